@@ -1,0 +1,73 @@
+# Shared helpers for every library's CMakeLists.txt.
+
+# Tests marked ASAN also run in the AddressSanitizer build; this target builds just them.
+add_custom_target(asan_tests)
+
+# quorvane_test(<name> SOURCES ... LIBS ... [ASAN] [LABELS ...] [TIMEOUT seconds])
+function(quorvane_test name)
+  cmake_parse_arguments(T "ASAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(labels unit ${T_LABELS})
+  if(T_ASAN)
+    list(APPEND labels asan)
+    add_dependencies(asan_tests ${name})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# quorvane_benchmark(<name> SOURCES ... LIBS ...): built, never run by ctest.
+function(quorvane_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT QUORVANE_BENCHMARKS OR QUORVANE_ASAN_SUBSET)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()
+
+# Adds every immediate sub-folder of the current folder that has a CMakeLists.txt.
+function(quorvane_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND NOT child STREQUAL "tests"
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# quorvane_fuzzer(<name> SOURCES ... LIBS ... [SECONDS n] [CORPUS dir])
+# libFuzzer targets exist only in the clang AddressSanitizer build, where a short
+# run of each is part of the test suite.
+function(quorvane_fuzzer name)
+  cmake_parse_arguments(F "" "SECONDS;CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT QUORVANE_ASAN OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  if(NOT F_SECONDS)
+    set(F_SECONDS 15)
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  add_dependencies(asan_tests ${name})
+  set(corpus_args)
+  if(F_CORPUS)
+    list(APPEND corpus_args ${F_CORPUS})
+  endif()
+  add_test(NAME fuzz.${name}
+    COMMAND ${name} -max_total_time=${F_SECONDS} -rss_limit_mb=2048 -print_final_stats=0 ${corpus_args})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS "asan;fuzz" TIMEOUT 300)
+endfunction()
