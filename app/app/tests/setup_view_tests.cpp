@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "app/app/main_section.hpp"
+#include "app/app/setup_view.hpp"
+#include "platform/base/temporary_folder.hpp"
+
+namespace quorvane::app {
+namespace {
+
+TEST(SetupViewTerms, AcceptedOnlyForTheExactCurrentVersionText) {
+    platform::TemporaryFolder folder;
+    platform::Preferences defaults(folder.path() / "prefs.json");
+    EXPECT_FALSE(SetupView::hasAcceptedTerms(defaults));
+    const std::pair<platform::PreferenceValue, bool> cases[] = {
+        {"1 November 2026", true}, {"1 november 2026", false}, {"1 November 2026 ", false},
+        {"1 October 2026", false}, {true, false}, {20261101, false},
+    };
+    for (const auto& [value, accepted] : cases) {
+        defaults.set("QVNTermsAcceptedVersion", value);
+        EXPECT_EQ(SetupView::hasAcceptedTerms(defaults), accepted);
+    }
+}
+
+TEST(MainSectionTest, GroupsCompareByName) {
+    EXPECT_EQ(MainSection::group("Work"), MainSection::group("Work"));
+    EXPECT_NE(MainSection::group("Work"), MainSection::group("work"));
+    EXPECT_NE(MainSection::group(""), MainSection::recordings());
+    EXPECT_EQ(MainSection::people(), MainSection::people());
+    EXPECT_NE(MainSection::pending(), MainSection::ungrouped());
+}
+
+}  // namespace
+}  // namespace quorvane::app

@@ -1,0 +1,194 @@
+#include "app/storage/recording_store.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <system_error>
+
+#include "platform/base/file_io.hpp"
+#include "platform/base/json_reader.hpp"
+#include "platform/base/json_writer.hpp"
+#include "platform/base/text_compare.hpp"
+#include "platform/base/xdg_folders.hpp"
+
+namespace quorvane::storage {
+
+namespace fs = std::filesystem;
+
+RecordingStore::NewerFormat::NewerFormat(std::int64_t version)
+    : std::runtime_error("meta.json version " + std::to_string(version) + " is newer than this app reads."),
+      version_(version) {}
+
+fs::path RecordingStore::defaultRoot() { return platform::xdg::applicationSupportFolder(); }
+
+RecordingStore RecordingStore::configured(const platform::Preferences& defaults) {
+    // An empty or relative path would depend on the working folder: use the default instead.
+    if (const auto folder = defaults.string("QVNRecordingsFolder"); folder && fs::path(*folder).is_absolute()) {
+        return RecordingStore(*folder);
+    }
+    return RecordingStore(defaultRoot() / "Recordings");
+}
+
+fs::path RecordingStore::createSessionFolder(platform::Date startedAt) const {
+    platform::createPrivateDirectories(recordingsURL_);
+    std::string base = platform::formatIso8601(startedAt);
+    std::replace(base.begin(), base.end(), ':', '-');
+    fs::path candidate = recordingsURL_ / base;
+    std::error_code error;
+    for (int counter = 2; fs::exists(fs::symlink_status(candidate, error)); ++counter) {
+        candidate = recordingsURL_ / (base + "-" + std::to_string(counter));
+    }
+    // Fails rather than reuses a folder that appeared since the test above.
+    platform::createPrivateDirectory(candidate);
+    return candidate;
+}
+
+RecordingStore::ScanResult RecordingStore::scan() const {
+    ScanResult result;
+    std::error_code error;
+    fs::directory_iterator it(recordingsURL_, error);
+    if (error) return result;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        const fs::path folder = it->path();
+        if (folder.filename().string().starts_with('.')) continue;
+        try {
+            result.entries.push_back({folder, readMeta(folder)});
+        } catch (const NewerFormat&) {
+            ++result.newer;
+        } catch (const std::exception&) {
+            // Not a recording, or unreadable: skipped without a word.
+        }
+    }
+    std::stable_sort(result.entries.begin(), result.entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.meta.startedAt > b.meta.startedAt; });
+    return result;
+}
+
+RecordingMeta RecordingStore::readMeta(const fs::path& folder) {
+    const fs::path file = folder / "meta.json";
+    const std::string bytes = platform::readFile(file);
+    std::optional<platform::JsonValue> json;
+    try {
+        json = platform::parseJson(bytes);
+    } catch (const platform::JsonError& error) {
+        throw platform::JsonError("couldn't read " + file.string() + ": " + error.what());
+    }
+    // The version probe: only when "version" reads as an integer does it decide.
+    try {
+        if (json->isObject()) {
+            if (const platform::JsonValue* version = json->optionalMember("version")) {
+                const std::int64_t number = version->asInt64();
+                if (number > 1) throw NewerFormat(number);
+            }
+        }
+    } catch (const platform::JsonError&) {
+        // The probe failed; the full decoding below decides.
+    }
+    try {
+        return RecordingMeta::fromJson(*json);
+    } catch (const platform::JsonError& error) {
+        throw platform::JsonError("couldn't read " + file.string() + ": " + error.what());
+    }
+}
+
+void RecordingStore::writeGroups(const std::vector<std::string>& groups) const {
+    platform::createPrivateDirectories(recordingsURL_);
+    platform::JsonValue names = platform::JsonValue::array();
+    for (const auto& name : groups) names.push(name);
+    platform::JsonValue file = platform::JsonValue::object();
+    file.set("version", 1).set("groups", std::move(names));
+    platform::writeFileAtomically(recordingsURL_ / "groups.json",
+                                  platform::writeJson(file, platform::JsonWriteOptions::documents()));
+}
+
+std::vector<std::string> RecordingStore::readGroups() const {
+    try {
+        const platform::JsonValue file = platform::parseJson(platform::readFile(recordingsURL_ / "groups.json"));
+        file.member("version").asInt64();  // required, its value ignored
+        std::vector<std::string> groups;
+        for (const auto& name : file.member("groups").asArray()) groups.push_back(name.asString());
+        return groups;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::vector<std::string> RecordingStore::groupNames(const std::vector<std::string>& saved,
+                                                    const std::vector<Entry>& entries) {
+    std::vector<std::string> result;
+    const auto add = [&](const std::string& name) {
+        if (name.empty()) return;
+        for (const auto& existing : result) {
+            if (platform::caseInsensitiveEquals(existing, name)) return;
+        }
+        result.push_back(name);
+    };
+    for (const auto& name : saved) add(name);
+    std::vector<std::string> carried;
+    for (const auto& entry : entries) {
+        if (entry.meta.group) carried.push_back(*entry.meta.group);
+    }
+    std::stable_sort(carried.begin(), carried.end(), [](const std::string& a, const std::string& b) {
+        return platform::localizedStandardCompare(a, b) < 0;
+    });
+    for (const auto& name : carried) add(name);
+    return result;
+}
+
+namespace {
+
+// The digits of "base-NNN.caf", or nullopt for any other name.
+std::optional<std::string_view> segmentNumber(std::string_view name, std::size_t prefixLength) {
+    std::string_view middle = name.substr(prefixLength, name.size() - prefixLength - 4);
+    if (middle.empty() || !std::all_of(middle.begin(), middle.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return middle;
+}
+
+// Compares digit strings by value without converting them (they may be long).
+int compareNumbers(std::string_view a, std::string_view b) {
+    const auto strip = [](std::string_view digits) {
+        const auto first = digits.find_first_not_of('0');
+        return first == std::string_view::npos ? std::string_view{} : digits.substr(first);
+    };
+    a = strip(a);
+    b = strip(b);
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+}  // namespace
+
+std::vector<std::string> RecordingStore::segmentFiles(std::string_view base, const fs::path& folder) {
+    const std::string first = std::string(base) + ".caf";
+    const std::string prefix = std::string(base) + "-";
+    std::vector<std::string> names;
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) return {};
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        const std::string name = it->path().filename().string();
+        if (name == first ||
+            (name.size() >= prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".caf"))) {
+            names.push_back(name);
+        }
+    }
+    // The first segment, then the numbered ones by value (plain text order
+    // would put mic-1000 before mic-101), then any other names by code point.
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        if (a == first || b == first) return a == first && b != first;
+        const auto numberA = segmentNumber(a, prefix.size());
+        const auto numberB = segmentNumber(b, prefix.size());
+        if (numberA && numberB) {
+            if (const int order = compareNumbers(*numberA, *numberB); order != 0) return order < 0;
+            return a < b;
+        }
+        if (numberA || numberB) return numberA.has_value();
+        return a < b;
+    });
+    return names;
+}
+
+}  // namespace quorvane::storage

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "app/storage/recording_store.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
+
+namespace quorvane::storage {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+platform::Date utc(int y, unsigned mo, unsigned d, int h, int mi, int s = 0) {
+    return platform::Date{sys_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} + seconds{s}};
+}
+
+RecordingMeta document(platform::Date startedAt, std::optional<std::string> group = std::nullopt) {
+    RecordingMeta meta;
+    meta.id = platform::Uuid::random();
+    meta.startedAt = startedAt;
+    meta.title = "t";
+    meta.system = {.sampleRate = 48000, .channels = 2, .segments = {"system.caf"}, .segmentInfo = {}};
+    meta.mic = {.sampleRate = 48000, .channels = 1, .segments = {"mic.caf"}, .segmentInfo = {}};
+    meta.group = std::move(group);
+    return meta;
+}
+
+void touch(const fs::path& file, std::string_view content = "") {
+    platform::createPrivateDirectories(file.parent_path());
+    platform::writeFileAtomically(file, content);
+}
+
+class RecordingStoreTest : public testing::Test {
+protected:
+    platform::TemporaryFolder temporary;
+    fs::path root = temporary.path() / "missing" / "Recordings";
+    RecordingStore store{root};
+
+    fs::path addRecording(const std::string& name, const RecordingMeta& meta) {
+        platform::createPrivateDirectories(root / name);
+        meta.write(root / name);
+        return root / name;
+    }
+};
+
+TEST_F(RecordingStoreTest, SessionFoldersAreNamedFromTheStartAndNeverReused) {
+    const platform::Date start = utc(2026, 3, 3, 6, 5, 9) + milliseconds{400};
+    EXPECT_EQ(store.createSessionFolder(start), root / "2026-03-03T06-05-09Z");
+    EXPECT_EQ(store.createSessionFolder(start), root / "2026-03-03T06-05-09Z-2");
+    EXPECT_EQ(store.createSessionFolder(start), root / "2026-03-03T06-05-09Z-3");
+    struct stat info {};
+    ASSERT_EQ(::stat((root / "2026-03-03T06-05-09Z-2").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(root.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(RecordingStoreTest, APlainFileOrALinkWithTheNameAlsoTakesIt) {
+    touch(root / "2026-03-03T06-05-09Z");
+    fs::create_symlink(temporary.path() / "nowhere", root / "2026-03-03T06-05-09Z-2");
+    EXPECT_EQ(store.createSessionFolder(utc(2026, 3, 3, 6, 5, 9)), root / "2026-03-03T06-05-09Z-3");
+}
+
+TEST_F(RecordingStoreTest, ARootThatCannotBeMadeIsAnError) {
+    touch(temporary.path() / "missing");
+    EXPECT_THROW(store.createSessionFolder(utc(2026, 3, 3, 6, 5, 9)), platform::FileError);
+}
+
+TEST_F(RecordingStoreTest, ScanOfAMissingRootFindsNothing) {
+    const auto result = store.scan();
+    EXPECT_TRUE(result.entries.empty());
+    EXPECT_EQ(result.newer, 0);
+}
+
+TEST_F(RecordingStoreTest, ScanKeepsReadableRecordingsNewestFirstAndCountsNewerOnes) {
+    const RecordingMeta older = document(utc(2026, 1, 1, 9, 0));
+    const RecordingMeta newest = document(utc(2026, 3, 1, 9, 0));
+    const RecordingMeta middle = document(utc(2026, 2, 1, 9, 0));
+    addRecording("a", older);
+    addRecording("b", newest);
+    addRecording("c", middle);
+    RecordingMeta copy = middle;  // a copied folder keeps its id; both are listed
+    addRecording("c copy", copy);
+    addRecording(".hidden", document(utc(2026, 4, 1, 9, 0)));
+
+    const std::string valid = older.encoded();
+    auto withVersion = [&](const std::string& version) {
+        std::string text = valid;
+        text.replace(text.find("\"version\" : 1"), 13, "\"version\" : " + version);
+        return text;
+    };
+    touch(root / "v3" / "meta.json", withVersion("3"));
+    touch(root / "v2" / "meta.json", withVersion("2"));
+    touch(root / "text-version" / "meta.json", withVersion("\"2\""));
+    touch(root / "no-meta" / "mic.caf");
+    touch(root / "not-json" / "meta.json", "{");
+    touch(root / "plain-file");
+
+    const auto result = store.scan();
+    EXPECT_EQ(result.newer, 2);
+    ASSERT_EQ(result.entries.size(), 4u);
+    EXPECT_EQ(result.entries[0].folder, root / "b");
+    EXPECT_EQ(result.entries[0].meta, newest);
+    EXPECT_EQ(result.entries[1].meta.id, middle.id);
+    EXPECT_EQ(result.entries[2].meta.id, middle.id);
+    EXPECT_EQ(result.entries[3].folder, root / "a");
+    // Hidden recordings of a newer format are left untouched.
+    EXPECT_EQ(platform::readFile(root / "v3" / "meta.json"), withVersion("3"));
+}
+
+TEST_F(RecordingStoreTest, ANewerDocumentIsRefusedWithItsVersion) {
+    std::string text = document(utc(2026, 1, 1, 9, 0)).encoded();
+    text.replace(text.find("\"version\" : 1"), 13, "\"version\" : 2");
+    touch(root / "x" / "meta.json", text);
+    try {
+        RecordingStore::readMeta(root / "x");
+        FAIL() << "expected NewerFormat";
+    } catch (const RecordingStore::NewerFormat& error) {
+        EXPECT_EQ(error.version(), 2);
+        EXPECT_STREQ(error.what(), "meta.json version 2 is newer than this app reads.");
+    }
+    // The probe needs only the version: a newer document need not decode otherwise.
+    touch(root / "y" / "meta.json", R"({"version": 7, "status": "something new"})");
+    EXPECT_THROW(RecordingStore::readMeta(root / "y"), RecordingStore::NewerFormat);
+}
+
+TEST_F(RecordingStoreTest, GroupsAreWrittenAsGivenInOrder) {
+    store.writeGroups({"Work", " work ", "Work", "Clients/2026", "Ünïcode"});
+    EXPECT_EQ(platform::readFile(root / "groups.json"),
+              "{\n"
+              "  \"groups\" : [\n"
+              "    \"Work\",\n"
+              "    \" work \",\n"
+              "    \"Work\",\n"
+              "    \"Clients\\/2026\",\n"
+              "    \"Ünïcode\"\n"
+              "  ],\n"
+              "  \"version\" : 1\n"
+              "}");
+    EXPECT_EQ(store.readGroups(), (std::vector<std::string>{"Work", " work ", "Work", "Clients/2026", "Ünïcode"}));
+}
+
+TEST_F(RecordingStoreTest, GroupsFileIsReadLeniently) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {R"({"groups":["a","b"],"version":5})", {"a", "b"}},
+        {R"({"groups":["a"]})", {}},
+        {R"({"version":1})", {}},
+        {R"({"groups":["a",2],"version":1})", {}},
+        {R"({"groups":null,"version":1})", {}},
+        {"not json", {}},
+    };
+    for (const auto& [text, expected] : cases) {
+        touch(root / "groups.json", text);
+        EXPECT_EQ(store.readGroups(), expected) << text;
+    }
+    fs::remove(root / "groups.json");
+    EXPECT_TRUE(store.readGroups().empty());
+}
+
+TEST(RecordingStoreGroupNames, SavedFirstThenCarriedSortedWithoutCaseDuplicates) {
+    const auto entries = [](std::vector<std::optional<std::string>> groups) {
+        std::vector<RecordingStore::Entry> list;
+        for (auto& group : groups) list.push_back({"/x", document(utc(2026, 1, 1, 0, 0), group)});
+        return list;
+    };
+    EXPECT_EQ(RecordingStore::groupNames({"Work", "work"}, {}), (std::vector<std::string>{"Work"}));
+    EXPECT_EQ(RecordingStore::groupNames({}, entries({"Team 10", "Team 9", std::nullopt, "alpha", "Team 9"})),
+              (std::vector<std::string>{"alpha", "Team 9", "Team 10"}));
+    EXPECT_EQ(RecordingStore::groupNames({"", "Zed", "Beta"}, entries({"zed", "", "Alpha", "beta "})),
+              (std::vector<std::string>{"Zed", "Beta", "Alpha", "beta "}));
+}
+
+TEST(RecordingStoreSegmentFiles, ListsOneTrackInPlayingOrder) {
+    platform::TemporaryFolder folder;
+    for (const char* name : {"mic.caf", "mic-010.caf", "mic-002.caf", "mic.m4a", "microphone.caf", "system.caf",
+                             "mic-extra.caf", "mic-1000.caf", "mic-999.caf", ".mic.caf", "mic-003.caf.part"}) {
+        touch(folder.path() / name);
+    }
+    EXPECT_EQ(RecordingStore::segmentFiles("mic", folder.path()),
+              (std::vector<std::string>{"mic.caf", "mic-002.caf", "mic-010.caf", "mic-999.caf", "mic-1000.caf",
+                                        "mic-extra.caf"}));
+    EXPECT_EQ(RecordingStore::segmentFiles("system", folder.path()), (std::vector<std::string>{"system.caf"}));
+}
+
+TEST(RecordingStoreSegmentFiles, WithoutAFirstSegmentOrAFolder) {
+    platform::TemporaryFolder folder;
+    touch(folder.path() / "mic-002.caf");
+    EXPECT_EQ(RecordingStore::segmentFiles("mic", folder.path()), (std::vector<std::string>{"mic-002.caf"}));
+    EXPECT_TRUE(RecordingStore::segmentFiles("mic", folder.path() / "absent").empty());
+}
+
+TEST(RecordingStoreConfigured, UsesTheChosenFolderOrTheDefault) {
+    platform::TemporaryFolder folder;
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::string saved = previous ? previous : "";
+    ::setenv("XDG_DATA_HOME", "/data", 1);
+    platform::Preferences prefs(folder.path() / "prefs.json");
+    EXPECT_EQ(RecordingStore::defaultRoot(), "/data/Quorvane");
+    EXPECT_EQ(RecordingStore::configured(prefs).recordingsURL(), "/data/Quorvane/Recordings");
+    prefs.set("QVNRecordingsFolder", "/media/calls");
+    EXPECT_EQ(RecordingStore::configured(prefs).recordingsURL(), "/media/calls");
+    prefs.set("QVNRecordingsFolder", "relative/calls");
+    EXPECT_EQ(RecordingStore::configured(prefs).recordingsURL(), "/data/Quorvane/Recordings");
+    prefs.set("QVNRecordingsFolder", true);
+    EXPECT_EQ(RecordingStore::configured(prefs).recordingsURL(), "/data/Quorvane/Recordings");
+    if (previous) ::setenv("XDG_DATA_HOME", saved.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+}  // namespace quorvane::storage

@@ -1,0 +1,125 @@
+#include "platform/base/file_io.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now, reporting the error close() may carry for buffered writes.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+    // Makes the rename durable; some file systems refuse fsync on a folder, which is harmless.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+FileError::FileError(std::string_view operation, const std::filesystem::path& path, std::error_code code)
+    : std::runtime_error("couldn't " + std::string(operation) + " " + path.string() + ": " + code.message()),
+      code_(code),
+      path_(path) {}
+
+std::string readFile(const std::filesystem::path& path) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw FileError("read", path, lastError());
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("read", path, lastError());
+        }
+        if (n == 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    return content;
+}
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+
+    Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));
+    if (fd.get() < 0) throw FileError("write", path, lastError());
+    const std::filesystem::path temporary(name.data());
+    const auto fail = [&](std::error_code code) {
+        ::unlink(temporary.c_str());
+        throw FileError("write", path, code);
+    };
+    if (::fchmod(fd.get(), mode) != 0) fail(lastError());
+    if (!writeAll(fd.get(), bytes)) fail(lastError());
+    if (::fsync(fd.get()) != 0) fail(lastError());
+    if (!fd.close()) fail(lastError());
+    if (::rename(temporary.c_str(), path.c_str()) != 0) fail(lastError());
+    syncFolder(folder);
+}
+
+void createPrivateDirectories(const std::filesystem::path& path) {
+    std::filesystem::path current;
+    for (const auto& part : path.lexically_normal()) {
+        if (part.empty()) continue;
+        current /= part;
+        struct stat info {};
+        if (::stat(current.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) throw FileError("create folder", current, std::make_error_code(std::errc::not_a_directory));
+            continue;
+        }
+        if (errno != ENOENT) throw FileError("create folder", current, lastError());
+        if (::mkdir(current.c_str(), 0700) != 0) {
+            if (errno == EEXIST && ::stat(current.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+            throw FileError("create folder", current, lastError());
+        }
+        ::chmod(current.c_str(), 0700);  // the umask may have taken owner bits away
+    }
+}
+
+void createPrivateDirectory(const std::filesystem::path& path) {
+    if (::mkdir(path.c_str(), 0700) != 0) throw FileError("create folder", path, lastError());
+    ::chmod(path.c_str(), 0700);
+}
+
+}  // namespace platform

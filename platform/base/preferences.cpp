@@ -1,0 +1,208 @@
+#include "platform/base/preferences.hpp"
+
+#include <cmath>
+
+#include "platform/base/base64.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/json_reader.hpp"
+#include "platform/base/json_writer.hpp"
+#include "platform/base/xdg_folders.hpp"
+
+namespace platform {
+namespace {
+
+// On disk every value is a one-member object naming its type:
+// {"bool" : true}, {"integer" : 7}, {"double" : 0.5}, {"string" : "x"},
+// {"date" : "2026-03-03T06:05:09.5Z"}, {"data" : "<base64>"},
+// {"array" : [...]}, {"dictionary" : {...}}.
+JsonValue encode(const PreferenceValue& value) {
+    return std::visit(
+        [](const auto& v) -> JsonValue {
+            using T = std::decay_t<decltype(v)>;
+            JsonValue tagged = JsonValue::object();
+            if constexpr (std::is_same_v<T, bool>) {
+                tagged.set("bool", v);
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                tagged.set("integer", v);
+            } else if constexpr (std::is_same_v<T, double>) {
+                // A double that is not finite cannot be JSON; it is kept as text.
+                if (std::isfinite(v)) tagged.set("double", v);
+                else tagged.set("double", std::isnan(v) ? "nan" : (v < 0 ? "-inf" : "inf"));
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                tagged.set("string", v);
+            } else if constexpr (std::is_same_v<T, Date>) {
+                tagged.set("date", formatIso8601WithFraction(v));
+            } else if constexpr (std::is_same_v<T, PreferenceData>) {
+                tagged.set("data", base64Encode(v.bytes));
+            } else if constexpr (std::is_same_v<T, PreferenceValue::Array>) {
+                JsonValue items = JsonValue::array();
+                for (const auto& item : v) items.push(encode(item));
+                tagged.set("array", std::move(items));
+            } else {
+                JsonValue members = JsonValue::object();
+                for (const auto& [key, item] : v) members.asObject().emplace_back(key, encode(item));
+                tagged.set("dictionary", std::move(members));
+            }
+            return tagged;
+        },
+        value.storage());
+}
+
+std::optional<PreferenceValue> decode(const JsonValue& tagged) {
+    if (!tagged.isObject() || tagged.asObject().size() != 1) return std::nullopt;
+    const auto& [type, v] = tagged.asObject().front();
+    try {
+        if (type == "bool") return PreferenceValue(v.asBool());
+        if (type == "integer") return PreferenceValue(v.asInt64());
+        if (type == "double") {
+            if (v.isString()) {
+                const auto& text = v.asString();
+                if (text == "nan") return PreferenceValue(std::nan(""));
+                if (text == "inf" || text == "-inf") return PreferenceValue(text == "inf" ? INFINITY : -INFINITY);
+                return std::nullopt;
+            }
+            return PreferenceValue(v.asDouble());
+        }
+        if (type == "string") return PreferenceValue(v.asString());
+        if (type == "date") {
+            if (auto date = parseIso8601(v.asString())) return PreferenceValue(*date);
+            return std::nullopt;
+        }
+        if (type == "data") {
+            if (auto bytes = base64Decode(v.asString())) return PreferenceValue(PreferenceData{*bytes});
+            return std::nullopt;
+        }
+        if (type == "array") {
+            PreferenceValue::Array items;
+            for (const auto& item : v.asArray()) {
+                auto decoded = decode(item);
+                if (!decoded) return std::nullopt;
+                items.push_back(std::move(*decoded));
+            }
+            return PreferenceValue(std::move(items));
+        }
+        if (type == "dictionary") {
+            PreferenceValue::Dictionary members;
+            for (const auto& [key, item] : v.asObject()) {
+                auto decoded = decode(item);
+                if (!decoded) return std::nullopt;
+                members.insert_or_assign(key, std::move(*decoded));
+            }
+            return PreferenceValue(std::move(members));
+        }
+    } catch (const JsonError&) {
+    }
+    return std::nullopt;
+}
+
+std::mutex standardMutex;
+std::shared_ptr<Preferences> standardStore;
+
+}  // namespace
+
+PreferenceValue::PreferenceValue(const std::vector<std::string>& strings) : storage_(Array(strings.begin(), strings.end())) {}
+
+Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
+    try {
+        const JsonValue root = parseJson(readFile(file_));
+        for (const auto& [key, tagged] : root.asObject()) {
+            // A value of a type this build does not know is skipped, not fatal.
+            if (auto value = decode(tagged)) values_.insert_or_assign(key, std::move(*value));
+        }
+    } catch (const std::exception&) {
+        values_.clear();  // missing or broken file: start empty
+    }
+}
+
+std::filesystem::path Preferences::defaultFile() { return xdg::preferencesFolder() / "preferences.json"; }
+
+std::shared_ptr<Preferences> Preferences::standard() {
+    std::lock_guard lock(standardMutex);
+    if (!standardStore) standardStore = std::make_shared<Preferences>(defaultFile());
+    return standardStore;
+}
+
+void Preferences::setStandard(std::shared_ptr<Preferences> preferences) {
+    std::lock_guard lock(standardMutex);
+    standardStore = std::move(preferences);
+}
+
+std::optional<PreferenceValue> Preferences::object(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    const auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+namespace {
+template <typename T>
+std::optional<T> typed(const std::optional<PreferenceValue>& value) {
+    if (!value) return std::nullopt;
+    if (const T* v = value->get<T>()) return *v;
+    return std::nullopt;
+}
+}  // namespace
+
+std::optional<bool> Preferences::boolean(std::string_view key) const { return typed<bool>(object(key)); }
+std::optional<std::int64_t> Preferences::integer(std::string_view key) const { return typed<std::int64_t>(object(key)); }
+std::optional<std::string> Preferences::string(std::string_view key) const { return typed<std::string>(object(key)); }
+std::optional<Date> Preferences::date(std::string_view key) const { return typed<Date>(object(key)); }
+
+std::optional<double> Preferences::number(std::string_view key) const {
+    const auto value = object(key);
+    if (!value) return std::nullopt;
+    if (const auto* d = value->get<double>()) return *d;
+    if (const auto* i = value->get<std::int64_t>()) return static_cast<double>(*i);
+    return std::nullopt;
+}
+
+std::optional<std::string> Preferences::data(std::string_view key) const {
+    const auto value = typed<PreferenceData>(object(key));
+    if (!value) return std::nullopt;
+    return value->bytes;
+}
+
+std::optional<std::vector<std::string>> Preferences::stringArray(std::string_view key) const {
+    const auto value = typed<PreferenceValue::Array>(object(key));
+    if (!value) return std::nullopt;
+    std::vector<std::string> strings;
+    for (const auto& item : *value) {
+        const auto* text = item.get<std::string>();
+        if (text == nullptr) return std::nullopt;
+        strings.push_back(*text);
+    }
+    return strings;
+}
+
+void Preferences::set(std::string_view key, PreferenceValue value) {
+    std::lock_guard lock(mutex_);
+    values_.insert_or_assign(std::string(key), std::move(value));
+    save();
+}
+
+void Preferences::remove(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    const auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    save();
+}
+
+std::optional<std::string> Preferences::lastWriteError() const {
+    std::lock_guard lock(mutex_);
+    return lastWriteError_;
+}
+
+void Preferences::save() {
+    JsonValue root = JsonValue::object();
+    for (const auto& [key, value] : values_) root.asObject().emplace_back(key, encode(value));
+    try {
+        createPrivateDirectories(file_.parent_path());
+        writeFileAtomically(file_, writeJson(root, JsonWriteOptions::documents()) + "\n");
+        lastWriteError_.reset();
+    } catch (const std::exception& error) {
+        lastWriteError_ = error.what();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/base/file_io.hpp"
+#include "platform/base/preferences.hpp"
+#include "platform/base/temporary_folder.hpp"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono;
+
+class PreferencesTest : public testing::Test {
+protected:
+    TemporaryFolder folder;
+    std::filesystem::path file = folder.path() / "config" / "Quorvane" / "preferences.json";
+};
+
+TEST_F(PreferencesTest, TypedValuesSurviveAReload) {
+    const Date launched = Date{sys_days{2026y / 3 / 3} + hours{6} + milliseconds{123}};
+    {
+        Preferences prefs(file);
+        prefs.set("QVNShowInDock", false);
+        prefs.set("QVNRawRetentionDays", 7);
+        prefs.set("QVNVoiceThreshold", 0.6);
+        prefs.set("QVNWhole", 48000.0);
+        prefs.set("QVNTermsAcceptedVersion", "1 November 2026");
+        prefs.set("QVNLaunchedAt", launched);
+        prefs.set("QVNPendingCrashReports", std::vector<std::string>{"a.ips", "b/c.ips"});
+        prefs.set("MicMute.mutedByUs", PreferenceData{std::string("{\"x\":1}\0\xFF", 9)});
+        prefs.set("Nested", PreferenceValue::Dictionary{{"k", PreferenceValue::Array{1, "two", true}}});
+        EXPECT_EQ(prefs.lastWriteError(), std::nullopt);
+    }
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.boolean("QVNShowInDock"), false);
+    EXPECT_EQ(prefs.integer("QVNRawRetentionDays"), 7);
+    EXPECT_EQ(prefs.number("QVNRawRetentionDays"), 7.0);
+    EXPECT_EQ(prefs.number("QVNVoiceThreshold"), 0.6);
+    // A whole double stays a double, though JSON writes it without a point.
+    EXPECT_EQ(prefs.integer("QVNWhole"), std::nullopt);
+    EXPECT_EQ(prefs.number("QVNWhole"), 48000.0);
+    EXPECT_EQ(prefs.string("QVNTermsAcceptedVersion"), "1 November 2026");
+    EXPECT_EQ(prefs.date("QVNLaunchedAt"), launched);
+    EXPECT_EQ(prefs.stringArray("QVNPendingCrashReports"), (std::vector<std::string>{"a.ips", "b/c.ips"}));
+    EXPECT_EQ(prefs.data("MicMute.mutedByUs"), std::string("{\"x\":1}\0\xFF", 9));
+    EXPECT_EQ(prefs.object("Nested"), PreferenceValue(PreferenceValue::Dictionary{{"k", PreferenceValue::Array{1, "two", true}}}));
+}
+
+TEST_F(PreferencesTest, AValueOfAnotherTypeReadsAsAbsent) {
+    Preferences prefs(file);
+    prefs.set("QVNShowInDock", "false");
+    prefs.set("Mixed", PreferenceValue::Array{"a", 1});
+    EXPECT_EQ(prefs.boolean("QVNShowInDock"), std::nullopt);
+    EXPECT_EQ(prefs.string("QVNShowInDock"), "false");
+    EXPECT_EQ(prefs.number("QVNShowInDock"), std::nullopt);
+    EXPECT_EQ(prefs.stringArray("Mixed"), std::nullopt);
+    EXPECT_EQ(prefs.date("QVNShowInDock"), std::nullopt);
+    EXPECT_EQ(prefs.boolean("absent"), std::nullopt);
+}
+
+TEST_F(PreferencesTest, RemoveAndOverwritePersist) {
+    {
+        Preferences prefs(file);
+        prefs.set("a", 1);
+        prefs.set("b", 2);
+        prefs.set("a", "now text");
+        prefs.remove("b");
+        prefs.remove("never there");
+    }
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.string("a"), "now text");
+    EXPECT_FALSE(prefs.contains("b"));
+}
+
+TEST_F(PreferencesTest, FileAndFolderArePrivate) {
+    Preferences prefs(file);
+    prefs.set("a", true);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(file.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(PreferencesTest, BrokenFileStartsEmptyAndUnknownTypesAreSkipped) {
+    createPrivateDirectories(file.parent_path());
+    writeFileAtomically(file, "{ not json");
+    EXPECT_FALSE(Preferences(file).contains("a"));
+
+    writeFileAtomically(file, R"({"a":{"bool":true},"b":{"colour":"red"},"c":{"integer":"7"},"d":{"date":"yesterday"}})");
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.boolean("a"), true);
+    EXPECT_FALSE(prefs.contains("b"));
+    EXPECT_FALSE(prefs.contains("c"));
+    EXPECT_FALSE(prefs.contains("d"));
+}
+
+TEST_F(PreferencesTest, AFailedWriteIsReportedAndTheValueKeptForTheRun) {
+    createPrivateDirectories(folder.path() / "config");
+    writeFileAtomically(folder.path() / "config" / "Quorvane", "a file where the folder should be");
+    Preferences prefs(file);
+    prefs.set("a", 5);
+    EXPECT_EQ(prefs.integer("a"), 5);
+    ASSERT_TRUE(prefs.lastWriteError());
+    EXPECT_NE(prefs.lastWriteError()->find("Quorvane"), std::string::npos);
+}
+
+TEST_F(PreferencesTest, TheStandardStoreCanBeReplaced) {
+    auto mine = std::make_shared<Preferences>(file);
+    Preferences::setStandard(mine);
+    EXPECT_EQ(Preferences::standard(), mine);
+    Preferences::setStandard(nullptr);
+}
+
+}  // namespace
+}  // namespace platform
