@@ -3,14 +3,18 @@
 # Tests marked ASAN also run in the AddressSanitizer build; this target builds just them.
 add_custom_target(asan_tests)
 
-# quorvane_test(<name> SOURCES ... LIBS ... [ASAN] [LABELS ...] [TIMEOUT seconds])
+# quorvane_test(<name> SOURCES ... LIBS ... [ASAN] [LABELS label] [TIMEOUT seconds])
 function(quorvane_test name)
   cmake_parse_arguments(T "ASAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  set(labels unit ${T_LABELS})
+  # One label only: gtest_discover_tests flattens a list-valued property.
+  set(label unit)
+  if(T_LABELS)
+    list(GET T_LABELS 0 label)
+  endif()
   if(T_ASAN)
-    list(APPEND labels asan)
+    set(label asan)
     add_dependencies(asan_tests ${name})
   endif()
   if(NOT T_TIMEOUT)
@@ -19,7 +23,7 @@ function(quorvane_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
+    PROPERTIES LABELS ${label} TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # quorvane_benchmark(<name> SOURCES ... LIBS ...): built, never run by ctest.
