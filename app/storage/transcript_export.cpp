@@ -1,0 +1,220 @@
+#include "app/storage/transcript_export.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include "app/transcription/engine_kind.hpp"
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/utf8.hpp"
+
+namespace quorvane::storage {
+
+namespace {
+
+// Spaces and tabs: white space without the line breaks.
+bool isBlank(char32_t c) { return c == U'\t' || platform::unicode::generalCategory(c) == platform::unicode::GeneralCategory::Zs; }
+
+bool isLineBreak(char32_t c) {
+    return c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r' || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';
+}
+
+std::string trimmedBlanks(std::string_view text) {
+    std::size_t first = text.size();
+    std::size_t last = 0;
+    for (std::size_t position = 0; position < text.size();) {
+        const std::size_t start = position;
+        if (!isBlank(platform::unicode::decodeNext(text, position))) {
+            first = std::min(first, start);
+            last = position;
+        }
+    }
+    return first < last ? std::string(text.substr(first, last - first)) : std::string();
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) text += separator;
+        text += parts[i];
+    }
+    return text;
+}
+
+std::string engineName(const std::string& engineID) {
+    const auto kind = transcription::engineKind(engineID);
+    if (kind == transcription::EngineKind::whisper) return "Whisper";
+    if (kind == transcription::EngineKind::apple) return "Apple";
+    return engineID;
+}
+
+// Long date and short time in the given locale and zone ("March 3, 2026 at 7:05 AM").
+std::string localDateTime(platform::Date date, const TranscriptExport::Presentation& presentation) {
+    const icu::Locale locale =
+        presentation.locale.empty() ? icu::Locale::getDefault() : icu::Locale(presentation.locale.c_str());
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, locale));
+    if (!format) return platform::formatIso8601(date);
+    const std::string& zone = presentation.timeZone.identifier();
+    format->adoptTimeZone(icu::TimeZone::createTimeZone(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(zone.data(), static_cast<int32_t>(zone.size())))));
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+    icu::UnicodeString text;
+    format->format(static_cast<UDate>(millis), text);
+    std::string utf8;
+    text.toUTF8String(utf8);
+    return utf8;
+}
+
+}  // namespace
+
+std::string_view TranscriptExport::fileExtension(Format format) {
+    switch (format) {
+    case Format::markdown: return "md";
+    case Format::text: return "txt";
+    case Format::srt: return "srt";
+    }
+    return "txt";
+}
+
+std::string_view TranscriptExport::contentType(Format format) {
+    switch (format) {
+    case Format::markdown: return "text/markdown";
+    case Format::text: return "text/plain";
+    case Format::srt: return "application/x-subrip";
+    }
+    return "text/plain";
+}
+
+std::string_view TranscriptExport::nameFilter(Format format) {
+    switch (format) {
+    case Format::markdown: return "Markdown (*.md)";
+    case Format::text: return "Plain Text (*.txt)";
+    case Format::srt: return "Subtitles (*.srt)";
+    }
+    return "Plain Text (*.txt)";
+}
+
+std::string TranscriptExport::fileName(std::string_view title, Format format) {
+    std::string name(title);
+    std::ranges::replace(name, '/', '-');
+    std::ranges::replace(name, ':', '-');
+    name = trimmedBlanks(name);
+    if (name.empty()) name = "Transcript";
+    return name + "." + std::string(fileExtension(format));
+}
+
+std::string TranscriptExport::srtTime(double seconds) {
+    // Beyond this the hours no longer fit; no recording is that long.
+    constexpr double limit = static_cast<double>(std::numeric_limits<std::int64_t>::max() / 2000);
+    const double clamped = std::isnan(seconds) ? 0 : std::clamp(seconds, 0.0, limit);
+    const auto ms = static_cast<std::int64_t>(std::llround(clamped * 1000));
+    char text[64];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld,%03lld", static_cast<long long>(ms / 3'600'000),
+                  static_cast<long long>(ms / 60'000 % 60), static_cast<long long>(ms / 1000 % 60),
+                  static_cast<long long>(ms % 1000));
+    return text;
+}
+
+std::string TranscriptExport::clockTime(double seconds) {
+    if (!std::isfinite(seconds)) seconds = 0;
+    const double magnitude = std::fabs(seconds);
+    const auto total = static_cast<long long>(std::llround(std::min(magnitude, 1e15)));
+    const char* sign = seconds < 0 && total > 0 ? "-" : "";
+    char text[64];
+    if (magnitude < 3600) {
+        std::snprintf(text, sizeof text, "%s%lld:%02lld", sign, total / 60, total % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", sign, total / 3600, total / 60 % 60, total % 60);
+    }
+    return text;
+}
+
+std::string TranscriptExport::clean(std::string_view text) {
+    std::vector<std::string> pieces(1);
+    for (std::size_t position = 0; position < text.size();) {
+        const std::size_t start = position;
+        const char32_t c = platform::unicode::decodeNext(text, position);
+        if (isLineBreak(c)) {
+            pieces.emplace_back();
+        } else {
+            pieces.back().append(text.substr(start, position - start));
+        }
+    }
+    std::erase_if(pieces, [](const std::string& piece) { return piece.empty(); });
+    return trimmedBlanks(joined(pieces, " "));
+}
+
+std::string TranscriptExport::details(const Header& header, const Presentation& presentation) {
+    std::vector<std::string> parts{localDateTime(header.startedAt, presentation)};
+    if (header.durationSec) parts.push_back(clockTime(*header.durationSec));
+    parts.push_back(engineName(header.engine));
+    return joined(parts, " \u00B7 ");
+}
+
+std::string TranscriptExport::participants(const Transcript& transcript, const Tags& tags) {
+    std::vector<Transcript::Speaker> seen;
+    std::vector<std::string> lines{"Participants:"};
+    for (const auto& segment : transcript.segments) {
+        if (segment.dropped || std::ranges::find(seen, segment.speaker) != seen.end()) continue;
+        seen.push_back(segment.speaker);
+        std::string line = "- " + transcript.label(segment.speaker);
+        if (segment.speaker.isParticipant()) {
+            const auto found = tags.find(segment.speaker.number());
+            if (found != tags.end() && !found->second.empty()) line += " \u2014 " + joined(found->second, ", ");
+        }
+        lines.push_back(std::move(line));
+    }
+    return joined(lines, "\n");
+}
+
+std::string TranscriptExport::render(const Transcript& transcript, const Header& header, Format format,
+                                     const Tags& tags) {
+    return render(transcript, header, format, tags, Presentation{});
+}
+
+std::string TranscriptExport::render(const Transcript& transcript, const Header& header, Format format,
+                                     const Tags& tags, const Presentation& presentation) {
+    const std::vector<Transcript::Segment> visible = transcript.visibleSegments();
+    switch (format) {
+    case Format::markdown: {
+        std::vector<std::string> blocks{"# " + header.title, details(header, presentation),
+                                        participants(transcript, tags)};
+        for (const auto& segment : visible) {
+            blocks.push_back("**[" + clockTime(segment.start) + "] " + transcript.label(segment.speaker) + ":** " +
+                             clean(segment.text));
+        }
+        return joined(blocks, "\n\n") + "\n";
+    }
+    case Format::text: {
+        std::vector<std::string> lines{header.title, details(header, presentation), participants(transcript, tags)};
+        // The empty line only separates the phrases; without any the document
+        // would end in a blank line.
+        if (!visible.empty()) lines.emplace_back();
+        for (const auto& segment : visible) {
+            lines.push_back("[" + clockTime(segment.start) + "] " + transcript.label(segment.speaker) + ": " +
+                            clean(segment.text));
+        }
+        return joined(lines, "\n") + "\n";
+    }
+    case Format::srt: {
+        std::vector<std::string> cues;
+        for (const auto& segment : visible) {
+            cues.push_back(std::to_string(cues.size() + 1) + "\n" + srtTime(segment.start) + " --> " +
+                           srtTime(std::max(segment.start, segment.end)) + "\n" + transcript.label(segment.speaker) +
+                           ": " + clean(segment.text) + "\n");
+        }
+        return joined(cues, "\n");
+    }
+    }
+    return {};
+}
+
+}  // namespace quorvane::storage
