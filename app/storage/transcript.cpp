@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/storage/document_fields.hpp"
 #include "app/storage/recording_meta.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_reader.hpp"
@@ -20,23 +21,6 @@ constexpr std::string_view participantPrefix = "speaker_";
 constexpr Transcript::DropReason allDropReasons[] = {
     Transcript::DropReason::empty, Transcript::DropReason::sound, Transcript::DropReason::language,
     Transcript::DropReason::stock, Transcript::DropReason::echo};
-
-platform::Date readDate(const JsonValue& json) {
-    const auto date = platform::parseIso8601(json.asString());
-    if (!date) throw JsonError("\"" + json.asString() + "\" is not an ISO 8601 date");
-    return *date;
-}
-
-platform::Uuid readUuid(const JsonValue& json) {
-    const auto id = platform::Uuid::parse(json.asString());
-    if (!id) throw JsonError("\"" + json.asString() + "\" is not a UUID");
-    return *id;
-}
-
-std::optional<std::string> optionalString(const JsonValue& object, std::string_view key) {
-    if (const JsonValue* value = object.optionalMember(key)) return value->asString();
-    return std::nullopt;
-}
 
 std::optional<float> optionalFloat(const JsonValue& object, std::string_view key) {
     if (const JsonValue* value = object.optionalMember(key)) return value->asFloat();

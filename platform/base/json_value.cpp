@@ -51,7 +51,10 @@ double JsonValue::asDouble() const {
 
 float JsonValue::asFloat() const {
     const double value = asDouble();
-    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
+    // Anything below FLT_MAX + half an ulp rounds to a finite float; the writer's
+    // shortest form of FLT_MAX ("3.4028235e+38") lies just above FLT_MAX itself.
+    constexpr double floatLimit = (2.0 - 0x1p-24) * 0x1p127;
+    if (std::isfinite(value) && std::fabs(value) >= floatLimit) {
         throw JsonError("the number " + std::to_string(value) + " does not fit a 32-bit float");
     }
     return static_cast<float>(value);

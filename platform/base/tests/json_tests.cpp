@@ -175,6 +175,11 @@ TEST(JsonReader, RequiredAndOptionalMembers) {
 TEST(JsonReader, FloatRangeIsChecked) {
     EXPECT_FLOAT_EQ(parseJson("0.6").asFloat(), 0.6f);
     EXPECT_THROW(parseJson("1e39").asFloat(), JsonError);
+    // The largest float as the writer prints it reads back, the next power of two does not.
+    EXPECT_EQ(parseJson(writeJson(JsonValue(std::numeric_limits<float>::max()))).asFloat(),
+              std::numeric_limits<float>::max());
+    EXPECT_EQ(parseJson("-3.4028235e+38").asFloat(), -std::numeric_limits<float>::max());
+    EXPECT_THROW(parseJson("3.4028236692093846e+38").asFloat(), JsonError);
 }
 
 }  // namespace
