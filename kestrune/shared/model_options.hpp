@@ -1,0 +1,46 @@
+// Option types of Kestrune's engines that model file names depend on.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace kestrune {
+
+// The transducer encoder variants.
+enum class ParakeetEncoderPrecision { int8, int8V2, int4 };
+inline constexpr std::array<ParakeetEncoderPrecision, 3> allParakeetEncoderPrecisions = {
+    ParakeetEncoderPrecision::int8, ParakeetEncoderPrecision::int8V2, ParakeetEncoderPrecision::int4};
+std::string_view rawValue(ParakeetEncoderPrecision precision);  // "int8", "int8-v2", "int4"
+std::optional<ParakeetEncoderPrecision> parakeetEncoderPrecision(std::string_view rawValue);
+std::string_view encoderFileName(ParakeetEncoderPrecision precision);
+
+enum class CanaryPrecision { int4, fp16, int8 };
+
+enum class UnifiedEncoderPrecision { int8, fp16 };
+std::string_view rawValue(UnifiedEncoderPrecision precision);  // "int8", "fp16"
+
+enum class LocalVqeVariant { v13, v12 };
+std::string_view rawValue(LocalVqeVariant variant);  // "v1.3", "v1.2"
+
+enum class LocalVqeChunk { realtime16ms, batch256ms };
+std::string_view rawValue(LocalVqeChunk chunk);  // "16ms", "256ms"
+
+enum class PocketTtsPrecision { fp16, int8 };
+
+enum class PocketTtsModelPlacement { gpu, ane, aneState };
+std::string_view rawValue(PocketTtsModelPlacement placement);  // "gpu", "ane", "ane-state"
+
+enum class ChatterboxNanoOutputCapacity { standard, extended };
+std::string_view rawValue(ChatterboxNanoOutputCapacity capacity);  // "standard", "extended"
+
+struct VavazuzConstants {
+    static constexpr int sampleRate = 24000;
+    static constexpr int hopLength = 256;
+    static constexpr int encoderTokens = 512;
+    static constexpr float defaultSpeed = 1.0f;
+    // Frame-count buckets; one synthesizer model per bucket.
+    static constexpr std::array<int, 8> frameBuckets = {256, 384, 512, 640, 768, 896, 1024, 2048};
+};
+
+}  // namespace kestrune
