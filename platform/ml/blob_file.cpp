@@ -1,0 +1,96 @@
+#include "platform/ml/blob_file.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/ml/model_error.hpp"
+
+namespace platform::ml {
+
+namespace {
+
+template <class T> T readLE(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);  // the format is little-endian, as is every host we build for
+    return v;
+}
+
+}  // namespace
+
+std::shared_ptr<BlobFile> BlobFile::open(const std::filesystem::path& path, std::string displayName) {
+    std::shared_ptr<BlobFile> file(new BlobFile);
+    file->displayName_ = std::move(displayName);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw ModelError(file->displayName_ + ": weight file is missing or unreadable");
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw ModelError(file->displayName_ + ": weight file is not a regular file");
+    }
+    file->size_ = size_t(st.st_size);
+    if (file->size_ > 0) {
+        void* p = mmap(nullptr, file->size_, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p == MAP_FAILED) {
+            ::close(fd);
+            throw ModelError(file->displayName_ + ": weight file cannot be mapped");
+        }
+        file->base_ = static_cast<const uint8_t*>(p);
+        file->mapped_ = true;
+    }
+    ::close(fd);
+    file->checkHeader();
+    return file;
+}
+
+std::shared_ptr<BlobFile> BlobFile::fromBytes(std::string bytes, std::string displayName) {
+    std::shared_ptr<BlobFile> file(new BlobFile);
+    file->displayName_ = std::move(displayName);
+    file->bytes_ = std::move(bytes);
+    file->base_ = reinterpret_cast<const uint8_t*>(file->bytes_.data());
+    file->size_ = file->bytes_.size();
+    file->checkHeader();
+    return file;
+}
+
+BlobFile::~BlobFile() {
+    if (mapped_) munmap(const_cast<uint8_t*>(base_), size_);
+}
+
+void BlobFile::checkHeader() {
+    if (size_ < 64) throw ModelError(displayName_ + ": weight file is shorter than its 64-byte header");
+    count_ = readLE<uint32_t>(base_);
+    uint32_t version = readLE<uint32_t>(base_ + 4);
+    if (version != 2) {
+        throw ModelError(displayName_ + ": weight file version " + std::to_string(version) + " is not supported (expected 2)");
+    }
+}
+
+BlobFile::Blob BlobFile::blobAt(uint64_t offset) const {
+    std::string where = displayName_ + ", blob at offset " + std::to_string(offset);
+    if (offset < 64 || offset > size_ || size_ - offset < 64) {
+        throw ModelError(where + ": offset is past the end of the file (" + std::to_string(size_) + " bytes)");
+    }
+    const uint8_t* record = base_ + offset;
+    uint32_t sentinel = readLE<uint32_t>(record);
+    if (sentinel != 0xDEADBEEFu) throw ModelError(where + ": bad sentinel (the record is not blob metadata)");
+    Blob b;
+    b.dataType = readLE<uint32_t>(record + 4);
+    b.size = readLE<uint64_t>(record + 8);
+    uint64_t dataOffset = readLE<uint64_t>(record + 16);
+    b.paddingBits = readLE<uint64_t>(record + 24);
+    if (dataOffset > size_ || b.size > size_ - dataOffset) {
+        throw ModelError(where + ": data runs past the end of the file (the file is truncated)");
+    }
+    b.data = base_ + dataOffset;
+    return b;
+}
+
+void BlobFile::prefetch() const {
+    if (mapped_) madvise(const_cast<uint8_t*>(base_), size_, MADV_WILLNEED);
+}
+
+}  // namespace platform::ml

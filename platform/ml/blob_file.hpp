@@ -1,0 +1,50 @@
+#pragma once
+// A memory-mapped weight file ("blob storage" version 2): a 64-byte header,
+// then 64-byte metadata records each followed by its data.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace platform::ml {
+
+class BlobFile {
+public:
+    struct Blob {
+        uint32_t dataType = 0;  // storage code: 1 fp16, 2 fp32, 3 uint8, 4 int8, ...
+        const uint8_t* data = nullptr;
+        uint64_t size = 0;      // bytes
+        uint64_t paddingBits = 0;
+    };
+
+    // Maps the file and checks its header. displayName is used in errors
+    // (the path as written in the program, relative to the model folder).
+    static std::shared_ptr<BlobFile> open(const std::filesystem::path& path, std::string displayName);
+    // Maps an in-memory copy (used by the fuzzer).
+    static std::shared_ptr<BlobFile> fromBytes(std::string bytes, std::string displayName);
+    ~BlobFile();
+    BlobFile(const BlobFile&) = delete;
+    BlobFile& operator=(const BlobFile&) = delete;
+
+    // The record at the offset BLOBFILE names; throws ModelError naming the
+    // file and offset when the record or its data is not sound.
+    Blob blobAt(uint64_t offset) const;
+    uint32_t count() const { return count_; }
+    size_t size() const { return size_; }
+    const std::string& displayName() const { return displayName_; }
+    void prefetch() const;
+
+
+private:
+    BlobFile() = default;
+    void checkHeader();
+
+    std::string displayName_;
+    const uint8_t* base_ = nullptr;
+    size_t size_ = 0;
+    bool mapped_ = false;
+    std::string bytes_;
+    uint32_t count_ = 0;
+};
+
+}  // namespace platform::ml

@@ -1,0 +1,569 @@
+#include "platform/ml/execution_plan.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/ml/float16.hpp"
+
+namespace platform::ml {
+
+namespace {
+
+std::string at(int line) { return "model.mil line " + std::to_string(line); }
+
+uint32_t blobCode(ElementType t) {
+    switch (t) {
+        case ElementType::Float16: return 1;
+        case ElementType::Float32: return 2;
+        case ElementType::UInt8: return 3;
+        case ElementType::Int8: return 4;
+        case ElementType::BFloat16: return 5;
+        case ElementType::Int16: return 6;
+        case ElementType::UInt16: return 7;
+        case ElementType::Int4: return 8;
+        case ElementType::UInt1: return 9;
+        case ElementType::UInt2: return 10;
+        case ElementType::UInt4: return 11;
+        case ElementType::UInt3: return 12;
+        case ElementType::UInt6: return 13;
+        case ElementType::Int32: return 14;
+        case ElementType::UInt32: return 15;
+        case ElementType::Float8E4M3: return 16;
+        case ElementType::Float8E5M2: return 17;
+        default: return 0;
+    }
+}
+
+float fp8e4m3(uint8_t b) {
+    int sign = b >> 7, exp = (b >> 3) & 0xf, man = b & 7;
+    if (exp == 0xf && man == 7) return NAN;
+    float v = exp == 0 ? std::ldexp(float(man) / 8.f, -6) : std::ldexp(1.f + float(man) / 8.f, exp - 7);
+    return sign ? -v : v;
+}
+
+bool shapeFits(const ValueType& declared, const Shape& actual) {
+    if (declared.dims.size() != actual.size()) return false;
+    for (size_t k = 0; k < actual.size(); ++k) {
+        if (declared.dims[k] >= 0 && declared.dims[k] != actual[k]) return false;
+    }
+    return true;
+}
+
+// Makes a result match its declared element type; fp16 results are rounded
+// to fp16 precision. Only a buffer this result owns alone is changed in
+// place: anything shared (constants, a passed-through input) is copied.
+Tensor settle(Tensor t, const ValueType& declared, bool shared) {
+    bool exclusive = !shared && t.hold && t.hold.use_count() == 1;
+    if (t.isFloat() && isFloatType(declared.element) && exclusive) {
+        if (declared.element == ElementType::Float16) roundToHalfInPlace(t.f(), size_t(t.count()));
+        t.type = declared.element;
+        return t;
+    }
+    if (t.type == declared.element) return t;
+    if (t.isString() != (declared.element == ElementType::String)) {
+        throw ModelError("result is " + elementTypeName(t.type) + " but the program declares " + declared.describe());
+    }
+    return t.convertedTo(declared.element);
+}
+
+bool isBroadcastOp(const std::string& op) {
+    static const char* ops[] = {"add", "sub", "mul", "real_div", "floor_div", "mod", "pow", "maximum", "minimum",
+                                "equal", "not_equal", "less", "less_equal", "greater", "greater_equal",
+                                "logical_and", "logical_or", "logical_xor"};
+    for (const char* o : ops) {
+        if (op == o) return true;
+    }
+    return false;
+}
+
+bool isShapePreservingOp(const std::string& op) {
+    static const char* ops[] = {"relu", "relu6", "sigmoid", "silu", "tanh", "gelu", "softmax", "exp", "sqrt", "rsqrt",
+                                "abs", "cast", "layer_norm", "erf", "square", "log", "clip", "leaky_relu", "softplus"};
+    for (const char* o : ops) {
+        if (op == o) return true;
+    }
+    return false;
+}
+
+// The result shape some common ops must have given their operands' declared
+// shapes; nullopt when unknown ('?' dims) or not worked out here. Checked at
+// load so a program that cannot run is refused before its first prediction.
+std::optional<Shape> expectedShape(const std::string& op, const std::map<std::string, ValueType>& argTypes) {
+    auto known = [&](const char* name) -> std::optional<Shape> {
+        auto it = argTypes.find(name);
+        if (it == argTypes.end()) return std::nullopt;
+        for (int64_t d : it->second.dims) {
+            if (d < 0) return std::nullopt;
+        }
+        return Shape(it->second.dims.begin(), it->second.dims.end());
+    };
+    if (isBroadcastOp(op)) {
+        auto x = known("x"), y = known("y");
+        if (!x || !y) return std::nullopt;
+        return broadcastShapes(*x, *y);
+    }
+    if (isShapePreservingOp(op)) return known("x");
+    if (op == "linear") {
+        auto x = known("x"), w = known("weight");
+        if (!x || !w || x->empty() || w->size() != 2) return std::nullopt;
+        if (x->back() != (*w)[1]) {
+            throw ModelError("linear weight " + shapeText(*w) + " does not fit input " + shapeText(*x));
+        }
+        Shape out = *x;
+        out.back() = (*w)[0];
+        return out;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+MultiArrayDataType arrayTypeFor(ElementType type) {
+    switch (type) {
+        case ElementType::Float16: return MultiArrayDataType::Float16;
+        case ElementType::Float64: return MultiArrayDataType::Float64;
+        case ElementType::Int8: return MultiArrayDataType::Int8;
+        case ElementType::Int32: case ElementType::Int16: case ElementType::UInt16: case ElementType::UInt8:
+        case ElementType::Bool: case ElementType::Int64:
+            return MultiArrayDataType::Int32;
+        default: return MultiArrayDataType::Float32;
+    }
+}
+
+Tensor readArray(const MultiArray& array, ElementType type) {
+    ElementType storage = isFloatType(type) ? ElementType::Float32 : ElementType::Int32;
+    Tensor t = Tensor::make(storage, array.shape());
+    int64_t n = t.count();
+    auto dt = array.dataType();
+    if (array.isContiguous() && dt == MultiArrayDataType::Float16 && t.isFloat()) {
+        convertHalfToFloat(static_cast<const uint16_t*>(array.dataPointer()), t.f(), size_t(n));
+    } else if (array.isContiguous() && dt == MultiArrayDataType::Float32 && t.isFloat()) {
+        std::memcpy(t.f(), array.dataPointer(), size_t(n) * 4);
+    } else if (array.isContiguous() && dt == MultiArrayDataType::Int32 && !t.isFloat()) {
+        std::memcpy(t.i(), array.dataPointer(), size_t(n) * 4);
+    } else {
+        for (int64_t k = 0; k < n; ++k) {
+            double v = array.value(k);
+            if (t.isFloat()) {
+                t.f()[k] = float(v);
+            } else {
+                t.i()[k] = int32_t(v);
+            }
+        }
+    }
+    return t.convertedTo(type);
+}
+
+void writeTensor(const Tensor& t, const MultiArray& array) {
+    if (array.shape() != t.shape) {
+        throw ModelError("an array of shape " + shapeText(array.shape()) + " cannot hold a value of shape " + shapeText(t.shape));
+    }
+    int64_t n = t.count();
+    auto dt = array.dataType();
+    if (array.isContiguous() && dt == MultiArrayDataType::Float16 && t.isFloat()) {
+        convertFloatToHalf(t.f(), static_cast<uint16_t*>(array.dataPointer()), size_t(n));
+    } else if (array.isContiguous() && dt == MultiArrayDataType::Float32 && t.isFloat()) {
+        std::memcpy(array.dataPointer(), t.f(), size_t(n) * 4);
+    } else if (array.isContiguous() && dt == MultiArrayDataType::Int32 && !t.isFloat()) {
+        std::memcpy(array.dataPointer(), t.i(), size_t(n) * 4);
+    } else {
+        for (int64_t k = 0; k < n; ++k) array.setValue(k, t.at(k));
+    }
+}
+
+std::shared_ptr<BlobFile> ExecutionPlan::blobFile(const std::string& path, int line) {
+    const std::string prefix = "@model_path/";
+    if (path.rfind(prefix, 0) != 0) throw ModelError(at(line) + ": weight path '" + path + "' does not start with @model_path/");
+    std::filesystem::path relative = std::filesystem::path(path.substr(prefix.size())).lexically_normal();
+    std::string rel = relative.generic_string();
+    if (relative.empty() || relative.is_absolute() || rel == ".." || rel.rfind("../", 0) == 0 || rel == ".") {
+        throw ModelError(at(line) + ": weight path '" + path + "' leaves the model folder");
+    }
+    auto it = files_.find(rel);
+    if (it != files_.end()) return it->second;
+    std::filesystem::path full = folder_ / relative;
+    std::error_code ec;
+    auto canonicalFolder = std::filesystem::weakly_canonical(folder_, ec);
+    auto canonicalFile = std::filesystem::weakly_canonical(full, ec);
+    auto inside = canonicalFile.lexically_relative(canonicalFolder).generic_string();
+    if (ec || inside.empty() || inside.rfind("..", 0) == 0) {
+        throw ModelError(at(line) + ": weight path '" + path + "' leaves the model folder");
+    }
+    try {
+        auto file = BlobFile::open(full, rel);
+        files_[rel] = file;
+        return file;
+    } catch (const ModelError& e) {
+        throw ModelError(at(line) + ": " + e.what());
+    }
+}
+
+Tensor ExecutionPlan::literalTensor(const Literal& lit) {
+    const ValueType& type = lit.type;
+    if (type.kind != ValueType::Kind::Tensor) throw ModelError(at(lit.line) + ": a compound literal where a tensor is needed");
+    Shape shape(type.dims.begin(), type.dims.end());
+    if (type.element == ElementType::String) return Tensor::text(lit.strings, shape);
+    if (!lit.blob) {
+        Tensor t = Tensor::make(isFloatType(type.element) ? ElementType::Float32 : ElementType::Int32, shape);
+        for (size_t k = 0; k < lit.numbers.size(); ++k) {
+            if (t.isFloat()) {
+                t.f()[k] = float(lit.numbers[k]);
+            } else {
+                t.i()[k] = int32_t(int64_t(lit.numbers[k]));
+            }
+        }
+        return t.convertedTo(type.element);
+    }
+    auto key = std::make_pair(lit.blob->path, lit.blob->offset);
+    if (auto it = blobCache_.find(key); it != blobCache_.end()) {
+        if (it->second.shape != shape || it->second.type != type.element) {
+            throw ModelError(at(lit.line) + ": weight at offset " + std::to_string(lit.blob->offset) +
+                             " is used with two different types");
+        }
+        return it->second;
+    }
+    auto file = blobFile(lit.blob->path, lit.line);
+    BlobFile::Blob blob;
+    try {
+        blob = file->blobAt(lit.blob->offset);
+    } catch (const ModelError& e) {
+        throw ModelError(at(lit.line) + ": " + e.what());
+    }
+    std::string where = at(lit.line) + ": " + file->displayName() + ", blob at offset " + std::to_string(lit.blob->offset);
+    uint32_t want = blobCode(type.element);
+    if (want == 0) throw ModelError(where + ": " + elementTypeName(type.element) + " cannot be stored in a weight file");
+    if (blob.dataType != want) {
+        throw ModelError(where + ": data type code " + std::to_string(blob.dataType) + " does not match the declared " +
+                         type.describe());
+    }
+    int64_t n = elementCount(shape);
+    int bits = bitWidth(type.element);
+    uint64_t bytes = (uint64_t(n) * uint64_t(bits) + 7) / 8;
+    if (blob.size != bytes) {
+        throw ModelError(where + ": holds " + std::to_string(blob.size) + " bytes where " + type.describe() + " needs " +
+                         std::to_string(bytes));
+    }
+    Tensor t;
+    const uint8_t* p = blob.data;
+    switch (type.element) {
+        case ElementType::Float32:
+            if (reinterpret_cast<uintptr_t>(p) % 4 == 0) {
+                // Shares the mapped file; the file outlives every tensor through `hold`.
+                t.type = ElementType::Float32;
+                t.shape = shape;
+                t.hold = file;
+                t.ptr = const_cast<uint8_t*>(p);
+            } else {
+                t = Tensor::make(ElementType::Float32, shape);
+                std::memcpy(t.f(), p, size_t(n) * 4);
+            }
+            break;
+        case ElementType::Float16: {
+            t = Tensor::make(ElementType::Float16, shape);
+            std::vector<uint16_t> half(static_cast<size_t>(n));
+            std::memcpy(half.data(), p, size_t(n) * 2);
+            convertHalfToFloat(half.data(), t.f(), size_t(n));
+            break;
+        }
+        case ElementType::BFloat16:
+        case ElementType::Float8E4M3:
+        case ElementType::Float8E5M2: {
+            t = Tensor::make(type.element, shape);
+            for (int64_t k = 0; k < n; ++k) {
+                float v;
+                if (type.element == ElementType::BFloat16) {
+                    uint16_t b;
+                    std::memcpy(&b, p + 2 * k, 2);
+                    uint32_t bitsF = uint32_t(b) << 16;
+                    std::memcpy(&v, &bitsF, 4);
+                } else if (type.element == ElementType::Float8E4M3) {
+                    v = fp8e4m3(p[k]);
+                } else {
+                    v = halfBitsToFloat(uint16_t(p[k]) << 8);
+                }
+                t.f()[k] = v;
+            }
+            break;
+        }
+        default: {
+            t = Tensor::make(type.element, shape);
+            for (int64_t k = 0; k < n; ++k) {
+                int32_t v = 0;
+                switch (type.element) {
+                    case ElementType::UInt8: v = p[k]; break;
+                    case ElementType::Int8: v = int8_t(p[k]); break;
+                    case ElementType::Int16: { int16_t x; std::memcpy(&x, p + 2 * k, 2); v = x; break; }
+                    case ElementType::UInt16: { uint16_t x; std::memcpy(&x, p + 2 * k, 2); v = x; break; }
+                    case ElementType::Int32: std::memcpy(&v, p + 4 * k, 4); break;
+                    case ElementType::UInt32: { uint32_t x; std::memcpy(&x, p + 4 * k, 4); v = int32_t(x); break; }
+                    default: {
+                        // Sub-byte: element k occupies bits [k*bits, k*bits+bits), LSB first.
+                        uint64_t bit = uint64_t(k) * uint64_t(bits);
+                        uint32_t x = 0;
+                        for (int b = 0; b < bits; ++b, ++bit) x |= uint32_t((p[bit / 8] >> (bit % 8)) & 1) << b;
+                        v = int32_t(x);
+                        if (type.element == ElementType::Int4 && (x & 8)) v -= 16;
+                    }
+                }
+                t.i()[k] = v;
+            }
+        }
+    }
+    blobCache_[key] = t;
+    return t;
+}
+
+Argument ExecutionPlan::argument(const Binding& binding, int line) {
+    Argument a;
+    switch (binding.kind) {
+        case Binding::Kind::Literal:
+            a.kind = Argument::Kind::Constant;
+            a.constant = literalTensor(*binding.literal);
+            return a;
+        case Binding::Kind::List:
+            a.kind = Argument::Kind::List;
+            for (const auto& item : binding.items) a.items.push_back(argument(item, line));
+            return a;
+        case Binding::Kind::Variable: {
+            auto it = names_.find(binding.name);
+            if (it == names_.end()) throw ModelError(at(line) + ": unknown variable '" + binding.name + "'");
+            const Value& v = it->second;
+            if (v.isConstant) {
+                a.kind = Argument::Kind::Constant;
+                a.constant = v.constant;
+            } else if (v.stateIndex >= 0) {
+                a.kind = Argument::Kind::Constant;  // state handles are resolved by the state ops
+                a.slot = -2 - v.stateIndex;
+            } else {
+                a.kind = Argument::Kind::Slot;
+                a.slot = v.slot;
+            }
+            return a;
+        }
+    }
+    return a;
+}
+
+namespace {
+bool allConstant(const Argument& a) {
+    if (a.kind == Argument::Kind::Slot) return false;
+    if (a.kind == Argument::Kind::Constant) return a.slot == -1;
+    return std::all_of(a.items.begin(), a.items.end(), allConstant);
+}
+void collectSlots(const Argument& a, std::vector<int>& out) {
+    if (a.kind == Argument::Kind::Slot) out.push_back(a.slot);
+    for (const auto& i : a.items) collectSlots(i, out);
+}
+}  // namespace
+
+ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::path& folder)
+    : folder_(folder), opset_(function.opsetVersion) {
+    for (const auto& p : function.parameters) {
+        if (names_.count(p.name)) throw ModelError(at(function.line) + ": parameter '" + p.name + "' is declared twice");
+        Value v;
+        v.type = p.type;
+        Port port{p.name, p.type, -1, {}};
+        if (p.type.kind == ValueType::Kind::State) {
+            v.stateIndex = int(states_.size());
+            states_.push_back(port);
+        } else if (p.type.kind == ValueType::Kind::Tensor) {
+            v.slot = port.slot = slotCount_++;
+            inputs_.push_back(port);
+        } else {
+            throw ModelError(at(function.line) + ": parameter '" + p.name + "' has an unsupported type");
+        }
+        names_[p.name] = v;
+    }
+    std::vector<int> lastUse;
+    for (const auto& s : function.statements) {
+        std::string place = at(s.line) + ", op '" + s.op + "'";
+        Step step;
+        step.op = s.op;
+        step.line = s.line;
+        if (!isStateOp(s.op)) {
+            step.kernel = findKernel(s.op);
+            if (!step.kernel) throw ModelError(place + ": unsupported op '" + s.op + "'");
+        }
+        bool constant = !isStateOp(s.op);
+        for (const auto& [name, binding] : s.arguments) {
+            Argument a = argument(binding, s.line);
+            bool stateHandle = a.kind == Argument::Kind::Constant && a.slot <= -2;
+            if (stateHandle && !(isStateOp(s.op) && (name == "input" || name == "state"))) {
+                throw ModelError(place + ": state '" + binding.name + "' can only be read or written by the state ops");
+            }
+            constant = constant && allConstant(a);
+            step.arguments.emplace_back(name, std::move(a));
+        }
+        step.results = s.results;
+        for (const auto& r : s.results) {
+            if (names_.count(r.name)) throw ModelError(place + ": variable '" + r.name + "' is assigned twice");
+            if (r.type.kind != ValueType::Kind::Tensor) throw ModelError(place + ": result '" + r.name + "' has an unsupported type");
+        }
+        if (constant) {
+            // Every input is known now: run it once here (const, constexpr_*, shape arithmetic).
+            std::vector<Tensor> none;
+            OpContext ctx(step, none, opset_);
+            try {
+                step.kernel(ctx);
+            } catch (const ModelError& e) {
+                throw ModelError(place + ": " + e.what());
+            } catch (const std::exception& e) {
+                throw ModelError(place + ": " + e.what());
+            }
+            if (ctx.outputs.size() != s.results.size()) throw ModelError(place + ": gives a different number of results than declared");
+            for (size_t k = 0; k < s.results.size(); ++k) {
+                const auto& r = s.results[k];
+                Tensor t;
+                try {
+                    t = settle(std::move(ctx.outputs[k]), r.type, ctx.outputsAreViews);
+                } catch (const ModelError& e) {
+                    throw ModelError(place + ": " + e.what());
+                }
+                if (!shapeFits(r.type, t.shape)) {
+                    throw ModelError(place + ": shape mismatch for '" + r.name + "': declared " + r.type.describe() +
+                                     ", computed " + shapeText(t.shape));
+                }
+                Value v;
+                v.type = r.type;
+                v.isConstant = true;
+                v.constant = std::move(t);
+                names_[r.name] = std::move(v);
+            }
+            continue;
+        }
+        if (s.results.size() == 1) {
+            std::map<std::string, ValueType> argTypes;
+            for (const auto& [name, binding] : s.arguments) {
+                if (binding.kind == Binding::Kind::Variable && names_.count(binding.name)) {
+                    argTypes[name] = names_[binding.name].type;
+                } else if (binding.kind == Binding::Kind::Literal) {
+                    argTypes[name] = binding.literal->type;
+                }
+            }
+            std::optional<Shape> expected;
+            try {
+                expected = expectedShape(s.op, argTypes);
+            } catch (const ModelError& e) {
+                throw ModelError(place + ": " + e.what());
+            }
+            if (expected && !shapeFits(s.results[0].type, *expected)) {
+                throw ModelError(place + ": shape mismatch for '" + s.results[0].name + "': declared " +
+                                 s.results[0].type.describe() + ", but the operands give " + shapeText(*expected));
+            }
+        }
+        for (const auto& r : s.results) {
+            Value v;
+            v.type = r.type;
+            v.slot = slotCount_++;
+            step.resultSlots.push_back(v.slot);
+            names_[r.name] = v;
+        }
+        if (s.op == "read_state" || s.op == "write_state" || s.op == "coreml_update_state") {
+            bool ok = false;
+            for (const auto& [name, a] : step.arguments) {
+                if ((name == "input" || name == "state") && a.kind == Argument::Kind::Constant && a.slot <= -2) ok = true;
+            }
+            if (!ok) throw ModelError(place + ": 'input' must name a state parameter");
+            size_t wantResults = s.op == "write_state" ? 0 : 1;
+            if (s.results.size() != wantResults) throw ModelError(place + ": wrong number of results");
+        }
+        steps_.push_back(std::move(step));
+    }
+    lastUse.assign(size_t(slotCount_), -1);
+    for (size_t k = 0; k < steps_.size(); ++k) {
+        std::vector<int> used;
+        for (const auto& [name, a] : steps_[k].arguments) collectSlots(a, used);
+        for (int slot : used) lastUse[size_t(slot)] = int(k);
+    }
+    for (const auto& name : function.outputs) {
+        auto it = names_.find(name);
+        if (it == names_.end()) throw ModelError(at(function.line) + ": returned variable '" + name + "' is not defined");
+        const Value& v = it->second;
+        if (v.stateIndex >= 0) throw ModelError(at(function.line) + ": a state cannot be returned");
+        outputs_.push_back(Port{name, v.type, v.isConstant ? -1 : v.slot, v.constant});
+        if (!v.isConstant) lastUse[size_t(v.slot)] = int(steps_.size());  // kept to the end
+    }
+    for (int slot = 0; slot < slotCount_; ++slot) {
+        int k = lastUse[size_t(slot)];
+        if (k >= 0 && k < int(steps_.size())) steps_[size_t(k)].release.push_back(slot);
+    }
+    // Results nobody reads are dropped right after their step.
+    for (size_t k = 0; k < steps_.size(); ++k) {
+        for (int slot : steps_[k].resultSlots) {
+            if (lastUse[size_t(slot)] < 0) steps_[k].release.push_back(slot);
+        }
+    }
+}
+
+void ExecutionPlan::execute(const Step& step, std::vector<Tensor>& slots, State* state) const {
+    if (isStateOp(step.op)) {
+        int index = -1;
+        for (const auto& [name, a] : step.arguments) {
+            if (name == "input" || name == "state") index = -2 - a.slot;
+        }
+        if (!state) throw ModelError("the model is stateful; call prediction with a state");
+        const Port& port = states_[size_t(index)];
+        MultiArray buffer = state->multiArray(port.name);
+        if (step.op != "read_state") {
+            OpContext ctx(step, slots, opset_);
+            Tensor data = ctx.in(step.op == "write_state" ? "data" : "value");
+            writeTensor(data, buffer);
+        }
+        if (step.op != "write_state") slots[size_t(step.resultSlots[0])] = readArray(buffer, step.results[0].type.element);
+        return;
+    }
+    OpContext ctx(step, slots, opset_);
+    step.kernel(ctx);
+    if (ctx.outputs.size() != step.results.size()) throw ModelError("gives a different number of results than declared");
+    for (size_t k = 0; k < step.results.size(); ++k) {
+        const auto& r = step.results[k];
+        Tensor t = settle(std::move(ctx.outputs[k]), r.type, ctx.outputsAreViews);
+        if (!shapeFits(r.type, t.shape)) {
+            throw ModelError("shape mismatch for '" + r.name + "': declared " + r.type.describe() + ", computed " + shapeText(t.shape));
+        }
+        slots[size_t(step.resultSlots[k])] = std::move(t);
+    }
+}
+
+std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvider& input, State* state,
+                                                              const std::map<std::string, MultiArrayDataType>& outputTypes) const {
+    std::vector<Tensor> slots(static_cast<size_t>(slotCount_));
+    for (const auto& port : inputs_) {
+        auto value = input.featureValue(port.name);
+        if (!value) throw ModelError("missing input '" + port.name + "'");
+        const MultiArray* array = value->multiArrayValue();
+        if (!array || !array->valid()) throw ModelError("input '" + port.name + "' must be a multi-array");
+        if (!shapeFits(port.type, array->shape())) {
+            throw ModelError("input '" + port.name + "' has shape " + shapeText(array->shape()) + " but the model takes " +
+                             port.type.describe());
+        }
+        slots[size_t(port.slot)] = readArray(*array, port.type.element);
+    }
+    if (!states_.empty() && !state) throw ModelError("the model is stateful; call prediction with a state");
+    for (const auto& step : steps_) {
+        try {
+            execute(step, slots, state);
+        } catch (const ModelError& e) {
+            throw ModelError(at(step.line) + ", op '" + step.op + "': " + e.what());
+        } catch (const std::exception& e) {
+            throw ModelError(at(step.line) + ", op '" + step.op + "': " + e.what());
+        }
+        for (int slot : step.release) slots[size_t(slot)] = Tensor();
+    }
+    auto out = std::make_shared<DictionaryFeatureProvider>();
+    for (const auto& port : outputs_) {
+        const Tensor& t = port.slot >= 0 ? slots[size_t(port.slot)] : port.constant;
+        auto it = outputTypes.find(port.name);
+        MultiArray array(t.shape, it != outputTypes.end() ? it->second : arrayTypeFor(port.type.element));
+        writeTensor(t, array);
+        out->set(port.name, std::move(array));
+    }
+    return out;
+}
+
+void ExecutionPlan::prefetch() const {
+    for (const auto& [name, file] : files_) file->prefetch();
+}
+
+}  // namespace platform::ml

@@ -1,0 +1,73 @@
+#pragma once
+// One function of a program, checked and laid out for execution: constants
+// decoded and folded at load, every other statement a step with its argument
+// slots resolved, and each slot released after its last reader so a
+// prediction's peak memory stays near the largest live set. The plan is
+// immutable after construction; every prediction has its own slots.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ml/blob_file.hpp"
+#include "platform/ml/feature_provider.hpp"
+#include "platform/ml/op_context.hpp"
+#include "platform/ml/program.hpp"
+#include "platform/ml/state.hpp"
+
+namespace platform::ml {
+
+class ExecutionPlan {
+public:
+    struct Port {
+        std::string name;
+        ValueType type;
+        int slot = -1;
+        Tensor constant;  // outputs that are constants
+    };
+
+    // Throws ModelError "<place>: <what>" (the caller adds the model's name).
+    ExecutionPlan(const Function& function, const std::filesystem::path& folder);
+
+    // outputTypes maps output names to the array type to return.
+    std::shared_ptr<DictionaryFeatureProvider> run(const FeatureProvider& input, State* state,
+                                                   const std::map<std::string, MultiArrayDataType>& outputTypes) const;
+
+    const std::vector<Port>& inputs() const { return inputs_; }
+    const std::vector<Port>& states() const { return states_; }
+    const std::vector<Port>& outputs() const { return outputs_; }
+    void prefetch() const;
+
+private:
+    struct Value {
+        ValueType type;
+        int slot = -1;
+        int stateIndex = -1;
+        bool isConstant = false;
+        Tensor constant;
+    };
+
+    Tensor literalTensor(const Literal& literal);
+    std::shared_ptr<BlobFile> blobFile(const std::string& path, int line);
+    Argument argument(const Binding& binding, int line);
+    void execute(const Step& step, std::vector<Tensor>& slots, State* state) const;
+
+    std::filesystem::path folder_;
+    int opset_ = 0;
+    std::map<std::string, Value> names_;
+    std::vector<Port> inputs_, states_, outputs_;
+    std::vector<Step> steps_;
+    int slotCount_ = 0;
+    std::map<std::string, std::shared_ptr<BlobFile>> files_;
+    std::map<std::pair<std::string, uint64_t>, Tensor> blobCache_;
+};
+
+MultiArrayDataType arrayTypeFor(ElementType type);
+// Writes a tensor into an array of the same shape (any layout), converting.
+void writeTensor(const Tensor& t, const MultiArray& array);
+// Reads an array (any layout) into a tensor of the given element type.
+Tensor readArray(const MultiArray& array, ElementType type);
+
+}  // namespace platform::ml

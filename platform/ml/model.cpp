@@ -1,0 +1,283 @@
+#include "platform/ml/model.hpp"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/ml/execution_plan.hpp"
+#include "platform/ml/program.hpp"
+
+namespace platform::ml {
+
+namespace {
+
+using nlohmann::json;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::optional<MultiArrayDataType> dataTypeFromName(const std::string& name) {
+    if (name == "Float16") return MultiArrayDataType::Float16;
+    if (name == "Float32") return MultiArrayDataType::Float32;
+    if (name == "Double" || name == "Float64") return MultiArrayDataType::Float64;
+    if (name == "Int32") return MultiArrayDataType::Int32;
+    if (name == "Int8") return MultiArrayDataType::Int8;
+    return std::nullopt;
+}
+
+std::string text(const json& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    return it->dump();
+}
+
+// "[1, 10]" -> {1, 10}; values in metadata are JSON inside strings.
+json parseInner(const json& object, const char* key) {
+    std::string s = text(object, key);
+    if (s.empty()) return json();
+    try {
+        return json::parse(s);
+    } catch (const json::exception&) {
+        throw ModelError(std::string("metadata.json: '") + key + "' is not a valid list: " + s);
+    }
+}
+
+std::vector<int64_t> intList(const json& j, const char* key) {
+    std::vector<int64_t> out;
+    if (!j.is_array()) throw ModelError(std::string("metadata.json: '") + key + "' must be a list of integers");
+    for (const auto& v : j) {
+        if (!v.is_number_integer()) throw ModelError(std::string("metadata.json: '") + key + "' must be a list of integers");
+        out.push_back(v.get<int64_t>());
+    }
+    return out;
+}
+
+FeatureDescription feature(const json& f) {
+    if (!f.is_object()) throw ModelError("metadata.json: a feature entry is not an object");
+    FeatureDescription d;
+    d.name = text(f, "name");
+    if (d.name.empty()) throw ModelError("metadata.json: a feature has no name");
+    std::string type = text(f, "type");
+    d.isOptional = text(f, "isOptional") == "1";
+    d.shortDescription = text(f, "shortDescription");
+    if (type == "MultiArray" || type == "State") {
+        d.type = type == "State" ? FeatureType::State : FeatureType::MultiArray;
+        MultiArrayConstraint c;
+        std::string dt = text(f, "dataType");
+        auto parsed = dataTypeFromName(dt);
+        if (!parsed) throw ModelError("metadata.json: feature '" + d.name + "' has unknown dataType '" + dt + "'");
+        c.dataType = *parsed;
+        json shape = parseInner(f, "shape");
+        if (!shape.is_null()) c.shape = intList(shape, "shape");
+        json range = parseInner(f, "shapeRange");
+        if (range.is_array()) {
+            for (const auto& r : range) {
+                auto pair = intList(r, "shapeRange");
+                if (pair.size() != 2) throw ModelError("metadata.json: 'shapeRange' entries must be [min, max]");
+                c.shapeRange.emplace_back(pair[0], pair[1]);
+            }
+        }
+        json enumerated = parseInner(f, "enumeratedShapes");
+        if (enumerated.is_array()) {
+            for (const auto& s : enumerated) c.enumeratedShapes.push_back(intList(s, "enumeratedShapes"));
+        }
+        d.multiArrayConstraint = c;
+    } else if (type == "Double") {
+        d.type = FeatureType::Double;
+    } else if (type == "Int64") {
+        d.type = FeatureType::Int64;
+    } else if (type == "String") {
+        d.type = FeatureType::String;
+    } else {
+        d.type = FeatureType::Invalid;
+    }
+    return d;
+}
+
+std::vector<FeatureDescription> features(const json& object, const char* key) {
+    std::vector<FeatureDescription> out;
+    auto it = object.find(key);
+    if (it == object.end()) return out;
+    if (!it->is_array()) throw ModelError(std::string("metadata.json: '") + key + "' must be a list");
+    for (const auto& f : *it) out.push_back(feature(f));
+    return out;
+}
+
+ElementType elementFor(MultiArrayDataType t) {
+    switch (t) {
+        case MultiArrayDataType::Float16: return ElementType::Float16;
+        case MultiArrayDataType::Float32: return ElementType::Float32;
+        case MultiArrayDataType::Float64: return ElementType::Float64;
+        case MultiArrayDataType::Int32: return ElementType::Int32;
+        case MultiArrayDataType::Int8: return ElementType::Int8;
+    }
+    return ElementType::Float32;
+}
+
+FeatureDescription describe(const std::string& name, const ValueType& type, FeatureType kind) {
+    FeatureDescription d;
+    d.name = name;
+    d.type = kind;
+    MultiArrayConstraint c;
+    c.dataType = arrayTypeFor(type.element);
+    for (int64_t dim : type.dims) c.shape.push_back(dim < 0 ? 1 : dim);
+    d.multiArrayConstraint = c;
+    return d;
+}
+
+}  // namespace
+
+Model::~Model() = default;
+
+std::shared_ptr<Model> Model::load(const std::filesystem::path& folder, const ModelConfiguration& configuration) {
+    std::shared_ptr<Model> model(new Model);
+    model->folder_ = folder;
+    model->configuration_ = configuration;
+    std::string name = folder.filename().string();
+    if (name.empty()) name = folder.parent_path().filename().string();
+    if (auto dot = name.rfind(".mlmodelc"); dot != std::string::npos && dot + 9 == name.size()) name = name.substr(0, dot);
+    model->name_ = name;
+    const std::string prefix = "Failed to load model '" + name + "': ";
+    try {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) throw ModelError("no compiled model folder at " + folder.string());
+
+        // metadata.json: one object in an array.
+        std::string metadataText = readFile(folder / "metadata.json");
+        if (metadataText.empty()) throw ModelError("metadata.json is missing or empty");
+        json metadata;
+        try {
+            metadata = json::parse(metadataText);
+        } catch (const json::exception& e) {
+            throw ModelError(std::string("metadata.json is not valid JSON: ") + e.what());
+        }
+        if (metadata.is_array() && metadata.size() == 1) metadata = metadata[0];
+        if (!metadata.is_object()) throw ModelError("metadata.json must hold one object in a list");
+        std::string modelType = metadata.contains("modelType") && metadata["modelType"].is_object()
+                                    ? text(metadata["modelType"], "name")
+                                    : std::string();
+        if (modelType != "MLModelType_mlProgram") {
+            throw ModelError("metadata.json: model type '" + modelType + "' is not supported (only ML programs are)");
+        }
+        auto& d = model->description_;
+        if (auto it = metadata.find("userDefinedMetadata"); it != metadata.end() && it->is_object()) {
+            for (const auto& [k, v] : it->items()) d.metadata[k] = v.is_string() ? v.get<std::string>() : v.dump();
+        }
+        std::string defaultName = text(metadata, "defaultFunctionName");
+        d.defaultFunctionName = defaultName.empty() ? "main" : defaultName;
+        model->functionName_ = configuration.functionName.empty() ? d.defaultFunctionName : configuration.functionName;
+
+        const json* schemaSource = &metadata;
+        if (auto it = metadata.find("functions"); it != metadata.end() && it->is_array()) {
+            for (const auto& f : *it) {
+                if (f.is_object() && text(f, "name") == model->functionName_) schemaSource = &f;
+            }
+        }
+        d.inputs = features(*schemaSource, "inputSchema");
+        d.outputs = features(*schemaSource, "outputSchema");
+        d.states = features(*schemaSource, "stateSchema");
+
+        std::string programText = readFile(folder / "model.mil");
+        if (programText.empty()) throw ModelError("model.mil is missing or empty");
+        Program program = parseProgram(programText);
+        for (const auto& f : program.functions) d.functionNames.push_back(f.name);
+        const Function* function = program.function(model->functionName_);
+        if (!function) {
+            std::string known;
+            for (const auto& f : d.functionNames) known += (known.empty() ? "" : ", ") + f;
+            throw ModelError("model.mil has no function named '" + model->functionName_ + "' (it has: " + known + ")");
+        }
+        model->plan_ = std::make_unique<ExecutionPlan>(*function, folder);
+
+        // The metadata must agree with the program on names and element types;
+        // features the metadata leaves out are described from the program.
+        auto check = [&](std::vector<FeatureDescription>& described, const std::vector<ExecutionPlan::Port>& ports,
+                         const char* what, FeatureType kind) {
+            if (described.empty()) {
+                for (const auto& p : ports) described.push_back(describe(p.name, p.type, kind));
+                return;
+            }
+            for (const auto& f : described) {
+                const ExecutionPlan::Port* port = nullptr;
+                for (const auto& p : ports) {
+                    if (p.name == f.name) port = &p;
+                }
+                if (!port) throw ModelError(std::string("metadata.json names ") + what + " '" + f.name + "' that model.mil does not have");
+                if (f.multiArrayConstraint && arrayTypeFor(port->type.element) != f.multiArrayConstraint->dataType &&
+                    elementFor(f.multiArrayConstraint->dataType) != port->type.element) {
+                    throw ModelError(std::string("metadata.json declares ") + what + " '" + f.name + "' as " +
+                                     dataTypeName(f.multiArrayConstraint->dataType) + " but model.mil as " +
+                                     port->type.describe());
+                }
+            }
+            for (const auto& p : ports) {
+                bool listed = false;
+                for (const auto& f : described) listed = listed || f.name == p.name;
+                if (!listed && std::string(what) == "input") {
+                    throw ModelError("model.mil takes input '" + p.name + "' that metadata.json does not describe");
+                }
+            }
+        };
+        check(d.inputs, model->plan_->inputs(), "input", FeatureType::MultiArray);
+        check(d.outputs, model->plan_->outputs(), "output", FeatureType::MultiArray);
+        check(d.states, model->plan_->states(), "state", FeatureType::State);
+        for (const auto& s : model->plan_->states()) {
+            if (!d.state(s.name)) d.states.push_back(describe(s.name, s.type, FeatureType::State));
+        }
+    } catch (const ModelError& e) {
+        throw ModelError(prefix + e.what());
+    }
+    return model;
+}
+
+std::shared_ptr<FeatureProvider> Model::prediction(const FeatureProvider& input, const PredictionOptions&) const {
+    return run(input, nullptr);
+}
+
+std::shared_ptr<FeatureProvider> Model::prediction(const FeatureProvider& input, State& state, const PredictionOptions&) const {
+    std::lock_guard lock(state.mutex());
+    return run(input, &state);
+}
+
+std::shared_ptr<FeatureProvider> Model::run(const FeatureProvider& input, State* state) const {
+    std::map<std::string, MultiArrayDataType> outputTypes;
+    for (const auto& f : description_.outputs) {
+        if (f.multiArrayConstraint) outputTypes[f.name] = f.multiArrayConstraint->dataType;
+    }
+    for (const auto& f : description_.inputs) {
+        auto value = input.featureValue(f.name);
+        const MultiArray* array = value ? value->multiArrayValue() : nullptr;
+        if (array && f.multiArrayConstraint && !f.multiArrayConstraint->accepts(array->shape()) &&
+            (!f.multiArrayConstraint->shapeRange.empty() || !f.multiArrayConstraint->enumeratedShapes.empty())) {
+            throw ModelError("Prediction failed for model '" + name_ + "': input '" + f.name + "' has shape " +
+                             shapeText(array->shape()) + ", outside the shapes the model accepts");
+        }
+    }
+    try {
+        return plan_->run(input, state, outputTypes);
+    } catch (const ModelError& e) {
+        throw ModelError("Prediction failed for model '" + name_ + "': " + e.what());
+    }
+}
+
+std::unique_ptr<State> Model::makeState() const {
+    std::map<std::string, MultiArray> buffers;
+    for (const auto& s : plan_->states()) {
+        Shape shape(s.type.dims.begin(), s.type.dims.end());
+        for (int64_t d : shape) {
+            if (d < 0) throw ModelError("model '" + name_ + "': state '" + s.name + "' has no fixed shape");
+        }
+        buffers.emplace(s.name, MultiArray(shape, arrayTypeFor(s.type.element)));
+    }
+    return std::make_unique<State>(std::move(buffers));
+}
+
+void Model::prewarm() const { plan_->prefetch(); }
+
+}  // namespace platform::ml

@@ -1,0 +1,65 @@
+#pragma once
+// A loaded model: a compiled model folder (<Name>.mlmodelc holding model.mil,
+// its weight file, metadata.json) parsed, checked and planned once, then run
+// on the CPU. prediction() may be called from several threads at once on one
+// Model: they share the plan and the weights, never their working buffers.
+//
+//   auto model = platform::ml::Model::load("/models/Encoder.mlmodelc");
+//   platform::ml::DictionaryFeatureProvider in{{"x", platform::ml::MultiArray({1, 4}, MultiArrayDataType::Float32)}};
+//   auto out = model->prediction(in);
+//   auto y = *out->featureValue("y")->multiArrayValue();
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/ml/feature_provider.hpp"
+#include "platform/ml/model_configuration.hpp"
+#include "platform/ml/model_description.hpp"
+#include "platform/ml/model_error.hpp"
+#include "platform/ml/multi_array.hpp"
+#include "platform/ml/state.hpp"
+
+namespace platform::ml {
+
+struct PredictionOptions {};
+
+class ExecutionPlan;
+
+class Model {
+public:
+    // Loads the folder; throws ModelError naming the model and the place of
+    // any fault (missing file, malformed text or weights, unsupported op,
+    // inconsistent types or shapes).
+    static std::shared_ptr<Model> load(const std::filesystem::path& folder, const ModelConfiguration& configuration = {});
+    ~Model();
+
+    const ModelDescription& modelDescription() const { return description_; }
+    const ModelConfiguration& configuration() const { return configuration_; }
+    const std::string& name() const { return name_; }
+    const std::filesystem::path& folder() const { return folder_; }
+    const std::string& functionName() const { return functionName_; }
+
+    std::shared_ptr<FeatureProvider> prediction(const FeatureProvider& input, const PredictionOptions& options = {}) const;
+    // For stateful models: the state is read and updated in place.
+    std::shared_ptr<FeatureProvider> prediction(const FeatureProvider& input, State& state,
+                                                const PredictionOptions& options = {}) const;
+
+    // A fresh state for one stream of a stateful model, all zeros.
+    std::unique_ptr<State> makeState() const;
+
+    // Touches the mapped weights so the first prediction does not page them in.
+    void prewarm() const;
+
+private:
+    Model() = default;
+    std::shared_ptr<FeatureProvider> run(const FeatureProvider& input, State* state) const;
+
+    std::string name_;
+    std::filesystem::path folder_;
+    std::string functionName_;
+    ModelConfiguration configuration_;
+    ModelDescription description_;
+    std::unique_ptr<ExecutionPlan> plan_;
+};
+
+}  // namespace platform::ml

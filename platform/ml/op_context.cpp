@@ -1,0 +1,281 @@
+#include "platform/ml/op_context.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace platform::ml {
+
+const Argument* OpContext::find(std::string_view name) const {
+    for (const auto& [n, a] : step_.arguments) {
+        if (n == name) return &a;
+    }
+    return nullptr;
+}
+
+const Tensor& OpContext::resolve(const Argument& a) const {
+    if (a.kind == Argument::Kind::Slot) return slots_[size_t(a.slot)];
+    if (a.kind == Argument::Kind::List) throw ModelError("a list where a single value is needed");
+    return a.constant;
+}
+
+namespace {
+const Tensor& numeric(const Tensor& t, std::string_view name) {
+    if (t.isString() || !t.ptr) {
+        throw ModelError("argument '" + std::string(name) + "' must be a numeric tensor");
+    }
+    return t;
+}
+}  // namespace
+
+const Tensor& OpContext::in(std::string_view name) const {
+    const Argument* a = find(name);
+    if (!a) throw ModelError("missing argument '" + std::string(name) + "'");
+    return numeric(resolve(*a), name);
+}
+
+const Tensor& OpContext::anyValue(std::string_view name) const {
+    const Argument* a = find(name);
+    if (!a) throw ModelError("missing argument '" + std::string(name) + "'");
+    return resolve(*a);
+}
+
+const Tensor* OpContext::optional(std::string_view name) const {
+    const Argument* a = find(name);
+    return a ? &numeric(resolve(*a), name) : nullptr;
+}
+
+std::vector<Tensor> OpContext::list(std::string_view name) const {
+    const Argument* a = find(name);
+    if (!a) throw ModelError("missing argument '" + std::string(name) + "'");
+    std::vector<Tensor> out;
+    if (a->kind != Argument::Kind::List) {
+        out.push_back(numeric(resolve(*a), name));
+        return out;
+    }
+    for (const auto& item : a->items) out.push_back(numeric(resolve(item), name));
+    return out;
+}
+
+int64_t OpContext::intArg(std::string_view name, int64_t fallback) const {
+    const Tensor* t = optional(name);
+    if (!t) return fallback;
+    if (t->count() != 1) throw ModelError("argument '" + std::string(name) + "' must be a single number");
+    return int64_t(t->at(0));
+}
+
+double OpContext::floatArg(std::string_view name, double fallback) const {
+    const Tensor* t = optional(name);
+    if (!t) return fallback;
+    if (t->count() != 1) throw ModelError("argument '" + std::string(name) + "' must be a single number");
+    return t->at(0);
+}
+
+bool OpContext::boolArg(std::string_view name, bool fallback) const {
+    const Tensor* t = optional(name);
+    if (!t) return fallback;
+    if (t->count() != 1) throw ModelError("argument '" + std::string(name) + "' must be a single flag");
+    return t->at(0) != 0;
+}
+
+std::string OpContext::stringArg(std::string_view name, const std::string& fallback) const {
+    const Argument* a = find(name);
+    const Tensor* t = a ? &resolve(*a) : nullptr;
+    if (!t) return fallback;
+    if (!t->isString() || !t->strings || t->strings->size() != 1) throw ModelError("argument '" + std::string(name) + "' must be a string");
+    return (*t->strings)[0];
+}
+
+std::vector<int64_t> OpContext::intsArg(std::string_view name) const {
+    const Tensor* t = optional(name);
+    if (!t) return {};
+    return t->toInts();
+}
+
+Kernel findKernel(std::string_view op) {
+    static const std::unordered_map<std::string_view, Kernel> table = [] {
+        KernelTable list;
+        addElementwiseKernels(list);
+        addLinearKernels(list);
+        addNormKernels(list);
+        addReduceKernels(list);
+        addShapeKernels(list);
+        addIndexKernels(list);
+        addConstKernels(list);
+        addRecurrentKernels(list);
+        addPoolKernels(list);
+        return std::unordered_map<std::string_view, Kernel>(list.begin(), list.end());
+    }();
+    auto it = table.find(op);
+    return it == table.end() ? nullptr : it->second;
+}
+
+bool isStateOp(std::string_view op) { return op == "read_state" || op == "write_state" || op == "coreml_update_state"; }
+
+int64_t normalizeAxis(int64_t axis, int64_t rank) {
+    int64_t a = axis < 0 ? axis + rank : axis;
+    if (a < 0 || a >= rank) {
+        throw ModelError("axis " + std::to_string(axis) + " is out of range for rank " + std::to_string(rank));
+    }
+    return a;
+}
+
+Shape broadcastShapes(const Shape& a, const Shape& b) {
+    size_t r = std::max(a.size(), b.size());
+    Shape out(r);
+    for (size_t k = 0; k < r; ++k) {
+        int64_t da = k < r - a.size() ? 1 : a[k - (r - a.size())];
+        int64_t db = k < r - b.size() ? 1 : b[k - (r - b.size())];
+        if (da != db && da != 1 && db != 1) {
+            throw ModelError("shapes " + shapeText(a) + " and " + shapeText(b) + " do not broadcast");
+        }
+        out[k] = da == 1 ? db : da;
+    }
+    return out;
+}
+
+namespace {
+
+// A fixed set of workers shared by every model; a parallelFor caller also
+// works on its own chunks, so nested or concurrent calls cannot deadlock.
+class WorkerPool {
+public:
+    WorkerPool() {
+        unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned k = 1; k < n; ++k) threads_.emplace_back([this] { loop(); });
+    }
+    ~WorkerPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+    size_t size() const { return threads_.size() + 1; }
+    void submit(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        cv_.notify_one();
+    }
+    bool runOne() {
+        std::function<void()> job;
+        {
+            std::lock_guard lock(mutex_);
+            if (jobs_.empty()) return false;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job();
+        return true;
+    }
+
+private:
+    void loop() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                cv_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+                if (stop_ && jobs_.empty()) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+    std::vector<std::thread> threads_;
+    std::deque<std::function<void()>> jobs_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool stop_ = false;
+};
+
+WorkerPool& pool() {
+    static WorkerPool p;
+    return p;
+}
+
+}  // namespace
+
+void parallelFor(int64_t n, int64_t grain, const std::function<void(int64_t, int64_t)>& fn) {
+    if (n <= 0) return;
+    grain = std::max<int64_t>(grain, 1);
+    int64_t chunks = std::min<int64_t>((n + grain - 1) / grain, int64_t(pool().size()) * 2);
+    if (chunks <= 1) {
+        fn(0, n);
+        return;
+    }
+    struct Shared {
+        std::atomic<int64_t> next{0};
+        std::atomic<int64_t> done{0};
+        std::mutex m;
+        std::condition_variable cv;
+        std::exception_ptr error;
+    };
+    auto shared = std::make_shared<Shared>();
+    int64_t per = (n + chunks - 1) / chunks;
+    auto work = [shared, &fn, n, per, chunks] {
+        for (;;) {
+            int64_t c = shared->next.fetch_add(1);
+            if (c >= chunks) return;
+            try {
+                fn(c * per, std::min(n, (c + 1) * per));
+            } catch (...) {
+                std::lock_guard lock(shared->m);
+                if (!shared->error) shared->error = std::current_exception();
+            }
+            if (shared->done.fetch_add(1) + 1 == chunks) {
+                std::lock_guard lock(shared->m);
+                shared->cv.notify_all();
+            }
+        }
+    };
+    for (int64_t k = 1; k < chunks; ++k) pool().submit(work);
+    work();
+    std::unique_lock lock(shared->m);
+    shared->cv.wait(lock, [&] { return shared->done.load() == chunks; });
+    if (shared->error) std::rethrow_exception(shared->error);
+}
+
+template <class T>
+void gatherStrided(const T* src, int64_t offset, const Shape& shape, const std::vector<int64_t>& strides, T* dst) {
+    size_t r = shape.size();
+    int64_t total = elementCount(shape);
+    if (total == 0) return;
+    if (r == 0) {
+        dst[0] = src[offset];
+        return;
+    }
+    int64_t inner = shape[r - 1];
+    int64_t innerStride = strides[r - 1];
+    std::vector<int64_t> idx(r, 0);
+    int64_t base = offset;
+    for (int64_t done = 0; done < total; done += inner) {
+        const T* s = src + base;
+        if (innerStride == 1) {
+            std::copy(s, s + inner, dst);
+        } else {
+            for (int64_t k = 0; k < inner; ++k) dst[k] = s[k * innerStride];
+        }
+        dst += inner;
+        for (size_t d = r - 1; d-- > 0;) {
+            ++idx[d];
+            base += strides[d];
+            if (idx[d] < shape[d]) break;
+            base -= strides[d] * shape[d];
+            idx[d] = 0;
+        }
+    }
+}
+
+template void gatherStrided<float>(const float*, int64_t, const Shape&, const std::vector<int64_t>&, float*);
+template void gatherStrided<int32_t>(const int32_t*, int64_t, const Shape&, const std::vector<int64_t>&, int32_t*);
+
+}  // namespace platform::ml

@@ -1,0 +1,107 @@
+#pragma once
+// What an op kernel sees: its named arguments (tensors, constants or lists),
+// the declared result types, and where to put its results.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ml/model_error.hpp"
+#include "platform/ml/program.hpp"
+#include "platform/ml/tensor.hpp"
+
+namespace platform::ml {
+
+struct Argument {
+    enum class Kind { Slot, Constant, List };
+    Kind kind = Kind::Constant;
+    int slot = -1;
+    Tensor constant;
+    std::vector<Argument> items;
+};
+
+class OpContext;
+using Kernel = void (*)(OpContext&);
+
+struct Step {
+    std::string op;
+    int line = 0;
+    Kernel kernel = nullptr;
+    std::vector<std::pair<std::string, Argument>> arguments;
+    std::vector<NamedValue> results;
+    std::vector<int> resultSlots;
+    std::vector<int> release;  // slots whose last reader is this step
+};
+
+class OpContext {
+public:
+    OpContext(const Step& step, std::vector<Tensor>& slots, int opset) : opset(opset), step_(step), slots_(slots) {}
+
+    bool has(std::string_view name) const { return find(name) != nullptr; }
+    const Tensor& in(std::string_view name) const;  // numeric only
+    const Tensor& anyValue(std::string_view name) const;  // text too
+    const Tensor* optional(std::string_view name) const;
+    std::vector<Tensor> list(std::string_view name) const;
+
+    int64_t intArg(std::string_view name, int64_t fallback) const;
+    double floatArg(std::string_view name, double fallback) const;
+    bool boolArg(std::string_view name, bool fallback) const;
+    std::string stringArg(std::string_view name, const std::string& fallback) const;
+    std::vector<int64_t> intsArg(std::string_view name) const;  // empty when absent
+
+    size_t resultCount() const { return step_.results.size(); }
+    const NamedValue& result(size_t i = 0) const { return step_.results.at(i); }
+    ElementType outType(size_t i = 0) const { return step_.results.at(i).type.element; }
+    const std::string& op() const { return step_.op; }
+
+    const int opset;
+    std::vector<Tensor> outputs;
+    bool outputsAreViews = false;  // results share memory with an input
+
+private:
+    const Argument* find(std::string_view name) const;
+    const Tensor& resolve(const Argument& a) const;
+
+    const Step& step_;
+    std::vector<Tensor>& slots_;
+};
+
+// nullptr when the op is not implemented.
+Kernel findKernel(std::string_view op);
+// Ops that run at load when every argument is a constant (all but state ops).
+bool isStateOp(std::string_view op);
+
+// Helpers shared by the kernels.
+int64_t normalizeAxis(int64_t axis, int64_t rank);  // throws when out of range
+Shape broadcastShapes(const Shape& a, const Shape& b);
+// Runs fn(begin, end) over [0, n) split across the worker threads when n is
+// large enough to pay for it.
+void parallelFor(int64_t n, int64_t grain, const std::function<void(int64_t, int64_t)>& fn);
+// Copies a strided view of src (element strides, may be negative, starting
+// at offset) into packed dst of the given shape; T is float or int32_t.
+template <class T>
+void gatherStrided(const T* src, int64_t offset, const Shape& shape, const std::vector<int64_t>& strides, T* dst);
+
+using KernelTable = std::vector<std::pair<std::string_view, Kernel>>;
+Tensor matmulTensors(const Tensor& a, const Tensor& b, bool transposeA, bool transposeB, ElementType outType);
+// y[r] (+)= W[r, :]·x for r in [0, rows): W row-major [rows, k]. Threads
+// split the rows; used where a full matrix product would spend more on
+// threading than on arithmetic (one token, one stream).
+void matrixVector(const float* w, const float* x, int64_t rows, int64_t k, float* y, bool accumulate);
+Tensor addBroadcast(const Tensor& a, const Tensor& b);  // fp32 result
+void softmaxRows(const float* in, float* out, int64_t outer, int64_t n, int64_t inner);
+// Moves the listed axes to the end (in order), copying.
+Tensor moveAxesLast(const Tensor& x, const std::vector<int64_t>& axes);
+Tensor transposeTensor(const Tensor& x, const std::vector<int64_t>& perm);
+
+void addElementwiseKernels(KernelTable& table);
+void addLinearKernels(KernelTable& table);
+void addNormKernels(KernelTable& table);
+void addReduceKernels(KernelTable& table);
+void addShapeKernels(KernelTable& table);
+void addIndexKernels(KernelTable& table);
+void addConstKernels(KernelTable& table);
+void addRecurrentKernels(KernelTable& table);
+void addPoolKernels(KernelTable& table);
+
+}  // namespace platform::ml

@@ -1,0 +1,432 @@
+// Element-wise binary and unary ops, activations, cast, softmax, select.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/ml/op_context.hpp"
+
+namespace platform::ml {
+
+namespace {
+
+constexpr int64_t grain = 1 << 15;
+
+// out[i] = f(x[bx(i)], y[by(i)]) over the broadcast shape.
+template <class A, class B, class O, class F>
+void broadcastApply(const A* x, const Shape& xs, const B* y, const Shape& ys, O* out, const Shape& os, F f) {
+    int64_t n = elementCount(os);
+    if (n == 0) return;
+    if (xs == ys) {
+        parallelFor(n, grain, [&](int64_t b, int64_t e) {
+            for (int64_t k = b; k < e; ++k) out[k] = f(x[k], y[k]);
+        });
+        return;
+    }
+    if (elementCount(ys) == 1 && xs == os) {
+        B v = y[0];
+        parallelFor(n, grain, [&](int64_t b, int64_t e) {
+            for (int64_t k = b; k < e; ++k) out[k] = f(x[k], v);
+        });
+        return;
+    }
+    if (elementCount(xs) == 1 && ys == os) {
+        A v = x[0];
+        parallelFor(n, grain, [&](int64_t b, int64_t e) {
+            for (int64_t k = b; k < e; ++k) out[k] = f(v, y[k]);
+        });
+        return;
+    }
+    size_t r = os.size();
+    std::vector<int64_t> sx(r, 0), sy(r, 0);
+    {
+        int64_t s = 1;
+        for (size_t k = xs.size(); k-- > 0;) {
+            sx[k + r - xs.size()] = xs[k] == 1 ? 0 : s;
+            s *= xs[k];
+        }
+        s = 1;
+        for (size_t k = ys.size(); k-- > 0;) {
+            sy[k + r - ys.size()] = ys[k] == 1 ? 0 : s;
+            s *= ys[k];
+        }
+    }
+    int64_t inner = os[r - 1];
+    int64_t ix = sx[r - 1], iy = sy[r - 1];
+    int64_t rows = n / inner;
+    parallelFor(rows, std::max<int64_t>(1, grain / std::max<int64_t>(inner, 1)), [&](int64_t b, int64_t e) {
+        for (int64_t row = b; row < e; ++row) {
+            int64_t rem = row, ox = 0, oy = 0;
+            for (size_t d = r - 1; d-- > 0;) {
+                int64_t id = rem % os[d];
+                rem /= os[d];
+                ox += id * sx[d];
+                oy += id * sy[d];
+            }
+            O* o = out + row * inner;
+            const A* px = x + ox;
+            const B* py = y + oy;
+            if (ix == 1 && iy == 1) {
+                for (int64_t k = 0; k < inner; ++k) o[k] = f(px[k], py[k]);
+            } else if (ix == 1 && iy == 0) {
+                B v = *py;
+                for (int64_t k = 0; k < inner; ++k) o[k] = f(px[k], v);
+            } else if (ix == 0 && iy == 1) {
+                A v = *px;
+                for (int64_t k = 0; k < inner; ++k) o[k] = f(v, py[k]);
+            } else {
+                for (int64_t k = 0; k < inner; ++k) o[k] = f(px[k * ix], py[k * iy]);
+            }
+        }
+    });
+}
+
+enum class Bin { Add, Sub, Mul, Div, FloorDiv, Mod, Pow, Max, Min, Eq, Ne, Lt, Le, Gt, Ge, And, Or, Xor };
+
+template <class T> T applyArith(Bin b, T x, T y) {
+    switch (b) {
+        case Bin::Add: return x + y;
+        case Bin::Sub: return x - y;
+        case Bin::Mul: return x * y;
+        case Bin::Max: return std::max(x, y);
+        case Bin::Min: return std::min(x, y);
+        default: return 0;
+    }
+}
+
+template <Bin B> void binaryKernel(OpContext& c) {
+    const Tensor& x = c.in("x");
+    const Tensor& y = c.in("y");
+    Shape os = broadcastShapes(x.shape, y.shape);
+    constexpr bool compare = B == Bin::Eq || B == Bin::Ne || B == Bin::Lt || B == Bin::Le || B == Bin::Gt || B == Bin::Ge;
+    constexpr bool logical = B == Bin::And || B == Bin::Or || B == Bin::Xor;
+    if (x.isString() || y.isString()) throw ModelError("text operands");
+    if (compare || logical) {
+        Tensor out = Tensor::make(ElementType::Bool, os);
+        auto cmp = [](auto a, auto b) -> int32_t {
+            if constexpr (B == Bin::Eq) return a == b;
+            if constexpr (B == Bin::Ne) return a != b;
+            if constexpr (B == Bin::Lt) return a < b;
+            if constexpr (B == Bin::Le) return a <= b;
+            if constexpr (B == Bin::Gt) return a > b;
+            if constexpr (B == Bin::Ge) return a >= b;
+            if constexpr (B == Bin::And) return (a != 0) && (b != 0);
+            if constexpr (B == Bin::Or) return (a != 0) || (b != 0);
+            if constexpr (B == Bin::Xor) return (a != 0) != (b != 0);
+            return 0;
+        };
+        if (x.isFloat() || y.isFloat()) {
+            Tensor xf = x.convertedTo(x.isFloat() ? x.type : ElementType::Float32);
+            Tensor yf = y.convertedTo(y.isFloat() ? y.type : ElementType::Float32);
+            broadcastApply(xf.f(), xf.shape, yf.f(), yf.shape, out.i(), os, cmp);
+        } else {
+            broadcastApply(x.i(), x.shape, y.i(), y.shape, out.i(), os, cmp);
+        }
+        c.outputs.push_back(std::move(out));
+        return;
+    }
+    ElementType t = c.outType();
+    Tensor out = Tensor::make(t, os);
+    if (isFloatType(t)) {
+        Tensor xf = x.isFloat() ? x : x.convertedTo(ElementType::Float32);
+        Tensor yf = y.isFloat() ? y : y.convertedTo(ElementType::Float32);
+        auto f = [](float a, float b) -> float {
+            if constexpr (B == Bin::Add) return a + b;
+            if constexpr (B == Bin::Sub) return a - b;
+            if constexpr (B == Bin::Mul) return a * b;
+            if constexpr (B == Bin::Div) return a / b;
+            if constexpr (B == Bin::FloorDiv) return std::floor(a / b);
+            if constexpr (B == Bin::Mod) {
+                float m = std::fmod(a, b);
+                return (m != 0 && ((m < 0) != (b < 0))) ? m + b : m;
+            }
+            if constexpr (B == Bin::Pow) return std::pow(a, b);
+            if constexpr (B == Bin::Max) return std::max(a, b);
+            if constexpr (B == Bin::Min) return std::min(a, b);
+            return 0.f;
+        };
+        broadcastApply(xf.f(), xf.shape, yf.f(), yf.shape, out.f(), os, f);
+    } else {
+        Tensor xi = x.isFloat() ? x.convertedTo(ElementType::Int32) : x;
+        Tensor yi = y.isFloat() ? y.convertedTo(ElementType::Int32) : y;
+        if constexpr (B == Bin::Div || B == Bin::FloorDiv || B == Bin::Mod) {
+            for (int64_t k = 0; k < yi.count(); ++k) {
+                if (yi.i()[k] == 0) throw ModelError("integer division by zero");
+            }
+        }
+        auto f = [](int32_t a, int32_t b) -> int32_t {
+            if constexpr (B == Bin::Add) return int32_t(uint32_t(a) + uint32_t(b));
+            if constexpr (B == Bin::Sub) return int32_t(uint32_t(a) - uint32_t(b));
+            if constexpr (B == Bin::Mul) return int32_t(uint32_t(a) * uint32_t(b));
+            if constexpr (B == Bin::Max) return std::max(a, b);
+            if constexpr (B == Bin::Min) return std::min(a, b);
+            if constexpr (B == Bin::Pow) return int32_t(std::pow(double(a), double(b)));
+            if constexpr (B == Bin::Div || B == Bin::FloorDiv || B == Bin::Mod) {
+                if (a == INT32_MIN && b == -1) return INT32_MIN;  // wraps, as the hardware would
+                if constexpr (B == Bin::Div) return a / b;
+                int32_t q = a / b, m = a % b;
+                if (m != 0 && ((m < 0) != (b < 0))) {
+                    q -= 1;
+                    m += b;
+                }
+                if constexpr (B == Bin::FloorDiv) return q;
+                return m;
+            }
+            return 0;
+        };
+        broadcastApply(xi.i(), xi.shape, yi.i(), yi.shape, out.i(), os, f);
+    }
+    c.outputs.push_back(std::move(out));
+}
+
+float erfGelu(float x) { return 0.5f * x * (1.f + std::erf(x * 0.70710678118654752f)); }
+
+template <class F> void unaryFloat(OpContext& c, F f) {
+    const Tensor& x = c.in("x");
+    Tensor xf = x.isFloat() ? x : x.convertedTo(ElementType::Float32);
+    ElementType t = isFloatType(c.outType()) ? c.outType() : ElementType::Float32;
+    Tensor out = Tensor::make(t, x.shape);
+    const float* in = xf.f();
+    float* o = out.f();
+    parallelFor(x.count(), grain / 4, [&](int64_t b, int64_t e) {
+        for (int64_t k = b; k < e; ++k) o[k] = f(in[k]);
+    });
+    c.outputs.push_back(std::move(out));
+}
+
+#define UNARY(NAME, EXPR)                                 \
+    void NAME(OpContext& c) {                             \
+        unaryFloat(c, [](float x) -> float { return EXPR; }); \
+    }
+
+UNARY(opCeil, std::ceil(x))
+UNARY(opFloor, std::floor(x))
+UNARY(opSign, float((x > 0) - (x < 0)))
+UNARY(opSqrt, std::sqrt(x))
+UNARY(opSquare, x* x)
+UNARY(opExp, std::exp(x))
+UNARY(opExp2, std::exp2(x))
+UNARY(opErf, std::erf(x))
+UNARY(opSin, std::sin(x))
+UNARY(opCos, std::cos(x))
+UNARY(opTan, std::tan(x))
+UNARY(opAsin, std::asin(x))
+UNARY(opAcos, std::acos(x))
+UNARY(opAtan, std::atan(x))
+UNARY(opSinh, std::sinh(x))
+UNARY(opCosh, std::cosh(x))
+UNARY(opTanh, std::tanh(x))
+UNARY(opAtanh, std::atanh(x))
+UNARY(opRound, std::nearbyint(x))
+UNARY(opRelu, x > 0 ? x : 0.f)
+UNARY(opRelu6, std::min(std::max(x, 0.f), 6.f))
+UNARY(opSigmoid, 1.f / (1.f + std::exp(-x)))
+UNARY(opSilu, x / (1.f + std::exp(-x)))
+UNARY(opSoftplus, x > 20.f ? x : std::log1p(std::exp(x)))
+UNARY(opSoftsign, x / (1.f + std::fabs(x)))
+#undef UNARY
+
+void opAbs(OpContext& c) {
+    const Tensor& x = c.in("x");
+    if (x.isFloat()) return unaryFloat(c, [](float v) { return std::fabs(v); });
+    Tensor out = Tensor::make(x.type, x.shape);
+    for (int64_t k = 0; k < x.count(); ++k) out.i()[k] = x.i()[k] < 0 ? -x.i()[k] : x.i()[k];
+    c.outputs.push_back(std::move(out));
+}
+
+void opRsqrt(OpContext& c) {
+    float eps = float(c.floatArg("epsilon", 1e-12));
+    unaryFloat(c, [eps](float x) { return 1.f / std::sqrt(x + eps); });
+}
+void opLog(OpContext& c) {
+    float eps = float(c.floatArg("epsilon", 1e-45));
+    unaryFloat(c, [eps](float x) { return std::log(x + eps); });
+}
+void opInverse(OpContext& c) {
+    float eps = float(c.floatArg("epsilon", 1e-4));
+    unaryFloat(c, [eps](float x) { return 1.f / (x + eps); });
+}
+void opClip(OpContext& c) {
+    float a = float(c.floatArg("alpha", 0)), b = float(c.floatArg("beta", 0));
+    if (!c.has("alpha") || !c.has("beta")) throw ModelError("clip needs alpha and beta");
+    unaryFloat(c, [a, b](float x) { return std::min(std::max(x, a), b); });
+}
+void opThreshold(OpContext& c) {
+    float a = float(c.floatArg("alpha", 1));
+    unaryFloat(c, [a](float x) { return std::max(x, a); });
+}
+void opGelu(OpContext& c) {
+    std::string mode = c.stringArg("mode", "EXACT");
+    if (mode == "EXACT") return unaryFloat(c, erfGelu);
+    if (mode == "TANH_APPROXIMATION") {
+        return unaryFloat(c, [](float x) {
+            return 0.5f * x * (1.f + std::tanh(0.7978845608028654f * (x + 0.044715f * x * x * x)));
+        });
+    }
+    if (mode == "SIGMOID_APPROXIMATION") return unaryFloat(c, [](float x) { return x / (1.f + std::exp(-1.702f * x)); });
+    throw ModelError("unknown gelu mode '" + mode + "'");
+}
+void opLeakyRelu(OpContext& c) {
+    float a = float(c.floatArg("alpha", 0.01));
+    unaryFloat(c, [a](float x) { return x >= 0 ? x : a * x; });
+}
+void opElu(OpContext& c) {
+    float a = float(c.floatArg("alpha", 1));
+    unaryFloat(c, [a](float x) { return x > 0 ? x : a * (std::exp(x) - 1.f); });
+}
+void opThresholdedRelu(OpContext& c) {
+    float a = float(c.floatArg("alpha", 1));
+    unaryFloat(c, [a](float x) { return x >= a ? x : 0.f; });
+}
+void opClampedRelu(OpContext& c) {
+    float a = float(c.floatArg("alpha", 0)), b = float(c.floatArg("beta", 6));
+    unaryFloat(c, [a, b](float x) { return x >= 0 ? std::min(b, x) : std::min(b, a * x); });
+}
+void opLinearActivation(OpContext& c) {
+    float a = float(c.floatArg("alpha", 1)), b = float(c.floatArg("beta", 0));
+    unaryFloat(c, [a, b](float x) { return a * x + b; });
+}
+void opSigmoidHard(OpContext& c) {
+    float a = float(c.floatArg("alpha", 0.2)), b = float(c.floatArg("beta", 0.5));
+    unaryFloat(c, [a, b](float x) { return std::min(std::max(a * x + b, 0.f), 1.f); });
+}
+void opScaledTanh(OpContext& c) {
+    float a = float(c.floatArg("alpha", 1)), b = float(c.floatArg("beta", 1));
+    unaryFloat(c, [a, b](float x) { return a * std::tanh(b * x); });
+}
+
+void opPrelu(OpContext& c) {
+    const Tensor& x = c.in("x");
+    Tensor alpha = c.in("alpha").convertedTo(ElementType::Float32);
+    if (x.rank() < 3) throw ModelError("prelu needs an input of rank 3 to 5");
+    int64_t channels = x.shape[1];
+    if (alpha.count() != channels && alpha.count() != 1) throw ModelError("prelu alpha must have one value per channel");
+    int64_t inner = x.count() / (x.shape[0] * channels);
+    Tensor out = Tensor::make(c.outType(), x.shape);
+    for (int64_t k = 0; k < x.count(); ++k) {
+        int64_t ch = (k / inner) % channels;
+        float a = alpha.f()[alpha.count() == 1 ? 0 : ch];
+        float v = x.f()[k];
+        out.f()[k] = v >= 0 ? v : a * v;
+    }
+    c.outputs.push_back(std::move(out));
+}
+
+void opLogicalNot(OpContext& c) {
+    const Tensor& x = c.in("x");
+    Tensor out = Tensor::make(ElementType::Bool, x.shape);
+    for (int64_t k = 0; k < x.count(); ++k) out.i()[k] = x.at(k) == 0;
+    c.outputs.push_back(std::move(out));
+}
+
+void opCast(OpContext& c) {
+    const Tensor& x = c.in("x");
+    std::string name = c.stringArg("dtype", "");
+    auto target = elementTypeFromName(name);
+    if (!target || *target == ElementType::String) throw ModelError("cast to unknown type '" + name + "'");
+    c.outputs.push_back(x.convertedTo(*target));
+}
+
+}  // namespace
+
+Tensor addBroadcast(const Tensor& a, const Tensor& b) {
+    Tensor af = a.isFloat() ? a : a.convertedTo(ElementType::Float32);
+    Tensor bf = b.isFloat() ? b : b.convertedTo(ElementType::Float32);
+    Shape os = broadcastShapes(af.shape, bf.shape);
+    Tensor out = Tensor::make(ElementType::Float32, os);
+    broadcastApply(af.f(), af.shape, bf.f(), bf.shape, out.f(), os, [](float x, float y) { return x + y; });
+    return out;
+}
+
+void softmaxRows(const float* in, float* out, int64_t outer, int64_t n, int64_t inner) {
+    parallelFor(outer * inner, std::max<int64_t>(1, 4096 / std::max<int64_t>(n, 1)), [&](int64_t b, int64_t e) {
+        for (int64_t r = b; r < e; ++r) {
+            int64_t o = r / inner, i = r % inner;
+            const float* p = in + o * n * inner + i;
+            float* q = out + o * n * inner + i;
+            float m = -INFINITY;
+            for (int64_t k = 0; k < n; ++k) m = std::max(m, p[k * inner]);
+            if (m == -INFINITY) {
+                // Every position masked out: attend to nothing rather than produce NaN.
+                for (int64_t k = 0; k < n; ++k) q[k * inner] = 0.f;
+                continue;
+            }
+            float sum = 0;
+            for (int64_t k = 0; k < n; ++k) {
+                float v = std::exp(p[k * inner] - m);
+                q[k * inner] = v;
+                sum += v;
+            }
+            float inv = 1.f / sum;
+            for (int64_t k = 0; k < n; ++k) q[k * inner] *= inv;
+        }
+    });
+}
+
+namespace {
+
+void opSoftmax(OpContext& c) {
+    const Tensor& x = c.in("x");
+    if (!x.isFloat()) throw ModelError("softmax needs a floating-point input");
+    int64_t axis = normalizeAxis(c.intArg("axis", -1), x.rank());
+    int64_t outer = 1, inner = 1;
+    for (int64_t d = 0; d < axis; ++d) outer *= x.shape[size_t(d)];
+    for (int64_t d = axis + 1; d < x.rank(); ++d) inner *= x.shape[size_t(d)];
+    Tensor out = Tensor::make(c.outType(), x.shape);
+    softmaxRows(x.f(), out.f(), outer, x.shape[size_t(axis)], inner);
+    c.outputs.push_back(std::move(out));
+}
+
+void opSelect(OpContext& c) {
+    const Tensor& cond = c.in("cond");
+    const Tensor& a = c.in("a");
+    const Tensor& b = c.in("b");
+    Shape os = broadcastShapes(broadcastShapes(cond.shape, a.shape), b.shape);
+    ElementType t = c.outType();
+    Tensor ac = a.convertedTo(t), bc = b.convertedTo(t);
+    Tensor cc = cond.isFloat() ? cond.convertedTo(ElementType::Bool) : cond;
+    // Pick by broadcasting cond against the index of each element.
+    Tensor idx = Tensor::make(ElementType::Int32, os);
+    Tensor iota = Tensor::make(ElementType::Int32, os);
+    for (int64_t k = 0; k < iota.count(); ++k) iota.i()[k] = int32_t(k);
+    broadcastApply(cc.i(), cc.shape, iota.i(), os, idx.i(), os, [](int32_t cv, int32_t) { return cv; });
+    Tensor out = Tensor::make(t, os);
+    if (isFloatType(t)) {
+        Tensor fa = Tensor::make(t, os), fb = Tensor::make(t, os);
+        broadcastApply(ac.f(), ac.shape, iota.i(), os, fa.f(), os, [](float v, int32_t) { return v; });
+        broadcastApply(bc.f(), bc.shape, iota.i(), os, fb.f(), os, [](float v, int32_t) { return v; });
+        for (int64_t k = 0; k < out.count(); ++k) out.f()[k] = idx.i()[k] ? fa.f()[k] : fb.f()[k];
+    } else {
+        Tensor ia = Tensor::make(t, os), ib = Tensor::make(t, os);
+        broadcastApply(ac.i(), ac.shape, iota.i(), os, ia.i(), os, [](int32_t v, int32_t) { return v; });
+        broadcastApply(bc.i(), bc.shape, iota.i(), os, ib.i(), os, [](int32_t v, int32_t) { return v; });
+        for (int64_t k = 0; k < out.count(); ++k) out.i()[k] = idx.i()[k] ? ia.i()[k] : ib.i()[k];
+    }
+    c.outputs.push_back(std::move(out));
+}
+
+}  // namespace
+
+void addElementwiseKernels(KernelTable& t) {
+    t.insert(t.end(), {
+        {"add", binaryKernel<Bin::Add>}, {"sub", binaryKernel<Bin::Sub>}, {"mul", binaryKernel<Bin::Mul>},
+        {"real_div", binaryKernel<Bin::Div>}, {"floor_div", binaryKernel<Bin::FloorDiv>}, {"mod", binaryKernel<Bin::Mod>},
+        {"pow", binaryKernel<Bin::Pow>}, {"maximum", binaryKernel<Bin::Max>}, {"minimum", binaryKernel<Bin::Min>},
+        {"equal", binaryKernel<Bin::Eq>}, {"not_equal", binaryKernel<Bin::Ne>}, {"less", binaryKernel<Bin::Lt>},
+        {"less_equal", binaryKernel<Bin::Le>}, {"greater", binaryKernel<Bin::Gt>},
+        {"greater_equal", binaryKernel<Bin::Ge>}, {"logical_and", binaryKernel<Bin::And>},
+        {"logical_or", binaryKernel<Bin::Or>}, {"logical_xor", binaryKernel<Bin::Xor>},
+        {"abs", opAbs}, {"ceil", opCeil}, {"floor", opFloor}, {"sign", opSign}, {"sqrt", opSqrt},
+        {"square", opSquare}, {"exp", opExp}, {"exp2", opExp2}, {"erf", opErf}, {"sin", opSin}, {"cos", opCos},
+        {"tan", opTan}, {"asin", opAsin}, {"acos", opAcos}, {"atan", opAtan}, {"sinh", opSinh}, {"cosh", opCosh},
+        {"tanh", opTanh}, {"atanh", opAtanh}, {"round", opRound}, {"rsqrt", opRsqrt}, {"log", opLog},
+        {"inverse", opInverse}, {"logical_not", opLogicalNot}, {"clip", opClip}, {"threshold", opThreshold},
+        {"cast", opCast}, {"relu", opRelu}, {"relu6", opRelu6}, {"sigmoid", opSigmoid}, {"silu", opSilu},
+        {"softplus", opSoftplus}, {"softsign", opSoftsign}, {"gelu", opGelu}, {"leaky_relu", opLeakyRelu},
+        {"elu", opElu}, {"thresholded_relu", opThresholdedRelu}, {"prelu", opPrelu},
+        {"clamped_relu", opClampedRelu}, {"linear_activation", opLinearActivation},
+        {"sigmoid_hard", opSigmoidHard}, {"scaled_tanh", opScaledTanh}, {"softmax", opSoftmax},
+        {"select", opSelect},
+    });
+}
+
+}  // namespace platform::ml

@@ -1,0 +1,438 @@
+// Matrix products (through OpenBLAS) and convolutions.
+#include <cblas.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/ml/op_context.hpp"
+
+namespace platform::ml {
+
+namespace {
+
+Tensor asFloat(const Tensor& t) { return t.isFloat() ? t : t.convertedTo(ElementType::Float32); }
+
+}  // namespace
+
+void matrixVector(const float* w, const float* x, int64_t rows, int64_t k, float* y, bool accumulate) {
+    parallelFor(rows, std::max<int64_t>(1, (int64_t(1) << 17) / std::max<int64_t>(k, 1)), [=](int64_t b, int64_t e) {
+        for (int64_t r = b; r < e; ++r) {
+            const float* row = w + r * k;
+            // Eight independent sums keep the multiply-adds in flight.
+            float a[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+            int64_t i = 0;
+            for (; i + 8 <= k; i += 8) {
+                for (int j = 0; j < 8; ++j) a[j] += row[i + j] * x[i + j];
+            }
+            float s = ((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7]));
+            for (; i < k; ++i) s += row[i] * x[i];
+            y[r] = accumulate ? y[r] + s : s;
+        }
+    });
+}
+
+namespace {
+
+void opLinear(OpContext& c) {
+    Tensor x = asFloat(c.in("x"));
+    Tensor w = asFloat(c.in("weight"));
+    if (x.rank() < 1 || w.rank() != 2) throw ModelError("linear needs x of rank >= 1 and a weight of rank 2");
+    int64_t din = x.shape.back();
+    if (w.shape[1] != din) {
+        throw ModelError("linear weight " + shapeText(w.shape) + " does not fit input " + shapeText(x.shape));
+    }
+    int64_t dout = w.shape[0];
+    int64_t m = x.count() / std::max<int64_t>(din, 1);
+    Shape os = x.shape;
+    os.back() = dout;
+    Tensor out = Tensor::make(c.outType(), os);
+    const Tensor* bias = c.optional("bias");
+    float beta = 0;
+    if (bias) {
+        Tensor b = asFloat(*bias);
+        if (b.count() != dout) throw ModelError("linear bias must have " + std::to_string(dout) + " values");
+        for (int64_t r = 0; r < m; ++r) std::memcpy(out.f() + r * dout, b.f(), size_t(dout) * 4);
+        beta = 1;
+    }
+    if (m > 0 && dout > 0) {
+        if (din == 0) {
+            if (!bias) std::memset(out.f(), 0, size_t(m * dout) * 4);
+        } else if (m <= 2) {
+            for (int64_t r = 0; r < m; ++r) matrixVector(w.f(), x.f() + r * din, dout, din, out.f() + r * dout, bias != nullptr);
+        } else {
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(m), int(dout), int(din), 1.f, x.f(), int(din),
+                        w.f(), int(din), beta, out.f(), int(dout));
+        }
+    }
+    c.outputs.push_back(std::move(out));
+}
+
+// Batched C = op(A)·op(B) with NumPy broadcasting of the batch dims.
+Tensor batchedMatmul(const Tensor& a0, const Tensor& b0, bool ta, bool tb, ElementType outType) {
+    Tensor a = asFloat(a0), b = asFloat(b0);
+    Shape as = a.shape, bs = b.shape;
+    bool aVector = as.size() == 1, bVector = bs.size() == 1;
+    if (as.empty() || bs.empty()) throw ModelError("matmul operands must have rank >= 1");
+    if (aVector) {
+        as.insert(as.begin(), 1);
+        ta = false;
+    }
+    if (bVector) {
+        bs.push_back(1);
+        tb = false;
+    }
+    int64_t m = ta ? as[as.size() - 1] : as[as.size() - 2];
+    int64_t ka = ta ? as[as.size() - 2] : as[as.size() - 1];
+    int64_t kb = tb ? bs[bs.size() - 1] : bs[bs.size() - 2];
+    int64_t n = tb ? bs[bs.size() - 2] : bs[bs.size() - 1];
+    if (ka != kb) throw ModelError("matmul shapes " + shapeText(a.shape) + " and " + shapeText(b.shape) + " do not fit");
+    Shape abatch(as.begin(), as.end() - 2), bbatch(bs.begin(), bs.end() - 2);
+    Shape batch = broadcastShapes(abatch, bbatch);
+    Shape os = batch;
+    if (!aVector) os.push_back(m);
+    if (!bVector) os.push_back(n);
+    Tensor out = Tensor::make(outType, os);
+    int64_t batches = elementCount(batch);
+    int64_t aMat = as[as.size() - 2] * as[as.size() - 1], bMat = bs[bs.size() - 2] * bs[bs.size() - 1];
+    // Offsets of each batch entry in a and b, following broadcasting.
+    auto offsets = [&](const Shape& s, int64_t mat) {
+        std::vector<int64_t> off(static_cast<size_t>(batches));
+        size_t r = batch.size();
+        std::vector<int64_t> strides(r, 0);
+        int64_t st = mat;
+        for (size_t k = s.size(); k-- > 0;) {
+            strides[k + r - s.size()] = s[k] == 1 ? 0 : st;
+            st *= s[k];
+        }
+        for (int64_t i = 0; i < batches; ++i) {
+            int64_t rem = i, o = 0;
+            for (size_t d = r; d-- > 0;) {
+                o += (rem % batch[d]) * strides[d];
+                rem /= batch[d];
+            }
+            off[size_t(i)] = o;
+        }
+        return off;
+    };
+    auto aoff = offsets(abatch, aMat), boff = offsets(bbatch, bMat);
+    int lda = int(as.back()), ldb = int(bs.back());
+    if (m * n == 0) return out;
+    if (ka == 0) {
+        std::memset(out.f(), 0, size_t(out.count()) * 4);
+        return out;
+    }
+    auto one = [&](int64_t i) {
+        cblas_sgemm(CblasRowMajor, ta ? CblasTrans : CblasNoTrans, tb ? CblasTrans : CblasNoTrans, int(m), int(n),
+                    int(ka), 1.f, a.f() + aoff[size_t(i)], lda, b.f() + boff[size_t(i)], ldb, 0.f,
+                    out.f() + i * m * n, int(n));
+    };
+    if (batches > 1 && m * n * ka < (1 << 18)) {
+        // Many small products: spread the batch across threads.
+        parallelFor(batches, 1, [&](int64_t b0i, int64_t e) {
+            for (int64_t i = b0i; i < e; ++i) one(i);
+        });
+    } else {
+        for (int64_t i = 0; i < batches; ++i) one(i);
+    }
+    return out;
+}
+
+void opMatmul(OpContext& c) {
+    c.outputs.push_back(batchedMatmul(c.in("x"), c.in("y"), c.boolArg("transpose_x", false),
+                                      c.boolArg("transpose_y", false), c.outType()));
+}
+
+void opEinsum(OpContext& c) {
+    std::string eq = c.stringArg("equation", "");
+    auto values = c.list("values");
+    if (values.size() != 2) throw ModelError("einsum takes two values");
+    eq.erase(std::remove(eq.begin(), eq.end(), ' '), eq.end());
+    auto arrow = eq.find("->");
+    auto comma = eq.find(',');
+    if (arrow == std::string::npos || comma == std::string::npos || comma > arrow) {
+        throw ModelError("einsum equation '" + eq + "' is not supported");
+    }
+    std::string a = eq.substr(0, comma), b = eq.substr(comma + 1, arrow - comma - 1), o = eq.substr(arrow + 2);
+    // Supported: "nchw,nwhu->nchu" and "chw,whr->chr" under any renaming of letters.
+    bool rank4 = a.size() == 4 && b.size() == 4 && o.size() == 4 && b[0] == a[0] && b[1] == a[3] && b[2] == a[2] &&
+                 o[0] == a[0] && o[1] == a[1] && o[2] == a[2] && o[3] == b[3];
+    bool rank3 = a.size() == 3 && b.size() == 3 && o.size() == 3 && b[0] == a[2] && b[1] == a[1] && o[0] == a[0] &&
+                 o[1] == a[1] && o[2] == b[2];
+    if (!rank4 && !rank3) throw ModelError("einsum equation '" + eq + "' is not supported");
+    Tensor x = asFloat(values[0]), y = asFloat(values[1]);
+    if (rank3) {
+        x = x.reshaped({1, x.shape[0], x.shape[1], x.shape[2]});
+        y = y.reshaped({1, y.shape[0], y.shape[1], y.shape[2]});
+    }
+    if (x.rank() != 4 || y.rank() != 4) throw ModelError("einsum operands have the wrong rank");
+    // x [B,C,H,W] · y [B,W,H,U] -> [B,C,H,U]; B and H broadcast.
+    int64_t B = std::max(x.shape[0], y.shape[0]), C = x.shape[1], H = std::max(x.shape[2], y.shape[2]),
+            W = x.shape[3], U = y.shape[3];
+    if (y.shape[1] != W || (x.shape[0] != y.shape[0] && x.shape[0] != 1 && y.shape[0] != 1) ||
+        (x.shape[2] != y.shape[2] && x.shape[2] != 1 && y.shape[2] != 1)) {
+        throw ModelError("einsum operands " + shapeText(x.shape) + " and " + shapeText(y.shape) + " do not fit");
+    }
+    Tensor out = Tensor::zeros(c.outType(), {B, C, H, U});
+    for (int64_t bb = 0; bb < B; ++bb) {
+        for (int64_t h = 0; h < H; ++h) {
+            int64_t xb = x.shape[0] == 1 ? 0 : bb, yb = y.shape[0] == 1 ? 0 : bb;
+            int64_t xh = x.shape[2] == 1 ? 0 : h, yh = y.shape[2] == 1 ? 0 : h;
+            for (int64_t cc = 0; cc < C; ++cc) {
+                for (int64_t w = 0; w < W; ++w) {
+                    float xv = x.f()[((xb * C + cc) * x.shape[2] + xh) * W + w];
+                    const float* yr = y.f() + ((yb * W + w) * y.shape[2] + yh) * U;
+                    float* orow = out.f() + ((bb * C + cc) * H + h) * U;
+                    for (int64_t u = 0; u < U; ++u) orow[u] += xv * yr[u];
+                }
+            }
+        }
+    }
+    if (rank3) out = out.reshaped({C, H, U});
+    c.outputs.push_back(std::move(out));
+}
+
+struct ConvGeometry {
+    int64_t spatial = 0;
+    std::vector<int64_t> in, kernel, out, stride, dilation, padBefore;
+};
+
+std::vector<int64_t> listArg(OpContext& c, const char* name, int64_t n, int64_t fallback) {
+    auto v = c.intsArg(name);
+    if (v.empty()) return std::vector<int64_t>(size_t(n), fallback);
+    if (int64_t(v.size()) != n) throw ModelError(std::string("argument '") + name + "' has the wrong length");
+    return v;
+}
+
+// Padding for "valid", "same", "same_lower" and "custom".
+void resolvePadding(OpContext& c, ConvGeometry& g, bool transpose, std::vector<int64_t>& padAfter) {
+    std::string padType = c.stringArg("pad_type", "valid");
+    g.padBefore.assign(size_t(g.spatial), 0);
+    padAfter.assign(size_t(g.spatial), 0);
+    if (padType == "custom") {
+        auto pad = listArg(c, "pad", 2 * g.spatial, 0);
+        for (int64_t d = 0; d < g.spatial; ++d) {
+            g.padBefore[size_t(d)] = pad[size_t(2 * d)];
+            padAfter[size_t(d)] = pad[size_t(2 * d + 1)];
+        }
+    } else if (padType == "same" || padType == "same_lower") {
+        if (transpose) return;
+        for (int64_t d = 0; d < g.spatial; ++d) {
+            size_t k = size_t(d);
+            int64_t eff = (g.kernel[k] - 1) * g.dilation[k] + 1;
+            int64_t outD = (g.in[k] + g.stride[k] - 1) / g.stride[k];
+            int64_t total = std::max<int64_t>(0, (outD - 1) * g.stride[k] + eff - g.in[k]);
+            int64_t small = total / 2;
+            g.padBefore[k] = padType == "same" ? small : total - small;
+            padAfter[k] = total - g.padBefore[k];
+        }
+    } else if (padType != "valid") {
+        throw ModelError("unknown pad_type '" + padType + "'");
+    }
+}
+
+// im2col for one image: cols [Cin*K, outSpatial].
+void im2col(const float* img, int64_t channels, const ConvGeometry& g, float* cols) {
+    int64_t kcount = elementCount(g.kernel), ocount = elementCount(g.out);
+    int64_t icount = elementCount(g.in);
+    size_t s = size_t(g.spatial);
+    parallelFor(channels * kcount, 8, [&](int64_t b, int64_t e) {
+        std::vector<int64_t> kidx(s), oidx(s);
+        for (int64_t row = b; row < e; ++row) {
+            int64_t ch = row / kcount, kflat = row % kcount;
+            for (size_t d = s; d-- > 0;) {
+                kidx[d] = kflat % g.kernel[d];
+                kflat /= g.kernel[d];
+            }
+            float* dst = cols + row * ocount;
+            const float* src = img + ch * icount;
+            std::fill(oidx.begin(), oidx.end(), 0);
+            for (int64_t o = 0; o < ocount; ++o) {
+                int64_t off = 0;
+                bool inside = true;
+                for (size_t d = 0; d < s; ++d) {
+                    int64_t pos = oidx[d] * g.stride[d] - g.padBefore[d] + kidx[d] * g.dilation[d];
+                    if (pos < 0 || pos >= g.in[d]) {
+                        inside = false;
+                        break;
+                    }
+                    off = off * g.in[d] + pos;
+                }
+                dst[o] = inside ? src[off] : 0.f;
+                for (size_t d = s; d-- > 0;) {
+                    if (++oidx[d] < g.out[d]) break;
+                    oidx[d] = 0;
+                }
+            }
+        }
+    });
+}
+
+void opConv(OpContext& c) {
+    Tensor x = asFloat(c.in("x"));
+    Tensor w = asFloat(c.in("weight"));
+    if (x.rank() < 3 || x.rank() > 5 || w.rank() != x.rank()) throw ModelError("conv needs x and weight of equal rank 3 to 5");
+    ConvGeometry g;
+    g.spatial = x.rank() - 2;
+    int64_t groups = c.intArg("groups", 1);
+    int64_t n = x.shape[0], cin = x.shape[1], cout = w.shape[0];
+    if (groups < 1 || cin % groups != 0 || cout % groups != 0 || w.shape[1] != cin / groups) {
+        throw ModelError("conv weight " + shapeText(w.shape) + " does not fit input " + shapeText(x.shape) + " with " +
+                         std::to_string(groups) + " groups");
+    }
+    g.in.assign(x.shape.begin() + 2, x.shape.end());
+    g.kernel.assign(w.shape.begin() + 2, w.shape.end());
+    g.stride = listArg(c, "strides", g.spatial, 1);
+    g.dilation = listArg(c, "dilations", g.spatial, 1);
+    std::vector<int64_t> padAfter;
+    resolvePadding(c, g, false, padAfter);
+    Shape os = {n, cout};
+    for (int64_t d = 0; d < g.spatial; ++d) {
+        size_t k = size_t(d);
+        int64_t eff = (g.kernel[k] - 1) * g.dilation[k] + 1;
+        int64_t o = (g.in[k] + g.padBefore[k] + padAfter[k] - eff) / g.stride[k] + 1;
+        if (o < 0 || g.in[k] + g.padBefore[k] + padAfter[k] < eff) o = 0;
+        g.out.push_back(o);
+        os.push_back(o);
+    }
+    Tensor out = Tensor::make(c.outType(), os);
+    int64_t ocount = elementCount(g.out), kcount = elementCount(g.kernel);
+    int64_t cinG = cin / groups, coutG = cout / groups;
+    const Tensor* biasArg = c.optional("bias");
+    Tensor bias = biasArg ? asFloat(*biasArg) : Tensor();
+    if (biasArg && bias.count() != cout) throw ModelError("conv bias must have one value per output channel");
+    std::vector<float> cols(static_cast<size_t>(cinG * kcount * ocount));
+    bool pointwise = kcount == 1 && std::all_of(g.stride.begin(), g.stride.end(), [](int64_t s) { return s == 1; }) &&
+                     std::all_of(g.padBefore.begin(), g.padBefore.end(), [](int64_t p) { return p == 0; }) &&
+                     std::all_of(padAfter.begin(), padAfter.end(), [](int64_t p) { return p == 0; });
+    int64_t icount = elementCount(g.in);
+    for (int64_t b = 0; b < n; ++b) {
+        for (int64_t gr = 0; gr < groups; ++gr) {
+            const float* img = x.f() + (b * cin + gr * cinG) * icount;
+            const float* src = img;
+            if (!pointwise) {
+                im2col(img, cinG, g, cols.data());
+                src = cols.data();
+            }
+            float* dst = out.f() + (b * cout + gr * coutG) * ocount;
+            float beta = 0;
+            if (biasArg) {
+                for (int64_t oc = 0; oc < coutG; ++oc) std::fill(dst + oc * ocount, dst + (oc + 1) * ocount, bias.f()[gr * coutG + oc]);
+                beta = 1;
+            }
+            if (ocount > 0 && coutG > 0) {
+                cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, int(coutG), int(ocount), int(cinG * kcount), 1.f,
+                            w.f() + gr * coutG * cinG * kcount, int(cinG * kcount), src, int(ocount), beta, dst,
+                            int(ocount));
+            }
+        }
+    }
+    c.outputs.push_back(std::move(out));
+}
+
+void opConvTranspose(OpContext& c) {
+    Tensor x = asFloat(c.in("x"));
+    Tensor w = asFloat(c.in("weight"));
+    if (x.rank() < 3 || x.rank() > 5 || w.rank() != x.rank()) {
+        throw ModelError("conv_transpose needs x and weight of equal rank 3 to 5");
+    }
+    ConvGeometry g;
+    g.spatial = x.rank() - 2;
+    int64_t groups = c.intArg("groups", 1);
+    int64_t n = x.shape[0], cin = x.shape[1];
+    if (groups < 1 || cin % groups != 0 || w.shape[0] != cin) {
+        throw ModelError("conv_transpose weight " + shapeText(w.shape) + " does not fit input " + shapeText(x.shape));
+    }
+    int64_t coutG = w.shape[1], cout = coutG * groups, cinG = cin / groups;
+    g.in.assign(x.shape.begin() + 2, x.shape.end());
+    g.kernel.assign(w.shape.begin() + 2, w.shape.end());
+    g.stride = listArg(c, "strides", g.spatial, 1);
+    g.dilation = listArg(c, "dilations", g.spatial, 1);
+    std::vector<int64_t> padAfter;
+    resolvePadding(c, g, true, padAfter);
+    std::string padType = c.stringArg("pad_type", "valid");
+    auto outputShape = c.intsArg("output_shape");
+    Shape os = {n, cout};
+    for (int64_t d = 0; d < g.spatial; ++d) {
+        size_t k = size_t(d);
+        int64_t full = (g.in[k] - 1) * g.stride[k] + (g.kernel[k] - 1) * g.dilation[k] + 1;
+        int64_t o = full - g.padBefore[k] - padAfter[k];
+        if (padType == "same" || padType == "same_lower") {
+            o = g.in[k] * g.stride[k];
+            int64_t total = full - o;
+            g.padBefore[k] = padType == "same" ? total / 2 : total - total / 2;
+        }
+        if (!outputShape.empty()) {
+            int64_t want = outputShape[outputShape.size() - size_t(g.spatial) + k];
+            if (padType != "custom" && padType != "same" && padType != "same_lower") g.padBefore[k] = 0;
+            o = want;
+        }
+        if (o < 0) throw ModelError("conv_transpose output would be empty");
+        g.out.push_back(o);
+        os.push_back(o);
+    }
+    Tensor out = Tensor::zeros(c.outType(), os);
+    int64_t icount = elementCount(g.in), kcount = elementCount(g.kernel), ocount = elementCount(g.out);
+    std::vector<float> cols(static_cast<size_t>(coutG * kcount * icount));
+    size_t s = size_t(g.spatial);
+    for (int64_t b = 0; b < n; ++b) {
+        for (int64_t gr = 0; gr < groups; ++gr) {
+            // cols[coutG*K, in] = Wᵀ[coutG*K, cinG] · x[cinG, in]
+            const float* wg = w.f() + gr * cinG * coutG * kcount;
+            const float* xg = x.f() + (b * cin + gr * cinG) * icount;
+            cblas_sgemm(CblasRowMajor, CblasTrans, CblasNoTrans, int(coutG * kcount), int(icount), int(cinG), 1.f, wg,
+                        int(coutG * kcount), xg, int(icount), 0.f, cols.data(), int(icount));
+            float* dst = out.f() + (b * cout + gr * coutG) * ocount;
+            std::vector<int64_t> kidx(s), iidx(s);
+            for (int64_t row = 0; row < coutG * kcount; ++row) {
+                int64_t oc = row / kcount, kflat = row % kcount;
+                for (size_t d = s; d-- > 0;) {
+                    kidx[d] = kflat % g.kernel[d];
+                    kflat /= g.kernel[d];
+                }
+                std::fill(iidx.begin(), iidx.end(), 0);
+                const float* src = cols.data() + row * icount;
+                for (int64_t i = 0; i < icount; ++i) {
+                    int64_t off = 0;
+                    bool inside = true;
+                    for (size_t d = 0; d < s; ++d) {
+                        int64_t pos = iidx[d] * g.stride[d] + kidx[d] * g.dilation[d] - g.padBefore[d];
+                        if (pos < 0 || pos >= g.out[d]) {
+                            inside = false;
+                            break;
+                        }
+                        off = off * g.out[d] + pos;
+                    }
+                    if (inside) dst[oc * ocount + off] += src[i];
+                    for (size_t d = s; d-- > 0;) {
+                        if (++iidx[d] < g.in[d]) break;
+                        iidx[d] = 0;
+                    }
+                }
+            }
+        }
+    }
+    if (const Tensor* biasArg = c.optional("bias")) {
+        Tensor bias = asFloat(*biasArg);
+        if (bias.count() != cout) throw ModelError("conv_transpose bias must have one value per output channel");
+        for (int64_t b = 0; b < n; ++b) {
+            for (int64_t oc = 0; oc < cout; ++oc) {
+                float* p = out.f() + (b * cout + oc) * ocount;
+                for (int64_t k = 0; k < ocount; ++k) p[k] += bias.f()[oc];
+            }
+        }
+    }
+    c.outputs.push_back(std::move(out));
+}
+
+}  // namespace
+
+Tensor matmulTensors(const Tensor& a, const Tensor& b, bool ta, bool tb, ElementType outType) {
+    return batchedMatmul(a, b, ta, tb, outType);
+}
+
+void addLinearKernels(KernelTable& t) {
+    t.insert(t.end(), {{"linear", opLinear}, {"matmul", opMatmul}, {"einsum", opEinsum}, {"conv", opConv},
+                       {"conv_transpose", opConvTranspose}});
+}
+
+}  // namespace platform::ml

@@ -1,0 +1,170 @@
+// Normalisation ops.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ml/op_context.hpp"
+
+namespace platform::ml {
+
+namespace {
+
+Tensor asFloat(const Tensor& t) { return t.isFloat() ? t : t.convertedTo(ElementType::Float32); }
+
+// Normalises each contiguous row of n values in place: (x - mean)/sqrt(var + eps).
+void normalizeRows(float* data, int64_t rows, int64_t n, float eps) {
+    parallelFor(rows, std::max<int64_t>(1, 8192 / std::max<int64_t>(n, 1)), [&](int64_t b, int64_t e) {
+        for (int64_t r = b; r < e; ++r) {
+            float* p = data + r * n;
+            double mean = 0;
+            for (int64_t k = 0; k < n; ++k) mean += p[k];
+            mean /= double(n);
+            double var = 0;
+            for (int64_t k = 0; k < n; ++k) var += (p[k] - mean) * (p[k] - mean);
+            var /= double(n);
+            float inv = float(1.0 / std::sqrt(var + double(eps)));
+            float m = float(mean);
+            for (int64_t k = 0; k < n; ++k) p[k] = (p[k] - m) * inv;
+        }
+    });
+}
+
+void opLayerNorm(OpContext& c) {
+    Tensor x = asFloat(c.in("x"));
+    std::vector<int64_t> axes;
+    if (c.has("axes")) {
+        for (int64_t a : c.intsArg("axes")) axes.push_back(normalizeAxis(a, x.rank()));
+    } else {
+        for (int64_t d = 0; d < x.rank(); ++d) axes.push_back(d);
+    }
+    std::sort(axes.begin(), axes.end());
+    float eps = float(c.floatArg("epsilon", 1e-5));
+    int64_t n = 1;
+    for (int64_t a : axes) n *= x.shape[size_t(a)];
+    bool trailing = true;
+    for (size_t k = 0; k < axes.size(); ++k) trailing = trailing && axes[k] == x.rank() - int64_t(axes.size() - k);
+    Tensor work = Tensor::make(c.outType(), x.shape);
+    Tensor moved = trailing ? x : moveAxesLast(x, axes);
+    std::copy(moved.f(), moved.f() + x.count(), work.f());
+    int64_t rows = n == 0 ? 0 : x.count() / n;
+    normalizeRows(work.f(), rows, n, eps);
+    const Tensor* g = c.optional("gamma");
+    const Tensor* b = c.optional("beta");
+    Tensor gf = g ? asFloat(*g) : Tensor(), bf = b ? asFloat(*b) : Tensor();
+    if ((g && gf.count() != n) || (b && bf.count() != n)) throw ModelError("layer_norm gamma and beta must match the normalised axes");
+    if (g || b) {
+        for (int64_t r = 0; r < rows; ++r) {
+            float* p = work.f() + r * n;
+            for (int64_t k = 0; k < n; ++k) p[k] = p[k] * (g ? gf.f()[k] : 1.f) + (b ? bf.f()[k] : 0.f);
+        }
+    }
+    if (!trailing) {
+        // Undo the move: the moved layout has the kept axes first, then the normalised ones.
+        std::vector<int64_t> order;
+        for (int64_t d = 0; d < x.rank(); ++d) {
+            if (!std::binary_search(axes.begin(), axes.end(), d)) order.push_back(d);
+        }
+        for (int64_t a : axes) order.push_back(a);
+        Shape movedShape;
+        for (int64_t d : order) movedShape.push_back(x.shape[size_t(d)]);
+        std::vector<int64_t> inverse(order.size());
+        for (size_t k = 0; k < order.size(); ++k) inverse[size_t(order[k])] = int64_t(k);
+        work = transposeTensor(work.reshaped(movedShape), inverse);
+    }
+    c.outputs.push_back(std::move(work));
+}
+
+void channelAffine(OpContext& c, Tensor& out, const Tensor* mean, const Tensor* var, float eps) {
+    int64_t n = out.shape[0], ch = out.shape[1];
+    int64_t inner = n * ch == 0 ? 0 : out.count() / (n * ch);
+    const Tensor* g = c.optional("gamma");
+    const Tensor* b = c.optional("beta");
+    Tensor gf = g ? asFloat(*g) : Tensor(), bf = b ? asFloat(*b) : Tensor();
+    Tensor mf = mean ? asFloat(*mean) : Tensor(), vf = var ? asFloat(*var) : Tensor();
+    for (const Tensor* t : {&gf, &bf, &mf, &vf}) {
+        if (t->ptr && t->count() != ch) throw ModelError("per-channel parameters must have " + std::to_string(ch) + " values");
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        for (int64_t k = 0; k < ch; ++k) {
+            float scale = g ? gf.f()[k] : 1.f, shift = b ? bf.f()[k] : 0.f;
+            if (mean) {
+                float inv = 1.f / std::sqrt(vf.f()[k] + eps);
+                shift -= mf.f()[k] * inv * scale;
+                scale *= inv;
+            }
+            float* p = out.f() + (i * ch + k) * inner;
+            for (int64_t j = 0; j < inner; ++j) p[j] = p[j] * scale + shift;
+        }
+    }
+}
+
+void opBatchNorm(OpContext& c) {
+    Tensor x = asFloat(c.in("x"));
+    if (x.rank() < 2) throw ModelError("batch_norm needs an input of rank 3 to 5");
+    Tensor out = Tensor::make(c.outType(), x.shape);
+    std::copy(x.f(), x.f() + x.count(), out.f());
+    channelAffine(c, out, &c.in("mean"), &c.in("variance"), float(c.floatArg("epsilon", 1e-5)));
+    c.outputs.push_back(std::move(out));
+}
+
+void opInstanceNorm(OpContext& c) {
+    Tensor x = asFloat(c.in("x"));
+    if (x.rank() < 3) throw ModelError("instance_norm needs an input of rank 3 or 4");
+    Tensor out = Tensor::make(c.outType(), x.shape);
+    std::copy(x.f(), x.f() + x.count(), out.f());
+    int64_t rows = x.shape[0] * x.shape[1];
+    normalizeRows(out.f(), rows, rows == 0 ? 0 : x.count() / rows, float(c.floatArg("epsilon", 1e-5)));
+    channelAffine(c, out, nullptr, nullptr, 0);
+    c.outputs.push_back(std::move(out));
+}
+
+void opL2Norm(OpContext& c) {
+    Tensor x = asFloat(c.in("x"));
+    if (x.rank() < 3) throw ModelError("l2_norm needs an input of rank 3 or more");
+    float eps = float(c.floatArg("epsilon", 1e-6));
+    int64_t n = x.shape[x.shape.size() - 1] * x.shape[x.shape.size() - 2] * x.shape[x.shape.size() - 3];
+    Tensor out = Tensor::make(c.outType(), x.shape);
+    int64_t rows = n == 0 ? 0 : x.count() / n;
+    for (int64_t r = 0; r < rows; ++r) {
+        const float* p = x.f() + r * n;
+        double s = 0;
+        for (int64_t k = 0; k < n; ++k) s += double(p[k]) * p[k];
+        float inv = float(1.0 / std::sqrt(s + eps));
+        for (int64_t k = 0; k < n; ++k) out.f()[r * n + k] = p[k] * inv;
+    }
+    c.outputs.push_back(std::move(out));
+}
+
+void opLocalResponseNorm(OpContext& c) {
+    // y = x / (k + alpha/size * sum over a window of `size` channels of x^2)^beta
+    Tensor x = asFloat(c.in("x"));
+    if (x.rank() < 3) throw ModelError("local_response_norm needs an input of rank 3 or more");
+    int64_t size = c.intArg("size", 1);
+    float alpha = float(c.floatArg("alpha", 1e-4)), beta = float(c.floatArg("beta", 0.75)), k = float(c.floatArg("k", 1));
+    if (size < 1) throw ModelError("local_response_norm size must be positive");
+    int64_t n = x.shape[0], ch = x.shape[1], inner = x.count() / std::max<int64_t>(n * ch, 1);
+    Tensor out = Tensor::make(c.outType(), x.shape);
+    for (int64_t b = 0; b < n; ++b) {
+        for (int64_t cc = 0; cc < ch; ++cc) {
+            int64_t lo = std::max<int64_t>(0, cc - (size - 1) / 2), hi = std::min<int64_t>(ch - 1, cc + size / 2);
+            for (int64_t j = 0; j < inner; ++j) {
+                float s = 0;
+                for (int64_t q = lo; q <= hi; ++q) {
+                    float v = x.f()[(b * ch + q) * inner + j];
+                    s += v * v;
+                }
+                int64_t at = (b * ch + cc) * inner + j;
+                out.f()[at] = x.f()[at] / std::pow(k + alpha / float(size) * s, beta);
+            }
+        }
+    }
+    c.outputs.push_back(std::move(out));
+}
+
+}  // namespace
+
+void addNormKernels(KernelTable& t) {
+    t.insert(t.end(), {{"layer_norm", opLayerNorm}, {"batch_norm", opBatchNorm}, {"instance_norm", opInstanceNorm},
+                       {"l2_norm", opL2Norm}, {"local_response_norm", opLocalResponseNorm}});
+}
+
+}  // namespace platform::ml

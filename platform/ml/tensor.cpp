@@ -1,0 +1,222 @@
+#include "platform/ml/tensor.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/ml/float16.hpp"
+#include "platform/ml/model_error.hpp"
+
+namespace platform::ml {
+
+int64_t elementCount(const Shape& shape) {
+    // Shapes come from model files; a product that overflows would let a
+    // kernel index past a small buffer, so it is refused here.
+    int64_t n = 1;
+    for (int64_t d : shape) {
+        if (d < 0 || __builtin_mul_overflow(n, d, &n) || n > (int64_t(1) << 40)) {
+            throw ModelError("shape " + shapeText(shape) + " is invalid or too large");
+        }
+    }
+    return n;
+}
+
+std::string shapeText(const Shape& shape) {
+    std::string s = "[";
+    for (size_t i = 0; i < shape.size(); ++i) {
+        if (i) s += ", ";
+        s += std::to_string(shape[i]);
+    }
+    return s + "]";
+}
+
+namespace {
+
+// Large working buffers are recycled: a freed buffer goes back to a cache by
+// size class and the next tensor of that class reuses it, already paged in.
+// Fresh large blocks come from mmap and fault in page by page, which cost
+// more than the arithmetic in a transformer layer.
+class BufferCache {
+public:
+    static constexpr size_t minimumBytes = 256 * 1024;
+    static constexpr size_t maximumCachedBytes = size_t(1) << 31;
+
+    static size_t sizeClass(size_t bytes) {
+        // Classes of the form 2^k·(1 + m/4): at most 25% spare.
+        size_t p = 1;
+        while (p * 2 <= bytes) p *= 2;
+        size_t step = std::max<size_t>(p / 4, 64);
+        return (bytes + step - 1) / step * step;
+    }
+
+    void* take(size_t bytes) {
+        {
+            std::lock_guard lock(mutex_);
+            auto it = free_.find(bytes);
+            if (it != free_.end() && !it->second.empty()) {
+                void* p = it->second.back();
+                it->second.pop_back();
+                cached_ -= bytes;
+                return p;
+            }
+        }
+        return std::aligned_alloc(64, bytes);
+    }
+
+    void give(void* p, size_t bytes) {
+        {
+            std::lock_guard lock(mutex_);
+            if (cached_ + bytes <= maximumCachedBytes) {
+                free_[bytes].push_back(p);
+                cached_ += bytes;
+                return;
+            }
+        }
+        std::free(p);
+    }
+
+    ~BufferCache() {
+        for (auto& [size, list] : free_) {
+            for (void* p : list) std::free(p);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<size_t, std::vector<void*>> free_;
+    size_t cached_ = 0;
+};
+
+BufferCache& bufferCache() {
+    static BufferCache* cache = new BufferCache;  // outlives every tensor, even static ones
+    return *cache;
+}
+
+}  // namespace
+
+Tensor Tensor::make(ElementType type, Shape shape) {
+    Tensor t;
+    t.type = type;
+    t.shape = std::move(shape);
+    for (int64_t d : t.shape) {
+        if (d < 0) throw ModelError("negative dimension in shape " + shapeText(t.shape));
+    }
+    if (type == ElementType::String) {
+        t.strings = std::make_shared<std::vector<std::string>>(size_t(t.count()));
+        return t;
+    }
+    int64_t count = t.count();
+    if (count > (int64_t(1) << 34)) throw ModelError("tensor of shape " + shapeText(t.shape) + " is too large");
+    size_t bytes = std::max<size_t>(64, (size_t(count) * 4 + 63) / 64 * 64);
+    void* p;
+    if (bytes >= BufferCache::minimumBytes) {
+        bytes = BufferCache::sizeClass(bytes);
+        p = bufferCache().take(bytes);
+        if (p) t.hold = std::shared_ptr<void>(p, [bytes](void* q) { bufferCache().give(q, bytes); });
+    } else {
+        p = std::aligned_alloc(64, bytes);
+        if (p) t.hold = std::shared_ptr<void>(p, [](void* q) { std::free(q); });
+    }
+    if (!p) throw ModelError("out of memory for a tensor of shape " + shapeText(t.shape));
+    t.ptr = p;
+    return t;
+}
+
+Tensor Tensor::zeros(ElementType type, Shape shape) {
+    Tensor t = make(type, std::move(shape));
+    if (t.ptr) std::memset(t.ptr, 0, size_t(t.count()) * 4);
+    return t;
+}
+
+Tensor Tensor::scalarFloat(float v, ElementType type) {
+    Tensor t = make(type, {});
+    t.f()[0] = v;
+    return t;
+}
+
+Tensor Tensor::scalarInt(int32_t v, ElementType type) {
+    Tensor t = make(type, {});
+    t.i()[0] = v;
+    return t;
+}
+
+Tensor Tensor::fromInts(const std::vector<int64_t>& values, ElementType type) {
+    Tensor t = make(type, {int64_t(values.size())});
+    for (size_t k = 0; k < values.size(); ++k) t.i()[k] = int32_t(values[k]);
+    return t;
+}
+
+Tensor Tensor::text(std::vector<std::string> values, Shape shape) {
+    Tensor t;
+    t.type = ElementType::String;
+    t.shape = std::move(shape);
+    t.strings = std::make_shared<std::vector<std::string>>(std::move(values));
+    return t;
+}
+
+Tensor Tensor::reshaped(Shape newShape) const {
+    Tensor t = *this;
+    t.shape = std::move(newShape);
+    return t;
+}
+
+double Tensor::at(int64_t flat) const {
+    if (isString()) throw ModelError("a string where a number is needed");
+    return isFloat() ? double(f()[flat]) : double(i()[flat]);
+}
+
+std::vector<int64_t> Tensor::toInts() const {
+    std::vector<int64_t> out(static_cast<size_t>(count()));
+    for (size_t k = 0; k < out.size(); ++k) out[k] = int64_t(at(int64_t(k)));
+    return out;
+}
+
+std::vector<float> Tensor::toFloats() const {
+    std::vector<float> out(static_cast<size_t>(count()));
+    for (size_t k = 0; k < out.size(); ++k) out[k] = float(at(int64_t(k)));
+    return out;
+}
+
+namespace {
+
+int32_t wrapInteger(double v, ElementType target) {
+    // Float to integer truncates toward zero; out-of-range values wrap like a
+    // two's complement store of the target width.
+    if (std::isnan(v)) return 0;
+    double t = std::trunc(v);
+    int64_t x = t >= 9.2e18 ? INT64_MAX : t <= -9.2e18 ? INT64_MIN : int64_t(t);
+    switch (target) {
+        case ElementType::Int8: return int8_t(x);
+        case ElementType::UInt8: return uint8_t(x);
+        case ElementType::Int16: return int16_t(x);
+        case ElementType::UInt16: return uint16_t(x);
+        case ElementType::Bool: return v != 0 ? 1 : 0;
+        default: return int32_t(x);
+    }
+}
+
+}  // namespace
+
+Tensor Tensor::convertedTo(ElementType target) const {
+    if (target == type) return *this;
+    if (isString() || target == ElementType::String) throw ModelError("cannot convert between text and numbers");
+    Tensor out = make(target, shape);
+    int64_t n = count();
+    if (isFloatType(target)) {
+        if (isFloat()) {
+            std::memcpy(out.f(), f(), size_t(n) * 4);
+        } else {
+            for (int64_t k = 0; k < n; ++k) out.f()[k] = float(i()[k]);
+        }
+        if (target == ElementType::Float16) roundToHalfInPlace(out.f(), size_t(n));
+    } else if (isFloat()) {
+        for (int64_t k = 0; k < n; ++k) out.i()[k] = wrapInteger(f()[k], target);
+    } else {
+        for (int64_t k = 0; k < n; ++k) out.i()[k] = wrapInteger(i()[k], target);
+    }
+    return out;
+}
+
+}  // namespace platform::ml

@@ -1,0 +1,50 @@
+#pragma once
+// The interpreter's working value: a packed row-major tensor. Floating types
+// are held as fp32 (fp16 values rounded to fp16 precision), integer and bool
+// types as int32, strings as text.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ml/program.hpp"
+
+namespace platform::ml {
+
+using Shape = std::vector<int64_t>;
+
+int64_t elementCount(const Shape& shape);
+std::string shapeText(const Shape& shape);
+
+struct Tensor {
+    ElementType type = ElementType::Float32;
+    Shape shape;
+    std::shared_ptr<void> hold;  // owns (or keeps alive) the memory at ptr
+    void* ptr = nullptr;
+    std::shared_ptr<const std::vector<std::string>> strings;
+
+    static Tensor make(ElementType type, Shape shape);  // uninitialised
+    static Tensor zeros(ElementType type, Shape shape);
+    static Tensor scalarFloat(float v, ElementType type = ElementType::Float32);
+    static Tensor scalarInt(int32_t v, ElementType type = ElementType::Int32);
+    static Tensor fromInts(const std::vector<int64_t>& values, ElementType type = ElementType::Int32);
+    static Tensor text(std::vector<std::string> values, Shape shape);
+
+    bool isFloat() const { return isFloatType(type); }
+    bool isString() const { return type == ElementType::String; }
+    int64_t count() const { return elementCount(shape); }
+    int64_t rank() const { return int64_t(shape.size()); }
+    float* f() const { return static_cast<float*>(ptr); }
+    int32_t* i() const { return static_cast<int32_t*>(ptr); }
+
+    // Same data under another shape (no copy).
+    Tensor reshaped(Shape newShape) const;
+    // Element as a number whatever the storage.
+    double at(int64_t flat) const;
+    std::vector<int64_t> toInts() const;
+    std::vector<float> toFloats() const;
+    // Converts storage to the given element type (a copy unless it already is).
+    Tensor convertedTo(ElementType target) const;
+};
+
+}  // namespace platform::ml

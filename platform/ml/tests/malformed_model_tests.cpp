@@ -1,0 +1,156 @@
+// Broken model folders: each must fail to load with an error that names the
+// model and the place, never crash.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "platform/ml/model.hpp"
+#include "test_support/ml/model_builder.hpp"
+
+using namespace platform::ml;
+using namespace test_support::ml;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeAll(const fs::path& p, const std::string& s) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << s;
+}
+
+void patch32(const fs::path& p, size_t at, uint32_t v) {
+    std::string s = readAll(p);
+    std::memcpy(&s[at], &v, 4);
+    writeAll(p, s);
+}
+
+void replaceInProgram(const fs::path& folder, const std::string& from, const std::string& to) {
+    std::string s = readAll(folder / "model.mil");
+    auto at = s.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    s.replace(at, from.size(), to);
+    writeAll(folder / "model.mil", s);
+}
+
+// x [1, 12] + w [12] (w in the weight file at offset 64) -> y.
+fs::path writeGoodModel(const fs::path& dir) {
+    ModelBuilder b("Broken");
+    auto& f = b.function();
+    f.input("x", {"fp32", {1, 12}});
+    f.weight("w", {"fp32", {12}}, std::vector<double>(12, 1.0));
+    f.op("add", {{"x", var("x")}, {"y", var("w")}}, {"fp32", {1, 12}}, "y");
+    f.output("y");
+    return b.write(dir);
+}
+
+struct BrokenCase {
+    const char* name;
+    std::function<void(const fs::path&)> breakIt;
+    std::vector<const char*> mentions;
+};
+
+class BrokenModel : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenModel, FailsWithAnErrorNamingModelAndPlace) {
+    TempDir dir;
+    fs::path folder = writeGoodModel(dir.path());
+    ASSERT_NO_THROW(Model::load(folder));
+    GetParam().breakIt(folder);
+    try {
+        Model::load(folder);
+        FAIL() << "a broken model loaded";
+    } catch (const ModelError& e) {
+        std::string what = e.what();
+        EXPECT_NE(what.find("model 'Broken'"), std::string::npos) << what;
+        for (const char* m : GetParam().mentions) EXPECT_NE(what.find(m), std::string::npos) << "missing '" << m << "' in: " << what;
+    }
+}
+
+const fs::path weightFile = fs::path("weights") / "weight.bin";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenModel,
+    ::testing::Values(
+        BrokenCase{"BadSentinel", [](const fs::path& f) { patch32(f / weightFile, 64, 0x12345678); },
+                   {"weights/weight.bin", "offset 64", "bad sentinel", "line"}},
+        BrokenCase{"HeaderVersionOne", [](const fs::path& f) { patch32(f / weightFile, 4, 1); },
+                   {"weights/weight.bin", "version 1"}},
+        BrokenCase{"TypeCodeDiffers", [](const fs::path& f) { patch32(f / weightFile, 68, 1); },
+                   {"weights/weight.bin", "data type code 1", "tensor<fp32, [12]>"}},
+        BrokenCase{"SizeDiffers", [](const fs::path& f) { patch32(f / weightFile, 72, 40); },
+                   {"weights/weight.bin", "holds 40 bytes", "needs 48"}},
+        BrokenCase{"OffsetPastEnd",
+                   [](const fs::path& f) { replaceInProgram(f, "uint64(64)", "uint64(4096)"); },
+                   {"weights/weight.bin", "offset 4096", "past the end"}},
+        BrokenCase{"TruncatedWeightFile", [](const fs::path& f) { fs::resize_file(f / weightFile, 150); },
+                   {"weights/weight.bin", "truncated"}},
+        BrokenCase{"MissingWeightFile", [](const fs::path& f) { fs::remove(f / weightFile); },
+                   {"weights/weight.bin", "missing"}},
+        BrokenCase{"PathEscapesFolder",
+                   [](const fs::path& f) {
+                       fs::copy_file(f / weightFile, f.parent_path() / "outside.bin");
+                       replaceInProgram(f, "@model_path/weights/weight.bin", "@model_path/../outside.bin");
+                   },
+                   {"leaves the model folder"}},
+        BrokenCase{"AbsolutePathEscapes",
+                   [](const fs::path& f) { replaceInProgram(f, "@model_path/weights/weight.bin", "/etc/passwd"); },
+                   {"@model_path"}},
+        BrokenCase{"UnknownOp", [](const fs::path& f) { replaceInProgram(f, "add(", "frobnicate("); },
+                   {"unsupported op 'frobnicate'", "line"}},
+        BrokenCase{"ShapeMismatch",
+                   [](const fs::path& f) { replaceInProgram(f, "tensor<fp32, [1, 12]> y", "tensor<fp32, [1, 13]> y"); },
+                   {"shape mismatch", "'y'"}},
+        BrokenCase{"SyntaxError", [](const fs::path& f) { replaceInProgram(f, "} -> (y);", "} -> (y)"); },
+                   {"model.mil line", "expected ';'"}},
+        BrokenCase{"UndefinedVariable", [](const fs::path& f) { replaceInProgram(f, "y = w", "y = nothing"); },
+                   {"unknown variable 'nothing'"}},
+        BrokenCase{"MetadataTypeDisagrees",
+                   [](const fs::path& f) {
+                       std::string s = readAll(f / "metadata.json");
+                       s.replace(s.find("\"Float32\""), 9, "\"Int32\"");
+                       writeAll(f / "metadata.json", s);
+                   },
+                   {"metadata.json", "'x'"}},
+        BrokenCase{"NotAnMLProgram",
+                   [](const fs::path& f) {
+                       std::string s = readAll(f / "metadata.json");
+                       s.replace(s.find("MLModelType_mlProgram"), 21, "MLModelType_neuralNetwork");
+                       writeAll(f / "metadata.json", s);
+                   },
+                   {"MLModelType_neuralNetwork"}},
+        BrokenCase{"MissingProgram", [](const fs::path& f) { fs::remove(f / "model.mil"); }, {"model.mil"}},
+        BrokenCase{"MissingFolder", [](const fs::path& f) { fs::remove_all(f); }, {"no compiled model folder"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BrokenModel, WrongInputAtPredictionIsAnErrorNotACrash) {
+    TempDir dir;
+    auto model = Model::load(writeGoodModel(dir.path()));
+    struct Bad {
+        const char* what;
+        DictionaryFeatureProvider input;
+        const char* mentions;
+    };
+    std::vector<Bad> cases;
+    cases.push_back({"missing", DictionaryFeatureProvider{}, "missing input 'x'"});
+    cases.push_back({"shape", DictionaryFeatureProvider{{"x", MultiArray({1, 11}, MultiArrayDataType::Float32)}}, "[1, 11]"});
+    DictionaryFeatureProvider notArray;
+    notArray.set("x", FeatureValue(int64_t(3)));
+    cases.push_back({"not an array", notArray, "multi-array"});
+    for (const auto& c : cases) {
+        try {
+            model->prediction(c.input);
+            ADD_FAILURE() << c.what << ": prediction succeeded";
+        } catch (const ModelError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("model 'Broken'"), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
