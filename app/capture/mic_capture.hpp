@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/capture/clock.hpp"
+#include "app/capture/pulse_connection.hpp"
+#include "app/capture/record_stream.hpp"
+#include "app/capture/segment_writer.hpp"
+#include "app/capture/serial_queue.hpp"
+#include "app/capture/stall_watchdog.hpp"
+#include "app/capture/track_stats.hpp"
+#include "platform/audio/pcm_buffer.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvane::capture {
+
+// Records the default input device at its own rate and channel count into
+// mic.caf, mic-002.caf, ... A stall, a configuration change (another default input,
+// a new format, the device gone) or failing writes restart it on a new segment,
+// retried every second up to 30 times. A monitor of an output, or no input at all,
+// is "No microphone is available.": a machine without a microphone must not
+// silently record its speakers instead.
+class MicCapture {
+public:
+    struct Segment {
+        std::string file;
+        std::shared_ptr<SegmentWriter> writer;
+        platform::audio::AudioFormat expectedFormat;
+        std::shared_ptr<TrackStats> stats;
+        uint64_t startedHostTime = 0;
+    };
+
+    explicit MicCapture(Clock& clock = Clock::host());
+    // Stops the capture if it still runs: no callback outlives the object.
+    ~MicCapture();
+    MicCapture(const MicCapture&) = delete;
+    MicCapture& operator=(const MicCapture&) = delete;
+
+    // Throws CaptureError::noInputDevice or CoreAudioError after one retry 0.5 s later.
+    void start(const std::filesystem::path& folder);
+    void stop();
+
+    std::vector<Segment> segments();
+    std::optional<platform::audio::AudioFormat> format();
+    TrackStats& stats() { return stats_; }
+
+private:
+    struct Engine {
+        std::unique_ptr<RecordStream> stream;
+        std::string source;
+        uint32_t sourceIndex = 0;
+        platform::audio::AudioFormat format;
+    };
+
+    void connectIfNeeded();
+    void replaceEngine();
+    void startSegment();
+    void closeSegment();
+    void stopLocked();
+    void onServerEvent(pa_subscription_event_type_t type, uint32_t index);
+    void triggerRestart(const std::string& reason);
+    void restart(int attempt, int generation);
+
+    TrackStats stats_;
+    Clock& clock_;
+    SerialQueue queue_;
+    std::unique_ptr<Engine> engine_;
+    std::vector<std::unique_ptr<Engine>> retiredEngines_;
+    std::optional<std::filesystem::path> folder_;
+    std::vector<Segment> segmentList_;
+    bool observer_ = false;  // configuration changes of the current engine are acted on
+    std::unique_ptr<StallWatchdog> watchdog_;
+    int generation_ = 0;
+    bool running_ = false;
+    std::unique_ptr<PulseConnection> connection_;
+};
+
+}  // namespace quorvane::capture

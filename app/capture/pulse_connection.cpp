@@ -1,0 +1,269 @@
+#include "app/capture/pulse_connection.hpp"
+
+#include "app/capture/core_audio_error.hpp"
+
+#include <cstdlib>
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/operation.h>
+#include <pulse/volume.h>
+#include <unistd.h>
+
+namespace quorvane::capture {
+namespace {
+
+struct Query {
+    explicit Query(pa_threaded_mainloop* loop) : mainloop(loop) {}
+    pa_threaded_mainloop* mainloop;
+    bool found = false;
+    PulseConnection::ServerInfo server;
+    PulseConnection::DeviceInfo device;
+    std::vector<PulseConnection::SinkInput> inputs;
+    std::vector<PulseConnection::DeviceInfo> devices;
+    bool succeeded = false;
+};
+
+void signal(Query* query) { pa_threaded_mainloop_signal(query->mainloop, 0); }
+
+PulseConnection::DeviceInfo sourceDetails(const pa_source_info& info) {
+    PulseConnection::DeviceInfo device;
+    device.index = info.index;
+    device.name = info.name ? info.name : "";
+    device.rate = info.sample_spec.rate;
+    device.channels = info.sample_spec.channels;
+    device.isMonitor = info.monitor_of_sink != PA_INVALID_INDEX;
+    device.description = info.description ? info.description : "";
+    device.muted = info.mute != 0;
+    return device;
+}
+
+}  // namespace
+
+PulseConnection::PulseConnection() {
+    mainloop_ = pa_threaded_mainloop_new();
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "Quorvane");
+    pa_context_set_state_callback(
+        context_, [](pa_context*, void* mainloop) {
+            pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(mainloop), 0);
+        },
+        mainloop_);
+    pa_threaded_mainloop_start(mainloop_);
+}
+
+PulseConnection::~PulseConnection() {
+    {
+        PulseLock lock(mainloop_);
+        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+    }
+    pa_threaded_mainloop_stop(mainloop_);
+    pa_context_unref(context_);
+    pa_threaded_mainloop_free(mainloop_);
+}
+
+int PulseConnection::lastError() const { return pa_context_errno(context_); }
+
+void PulseConnection::connect() {
+    PulseLock lock(mainloop_);
+    if (pa_context_get_state(context_) == PA_CONTEXT_READY) return;
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        throw CoreAudioError("pa_context_connect", pa_context_errno(context_));
+    }
+    for (;;) {
+        const auto state = pa_context_get_state(context_);
+        if (state == PA_CONTEXT_READY) return;
+        if (!PA_CONTEXT_IS_GOOD(state)) {
+            const int error = pa_context_errno(context_);
+            throw CoreAudioError("pa_context_connect", error != 0 ? error : PA_ERR_CONNECTIONREFUSED);
+        }
+        pa_threaded_mainloop_wait(mainloop_);
+    }
+}
+
+// Called with the lock held.
+void PulseConnection::waitFor(pa_operation* operation, const char* call) {
+    if (!operation) throw CoreAudioError(call, pa_context_errno(context_));
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+        pa_threaded_mainloop_wait(mainloop_);
+    }
+    const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
+    pa_operation_unref(operation);
+    if (!done) throw CoreAudioError(call, pa_context_errno(context_));
+}
+
+PulseConnection::ServerInfo PulseConnection::serverInfo() {
+    PulseLock lock(mainloop_);
+    Query query(mainloop_);
+    auto* operation = pa_context_get_server_info(
+        context_,
+        [](pa_context*, const pa_server_info* info, void* user) {
+            auto* q = static_cast<Query*>(user);
+            if (info) {
+                q->found = true;
+                q->server.defaultSinkName = info->default_sink_name ? info->default_sink_name : "";
+                q->server.defaultSourceName = info->default_source_name ? info->default_source_name : "";
+            }
+            signal(q);
+        },
+        &query);
+    waitFor(operation, "pa_context_get_server_info");
+    if (!query.found) throw CoreAudioError("pa_context_get_server_info", PA_ERR_NOENTITY);
+    return query.server;
+}
+
+PulseConnection::DeviceInfo PulseConnection::sinkInfo(const std::string& name) {
+    PulseLock lock(mainloop_);
+    Query query(mainloop_);
+    auto* operation = pa_context_get_sink_info_by_name(
+        context_, name.c_str(),
+        [](pa_context*, const pa_sink_info* info, int eol, void* user) {
+            auto* q = static_cast<Query*>(user);
+            if (info && eol == 0) {
+                q->found = true;
+                q->device.index = info->index;
+                q->device.name = info->name ? info->name : "";
+                q->device.rate = info->sample_spec.rate;
+                q->device.channels = info->sample_spec.channels;
+                q->device.monitorSourceName = info->monitor_source_name ? info->monitor_source_name : "";
+            }
+            if (eol != 0) signal(q);
+        },
+        &query);
+    waitFor(operation, "pa_context_get_sink_info_by_name");
+    if (!query.found) throw CoreAudioError("pa_context_get_sink_info_by_name", PA_ERR_NOENTITY);
+    return query.device;
+}
+
+PulseConnection::DeviceInfo PulseConnection::sourceInfo(const std::string& name) {
+    PulseLock lock(mainloop_);
+    Query query(mainloop_);
+    auto* operation = pa_context_get_source_info_by_name(
+        context_, name.c_str(),
+        [](pa_context*, const pa_source_info* info, int eol, void* user) {
+            auto* q = static_cast<Query*>(user);
+            if (info && eol == 0) {
+                q->found = true;
+                q->device = sourceDetails(*info);
+            }
+            if (eol != 0) signal(q);
+        },
+        &query);
+    waitFor(operation, "pa_context_get_source_info_by_name");
+    if (!query.found) throw CoreAudioError("pa_context_get_source_info_by_name", PA_ERR_NOENTITY);
+    return query.device;
+}
+
+std::vector<PulseConnection::SinkInput> PulseConnection::sinkInputs() {
+    PulseLock lock(mainloop_);
+    Query query(mainloop_);
+    auto* operation = pa_context_get_sink_input_info_list(
+        context_,
+        [](pa_context*, const pa_sink_input_info* info, int eol, void* user) {
+            auto* q = static_cast<Query*>(user);
+            if (info && eol == 0) {
+                SinkInput input;
+                input.index = info->index;
+                input.corked = info->corked != 0;
+                if (const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID)) {
+                    char* end = nullptr;
+                    const long value = std::strtol(pid, &end, 10);
+                    if (end != pid && *end == '\0') input.processId = static_cast<pid_t>(value);
+                }
+                q->inputs.push_back(input);
+            }
+            if (eol != 0) signal(q);
+        },
+        &query);
+    waitFor(operation, "pa_context_get_sink_input_info_list");
+    return query.inputs;
+}
+
+std::vector<PulseConnection::DeviceInfo> PulseConnection::sources() {
+    PulseLock lock(mainloop_);
+    Query query(mainloop_);
+    auto* operation = pa_context_get_source_info_list(
+        context_,
+        [](pa_context*, const pa_source_info* info, int eol, void* user) {
+            auto* q = static_cast<Query*>(user);
+            if (info && eol == 0) q->devices.push_back(sourceDetails(*info));
+            if (eol != 0) signal(q);
+        },
+        &query);
+    waitFor(operation, "pa_context_get_source_info_list");
+    return query.devices;
+}
+
+namespace {
+
+void signalSuccess(pa_context*, int success, void* user) {
+    auto* q = static_cast<Query*>(user);
+    q->succeeded = success != 0;
+    signal(q);
+}
+
+}  // namespace
+
+void PulseConnection::setSourceMute(const std::string& name, bool muted) {
+    PulseLock lock(mainloop_);
+    Query query(mainloop_);
+    waitFor(pa_context_set_source_mute_by_name(context_, name.c_str(), muted ? 1 : 0, signalSuccess, &query),
+            "pa_context_set_source_mute_by_name");
+    if (!query.succeeded) throw CoreAudioError("pa_context_set_source_mute_by_name", pa_context_errno(context_));
+}
+
+void PulseConnection::setSourceVolume(const std::string& name, uint32_t channels, float linear) {
+    if (channels == 0 || channels > PA_CHANNELS_MAX) {
+        throw CoreAudioError("pa_context_set_source_volume_by_name", PA_ERR_INVALID);
+    }
+    pa_cvolume volume;
+    pa_cvolume_set(&volume, channels, pa_sw_volume_from_linear(linear));
+    PulseLock lock(mainloop_);
+    Query query(mainloop_);
+    waitFor(pa_context_set_source_volume_by_name(context_, name.c_str(), &volume, signalSuccess, &query),
+            "pa_context_set_source_volume_by_name");
+    if (!query.succeeded) throw CoreAudioError("pa_context_set_source_volume_by_name", pa_context_errno(context_));
+}
+
+bool PulseConnection::isConnected() const {
+    PulseLock lock(mainloop_);
+    return pa_context_get_state(context_) == PA_CONTEXT_READY;
+}
+
+void PulseConnection::subscribe(pa_subscription_mask_t mask, EventHandler handler) {
+    PulseLock lock(mainloop_);
+    handler_ = std::move(handler);
+    pa_context_set_subscribe_callback(
+        context_,
+        [](pa_context*, pa_subscription_event_type_t type, uint32_t index, void* user) {
+            auto* self = static_cast<PulseConnection*>(user);
+            if (self->handler_) self->handler_(type, index);
+        },
+        this);
+    Query query(mainloop_);
+    auto* operation = pa_context_subscribe(
+        context_, mask, [](pa_context*, int, void* user) { signal(static_cast<Query*>(user)); },
+        &query);
+    waitFor(operation, "pa_context_subscribe");
+}
+
+void PulseConnection::unsubscribe() {
+    PulseLock lock(mainloop_);
+    pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+    handler_ = nullptr;
+}
+
+bool otherProcessIsRunningOutput(PulseConnection& connection) noexcept {
+    try {
+        const pid_t own = getpid();
+        for (const auto& input : connection.sinkInputs()) {
+            if (input.corked) continue;
+            if (input.processId.value_or(own) != own) return true;
+        }
+    } catch (...) {
+        // A query that fails only means nobody is known to be playing.
+    }
+    return false;
+}
+
+}  // namespace quorvane::capture

@@ -1,0 +1,273 @@
+#include "app/capture/system_audio_capture.hpp"
+
+#include "app/capture/core_audio_error.hpp"
+#include "app/capture/host_time.hpp"
+#include "app/diagnostics/app_log.hpp"
+#include "app/storage/segment_file_name.hpp"
+
+#include <pulse/error.h>
+
+namespace quorvane::capture {
+
+using diagnostics::publicValue;
+
+namespace {
+
+const diagnostics::AppLog& log() {
+    static const diagnostics::AppLog value(diagnostics::logCategory::capture);
+    return value;
+}
+
+}  // namespace
+
+SystemAudioCapture::SystemAudioCapture(Clock& clock)
+    : clock_(clock), queue_("app.quorvane.capture.system.control", clock) {}
+
+SystemAudioCapture::~SystemAudioCapture() {
+    stop();
+    queue_.shutdown();
+    connection_.reset();
+}
+
+void SystemAudioCapture::setSomeonePlaying(std::function<bool()> someonePlaying) {
+    queue_.sync([&] { someonePlaying_ = std::move(someonePlaying); });
+}
+
+std::vector<SystemAudioCapture::Segment> SystemAudioCapture::segments() {
+    return queue_.sync([this] { return segmentList_; });
+}
+
+StreamDescription SystemAudioCapture::format() {
+    return queue_.sync([this] {
+        return segmentList_.empty() ? StreamDescription{} : segmentList_.front().format;
+    });
+}
+
+std::string SystemAudioCapture::outputDeviceUID() {
+    return queue_.sync([this] {
+        return segmentList_.empty() ? std::string() : segmentList_.front().outputDeviceUID;
+    });
+}
+
+int SystemAudioCapture::silentRebuilds() {
+    return queue_.sync([this] { return silentRebuildCount_; });
+}
+
+void SystemAudioCapture::connectIfNeeded() {
+    if (connection_ && pa_context_get_state(connection_->context()) == PA_CONTEXT_READY) return;
+    connection_.reset();  // a dead connection (server restarted) is replaced
+    auto connection = std::make_unique<PulseConnection>();
+    connection->connect();
+    connection->subscribe(
+        static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK),
+        [this](pa_subscription_event_type_t type, uint32_t index) {
+            queue_.async([this, type, index] { onServerEvent(type, index); });
+        });
+    connection_ = std::move(connection);
+}
+
+void SystemAudioCapture::start(const std::filesystem::path& folder) {
+    queue_.sync([&] {
+        folder_ = folder;
+        running_ = true;
+        try {
+            startSegment();
+        } catch (...) {
+            stopLocked();
+            throw;
+        }
+        listener_ = true;
+        lastDefaultSink_ = segmentList_.empty() ? std::string() : segmentList_.back().outputDeviceUID;
+
+        watchdog_ = std::make_unique<StallWatchdog>(
+            queue_,
+            [this] { return segmentList_.empty() ? 0 : segmentList_.back().stats->snapshot().lastHostTime; },
+            [this] {
+                return segmentList_.empty() ? 0 : segmentList_.back().stats->snapshot().firstWriteError;
+            },
+            [this] { triggerRebuild("stalled"); },
+            [this](int32_t status) {
+                triggerRebuild("file writes failing (" + std::to_string(status) + ")");
+            });
+        silenceWatchdog_ = std::make_unique<SilenceWatchdog>(
+            queue_,
+            [this]() -> std::optional<SilenceWatchdog::Segment> {
+                if (segmentList_.empty()) return std::nullopt;
+                return SilenceWatchdog::Segment{segmentList_.back().startHostTime,
+                                                segmentList_.back().stats->snapshot()};
+            },
+            [this] {
+                if (someonePlaying_) return someonePlaying_();
+                return connection_ && otherProcessIsRunningOutput(*connection_);
+            },
+            [this](int strikes) {
+                silentRebuildCount_ = strikes;
+                triggerRebuild("only zeros while another app plays (" + std::to_string(strikes) +
+                               " in a row)");
+            });
+    });
+}
+
+void SystemAudioCapture::stop() {
+    queue_.sync([this] { stopLocked(); });
+}
+
+void SystemAudioCapture::stopLocked() {
+    running_ = false;
+    if (watchdog_) watchdog_->cancel();
+    watchdog_.reset();
+    if (silenceWatchdog_) silenceWatchdog_->cancel();
+    silenceWatchdog_.reset();
+    listener_ = false;
+    teardown();
+}
+
+void SystemAudioCapture::startSegment() {
+    if (!folder_) return;
+    const std::string name = storage::segmentFileName("system", static_cast<int>(segmentList_.size()));
+    const uint64_t startTime = clock_.now();
+    const auto path = *folder_ / name;
+    try {
+        connectIfNeeded();
+        PulseConnection::DeviceInfo sink;
+        const std::string outputUID = createAggregateDevice(sink);
+        // The monitor is requested as one channel at the device's own rate (the server
+        // mixes it down), so the file always runs at the device rate.
+        const auto format = StreamDescription::float32(sink.rate, 1);
+        addRateListener(sink);
+        openFile(path, format);
+        auto segmentStats = std::make_shared<TrackStats>();
+        startIOProc(format, segmentStats, sink.monitorSourceName);
+        segmentList_.push_back(Segment{name, format, outputUID, segmentStats, startTime});
+    } catch (...) {
+        teardown();
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        throw;
+    }
+}
+
+std::string SystemAudioCapture::createAggregateDevice(PulseConnection::DeviceInfo& sink) {
+    const auto server = connection_->serverInfo();
+    if (server.defaultSinkName.empty()) {
+        throw CoreAudioError("pa_context_get_server_info", PA_ERR_NOENTITY);
+    }
+    sink = connection_->sinkInfo(server.defaultSinkName);
+    if (sink.monitorSourceName.empty()) {
+        throw CoreAudioError("pa_context_get_sink_info_by_name", PA_ERR_NOENTITY);
+    }
+    return sink.name;
+}
+
+void SystemAudioCapture::openFile(const std::filesystem::path& path, const StreamDescription& format) {
+    auto file = std::make_unique<AsyncSegmentFile>(path, static_cast<int>(format.sampleRate),
+                                                   static_cast<int>(format.channelsPerFrame));
+    file->create();
+    file->prime();
+    file_ = std::move(file);
+}
+
+void SystemAudioCapture::startIOProc(const StreamDescription& format,
+                                     const std::shared_ptr<TrackStats>& segmentStats,
+                                     const std::string& monitorSource) {
+    if (!file_) return;
+    const uint32_t channels = std::max<uint32_t>(format.channelsPerFrame, 1);
+    RecordStream::Options options;
+    options.name = "Quorvane Tap";
+    options.source = monitorSource;
+    options.rate = static_cast<uint32_t>(format.sampleRate);
+    options.channels = channels;
+    options.fragmentFrames = static_cast<uint32_t>(format.sampleRate / 50);  // 20 ms buffers
+    // The handler works only on what it was bound to, never on the capture's fields.
+    auto* file = file_.get();
+    auto* segment = segmentStats.get();
+    auto* track = &stats_;
+    auto* clock = &clock_;
+    const double rate = format.sampleRate;
+    tap_ = std::make_unique<RecordStream>(
+        *connection_, options, [file, segment, track, clock, channels, rate](const float* samples, int64_t frames) {
+            segment->countCallback();
+            track->countCallback();
+            if (frames < 1) return;
+            const float peak = peakOf(samples, static_cast<size_t>(frames) * channels);
+            const uint64_t hostTime = bufferStart(clock->now(), frames, rate);
+            segment->record(hostTime, frames, peak);
+            track->record(hostTime, frames, peak);
+            const int32_t status = file->write(samples, frames);
+            segment->recordWrite(frames, status);
+            track->recordWrite(frames, status);
+        });
+    tap_->start();
+}
+
+void SystemAudioCapture::addRateListener(const PulseConnection::DeviceInfo& sink) {
+    rateListener_ = sink.index;
+    watchedSink_ = sink.name;
+    watchedRate_ = sink.rate;
+}
+
+void SystemAudioCapture::teardown() {
+    rateListener_.reset();
+    if (tap_) tap_->stop();  // no callback runs after this, so the file can go
+    tap_.reset();
+    if (file_) file_->dispose();
+    file_.reset();
+}
+
+void SystemAudioCapture::onServerEvent(pa_subscription_event_type_t type, uint32_t index) {
+    if (!running_ || !connection_) return;
+    const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    if (facility == PA_SUBSCRIPTION_EVENT_SERVER && listener_) {
+        std::string defaultSink;
+        try {
+            defaultSink = connection_->serverInfo().defaultSinkName;
+        } catch (const CoreAudioError&) {
+            return;
+        }
+        if (defaultSink != lastDefaultSink_) {
+            lastDefaultSink_ = defaultSink;
+            triggerRebuild("output device changed");
+        }
+        return;
+    }
+    if (facility == PA_SUBSCRIPTION_EVENT_SINK && kind == PA_SUBSCRIPTION_EVENT_CHANGE &&
+        rateListener_ && *rateListener_ == index) {
+        uint32_t rate = 0;
+        try {
+            rate = connection_->sinkInfo(watchedSink_).rate;
+        } catch (const CoreAudioError&) {
+            return;
+        }
+        if (rate != watchedRate_) {
+            watchedRate_ = rate;
+            triggerRebuild("device sample rate changed");
+        }
+    }
+}
+
+void SystemAudioCapture::triggerRebuild(const std::string& reason) {
+    ++generation_;
+    log().notice({"system tap rebuild: ", publicValue(reason)});
+    rebuild(1, generation_);
+}
+
+void SystemAudioCapture::rebuild(int attempt, int generation) {
+    if (!running_ || generation != generation_) return;
+    teardown();
+    try {
+        startSegment();
+        log().notice({"system tap rebuilt: segment ", publicValue(segmentList_.size()), ", output ",
+                      publicValue(segmentList_.back().outputDeviceUID)});
+    } catch (const std::exception& error) {
+        log().notice({"system tap rebuild attempt ", publicValue(attempt), " failed: ", publicValue(std::string(error.what()))});
+        if (attempt > 29) {
+            log().error({"system tap rebuild failed after ", publicValue(attempt), " attempts: ",
+                          publicValue(std::string(error.what()))});
+            return;
+        }
+        queue_.asyncAfter(1.0, [this, attempt, generation] { rebuild(attempt + 1, generation); });
+    }
+}
+
+}  // namespace quorvane::capture

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/capture/async_segment_file.hpp"
+#include "app/capture/clock.hpp"
+#include "app/capture/pulse_connection.hpp"
+#include "app/capture/record_stream.hpp"
+#include "app/capture/serial_queue.hpp"
+#include "app/capture/silence_watchdog.hpp"
+#include "app/capture/stall_watchdog.hpp"
+#include "app/capture/stream_description.hpp"
+#include "app/capture/track_stats.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvane::capture {
+
+// Records what the other programs play: a mono record stream on the monitor of
+// the default output device, written into system.caf, system-002.caf, ... Device
+// switches, rate changes, stalls, failing writes and suspicious silence each start
+// a new segment (a rebuild), retried every second up to 30 times.
+//
+// A monitor source carries everything the device plays, our own playback included:
+// unlike the tap this stands in for, it cannot leave out one process.
+class SystemAudioCapture {
+public:
+    struct Segment {
+        std::string file;
+        StreamDescription format;
+        std::string outputDeviceUID;  // the sink's name
+        std::shared_ptr<TrackStats> stats;
+        uint64_t startHostTime = 0;
+    };
+
+    explicit SystemAudioCapture(Clock& clock = Clock::host());
+    // Stops the capture if it still runs: no callback outlives the object.
+    ~SystemAudioCapture();
+    SystemAudioCapture(const SystemAudioCapture&) = delete;
+    SystemAudioCapture& operator=(const SystemAudioCapture&) = delete;
+
+    // Throws CoreAudioError (or the file error) after undoing everything it built.
+    void start(const std::filesystem::path& folder);
+    void stop();
+
+    std::vector<Segment> segments();
+    StreamDescription format();
+    std::string outputDeviceUID();
+    int silentRebuilds();
+    TrackStats& stats() { return stats_; }
+
+    // Whether another program is playing; the silence watchdog's question. Tests may
+    // replace it before start().
+    void setSomeonePlaying(std::function<bool()> someonePlaying);
+
+private:
+    void startSegment();
+    void connectIfNeeded();
+    std::string createAggregateDevice(PulseConnection::DeviceInfo& sink);
+    void openFile(const std::filesystem::path& path, const StreamDescription& format);
+    void startIOProc(const StreamDescription& format, const std::shared_ptr<TrackStats>& segmentStats,
+                     const std::string& monitorSource);
+    void addRateListener(const PulseConnection::DeviceInfo& sink);
+    void teardown();
+    void stopLocked();
+    void onServerEvent(pa_subscription_event_type_t type, uint32_t index);
+    void triggerRebuild(const std::string& reason);
+    void rebuild(int attempt, int generation);
+
+    TrackStats stats_;
+    Clock& clock_;
+    SerialQueue queue_;
+    std::optional<std::filesystem::path> folder_;
+    std::vector<Segment> segmentList_;
+    bool running_ = false;
+    bool listener_ = false;  // default-output events are being acted on
+    std::string lastDefaultSink_;
+    std::unique_ptr<StallWatchdog> watchdog_;
+    std::unique_ptr<SilenceWatchdog> silenceWatchdog_;
+    int silentRebuildCount_ = 0;
+    std::optional<uint32_t> rateListener_;  // the watched sink's index
+    uint32_t watchedRate_ = 0;
+    std::string watchedSink_;
+    int generation_ = 0;
+    std::unique_ptr<PulseConnection> connection_;
+    std::unique_ptr<RecordStream> tap_;
+    std::unique_ptr<AsyncSegmentFile> file_;
+    std::function<bool()> someonePlaying_;
+};
+
+}  // namespace quorvane::capture

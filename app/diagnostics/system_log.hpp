@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace quorvane::diagnostics {
+
+enum class LogLevel { notice, error };
+
+// The system's log, where every application log entry goes with its subsystem,
+// category and level: the systemd journal, or standard error where no journal
+// is reachable. Thread-safe.
+class SystemLog {
+public:
+    virtual ~SystemLog() = default;
+    virtual bool isEnabled(LogLevel level) const = 0;
+    virtual void write(LogLevel level, std::string_view subsystem, std::string_view category,
+                       std::string_view message) = 0;
+
+    // The process-wide log: the journal, falling back to standard error.
+    static std::shared_ptr<SystemLog> standard();
+    // Replaces the process-wide log for logs created afterwards (tests record entries).
+    static void setStandard(std::shared_ptr<SystemLog> log);
+};
+
+}  // namespace quorvane::diagnostics

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/diagnostics/feedback_model.hpp"
+#include "app/diagnostics/virtual_clock.hpp"
+#include "app/diagnostics/tests/recording_system_log.hpp"
+#include "app/diagnostics/tests/report_fixtures.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
+
+namespace quorvane::diagnostics {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Row = FeedbackModel::Row;
+
+platform::Date at(const char* iso) { return *platform::parseIso8601(iso); }
+
+const std::string versions = "Versions: app 1.4, build 212, macOS 26.0 (Build 25A354), Testbook1,1";
+
+class FeedbackModelTest : public testing::Test {
+protected:
+    platform::TemporaryFolder folder;
+    fs::path reports = folder.path() / "DiagnosticReports";
+    fs::path logs = folder.path() / "logs";
+    std::shared_ptr<platform::Preferences> defaults =
+        std::make_shared<platform::Preferences>(folder.path() / "preferences.json");
+    VirtualClock clock{at("2026-12-15T06:55:03Z")};
+
+    FeedbackModelTest() { platform::createPrivateDirectories(reports); }
+
+    std::unique_ptr<ProblemReporter> reporter(std::shared_ptr<FileLog> fileLog, fs::path archiver = "/usr/bin/zip") {
+        ProblemReporter::Options options;
+        options.fileLog = fileLog;
+        options.reportsFolder = logs / "Reports";
+        options.reveal = [](const fs::path&) {};
+        options.machineFacts = testMachine;
+        options.log = AppLog(logCategory::app, std::make_shared<RecordingSystemLog>(), nullptr);
+        options.archiver = std::move(archiver);
+        return std::make_unique<ProblemReporter>(CrashCheck(defaults, reports, "Quorvane"), clock, std::move(options));
+    }
+
+    fs::path pendingReport(const std::string& name, std::size_t size) {
+        platform::writeFileAtomically(reports / name, std::string(size, 'r'));
+        auto stored = defaults->stringArray(CrashCheck::pendingKey).value_or(std::vector<std::string>{});
+        stored.push_back((reports / name).string());
+        defaults->set(CrashCheck::pendingKey, stored);
+        return reports / name;
+    }
+};
+
+TEST_F(FeedbackModelTest, WithoutAFileLogOrCrashOnlyTheVersionsRowShows) {
+    auto problems = reporter(nullptr);
+    FeedbackModel model(*problems);
+    EXPECT_FALSE(model.showsCrashNotice());
+    EXPECT_EQ(model.heading(), "If something went wrong, please attach the report. It holds:");
+    EXPECT_EQ(model.rows(), (std::vector<Row>{Row{versions, std::nullopt}}));
+}
+
+TEST_F(FeedbackModelTest, AfterACrashEachReportThenTheLogThenVersions) {
+    auto fileLog = std::make_shared<FileLog>(logs, 100, 3);
+    const platform::Date time = at("2026-12-15T06:55:03Z");
+    fileLog->append("notice", "app", std::string(80, 'a'), time);  // three files after two rotations
+    fileLog->append("notice", "app", std::string(80, 'b'), time);
+    fileLog->append("notice", "app", std::string(1200, 'c'), time);
+    pendingReport("Quorvane-1.ips", 1500);
+    const fs::path deleted = pendingReport("Quorvane-2.ips", 10);
+    auto problems = reporter(fileLog);
+    problems->launch([] {});
+    fs::remove(deleted);  // after the list was made: its name stays, with a zero size
+
+    FeedbackModel model(*problems);
+    EXPECT_TRUE(model.showsCrashNotice());
+    EXPECT_EQ(model.heading(), "Please attach the report, it helps find the cause. It holds:");
+    const std::size_t logBytes = FeedbackModel::totalSize(fileLog->files());
+    const auto lineSize = [&](char fill, std::size_t count) {
+        return FileLog::line("notice", "app", std::string(count, fill), time).size();
+    };
+    EXPECT_EQ(logBytes, lineSize('a', 80) + lineSize('b', 80) + lineSize('c', 1200));
+    EXPECT_EQ(model.rows(), (std::vector<Row>{{"Quorvane-1.ips", "2 KB"},
+                                              {"Quorvane-2.ips", "Zero bytes"},
+                                              {"App log (3 files)", "1 KB"},
+                                              {versions, std::nullopt}}));
+
+    model.windowClosed();
+    EXPECT_FALSE(model.showsCrashNotice());
+    EXPECT_FALSE(defaults->contains(CrashCheck::pendingKey));
+    EXPECT_EQ(model.rows().front().name, "App log (3 files)");
+}
+
+TEST_F(FeedbackModelTest, OneLogFileIsJustTheAppLog) {
+    auto fileLog = std::make_shared<FileLog>(logs, 1'000'000, 3);
+    fileLog->append("notice", "app", "quit", at("2026-12-15T06:55:03Z"));
+    auto problems = reporter(fileLog);
+    EXPECT_EQ(FeedbackModel(*problems).rows().front(), (Row{"App log", "43 bytes"}));
+}
+
+TEST_F(FeedbackModelTest, AFailureShowsUntilTheWindowCloses) {
+    auto problems = reporter(nullptr, failingArchiver(folder.path(), 1));
+    FeedbackModel model(*problems);
+    model.showReport();
+    EXPECT_EQ(model.failure(), "Couldn't zip the report (ditto 1).");
+    model.windowClosed();
+    EXPECT_EQ(model.failure(), std::nullopt);
+}
+
+TEST(FeedbackModelText, PrivacyNoteAndByteCounts) {
+    EXPECT_EQ(FeedbackModel::privacyNote(),
+              "No recordings or transcripts. The log may name your audio devices (e.g. “Anna’s AirPods”). "
+              "Show Report in Finder selects the zip to attach; you can open it first to see what’s inside.");
+    const std::pair<std::uint64_t, const char*> sizes[] = {
+        {0, "Zero bytes"},        {1, "1 byte"},           {999, "999 bytes"},     {1000, "1 KB"},
+        {1499, "1 KB"},           {1500, "2 KB"},          {999'499, "999 KB"},   {999'500, "1 MB"},
+        {1'250'000, "1.2 MB"},    {2'000'000, "2 MB"},     {999'950'000, "1 GB"}, {2'345'678'901, "2.35 GB"},
+        {5'000'000'000'000, "5 TB"},
+    };
+    for (const auto& [bytes, text] : sizes) EXPECT_EQ(FeedbackModel::byteCountText(bytes), text) << bytes;
+}
+
+}  // namespace
+}  // namespace quorvane::diagnostics

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/diagnostics/file_browser.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
+
+namespace quorvane::diagnostics {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs in the death-test child: points PATH at a stand-in xdg-open that
+// reports its arguments through a FIFO, and D-Bus at a bus that is not there.
+int revealWithoutAFileManager() {
+    const fs::path bin = platform::TemporaryFolder("qvn-open-").path();
+    platform::createPrivateDirectories(bin);
+    const fs::path fifo = bin / "arguments";
+    ::mkfifo(fifo.c_str(), 0600);
+    platform::writeFileAtomically(bin / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + fifo.string() + "'\n", 0700);
+    ::setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (bin / "no-bus").string()).c_str(), 1);
+
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    showInFileBrowser("/home/someone/logs/Reports/Quorvane-Report-2026-12-15T06-55-03Z.zip");
+    std::string arguments;
+    pollfd wait{};
+    wait.fd = reader;
+    wait.events = POLLIN;
+    for (int round = 0; round < 100; ++round) {
+        if (::poll(&wait, 1, 20'000) <= 0) break;  // nothing came for 20 s
+        char buffer[512];
+        const ssize_t count = ::read(reader, buffer, sizeof buffer);
+        if (count > 0) {
+            arguments.append(buffer, static_cast<std::size_t>(count));
+        } else if (wait.revents & POLLHUP) {
+            break;  // the stand-in has finished
+        }
+    }
+    fs::remove_all(bin);
+    return arguments == "/home/someone/logs/Reports|" ? 0 : 1;
+}
+
+TEST(FileBrowserDeathTest, WithoutAFileManagerTheFolderIsOpened) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(revealWithoutAFileManager()), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace quorvane::diagnostics

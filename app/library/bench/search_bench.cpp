@@ -1,0 +1,98 @@
+// Search over a generated index of 2,000 one-hour transcripts: 600 phrases of
+// 8-20 words each per transcript (1.2 million phrases), words drawn from a
+// Zipf-like vocabulary of 5,000 made-up words plus a few real ones.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+#include "app/library/library_database.hpp"
+#include "app/library/tests/temporary_folder.hpp"
+
+namespace quorvane::library {
+namespace {
+
+constexpr int recordings = 2000;
+constexpr int phrasesPerTranscript = 600;  // one every 6 s for an hour
+
+std::vector<std::string> vocabulary() {
+    static const char* syllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "ti", "vo", "ze", "pa", "dri", "ston",
+                                      "bel", "gar", "fen", "quo", "wil", "hap", "jun", "cor"};
+    std::vector<std::string> words = {"budget", "quarterly", "planning", "customer", "release", "friday"};
+    std::mt19937 random(7);
+    while (words.size() < 5000) {
+        std::string word;
+        const int length = 2 + static_cast<int>(random() % 3);
+        for (int i = 0; i < length; ++i) word += syllables[random() % 20];
+        words.push_back(word);
+    }
+    return words;
+}
+
+struct GeneratedIndex {
+    testing_support::TemporaryFolder folder;
+    LibraryDatabase database = LibraryDatabase::open(folder / "Library.sqlite");
+
+    GeneratedIndex() {
+        const auto words = vocabulary();
+        // Zipf-like: the rank-r word is drawn with weight 1 / (r + 10).
+        std::vector<double> weights;
+        for (std::size_t r = 0; r < words.size(); ++r) weights.push_back(1.0 / (static_cast<double>(r) + 10));
+        std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
+        std::mt19937 random(42);
+        database.queue.write([&](Database& db) {
+            auto recording = db.prepare(
+                "INSERT INTO recording (id, title, startedAt, folderName, status) VALUES (?, ?, ?, ?, 'done')");
+            auto transcript = db.prepare(
+                "INSERT INTO transcript (id, recordingId, engine, createdAt, status) VALUES (?, ?, 'bench', ?, 'done')");
+            auto segment = db.prepare(
+                "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) VALUES (?, 'others', ?, ?, ?)");
+            for (int r = 0; r < recordings; ++r) {
+                const auto recordingID = platform::Uuid::random().toString();
+                const auto transcriptID = platform::Uuid::random().toString();
+                const std::string date = "2026-01-01 10:00:00.000";
+                recording.execute(recordingID, "Call " + std::to_string(r), date, "folder" + std::to_string(r));
+                transcript.execute(transcriptID, recordingID, date);
+                for (int p = 0; p < phrasesPerTranscript; ++p) {
+                    std::string text;
+                    const int length = 8 + static_cast<int>(random() % 13);
+                    for (int w = 0; w < length; ++w) {
+                        if (w) text += ' ';
+                        text += words[pick(random)];
+                    }
+                    segment.execute(transcriptID, p * 6.0, p * 6.0 + 5.5, text);
+                }
+            }
+        });
+    }
+};
+
+GeneratedIndex& index() {
+    static GeneratedIndex generated;
+    return generated;
+}
+
+// Searches for the vocabulary word of rank state.range(0) (0 is "budget",
+// found in about a fifth of all phrases), or for a two-word prefix query.
+void searchWord(benchmark::State& state) {
+    auto& generated = index();
+    const auto query = vocabulary()[static_cast<std::size_t>(state.range(0))];
+    std::size_t found = 0;
+    for (auto _ : state) {
+        auto matches = generated.database.search(query, 3);
+        found = matches.size();
+        benchmark::DoNotOptimize(matches);
+    }
+    state.SetLabel(query);
+    state.counters["recordings"] = static_cast<double>(found);
+}
+BENCHMARK(searchWord)->Arg(0)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
+
+void searchTwoPrefixes(benchmark::State& state) {
+    auto& generated = index();
+    for (auto _ : state) benchmark::DoNotOptimize(generated.database.search("quar plan", 3));
+}
+BENCHMARK(searchTwoPrefixes)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
+
+}  // namespace
+}  // namespace quorvane::library

@@ -1,0 +1,155 @@
+#include "app/library/library_database.hpp"
+
+#include "app/diagnostics/app_log.hpp"
+#include "app/storage/recording_store.hpp"
+#include "platform/base/file_io.hpp"
+
+namespace quorvane::library {
+
+namespace {
+
+const diagnostics::AppLog& log() {
+    static const diagnostics::AppLog value(diagnostics::logCategory::library);
+    return value;
+}
+
+void createRecordingsSchema(Database& db) {
+    db.executeScript(R"sql(
+CREATE TABLE recording (
+  id TEXT PRIMARY KEY,
+  title TEXT NOT NULL,
+  startedAt DATETIME NOT NULL,
+  durationSec REAL,
+  folderName TEXT NOT NULL,
+  sourceApp TEXT,
+  locale TEXT,
+  status TEXT NOT NULL
+);
+CREATE TABLE transcript (
+  id TEXT PRIMARY KEY,
+  recordingId TEXT NOT NULL REFERENCES recording(id) ON DELETE CASCADE,
+  engine TEXT NOT NULL,
+  locale TEXT,
+  createdAt DATETIME NOT NULL,
+  status TEXT NOT NULL
+);
+CREATE INDEX transcript_recordingId ON transcript(recordingId);
+CREATE TABLE segment (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  transcriptId TEXT NOT NULL REFERENCES transcript(id) ON DELETE CASCADE,
+  speaker TEXT NOT NULL,
+  startSec REAL NOT NULL,
+  endSec REAL NOT NULL,
+  text TEXT NOT NULL
+);
+CREATE INDEX segment_transcriptId ON segment(transcriptId);
+CREATE VIRTUAL TABLE segment_fts USING fts5(
+  text, content='segment', content_rowid='id', tokenize='unicode61 remove_diacritics 2'
+);
+CREATE TRIGGER __segment_fts_ai AFTER INSERT ON segment BEGIN
+  INSERT INTO segment_fts(rowid, text) VALUES (new.id, new.text);
+END;
+CREATE TRIGGER __segment_fts_ad AFTER DELETE ON segment BEGIN
+  INSERT INTO segment_fts(segment_fts, rowid, text) VALUES ('delete', old.id, old.text);
+END;
+CREATE TRIGGER __segment_fts_au AFTER UPDATE ON segment BEGIN
+  INSERT INTO segment_fts(segment_fts, rowid, text) VALUES ('delete', old.id, old.text);
+  INSERT INTO segment_fts(rowid, text) VALUES (new.id, new.text);
+END;
+INSERT INTO segment_fts(segment_fts) VALUES ('rebuild');
+)sql");
+}
+
+void createVoiceProfiles(Database& db) {
+    db.executeScript(R"sql(
+CREATE TABLE voice_profile (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  createdAt DATETIME NOT NULL
+);
+CREATE TABLE voice_embedding (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  profileId TEXT NOT NULL REFERENCES voice_profile(id) ON DELETE CASCADE,
+  vector BLOB NOT NULL,
+  speechSec REAL NOT NULL,
+  transcriptId TEXT NOT NULL,
+  participant INTEGER NOT NULL,
+  createdAt DATETIME NOT NULL,
+  UNIQUE (transcriptId, participant)
+);
+CREATE INDEX voice_embedding_profileId ON voice_embedding(profileId);
+)sql");
+}
+
+void createParticipants(Database& db) {
+    // Emptying the transcripts makes the next synchronisation read every
+    // transcript file again, which fills the new table. Foreign keys are off
+    // while migrating, so the segments are deleted by hand (their full-text
+    // entries go through the delete trigger).
+    db.executeScript(R"sql(
+CREATE TABLE participant (
+  transcriptId TEXT NOT NULL REFERENCES transcript(id) ON DELETE CASCADE,
+  number INTEGER NOT NULL,
+  name TEXT,
+  speechSec REAL NOT NULL,
+  firstSec REAL,
+  suggestion TEXT,
+  similarity REAL,
+  PRIMARY KEY (transcriptId, number)
+);
+DELETE FROM segment;
+DELETE FROM transcript;
+)sql");
+}
+
+void addPersonTags(Database& db) {
+    db.executeScript("ALTER TABLE voice_profile ADD COLUMN tags TEXT NOT NULL DEFAULT '[]'");
+}
+
+}  // namespace
+
+bool LibraryDatabase::OpenResult::isNewerThanApp() const {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const NewerThanApp&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+DatabaseMigrator LibraryDatabase::migrator() {
+    DatabaseMigrator migrator;
+    migrator.registerMigration("v1 recordings", createRecordingsSchema);
+    migrator.registerMigration("v2 voice profiles", createVoiceProfiles);
+    migrator.registerMigration("v3 participants", createParticipants);
+    migrator.registerMigration("v4 person tags", addPersonTags);
+    return migrator;
+}
+
+LibraryDatabase::LibraryDatabase(DatabaseQueue databaseQueue) : queue(std::move(databaseQueue)) {
+    const auto migrations = migrator();
+    const bool newer = queue.read([&](Database& db) { return !migrations.unknownIdentifiers(db).empty(); });
+    if (newer) throw NewerThanApp();
+    migrations.migrate(queue);
+}
+
+LibraryDatabase::OpenResult LibraryDatabase::openDefault() {
+    OpenResult result;
+    try {
+        result.database = open(storage::RecordingStore::defaultRoot() / fileName);
+    } catch (const std::exception& error) {
+        result.error = std::current_exception();
+        result.errorDescription = error.what();
+        log().error({"couldn't open Library.sqlite: ", diagnostics::publicValue(result.errorDescription)});
+    }
+    return result;
+}
+
+LibraryDatabase LibraryDatabase::open(const std::filesystem::path& file) {
+    platform::createPrivateDirectories(file.parent_path());
+    return LibraryDatabase(DatabaseQueue::open(file));
+}
+
+}  // namespace quorvane::library

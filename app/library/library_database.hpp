@@ -1,0 +1,179 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/library/database_migrator.hpp"
+#include "app/library/database_queue.hpp"
+#include "app/library/voice_profile.hpp"
+#include "app/storage/recording_store.hpp"
+#include "app/storage/transcript.hpp"
+#include "platform/base/date.hpp"
+#include "platform/base/uuid.hpp"
+
+namespace quorvane::library {
+
+// The library database "Library.sqlite": a cache of the recordings folder
+// (recordings, transcripts, phrases with their full-text index, participants)
+// and the user's voice profiles. Copies share one connection; every operation
+// is one transaction on `queue`.
+class LibraryDatabase {
+public:
+    class NewerThanApp : public std::runtime_error {
+    public:
+        NewerThanApp() : std::runtime_error("The library was written by a newer version of Quorvane.") {}
+    };
+
+    struct OpenResult;
+
+    static constexpr const char* fileName = "Library.sqlite";
+
+    // Opens Library.sqlite in the application's folder; logs and returns a failure.
+    static OpenResult openDefault();
+    // Creates the folder and the file when missing, refuses files with unknown
+    // migrations (NewerThanApp, nothing written) and applies the pending ones.
+    static LibraryDatabase open(const std::filesystem::path& file);
+    // The four schema migrations, built anew at each use.
+    static DatabaseMigrator migrator();
+
+    DatabaseQueue queue;
+
+    // ---- Index synchronisation ----
+
+    // Brings the recording, transcript, phrase and participant rows in line with
+    // the scanned recordings, in one write transaction; a transcript file is
+    // read only while its id is not indexed. Logs what it added and removed.
+    void sync(const std::vector<storage::RecordingStore::Entry>& entries) const;
+
+    // Replaces the transcript's participant rows (db: a running write transaction).
+    static void indexParticipants(const storage::Transcript& transcript, Database& db);
+    // Stores the voices of named participants that have none stored yet.
+    static void backfillVoices(const storage::Transcript& transcript, Database& db);
+
+    // ---- Full-text search ----
+
+    struct Hit {
+        std::int64_t id = 0;  // segment.id
+        platform::Uuid recordingID;
+        platform::Uuid transcriptID;
+        double startSec = 0;
+        std::string snippet;  // U+0001/U+0002 around matched words, "…" when the start is cut
+        friend bool operator==(const Hit&, const Hit&) = default;
+    };
+
+    struct Match {
+        std::vector<Hit> hits;
+        int count = 0;  // every matching phrase of the recording
+        friend bool operator==(const Match&, const Match&) = default;
+    };
+
+    // Prefix search over visible phrases; recordings without a match are absent.
+    std::unordered_map<platform::Uuid, Match> search(std::string_view query, int hitsPerRecording) const;
+    static std::vector<std::string> searchTerms(std::string_view query);
+    static std::string snippet(std::string_view text, const std::vector<std::string>& terms, int lead);
+
+    // ---- Voice profiles and person tags ----
+
+    std::vector<VoiceProfile> voiceProfiles() const;
+    std::map<platform::Uuid, std::set<std::int64_t>> voices(const platform::Uuid& profile) const;
+
+    void rememberVoice(const std::string& name, const std::vector<float>& embedding, double speechSec,
+                       const platform::Uuid& transcriptID, std::int64_t participant) const;
+    void forgetVoice(const platform::Uuid& transcriptID, std::int64_t participant) const;
+    void renameVoiceProfile(const platform::Uuid& profile, const std::string& name) const;
+    void deleteVoiceProfile(const platform::Uuid& profile) const;
+    void setTags(const std::vector<std::string>& tags, const platform::Uuid& profile) const;
+
+    // Rewrites an indexed transcript's participant rows after an edit; nothing
+    // when the transcript is not indexed yet.
+    void updateParticipants(const storage::Transcript& transcript) const;
+    // Person tags per participant number (only non-empty lists).
+    std::map<std::int64_t, std::vector<std::string>> participantTags(const storage::Transcript& transcript) const;
+
+    static std::vector<std::string> normalizeTags(const std::vector<std::string>& tags);
+
+    // ---- People queries ----
+
+    struct Person {
+        platform::Uuid id;
+        std::string name;
+        std::vector<std::string> tags;
+        int calls = 0;
+        double talkSec = 0;
+        std::optional<platform::Date> lastCall;
+        friend bool operator==(const Person&, const Person&) = default;
+    };
+
+    struct Appearance {
+        platform::Uuid recordingID;
+        platform::Uuid transcriptID;
+        std::int64_t participant = 0;
+        std::string title;
+        platform::Date startedAt;
+        std::optional<double> durationSec;
+        double speechSec = 0;
+        std::optional<double> firstSec;
+        friend bool operator==(const Appearance&, const Appearance&) = default;
+    };
+
+    struct Companion {
+        platform::Uuid id;
+        std::string name;
+        int calls = 0;
+        friend bool operator==(const Companion&, const Companion&) = default;
+    };
+
+    struct PendingSuggestion {
+        platform::Uuid recordingID;
+        platform::Uuid transcriptID;
+        std::int64_t participant = 0;
+        std::string name;
+        double similarity = 0;
+        std::optional<double> firstSec;
+        std::string title;
+        platform::Date startedAt;
+        std::string id() const;  // "<transcript UUID>-<participant>"
+        friend bool operator==(const PendingSuggestion&, const PendingSuggestion&) = default;
+    };
+
+    std::vector<Person> people() const;
+    std::vector<Appearance> appearances(const platform::Uuid& profile) const;
+    std::vector<Companion> companions(const platform::Uuid& profile, int limit) const;
+    std::vector<PendingSuggestion> pendingSuggestions() const;
+
+private:
+    explicit LibraryDatabase(DatabaseQueue queue);
+
+    // Indexes one referenced transcript; false when it was left out (file
+    // unreadable, or the document does not fit the index), so a later run retries.
+    static bool insert(const storage::RecordingMeta::TranscriptRef& reference,
+                       const storage::RecordingStore::Entry& entry, Database& db);
+    static std::string json(const std::vector<std::string>& texts);
+
+    // Stores a voice under the profile of that name (created when missing) and
+    // drops profiles left without voices. Shared with the index synchronisation.
+    static void remember(const std::string& name, const std::vector<float>& embedding, double speechSec,
+                         const std::string& transcriptID, std::int64_t participant, Database& db);
+    static std::string encodeTags(const std::vector<std::string>& tags);
+    static std::vector<std::string> decodeTags(const std::optional<std::string>& text);
+    static std::vector<std::string> tags(const std::string& profileID, Database& db);
+};
+
+// The outcome of openDefault(): the database or the error that prevented it.
+struct LibraryDatabase::OpenResult {
+    std::optional<LibraryDatabase> database;
+    std::exception_ptr error;
+    std::string errorDescription;
+    bool isNewerThanApp() const;
+};
+
+}  // namespace quorvane::library

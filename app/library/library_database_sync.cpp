@@ -1,0 +1,241 @@
+// Index synchronisation: the cache tables follow the recordings folder.
+#include <sqlite3.h>
+
+#include <set>
+
+#include "app/diagnostics/app_log.hpp"
+#include "app/library/database_error.hpp"
+#include "app/library/library_database.hpp"
+#include "app/library/library_date.hpp"
+#include "app/library/white_space.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/json_writer.hpp"
+
+namespace quorvane::library {
+
+namespace {
+
+using diagnostics::publicValue;
+using storage::RecordingMeta;
+
+const diagnostics::AppLog& log() {
+    static const diagnostics::AppLog value(diagnostics::logCategory::library);
+    return value;
+}
+
+std::string trimmedSpacesAndTabs(const std::string& text) {
+    const auto begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return {};
+    const auto end = text.find_last_not_of(" \t");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::string folderName(const std::filesystem::path& folder) {
+    const auto name = folder.filename();
+    return name.empty() ? folder.parent_path().filename().string() : name.string();
+}
+
+std::optional<std::string> recordingLocale(const RecordingMeta& meta) {
+    std::optional<std::string> locale;
+    if (!meta.transcripts) return locale;
+    for (const auto& reference : *meta.transcripts) {
+        if (reference.status == RecordingMeta::TranscriptRef::Status::done) locale = reference.locale;
+    }
+    return locale;
+}
+
+// The part of an error worth a log line: the system's reason for a file error
+// (the file name is in the line already), the message otherwise.
+std::string describe(const std::exception& error) {
+    if (const auto* fileError = dynamic_cast<const platform::FileError*>(&error)) return fileError->code().message();
+    return error.what();
+}
+
+}  // namespace
+
+std::string LibraryDatabase::json(const std::vector<std::string>& texts) {
+    auto array = platform::JsonValue::array();
+    for (const auto& text : texts) array.push(text);
+    return platform::writeJson(array);
+}
+
+void LibraryDatabase::sync(const std::vector<storage::RecordingStore::Entry>& entries) const {
+    int added = 0;
+    int removed = 0;
+    queue.write([&](Database& db) {
+        std::set<std::string> known;
+        db.forEachRow("SELECT id FROM transcript", [&](const SqlRow& row) { known.insert(row.get<std::string>("id")); });
+
+        auto upsertRecording = db.prepare(R"sql(
+INSERT INTO recording (id, title, startedAt, durationSec, folderName, locale, status) VALUES (?, ?, ?, ?, ?, ?, ?)
+ON CONFLICT (id) DO UPDATE SET title = excluded.title, startedAt = excluded.startedAt,
+  durationSec = excluded.durationSec, folderName = excluded.folderName, locale = excluded.locale,
+  status = excluded.status
+)sql");
+        auto deleteUnlisted = db.prepare(
+            "DELETE FROM transcript WHERE recordingId = ? AND id NOT IN (SELECT value FROM json_each(?))");
+
+        std::vector<std::string> recordingIDs;
+        for (const auto& entry : entries) {
+            const auto& meta = entry.meta;
+            const auto recordingID = meta.id.toString();
+            recordingIDs.push_back(recordingID);
+            upsertRecording.execute(recordingID, meta.title, formatLibraryDate(meta.startedAt), meta.durationSec,
+                                    folderName(entry.folder), recordingLocale(meta),
+                                    std::string(storage::statusText(meta.status)));
+
+            std::vector<std::string> referenced;
+            if (meta.transcripts) {
+                for (const auto& reference : *meta.transcripts) referenced.push_back(reference.id.toString());
+            }
+            deleteUnlisted.execute(recordingID, json(referenced));
+
+            if (!meta.transcripts) continue;
+            for (const auto& reference : *meta.transcripts) {
+                if (known.count(reference.id.toString())) continue;
+                if (insert(reference, entry, db)) ++added;
+            }
+        }
+        removed = db.execute("DELETE FROM recording WHERE id NOT IN (SELECT value FROM json_each(?))",
+                             json(recordingIDs));
+    });
+    if (added > 0 || removed > 0) {
+        log().notice({"index: ", publicValue(added), " transcript(s) added, ", publicValue(removed),
+                      " recording(s) removed"});
+    }
+}
+
+bool LibraryDatabase::insert(const storage::RecordingMeta::TranscriptRef& reference,
+                             const storage::RecordingStore::Entry& entry, Database& db) {
+    const auto transcriptID = reference.id.toString();
+    const std::string fileName = storage::Transcript::fileName(reference.id);
+    const bool done = reference.status == RecordingMeta::TranscriptRef::Status::done;
+
+    std::optional<storage::Transcript> document;
+    if (done) {
+        try {
+            document = storage::Transcript::read(entry.folder, reference.id);
+        } catch (const std::exception& error) {
+            log().error({"index: couldn't read ", publicValue(fileName), ": ", publicValue(describe(error))});
+            return false;
+        }
+        // Participant rows and voices key on the document's own id; one that
+        // differs from its reference would point at a transcript row that
+        // doesn't exist, so the document is left out.
+        if (document->id != reference.id) {
+            log().error({"index: skipped ", publicValue(fileName), ": its id is ", publicValue(document->id)});
+            return false;
+        }
+    }
+
+    // A savepoint per transcript: a document that breaks a constraint (listed by
+    // two recordings, a participant number given twice) is left out alone and
+    // the rest of the run goes on.
+    db.executeScript("SAVEPOINT index_transcript");
+    try {
+        db.execute(
+            "INSERT INTO transcript (id, recordingId, engine, locale, createdAt, status) VALUES (?, ?, ?, ?, ?, ?)",
+            transcriptID, entry.meta.id.toString(), reference.engine, reference.locale,
+            formatLibraryDate(reference.createdAt), done ? "done" : "failed");
+        if (document) {
+            auto insertSegment = db.prepare(
+                "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) VALUES (?, ?, ?, ?, ?)");
+            for (const auto& segment : document->visibleSegments()) {
+                insertSegment.execute(transcriptID, segment.speaker.text(), segment.start, segment.end,
+                                      trimmedSpacesAndTabs(segment.text));
+            }
+            indexParticipants(*document, db);
+            backfillVoices(*document, db);
+        }
+        db.executeScript("RELEASE index_transcript");
+    } catch (const DatabaseError& error) {
+        if (error.primaryResultCode() != SQLITE_CONSTRAINT) throw;
+        db.executeScript("ROLLBACK TO index_transcript; RELEASE index_transcript");
+        log().error({"index: skipped ", publicValue(fileName), ": ", publicValue(std::string(error.what()))});
+        return false;
+    }
+    return true;
+}
+
+void LibraryDatabase::indexParticipants(const storage::Transcript& transcript, Database& db) {
+    const auto transcriptID = transcript.id.toString();
+    db.execute("DELETE FROM participant WHERE transcriptId = ?", transcriptID);
+    if (!transcript.participants) return;
+    const auto visible = transcript.visibleSegments();
+    auto insertParticipant = db.prepare(
+        "INSERT INTO participant (transcriptId, number, name, speechSec, firstSec, suggestion, similarity) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (const auto& participant : *transcript.participants) {
+        std::optional<std::string> name = participant.name;
+        if (name && name->empty()) name.reset();
+        std::optional<double> firstSec;
+        for (const auto& segment : visible) {
+            if (segment.speaker == storage::Transcript::Speaker::participant(participant.number)) {
+                firstSec = segment.start;
+                break;
+            }
+        }
+        std::optional<std::string> suggestion;
+        std::optional<double> similarity;
+        if (participant.suggestion) {
+            if (!name) suggestion = participant.suggestion->name;
+            similarity = participant.suggestion->similarity;
+        }
+        insertParticipant.execute(transcriptID, participant.number, name, participant.speechSec, firstSec, suggestion,
+                                  similarity);
+    }
+}
+
+void LibraryDatabase::backfillVoices(const storage::Transcript& transcript, Database& db) {
+    if (!transcript.participants) return;
+    const auto transcriptID = transcript.id.toString();
+    auto stored = db.prepare("SELECT 1 AS found FROM voice_embedding WHERE transcriptId = ? AND participant = ?");
+    for (const auto& participant : *transcript.participants) {
+        if (!participant.name || !participant.embedding) continue;
+        const auto name = trimmingWhiteSpace(*participant.name);
+        if (name.empty()) continue;
+        stored.bindAll(transcriptID, participant.number);
+        const bool exists = stored.step();
+        stored.reset();
+        if (exists) continue;
+        remember(name, *participant.embedding, participant.speechSec, transcriptID,
+                 participant.number, db);
+    }
+}
+
+void LibraryDatabase::updateParticipants(const storage::Transcript& transcript) const {
+    queue.write([&](Database& db) {
+        bool indexed = false;
+        db.forEachRow("SELECT 1 AS found FROM transcript WHERE id = ?", [&](const SqlRow&) { indexed = true; },
+                      transcript.id.toString());
+        if (indexed) indexParticipants(transcript, db);
+    });
+}
+
+std::map<std::int64_t, std::vector<std::string>> LibraryDatabase::participantTags(
+    const storage::Transcript& transcript) const {
+    std::map<std::int64_t, std::vector<std::string>> result;
+    if (!transcript.participants) return result;
+    return queue.read([&](Database& db) {
+        auto byVoice = db.prepare(
+            "SELECT p.tags FROM voice_embedding e JOIN voice_profile p ON p.id = e.profileId "
+            "WHERE e.transcriptId = ? AND e.participant = ?");
+        auto byName = db.prepare("SELECT tags FROM voice_profile WHERE name = ?");
+        for (const auto& participant : *transcript.participants) {
+            std::optional<std::string> text;
+            SqlStatement* query = nullptr;
+            if (participant.name && !participant.name->empty()) {
+                query = &byVoice.bindAll(transcript.id.toString(), participant.number);
+            } else if (participant.suggestion) {
+                query = &byName.bindAll(participant.suggestion->name);
+            }
+            if (query && query->step()) text = query->row().get<std::optional<std::string>>("tags");
+            if (query) query->reset();
+            auto tagList = decodeTags(text);
+            if (!tagList.empty()) result[participant.number] = std::move(tagList);
+        }
+        return result;
+    });
+}
+
+}  // namespace quorvane::library

@@ -1,0 +1,205 @@
+#include "app/library/database_queue.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
+
+#include "app/library/database_error.hpp"
+#include "app/library/database_migrator.hpp"
+#include "app/library/tests/temporary_folder.hpp"
+
+namespace quorvane::library {
+namespace {
+
+using testing_support::TemporaryFolder;
+
+std::int64_t count(Database& db, const char* table) {
+    auto statement = db.prepare(std::string("SELECT count(*) AS n FROM ") + table);
+    statement.step();
+    return statement.row().get<std::int64_t>("n");
+}
+
+TEST(DatabaseQueue, BindsAndDecodesEveryValueTypeByColumnName) {
+    TemporaryFolder folder;
+    auto queue = DatabaseQueue::open(folder / "t.sqlite");
+    queue.write([](Database& db) {
+        db.executeScript("CREATE TABLE t (i INTEGER, r REAL, s TEXT, b BLOB, o TEXT)");
+        const std::optional<std::string> none;
+        db.execute("INSERT INTO t VALUES (?, ?, ?, ?, ?)", std::int64_t{1} << 40, 0.25,
+                   std::string("caf\xC3\xA9 '; DROP TABLE t; --", 20), Blob{0, 1, 255}, none);
+        db.execute("INSERT INTO t VALUES (?, ?, ?, ?, ?)", true, 1.0f, "", Blob{}, std::optional<std::string>("x"));
+    });
+    queue.read([](Database& db) {
+        std::vector<std::tuple<std::int64_t, double, std::string, Blob, std::optional<std::string>>> rows;
+        db.forEachRow("SELECT s, b, o, i, r, typeof(b) AS kind FROM t ORDER BY rowid", [&](const SqlRow& row) {
+            EXPECT_EQ(row.get<std::string>("kind"), "blob") << "an empty blob must not become NULL";
+            rows.emplace_back(row.get<std::int64_t>("i"), row.get<double>("r"), row.get<std::string>("s"),
+                              row.get<Blob>("b"), row.get<std::optional<std::string>>("o"));
+        });
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0], std::make_tuple(std::int64_t{1} << 40, 0.25, std::string("caf\xC3\xA9 '; DROP TABLE t; --", 20),
+                                           Blob{0, 1, 255}, std::optional<std::string>()));
+        EXPECT_EQ(rows[1], std::make_tuple(std::int64_t{1}, 1.0, std::string(), Blob{}, std::optional<std::string>("x")));
+        EXPECT_EQ(count(db, "t"), 2) << "the text argument was bound, not executed";
+    });
+}
+
+TEST(DatabaseQueue, RefusesWrongArgumentCountsNullsAndUnknownColumns) {
+    TemporaryFolder folder;
+    auto queue = DatabaseQueue::open(folder / "t.sqlite");
+    queue.write([](Database& db) {
+        db.executeScript("CREATE TABLE t (a TEXT, b TEXT)");
+        EXPECT_THROW(db.execute("INSERT INTO t VALUES (?, ?)", "only one"), DatabaseError);
+        EXPECT_THROW(db.execute("INSERT INTO t VALUES (?, ?)", "a", "b", "c"), DatabaseError);
+        db.execute("INSERT INTO t VALUES (?, ?)", "a", nullptr);
+        auto statement = db.prepare("SELECT a, b FROM t");
+        ASSERT_TRUE(statement.step());
+        EXPECT_THROW(statement.row().get<std::string>("b"), DatabaseError) << "NULL in a required field";
+        EXPECT_THROW(statement.row().get<std::string>("c"), DatabaseError);
+        EXPECT_EQ(statement.row().get<std::string>("a"), "a");
+    });
+}
+
+TEST(DatabaseQueue, RollsBackAFailedWriteAndRefusesWritesInReads) {
+    TemporaryFolder folder;
+    auto queue = DatabaseQueue::open(folder / "t.sqlite");
+    queue.write([](Database& db) { db.executeScript("CREATE TABLE t (a INTEGER UNIQUE)"); });
+    EXPECT_THROW(queue.write([](Database& db) {
+        db.execute("INSERT INTO t VALUES (?)", 1);
+        db.execute("INSERT INTO t VALUES (?)", 1);  // constraint violation
+    }),
+                 DatabaseError);
+    EXPECT_THROW(queue.write([](Database& db) {
+        db.execute("INSERT INTO t VALUES (?)", 2);
+        throw std::runtime_error("caller failed");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(queue.read([](Database& db) { return count(db, "t"); }), 0);
+
+    try {
+        queue.read([](Database& db) { db.execute("INSERT INTO t VALUES (?)", 3); });
+        FAIL() << "a read transaction wrote";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.primaryResultCode(), SQLITE_READONLY);
+    }
+    queue.write([](Database& db) { db.execute("INSERT INTO t VALUES (?)", 4); });
+    EXPECT_EQ(queue.read([](Database& db) { return count(db, "t"); }), 1) << "the queue is usable after errors";
+}
+
+TEST(DatabaseQueue, RunsOneTransactionAtATimeAcrossThreadsAndCopies) {
+    TemporaryFolder folder;
+    auto queue = DatabaseQueue::open(folder / "t.sqlite");
+    queue.write([](Database& db) { db.executeScript("CREATE TABLE counter (n INTEGER); INSERT INTO counter VALUES (0)"); });
+    auto increment = [](DatabaseQueue q) {
+        for (int i = 0; i < 50; ++i) {
+            q.write([](Database& db) {
+                auto read = db.prepare("SELECT n FROM counter");
+                read.step();
+                const auto n = read.row().get<std::int64_t>("n");
+                read.reset();
+                db.execute("UPDATE counter SET n = ?", n + 1);
+            });
+        }
+    };
+    std::thread a(increment, queue), b(increment, queue);
+    a.join();
+    b.join();
+    EXPECT_EQ(queue.read([](Database& db) {
+        auto s = db.prepare("SELECT n FROM counter");
+        s.step();
+        return s.row().get<std::int64_t>("n");
+    }),
+              100);
+}
+
+TEST(DatabaseQueue, ThrowsInsteadOfDeadlockingOnReentry) {
+    TemporaryFolder folder;
+    auto queue = DatabaseQueue::open(folder / "t.sqlite");
+    EXPECT_THROW(queue.read([&](Database&) { return queue.read([](Database&) { return 1; }); }), DatabaseError);
+    EXPECT_EQ(queue.read([](Database&) { return 2; }), 2);
+}
+
+TEST(DatabaseQueue, CreatesAPrivateFileAndRejectsAFileThatIsNotADatabase) {
+    TemporaryFolder folder;
+    DatabaseQueue::open(folder / "new.sqlite");
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "new.sqlite").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    std::ofstream(folder / "text.sqlite") << "this is plainly not an SQLite file, but it is long enough to look like one";
+    try {
+        DatabaseQueue::open(folder / "text.sqlite");
+        FAIL() << "opened a text file";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.primaryResultCode(), SQLITE_NOTADB);
+        EXPECT_STREQ(error.what(), "SQLite error 26: file is not a database");
+    }
+}
+
+TEST(DatabaseMigrator, AppliesPendingMigrationsInOrderAndStopsAtTheFirstFailure) {
+    TemporaryFolder folder;
+    auto queue = DatabaseQueue::open(folder / "t.sqlite");
+    std::vector<std::string> ran;
+    DatabaseMigrator first;
+    first.registerMigration("a", [&](Database& db) { ran.push_back("a"); db.executeScript("CREATE TABLE a (x)"); });
+    first.migrate(queue);
+
+    DatabaseMigrator second = first;
+    second.registerMigration("b", [&](Database& db) { ran.push_back("b"); db.executeScript("CREATE TABLE b (x)"); });
+    second.registerMigration("c", [&](Database& db) {
+        ran.push_back("c");
+        db.executeScript("CREATE TABLE c (x)");
+        db.executeScript("CREATE TABLE a (x)");  // fails: already exists
+    });
+    second.registerMigration("d", [&](Database&) { ran.push_back("d"); });
+    EXPECT_THROW(second.migrate(queue), DatabaseError);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c"}));
+    queue.read([](Database& db) {
+        EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db), (std::set<std::string>{"a", "b"}));
+        EXPECT_TRUE(db.tableExists("b"));
+        EXPECT_FALSE(db.tableExists("c")) << "the failed migration was rolled back";
+    });
+}
+
+TEST(DatabaseMigrator, TurnsForeignKeysOffDuringAMigrationAndChecksThemBeforeCommit) {
+    TemporaryFolder folder;
+    auto queue = DatabaseQueue::open(folder / "t.sqlite");
+    DatabaseMigrator migrator;
+    migrator.registerMigration("tables", [](Database& db) {
+        db.executeScript(
+            "CREATE TABLE parent (id TEXT PRIMARY KEY);"
+            "CREATE TABLE child (parentId TEXT REFERENCES parent(id) ON DELETE CASCADE);"
+            "INSERT INTO parent VALUES ('p'); INSERT INTO child VALUES ('p');");
+    });
+    migrator.registerMigration("delete parents", [](Database& db) {
+        // With enforcement off this does not cascade; the child is deleted by hand.
+        db.executeScript("DELETE FROM parent; DELETE FROM child;");
+    });
+    migrator.migrate(queue);
+
+    DatabaseMigrator broken = migrator;
+    broken.registerMigration("orphan", [](Database& db) { db.executeScript("INSERT INTO child VALUES ('none')"); });
+    try {
+        broken.migrate(queue);
+        FAIL() << "an orphan row was committed";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.resultCode(), SQLITE_CONSTRAINT_FOREIGNKEY);
+    }
+    queue.read([&](Database& db) {
+        EXPECT_EQ(count(db, "child"), 0);
+        EXPECT_EQ(broken.unknownIdentifiers(db), std::set<std::string>());
+        DatabaseMigrator older;
+        older.registerMigration("tables", [](Database&) {});
+        EXPECT_EQ(older.unknownIdentifiers(db), std::set<std::string>{"delete parents"});
+    });
+    queue.write([](Database& db) {
+        EXPECT_THROW(db.executeScript("INSERT INTO child VALUES ('none')"), DatabaseError)
+            << "enforcement is back on after migrating";
+    });
+}
+
+}  // namespace
+}  // namespace quorvane::library

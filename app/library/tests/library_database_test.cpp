@@ -1,0 +1,236 @@
+#include "app/library/library_database.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "app/library/database_error.hpp"
+#include "app/library/tests/library_log_lines.hpp"
+#include "app/library/tests/library_fixture.hpp"
+#include "platform/base/file_io.hpp"
+
+namespace quorvane::library {
+namespace {
+
+using testing_support::id;
+using testing_support::LibraryFixture;
+using testing_support::TemporaryFolder;
+
+const std::vector<std::string> allMigrations = {"v1 recordings", "v2 voice profiles", "v3 participants",
+                                                "v4 person tags"};
+
+std::vector<std::string> recordedMigrations(const LibraryDatabase& database) {
+    return database.queue.read([](Database& db) {
+        std::vector<std::string> names;
+        db.forEachRow("SELECT identifier FROM schema_migrations ORDER BY rowid",
+                      [&](const SqlRow& row) { names.push_back(row.get<std::string>("identifier")); });
+        return names;
+    });
+}
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
+}
+
+TEST(LibraryDatabaseOpen, CreatesMissingFoldersAndAppliesAllFourMigrations) {
+    TemporaryFolder folder;
+    const auto file = folder / "a/b/Library.sqlite";
+    const auto database = LibraryDatabase::open(file);
+    EXPECT_EQ(recordedMigrations(database), allMigrations);
+    EXPECT_EQ(modeOf(folder / "a"), 0700u);
+    EXPECT_EQ(modeOf(folder / "a/b"), 0700u);
+    EXPECT_EQ(modeOf(file), 0600u);
+
+    // Opening again runs nothing and keeps what was written.
+    database.queue.write([](Database& db) {
+        db.execute("INSERT INTO voice_profile (id, name, createdAt) VALUES (?, ?, ?)", id(1).toString(), "Ann",
+                   "2026-01-01 00:00:00.000");
+    });
+    const auto again = LibraryDatabase::open(file);
+    EXPECT_EQ(recordedMigrations(again), allMigrations);
+    EXPECT_EQ(again.people().size(), 1u);
+}
+
+TEST(LibraryDatabaseOpen, UpgradesASecondVersionFileAndEmptiesTheTranscriptCache) {
+    TemporaryFolder folder;
+    const auto file = folder / "Library.sqlite";
+    {
+        auto queue = DatabaseQueue::open(file);
+        LibraryDatabase::migrator().migrate(queue, "v2 voice profiles");
+        queue.write([](Database& db) {
+            db.executeScript(
+                "INSERT INTO recording (id, title, startedAt, folderName, status) "
+                "  VALUES ('00000000-0000-0000-0000-000000000001', 'Call', '2026-01-01 10:00:00.000', 'f', 'done');"
+                "INSERT INTO transcript (id, recordingId, engine, createdAt, status) "
+                "  VALUES ('00000000-0000-0000-0000-000000000002', '00000000-0000-0000-0000-000000000001', 'e',"
+                "          '2026-01-01 11:00:00.000', 'done');"
+                "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) "
+                "  VALUES ('00000000-0000-0000-0000-000000000002', 'me', 0, 1, 'quarterly budget');"
+                "INSERT INTO voice_profile (id, name, createdAt) "
+                "  VALUES ('00000000-0000-0000-0000-000000000003', 'Ann', '2026-01-01 12:00:00.000');"
+                "INSERT INTO voice_embedding (profileId, vector, speechSec, transcriptId, participant, createdAt) "
+                "  VALUES ('00000000-0000-0000-0000-000000000003', x'0000803F', 5, "
+                "          '00000000-0000-0000-0000-000000000002', 1, '2026-01-01 12:00:00.000');");
+        });
+    }
+    const auto database = LibraryDatabase::open(file);
+    EXPECT_EQ(recordedMigrations(database), allMigrations);
+    EXPECT_EQ(LibraryFixture::rowCount(database, "transcript"), 0);
+    EXPECT_EQ(LibraryFixture::rowCount(database, "segment"), 0);
+    EXPECT_EQ(LibraryFixture::rowCount(database, "recording"), 1);
+    EXPECT_TRUE(database.search("budget", 3).empty()) << "the full-text entries went with the segments";
+    const auto people = database.people();
+    ASSERT_EQ(people.size(), 1u);
+    EXPECT_EQ(people[0].tags, std::vector<std::string>());
+    EXPECT_EQ(database.voiceProfiles(), (std::vector<VoiceProfile>{{id(3), "Ann", {{1.0f}}}}));
+    database.queue.read([](Database& db) {
+        db.forEachRow("SELECT tags FROM voice_profile",
+                      [](const SqlRow& row) { EXPECT_EQ(row.get<std::string>("tags"), "[]"); });
+    });
+}
+
+std::string bytesOf(const std::filesystem::path& path) { return platform::readFile(path); }
+
+TEST(LibraryDatabaseOpen, RefusesAFileWithAnUnknownMigrationAndLeavesItUntouched) {
+    TemporaryFolder folder;
+    const auto file = folder / "Library.sqlite";
+    {
+        auto queue = DatabaseQueue::open(file);
+        LibraryDatabase::migrator().migrate(queue, "v1 recordings");  // v2 to v4 pending
+        queue.write([](Database& db) {
+            db.execute("INSERT INTO schema_migrations (identifier) VALUES (?)", "v9 from the future");
+        });
+    }
+    const auto before = bytesOf(file);
+    try {
+        LibraryDatabase::open(file);
+        FAIL() << "opened a file written by a newer version";
+    } catch (const LibraryDatabase::NewerThanApp& error) {
+        EXPECT_STREQ(error.what(), "The library was written by a newer version of Quorvane.");
+    }
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_FALSE(std::filesystem::exists(folder / "Library.sqlite-journal"));
+}
+
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(LibraryDatabaseOpen, OpenDefaultReportsAndLogsFailuresWithoutThrowing) {
+    TemporaryFolder folder;
+    ScopedEnvironment data("XDG_DATA_HOME", folder.path().string());
+    testing_support::LibraryLogLines log;
+
+    std::filesystem::create_directories(folder / "Quorvane");
+    std::ofstream(folder / "Quorvane/Library.sqlite") << "not a database at all, just some words of plain text";
+    auto broken = LibraryDatabase::openDefault();
+    EXPECT_FALSE(broken.database);
+    EXPECT_FALSE(broken.isNewerThanApp());
+    EXPECT_EQ(log.lines(), (std::vector<testing_support::LogLine>{
+                               {testing_support::LogLevel::error,
+                                "couldn't open Library.sqlite: SQLite error 26: file is not a database"}}));
+
+    std::filesystem::remove(folder / "Quorvane/Library.sqlite");
+    {
+        auto queue = DatabaseQueue::open(folder / "Quorvane/Library.sqlite");
+        LibraryDatabase::migrator().migrate(queue);
+        queue.write([](Database& db) { db.execute("INSERT INTO schema_migrations VALUES (?)", "v5 newer"); });
+    }
+    auto newer = LibraryDatabase::openDefault();
+    EXPECT_TRUE(newer.isNewerThanApp());
+    EXPECT_EQ(log.lines().back().second,
+              "couldn't open Library.sqlite: The library was written by a newer version of Quorvane.");
+
+    std::filesystem::remove(folder / "Quorvane/Library.sqlite");
+    auto fine = LibraryDatabase::openDefault();
+    EXPECT_TRUE(fine.database);
+    EXPECT_EQ(log.lines().size(), 2u);
+}
+
+TEST(LibrarySchema, DeletingARecordingCascadesThroughTheIndexButKeepsVoices) {
+    LibraryFixture fixture;
+    fixture.addRecording(id(1), "Call", "2026-01-01 10:00:00.000");
+    fixture.addTranscript(id(2), id(1), "2026-01-01 11:00:00.000");
+    fixture.addSegment(id(2), 0, "quarterly budget");
+    fixture.addParticipant(id(2), 1);
+    fixture.database.rememberVoice("Ann", {1, 2}, 30, id(2), 1);
+
+    fixture.database.queue.write([](Database& db) { db.execute("DELETE FROM recording WHERE id = ?", id(1).toString()); });
+    EXPECT_EQ(fixture.count("transcript"), 0);
+    EXPECT_EQ(fixture.count("segment"), 0);
+    EXPECT_EQ(fixture.count("participant"), 0);
+    EXPECT_TRUE(fixture.database.search("budget", 3).empty());
+    EXPECT_EQ(fixture.count("voice_embedding"), 1);
+    EXPECT_EQ(fixture.count("voice_profile"), 1);
+}
+
+TEST(LibrarySchema, ProfileNamesAreUniqueIgnoringAsciiCaseOnly) {
+    LibraryFixture fixture;
+    auto insert = [&](int n, const std::string& name) {
+        fixture.database.queue.write([&](Database& db) {
+            db.execute("INSERT INTO voice_profile (id, name, createdAt) VALUES (?, ?, '2026-01-01 00:00:00.000')",
+                       id(n).toString(), name);
+        });
+    };
+    insert(1, "Zoë");
+    try {
+        insert(2, "ZOë");  // ASCII letters folded, ë matches itself
+        FAIL() << "a second profile differing only in case";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.resultCode(), SQLITE_CONSTRAINT_UNIQUE);
+    }
+    EXPECT_NO_THROW(insert(3, "ZOË"));  // letters outside ASCII are not folded
+}
+
+TEST(LibrarySchema, FullTextIndexFoldsDiacriticsBothWays) {
+    LibraryFixture fixture;
+    fixture.addRecording(id(1), "Call", "2026-01-01 10:00:00.000");
+    fixture.addTranscript(id(2), id(1), "2026-01-01 11:00:00.000");
+    const auto accented = fixture.addSegment(id(2), 0, "Meet at the Café");
+    const auto plain = fixture.addSegment(id(2), 5, "the cafe is closed");
+    auto matches = [&](const std::string& word) {
+        return fixture.database.queue.read([&](Database& db) {
+            std::set<std::int64_t> rows;
+            db.forEachRow("SELECT rowid FROM segment_fts WHERE segment_fts MATCH ?",
+                          [&](const SqlRow& row) { rows.insert(row.get<std::int64_t>("rowid")); }, word);
+            return rows;
+        });
+    };
+    EXPECT_EQ(matches("cafe"), (std::set<std::int64_t>{accented, plain}));
+    EXPECT_EQ(matches("\"café\""), (std::set<std::int64_t>{accented, plain}));
+
+    // The triggers keep the external-content index in step with edits and deletions.
+    fixture.database.queue.write([&](Database& db) {
+        db.execute("UPDATE segment SET text = ? WHERE id = ?", "the tea room", plain);
+        db.execute("DELETE FROM segment WHERE id = ?", accented);
+    });
+    EXPECT_EQ(matches("cafe"), std::set<std::int64_t>());
+    EXPECT_EQ(matches("tea"), std::set<std::int64_t>{plain});
+    fixture.database.queue.write([](Database& db) {
+        std::vector<std::string> triggers;
+        db.forEachRow("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name",
+                      [&](const SqlRow& row) { triggers.push_back(row.get<std::string>("name")); });
+        EXPECT_EQ(triggers, (std::vector<std::string>{"__segment_fts_ad", "__segment_fts_ai", "__segment_fts_au"}));
+        db.executeScript("INSERT INTO segment_fts(segment_fts) VALUES ('integrity-check')");
+    });
+}
+
+}  // namespace
+}  // namespace quorvane::library

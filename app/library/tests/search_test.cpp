@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "app/library/tests/library_fixture.hpp"
+
+namespace quorvane::library {
+namespace {
+
+using testing_support::id;
+using testing_support::LibraryFixture;
+
+const std::string open = "\x01", close = "\x02", cut = "\u2026";
+
+struct QueryCase {
+    const char* query;
+    std::set<std::string> phrases;  // texts of the phrases found
+};
+class SearchQuery : public testing::TestWithParam<QueryCase> {};
+
+TEST_P(SearchQuery, FindsPhrasesWhoseWordsStartWithEveryToken) {
+    LibraryFixture fixture;
+    fixture.addRecording(id(1), "Call", "2026-01-01 10:00:00.000");
+    fixture.addTranscript(id(2), id(1), "2026-01-01 11:00:00.000");
+    std::map<std::int64_t, std::string> texts;
+    for (const char* text : {"the budget is tight", "Buddy called", "plan the budget", "planning ahead",
+                             "Meet at the Café", "Ünïcode support", "I don't know", "room 101 booked",
+                             "say \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 twice"}) {
+        texts[fixture.addSegment(id(2), static_cast<double>(texts.size()), text)] = text;
+    }
+    const auto matches = fixture.database.search(GetParam().query, 100);
+    std::set<std::string> found;
+    if (!matches.empty()) {
+        ASSERT_EQ(matches.size(), 1u);
+        for (const auto& hit : matches.at(id(1)).hits) found.insert(texts.at(hit.id));
+        EXPECT_EQ(matches.at(id(1)).count, static_cast<int>(found.size()));
+    }
+    EXPECT_EQ(found, GetParam().phrases) << "query: " << GetParam().query;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, SearchQuery,
+    testing::Values(QueryCase{"Bud", {"the budget is tight", "Buddy called", "plan the budget"}},
+                    QueryCase{"get", {}},
+                    QueryCase{"budget plan", {"plan the budget"}},
+                    QueryCase{"plan, BUDGET!", {"plan the budget"}},
+                    QueryCase{"cafe", {"Meet at the Café"}},
+                    QueryCase{"unicode", {"Ünïcode support"}},
+                    QueryCase{"don't", {"I don't know"}},
+                    QueryCase{"10", {"room 101 booked"}},
+                    QueryCase{"\xD0\xBF\xD1\x80\xD0\xB8", {"say \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 twice"}},
+                    QueryCase{"AND", {}},
+                    QueryCase{"\xE2\x82\xAC", {}}));  // a euro sign alone: FTS5's tokenizer drops it
+
+TEST(Search, PunctuationOnlyReturnsNothingWithoutTouchingTheDatabase) {
+    LibraryFixture fixture;
+    // Inside a transaction of the same queue, any database access would throw.
+    fixture.database.queue.read([&](Database&) {
+        EXPECT_TRUE(fixture.database.search(",.!  ?", 3).empty());
+        EXPECT_TRUE(fixture.database.search("", 3).empty());
+        return 0;
+    });
+}
+
+TEST(Search, OrdersHitsByNewestTranscriptThenStartAndCountsEveryMatch) {
+    LibraryFixture fixture;
+    fixture.addRecording(id(1), "Weekly", "2026-01-01 10:00:00.000");
+    fixture.addTranscript(id(2), id(1), "2026-01-01 11:00:00.000");  // older
+    fixture.addTranscript(id(3), id(1), "2026-01-02 11:00:00.000");  // newer
+    for (double start : {50.0, 10.0, 40.0, 30.0, 20.0}) fixture.addSegment(id(2), start, "budget old");
+    const auto newerLate = fixture.addSegment(id(3), 90.0, "budget new");
+    const auto newerEarly = fixture.addSegment(id(3), 80.0, "budget new");
+    fixture.addRecording(id(4), "Other", "2026-01-03 10:00:00.000");
+    fixture.addTranscript(id(5), id(4), "2026-01-03 11:00:00.000");
+    const auto other = fixture.addSegment(id(5), 7.0, "the Budget again");
+    fixture.addSegment(id(5), 8.0, "nothing here");
+
+    const auto matches = fixture.database.search("budget", 3);
+    ASSERT_EQ(matches.size(), 2u);
+    const auto& weekly = matches.at(id(1));
+    EXPECT_EQ(weekly.count, 7);
+    ASSERT_EQ(weekly.hits.size(), 3u);
+    EXPECT_EQ(weekly.hits[0].id, newerEarly);
+    EXPECT_EQ(weekly.hits[1].id, newerLate);
+    EXPECT_EQ(weekly.hits[2].transcriptID, id(2));
+    EXPECT_EQ(weekly.hits[2].startSec, 10.0);
+    EXPECT_EQ(weekly.hits[0].snippet, open + "budget" + close + " new");
+    EXPECT_EQ(matches.at(id(4)), (LibraryDatabase::Match{{{other, id(4), id(5), 7.0,
+                                                           "the " + open + "Budget" + close + " again"}},
+                                                          1}));
+}
+
+TEST(SearchTerms, SplitsOnNonLettersAndFoldsCaseAndDiacritics) {
+    EXPECT_EQ(LibraryDatabase::searchTerms("Élan, don't  stop-Stop 42"),
+              (std::vector<std::string>{"elan", "don", "t", "stop", "stop", "42"}));
+    EXPECT_EQ(LibraryDatabase::searchTerms("?!"), std::vector<std::string>());
+}
+
+struct SnippetCase {
+    std::string text;
+    std::string query;
+    std::string snippet;
+};
+class Snippet : public testing::TestWithParam<SnippetCase> {};
+
+TEST_P(Snippet, HighlightsWordsAndCutsLongLeads) {
+    const auto& c = GetParam();
+    EXPECT_EQ(LibraryDatabase::snippet(c.text, LibraryDatabase::searchTerms(c.query), 40), c.snippet)
+        << "text: " << c.text;
+}
+
+const std::string x50(50, 'x'), y20(20, 'y'), z28(28, 'z'), y49(49, 'y');
+std::string repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Snippets, Snippet,
+    testing::Values(
+        // The match begins 38 characters in: no cut.
+        SnippetCase{"We should look again at the quarterly budget before Friday", "budget",
+                    "We should look again at the quarterly " + open + "budget" + close + " before Friday"},
+        // 101 characters in: start after the first space from 40 characters back.
+        SnippetCase{x50 + " " + y20 + " " + z28 + " budget end", "budget",
+                    cut + z28 + " " + open + "budget" + close + " end"},
+        // No space in those 40 characters: start at the match itself.
+        SnippetCase{x50 + " " + y49 + " budget end", "budget", cut + open + "budget" + close + " end"},
+        // Characters, not bytes: 39 two-byte letters before the match is still within the lead.
+        SnippetCase{repeated("\u00E9", 39) + " budget", "budget", repeated("\u00E9", 39) + " " + open + "budget" + close},
+        SnippetCase{"budget plan and the planned budgets", "budget plan",
+                    open + "budget" + close + " " + open + "plan" + close + " and the " + open + "planned" + close +
+                        " " + open + "budgets" + close},
+        SnippetCase{"Ünïcode works", "unicode", open + "Ünïcode" + close + " works"},
+        SnippetCase{"I don't know that", "don't", "I " + open + "don't" + close + " know " + open + "that" + close},
+        SnippetCase{"nothing matches here", "budget", "nothing matches here"}));
+
+}  // namespace
+}  // namespace quorvane::library

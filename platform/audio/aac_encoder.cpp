@@ -1,0 +1,161 @@
+#include "platform/audio/aac_encoder.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+}
+
+namespace platform::audio {
+
+namespace {
+
+[[noreturn]] void fail(int error) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    throw AudioFileError(text);
+}
+
+void check(int error) {
+    if (error < 0) fail(error);
+}
+
+}  // namespace
+
+struct AacEncoder::Impl {
+    AVFormatContext* container = nullptr;
+    AVCodecContext* encoder = nullptr;
+    AVStream* stream = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    AudioFormat format;
+    std::vector<std::vector<float>> pending;  // per channel; frames before `start` are encoded
+    std::size_t start = 0;
+    std::int64_t nextPts = 0;
+    bool headerWritten = false;
+    bool closed = false;
+
+    ~Impl() {
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&encoder);
+        if (container) {
+            if (container->pb) avio_closep(&container->pb);
+            avformat_free_context(container);
+        }
+    }
+
+    // Moves every packet the encoder has ready into the file.
+    void drainPackets() {
+        for (;;) {
+            int error = avcodec_receive_packet(encoder, packet);
+            if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return;
+            check(error);
+            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            error = av_interleaved_write_frame(container, packet);
+            av_packet_unref(packet);
+            check(error);
+        }
+    }
+
+    void encodeFrame(std::size_t frames) {
+        check(av_frame_make_writable(frame));
+        frame->nb_samples = static_cast<int>(frames);
+        for (std::uint32_t c = 0; c < format.channelCount; ++c)
+            std::memcpy(frame->extended_data[c], pending[c].data() + start, frames * sizeof(float));
+        frame->pts = nextPts;
+        nextPts += static_cast<std::int64_t>(frames);
+        check(avcodec_send_frame(encoder, frame));
+        drainPackets();
+        start += frames;
+    }
+
+    std::size_t waiting() const { return pending[0].size() - start; }
+
+    void compact() {
+        for (auto& samples : pending) samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(start));
+        start = 0;
+    }
+};
+
+AacEncoder::AacEncoder(const std::string& path, AudioFormat format, std::int64_t bitRate)
+    : impl_(std::make_unique<Impl>()) {
+    Impl& d = *impl_;
+    d.format = format;
+    if (!(format.sampleRate > 0) || format.channelCount == 0) throw AudioFileError("Invalid audio format for AAC");
+
+    // Create the file ourselves so that it is private from its first byte; FFmpeg then
+    // opens the existing file.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw AudioFileError(std::strerror(errno));
+    ::close(fd);
+
+    const AVCodec* codec = avcodec_find_encoder_by_name("aac");
+    if (!codec) throw AudioFileError("The AAC encoder is not available");
+    // "ipod" is FFmpeg's muxer for .m4a: MPEG-4 with the audio brand.
+    check(avformat_alloc_output_context2(&d.container, nullptr, "ipod", path.c_str()));
+    d.stream = avformat_new_stream(d.container, nullptr);
+    d.encoder = avcodec_alloc_context3(codec);
+    d.frame = av_frame_alloc();
+    d.packet = av_packet_alloc();
+    if (!d.stream || !d.encoder || !d.frame || !d.packet) fail(AVERROR(ENOMEM));
+
+    d.encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    d.encoder->sample_rate = static_cast<int>(format.sampleRate);
+    av_channel_layout_default(&d.encoder->ch_layout, static_cast<int>(format.channelCount));
+    d.encoder->bit_rate = bitRate;
+    d.encoder->time_base = AVRational{1, d.encoder->sample_rate};
+    if (d.container->oformat->flags & AVFMT_GLOBALHEADER) d.encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    check(avcodec_open2(d.encoder, codec, nullptr));
+    check(avcodec_parameters_from_context(d.stream->codecpar, d.encoder));
+    d.stream->time_base = d.encoder->time_base;
+
+    check(avio_open(&d.container->pb, path.c_str(), AVIO_FLAG_WRITE));
+    check(avformat_write_header(d.container, nullptr));
+    d.headerWritten = true;
+
+    d.frame->format = AV_SAMPLE_FMT_FLTP;
+    d.frame->sample_rate = d.encoder->sample_rate;
+    check(av_channel_layout_copy(&d.frame->ch_layout, &d.encoder->ch_layout));
+    d.frame->nb_samples = d.encoder->frame_size;
+    check(av_frame_get_buffer(d.frame, 0));
+    d.pending.resize(format.channelCount);
+}
+
+AacEncoder::~AacEncoder() = default;
+
+AudioFormat AacEncoder::format() const { return impl_->format; }
+
+void AacEncoder::write(const PcmBuffer& buffer) {
+    Impl& d = *impl_;
+    if (d.closed) throw AudioFileError("The file is already closed");
+    if (buffer.format().channelCount != d.format.channelCount)
+        throw AudioFileError("Buffer channel count does not match the file");
+    const std::uint32_t frames = buffer.frameLength();
+    for (std::uint32_t c = 0; c < d.format.channelCount; ++c)
+        d.pending[c].insert(d.pending[c].end(), buffer.channel(c), buffer.channel(c) + frames);
+    const auto frameSize = static_cast<std::size_t>(d.encoder->frame_size);
+    while (d.waiting() >= frameSize) d.encodeFrame(frameSize);
+    d.compact();
+}
+
+void AacEncoder::close() {
+    Impl& d = *impl_;
+    if (d.closed) return;
+    d.closed = true;
+    if (d.waiting() > 0) d.encodeFrame(d.waiting());
+    check(avcodec_send_frame(d.encoder, nullptr));
+    d.drainPackets();
+    check(av_write_trailer(d.container));
+    check(avio_closep(&d.container->pb));
+}
+
+}  // namespace platform::audio

@@ -1,0 +1,280 @@
+#include "platform/audio/audio_file.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace platform::audio {
+
+namespace {
+
+std::string ffmpegMessage(int error) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+
+[[noreturn]] void fail(int error) { throw AudioFileError(ffmpegMessage(error)); }
+
+}  // namespace
+
+struct AudioFile::Impl {
+    AVFormatContext* container = nullptr;
+    AVCodecContext* decoder = nullptr;
+    SwrContext* converter = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int streamIndex = -1;
+    AVRational timeBase{1, 1};
+    std::int64_t startTime = 0;
+
+    AudioFormat format;
+    std::int64_t length = 0;
+    std::int64_t position = 0;
+
+    // Decoded frames not yet handed out; `head` is the file frame index of fifo[c][offset].
+    std::vector<std::vector<float>> fifo;
+    std::size_t offset = 0;
+    std::int64_t head = 0;
+    bool headKnown = true;  // false after a seek until a decoded frame tells where it lies
+    bool inputDone = false;
+    bool drained = false;
+
+    // Converter input shape, so that a mid-stream format change rebuilds it.
+    int converterFormat = -1;
+    int converterRate = 0;
+    int converterChannels = 0;
+
+    ~Impl() {
+        swr_free(&converter);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+        avformat_close_input(&container);
+    }
+
+    std::size_t available() const { return fifo.empty() ? 0 : fifo[0].size() - offset; }
+
+    void clearFifo() {
+        for (auto& samples : fifo) samples.clear();
+        offset = 0;
+    }
+
+    void drop(std::size_t frames) {
+        offset += frames;
+        head += static_cast<std::int64_t>(frames);
+        if (offset == fifo[0].size()) clearFifo();
+    }
+
+    std::int64_t countFrames() {
+        std::int64_t frames = 0;
+        while (av_read_frame(container, packet) >= 0) {
+            if (packet->stream_index == streamIndex && packet->duration > 0)
+                frames += av_rescale_q(packet->duration, timeBase, AVRational{1, decoder->sample_rate});
+            av_packet_unref(packet);
+        }
+        return frames;
+    }
+
+    void restartDecoder(std::int64_t timestamp) {
+        int error = av_seek_frame(container, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
+        if (error < 0) fail(error);
+        avcodec_flush_buffers(decoder);
+        clearFifo();
+        inputDone = false;
+        drained = false;
+    }
+
+    void rewind() {
+        restartDecoder(startTime);
+        head = 0;
+        headKnown = true;
+    }
+
+    void seek(std::int64_t target) {
+        if (target == 0) return rewind();
+        std::int64_t timestamp = startTime + av_rescale_q(target, AVRational{1, decoder->sample_rate}, timeBase);
+        if (av_seek_frame(container, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) < 0) return rewind();
+        avcodec_flush_buffers(decoder);
+        clearFifo();
+        inputDone = false;
+        drained = false;
+        headKnown = false;
+    }
+
+    void convert(const AVFrame* decoded) {
+        int channels = decoded->ch_layout.nb_channels;
+        if (!converter || converterFormat != decoded->format || converterRate != decoded->sample_rate ||
+            converterChannels != channels) {
+            swr_free(&converter);
+            AVChannelLayout layout{};
+            if (decoded->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+                av_channel_layout_default(&layout, channels);
+            else
+                av_channel_layout_copy(&layout, &decoded->ch_layout);
+            int error = swr_alloc_set_opts2(&converter, &layout, AV_SAMPLE_FMT_FLTP, decoded->sample_rate, &layout,
+                                            static_cast<AVSampleFormat>(decoded->format), decoded->sample_rate, 0,
+                                            nullptr);
+            av_channel_layout_uninit(&layout);
+            if (error < 0) fail(error);
+            if ((error = swr_init(converter)) < 0) fail(error);
+            converterFormat = decoded->format;
+            converterRate = decoded->sample_rate;
+            converterChannels = channels;
+        }
+        // Decoded straight onto the fifo's end. Channels beyond the stream's opening count are
+        // ignored and missing ones stay silent.
+        auto count = static_cast<std::size_t>(decoded->nb_samples);
+        std::size_t before = fifo[0].size();
+        for (auto& samples : fifo) samples.resize(before + count, 0.0f);
+        std::vector<std::vector<float>> extra(
+            channels > static_cast<int>(format.channelCount) ? channels - format.channelCount : 0,
+            std::vector<float>(count));
+        std::vector<std::uint8_t*> out;
+        for (int c = 0; c < channels; ++c) {
+            float* plane = c < static_cast<int>(format.channelCount) ? fifo[c].data() + before
+                                                                      : extra[c - format.channelCount].data();
+            out.push_back(reinterpret_cast<std::uint8_t*>(plane));
+        }
+        int converted = swr_convert(converter, out.data(), decoded->nb_samples,
+                                    const_cast<const std::uint8_t**>(decoded->extended_data), decoded->nb_samples);
+        if (converted < 0) fail(converted);
+        for (auto& samples : fifo) samples.resize(before + static_cast<std::size_t>(converted));
+    }
+
+    // Decodes one more frame into the fifo; false once the stream is exhausted.
+    bool decodeMore() {
+        while (!drained) {
+            int error = avcodec_receive_frame(decoder, frame);
+            if (error == 0) {
+                if (!headKnown) {
+                    std::int64_t pts = frame->best_effort_timestamp;
+                    if (pts == AV_NOPTS_VALUE) {
+                        av_frame_unref(frame);
+                        rewind();
+                        continue;
+                    }
+                    head = av_rescale_q(pts - startTime, timeBase, AVRational{1, decoder->sample_rate});
+                    headKnown = true;
+                }
+                convert(frame);
+                av_frame_unref(frame);
+                return true;
+            }
+            if (error == AVERROR_EOF) {
+                drained = true;
+                break;
+            }
+            if (error != AVERROR(EAGAIN)) fail(error);
+            if (inputDone) {
+                drained = true;
+                break;
+            }
+            error = av_read_frame(container, packet);
+            if (error < 0) {
+                if (error != AVERROR_EOF && !avio_feof(container->pb)) fail(error);
+                inputDone = true;
+                avcodec_send_packet(decoder, nullptr);
+                continue;
+            }
+            if (packet->stream_index == streamIndex) {
+                error = avcodec_send_packet(decoder, packet);
+                // A damaged packet is skipped, as players do; other failures are real.
+                if (error < 0 && error != AVERROR_INVALIDDATA && error != AVERROR(EAGAIN)) {
+                    av_packet_unref(packet);
+                    fail(error);
+                }
+            }
+            av_packet_unref(packet);
+        }
+        return false;
+    }
+};
+
+AudioFile::AudioFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    Impl& d = *impl_;
+    int error = avformat_open_input(&d.container, path.c_str(), nullptr, nullptr);
+    if (error < 0) fail(error);
+    if ((error = avformat_find_stream_info(d.container, nullptr)) < 0) fail(error);
+    const AVCodec* codec = nullptr;
+    d.streamIndex = av_find_best_stream(d.container, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (d.streamIndex < 0) fail(d.streamIndex);
+    AVStream* stream = d.container->streams[d.streamIndex];
+    d.decoder = avcodec_alloc_context3(codec);
+    if (!d.decoder) fail(AVERROR(ENOMEM));
+    if ((error = avcodec_parameters_to_context(d.decoder, stream->codecpar)) < 0) fail(error);
+    if ((error = avcodec_open2(d.decoder, codec, nullptr)) < 0) fail(error);
+    if (d.decoder->sample_rate <= 0 || d.decoder->ch_layout.nb_channels <= 0) fail(AVERROR_INVALIDDATA);
+    d.packet = av_packet_alloc();
+    d.frame = av_frame_alloc();
+    if (!d.packet || !d.frame) fail(AVERROR(ENOMEM));
+
+    d.timeBase = stream->time_base;
+    d.startTime = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    d.format = {static_cast<double>(d.decoder->sample_rate),
+                static_cast<std::uint32_t>(d.decoder->ch_layout.nb_channels)};
+    d.fifo.resize(d.format.channelCount);
+
+    AVRational frames{1, d.decoder->sample_rate};
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+        d.length = av_rescale_q(stream->duration, d.timeBase, frames);
+    } else if (d.container->duration != AV_NOPTS_VALUE && d.container->duration > 0) {
+        d.length = av_rescale(d.container->duration, d.decoder->sample_rate, AV_TIME_BASE);
+    } else {
+        d.length = d.countFrames();
+        d.rewind();
+    }
+}
+
+AudioFile::~AudioFile() = default;
+AudioFile::AudioFile(AudioFile&&) noexcept = default;
+AudioFile& AudioFile::operator=(AudioFile&&) noexcept = default;
+
+AudioFormat AudioFile::format() const { return impl_->format; }
+std::int64_t AudioFile::length() const { return impl_->length; }
+std::int64_t AudioFile::framePosition() const { return impl_->position; }
+void AudioFile::setFramePosition(std::int64_t frame) { impl_->position = std::max<std::int64_t>(frame, 0); }
+
+std::uint32_t AudioFile::read(PcmBuffer& buffer, std::uint32_t frames) {
+    Impl& d = *impl_;
+    if (buffer.format().channelCount != d.format.channelCount)
+        throw AudioFileError("Buffer channel count does not match the file");
+    frames = std::min(frames, buffer.frameCapacity());
+    // Short hops forward are decoded through; anything else seeks.
+    const std::int64_t hop = static_cast<std::int64_t>(d.format.sampleRate) * 10;
+    if (!d.headKnown || d.position < d.head ||
+        d.position > d.head + static_cast<std::int64_t>(d.available()) + hop)
+        d.seek(d.position);
+
+    std::uint32_t got = 0;
+    while (got < frames) {
+        if (!d.headKnown || d.available() == 0) {
+            if (!d.decodeMore()) break;
+            if (d.head > d.position) d.rewind();  // the seek landed past the target
+            continue;
+        }
+        if (d.head < d.position) {
+            d.drop(static_cast<std::size_t>(
+                std::min<std::int64_t>(d.position - d.head, static_cast<std::int64_t>(d.available()))));
+            continue;
+        }
+        auto take = static_cast<std::uint32_t>(std::min<std::size_t>(frames - got, d.available()));
+        for (std::uint32_t c = 0; c < d.format.channelCount; ++c)
+            std::memcpy(buffer.channel(c) + got, d.fifo[c].data() + d.offset, take * sizeof(float));
+        d.drop(take);
+        got += take;
+        d.position += take;
+    }
+    buffer.setFrameLength(got);
+    return got;
+}
+
+}  // namespace platform::audio

@@ -1,0 +1,83 @@
+#include "platform/audio/aac_encoder.hpp"
+#include "platform/audio/audio_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <random>
+
+#include <sys/stat.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace platform::audio {
+namespace {
+
+class AacEncoderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/aac_encoder_test.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string path(const char* name) const { return (folder_ / name).string(); }
+    std::filesystem::path folder_;
+};
+
+TEST_F(AacEncoderTest, WritesAPrivateM4aThatDecodesToTheSameLengthAndTone) {
+    // Noise keeps the encoder at its full bit rate; a tone on top is what we listen for.
+    const std::uint32_t frames = 3 * 48000 + 123;  // not a whole number of encoder frames
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-0.2f, 0.2f);
+    AacEncoder encoder(path("out.m4a"), {48000, 1}, 64000);
+    PcmBuffer block({48000, 1}, 5000);
+    for (std::uint32_t start = 0; start < frames; start += 5000) {
+        const std::uint32_t n = std::min<std::uint32_t>(5000, frames - start);
+        for (std::uint32_t i = 0; i < n; ++i)
+            block.channel(0)[i] =
+                noise(random) + 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * (start + i) / 48000.0));
+        block.setFrameLength(n);
+        encoder.write(block);
+    }
+    encoder.close();
+
+    struct stat info{};
+    ASSERT_EQ(::stat(path("out.m4a").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    AVFormatContext* container = nullptr;
+    ASSERT_EQ(avformat_open_input(&container, path("out.m4a").c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(container, nullptr), 0);
+    const AVCodecParameters* codec = container->streams[0]->codecpar;
+    EXPECT_EQ(codec->codec_id, AV_CODEC_ID_AAC);
+    EXPECT_EQ(codec->sample_rate, 48000);
+    EXPECT_EQ(codec->ch_layout.nb_channels, 1);
+    EXPECT_NEAR(static_cast<double>(codec->bit_rate), 64000, 6400);
+    EXPECT_NE(std::string(container->iformat->name).find("m4a"), std::string::npos);
+    avformat_close_input(&container);
+
+    AudioFile file(path("out.m4a"));
+    PcmBuffer decoded(file.format(), frames + 4096);
+    const std::uint32_t got = file.read(decoded);
+    EXPECT_NEAR(got, frames, 1024);
+    // The tone is there at its level (the noise adds about 0.013 to the mean square).
+    double power = 0;
+    for (std::uint32_t i = 0; i < got; ++i) power += decoded.channel(0)[i] * decoded.channel(0)[i];
+    EXPECT_NEAR(power / got, 0.125 + 0.0133, 0.01);
+}
+
+TEST_F(AacEncoderTest, FailuresCarryTheReason) {
+    EXPECT_THROW(AacEncoder(path("missing/out.m4a"), {48000, 1}, 64000), AudioFileError);
+    AacEncoder encoder(path("out.m4a"), {48000, 1}, 64000);
+    PcmBuffer stereo({48000, 2}, 10);
+    stereo.setFrameLength(10);
+    EXPECT_THROW(encoder.write(stereo), AudioFileError);
+}
+
+}  // namespace
+}  // namespace platform::audio

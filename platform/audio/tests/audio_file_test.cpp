@@ -1,0 +1,116 @@
+#include "platform/audio/audio_file.hpp"
+#include "platform/audio/wav_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+namespace platform::audio {
+namespace {
+
+class AudioFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/audio_file_test.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    // A buffer whose every sample tells its own frame and channel apart.
+    static PcmBuffer ramp(AudioFormat format, std::uint32_t frames) {
+        PcmBuffer buffer(format, frames);
+        for (std::uint32_t c = 0; c < format.channelCount; ++c)
+            for (std::uint32_t i = 0; i < frames; ++i)
+                buffer.channel(c)[i] = static_cast<float>(i % 1000) / 1000.0f * (c == 0 ? 1.0f : -0.5f);
+        buffer.setFrameLength(frames);
+        return buffer;
+    }
+
+    std::string path(const char* name) const { return (folder_ / name).string(); }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(AudioFileTest, ReadsFloatWavExactlyInPiecesAndAfterSeeks) {
+    PcmBuffer source = ramp({48000, 2}, 100000);
+    writeWavFile(path("ramp.wav"), source, WavSampleType::float32);
+
+    AudioFile file(path("ramp.wav"));
+    EXPECT_EQ(file.format(), (AudioFormat{48000, 2}));
+    EXPECT_EQ(file.length(), 100000);
+
+    PcmBuffer piece(file.format(), 30000);
+    std::uint32_t total = 0;
+    std::uint32_t got;
+    while ((got = file.read(piece)) > 0) {
+        for (std::uint32_t c = 0; c < 2; ++c)
+            for (std::uint32_t i = 0; i < got; i += 997)
+                ASSERT_EQ(piece.channel(c)[i], source.channel(c)[total + i]) << "frame " << total + i;
+        total += got;
+    }
+    EXPECT_EQ(total, 100000u);
+    EXPECT_EQ(file.framePosition(), 100000);
+
+    // Backward and long forward jumps land on the exact frame.
+    for (std::int64_t start : {70001, 5, 99990, 0}) {
+        file.setFramePosition(start);
+        got = file.read(piece, 20);
+        ASSERT_EQ(got, std::min<std::uint32_t>(20, static_cast<std::uint32_t>(100000 - start)));
+        for (std::uint32_t i = 0; i < got; ++i)
+            ASSERT_EQ(piece.channel(1)[i], source.channel(1)[start + i]) << "start " << start;
+    }
+    file.setFramePosition(200000);
+    EXPECT_EQ(file.read(piece), 0u);
+    EXPECT_EQ(piece.frameLength(), 0u);
+}
+
+TEST_F(AudioFileTest, DecodesCompressedFlacLikeTheIntegerSource) {
+    const int rate = 44100;
+    const int frames = 44100;
+    std::vector<short> interleaved(frames * 2);
+    for (int i = 0; i < frames; ++i) {
+        interleaved[2 * i] = static_cast<short>(10000 * std::sin(2 * std::numbers::pi * 440 * i / rate));
+        interleaved[2 * i + 1] = static_cast<short>(-3000);
+    }
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 2;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* out = sf_open(path("tone.flac").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+    ASSERT_EQ(sf_writef_short(out, interleaved.data(), frames), frames);
+    sf_close(out);
+
+    AudioFile file(path("tone.flac"));
+    EXPECT_EQ(file.format(), (AudioFormat{44100, 2}));
+    EXPECT_EQ(file.length(), frames);
+    file.setFramePosition(30000);
+    PcmBuffer piece(file.format(), 100);
+    ASSERT_EQ(file.read(piece), 100u);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_NEAR(piece.channel(0)[i], interleaved[2 * (30000 + i)] / 32768.0f, 1e-6);
+        ASSERT_NEAR(piece.channel(1)[i], -3000 / 32768.0f, 1e-6);
+    }
+}
+
+TEST_F(AudioFileTest, ReportsFfmpegsOwnErrorText) {
+    std::ofstream(path("notes.wav")) << "these are not audio frames, only words in a file\n";
+    struct Case { std::string file; std::string message; };
+    for (const Case& c : {Case{path("notes.wav"), "Invalid data found when processing input"},
+                          Case{path("missing.wav"), "No such file or directory"}}) {
+        try {
+            AudioFile file(c.file);
+            ADD_FAILURE() << c.file << " opened";
+        } catch (const AudioFileError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message) << c.file;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace platform::audio

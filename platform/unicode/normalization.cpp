@@ -1,0 +1,91 @@
+#include "platform/unicode/normalization.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "platform/unicode/utf8.hpp"
+
+namespace platform::unicode {
+
+namespace {
+
+const icu::Normalizer2* instance(NormalizationForm form) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = nullptr;
+    switch (form) {
+    case NormalizationForm::nfc: normalizer = icu::Normalizer2::getNFCInstance(status); break;
+    case NormalizationForm::nfd: normalizer = icu::Normalizer2::getNFDInstance(status); break;
+    case NormalizationForm::nfkc: normalizer = icu::Normalizer2::getNFKCInstance(status); break;
+    case NormalizationForm::nfkd: normalizer = icu::Normalizer2::getNFKDInstance(status); break;
+    }
+    return U_SUCCESS(status) ? normalizer : nullptr;
+}
+
+icu::UnicodeString fromUtf8(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toStdString(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+// Below U+0300 every code point is already in all four forms' composed shape except
+// the compatibility characters of Latin-1, so ASCII needs no work for any form.
+bool unchangedByAnyForm(std::string_view text) { return isAscii(text); }
+
+}  // namespace
+
+std::string normalize(std::string_view text, NormalizationForm form) {
+    if (unchangedByAnyForm(text)) return std::string(text);
+    const icu::Normalizer2* normalizer = instance(form);
+    if (normalizer == nullptr) return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString result = normalizer->normalize(fromUtf8(text), status);
+    return U_SUCCESS(status) ? toStdString(result) : std::string(text);
+}
+
+std::string lowercased(std::string_view text) {
+    if (isAscii(text)) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    }
+    icu::UnicodeString unicode = fromUtf8(text);
+    unicode.toLower(icu::Locale::getRoot());
+    return toStdString(unicode);
+}
+
+std::string uppercased(std::string_view text) {
+    icu::UnicodeString unicode = fromUtf8(text);
+    unicode.toUpper(icu::Locale::getRoot());
+    return toStdString(unicode);
+}
+
+std::string foldDiacritics(std::string_view text) {
+    if (isAscii(text)) return std::string(text);
+    const icu::UnicodeString decomposed = fromUtf8(normalize(text, NormalizationForm::nfd));
+    icu::UnicodeString kept;
+    for (int32_t i = 0; i < decomposed.length();) {
+        const UChar32 c = decomposed.char32At(i);
+        if (u_charType(c) != U_NON_SPACING_MARK) kept.append(c);
+        i += U16_LENGTH(c);
+    }
+    return normalize(toStdString(kept), NormalizationForm::nfc);
+}
+
+std::string canonicalKey(std::string_view text) {
+    // Single code points below U+0300 are their own NFC form.
+    std::size_t position = 0;
+    bool simple = true;
+    while (position < text.size() && simple) simple = decodeNext(text, position) < 0x300;
+    if (simple) return std::string(text);
+    return normalize(text, NormalizationForm::nfc);
+}
+
+}  // namespace platform::unicode

@@ -1,0 +1,26 @@
+// Normalization forms, case mapping and accent folding.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::unicode {
+
+enum class NormalizationForm { nfc, nfd, nfkc, nfkd };
+
+std::string normalize(std::string_view text, NormalizationForm form);
+
+// Full default lower-case mapping (root locale, not the user's).
+std::string lowercased(std::string_view text);
+
+// Full default upper-case mapping (root locale).
+std::string uppercased(std::string_view text);
+
+// Diacritic-insensitive folding: canonical decomposition, non-spacing marks removed,
+// recomposed (é and e + U+0301 both become e).
+std::string foldDiacritics(std::string_view text);
+
+// Key under which canonically equivalent texts fall together (their NFC form).
+std::string canonicalKey(std::string_view text);
+
+}  // namespace platform::unicode

@@ -1,0 +1,168 @@
+#include "platform/unicode/regex.hpp"
+
+#include <unicode/regex.h>
+#include <unicode/utext.h>
+
+#include "platform/unicode/utf8.hpp"
+
+namespace platform::unicode {
+
+namespace {
+
+// In ICU's steps of the match engine (roughly milliseconds each): generous for real
+// tokenizer patterns, short enough that a hostile pattern cannot hang a load.
+constexpr int32_t searchTimeLimit = 2000;
+
+struct UTextHandle {
+    UText* text = nullptr;
+    explicit UTextHandle(std::string_view bytes) {
+        UErrorCode status = U_ZERO_ERROR;
+        text = utext_openUTF8(nullptr, bytes.data(), static_cast<int64_t>(bytes.size()), &status);
+        if (U_FAILURE(status)) text = nullptr;
+    }
+    ~UTextHandle() { utext_close(text); }
+    UTextHandle(const UTextHandle&) = delete;
+    UTextHandle& operator=(const UTextHandle&) = delete;
+};
+
+}  // namespace
+
+struct Regex::Compiled {
+    std::unique_ptr<icu::RegexPattern> pattern;
+};
+
+Regex::Regex(std::string_view pattern) : pattern_(pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError;
+    const icu::UnicodeString source =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
+    auto compiled = std::make_shared<Compiled>();
+    compiled->pattern.reset(icu::RegexPattern::compile(source, 0, parseError, status));
+    if (U_FAILURE(status) || !compiled->pattern) {
+        throw RegexError("Cannot compile regular expression: " + pattern_);
+    }
+    compiled_ = std::move(compiled);
+}
+
+namespace {
+
+std::unique_ptr<icu::RegexMatcher> makeMatcher(const icu::RegexPattern& pattern, UText* text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(status));
+    if (U_FAILURE(status) || !matcher) return nullptr;
+    matcher->reset(text);
+    matcher->setTimeLimit(searchTimeLimit, status);
+    return U_SUCCESS(status) ? std::move(matcher) : nullptr;
+}
+
+RegexMatch currentMatch(icu::RegexMatcher& matcher) {
+    RegexMatch match;
+    const int32_t groups = matcher.groupCount();
+    match.groups.reserve(static_cast<std::size_t>(groups) + 1);
+    for (int32_t g = 0; g <= groups; ++g) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int64_t start = matcher.start64(g, status);
+        const int64_t end = matcher.end64(g, status);
+        if (U_FAILURE(status) || start < 0 || end < 0) {
+            match.groups.emplace_back();
+        } else {
+            match.groups.emplace_back(TextRange{static_cast<std::size_t>(start), static_cast<std::size_t>(end)});
+        }
+    }
+    return match;
+}
+
+}  // namespace
+
+std::vector<RegexMatch> Regex::matches(std::string_view text) const {
+    std::vector<RegexMatch> found;
+    UTextHandle utext(text);
+    if (utext.text == nullptr) return found;
+    auto matcher = makeMatcher(*compiled_->pattern, utext.text);
+    if (!matcher) return found;
+    UErrorCode status = U_ZERO_ERROR;
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        found.push_back(currentMatch(*matcher));
+    }
+    return found;
+}
+
+std::optional<RegexMatch> Regex::firstMatch(std::string_view text, std::size_t from, std::size_t to) const {
+    RegexSearch search(*this, text);
+    return search.find(from, to);
+}
+
+struct RegexSearch::State {
+    explicit State(std::string_view text) : utext(text) {}
+    UTextHandle utext;  // declared first: the matcher refers to it
+    std::unique_ptr<icu::RegexMatcher> matcher;
+};
+
+RegexSearch::RegexSearch(const Regex& regex, std::string_view text)
+    : state_(std::make_unique<State>(text)), size_(text.size()) {
+    if (state_->utext.text != nullptr) state_->matcher = makeMatcher(*regex.compiled_->pattern, state_->utext.text);
+}
+
+RegexSearch::~RegexSearch() = default;
+
+std::optional<RegexMatch> RegexSearch::find(std::size_t from, std::size_t to) {
+    if (!state_->matcher || from > to || to > size_) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    state_->matcher->region(static_cast<int64_t>(from), static_cast<int64_t>(to), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    if (!state_->matcher->find(status) || U_FAILURE(status)) return std::nullopt;
+    return currentMatch(*state_->matcher);
+}
+
+std::string Regex::replacingMatches(std::string_view text, std::string_view replacementTemplate) const {
+    const icu::UnicodeString input =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const icu::UnicodeString replacement = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(replacementTemplate.data(), static_cast<int32_t>(replacementTemplate.size())));
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(input, status));
+    if (U_FAILURE(status) || !matcher) return std::string(text);
+    matcher->setTimeLimit(searchTimeLimit, status);
+    const icu::UnicodeString result = matcher->replaceAll(replacement, status);
+    if (U_FAILURE(status)) return std::string(text);
+    std::string out;
+    result.toUTF8String(out);
+    return out;
+}
+
+std::string Regex::escapedPattern(std::string_view literal) {
+    std::string out;
+    out.reserve(literal.size() * 2);
+    for (const char c : literal) {
+        const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool ascii = static_cast<unsigned char>(c) < 0x80;
+        if (ascii && !alphanumeric && c != '_') {
+            if (c == '\n') {
+                out += "\\n";
+                continue;
+            }
+            if (c == '\r') {
+                out += "\\r";
+                continue;
+            }
+            if (c == '\t') {
+                out += "\\t";
+                continue;
+            }
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ' ' || c == '#') {
+                // Control characters and spaces: \x{..} is literal in every mode.
+                static const char digits[] = "0123456789ABCDEF";
+                out += "\\x{";
+                out += digits[(static_cast<unsigned char>(c) >> 4) & 0xF];
+                out += digits[static_cast<unsigned char>(c) & 0xF];
+                out += "}";
+                continue;
+            }
+            out += '\\';
+        }
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace platform::unicode

@@ -1,0 +1,60 @@
+#include "platform/unicode/regex.hpp"
+
+#include <gtest/gtest.h>
+
+namespace platform::unicode {
+namespace {
+
+std::vector<std::string> matchedTexts(const Regex& regex, std::string_view text) {
+    std::vector<std::string> texts;
+    for (const auto& match : regex.matches(text)) {
+        texts.emplace_back(text.substr(match.range().lower, match.range().upper - match.range().lower));
+    }
+    return texts;
+}
+
+TEST(Regex, UnicodePropertiesAndLookaheadOverUtf8) {
+    const Regex byteLevel(R"('s|'t|'re|'ve|'m|'ll|'d| ?\p{L}+| ?\p{N}+| ?[^\s\p{L}\p{N}]+|\s+(?!\S)|\s+)");
+    EXPECT_EQ(matchedTexts(byteLevel, "I'm h\xC3\xA9re  42!"),
+              (std::vector<std::string>{"I", "'m", " h\xC3\xA9re", " ", " 42", "!"}));
+}
+
+TEST(Regex, ReportsByteRangesOfParticipatingGroupsOnly) {
+    const Regex regex("a(b)?");
+    const auto found = regex.matches("\xC3\xA9" "a");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].range(), (TextRange{2, 3}));
+    ASSERT_EQ(found[0].groups.size(), 2u);
+    EXPECT_FALSE(found[0].groups[1]);
+}
+
+TEST(Regex, FirstMatchStaysInsideTheRegion) {
+    const Regex regex("b+");
+    EXPECT_EQ(regex.firstMatch("abbab", 2, 5)->range(), (TextRange{2, 3}));
+    EXPECT_FALSE(regex.firstMatch("abbab", 3, 4));
+}
+
+TEST(Regex, ReplacesWithGroupTemplates) {
+    EXPECT_EQ(Regex("(a)(b)").replacingMatches("xabyab", "$2$1"), "xbayba");
+    EXPECT_EQ(Regex("a").replacingMatches("aa", "\\$1"), "$1$1");
+}
+
+TEST(Regex, EscapedPatternMatchesOnlyTheLiteral) {
+    const std::string literal = "a.b|(c)*\\ d#\t<|x|>";
+    const Regex regex(Regex::escapedPattern(literal));
+    EXPECT_EQ(matchedTexts(regex, "zz" + literal + "a-b"), (std::vector<std::string>{literal}));
+}
+
+TEST(Regex, InvalidPatternThrows) {
+    EXPECT_THROW(Regex("(a"), RegexError);
+    EXPECT_THROW(Regex("[z-a]"), RegexError);
+}
+
+TEST(Regex, CatastrophicPatternEndsInsteadOfHanging) {
+    const Regex regex("(a+)+b");
+    const std::string text(40, 'a');
+    EXPECT_TRUE(regex.matches(text).empty());
+}
+
+}  // namespace
+}  // namespace platform::unicode

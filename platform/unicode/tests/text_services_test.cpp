@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/normalization.hpp"
+#include "platform/unicode/text_search.hpp"
+
+namespace platform::unicode {
+namespace {
+
+struct ClusterCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> clusters;
+};
+
+class Graphemes : public testing::TestWithParam<ClusterCase> {};
+
+TEST_P(Graphemes, SplitsIntoUserPerceivedCharacters) {
+    std::vector<std::string> clusters;
+    for (const auto cluster : graphemes(GetParam().text)) clusters.emplace_back(cluster);
+    EXPECT_EQ(clusters, GetParam().clusters) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Graphemes,
+    testing::Values(ClusterCase{"empty", "", {}}, ClusterCase{"ascii", "ab", {"a", "b"}},
+                    ClusterCase{"crlf is one", "a\r\nb", {"a", "\r\n", "b"}},
+                    ClusterCase{"combining accent", "e\xCC\x81x", {"e\xCC\x81", "x"}},
+                    ClusterCase{"family emoji with joiners",
+                                "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9!",
+                                {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", "!"}},
+                    ClusterCase{"flag pair", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", {"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"}},
+                    ClusterCase{"hangul jamo", "\xE1\x84\x80\xE1\x85\xA1", {"\xE1\x84\x80\xE1\x85\xA1"}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(Normalization, FourFormsOfCompatibilityAndCombiningText) {
+    const std::string ligatureAccent = "\xEF\xAC\x81" "e\xCC\x81";  // U+FB01, e + U+0301
+    EXPECT_EQ(normalize(ligatureAccent, NormalizationForm::nfc), "\xEF\xAC\x81\xC3\xA9");
+    EXPECT_EQ(normalize(ligatureAccent, NormalizationForm::nfd), ligatureAccent);
+    EXPECT_EQ(normalize(ligatureAccent, NormalizationForm::nfkc), "fi\xC3\xA9");
+    EXPECT_EQ(normalize(ligatureAccent, NormalizationForm::nfkd), "fie\xCC\x81");
+}
+
+TEST(CaseAndFolding, LowercasesFullyAndFoldsAccents) {
+    EXPECT_EQ(lowercased("HeLLo \xC3\x89T\xC3\x89"), "hello \xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(lowercased("\xC4\xB0"), "i\xCC\x87");  // İ has a two-code-point lower case
+    EXPECT_EQ(foldDiacritics("Caf\xC3\xA9 \xC3\xBC" "ber e\xCC\x81"), "Cafe uber e");
+}
+
+TEST(CharacterProperties, CategoriesAndWhiteSpace) {
+    EXPECT_EQ(generalCategory(U'A'), GeneralCategory::Lu);
+    EXPECT_EQ(generalCategory(0x01C5), GeneralCategory::Lt);
+    EXPECT_EQ(generalCategory(0x200B), GeneralCategory::Cf);
+    EXPECT_EQ(generalCategory(0x0378), GeneralCategory::Cn);
+    EXPECT_TRUE(isPunctuation(U'\u00BF'));
+    EXPECT_FALSE(isPunctuation(U'$'));
+    EXPECT_TRUE(isWhiteSpace(U'\n'));
+    EXPECT_TRUE(isWhiteSpace(0x3000));
+    EXPECT_FALSE(isWhiteSpace(0x200B));
+    EXPECT_TRUE(isUppercaseLetter(0x01C5));
+    EXPECT_FALSE(isUppercaseLetter(U'a'));
+}
+
+TEST(CanonicalSearch, MatchesEquivalentEncodingsOnCharacterBoundaries) {
+    const std::string decomposed = "cafe\xCC\x81!";
+    const auto found = findCanonical(decomposed, "\xC3\xA9", 0, decomposed.size());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, (TextRange{3, 6}));
+    // 'e' alone is not a whole character of the decomposed text.
+    EXPECT_FALSE(findCanonical(decomposed, "e", 0, decomposed.size()));
+    EXPECT_FALSE(findCanonical("abc", "", 0, 3));
+    EXPECT_EQ(replacingOccurrences("\xE2\x96\x81" "a\xE2\x96\x81" "b", "\xE2\x96\x81", " "), " a b");
+    EXPECT_EQ(replacingOccurrences("aaa", "aa", "b"), "ba");
+}
+
+}  // namespace
+}  // namespace platform::unicode

@@ -1,0 +1,47 @@
+#include "platform/unicode/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace platform::unicode {
+namespace {
+
+struct LossyCase {
+    const char* name;
+    std::string bytes;
+    std::string text;
+};
+
+class LossyDecoding : public testing::TestWithParam<LossyCase> {};
+
+TEST_P(LossyDecoding, ReplacesEachMaximalInvalidSubpartOnce) {
+    EXPECT_EQ(decodeUtf8Lossy(GetParam().bytes), GetParam().text) << GetParam().name;
+}
+
+const std::string fffd = "\xEF\xBF\xBD";
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, LossyDecoding,
+    testing::Values(LossyCase{"ascii", "abc", "abc"}, LossyCase{"two-byte", "\xC3\xB1", "\xC3\xB1"},
+                    LossyCase{"emoji", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+                    LossyCase{"lone lead byte", "\xC3", fffd},
+                    LossyCase{"truncated three-byte", "\xE2\x82x", fffd + "x"},
+                    LossyCase{"truncated four-byte is one subpart", "\xF0\x9F\x98", fffd},
+                    LossyCase{"surrogate encoding is three subparts", "\xED\xA0\x80", fffd + fffd + fffd},
+                    LossyCase{"overlong form", "\xC0\xAF", fffd + fffd},
+                    LossyCase{"stray continuation", "a\x80" "b", "a" + fffd + "b"},
+                    LossyCase{"real replacement character kept", fffd, fffd}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(Utf16, RoundTripsAstralCharactersAsSurrogatePairs) {
+    const std::string text = "e\xCC\x81 \xF0\x9F\x98\x80";
+    const std::u16string units = toUtf16(text);
+    EXPECT_EQ(units, (std::u16string{u'e', 0x0301, u' ', 0xD83D, 0xDE00}));
+    EXPECT_EQ(toUtf8(units), text);
+}
+
+TEST(Utf16, LoneSurrogateBecomesReplacementCharacter) {
+    EXPECT_EQ(toUtf8(std::u16string{u'a', 0xD800, u'b'}), "a" + fffd + "b");
+}
+
+}  // namespace
+}  // namespace platform::unicode

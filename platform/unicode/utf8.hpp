@@ -1,0 +1,25 @@
+// UTF-8 helpers shared by the text services; every text in these libraries is UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::unicode {
+
+// Decodes the code point at `position` and moves past it. An ill-formed sequence
+// reads as U+FFFD and advances by its maximal subpart, so a scan never stalls.
+char32_t decodeNext(std::string_view text, std::size_t& position);
+
+void appendUtf8(std::string& out, char32_t codePoint);
+
+// Bytes as UTF-8 text, each maximal ill-formed subpart replaced by one U+FFFD.
+std::string decodeUtf8Lossy(std::string_view bytes);
+
+std::u16string toUtf16(std::string_view text);
+// Lone surrogates become U+FFFD.
+std::string toUtf8(std::u16string_view text);
+
+bool isAscii(std::string_view text);
+
+}  // namespace platform::unicode

@@ -1,0 +1,268 @@
+#include "test_support/pulse/pulse_daemon.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace test_support::pulse {
+namespace {
+
+struct Argv {
+    std::vector<std::string> strings;
+    std::vector<char*> pointers;
+    explicit Argv(std::vector<std::string> args) : strings(std::move(args)) {
+        for (auto& s : strings) pointers.push_back(s.data());
+        pointers.push_back(nullptr);
+    }
+};
+
+// Starts a child that dies with the test process (PR_SET_PDEATHSIG), so no daemon or
+// player outlives a crashed test. stdoutFd/stderrFd of -1 keep the parent's.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+            int stdoutFd, int stderrFd) {
+    Argv argv(args);
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+    for (const auto& e : extraEnv) envStrings.push_back(e);
+    Argv envp(envStrings);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, 0);
+        if (stdoutFd >= 0) dup2(stdoutFd, 1);
+        if (stderrFd >= 0) dup2(stderrFd, 2);
+        execvpe(argv.pointers[0], argv.pointers.data(), envp.pointers.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void stopProcess(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid, &status, WNOHANG) != 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
+bool socketAccepts(const std::string& path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    close(fd);
+    return ok;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string moduleScript(const DaemonOptions& options) {
+    std::ostringstream pa;
+    pa << "load-module module-native-protocol-unix auth-anonymous=1\n";
+    for (const auto& sink : options.sinks) {
+        pa << "load-module module-null-sink sink_name=" << sink.name << " rate=" << sink.rate
+           << " channels=" << sink.channels << " sink_properties=device.description=" << sink.name
+           << "\n";
+    }
+    for (const auto& source : options.sources) {
+        if (source.kind == SourceSpec::Kind::null) {
+            pa << "load-module module-null-source source_name=" << source.name
+               << " rate=" << source.rate << " channels=" << source.channels
+               << " description=" << source.name << "\n";
+        } else {
+            pa << "load-module module-null-sink sink_name=" << source.name << "_feed rate="
+               << source.rate << " channels=" << source.channels << "\n"
+               << "load-module module-remap-source source_name=" << source.name
+               << " master=" << source.name << "_feed.monitor rate=" << source.rate
+               << " channels=" << source.channels
+               << " source_properties=device.description=" << source.name << "\n";
+        }
+    }
+    std::string defaultSink = options.defaultSink;
+    if (defaultSink.empty() && !options.sinks.empty()) defaultSink = options.sinks.front().name;
+    if (!defaultSink.empty()) pa << "set-default-sink " << defaultSink << "\n";
+    std::string defaultSource = options.defaultSource;
+    if (defaultSource.empty() && !options.sources.empty())
+        defaultSource = options.sources.front().name;
+    if (!defaultSource.empty()) pa << "set-default-source " << defaultSource << "\n";
+    return pa.str();
+}
+
+}  // namespace
+
+Player::Player(Player&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
+
+Player& Player::operator=(Player&& other) noexcept {
+    if (this != &other) {
+        stop();
+        pid_ = other.pid_;
+        other.pid_ = -1;
+    }
+    return *this;
+}
+
+Player::~Player() { stop(); }
+
+void Player::stop() {
+    stopProcess(pid_);
+    pid_ = -1;
+}
+
+PulseDaemon::PulseDaemon(DaemonOptions options) {
+    char pattern[] = "/tmp/quorvane-pulse-XXXXXX";  // mkdtemp makes it 0700
+    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    const auto runtime = folder_ / "runtime";
+    std::filesystem::create_directories(runtime / "pulse");
+    std::filesystem::create_directories(folder_ / "home");
+    std::filesystem::create_directories(folder_ / "state");
+    {
+        std::ofstream script(folder_ / "test.pa");
+        script << moduleScript(options);
+    }
+    const auto socketPath = (runtime / "pulse" / "native").string();
+    server_ = "unix:" + socketPath;
+
+    const auto logPath = folder_ / "daemon.log";
+    int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    pid_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                  "--realtime=no", "--high-priority=no", "--use-pid-file=no",
+                  "--log-target=stderr", "-F", (folder_ / "test.pa").string()},
+                 {"XDG_RUNTIME_DIR=" + runtime.string(), "HOME=" + (folder_ / "home").string(),
+                  "PULSE_RUNTIME_PATH=" + (runtime / "pulse").string(),
+                  "PULSE_STATE_PATH=" + (folder_ / "state").string(),
+                  "XDG_CONFIG_HOME=" + (folder_ / "home").string()},
+                 logFd, logFd);
+    close(logFd);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!socketAccepts(socketPath)) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_ ||
+            std::chrono::steady_clock::now() > deadline) {
+            const auto log = readFile(logPath);
+            stopProcess(pid_);
+            std::filesystem::remove_all(folder_);
+            throw std::runtime_error("pulseaudio did not start:\n" + log);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    if (const char* previous = std::getenv("PULSE_SERVER")) {
+        hadPreviousServer_ = true;
+        previousServer_ = previous;
+    }
+    setenv("PULSE_SERVER", server_.c_str(), 1);
+}
+
+PulseDaemon::~PulseDaemon() {
+    stopProcess(pid_);
+    if (hadPreviousServer_)
+        setenv("PULSE_SERVER", previousServer_.c_str(), 1);
+    else
+        unsetenv("PULSE_SERVER");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+Player PulseDaemon::playTone(const std::string& sink, ToneOptions tone) {
+    const auto path = folder_ / ("tone-" + std::to_string(++toneCounter_) + ".raw");
+    {
+        const auto frames = static_cast<long>(tone.seconds * tone.rate);
+        std::vector<float> samples(static_cast<size_t>(frames) * tone.channels);
+        for (long i = 0; i < frames; ++i) {
+            const float value = static_cast<float>(
+                tone.amplitude * std::sin(2 * M_PI * tone.frequency * i / tone.rate));
+            for (int c = 0; c < tone.channels; ++c) samples[i * tone.channels + c] = value;
+        }
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(samples.data()),
+                  static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    }
+    return Player(spawn({"pacat", "--playback", "--raw", "--format=float32le",
+                         "--rate=" + std::to_string(tone.rate),
+                         "--channels=" + std::to_string(tone.channels), "--device=" + sink,
+                         path.string()},
+                        {}, -1, -1));
+}
+
+Player PulseDaemon::playZeros(const std::string& sink, int rate, int channels) {
+    return Player(spawn({"pacat", "--playback", "--raw", "--format=float32le",
+                         "--rate=" + std::to_string(rate),
+                         "--channels=" + std::to_string(channels), "--device=" + sink,
+                         "/dev/zero"},
+                        {}, -1, -1));
+}
+
+Player PulseDaemon::playIntoSource(const std::string& source, ToneOptions tone) {
+    return playTone(source + "_feed", tone);
+}
+
+std::string PulseDaemon::pactlOutput(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    std::vector<std::string> argv{"pactl"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = spawn(argv, {}, fds[1], -1);
+    close(fds[1]);
+    std::string output;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof(buffer))) > 0) output.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string command = "pactl";
+        for (const auto& a : args) command += " " + a;
+        throw std::runtime_error(command + " failed");
+    }
+    return output;
+}
+
+int PulseDaemon::clientRecordStreams() {
+    std::istringstream lines(pactlOutput({"list", "short", "source-outputs"}));
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        // index, source, client ("-" for a module's own stream), driver, format
+        std::istringstream columns(line);
+        std::string index, source, client;
+        std::getline(columns, index, '\t');
+        std::getline(columns, source, '\t');
+        std::getline(columns, client, '\t');
+        if (client != "-") ++count;
+    }
+    return count;
+}
+
+void PulseDaemon::pactl(const std::vector<std::string>& args) { pactlOutput(args); }
+
+}  // namespace test_support::pulse
