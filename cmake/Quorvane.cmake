@@ -51,7 +51,7 @@ function(quorvane_add_subfolders)
   endforeach()
 endfunction()
 
-# quorvane_fuzzer(<name> SOURCES ... LIBS ... [SECONDS n] [CORPUS dir])
+# quorvane_fuzzer(<name> SOURCES ... LIBS ... [SECONDS n] [CORPUS seed-folder])
 # libFuzzer targets exist only in the clang AddressSanitizer build, where a short
 # run of each is part of the test suite.
 function(quorvane_fuzzer name)
@@ -67,9 +67,14 @@ function(quorvane_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   add_dependencies(asan_tests ${name})
+  # libFuzzer adds new inputs to its corpus folder: it works on a copy in the
+  # build tree, so fuzzing never writes into the sources.
   set(corpus_args)
   if(F_CORPUS)
-    list(APPEND corpus_args ${F_CORPUS})
+    set(corpus_copy ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+    file(MAKE_DIRECTORY ${corpus_copy})
+    file(COPY ${F_CORPUS}/ DESTINATION ${corpus_copy})
+    list(APPEND corpus_args ${corpus_copy})
   endif()
   add_test(NAME fuzz.${name}
     COMMAND ${name} -max_total_time=${F_SECONDS} -rss_limit_mb=2048 -print_final_stats=0 ${corpus_args})

@@ -1,0 +1,24 @@
+// The JSON reader for configuration files. Strings that begin with U+FEFF keep the
+// mark (nlohmann keeps every mark inside strings, so no byte rewriting is needed).
+#pragma once
+
+#include <stdexcept>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace tarvenic::hub {
+
+class JsonReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Deeper nesting than any configuration file has is refused, so hostile input cannot
+// exhaust the stack of the recursive tree conversion.
+inline constexpr int maximumJsonDepth = 256;
+
+// Throws JsonReadError, carrying the parser's message, when the bytes are not JSON.
+nlohmann::json bomPreservingJsonObject(std::string_view bytes);
+
+}  // namespace tarvenic::hub
