@@ -1,0 +1,231 @@
+#include "tarvenic/core/foundation_extensions.hpp"
+
+#include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/normalization.hpp"
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace tarvenic {
+
+namespace {
+
+icu::UnicodeString fromUtf8(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+bool isWhitespace(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
+
+bool isLineBreak(UChar32 c) {
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool isSentenceTerminator(UChar32 c) {
+    static const std::set<UChar32> set{U'.', U'!', U'?', U'…', U'。', U'！', U'？'};
+    return set.count(c) > 0;
+}
+
+bool isClauseSeparator(UChar32 c) {
+    static const std::set<UChar32> set{U',', U';', U':', U'-', U'–'};
+    return set.count(c) > 0;
+}
+
+bool isClosingMark(UChar32 c) {
+    static const std::set<UChar32> set{U'"', U'\'', U'”', U'’', U')', U']', U'}', U'»', U'」'};
+    return set.count(c) > 0;
+}
+
+icu::UnicodeString trimmed(const icu::UnicodeString& text) {
+    int32_t start = 0;
+    int32_t end = text.length();
+    while (start < end && isWhitespace(text.char32At(start))) start = text.moveIndex32(start, 1);
+    while (end > start) {
+        const int32_t previous = text.moveIndex32(end, -1);
+        if (!isWhitespace(text.char32At(previous))) break;
+        end = previous;
+    }
+    return icu::UnicodeString(text, start, end - start);
+}
+
+// A last sentence counts only when a line break or a terminator closes it.
+bool isFinishedSentence(const icu::UnicodeString& text, int32_t start, int32_t end) {
+    bool tailHasLineBreak = false;
+    int32_t index = end;
+    while (index > start) {
+        index = text.moveIndex32(index, -1);
+        const UChar32 c = text.char32At(index);
+        if (isWhitespace(c) || isClosingMark(c)) {
+            if (isLineBreak(c)) tailHasLineBreak = true;
+            continue;
+        }
+        return tailHasLineBreak || isSentenceTerminator(c);
+    }
+    return tailHasLineBreak;
+}
+
+std::string readTrimmedFile(const char* path) {
+    std::ifstream in(path);
+    std::string value;
+    std::getline(in, value, '\0');
+    while (!value.empty() && (value.back() == '\n' || value.back() == ' ' || value.back() == '\0')) {
+        value.pop_back();
+    }
+    return value;
+}
+
+std::string cpuinfoField(std::string_view key) {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = line.substr(0, colon);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+        if (name != key) continue;
+        std::string value = line.substr(colon + 1);
+        if (!value.empty() && value.front() == ' ') value.erase(0, 1);
+        return value;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string trimmingFromEnd(std::string_view text, std::string_view character, int upto) {
+    using platform::unicode::NormalizationForm;
+    std::string value(text);
+    if (upto < 1) return value;
+    const std::string wanted = platform::unicode::normalize(character, NormalizationForm::nfd);
+    for (int i = 0; i < upto && !value.empty(); ++i) {
+        const auto characters = platform::unicode::graphemes(value);
+        const std::string_view last = characters.back();
+        if (platform::unicode::normalize(last, NormalizationForm::nfd) != wanted) break;
+        value.resize(value.size() - last.size());
+    }
+    return value;
+}
+
+float rounded(float value, int places) {
+    const float scale = std::pow(10.0f, static_cast<float>(places));
+    return std::round(value * scale) / scale;
+}
+
+std::string resolveAbsolutePath(std::string_view path) {
+    std::string expanded(path);
+    if (!expanded.empty() && expanded[0] == '~' && (expanded.size() == 1 || expanded[1] == '/')) {
+        const char* home = std::getenv("HOME");
+        if (home != nullptr) expanded = std::string(home) + expanded.substr(1);
+    }
+    if (!expanded.empty() && expanded[0] == '/') return expanded;
+    return (std::filesystem::current_path() / expanded).string();
+}
+
+std::optional<std::string> lastNaturalBoundary(
+    std::string_view utf8, int minTokenCount,
+    const std::function<std::vector<int>(const std::string&)>& encode) {
+    const icu::UnicodeString text = fromUtf8(utf8);
+    const auto longEnough = [&](const icu::UnicodeString& candidate) {
+        return static_cast<long>(encode(toUtf8(trimmed(candidate))).size()) >= minTokenCount;
+    };
+
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> sentences(
+        icu::BreakIterator::createSentenceInstance(icu::Locale::getDefault(), status));
+    if (U_SUCCESS(status) && !text.isEmpty()) {
+        sentences->setText(text);
+        std::vector<std::pair<int32_t, int32_t>> ranges;
+        int32_t start = sentences->first();
+        for (int32_t end = sentences->next(); end != icu::BreakIterator::DONE; end = sentences->next()) {
+            ranges.emplace_back(start, end);
+            start = end;
+        }
+        for (std::size_t i = ranges.size(); i-- > 0;) {
+            if (i == ranges.size() - 1 && !isFinishedSentence(text, ranges[i].first, ranges[i].second)) {
+                continue;
+            }
+            const icu::UnicodeString candidate(text, 0, ranges[i].second);
+            if (longEnough(candidate)) return toUtf8(candidate);
+        }
+    }
+
+    status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> graphemes(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_SUCCESS(status)) {
+        graphemes->setText(text);
+        int32_t end = text.length();
+        for (int32_t start = graphemes->last(); end > 0; end = start) {
+            start = graphemes->preceding(end);
+            if (start == icu::BreakIterator::DONE) break;
+            if (!isClauseSeparator(text.char32At(start))) continue;
+            const bool atEnd = end == text.length();
+            if (!atEnd && !isWhitespace(text.char32At(end))) continue;
+            const icu::UnicodeString candidate(text, 0, end);
+            if (longEnough(candidate)) return toUtf8(candidate);
+        }
+    }
+
+    const int32_t space = text.lastIndexOf(static_cast<char16_t>(u' '));
+    if (space >= 0) {
+        const icu::UnicodeString candidate(text, 0, space);
+        if (longEnough(candidate)) return toUtf8(candidate);
+    }
+    return std::nullopt;
+}
+
+std::string ProcessInfo::stringFromSysctl(std::string_view name) {
+    if (name == "machdep.cpu.brand_string") return cpuinfoField("model name");
+    if (name == "machdep.cpu.vendor") return cpuinfoField("vendor_id");
+    if (name == "machdep.cpu.family") return cpuinfoField("cpu family");
+    if (name == "machdep.cpu.core_count") return cpuinfoField("cpu cores");
+    if (name == "machdep.cpu.thread_count") return cpuinfoField("siblings");
+    if (name == "hw.model") {
+        std::string model = readTrimmedFile("/sys/class/dmi/id/product_name");
+        if (model.empty()) model = readTrimmedFile("/proc/device-tree/model");
+        return model;
+    }
+    return "";
+}
+
+const std::string& ProcessInfo::processor() {
+    static const std::string value = stringFromSysctl("machdep.cpu.brand_string");
+    return value;
+}
+const std::string& ProcessInfo::cores() {
+    static const std::string value = stringFromSysctl("machdep.cpu.core_count");
+    return value;
+}
+const std::string& ProcessInfo::threads() {
+    static const std::string value = stringFromSysctl("machdep.cpu.thread_count");
+    return value;
+}
+const std::string& ProcessInfo::vendor() {
+    static const std::string value = stringFromSysctl("machdep.cpu.vendor");
+    return value;
+}
+const std::string& ProcessInfo::family() {
+    static const std::string value = stringFromSysctl("machdep.cpu.family");
+    return value;
+}
+const std::string& ProcessInfo::hwModel() {
+    static const std::string value = stringFromSysctl("hw.model");
+    return value;
+}
+
+}  // namespace tarvenic

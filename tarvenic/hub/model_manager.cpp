@@ -1,0 +1,160 @@
+#include "tarvenic/hub/model_manager.hpp"
+
+#include "tarvenic/core/concurrency_utilities.hpp"
+
+namespace tarvenic::hub {
+
+namespace fs = std::filesystem;
+using Type = Logging::OSLogType;
+
+ModelManager::ModelManager(std::shared_ptr<ModelLoader> loader, std::shared_ptr<ModelDownloader> downloader)
+    : downloader_(std::move(downloader)), loader_(std::move(loader)) {}
+
+std::optional<fs::path> ModelManager::modelPath() const {
+    std::lock_guard guard(pathLock_);
+    return modelPath_;
+}
+
+std::optional<fs::path> ModelManager::modelFolder() const {
+    const auto folder = loader_->modelFolder();
+    if (!folder) return std::nullopt;
+    return fs::path(*folder);
+}
+
+bool ModelManager::isAvailable() const {
+    const ModelState state = modelState();
+    return state == ModelState::loading || state == ModelState::loaded || state == ModelState::downloaded;
+}
+
+void ModelManager::setModelState(ModelState state) {
+    const ModelState old = modelState_.exchange(state);
+    if (old != state && modelStateCallback_) modelStateCallback_(old, state);
+}
+
+void ModelManager::log(Type type, const std::string& message) const {
+    Logging::shared().log({"[" + loggerName_ + "] " + message}, " ", std::nullopt, type);
+}
+
+void ModelManager::downloadModels(const ModelDownloader::ProgressCallback& progressCallback) {
+    if (modelState() != ModelState::unloaded) {
+        log(Type::debug, "Models already downloaded (state: " + description(modelState()) + "), skipping download");
+        return;
+    }
+    if (const auto folder = loader_->modelFolder()) {
+        log(Type::debug, "modelFolder is set, skipping download");
+        {
+            std::lock_guard guard(pathLock_);
+            modelPath_ = fs::path(*folder);
+        }
+        setModelState(ModelState::downloaded);
+        return;
+    }
+    log(Type::info, "Starting download process...");
+    setModelState(ModelState::downloading);
+    try {
+        const std::string path = loader_->resolveModels(*downloader_, progressCallback);
+        {
+            std::lock_guard guard(pathLock_);
+            modelPath_ = fs::path(path);
+        }
+        setModelState(ModelState::downloaded);
+        log(Type::info, "Models downloaded to " + path);
+    } catch (const std::exception& error) {
+        setModelState(ModelState::unloaded);
+        log(Type::error, std::string("Failed to download models: ") + error.what());
+        throw;
+    }
+}
+
+std::string ModelManager::chooseModelPath() {
+    if (modelState() == ModelState::unloaded) downloadModels();
+    if (const auto path = modelPath()) return path->string();
+    if (const auto folder = loader_->modelFolder()) return *folder;
+    throw TarvenicError::invalidConfiguration(
+        "No model path available. Call downloadModels() first, or provide modelFolder.");
+}
+
+void ModelManager::prewarmModels() {
+    const std::string path = chooseModelPath();
+    const ModelState state = modelState();
+    if (state == ModelState::prewarmed) {
+        log(Type::debug, "Models already prewarmed, skipping");
+        return;
+    }
+    if (state != ModelState::downloaded) {
+        throw TarvenicError::invalidConfiguration("Cannot prewarm in state: " + description(state));
+    }
+    setModelState(ModelState::prewarming);
+    try {
+        loader_->load(path, true);
+    } catch (const std::exception& error) {
+        setModelState(ModelState::unloaded);
+        log(Type::error, std::string("Failed to prewarm models: ") + error.what());
+        throw;
+    }
+    setModelState(ModelState::prewarmed);
+    log(Type::info, "Models prewarmed successfully");
+}
+
+void ModelManager::loadModels() {
+    const std::string path = chooseModelPath();
+    const ModelState state = modelState();
+    if (state == ModelState::loaded) {
+        log(Type::debug, "Models already loaded, skipping");
+        return;
+    }
+    if (state != ModelState::downloaded && state != ModelState::prewarmed) {
+        throw TarvenicError::invalidConfiguration("Cannot load in state: " + description(state));
+    }
+    setModelState(ModelState::loading);
+    try {
+        loader_->load(path, false);
+    } catch (const std::exception& error) {
+        setModelState(ModelState::unloaded);
+        log(Type::error, std::string("Failed to load models: ") + error.what());
+        throw;
+    }
+    setModelState(ModelState::loaded);
+    log(Type::info, "Models loaded successfully");
+}
+
+void ModelManager::unloadModels() {
+    const ModelState state = modelState();
+    if (state != ModelState::loaded && state != ModelState::prewarmed) return;
+    setModelState(ModelState::unloading);
+    loader_->unload();
+    setModelState(ModelState::unloaded);
+}
+
+void ModelManager::ensureModelsLoaded() {
+    if (modelState() == ModelState::loaded) return;
+    std::promise<void> job;
+    {
+        std::unique_lock guard(coordinatorLock_);
+        if (inflightLoad_.valid()) {
+            const std::shared_future<void> running = inflightLoad_;
+            guard.unlock();
+            running.get();  // the job's outcome, error included
+            return;
+        }
+        inflightLoad_ = job.get_future().share();
+    }
+    std::exception_ptr failure;
+    try {
+        if (modelState() != ModelState::loaded) {
+            downloadModels();
+            loadModels();
+        }
+        job.set_value();
+    } catch (...) {
+        failure = std::current_exception();
+        job.set_exception(failure);
+    }
+    {
+        std::lock_guard guard(coordinatorLock_);
+        inflightLoad_ = {};
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace tarvenic::hub

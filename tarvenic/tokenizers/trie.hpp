@@ -1,0 +1,58 @@
+// A prefix tree over sequences of elements, for finding every vocabulary piece that
+// starts at a position of a text.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace tarvenic::tokenizers {
+
+template <typename Element>
+struct TrieNode {
+    bool isLeaf = false;  // a piece ends here; the node may still have children
+    std::unordered_map<Element, std::unique_ptr<TrieNode>> children;
+};
+
+template <typename Element>
+class Trie {
+public:
+    void insert(const std::vector<Element>& sequence) {
+        TrieNode<Element>* node = &root_;
+        for (const auto& element : sequence) {
+            auto& child = node->children[element];
+            if (!child) child = std::make_unique<TrieNode<Element>>();
+            node = child.get();
+        }
+        node->isLeaf = true;
+    }
+
+    void append(const std::vector<std::vector<Element>>& sequences) {
+        for (const auto& sequence : sequences) insert(sequence);
+    }
+
+    // Lengths of every inserted sequence that is a prefix of [begin, end), shortest
+    // first. The walk stops at the first element without a child.
+    template <typename Iterator>
+    std::vector<std::size_t> commonPrefixLengths(Iterator begin, Iterator end) const {
+        std::vector<std::size_t> lengths;
+        const TrieNode<Element>* node = &root_;
+        std::size_t length = 0;
+        for (auto it = begin; it != end; ++it) {
+            const auto child = node->children.find(*it);
+            if (child == node->children.end()) break;
+            node = child->second.get();
+            ++length;
+            if (node->isLeaf) lengths.push_back(length);
+        }
+        return lengths;
+    }
+
+    const TrieNode<Element>& root() const { return root_; }
+
+private:
+    TrieNode<Element> root_;
+};
+
+}  // namespace tarvenic::tokenizers

@@ -1,0 +1,93 @@
+#include "tarvenic/tokenizers/unigram_tokenizer.hpp"
+
+#include <algorithm>
+
+#include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/normalization.hpp"
+#include "tarvenic/tokenizers/token_lattice.hpp"
+#include "tarvenic/tokenizers/tokenizer_error.hpp"
+
+namespace tarvenic::tokenizers {
+
+namespace unicode = platform::unicode;
+
+namespace {
+
+std::vector<std::string> canonicalCharacters(std::string_view text) {
+    std::vector<std::string> keys;
+    for (const auto character : unicode::graphemes(text)) keys.push_back(unicode::canonicalKey(character));
+    return keys;
+}
+
+}  // namespace
+
+UnigramTokenizer::UnigramTokenizer(const hub::Config& tokenizerConfig, const hub::Config& tokenizerData,
+                                   const AddedTokenIds&) {
+    bosToken_ = " ";
+    fuseUnknownTokens_ = true;
+    const hub::Config model = tokenizerData["model"];
+    const auto elements = model["vocab"].array();
+    if (!elements) throw TokenizerError::missingVocab();
+
+    vocab_.reserve(elements->size());
+    for (const auto& element : *elements) {
+        const auto items = element.array();
+        if (!items || items->empty()) throw TokenizerError::malformedVocab();
+        const auto token = items->front().string();
+        const auto score = items->back().floating();
+        if (!token || !score) throw TokenizerError::malformedVocab();
+        vocab_.push_back(SentencePieceToken{*token, *score});
+        minScore_ = std::min(minScore_, *score);
+    }
+
+    const auto unknownId = model["unkId"].integer();
+    if (!unknownId || *unknownId < 0 || *unknownId >= static_cast<std::int64_t>(vocab_.size())) {
+        throw TokenizerError::malformedVocab();
+    }
+    unknownTokenId_ = *unknownId;
+    unknownPiece_ = SentencePieceToken{vocab_[static_cast<std::size_t>(*unknownId)].token, minScore_ - 10};
+    unknownToken_ = unknownPiece_.token;
+
+    // A piece listed twice keeps its last position.
+    for (std::size_t id = 0; id < vocab_.size(); ++id) tokensToIds_[vocab_[id].token] = static_cast<std::int64_t>(id);
+    if (const auto space = tokensToIds_.find(" "); space != tokensToIds_.end()) bosTokenId_ = space->second;
+    eosToken_ = tokenizerConfig["eosToken"].string();
+    if (eosToken_) {
+        if (const auto found = tokensToIds_.find(*eosToken_); found != tokensToIds_.end()) eosTokenId_ = found->second;
+    }
+    for (const auto& piece : vocab_) trie_.insert(canonicalCharacters(piece.token));
+}
+
+std::vector<std::string> UnigramTokenizer::tokenize(std::string_view text) const {
+    TokenLattice lattice(text, bosTokenId_.value_or(0), eosTokenId_.value_or(0));
+    const std::vector<std::size_t> boundaries = unicode::graphemeBoundaries(text);
+    const std::vector<std::string> characters = canonicalCharacters(text);
+    for (std::size_t position = 0; position < characters.size(); ++position) {
+        bool singleCharacterFound = false;
+        for (const std::size_t length : trie_.commonPrefixLengths(characters.begin() + position, characters.end())) {
+            const std::string_view piece =
+                text.substr(boundaries[position], boundaries[position + length] - boundaries[position]);
+            const auto id = tokensToIds_.find(piece);
+            // The trie matches by canonical equivalence, the ids by exact text: a match
+            // written differently from the vocabulary has no id and is not a candidate.
+            if (id == tokensToIds_.end()) continue;
+            lattice.insert(position, length, vocab_[static_cast<std::size_t>(id->second)].score, id->second);
+            if (length == 1) singleCharacterFound = true;
+        }
+        if (!singleCharacterFound) lattice.insert(position, 1, unknownTokenScore(), unknownTokenId_.value_or(0));
+    }
+    return lattice.tokens();
+}
+
+std::optional<std::int64_t> UnigramTokenizer::convertTokenToId(std::string_view token) const {
+    const auto found = tokensToIds_.find(token);
+    if (found == tokensToIds_.end()) return unknownTokenId_;
+    return found->second;
+}
+
+std::optional<std::string> UnigramTokenizer::convertIdToToken(std::int64_t id) const {
+    if (id < 0 || id >= static_cast<std::int64_t>(vocab_.size())) return std::nullopt;
+    return vocab_[static_cast<std::size_t>(id)].token;
+}
+
+}  // namespace tarvenic::tokenizers
