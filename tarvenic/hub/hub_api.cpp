@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The public hub is a deployment setting; builds that ship set it here.
-constexpr const char* kDefaultEndpoint = "https://modelhub.invalid";
+// The public model hub; HUB_ENDPOINT or an explicit endpoint replaces it.
+constexpr const char* kDefaultEndpoint = "https://huggingface.co";
 constexpr double kRequestTimeout = 60;
 constexpr int kMaxRedirects = 20;
 
