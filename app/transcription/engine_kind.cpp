@@ -8,4 +8,19 @@ std::optional<EngineKind> engineKind(std::string_view engineID) {
     return std::nullopt;
 }
 
+std::string_view rawValue(EngineKind kind) {
+    return kind == EngineKind::whisper ? "whisper" : "apple";
+}
+
+std::optional<EngineKind> engineKindFromRawValue(std::string_view text) {
+    for (const auto kind : allEngineKinds) {
+        if (rawValue(kind) == text) return kind;
+    }
+    return std::nullopt;
+}
+
+std::string_view engineID(EngineKind kind) {
+    return kind == EngineKind::whisper ? whisperEngineID : appleEngineID;
+}
+
 }  // namespace quorvane::transcription

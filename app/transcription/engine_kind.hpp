@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -15,5 +16,16 @@ inline constexpr std::string_view appleEngineID = "apple-speechtranscriber";
 // The kind that wrote a transcript, from its stored engine id; exact,
 // case-sensitive match; nullopt for any other id.
 std::optional<EngineKind> engineKind(std::string_view engineID);
+
+// In the order the settings offer them.
+inline constexpr std::array<EngineKind, 2> allEngineKinds = {EngineKind::whisper, EngineKind::apple};
+
+// "whisper" or "apple": the stored preference value, the identity in lists
+// and the word the queue's log lines use.
+std::string_view rawValue(EngineKind kind);
+// Exact match of a raw value; nullopt for any other text.
+std::optional<EngineKind> engineKindFromRawValue(std::string_view rawValue);
+// The id of the engine of that kind.
+std::string_view engineID(EngineKind kind);
 
 }  // namespace quorvane::transcription

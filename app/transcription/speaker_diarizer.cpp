@@ -1,0 +1,168 @@
+#include "app/transcription/speaker_diarizer.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "app/diagnostics/app_log.hpp"
+#include "app/transcription/transcription_error.hpp"
+#include "kestrune/diarizer/offline/offline_diarization_error.hpp"
+#include "platform/base/base64.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/json_reader.hpp"
+
+namespace quorvane::transcription {
+
+namespace {
+
+using namespace kestrune::diarizer;
+using platform::ml::ComputeUnits;
+
+constexpr double turnJoinGap = 0.5;  // seconds between a speaker's segments that still make one turn
+
+const diagnostics::AppLog& log() {
+    static const diagnostics::AppLog value(diagnostics::logCategory::transcription);
+    return value;
+}
+
+double secondsBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+std::shared_ptr<platform::ml::Model> loadModel(const ApplicationResources& resources, const char* name,
+                                               ComputeUnits computeUnits) {
+    const auto location = resources.url(name, "mlmodelc");
+    if (!location) {
+        throw TranscriptionError("The speaker model " + std::string(name) + " is missing from the app.");
+    }
+    platform::ml::ModelConfiguration configuration;
+    configuration.computeUnits = computeUnits;
+    return platform::ml::Model::load(*location, configuration);
+}
+
+bool isBase64Character(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+           c == '=';
+}
+
+TranscriptionError unreadableParameters() {
+    return TranscriptionError(std::string("The speaker model parameters are unreadable."));
+}
+
+}  // namespace
+
+SpeakerDiarizer::Result SpeakerDiarizer::run(std::span<const float> samples,
+                                             const std::function<void(double)>& progress, const Services& services) {
+    const auto started = services.now();
+    auto diarizer = services.makeDiarizer(OfflineDiarizerConfig::defaultConfig());
+    diarizer->initialize(loadModels(services));
+
+    DiarizationResult diarized;
+    try {
+        diarized = diarizer->process(samples, [&progress](int done, int total) {
+            if (total >= 1 && progress) progress(static_cast<double>(done) / total);
+        });
+    } catch (const OfflineDiarizationError& error) {
+        if (error.kind() != OfflineDiarizationError::Kind::noSpeechDetected) throw;
+        return {};  // a silent other side is no failure
+    }
+
+    std::vector<Segment> segments;
+    segments.reserve(diarized.segments.size());
+    for (const auto& segment : diarized.segments) {
+        segments.push_back({segment.speakerId, segment.startTimeSeconds, segment.endTimeSeconds});
+    }
+    auto outcome = result(segments, diarized.speakerDatabase.value_or(std::map<std::string, std::vector<float>>{}));
+
+    const auto seconds = static_cast<std::int64_t>(secondsBetween(started, services.now()));
+    log().notice({"diarization: ", diagnostics::publicValue(outcome.participants.size()), " speakers, ",
+                  diagnostics::publicValue(outcome.turns.size()), " turns in ", diagnostics::publicValue(seconds), "s"});
+    return outcome;
+}
+
+OfflineDiarizerModels SpeakerDiarizer::loadModels(const Services& services) {
+    const auto started = services.now();
+    OfflineDiarizerModels models;
+    models.segmentationModel = loadModel(services.resources, "Segmentation", ComputeUnits::all);
+    models.fbankModel = loadModel(services.resources, "FBank", ComputeUnits::cpuOnly);
+    models.embeddingModel = loadModel(services.resources, "Embedding", ComputeUnits::all);
+    models.pldaRhoModel = loadModel(services.resources, "PldaRho", ComputeUnits::all);
+    models.pldaPsi = pldaPsi(services.resources);
+    models.compilationDuration = secondsBetween(started, services.now());
+    return models;
+}
+
+std::vector<double> SpeakerDiarizer::pldaPsi(const ApplicationResources& resources) {
+    const auto location = resources.url("plda-parameters", "json");
+    if (!location) throw TranscriptionError(std::string("The speaker model parameters are missing from the app."));
+
+    // {"tensors": {"<name>": {"data_base64": "<little-endian float32 values>"}, ...}}
+    const auto document = platform::parseJson(platform::readFile(*location));
+    const platform::JsonValue* psi = nullptr;
+    for (const auto& [name, tensor] : document.member("tensors").asObject()) {
+        const auto& data = tensor.member("data_base64");
+        data.asString();  // every tensor must have its data as text
+        if (name == "psi") psi = &data;
+    }
+    if (!psi) throw unreadableParameters();
+
+    std::string text;
+    for (const char c : psi->asString()) {
+        if (isBase64Character(c)) text += c;  // line breaks and other strays are skipped
+    }
+    const auto bytes = platform::base64Decode(text);
+    if (!bytes || bytes->size() < sizeof(float)) throw unreadableParameters();
+
+    std::vector<double> values;
+    values.reserve(bytes->size() / sizeof(float));
+    for (std::size_t offset = 0; offset + sizeof(float) <= bytes->size(); offset += sizeof(float)) {
+        std::uint32_t bits = 0;
+        for (std::size_t i = 0; i < sizeof(float); ++i) {
+            bits |= static_cast<std::uint32_t>(static_cast<unsigned char>((*bytes)[offset + i])) << (8 * i);
+        }
+        values.push_back(std::bit_cast<float>(bits));
+    }
+    return values;
+}
+
+SpeakerDiarizer::Result SpeakerDiarizer::result(const std::vector<Segment>& segments,
+                                                const std::map<std::string, std::vector<float>>& embeddings) {
+    std::vector<const Segment*> ordered;
+    for (const auto& segment : segments) ordered.push_back(&segment);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Segment* a, const Segment* b) { return a->start < b->start; });
+
+    Result outcome;
+    std::map<std::string, std::int64_t> numbers;
+    std::vector<std::string> speakerOf;  // speaker id by participant number - 1
+    for (const Segment* segment : ordered) {
+        if (!(segment->start < segment->end)) continue;
+        auto [entry, isNew] = numbers.try_emplace(segment->id, static_cast<std::int64_t>(numbers.size()) + 1);
+        if (isNew) speakerOf.push_back(segment->id);
+        const std::int64_t participant = entry->second;
+
+        // Only the last turn is compared: another speaker in between keeps two turns apart.
+        auto& turns = outcome.turns;
+        if (!turns.empty() && turns.back().participant == participant &&
+            segment->start - turns.back().end < turnJoinGap) {
+            turns.back().end = std::max(turns.back().end, segment->end);
+        } else {
+            turns.push_back({participant, segment->start, segment->end});
+        }
+    }
+
+    for (std::size_t i = 0; i < speakerOf.size(); ++i) {
+        storage::Transcript::Participant participant;
+        participant.number = static_cast<std::int64_t>(i) + 1;
+        for (const auto& turn : outcome.turns) {
+            if (turn.participant == participant.number) participant.speechSec += turn.end - turn.start;
+        }
+        if (const auto embedding = embeddings.find(speakerOf[i]); embedding != embeddings.end()) {
+            participant.embedding = embedding->second;
+        }
+        outcome.participants.push_back(std::move(participant));
+    }
+    return outcome;
+}
+
+}  // namespace quorvane::transcription
