@@ -119,7 +119,13 @@ AacEncoder::AacEncoder(const std::string& path, AudioFormat format, std::int64_t
     d.stream->time_base = d.encoder->time_base;
 
     check(avio_open(&d.container->pb, path.c_str(), AVIO_FLAG_WRITE));
-    check(avformat_write_header(d.container, nullptr));
+    // The edit list that hides the encoder's priming is kept in the movie's timescale; at
+    // the default of 1000 the stated length would be rounded to whole milliseconds.
+    AVDictionary* options = nullptr;
+    av_dict_set_int(&options, "movie_timescale", d.encoder->sample_rate, 0);
+    int error = avformat_write_header(d.container, &options);
+    av_dict_free(&options);
+    check(error);
     d.headerWritten = true;
 
     d.frame->format = AV_SAMPLE_FMT_FLTP;

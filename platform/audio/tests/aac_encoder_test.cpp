@@ -62,6 +62,7 @@ TEST_F(AacEncoderTest, WritesAPrivateM4aThatDecodesToTheSameLengthAndTone) {
     avformat_close_input(&container);
 
     AudioFile file(path("out.m4a"));
+    EXPECT_EQ(file.length(), frames) << "the stated length hides priming and padding exactly";
     PcmBuffer decoded(file.format(), frames + 4096);
     const std::uint32_t got = file.read(decoded);
     EXPECT_NEAR(got, frames, 1024);

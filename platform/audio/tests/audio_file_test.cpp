@@ -98,6 +98,39 @@ TEST_F(AudioFileTest, DecodesCompressedFlacLikeTheIntegerSource) {
     }
 }
 
+TEST_F(AudioFileTest, SeeksInALossyStreamToTheSameFramesAsReadingThrough) {
+    const int rate = 48000;
+    const int frames = 3 * rate;
+    std::vector<float> interleaved(frames * 2);
+    for (int i = 0; i < frames; ++i) {
+        interleaved[2 * i] = static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 440 * i / rate));
+        interleaved[2 * i + 1] = static_cast<float>(0.2 * std::sin(2 * std::numbers::pi * 660 * i / rate));
+    }
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 2;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE* out = sf_open(path("tone.ogg").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+    ASSERT_EQ(sf_writef_float(out, interleaved.data(), frames), frames);
+    sf_close(out);
+
+    AudioFile file(path("tone.ogg"));
+    EXPECT_EQ(file.format(), (AudioFormat{48000, 2}));
+    EXPECT_NEAR(static_cast<double>(file.length()), frames, 2048);
+    PcmBuffer whole(file.format(), frames + 4096);
+    std::uint32_t total = file.read(whole);
+    EXPECT_NEAR(static_cast<double>(total), frames, 2048);
+
+    for (std::int64_t start : {100000, 20000, 130000}) {
+        file.setFramePosition(start);
+        PcmBuffer piece(file.format(), 256);
+        ASSERT_EQ(file.read(piece), 256u);
+        for (std::uint32_t i = 0; i < 256; ++i)
+            ASSERT_NEAR(piece.channel(0)[i], whole.channel(0)[start + i], 2e-3) << "start " << start << " + " << i;
+    }
+}
+
 TEST_F(AudioFileTest, ReportsFfmpegsOwnErrorText) {
     std::ofstream(path("notes.wav")) << "these are not audio frames, only words in a file\n";
     struct Case { std::string file; std::string message; };

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <stop_token>
+#include <vector>
+
+#include "platform/audio/pcm_buffer.hpp"
+
+namespace quorvane::postprocess {
+
+// Loads any readable audio file as the engines want it: mono 32-bit floats at 16 kHz.
+class AudioLoader {
+public:
+    static constexpr platform::audio::AudioFormat format{16000, 1};
+    static constexpr std::uint32_t stepFrames = 65536;
+
+    // Throws platform::audio::AudioFileError when the file can't be opened;
+    // transcription::TranscriptionError "Can't convert <name> to 16 kHz." when its rate
+    // can't be converted; CancellationError when `stop` was requested (checked before
+    // every step). A read error inside the file ends the samples there, without error.
+    static std::vector<float> load16k(const std::filesystem::path& path, std::stop_token stop = {});
+};
+
+}  // namespace quorvane::postprocess

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/postprocess/export_plan.hpp"
+#include "app/postprocess/segment_reader.hpp"
+#include "platform/audio/pcm_buffer.hpp"
+
+namespace quorvane::postprocess {
+
+// Plays one track's placements onto the timeline, block by block: silence before, between
+// and after them; a segment plays to its own end, and the next one loses the head that
+// overlaps (the earlier file wins).
+class TrackRenderer {
+public:
+    TrackRenderer(const std::vector<ExportPlan::Placement>& placements, std::filesystem::path folder,
+                  platform::audio::AudioFormat format);
+
+    // Writes the track's next `count` timeline frames.
+    void render(float* destination, std::int64_t count);
+
+    std::int64_t position() const { return position_; }
+
+private:
+    void openSegment(const ExportPlan::Placement& placement);
+
+    std::deque<ExportPlan::Placement> pending_;
+    std::filesystem::path folder_;
+    platform::audio::AudioFormat format_;
+    std::unique_ptr<SegmentReader> source_;
+    std::int64_t position_ = 0;
+};
+
+}  // namespace quorvane::postprocess
