@@ -1,0 +1,29 @@
+// What the engine's three model wrappers share: a loaded model, loading with or without
+// prewarm, unloading, and the state that follows from them.
+#pragma once
+
+#include "platform/ml/model.hpp"
+#include "platform/ml/model_configuration.hpp"
+
+#include <filesystem>
+#include <memory>
+
+namespace osmilune {
+
+enum class ModelState { unloading, unloaded, loading, loaded, prewarming, prewarmed, downloading, downloaded };
+
+class WhisperMLModel {
+public:
+    virtual ~WhisperMLModel() = default;
+
+    std::shared_ptr<platform::ml::Model> model;
+
+    // Loads the compiled model folder with the given compute units. A prewarm load drops the
+    // loaded instance at once. A failure (platform::ml::ModelError) leaves `model` as it was.
+    virtual void loadModel(const std::filesystem::path& location, platform::ml::ComputeUnits computeUnits,
+                           bool prewarmMode);
+    virtual void unloadModel() { model.reset(); }
+    ModelState modelState() const { return model ? ModelState::loaded : ModelState::unloaded; }
+};
+
+}  // namespace osmilune
