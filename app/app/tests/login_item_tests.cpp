@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/app/login_item.hpp"
+#include "app/app/tests/app_log_lines.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
+
+namespace quorvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::AppLogLines;
+using testing_support::joined;
+
+class LoginItemTest : public testing::Test {
+protected:
+    void SetUp() override { setenv("XDG_CONFIG_HOME", config.path().c_str(), 1); }
+    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+
+    platform::TemporaryFolder config;
+    AppLogLines log{"login-item"};
+};
+
+TEST_F(LoginItemTest, TurningOnWritesAnAutostartEntryThatMarksALoginStart) {
+    EXPECT_EQ(LoginItem::state(), LoginItem::State::off);
+    EXPECT_EQ(LoginItem::set(true), std::nullopt);
+
+    EXPECT_EQ(LoginItem::state(), LoginItem::State::on);
+    const fs::path entry = config.path() / "autostart" / "quorvane.desktop";
+    const std::string text = platform::readFile(entry);
+    const std::string exec = "\nExec=" + fs::read_symlink("/proc/self/exe").string() + " --login-item\n";
+    EXPECT_NE(text.find(exec), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"notice: launch at login on, status 1"});
+}
+
+TEST_F(LoginItemTest, TurningOffRemovesTheEntryAndNeverRegisteredIsNoError) {
+    ASSERT_EQ(LoginItem::set(true), std::nullopt);
+    EXPECT_EQ(LoginItem::set(false), std::nullopt);
+    EXPECT_EQ(LoginItem::state(), LoginItem::State::off);
+    EXPECT_FALSE(fs::exists(config.path() / "autostart" / "quorvane.desktop"));
+    EXPECT_EQ(LoginItem::set(false), std::nullopt);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"notice: launch at login on, status 1",
+                                                     "notice: launch at login off, status 0",
+                                                     "notice: launch at login off, status 0"}));
+}
+
+// The tests may run as root, which ignores permission bits, so the refusals
+// come from entries of the wrong kind in the way.
+TEST_F(LoginItemTest, ARefusalReturnsTheTextTheErrorLineEndsWith) {
+    struct Case {
+        const char* name;
+        bool enabled;
+        void (*prepare)(const fs::path& config);
+        LoginItem::State after;
+    };
+    const Case cases[] = {
+        {"autostart is a file", true,
+         [](const fs::path& c) { platform::writeFileAtomically(c / "autostart", "x"); }, LoginItem::State::off},
+        {"entry is a folder with content", false,
+         [](const fs::path& c) {
+             fs::create_directories(c / "autostart" / "quorvane.desktop" / "inside");
+         },
+         LoginItem::State::off},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        platform::TemporaryFolder folder;
+        setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+        testCase.prepare(folder.path());
+        const AppLogLines lines("login-item");
+
+        const auto error = LoginItem::set(testCase.enabled);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_NE(error->find((folder.path() / "autostart").string()), std::string::npos) << *error;
+        const std::string word = testCase.enabled ? "on" : "off";
+        EXPECT_EQ(lines.lines(), std::vector<std::string>{"error: launch at login " + word + " failed: " + *error})
+            << joined(lines.lines());
+        EXPECT_EQ(LoginItem::state(), testCase.after);
+    }
+}
+
+TEST(LoginItemStatus, MapsLikeTheServiceStatus) {
+    const std::pair<int, LoginItem::State> cases[] = {
+        {0, LoginItem::State::off}, {1, LoginItem::State::on}, {2, LoginItem::State::needsApproval},
+        {3, LoginItem::State::off}, {-1, LoginItem::State::off}, {4, LoginItem::State::off},
+    };
+    for (const auto& [status, state] : cases) EXPECT_EQ(LoginItem::stateFor(status), state) << status;
+}
+
+TEST(LoginItemEntry, QuotesAnExecutablePathWithReservedCharacters) {
+    const std::string text = LoginItem::entryText("/opt/My Apps/quor\"vane$");
+    EXPECT_NE(text.find("\nExec=\"/opt/My Apps/quor\\\"vane\\$\" --login-item\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace quorvane::app

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "app/app/tests/app_log_lines.hpp"
+#include "app/app/updater.hpp"
+#include "platform/base/temporary_folder.hpp"
+#include "test_support/dbus/private_session_bus.hpp"
+
+namespace quorvane::app {
+namespace {
+
+using testing_support::AppLogLines;
+using testing_support::joined;
+
+// Runs the events posted on this thread, and a few rounds of those they post.
+void drainEvents() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+UpdateItem item(std::string displayVersion) {
+    UpdateItem value;
+    value.version = "300";
+    value.displayVersion = std::move(displayVersion);
+    return value;
+}
+
+class UpdaterTest : public testing::Test {
+protected:
+    void SetUp() override { test_support::dbus::ensureApplication(); }
+
+    Updater::Environment environment(std::optional<std::string> key) {
+        Updater::Environment value;
+        value.publicKey = std::move(key);
+        value.controller.defaults = std::make_shared<platform::Preferences>(folder.path() / "preferences.json");
+        value.controller.downloadFolder = folder.path() / "updates";
+        return value;
+    }
+
+    platform::TemporaryFolder folder;
+    AppLogLines log{"updates"};
+    // Observable, as the owner's busy test must be.
+    Observed<bool> recording{false};
+    Observed<int> jobs{0};
+    std::function<bool()> isBusy = [this] { return recording.get() || jobs.get() > 0; };
+};
+
+TEST_F(UpdaterTest, WithoutAKeyUpdatesAreOffWithOneLineAndNothingSticks) {
+    Updater updater(true, isBusy, environment(std::nullopt));
+    Updater emptyKey(true, isBusy, environment(""));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"notice: updates: off, no QVNUpdatePublicKey in this build",
+                                                     "notice: updates: off, no QVNUpdatePublicKey in this build"}));
+    EXPECT_EQ(updater.controller(), nullptr);
+    updater.setAutomaticallyChecks(true);
+    updater.setAutomaticallyDownloads(true);
+    updater.checkForUpdates();
+    EXPECT_FALSE(updater.automaticallyChecks());
+    EXPECT_FALSE(updater.automaticallyDownloads());
+    EXPECT_FALSE(updater.canCheckForUpdates());
+}
+
+TEST_F(UpdaterTest, ABuildWithoutAKeySettingHasUpdatesOff) {
+    if (Updater::hasPublicKey()) GTEST_SKIP() << "this build carries an update key";
+    platform::Preferences::setStandard(std::make_shared<platform::Preferences>(folder.path() / "standard.json"));
+    Updater updater(true, isBusy);
+    platform::Preferences::setStandard(nullptr);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"notice: updates: off, no QVNUpdatePublicKey in this build"});
+    EXPECT_FALSE(updater.canCheckForUpdates());
+}
+
+TEST_F(UpdaterTest, NotStartedUnderATestHostSaysNothing) {
+    Updater updater(false, isBusy, environment("a2V5"));
+    EXPECT_TRUE(log.lines().empty());
+    updater.setAutomaticallyChecks(true);
+    EXPECT_FALSE(updater.automaticallyChecks());
+    EXPECT_EQ(updater.controller(), nullptr);
+}
+
+TEST_F(UpdaterTest, OnItFollowsTheMachineryFromTheStartAndLogsTheFeed) {
+    auto on = environment("a2V5");
+    on.controller.feedURL = "https://example.org/feed.xml";
+    Updater updater(true, isBusy, std::move(on));
+    EXPECT_TRUE(updater.canCheckForUpdates());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"notice: updates: feed https://example.org/feed.xml"});
+    updater.setAutomaticallyDownloads(true);
+    EXPECT_TRUE(updater.automaticallyDownloads());
+
+    Updater noFeed(true, isBusy, environment("a2V5"));
+    EXPECT_EQ(log.lines().back(), "notice: updates: feed none");
+}
+
+TEST_F(UpdaterTest, AnIdleRelaunchIsNotPostponedAndLogsNothing) {
+    Updater updater(true, isBusy, environment("a2V5"));
+    const AppLogLines lines("updates");
+    int relaunches = 0;
+    EXPECT_FALSE(updater.shouldPostponeRelaunch(item("1.4"), [&] { ++relaunches; }));
+    drainEvents();
+    EXPECT_EQ(relaunches, 0);  // the machinery relaunches itself
+    EXPECT_FALSE(updater.installsWhenIdle());
+    EXPECT_TRUE(lines.lines().empty());
+}
+
+TEST_F(UpdaterTest, ABusyRelaunchWaitsForObservedWorkToEndWithoutATimer) {
+    Updater updater(true, isBusy, environment("a2V5"));
+    const AppLogLines lines("updates");
+    recording.set(true);
+    int relaunches = 0;
+    EXPECT_TRUE(updater.shouldPostponeRelaunch(item("1.4"), [&] { ++relaunches; }));
+    EXPECT_TRUE(updater.installsWhenIdle());
+    drainEvents();
+    EXPECT_EQ(relaunches, 0);
+
+    // The recording ends while a transcription starts in the same turn.
+    recording.set(false);
+    jobs.set(1);
+    drainEvents();
+    EXPECT_EQ(relaunches, 0);
+
+    jobs.set(0);
+    drainEvents();
+    EXPECT_EQ(relaunches, 1);
+    EXPECT_EQ(lines.lines(), (std::vector<std::string>{"notice: updates: 1.4 waits for the recording / queue to finish",
+                                                       "notice: updates: work finished, relaunching to install"}));
+    EXPECT_TRUE(updater.installsWhenIdle());  // stays for the run
+    jobs.set(1);
+    jobs.set(0);
+    drainEvents();
+    EXPECT_EQ(relaunches, 1);
+}
+
+TEST_F(UpdaterTest, OnlyTheLatestPostponedRelaunchEverRuns) {
+    Updater updater(true, isBusy, environment("a2V5"));
+    recording.set(true);
+    int first = 0;
+    int second = 0;
+    updater.shouldPostponeRelaunch(item("1.4"), [&] { ++first; });
+    drainEvents();
+    updater.shouldPostponeRelaunch(item("1.5"), [&] { ++second; });
+    drainEvents();
+    recording.set(false);
+    drainEvents();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+}
+
+TEST_F(UpdaterTest, AGoneUpdaterStillRelaunchesAtTheNextChange) {
+    auto updater = std::make_unique<Updater>(true, isBusy, environment("a2V5"));
+    recording.set(true);
+    int relaunches = 0;
+    updater->shouldPostponeRelaunch(item("1.4"), [&] { ++relaunches; });
+    drainEvents();
+    updater.reset();
+    recording.set(false);
+    drainEvents();
+    EXPECT_EQ(relaunches, 1);
+}
+
+TEST_F(UpdaterTest, AScheduledUpdateIsShownOnlyInFrontAndIdleOtherwiseItBecomesAReminder) {
+    Updater updater(true, isBusy, environment("a2V5"));
+    EXPECT_TRUE(updater.supportsGentleScheduledUpdateReminders());
+    EXPECT_TRUE(updater.shouldHandleShowingScheduledUpdate(item("1.4"), true));
+    EXPECT_FALSE(updater.shouldHandleShowingScheduledUpdate(item("1.4"), false));
+    recording.set(true);
+    EXPECT_FALSE(updater.shouldHandleShowingScheduledUpdate(item("1.4"), true));
+
+    const AppLogLines lines("updates");
+    updater.willHandleShowingUpdate(true, item("1.4"));
+    EXPECT_EQ(updater.availableVersion(), std::nullopt);
+    updater.willHandleShowingUpdate(false, item("1.4"));
+    EXPECT_EQ(updater.availableVersion(), "1.4");
+    EXPECT_EQ(lines.lines(), std::vector<std::string>{"notice: updates: 1.4 available (reminder)"});
+    updater.didReceiveAttention(item("1.4"));
+    EXPECT_EQ(updater.availableVersion(), std::nullopt);
+    updater.willHandleShowingUpdate(false, item("1.5"));
+    updater.willFinishUpdateSession();
+    EXPECT_EQ(updater.availableVersion(), std::nullopt);
+}
+
+TEST(UpdaterVersion, ShowsAQuestionMarkForEachMissingFact) {
+    const std::pair<diagnostics::BundleInfo, const char*> cases[] = {
+        {{"1.4", "212"}, "1.4 (212)"}, {{std::nullopt, std::nullopt}, "? (?)"}, {{"1.4", std::nullopt}, "1.4 (?)"}};
+    for (const auto& [bundle, text] : cases) EXPECT_EQ(Updater::currentVersion(bundle), text);
+    EXPECT_FALSE(Updater::hasPublicKey(std::nullopt));
+    EXPECT_FALSE(Updater::hasPublicKey(""));
+    EXPECT_TRUE(Updater::hasPublicKey("k"));
+}
+
+}  // namespace
+}  // namespace quorvane::app

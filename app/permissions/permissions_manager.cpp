@@ -1,0 +1,47 @@
+#include "app/permissions/permissions_manager.hpp"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <exception>
+
+#include "app/capture/pulse_connection.hpp"
+
+namespace quorvane::permissions {
+
+PermissionsManager::MicStatus PermissionsManager::micStatus() {
+    try {
+        capture::PulseConnection connection;
+        connection.connect();
+        for (const auto& source : connection.sources()) {
+            if (!source.isMonitor) return MicStatus::granted;
+        }
+    } catch (const std::exception&) {
+        // No server to reach: nothing can be recorded.
+    }
+    return MicStatus::denied;
+}
+
+bool PermissionsManager::requestMic() { return micStatus() == MicStatus::granted; }
+
+// pavucontrol's tabs: 2 is the programs that record, 4 the input devices.
+void PermissionsManager::openMicrophoneSettings() {
+    open({{"gnome-control-center", {"sound"}}, {"pavucontrol", {"--tab=4"}}, {"systemsettings", {"kcm_pulseaudio"}}});
+}
+
+void PermissionsManager::openSystemAudioSettings() {
+    open({{"pavucontrol", {"--tab=2"}}, {"gnome-control-center", {"sound"}}, {"systemsettings", {"kcm_pulseaudio"}}});
+}
+
+bool PermissionsManager::open(const std::vector<SettingsCommand>& candidates) {
+    for (const auto& candidate : candidates) {
+        const QString program = QStandardPaths::findExecutable(QString::fromStdString(candidate.program));
+        if (program.isEmpty()) continue;
+        QStringList arguments;
+        for (const auto& argument : candidate.arguments) arguments << QString::fromStdString(argument);
+        return QProcess::startDetached(program, arguments);
+    }
+    return false;
+}
+
+}  // namespace quorvane::permissions

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "app/permissions/permissions_manager.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
+#include "test_support/dbus/private_session_bus.hpp"
+#include "test_support/pulse/pulse_daemon.hpp"
+
+namespace quorvane::permissions {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::pulse::DaemonOptions;
+using test_support::pulse::PulseDaemon;
+using test_support::pulse::SourceSpec;
+using MicStatus = PermissionsManager::MicStatus;
+
+TEST(PermissionsManagerMicrophone, GrantedOnlyWithARealInputSourceOnAReachableServer) {
+    {
+        PulseDaemon pulse(DaemonOptions({{"qv_out"}}, {SourceSpec("qv_mic")}));
+        EXPECT_EQ(PermissionsManager::micStatus(), MicStatus::granted);
+        EXPECT_TRUE(PermissionsManager::requestMic());
+    }
+    {
+        PulseDaemon pulse;  // a sink's monitor is no microphone
+        EXPECT_EQ(PermissionsManager::micStatus(), MicStatus::denied);
+        EXPECT_FALSE(PermissionsManager::requestMic());
+    }
+    setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);
+    EXPECT_EQ(PermissionsManager::micStatus(), MicStatus::denied);
+    EXPECT_FALSE(PermissionsManager::requestMic());
+    unsetenv("PULSE_SERVER");
+}
+
+class PermissionsManagerSettings : public testing::Test {
+protected:
+    void SetUp() override {
+        test_support::dbus::ensureApplication();
+        const char* path = std::getenv("PATH");
+        savedPath = path != nullptr ? path : "";
+        setenv("PATH", bin.path().c_str(), 1);
+    }
+    void TearDown() override { setenv("PATH", savedPath.c_str(), 1); }
+
+    // A program on PATH that writes its arguments to <name>.args (PATH holds
+    // only this folder, hence the full path of mv).
+    void install(const std::string& name) {
+        const fs::path program = bin.path() / name;
+        platform::writeFileAtomically(program, "#!/bin/sh\necho \"$@\" > \"$0.tmp\" && /bin/mv \"$0.tmp\" \"$0.args\"\n", 0700);
+    }
+    std::optional<std::string> argumentsOf(const std::string& name) {
+        const fs::path file = bin.path() / (name + ".args");
+        if (!test_support::dbus::processEventsUntil([&] { return fs::exists(file); })) return std::nullopt;
+        return platform::readFile(file);
+    }
+
+    platform::TemporaryFolder bin;
+    std::string savedPath;
+};
+
+TEST_F(PermissionsManagerSettings, OpensTheFirstInstalledSoundSettingsAtTheRightPlace) {
+    install("pavucontrol");
+    PermissionsManager::openMicrophoneSettings();
+    EXPECT_EQ(argumentsOf("pavucontrol"), "--tab=4\n");
+    fs::remove(bin.path() / "pavucontrol.args");
+    PermissionsManager::openSystemAudioSettings();
+    EXPECT_EQ(argumentsOf("pavucontrol"), "--tab=2\n");
+
+    install("gnome-control-center");
+    PermissionsManager::openMicrophoneSettings();
+    EXPECT_EQ(argumentsOf("gnome-control-center"), "sound\n");
+}
+
+TEST_F(PermissionsManagerSettings, DoesNothingWhenNoSettingsProgramIsInstalled) {
+    EXPECT_FALSE(PermissionsManager::open({{"pavucontrol", {}}, {"gnome-control-center", {}}}));
+    PermissionsManager::openMicrophoneSettings();
+    PermissionsManager::openSystemAudioSettings();
+    EXPECT_TRUE(fs::is_empty(bin.path()));
+}
+
+}  // namespace
+}  // namespace quorvane::permissions
