@@ -1,0 +1,101 @@
+#include "kestrune/shared/download/hub_tree_lister.hpp"
+
+#include <cmath>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/download/model_cache.hpp"
+#include "kestrune/shared/download_types.hpp"
+
+namespace kestrune {
+namespace {
+
+const AppLogger& logger() {
+    static const AppLogger instance("HubTreeLister");
+    return instance;
+}
+
+std::string urlPath(const std::string& url) {
+    const auto schemeEnd = url.find("://");
+    const auto pathStart = url.find('/', schemeEnd == std::string::npos ? 0 : schemeEnd + 3);
+    if (pathStart == std::string::npos) return "/";
+    return url.substr(pathStart, url.find_first_of("?#", pathStart) - pathStart);
+}
+
+std::int64_t integralSize(const nlohmann::json& entry) {
+    const auto size = entry.find("size");
+    if (size == entry.end()) return -1;
+    if (size->is_number_integer()) return size->get<std::int64_t>();
+    if (size->is_number_float()) {
+        const double value = size->get<double>();
+        if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 9e18) {
+            return static_cast<std::int64_t>(value);
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::vector<RemoteFile> HubTreeLister::listTree(const std::string& repoRemotePath, const std::string& revision,
+                                                const std::string& startingAt, const Include& include,
+                                                const Fetch& fetch) {
+    std::string url = ModelRegistry::apiModels(repoRemotePath,
+                                               "tree/" + revision + (startingAt.empty() ? "" : "/" + startingAt));
+    std::vector<RemoteFile> result;
+    std::set<std::string> requested;
+    for (;;) {
+        if (!requested.insert(url).second) {
+            logger().warning("Pagination cursor for " + (startingAt.empty() ? std::string("repo root") : startingAt) +
+                             " repeats " + url + "; stopping after " + std::to_string(requested.size()) +
+                             " page(s).");
+            return result;
+        }
+        const HttpResponse response = fetch(url);
+        if (response.status == 429 || response.status == 503) {
+            throw DownloadError::rateLimited(
+                static_cast<int>(response.status),
+                "Rate limited while " + (startingAt.empty() ? std::string("listing files") : "listing files in " + startingAt) +
+                    " (HTTP " + std::to_string(response.status) + ")");
+        }
+        HubClient::validateJSONResponse(response.body, startingAt);
+        const nlohmann::json page = nlohmann::json::parse(response.body);
+        if (!page.is_array()) throw DownloadError::invalidResponse();
+        for (const auto& entry : page) {
+            if (!entry.is_object()) throw DownloadError::invalidResponse();
+        }
+        for (const auto& entry : page) {
+            const auto path = entry.find("path");
+            const auto type = entry.find("type");
+            if (path == entry.end() || !path->is_string() || type == entry.end() || !type->is_string()) continue;
+            const std::string entryPath = path->get<std::string>();
+            // Listed paths become local paths: anything that could leave the cache is refused here.
+            if (!ModelCache::isSafeRelativePath(entryPath)) throw DownloadError::invalidResponse();
+            if (*type == "directory") {
+                if (!include(entryPath, true)) continue;
+                auto inner = listTree(repoRemotePath, revision, entryPath, include, fetch);
+                result.insert(result.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
+            } else if (*type == "file") {
+                if (include(entryPath, false)) result.push_back({entryPath, integralSize(entry)});
+            }
+        }
+        const auto next = HubClient::nextPageURL(response);
+        if (!next) return result;
+        url = *next;
+    }
+}
+
+HubTreeLister::Fetch HubTreeLister::fetch(const Session& session, std::stop_token stop) {
+    return [&session, stop](const std::string& url) {
+        if (HubClient::offlineMode()) throw DownloadError::networkDisabled("listTree(" + urlPath(url) + ")");
+        HttpRequest request;
+        request.url = url;
+        request.timeout = 1800;
+        HubClient::authorize(request);
+        return session.perform(request, {}, stop);
+    };
+}
+
+}  // namespace kestrune
