@@ -83,6 +83,11 @@ template <class T>
 void gatherStrided(const T* src, int64_t offset, const Shape& shape, const std::vector<int64_t>& strides, T* dst);
 
 using KernelTable = std::vector<std::pair<std::string_view, Kernel>>;
+// Row-major C = alpha·op(A)·op(B) + beta·C. OpenBLAS runs single-threaded
+// (its spinning threads would fight the worker pool); with parallel set,
+// the rows (or columns) of C are split across the pool instead.
+void gemm(bool transA, bool transB, int64_t m, int64_t n, int64_t k, float alpha, const float* a, int64_t lda,
+          const float* b, int64_t ldb, float beta, float* c, int64_t ldc, bool parallel = true);
 Tensor matmulTensors(const Tensor& a, const Tensor& b, bool transposeA, bool transposeB, ElementType outType);
 // y[r] (+)= W[r, :]·x for r in [0, rows): W row-major [rows, k]. Threads
 // split the rows; used where a full matrix product would spend more on
@@ -90,6 +95,8 @@ Tensor matmulTensors(const Tensor& a, const Tensor& b, bool transposeA, bool tra
 void matrixVector(const float* w, const float* x, int64_t rows, int64_t k, float* y, bool accumulate);
 Tensor addBroadcast(const Tensor& a, const Tensor& b);  // fp32 result
 void softmaxRows(const float* in, float* out, int64_t outer, int64_t n, int64_t inner);
+// The same on the calling thread only, for rows [begin, end) of contiguous data.
+void softmaxRowsSerial(const float* in, float* out, int64_t begin, int64_t end, int64_t n);
 // Moves the listed axes to the end (in order), copying.
 Tensor moveAxesLast(const Tensor& x, const std::vector<int64_t>& axes);
 Tensor transposeTensor(const Tensor& x, const std::vector<int64_t>& perm);

@@ -58,6 +58,56 @@ int log2Exact(int64_t n) {
     return b;
 }
 
+// Palette lookup, newer form: ids hold one entry per element of idShape;
+// lut is [G_0..G_{K-1}, 2^n, V] with the groups splitting each dimension
+// and V values laid along vector_axis.
+Tensor lutLookup(const std::vector<int64_t>& ids, const Shape& idShape, const Tensor& lut, const OpContext& c) {
+    int64_t r = int64_t(idShape.size());
+    if (lut.rank() != r + 2) throw ModelError("lut rank must be the indices' rank plus two");
+    int64_t entries = lut.shape[size_t(r)], vec = lut.shape[size_t(r + 1)];
+    int64_t vaxis = vec > 1 ? normalizeAxis(c.intArg("vector_axis", 0), r) : -1;
+    Shape os = idShape;
+    if (vaxis >= 0) os[size_t(vaxis)] *= vec;
+    std::vector<int64_t> groupSize(static_cast<size_t>(r));
+    for (int64_t d = 0; d < r; ++d) {
+        int64_t g = lut.shape[size_t(d)];
+        if (g <= 0 || idShape[size_t(d)] % g != 0) throw ModelError("lut groups do not divide the indices");
+        groupSize[size_t(d)] = idShape[size_t(d)] / g;
+    }
+    Tensor out = Tensor::make(ElementType::Float32, os);
+    std::vector<int64_t> idx(size_t(r), 0);
+    auto oStrides = [&] {
+        std::vector<int64_t> s(static_cast<size_t>(r));
+        int64_t v = 1;
+        for (int64_t d = r; d-- > 0;) {
+            s[size_t(d)] = v;
+            v *= os[size_t(d)];
+        }
+        return s;
+    }();
+    int64_t n = elementCount(idShape);
+    for (int64_t k = 0; k < n; ++k) {
+        int64_t lutOff = 0;
+        for (int64_t d = 0; d < r; ++d) lutOff = lutOff * lut.shape[size_t(d)] + idx[size_t(d)] / groupSize[size_t(d)];
+        int64_t e = ids[size_t(k)];
+        if (e < 0 || e >= entries) throw ModelError("lut index out of range");
+        lutOff = (lutOff * entries + e) * vec;
+        int64_t outOff = 0;
+        for (int64_t d = 0; d < r; ++d) {
+            int64_t i = idx[size_t(d)] * (d == vaxis ? vec : 1);
+            outOff += i * oStrides[size_t(d)];
+        }
+        for (int64_t v = 0; v < vec; ++v) {
+            out.f()[outOff + (vaxis >= 0 ? v * oStrides[size_t(vaxis)] : 0)] = float(lut.at(lutOff + v));
+        }
+        for (int64_t d = r; d-- > 0;) {
+            if (++idx[size_t(d)] < idShape[size_t(d)]) break;
+            idx[size_t(d)] = 0;
+        }
+    }
+    return out;
+}
+
 void opLutToDense(OpContext& c) {
     const Tensor& indices = c.in("indices");
     const Tensor& lut = c.in("lut");
@@ -77,52 +127,7 @@ void opLutToDense(OpContext& c) {
         c.outputs.push_back(out.convertedTo(c.outType()));
         return;
     }
-    // Newer form: indices already hold one entry per element; lut is
-    // [G_0..G_{K-1}, 2^n, V] with the groups splitting each dimension.
-    int64_t r = indices.rank();
-    if (lut.rank() != r + 2) throw ModelError("lut rank must be the indices' rank plus two");
-    int64_t entries = lut.shape[size_t(r)], vec = lut.shape[size_t(r + 1)];
-    int64_t vaxis = vec > 1 ? normalizeAxis(c.intArg("vector_axis", 0), r) : -1;
-    Shape os = indices.shape;
-    if (vaxis >= 0) os[size_t(vaxis)] *= vec;
-    std::vector<int64_t> groupSize(static_cast<size_t>(r));
-    for (int64_t d = 0; d < r; ++d) {
-        int64_t g = lut.shape[size_t(d)];
-        if (g <= 0 || indices.shape[size_t(d)] % g != 0) throw ModelError("lut groups do not divide the indices");
-        groupSize[size_t(d)] = indices.shape[size_t(d)] / g;
-    }
-    Tensor out = Tensor::make(ElementType::Float32, os);
-    auto ids = indices.toInts();
-    std::vector<int64_t> idx(size_t(r), 0);
-    auto oStrides = [&] {
-        std::vector<int64_t> s(static_cast<size_t>(r));
-        int64_t v = 1;
-        for (int64_t d = r; d-- > 0;) {
-            s[size_t(d)] = v;
-            v *= os[size_t(d)];
-        }
-        return s;
-    }();
-    for (int64_t k = 0; k < indices.count(); ++k) {
-        int64_t lutOff = 0;
-        for (int64_t d = 0; d < r; ++d) lutOff = lutOff * lut.shape[size_t(d)] + idx[size_t(d)] / groupSize[size_t(d)];
-        int64_t e = ids[size_t(k)];
-        if (e < 0 || e >= entries) throw ModelError("lut index out of range");
-        lutOff = (lutOff * entries + e) * vec;
-        int64_t outOff = 0;
-        for (int64_t d = 0; d < r; ++d) {
-            int64_t i = idx[size_t(d)] * (d == vaxis ? vec : 1);
-            outOff += i * oStrides[size_t(d)];
-        }
-        for (int64_t v = 0; v < vec; ++v) {
-            out.f()[outOff + (vaxis >= 0 ? v * oStrides[size_t(vaxis)] : 0)] = float(lut.at(lutOff + v));
-        }
-        for (int64_t d = r; d-- > 0;) {
-            if (++idx[size_t(d)] < indices.shape[size_t(d)]) break;
-            idx[size_t(d)] = 0;
-        }
-    }
-    c.outputs.push_back(out.convertedTo(c.outType()));
+    c.outputs.push_back(lutLookup(indices.toInts(), indices.shape, lut, c).convertedTo(c.outType()));
 }
 
 void opSparseToDense(OpContext& c) {
@@ -150,10 +155,8 @@ void opSparseToDense(OpContext& c) {
     c.outputs.push_back(out.convertedTo(c.outType()));
 }
 
-void opBlockwiseShiftScale(OpContext& c) {
-    const Tensor& data = c.in("data");
-    const Tensor& scale = c.in("scale");
-    const Tensor* offset = c.optional("offset");
+// out = scale·(data − offset) with scale/offset blocks tiling each dimension.
+Tensor shiftScale(const Tensor& data, const Tensor& scale, const Tensor* offset) {
     int64_t r = data.rank();
     if (scale.rank() != r || (offset && offset->shape != scale.shape)) throw ModelError("scale and offset must have the rank of data");
     std::vector<int64_t> block(static_cast<size_t>(r));
@@ -174,7 +177,74 @@ void opBlockwiseShiftScale(OpContext& c) {
             idx[size_t(d)] = 0;
         }
     }
-    c.outputs.push_back(out.convertedTo(c.outType()));
+    return out;
+}
+
+void opBlockwiseShiftScale(OpContext& c) {
+    c.outputs.push_back(shiftScale(c.in("data"), c.in("scale"), c.optional("offset")).convertedTo(c.outType()));
+}
+
+// Sparse variants: the mask (dense shape, 1 = stored) and the stored values
+// in row-major order of the set bits. Both results keep that form.
+std::vector<int64_t> setPositions(const Tensor& mask, int64_t stored) {
+    auto bits = mask.toInts();
+    std::vector<int64_t> at;
+    for (size_t k = 0; k < bits.size(); ++k) {
+        if (bits[k]) at.push_back(int64_t(k));
+    }
+    if (int64_t(at.size()) != stored) {
+        throw ModelError("the mask sets " + std::to_string(at.size()) + " positions but there are " + std::to_string(stored) + " values");
+    }
+    return at;
+}
+
+void pushSparse(OpContext& c, const Tensor& dense, const Tensor& denseMask) {
+    if (c.resultCount() != 2) throw ModelError("gives a mask and the stored values");
+    std::vector<float> values;
+    for (int64_t k = 0; k < denseMask.count(); ++k) {
+        if (denseMask.i()[k]) values.push_back(dense.f()[k]);
+    }
+    Tensor v = Tensor::make(ElementType::Float32, {int64_t(values.size())});
+    std::copy(values.begin(), values.end(), v.f());
+    c.outputs.push_back(denseMask.convertedTo(c.outType(0)));
+    c.outputs.push_back(v.convertedTo(c.outType(1)));
+}
+
+void opLutToSparse(OpContext& c) {
+    const Tensor& mask = c.in("indices_mask");
+    const Tensor& stored = c.in("indices_nonzero_data");
+    auto at = setPositions(mask, stored.count());
+    std::vector<int64_t> ids(static_cast<size_t>(mask.count()), 0);
+    for (size_t k = 0; k < at.size(); ++k) ids[size_t(at[k])] = int64_t(stored.at(int64_t(k)));
+    Tensor dense = lutLookup(ids, mask.shape, c.in("lut"), c);
+    // A stored position covers V values along vector_axis, all of them stored.
+    // Looking the mask up in a palette of (0…0, 1…1) spreads it the same way.
+    std::vector<int64_t> maskIds(static_cast<size_t>(mask.count()));
+    for (int64_t k = 0; k < mask.count(); ++k) maskIds[size_t(k)] = mask.at(k) != 0;
+    const Tensor& lut = c.in("lut");
+    Shape lutShape(size_t(mask.rank()), 1);
+    lutShape.push_back(2);
+    lutShape.push_back(lut.rank() == mask.rank() + 2 ? lut.shape.back() : 1);
+    Tensor maskLut = Tensor::make(ElementType::Float32, lutShape);
+    int64_t vec = lutShape.back();
+    for (int64_t v = 0; v < vec; ++v) {
+        maskLut.f()[v] = 0.f;
+        maskLut.f()[vec + v] = 1.f;
+    }
+    Tensor expanded = lutLookup(maskIds, mask.shape, maskLut, c);
+    pushSparse(c, dense, expanded.convertedTo(ElementType::Int32));
+}
+
+void opSparseBlockwiseShiftScale(OpContext& c) {
+    const Tensor& mask = c.in("data_mask");
+    const Tensor& stored = c.in("nonzero_data");
+    auto at = setPositions(mask, stored.count());
+    Tensor data = Tensor::zeros(ElementType::Float32, mask.shape);
+    for (size_t k = 0; k < at.size(); ++k) data.f()[at[k]] = float(stored.at(int64_t(k)));
+    Tensor dense = shiftScale(data, c.in("scale"), c.optional("offset"));
+    Tensor bits = Tensor::make(ElementType::Int32, mask.shape);
+    for (int64_t k = 0; k < mask.count(); ++k) bits.i()[k] = mask.at(k) != 0;
+    pushSparse(c, dense, bits);
 }
 
 void opQuantize(OpContext& c) {
@@ -208,7 +278,8 @@ void addConstKernels(KernelTable& t) {
     t.insert(t.end(), {
         {"const", opConst}, {"constexpr_affine_dequantize", opAffineDequantize}, {"constexpr_cast", opConstexprCast},
         {"constexpr_lut_to_dense", opLutToDense}, {"constexpr_sparse_to_dense", opSparseToDense},
-        {"constexpr_blockwise_shift_scale", opBlockwiseShiftScale}, {"quantize", opQuantize},
+        {"constexpr_blockwise_shift_scale", opBlockwiseShiftScale}, {"constexpr_lut_to_sparse", opLutToSparse},
+        {"constexpr_sparse_blockwise_shift_scale", opSparseBlockwiseShiftScale}, {"quantize", opQuantize},
         {"dequantize", opDequantize},
     });
 }

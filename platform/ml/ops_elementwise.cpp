@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/ml/op_context.hpp"
 
@@ -337,29 +340,90 @@ Tensor addBroadcast(const Tensor& a, const Tensor& b) {
     return out;
 }
 
-void softmaxRows(const float* in, float* out, int64_t outer, int64_t n, int64_t inner) {
-    parallelFor(outer * inner, std::max<int64_t>(1, 4096 / std::max<int64_t>(n, 1)), [&](int64_t b, int64_t e) {
-        for (int64_t r = b; r < e; ++r) {
-            int64_t o = r / inner, i = r % inner;
-            const float* p = in + o * n * inner + i;
-            float* q = out + o * n * inner + i;
-            float m = -INFINITY;
-            for (int64_t k = 0; k < n; ++k) m = std::max(m, p[k * inner]);
-            if (m == -INFINITY) {
-                // Every position masked out: attend to nothing rather than produce NaN.
-                for (int64_t k = 0; k < n; ++k) q[k * inner] = 0.f;
-                continue;
-            }
-            float sum = 0;
+namespace {
+
+// e^x to within a couple of ulp, written so the compiler can vectorise the
+// loops that call it (std::exp is an opaque library call). Below the
+// smallest normal result it gives 0, so masked (−inf) scores vanish.
+inline float expApprox(float x) {
+    float xc = std::min(std::max(x, -87.0f), 88.0f);
+    // n = round(x / ln 2) by the add-and-subtract trick; r = x − n·ln 2 in two parts.
+    float n = (xc * 1.44269504088896341f + 12582912.f) - 12582912.f;
+    float r = xc - n * 0.693359375f + n * 2.12194440e-4f;
+    float p = 1.9875691500e-4f;
+    p = p * r + 1.3981999507e-3f;
+    p = p * r + 8.3334519073e-3f;
+    p = p * r + 4.1665795894e-2f;
+    p = p * r + 1.6666665459e-1f;
+    p = p * r + 5.0000001201e-1f;
+    float y = p * r * r + r + 1.f;
+    int32_t bits = (int32_t(n) + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return x < -87.0f ? 0.f : y * scale;
+}
+
+// Four lanes of expApprox(p[j] − m) at once: the same steps in SSE2, which
+// every x86-64 processor has.
+void expMinus4(const float* p, float m, float* q) {
+#if defined(__SSE2__)
+    __m128 x = _mm_sub_ps(_mm_loadu_ps(p), _mm_set1_ps(m));
+    __m128 xc = _mm_min_ps(_mm_max_ps(x, _mm_set1_ps(-87.0f)), _mm_set1_ps(88.0f));
+    __m128 big = _mm_set1_ps(12582912.f);
+    __m128 n = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(xc, _mm_set1_ps(1.44269504088896341f)), big), big);
+    __m128 r = _mm_add_ps(_mm_sub_ps(xc, _mm_mul_ps(n, _mm_set1_ps(0.693359375f))), _mm_mul_ps(n, _mm_set1_ps(2.12194440e-4f)));
+    __m128 poly = _mm_set1_ps(1.9875691500e-4f);
+    for (float c : {1.3981999507e-3f, 8.3334519073e-3f, 4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f}) {
+        poly = _mm_add_ps(_mm_mul_ps(poly, r), _mm_set1_ps(c));
+    }
+    __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(poly, r), r), r), _mm_set1_ps(1.f));
+    __m128i bits = _mm_slli_epi32(_mm_add_epi32(_mm_cvtps_epi32(n), _mm_set1_epi32(127)), 23);
+    y = _mm_mul_ps(y, _mm_castsi128_ps(bits));
+    _mm_storeu_ps(q, _mm_and_ps(y, _mm_cmpge_ps(x, _mm_set1_ps(-87.0f))));
+#else
+    for (int j = 0; j < 4; ++j) q[j] = expApprox(p[j] - m);
+#endif
+}
+
+void softmaxRange(const float* in, float* out, int64_t begin, int64_t end, int64_t n, int64_t inner) {
+    for (int64_t r = begin; r < end; ++r) {
+        int64_t o = r / inner, i = r % inner;
+        const float* p = in + o * n * inner + i;
+        float* q = out + o * n * inner + i;
+        float m = -INFINITY;
+        for (int64_t k = 0; k < n; ++k) m = std::max(m, p[k * inner]);
+        if (m == -INFINITY) {
+            // Every position masked out: attend to nothing rather than produce NaN.
+            for (int64_t k = 0; k < n; ++k) q[k * inner] = 0.f;
+            continue;
+        }
+        float sum = 0;
+        if (inner == 1) {
+            int64_t k = 0;
+            for (; k + 4 <= n; k += 4) expMinus4(p + k, m, q + k);
+            for (; k < n; ++k) q[k] = expApprox(p[k] - m);
+            for (int64_t k = 0; k < n; ++k) sum += q[k];
+        } else {
             for (int64_t k = 0; k < n; ++k) {
-                float v = std::exp(p[k * inner] - m);
+                float v = expApprox(p[k * inner] - m);
                 q[k * inner] = v;
                 sum += v;
             }
-            float inv = 1.f / sum;
-            for (int64_t k = 0; k < n; ++k) q[k * inner] *= inv;
         }
-    });
+        float inv = 1.f / sum;
+        for (int64_t k = 0; k < n; ++k) q[k * inner] *= inv;
+    }
+}
+
+}  // namespace
+
+void softmaxRows(const float* in, float* out, int64_t outer, int64_t n, int64_t inner) {
+    parallelFor(outer * inner, std::max<int64_t>(1, 4096 / std::max<int64_t>(n, 1)),
+                [&](int64_t b, int64_t e) { softmaxRange(in, out, b, e, n, inner); });
+}
+
+void softmaxRowsSerial(const float* in, float* out, int64_t begin, int64_t end, int64_t n) {
+    softmaxRange(in, out, begin, end, n, 1);
 }
 
 namespace {

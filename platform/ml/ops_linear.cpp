@@ -14,6 +14,39 @@ Tensor asFloat(const Tensor& t) { return t.isFloat() ? t : t.convertedTo(Element
 
 }  // namespace
 
+void gemm(bool transA, bool transB, int64_t m, int64_t n, int64_t k, float alpha, const float* a, int64_t lda,
+          const float* b, int64_t ldb, float beta, float* c, int64_t ldc, bool parallel) {
+    static const bool singleThreaded = [] {
+        openblas_set_num_threads(1);
+        return true;
+    }();
+    (void)singleThreaded;
+    if (m <= 0 || n <= 0) return;
+    auto run = [&](int64_t rows, int64_t cols, const float* ap, const float* bp, float* cp) {
+        cblas_sgemm(CblasRowMajor, transA ? CblasTrans : CblasNoTrans, transB ? CblasTrans : CblasNoTrans, int(rows),
+                    int(cols), int(k), alpha, ap, int(lda), bp, int(ldb), beta, cp, int(ldc));
+    };
+    // Split only products of a couple of million multiply-adds or more; each
+    // piece keeps about a million and at least 16 rows (or columns) so the
+    // packed kernels stay efficient.
+    int64_t work = std::max<int64_t>(k, 1);
+    if (!parallel || m * n * work < (int64_t(1) << 21)) {
+        run(m, n, a, b, c);
+        return;
+    }
+    if (m >= n) {
+        int64_t grain = std::max<int64_t>(16, (int64_t(1) << 20) / (n * work) + 1);
+        parallelFor(m, grain, [&](int64_t r0, int64_t r1) {
+            run(r1 - r0, n, transA ? a + r0 : a + r0 * lda, b, c + r0 * ldc);
+        });
+    } else {
+        int64_t grain = std::max<int64_t>(16, (int64_t(1) << 20) / (m * work) + 1);
+        parallelFor(n, grain, [&](int64_t c0, int64_t c1) {
+            run(m, c1 - c0, a, transB ? b + c0 * ldb : b + c0, c + c0);
+        });
+    }
+}
+
 void matrixVector(const float* w, const float* x, int64_t rows, int64_t k, float* y, bool accumulate) {
     parallelFor(rows, std::max<int64_t>(1, (int64_t(1) << 17) / std::max<int64_t>(k, 1)), [=](int64_t b, int64_t e) {
         for (int64_t r = b; r < e; ++r) {
@@ -60,8 +93,7 @@ void opLinear(OpContext& c) {
         } else if (m <= 2) {
             for (int64_t r = 0; r < m; ++r) matrixVector(w.f(), x.f() + r * din, dout, din, out.f() + r * dout, bias != nullptr);
         } else {
-            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(m), int(dout), int(din), 1.f, x.f(), int(din),
-                        w.f(), int(din), beta, out.f(), int(dout));
+            gemm(false, true, m, dout, din, 1.f, x.f(), din, w.f(), din, beta, out.f(), dout);
         }
     }
     c.outputs.push_back(std::move(out));
@@ -121,13 +153,13 @@ Tensor batchedMatmul(const Tensor& a0, const Tensor& b0, bool ta, bool tb, Eleme
         std::memset(out.f(), 0, size_t(out.count()) * 4);
         return out;
     }
+    // Several products at once: one per thread, each single-threaded.
+    bool spread = batches >= 4 || (batches > 1 && m * n * ka < (1 << 18));
     auto one = [&](int64_t i) {
-        cblas_sgemm(CblasRowMajor, ta ? CblasTrans : CblasNoTrans, tb ? CblasTrans : CblasNoTrans, int(m), int(n),
-                    int(ka), 1.f, a.f() + aoff[size_t(i)], lda, b.f() + boff[size_t(i)], ldb, 0.f,
-                    out.f() + i * m * n, int(n));
+        gemm(ta, tb, m, n, ka, 1.f, a.f() + aoff[size_t(i)], lda, b.f() + boff[size_t(i)], ldb, 0.f, out.f() + i * m * n, n,
+             !spread);
     };
-    if (batches > 1 && m * n * ka < (1 << 18)) {
-        // Many small products: spread the batch across threads.
+    if (spread) {
         parallelFor(batches, 1, [&](int64_t b0i, int64_t e) {
             for (int64_t i = b0i; i < e; ++i) one(i);
         });
@@ -320,9 +352,8 @@ void opConv(OpContext& c) {
                 beta = 1;
             }
             if (ocount > 0 && coutG > 0) {
-                cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, int(coutG), int(ocount), int(cinG * kcount), 1.f,
-                            w.f() + gr * coutG * cinG * kcount, int(cinG * kcount), src, int(ocount), beta, dst,
-                            int(ocount));
+                gemm(false, false, coutG, ocount, cinG * kcount, 1.f, w.f() + gr * coutG * cinG * kcount, cinG * kcount, src,
+                     ocount, beta, dst, ocount);
             }
         }
     }
@@ -379,8 +410,7 @@ void opConvTranspose(OpContext& c) {
             // cols[coutG*K, in] = Wᵀ[coutG*K, cinG] · x[cinG, in]
             const float* wg = w.f() + gr * cinG * coutG * kcount;
             const float* xg = x.f() + (b * cin + gr * cinG) * icount;
-            cblas_sgemm(CblasRowMajor, CblasTrans, CblasNoTrans, int(coutG * kcount), int(icount), int(cinG), 1.f, wg,
-                        int(coutG * kcount), xg, int(icount), 0.f, cols.data(), int(icount));
+            gemm(true, false, coutG * kcount, icount, cinG, 1.f, wg, coutG * kcount, xg, icount, 0.f, cols.data(), icount);
             float* dst = out.f() + (b * cout + gr * coutG) * ocount;
             std::vector<int64_t> kidx(s), iidx(s);
             for (int64_t row = 0; row < coutG * kcount; ++row) {

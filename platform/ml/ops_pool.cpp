@@ -175,6 +175,261 @@ void opUpsampleBilinear(OpContext& c) {
     c.outputs.push_back(std::move(out));
 }
 
+// Source positions (in input pixels, clamped to [0, span]) of the out
+// samples along one axis whose input covers span + 1 pixels.
+std::vector<double> gridPoints(const std::string& mode, double span, int64_t out) {
+    std::vector<double> g(static_cast<size_t>(out));
+    double in = span + 1, n = double(out);
+    for (int64_t i = 0; i < out; ++i) {
+        double p;
+        if (mode == "STRICT_ALIGN_CORNERS" || mode == "ALIGN_CORNERS") {
+            p = out > 1 ? double(i) * span / (n - 1) : (mode == "ALIGN_CORNERS" ? span / 2 : 0.0);
+        } else if (mode == "DEFAULT") {
+            p = out > 1 ? double(i) * (in - in / n) / (n - 1) : 0.0;
+        } else if (mode == "OFFSET_CORNERS") {
+            double delta = std::max(1.0, span) / n;
+            p = 0.5 * delta + double(i) * delta;
+        } else if (mode == "UNALIGN_CORNERS") {
+            double spacing = in / n;
+            p = double(i) * spacing + 0.5 * spacing - 0.5;
+        } else {
+            throw ModelError("unknown sampling_mode '" + mode + "'");
+        }
+        g[size_t(i)] = std::clamp(p, 0.0, std::max(0.0, span));
+    }
+    return g;
+}
+
+// Nearest source index for a grid position; halves go down, so a plain
+// doubling repeats each element twice whatever the sampling mode.
+int64_t nearestIndex(double p, int64_t n) { return std::clamp<int64_t>(int64_t(std::ceil(p - 0.5)), 0, n - 1); }
+
+// Resamples one axis of x to the given source positions, linearly or to the nearest.
+Tensor resizeAxis(const Tensor& x, int64_t axis, const std::vector<double>& grid, bool nearest) {
+    int64_t in = x.shape[size_t(axis)], out = int64_t(grid.size());
+    if (in == 0 && out > 0) throw ModelError("cannot resize an empty dimension");
+    int64_t inner = 1;
+    for (size_t d = size_t(axis) + 1; d < x.shape.size(); ++d) inner *= x.shape[d];
+    int64_t outer = in * inner == 0 ? 0 : x.count() / (in * inner);
+    Shape os = x.shape;
+    os[size_t(axis)] = out;
+    Tensor r = Tensor::make(ElementType::Float32, os);
+    std::vector<int64_t> lo(grid.size()), hi(grid.size());
+    std::vector<float> w(grid.size());
+    for (size_t i = 0; i < grid.size(); ++i) {
+        if (nearest) {
+            lo[i] = hi[i] = nearestIndex(grid[i], in);
+            w[i] = 0;
+        } else {
+            lo[i] = std::min<int64_t>(int64_t(std::floor(grid[i])), in - 1);
+            hi[i] = std::min<int64_t>(lo[i] + 1, in - 1);
+            w[i] = float(grid[i] - double(lo[i]));
+        }
+    }
+    for (int64_t o = 0; o < outer; ++o) {
+        const float* src = x.f() + o * in * inner;
+        float* dst = r.f() + o * out * inner;
+        for (int64_t i = 0; i < out; ++i) {
+            const float* a = src + lo[size_t(i)] * inner;
+            const float* b = src + hi[size_t(i)] * inner;
+            float wi = w[size_t(i)];
+            for (int64_t k = 0; k < inner; ++k) dst[i * inner + k] = a[k] + wi * (b[k] - a[k]);
+        }
+    }
+    return r;
+}
+
+int64_t targetSize(OpContext& c, const char* name) {
+    int64_t v = c.intArg(name, 1);
+    if (v < 1) throw ModelError(std::string(name) + " must be positive");
+    return v;
+}
+
+void opResizeBilinear(OpContext& c) {
+    Tensor x = asFloat(c.in("x"));
+    if (x.rank() < 3) throw ModelError("resize needs an input of rank 3 or more");
+    std::string mode = c.stringArg("sampling_mode", "DEFAULT");
+    int64_t h = x.rank() - 2, w = x.rank() - 1;
+    Tensor y = resizeAxis(x, h, gridPoints(mode, double(x.shape[size_t(h)] - 1), targetSize(c, "target_size_height")), false);
+    c.outputs.push_back(resizeAxis(y, w, gridPoints(mode, double(x.shape[size_t(w)] - 1), targetSize(c, "target_size_width")), false));
+}
+
+void opResizeNearest(OpContext& c) {
+    Tensor x = asFloat(c.in("x"));
+    if (x.rank() < 3) throw ModelError("resize needs an input of rank 3 or more");
+    Tensor y = x;
+    const char* names[] = {"target_size_height", "target_size_width"};
+    for (int k = 0; k < 2; ++k) {
+        int64_t axis = x.rank() - 2 + k, in = x.shape[size_t(axis)], out = targetSize(c, names[k]);
+        // Output i reads input floor(i·in/out), as upsampling does.
+        std::vector<double> grid(static_cast<size_t>(out));
+        for (int64_t i = 0; i < out; ++i) grid[size_t(i)] = double(std::min(in - 1, i * in / out));
+        y = resizeAxis(y, axis, grid, true);
+    }
+    c.outputs.push_back(std::move(y));
+}
+
+void opResize(OpContext& c) {
+    Tensor x = asFloat(c.in("x"));
+    auto shape = c.intsArg("shape");
+    int64_t dims = c.intArg("resized_dims", int64_t(shape.size()));
+    if (dims < 1 || dims > x.rank() || dims > int64_t(shape.size())) {
+        throw ModelError("resized_dims must be between 1 and the rank of x and the length of shape");
+    }
+    std::string interpolation = c.stringArg("interpolation_mode", "LINEAR");
+    if (interpolation != "LINEAR" && interpolation != "NEAREST_NEIGHBOR") {
+        throw ModelError("unknown interpolation_mode '" + interpolation + "'");
+    }
+    std::string mode = c.stringArg("sampling_mode", "DEFAULT");
+    Tensor y = x;
+    for (int64_t k = 0; k < dims; ++k) {
+        int64_t axis = x.rank() - dims + k, out = shape[shape.size() - size_t(dims - k)];
+        if (out < 1) throw ModelError("resized sizes must be positive");
+        y = resizeAxis(y, axis, gridPoints(mode, double(x.shape[size_t(axis)] - 1), out), interpolation == "NEAREST_NEIGHBOR");
+    }
+    c.outputs.push_back(std::move(y));
+}
+
+// Bilinear sample of one plane at (py, px); outside the plane gives fill.
+float samplePlane(const float* plane, int64_t H, int64_t W, double py, double px, float fill) {
+    if (!(py >= 0 && py <= double(H - 1) && px >= 0 && px <= double(W - 1))) return fill;
+    int64_t y0 = std::min<int64_t>(int64_t(py), H - 1), x0 = std::min<int64_t>(int64_t(px), W - 1);
+    int64_t y1 = std::min(y0 + 1, H - 1), x1 = std::min(x0 + 1, W - 1);
+    double wy = py - double(y0), wx = px - double(x0);
+    double top = plane[y0 * W + x0] + wx * (plane[y0 * W + x1] - plane[y0 * W + x0]);
+    double bottom = plane[y1 * W + x0] + wx * (plane[y1 * W + x1] - plane[y1 * W + x0]);
+    return float(top + wy * (bottom - top));
+}
+
+void opCropResize(OpContext& c) {
+    Tensor x = asFloat(c.in("x"));
+    Tensor roi = asFloat(c.in("roi"));
+    if (x.rank() != 4) throw ModelError("crop_resize needs x of shape [B, C, H, W]");
+    if (roi.rank() < 1) throw ModelError("roi must be [N, 1, 4 or 5, 1, 1]");
+    int64_t N = roi.shape[0], per = N == 0 ? 4 : roi.count() / N;
+    if (per != 4 && per != 5) throw ModelError("each roi must hold 4 coordinates, or a batch index and 4 coordinates");
+    int64_t B = x.shape[0], C = x.shape[1], H = x.shape[2], W = x.shape[3];
+    int64_t th = targetSize(c, "target_height"), tw = targetSize(c, "target_width");
+    bool normalized = c.boolArg("normalized_coordinates", false);
+    double spatialScale = c.floatArg("spatial_scale", 1.0);
+    std::string boxMode = c.stringArg("box_coordinate_mode", "CORNERS_HEIGHT_FIRST");
+    std::string mode = c.stringArg("sampling_mode", "DEFAULT");
+    float fill = float(c.floatArg("pad_value", 0.0));
+    int64_t images = per == 5 ? 1 : B;
+    Tensor out = Tensor::make(ElementType::Float32, {N, images, C, th, tw});
+    for (int64_t n = 0; n < N; ++n) {
+        const float* r = roi.f() + n * per;
+        int64_t only = -1;
+        if (per == 5) {
+            only = int64_t(r[0]);
+            if (only < 0 || only >= B) throw ModelError("roi batch index " + std::to_string(only) + " is out of range");
+            ++r;
+        }
+        double y1, x1, y2, x2;
+        if (boxMode == "CORNERS_HEIGHT_FIRST") {
+            y1 = r[0], x1 = r[1], y2 = r[2], x2 = r[3];
+        } else if (boxMode == "CORNERS_WIDTH_FIRST") {
+            x1 = r[0], y1 = r[1], x2 = r[2], y2 = r[3];
+        } else if (boxMode == "CENTER_SIZE_HEIGHT_FIRST" || boxMode == "CENTER_SIZE_WIDTH_FIRST") {
+            bool hf = boxMode == "CENTER_SIZE_HEIGHT_FIRST";
+            double cy = hf ? r[0] : r[1], cx = hf ? r[1] : r[0], bh = hf ? r[2] : r[3], bw = hf ? r[3] : r[2];
+            y1 = cy - bh / 2, y2 = cy + bh / 2, x1 = cx - bw / 2, x2 = cx + bw / 2;
+        } else {
+            throw ModelError("unknown box_coordinate_mode '" + boxMode + "'");
+        }
+        if (normalized) {
+            y1 *= double(H - 1), y2 *= double(H - 1), x1 *= double(W - 1), x2 *= double(W - 1);
+        }
+        y1 *= spatialScale, y2 *= spatialScale, x1 *= spatialScale, x2 *= spatialScale;
+        if (y2 < y1 || x2 < x1) throw ModelError("roi corners must not be reversed");
+        auto gy = gridPoints(mode, y2 - y1, th), gx = gridPoints(mode, x2 - x1, tw);
+        for (int64_t img = 0; img < images; ++img) {
+            int64_t b = only >= 0 ? only : img;
+            for (int64_t ch = 0; ch < C; ++ch) {
+                const float* plane = x.f() + (b * C + ch) * H * W;
+                float* dst = out.f() + (((n * images + img) * C + ch) * th) * tw;
+                for (int64_t i = 0; i < th; ++i) {
+                    for (int64_t j = 0; j < tw; ++j) {
+                        dst[i * tw + j] = samplePlane(plane, H, W, y1 + gy[size_t(i)], x1 + gx[size_t(j)], fill);
+                    }
+                }
+            }
+        }
+    }
+    c.outputs.push_back(std::move(out));
+}
+
+// Maps a pixel coordinate into [0, n-1] for the border-handling modes; NaN
+// means "outside" (constant padding).
+double foldCoordinate(double p, int64_t n, const std::string& padding) {
+    double last = double(n - 1);
+    if (padding == "constant") return (p >= 0 && p <= last) ? p : NAN;
+    if (padding == "border") return std::clamp(p, 0.0, last);
+    if (n == 1) return 0.0;
+    // reflection mirrors about the edge pixels (not repeated); symmetric
+    // mirrors about the outer borders, so the edge pixel repeats.
+    double lo = padding == "reflection" ? 0.0 : -0.5, hi = padding == "reflection" ? last : last + 0.5;
+    if (padding != "reflection" && padding != "symmetric") throw ModelError("unknown padding_mode '" + padding + "'");
+    double span = hi - lo, q = std::fmod(std::fabs(p - lo), 2 * span);
+    double folded = q <= span ? lo + q : lo + 2 * span - q;
+    return std::clamp(folded, 0.0, last);
+}
+
+void opResample(OpContext& c) {
+    Tensor x = asFloat(c.in("x"));
+    Tensor coords = asFloat(c.in("coordinates"));
+    if (x.rank() != 4) throw ModelError("resample needs x of shape [B, C, H, W]");
+    if (coords.rank() != 4 || coords.shape[3] != 2 || coords.shape[0] != x.shape[0]) {
+        throw ModelError("coordinates must be [B, H_out, W_out, 2]");
+    }
+    std::string sampling = c.stringArg("sampling_mode", "bilinear");
+    std::string padding = c.stringArg("padding_mode", "constant");
+    std::string coordMode = c.stringArg("coordinates_mode", "unnormalized");
+    bool alignCorners = c.boolArg("align_corners", false);
+    float fill = float(c.floatArg("padding_value", 0.0));
+    if (sampling != "bilinear" && sampling != "nearest") throw ModelError("unknown sampling_mode '" + sampling + "'");
+    int64_t B = x.shape[0], C = x.shape[1], H = x.shape[2], W = x.shape[3], Ho = coords.shape[1], Wo = coords.shape[2];
+    auto toPixel = [&](double v, int64_t n) {
+        if (coordMode == "unnormalized") return v;
+        if (coordMode == "normalized_minus_one_to_one") return alignCorners ? (v + 1) / 2 * double(n - 1) : ((v + 1) * double(n) - 1) / 2;
+        if (coordMode == "normalized_zero_to_one") return alignCorners ? v * double(n - 1) : v * double(n) - 0.5;
+        throw ModelError("unknown coordinates_mode '" + coordMode + "'");
+    };
+    Tensor out = Tensor::make(ElementType::Float32, {B, C, Ho, Wo});
+    if (H == 0 || W == 0) throw ModelError("cannot resample an empty image");
+    for (int64_t b = 0; b < B; ++b) {
+        for (int64_t p = 0; p < Ho * Wo; ++p) {
+            const float* xy = coords.f() + (b * Ho * Wo + p) * 2;
+            double px = toPixel(xy[0], W), py = toPixel(xy[1], H);
+            for (int64_t ch = 0; ch < C; ++ch) {
+                const float* plane = x.f() + (b * C + ch) * H * W;
+                // Each tap is placed (or padded) on its own, so constant
+                // padding blends the fill into the border like a zero pad.
+                auto tap = [&](int64_t iy, int64_t ix) -> double {
+                    double fy = foldCoordinate(double(iy), H, padding), fx = foldCoordinate(double(ix), W, padding);
+                    if (std::isnan(fy) || std::isnan(fx)) return fill;
+                    return plane[int64_t(fy) * W + int64_t(fx)];
+                };
+                double v;
+                if (sampling == "nearest") {
+                    // Constant padding rounds first, so a point just outside reads the edge.
+                    double fy = padding == "constant" ? py : foldCoordinate(py, H, padding);
+                    double fx = padding == "constant" ? px : foldCoordinate(px, W, padding);
+                    v = tap(int64_t(std::nearbyint(fy)), int64_t(std::nearbyint(fx)));
+                } else {
+                    double fy = padding == "constant" ? py : foldCoordinate(py, H, padding);
+                    double fx = padding == "constant" ? px : foldCoordinate(px, W, padding);
+                    int64_t y0 = int64_t(std::floor(fy)), x0 = int64_t(std::floor(fx));
+                    double wy = fy - double(y0), wx = fx - double(x0);
+                    v = (1 - wy) * ((1 - wx) * tap(y0, x0) + wx * tap(y0, x0 + 1)) + wy * ((1 - wx) * tap(y0 + 1, x0) + wx * tap(y0 + 1, x0 + 1));
+                }
+                out.f()[((b * C + ch) * Ho) * Wo + p] = float(v);
+            }
+        }
+    }
+    c.outputs.push_back(std::move(out));
+}
+
 // Moves channel blocks into space (or back). depthFirst picks the channel
 // order: pixel_shuffle takes c*r*r + i*r + j, depth_to_space (i*r + j)*C + c.
 void rearrange(OpContext& c, int64_t r, bool toSpace, bool depthFirst) {
@@ -222,33 +477,107 @@ void opPixelUnshuffle(OpContext& c) { rearrange(c, c.intArg("downscale_factor", 
 void opDepthToSpace(OpContext& c) { rearrange(c, c.intArg("block_size", 1), true, false); }
 void opSpaceToDepth(OpContext& c) { rearrange(c, c.intArg("block_size", 1), false, false); }
 
+// Element strides of shape right-aligned to a target shape, 0 where it
+// broadcasts; false when the shapes do not broadcast to the target.
+bool broadcastStrides(const Shape& shape, const Shape& target, std::vector<int64_t>& strides) {
+    if (shape.size() > target.size()) return false;
+    strides.assign(target.size(), 0);
+    int64_t st = 1;
+    for (size_t k = shape.size(); k-- > 0;) {
+        size_t t = k + target.size() - shape.size();
+        if (shape[k] != target[t] && shape[k] != 1) return false;
+        strides[t] = shape[k] == 1 ? 0 : st;
+        st *= shape[k];
+    }
+    return true;
+}
+
+// Offset of batch entry i (row-major over batch) given per-dim strides.
+int64_t batchOffset(int64_t i, const Shape& batch, const std::vector<int64_t>& strides) {
+    int64_t off = 0;
+    for (size_t d = batch.size(); d-- > 0;) {
+        off += (i % batch[d]) * strides[d];
+        i /= batch[d];
+    }
+    return off;
+}
+
+// softmax(Q·Kᵀ/√E + M)·V, fused per block of query rows so the full score
+// matrix never exists: each task holds one [rows, S] block.
 void opScaledDotProductAttention(OpContext& c) {
     Tensor q = asFloat(c.in("query")), k = asFloat(c.in("key")), v = asFloat(c.in("value"));
     if (q.rank() < 3 || k.rank() != q.rank() || v.rank() != q.rank()) {
         throw ModelError("query, key and value must share a rank of 3 or more");
     }
-    int64_t E = q.shape.back();
-    if (k.shape.back() != E) throw ModelError("query and key must have the same embedding size");
-    Tensor scores = matmulTensors(q, k, false, true, ElementType::Float32);
-    float scale = 1.f / std::sqrt(float(E));
-    float* sp = scores.f();
-    parallelFor(scores.count(), 1 << 16, [sp, scale](int64_t b, int64_t e) {
-        for (int64_t i = b; i < e; ++i) sp[i] *= scale;
-    });
-    if (const Tensor* mask = c.optional("attn_mask")) {
-        Tensor m = *mask;
-        if (m.type == ElementType::Bool) {
-            Tensor f = Tensor::make(ElementType::Float32, m.shape);
-            for (int64_t i = 0; i < m.count(); ++i) f.f()[i] = m.i()[i] ? 0.f : -INFINITY;
-            m = f;
+    size_t r = size_t(q.rank());
+    int64_t L = q.shape[r - 2], E = q.shape[r - 1], S = k.shape[r - 2], EV = v.shape[r - 1];
+    if (k.shape[r - 1] != E) throw ModelError("query and key must have the same embedding size");
+    if (v.shape[r - 2] != S) throw ModelError("key and value must have the same sequence length");
+    Shape qb(q.shape.begin(), q.shape.end() - 2), kb(k.shape.begin(), k.shape.end() - 2), vb(v.shape.begin(), v.shape.end() - 2);
+    Shape batch = broadcastShapes(broadcastShapes(qb, kb), vb);
+    std::vector<int64_t> qs, ks, vs;
+    broadcastStrides(qb, batch, qs);
+    broadcastStrides(kb, batch, ks);
+    broadcastStrides(vb, batch, vs);
+    Tensor mask;
+    std::vector<int64_t> ms;
+    Shape scoreShape = batch;
+    scoreShape.push_back(L);
+    scoreShape.push_back(S);
+    if (const Tensor* m = c.optional("attn_mask")) {
+        if (m->type == ElementType::Bool) {
+            mask = Tensor::make(ElementType::Float32, m->shape);
+            for (int64_t i = 0; i < m->count(); ++i) mask.f()[i] = m->i()[i] ? 0.f : -INFINITY;
+        } else {
+            mask = asFloat(*m);
         }
-        Tensor masked = addBroadcast(scores, m);
-        if (masked.shape != scores.shape) throw ModelError("attn_mask does not broadcast to the attention scores");
-        scores = masked;
+        if (!broadcastStrides(mask.shape, scoreShape, ms)) {
+            throw ModelError("attn_mask does not broadcast to the attention scores");
+        }
     }
-    int64_t S = scores.shape.back();
-    softmaxRows(scores.f(), scores.f(), S == 0 ? 0 : scores.count() / S, S, 1);
-    c.outputs.push_back(matmulTensors(scores, v, false, false, c.outType()));
+    Shape os = batch;
+    os.push_back(L);
+    os.push_back(EV);
+    Tensor out = Tensor::make(c.outType(), os);
+    int64_t batches = elementCount(batch);
+    if (out.count() == 0) {
+        c.outputs.push_back(std::move(out));
+        return;
+    }
+    if (S == 0) {
+        std::fill(out.f(), out.f() + out.count(), 0.f);  // nothing to attend to
+        c.outputs.push_back(std::move(out));
+        return;
+    }
+    constexpr int64_t blockRows = 32;
+    int64_t blocks = (L + blockRows - 1) / blockRows;
+    float scale = 1.f / std::sqrt(float(E));
+    std::vector<int64_t> mbs;
+    if (mask.ptr) mbs.assign(ms.begin(), ms.begin() + int64_t(batch.size()));
+    parallelFor(batches * blocks, 1, [&](int64_t b, int64_t e) {
+        thread_local std::vector<float> scores;
+        scores.resize(size_t(blockRows * S));
+        for (int64_t task = b; task < e; ++task) {
+            int64_t bi = task / blocks, r0 = (task % blocks) * blockRows, rows = std::min(blockRows, L - r0);
+            const float* qp = q.f() + batchOffset(bi, batch, qs) * L * E + r0 * E;
+            const float* kp = k.f() + batchOffset(bi, batch, ks) * S * E;
+            const float* vp = v.f() + batchOffset(bi, batch, vs) * S * EV;
+            float* sp = scores.data();
+            gemm(false, true, rows, S, E, scale, qp, E, kp, E, 0.f, sp, S, false);
+            if (mask.ptr) {
+                int64_t mb = batchOffset(bi, batch, mbs);
+                int64_t rowStride = ms[batch.size()], colStride = ms[batch.size() + 1];
+                for (int64_t i = 0; i < rows; ++i) {
+                    const float* mrow = mask.f() + mb + (r0 + i) * rowStride;
+                    float* srow = sp + i * S;
+                    for (int64_t j = 0; j < S; ++j) srow[j] += mrow[j * colStride];
+                }
+            }
+            softmaxRowsSerial(sp, sp, 0, rows, S);
+            gemm(false, false, rows, EV, S, 1.f, sp, S, vp, EV, 0.f, out.f() + (bi * L + r0) * EV, EV, false);
+        }
+    });
+    c.outputs.push_back(std::move(out));
 }
 
 }  // namespace
@@ -257,7 +586,8 @@ void addPoolKernels(KernelTable& t) {
     t.insert(t.end(), {
         {"avg_pool", poolKernel<Pool::Avg>}, {"max_pool", poolKernel<Pool::Max>}, {"l2_pool", poolKernel<Pool::L2>},
         {"upsample_nearest_neighbor", opUpsampleNearest}, {"upsample_bilinear", opUpsampleBilinear},
-        {"pixel_shuffle", opPixelShuffle}, {"pixel_unshuffle", opPixelUnshuffle}, {"depth_to_space", opDepthToSpace},
+        {"resize_bilinear", opResizeBilinear}, {"resize_nearest_neighbor", opResizeNearest}, {"resize", opResize},
+        {"crop_resize", opCropResize}, {"resample", opResample}, {"pixel_shuffle", opPixelShuffle}, {"pixel_unshuffle", opPixelUnshuffle}, {"depth_to_space", opDepthToSpace},
         {"space_to_depth", opSpaceToDepth}, {"scaled_dot_product_attention", opScaledDotProductAttention},
     });
 }

@@ -1,7 +1,6 @@
 // Recurrent ops: lstm, gru, rnn. Inputs are time-major [S, B, I]; the input
 // projection of every step is one matrix product up front, then each step
 // multiplies the hidden state by the recurrent weights.
-#include <cblas.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,8 +45,7 @@ std::vector<float> projectInputs(const Tensor& x, const Tensor& w, int64_t gates
     int64_t rows = x.shape[0] * x.shape[1], in = x.shape[2];
     std::vector<float> pre(static_cast<size_t>(rows * gates), 0.f);
     if (rows > 0 && in > 0) {
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(rows), int(gates), int(in), 1.f, x.f(), int(in), w.f(),
-                    int(in), 0.f, pre.data(), int(gates));
+        gemm(false, true, rows, gates, in, 1.f, x.f(), in, w.f(), in, 0.f, pre.data(), gates);
     }
     return pre;
 }
@@ -59,8 +57,7 @@ void addRecurrent(const float* h, const float* r, int64_t batch, int64_t hidden,
         matrixVector(r, h, gates, hidden, g, true);  // one stream
         return;
     }
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(batch), int(gates), int(hidden), 1.f, h, int(hidden), r,
-                int(hidden), 1.f, g, int(gates));
+    gemm(false, true, batch, gates, hidden, 1.f, h, hidden, r, hidden, 1.f, g, gates);
 }
 
 struct Direction {

@@ -373,6 +373,62 @@ void opSliceUpdate(OpContext& c) {
     c.outputs.push_back(out.convertedTo(c.outType()));
 }
 
+// Windows of `size` along axis, `stride` apart: the axis becomes
+// [windows, size]. A strided view copied once.
+void opSlidingWindows(OpContext& c) {
+    const Tensor& x = c.in("x");
+    int64_t axis = normalizeAxis(c.intArg("axis", 0), x.rank());
+    int64_t size = c.intArg("size", 1), stride = c.intArg("stride", 1);
+    int64_t dim = x.shape[size_t(axis)];
+    if (size < 1 || stride < 1) throw ModelError("size and stride must be positive");
+    if (size > dim) throw ModelError("window size " + std::to_string(size) + " is larger than the axis (" + std::to_string(dim) + ")");
+    int64_t windows = (dim - size) / stride + 1;
+    auto st = packed(x.shape);
+    Shape os(x.shape.begin(), x.shape.begin() + axis);
+    std::vector<int64_t> ost(st.begin(), st.begin() + axis);
+    os.push_back(windows);
+    ost.push_back(st[size_t(axis)] * stride);
+    os.push_back(size);
+    ost.push_back(st[size_t(axis)]);
+    for (size_t d = size_t(axis) + 1; d < x.shape.size(); ++d) {
+        os.push_back(x.shape[d]);
+        ost.push_back(st[d]);
+    }
+    c.outputs.push_back(strided(x, 0, os, ost, x.type));
+}
+
+// All entries of an argument given as a tuple of scalars or as one list.
+std::vector<int64_t> tupleInts(OpContext& c, const char* name) {
+    std::vector<int64_t> out;
+    for (const Tensor& t : c.list(name)) {
+        auto v = t.toInts();
+        out.insert(out.end(), v.begin(), v.end());
+    }
+    return out;
+}
+
+// x reshaped to the concatenated dims ref_tensors[i].shape[begins[i]:ends[i]].
+void opReshapeLike(OpContext& c) {
+    const Tensor& x = c.in("x");
+    auto refs = c.list("ref_tensors");
+    auto begins = tupleInts(c, "begins"), ends = tupleInts(c, "ends"), masks = tupleInts(c, "end_masks");
+    if (begins.size() != refs.size() || ends.size() != refs.size() || masks.size() != refs.size()) {
+        throw ModelError("begins, ends and end_masks need one entry per reference tensor");
+    }
+    Shape os;
+    for (size_t k = 0; k < refs.size(); ++k) {
+        int64_t r = refs[k].rank();
+        int64_t b = begins[k] < 0 ? begins[k] + r : begins[k];
+        int64_t e = masks[k] ? r : (ends[k] < 0 ? ends[k] + r : ends[k]);
+        if (b < 0 || e > r || b > e) throw ModelError("dims [" + std::to_string(begins[k]) + ", " + std::to_string(ends[k]) +
+                                                      ") do not fit a reference of rank " + std::to_string(r));
+        os.insert(os.end(), refs[k].shape.begin() + b, refs[k].shape.begin() + e);
+    }
+    if (elementCount(os) != x.count()) throw ModelError("cannot reshape " + shapeText(x.shape) + " to " + shapeText(os));
+    c.outputs.push_back(x.reshaped(os));
+    c.outputsAreViews = true;
+}
+
 void opTile(OpContext& c) {
     const Tensor& x = c.in("x");
     auto reps = c.intsArg("reps");
@@ -481,7 +537,7 @@ void addShapeKernels(KernelTable& t) {
         {"reshape", opReshape}, {"transpose", opTranspose}, {"expand_dims", opExpandDims}, {"squeeze", opSqueeze},
         {"identity", opIdentity}, {"shape", opShape}, {"concat", opConcat}, {"stack", opStack}, {"split", opSplit},
         {"slice_by_index", opSliceByIndex}, {"slice_by_size", opSliceBySize}, {"slice_update", opSliceUpdate},
-        {"tile", opTile}, {"reverse", opReverse}, {"pad", opPad},
+        {"sliding_windows", opSlidingWindows}, {"reshape_like", opReshapeLike}, {"tile", opTile}, {"reverse", opReverse}, {"pad", opPad},
     });
 }
 

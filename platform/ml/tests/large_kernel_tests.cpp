@@ -1,0 +1,125 @@
+// Products and attention big enough to be split across threads and query
+// blocks, against naive loops: the split pieces must tile the result exactly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "platform/ml/tests/op_harness.hpp"
+
+using namespace platform::ml;
+using namespace platform::ml::testing;
+using namespace test_support::ml;
+
+namespace {
+
+std::vector<double> randomValues(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> dist(-1.f, 1.f);
+    std::vector<double> v(n);
+    for (auto& x : v) x = dist(rng);
+    return v;
+}
+
+void expectNear(const std::vector<float>& got, const std::vector<double>& want, double tol) {
+    ASSERT_EQ(got.size(), want.size());
+    size_t bad = 0;
+    for (size_t k = 0; k < want.size(); ++k) {
+        if (std::fabs(got[k] - want[k]) > tol * (1 + std::fabs(want[k])) && ++bad < 5) {
+            ADD_FAILURE() << "element " << k << ": " << got[k] << " vs " << want[k];
+        }
+    }
+    EXPECT_EQ(bad, 0u);
+}
+
+struct LinearCase {
+    const char* name;
+    int64_t rows, in, out;
+};
+
+class LargeLinear : public ::testing::TestWithParam<LinearCase> {};
+
+TEST_P(LargeLinear, MatchesNaiveProduct) {
+    const auto& c = GetParam();
+    auto x = randomValues(size_t(c.rows * c.in), 1), w = randomValues(size_t(c.out * c.in), 2), b = randomValues(size_t(c.out), 3);
+    auto r = runOp1("linear",
+                    {{"x", {"fp32", {c.rows, c.in}}, x}, {"weight", {"fp32", {c.out, c.in}}, w}, {"bias", {"fp32", {c.out}}, b}}, {},
+                    {"fp32", {c.rows, c.out}});
+    std::vector<double> want;
+    for (int64_t i = 0; i < c.rows; ++i) {
+        for (int64_t o = 0; o < c.out; ++o) {
+            double s = b[size_t(o)];
+            for (int64_t k = 0; k < c.in; ++k) s += x[size_t(i * c.in + k)] * w[size_t(o * c.in + k)];
+            want.push_back(s);
+        }
+    }
+    expectNear(r.values, want, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, LargeLinear,
+                         ::testing::Values(LinearCase{"RowsSplit", 203, 128, 100}, LinearCase{"ColumnsSplit", 37, 128, 611},
+                                           LinearCase{"TooSmallToSplit", 5, 16, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// softmax(q·kᵀ/√E + mask)·v for q [B, H, L, E], k/v [B, H, S, E], mask [L, S].
+std::vector<double> referenceAttention(const std::vector<double>& q, const std::vector<double>& k, const std::vector<double>& v,
+                                       const std::vector<double>* mask, int64_t heads, int64_t L, int64_t S, int64_t E) {
+    std::vector<double> out;
+    for (int64_t h = 0; h < heads; ++h) {
+        for (int64_t i = 0; i < L; ++i) {
+            std::vector<double> w(static_cast<size_t>(S));
+            double m = -INFINITY;
+            for (int64_t j = 0; j < S; ++j) {
+                double s = 0;
+                for (int64_t e = 0; e < E; ++e) s += q[size_t((h * L + i) * E + e)] * k[size_t((h * S + j) * E + e)];
+                w[size_t(j)] = s / std::sqrt(double(E)) + (mask ? (*mask)[size_t(i * S + j)] : 0.0);
+                m = std::max(m, w[size_t(j)]);
+            }
+            double sum = 0;
+            for (auto& x : w) sum += (x = std::exp(x - m));
+            for (int64_t e = 0; e < E; ++e) {
+                double acc = 0;
+                for (int64_t j = 0; j < S; ++j) acc += w[size_t(j)] / sum * v[size_t((h * S + j) * E + e)];
+                out.push_back(acc);
+            }
+        }
+    }
+    return out;
+}
+
+TEST(LargeAttention, QueryBlocksAndBroadcastMaskMatchReference) {
+    const int64_t H = 3, L = 70, S = 45, E = 8;  // 70 query rows span several blocks
+    auto q = randomValues(size_t(H * L * E), 4), k = randomValues(size_t(H * S * E), 5), v = randomValues(size_t(H * S * E), 6);
+    for (auto& x : q) x *= 4;  // sharper weights make a wrong row or mask visible
+    std::vector<double> mask(size_t(L * S));
+    std::vector<double> boolMask(size_t(L * S));
+    for (int64_t i = 0; i < L; ++i) {
+        for (int64_t j = 0; j < S; ++j) {
+            bool attend = j <= i % S;  // causal-like band, every row keeps position 0
+            boolMask[size_t(i * S + j)] = attend;
+            mask[size_t(i * S + j)] = attend ? 0.1 * double((i + j) % 3) : -INFINITY;
+        }
+    }
+    std::vector<InputTensor> inputs = {{"query", {"fp32", {1, H, L, E}}, q},
+                                       {"key", {"fp32", {1, H, S, E}}, k},
+                                       {"value", {"fp32", {1, H, S, E}}, v}};
+    auto plain = runOp1("scaled_dot_product_attention", inputs, {}, {"fp32", {1, H, L, E}});
+    expectNear(plain.values, referenceAttention(q, k, v, nullptr, H, L, S, E), 1e-4);
+
+    auto withFloat = inputs;
+    withFloat.push_back({"attn_mask", {"fp32", {L, S}}, mask});
+    auto masked = runOp1("scaled_dot_product_attention", withFloat, {}, {"fp32", {1, H, L, E}});
+    expectNear(masked.values, referenceAttention(q, k, v, &mask, H, L, S, E), 1e-4);
+
+    // A bool mask as a literal: true attends.
+    std::vector<bool> bits;
+    for (double b : boolMask) bits.push_back(b != 0);
+    auto boolLiteral = bools(bits);
+    boolLiteral.type.shape = {L, S};
+    std::vector<double> zeroMask(size_t(L * S));
+    for (size_t n = 0; n < zeroMask.size(); ++n) zeroMask[n] = boolMask[n] ? 0.0 : -INFINITY;
+    auto r = runOp1("scaled_dot_product_attention", inputs, {{"attn_mask", boolLiteral}}, {"fp32", {1, H, L, E}});
+    expectNear(r.values, referenceAttention(q, k, v, &zeroMask, H, L, S, E), 1e-4);
+}
+
+}  // namespace
