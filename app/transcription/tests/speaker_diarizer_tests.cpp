@@ -3,8 +3,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/diagnostics/tests/recording_system_log.hpp"
 #include "app/transcription/speaker_diarizer.hpp"
+#include "app/transcription/tests/transcription_log.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
 #include "platform/base/base64.hpp"
@@ -20,24 +20,7 @@ using storage::Transcript;
 using Segments = std::vector<SpeakerDiarizer::Segment>;
 using Turns = std::vector<Transcript::Turn>;
 
-// Every source file keeps its log from first use, so the recorder goes in before main.
-std::shared_ptr<diagnostics::RecordingSystemLog> recordedLog() {
-    static const auto log = [] {
-        auto value = std::make_shared<diagnostics::RecordingSystemLog>();
-        diagnostics::SystemLog::setStandard(value);
-        return value;
-    }();
-    return log;
-}
-const bool recordingBeforeMain = (recordedLog(), true);
-
-std::vector<std::string> transcriptionLines() {
-    std::vector<std::string> lines;
-    for (const auto& entry : recordedLog()->entries()) {
-        if (entry.category == "transcription") lines.push_back(entry.message);
-    }
-    return lines;
-}
+using testing_support::transcriptionLines;
 
 // Stands in for the offline diarizer: keeps what it was given, reports the
 // progress it is told to and answers with a prepared result or error.

@@ -1,0 +1,101 @@
+#include "app/library/library.hpp"
+
+#include <QMetaObject>
+
+#include <utility>
+
+#include "app/diagnostics/app_log.hpp"
+#include "app/diagnostics/event_loop_clock.hpp"
+#include "app/diagnostics/file_browser.hpp"
+#include "app/diagnostics/test_host.hpp"
+#include "app/library/library_log.hpp"
+
+namespace quorvane::library {
+
+Library::Library(storage::RecordingStore store, std::optional<LibraryDatabase> database, bool databaseIsNewer,
+                 QObject* parent)
+    : QObject(parent),
+      store_(std::move(store)),
+      databaseIsNewer_(databaseIsNewer),
+      database_(std::move(database)),
+      exporter_(&postprocess::AudioExporter::export_),
+      reveal_(&diagnostics::showInFileBrowser),
+      clock_(std::make_shared<diagnostics::EventLoopClock>()) {
+    reload();
+}
+
+Library::~Library() = default;
+
+std::unique_ptr<Library> Library::makeDefault(storage::RecordingStore store, QObject* parent) {
+    if (diagnostics::isTestHost()) return std::make_unique<Library>(std::move(store), std::nullopt, false, parent);
+    auto opened = LibraryDatabase::openDefault();
+    const bool newer = !opened.database && opened.isNewerThanApp();
+    return std::make_unique<Library>(std::move(store), std::move(opened.database), newer, parent);
+}
+
+void Library::onMainThread(std::function<void()> work) {
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void Library::reload() {
+    auto scan = store_.scan();
+    entries_ = std::move(scan.entries);
+    emit entriesChanged();
+    if (scan.newer != newerRecordings_) {
+        newerRecordings_ = scan.newer;
+        emit newerRecordingsChanged();
+    }
+    auto groups = storage::RecordingStore::groupNames(store_.readGroups(), entries_);
+    if (groups != groups_) {
+        groups_ = std::move(groups);
+        emit groupsChanged();
+    }
+    retryPendingRenames();
+    syncIndex();
+}
+
+void Library::syncIndex() {
+    if (!database_) return;
+    // The queue runs one synchronisation at a time, in the order of the reloads.
+    indexing_.async([this, database = *database_, snapshot = entries_] {
+        try {
+            database.sync(snapshot);
+        } catch (const std::exception& error) {
+            libraryLog().error({"index sync failed: ", diagnostics::publicValue(error)});
+        }
+        onMainThread([this] { incrementIndexVersion(); });
+    });
+}
+
+std::optional<std::string> Library::newerDataWarning() const {
+    std::string text;
+    if (newerRecordings_ == 1) {
+        text = "1 recording was saved by a newer version and is hidden.";
+    } else if (newerRecordings_ >= 2) {
+        text = std::to_string(newerRecordings_) + " recordings were saved by a newer version and are hidden.";
+    }
+    if (databaseIsNewer_) {
+        if (!text.empty()) text += ' ';
+        text += "The library index is from a newer version, so search and People are off.";
+    }
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+void Library::setProcessing(std::set<platform::Uuid> processing) {
+    if (processing == processing_) return;
+    processing_ = std::move(processing);
+    emit processingChanged();
+}
+
+void Library::incrementIndexVersion() {
+    ++indexVersion_;
+    emit indexVersionChanged();
+}
+
+void Library::incrementForgottenPeople() {
+    ++forgottenPeople_;
+    emit forgottenPeopleChanged();
+}
+
+}  // namespace quorvane::library

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "app/diagnostics/clock.hpp"
+#include "app/library/background_queue.hpp"
+#include "app/library/library_database.hpp"
+#include "app/postprocess/audio_exporter.hpp"
+#include "app/storage/recording_meta.hpp"
+#include "app/storage/recording_store.hpp"
+#include "app/storage/transcript.hpp"
+#include "platform/base/date.hpp"
+#include "platform/base/uuid.hpp"
+
+namespace quorvane::library {
+
+// The main-thread model of every recording in the recordings folder: the one
+// place through which the application sees and changes recordings. Views learn
+// of changes only through the change signals below. Every operation that
+// changes files ends with reload(); with a database, each reload starts one
+// index synchronisation, and they run one after another on a background thread.
+//
+// Main thread only (the thread of a running Qt event loop); asynchronous work
+// reports back through that loop.
+class Library : public QObject {
+    Q_OBJECT
+
+public:
+    using Entry = storage::RecordingStore::Entry;
+    using Export = std::function<postprocess::AudioExporter::Summary(const storage::RecordingMeta&,
+                                                                     const std::filesystem::path&)>;
+    using SearchResult = std::unordered_map<platform::Uuid, LibraryDatabase::Match>;
+
+    static constexpr const char* exportQueueLabel = "app.quorvane.export";
+    static constexpr const char* retentionDaysKey = "QVNRawRetentionDays";
+    static constexpr const char* recordingsFolderKey = "QVNRecordingsFolder";
+
+    // Reloads before returning. `database` is none when it could not be opened
+    // (then `databaseIsNewer` tells whether a newer version wrote it).
+    Library(storage::RecordingStore store, std::optional<LibraryDatabase> database, bool databaseIsNewer,
+            QObject* parent = nullptr);
+    ~Library() override;
+
+    // The application's library: opens the library database first, except
+    // under a test host, and builds the library from the outcome (a database
+    // of a newer version gives none, with `databaseIsNewer` set).
+    static std::unique_ptr<Library> makeDefault(storage::RecordingStore store, QObject* parent = nullptr);
+
+    // ---- Observed state ----
+    const std::vector<Entry>& entries() const { return entries_; }
+    const std::set<platform::Uuid>& processing() const { return processing_; }
+    const storage::RecordingStore& store() const { return store_; }
+    std::int64_t indexVersion() const { return indexVersion_; }
+    std::int64_t forgottenPeople() const { return forgottenPeople_; }
+    const std::vector<std::string>& groups() const { return groups_; }
+    std::int64_t newerRecordings() const { return newerRecordings_; }
+
+    bool databaseIsNewer() const { return databaseIsNewer_; }
+    const std::optional<LibraryDatabase>& database() const { return database_; }
+
+    // Rescans the folder and the groups file, then starts an index synchronisation.
+    void reload();
+    // What to tell the user about hidden data of a newer version; none when nothing.
+    std::optional<std::string> newerDataWarning() const;
+
+    // ---- Processing after a recording ----
+
+    // Exports the recording's tracks on the export queue and records the
+    // outcome in meta.json; `finished` runs on the main thread when it is
+    // written (at once when there is nothing to do). Never fails.
+    void process(const std::filesystem::path& folder, std::function<void()> finished = {});
+    // Processes unfinished recordings one by one, newest first, then deletes
+    // expired raw files; returns at once. `finished` runs after the clean-up.
+    void recoverOnLaunch(std::function<void()> finished = {});
+    // Deletes the segment files of finished recordings older than the
+    // retention period whose three compressed files are all complete.
+    void deleteExpiredRawFiles(platform::Date now);
+
+    // ---- Titles, groups, trash and the recordings folder ----
+
+    void rename(const Entry& entry, std::string_view title);
+    std::optional<std::string> existingGroup(std::string_view name) const;
+    std::optional<std::string> createGroup(std::string_view name);
+    std::optional<std::string> renameGroup(std::string_view old, std::string_view name);
+    void deleteGroup(std::string_view name);
+    void setGroup(const std::optional<std::string>& group, const std::set<platform::Uuid>& ids);
+    // Skips recordings being captured or processed; throws the first error of the Trash.
+    void moveToTrash(const std::set<platform::Uuid>& ids);
+    // Reveals "mix.m4a" when it exists, else the recording's folder.
+    void showInFinder(const Entry& entry);
+    void setRecordingsFolder(const std::optional<std::filesystem::path>& folder);
+
+    // ---- People and transcript edits ----
+
+    // Throw the first error; nothing happens without a database.
+    void renamePerson(const LibraryDatabase::Person& person, const std::string& name);
+    void forgetPerson(const LibraryDatabase::Person& person);
+    // After the transcript view wrote an edited transcript. Never throws.
+    void transcriptEdited(const storage::Transcript& transcript);
+    // Searches off the main thread; `result` runs on the main thread. Never fails
+    // (an error gives the empty result).
+    void search(std::string query, std::function<void(SearchResult)> result);
+
+    // ---- Seams (the application keeps the defaults) ----
+    void setExporter(Export exporter) { exporter_ = std::move(exporter); }
+    void setFileBrowser(std::function<void(const std::filesystem::path&)> reveal) { reveal_ = std::move(reveal); }
+    void setClock(std::shared_ptr<diagnostics::Clock> clock) { clock_ = std::move(clock); }
+
+signals:
+    void entriesChanged();
+    void processingChanged();
+    void storeChanged();
+    void indexVersionChanged();
+    void forgottenPeopleChanged();
+    void groupsChanged();
+    void newerRecordingsChanged();
+    // meta.json of a recording got a new title: a running capture, which
+    // rewrites its document every few seconds, takes it over from here.
+    void recordingRenamed(const platform::Uuid& id, const std::string& title);
+
+private:
+    struct ExportOutcome {
+        std::optional<postprocess::AudioExporter::Summary> summary;
+        std::exception_ptr error;
+    };
+    // A person rename whose transcript file could not be rewritten: kept and
+    // tried again at the next reload and rename, so the files catch up with the database.
+    struct PendingRename {
+        std::filesystem::path folder;
+        platform::Uuid transcriptID;
+        std::set<std::int64_t> voices;
+        std::string from;
+        std::string to;
+    };
+
+    void syncIndex();
+    void onMainThread(std::function<void()> work);
+    void setProcessing(std::set<platform::Uuid> processing);
+    void incrementIndexVersion();
+    void incrementForgottenPeople();
+
+    void finishProcessing(const storage::RecordingMeta& written, const std::filesystem::path& folder,
+                          const ExportOutcome& outcome);
+    void processInTurn(std::shared_ptr<std::vector<std::filesystem::path>> folders, std::size_t next,
+                       std::function<void()> finished);
+
+    void saveGroups(const std::vector<std::string>& groups);
+    void updateMeta(const std::vector<Entry>& entries,
+                    const std::function<void(storage::RecordingMeta&)>& change) const;
+
+    // The transcript walk of rename and forget: the first error, if any.
+    using TranscriptEdit = std::function<bool(storage::Transcript&, const std::set<std::int64_t>&)>;
+    std::exception_ptr walkTranscripts(const std::map<platform::Uuid, std::set<std::int64_t>>& voices,
+                                       const TranscriptEdit& edit, const char* message,
+                                       const std::function<void(const Entry&, const platform::Uuid&)>& failed);
+    // One transcript of the walk; throws what went wrong.
+    void editTranscript(const std::filesystem::path& folder, const platform::Uuid& transcriptID,
+                        const std::set<std::int64_t>& voices, const TranscriptEdit& edit, bool indexAlways);
+    void retryPendingRenames();
+
+    std::vector<Entry> entries_;
+    std::set<platform::Uuid> processing_;
+    storage::RecordingStore store_;
+    std::int64_t indexVersion_ = 0;
+    std::int64_t forgottenPeople_ = 0;
+    std::vector<std::string> groups_;
+    std::int64_t newerRecordings_ = 0;
+    const bool databaseIsNewer_;
+    const std::optional<LibraryDatabase> database_;
+
+    Export exporter_;
+    std::function<void(const std::filesystem::path&)> reveal_;
+    std::shared_ptr<diagnostics::Clock> clock_;
+    std::vector<PendingRename> pendingRenames_;
+
+    // Declared last: destroyed first, so no job outlives the state it reports to.
+    BackgroundQueue searchQueue_{"app.quorvane.search"};
+    BackgroundQueue indexing_{"app.quorvane.index"};
+    BackgroundQueue exportQueue_{exportQueueLabel};
+};
+
+}  // namespace quorvane::library

@@ -1,0 +1,197 @@
+// Titles, groups, the Trash and the recordings folder.
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "app/library/library.hpp"
+#include "app/library/library_log.hpp"
+#include "app/library/white_space.hpp"
+#include "platform/base/preferences.hpp"
+#include "platform/base/text_compare.hpp"
+#include "platform/base/trash.hpp"
+#include "platform/base/xdg_folders.hpp"
+
+namespace quorvane::library {
+
+namespace {
+
+namespace fs = std::filesystem;
+using diagnostics::publicValue;
+using storage::RecordingMeta;
+using storage::RecordingStore;
+
+// The document when it can be read and is not of a newer version.
+std::optional<RecordingMeta> editableDocument(const fs::path& folder) {
+    try {
+        return RecordingStore::readMeta(folder);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool sameGroup(const std::optional<std::string>& group, std::string_view name) {
+    return group && platform::caseInsensitiveEquals(*group, name);
+}
+
+std::string abbreviatingHome(const fs::path& path) {
+    const std::string text = path.string();
+    const std::string home = platform::xdg::homeFolder().string();
+    if (!home.empty() && home != "/" && (text == home || text.starts_with(home + "/"))) {
+        return "~" + text.substr(home.size());
+    }
+    return text;
+}
+
+}  // namespace
+
+void Library::rename(const Entry& entry, std::string_view title) {
+    const std::string trimmed = trimmingWhiteSpace(title);
+    if (trimmed.empty()) return;
+    auto meta = editableDocument(entry.folder);
+    if (!meta || meta->title == trimmed) return;
+    meta->title = trimmed;
+    try {
+        meta->write(entry.folder);
+        emit recordingRenamed(meta->id, meta->title);
+    } catch (const std::exception& error) {
+        libraryLog().error({"rename failed: ", publicValue(error)});
+    }
+    reload();
+}
+
+std::optional<std::string> Library::existingGroup(std::string_view name) const {
+    for (const auto& group : groups_) {
+        if (platform::caseInsensitiveEquals(group, name)) return group;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Library::createGroup(std::string_view name) {
+    const std::string trimmed = trimmingWhiteSpace(name);
+    if (trimmed.empty()) return std::nullopt;
+    if (auto existing = existingGroup(trimmed)) return existing;
+    auto groups = groups_;
+    groups.push_back(trimmed);
+    saveGroups(groups);
+    return trimmed;
+}
+
+std::optional<std::string> Library::renameGroup(std::string_view old, std::string_view name) {
+    const std::string trimmed = trimmingWhiteSpace(name);
+    if (trimmed.empty()) return std::nullopt;
+    std::string target = trimmed;
+    bool merges = false;
+    if (auto existing = existingGroup(trimmed); existing && !platform::caseInsensitiveEquals(*existing, old)) {
+        target = *existing;
+        merges = true;
+    }
+    std::vector<Entry> members;
+    for (const auto& entry : entries_) {
+        if (sameGroup(entry.meta.group, old)) members.push_back(entry);
+    }
+    updateMeta(members, [&](RecordingMeta& meta) { meta.group = target; });
+
+    std::vector<std::string> groups;
+    for (const auto& group : groups_) {
+        if (group != old) {
+            groups.push_back(group);
+        } else if (!merges) {
+            groups.push_back(target);
+        }
+    }
+    saveGroups(groups);
+    return target;
+}
+
+void Library::deleteGroup(std::string_view name) {
+    std::vector<Entry> members;
+    for (const auto& entry : entries_) {
+        if (sameGroup(entry.meta.group, name)) members.push_back(entry);
+    }
+    updateMeta(members, [](RecordingMeta& meta) { meta.group.reset(); });
+    auto groups = groups_;
+    std::erase(groups, std::string(name));
+    saveGroups(groups);
+}
+
+void Library::setGroup(const std::optional<std::string>& group, const std::set<platform::Uuid>& ids) {
+    std::optional<std::string> target;
+    if (group) target = existingGroup(*group).value_or(*group);
+    std::vector<Entry> selected;
+    for (const auto& entry : entries_) {
+        // A running capture rewrites its own meta.json: it is never regrouped.
+        if (ids.contains(entry.meta.id) && entry.meta.status != RecordingMeta::Status::recording) {
+            selected.push_back(entry);
+        }
+    }
+    updateMeta(selected, [&](RecordingMeta& meta) { meta.group = target; });
+    if (target && !existingGroup(*target)) {
+        auto groups = groups_;
+        groups.push_back(*target);
+        saveGroups(groups);
+    } else {
+        reload();
+    }
+}
+
+void Library::updateMeta(const std::vector<Entry>& entries,
+                         const std::function<void(RecordingMeta&)>& change) const {
+    for (const auto& entry : entries) {
+        auto meta = editableDocument(entry.folder);
+        if (!meta) continue;
+        change(*meta);
+        try {
+            meta->write(entry.folder);
+        } catch (const std::exception& error) {
+            libraryLog().error({"couldn't write meta.json for ", publicValue(entry.folder.filename().string()), ": ",
+                                publicValue(error)});
+        }
+    }
+}
+
+void Library::saveGroups(const std::vector<std::string>& groups) {
+    try {
+        store_.writeGroups(groups);
+    } catch (const std::exception& error) {
+        libraryLog().error({"couldn't write groups.json: ", publicValue(error)});
+    }
+    reload();
+}
+
+void Library::moveToTrash(const std::set<platform::Uuid>& ids) {
+    std::exception_ptr first;
+    for (const auto& entry : entries_) {
+        if (!ids.contains(entry.meta.id) || entry.meta.status == RecordingMeta::Status::recording ||
+            processing_.contains(entry.meta.id)) {
+            continue;
+        }
+        try {
+            platform::moveToTrash(entry.folder);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    reload();
+    if (first) std::rethrow_exception(first);
+}
+
+void Library::showInFinder(const Entry& entry) {
+    const fs::path mix = entry.folder / "mix.m4a";
+    std::error_code ignored;
+    reveal_(fs::exists(mix, ignored) ? mix : entry.folder);
+}
+
+void Library::setRecordingsFolder(const std::optional<fs::path>& folder) {
+    auto preferences = platform::Preferences::standard();
+    if (folder) {
+        preferences->set(recordingsFolderKey, folder->string());
+    } else {
+        preferences->remove(recordingsFolderKey);
+    }
+    store_ = RecordingStore::configured(*preferences);
+    emit storeChanged();
+    libraryLog().notice({"recordings folder: ", publicValue(abbreviatingHome(store_.recordingsURL()))});
+    reload();
+}
+
+}  // namespace quorvane::library

@@ -1,0 +1,171 @@
+// Processing after a recording, launch recovery and raw-file retention.
+#include <filesystem>
+#include <utility>
+
+#include "app/library/compressed_audio_check.hpp"
+#include "app/library/library.hpp"
+#include "app/library/library_log.hpp"
+#include "platform/base/preferences.hpp"
+
+namespace quorvane::library {
+
+namespace {
+
+namespace fs = std::filesystem;
+using storage::RecordingMeta;
+using storage::RecordingStore;
+using diagnostics::publicValue;
+
+// A recording document as the version rule reads it: none when missing or
+// broken, `newer` when a newer version wrote it (then never rewritten).
+struct Document {
+    std::optional<RecordingMeta> meta;
+    bool newer = false;
+};
+
+Document readDocument(const fs::path& folder) {
+    try {
+        return {RecordingStore::readMeta(folder), false};
+    } catch (const RecordingStore::NewerFormat&) {
+        return {std::nullopt, true};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+constexpr const char* compressedFiles[] = {"system.m4a", "mic.m4a", "mix.m4a"};
+
+}  // namespace
+
+void Library::process(const fs::path& folder, std::function<void()> finished) {
+    auto document = readDocument(folder);
+    if (!document.meta) {
+        if (finished) finished();
+        return;
+    }
+    RecordingMeta meta = std::move(*document.meta);
+    if (processing_.contains(meta.id)) {
+        if (finished) finished();
+        return;
+    }
+    auto processing = processing_;
+    processing.insert(meta.id);
+    setProcessing(std::move(processing));
+
+    if (meta.status == RecordingMeta::Status::recording) {
+        // The capture ended without its final document: take the segments the folder holds.
+        meta.system.segments = RecordingStore::segmentFiles("system", folder);
+        meta.mic.segments = RecordingStore::segmentFiles("mic", folder);
+    }
+    meta.status = RecordingMeta::Status::processing;
+    try {
+        meta.write(folder);
+    } catch (const std::exception&) {
+        // The export still runs and the final write is attempted.
+    }
+    reload();
+
+    exportQueue_.async([this, meta, folder, exporter = exporter_, finished = std::move(finished)]() mutable {
+        ExportOutcome outcome;
+        try {
+            outcome.summary = exporter(meta, folder);
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        onMainThread([this, meta = std::move(meta), folder, outcome, finished = std::move(finished)] {
+            finishProcessing(meta, folder, outcome);
+            if (finished) finished();
+        });
+    });
+}
+
+void Library::finishProcessing(const RecordingMeta& written, const fs::path& folder, const ExportOutcome& outcome) {
+    const std::string folderName = folder.filename().string();
+    // Read again: a title or group written while the export ran is kept.
+    auto document = readDocument(folder);
+    if (outcome.error) {
+        libraryLog().error({"export failed for ", publicValue(folderName), ": ", publicValue(describe(outcome.error))});
+    }
+    if (!document.newer) {
+        RecordingMeta meta = document.meta ? std::move(*document.meta) : written;
+        if (outcome.summary) {
+            meta.status = RecordingMeta::Status::done;
+            if (!meta.durationSec) meta.durationSec = outcome.summary->durationSec;
+        } else {
+            meta.status = RecordingMeta::Status::failed;
+        }
+        try {
+            meta.write(folder);
+        } catch (const std::exception& error) {
+            libraryLog().error(
+                {"couldn't write meta.json for ", publicValue(folderName), ": ", publicValue(error)});
+        }
+    }
+    auto processing = processing_;
+    processing.erase(written.id);
+    setProcessing(std::move(processing));
+    reload();
+}
+
+void Library::recoverOnLaunch(std::function<void()> finished) {
+    auto folders = std::make_shared<std::vector<fs::path>>();
+    for (const auto& entry : entries_) {
+        const auto status = entry.meta.status;
+        const bool unfinished =
+            status == RecordingMeta::Status::recording || status == RecordingMeta::Status::processing;
+        const bool mixMissing = status == RecordingMeta::Status::done && !fs::exists(entry.folder / "mix.m4a") &&
+                                !RecordingStore::segmentFiles("system", entry.folder).empty();
+        if (unfinished || mixMissing) folders->push_back(entry.folder);
+    }
+    if (!folders->empty()) {
+        libraryLog().notice({"recovering ", publicValue(folders->size()), " session(s) on launch"});
+    }
+    onMainThread([this, folders, finished = std::move(finished)]() mutable {
+        processInTurn(folders, 0, std::move(finished));
+    });
+}
+
+void Library::processInTurn(std::shared_ptr<std::vector<fs::path>> folders, std::size_t next,
+                            std::function<void()> finished) {
+    if (next == folders->size()) {
+        deleteExpiredRawFiles(clock_->now());
+        if (finished) finished();
+        return;
+    }
+    const fs::path folder = (*folders)[next];
+    process(folder, [this, folders, next, finished = std::move(finished)]() mutable {
+        processInTurn(folders, next + 1, std::move(finished));
+    });
+}
+
+void Library::deleteExpiredRawFiles(platform::Date now) {
+    const auto days = platform::Preferences::standard()->integer(retentionDaysKey);
+    const auto interval = std::chrono::seconds(days ? *days * 86'400 : 604'800);
+    const platform::Date cutOff = now - interval;
+    for (const auto& entry : entries_) {
+        if (entry.meta.status != RecordingMeta::Status::done || !(entry.meta.startedAt < cutOff)) continue;
+        bool allPresent = true;
+        for (const char* name : compressedFiles) allPresent = allPresent && fs::exists(entry.folder / name);
+        if (!allPresent) continue;
+        auto raw = RecordingStore::segmentFiles("system", entry.folder);
+        for (auto& name : RecordingStore::segmentFiles("mic", entry.folder)) raw.push_back(std::move(name));
+        if (raw.empty()) continue;
+        // The segment files may be the only copy of the call: keep them unless
+        // every compressed file really decodes to its end.
+        bool allComplete = true;
+        for (const char* name : compressedFiles) allComplete = allComplete && isCompleteAudio(entry.folder / name);
+        if (!allComplete) {
+            libraryLog().error({"kept the raw files of ", publicValue(entry.folder.filename().string()),
+                                ": a compressed file is incomplete"});
+            continue;
+        }
+        for (const auto& name : raw) {
+            std::error_code ignored;
+            fs::remove(entry.folder / name, ignored);
+        }
+        libraryLog().notice({"deleted ", publicValue(raw.size()), " raw file(s) of ",
+                             publicValue(entry.folder.filename().string())});
+    }
+}
+
+}  // namespace quorvane::library

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QCoreApplication>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/library/library.hpp"
+#include "app/library/tests/temporary_folder.hpp"
+#include "app/storage/recording_meta.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/preferences.hpp"
+
+namespace quorvane::library::testing_support {
+
+// The Qt application the library's main-thread work needs, made once per test program.
+inline void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "quorvane_library_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* application = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)application;
+}
+
+// Runs the event loop until `done` holds (or fails the test after 20 s of real work).
+inline bool runUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+inline platform::Date daysAgo(platform::Date now, double days) {
+    return now - std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(days * 86400));
+}
+
+// A recordings folder in a temporary place, private preferences, and
+// documents written the way the capture leaves them.
+struct RecordingsFixture {
+    RecordingsFixture() {
+        ensureApplication();
+        // The Trash and the default folders of these tests live in the temporary folder.
+        if (const char* old = getenv("XDG_DATA_HOME")) savedDataHome = old;
+        setenv("XDG_DATA_HOME", (temporary / "data").c_str(), 1);
+        preferences = std::make_shared<platform::Preferences>(temporary / "preferences.json");
+        platform::Preferences::setStandard(preferences);
+    }
+    ~RecordingsFixture() {
+        platform::Preferences::setStandard(nullptr);
+        if (savedDataHome) {
+            setenv("XDG_DATA_HOME", savedDataHome->c_str(), 1);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+        }
+    }
+
+    std::filesystem::path root() const { return temporary / "Recordings"; }
+    storage::RecordingStore store() const { return storage::RecordingStore(root()); }
+
+    static storage::RecordingMeta document(const platform::Uuid& id, platform::Date startedAt,
+                                           storage::RecordingMeta::Status status,
+                                           std::optional<std::string> group = std::nullopt) {
+        storage::RecordingMeta meta;
+        meta.id = id;
+        meta.title = "Call";
+        meta.startedAt = platform::wholeSeconds(startedAt);
+        meta.status = status;
+        meta.system = {48000, 1, {}, std::nullopt};
+        meta.mic = {48000, 1, {}, std::nullopt};
+        meta.group = std::move(group);
+        return meta;
+    }
+    std::filesystem::path add(const std::string& name, const storage::RecordingMeta& meta) const {
+        const auto folder = root() / name;
+        std::filesystem::create_directories(folder);
+        meta.write(folder);
+        return folder;
+    }
+    // A folder whose meta.json a newer version wrote.
+    std::filesystem::path addNewer(const std::string& name) const {
+        const auto folder = root() / name;
+        std::filesystem::create_directories(folder);
+        platform::writeFileAtomically(folder / "meta.json", R"({"version": 2, "id": "not read"})");
+        return folder;
+    }
+
+    TemporaryFolder temporary;
+    std::shared_ptr<platform::Preferences> preferences;
+    std::optional<std::string> savedDataHome;
+};
+
+}  // namespace quorvane::library::testing_support

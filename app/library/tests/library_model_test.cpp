@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include "app/library/tests/library_fixture.hpp"
+#include "app/library/tests/library_log_lines.hpp"
+#include "app/library/tests/library_model_support.hpp"
+#include "platform/base/file_io.hpp"
+
+namespace quorvane::library {
+namespace {
+
+namespace fs = std::filesystem;
+using storage::RecordingMeta;
+using testing_support::id;
+using testing_support::RecordingsFixture;
+using testing_support::runUntil;
+
+const platform::Date now = *platform::parseIso8601("2026-03-10T12:00:00Z");
+
+TEST(LibraryModel, StartsEmptyOnAnEmptyFolder) {
+    RecordingsFixture fixture;
+    Library library(fixture.store(), std::nullopt, false);
+    EXPECT_TRUE(library.entries().empty());
+    EXPECT_TRUE(library.groups().empty());
+    EXPECT_EQ(library.newerRecordings(), 0);
+    EXPECT_EQ(library.newerDataWarning(), std::nullopt);
+}
+
+struct WarningCase {
+    int newerFolders;
+    bool databaseIsNewer;
+    std::optional<std::string> warning;
+};
+
+class NewerDataWarning : public testing::TestWithParam<WarningCase> {};
+
+TEST_P(NewerDataWarning, NamesWhatIsHidden) {
+    RecordingsFixture fixture;
+    for (int i = 0; i < GetParam().newerFolders; ++i) fixture.addNewer("newer-" + std::to_string(i));
+    fixture.add("shown", RecordingsFixture::document(id(1), now, RecordingMeta::Status::done));
+    Library library(fixture.store(), std::nullopt, GetParam().databaseIsNewer);
+    EXPECT_EQ(library.entries().size(), 1u);
+    EXPECT_EQ(library.newerRecordings(), GetParam().newerFolders);
+    EXPECT_EQ(library.newerDataWarning(), GetParam().warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewerDataWarning,
+    testing::Values(WarningCase{0, false, std::nullopt},
+                    WarningCase{1, true,
+                                "1 recording was saved by a newer version and is hidden. The library index is from a "
+                                "newer version, so search and People are off."},
+                    WarningCase{3, false, "3 recordings were saved by a newer version and are hidden."},
+                    WarningCase{0, true, "The library index is from a newer version, so search and People are off."}));
+
+TEST(LibraryModel, GroupsTakeTheSavedSpellingThenTheRecordingsOwnAndNotifyOnlyOnChange) {
+    RecordingsFixture fixture;
+    fixture.store().writeGroups({"Work", "work"});
+    fixture.add("a", RecordingsFixture::document(id(1), now, RecordingMeta::Status::done, "Alpha"));
+    fixture.add("b", RecordingsFixture::document(id(2), now, RecordingMeta::Status::done, "WORK"));
+    Library library(fixture.store(), std::nullopt, false);
+    EXPECT_EQ(library.groups(), (std::vector<std::string>{"Work", "Alpha"}));
+
+    int groups = 0;
+    int entries = 0;
+    QObject::connect(&library, &Library::groupsChanged, [&] { ++groups; });
+    QObject::connect(&library, &Library::entriesChanged, [&] { ++entries; });
+    library.reload();
+    EXPECT_EQ(groups, 0);
+    EXPECT_EQ(entries, 1);
+
+    platform::writeFileAtomically(fixture.root() / "groups.json", "not json");
+    library.reload();
+    EXPECT_EQ(library.groups(), (std::vector<std::string>{"Alpha", "WORK"}));
+    EXPECT_EQ(groups, 1);
+}
+
+TEST(LibraryModel, EachReloadWithADatabaseEndsWithOneIndexSynchronisation) {
+    RecordingsFixture fixture;
+    testing_support::LibraryFixture database;
+    fixture.add("a", RecordingsFixture::document(id(1), now, RecordingMeta::Status::done));
+    Library library(fixture.store(), database.database, false);
+    library.reload();
+    library.reload();
+    ASSERT_TRUE(runUntil([&] { return library.indexVersion() == 3; }));
+    EXPECT_EQ(database.count("recording"), 1);
+
+    fixture.add("b", RecordingsFixture::document(id(2), now, RecordingMeta::Status::done));
+    library.reload();
+    ASSERT_TRUE(runUntil([&] { return library.indexVersion() == 4; }));
+    EXPECT_EQ(database.count("recording"), 2);
+}
+
+TEST(LibraryModel, WithoutADatabaseReloadsButNeverCountsAnIndexChange) {
+    RecordingsFixture fixture;
+    Library library(fixture.store(), std::nullopt, false);
+    fixture.add("a", RecordingsFixture::document(id(1), now, RecordingMeta::Status::done, "G"));
+    library.reload();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(library.entries().size(), 1u);
+    EXPECT_EQ(library.groups(), std::vector<std::string>{"G"});
+    EXPECT_EQ(library.indexVersion(), 0);
+}
+
+// ---- Titles, groups, trash, recordings folder ----
+
+struct GroupsFixture : RecordingsFixture {
+    GroupsFixture() {
+        store().writeGroups({"Work", "Home"});
+        work = add("work", document(id(1), now, RecordingMeta::Status::done, "work"));
+        home = add("home", document(id(2), now - std::chrono::hours(1), RecordingMeta::Status::done, "Home"));
+        running = add("running", document(id(3), now - std::chrono::hours(2), RecordingMeta::Status::recording, "Home"));
+    }
+    static std::optional<std::string> groupOf(const fs::path& folder) {
+        return storage::RecordingStore::readMeta(folder).group;
+    }
+    fs::path work, home, running;
+};
+
+TEST(LibraryGroups, CreatingAnExistingNameInOtherCaseWritesNothing) {
+    GroupsFixture fixture;
+    Library library(fixture.store(), std::nullopt, false);
+    const std::string before = platform::readFile(fixture.root() / "groups.json");
+    EXPECT_EQ(library.createGroup(" work "), "Work");
+    EXPECT_EQ(library.createGroup("  \n"), std::nullopt);
+    EXPECT_EQ(platform::readFile(fixture.root() / "groups.json"), before);
+
+    EXPECT_EQ(library.createGroup(" Team 9 "), "Team 9");
+    EXPECT_EQ(library.groups(), (std::vector<std::string>{"Work", "Home", "Team 9"}));
+    EXPECT_EQ(fixture.store().readGroups(), library.groups());
+}
+
+TEST(LibraryGroups, RenamingToOtherCaseKeepsThePlaceAndRelabelsTheRecordings) {
+    GroupsFixture fixture;
+    Library library(fixture.store(), std::nullopt, false);
+    EXPECT_EQ(library.renameGroup("Work", "WORK"), "WORK");
+    EXPECT_EQ(library.groups(), (std::vector<std::string>{"WORK", "Home"}));
+    EXPECT_EQ(GroupsFixture::groupOf(fixture.work), "WORK");
+}
+
+TEST(LibraryGroups, RenamingOntoAnotherGroupMergesIntoItsSpelling) {
+    GroupsFixture fixture;
+    Library library(fixture.store(), std::nullopt, false);
+    EXPECT_EQ(library.renameGroup("Work", "home"), "Home");
+    EXPECT_EQ(library.groups(), std::vector<std::string>{"Home"});
+    EXPECT_EQ(GroupsFixture::groupOf(fixture.work), "Home");
+    EXPECT_EQ(library.renameGroup("Home", ""), std::nullopt);
+}
+
+TEST(LibraryGroups, DeletingClearsTheGroupOfItsRecordingsAndDropsTheName) {
+    GroupsFixture fixture;
+    Library library(fixture.store(), std::nullopt, false);
+    library.deleteGroup("Work");
+    EXPECT_EQ(GroupsFixture::groupOf(fixture.work), std::nullopt);
+    EXPECT_EQ(library.groups(), std::vector<std::string>{"Home"});
+}
+
+TEST(LibraryGroups, SetGroupAddsNewNamesAtTheEndAndNeverTouchesARunningRecording) {
+    GroupsFixture fixture;
+    Library library(fixture.store(), std::nullopt, false);
+    const std::string runningBefore = platform::readFile(fixture.running / "meta.json");
+
+    library.setGroup("Clients", {id(1), id(3)});
+    EXPECT_EQ(GroupsFixture::groupOf(fixture.work), "Clients");
+    EXPECT_EQ(platform::readFile(fixture.running / "meta.json"), runningBefore);
+    EXPECT_EQ(fixture.store().readGroups(), (std::vector<std::string>{"Work", "Home", "Clients"}));
+
+    library.setGroup("HOME", {id(1)});
+    EXPECT_EQ(GroupsFixture::groupOf(fixture.work), "Home");
+    library.setGroup(std::nullopt, {id(1), id(2)});
+    EXPECT_EQ(GroupsFixture::groupOf(fixture.work), std::nullopt);
+    EXPECT_EQ(GroupsFixture::groupOf(fixture.home), std::nullopt);
+    EXPECT_EQ(fixture.store().readGroups(), (std::vector<std::string>{"Work", "Home", "Clients"}));
+}
+
+TEST(LibraryGroups, RenameTrimsWritesAndTellsARunningCaptureOfTheNewTitle) {
+    GroupsFixture fixture;
+    Library library(fixture.store(), std::nullopt, false);
+    std::vector<std::pair<platform::Uuid, std::string>> renamed;
+    QObject::connect(&library, &Library::recordingRenamed,
+                     [&](const platform::Uuid& id, const std::string& title) { renamed.emplace_back(id, title); });
+    const auto entry = library.entries()[2];
+    ASSERT_EQ(entry.meta.id, id(3));
+
+    library.rename(entry, "  Standup\n");
+    EXPECT_EQ(storage::RecordingStore::readMeta(fixture.running).title, "Standup");
+    EXPECT_EQ(library.entries()[2].meta.title, "Standup");
+    ASSERT_EQ(renamed.size(), 1u);
+    EXPECT_EQ(renamed[0], std::make_pair(id(3), std::string("Standup")));
+
+    library.rename(library.entries()[2], " \t");
+    library.rename(library.entries()[2], "Standup");
+    EXPECT_EQ(renamed.size(), 1u);
+}
+
+TEST(LibraryGroups, MovesFinishedRecordingsToTheTrashAndSkipsRunningOnes) {
+    GroupsFixture fixture;
+    Library library(fixture.store(), std::nullopt, false);
+    library.moveToTrash({id(1), id(3)});
+    EXPECT_FALSE(fs::exists(fixture.work));
+    EXPECT_TRUE(fs::exists(fixture.running));
+    EXPECT_EQ(library.entries().size(), 2u);
+    EXPECT_TRUE(fs::exists(fixture.temporary / "data" / "Trash" / "files" / "work" / "meta.json"));
+}
+
+TEST(LibraryGroups, ATrashThatRefusesLeavesTheFolderAndThrows) {
+    GroupsFixture fixture;
+    const auto trash = fixture.temporary / "data" / "Trash";
+    fs::create_directories(trash);
+    platform::writeFileAtomically(trash / "info", "in the way");
+    Library library(fixture.store(), std::nullopt, false);
+    EXPECT_THROW(library.moveToTrash({id(1)}), platform::FileError);
+    EXPECT_TRUE(fs::exists(fixture.work / "meta.json"));
+    EXPECT_EQ(library.entries().size(), 3u);
+}
+
+TEST(LibraryGroups, ShowInFinderRevealsTheMixWhenThereIsOne) {
+    GroupsFixture fixture;
+    Library library(fixture.store(), std::nullopt, false);
+    std::vector<fs::path> revealed;
+    library.setFileBrowser([&](const fs::path& path) { revealed.push_back(path); });
+    library.showInFinder(library.entries()[0]);
+    platform::writeFileAtomically(fixture.work / "mix.m4a", "x");
+    library.showInFinder(library.entries()[0]);
+    EXPECT_EQ(revealed, (std::vector<fs::path>{fixture.work, fixture.work / "mix.m4a"}));
+}
+
+TEST(LibraryGroups, ChoosingARecordingsFolderStoresItsPathAndNoneGoesBackToTheDefault) {
+    GroupsFixture fixture;
+    testing_support::LibraryLogLines log;
+    Library library(storage::RecordingStore(fixture.temporary / "elsewhere"), std::nullopt, false);
+    EXPECT_TRUE(library.entries().empty());
+
+    library.setRecordingsFolder(fixture.root());
+    EXPECT_EQ(fixture.preferences->string(Library::recordingsFolderKey), fixture.root().string());
+    EXPECT_EQ(library.store().recordingsURL(), fixture.root());
+    EXPECT_EQ(library.entries().size(), 3u);
+
+    library.setRecordingsFolder(std::nullopt);
+    EXPECT_FALSE(fixture.preferences->contains(Library::recordingsFolderKey));
+    EXPECT_EQ(library.store().recordingsURL(), storage::RecordingStore::defaultRoot() / "Recordings");
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].second, "recordings folder: " + fixture.root().string());
+}
+
+}  // namespace
+}  // namespace quorvane::library
+
+namespace quorvane::library {
+namespace {
+
+TEST(LibraryDefault, OpensTheDatabaseBesideTheRecordingsUnlessItIsNewerOrATestHostRuns) {
+    testing_support::RecordingsFixture fixture;
+    const auto file = storage::RecordingStore::defaultRoot() / LibraryDatabase::fileName;
+    ASSERT_TRUE(file.string().starts_with(fixture.temporary.path().string()));
+
+    auto library = Library::makeDefault(fixture.store());
+    EXPECT_TRUE(library->database().has_value());
+    EXPECT_FALSE(library->databaseIsNewer());
+    library.reset();
+
+    LibraryDatabase::open(file).queue.write([](Database& db) {
+        db.execute("INSERT INTO schema_migrations (identifier) VALUES (?)", "v9 from the future");
+    });
+    library = Library::makeDefault(fixture.store());
+    EXPECT_FALSE(library->database().has_value());
+    EXPECT_TRUE(library->databaseIsNewer());
+    library.reset();
+
+    setenv("XCTestConfigurationFilePath", "", 1);
+    library = Library::makeDefault(fixture.store());
+    unsetenv("XCTestConfigurationFilePath");
+    EXPECT_FALSE(library->database().has_value());
+    EXPECT_FALSE(library->databaseIsNewer());
+}
+
+}  // namespace
+}  // namespace quorvane::library

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+
+#include "app/diagnostics/virtual_clock.hpp"
+#include "app/library/tests/library_fixture.hpp"
+#include "app/library/tests/library_log_lines.hpp"
+#include "app/library/tests/library_model_support.hpp"
+#include "app/postprocess/tests/audio_fixtures.hpp"
+#include "platform/base/file_io.hpp"
+
+namespace quorvane::library {
+namespace {
+
+namespace fs = std::filesystem;
+namespace fixtures = postprocess::fixtures;
+using storage::RecordingMeta;
+using storage::RecordingStore;
+using testing_support::daysAgo;
+using testing_support::id;
+using testing_support::LibraryLogLines;
+using testing_support::RecordingsFixture;
+using testing_support::runUntil;
+
+const platform::Date now = *platform::parseIso8601("2026-03-10T12:00:00Z");
+
+void writeSegment(const fs::path& file, double seconds = 0.25) {
+    fixtures::writeCaf(file, fixtures::sine(440, 48000, static_cast<std::int64_t>(seconds * 48000)), 48000, 1,
+                       fixtures::CafSamples::int16);
+}
+
+// Exports for real, but each export first waits until the test opens the gate,
+// so the test can act while it runs; every export's folder name is recorded.
+struct GatedExporter {
+    std::mutex mutex;
+    std::vector<std::string> folders;
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+
+    Library::Export exporter() {
+        return [this](const RecordingMeta& meta, const fs::path& folder) {
+            {
+                std::lock_guard lock(mutex);
+                folders.push_back(folder.filename().string());
+            }
+            opened.wait();
+            return postprocess::AudioExporter::export_(meta, folder);
+        };
+    }
+    std::vector<std::string> exported() {
+        std::lock_guard lock(mutex);
+        return folders;
+    }
+};
+
+TEST(LibraryProcessing, LeavesADocumentOfANewerVersionUntouched) {
+    RecordingsFixture fixture;
+    const auto folder = fixture.addNewer("newer");
+    const std::string before = platform::readFile(folder / "meta.json");
+    Library library(fixture.store(), std::nullopt, false);
+    bool finished = false;
+    library.process(folder, [&] { finished = true; });
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(library.processing().empty());
+    EXPECT_EQ(platform::readFile(folder / "meta.json"), before);
+}
+
+TEST(LibraryProcessing, ARecordingLeftRunningIsExportedFromTheSegmentsItsFolderHolds) {
+    RecordingsFixture fixture;
+    auto meta = RecordingsFixture::document(id(1), now, RecordingMeta::Status::recording);
+    meta.system.segments = {"system.caf"};
+    const auto folder = fixture.add("left", meta);
+    writeSegment(folder / "system.caf");
+    writeSegment(folder / "system-002.caf");
+    writeSegment(folder / "mic.caf");
+    Library library(fixture.store(), std::nullopt, false);
+
+    bool finished = false;
+    std::set<platform::Uuid> processingSeen;
+    QObject::connect(&library, &Library::processingChanged, [&] {
+        if (!library.processing().empty()) processingSeen = library.processing();
+    });
+    library.process(folder, [&] { finished = true; });
+    EXPECT_EQ(library.entries()[0].meta.status, RecordingMeta::Status::processing);
+    ASSERT_TRUE(runUntil([&] { return finished; }));
+
+    const auto written = RecordingStore::readMeta(folder);
+    EXPECT_EQ(written.status, RecordingMeta::Status::done);
+    EXPECT_EQ(written.system.segments, (std::vector<std::string>{"system.caf", "system-002.caf"}));
+    EXPECT_EQ(written.mic.segments, std::vector<std::string>{"mic.caf"});
+    ASSERT_TRUE(written.durationSec);
+    EXPECT_NEAR(*written.durationSec, 0.5, 0.01);
+    EXPECT_TRUE(fs::exists(folder / "mix.m4a"));
+    EXPECT_EQ(processingSeen, std::set<platform::Uuid>{id(1)});
+    EXPECT_TRUE(library.processing().empty());
+    EXPECT_EQ(library.entries()[0].meta.status, RecordingMeta::Status::done);
+}
+
+TEST(LibraryProcessing, ExportsOnceAndKeepsARenameMadeWhileItRuns) {
+    RecordingsFixture fixture;
+    auto meta = RecordingsFixture::document(id(1), now, RecordingMeta::Status::processing);
+    meta.system.segments = {"system.caf"};
+    meta.durationSec = 42.0;
+    const auto folder = fixture.add("call", meta);
+    writeSegment(folder / "system.caf");
+    Library library(fixture.store(), std::nullopt, false);
+    GatedExporter gated;
+    library.setExporter(gated.exporter());
+
+    int finished = 0;
+    library.process(folder, [&] { ++finished; });
+    library.process(folder, [&] { ++finished; });
+    EXPECT_EQ(finished, 1);  // the second call returned at once
+    EXPECT_EQ(library.processing(), std::set<platform::Uuid>{id(1)});
+
+    library.rename(library.entries()[0], "Renamed meanwhile");
+    gated.gate.set_value();
+    ASSERT_TRUE(runUntil([&] { return finished == 2; }));
+
+    EXPECT_EQ(gated.exported(), std::vector<std::string>{"call"});
+    const auto written = RecordingStore::readMeta(folder);
+    EXPECT_EQ(written.title, "Renamed meanwhile");
+    EXPECT_EQ(written.status, RecordingMeta::Status::done);
+    EXPECT_EQ(written.durationSec, 42.0);
+}
+
+TEST(LibraryProcessing, TheTrashLeavesARecordingAloneWhileItIsProcessed) {
+    RecordingsFixture fixture;
+    auto meta = RecordingsFixture::document(id(1), now, RecordingMeta::Status::done);
+    meta.system.segments = {"system.caf"};
+    const auto folder = fixture.add("call", meta);
+    writeSegment(folder / "system.caf");
+    Library library(fixture.store(), std::nullopt, false);
+    GatedExporter gated;
+    library.setExporter(gated.exporter());
+    bool finished = false;
+    library.process(folder, [&] { finished = true; });
+
+    EXPECT_NO_THROW(library.moveToTrash({id(1)}));
+    EXPECT_TRUE(fs::exists(folder / "meta.json"));
+    gated.gate.set_value();
+    ASSERT_TRUE(runUntil([&] { return finished; }));
+    EXPECT_EQ(RecordingStore::readMeta(folder).status, RecordingMeta::Status::done);
+}
+
+TEST(LibraryProcessing, AFailedExportIsLoggedAndMarksTheRecordingFailed) {
+    RecordingsFixture fixture;
+    const auto folder = fixture.add("silent", RecordingsFixture::document(id(1), now, RecordingMeta::Status::processing));
+    Library library(fixture.store(), std::nullopt, false);
+    LibraryLogLines log;
+    bool finished = false;
+    library.process(folder, [&] { finished = true; });
+    ASSERT_TRUE(runUntil([&] { return finished; }));
+
+    EXPECT_EQ(RecordingStore::readMeta(folder).status, RecordingMeta::Status::failed);
+    EXPECT_EQ(log.lines(), (std::vector<testing_support::LogLine>{
+                               {diagnostics::LogLevel::error,
+                                "export failed for silent: The recording has no audio to export."}}));
+}
+
+TEST(LibraryRecovery, ProcessesUnfinishedRecordingsNewestFirstAndNeverFailedOnes) {
+    RecordingsFixture fixture;
+    auto add = [&](const std::string& name, int hoursAgo, RecordingMeta::Status status, bool segment, bool mix) {
+        auto meta = RecordingsFixture::document(id(hoursAgo), now - std::chrono::hours(hoursAgo), status);
+        if (segment) meta.system.segments = {"system.caf"};
+        const auto folder = fixture.add(name, meta);
+        if (segment) writeSegment(folder / "system.caf");
+        if (mix) platform::writeFileAtomically(folder / "mix.m4a", "");
+    };
+    add("older-recording", 5, RecordingMeta::Status::recording, true, false);
+    add("newer-processing", 1, RecordingMeta::Status::processing, true, false);
+    add("failed", 2, RecordingMeta::Status::failed, true, false);
+    add("done-with-mix", 3, RecordingMeta::Status::done, true, true);
+    add("done-without-anything", 4, RecordingMeta::Status::done, false, false);
+    add("done-without-mix", 6, RecordingMeta::Status::done, true, false);
+
+    Library library(fixture.store(), std::nullopt, false);
+    library.setClock(std::make_shared<diagnostics::VirtualClock>(now));
+    GatedExporter gated;
+    gated.gate.set_value();
+    library.setExporter(gated.exporter());
+    LibraryLogLines log;
+
+    bool finished = false;
+    library.recoverOnLaunch([&] { finished = true; });
+    EXPECT_FALSE(finished);  // returns at once
+    ASSERT_TRUE(runUntil([&] { return finished; }));
+
+    EXPECT_EQ(gated.exported(), (std::vector<std::string>{"newer-processing", "older-recording", "done-without-mix"}));
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_EQ(log.lines()[0].second, "recovering 3 session(s) on launch");
+    EXPECT_EQ(RecordingStore::readMeta(fixture.root() / "failed").status, RecordingMeta::Status::failed);
+}
+
+// ---- Raw-file retention ----
+
+struct RetentionFixture : RecordingsFixture {
+    // A finished recording with two raw files and, when asked, its compressed files.
+    fs::path addFinished(const std::string& name, double ageDays, bool complete = true) {
+        auto meta = document(id(++count), daysAgo(now, ageDays), RecordingMeta::Status::done);
+        meta.system.segments = {"system.caf"};
+        meta.mic.segments = {"mic.caf"};
+        const auto folder = add(name, meta);
+        writeSegment(folder / "system.caf", 0.05);
+        writeSegment(folder / "mic.caf", 0.05);
+        const auto audio = fixtures::sine(440, 48000, 4800);
+        for (const char* file : {"system.m4a", "mic.m4a", "mix.m4a"}) fixtures::writeM4a(folder / file, audio, 48000, 1);
+        if (!complete) {
+            // A mix cut short, as a crash in the middle of writing would leave it.
+            const std::string bytes = platform::readFile(folder / "mix.m4a");
+            platform::writeFileAtomically(folder / "mix.m4a", bytes.substr(0, bytes.size() / 3));
+        }
+        return folder;
+    }
+    static bool hasRaw(const fs::path& folder) { return !RecordingStore::segmentFiles("system", folder).empty(); }
+    int count = 0;
+};
+
+TEST(LibraryRetention, DeletesOnlyTheRawFilesOfOldRecordingsWithCompleteCompressedFiles) {
+    RetentionFixture fixture;
+    const auto old = fixture.addFinished("old", 8);
+    const auto recent = fixture.addFinished("recent", 6);
+    const auto noMic = fixture.addFinished("no-mic", 9);
+    fs::remove(noMic / "mic.m4a");
+    const auto cutShort = fixture.addFinished("cut-short", 10, false);
+    const std::string metaBefore = platform::readFile(old / "meta.json");
+    Library library(fixture.store(), std::nullopt, false);
+    LibraryLogLines log;
+
+    library.deleteExpiredRawFiles(now);
+
+    EXPECT_FALSE(RetentionFixture::hasRaw(old));
+    EXPECT_FALSE(fs::exists(old / "mic.caf"));
+    EXPECT_TRUE(fs::exists(old / "mix.m4a"));
+    EXPECT_EQ(platform::readFile(old / "meta.json"), metaBefore);
+    EXPECT_TRUE(RetentionFixture::hasRaw(recent));
+    EXPECT_TRUE(RetentionFixture::hasRaw(noMic));
+    EXPECT_TRUE(RetentionFixture::hasRaw(cutShort));
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (testing_support::LogLine{diagnostics::LogLevel::notice, "deleted 2 raw file(s) of old"}));
+    EXPECT_EQ(lines[1].first, diagnostics::LogLevel::error);
+
+    log.clear();
+    fs::remove(cutShort / "system.caf");
+    fs::remove(cutShort / "mic.caf");
+    library.deleteExpiredRawFiles(now);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(LibraryRetention, ThePreferenceSetsThePeriodInDays) {
+    RetentionFixture fixture;
+    const auto hourOld = fixture.addFinished("hour-old", 1.0 / 24);
+    fixture.preferences->set(Library::retentionDaysKey, 0);
+    Library library(fixture.store(), std::nullopt, false);
+    library.deleteExpiredRawFiles(now);
+    EXPECT_FALSE(RetentionFixture::hasRaw(hourOld));
+
+    const auto dayOld = fixture.addFinished("day-old", 1.5);
+    fixture.preferences->set(Library::retentionDaysKey, "1");  // not an integer: 7 days
+    library.reload();
+    library.deleteExpiredRawFiles(now);
+    EXPECT_TRUE(RetentionFixture::hasRaw(dayOld));
+}
+
+}  // namespace
+}  // namespace quorvane::library

@@ -1,0 +1,599 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "app/postprocess/audio_loader.hpp"
+#include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/apple_engine.hpp"
+#include "platform/audio/aac_encoder.hpp"
+#include "app/transcription/tests/transcription_log.hpp"
+#include "app/transcription/transcription_error.hpp"
+#include "app/transcription/transcription_queue.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/json_reader.hpp"
+#include "platform/base/temporary_folder.hpp"
+
+namespace quorvane::transcription {
+namespace {
+
+using storage::RecordingMeta;
+using storage::RecordingStore;
+using storage::Transcript;
+using testing_support::transcriptionLines;
+using Job = TranscriptionQueue::Job;
+using Phase = Job::Phase;
+using Speaker = Transcript::Speaker;
+
+QCoreApplication& application() {
+    if (auto* existing = QCoreApplication::instance()) return *existing;
+    static int argc = 1;
+    static char name[] = "transcription_queue_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// Runs the event loop until `done` holds; fails the test after 20 s of real
+// time (a hang guard, not a wait for time to pass).
+bool pumpUntil(const std::function<bool()>& done) {
+    application();
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 20000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A gate a stand-in holds its thread at until the test opens it or the job is stopped.
+class Gate {
+public:
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    // False when the job was stopped before the gate opened.
+    bool pass(std::stop_token stop) {
+        // Registered before the lock is taken: a stop already requested runs it at once.
+        std::stop_callback wake(stop, [this] {
+            std::lock_guard inner(mutex_);
+            changed_.notify_all();
+        });
+        std::unique_lock lock(mutex_);
+        reached_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_ || stop.stop_requested(); });
+        return open_;
+    }
+    bool reached() {
+        std::lock_guard lock(mutex_);
+        return reached_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    bool reached_ = false;
+};
+
+RawSegment phrase(double start, double end, std::vector<std::string> words, std::optional<std::string> language = {}) {
+    RawSegment segment;
+    segment.start = start;
+    segment.end = end;
+    segment.language = std::move(language);
+    segment.words.emplace();
+    const double step = (end - start) / static_cast<double>(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        segment.text += (i ? " " : "") + words[i];
+        segment.words->push_back({(i ? " " : "") + words[i], start + step * static_cast<double>(i),
+                                  start + step * static_cast<double>(i + 1)});
+    }
+    return segment;
+}
+
+// Stands in for both engines: answers each track (told apart by its sample
+// count) with prepared segments, reports progress, may hold at a gate.
+struct StandInEngine : TranscriptionEngine {
+    std::string engineID;
+    std::map<std::size_t, std::vector<RawSegment>> answers;  // by sample count
+    std::shared_ptr<Gate> gate;
+    std::optional<std::string> errorOnStop;  // answers a stop with its own error
+
+    std::string id() const override { return engineID; }
+    std::vector<RawSegment> transcribe(const std::vector<float>& samples, const std::function<void(double)>& progress,
+                                       std::stop_token stop) override {
+        progress(0.5);
+        if (gate && !gate->pass(stop)) {
+            if (errorOnStop) throw TranscriptionError(*errorOnStop);
+            throw postprocess::CancellationError();
+        }
+        progress(1.0);
+        return answers[samples.size()];
+    }
+};
+
+constexpr std::size_t systemSamples = 16000;
+constexpr std::size_t micSamples = 8000;
+
+class TranscriptionQueueTest : public testing::Test {
+protected:
+    void SetUp() override {
+        application();
+        services.isModelDownloaded = [this] { return modelDownloaded; };
+        services.waitUntilModelReady = [this](std::stop_token) {
+            if (modelError) throw TranscriptionError(*modelError);
+        };
+        services.whisperLanguage = [this] { return whisperLanguage; };
+        services.makeEngine = [this](const Job& job) {
+            auto engine = std::make_unique<StandInEngine>();
+            engine->engineID = std::string(engineID(job.engine));
+            engine->answers = {{systemSamples, othersSegments}, {micSamples, meSegments}};
+            engine->gate = engineGates.empty() ? nullptr : engineGates.front();
+            if (!engineGates.empty()) engineGates.erase(engineGates.begin());
+            engine->errorOnStop = engineErrorOnStop;
+            return engine;
+        };
+        services.loadAudio = [](const std::filesystem::path& file, std::stop_token) {
+            return std::vector<float>(file.filename() == "system.m4a" ? systemSamples : micSamples, 0.0f);
+        };
+        services.diarize = [this](std::span<const float>, const std::function<void(double)>& progress,
+                                  std::stop_token stop) {
+            progress(0.25);
+            if (diarizerGate && !diarizerGate->pass(stop)) throw postprocess::CancellationError();
+            if (diarizerError) throw std::runtime_error(*diarizerError);
+            return diarization;
+        };
+        services.reloadLibrary = [this] { ++reloads; };
+        services.now = [] { return platform::Date(std::chrono::seconds(1'800'000'000)); };
+    }
+
+    // A finished recording with both compressed tracks (their content is the
+    // stand-in loader's business).
+    RecordingStore::Entry recording(const std::string& name, RecordingMeta::Status status = RecordingMeta::Status::done) {
+        RecordingStore::Entry entry;
+        entry.folder = root.path() / name;
+        platform::createPrivateDirectories(entry.folder);
+        entry.meta.id = platform::Uuid::random();
+        entry.meta.title = name;
+        entry.meta.status = status;
+        entry.meta.write(entry.folder);
+        platform::writeFileAtomically(entry.folder / "mic.m4a", "");
+        platform::writeFileAtomically(entry.folder / "system.m4a", "");
+        return entry;
+    }
+
+    static std::vector<std::filesystem::path> transcriptFiles(const std::filesystem::path& folder) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& item : std::filesystem::directory_iterator(folder)) {
+            if (item.path().filename().string().starts_with("transcript-")) files.push_back(item.path());
+        }
+        return files;
+    }
+
+    std::unique_ptr<TranscriptionQueue> makeQueue() {
+        auto queue = std::make_unique<TranscriptionQueue>(services);
+        QObject::connect(queue.get(), &TranscriptionQueue::jobsChanged, [this, raw = queue.get()] {
+            if (!raw->jobs().empty()) phases.push_back(raw->jobs().front().phase);
+        });
+        return queue;
+    }
+
+    bool runToEnd(TranscriptionQueue& queue) {
+        return pumpUntil([&] { return !queue.isWorking(); });
+    }
+
+    platform::TemporaryFolder root;
+    TranscriptionQueue::Services services;
+    bool modelDownloaded = true;
+    std::optional<std::string> modelError;
+    std::optional<std::string> whisperLanguage = "en";
+    std::vector<RawSegment> othersSegments = {phrase(0.5, 2.0, {"hello", "from", "the", "other", "side"})};
+    std::vector<RawSegment> meSegments = {phrase(3.0, 4.0, {"and", "hello", "from", "me", "here"})};
+    std::vector<std::shared_ptr<Gate>> engineGates;
+    std::optional<std::string> engineErrorOnStop;
+    std::shared_ptr<Gate> diarizerGate;
+    std::optional<std::string> diarizerError;
+    SpeakerDiarizer::Result diarization;
+    int reloads = 0;
+    std::vector<Phase> phases;
+};
+
+TEST_F(TranscriptionQueueTest, ASystemEngineJobWritesTheTranscriptAndRecordsItAsDone) {
+    const auto entry = recording("call");
+    auto queue = makeQueue();
+    const auto linesBefore = transcriptionLines().size();
+
+    queue->enqueue(entry, EngineKind::apple);
+    ASSERT_EQ(queue->jobs().size(), 1u);
+    EXPECT_EQ(queue->jobs(entry.meta.id).size(), 1u);
+    EXPECT_FALSE(queue->jobs().front().language);
+    ASSERT_TRUE(runToEnd(*queue));
+
+    EXPECT_TRUE(queue->jobs().empty());
+    const auto meta = RecordingStore::readMeta(entry.folder);
+    ASSERT_TRUE(meta.transcripts);
+    ASSERT_EQ(meta.transcripts->size(), 1u);
+    const auto& reference = meta.transcripts->front();
+    EXPECT_EQ(reference.status, RecordingMeta::TranscriptRef::Status::done);
+    EXPECT_EQ(reference.engine, "apple-speechtranscriber");
+    EXPECT_EQ(reference.locale, "en-US");
+    EXPECT_FALSE(reference.error);
+    EXPECT_EQ(reloads, 1);
+
+    const auto transcript = Transcript::read(entry.folder, reference.id);
+    EXPECT_EQ(transcript.engine, "apple-speechtranscriber");
+    EXPECT_EQ(transcript.locale, "en-US");
+    ASSERT_EQ(transcript.segments.size(), 2u);
+    EXPECT_EQ(transcript.segments[0].speaker, Speaker::others());
+    EXPECT_EQ(transcript.segments[1].speaker, Speaker::me());
+    EXPECT_FALSE(transcript.participants);
+    EXPECT_FALSE(transcript.turns);
+    EXPECT_EQ(transcriptFiles(entry.folder).size(), 1u);
+
+    // The other side first, its diarization between the two tracks.
+    const std::vector<Phase> expected = {
+        Phase::queued(),
+        Phase::transcribing(Speaker::others(), 0), Phase::transcribing(Speaker::others(), 0.5),
+        Phase::transcribing(Speaker::others(), 1), Phase::diarizing(0), Phase::diarizing(0.25),
+        Phase::transcribing(Speaker::me(), 0), Phase::transcribing(Speaker::me(), 0.5),
+        Phase::transcribing(Speaker::me(), 1)};
+    EXPECT_EQ(phases, expected);
+
+    const auto lines = transcriptionLines();
+    const std::vector<std::string> logged(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end());
+    EXPECT_EQ(logged, (std::vector<std::string>{
+                          "transcription queued: call with apple (-)",
+                          "transcribed call with apple-speechtranscriber in 0s: 2 of 2 segments kept, language en-US, 0 speakers"}));
+}
+
+TEST_F(TranscriptionQueueTest, AWhisperJobWithoutAModelRecordsTheStoresMessageAndWritesNoTranscript) {
+    const auto entry = recording("no-model");
+    auto queue = makeQueue();
+    queue->enqueue(entry, EngineKind::whisper);
+    ASSERT_EQ(queue->jobs().size(), 1u);
+    EXPECT_EQ(queue->jobs().front().language, "en");
+    modelError = "Download the Whisper model in Settings first.";  // removed after enqueueing
+    ASSERT_TRUE(runToEnd(*queue));
+
+    const auto meta = RecordingStore::readMeta(entry.folder);
+    ASSERT_TRUE(meta.transcripts);
+    ASSERT_EQ(meta.transcripts->size(), 1u);
+    const auto& reference = meta.transcripts->front();
+    EXPECT_EQ(reference.status, RecordingMeta::TranscriptRef::Status::failed);
+    EXPECT_EQ(reference.engine, "osmilune:large-v3-v20240930_turbo_632MB");
+    EXPECT_EQ(reference.error, "Download the Whisper model in Settings first.");
+    EXPECT_FALSE(reference.locale);
+    EXPECT_EQ(reference.createdAt, services.now());
+    EXPECT_NE(reference.id, platform::Uuid());
+    EXPECT_TRUE(transcriptFiles(entry.folder).empty());
+    ASSERT_GE(phases.size(), 2u);
+    EXPECT_EQ(phases[1], Phase::waitingForModel());
+
+    const auto lines = transcriptionLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "transcription queued: no-model with whisper (en)"), lines.end());
+    EXPECT_EQ(lines.back(), "transcription failed for no-model: Download the Whisper model in Settings first.");
+}
+
+TEST_F(TranscriptionQueueTest, LogsAutomaticDetectionForAWhisperJobWithoutLanguage) {
+    whisperLanguage.reset();
+    const auto entry = recording("auto");
+    auto queue = makeQueue();
+    queue->enqueue(entry, EngineKind::whisper);
+    EXPECT_EQ(transcriptionLines().back(), "transcription queued: auto with whisper (auto)");
+    ASSERT_TRUE(runToEnd(*queue));
+}
+
+struct CanRunCase {
+    const char* name;
+    RecordingMeta::Status status;
+    const char* missingFile;  // nullptr: both present
+    EngineKind engine;
+    bool modelDownloaded;
+    std::vector<std::pair<RecordingMeta::TranscriptRef::Status, std::optional<std::string>>> transcripts;
+    bool expected;
+};
+
+class CanRun : public TranscriptionQueueTest, public testing::WithParamInterface<CanRunCase> {};
+
+TEST_P(CanRun, FollowsStatusFilesModelAndLanguage) {
+    const auto& row = GetParam();
+    auto entry = recording(row.name, row.status);
+    if (row.missingFile) std::filesystem::remove(entry.folder / row.missingFile);
+    modelDownloaded = row.modelDownloaded;
+    if (!row.transcripts.empty()) {
+        entry.meta.transcripts.emplace();
+        for (const auto& [status, locale] : row.transcripts) {
+            RecordingMeta::TranscriptRef reference;
+            reference.id = platform::Uuid::random();
+            reference.status = status;
+            reference.locale = locale;
+            entry.meta.transcripts->push_back(reference);
+        }
+    }
+    auto queue = makeQueue();
+    EXPECT_EQ(queue->canRun(row.engine, entry), row.expected) << row.name;
+}
+
+using Ref = RecordingMeta::TranscriptRef::Status;
+INSTANTIATE_TEST_SUITE_P(
+    Rules, CanRun,
+    testing::Values(
+        CanRunCase{"done", RecordingMeta::Status::done, nullptr, EngineKind::whisper, true, {}, true},
+        CanRunCase{"recording", RecordingMeta::Status::recording, nullptr, EngineKind::apple, true, {}, false},
+        CanRunCase{"processing", RecordingMeta::Status::processing, nullptr, EngineKind::apple, true, {}, false},
+        CanRunCase{"failed", RecordingMeta::Status::failed, nullptr, EngineKind::apple, true, {}, false},
+        CanRunCase{"no-mic", RecordingMeta::Status::done, "mic.m4a", EngineKind::apple, true, {}, false},
+        CanRunCase{"no-system", RecordingMeta::Status::done, "system.m4a", EngineKind::apple, true, {}, false},
+        CanRunCase{"no-model", RecordingMeta::Status::done, nullptr, EngineKind::whisper, false, {}, false},
+        CanRunCase{"no-model-apple", RecordingMeta::Status::done, nullptr, EngineKind::apple, false, {}, true},
+        CanRunCase{"ru", RecordingMeta::Status::done, nullptr, EngineKind::apple, true, {{Ref::done, "ru"}}, false},
+        CanRunCase{"ru-whisper", RecordingMeta::Status::done, nullptr, EngineKind::whisper, true, {{Ref::done, "ru"}}, true},
+        CanRunCase{"ru-en", RecordingMeta::Status::done, nullptr, EngineKind::apple, true,
+                   {{Ref::done, "ru"}, {Ref::done, "en_US"}}, true},
+        CanRunCase{"en-GB", RecordingMeta::Status::done, nullptr, EngineKind::apple, true, {{Ref::done, "en-GB"}}, true},
+        CanRunCase{"de-failed", RecordingMeta::Status::done, nullptr, EngineKind::apple, true, {{Ref::failed, "de"}}, true},
+        CanRunCase{"no-locale", RecordingMeta::Status::done, nullptr, EngineKind::apple, true, {{Ref::done, std::nullopt}}, true}),
+    [](const testing::TestParamInfo<CanRunCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+TEST_F(TranscriptionQueueTest, AListedJobBlocksOnlyItsOwnEngine) {
+    const auto gate = std::make_shared<Gate>();
+    engineGates = {gate};
+    const auto entry = recording("busy");
+    auto queue = makeQueue();
+    queue->enqueue(entry, EngineKind::whisper);
+    EXPECT_FALSE(queue->canRun(EngineKind::whisper, entry));
+    EXPECT_TRUE(queue->canRun(EngineKind::apple, entry));
+    queue->enqueue(entry, EngineKind::whisper);
+    EXPECT_EQ(queue->jobs().size(), 1u);
+    gate->open();
+    ASSERT_TRUE(runToEnd(*queue));
+}
+
+TEST_F(TranscriptionQueueTest, RunsJobsOneAfterAnotherAndCancelsAQueuedJobAtOnce) {
+    const auto first = std::make_shared<Gate>();
+    engineGates = {first};
+    const auto a = recording("a");
+    const auto b = recording("b");
+    const auto c = recording("c");
+    auto queue = makeQueue();
+    queue->enqueue(a, EngineKind::apple);
+    queue->enqueue(b, EngineKind::apple);
+    queue->enqueue(c, EngineKind::apple);
+    ASSERT_TRUE(pumpUntil([&] { return first->reached(); }));
+    ASSERT_EQ(queue->jobs().size(), 3u);
+    EXPECT_EQ(queue->jobs()[1].phase, Phase::queued());
+
+    queue->cancel(queue->jobs()[2]);
+    ASSERT_EQ(queue->jobs().size(), 2u);
+    EXPECT_EQ(transcriptionLines().back(), "transcription cancelled: c");
+    EXPECT_EQ(queue->jobs()[1].phase, Phase::queued());
+
+    first->open();
+    ASSERT_TRUE(runToEnd(*queue));
+    EXPECT_EQ(RecordingStore::readMeta(a.folder).transcripts->size(), 1u);
+    EXPECT_EQ(RecordingStore::readMeta(b.folder).transcripts->size(), 1u);
+    EXPECT_FALSE(RecordingStore::readMeta(c.folder).transcripts);
+
+    // The worker ended with the list; a new job starts a new one.
+    queue->enqueue(c, EngineKind::apple);
+    EXPECT_TRUE(queue->isWorking());
+    ASSERT_TRUE(runToEnd(*queue));
+    EXPECT_EQ(RecordingStore::readMeta(c.folder).transcripts->size(), 1u);
+}
+
+TEST_F(TranscriptionQueueTest, CancellingTheRunningJobLeavesNoRecord) {
+    diarizerGate = std::make_shared<Gate>();
+    const auto entry = recording("stop");
+    auto queue = makeQueue();
+    queue->enqueue(entry, EngineKind::apple);
+    ASSERT_TRUE(pumpUntil([&] { return diarizerGate->reached(); }));
+    const auto job = queue->jobs().front();
+    queue->cancel(job);
+    EXPECT_EQ(queue->jobs().size(), 1u);  // leaves when its thread ends
+    ASSERT_TRUE(runToEnd(*queue));
+
+    EXPECT_TRUE(queue->jobs().empty());
+    EXPECT_FALSE(RecordingStore::readMeta(entry.folder).transcripts);
+    EXPECT_TRUE(transcriptFiles(entry.folder).empty());
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(transcriptionLines().back(), "transcription cancelled: stop");
+
+    // A job no longer listed: nothing changes, the line is still written.
+    queue->cancel(job);
+    EXPECT_EQ(transcriptionLines().back(), "transcription cancelled: stop");
+    EXPECT_TRUE(queue->jobs().empty());
+}
+
+TEST_F(TranscriptionQueueTest, AnEngineErrorAfterCancellationIsRecordedAsAFailure) {
+    const auto gate = std::make_shared<Gate>();
+    engineGates = {gate};
+    engineErrorOnStop = "Can't allocate audio buffers.";
+    const auto entry = recording("late");
+    auto queue = makeQueue();
+    queue->enqueue(entry, EngineKind::apple);
+    ASSERT_TRUE(pumpUntil([&] { return gate->reached(); }));
+    queue->cancel(queue->jobs().front());
+    ASSERT_TRUE(runToEnd(*queue));
+    const auto meta = RecordingStore::readMeta(entry.folder);
+    ASSERT_TRUE(meta.transcripts);
+    EXPECT_EQ(meta.transcripts->front().status, RecordingMeta::TranscriptRef::Status::failed);
+    EXPECT_EQ(meta.transcripts->front().error, "Can't allocate audio buffers.");
+    EXPECT_EQ(transcriptionLines().back(), "transcription failed for late: Can't allocate audio buffers.");
+}
+
+TEST_F(TranscriptionQueueTest, AFailedDiarizationLeavesTheTranscriptWithoutSpeakers) {
+    diarizerError = "the diarizer broke";
+    const auto entry = recording("nodiar");
+    auto queue = makeQueue();
+    queue->enqueue(entry, EngineKind::whisper);
+    ASSERT_TRUE(runToEnd(*queue));
+    const auto lines = transcriptionLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "diarization failed for nodiar: the diarizer broke"), lines.end());
+    const auto meta = RecordingStore::readMeta(entry.folder);
+    const auto transcript = Transcript::read(entry.folder, meta.transcripts->front().id);
+    EXPECT_FALSE(transcript.participants);
+    EXPECT_FALSE(transcript.turns);
+    EXPECT_EQ(transcript.segments.front().speaker, Speaker::others());
+}
+
+TEST_F(TranscriptionQueueTest, SpeakersGetParticipantsTurnsAndNameSuggestions) {
+    const std::vector<float> voice = {1, 0, 0};
+    Transcript::Participant participant;
+    participant.number = 1;
+    participant.speechSec = 1.5;
+    participant.embedding = voice;
+    diarization.participants = {participant};
+    diarization.turns = {{1, 0.4, 2.1}};
+    othersSegments[0].language = "en";
+    meSegments[0].language = "en";
+    services.voiceProfiles = [&] {
+        return std::vector<library::VoiceProfile>{{platform::Uuid::random(), "Ada", {voice}}};
+    };
+    const auto entry = recording("speakers");
+    auto queue = makeQueue();
+    queue->enqueue(entry, EngineKind::whisper);
+    ASSERT_TRUE(runToEnd(*queue));
+
+    const auto meta = RecordingStore::readMeta(entry.folder);
+    const auto transcript = Transcript::read(entry.folder, meta.transcripts->front().id);
+    ASSERT_TRUE(transcript.participants);
+    ASSERT_EQ(transcript.participants->size(), 1u);
+    ASSERT_TRUE(transcript.participants->front().suggestion);
+    EXPECT_EQ(transcript.participants->front().suggestion->name, "Ada");
+    EXPECT_EQ(transcript.turns, diarization.turns);
+    EXPECT_EQ(transcript.segments.front().speaker, Speaker::participant(1));
+    EXPECT_EQ(transcript.locale, "en");
+    const auto lines = transcriptionLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "voice profiles: 1, suggested: <private>"), lines.end());
+    EXPECT_EQ(lines.back(),
+              "transcribed speakers with osmilune:large-v3-v20240930_turbo_632MB in 0s: 2 of 2 segments kept, "
+              "language en, 1 speakers");
+}
+
+TEST_F(TranscriptionQueueTest, TheJobsLanguageJoinsTheAllowedLanguages) {
+    // A short phrase of the other side in German: kept only when the job asked for German.
+    othersSegments = {phrase(0.5, 1.5, {"guten", "tag"}, "de")};
+    meSegments = {};
+    for (const auto& [language, dropped] : std::vector<std::pair<std::optional<std::string>, bool>>{
+             {"de", false}, {std::nullopt, true}}) {
+        whisperLanguage = language;
+        const auto entry = recording(language.value_or("auto"));
+        auto queue = makeQueue();
+        queue->enqueue(entry, EngineKind::whisper);
+        ASSERT_TRUE(runToEnd(*queue));
+        const auto meta = RecordingStore::readMeta(entry.folder);
+        const auto transcript = Transcript::read(entry.folder, meta.transcripts->front().id);
+        ASSERT_EQ(transcript.segments.size(), 1u);
+        EXPECT_EQ(transcript.segments[0].dropped.has_value(), dropped) << language.value_or("auto");
+    }
+}
+
+TEST_F(TranscriptionQueueTest, TwoRunsAddTwoReferencesInRunOrder) {
+    auto entry = recording("twice");
+    auto queue = makeQueue();
+    queue->enqueue(entry, EngineKind::apple);
+    ASSERT_TRUE(runToEnd(*queue));
+    queue->enqueue(entry, EngineKind::apple);
+    ASSERT_TRUE(runToEnd(*queue));
+    const auto meta = RecordingStore::readMeta(entry.folder);
+    ASSERT_EQ(meta.transcripts->size(), 2u);
+    EXPECT_NE(meta.transcripts->at(0).id, meta.transcripts->at(1).id);
+    EXPECT_EQ(transcriptFiles(entry.folder).size(), 2u);
+}
+
+TEST_F(TranscriptionQueueTest, ANewerMetaJsonIsLeftAloneButTheTranscriptIsWritten) {
+    const auto entry = recording("newer");
+    auto json = platform::parseJson(platform::readFile(entry.folder / "meta.json"));
+    json.set("version", platform::JsonValue(std::int64_t{2}));
+    const std::string newer = platform::writeJson(json, RecordingMeta::encoder());
+    platform::writeFileAtomically(entry.folder / "meta.json", newer);
+
+    auto queue = makeQueue();
+    queue->enqueue(entry, EngineKind::apple);
+    ASSERT_TRUE(runToEnd(*queue));
+    EXPECT_EQ(platform::readFile(entry.folder / "meta.json"), newer);
+    EXPECT_EQ(transcriptFiles(entry.folder).size(), 1u);
+    EXPECT_EQ(reloads, 0);
+}
+
+TEST_F(TranscriptionQueueTest, AnUnreadableMetaJsonIsLoggedNotSilentlyOrphaned) {
+    const auto entry = recording("broken");
+    platform::writeFileAtomically(entry.folder / "meta.json", "{ not json");
+    auto queue = makeQueue();
+    queue->enqueue(entry, EngineKind::apple);
+    ASSERT_TRUE(runToEnd(*queue));
+    EXPECT_EQ(platform::readFile(entry.folder / "meta.json"), "{ not json");
+    EXPECT_EQ(transcriptFiles(entry.folder).size(), 1u);
+    EXPECT_EQ(reloads, 0);
+    const auto lines = transcriptionLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("couldn't record the transcript of broken: ");
+    }));
+}
+
+// Speech by espeak-ng in the given voice, written as a compressed track.
+void speakInto(const std::filesystem::path& track, const std::string& voice, const std::string& text,
+               double leadingSilence) {
+    const auto wav = track.parent_path() / (track.stem().string() + ".wav");
+    const std::string command = "espeak-ng -v " + voice + " -s 140 -w '" + wav.string() + "' '" + text + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto samples = std::vector<float>(static_cast<std::size_t>(leadingSilence * 16000), 0.0f);
+    const auto speech = postprocess::AudioLoader::load16k(wav);
+    samples.insert(samples.end(), speech.begin(), speech.end());
+    samples.resize(samples.size() + 16000, 0.0f);
+    std::filesystem::remove(wav);
+
+    platform::audio::AacEncoder encoder(track.string(), {16000, 1}, 64000);
+    platform::audio::PcmBuffer buffer({16000, 1}, static_cast<std::uint32_t>(samples.size()));
+    std::copy(samples.begin(), samples.end(), buffer.channel(0));
+    buffer.setFrameLength(static_cast<std::uint32_t>(samples.size()));
+    encoder.write(buffer);
+    encoder.close();
+}
+
+TEST_F(TranscriptionQueueTest, TwoVoicesOnTheTwoTracksBecomeOneTranscriptWithTheSystemEngine) {
+    const auto entry = recording("two-voices");
+    speakInto(entry.folder / "system.m4a", "en-us+m3", "hello world", 0.5);
+    speakInto(entry.folder / "mic.m4a", "en-us+f3", "hello there", 3.0);
+    services.makeEngine = [](const Job&) { return std::make_unique<AppleEngine>(); };
+    services.loadAudio = [](const std::filesystem::path& file, std::stop_token stop) {
+        return postprocess::AudioLoader::load16k(file, stop);
+    };
+    auto queue = makeQueue();
+    queue->enqueue(entry, EngineKind::apple);
+    ASSERT_TRUE(runToEnd(*queue));
+
+    const auto meta = RecordingStore::readMeta(entry.folder);
+    ASSERT_TRUE(meta.transcripts);
+    ASSERT_EQ(meta.transcripts->size(), 1u);
+    const auto& reference = meta.transcripts->front();
+    ASSERT_EQ(reference.status, RecordingMeta::TranscriptRef::Status::done) << reference.error.value_or("");
+    EXPECT_EQ(reference.engine, "apple-speechtranscriber");
+    EXPECT_TRUE(std::filesystem::exists(entry.folder / ("transcript-" + reference.id.toString() + ".json")));
+
+    const auto transcript = Transcript::read(entry.folder, reference.id);
+    const auto visible = transcript.visibleSegments();
+    ASSERT_GE(visible.size(), 2u);
+    // The other side speaks first, the microphone after its silence.
+    EXPECT_EQ(visible.front().speaker, Speaker::others());
+    EXPECT_EQ(visible.back().speaker, Speaker::me());
+    EXPECT_GE(visible.back().start, 2.5);
+    EXPECT_NE(visible.front().text.find("hello"), std::string::npos) << visible.front().text;
+}
+
+}  // namespace
+}  // namespace quorvane::transcription

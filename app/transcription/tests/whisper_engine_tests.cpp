@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/silero_vad.hpp"
+#include "app/transcription/tests/transcription_log.hpp"
+#include "app/transcription/whisper_engine.hpp"
+#include "platform/base/temporary_folder.hpp"
+
+namespace quorvane::transcription {
+namespace {
+
+using testing_support::transcriptionLines;
+
+osmilune::TranscriptionSegment whisperSegment(float start, float end, std::string text, float avgLogprob = 0,
+                                              std::optional<std::vector<osmilune::WordTiming>> words = std::nullopt) {
+    osmilune::TranscriptionSegment segment;
+    segment.start = start;
+    segment.end = end;
+    segment.text = std::move(text);
+    segment.avgLogprob = avgLogprob;
+    segment.noSpeechProb = 0.1f;
+    segment.words = std::move(words);
+    return segment;
+}
+
+osmilune::WordTiming word(std::string text, float start, float end) {
+    osmilune::WordTiming timing;
+    timing.word = std::move(text);
+    timing.start = start;
+    timing.end = end;
+    return timing;
+}
+
+// Stands in for the loaded Whisper engine: answers every range with one
+// result holding the prepared segments, and keeps what it was given.
+struct StandInRuntime : WhisperEngine::Runtime {
+    struct Record {
+        std::vector<std::size_t> audioSizes;
+        std::vector<std::string> languages;
+        int detections = 0;
+        int loads = 0;
+    };
+    std::shared_ptr<Record> record;
+    std::vector<osmilune::TranscriptionSegment> answer;
+    std::function<void()> duringRange;
+
+    std::string detectLanguage(const std::vector<float>&) override {
+        ++record->detections;
+        return "de";
+    }
+    std::vector<std::shared_ptr<osmilune::TranscriptionResult>> transcribe(
+        const std::vector<float>& audio, const osmilune::DecodingOptions& options,
+        const std::function<std::optional<bool>()>&) override {
+        record->audioSizes.push_back(audio.size());
+        record->languages.push_back(options.language.value_or("?"));
+        if (duringRange) duringRange();
+        return {std::make_shared<osmilune::TranscriptionResult>("", answer, options.language.value_or(""),
+                                                                osmilune::TranscriptionTimings{})};
+    }
+};
+
+class WhisperEngineTest : public testing::Test {
+protected:
+    // One probability per 4,096-sample chunk: speech where `speech` says so.
+    WhisperEngine engine(std::vector<float> probabilities, std::optional<std::string> language = "en") {
+        return WhisperEngine(
+            "/models/whisper", "/models", std::move(language),
+            [this](const std::filesystem::path& folder, const std::filesystem::path& base, bool prewarm) {
+                ++record->loads;
+                EXPECT_EQ(folder, "/models/whisper");
+                EXPECT_EQ(base, "/models");
+                EXPECT_FALSE(prewarm);
+                auto runtime = std::make_unique<StandInRuntime>();
+                runtime->record = record;
+                runtime->answer = answer;
+                runtime->duringRange = duringRange;
+                return runtime;
+            },
+            [probabilities](std::span<const float>, std::stop_token) { return probabilities; }, preferences);
+    }
+
+    platform::TemporaryFolder folder;
+    std::shared_ptr<platform::Preferences> preferences =
+        std::make_shared<platform::Preferences>(folder.path() / "preferences.json");
+    std::shared_ptr<StandInRuntime::Record> record = std::make_shared<StandInRuntime::Record>();
+    std::vector<osmilune::TranscriptionSegment> answer = {whisperSegment(1.0f, 2.5f, "<|startoftranscript|> Hello there.")};
+    std::function<void()> duringRange;
+};
+
+TEST_F(WhisperEngineTest, ATrackOfSilenceLoadsNoModelAndReportsNoProgress) {
+    int reports = 0;
+    const std::vector<float> samples(16000 * 5, 0.0f);
+    const auto segments = engine(std::vector<float>(20, 0.0f)).transcribe(samples, [&](double) { ++reports; });
+    EXPECT_TRUE(segments.empty());
+    EXPECT_EQ(record->loads, 0);
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(transcriptionLines().back(), "whisper: 0 speech ranges, 0s of 5s (VAD <private>)");
+}
+
+TEST_F(WhisperEngineTest, TranscribesEachRangeOnItsOwnTimedFromTheTrackStart) {
+    // Two stretches of speech far apart: two ranges.
+    std::vector<float> probabilities(60, 0.0f);
+    for (int i = 10; i < 14; ++i) probabilities[i] = 0.99f;
+    for (int i = 40; i < 52; ++i) probabilities[i] = 0.99f;
+    const std::vector<float> samples(probabilities.size() * 4096, 0.0f);
+    const auto ranges = SileroVAD::speechRanges(probabilities, static_cast<std::int64_t>(samples.size()), {});
+    ASSERT_EQ(ranges.size(), 2u);
+
+    std::vector<double> reports;
+    const auto segments = engine(probabilities).transcribe(samples, [&](double p) { reports.push_back(p); });
+    EXPECT_EQ(record->loads, 1);
+    ASSERT_EQ(record->audioSizes.size(), 2u);
+    EXPECT_EQ(record->audioSizes[0], static_cast<std::size_t>(ranges[0].end - ranges[0].start));
+    EXPECT_EQ(record->languages, (std::vector<std::string>{"en", "en"}));
+    EXPECT_EQ(record->detections, 0);
+
+    ASSERT_EQ(segments.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const double offset = static_cast<double>(ranges[i].start) / 16000;
+        EXPECT_DOUBLE_EQ(segments[i].start, offset + 1.0);
+        EXPECT_DOUBLE_EQ(segments[i].end, offset + 2.5);
+        EXPECT_EQ(segments[i].text, "Hello there.");
+        EXPECT_EQ(segments[i].language, "en");
+        EXPECT_FLOAT_EQ(*segments[i].confidence, 1.0f);
+    }
+    const double first = static_cast<double>(ranges[0].end - ranges[0].start);
+    const double total = first + static_cast<double>(ranges[1].end - ranges[1].start);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_DOUBLE_EQ(reports[0], first / total);
+    EXPECT_DOUBLE_EQ(reports[1], 1.0);
+    const auto lines = transcriptionLines();
+    EXPECT_EQ(lines.back(), "whisper range " + std::to_string(ranges[1].start / 16000) + "s+" +
+                                std::to_string((ranges[1].end - ranges[1].start) / 16000) +
+                                "s: language en, 1 results, 1 segments, 1 with text");
+}
+
+TEST_F(WhisperEngineTest, WithoutALanguageEachRangeIsDetected) {
+    std::vector<float> probabilities(20, 0.0f);
+    for (int i = 5; i < 10; ++i) probabilities[i] = 0.99f;
+    const auto segments =
+        engine(probabilities, std::nullopt).transcribe(std::vector<float>(20 * 4096, 0.0f), [](double) {});
+    EXPECT_EQ(record->detections, 1);
+    EXPECT_EQ(record->languages, std::vector<std::string>{"de"});
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].language, "de");
+}
+
+TEST_F(WhisperEngineTest, AStopBetweenRangesEndsBeforeTheNextRange) {
+    std::vector<float> probabilities(60, 0.0f);
+    for (int i = 10; i < 14; ++i) probabilities[i] = 0.99f;
+    for (int i = 40; i < 52; ++i) probabilities[i] = 0.99f;
+    std::stop_source source;
+    duringRange = [&] { source.request_stop(); };
+    EXPECT_THROW(engine(probabilities).transcribe(std::vector<float>(60 * 4096, 0.0f), [](double) {}, source.get_token()),
+                 postprocess::CancellationError);
+    EXPECT_EQ(record->audioSizes.size(), 1u);
+}
+
+struct ThresholdCase {
+    std::optional<double> stored;
+    float expected;
+};
+class WhisperVadThreshold : public testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(WhisperVadThreshold, UsesOnlyValuesBetweenZeroAndOne) {
+    platform::TemporaryFolder folder;
+    platform::Preferences preferences(folder.path() / "preferences.json");
+    if (GetParam().stored) preferences.set(WhisperEngine::vadThresholdKey, *GetParam().stored);
+    EXPECT_FLOAT_EQ(WhisperEngine::vadThreshold(preferences), GetParam().expected) << GetParam().stored.value_or(-99);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WhisperVadThreshold,
+                         testing::Values(ThresholdCase{std::nullopt, 0.85f}, ThresholdCase{0.0, 0.85f},
+                                         ThresholdCase{1.0, 0.85f}, ThresholdCase{1.5, 0.85f},
+                                         ThresholdCase{-0.2, 0.85f}, ThresholdCase{0.5, 0.5f},
+                                         ThresholdCase{std::nan(""), 0.85f}));
+
+struct CleanCase {
+    const char* text;
+    const char* cleaned;
+};
+class WhisperCleanedText : public testing::TestWithParam<CleanCase> {};
+
+TEST_P(WhisperCleanedText, RemovesSpecialTokensAndTrims) {
+    EXPECT_EQ(WhisperEngine::cleanedText(GetParam().text), GetParam().cleaned) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WhisperCleanedText,
+                         testing::Values(CleanCase{"<|startoftranscript|> Hi there.<|notimestamps|>", "Hi there."},
+                                         CleanCase{"<|en|><|0.00|>  \n", ""}, CleanCase{"  ", ""},
+                                         CleanCase{"a <| b |> c", "a  c"},
+                                         CleanCase{"x <|a|b|> y", "x <|a|b|> y"}, CleanCase{"<|", "<|"}));
+
+TEST(WhisperRawSegment, ConvertsWordsConfidenceAndTimes) {
+    const auto segment = WhisperEngine::rawSegment(
+        whisperSegment(1.0f, 2.0f, " Hi you", -0.69315f,
+                       std::vector<osmilune::WordTiming>{word("<|notimestamps|>", 0, 0), word(" Hi", 1.0f, 1.5f),
+                                                         word(" you", 1.5f, 2.0f)}),
+        "en", 3.0);
+    ASSERT_TRUE(segment);
+    EXPECT_NEAR(*segment->confidence, 0.5f, 1e-4);
+    EXPECT_EQ(segment->noSpeechProb, 0.1f);
+    EXPECT_EQ(segment->words, (std::vector<RawSegment::Word>{{" Hi", 4.0, 4.5}, {" you", 4.5, 5.0}}));
+
+    const auto onlyTokens = WhisperEngine::rawSegment(
+        whisperSegment(0, 1, "Hi", 0, std::vector<osmilune::WordTiming>{word("<|notimestamps|>", 0, 0)}), "en", 0);
+    ASSERT_TRUE(onlyTokens);
+    ASSERT_TRUE(onlyTokens->words);
+    EXPECT_TRUE(onlyTokens->words->empty());
+    EXPECT_FALSE(WhisperEngine::rawSegment(whisperSegment(0, 1, "Hi"), "en", 0)->words);
+    EXPECT_FALSE(WhisperEngine::rawSegment(whisperSegment(0, 1, "<|en|> "), "en", 0));
+}
+
+TEST(WhisperDecodingOptions, AskForWordTimingsWithTheGivenLanguage) {
+    const auto options = WhisperEngine::decodingOptions("de");
+    EXPECT_EQ(options.language, "de");
+    EXPECT_TRUE(options.wordTimestamps);
+    EXPECT_FALSE(options.detectLanguage);
+    EXPECT_TRUE(options.usePrefillPrompt);
+    EXPECT_EQ(options.sampleLength, 224);
+    EXPECT_EQ(options.chunkingStrategy, osmilune::ChunkingStrategy::vad);
+    EXPECT_EQ(options.task, osmilune::DecodingTask::transcribe);
+}
+
+}  // namespace
+}  // namespace quorvane::transcription

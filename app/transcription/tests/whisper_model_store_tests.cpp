@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/tests/transcription_log.hpp"
+#include "app/transcription/transcription_error.hpp"
+#include "app/transcription/whisper_model_store.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
+#include "test_support/hub/fake_model_hub.hpp"
+
+namespace quorvane::transcription {
+namespace {
+
+using testing_support::transcriptionLines;
+using Kind = WhisperModelStore::State::Kind;
+
+void ensureApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "whisper_model_store_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+// Runs the event loop until `done` holds; false after 20 s (a hang guard).
+bool pumpUntil(const std::function<bool()>& done) {
+    ensureApplication();
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 20000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+const std::string folderInRepo = std::string(WhisperModelStore::variant) + "/";
+
+class WhisperModelStoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ensureApplication();
+        services.preferences = std::make_shared<platform::Preferences>(folder.path() / "preferences.json");
+        services.buildKey = [] { return std::string("1000-1700000000"); };
+        services.download = WhisperModelStore::hubDownload(hub.endpoint());
+        // Stands in for the engine's load: saves the tokenizer as the real one does.
+        services.prepare = [this](const std::filesystem::path&, const std::filesystem::path& base) {
+            ++preparations;
+            if (saveTokenizer) {
+                platform::createPrivateDirectories(base / "models/openai/whisper-large-v3");
+                platform::writeFileAtomically(base / "models/openai/whisper-large-v3/tokenizer.json", "{}");
+            }
+        };
+    }
+
+    void serveModel(bool withConfig = true) {
+        for (const char* file : {"AudioEncoder.mlmodelc/coremldata.bin", "TextDecoder.mlmodelc/coremldata.bin",
+                                 "MelSpectrogram.mlmodelc/coremldata.bin"}) {
+            hub.addFile(WhisperModelStore::repository, folderInRepo + file, "weights");
+        }
+        if (withConfig) hub.addFile(WhisperModelStore::repository, folderInRepo + "config.json", "{}");
+    }
+
+    std::filesystem::path base() const { return folder.path() / "Models"; }
+
+    platform::TemporaryFolder folder;
+    test_support::FakeModelHub hub;
+    WhisperModelStore::Services services;
+    int preparations = 0;
+    bool saveTokenizer = true;
+};
+
+TEST_F(WhisperModelStoreTest, DownloadsFromTheHubThenPreparesAndReleasesWaiters) {
+    serveModel();
+    WhisperModelStore store(base(), services);
+    EXPECT_EQ(store.state().kind, Kind::notDownloaded);
+    int readyWaiters = 0;
+    store.download();
+    EXPECT_EQ(store.state().kind, Kind::downloading);
+    store.waitUntilReady([&](std::exception_ptr error) { readyWaiters += error ? 0 : 1; });
+    store.waitUntilReady([&](std::exception_ptr error) { readyWaiters += error ? 0 : 1; });
+    ASSERT_TRUE(pumpUntil([&] { return store.state().kind == Kind::ready || store.state().kind == Kind::failed; }));
+
+    EXPECT_EQ(store.state().kind, Kind::ready) << store.state().message;
+    EXPECT_TRUE(store.isDownloaded());
+    EXPECT_EQ(readyWaiters, 2);
+    EXPECT_EQ(preparations, 1);
+    EXPECT_EQ(services.preferences->string(WhisperModelStore::preparedForKey), "1000-1700000000");
+    const auto lines = transcriptionLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "whisper model: downloaded"), lines.end());
+    EXPECT_EQ(lines.back(), "whisper model: ready in 0s");
+
+    // A new store over the same files and build is ready at once.
+    WhisperModelStore again(base(), services);
+    EXPECT_EQ(again.state().kind, Kind::ready);
+}
+
+TEST_F(WhisperModelStoreTest, ADownloadWithoutConfigFailsAsIncomplete) {
+    serveModel(false);
+    WhisperModelStore store(base(), services);
+    std::optional<std::string> waiterError;
+    store.download();
+    store.waitUntilReady([&](std::exception_ptr error) {
+        try {
+            if (error) std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            waiterError = e.what();
+        }
+    });
+    ASSERT_TRUE(pumpUntil([&] { return store.state().kind == Kind::failed; }));
+    EXPECT_EQ(store.state().message, "Download failed: The download is incomplete.");
+    EXPECT_EQ(waiterError, "The Whisper model isn't ready.");
+    EXPECT_EQ(transcriptionLines().back(), "whisper model: download failed: The download is incomplete.");
+}
+
+TEST_F(WhisperModelStoreTest, CancellingADownloadRemovesTheModelsFolder) {
+    serveModel();
+    hub.updateFaults([](auto& faults) { faults.stallFiles = true; });
+    WhisperModelStore store(base(), services);
+    std::optional<std::string> waiterError;
+    store.download();
+    store.waitUntilReady([&](std::exception_ptr error) {
+        try {
+            if (error) std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            waiterError = e.what();
+        }
+    });
+    ASSERT_TRUE(pumpUntil([&] { return std::filesystem::exists(base() / "models"); }));
+    store.cancel();
+    hub.releaseStall();
+    ASSERT_TRUE(pumpUntil([&] { return store.state().kind == Kind::notDownloaded; }));
+    EXPECT_FALSE(std::filesystem::exists(base() / "models"));
+    EXPECT_EQ(waiterError, "The Whisper model isn't ready.");
+    EXPECT_EQ(transcriptionLines().back(), "whisper model: download cancelled");
+}
+
+TEST_F(WhisperModelStoreTest, APreparationWithoutTokenizerFailsAndKeepsThePreference) {
+    serveModel();
+    saveTokenizer = false;
+    services.preferences->set(WhisperModelStore::preparedForKey, "old-build");
+    WhisperModelStore store(base(), services);
+    store.download();
+    ASSERT_TRUE(pumpUntil([&] { return store.state().kind == Kind::failed; }));
+    EXPECT_EQ(store.state().message, "Couldn't prepare the model: The tokenizer wasn't saved.");
+    EXPECT_EQ(services.preferences->string(WhisperModelStore::preparedForKey), "old-build");
+
+    std::optional<std::string> waiterError;
+    store.waitUntilReady([&](std::exception_ptr error) {
+        try {
+            if (error) std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            waiterError = e.what();
+        }
+    });
+    EXPECT_EQ(waiterError, "Download the Whisper model in Settings first.");
+
+    // Another build's preference: the files are prepared again on first wait.
+    saveTokenizer = true;
+    WhisperModelStore next(base(), services);
+    EXPECT_EQ(next.state().kind, Kind::preparing);
+    bool ready = false;
+    next.waitUntilReady([&](std::exception_ptr error) { ready = !error; });
+    ASSERT_TRUE(pumpUntil([&] { return ready; }));
+    EXPECT_EQ(next.state().kind, Kind::ready);
+
+    next.remove();
+    EXPECT_EQ(next.state().kind, Kind::notDownloaded);
+    EXPECT_FALSE(std::filesystem::exists(base() / "models"));
+    EXPECT_FALSE(services.preferences->contains(WhisperModelStore::preparedForKey));
+}
+
+TEST_F(WhisperModelStoreTest, AJobThreadWaitsForThePreparationAndSeesTheStoresErrors) {
+    serveModel();
+    WhisperModelStore store(base(), services);
+    std::exception_ptr unready;
+    std::thread early([&] {
+        try {
+            store.waitUntilReadyFromWorker({});
+        } catch (...) {
+            unready = std::current_exception();
+        }
+    });
+    ASSERT_TRUE(pumpUntil([&] { return unready != nullptr; }));
+    early.join();
+    EXPECT_THROW(std::rethrow_exception(unready), TranscriptionError);
+
+    // Files present, prepared for another build: the wait starts the preparation.
+    store.download();
+    ASSERT_TRUE(pumpUntil([&] { return store.state().kind == Kind::ready; }));
+    services.buildKey = [] { return std::string("2000-1800000000"); };
+    WhisperModelStore next(base(), services);
+    ASSERT_EQ(next.state().kind, Kind::preparing);
+    std::atomic<bool> returned = false;
+    std::thread job([&] {
+        next.waitUntilReadyFromWorker({});
+        returned = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return returned.load(); }));
+    job.join();
+    EXPECT_EQ(next.state().kind, Kind::ready);
+
+    std::stop_source stopped;
+    stopped.request_stop();
+    services.preferences->remove(WhisperModelStore::preparedForKey);
+    WhisperModelStore waiting(base(), services);
+    EXPECT_THROW(waiting.waitUntilReadyFromWorker(stopped.get_token()), postprocess::CancellationError);
+}
+
+TEST(WhisperModelStoreBuildKey, IsSizeAndWholeSecondsOrUnknown) {
+    platform::TemporaryFolder folder;
+    const auto file = folder.path() / "app";
+    platform::writeFileAtomically(file, std::string(1000, 'x'));
+    std::filesystem::last_write_time(
+        file, std::filesystem::file_time_type::clock::from_sys(std::chrono::sys_time<std::chrono::milliseconds>(
+                  std::chrono::milliseconds(1'700'000'000'900))));
+    EXPECT_EQ(WhisperModelStore::binaryKey(file), "1000-1700000000");
+    EXPECT_EQ(WhisperModelStore::binaryKey(folder.path() / "missing"), "unknown");
+}
+
+}  // namespace
+}  // namespace quorvane::transcription

@@ -1,0 +1,169 @@
+#include "app/transcription/whisper_engine.hpp"
+
+#include <cmath>
+
+#include "app/diagnostics/app_log.hpp"
+#include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/silero_vad.hpp"
+#include "osmilune/core/constants.hpp"
+
+namespace quorvane::transcription {
+
+namespace {
+
+using diagnostics::privateValue;
+using diagnostics::publicValue;
+
+constexpr std::int64_t sampleRate = 16000;
+constexpr float defaultThreshold = 0.85f;
+
+const diagnostics::AppLog& log() {
+    static const diagnostics::AppLog value(diagnostics::logCategory::transcription);
+    return value;
+}
+
+void throwIfStopped(std::stop_token stop) {
+    if (stop.stop_requested()) throw postprocess::CancellationError();
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+WhisperEngine::WhisperEngine(std::filesystem::path modelFolder, std::filesystem::path downloadBase,
+                             std::optional<std::string> language, Loader load, SpeechProbabilities probabilities,
+                             std::shared_ptr<const platform::Preferences> preferences)
+    : modelFolder_(std::move(modelFolder)),
+      downloadBase_(std::move(downloadBase)),
+      language_(std::move(language)),
+      load_(std::move(load)),
+      probabilities_(std::move(probabilities)),
+      preferences_(std::move(preferences)) {}
+
+float WhisperEngine::vadThreshold(const platform::Preferences& preferences) {
+    const auto stored = static_cast<float>(preferences.number(vadThresholdKey).value_or(0));
+    // NaN fails both comparisons and so falls back too.
+    return stored > 0 && stored < 1 ? stored : defaultThreshold;
+}
+
+osmilune::DecodingOptions WhisperEngine::decodingOptions(const std::string& language) {
+    osmilune::DecodingOptions values;
+    values.verbose = false;
+    values.task = osmilune::DecodingTask::transcribe;
+    values.language = language;
+    values.temperature = 0.0f;
+    values.temperatureIncrementOnFallback = 0.2f;
+    values.temperatureFallbackCount = 5;
+    values.sampleLength = osmilune::Constants::maxTokenContext;
+    values.topK = 5;
+    values.usePrefillPrompt = true;
+    values.skipSpecialTokens = false;
+    values.withoutTimestamps = false;
+    values.wordTimestamps = true;
+    values.maxInitialTimestamp = std::nullopt;
+    values.maxWindowSeek = std::nullopt;
+    values.clipTimestamps = {};
+    values.windowClipTime = 1.0f;
+    values.promptTokens = std::nullopt;
+    values.prefixTokens = std::nullopt;
+    values.suppressBlank = false;
+    values.compressionRatioThreshold = 2.4f;
+    values.logProbThreshold = -1.0f;
+    values.firstTokenLogProbThreshold = -1.5f;
+    values.noSpeechThreshold = 0.6f;
+    values.chunkingStrategy = osmilune::ChunkingStrategy::vad;
+    // detectLanguage false; no suppressed tokens; the engine's default worker count.
+    return osmilune::DecodingOptions::make({.values = values, .detectLanguage = false});
+}
+
+std::string WhisperEngine::cleanedText(std::string_view text) {
+    std::string result;
+    for (std::size_t i = 0; i < text.size();) {
+        // "<|" + anything but "|" + "|>" is a special token.
+        if (text.compare(i, 2, "<|") == 0) {
+            const auto bar = text.find('|', i + 2);
+            if (bar != std::string_view::npos && bar + 1 < text.size() && text[bar + 1] == '>') {
+                i = bar + 2;
+                continue;
+            }
+        }
+        result += text[i++];
+    }
+    const auto first = std::find_if_not(result.begin(), result.end(), isSpace);
+    const auto last = std::find_if_not(result.rbegin(), result.rend(), isSpace).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+std::optional<RawSegment> WhisperEngine::rawSegment(const osmilune::TranscriptionSegment& segment,
+                                                    const std::string& language, double offset) {
+    auto text = cleanedText(segment.text);
+    if (text.empty()) return std::nullopt;
+    RawSegment result;
+    result.start = offset + segment.start;
+    result.end = offset + segment.end;
+    result.text = std::move(text);
+    result.confidence = std::exp(segment.avgLogprob);
+    result.language = language;
+    result.noSpeechProb = segment.noSpeechProb;
+    if (segment.words) {
+        result.words.emplace();
+        for (const auto& word : *segment.words) {
+            if (word.word.find("<|") != std::string::npos) continue;
+            result.words->push_back({word.word, offset + word.start, offset + word.end});
+        }
+    }
+    return result;
+}
+
+std::vector<RawSegment> WhisperEngine::transcribe(const std::vector<float>& samples,
+                                                  const std::function<void(double)>& progress, std::stop_token stop) {
+    SileroVAD::Options options;
+    options.threshold = vadThreshold(*preferences_);
+    options.minSpeech = 0.3;
+    options.minSilence = 0.75;
+    options.padding = 0.3;
+    options.mergeGap = 1.5;
+    const auto ranges = SileroVAD::speechRanges(probabilities_(samples, stop),
+                                                static_cast<std::int64_t>(samples.size()), options);
+    double speech = 0;
+    for (const auto& range : ranges) speech += static_cast<double>(range.end - range.start);
+    log().notice({"whisper: ", publicValue(static_cast<std::int64_t>(ranges.size())), " speech ranges, ",
+                  publicValue(static_cast<std::int64_t>(speech / sampleRate)), "s of ",
+                  publicValue(static_cast<std::int64_t>(samples.size()) / sampleRate), "s (VAD ",
+                  privateValue(options.threshold), ")"});
+    if (ranges.empty()) return {};
+
+    const auto engine = load_(modelFolder_, downloadBase_, false);
+    std::vector<RawSegment> segments;
+    double done = 0;
+    for (const auto& range : ranges) {
+        throwIfStopped(stop);
+        const std::vector<float> audio(samples.begin() + range.start, samples.begin() + range.end);
+        const auto language = language_ ? *language_ : engine->detectLanguage(audio);
+        const auto results = engine->transcribe(audio, decodingOptions(language), [&]() -> std::optional<bool> {
+            if (stop.stop_requested()) return false;
+            return std::nullopt;
+        });
+        const double offset = static_cast<double>(range.start) / sampleRate;
+        std::int64_t collected = 0;
+        std::vector<RawSegment> converted;
+        for (const auto& result : results) {
+            const auto resultLanguage = result->language();
+            for (const auto& segment : result->segments()) {
+                ++collected;
+                if (auto raw = rawSegment(segment, resultLanguage, offset)) converted.push_back(std::move(*raw));
+            }
+        }
+        log().notice({"whisper range ", publicValue(range.start / sampleRate), "s+",
+                      publicValue((range.end - range.start) / sampleRate), "s: language ", publicValue(language), ", ",
+                      publicValue(static_cast<std::int64_t>(results.size())), " results, ", publicValue(collected),
+                      " segments, ", publicValue(static_cast<std::int64_t>(converted.size())), " with text"});
+        segments.insert(segments.end(), converted.begin(), converted.end());
+        done += static_cast<double>(range.end - range.start);
+        progress(done / speech);
+    }
+    throwIfStopped(stop);
+    return segments;
+}
+
+}  // namespace quorvane::transcription

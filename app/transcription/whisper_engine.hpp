@@ -1,0 +1,78 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "app/transcription/transcription_engine.hpp"
+#include "osmilune/core/decoding_options.hpp"
+#include "osmilune/core/transcription_result.hpp"
+#include "platform/base/preferences.hpp"
+
+namespace quorvane::transcription {
+
+// The default engine: finds the speech in a track with the voice-activity
+// pass, then has the Whisper engine transcribe each speech range on its own,
+// timed from the start of the track. Silence never reaches Whisper. Keeps no
+// state between calls: each call loads its own model.
+class WhisperEngine : public TranscriptionEngine {
+public:
+    // What the adapter uses of a loaded Whisper engine.
+    class Runtime {
+    public:
+        virtual ~Runtime() = default;
+        // The language code of 16 kHz samples.
+        virtual std::string detectLanguage(const std::vector<float>& audio) = 0;
+        // `shouldContinue` answers false to stop decoding the current window.
+        virtual std::vector<std::shared_ptr<osmilune::TranscriptionResult>> transcribe(
+            const std::vector<float>& audio, const osmilune::DecodingOptions& options,
+            const std::function<std::optional<bool>()>& shouldContinue) = 0;
+    };
+
+    // Builds a ready engine from the model folder and the base folder the
+    // tokenizer lives under, prewarming when asked. Throws when it can't.
+    using Loader = std::function<std::unique_ptr<Runtime>(const std::filesystem::path& modelFolder,
+                                                          const std::filesystem::path& downloadBase, bool prewarm)>;
+    // One speech probability per voice-activity chunk of the samples.
+    using SpeechProbabilities = std::function<std::vector<float>(std::span<const float>, std::stop_token)>;
+
+    static constexpr const char* modelName = "large-v3-v20240930_turbo_632MB";
+    static constexpr const char* vadThresholdKey = "QVNVadThreshold";
+
+    WhisperEngine(std::filesystem::path modelFolder, std::filesystem::path downloadBase,
+                  std::optional<std::string> language, Loader load, SpeechProbabilities probabilities,
+                  std::shared_ptr<const platform::Preferences> preferences = platform::Preferences::standard());
+
+    std::string id() const override { return "osmilune:large-v3-v20240930_turbo_632MB"; }
+    std::vector<RawSegment> transcribe(const std::vector<float>& samples, const std::function<void(double)>& progress,
+                                       std::stop_token stop = {}) override;
+
+    // The stored threshold when it lies strictly between 0 and 1, else 0.85.
+    static float vadThreshold(const platform::Preferences& preferences);
+    // The decoding options of every speech range.
+    static osmilune::DecodingOptions decodingOptions(const std::string& language);
+    // Special tokens ("<|en|>") removed, white space trimmed.
+    static std::string cleanedText(std::string_view text);
+    // A Whisper segment on the track's timeline; none when it has no text.
+    static std::optional<RawSegment> rawSegment(const osmilune::TranscriptionSegment& segment,
+                                                const std::string& language, double offset);
+
+    const std::filesystem::path& modelFolder() const { return modelFolder_; }
+    const std::filesystem::path& downloadBase() const { return downloadBase_; }
+    const std::optional<std::string>& language() const { return language_; }
+
+private:
+    std::filesystem::path modelFolder_;
+    std::filesystem::path downloadBase_;
+    std::optional<std::string> language_;
+    Loader load_;
+    SpeechProbabilities probabilities_;
+    std::shared_ptr<const platform::Preferences> preferences_;
+};
+
+}  // namespace quorvane::transcription
