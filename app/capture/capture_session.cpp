@@ -1,7 +1,7 @@
 #include "app/capture/capture_session.hpp"
 
+#include "app/capture/capture_log.hpp"
 #include "app/capture/host_time.hpp"
-#include "app/diagnostics/app_log.hpp"
 
 #include <algorithm>
 
@@ -9,15 +9,6 @@ namespace quorvane::capture {
 
 using diagnostics::privateValue;
 using diagnostics::publicValue;
-
-namespace {
-
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::capture);
-    return value;
-}
-
-}  // namespace
 
 using Track = storage::RecordingMeta::Track;
 
@@ -37,9 +28,9 @@ CaptureSession::Started CaptureSession::start() {
     }
     const auto format = system_->format();
     const auto uid = system_->outputDeviceUID();
-    log().notice({"started: system ", privateValue(format.sampleRate), " Hz \u00D7 ", publicValue(format.channelsPerFrame),
-                  " ch, ", publicValue(format.bytesPerFrame), " B/frame, flags ", publicValue(format.formatFlags),
-                  ", output ", publicValue(uid)});
+    captureLog().notice({"started: system ", privateValue(format.sampleRate), " Hz \u00D7 ",
+                         publicValue(format.channelsPerFrame), " ch, ", publicValue(format.bytesPerFrame),
+                         " B/frame, flags ", publicValue(format.formatFlags), ", output ", publicValue(uid)});
 
     Started started;
     started.system.sampleRate = format.sampleRate;
@@ -62,13 +53,13 @@ CaptureSession::Finished CaptureSession::stop() {
     const auto mic = mic_->stats().snapshot();
     const auto& s = system;
     const auto& m = mic;
-    log().notice({"stopped: system callbacks ", publicValue(s.callbacks), " frames ", publicValue(s.frames), " written ",
-                  publicValue(s.writtenFrames), " failed writes ", publicValue(s.failedWrites), " (first ",
-                  publicValue(s.firstWriteError), ") peak ", privateValue(s.peak), " segments ",
-                  publicValue(finished.system.segments.size()), "; mic callbacks ", publicValue(m.callbacks), " frames ",
-                  publicValue(m.frames), " written ", publicValue(m.writtenFrames), " failed writes ",
-                  publicValue(m.failedWrites), " (first ", publicValue(m.firstWriteError), ") peak ",
-                  privateValue(m.peak), " segments ", publicValue(finished.mic.segments.size())});
+    captureLog().notice({"stopped: system callbacks ", publicValue(s.callbacks), " frames ", publicValue(s.frames),
+                         " written ", publicValue(s.writtenFrames), " failed writes ", publicValue(s.failedWrites),
+                         " (first ", publicValue(s.firstWriteError), ") peak ", privateValue(s.peak), " segments ",
+                         publicValue(finished.system.segments.size()), "; mic callbacks ", publicValue(m.callbacks),
+                         " frames ", publicValue(m.frames), " written ", publicValue(m.writtenFrames),
+                         " failed writes ", publicValue(m.failedWrites), " (first ", publicValue(m.firstWriteError),
+                         ") peak ", privateValue(m.peak), " segments ", publicValue(finished.mic.segments.size())});
     return finished;
 }
 

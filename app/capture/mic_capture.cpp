@@ -1,9 +1,9 @@
 #include "app/capture/mic_capture.hpp"
 
 #include "app/capture/capture_error.hpp"
+#include "app/capture/capture_log.hpp"
 #include "app/capture/core_audio_error.hpp"
 #include "app/capture/host_time.hpp"
-#include "app/diagnostics/app_log.hpp"
 #include "app/storage/segment_file_name.hpp"
 
 #include <algorithm>
@@ -13,14 +13,6 @@ namespace quorvane::capture {
 using diagnostics::privateValue;
 using diagnostics::publicValue;
 
-namespace {
-
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::capture);
-    return value;
-}
-
-}  // namespace
 namespace {
 
 constexpr uint32_t tapFrames = 4096;
@@ -49,16 +41,11 @@ std::optional<platform::audio::AudioFormat> MicCapture::format() {
 }
 
 void MicCapture::connectIfNeeded() {
-    if (connection_ && pa_context_get_state(connection_->context()) == PA_CONTEXT_READY) return;
-    connection_.reset();
-    auto connection = std::make_unique<PulseConnection>();
-    connection->connect();
-    connection->subscribe(
-        static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE),
+    capture::connectIfNeeded(
+        connection_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE),
         [this](pa_subscription_event_type_t type, uint32_t index) {
             queue_.async([this, type, index] { onServerEvent(type, index); });
         });
-    connection_ = std::move(connection);
 }
 
 void MicCapture::start(const std::filesystem::path& folder) {
@@ -69,7 +56,7 @@ void MicCapture::start(const std::filesystem::path& folder) {
         try {
             startSegment();
         } catch (const std::exception& first) {
-            log().error({"mic start failed, retrying once: ", publicValue(std::string(first.what()))});
+            captureLog().error({"mic start failed, retrying once: ", publicValue(std::string(first.what()))});
             closeSegment();
             clock_.sleep(0.5);
             try {
@@ -197,7 +184,7 @@ void MicCapture::onServerEvent(pa_subscription_event_type_t type, uint32_t index
 
 void MicCapture::triggerRestart(const std::string& reason) {
     ++generation_;
-    log().notice({"mic restart: ", publicValue(reason)});
+    captureLog().notice({"mic restart: ", publicValue(reason)});
     restart(1, generation_);
 }
 
@@ -209,11 +196,14 @@ void MicCapture::restart(int attempt, int generation) {
         startSegment();
         const auto& last = segmentList_.back();
         const double rate = last.writer->format().value_or(last.expectedFormat).sampleRate;
-        log().notice({"mic restarted: segment ", publicValue(segmentList_.size()), " at ", privateValue(rate), " Hz"});
+        captureLog().notice(
+            {"mic restarted: segment ", publicValue(segmentList_.size()), " at ", privateValue(rate), " Hz"});
     } catch (const std::exception& error) {
-        log().notice({"mic restart attempt ", publicValue(attempt), " failed: ", publicValue(std::string(error.what()))});
+        captureLog().notice(
+            {"mic restart attempt ", publicValue(attempt), " failed: ", publicValue(std::string(error.what()))});
         if (attempt > 29) {
-            log().error({"mic restart failed after ", publicValue(attempt), " attempts: ", publicValue(std::string(error.what()))});
+            captureLog().error({"mic restart failed after ", publicValue(attempt), " attempts: ",
+                                publicValue(std::string(error.what()))});
             return;
         }
         queue_.asyncAfter(1.0, [this, attempt, generation] { restart(attempt + 1, generation); });

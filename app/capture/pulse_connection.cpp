@@ -253,6 +253,16 @@ void PulseConnection::unsubscribe() {
     handler_ = nullptr;
 }
 
+void connectIfNeeded(std::unique_ptr<PulseConnection>& connection, pa_subscription_mask_t mask,
+                     PulseConnection::EventHandler handler) {
+    if (connection && pa_context_get_state(connection->context()) == PA_CONTEXT_READY) return;
+    connection.reset();
+    auto fresh = std::make_unique<PulseConnection>();
+    fresh->connect();
+    fresh->subscribe(mask, std::move(handler));
+    connection = std::move(fresh);
+}
+
 bool otherProcessIsRunningOutput(PulseConnection& connection) noexcept {
     try {
         const pid_t own = getpid();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -88,6 +89,12 @@ public:
 private:
     pa_threaded_mainloop* mainloop_;
 };
+
+// Keeps `connection` usable: a missing one, or one the server dropped (it
+// restarted), is replaced by a new connection that delivers the events of
+// `mask` to `handler`. Throws CoreAudioError when the server cannot be reached.
+void connectIfNeeded(std::unique_ptr<PulseConnection>& connection, pa_subscription_mask_t mask,
+                     PulseConnection::EventHandler handler);
 
 // Whether a program other than this one is playing sound: an uncorked playback
 // stream whose process id differs from ours (a stream without one counts as ours).

@@ -1,20 +1,11 @@
 #include "app/capture/segment_writer.hpp"
 
+#include "app/capture/capture_log.hpp"
 #include "app/capture/core_audio_error.hpp"
-#include "app/diagnostics/app_log.hpp"
 
 namespace quorvane::capture {
 
 using diagnostics::publicValue;
-
-namespace {
-
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::capture);
-    return value;
-}
-
-}  // namespace
 
 std::optional<int32_t> SegmentWriter::write(const float* interleaved, int64_t frames,
                                             platform::audio::AudioFormat format) noexcept {
@@ -30,7 +21,7 @@ std::optional<int32_t> SegmentWriter::write(const float* interleaved, int64_t fr
             state_.file = std::move(file);
             state_.format = format;
         } catch (const CoreAudioError& error) {
-            log().error({"mic segment file failed: ", publicValue(std::string(error.what()))});
+            captureLog().error({"mic segment file failed: ", publicValue(std::string(error.what()))});
             state_.done = true;
             return error.status() != 0 ? error.status() : -1;
         } catch (...) {

@@ -1,8 +1,8 @@
 #include "app/capture/system_audio_capture.hpp"
 
+#include "app/capture/capture_log.hpp"
 #include "app/capture/core_audio_error.hpp"
 #include "app/capture/host_time.hpp"
-#include "app/diagnostics/app_log.hpp"
 #include "app/storage/segment_file_name.hpp"
 
 #include <pulse/error.h>
@@ -10,15 +10,6 @@
 namespace quorvane::capture {
 
 using diagnostics::publicValue;
-
-namespace {
-
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::capture);
-    return value;
-}
-
-}  // namespace
 
 SystemAudioCapture::SystemAudioCapture(Clock& clock)
     : clock_(clock), queue_("app.quorvane.capture.system.control", clock) {}
@@ -54,16 +45,11 @@ int SystemAudioCapture::silentRebuilds() {
 }
 
 void SystemAudioCapture::connectIfNeeded() {
-    if (connection_ && pa_context_get_state(connection_->context()) == PA_CONTEXT_READY) return;
-    connection_.reset();  // a dead connection (server restarted) is replaced
-    auto connection = std::make_unique<PulseConnection>();
-    connection->connect();
-    connection->subscribe(
-        static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK),
+    capture::connectIfNeeded(
+        connection_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK),
         [this](pa_subscription_event_type_t type, uint32_t index) {
             queue_.async([this, type, index] { onServerEvent(type, index); });
         });
-    connection_ = std::move(connection);
 }
 
 void SystemAudioCapture::start(const std::filesystem::path& folder) {
@@ -248,7 +234,7 @@ void SystemAudioCapture::onServerEvent(pa_subscription_event_type_t type, uint32
 
 void SystemAudioCapture::triggerRebuild(const std::string& reason) {
     ++generation_;
-    log().notice({"system tap rebuild: ", publicValue(reason)});
+    captureLog().notice({"system tap rebuild: ", publicValue(reason)});
     rebuild(1, generation_);
 }
 
@@ -257,13 +243,14 @@ void SystemAudioCapture::rebuild(int attempt, int generation) {
     teardown();
     try {
         startSegment();
-        log().notice({"system tap rebuilt: segment ", publicValue(segmentList_.size()), ", output ",
-                      publicValue(segmentList_.back().outputDeviceUID)});
+        captureLog().notice({"system tap rebuilt: segment ", publicValue(segmentList_.size()), ", output ",
+                             publicValue(segmentList_.back().outputDeviceUID)});
     } catch (const std::exception& error) {
-        log().notice({"system tap rebuild attempt ", publicValue(attempt), " failed: ", publicValue(std::string(error.what()))});
+        captureLog().notice({"system tap rebuild attempt ", publicValue(attempt), " failed: ",
+                             publicValue(std::string(error.what()))});
         if (attempt > 29) {
-            log().error({"system tap rebuild failed after ", publicValue(attempt), " attempts: ",
-                          publicValue(std::string(error.what()))});
+            captureLog().error({"system tap rebuild failed after ", publicValue(attempt), " attempts: ",
+                                publicValue(std::string(error.what()))});
             return;
         }
         queue_.asyncAfter(1.0, [this, attempt, generation] { rebuild(attempt + 1, generation); });

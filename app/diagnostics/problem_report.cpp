@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <set>
 
+#include "platform/base/file_descriptor.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/unicode/text_search.hpp"
 
@@ -19,27 +20,14 @@ namespace {
 
 constexpr std::string_view reportPrefix = "Quorvane-Report-";
 
-std::error_code lastError() { return {errno, std::generic_category()}; }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using platform::FileDescriptor;
+using platform::lastError;
 
 // Copies a file's bytes into a new private file; never follows a link at either end.
 void copyPrivately(const std::filesystem::path& source, const std::filesystem::path& target) {
-    Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (in.get() < 0) throw platform::FileError("copy", source, lastError());
-    Descriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (out.get() < 0) throw platform::FileError("copy", target, lastError());
     char buffer[65536];
     for (;;) {
@@ -47,11 +35,8 @@ void copyPrivately(const std::filesystem::path& source, const std::filesystem::p
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) throw platform::FileError("copy", source, lastError());
         if (count == 0) return;
-        for (ssize_t done = 0; done < count;) {
-            const ssize_t written = ::write(out.get(), buffer + done, static_cast<std::size_t>(count - done));
-            if (written < 0 && errno == EINTR) continue;
-            if (written < 0) throw platform::FileError("copy", target, lastError());
-            done += written;
+        if (!platform::writeAll(out.get(), {buffer, static_cast<std::size_t>(count)})) {
+            throw platform::FileError("copy", target, lastError());
         }
     }
 }

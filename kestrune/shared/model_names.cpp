@@ -5,21 +5,6 @@
 #include "kestrune/shared/sortformer_config.hpp"
 
 namespace kestrune::ModelNames {
-namespace {
-
-NameSet names(std::initializer_list<std::string_view> list) {
-    NameSet set;
-    for (auto name : list) set.emplace(name);
-    return set;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-}  // namespace
 
 namespace ASR {
 const NameSet& requiredModels() {
@@ -68,8 +53,8 @@ std::string offlineEncoderFile(UnifiedEncoderPrecision precision) {
 }
 NameSet requiredModels(const std::optional<std::string>& variant) {
     auto set = names({decoderFile, jointDecisionFile, vocab, metadata});
-    if (variant && startsWith(*variant, "offline")) {
-        set.insert(offlineEncoderFile(endsWith(*variant, "fp16") ? UnifiedEncoderPrecision::fp16
+    if (variant && variant->starts_with("offline")) {
+        set.insert(offlineEncoderFile(variant->ends_with("fp16") ? UnifiedEncoderPrecision::fp16
                                                                   : UnifiedEncoderPrecision::int8));
     }
     return set;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kestrune/shared/model_options.hpp"
+#include "kestrune/shared/name_set.hpp"
 #include "kestrune/shared/repo.hpp"
 
 namespace kestrune {
@@ -19,8 +20,6 @@ namespace kestrune {
 struct SortformerConfig;
 
 namespace ModelNames {
-
-using NameSet = std::set<std::string>;
 
 // The required set of a repository; a variant text picks a precision, bucket or bundle where the
 // repository has several. Returns a fresh value that callers may extend.

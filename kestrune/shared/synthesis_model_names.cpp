@@ -5,22 +5,6 @@
 #include <cstdlib>
 
 namespace kestrune::ModelNames {
-namespace {
-
-NameSet names(std::initializer_list<std::string_view> list) {
-    NameSet set;
-    for (auto name : list) set.emplace(name);
-    return set;
-}
-
-NameSet unite(NameSet set, std::initializer_list<std::string_view> more) {
-    for (auto name : more) set.emplace(name);
-    return set;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-}  // namespace
 
 namespace G2P {
 const NameSet& requiredModels() {
@@ -122,9 +106,9 @@ const NameSet& requiredFiles() {
 NameSet requiredFiles(const std::optional<std::string>& veVariant) {
     NameSet set = sharedModelFiles();
     set.insert(companionFiles().begin(), companionFiles().end());
-    if (veVariant && startsWith(*veVariant, "dyn-")) {
+    if (veVariant && veVariant->starts_with("dyn-")) {
         set.insert(vectorEstimatorFileFor(veVariant->substr(4), std::nullopt));
-    } else if (veVariant && startsWith(*veVariant, "ane-")) {
+    } else if (veVariant && veVariant->starts_with("ane-")) {
         for (int bucket : aneBuckets) set.insert(vectorEstimatorFileFor(veVariant->substr(4), bucket));
     } else {
         set.emplace(vectorEstimatorFile);

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "kestrune/shared/model_options.hpp"
+#include "kestrune/shared/name_set.hpp"
 
 namespace kestrune::ModelNames {
-
-using NameSet = std::set<std::string>;
 
 namespace G2P {
 inline constexpr std::string_view encoder = "G2PEncoder", decoder = "G2PDecoder", vocabulary = "g2p_vocab";

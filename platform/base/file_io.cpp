@@ -7,42 +7,10 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/base/file_descriptor.hpp"
+
 namespace platform {
 namespace {
-
-std::error_code lastError() { return {errno, std::generic_category()}; }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now, reporting the error close() may carry for buffered writes.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 void syncFolder(const std::filesystem::path& folder) {
     // Makes the rename durable; some file systems refuse fsync on a folder, which is harmless.
@@ -61,7 +29,7 @@ FileError::FileError(std::string_view operation, const std::filesystem::path& pa
       path_(path) {}
 
 std::string readFile(const std::filesystem::path& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) throw FileError("read", path, lastError());
     std::string content;
     char buffer[65536];
@@ -83,7 +51,7 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
 
-    Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));
+    FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC));
     if (fd.get() < 0) throw FileError("write", path, lastError());
     const std::filesystem::path temporary(name.data());
     const auto fail = [&](std::error_code code) {

@@ -33,6 +33,21 @@ std::optional<std::int64_t> exactInteger(double value) {
     return static_cast<std::int64_t>(value);
 }
 
+// A JSON number: an integer where it is a whole one within the signed 64-bit range, a float otherwise.
+Config fromNumber(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        const auto unsignedValue = value.get<std::uint64_t>();
+        if (unsignedValue <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return Config(static_cast<std::int64_t>(unsignedValue));
+        }
+        return Config(static_cast<float>(unsignedValue));
+    }
+    if (value.is_number_integer()) return Config(value.get<std::int64_t>());
+    const double real = value.get<double>();
+    if (const auto whole = exactInteger(real)) return Config(*whole);
+    return Config(static_cast<float>(real));
+}
+
 std::string floatText(float value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
@@ -103,19 +118,9 @@ Config Config::convertToBinaryDistinctKeys(const nlohmann::json& value) {
     case nlohmann::json::value_t::string:
         return Config(BinaryDistinctString(value.get_ref<const std::string&>()));
     case nlohmann::json::value_t::number_integer:
-        return Config(value.get<std::int64_t>());
-    case nlohmann::json::value_t::number_unsigned: {
-        const auto unsignedValue = value.get<std::uint64_t>();
-        if (unsignedValue <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            return Config(static_cast<std::int64_t>(unsignedValue));
-        }
-        return Config(static_cast<float>(unsignedValue));
-    }
-    case nlohmann::json::value_t::number_float: {
-        const double number = value.get<double>();
-        if (const auto whole = exactInteger(number)) return Config(*whole);
-        return Config(static_cast<float>(number));
-    }
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float:
+        return fromNumber(value);
     case nlohmann::json::value_t::boolean:
         // The platform reader hands JSON booleans over as the numbers 1 and 0.
         return Config(static_cast<std::int64_t>(value.get<bool>() ? 1 : 0));
@@ -129,19 +134,9 @@ Config Config::decode(const nlohmann::json& value) {
     case nlohmann::json::value_t::null:
         return Config();
     case nlohmann::json::value_t::number_integer:
-        return Config(value.get<std::int64_t>());
-    case nlohmann::json::value_t::number_unsigned: {
-        const auto unsignedValue = value.get<std::uint64_t>();
-        if (unsignedValue <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            return Config(static_cast<std::int64_t>(unsignedValue));
-        }
-        return Config(static_cast<float>(unsignedValue));
-    }
-    case nlohmann::json::value_t::number_float: {
-        const double number = value.get<double>();
-        if (const auto whole = exactInteger(number)) return Config(*whole);
-        return Config(static_cast<float>(number));
-    }
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float:
+        return fromNumber(value);
     case nlohmann::json::value_t::boolean:
         return Config(value.get<bool>());
     case nlohmann::json::value_t::string:

@@ -6,23 +6,13 @@
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "tarvenic/tokenizers/character_classes.hpp"
 
 namespace tarvenic::tokenizers {
 
 namespace unicode = platform::unicode;
 
 namespace {
-
-char32_t firstCodePoint(std::string_view character) {
-    std::size_t position = 0;
-    return unicode::decodeNext(character, position);
-}
-
-// Space separators and the tab; line breaks are not separators here.
-bool isSeparator(std::string_view character) {
-    const char32_t c = firstCodePoint(character);
-    return c == U'\t' || unicode::generalCategory(c) == unicode::GeneralCategory::Zs;
-}
 
 bool isPunctuation(std::string_view character) {
     const char32_t c = firstCodePoint(character);

@@ -3,6 +3,7 @@
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "tarvenic/tokenizers/character_classes.hpp"
 #include "tarvenic/tokenizers/tokenizer_error.hpp"
 
 namespace tarvenic::tokenizers {
@@ -12,6 +13,20 @@ namespace unicode = platform::unicode;
 bool isChineseCharacter(char32_t c) {
     return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x20000 && c <= 0x2A6DF) ||
            (c >= 0x2A700 && c <= 0x2CEAF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x2F800 && c <= 0x2FA1F);
+}
+
+std::string spacingChineseCharacters(std::string_view text) {
+    std::string spaced;
+    for (const auto character : unicode::graphemes(text)) {
+        if (isChineseCharacter(firstCodePoint(character))) {
+            spaced += ' ';
+            spaced.append(character);
+            spaced += ' ';
+        } else {
+            spaced.append(character);
+        }
+    }
+    return spaced;
 }
 
 BertTokenizer::BertTokenizer(const hub::Config& tokenizerConfig, const hub::Config& tokenizerData,
@@ -56,21 +71,7 @@ BertTokenizer::BertTokenizer(const hub::Config& tokenizerConfig, const hub::Conf
 }
 
 std::vector<std::string> BertTokenizer::tokenize(std::string_view text) const {
-    std::string spaced;
-    if (tokenizeChineseChars_) {
-        for (const auto character : unicode::graphemes(text)) {
-            std::size_t position = 0;
-            if (isChineseCharacter(unicode::decodeNext(character, position))) {
-                spaced += ' ';
-                spaced.append(character);
-                spaced += ' ';
-            } else {
-                spaced.append(character);
-            }
-        }
-    } else {
-        spaced = std::string(text);
-    }
+    const std::string spaced = tokenizeChineseChars_ ? spacingChineseCharacters(text) : std::string(text);
     std::vector<std::string> tokens;
     for (const auto& word : basicTokenizer_->tokenize(spaced)) {
         for (auto& piece : wordpieceTokenizer_->tokenize(word)) tokens.push_back(std::move(piece));

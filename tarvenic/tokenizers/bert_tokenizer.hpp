@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "tarvenic/config/config.hpp"
@@ -33,5 +35,8 @@ private:
 
 // CJK Unified Ideographs and their extensions and compatibility blocks.
 bool isChineseCharacter(char32_t codePoint);
+
+// The text with a space either side of each Chinese character, so that each becomes a word of its own.
+std::string spacingChineseCharacters(std::string_view text);
 
 }  // namespace tarvenic::tokenizers

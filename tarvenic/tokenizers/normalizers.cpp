@@ -4,21 +4,13 @@
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "tarvenic/tokenizers/bert_tokenizer.hpp"
+#include "tarvenic/tokenizers/character_classes.hpp"
 #include "tarvenic/tokenizers/string_split.hpp"
 #include "tarvenic/tokenizers/tokenizer_error.hpp"
 
 namespace tarvenic::tokenizers {
 
 namespace unicode = platform::unicode;
-
-namespace {
-
-char32_t firstCodePoint(std::string_view character) {
-    std::size_t position = 0;
-    return unicode::decodeNext(character, position);
-}
-
-}  // namespace
 
 NormalizerSequence::NormalizerSequence(const hub::Config& config) {
     const auto sections = config["normalizers"].array();
@@ -67,19 +59,7 @@ std::string BertNormalizer::normalize(std::string_view input) const {
         }
         text = std::move(cleaned);
     }
-    if (shouldHandleChineseChars_) {
-        std::string spaced;
-        for (const auto character : unicode::graphemes(text)) {
-            if (isChineseCharacter(firstCodePoint(character))) {
-                spaced += ' ';
-                spaced.append(character);
-                spaced += ' ';
-            } else {
-                spaced.append(character);
-            }
-        }
-        text = std::move(spaced);
-    }
+    if (shouldHandleChineseChars_) text = spacingChineseCharacters(text);
     if (shouldStripAccents_) {
         const std::string decomposed = unicode::normalize(text, unicode::NormalizationForm::nfd);
         std::string kept;

@@ -3,6 +3,7 @@
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "tarvenic/tokenizers/character_classes.hpp"
 #include "tarvenic/tokenizers/tokenizer_error.hpp"
 
 namespace tarvenic::tokenizers {
@@ -15,11 +16,6 @@ SpecialToken requiredSpecialToken(const hub::Config& config, const char* key) {
     const auto token = config[key].token();
     if (!token) throw TokenizerConfigurationError(std::string("Missing `") + key + "` processor configuration");
     return SpecialToken{token->first, token->second};
-}
-
-char32_t firstCodePoint(std::string_view character) {
-    std::size_t position = 0;
-    return unicode::decodeNext(character, position);
 }
 
 void append(std::vector<std::string>& to, const std::vector<std::string>& tokens) {
@@ -92,12 +88,8 @@ std::string RobertaProcessing::trim(const std::string& token) const {
         if (leading > 1) first = leading - 1;
         if (trailing > 1) last = characters.size() - (trailing - 1);
     } else {
-        const auto isBlank = [&](std::size_t i) {
-            const char32_t c = firstCodePoint(characters[i]);
-            return c == U'\t' || unicode::generalCategory(c) == unicode::GeneralCategory::Zs;
-        };
-        while (first < last && isBlank(first)) ++first;
-        while (last > first && isBlank(last - 1)) --last;
+        while (first < last && isSeparator(characters[first])) ++first;
+        while (last > first && isSeparator(characters[last - 1])) --last;
     }
     std::string kept;
     for (std::size_t i = first; i < last; ++i) kept.append(characters[i]);

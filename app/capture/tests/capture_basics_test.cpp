@@ -4,6 +4,7 @@
 #include "app/capture/host_time.hpp"
 #include "app/capture/serial_queue.hpp"
 #include "app/capture/track_stats.hpp"
+#include "platform/base/temporary_folder.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -106,9 +107,8 @@ TEST(SerialQueue, RunsTimersInDeadlineOrderOnAManualClock) {
 }
 
 TEST(AsyncSegmentFile, WritesSixteenBitCafReadableBack) {
-    char pattern[] = "/tmp/quorvane-caf-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path folder = pattern;
+    const platform::TemporaryFolder scratch("quorvane-caf-");
+    const std::filesystem::path folder = scratch.path();
     const auto path = folder / "mic.caf";
     {
         AsyncSegmentFile file(path, 44100, 2, 1.0);
@@ -140,7 +140,6 @@ TEST(AsyncSegmentFile, WritesSixteenBitCafReadableBack) {
     EXPECT_EQ(first[0], 16384);
     EXPECT_EQ(first[1], -32768);
     sf_close(in);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(AsyncSegmentFile, CreateFailureNamesTheCall) {

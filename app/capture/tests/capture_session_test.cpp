@@ -2,6 +2,7 @@
 #include "app/capture/capture_session.hpp"
 #include "app/capture/core_audio_error.hpp"
 #include "app/capture/tests/log_recorder.hpp"
+#include "platform/base/temporary_folder.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
 #include <chrono>
@@ -17,15 +18,10 @@ using test_support::pulse::ToneOptions;
 
 class CaptureSessionTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quorvane-session-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     PulseDaemon pulse{{{{"qv_out", 48000, 2}}, {{"qv_mic", 44100, 2, SourceSpec::Kind::fed}}}};
-    std::filesystem::path folder;
+    platform::TemporaryFolder scratch{"quorvane-session-"};
+    const std::filesystem::path folder = scratch.path();
     LogRecorder log;
 };
 

@@ -1,5 +1,6 @@
 #include "app/capture/capture_session.hpp"
 #include "app/capture/host_time.hpp"
+#include "platform/base/temporary_folder.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -35,15 +36,10 @@ Record silentRecord(const std::string& file, double rate = 48000) {
 
 class CaptureSessionTrack : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quorvane-track-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
     void touch(const std::string& name) { std::ofstream(folder / name) << "x"; }
 
-    std::filesystem::path folder;
+    platform::TemporaryFolder scratch{"quorvane-track-"};
+    const std::filesystem::path folder = scratch.path();
 };
 
 TEST_F(CaptureSessionTrack, NoSegmentsNameTheFirstFileWithAnEmptyList) {

@@ -11,7 +11,7 @@ namespace quorvane::capture {
 
 // The capture log lines ("notice: ..." / "error: ...") logged while it is alive.
 // The test program sends the application log to a recording log before any test
-// runs (log_recorder.cpp), because each source file keeps its log from first use.
+// runs (log_recorder.cpp), because the capture log is kept from its first use.
 class LogRecorder {
 public:
     LogRecorder();

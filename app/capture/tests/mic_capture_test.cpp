@@ -2,6 +2,7 @@
 #include "app/capture/host_time.hpp"
 #include "app/capture/mic_capture.hpp"
 #include "app/capture/tests/log_recorder.hpp"
+#include "platform/base/temporary_folder.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
 #include <gtest/gtest.h>
@@ -16,16 +17,11 @@ using test_support::pulse::ToneOptions;
 
 class MicCaptureTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quorvane-mic-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     PulseDaemon pulse{{{{"qv_out", 48000, 2}},
                        {{"qv_mic", 44100, 2, SourceSpec::Kind::fed}, {"qv_headset", 16000, 1, SourceSpec::Kind::fed}}}};
-    std::filesystem::path folder;
+    platform::TemporaryFolder scratch{"quorvane-mic-"};
+    const std::filesystem::path folder = scratch.path();
     LogRecorder log;
 };
 

@@ -1,6 +1,7 @@
 #include "app/capture/core_audio_error.hpp"
 #include "app/capture/system_audio_capture.hpp"
 #include "app/capture/tests/log_recorder.hpp"
+#include "platform/base/temporary_folder.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
 #include <cmath>
@@ -39,15 +40,10 @@ CafFile readCaf(const std::filesystem::path& path) {
 
 class SystemAudioCaptureTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quorvane-capture-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     PulseDaemon pulse{{{{"qv_out", 48000, 2}, {"qv_alt", 44100, 2}}}};
-    std::filesystem::path folder;
+    platform::TemporaryFolder scratch{"quorvane-capture-"};
+    const std::filesystem::path folder = scratch.path();
     LogRecorder log;
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "kestrune/shared/tests/recording_system_log.hpp"
+#include "platform/base/temporary_folder.hpp"
 
 namespace kestrune {
 namespace {
@@ -14,18 +15,16 @@ namespace {
 class SystemInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kestrune-host-XXXXXX";
-        folder = mkdtemp(pattern);
         sources.osRelease = folder / "os-release";
         sources.cpuInfo = folder / "cpuinfo";
         sources.productName = folder / "product_name";
         sources.memInfo = folder / "meminfo";
         sources.processStatus = folder / "status";
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
     void write(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
 
-    std::filesystem::path folder;
+    platform::TemporaryFolder scratch{"kestrune-host-"};
+    const std::filesystem::path folder = scratch.path();
     SystemInfo::Sources sources;
 };
 

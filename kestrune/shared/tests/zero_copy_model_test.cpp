@@ -7,6 +7,7 @@
 #include "kestrune/shared/ane_memory_optimizer.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/zero_copy_feature_provider.hpp"
+#include "platform/base/temporary_folder.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace kestrune {
@@ -17,12 +18,6 @@ using platform::ml::MultiArrayDataType;
 
 class ZeroCopyModels : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kestrune-models-XXXXXX";
-        folder = mkdtemp(pattern);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     // y = x * factor, for a [2, 5] float input.
     std::shared_ptr<platform::ml::Model> scaleModel(const std::string& name, const std::string& input,
                                                     const std::string& output, double factor) {
@@ -36,7 +31,8 @@ protected:
             path, MLModelConfigurationUtils::defaultConfiguration(platform::ml::ComputeUnits::cpuOnly));
     }
 
-    std::filesystem::path folder;
+    platform::TemporaryFolder scratch{"kestrune-models-"};
+    const std::filesystem::path folder = scratch.path();
 };
 
 TEST_F(ZeroCopyModels, PooledPaddedInputRunsAndChainsIntoTheNextModel) {
