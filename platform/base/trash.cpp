@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/base/file_descriptor.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/xdg_folders.hpp"
 
@@ -17,8 +18,6 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::error_code lastError() { return {errno, std::generic_category()}; }
 
 // Path= of a trash info file: a URL path, every byte but the unreserved ones and '/' escaped.
 std::string escapedPath(const std::string& path) {
@@ -95,9 +94,9 @@ fs::path moveInto(const TrashPlace& trash, const fs::path& item) {
             if (errno == EEXIST && attempt < 10000) continue;
             throw FileError("write", info, lastError());
         }
-        const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+        FileDescriptor infoFile(fd);
+        const bool written = writeAll(fd, content) && infoFile.close();
         const std::error_code writeError = written ? std::error_code() : lastError();
-        ::close(fd);
         if (!written) {
             ::unlink(info.c_str());
             throw FileError("write", info, writeError);
