@@ -1,5 +1,7 @@
 #include "app/library/library_log.hpp"
 
+#include "platform/base/error_description.hpp"
+
 namespace quorvane::library {
 
 const diagnostics::AppLog& libraryLog() {
@@ -7,14 +9,6 @@ const diagnostics::AppLog& libraryLog() {
     return value;
 }
 
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& caught) {
-        return caught.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
+std::string describe(const std::exception_ptr& error) { return platform::describe(error); }
 
 }  // namespace quorvane::library

@@ -1,10 +1,18 @@
 // Processing after a recording, launch recovery and raw-file retention.
+#include <algorithm>
 #include <filesystem>
+#include <set>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/library/compressed_audio_check.hpp"
 #include "app/library/library.hpp"
 #include "app/library/library_log.hpp"
+#include "app/storage/transcript.hpp"
 #include "platform/base/preferences.hpp"
 
 namespace quorvane::library {
@@ -34,6 +42,90 @@ Document readDocument(const fs::path& folder) {
 }
 
 constexpr const char* compressedFiles[] = {"system.m4a", "mic.m4a", "mix.m4a"};
+
+// The id a transcript file name carries: only the exact form our writer
+// gives ("transcript-<UPPER-CASE ID>.json"), so the reference finds the file.
+std::optional<platform::Uuid> transcriptID(const std::string& name) {
+    constexpr std::string_view prefix = "transcript-";
+    constexpr std::string_view suffix = ".json";
+    if (name.size() != prefix.size() + 36 + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    auto id = platform::Uuid::parse(std::string_view(name).substr(prefix.size(), 36));
+    if (!id || storage::Transcript::fileName(*id) != name) return std::nullopt;
+    return id;
+}
+
+// Transcript files of `folder` that no reference in its meta.json names, in
+// name order; none when the folder cannot be listed.
+std::vector<std::pair<std::string, platform::Uuid>> unnamedTranscriptFiles(const fs::path& folder,
+                                                                           const RecordingMeta& meta) {
+    std::set<platform::Uuid> named;
+    if (meta.transcripts) {
+        for (const auto& reference : *meta.transcripts) named.insert(reference.id);
+    }
+    std::vector<std::pair<std::string, platform::Uuid>> files;
+    try {
+        for (const auto& file : fs::directory_iterator(folder)) {
+            std::string name = file.path().filename().string();
+            auto id = transcriptID(name);
+            if (id && !named.contains(*id) && file.is_regular_file()) files.emplace_back(std::move(name), *id);
+        }
+    } catch (const fs::filesystem_error&) {
+        return {};
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A finished transcription whose meta.json could not be updated leaves its
+// transcript file without a reference: add the reference the run would have
+// written. A missing, broken or newer meta.json is left alone. Returns whether
+// meta.json was rewritten.
+bool reattachTranscripts(const fs::path& folder) {
+    auto document = readDocument(folder);
+    if (!document.meta) return false;
+    RecordingMeta meta = std::move(*document.meta);
+    const std::string folderName = folder.filename().string();
+
+    std::vector<storage::Transcript> orphans;
+    for (const auto& [name, id] : unnamedTranscriptFiles(folder, meta)) {
+        try {
+            auto transcript = storage::Transcript::read(folder, id);
+            if (transcript.id != id) throw std::runtime_error("its id differs from its file name");
+            orphans.push_back(std::move(transcript));
+        } catch (const std::exception& error) {
+            libraryLog().error(
+                {"couldn't re-attach ", publicValue(name), " to ", publicValue(folderName), ": ", publicValue(error)});
+        }
+    }
+    if (orphans.empty()) return false;
+
+    // References stand in the order the runs ended; creation time is the best trace of it.
+    std::stable_sort(orphans.begin(), orphans.end(),
+                     [](const auto& left, const auto& right) { return left.createdAt < right.createdAt; });
+    if (!meta.transcripts) meta.transcripts.emplace();
+    for (const auto& transcript : orphans) {
+        RecordingMeta::TranscriptRef reference;
+        reference.id = transcript.id;
+        reference.engine = transcript.engine;
+        reference.createdAt = transcript.createdAt;
+        reference.status = RecordingMeta::TranscriptRef::Status::done;
+        reference.locale = transcript.locale;
+        meta.transcripts->push_back(std::move(reference));
+    }
+    try {
+        meta.write(folder);
+    } catch (const std::exception& error) {
+        libraryLog().error({"couldn't write meta.json for ", publicValue(folderName), ": ", publicValue(error)});
+        return false;
+    }
+    for (const auto& transcript : orphans) {
+        libraryLog().notice({"re-attached ", publicValue(storage::Transcript::fileName(transcript.id)), " to ",
+                             publicValue(folderName)});
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -108,6 +200,12 @@ void Library::finishProcessing(const RecordingMeta& written, const fs::path& fol
 }
 
 void Library::recoverOnLaunch(std::function<void()> finished) {
+    // At launch no transcription runs, so a transcript file without a
+    // reference is one whose run could not record it.
+    bool reattached = false;
+    for (const auto& entry : entries_) reattached = reattachTranscripts(entry.folder) || reattached;
+    if (reattached) reload();
+
     auto folders = std::make_shared<std::vector<fs::path>>();
     for (const auto& entry : entries_) {
         const auto status = entry.meta.status;

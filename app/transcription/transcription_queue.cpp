@@ -1,5 +1,7 @@
 #include "app/transcription/transcription_queue.hpp"
 
+#include "platform/base/error_description.hpp"
+
 #include <QMetaObject>
 #include <QPointer>
 
@@ -43,13 +45,7 @@ std::string folderName(const std::filesystem::path& folder) {
 }
 
 std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return "The operation couldn't be completed.";
-    }
+    return platform::describe(error, "The operation couldn't be completed.");
 }
 
 bool isCancellation(const std::exception_ptr& error) {

@@ -1,5 +1,7 @@
 #include "app/transcription/whisper_model_store.hpp"
 
+#include "platform/base/error_description.hpp"
+
 #include <QMetaObject>
 
 #include <chrono>
@@ -30,13 +32,7 @@ constexpr const char* modelFiles[] = {"AudioEncoder.mlmodelc", "TextDecoder.mlmo
                                       "config.json"};
 
 std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return "The operation couldn't be completed.";
-    }
+    return platform::describe(error, "The operation couldn't be completed.");
 }
 
 bool isCancellation(const std::exception_ptr& error) {

@@ -1,5 +1,7 @@
 #include "kestrune/shared/retry_policy.hpp"
 
+#include "platform/base/error_description.hpp"
+
 #include <condition_variable>
 #include <limits>
 #include <mutex>
@@ -16,15 +18,7 @@ double backoff(int attempt, double minBackoff) { return minBackoff * std::pow(2.
 
 double cappedHint(double hint) { return hint > RetryPolicy::maximumServerHint ? RetryPolicy::maximumServerHint : hint; }
 
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
+using platform::describe;
 
 }  // namespace
 

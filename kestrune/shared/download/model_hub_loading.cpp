@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/base/error_description.hpp"
 #include "kestrune/shared/download/model_cache.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
@@ -12,15 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
+using platform::describe;
 
 std::vector<std::string> allOf(const ModelHub::Names& names) { return {names.begin(), names.end()}; }
 
