@@ -259,10 +259,13 @@ TEST_F(TranscriptionQueueTest, ASystemEngineJobWritesTheTranscriptAndRecordsItAs
 TEST_F(TranscriptionQueueTest, AWhisperJobWithoutAModelRecordsTheStoresMessageAndWritesNoTranscript) {
     const auto entry = recording("no-model");
     auto queue = makeQueue();
+    // The files still count as downloaded when the job is enqueued, but the model
+    // is gone by the time the job waits for it. Set before enqueueing: the worker
+    // may reach the wait at once.
+    modelError = "Download the Whisper model in Settings first.";
     queue->enqueue(entry, EngineKind::whisper);
     ASSERT_EQ(queue->jobs().size(), 1u);
     EXPECT_EQ(queue->jobs().front().language, "en");
-    modelError = "Download the Whisper model in Settings first.";  // removed after enqueueing
     ASSERT_TRUE(runToEnd(*queue));
 
     const auto meta = RecordingStore::readMeta(entry.folder);
