@@ -475,7 +475,9 @@ private:
                 if (key == "path" && value.strings.size() == 1) {
                     ref.path = value.strings[0];
                     havePath = true;
-                } else if (key == "offset" && value.numbers.size() == 1 && value.numbers[0] >= 0) {
+                } else if (key == "offset" && value.numbers.size() == 1 && value.numbers[0] >= 0 &&
+                           value.numbers[0] < 0x1p64 && value.numbers[0] == std::floor(value.numbers[0])) {
+                    // Any other number (huge, fractional, NaN) has no byte offset to convert to.
                     ref.offset = uint64_t(value.numbers[0]);
                     haveOffset = true;
                 } else {

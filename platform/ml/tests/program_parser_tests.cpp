@@ -122,7 +122,11 @@ TEST_P(MalformedText, IsRefusedWithLineAndReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, MalformedText,
-    ::testing::Values(BadText{"", "expected 'program'"}, BadText{"program(1.0) {", "end of text"},
+    ::testing::Values(BadText{"", "expected 'program'"},
+                      // An offset beyond 64 bits has no byte position.
+                      BadText{"program(1.0)\n{\n func f<ios16>() {\n tensor<fp32, [1]> w = const()[val = tensor<fp32, [1]>(BLOBFILE(path = "
+                              "tensor<string, []>(\"@model_path/weights/weight.bin\"), offset = tensor<uint64, []>(648889000000000000000000000000000000000000)))];\n } -> ();\n}",
+                              "malformed BLOBFILE argument 'offset'"}, BadText{"program(1.0) {", "end of text"},
                       BadText{"program(1.0)\n{\n func f<ios16>(tensor<fp33, [1]> x) {} -> (x);\n}", "unknown element type 'fp33'"},
                       BadText{"program(1.0)\n{\n func f<ios16>() {\n tensor<fp32, [2]> c = const()[val = tensor<fp32, [2]>([1])];\n } -> ();\n}",
                               "holds 1 values"},
