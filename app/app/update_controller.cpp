@@ -2,19 +2,57 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <atomic>
+#include <cctype>
 
 #include "app/app/update_feed.hpp"
 #include "app/app/update_signature.hpp"
+#include "app/diagnostics/app_log.hpp"
 #include "platform/base/file_io.hpp"
 
 namespace quorvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+using diagnostics::publicValue;
+
+const diagnostics::AppLog& log() {
+    static const diagnostics::AppLog value(diagnostics::logCategory::updates);
+    return value;
+}
+
+const char* const improperlySigned = "The update is improperly signed and could not be validated.";
+
+// The package as the feed announced it: its length (when given) and its signature.
+bool verifies(const fs::path& package, const UpdateItem& item, const std::string& publicKey) {
+    std::error_code error;
+    const auto size = fs::file_size(package, error);
+    if (error || (item.length != 0 && size != item.length)) return false;
+    return verifyUpdateSignature(package, item.signature, publicKey);
+}
+
+void removeQuietly(const fs::path& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+}
+
+}  // namespace
+
+// The latest progress of a download; the worker posts at most one update at a
+// time to the main thread, so a fast transfer cannot flood the event loop.
+struct UpdateController::Progress {
+    std::atomic<std::uint64_t> received{0};
+    std::atomic<std::uint64_t> expectedLength{0};
+    std::atomic<bool> posted{false};
+};
 
 UpdateController::UpdateController(Configuration configuration, UpdaterDelegate& delegate)
-    : configuration_(std::move(configuration)), delegate_(delegate) {
+    : configuration_(std::move(configuration)), delegate_(delegate), driver_(configuration_.userDriver.get()) {
     schedule();
 }
 
 UpdateController::~UpdateController() {
+    stop_.request_stop();
     alive_.reset();
     if (worker_.joinable()) worker_.join();
 }
@@ -58,13 +96,35 @@ void UpdateController::setCanCheck(bool value) {
     if (canCheckObserver_) canCheckObserver_();
 }
 
+std::function<void()> UpdateController::once(std::function<void()> handle) {
+    const auto step = ++step_;
+    return [this, alive = std::weak_ptr<Alive>(alive_), step, handle = std::move(handle)] {
+        if (alive.expired() || step != step_) return;
+        ++step_;
+        handle();
+    };
+}
+
+template <typename Choice>
+std::function<void(Choice)> UpdateController::once(std::function<void(Choice)> handle) {
+    const auto step = ++step_;
+    return [this, alive = std::weak_ptr<Alive>(alive_), step, handle = std::move(handle)](Choice choice) {
+        if (alive.expired() || step != step_) return;
+        ++step_;
+        handle(choice);
+    };
+}
+
 void UpdateController::checkForUpdates() {
     if (!canCheck_) return;
     if (reminder_) {
         const UpdateItem item = *std::exchange(reminder_, std::nullopt);
         delegate_.didReceiveAttention(item);
         setCanCheck(false);
-        downloadAndInstall(item);
+        kind_ = Kind::user;
+        engaged_ = true;
+        stop_ = std::stop_source();
+        offer(item);
         return;
     }
     startSession(Kind::user);
@@ -75,42 +135,59 @@ void UpdateController::checkInBackground() {
     startSession(Kind::scheduled);
 }
 
+void UpdateController::onMainThread(std::weak_ptr<Alive> alive, std::function<void()> work) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [work = std::move(work), alive = std::move(alive)] {
+            if (!alive.expired()) work();
+        },
+        Qt::QueuedConnection);
+}
+
 void UpdateController::inBackground(std::function<std::function<void()>()> work) {
     if (worker_.joinable()) worker_.join();
-    std::weak_ptr<Alive> alive = alive_;
-    worker_ = std::thread([work = std::move(work), alive] {
-        auto then = work();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [then = std::move(then), alive] {
-                if (!alive.expired()) then();
-            },
-            Qt::QueuedConnection);
-    });
+    worker_ = std::thread([work = std::move(work), alive = std::weak_ptr<Alive>(alive_)] { onMainThread(alive, work()); });
 }
 
 void UpdateController::startSession(Kind kind) {
+    kind_ = kind;
+    engaged_ = kind == Kind::user;
+    stop_ = std::stop_source();
     setCanCheck(false);
+    if (engaged_ && driver_ != nullptr) {
+        windowShown_ = true;
+        driver_->showCheckingForUpdates(once([this] { cancel(); }));
+    }
     const std::string url = configuration_.feedURL;
     const std::string build = configuration_.currentBuild;
     const UpdateTransfer transfer = configuration_.transfer;
-    inBackground([this, kind, url, build, transfer]() -> std::function<void()> {
+    const std::stop_source stop = stop_;
+    inBackground([this, url, build, transfer, stop]() -> std::function<void()> {
         try {
             if (url.empty()) throw UpdateError("No update feed is set for this build.");
-            auto item = UpdateFeed::newest(UpdateFeed::parse(transfer.fetch(url)), build);
-            return [this, kind, item] { found(kind, item); };
+            auto item = UpdateFeed::newest(UpdateFeed::parse(transfer.fetch(url, 4 << 20, stop.get_token())), build);
+            return [this, item, stop] { stop.stop_requested() ? finishSession() : found(item); };
         } catch (const UpdateError& error) {
-            return [this, error] { fail(error); };
+            return [this, error, stop] { stop.stop_requested() ? finishSession() : fail(error); };
         }
     });
 }
 
-void UpdateController::found(Kind kind, std::optional<UpdateItem> item) {
+void UpdateController::found(std::optional<UpdateItem> item) {
+    if (item && kind_ == Kind::scheduled && configuration_.defaults &&
+        configuration_.defaults->string(skippedVersionKey) == item->version) {
+        item.reset();
+    }
     if (!item) {
+        if (engaged_ && driver_ != nullptr) {
+            windowShown_ = true;
+            driver_->showUpToDate(configuration_.currentVersion, once([this] { finishSession(); }));
+            return;
+        }
         finishSession();
         return;
     }
-    if (kind == Kind::scheduled) {
+    if (kind_ == Kind::scheduled) {
         const bool show = delegate_.shouldHandleShowingScheduledUpdate(*item, configuration_.immediateFocus());
         delegate_.willHandleShowingUpdate(show, *item);
         if (!show) {
@@ -119,53 +196,165 @@ void UpdateController::found(Kind kind, std::optional<UpdateItem> item) {
             setCanCheck(true);
             return;
         }
-        if (!automaticallyDownloads()) {
-            finishSession();
+        if (automaticallyDownloads()) {
+            obtain(*item);  // silently; the user sees it once it is ready
             return;
         }
     }
-    downloadAndInstall(*item);
+    offer(*item);
 }
 
-void UpdateController::downloadAndInstall(const UpdateItem& item) {
+void UpdateController::offer(const UpdateItem& item) {
+    if (driver_ == nullptr) {
+        // Nobody to ask: what the user asked for is fetched and verified, nothing more.
+        if (kind_ == Kind::user) {
+            obtain(item);
+        } else {
+            finishSession();
+        }
+        return;
+    }
+    windowShown_ = true;
+    driver_->showUpdateFound(item, configuration_.currentVersion, kind_ == Kind::user,
+                             once<UpdateFoundChoice>([this, item](UpdateFoundChoice choice) {
+                                 switch (choice) {
+                                 case UpdateFoundChoice::install:
+                                     engaged_ = true;
+                                     obtain(item);
+                                     return;
+                                 case UpdateFoundChoice::skipThisVersion:
+                                     if (configuration_.defaults) configuration_.defaults->set(skippedVersionKey, item.version);
+                                     finishSession();
+                                     return;
+                                 case UpdateFoundChoice::remindLater:
+                                     finishSession();
+                                     return;
+                                 }
+                             }));
+}
+
+std::filesystem::path UpdateController::packageFile(const UpdateItem& item) const {
+    // The version comes from the feed: only a plain file name may come of it.
+    std::string name = item.version;
+    for (char& c : name) {
+        const bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+        if (!plain) c = '_';
+    }
+    return configuration_.downloadFolder / ("update-" + name + ".package");
+}
+
+// Reuses a package kept from an earlier session when it still verifies;
+// otherwise downloads it. Either way it is verified before anything else.
+void UpdateController::obtain(const UpdateItem& item) {
     const auto folder = configuration_.downloadFolder;
+    const auto package = packageFile(item);
     const std::string key = configuration_.publicKey;
     const UpdateTransfer transfer = configuration_.transfer;
-    inBackground([this, item, folder, key, transfer]() -> std::function<void()> {
-        const auto package = folder / ("update-" + item.version + ".package");
+    const std::stop_source stop = stop_;
+    auto progress = std::make_shared<Progress>();
+    const bool visible = engaged_ && driver_ != nullptr;
+    const std::weak_ptr<Alive> alive = alive_;
+    inBackground([this, item, folder, package, key, transfer, stop, progress, visible, alive]() -> std::function<void()> {
         try {
             platform::createPrivateDirectories(folder);
-            transfer.download(item.url, package);
-            const bool lengthMatches = item.length == 0 || std::filesystem::file_size(package) == item.length;
-            if (!lengthMatches || !verifyUpdateSignature(package, item.signature, key)) {
-                std::error_code ignored;
-                std::filesystem::remove(package, ignored);
-                throw UpdateError("The update is improperly signed and could not be validated.");
+            if (verifies(package, item, key)) return [this, item, package] { verified(item, package); };
+            removeQuietly(package);
+            UpdateTransfer::Progress report;
+            if (visible) {
+                onMainThread(alive, [this, item, stop] {
+                    if (!stop.stop_requested()) downloadStarted(item);
+                });
+                report = [this, item, stop, progress, alive](std::uint64_t received, std::uint64_t expectedLength) {
+                    progress->received = received;
+                    progress->expectedLength = expectedLength != 0 ? expectedLength : item.length;
+                    if (progress->posted.exchange(true)) return;
+                    onMainThread(alive, [this, stop, progress] {
+                        progress->posted = false;
+                        if (!stop.stop_requested()) driver_->showDownloadProgress(progress->received, progress->expectedLength);
+                    });
+                };
             }
-            return [this, item, package] { readyToInstall(item, package); };
+            transfer.download(item.url, package, stop.get_token(), report);
+            if (!verifies(package, item, key)) {
+                removeQuietly(package);
+                throw UpdateError(improperlySigned);
+            }
+            return [this, item, package, stop] {
+                if (!stop.stop_requested()) {
+                    verified(item, package);
+                    return;
+                }
+                removeQuietly(package);
+                finishSession();
+            };
         } catch (const platform::FileError& error) {
-            return [this, error = UpdateError(error.what())] { fail(error); };
+            return [this, error = UpdateError(error.what()), stop] { stop.stop_requested() ? finishSession() : fail(error); };
         } catch (const UpdateError& error) {
-            return [this, error] { fail(error); };
+            return [this, error, stop] { stop.stop_requested() ? finishSession() : fail(error); };
         }
     });
 }
 
-void UpdateController::readyToInstall(const UpdateItem& item, const std::filesystem::path& package) {
-    auto install = [install = configuration_.install, package, item] {
+void UpdateController::downloadStarted(const UpdateItem& item) {
+    windowShown_ = true;
+    driver_->showDownloadStarted(item, once([this] { cancel(); }));
+}
+
+void UpdateController::verified(const UpdateItem& item, const std::filesystem::path& package) {
+    if (driver_ == nullptr) {
+        log().notice({"updates: ", publicValue(item.displayVersion),
+                      " is downloaded and verified; installing it needs the update window"});
+        finishSession();
+        return;
+    }
+    windowShown_ = true;
+    driver_->showReadyToInstall(
+        item, once<ReadyToInstallChoice>([this, item, package](ReadyToInstallChoice choice) {
+            if (choice == ReadyToInstallChoice::installAndRelaunch) {
+                install(item, package);
+            } else {
+                finishSession();  // the package stays for the next time
+            }
+        }));
+}
+
+void UpdateController::install(const UpdateItem& item, const std::filesystem::path& package) {
+    // May run long after this session (a postponed relaunch), even after this
+    // controller is gone: it holds what it needs, and checks the package once more.
+    auto install = [install = configuration_.install, key = configuration_.publicKey, package, item] {
+        if (!verifies(package, item, key)) {
+            log().notice({"updates: ", publicValue(item.displayVersion), " not installed: ", improperlySigned});
+            return;
+        }
         if (install) install(package, item);
     };
     if (!delegate_.shouldPostponeRelaunch(item, install)) install();
     finishSession();
 }
 
+void UpdateController::cancel() {
+    // The session ends when the worker returns, which the stop request hurries.
+    stop_.request_stop();
+    if (windowShown_) driver_->dismiss();
+    windowShown_ = false;
+}
+
 void UpdateController::fail(const UpdateError& error) {
     delegate_.didAbortWithError(error);
+    if (engaged_ && driver_ != nullptr) {
+        windowShown_ = true;
+        driver_->showError(error, once([this] { finishSession(); }));
+        return;
+    }
     finishSession();
 }
 
 void UpdateController::finishSession() {
     reminder_.reset();
+    ++step_;  // no reply of this session counts any more
+    if (windowShown_) driver_->dismiss();
+    windowShown_ = false;
+    engaged_ = false;
     delegate_.willFinishUpdateSession();
     setCanCheck(true);
 }

@@ -15,11 +15,27 @@ struct Sink {
     std::string* text = nullptr;
     std::size_t limit = 0;
     int fd = -1;
+    std::stop_token stop;
+    const UpdateTransfer::Progress* progress = nullptr;
+    curl_off_t reported = -1;
 };
+
+// Called by curl while the transfer runs, also when no data comes (about once
+// a second), so a stop request ends a stalled transfer too.
+int onProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+    auto* sink = static_cast<Sink*>(user);
+    if (sink->stop.stop_requested()) return 1;  // aborts the transfer
+    if (sink->progress != nullptr && *sink->progress && received != sink->reported) {
+        sink->reported = received;
+        (*sink->progress)(static_cast<std::uint64_t>(received), static_cast<std::uint64_t>(total));
+    }
+    return 0;
+}
 
 std::size_t receive(char* data, std::size_t size, std::size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
     const std::size_t bytes = size * count;
+    if (sink->stop.stop_requested()) return 0;  // aborts the transfer
     if (sink->text != nullptr) {
         if (sink->text->size() + bytes > sink->limit) return 0;  // aborts the transfer
         sink->text->append(data, bytes);
@@ -53,8 +69,12 @@ void perform(const std::string& url, const std::string& certificateAuthorities, 
     curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &sink);
     if (!certificateAuthorities.empty()) curl_easy_setopt(curl.get(), CURLOPT_CAINFO, certificateAuthorities.c_str());
     const CURLcode code = curl_easy_perform(curl.get());
+    if (code != CURLE_OK && sink.stop.stop_requested()) throw UpdateError("couldn't download " + url + ": stopped");
     if (code != CURLE_OK) {
         throw UpdateError("couldn't download " + url + ": " + (message[0] != '\0' ? message : curl_easy_strerror(code)));
     }
@@ -62,17 +82,18 @@ void perform(const std::string& url, const std::string& certificateAuthorities, 
 
 }  // namespace
 
-std::string UpdateTransfer::fetch(const std::string& url, std::size_t limit) const {
+std::string UpdateTransfer::fetch(const std::string& url, std::size_t limit, std::stop_token stop) const {
     std::string text;
-    Sink sink{&text, limit, -1};
+    Sink sink{&text, limit, -1, std::move(stop)};
     perform(url, certificateAuthorities, sink);
     return text;
 }
 
-void UpdateTransfer::download(const std::string& url, const std::filesystem::path& file) const {
+void UpdateTransfer::download(const std::string& url, const std::filesystem::path& file, std::stop_token stop,
+                              const Progress& progress) const {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) throw UpdateError("couldn't download " + url + ": couldn't create " + file.string());
-    Sink sink{nullptr, 0, fd};
+    Sink sink{nullptr, 0, fd, std::move(stop), &progress};
     try {
         perform(url, certificateAuthorities, sink);
     } catch (...) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <stop_token>
 #include <string>
 
 namespace quorvane::app {
@@ -11,10 +14,17 @@ namespace quorvane::app {
 struct UpdateTransfer {
     std::string certificateAuthorities;
 
-    // The whole answer, at most `limit` bytes. Throws UpdateError.
-    std::string fetch(const std::string& url, std::size_t limit = 4 << 20) const;
-    // Writes the answer to `file` (0600). Throws UpdateError; no file is left then.
-    void download(const std::string& url, const std::filesystem::path& file) const;
+    // Bytes received so far and the announced length (0 when unknown).
+    using Progress = std::function<void(std::uint64_t received, std::uint64_t expectedLength)>;
+
+    // The whole answer, at most `limit` bytes. Throws UpdateError, also when
+    // `stop` is requested before the answer is complete.
+    std::string fetch(const std::string& url, std::size_t limit = 4 << 20, std::stop_token stop = {}) const;
+    // Writes the answer to `file` (0600), telling `progress` (on this thread)
+    // as bytes arrive. Throws UpdateError, also when `stop` is requested before
+    // the end; no file is left then.
+    void download(const std::string& url, const std::filesystem::path& file, std::stop_token stop = {},
+                  const Progress& progress = {}) const;
 };
 
 }  // namespace quorvane::app

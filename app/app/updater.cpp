@@ -42,6 +42,11 @@ void installAndRelaunch(const std::filesystem::path& package, const UpdateItem& 
     QCoreApplication::quit();
 }
 
+Updater::Environment::UserDriverFactory& userDriverFactory() {
+    static Updater::Environment::UserDriverFactory value;
+    return value;
+}
+
 }  // namespace
 
 struct Updater::Waiter {
@@ -57,11 +62,15 @@ Updater::Environment Updater::Environment::standard() {
     environment.controller.feedURL = QUORVANE_UPDATE_FEED_URL;
     environment.controller.publicKey = environment.publicKey.value_or("");
     environment.controller.currentBuild = diagnostics::BundleInfo::main().build.value_or("0");
+    environment.controller.currentVersion = currentVersion();
     environment.controller.downloadFolder = platform::xdg::cacheHome() / "Quorvane" / "Updates";
     environment.controller.defaults = platform::Preferences::standard();
     environment.controller.install = installAndRelaunch;
+    if (userDriverFactory()) environment.controller.userDriver = userDriverFactory()();
     return environment;
 }
+
+void Updater::Environment::setUserDriverFactory(UserDriverFactory factory) { userDriverFactory() = std::move(factory); }
 
 Updater::Updater(bool start, std::function<bool()> isBusy, Environment environment) : isBusy_(std::move(isBusy)) {
     if (!start) return;

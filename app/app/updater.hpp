@@ -26,12 +26,18 @@ public:
     // What this build brings: its key and feed (from the build settings), and
     // the machinery's configuration.
     struct Environment {
+        using UserDriverFactory = std::function<std::shared_ptr<UpdateUserDriver>()>;
+
         std::optional<std::string> publicKey;
         UpdateController::Configuration controller;
 
         // The build's key and feed, the user's preferences and cache folder,
-        // and installation through the desktop's package installer.
+        // installation through the desktop's package installer, and the
+        // update windows of the registered factory (none without one).
         static Environment standard();
+        // The program with windows registers its update windows here before
+        // the updater is made; a headless program registers none.
+        static void setUserDriverFactory(UserDriverFactory factory);
     };
 
     // `start` false (a test host): no machinery at all. `isBusy` must read

@@ -176,6 +176,31 @@ TEST_F(UpdaterTest, AScheduledUpdateIsShownOnlyInFrontAndIdleOtherwiseItBecomesA
     EXPECT_EQ(updater.availableVersion(), std::nullopt);
 }
 
+// Stands for the windows the program registers; shows nothing.
+class SilentUser : public UpdateUserDriver {
+public:
+    void showCheckingForUpdates(std::function<void()>) override {}
+    void showUpdateFound(const UpdateItem&, const std::string&, bool, std::function<void(UpdateFoundChoice)>) override {}
+    void showUpToDate(const std::string&, std::function<void()>) override {}
+    void showDownloadStarted(const UpdateItem&, std::function<void()>) override {}
+    void showDownloadProgress(std::uint64_t, std::uint64_t) override {}
+    void showReadyToInstall(const UpdateItem&, std::function<void(ReadyToInstallChoice)>) override {}
+    void showError(const UpdateError&, std::function<void()>) override {}
+    void dismiss() override {}
+};
+
+TEST_F(UpdaterTest, TheStandardEnvironmentHasTheWindowsOnlyWhenTheProgramRegisteredThem) {
+    platform::Preferences::setStandard(std::make_shared<platform::Preferences>(folder.path() / "standard.json"));
+    EXPECT_EQ(Updater::Environment::standard().controller.userDriver, nullptr);
+    const auto windows = std::make_shared<SilentUser>();
+    Updater::Environment::setUserDriverFactory([windows] { return windows; });
+    const auto environment = Updater::Environment::standard();
+    Updater::Environment::setUserDriverFactory(nullptr);
+    platform::Preferences::setStandard(nullptr);
+    EXPECT_EQ(environment.controller.userDriver, windows);
+    EXPECT_EQ(environment.controller.currentVersion, Updater::currentVersion());
+}
+
 TEST(UpdaterVersion, ShowsAQuestionMarkForEachMissingFact) {
     const std::pair<diagnostics::BundleInfo, const char*> cases[] = {
         {{"1.4", "212"}, "1.4 (212)"}, {{std::nullopt, std::nullopt}, "? (?)"}, {{"1.4", std::nullopt}, "1.4 (?)"}};
