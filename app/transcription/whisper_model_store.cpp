@@ -13,8 +13,8 @@
 #include "app/diagnostics/app_log.hpp"
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/transcription_error.hpp"
+#include "osmilune/core/osmilune.hpp"
 #include "platform/base/file_io.hpp"
-#include "tarvenic/hub/hub_api.hpp"
 
 namespace quorvane::transcription {
 
@@ -51,9 +51,10 @@ std::function<void(const std::filesystem::path&, const std::function<void(double
 WhisperModelStore::hubDownload(std::string endpoint) {
     return [endpoint](const std::filesystem::path& base, const std::function<void(double)>& progress,
                       std::stop_token stop) {
-        const tarvenic::hub::HubApi hub(base, std::nullopt, endpoint, false, false);
-        hub.snapshot({repository}, "main", {std::string("*") + variant + "/*"},
-                     [&](const tarvenic::hub::Progress& report) { progress(report.fractionCompleted()); }, stop);
+        // The returned folder is not needed: the store relies on the layout under `base`.
+        osmilune::Osmilune::download(
+            variant, base, false, repository, std::nullopt, endpoint,
+            [&progress](const tarvenic::hub::Progress& report) { progress(report.fractionCompleted()); }, stop);
     };
 }
 

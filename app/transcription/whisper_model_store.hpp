@@ -51,8 +51,8 @@ public:
         std::function<std::string()> buildKey = [] { return binaryKey("/proc/self/exe"); };
     };
 
-    // The download from the model hub at `endpoint`: the variant's folder of
-    // the repository, at revision "main".
+    // The Whisper engine's download from the model hub at `endpoint`: the one
+    // folder of the repository that the variant names, at revision "main".
     static std::function<void(const std::filesystem::path&, const std::function<void(double)>&, std::stop_token)>
     hubDownload(std::string endpoint);
 

@@ -13,6 +13,7 @@
 #include "app/transcription/whisper_model_store.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
 
 namespace quorvane::transcription {
@@ -70,6 +71,8 @@ protected:
 
     std::filesystem::path base() const { return folder.path() / "Models"; }
 
+    // A loopback-only machine would otherwise send the hub client offline.
+    tarvenic::hub::testing_support::ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
     platform::TemporaryFolder folder;
     test_support::FakeModelHub hub;
     WhisperModelStore::Services services;
@@ -118,6 +121,62 @@ TEST_F(WhisperModelStoreTest, ADownloadWithoutConfigFailsAsIncomplete) {
     EXPECT_EQ(store.state().message, "Download failed: The download is incomplete.");
     EXPECT_EQ(waiterError, "The Whisper model isn't ready.");
     EXPECT_EQ(transcriptionLines().back(), "whisper model: download failed: The download is incomplete.");
+}
+
+// A repository whose folders leave the engine no single choice fails the download
+// with the engine's message; the waiters learn the model isn't ready.
+TEST_F(WhisperModelStoreTest, ARepositoryWithoutTheVariantFolderFailsWithTheEnginesMessage) {
+    hub.addFile(WhisperModelStore::repository, "config.json", "{}");
+    hub.addFile(WhisperModelStore::repository, "openai_whisper-base/config.json", "{}");
+    WhisperModelStore store(base(), services);
+    std::optional<std::string> waiterError;
+    store.download();
+    store.waitUntilReady([&](std::exception_ptr error) {
+        try {
+            if (error) std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            waiterError = e.what();
+        }
+    });
+    ASSERT_TRUE(pumpUntil([&] { return store.state().kind == Kind::failed; }));
+    const std::string unavailable = std::string("No models found matching \"*openai*") + WhisperModelStore::variant +
+                                    "/*\" in Repo(id: vantrelhq/osmilune-coreml, type: models)";
+    EXPECT_EQ(store.state().message, "Download failed: " + unavailable);
+    EXPECT_EQ(waiterError, "The Whisper model isn't ready.");
+    EXPECT_EQ(transcriptionLines().back(), "whisper model: download failed: " + unavailable);
+    EXPECT_EQ(preparations, 0);
+}
+
+// Two folders end in the variant's name; the engine narrows to the one with "openai"
+// before the name, which is not the store's model folder, so nothing of it is fetched
+// and the download counts as incomplete.
+TEST_F(WhisperModelStoreTest, TheEnginesNarrowedChoiceIsWhatGetsFetched) {
+    serveModel();
+    const std::string mirror = std::string("openai_mirror_") + WhisperModelStore::variant;
+    hub.addFile(WhisperModelStore::repository, mirror + "/config.json", "{}");
+    WhisperModelStore store(base(), services);
+    store.download();
+    ASSERT_TRUE(pumpUntil([&] { return store.state().kind == Kind::failed; }));
+    EXPECT_EQ(store.state().message, "Download failed: The download is incomplete.");
+    EXPECT_TRUE(std::filesystem::exists(base() / "models" / WhisperModelStore::repository / mirror / "config.json"));
+    EXPECT_FALSE(std::filesystem::exists(store.modelFolder()));
+}
+
+TEST_F(WhisperModelStoreTest, ProgressReachesTheStateAsFractionsUpToOne) {
+    serveModel();
+    WhisperModelStore store(base(), services);
+    std::vector<double> fractions;
+    QObject::connect(&store, &WhisperModelStore::stateChanged, [&] {
+        if (store.state().kind == Kind::downloading) fractions.push_back(store.state().fraction);
+    });
+    store.download();
+    ASSERT_TRUE(pumpUntil([&] { return store.state().kind == Kind::ready || store.state().kind == Kind::failed; }));
+    EXPECT_EQ(store.state().kind, Kind::ready) << store.state().message;
+    ASSERT_GE(fractions.size(), 2u);
+    EXPECT_EQ(fractions.front(), 0.0);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    // The last report is queued before the download's end.
+    EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
 }
 
 TEST_F(WhisperModelStoreTest, CancellingADownloadRemovesTheModelsFolder) {

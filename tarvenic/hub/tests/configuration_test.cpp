@@ -3,7 +3,7 @@
 
 #include "tarvenic/hub/hub_api_wrapper.hpp"
 #include "tarvenic/hub/language_model_configuration_from_hub.hpp"
-#include "tarvenic/hub/tests/hub_test_support.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
 
 namespace tarvenic::hub {

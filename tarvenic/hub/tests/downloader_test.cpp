@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "tarvenic/hub/downloader.hpp"
-#include "tarvenic/hub/tests/hub_test_support.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 #include "tarvenic/hub/url_error.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
 

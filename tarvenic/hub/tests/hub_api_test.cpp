@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tarvenic/hub/hub_api.hpp"
-#include "tarvenic/hub/tests/hub_test_support.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
 
 namespace tarvenic::hub {

@@ -9,7 +9,7 @@
 #include "tarvenic/hub/hub_api.hpp"
 #include "tarvenic/hub/hub_file_downloader.hpp"
 #include "tarvenic/hub/network_monitor.hpp"
-#include "tarvenic/hub/tests/hub_test_support.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 
 namespace tarvenic::hub {
 namespace {

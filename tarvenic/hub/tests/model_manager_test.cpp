@@ -8,8 +8,9 @@
 
 #include "tarvenic/core/concurrency_utilities.hpp"
 #include "tarvenic/hub/model_manager.hpp"
-#include "tarvenic/hub/tests/hub_test_support.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
+#include "test_support/hub/log_lines.hpp"
 
 namespace tarvenic::hub {
 namespace {
@@ -17,30 +18,6 @@ namespace {
 using namespace testing_support;
 using test_support::FakeModelHub;
 namespace fs = std::filesystem;
-
-// Collects the package logger's lines for the life of the object.
-class LogLines {
-public:
-    LogLines() {
-        Logging::updateLogLevel(Logging::LogLevel::debug);
-        Logging::updateCallback([this](const std::string& text) {
-            std::lock_guard guard(lock_);
-            lines_.push_back(text);
-        });
-    }
-    ~LogLines() {
-        Logging::updateCallback(nullptr);
-        Logging::updateLogLevel(Logging::LogLevel::none);
-    }
-    bool contains(const std::string& line) const {
-        std::lock_guard guard(lock_);
-        return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
-    }
-
-private:
-    mutable std::mutex lock_;
-    std::vector<std::string> lines_;
-};
 
 struct InfoCase {
     ModelInfo info;

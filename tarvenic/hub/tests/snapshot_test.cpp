@@ -10,7 +10,7 @@
 #include "tarvenic/hub/downloader.hpp"
 #include "tarvenic/hub/hub_api.hpp"
 #include "tarvenic/hub/hub_file_downloader.hpp"
-#include "tarvenic/hub/tests/hub_test_support.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
 
 namespace tarvenic::hub {

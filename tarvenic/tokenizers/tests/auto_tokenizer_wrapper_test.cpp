@@ -4,7 +4,7 @@
 
 #include "platform/base/temporary_folder.hpp"
 #include "tarvenic/hub/hub_client_error.hpp"
-#include "tarvenic/hub/tests/hub_test_support.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 #include "tarvenic/tokenizers/bpe_tokenizer.hpp"
 #include "tarvenic/tokenizers/llama_pre_trained_tokenizer.hpp"
 #include "tarvenic/tokenizers/tests/fixtures.hpp"
