@@ -6,15 +6,6 @@ namespace platform::ml {
 namespace {
 
 template <class T>
-void checkCount(const std::vector<T>& scalars, const std::vector<int64_t>& shape) {
-    // elementCount refuses negative extents and counts that overflow.
-    if (elementCount(shape) != int64_t(scalars.size())) {
-        throw std::invalid_argument("Tensor shape " + shapeText(shape) + " does not hold " +
-                                    std::to_string(scalars.size()) + " scalars");
-    }
-}
-
-template <class T>
 std::vector<T> logicalElements(const MultiArray& array) {
     std::vector<T> values(size_t(array.count()));
     const T* data = array.data<T>();
@@ -34,24 +25,13 @@ std::string scalarTypeName(ScalarType type) {
     return "Unknown";
 }
 
-ShapedTensor::ShapedTensor(std::vector<float> scalars, std::vector<int64_t> shape) : shape_(std::move(shape)) {
-    checkCount(scalars, shape_);
-    scalars_ = std::move(scalars);
-}
-
-ShapedTensor::ShapedTensor(std::vector<Float16> scalars, std::vector<int64_t> shape) : shape_(std::move(shape)) {
-    checkCount(scalars, shape_);
-    scalars_ = std::move(scalars);
-}
-
-ShapedTensor::ShapedTensor(std::vector<int32_t> scalars, std::vector<int64_t> shape) : shape_(std::move(shape)) {
-    checkCount(scalars, shape_);
-    scalars_ = std::move(scalars);
-}
-
-ShapedTensor::ShapedTensor(std::vector<int8_t> scalars, std::vector<int64_t> shape) : shape_(std::move(shape)) {
-    checkCount(scalars, shape_);
-    scalars_ = std::move(scalars);
+ShapedTensor::ShapedTensor(Scalars scalars, std::vector<int64_t> shape)
+    : scalars_(std::move(scalars)), shape_(std::move(shape)) {
+    // elementCount refuses negative extents and counts that overflow.
+    if (elementCount(shape_) != scalarCount()) {
+        throw std::invalid_argument("Tensor shape " + shapeText(shape_) + " does not hold " +
+                                    std::to_string(scalarCount()) + " scalars");
+    }
 }
 
 ShapedTensor::ShapedTensor(const MultiArray& array) : shape_(array.shape()) {

@@ -22,10 +22,14 @@ class ShapedTensor {
 public:
     // Throws std::invalid_argument when the scalars do not fill the shape,
     // ModelError for a negative or oversized shape.
-    ShapedTensor(std::vector<float> scalars, std::vector<int64_t> shape);
-    ShapedTensor(std::vector<Float16> scalars, std::vector<int64_t> shape);
-    ShapedTensor(std::vector<int32_t> scalars, std::vector<int64_t> shape);
-    ShapedTensor(std::vector<int8_t> scalars, std::vector<int64_t> shape);
+    ShapedTensor(std::vector<float> scalars, std::vector<int64_t> shape)
+        : ShapedTensor(Scalars(std::move(scalars)), std::move(shape)) {}
+    ShapedTensor(std::vector<Float16> scalars, std::vector<int64_t> shape)
+        : ShapedTensor(Scalars(std::move(scalars)), std::move(shape)) {}
+    ShapedTensor(std::vector<int32_t> scalars, std::vector<int64_t> shape)
+        : ShapedTensor(Scalars(std::move(scalars)), std::move(shape)) {}
+    ShapedTensor(std::vector<int8_t> scalars, std::vector<int64_t> shape)
+        : ShapedTensor(Scalars(std::move(scalars)), std::move(shape)) {}
     // The array's logical elements in row-major order, whatever its strides;
     // a Float64 array becomes Float32.
     explicit ShapedTensor(const MultiArray& array);
@@ -43,7 +47,11 @@ public:
     }
 
 private:
-    std::variant<std::vector<float>, std::vector<Float16>, std::vector<int32_t>, std::vector<int8_t>> scalars_;
+    // In ScalarType order.
+    using Scalars = std::variant<std::vector<float>, std::vector<Float16>, std::vector<int32_t>, std::vector<int8_t>>;
+    ShapedTensor(Scalars scalars, std::vector<int64_t> shape);
+
+    Scalars scalars_;
     std::vector<int64_t> shape_;
 };
 

@@ -69,6 +69,17 @@ protected:
         if (withConfig) hub.addFile(WhisperModelStore::repository, folderInRepo + "config.json", "{}");
     }
 
+    // Waits on the store; `message` gets the error the waiter is resumed with.
+    static void waitForError(WhisperModelStore& store, std::optional<std::string>& message) {
+        store.waitUntilReady([&message](std::exception_ptr error) {
+            try {
+                if (error) std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                message = e.what();
+            }
+        });
+    }
+
     std::filesystem::path base() const { return folder.path() / "Models"; }
 
     // A loopback-only machine would otherwise send the hub client offline.
@@ -110,13 +121,7 @@ TEST_F(WhisperModelStoreTest, ADownloadWithoutConfigFailsAsIncomplete) {
     WhisperModelStore store(base(), services);
     std::optional<std::string> waiterError;
     store.download();
-    store.waitUntilReady([&](std::exception_ptr error) {
-        try {
-            if (error) std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            waiterError = e.what();
-        }
-    });
+    waitForError(store, waiterError);
     ASSERT_TRUE(pumpUntil([&] { return store.state().kind == Kind::failed; }));
     EXPECT_EQ(store.state().message, "Download failed: The download is incomplete.");
     EXPECT_EQ(waiterError, "The Whisper model isn't ready.");
@@ -131,13 +136,7 @@ TEST_F(WhisperModelStoreTest, ARepositoryWithoutTheVariantFolderFailsWithTheEngi
     WhisperModelStore store(base(), services);
     std::optional<std::string> waiterError;
     store.download();
-    store.waitUntilReady([&](std::exception_ptr error) {
-        try {
-            if (error) std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            waiterError = e.what();
-        }
-    });
+    waitForError(store, waiterError);
     ASSERT_TRUE(pumpUntil([&] { return store.state().kind == Kind::failed; }));
     const std::string unavailable = std::string("No models found matching \"*openai*") + WhisperModelStore::variant +
                                     "/*\" in Repo(id: vantrelhq/osmilune-coreml, type: models)";
@@ -185,13 +184,7 @@ TEST_F(WhisperModelStoreTest, CancellingADownloadRemovesTheModelsFolder) {
     WhisperModelStore store(base(), services);
     std::optional<std::string> waiterError;
     store.download();
-    store.waitUntilReady([&](std::exception_ptr error) {
-        try {
-            if (error) std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            waiterError = e.what();
-        }
-    });
+    waitForError(store, waiterError);
     ASSERT_TRUE(pumpUntil([&] { return std::filesystem::exists(base() / "models"); }));
     store.cancel();
     hub.releaseStall();
@@ -212,13 +205,7 @@ TEST_F(WhisperModelStoreTest, APreparationWithoutTokenizerFailsAndKeepsThePrefer
     EXPECT_EQ(services.preferences->string(WhisperModelStore::preparedForKey), "old-build");
 
     std::optional<std::string> waiterError;
-    store.waitUntilReady([&](std::exception_ptr error) {
-        try {
-            if (error) std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            waiterError = e.what();
-        }
-    });
+    waitForError(store, waiterError);
     EXPECT_EQ(waiterError, "Download the Whisper model in Settings first.");
 
     // Another build's preference: the files are prepared again on first wait.
