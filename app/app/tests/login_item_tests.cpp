@@ -4,16 +4,16 @@
 #include <filesystem>
 
 #include "app/app/login_item.hpp"
-#include "app/app/tests/app_log_lines.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::app {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::AppLogLines;
-using testing_support::joined;
+using test_support::AppLogLines;
+using test_support::joined;
 
 class LoginItemTest : public testing::Test {
 protected:

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/app/notifier.hpp"
-#include "app/app/tests/app_log_lines.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/dbus/notification_server.hpp"
 #include "test_support/dbus/private_session_bus.hpp"
 
@@ -14,8 +14,8 @@ namespace {
 using test_support::dbus::NotificationServer;
 using test_support::dbus::PrivateSessionBus;
 using test_support::dbus::processEventsUntil;
-using testing_support::AppLogLines;
-using testing_support::joined;
+using test_support::AppLogLines;
+using test_support::joined;
 
 const std::string posting = "notice: notifying: no system audio after repeated rebuilds";
 

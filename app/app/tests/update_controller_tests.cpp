@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "app/app/tests/app_log_lines.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/updates/update_feed_server.hpp"
 #include "app/app/updater.hpp"
 #include "app/diagnostics/virtual_clock.hpp"
@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::dbus::processEventsUntil;
-using testing_support::AppLogLines;
-using testing_support::joined;
+using test_support::AppLogLines;
+using test_support::joined;
 using testing_support::UpdateFeedServer;
 
 const std::string refused = "notice: updates: check ended: The update is improperly signed and could not be validated.";

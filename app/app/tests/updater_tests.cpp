@@ -2,16 +2,16 @@
 
 #include <QCoreApplication>
 
-#include "app/app/tests/app_log_lines.hpp"
 #include "app/app/updater.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/dbus/private_session_bus.hpp"
 
 namespace quorvane::app {
 namespace {
 
-using testing_support::AppLogLines;
-using testing_support::joined;
+using test_support::AppLogLines;
+using test_support::joined;
 
 // Runs the events posted on this thread, and a few rounds of those they post.
 void drainEvents() {

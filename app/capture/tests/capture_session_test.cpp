@@ -1,7 +1,8 @@
 #include "app/capture/capture_error.hpp"
 #include "app/capture/capture_session.hpp"
 #include "app/capture/core_audio_error.hpp"
-#include "app/capture/tests/log_recorder.hpp"
+#include "app/capture/tests/eventually.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
@@ -22,7 +23,7 @@ protected:
     PulseDaemon pulse{{{{"qv_out", 48000, 2}}, {{"qv_mic", 44100, 2, SourceSpec::Kind::fed}}}};
     platform::TemporaryFolder scratch{"quorvane-session-"};
     const std::filesystem::path folder = scratch.path();
-    LogRecorder log;
+    test_support::AppLogLines log{"capture"};
 };
 
 TEST_F(CaptureSessionTest, RecordsBothTracksAndDescribesThem) {
@@ -37,7 +38,7 @@ TEST_F(CaptureSessionTest, RecordsBothTracksAndDescribesThem) {
     EXPECT_EQ(started.mic, (storage::RecordingMeta::Track{44100, 2, {"mic.caf"}, std::nullopt}));
     EXPECT_EQ(started.outputDeviceUID, "qv_out");
     EXPECT_TRUE(log.contains("notice: started: system <private> Hz \u00D7 1 ch, 4 B/frame, flags 9, output qv_out"))
-        << joined(log.lines());
+        << test_support::joined(log.lines());
 
     ASSERT_TRUE(eventually([&] {
         return system->stats().snapshot().writtenFrames > 48000 && mic->stats().snapshot().writtenFrames > 44100;
@@ -59,7 +60,7 @@ TEST_F(CaptureSessionTest, RecordsBothTracksAndDescribesThem) {
     EXPECT_EQ(finished.systemSilentRebuilds, 0);
     EXPECT_EQ(finished.systemLostSec, 0);
     EXPECT_EQ(finished.micLostSec, 0);
-    EXPECT_EQ(log.count("notice: stopped: system callbacks "), 1u);
+    EXPECT_EQ(log.countStartingWith("notice: stopped: system callbacks "), 1u);
     EXPECT_EQ(pulse.clientRecordStreams(), 0);
     // A snapshot after stop gives the same tracks.
     EXPECT_EQ(session.snapshot(false).system, finished.system);
@@ -74,7 +75,7 @@ TEST_F(CaptureSessionTest, AMicrophoneFailureStopsTheSystemCaptureAgain) {
     EXPECT_THROW(session.start(), CaptureError);
     EXPECT_EQ(pulse.clientRecordStreams(), 0);
     EXPECT_EQ(system->segments().size(), 1u);
-    EXPECT_EQ(log.count("notice: started:"), 0u);
+    EXPECT_EQ(log.countStartingWith("notice: started:"), 0u);
 }
 
 TEST_F(CaptureSessionTest, ASystemFailureLeavesTheMicrophoneUntouched) {

@@ -1,7 +1,8 @@
 #include "app/capture/capture_error.hpp"
 #include "app/capture/host_time.hpp"
 #include "app/capture/mic_capture.hpp"
-#include "app/capture/tests/log_recorder.hpp"
+#include "app/capture/tests/eventually.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
@@ -22,7 +23,7 @@ protected:
                        {{"qv_mic", 44100, 2, SourceSpec::Kind::fed}, {"qv_headset", 16000, 1, SourceSpec::Kind::fed}}}};
     platform::TemporaryFolder scratch{"quorvane-mic-"};
     const std::filesystem::path folder = scratch.path();
-    LogRecorder log;
+    test_support::AppLogLines log{"capture"};
 };
 
 TEST_F(MicCaptureTest, RecordsTheInputAtItsOwnRateAndChannels) {
@@ -78,7 +79,7 @@ TEST_F(MicCaptureTest, AStartThatWorksOnTheRetryGivesOneSegment) {
     capture.stop();
     ASSERT_EQ(capture.segments().size(), 1u);
     EXPECT_EQ(capture.segments()[0].file, "mic.caf");
-    EXPECT_EQ(log.count("error: mic start failed, retrying once"), 1u);
+    EXPECT_EQ(log.countStartingWith("error: mic start failed, retrying once"), 1u);
 }
 
 TEST_F(MicCaptureTest, ANewDefaultInputRestartsOnANewSegmentInItsFormat) {
@@ -91,11 +92,11 @@ TEST_F(MicCaptureTest, ANewDefaultInputRestartsOnANewSegmentInItsFormat) {
     ASSERT_TRUE(eventually([&] {
         const auto segments = capture.segments();
         return segments.size() == 2 && segments[1].stats->snapshot().writtenFrames > 8000;
-    })) << joined(log.lines());
+    })) << test_support::joined(log.lines());
     capture.stop();
 
-    EXPECT_TRUE(log.contains("notice: mic restart: configuration change")) << joined(log.lines());
-    EXPECT_TRUE(log.contains("notice: mic restarted: segment 2 at <private> Hz")) << joined(log.lines());
+    EXPECT_TRUE(log.contains("notice: mic restart: configuration change")) << test_support::joined(log.lines());
+    EXPECT_TRUE(log.contains("notice: mic restarted: segment 2 at <private> Hz")) << test_support::joined(log.lines());
     const auto segments = capture.segments();
     EXPECT_EQ(segments[1].file, "mic-002.caf");
     EXPECT_EQ(segments[1].expectedFormat, (platform::audio::AudioFormat{16000, 1}));
@@ -116,11 +117,11 @@ TEST_F(MicCaptureTest, AFileThatCannotBeCreatedRestartsTheSegment) {
     ASSERT_TRUE(eventually([&] { return capture.stats().snapshot().writtenFrames > 0; }));
     std::filesystem::remove_all(recording);
     pulse.pactl({"set-default-source", "qv_headset"});
-    ASSERT_TRUE(eventually([&] { return capture.stats().snapshot().failedWrites > 0; })) << joined(log.lines());
-    EXPECT_EQ(log.count("error: mic segment file failed: sf_open failed: OSStatus -2"), 1u) << joined(log.lines());
+    ASSERT_TRUE(eventually([&] { return capture.stats().snapshot().failedWrites > 0; })) << test_support::joined(log.lines());
+    EXPECT_EQ(log.countStartingWith("error: mic segment file failed: sf_open failed: OSStatus -2"), 1u) << test_support::joined(log.lines());
 
     clock.advance(1);
-    EXPECT_TRUE(log.contains("notice: mic restart: file writes failing (-2)")) << joined(log.lines());
+    EXPECT_TRUE(log.contains("notice: mic restart: file writes failing (-2)")) << test_support::joined(log.lines());
     capture.stop();
     const auto segments = capture.segments();
     ASSERT_EQ(segments.size(), 3u);
@@ -138,13 +139,13 @@ TEST_F(MicCaptureTest, RetriesEverySecondUntilStopped) {
     pulse.pactl({"set-default-source", "qv_out.monitor"});
     ASSERT_TRUE(eventually([&] {
         return log.contains("notice: mic restart attempt 1 failed: No microphone is available.");
-    })) << joined(log.lines());
+    })) << test_support::joined(log.lines());
     clock.advance(1);
     EXPECT_TRUE(log.contains("notice: mic restart attempt 2 failed: No microphone is available."));
     capture.stop();
     const auto lines = log.lines().size();
     clock.advance(5);
-    EXPECT_EQ(log.lines().size(), lines) << "a retry or a watchdog outlived stop: " << joined(log.lines());
+    EXPECT_EQ(log.lines().size(), lines) << "a retry or a watchdog outlived stop: " << test_support::joined(log.lines());
     EXPECT_EQ(capture.segments().size(), 1u);
     EXPECT_EQ(pulse.clientRecordStreams(), 0);
 }

@@ -1,6 +1,6 @@
 #include "app/capture/core_audio_error.hpp"
 #include "app/capture/pulse_connection.hpp"
-#include "app/capture/tests/log_recorder.hpp"
+#include "app/capture/tests/eventually.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "app/capture/core_audio_error.hpp"
 #include "app/capture/system_audio_capture.hpp"
-#include "app/capture/tests/log_recorder.hpp"
+#include "app/capture/tests/eventually.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
@@ -44,7 +45,7 @@ protected:
     PulseDaemon pulse{{{{"qv_out", 48000, 2}, {"qv_alt", 44100, 2}}}};
     platform::TemporaryFolder scratch{"quorvane-capture-"};
     const std::filesystem::path folder = scratch.path();
-    LogRecorder log;
+    test_support::AppLogLines log{"capture"};
 };
 
 TEST_F(SystemAudioCaptureTest, RecordsWhatIsPlayedAsMonoSixteenBitAtTheSinkRate) {
@@ -80,12 +81,12 @@ TEST_F(SystemAudioCaptureTest, ADefaultOutputSwitchStartsTheNextSegmentOnTheNewD
     capture.start(folder);
     ASSERT_TRUE(eventually([&] { return capture.stats().snapshot().callbacks > 0; }));
     pulse.pactl({"set-default-sink", "qv_alt"});
-    ASSERT_TRUE(eventually([&] { return capture.segments().size() == 2; })) << joined(log.lines());
+    ASSERT_TRUE(eventually([&] { return capture.segments().size() == 2; })) << test_support::joined(log.lines());
     ASSERT_TRUE(eventually([&] { return capture.segments()[1].stats->snapshot().writtenFrames > 44100; }));
     capture.stop();
 
-    EXPECT_TRUE(log.contains("notice: system tap rebuild: output device changed")) << joined(log.lines());
-    EXPECT_TRUE(log.contains("notice: system tap rebuilt: segment 2, output qv_alt")) << joined(log.lines());
+    EXPECT_TRUE(log.contains("notice: system tap rebuild: output device changed")) << test_support::joined(log.lines());
+    EXPECT_TRUE(log.contains("notice: system tap rebuilt: segment 2, output qv_alt")) << test_support::joined(log.lines());
     const auto segments = capture.segments();
     EXPECT_EQ(segments[1].file, "system-002.caf");
     EXPECT_EQ(segments[1].outputDeviceUID, "qv_alt");
@@ -126,19 +127,19 @@ TEST_F(SystemAudioCaptureTest, ANewTriggerSupersedesPendingRetriesUntilARebuildW
     std::filesystem::remove_all(recording);
 
     pulse.pactl({"set-default-sink", "qv_alt"});
-    ASSERT_TRUE(eventually([&] { return log.count("notice: system tap rebuild attempt 1 failed: sf_open") == 1; }))
-        << joined(log.lines());
+    ASSERT_TRUE(eventually([&] { return log.countStartingWith("notice: system tap rebuild attempt 1 failed: sf_open") == 1; }))
+        << test_support::joined(log.lines());
     clock.advance(1);  // the retry of the same generation
-    EXPECT_EQ(log.count("notice: system tap rebuild attempt 2 failed: sf_open"), 1u) << joined(log.lines());
-    EXPECT_EQ(log.count("notice: system tap rebuild: stalled"), 0u);
+    EXPECT_EQ(log.countStartingWith("notice: system tap rebuild attempt 2 failed: sf_open"), 1u) << test_support::joined(log.lines());
+    EXPECT_EQ(log.countStartingWith("notice: system tap rebuild: stalled"), 0u);
     clock.advance(1);  // the last buffer is over 2 s old: a new generation starts at attempt 1
-    EXPECT_EQ(log.count("notice: system tap rebuild: stalled"), 1u) << joined(log.lines());
-    EXPECT_EQ(log.count("notice: system tap rebuild attempt 1 failed"), 2u) << joined(log.lines());
-    EXPECT_EQ(log.count("notice: system tap rebuild attempt 3 failed"), 0u) << "a stale retry ran";
+    EXPECT_EQ(log.countStartingWith("notice: system tap rebuild: stalled"), 1u) << test_support::joined(log.lines());
+    EXPECT_EQ(log.countStartingWith("notice: system tap rebuild attempt 1 failed"), 2u) << test_support::joined(log.lines());
+    EXPECT_EQ(log.countStartingWith("notice: system tap rebuild attempt 3 failed"), 0u) << "a stale retry ran";
 
     std::filesystem::create_directory(recording);
     clock.advance(1);
-    EXPECT_TRUE(log.contains("notice: system tap rebuilt: segment 2, output qv_alt")) << joined(log.lines());
+    EXPECT_TRUE(log.contains("notice: system tap rebuilt: segment 2, output qv_alt")) << test_support::joined(log.lines());
     capture.stop();
     EXPECT_EQ(capture.segments().size(), 2u);
 }
@@ -155,11 +156,11 @@ TEST_F(SystemAudioCaptureTest, OnlyZerosWhileAnotherProgramPlaysRebuildsAfterTwe
         ASSERT_TRUE(eventually([&] { return capture.stats().snapshot().callbacks > callbacks; }));
         clock.advance(1);
         if (second < 24) {
-            ASSERT_EQ(log.count("notice: system tap rebuild"), 0u) << "at " << second << " s";
+            ASSERT_EQ(log.countStartingWith("notice: system tap rebuild"), 0u) << "at " << second << " s";
         }
     }
     EXPECT_EQ(log.lines().front(), "notice: system tap rebuild: only zeros while another app plays (1 in a row)")
-        << joined(log.lines());
+        << test_support::joined(log.lines());
     EXPECT_EQ(capture.silentRebuilds(), 1);
     ASSERT_EQ(capture.segments().size(), 2u);
     EXPECT_EQ(capture.segments()[1].file, "system-002.caf");
@@ -178,15 +179,15 @@ TEST_F(SystemAudioCaptureTest, GivesUpAfterThirtyFailedAttemptsWhenNothingElseRe
     capture.start(recording);
     std::filesystem::remove_all(recording);
     pulse.pactl({"set-default-sink", "qv_alt"});
-    ASSERT_TRUE(eventually([&] { return log.count("notice: system tap rebuild attempt 1 failed") == 1; }));
+    ASSERT_TRUE(eventually([&] { return log.countStartingWith("notice: system tap rebuild attempt 1 failed") == 1; }));
 
     clock.advance(29);
-    EXPECT_EQ(log.count("notice: system tap rebuild attempt 30 failed: sf_open failed: OSStatus -2"), 1u)
-        << joined(log.lines());
+    EXPECT_EQ(log.countStartingWith("notice: system tap rebuild attempt 30 failed: sf_open failed: OSStatus -2"), 1u)
+        << test_support::joined(log.lines());
     EXPECT_TRUE(log.contains("error: system tap rebuild failed after 30 attempts: sf_open failed: OSStatus -2"));
     clock.advance(10);
-    EXPECT_EQ(log.count("notice: system tap rebuild attempt 31"), 0u);
-    EXPECT_EQ(log.count("notice: system tap rebuild:"), 1u) << "no other trigger fired";
+    EXPECT_EQ(log.countStartingWith("notice: system tap rebuild attempt 31"), 0u);
+    EXPECT_EQ(log.countStartingWith("notice: system tap rebuild:"), 1u) << "no other trigger fired";
     capture.stop();
 }
 

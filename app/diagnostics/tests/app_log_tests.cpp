@@ -8,9 +8,9 @@
 #include "app/diagnostics/app_log.hpp"
 #include "app/diagnostics/journal_log.hpp"
 #include "app/diagnostics/stream_log.hpp"
-#include "app/diagnostics/tests/recording_system_log.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/recording_system_log.hpp"
 
 namespace quorvane::diagnostics {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "app/diagnostics/feedback_model.hpp"
 #include "app/diagnostics/virtual_clock.hpp"
-#include "app/diagnostics/tests/recording_system_log.hpp"
 #include "app/diagnostics/tests/report_fixtures.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/recording_system_log.hpp"
 
 namespace quorvane::diagnostics {
 namespace {

@@ -11,10 +11,10 @@
 #include "app/diagnostics/crash_handler.hpp"
 #include "app/diagnostics/problem_reporter.hpp"
 #include "app/diagnostics/virtual_clock.hpp"
-#include "app/diagnostics/tests/recording_system_log.hpp"
 #include "app/diagnostics/tests/report_fixtures.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/recording_system_log.hpp"
 
 namespace quorvane::diagnostics {
 namespace {

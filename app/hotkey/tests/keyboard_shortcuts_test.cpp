@@ -6,18 +6,18 @@
 #include <memory>
 #include <optional>
 
-#include "app/app/tests/app_log_lines.hpp"
 #include "app/hotkey/hotkey_manager.hpp"
 #include "app/hotkey/keyboard_shortcuts.hpp"
 #include "app/hotkey/tests/xvfb_display.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/dbus/private_session_bus.hpp"
 
 namespace quorvane::hotkey {
 namespace {
 
-using app::testing_support::AppLogLines;
-using app::testing_support::joined;
+using test_support::AppLogLines;
+using test_support::joined;
 using testing_support::XvfbDisplay;
 
 class KeyboardShortcutsTest : public testing::Test {

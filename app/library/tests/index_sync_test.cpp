@@ -2,18 +2,18 @@
 
 #include "app/library/database_error.hpp"
 #include "app/library/library_date.hpp"
-#include "app/library/tests/library_log_lines.hpp"
 #include "app/library/tests/library_fixture.hpp"
 #include "platform/base/file_io.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::library {
 namespace {
 
+using diagnostics::LogLevel;
 using storage::RecordingMeta;
 using storage::RecordingStore;
 using testing_support::id;
 using testing_support::LibraryFixture;
-using testing_support::LogLevel;
 using Ref = RecordingMeta::TranscriptRef;
 
 platform::Date at(const char* text) { return *parseLibraryDate(text); }
@@ -55,8 +55,8 @@ Transcript::Participant participant(int number, std::optional<std::string> name,
 
 // Recording folders with real meta data and transcript files on disk.
 struct SyncFixture : LibraryFixture {
-    testing_support::LibraryLogLines logLines;
-    std::vector<testing_support::LogLine> log;  // the lines of the last sync
+    test_support::AppLogLines logLines{"library"};
+    std::vector<test_support::AppLogLines::Entry> log;  // the lines of the last sync
 
     std::filesystem::path folderOf(int recording) const { return folder / ("rec-" + std::to_string(recording)); }
 
@@ -80,10 +80,10 @@ struct SyncFixture : LibraryFixture {
         try {
             database.sync(entries);
         } catch (...) {
-            log = logLines.lines();
+            log = logLines.entries();
             throw;
         }
-        log = logLines.lines();
+        log = logLines.entries();
     }
 
     std::vector<std::string> column(const std::string& sql) const {
@@ -108,7 +108,7 @@ TEST(IndexSync, IndexesNewTranscriptsOnceAndLogsCounts) {
                                                   People{participant(1, {}, 4)})}));
     }
     fixture.sync(entries);
-    EXPECT_EQ(fixture.log, (std::vector<testing_support::LogLine>{
+    EXPECT_EQ(fixture.log, (std::vector<test_support::AppLogLines::Entry>{
                                {LogLevel::notice, "index: 10 transcript(s) added, 0 recording(s) removed"}}));
     EXPECT_EQ(fixture.count("transcript"), 10);
     EXPECT_EQ(fixture.count("segment"), 20);

@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "app/library/database_error.hpp"
-#include "app/library/tests/library_log_lines.hpp"
 #include "app/library/tests/library_fixture.hpp"
 #include "platform/base/file_io.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::library {
 namespace {
@@ -136,15 +136,15 @@ private:
 TEST(LibraryDatabaseOpen, OpenDefaultReportsAndLogsFailuresWithoutThrowing) {
     TemporaryFolder folder;
     ScopedEnvironment data("XDG_DATA_HOME", folder.path().string());
-    testing_support::LibraryLogLines log;
+    test_support::AppLogLines log{"library"};
 
     std::filesystem::create_directories(folder / "Quorvane");
     std::ofstream(folder / "Quorvane/Library.sqlite") << "not a database at all, just some words of plain text";
     auto broken = LibraryDatabase::openDefault();
     EXPECT_FALSE(broken.database);
     EXPECT_FALSE(broken.isNewerThanApp());
-    EXPECT_EQ(log.lines(), (std::vector<testing_support::LogLine>{
-                               {testing_support::LogLevel::error,
+    EXPECT_EQ(log.entries(), (std::vector<test_support::AppLogLines::Entry>{
+                               {diagnostics::LogLevel::error,
                                 "couldn't open Library.sqlite: SQLite error 26: file is not a database"}}));
 
     std::filesystem::remove(folder / "Quorvane/Library.sqlite");
@@ -155,13 +155,13 @@ TEST(LibraryDatabaseOpen, OpenDefaultReportsAndLogsFailuresWithoutThrowing) {
     }
     auto newer = LibraryDatabase::openDefault();
     EXPECT_TRUE(newer.isNewerThanApp());
-    EXPECT_EQ(log.lines().back().second,
+    EXPECT_EQ(log.entries().back().second,
               "couldn't open Library.sqlite: The library was written by a newer version of Quorvane.");
 
     std::filesystem::remove(folder / "Quorvane/Library.sqlite");
     auto fine = LibraryDatabase::openDefault();
     EXPECT_TRUE(fine.database);
-    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.entries().size(), 2u);
 }
 
 TEST(LibrarySchema, DeletingARecordingCascadesThroughTheIndexButKeepsVoices) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/library/tests/library_fixture.hpp"
-#include "app/library/tests/library_log_lines.hpp"
 #include "app/library/tests/library_model_support.hpp"
 #include "platform/base/file_io.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::library {
 namespace {
@@ -226,7 +226,7 @@ TEST(LibraryGroups, ShowInFinderRevealsTheMixWhenThereIsOne) {
 
 TEST(LibraryGroups, ChoosingARecordingsFolderStoresItsPathAndNoneGoesBackToTheDefault) {
     GroupsFixture fixture;
-    testing_support::LibraryLogLines log;
+    test_support::AppLogLines log{"library"};
     Library library(storage::RecordingStore(fixture.temporary / "elsewhere"), std::nullopt, false);
     EXPECT_TRUE(library.entries().empty());
 
@@ -238,7 +238,7 @@ TEST(LibraryGroups, ChoosingARecordingsFolderStoresItsPathAndNoneGoesBackToTheDe
     library.setRecordingsFolder(std::nullopt);
     EXPECT_FALSE(fixture.preferences->contains(Library::recordingsFolderKey));
     EXPECT_EQ(library.store().recordingsURL(), storage::RecordingStore::defaultRoot() / "Recordings");
-    const auto lines = log.lines();
+    const auto lines = log.entries();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].second, "recordings folder: " + fixture.root().string());
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/library/tests/library_fixture.hpp"
-#include "app/library/tests/library_log_lines.hpp"
 #include "app/library/tests/library_model_support.hpp"
 #include "platform/base/file_io.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::library {
 namespace {
@@ -11,8 +11,8 @@ namespace {
 namespace fs = std::filesystem;
 using storage::RecordingMeta;
 using storage::Transcript;
+using test_support::AppLogLines;
 using testing_support::id;
-using testing_support::LibraryLogLines;
 using testing_support::RecordingsFixture;
 using testing_support::runUntil;
 
@@ -94,13 +94,13 @@ TEST(LibraryPeople, RenamingMergesIntoAnotherPersonsSpellingInEveryTranscript) {
 TEST(LibraryPeople, AMissingTranscriptIsLoggedAndThrownAfterTheOthersAreRenamed) {
     PeopleFixture fixture;
     fs::remove(fixture.a / Transcript::fileName(id(11)));
-    LibraryLogLines log;
+    AppLogLines log{"library"};
     const auto versionBefore = fixture.library->indexVersion();
 
     EXPECT_THROW(fixture.library->renamePerson(fixture.person("Ann"), "Cy"), platform::FileError);
     EXPECT_EQ(PeopleFixture::saved(fixture.b, id(12), 1).name, "Cy");
     EXPECT_EQ(fixture.library->indexVersion(), versionBefore + 1);
-    const auto lines = log.lines();
+    const auto lines = log.entries();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].second.starts_with("couldn't rename " + Transcript::fileName(id(11)) + ": ")) << lines[0].second;
 }

@@ -6,10 +6,10 @@
 
 #include "app/diagnostics/virtual_clock.hpp"
 #include "app/library/tests/library_fixture.hpp"
-#include "app/library/tests/library_log_lines.hpp"
 #include "app/library/tests/library_model_support.hpp"
 #include "app/postprocess/tests/audio_fixtures.hpp"
 #include "platform/base/file_io.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::library {
 namespace {
@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 namespace fixtures = postprocess::fixtures;
 using storage::RecordingMeta;
 using storage::RecordingStore;
+using test_support::AppLogLines;
 using testing_support::daysAgo;
 using testing_support::id;
-using testing_support::LibraryLogLines;
 using testing_support::RecordingsFixture;
 using testing_support::runUntil;
 
@@ -149,13 +149,13 @@ TEST(LibraryProcessing, AFailedExportIsLoggedAndMarksTheRecordingFailed) {
     RecordingsFixture fixture;
     const auto folder = fixture.add("silent", RecordingsFixture::document(id(1), now, RecordingMeta::Status::processing));
     Library library(fixture.store(), std::nullopt, false);
-    LibraryLogLines log;
+    AppLogLines log{"library"};
     bool finished = false;
     library.process(folder, [&] { finished = true; });
     ASSERT_TRUE(runUntil([&] { return finished; }));
 
     EXPECT_EQ(RecordingStore::readMeta(folder).status, RecordingMeta::Status::failed);
-    EXPECT_EQ(log.lines(), (std::vector<testing_support::LogLine>{
+    EXPECT_EQ(log.entries(), (std::vector<AppLogLines::Entry>{
                                {diagnostics::LogLevel::error,
                                 "export failed for silent: The recording has no audio to export."}}));
 }
@@ -181,7 +181,7 @@ TEST(LibraryRecovery, ProcessesUnfinishedRecordingsNewestFirstAndNeverFailedOnes
     GatedExporter gated;
     gated.gate.set_value();
     library.setExporter(gated.exporter());
-    LibraryLogLines log;
+    AppLogLines log{"library"};
 
     bool finished = false;
     library.recoverOnLaunch([&] { finished = true; });
@@ -189,8 +189,8 @@ TEST(LibraryRecovery, ProcessesUnfinishedRecordingsNewestFirstAndNeverFailedOnes
     ASSERT_TRUE(runUntil([&] { return finished; }));
 
     EXPECT_EQ(gated.exported(), (std::vector<std::string>{"newer-processing", "older-recording", "done-without-mix"}));
-    ASSERT_FALSE(log.lines().empty());
-    EXPECT_EQ(log.lines()[0].second, "recovering 3 session(s) on launch");
+    ASSERT_FALSE(log.entries().empty());
+    EXPECT_EQ(log.entries()[0].second, "recovering 3 session(s) on launch");
     EXPECT_EQ(RecordingStore::readMeta(fixture.root() / "failed").status, RecordingMeta::Status::failed);
 }
 
@@ -227,7 +227,7 @@ TEST(LibraryRetention, DeletesOnlyTheRawFilesOfOldRecordingsWithCompleteCompress
     const auto cutShort = fixture.addFinished("cut-short", 10, false);
     const std::string metaBefore = platform::readFile(old / "meta.json");
     Library library(fixture.store(), std::nullopt, false);
-    LibraryLogLines log;
+    AppLogLines log{"library"};
 
     library.deleteExpiredRawFiles(now);
 
@@ -238,16 +238,16 @@ TEST(LibraryRetention, DeletesOnlyTheRawFilesOfOldRecordingsWithCompleteCompress
     EXPECT_TRUE(RetentionFixture::hasRaw(recent));
     EXPECT_TRUE(RetentionFixture::hasRaw(noMic));
     EXPECT_TRUE(RetentionFixture::hasRaw(cutShort));
-    const auto lines = log.lines();
+    const auto lines = log.entries();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], (testing_support::LogLine{diagnostics::LogLevel::notice, "deleted 2 raw file(s) of old"}));
+    EXPECT_EQ(lines[0], (AppLogLines::Entry{diagnostics::LogLevel::notice, "deleted 2 raw file(s) of old"}));
     EXPECT_EQ(lines[1].first, diagnostics::LogLevel::error);
 
     log.clear();
     fs::remove(cutShort / "system.caf");
     fs::remove(cutShort / "mic.caf");
     library.deleteExpiredRawFiles(now);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.entries().empty());
 }
 
 TEST(LibraryRetention, ThePreferenceSetsThePeriodInDays) {

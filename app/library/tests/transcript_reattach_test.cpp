@@ -9,24 +9,24 @@
 
 #include "app/diagnostics/virtual_clock.hpp"
 #include "app/library/tests/library_fixture.hpp"
-#include "app/library/tests/library_log_lines.hpp"
 #include "app/library/tests/library_model_support.hpp"
 #include "app/storage/transcript.hpp"
 #include "platform/base/file_io.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::library {
 namespace {
 
 namespace fs = std::filesystem;
+using diagnostics::LogLevel;
 using storage::RecordingMeta;
 using storage::RecordingStore;
 using storage::Transcript;
+using test_support::AppLogLines;
 using testing_support::id;
-using testing_support::LibraryLogLines;
-using testing_support::LogLevel;
-using testing_support::LogLine;
 using testing_support::RecordingsFixture;
 using testing_support::runUntil;
+using LogLine = AppLogLines::Entry;
 
 const platform::Date now = *platform::parseIso8601("2026-03-10T12:00:00Z");
 constexpr const char* whisper = "osmilune:large-v3-v20240930_turbo_632MB";
@@ -78,7 +78,7 @@ TEST(TranscriptReattach, AddsAReferenceForEachTranscriptFileNoneNamesInTheOrderT
     const std::string completeBytes = platform::readFile(completeFolder / "meta.json");
 
     Library library(fixture.store(), std::nullopt, false);
-    LibraryLogLines log;
+    AppLogLines log{"library"};
     recover(library);
 
     auto expected = *meta.transcripts;
@@ -86,7 +86,7 @@ TEST(TranscriptReattach, AddsAReferenceForEachTranscriptFileNoneNamesInTheOrderT
     expected.push_back(reference(later));
     EXPECT_EQ(RecordingStore::readMeta(folder).transcripts, expected);
     EXPECT_EQ(platform::readFile(completeFolder / "meta.json"), completeBytes);
-    EXPECT_EQ(log.lines(), (std::vector<LogLine>{
+    EXPECT_EQ(log.entries(), (std::vector<LogLine>{
                                {LogLevel::notice, "re-attached " + Transcript::fileName(id(12)) + " to call"},
                                {LogLevel::notice, "re-attached " + Transcript::fileName(id(11)) + " to call"}}));
     // The library shows the written document.
@@ -100,7 +100,7 @@ TEST(TranscriptReattach, AddsAReferenceForEachTranscriptFileNoneNamesInTheOrderT
     log.clear();
     recover(library);
     EXPECT_EQ(platform::readFile(folder / "meta.json"), bytes);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.entries().empty());
 }
 
 TEST(TranscriptReattach, NeverRewritesANewerOrBrokenDocument) {
@@ -114,12 +114,12 @@ TEST(TranscriptReattach, NeverRewritesANewerOrBrokenDocument) {
     const std::string brokenBytes = platform::readFile(broken / "meta.json");
 
     Library library(fixture.store(), std::nullopt, false);
-    LibraryLogLines log;
+    AppLogLines log{"library"};
     recover(library);
 
     EXPECT_EQ(platform::readFile(newer / "meta.json"), newerBytes);
     EXPECT_EQ(platform::readFile(broken / "meta.json"), brokenBytes);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.entries().empty());
 }
 
 TEST(TranscriptReattach, SkipsTranscriptFilesItCannotTrustAndStillAttachesTheRest) {
@@ -141,12 +141,12 @@ TEST(TranscriptReattach, SkipsTranscriptFilesItCannotTrustAndStillAttachesTheRes
     fs::create_directories(folder / Transcript::fileName(id(7)));
 
     Library library(fixture.store(), std::nullopt, false);
-    LibraryLogLines log;
+    AppLogLines log{"library"};
     recover(library);
 
     EXPECT_EQ(RecordingStore::readMeta(folder).transcripts,
               (std::vector<RecordingMeta::TranscriptRef>{reference(good)}));
-    const auto lines = log.lines();
+    const auto lines = log.entries();
     ASSERT_EQ(lines.size(), 3u);
     for (int row : {0, 1}) {
         const std::string start = "couldn't re-attach " + Transcript::fileName(id(row + 2)) + " to call: ";

@@ -11,6 +11,7 @@
 #include "app/mute/mic_mute.hpp"
 #include "app/mute/tests/mute_testing.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::mute {
 namespace {
@@ -44,7 +45,7 @@ protected:
         std::make_shared<platform::Preferences>(folder.path() / "preferences.json");
     std::shared_ptr<CountingBackend> backend = std::make_shared<CountingBackend>();
     diagnostics::VirtualClock clock{*platform::parseIso8601("2026-12-16T09:00:00Z")};
-    MuteLog log;
+    test_support::AppLogLines log{"mute"};
 
     std::unique_ptr<MicMute> makeService() { return std::make_unique<MicMute>(backend, defaults, clock); }
     std::string storedRecords() const { return defaults->data(MicMute::mutedByUsKey).value_or("<none>"); }

@@ -2,49 +2,10 @@
 
 #include <QCoreApplication>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
-#include <memory>
-#include <string>
 #include <thread>
-#include <vector>
-
-#include "app/diagnostics/tests/recording_system_log.hpp"
 
 namespace quorvane::mute {
-
-inline const std::shared_ptr<diagnostics::RecordingSystemLog>& recordingLog() {
-    static const auto log = std::make_shared<diagnostics::RecordingSystemLog>();
-    return log;
-}
-
-// Before any test: no file log in the user's folders, every entry to the
-// recording log (the service keeps its log from first use).
-inline const bool logInstalled = [] {
-    setenv("XCTestConfigurationFilePath", "", 1);
-    diagnostics::SystemLog::setStandard(recordingLog());
-    return true;
-}();
-
-// The "mute" log lines ("notice: ..." / "error: ...") written since it was made.
-class MuteLog {
-public:
-    MuteLog() : start_(recordingLog()->entries().size()) {}
-
-    std::vector<std::string> lines() const {
-        std::vector<std::string> lines;
-        const auto entries = recordingLog()->entries();
-        for (size_t i = start_; i < entries.size(); ++i) {
-            if (entries[i].category != "mute") continue;
-            lines.push_back((entries[i].level == diagnostics::LogLevel::notice ? "notice: " : "error: ") +
-                            entries[i].message);
-        }
-        return lines;
-    }
-
-private:
-    size_t start_;
-};
 
 // The process's one application object, for the tests that need an event loop.
 inline QCoreApplication& application() {

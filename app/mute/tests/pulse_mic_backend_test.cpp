@@ -15,6 +15,7 @@
 #include "app/mute/termination_signals.hpp"
 #include "app/mute/tests/mute_testing.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
 namespace quorvane::mute {
@@ -139,7 +140,7 @@ protected:
     std::shared_ptr<PulseMicBackend> backend = std::make_shared<PulseMicBackend>();
     diagnostics::VirtualClock clock{*platform::parseIso8601("2026-12-16T09:00:00Z")};
     std::unique_ptr<MicMute> service = std::make_unique<MicMute>(backend, defaults, clock);
-    MuteLog log;
+    test_support::AppLogLines log{"mute"};
 
     // Lets every change the server has announced reach the service, and runs
     // the reconciles they schedule. A query answered by the server comes after

@@ -4,9 +4,9 @@
 #include <optional>
 #include <regex>
 
-#include "app/app/tests/app_log_lines.hpp"
 #include "app/permissions/system_audio_probe.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/dbus/private_session_bus.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
@@ -14,8 +14,8 @@ namespace quorvane::permissions {
 namespace {
 
 namespace fs = std::filesystem;
-using app::testing_support::AppLogLines;
-using app::testing_support::joined;
+using test_support::AppLogLines;
+using test_support::joined;
 using test_support::pulse::PulseDaemon;
 
 class SystemAudioProbeTest : public testing::Test {

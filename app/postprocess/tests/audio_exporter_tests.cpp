@@ -15,10 +15,10 @@ extern "C" {
 #include "app/postprocess/audio_exporter.hpp"
 #include "app/postprocess/export_error.hpp"
 #include "app/postprocess/tests/audio_fixtures.hpp"
-#include "app/postprocess/tests/recorded_log.hpp"
 #include "platform/audio/audio_file.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::postprocess {
 namespace {
@@ -65,8 +65,8 @@ StreamFacts probe(const fs::path& path) {
 
 class AudioExporterTest : public testing::Test {
 protected:
-    void SetUp() override { fixtures::takeLogMessages(); }
     platform::TemporaryFolder folder;
+    test_support::AppLogLines log;  // every category
 };
 
 TEST_F(AudioExporterTest, NothingPlaceableThrowsNoAudioAndLeavesTheFolderAsItWas) {
@@ -127,7 +127,7 @@ TEST_F(AudioExporterTest, WritesThreePrivateAacFilesAlignedByTheMicOffset) {
     EXPECT_GT(peak(system, 0, 72000), 0.4f);
     EXPECT_LT(peak(system, 73000), 0.01f);
 
-    auto messages = fixtures::takeLogMessages();
+    auto messages = log.takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     const std::regex notice("exported " + folder.path().filename().string() +
                             R"(: 3\.0 s of audio in \d+\.\d s; system segments 2, mic segments 1)");

@@ -6,11 +6,11 @@
 
 #include "app/postprocess/segment_reader.hpp"
 #include "app/postprocess/tests/audio_fixtures.hpp"
-#include "app/postprocess/tests/recorded_log.hpp"
 #include "app/postprocess/track_renderer.hpp"
 #include "platform/audio/wav_file.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::postprocess {
 namespace {
@@ -24,8 +24,6 @@ float tagged(int file, std::int64_t frame) { return static_cast<float>(file) * 0
 
 class TrackRendererTest : public testing::Test {
 protected:
-    void SetUp() override { fixtures::takeLogMessages(); }
-
     void writeTagged(const char* name, int tag, std::int64_t frames) {
         fixtures::writeCaf(folder.path() / name, fixtures::generate(frames, 1, [tag](std::int64_t i, int) { return tagged(tag, i); }),
                            48000, 1);
@@ -39,6 +37,7 @@ protected:
     }
 
     platform::TemporaryFolder folder;
+    test_support::AppLogLines log;  // every category
 };
 
 TEST_F(TrackRendererTest, PlaysFilesExactlyWithSilenceAroundAndTheEarlierFileWinningAnOverlap) {
@@ -56,7 +55,7 @@ TEST_F(TrackRendererTest, PlaysFilesExactlyWithSilenceAroundAndTheEarlierFileWin
         else if (i >= 52800 && i < 76800) expected = tagged(2, i - 28800);  // its first 24,000 frames unheard
         ASSERT_EQ(samples[static_cast<std::size_t>(i)], expected) << "frame " << i;
     }
-    EXPECT_TRUE(fixtures::takeLogMessages().empty());
+    EXPECT_TRUE(log.takeMessages().empty());
 }
 
 TEST_F(TrackRendererTest, OddBlockSizesGiveTheSameTimeline) {
@@ -104,7 +103,7 @@ TEST_F(TrackRendererTest, UnreadableAndUnsafeSegmentsStaySilentAndAreLogged) {
     for (std::int64_t i = 0; i < 4000; ++i)
         ASSERT_EQ(samples[static_cast<std::size_t>(i)], i >= 2000 && i < 3000 ? tagged(2, i - 2000) : 0.0f) << i;
 
-    auto messages = fixtures::takeLogMessages();
+    auto messages = log.takeMessages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].rfind("export: skipping unreadable segment junk.caf: ", 0), 0u) << messages[0];
     EXPECT_EQ(messages[1].rfind("export: skipping unreadable segment ../b.caf: ", 0), 0u) << messages[1];
@@ -129,7 +128,7 @@ TEST_F(TrackRendererTest, ATruncatedSegmentEndsWhereItsDataEndsAndSilenceFollows
         std::vector<float> samples = render(renderer, 20000, 16384);
         for (std::int64_t i = 0; i < 20000; ++i)
             ASSERT_EQ(samples[static_cast<std::size_t>(i)], i < 12000 ? tagged(3, i) : 0.0f) << c.name << " frame " << i;
-        auto messages = fixtures::takeLogMessages();
+        auto messages = log.takeMessages();
         EXPECT_TRUE(messages.empty()) << c.name << ": " << messages.front();
     }
 }

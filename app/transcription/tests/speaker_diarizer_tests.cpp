@@ -4,12 +4,12 @@
 #include <fstream>
 
 #include "app/transcription/speaker_diarizer.hpp"
-#include "app/transcription/tests/transcription_log.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
 #include "platform/base/base64.hpp"
 #include "platform/base/json_value.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace quorvane::transcription {
@@ -19,8 +19,6 @@ using namespace kestrune::diarizer;
 using storage::Transcript;
 using Segments = std::vector<SpeakerDiarizer::Segment>;
 using Turns = std::vector<Transcript::Turn>;
-
-using testing_support::transcriptionLines;
 
 // Stands in for the offline diarizer: keeps what it was given, reports the
 // progress it is told to and answers with a prepared result or error.
@@ -98,6 +96,7 @@ protected:
     StandIn standIn;
     std::vector<float> samples = std::vector<float>(1600, 0.0f);
     int ticks = 0;
+    test_support::AppLogLines transcriptionLog{"transcription"};
 };
 
 TEST_F(SpeakerDiarizerRun, LoadsTheResourcesAndNumbersSpeakersByFirstSpeech) {
@@ -130,14 +129,14 @@ TEST_F(SpeakerDiarizerRun, LoadsTheResourcesAndNumbersSpeakersByFirstSpeech) {
     EXPECT_EQ(result, (SpeakerDiarizer::Result{{first, second}, {{1, 1, 2}, {2, 3, 5}}}));
 
     // Four clock readings 1.5 s apart: 4.5 s from start to end, whole seconds.
-    EXPECT_EQ(transcriptionLines().back(), "diarization: 2 speakers, 2 turns in 4s");
+    EXPECT_EQ(transcriptionLog.messages().back(), "diarization: 2 speakers, 2 turns in 4s");
 }
 
 TEST_F(SpeakerDiarizerRun, NoSpeechIsAnEmptyResultAndNoLogLine) {
     standIn.fail = [] { throw OfflineDiarizationError::noSpeechDetected(); };
-    const auto linesBefore = transcriptionLines().size();
+    const auto linesBefore = transcriptionLog.messages().size();
     EXPECT_EQ(SpeakerDiarizer::run(samples, {}, services()), SpeakerDiarizer::Result{});
-    EXPECT_EQ(transcriptionLines().size(), linesBefore);
+    EXPECT_EQ(transcriptionLog.messages().size(), linesBefore);
 }
 
 TEST_F(SpeakerDiarizerRun, OtherDiarizerErrorsPassThrough) {

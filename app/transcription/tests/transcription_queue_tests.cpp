@@ -13,12 +13,12 @@
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/apple_engine.hpp"
 #include "platform/audio/aac_encoder.hpp"
-#include "app/transcription/tests/transcription_log.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/transcription_queue.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_reader.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::transcription {
 namespace {
@@ -26,7 +26,6 @@ namespace {
 using storage::RecordingMeta;
 using storage::RecordingStore;
 using storage::Transcript;
-using testing_support::transcriptionLines;
 using Job = TranscriptionQueue::Job;
 using Phase = Job::Phase;
 using Speaker = Transcript::Speaker;
@@ -206,12 +205,13 @@ protected:
     SpeakerDiarizer::Result diarization;
     int reloads = 0;
     std::vector<Phase> phases;
+    test_support::AppLogLines transcriptionLog{"transcription"};
 };
 
 TEST_F(TranscriptionQueueTest, ASystemEngineJobWritesTheTranscriptAndRecordsItAsDone) {
     const auto entry = recording("call");
     auto queue = makeQueue();
-    const auto linesBefore = transcriptionLines().size();
+    const auto linesBefore = transcriptionLog.messages().size();
 
     queue->enqueue(entry, EngineKind::apple);
     ASSERT_EQ(queue->jobs().size(), 1u);
@@ -249,7 +249,7 @@ TEST_F(TranscriptionQueueTest, ASystemEngineJobWritesTheTranscriptAndRecordsItAs
         Phase::transcribing(Speaker::me(), 1)};
     EXPECT_EQ(phases, expected);
 
-    const auto lines = transcriptionLines();
+    const auto lines = transcriptionLog.messages();
     const std::vector<std::string> logged(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end());
     EXPECT_EQ(logged, (std::vector<std::string>{
                           "transcription queued: call with apple (-)",
@@ -282,7 +282,7 @@ TEST_F(TranscriptionQueueTest, AWhisperJobWithoutAModelRecordsTheStoresMessageAn
     ASSERT_GE(phases.size(), 2u);
     EXPECT_EQ(phases[1], Phase::waitingForModel());
 
-    const auto lines = transcriptionLines();
+    const auto lines = transcriptionLog.messages();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "transcription queued: no-model with whisper (en)"), lines.end());
     EXPECT_EQ(lines.back(), "transcription failed for no-model: Download the Whisper model in Settings first.");
 }
@@ -292,7 +292,7 @@ TEST_F(TranscriptionQueueTest, LogsAutomaticDetectionForAWhisperJobWithoutLangua
     const auto entry = recording("auto");
     auto queue = makeQueue();
     queue->enqueue(entry, EngineKind::whisper);
-    EXPECT_EQ(transcriptionLines().back(), "transcription queued: auto with whisper (auto)");
+    EXPECT_EQ(transcriptionLog.messages().back(), "transcription queued: auto with whisper (auto)");
     ASSERT_TRUE(runToEnd(*queue));
 }
 
@@ -382,7 +382,7 @@ TEST_F(TranscriptionQueueTest, RunsJobsOneAfterAnotherAndCancelsAQueuedJobAtOnce
 
     queue->cancel(queue->jobs()[2]);
     ASSERT_EQ(queue->jobs().size(), 2u);
-    EXPECT_EQ(transcriptionLines().back(), "transcription cancelled: c");
+    EXPECT_EQ(transcriptionLog.messages().back(), "transcription cancelled: c");
     EXPECT_EQ(queue->jobs()[1].phase, Phase::queued());
 
     first->open();
@@ -413,11 +413,11 @@ TEST_F(TranscriptionQueueTest, CancellingTheRunningJobLeavesNoRecord) {
     EXPECT_FALSE(RecordingStore::readMeta(entry.folder).transcripts);
     EXPECT_TRUE(transcriptFiles(entry.folder).empty());
     EXPECT_EQ(reloads, 0);
-    EXPECT_EQ(transcriptionLines().back(), "transcription cancelled: stop");
+    EXPECT_EQ(transcriptionLog.messages().back(), "transcription cancelled: stop");
 
     // A job no longer listed: nothing changes, the line is still written.
     queue->cancel(job);
-    EXPECT_EQ(transcriptionLines().back(), "transcription cancelled: stop");
+    EXPECT_EQ(transcriptionLog.messages().back(), "transcription cancelled: stop");
     EXPECT_TRUE(queue->jobs().empty());
 }
 
@@ -435,7 +435,7 @@ TEST_F(TranscriptionQueueTest, AnEngineErrorAfterCancellationIsRecordedAsAFailur
     ASSERT_TRUE(meta.transcripts);
     EXPECT_EQ(meta.transcripts->front().status, RecordingMeta::TranscriptRef::Status::failed);
     EXPECT_EQ(meta.transcripts->front().error, "Can't allocate audio buffers.");
-    EXPECT_EQ(transcriptionLines().back(), "transcription failed for late: Can't allocate audio buffers.");
+    EXPECT_EQ(transcriptionLog.messages().back(), "transcription failed for late: Can't allocate audio buffers.");
 }
 
 TEST_F(TranscriptionQueueTest, AFailedDiarizationLeavesTheTranscriptWithoutSpeakers) {
@@ -444,7 +444,7 @@ TEST_F(TranscriptionQueueTest, AFailedDiarizationLeavesTheTranscriptWithoutSpeak
     auto queue = makeQueue();
     queue->enqueue(entry, EngineKind::whisper);
     ASSERT_TRUE(runToEnd(*queue));
-    const auto lines = transcriptionLines();
+    const auto lines = transcriptionLog.messages();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "diarization failed for nodiar: the diarizer broke"), lines.end());
     const auto meta = RecordingStore::readMeta(entry.folder);
     const auto transcript = Transcript::read(entry.folder, meta.transcripts->front().id);
@@ -480,7 +480,7 @@ TEST_F(TranscriptionQueueTest, SpeakersGetParticipantsTurnsAndNameSuggestions) {
     EXPECT_EQ(transcript.turns, diarization.turns);
     EXPECT_EQ(transcript.segments.front().speaker, Speaker::participant(1));
     EXPECT_EQ(transcript.locale, "en");
-    const auto lines = transcriptionLines();
+    const auto lines = transcriptionLog.messages();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "voice profiles: 1, suggested: <private>"), lines.end());
     EXPECT_EQ(lines.back(),
               "transcribed speakers with osmilune:large-v3-v20240930_turbo_632MB in 0s: 2 of 2 segments kept, "
@@ -542,7 +542,7 @@ TEST_F(TranscriptionQueueTest, AnUnreadableMetaJsonIsLoggedNotSilentlyOrphaned) 
     EXPECT_EQ(platform::readFile(entry.folder / "meta.json"), "{ not json");
     EXPECT_EQ(transcriptFiles(entry.folder).size(), 1u);
     EXPECT_EQ(reloads, 0);
-    const auto lines = transcriptionLines();
+    const auto lines = transcriptionLog.messages();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.starts_with("couldn't record the transcript of broken: ");
     }));

@@ -4,14 +4,12 @@
 
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/silero_vad.hpp"
-#include "app/transcription/tests/transcription_log.hpp"
 #include "app/transcription/whisper_engine.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::transcription {
 namespace {
-
-using testing_support::transcriptionLines;
 
 osmilune::TranscriptionSegment whisperSegment(float start, float end, std::string text, float avgLogprob = 0,
                                               std::optional<std::vector<osmilune::WordTiming>> words = std::nullopt) {
@@ -87,6 +85,7 @@ protected:
     std::shared_ptr<StandInRuntime::Record> record = std::make_shared<StandInRuntime::Record>();
     std::vector<osmilune::TranscriptionSegment> answer = {whisperSegment(1.0f, 2.5f, "<|startoftranscript|> Hello there.")};
     std::function<void()> duringRange;
+    test_support::AppLogLines transcriptionLog{"transcription"};
 };
 
 TEST_F(WhisperEngineTest, ATrackOfSilenceLoadsNoModelAndReportsNoProgress) {
@@ -96,7 +95,7 @@ TEST_F(WhisperEngineTest, ATrackOfSilenceLoadsNoModelAndReportsNoProgress) {
     EXPECT_TRUE(segments.empty());
     EXPECT_EQ(record->loads, 0);
     EXPECT_EQ(reports, 0);
-    EXPECT_EQ(transcriptionLines().back(), "whisper: 0 speech ranges, 0s of 5s (VAD <private>)");
+    EXPECT_EQ(transcriptionLog.messages().back(), "whisper: 0 speech ranges, 0s of 5s (VAD <private>)");
 }
 
 TEST_F(WhisperEngineTest, TranscribesEachRangeOnItsOwnTimedFromTheTrackStart) {
@@ -130,7 +129,7 @@ TEST_F(WhisperEngineTest, TranscribesEachRangeOnItsOwnTimedFromTheTrackStart) {
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_DOUBLE_EQ(reports[0], first / total);
     EXPECT_DOUBLE_EQ(reports[1], 1.0);
-    const auto lines = transcriptionLines();
+    const auto lines = transcriptionLog.messages();
     EXPECT_EQ(lines.back(), "whisper range " + std::to_string(ranges[1].start / 16000) + "s+" +
                                 std::to_string((ranges[1].end - ranges[1].start) / 16000) +
                                 "s: language en, 1 results, 1 segments, 1 with text");

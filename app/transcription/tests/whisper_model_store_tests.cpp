@@ -8,18 +8,17 @@
 #include <thread>
 
 #include "app/postprocess/cancellation_error.hpp"
-#include "app/transcription/tests/transcription_log.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/whisper_model_store.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
 
 namespace quorvane::transcription {
 namespace {
 
-using testing_support::transcriptionLines;
 using Kind = WhisperModelStore::State::Kind;
 
 void ensureApplication() {
@@ -89,6 +88,7 @@ protected:
     WhisperModelStore::Services services;
     int preparations = 0;
     bool saveTokenizer = true;
+    test_support::AppLogLines transcriptionLog{"transcription"};
 };
 
 TEST_F(WhisperModelStoreTest, DownloadsFromTheHubThenPreparesAndReleasesWaiters) {
@@ -107,7 +107,7 @@ TEST_F(WhisperModelStoreTest, DownloadsFromTheHubThenPreparesAndReleasesWaiters)
     EXPECT_EQ(readyWaiters, 2);
     EXPECT_EQ(preparations, 1);
     EXPECT_EQ(services.preferences->string(WhisperModelStore::preparedForKey), "1000-1700000000");
-    const auto lines = transcriptionLines();
+    const auto lines = transcriptionLog.messages();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "whisper model: downloaded"), lines.end());
     EXPECT_EQ(lines.back(), "whisper model: ready in 0s");
 
@@ -125,7 +125,7 @@ TEST_F(WhisperModelStoreTest, ADownloadWithoutConfigFailsAsIncomplete) {
     ASSERT_TRUE(pumpUntil([&] { return store.state().kind == Kind::failed; }));
     EXPECT_EQ(store.state().message, "Download failed: The download is incomplete.");
     EXPECT_EQ(waiterError, "The Whisper model isn't ready.");
-    EXPECT_EQ(transcriptionLines().back(), "whisper model: download failed: The download is incomplete.");
+    EXPECT_EQ(transcriptionLog.messages().back(), "whisper model: download failed: The download is incomplete.");
 }
 
 // A repository whose folders leave the engine no single choice fails the download
@@ -142,7 +142,7 @@ TEST_F(WhisperModelStoreTest, ARepositoryWithoutTheVariantFolderFailsWithTheEngi
                                     "/*\" in Repo(id: vantrelhq/osmilune-coreml, type: models)";
     EXPECT_EQ(store.state().message, "Download failed: " + unavailable);
     EXPECT_EQ(waiterError, "The Whisper model isn't ready.");
-    EXPECT_EQ(transcriptionLines().back(), "whisper model: download failed: " + unavailable);
+    EXPECT_EQ(transcriptionLog.messages().back(), "whisper model: download failed: " + unavailable);
     EXPECT_EQ(preparations, 0);
 }
 
@@ -191,7 +191,7 @@ TEST_F(WhisperModelStoreTest, CancellingADownloadRemovesTheModelsFolder) {
     ASSERT_TRUE(pumpUntil([&] { return store.state().kind == Kind::notDownloaded; }));
     EXPECT_FALSE(std::filesystem::exists(base() / "models"));
     EXPECT_EQ(waiterError, "The Whisper model isn't ready.");
-    EXPECT_EQ(transcriptionLines().back(), "whisper model: download cancelled");
+    EXPECT_EQ(transcriptionLog.messages().back(), "whisper model: download cancelled");
 }
 
 TEST_F(WhisperModelStoreTest, APreparationWithoutTokenizerFailsAndKeepsThePreference) {
