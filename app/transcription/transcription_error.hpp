@@ -21,4 +21,10 @@ public:
     }
 };
 
+// The error's text for logs and states, with the pipeline's generic sentence
+// for an error that carries none.
+std::string describe(const std::exception_ptr& error);
+// Whether the error is the cancellation a stop request ends a long step with.
+bool isCancellation(const std::exception_ptr& error);
+
 }  // namespace quorvane::transcription

@@ -1,7 +1,5 @@
 #include "app/transcription/transcription_queue.hpp"
 
-#include "platform/base/error_description.hpp"
-
 #include <QMetaObject>
 #include <QPointer>
 
@@ -14,6 +12,7 @@
 #include "app/library/voice_matcher.hpp"
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/transcript_merger.hpp"
+#include "app/transcription/transcription_error.hpp"
 #include "platform/base/file_io.hpp"
 
 namespace quorvane::transcription {
@@ -42,20 +41,6 @@ const std::array<Track, 2> trackTable = {Track{Speaker::others(), "system.m4a"},
 std::string folderName(const std::filesystem::path& folder) {
     const auto name = folder.filename();
     return (name.empty() ? folder.parent_path().filename() : name).string();
-}
-
-std::string describe(const std::exception_ptr& error) {
-    return platform::describe(error, "The operation couldn't be completed.");
-}
-
-bool isCancellation(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const postprocess::CancellationError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
 }
 
 void throwIfStopped(std::stop_token stop) {

@@ -1,7 +1,5 @@
 #include "app/transcription/whisper_model_store.hpp"
 
-#include "platform/base/error_description.hpp"
-
 #include <QMetaObject>
 
 #include <chrono>
@@ -30,20 +28,6 @@ const diagnostics::AppLog& log() {
 
 constexpr const char* modelFiles[] = {"AudioEncoder.mlmodelc", "TextDecoder.mlmodelc", "MelSpectrogram.mlmodelc",
                                       "config.json"};
-
-std::string describe(const std::exception_ptr& error) {
-    return platform::describe(error, "The operation couldn't be completed.");
-}
-
-bool isCancellation(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const postprocess::CancellationError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 }  // namespace
 

@@ -1,34 +1,18 @@
 #include "test_support/dbus/private_session_bus.hpp"
 
+#include "test_support/qt/event_loop.hpp"
+
 #include <sys/prctl.h>
 
 #include <QCoreApplication>
 #include <QDBusError>
-#include <QDeadlineTimer>
 #include <csignal>
 #include <stdexcept>
 
 namespace test_support::dbus {
 
-void ensureApplication() {
-    if (QCoreApplication::instance() != nullptr) return;
-    static int argc = 1;
-    static char name[] = "quorvane-tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
-
-bool processEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    QDeadlineTimer deadline(limit.count());
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 PrivateSessionBus::PrivateSessionBus() : address_("unix:path=" + (folder_.path() / "bus").string()) {
-    ensureApplication();
+    qt::ensureApplication();
     daemon_ = std::make_unique<QProcess>();
     daemon_->setProgram("dbus-daemon");
     daemon_->setArguments({"--session", "--nofork", "--nopidfile", "--print-address",

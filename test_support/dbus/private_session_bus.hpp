@@ -40,12 +40,4 @@ private:
     QStringList connections_;
 };
 
-// The process's QCoreApplication, made on first use (QtDBus needs one).
-void ensureApplication();
-
-// Runs this thread's event loop until `condition` holds; false when it still
-// does not after `limit` (a stuck bus fails the test instead of hanging it).
-bool processEventsUntil(const std::function<bool()>& condition,
-                        std::chrono::milliseconds limit = std::chrono::seconds(10));
-
 }  // namespace test_support::dbus

@@ -7,13 +7,14 @@
 #include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/dbus/notification_server.hpp"
 #include "test_support/dbus/private_session_bus.hpp"
+#include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::app {
 namespace {
 
 using test_support::dbus::NotificationServer;
 using test_support::dbus::PrivateSessionBus;
-using test_support::dbus::processEventsUntil;
+using test_support::qt::processEventsUntil;
 using test_support::AppLogLines;
 using test_support::joined;
 

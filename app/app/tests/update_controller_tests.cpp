@@ -10,13 +10,13 @@
 #include "app/diagnostics/virtual_clock.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/dbus/private_session_bus.hpp"
+#include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::app {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::dbus::processEventsUntil;
+using test_support::qt::processEventsUntil;
 using test_support::AppLogLines;
 using test_support::joined;
 using testing_support::UpdateFeedServer;
@@ -90,7 +90,7 @@ using Steps = std::vector<std::string>;
 class UpdateControllerTest : public testing::Test {
 public:
     void SetUp() override {
-        test_support::dbus::ensureApplication();
+        test_support::qt::ensureApplication();
         server = std::make_unique<UpdateFeedServer>(folder.path());
     }
 

@@ -5,7 +5,7 @@
 #include "app/app/updater.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
-#include "test_support/dbus/private_session_bus.hpp"
+#include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::app {
 namespace {
@@ -27,7 +27,7 @@ UpdateItem item(std::string displayVersion) {
 
 class UpdaterTest : public testing::Test {
 protected:
-    void SetUp() override { test_support::dbus::ensureApplication(); }
+    void SetUp() override { test_support::qt::ensureApplication(); }
 
     Updater::Environment environment(std::optional<std::string> key) {
         Updater::Environment value;

@@ -11,7 +11,7 @@
 #include "app/hotkey/tests/xvfb_display.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
-#include "test_support/dbus/private_session_bus.hpp"
+#include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::hotkey {
 namespace {
@@ -23,7 +23,7 @@ using testing_support::XvfbDisplay;
 class KeyboardShortcutsTest : public testing::Test {
 protected:
     // First: the shortcuts read the display through the application's event loop.
-    const bool application = (test_support::dbus::ensureApplication(), true);
+    const bool application = (test_support::qt::ensureApplication(), true);
 
     std::shared_ptr<platform::Preferences> loadPreferences() {
         return std::make_shared<platform::Preferences>(folder.path() / "preferences.json");

@@ -17,26 +17,15 @@
 #include "app/storage/recording_meta.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/preferences.hpp"
+#include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::library::testing_support {
 
-// The Qt application the library's main-thread work needs, made once per test program.
-inline void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "quorvane_library_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* application = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)application;
-}
+using test_support::qt::ensureApplication;
 
 // Runs the event loop until `done` holds (or fails the test after 20 s of real work).
 inline bool runUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return test_support::qt::processEventsUntil(done, std::chrono::seconds(20));
 }
 
 inline platform::Date daysAgo(platform::Date now, double days) {

@@ -7,8 +7,8 @@
 #include "app/permissions/permissions_manager.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/dbus/private_session_bus.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
+#include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::permissions {
 namespace {
@@ -39,7 +39,7 @@ TEST(PermissionsManagerMicrophone, GrantedOnlyWithARealInputSourceOnAReachableSe
 class PermissionsManagerSettings : public testing::Test {
 protected:
     void SetUp() override {
-        test_support::dbus::ensureApplication();
+        test_support::qt::ensureApplication();
         const char* path = std::getenv("PATH");
         savedPath = path != nullptr ? path : "";
         setenv("PATH", bin.path().c_str(), 1);
@@ -54,7 +54,7 @@ protected:
     }
     std::optional<std::string> argumentsOf(const std::string& name) {
         const fs::path file = bin.path() / (name + ".args");
-        if (!test_support::dbus::processEventsUntil([&] { return fs::exists(file); })) return std::nullopt;
+        if (!test_support::qt::processEventsUntil([&] { return fs::exists(file); })) return std::nullopt;
         return platform::readFile(file);
     }
 

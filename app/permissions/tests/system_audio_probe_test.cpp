@@ -7,8 +7,8 @@
 #include "app/permissions/system_audio_probe.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
-#include "test_support/dbus/private_session_bus.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
+#include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::permissions {
 namespace {
@@ -92,12 +92,12 @@ TEST_F(SystemAudioProbeTest, WithoutASoundServerItFailsWithTheCapturesError) {
 
 TEST_F(SystemAudioProbeTest, RunDeliversOnTheMainThreadWithoutBlockingIt) {
     PulseDaemon pulse;
-    test_support::dbus::ensureApplication();
+    test_support::qt::ensureApplication();
     QObject context;
     std::optional<SystemAudioProbe::Result> result;
     SystemAudioProbe::run(&context, [&](SystemAudioProbe::Result value) { result = value; });
     EXPECT_FALSE(result.has_value());
-    ASSERT_TRUE(test_support::dbus::processEventsUntil([&] { return result.has_value(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return result.has_value(); }, std::chrono::seconds(20)));
     EXPECT_EQ(*result, SystemAudioProbe::Result::working());
 }
 

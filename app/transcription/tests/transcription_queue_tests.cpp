@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <condition_variable>
@@ -19,6 +18,7 @@
 #include "platform/base/json_reader.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
+#include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::transcription {
 namespace {
@@ -30,26 +30,12 @@ using Job = TranscriptionQueue::Job;
 using Phase = Job::Phase;
 using Speaker = Transcript::Speaker;
 
-QCoreApplication& application() {
-    if (auto* existing = QCoreApplication::instance()) return *existing;
-    static int argc = 1;
-    static char name[] = "transcription_queue_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
+using test_support::qt::ensureApplication;
 
 // Runs the event loop until `done` holds; fails the test after 20 s of real
 // time (a hang guard, not a wait for time to pass).
 bool pumpUntil(const std::function<bool()>& done) {
-    application();
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 20000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return test_support::qt::processEventsUntil(done, std::chrono::seconds(20));
 }
 
 // A gate a stand-in holds its thread at until the test opens it or the job is stopped.
@@ -127,7 +113,7 @@ constexpr std::size_t micSamples = 8000;
 class TranscriptionQueueTest : public testing::Test {
 protected:
     void SetUp() override {
-        application();
+        ensureApplication();
         services.isModelDownloaded = [this] { return modelDownloaded; };
         services.waitUntilModelReady = [this](std::stop_token) {
             if (modelError) throw TranscriptionError(*modelError);

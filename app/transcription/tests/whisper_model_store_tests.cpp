@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <fstream>
@@ -15,30 +14,18 @@
 #include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
+#include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::transcription {
 namespace {
 
 using Kind = WhisperModelStore::State::Kind;
 
-void ensureApplication() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "whisper_model_store_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
+using test_support::qt::ensureApplication;
 
 // Runs the event loop until `done` holds; false after 20 s (a hang guard).
 bool pumpUntil(const std::function<bool()>& done) {
-    ensureApplication();
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 20000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return test_support::qt::processEventsUntil(done, std::chrono::seconds(20));
 }
 
 const std::string folderInRepo = std::string(WhisperModelStore::variant) + "/";

@@ -10,7 +10,7 @@
 #include "app/ui/updates/update_window.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/dbus/private_session_bus.hpp"
+#include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::ui {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using app::ReadyToInstallChoice;
 using app::UpdateFoundChoice;
-using test_support::dbus::processEventsUntil;
+using test_support::qt::processEventsUntil;
 
 QApplication& application() {
     static int argc = 1;
