@@ -278,4 +278,16 @@ void gatherStrided(const T* src, int64_t offset, const Shape& shape, const std::
 template void gatherStrided<float>(const float*, int64_t, const Shape&, const std::vector<int64_t>&, float*);
 template void gatherStrided<int32_t>(const int32_t*, int64_t, const Shape&, const std::vector<int64_t>&, int32_t*);
 
+std::vector<int64_t> sortedAxes(const OpContext& c, int64_t rank) {
+    std::vector<int64_t> axes;
+    if (c.has("axes")) {
+        for (int64_t a : c.intsArg("axes")) axes.push_back(normalizeAxis(a, rank));
+    } else {
+        for (int64_t d = 0; d < rank; ++d) axes.push_back(d);
+    }
+    std::sort(axes.begin(), axes.end());
+    axes.erase(std::unique(axes.begin(), axes.end()), axes.end());
+    return axes;
+}
+
 }  // namespace platform::ml

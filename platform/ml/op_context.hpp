@@ -97,6 +97,9 @@ Tensor addBroadcast(const Tensor& a, const Tensor& b);  // fp32 result
 void softmaxRows(const float* in, float* out, int64_t outer, int64_t n, int64_t inner);
 // The same on the calling thread only, for rows [begin, end) of contiguous data.
 void softmaxRowsSerial(const float* in, float* out, int64_t begin, int64_t end, int64_t n);
+// The op's "axes" argument normalised for `rank`, sorted and without repeats;
+// every axis when the op gives none.
+std::vector<int64_t> sortedAxes(const OpContext& c, int64_t rank);
 // Moves the listed axes to the end (in order), copying.
 Tensor moveAxesLast(const Tensor& x, const std::vector<int64_t>& axes);
 Tensor transposeTensor(const Tensor& x, const std::vector<int64_t>& perm);

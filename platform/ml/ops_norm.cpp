@@ -30,13 +30,7 @@ void normalizeRows(float* data, int64_t rows, int64_t n, float eps) {
 
 void opLayerNorm(OpContext& c) {
     Tensor x = asFloat(c.in("x"));
-    std::vector<int64_t> axes;
-    if (c.has("axes")) {
-        for (int64_t a : c.intsArg("axes")) axes.push_back(normalizeAxis(a, x.rank()));
-    } else {
-        for (int64_t d = 0; d < x.rank(); ++d) axes.push_back(d);
-    }
-    std::sort(axes.begin(), axes.end());
+    const std::vector<int64_t> axes = sortedAxes(c, x.rank());
     float eps = float(c.floatArg("epsilon", 1e-5));
     int64_t n = 1;
     for (int64_t a : axes) n *= x.shape[size_t(a)];

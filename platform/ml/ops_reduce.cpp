@@ -14,14 +14,7 @@ template <Red R> void reduceKernel(OpContext& c) {
     const Tensor& x0 = c.in("x");
     Tensor x = x0.isFloat() ? x0 : x0.convertedTo(ElementType::Float32);
     bool keep = c.boolArg("keep_dims", false);
-    std::vector<int64_t> axes;
-    if (c.has("axes")) {
-        for (int64_t a : c.intsArg("axes")) axes.push_back(normalizeAxis(a, x.rank()));
-    } else {
-        for (int64_t d = 0; d < x.rank(); ++d) axes.push_back(d);
-    }
-    std::sort(axes.begin(), axes.end());
-    axes.erase(std::unique(axes.begin(), axes.end()), axes.end());
+    const std::vector<int64_t> axes = sortedAxes(c, x.rank());
     Shape os;
     int64_t n = 1;
     for (int64_t d = 0; d < x.rank(); ++d) {

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/base/hex_string.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "tarvenic/hub/hub_api.hpp"
@@ -163,13 +164,7 @@ std::string HubApi::computeFileHash(const fs::path& file) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(context.get(), digest, &length);
-    static const char* hex = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 15];
-    }
-    return text;
+    return platform::hexString(digest, length);
 }
 
 }  // namespace tarvenic::hub

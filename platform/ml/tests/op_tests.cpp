@@ -190,6 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
                F({2, 2}), {-1, 3, -1, 3}, 1e-5},
         OpCase{"LayerNormFirstAxis", "layer_norm", {X({2, 2}, {1, 2, 3, 6})}, {{"axes", i32s({0})}, {"epsilon", f32(0)}},
                F({2, 2}), {-1, -1, 1, 1}, 1e-5},
+        // An axis named twice (as -1 and 1) is normalised over once.
+        OpCase{"LayerNormRepeatedAxis", "layer_norm", {X({2, 2}, {1, 3, 2, 4})}, {{"axes", i32s({-1, 1})}, {"epsilon", f32(0)}},
+               F({2, 2}), {-1, 1, -1, 1}, 1e-5},
         OpCase{"BatchNorm", "batch_norm", {X({1, 2, 1}, {3, 3})},
                {{"mean", tensor({"fp32", {2}}, {1, 2})}, {"variance", tensor({"fp32", {2}}, {4, 1})},
                 {"gamma", tensor({"fp32", {2}}, {2, 1})}, {"beta", tensor({"fp32", {2}}, {0, 5})}, {"epsilon", f32(0)}},
