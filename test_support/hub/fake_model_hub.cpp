@@ -55,15 +55,6 @@ std::vector<std::string> pathSegments(const std::string& target) {
     return segments;
 }
 
-bool sendAll(int connection, const std::string& data) {
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n = ::send(connection, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 const char* reason(int status) {
     switch (status) {
@@ -179,6 +170,16 @@ std::vector<FakeModelHub::RecordedRequest> FakeModelHub::requests() const {
 void FakeModelHub::clearRequests() {
     std::lock_guard guard(lock_);
     requests_.clear();
+}
+
+bool FakeModelHub::sendAll(int connection, const std::string& data) {
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = ::send(connection, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 std::string FakeModelHub::sha256(const std::string& content) {

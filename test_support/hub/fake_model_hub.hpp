@@ -107,6 +107,8 @@ public:
     void queueAnswer(std::string pathSuffix, ScriptedAnswer answer);
 
 private:
+    // Writes all of `data`; false once the client has gone.
+    static bool sendAll(int connection, const std::string& data);
     // True when the request was answered here.
     bool answerTreeOrScripted(int connection, const RecordedRequest& request, const std::vector<std::string>& segments,
                               std::unique_lock<std::mutex>& guard);

@@ -12,16 +12,6 @@
 namespace test_support {
 namespace {
 
-bool sendBytes(int connection, const std::string& data) {
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n = ::send(connection, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 std::string responseHead(int status, const std::vector<std::pair<std::string, std::string>>& headers,
                          std::size_t contentLength) {
     std::ostringstream out;
@@ -58,7 +48,7 @@ bool FakeModelHub::answerTreeOrScripted(int connection, const RecordedRequest& r
         const ScriptedAnswer answer = it->second;
         scripted_.erase(it);
         guard.unlock();
-        sendBytes(connection, responseHead(answer.status, answer.headers, answer.body.size()) + answer.body);
+        sendAll(connection, responseHead(answer.status, answer.headers, answer.body.size()) + answer.body);
         if (answer.stall) {
             guard.lock();
             stallReleased_.wait(guard, [&] { return stallOpen_ || stopping_; });
@@ -72,7 +62,7 @@ bool FakeModelHub::answerTreeOrScripted(int connection, const RecordedRequest& r
         const auto found = repositories_.find(segments[1] + "/" + segments[2] + "/" + segments[3]);
         if (found == repositories_.end()) {
             guard.unlock();
-            sendBytes(connection, responseHead(404, {}, 0));
+            sendAll(connection, responseHead(404, {}, 0));
             return true;
         }
         std::string folder;
@@ -105,7 +95,7 @@ bool FakeModelHub::answerTreeOrScripted(int connection, const RecordedRequest& r
         }
         const std::string body = page.dump();
         guard.unlock();
-        sendBytes(connection, responseHead(200, headers, body.size()) + body);
+        sendAll(connection, responseHead(200, headers, body.size()) + body);
         return true;
     }
 
@@ -129,7 +119,7 @@ bool FakeModelHub::answerTreeOrScripted(int connection, const RecordedRequest& r
         offset = std::stoul(range->substr(6));
         if (offset >= content.size()) {
             guard.unlock();
-            sendBytes(connection, responseHead(416, {}, 0));
+            sendAll(connection, responseHead(416, {}, 0));
             return true;
         }
         status = 206;
@@ -144,7 +134,7 @@ bool FakeModelHub::answerTreeOrScripted(int connection, const RecordedRequest& r
         --faults_.dropTimes;
     }
     guard.unlock();
-    sendBytes(connection, responseHead(status, headers, body.size()) + body.substr(0, limit));
+    sendAll(connection, responseHead(status, headers, body.size()) + body.substr(0, limit));
     return true;
 }
 
