@@ -96,22 +96,13 @@ void UpdateController::setCanCheck(bool value) {
     if (canCheckObserver_) canCheckObserver_();
 }
 
-std::function<void()> UpdateController::once(std::function<void()> handle) {
+template <typename... Choice, typename Handle>
+std::function<void(Choice...)> UpdateController::once(Handle handle) {
     const auto step = ++step_;
-    return [this, alive = std::weak_ptr<Alive>(alive_), step, handle = std::move(handle)] {
+    return [this, alive = std::weak_ptr<Alive>(alive_), step, handle = std::move(handle)](Choice... choice) {
         if (alive.expired() || step != step_) return;
         ++step_;
-        handle();
-    };
-}
-
-template <typename Choice>
-std::function<void(Choice)> UpdateController::once(std::function<void(Choice)> handle) {
-    const auto step = ++step_;
-    return [this, alive = std::weak_ptr<Alive>(alive_), step, handle = std::move(handle)](Choice choice) {
-        if (alive.expired() || step != step_) return;
-        ++step_;
-        handle(choice);
+        handle(choice...);
     };
 }
 

@@ -97,9 +97,8 @@ private:
     std::filesystem::path packageFile(const UpdateItem& item) const;
     // A reply for the step about to be shown: only its first call counts, and
     // none once another step is on screen.
-    std::function<void()> once(std::function<void()> handle);
-    template <typename Choice>
-    std::function<void(Choice)> once(std::function<void(Choice)> handle);
+    template <typename... Choice, typename Handle>
+    std::function<void(Choice...)> once(Handle handle);
     // Runs `work` on the main thread unless the controller is gone by then.
     static void onMainThread(std::weak_ptr<Alive> alive, std::function<void()> work);
     // Runs `work` on the worker thread and `then` on the main thread with its result.

@@ -22,10 +22,6 @@ namespace {
 
 constexpr const char* revision = "main";
 
-std::string describe(const HubApiWrapper::Repo& repo) {
-    return "Repo(id: " + repo.id + ", type: " + std::string(tarvenic::hub::rawValue(repo.type)) + ")";
-}
-
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
 std::string describe(const std::vector<std::string>& names) {
@@ -66,20 +62,20 @@ fs::path Osmilune::download(const std::string& variant, const std::optional<fs::
     try {
         throwIfStopped(stop);
         std::string pattern = "*" + variant + "/*";
-        Logging::debug("Searching for models matching " + inQuotes(pattern) + " in " + describe(repository));
+        Logging::debug("Searching for models matching " + inQuotes(pattern) + " in " + tarvenic::hub::description(repository));
         std::set<std::string> folders = firstComponents(hubApi.getFilenames(repository, revision, {pattern}, stop));
         if (folders.size() != 1) {
             Logging::debug(std::string(folders.empty() ? "No" : "Multiple") + " models found matching " +
                            inQuotes(pattern));
             // Converted models from the original authors win over look-alike folders.
             pattern = "*openai*" + variant + "/*";
-            Logging::debug("Searching for models matching " + inQuotes(pattern) + " in " + describe(repository));
+            Logging::debug("Searching for models matching " + inQuotes(pattern) + " in " + tarvenic::hub::description(repository));
             throwIfStopped(stop);
             folders = firstComponents(hubApi.getFilenames(repository, revision, {pattern}, stop));
             if (folders.size() != 1) {
                 throw WhisperError(WhisperError::Kind::modelsUnavailable,
                                    std::string(folders.empty() ? "No" : "Multiple") + " models found matching " +
-                                       inQuotes(pattern) + " in " + describe(repository));
+                                       inQuotes(pattern) + " in " + tarvenic::hub::description(repository));
             }
         }
         const std::string folder = *folders.begin();

@@ -88,8 +88,7 @@ fs::path ModelDownloader::downloadModel(const ModelInfo& modelInfo, const std::o
     const HubApi client = hub(downloadBase, useOfflineMode);
     const Repo repo{config_.modelRepo, RepoType::models};
     if (useOfflineMode == true) {
-        debug("[ModelDownloader] Searching for models matching \"" + pattern + "\" in Repo(id: " + repo.id +
-              ", type: " + std::string(rawValue(repo.type)) + ")");
+        debug("[ModelDownloader] Searching for models matching \"" + pattern + "\" in " + description(repo));
         if (client.getFilenames(repo, config_.revision, {pattern}).empty()) {
             throw ModelDownloaderError::modelUnavailable("No models found matching \"" + pattern + "\" in " +
                                                          config_.modelRepo);

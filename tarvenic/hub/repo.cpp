@@ -11,6 +11,10 @@ std::string_view rawValue(RepoType type) {
     return "models";
 }
 
+std::string description(const Repo& repo) {
+    return "Repo(id: " + repo.id + ", type: " + std::string(rawValue(repo.type)) + ")";
+}
+
 std::optional<RepoType> repoType(std::string_view value) {
     if (value == "models") return RepoType::models;
     if (value == "datasets") return RepoType::datasets;

@@ -22,6 +22,9 @@ struct Repo {
     bool operator==(const Repo&) const = default;
 };
 
+// "Repo(id: owner/name, type: models)", as log lines and messages show it.
+std::string description(const Repo& repo);
+
 // Encoded as {"id": ..., "type": "models"}; an unknown type fails to decode.
 void to_json(nlohmann::json& json, const Repo& repo);
 void from_json(const nlohmann::json& json, Repo& repo);
