@@ -97,13 +97,10 @@ std::shared_ptr<WhisperTokenizer> ModelUtilities::loadTokenizer(ModelVariant var
             break;
         }
     }
-    if (found) {
-        Logging::debug("Found local tokenizer at " + found->string());
-    } else {
+    if (!found) {
         Logging::debug("No tokenizer found in any local search paths");
-    }
-
-    if (found) {
+    } else {
+        Logging::debug("Found local tokenizer at " + found->string());
         Logging::debug("Loading tokenizer from " + found->string());
         try {
             return wrap(tarvenic::tokenizers::AutoTokenizerWrapper::fromModelFolder(*found, hubApi, true), *found);
