@@ -1,0 +1,71 @@
+#include "kestrune/shared/audio_sample_source.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/base/file_descriptor.hpp"
+#include "platform/base/file_io.hpp"
+
+namespace kestrune {
+namespace {
+
+// The rules both sources share; `samples` holds `sampleCount` values.
+void copyWindow(const float* samples, std::int64_t sampleCount, float* destination, std::int64_t offset,
+                std::int64_t count) {
+    if (count < 1 || sampleCount < 1) return;
+    const std::int64_t start = std::max<std::int64_t>(offset, 0);
+    if (start >= sampleCount) return;
+    const std::int64_t k = std::min(count, sampleCount - start);
+    if (destination == samples + start) return;
+    std::memmove(destination, samples + start, std::size_t(k) * sizeof(float));
+}
+
+}  // namespace
+
+ArrayAudioSampleSource::ArrayAudioSampleSource(std::vector<float> samples)
+    : samples_(std::make_shared<const std::vector<float>>(std::move(samples))) {}
+
+ArrayAudioSampleSource::ArrayAudioSampleSource(std::shared_ptr<const std::vector<float>> samples)
+    : samples_(samples ? std::move(samples) : std::make_shared<const std::vector<float>>()) {}
+
+void ArrayAudioSampleSource::copySamples(float* destination, std::int64_t offset, std::int64_t count) const {
+    copyWindow(samples_->data(), sampleCount(), destination, offset, count);
+}
+
+DiskBackedAudioSampleSource::MappedData::MappedData(const std::filesystem::path& path) {
+    platform::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw platform::FileError("open", path, platform::lastError());
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw platform::FileError("read attributes of", path, platform::lastError());
+    size_ = std::size_t(info.st_size);
+    if (size_ == 0) return;
+    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+    if (mapped == MAP_FAILED) throw platform::FileError("map", path, platform::lastError());
+    bytes_ = static_cast<const unsigned char*>(mapped);
+}
+
+DiskBackedAudioSampleSource::MappedData::~MappedData() {
+    if (bytes_) ::munmap(const_cast<unsigned char*>(bytes_), size_);
+}
+
+DiskBackedAudioSampleSource::DiskBackedAudioSampleSource(std::filesystem::path fileURL)
+    : mappedData_(std::make_shared<const MappedData>(fileURL)),
+      fileURL_(std::move(fileURL)),
+      sampleCount_(std::int64_t(mappedData_->size()) / floatStride) {}
+
+void DiskBackedAudioSampleSource::copySamples(float* destination, std::int64_t offset, std::int64_t count) const {
+    // Mapped pages are page-aligned, so the floats are aligned too.
+    copyWindow(reinterpret_cast<const float*>(mappedData_->data()), sampleCount_, destination, offset, count);
+}
+
+void DiskBackedAudioSampleSource::cleanup() const {
+    std::error_code ignored;
+    std::filesystem::remove(fileURL_, ignored);
+}
+
+}  // namespace kestrune
