@@ -134,4 +134,17 @@ bool isAscii(std::string_view text) {
     return true;
 }
 
+bool isValidUtf8(std::string_view bytes) {
+    std::size_t position = 0;
+    while (position < bytes.size()) {
+        char32_t codePoint = 0;
+        const std::size_t length = scan(bytes, position, codePoint);
+        // A decoded U+FFFD is either the character itself (three well-formed bytes) or a
+        // maximal ill-formed subpart.
+        if (codePoint == replacementCharacter && bytes.substr(position, length) != "\xEF\xBF\xBD") return false;
+        position += length;
+    }
+    return true;
+}
+
 }  // namespace platform::unicode

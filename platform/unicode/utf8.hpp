@@ -22,4 +22,8 @@ std::string toUtf8(std::u16string_view text);
 
 bool isAscii(std::string_view text);
 
+// True when the bytes are well-formed UTF-8 (no stray, overlong, surrogate or
+// truncated sequence); the empty text is valid.
+bool isValidUtf8(std::string_view bytes);
+
 }  // namespace platform::unicode

@@ -32,6 +32,29 @@ INSTANTIATE_TEST_SUITE_P(
                     LossyCase{"real replacement character kept", fffd, fffd}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+TEST(Utf8Validity, AcceptsWellFormedAndRejectsEachKindOfIllFormedSequence) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {{"", true},
+                          {"plain", true},
+                          {"\xC3\xB1\xE2\x80\x93\xF0\x9F\x98\x80", true},
+                          {fffd, true},
+                          {"\xF4\x8F\xBF\xBF", true},
+                          {"a\xFF", false},
+                          {"\x80" "abc", false},
+                          {"\xC3", false},
+                          {"\xE2\x80", false},
+                          {"\xC0\xAF", false},
+                          {"\xED\xA0\x80", false},
+                          {"\xF4\x90\x80\x80", false},
+                          {"\xF5\x80\x80\x80", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+    }
+}
+
 TEST(Utf16, RoundTripsAstralCharactersAsSurrogatePairs) {
     const std::string text = "e\xCC\x81 \xF0\x9F\x98\x80";
     const std::u16string units = toUtf16(text);
