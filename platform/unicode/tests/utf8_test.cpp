@@ -43,7 +43,7 @@ TEST(Utf8Validity, AcceptsWellFormedAndRejectsEachKindOfIllFormedSequence) {
                           {fffd, true},
                           {"\xF4\x8F\xBF\xBF", true},
                           {"a\xFF", false},
-                          {"\x80" "abc", false},
+                          {"\200abc", false},
                           {"\xC3", false},
                           {"\xE2\x80", false},
                           {"\xC0\xAF", false},

@@ -1,0 +1,321 @@
+#include "verbalith/core/chains.hpp"
+
+#include <array>
+
+#include "verbalith/core/custom_rules.hpp"
+#include "verbalith/core/text.hpp"
+
+namespace verbalith {
+
+namespace {
+
+// ITN chains of English ----------------------------------------------------------
+
+constexpr ChainLink enItnWholeSpan[] = {
+    {"custom_rules", &custom_rules::parse},
+    {"itn::en::whitelist", nullptr},
+    {"itn::en::punctuation", nullptr},
+    {"itn::en::word", nullptr},
+    {"itn::en::time", nullptr},
+    {"itn::en::date", nullptr},
+    {"itn::en::money", nullptr},
+    {"itn::en::measure", nullptr},
+    {"itn::en::decimal", nullptr},
+    {"itn::en::telephone", nullptr},
+    {"itn::en::electronic", nullptr},
+    {"itn::en::fraction", nullptr},
+};
+constexpr Tagger enItnOrdinal = nullptr;
+constexpr Tagger enItnCardinalStandard = nullptr;
+constexpr Tagger enItnCardinalAviation = nullptr;
+
+constexpr ChainLink enItnAviation[] = {
+    {"custom_rules", &custom_rules::parse},
+    {"itn::en::whitelist", nullptr},
+    {"itn::en::punctuation", nullptr},
+    {"itn::en::word", nullptr},
+    {"itn::en::cardinal (aviation)", enItnCardinalAviation},
+};
+
+enum class When { always, aviationOnly, unlessKeptSecond, standardCardinal };
+
+struct WindowLink {
+    ChainLink link;
+    When when;
+};
+
+constexpr WindowLink enItnWindow[] = {
+    {{"custom_rules", &custom_rules::parse, 110}, When::always},
+    {{"itn::en::whitelist", nullptr, 100}, When::always},
+    {{"itn::en::punctuation", nullptr, 98}, When::always},
+    {{"itn::en::money", nullptr, 95}, When::always},
+    {{"itn::en::measure", nullptr, 90}, When::always},
+    {{"itn::en::cardinal (aviation)", enItnCardinalAviation, 89}, When::aviationOnly},
+    {{"itn::en::date", nullptr, 88}, When::always},
+    {{"itn::en::time", nullptr, 85}, When::always},
+    {{"itn::en::electronic", nullptr, 82}, When::always},
+    {{"itn::en::decimal", nullptr, 80}, When::always},
+    {{"itn::en::fraction", nullptr, 78}, When::always},
+    {{"itn::en::ordinal", enItnOrdinal, 75}, When::unlessKeptSecond},
+    {{"itn::en::cardinal", enItnCardinalStandard, 70}, When::standardCardinal},
+};
+
+// The longest window the standard cardinal reading is offered, in words.
+constexpr std::size_t standardCardinalWordLimit = 4;
+
+// ITN chains of German, Spanish and French -------------------------------------
+
+constexpr ChainLink deItn[] = {
+    {"custom_rules", &custom_rules::parse}, {"itn::de::whitelist", nullptr}, {"itn::de::punctuation", nullptr},
+    {"itn::de::time", nullptr},             {"itn::de::date", nullptr},      {"itn::de::money", nullptr},
+    {"itn::de::measure", nullptr},          {"itn::de::electronic", nullptr}, {"itn::de::ordinal", nullptr},
+    {"itn::de::fraction", nullptr},         {"itn::de::decimal", nullptr},   {"itn::de::cardinal", nullptr},
+    {"itn::de::telephone", nullptr},
+};
+
+constexpr ChainLink esItn[] = {
+    {"custom_rules", &custom_rules::parse}, {"itn::es::whitelist", nullptr}, {"itn::es::punctuation", nullptr},
+    {"itn::es::time", nullptr},             {"itn::es::date", nullptr},      {"itn::es::money", nullptr},
+    {"itn::es::measure", nullptr},          {"itn::es::electronic", nullptr}, {"itn::es::ordinal", nullptr},
+    {"itn::es::fraction", nullptr},         {"itn::es::decimal", nullptr},   {"itn::es::cardinal", nullptr},
+    {"itn::es::telephone", nullptr},
+};
+
+constexpr ChainLink frItn[] = {
+    {"custom_rules", &custom_rules::parse}, {"itn::fr::whitelist", nullptr}, {"itn::fr::punctuation", nullptr},
+    {"itn::fr::word", nullptr},             {"itn::fr::time", nullptr},      {"itn::fr::date", nullptr},
+    {"itn::fr::money", nullptr},            {"itn::fr::measure", nullptr},   {"itn::fr::electronic", nullptr},
+    {"itn::fr::fraction", nullptr},         {"itn::fr::ordinal", nullptr},   {"itn::fr::decimal", nullptr},
+    {"itn::fr::cardinal", nullptr},         {"itn::fr::telephone", nullptr},
+};
+
+// TN chains ----------------------------------------------------------------------
+
+constexpr ChainLink enTnWholeSpan[] = {
+    {"tn::en::whitelist", nullptr},  {"tn::en::math", nullptr},     {"tn::en::roman", nullptr},
+    {"tn::en::money", nullptr},      {"tn::en::measure", nullptr},  {"tn::en::date", nullptr},
+    {"tn::en::time", nullptr},       {"tn::en::fraction", nullptr}, {"tn::en::electronic", nullptr},
+    {"tn::en::range", nullptr},      {"tn::en::telephone", nullptr}, {"tn::en::ordinal", nullptr},
+    {"tn::en::decimal", nullptr},    {"tn::en::cardinal", nullptr},
+};
+
+constexpr ChainLink enTnWindow[] = {
+    {"tn::en::whitelist", nullptr, 100}, {"tn::en::math", nullptr, 96},      {"tn::en::roman", nullptr, 94},
+    {"tn::en::money", nullptr, 95},      {"tn::en::measure", nullptr, 90},   {"tn::en::address", nullptr, 89},
+    {"tn::en::date", nullptr, 88},       {"tn::en::time", nullptr, 85},      {"tn::en::fraction", nullptr, 81},
+    {"tn::en::electronic", nullptr, 82}, {"tn::en::range", nullptr, 79},     {"tn::en::telephone", nullptr, 78},
+    {"tn::en::ordinal", nullptr, 75},    {"tn::en::decimal", nullptr, 73},   {"tn::en::cardinal", nullptr, 70},
+    {"tn::en::serial", nullptr, 65},     {"tn::en::word", nullptr, 60},
+};
+
+// Every other language's TN chain: whitelist, money, measure, date, time, electronic,
+// telephone, ordinal, decimal, cardinal, with the same ranks in whole span and window.
+using LanguageTnChain = std::array<ChainLink, 10>;
+
+constexpr LanguageTnChain deTn = {{
+    {"tn::de::whitelist", nullptr, 100}, {"tn::de::money", nullptr, 95},     {"tn::de::measure", nullptr, 90},
+    {"tn::de::date", nullptr, 88},       {"tn::de::time", nullptr, 85},      {"tn::de::electronic", nullptr, 82},
+    {"tn::de::telephone", nullptr, 78},  {"tn::de::ordinal", nullptr, 75},   {"tn::de::decimal", nullptr, 73},
+    {"tn::de::cardinal", nullptr, 70},
+}};
+constexpr LanguageTnChain esTn = {{
+    {"tn::es::whitelist", nullptr, 100}, {"tn::es::money", nullptr, 95},     {"tn::es::measure", nullptr, 90},
+    {"tn::es::date", nullptr, 88},       {"tn::es::time", nullptr, 85},      {"tn::es::electronic", nullptr, 82},
+    {"tn::es::telephone", nullptr, 78},  {"tn::es::ordinal", nullptr, 75},   {"tn::es::decimal", nullptr, 73},
+    {"tn::es::cardinal", nullptr, 70},
+}};
+constexpr LanguageTnChain frTn = {{
+    {"tn::fr::whitelist", nullptr, 100}, {"tn::fr::money", nullptr, 95},     {"tn::fr::measure", nullptr, 90},
+    {"tn::fr::date", nullptr, 88},       {"tn::fr::time", nullptr, 85},      {"tn::fr::electronic", nullptr, 82},
+    {"tn::fr::telephone", nullptr, 78},  {"tn::fr::ordinal", nullptr, 75},   {"tn::fr::decimal", nullptr, 73},
+    {"tn::fr::cardinal", nullptr, 70},
+}};
+constexpr LanguageTnChain zhTn = {{
+    {"tn::zh::whitelist", nullptr, 100}, {"tn::zh::money", nullptr, 95},     {"tn::zh::measure", nullptr, 90},
+    {"tn::zh::date", nullptr, 88},       {"tn::zh::time", nullptr, 85},      {"tn::zh::electronic", nullptr, 82},
+    {"tn::zh::telephone", nullptr, 78},  {"tn::zh::ordinal", nullptr, 75},   {"tn::zh::decimal", nullptr, 73},
+    {"tn::zh::cardinal", nullptr, 70},
+}};
+constexpr LanguageTnChain hiTn = {{
+    {"tn::hi::whitelist", nullptr, 100}, {"tn::hi::money", nullptr, 95},     {"tn::hi::measure", nullptr, 90},
+    {"tn::hi::date", nullptr, 88},       {"tn::hi::time", nullptr, 85},      {"tn::hi::electronic", nullptr, 82},
+    {"tn::hi::telephone", nullptr, 78},  {"tn::hi::ordinal", nullptr, 75},   {"tn::hi::decimal", nullptr, 73},
+    {"tn::hi::cardinal", nullptr, 70},
+}};
+constexpr LanguageTnChain jaTn = {{
+    {"tn::ja::whitelist", nullptr, 100}, {"tn::ja::money", nullptr, 95},     {"tn::ja::measure", nullptr, 90},
+    {"tn::ja::date", nullptr, 88},       {"tn::ja::time", nullptr, 85},      {"tn::ja::electronic", nullptr, 82},
+    {"tn::ja::telephone", nullptr, 78},  {"tn::ja::ordinal", nullptr, 75},   {"tn::ja::decimal", nullptr, 73},
+    {"tn::ja::cardinal", nullptr, 70},
+}};
+
+// Whole-text ITN passes of Hindi, Japanese and Chinese -------------------------
+
+struct PassLink {
+    const char* name;
+    WholeTextPass pass;  // empty slot: not in the library yet
+};
+
+constexpr PassLink hiItnPasses[] = {
+    {"itn::hi::whitelist", nullptr}, {"itn::hi::money", nullptr},    {"itn::hi::date", nullptr},
+    {"itn::hi::time", nullptr},      {"itn::hi::measure", nullptr},  {"itn::hi::fraction", nullptr},
+    {"itn::hi::ordinal", nullptr},   {"itn::hi::decimal", nullptr},  {"itn::hi::cardinal", nullptr},
+    {"itn::hi::telephone", nullptr}, {"itn::hi::address", nullptr},
+};
+constexpr PassLink jaItnPasses[] = {
+    {"itn::ja::fraction", nullptr}, {"itn::ja::decimal", nullptr}, {"itn::ja::date", nullptr},
+    {"itn::ja::time", nullptr},     {"itn::ja::ordinal", nullptr}, {"itn::ja::cardinal::replace_kanji_numbers", nullptr},
+};
+constexpr PassLink zhItnPasses[] = {
+    {"itn::zh::whitelist", nullptr}, {"itn::zh::money", nullptr},   {"itn::zh::fraction", nullptr},
+    {"itn::zh::time", nullptr},      {"itn::zh::decimal", nullptr}, {"itn::zh::date", nullptr},
+    {"itn::zh::ordinal", nullptr},   {"itn::zh::cardinal::replace_zh_numbers", nullptr},
+};
+
+std::string runPasses(std::span<const PassLink> passes, std::string_view text) {
+    std::string current(text);
+    for (const PassLink& link : passes) {
+        if (link.pass) current = link.pass(current);
+    }
+    return current;
+}
+
+std::optional<std::string> answerOnly(std::span<const ChainLink> chain, std::string_view span) {
+    std::optional<RankedResult> result = run_chain(chain, span);
+    if (!result) return std::nullopt;
+    return std::move(result->text);
+}
+
+bool isSecond(std::string_view span) {
+    return equalsIgnoringAsciiCase(trim(span), "second");
+}
+
+}  // namespace
+
+const FrenchNumberReader french_two_word_reader = nullptr;
+
+std::optional<RankedResult> run_chain(std::span<const ChainLink> chain, std::string_view span) {
+    for (const ChainLink& link : chain) {
+        if (!link.tagger) continue;
+        if (std::optional<std::string> answer = link.tagger(span)) return RankedResult{std::move(*answer), link.rank};
+    }
+    return std::nullopt;
+}
+
+std::string normalize_inner(std::string_view span, bool keep_second_as_word) {
+    const std::string_view trimmed = trim(span);
+    if (std::optional<std::string> answer = answerOnly(enItnWholeSpan, trimmed)) return std::move(*answer);
+    if (enItnOrdinal && !(keep_second_as_word && isSecond(trimmed))) {
+        if (std::optional<std::string> answer = enItnOrdinal(trimmed)) return std::move(*answer);
+    }
+    if (enItnCardinalStandard) {
+        if (std::optional<std::string> answer = enItnCardinalStandard(trimmed)) return std::move(*answer);
+    }
+    return std::string(trimmed);
+}
+
+std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
+    return answerOnly(enItnAviation, trim(span));
+}
+
+std::optional<RankedResult> try_en_window_taggers(std::string_view window, bool aviation_numbers,
+                                                  bool keep_second_as_word) {
+    const std::size_t words = countWords(window);
+    for (const WindowLink& entry : enItnWindow) {
+        if (!entry.link.tagger) continue;
+        switch (entry.when) {
+        case When::always:
+            break;
+        case When::aviationOnly:
+            if (!aviation_numbers) continue;
+            break;
+        case When::unlessKeptSecond:
+            if (keep_second_as_word && words == 1 && isSecond(window)) continue;
+            break;
+        case When::standardCardinal:
+            if (aviation_numbers || words > standardCardinalWordLimit) continue;
+            break;
+        }
+        if (std::optional<std::string> answer = entry.link.tagger(window)) {
+            return RankedResult{std::move(*answer), entry.link.rank};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> try_de_taggers(std::string_view span) {
+    return answerOnly(deItn, span);
+}
+
+std::optional<std::string> try_es_taggers(std::string_view span) {
+    return answerOnly(esItn, span);
+}
+
+std::optional<std::string> try_fr_taggers(std::string_view span) {
+    return answerOnly(frItn, span);
+}
+
+LanguageItnChain itn_chain_for(std::string_view code) {
+    if (code == "de") return &try_de_taggers;
+    if (code == "es") return &try_es_taggers;
+    if (code == "fr") return &try_fr_taggers;
+    return nullptr;
+}
+
+std::optional<std::string> try_en_tn_taggers(std::string_view span) {
+    return answerOnly(enTnWholeSpan, trim(span));
+}
+
+std::optional<RankedResult> tn_parse_span(std::string_view span) {
+    if (span.empty()) return std::nullopt;
+    return run_chain(enTnWindow, span);
+}
+
+namespace {
+
+const LanguageTnChain* tnChain(std::string_view code) {
+    if (code == "de") return &deTn;
+    if (code == "es") return &esTn;
+    if (code == "fr") return &frTn;
+    if (code == "zh") return &zhTn;
+    if (code == "hi") return &hiTn;
+    if (code == "ja") return &jaTn;
+    return nullptr;
+}
+
+}  // namespace
+
+bool has_tn_chain(std::string_view code) {
+    return tnChain(code) != nullptr;
+}
+
+std::optional<RankedResult> try_tn_lang_taggers(std::string_view code, std::string_view span) {
+    const LanguageTnChain* chain = tnChain(code);
+    if (!chain) return std::nullopt;
+    return run_chain(*chain, span);
+}
+
+std::string normalize_lang_hi_passes(std::string_view text) {
+    return runPasses(hiItnPasses, text);
+}
+
+std::string normalize_lang_ja(std::string_view text) {
+    return runPasses(jaItnPasses, text);
+}
+
+std::string normalize_lang_zh(std::string_view text) {
+    return runPasses(zhItnPasses, text);
+}
+
+std::optional<std::pair<std::string, std::string>> strip_trailing_punctuation(std::string_view text) {
+    static constexpr std::string_view marks[] = {"!", "?", ".", ",", ";", ":", "\xE2\x80\xA6"};
+    for (const std::string_view mark : marks) {
+        if (!text.ends_with(mark)) continue;
+        const std::string_view head = trim(text.substr(0, text.size() - mark.size()));
+        if (head.empty()) return std::nullopt;
+        return std::pair{std::string(head), std::string(mark)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace verbalith

@@ -1,0 +1,77 @@
+// The tagger chains: fixed sequences of taggers tried in order on one span, the
+// first answer winning. Whole-span chains serve the single-span entry points; window
+// chains serve the sentence scanners and carry the rank of the tagger that answered.
+//
+// A tagger (span in, replacement or nothing out) keeps no state. Each chain is a
+// table in its fixed order; a tagger that is not part of the library yet holds an
+// empty slot, which the chain passes over.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "verbalith/core/sentence_scanner.hpp"
+
+namespace verbalith {
+
+using Tagger = std::optional<std::string> (*)(std::string_view span);
+using WholeTextPass = std::string (*)(std::string_view text);
+
+struct ChainLink {
+    const char* name;
+    Tagger tagger;  // empty slot: not in the library yet
+    std::uint8_t rank = 0;
+};
+
+// The first answer of the chain's taggers, with its rank.
+std::optional<RankedResult> run_chain(std::span<const ChainLink> chain, std::string_view span);
+
+// English ITN of a whole span (trimmed first); the trimmed span when nothing answers.
+// With `keep_second_as_word`, a span that is exactly "second" skips the ordinal tagger.
+std::string normalize_inner(std::string_view span, bool keep_second_as_word);
+
+// The aviation pre-chain of English ITN with options, on the trimmed text.
+std::optional<std::string> try_en_aviation_taggers(std::string_view span);
+
+// English ITN window chain of the sentence scanner.
+std::optional<RankedResult> try_en_window_taggers(std::string_view window, bool aviation_numbers,
+                                                  bool keep_second_as_word);
+
+std::optional<std::string> try_de_taggers(std::string_view span);
+std::optional<std::string> try_es_taggers(std::string_view span);
+std::optional<std::string> try_fr_taggers(std::string_view span);
+
+// The ITN chain of "de", "es" or "fr"; nullptr for any other code.
+using LanguageItnChain = std::optional<std::string> (*)(std::string_view span);
+LanguageItnChain itn_chain_for(std::string_view code);
+
+// English TN chain of a whole span (trimmed first); nothing when no tagger answers.
+std::optional<std::string> try_en_tn_taggers(std::string_view span);
+
+// English TN window chain: result and rank, or nothing (also for an empty span).
+std::optional<RankedResult> tn_parse_span(std::string_view span);
+
+// True for the codes with a TN chain of their own: "de", "es", "fr", "zh", "hi", "ja".
+bool has_tn_chain(std::string_view code);
+
+// That language's TN chain on the span as given; nothing when no tagger answers.
+std::optional<RankedResult> try_tn_lang_taggers(std::string_view code, std::string_view span);
+
+// Whole-text ITN passes, each on the previous one's output.
+std::string normalize_lang_hi_passes(std::string_view text);
+std::string normalize_lang_ja(std::string_view text);
+std::string normalize_lang_zh(std::string_view text);
+
+// The French number reader of the two-word fallback; empty until French ITN exists.
+using FrenchNumberReader = std::optional<__int128> (*)(std::string_view words);
+extern const FrenchNumberReader french_two_word_reader;
+
+// The text without its last character when that is one of "!", "?", ".", ",", ";",
+// ":" or "…" and what precedes it is not blank: (head trimmed, mark).
+std::optional<std::pair<std::string, std::string>> strip_trailing_punctuation(std::string_view text);
+
+}  // namespace verbalith

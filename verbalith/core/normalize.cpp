@@ -1,0 +1,168 @@
+#include "verbalith/core/normalize.hpp"
+
+#include "verbalith/core/chains.hpp"
+#include "verbalith/core/sentence_scanner.hpp"
+#include "verbalith/core/text.hpp"
+
+namespace verbalith {
+
+namespace {
+
+constexpr ScannerKind itnEnglishScanner{false, KeepRule::lengthThenRank};
+constexpr ScannerKind itnLanguageScanner{false, KeepRule::lengthOnly};
+constexpr ScannerKind tnScanner{true, KeepRule::lengthThenRank};
+
+// A chain answer that gives no candidate can carry any rank; the language ITN
+// scanner keeps by length only.
+std::optional<RankedResult> unranked(std::optional<std::string> answer) {
+    if (!answer) return std::nullopt;
+    return RankedResult{std::move(*answer), 0};
+}
+
+// Hindi letters with a nukta are read in their decomposed form.
+std::string decomposeNukta(std::string_view text) {
+    static constexpr char32_t bases[] = {0x0915, 0x0916, 0x0917, 0x091C, 0x0921, 0x0922, 0x092B, 0x092F};
+    std::string out;
+    out.reserve(text.size());
+    forEachCharacter(text, [&](std::size_t begin, std::size_t end, char32_t c) {
+        if (c >= 0x0958 && c <= 0x095F) {
+            platform::unicode::appendUtf8(out, bases[c - 0x0958]);
+            platform::unicode::appendUtf8(out, 0x093C);
+        } else {
+            out.append(text.substr(begin, end - begin));
+        }
+    });
+    return out;
+}
+
+// German, Spanish and French whole-text ITN, with the retry without a final mark.
+std::string normalizeLatinLanguage(std::string_view trimmed, std::string_view code) {
+    const LanguageItnChain chain = itn_chain_for(code);
+    if (std::optional<std::string> answer = chain(trimmed)) return std::move(*answer);
+    if (const auto stripped = strip_trailing_punctuation(trimmed)) {
+        if (std::optional<std::string> answer = chain(stripped->first)) {
+            return *answer + " " + stripped->second;
+        }
+    }
+    if (code == "fr" && french_two_word_reader) {
+        std::string_view words[3];
+        std::size_t count = 0;
+        forEachWord(trimmed, [&](std::string_view word) {
+            if (count < 3) words[count] = word;
+            ++count;
+        });
+        if (count == 2) {
+            const std::optional<__int128> value = french_two_word_reader(lowercase(words[0]));
+            if (value && *value >= 10) {
+                std::string digits;
+                for (__int128 v = *value; v > 0; v /= 10) digits.insert(digits.begin(), char('0' + int(v % 10)));
+                return digits + " " + std::string(words[1]);
+            }
+        }
+    }
+    return std::string(trimmed);
+}
+
+std::string tnLanguageChainOrTrimmed(std::string_view text, std::string_view code) {
+    const std::string_view trimmed = trim(text);
+    if (std::optional<RankedResult> answer = try_tn_lang_taggers(code, trimmed)) return std::move(answer->text);
+    return std::string(trimmed);
+}
+
+}  // namespace
+
+std::string normalize(std::string_view text) {
+    return normalize_inner(text, false);
+}
+
+std::string normalize_with_options(std::string_view text, const NormalizeOptions& options) {
+    if (options.aviation_numbers) {
+        if (std::optional<std::string> answer = try_en_aviation_taggers(text)) return std::move(*answer);
+    }
+    return normalize_inner(text, options.keep_second_as_word);
+}
+
+std::string normalize_with_lang(std::string_view text, std::string_view code) {
+    const std::string_view trimmed = trim(text);
+    if (code == "fr" || code == "de" || code == "es") return normalizeLatinLanguage(trimmed, code);
+    if (code == "hi") return normalize_lang_hi_passes(decomposeNukta(trimmed));
+    if (code == "ja") return normalize_lang_ja(trimmed);
+    if (code == "zh") return normalize_lang_zh(trimmed);
+    return normalize_inner(trimmed, false);
+}
+
+std::string normalize_sentence(std::string_view text) {
+    return normalize_sentence_inner(text, defaultMaxSpanTokens, false, false);
+}
+
+std::string normalize_sentence_with_options(std::string_view text, const NormalizeOptions& options) {
+    return normalize_sentence_inner(text, options.max_span_tokens.value_or(defaultMaxSpanTokens),
+                                    options.aviation_numbers, options.keep_second_as_word);
+}
+
+std::string normalize_sentence_inner(std::string_view text, std::size_t max_span, bool aviation_numbers,
+                                     bool keep_second_as_word) {
+    const WindowChain chain = [&](std::string_view window) {
+        return try_en_window_taggers(window, aviation_numbers, keep_second_as_word);
+    };
+    return scan_sentence(text, max_span, chain, itnEnglishScanner);
+}
+
+std::string normalize_sentence_lang(std::string_view text, std::string_view code) {
+    return normalize_sentence_with_max_span_lang(text, code, defaultMaxSpanTokens);
+}
+
+std::string normalize_sentence_with_max_span_lang(std::string_view text, std::string_view code,
+                                                  std::size_t max_span) {
+    if (code == "hi" || code == "ja" || code == "zh") return normalize_with_lang(text, code);
+    if (const LanguageItnChain languageChain = itn_chain_for(code)) {
+        const WindowChain chain = [&](std::string_view window) { return unranked(languageChain(window)); };
+        return scan_sentence(text, max_span, chain, itnLanguageScanner);
+    }
+    return normalize_sentence_inner(text, max_span, false, false);
+}
+
+std::string tn_normalize(std::string_view text) {
+    const std::string_view trimmed = trim(text);
+    if (std::optional<std::string> answer = try_en_tn_taggers(trimmed)) return std::move(*answer);
+    return std::string(trimmed);
+}
+
+std::string tn_normalize_lang(std::string_view text, std::string_view code) {
+    if (has_tn_chain(code)) return tnLanguageChainOrTrimmed(text, code);
+    return tn_normalize(text);
+}
+
+std::string tn_normalize_lang_hi(std::string_view text) {
+    return tnLanguageChainOrTrimmed(text, "hi");
+}
+
+std::string tn_normalize_lang_ja(std::string_view text) {
+    return tnLanguageChainOrTrimmed(text, "ja");
+}
+
+std::string tn_normalize_sentence(std::string_view text) {
+    return tn_normalize_sentence_with_max_span(text, defaultMaxSpanTokens);
+}
+
+std::string tn_normalize_sentence_with_max_span(std::string_view text, std::size_t max_span) {
+    const WindowChain chain = [](std::string_view window) { return tn_parse_span(window); };
+    return scan_sentence(text, max_span, chain, tnScanner);
+}
+
+std::string tn_normalize_sentence_lang(std::string_view text, std::string_view code) {
+    return tn_normalize_sentence_with_max_span_lang(text, code, defaultMaxSpanTokens);
+}
+
+std::string tn_normalize_sentence_with_max_span_lang(std::string_view text, std::string_view code,
+                                                     std::size_t max_span) {
+    if (code.empty() || code == "en") return tn_normalize_sentence_with_max_span(text, max_span);
+    if (has_tn_chain(code)) {
+        const WindowChain chain = [&](std::string_view window) { return try_tn_lang_taggers(code, window); };
+        return scan_sentence(text, max_span, chain, tnScanner);
+    }
+    const WindowChain chain = [](std::string_view window) { return tn_parse_span(window); };
+    return scan_sentence(text, max_span, chain, tnScanner);
+}
+
+}  // namespace verbalith

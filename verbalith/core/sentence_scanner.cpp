@@ -1,0 +1,167 @@
+#include "verbalith/core/sentence_scanner.hpp"
+
+#include <algorithm>
+
+#include "verbalith/core/text.hpp"
+
+namespace verbalith {
+
+namespace {
+
+constexpr char32_t enDash = 0x2013;
+
+// Peeled one per pretoken from both ends of a word.
+bool isEdgeMark(char32_t c) {
+    switch (c) {
+    case '!': case '"': case '(': case ')': case ',': case '.': case ':':
+    case ';': case '?': case '[': case ']': case '`': case '{': case '}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Split the inside of a word; each is a pretoken of its own.
+bool isInnerMark(char32_t c) {
+    switch (c) {
+    case '!': case '\'': case '(': case ')': case '?': case '[': case ']':
+    case '{': case '}': case 0x00A7: case enDash:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Character {
+    std::size_t begin;
+    std::size_t end;
+    char32_t codePoint;
+};
+
+void pretokenizeWord(std::string_view word, std::string& pendingPrefix, std::vector<Pretoken>& out) {
+    std::vector<Character> characters;
+    forEachCharacter(word, [&](std::size_t begin, std::size_t end, char32_t c) {
+        characters.push_back({begin, end, c});
+    });
+    const auto push = [&](std::size_t begin, std::size_t end) {
+        out.push_back(Pretoken{std::string(word.substr(begin, end - begin)), pendingPrefix});
+        pendingPrefix.clear();
+    };
+    const std::size_t count = characters.size();
+    std::size_t lead = 0;
+    while (lead < count && isEdgeMark(characters[lead].codePoint)) ++lead;
+    if (lead == count) {
+        for (const Character& c : characters) push(c.begin, c.end);
+        return;
+    }
+    std::size_t trailBegin = count;
+    while (trailBegin > lead && isEdgeMark(characters[trailBegin - 1].codePoint)) --trailBegin;
+
+    for (std::size_t i = 0; i < lead; ++i) push(characters[i].begin, characters[i].end);
+    std::size_t runBegin = characters[lead].begin;
+    for (std::size_t i = lead; i < trailBegin; ++i) {
+        if (!isInnerMark(characters[i].codePoint)) continue;
+        if (characters[i].begin > runBegin) push(runBegin, characters[i].begin);
+        push(characters[i].begin, characters[i].end);
+        runBegin = characters[i].end;
+    }
+    const std::size_t coreEnd = characters[trailBegin - 1].end;
+    if (coreEnd > runBegin) push(runBegin, coreEnd);
+    for (std::size_t i = trailBegin; i < count; ++i) push(characters[i].begin, characters[i].end);
+}
+
+bool endsWithSpacingMark(std::string_view output) {
+    if (output.empty()) return false;
+    switch (output.back()) {
+    case '!': case ')': case '?': case ']': case '}':
+        return true;
+    default:
+        return output.ends_with("\xE2\x80\x93");  // en dash
+    }
+}
+
+bool isAsciiLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+std::string replaceBackquotePairs(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '`' && i + 1 < text.size() && text[i + 1] == '`') {
+            out.push_back('"');
+            ++i;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Pretoken> pretokenize(std::string_view text) {
+    std::vector<Pretoken> out;
+    bool firstWord = true;
+    forEachWord(text, [&](std::string_view word) {
+        std::string pendingPrefix = firstWord ? "" : " ";
+        firstWord = false;
+        pretokenizeWord(word, pendingPrefix, out);
+    });
+    return out;
+}
+
+void push_detokenized(std::string& output, std::string_view prefix, std::string_view text) {
+    if (!prefix.empty()) {
+        output.append(prefix);
+    } else if (endsWithSpacingMark(output) && !text.empty() && isAsciiLetterOrDigit(text.front())) {
+        output.push_back(' ');
+    }
+    output.append(text);
+}
+
+std::string scan_sentence(std::string_view text, std::size_t longest, const WindowChain& chain, ScannerKind kind) {
+    const std::string_view trimmed = trim(text);
+    if (trimmed.empty()) return {};
+    const std::string prepared = kind.replaceBackquotePairs ? replaceBackquotePairs(trimmed) : std::string(trimmed);
+    const std::vector<Pretoken> pretokens = pretokenize(prepared);
+    const std::size_t n = pretokens.size();
+    if (longest == 0) longest = 1;
+
+    std::string output;
+    std::size_t i = 0;
+    while (i < n) {
+        struct Candidate {
+            std::string text;
+            std::size_t end;
+            std::uint8_t rank;
+        };
+        std::optional<Candidate> held;
+        const std::size_t lastEnd = i + std::min(longest, n - i);
+        std::string window;
+        for (std::size_t end = lastEnd; end > i; --end) {
+            window = pretokens[i].text;
+            for (std::size_t k = i + 1; k < end; ++k) {
+                window += pretokens[k].prefix;
+                window += pretokens[k].text;
+            }
+            std::optional<RankedResult> result = chain(window);
+            if (!result) continue;
+            const std::string_view answer = trim(result->text);
+            if (answer.empty() || answer == window) continue;
+            const bool better = !held || end > held->end ||
+                                (kind.keep == KeepRule::lengthThenRank && end == held->end && result->rank > held->rank);
+            if (better) held = Candidate{std::move(result->text), end, result->rank};
+        }
+        if (held) {
+            push_detokenized(output, pretokens[i].prefix, held->text);
+            i = held->end;
+        } else {
+            push_detokenized(output, pretokens[i].prefix, pretokens[i].text);
+            ++i;
+        }
+    }
+    return output;
+}
+
+}  // namespace verbalith

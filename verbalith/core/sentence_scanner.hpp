@@ -1,0 +1,56 @@
+// The sentence span scanner: cuts a text into pretokens, offers windows of up to
+// `longest` consecutive pretokens to a window chain (longest first from each start),
+// keeps the longest window the chain changes and rebuilds the sentence around it.
+// The four scanners of the entry points differ only in their chain, the backquote
+// step of the written-to-spoken ones and the keep rule.
+//
+// Reentrant: each call owns its pretokens and output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace verbalith {
+
+// One unit of a scanned text. Only the first pretoken cut from a word after the
+// first word carries the single-space prefix; the rest carry "".
+struct Pretoken {
+    std::string text;
+    std::string prefix;
+
+    bool operator==(const Pretoken&) const = default;
+};
+
+std::vector<Pretoken> pretokenize(std::string_view text);
+
+// Appends one piece of the rebuilt sentence; after "!", ")", "?", "]", "}" or "–" a
+// piece that starts with an ASCII letter or digit gets one space before it.
+void push_detokenized(std::string& output, std::string_view prefix, std::string_view text);
+
+// A window chain's answer and the rank of the tagger that gave it.
+struct RankedResult {
+    std::string text;
+    std::uint8_t rank = 0;
+};
+
+using WindowChain = std::function<std::optional<RankedResult>(std::string_view window)>;
+
+enum class KeepRule {
+    lengthThenRank,  // a result ending at the same pretoken wins with a higher rank
+    lengthOnly,
+};
+
+struct ScannerKind {
+    bool replaceBackquotePairs = false;  // written-to-spoken scanners read `` as "
+    KeepRule keep = KeepRule::lengthThenRank;
+};
+
+// `longest` 0 is read as 1; a value beyond the pretokens left is capped there.
+std::string scan_sentence(std::string_view text, std::size_t longest, const WindowChain& chain, ScannerKind kind);
+
+}  // namespace verbalith

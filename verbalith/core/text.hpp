@@ -1,0 +1,63 @@
+// Small text steps every part of the library shares: Unicode trimming, full
+// lower-casing and word counting. All texts are UTF-8; every function is pure.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace verbalith {
+
+bool isWhiteSpace(char32_t codePoint);
+
+// The text without White_Space characters at either end (a view into `text`).
+std::string_view trim(std::string_view text);
+
+// Full Unicode lower-case mapping; the result may differ in length from the input.
+std::string lowercase(std::string_view text);
+
+// Number of maximal runs of characters that are not white space.
+std::size_t countWords(std::string_view text);
+
+// Byte-wise equality that folds only the ASCII letters.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// Splits at white space; no empty words.
+template <class Visit>
+void forEachWord(std::string_view text, Visit&& visit);
+
+// Calls visit(begin, end, codePoint) for every character of the text, in order.
+template <class Visit>
+void forEachCharacter(std::string_view text, Visit&& visit);
+
+}  // namespace verbalith
+
+#include "platform/unicode/utf8.hpp"
+
+namespace verbalith {
+
+template <class Visit>
+void forEachCharacter(std::string_view text, Visit&& visit) {
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const std::size_t begin = position;
+        const char32_t codePoint = platform::unicode::decodeNext(text, position);
+        visit(begin, position, codePoint);
+    }
+}
+
+template <class Visit>
+void forEachWord(std::string_view text, Visit&& visit) {
+    std::size_t wordBegin = std::string_view::npos;
+    forEachCharacter(text, [&](std::size_t begin, std::size_t, char32_t codePoint) {
+        if (isWhiteSpace(codePoint)) {
+            if (wordBegin != std::string_view::npos) visit(text.substr(wordBegin, begin - wordBegin));
+            wordBegin = std::string_view::npos;
+        } else if (wordBegin == std::string_view::npos) {
+            wordBegin = begin;
+        }
+    });
+    if (wordBegin != std::string_view::npos) visit(text.substr(wordBegin));
+}
+
+}  // namespace verbalith

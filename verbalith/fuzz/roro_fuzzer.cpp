@@ -1,0 +1,49 @@
+// Splits the input into flags, a language code and a text, then runs every rule
+// function and every text function of the C interface on them.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "verbalith/capi/roro.h"
+
+namespace {
+
+void consume(char* result) {
+    roro_free_string(result);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    const std::uint8_t flags = data[0];
+    const std::size_t codeLength = data[1] % 5;
+    data += 2;
+    size -= 2;
+    if (size < codeLength) return 0;
+    // Embedded NULs end the C strings early, as they would for a C caller.
+    const std::string code(reinterpret_cast<const char*>(data), codeLength);
+    const std::string text(reinterpret_cast<const char*>(data + codeLength), size - codeLength);
+    const char* t = text.c_str();
+    const char* c = code.c_str();
+    const std::int32_t aviation = flags & 1;
+    const std::int32_t noSecond = (flags >> 1) & 1;
+    const std::uint32_t maxSpan = (flags >> 2) == 63 ? UINT32_MAX : (flags >> 2);
+
+    if (flags & 0x80) roro_add_rule(t, c);
+    consume(roro_normalize(t));
+    consume(roro_normalize_with_options(t, aviation, noSecond));
+    consume(roro_normalize_sentence(t));
+    consume(roro_normalize_sentence_with_options(t, aviation, maxSpan, noSecond));
+    consume(roro_normalize_sentence_lang(t, c));
+    consume(roro_tn_normalize(t));
+    consume(roro_tn_normalize_lang(t, c));
+    consume(roro_tn_normalize_sentence(t));
+    consume(roro_tn_normalize_sentence_lang(t, c));
+    consume(roro_tn_normalize_sentence_with_max_span(t, maxSpan));
+    consume(roro_tn_normalize_sentence_with_max_span_lang(t, c, maxSpan));
+    roro_remove_rule(t);
+    if (roro_rule_count() > 64) roro_clear_rules();
+    (void)roro_version();
+    return 0;
+}

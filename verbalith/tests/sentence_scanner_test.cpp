@@ -1,0 +1,133 @@
+#include "verbalith/core/sentence_scanner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace verbalith {
+namespace {
+
+struct PretokenCase {
+    const char* text;
+    std::vector<Pretoken> pretokens;
+};
+
+class Pretokenize : public testing::TestWithParam<PretokenCase> {};
+
+TEST_P(Pretokenize, CutsWordsAtEdgeAndInnerMarks) {
+    EXPECT_EQ(pretokenize(GetParam().text), GetParam().pretokens) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, Pretokenize,
+    testing::Values(
+        PretokenCase{"(hello),", {{"(", ""}, {"hello", ""}, {")", ""}, {",", ""}}},
+        PretokenCase{"don't", {{"don", ""}, {"'", ""}, {"t", ""}}},
+        PretokenCase{"5\xE2\x80\x93" "7", {{"5", ""}, {"\xE2\x80\x93", ""}, {"7", ""}}},
+        PretokenCase{"...", {{".", ""}, {".", ""}, {".", ""}}},
+        PretokenCase{"a  b\tc", {{"a", ""}, {"b", " "}, {"c", " "}}},
+        PretokenCase{"x \"hi\"", {{"x", ""}, {"\"", " "}, {"hi", ""}, {"\"", ""}}},
+        // The apostrophe and the section sign are inner marks only: at a word's edge
+        // they stay in the core and are split off there.
+        PretokenCase{"'quoted'", {{"'", ""}, {"quoted", ""}, {"'", ""}}},
+        PretokenCase{"\xC2\xA7" "12", {{"\xC2\xA7", ""}, {"12", ""}}},
+        // Two inner marks in a row give no empty pretoken between them.
+        PretokenCase{"a(!)b", {{"a", ""}, {"(", ""}, {"!", ""}, {")", ""}, {"b", ""}}},
+        // The trailing run never reaches into the leading one.
+        PretokenCase{"(x)", {{"(", ""}, {"x", ""}, {")", ""}}},
+        PretokenCase{"\xE3\x80\x80word\xC2\xA0next", {{"word", ""}, {"next", " "}}},
+        PretokenCase{"", {}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(PushDetokenized, AddsASpaceOnlyAfterClosingMarksBeforeAsciiLettersAndDigits) {
+    struct Case {
+        const char* output;
+        const char* prefix;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Hello!", "", "World", "Hello! World"},  {"f(x)", "", "y", "f(x) y"},
+        {"5\xE2\x80\x93", "", "7", "5\xE2\x80\x93 7"}, {"a?", "", "\xC3\xA9t\xC3\xA9", "a?\xC3\xA9t\xC3\xA9"},
+        {"a.", "", "b", "a.b"},                   {"a)", "", ",", "a),"},
+        {"", "", "x", "x"},                       {"a", " ", "b", "a b"},
+        {"[x]", "", "9", "[x] 9"},                {"{x}", "", "Z", "{x} Z"},
+    };
+    for (const Case& c : cases) {
+        std::string output = c.output;
+        push_detokenized(output, c.prefix, c.text);
+        EXPECT_EQ(output, c.expected) << c.output << " + " << c.text;
+    }
+}
+
+// A window chain from a fixed table of window texts.
+WindowChain tableChain(std::map<std::string, RankedResult> table, std::vector<std::string>* seen = nullptr) {
+    return [table = std::move(table), seen](std::string_view window) -> std::optional<RankedResult> {
+        if (seen) seen->emplace_back(window);
+        const auto found = table.find(std::string(window));
+        if (found == table.end()) return std::nullopt;
+        return found->second;
+    };
+}
+
+constexpr ScannerKind itn{false, KeepRule::lengthThenRank};
+constexpr ScannerKind tn{true, KeepRule::lengthThenRank};
+
+TEST(ScanSentence, BlankInputGivesEmptyText) {
+    const WindowChain never = tableChain({});
+    EXPECT_EQ(scan_sentence("", 16, never, itn), "");
+    EXPECT_EQ(scan_sentence(" \t\n\xE2\x80\xA8 ", 16, never, itn), "");
+}
+
+TEST(ScanSentence, UnchangedTextComesBackWithSingleSpaces) {
+    const WindowChain never = tableChain({});
+    EXPECT_EQ(scan_sentence("\t one\n\ntwo   three \r\n", 16, never, itn), "one two three");
+    EXPECT_EQ(scan_sentence("Hello!World f(x)y", 16, never, itn), "Hello! World f(x) y");
+    EXPECT_EQ(scan_sentence("don't \"quote\"", 16, never, itn), "don't \"quote\"");
+}
+
+TEST(ScanSentence, TriesLongestWindowFirstAndKeepsIt) {
+    std::vector<std::string> seen;
+    const WindowChain chain =
+        tableChain({{"twenty one", {"21", 70}}, {"twenty", {"20", 70}}, {"one", {"1", 70}}}, &seen);
+    EXPECT_EQ(scan_sentence("x twenty one y", 16, chain, itn), "x 21 y");
+    // Every window of a start is run, longest first, also after a candidate.
+    const std::vector<std::string> expected = {"x twenty one y", "x twenty one", "x twenty", "x",
+                                               "twenty one y",   "twenty one",   "twenty",   "y"};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(ScanSentence, LongestZeroReadsAsOneAndHugeIsCappedAtTheEnd) {
+    const WindowChain chain = tableChain({{"twenty one", {"21", 70}}, {"twenty", {"20", 70}}, {"one", {"1", 70}}});
+    EXPECT_EQ(scan_sentence("twenty one", 0, chain, itn), "20 1");
+    EXPECT_EQ(scan_sentence("twenty one", 4294967295u, chain, itn), "21");
+}
+
+TEST(ScanSentence, UnchangedOrBlankAnswersGiveNoCandidate) {
+    // The window "a b" answered with itself (after trimming) or with blanks is copied.
+    const WindowChain same = tableChain({{"a b", {"  a b ", 100}}, {"a", {"A", 10}}});
+    EXPECT_EQ(scan_sentence("a b", 16, same, itn), "A b");
+    const WindowChain blank = tableChain({{"a b", {" \t", 100}}});
+    EXPECT_EQ(scan_sentence("a b", 16, blank, itn), "a b");
+}
+
+TEST(ScanSentence, KeepsAnAnswerExactlyAsTheChainGaveIt) {
+    const WindowChain chain = tableChain({{"b", {" B", 70}}});
+    EXPECT_EQ(scan_sentence("a b", 16, chain, itn), "a  B");
+}
+
+TEST(ScanSentence, AnsweredWindowReplacesAllItsPretokens) {
+    const WindowChain chain = tableChain({{"5\xE2\x80\x93" "7", {"five to seven", 79}}});
+    EXPECT_EQ(scan_sentence("5\xE2\x80\x93" "7", 16, chain, tn), "five to seven");
+    EXPECT_EQ(scan_sentence("(5\xE2\x80\x93" "7)", 16, chain, tn), "(five to seven)");
+}
+
+TEST(ScanSentence, WrittenToSpokenScannersReadBackquotePairsAsDoubleQuotes) {
+    const WindowChain chain = tableChain({{"\"", {"quote", 1}}});
+    EXPECT_EQ(scan_sentence("``hi''", 16, tableChain({}), tn), "\"hi''");
+    EXPECT_EQ(scan_sentence("``hi''", 16, tableChain({}), itn), "``hi''");
+    EXPECT_EQ(scan_sentence("```x", 16, chain, tn), "quote`x");
+}
+
+}  // namespace
+}  // namespace verbalith
