@@ -4,6 +4,12 @@
 
 #include "verbalith/core/custom_rules.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/ordinal.hpp"
+#include "verbalith/itn/en/punctuation.hpp"
+#include "verbalith/itn/en/whitelist.hpp"
+#include "verbalith/tn/en/cardinal.hpp"
+#include "verbalith/tn/en/whitelist.hpp"
 
 namespace verbalith {
 
@@ -13,8 +19,8 @@ namespace {
 
 constexpr ChainLink enItnWholeSpan[] = {
     {"custom_rules", &custom_rules::parse},
-    {"itn::en::whitelist", nullptr},
-    {"itn::en::punctuation", nullptr},
+    {"itn::en::whitelist", &itn::en::whitelist::parse},
+    {"itn::en::punctuation", &itn::en::punctuation::parse},
     {"itn::en::word", nullptr},
     {"itn::en::time", nullptr},
     {"itn::en::date", nullptr},
@@ -25,14 +31,14 @@ constexpr ChainLink enItnWholeSpan[] = {
     {"itn::en::electronic", nullptr},
     {"itn::en::fraction", nullptr},
 };
-constexpr Tagger enItnOrdinal = nullptr;
-constexpr Tagger enItnCardinalStandard = nullptr;
-constexpr Tagger enItnCardinalAviation = nullptr;
+constexpr Tagger enItnOrdinal = &itn::en::ordinal::parse;
+constexpr Tagger enItnCardinalStandard = &itn::en::cardinal::parse;
+constexpr Tagger enItnCardinalAviation = &itn::en::cardinal::parse_aviation;
 
 constexpr ChainLink enItnAviation[] = {
     {"custom_rules", &custom_rules::parse},
-    {"itn::en::whitelist", nullptr},
-    {"itn::en::punctuation", nullptr},
+    {"itn::en::whitelist", &itn::en::whitelist::parse},
+    {"itn::en::punctuation", &itn::en::punctuation::parse},
     {"itn::en::word", nullptr},
     {"itn::en::cardinal (aviation)", enItnCardinalAviation},
 };
@@ -46,8 +52,8 @@ struct WindowLink {
 
 constexpr WindowLink enItnWindow[] = {
     {{"custom_rules", &custom_rules::parse, 110}, When::always},
-    {{"itn::en::whitelist", nullptr, 100}, When::always},
-    {{"itn::en::punctuation", nullptr, 98}, When::always},
+    {{"itn::en::whitelist", &itn::en::whitelist::parse, 100}, When::always},
+    {{"itn::en::punctuation", &itn::en::punctuation::parse, 98}, When::always},
     {{"itn::en::money", nullptr, 95}, When::always},
     {{"itn::en::measure", nullptr, 90}, When::always},
     {{"itn::en::cardinal (aviation)", enItnCardinalAviation, 89}, When::aviationOnly},
@@ -92,19 +98,19 @@ constexpr ChainLink frItn[] = {
 // TN chains ----------------------------------------------------------------------
 
 constexpr ChainLink enTnWholeSpan[] = {
-    {"tn::en::whitelist", nullptr},  {"tn::en::math", nullptr},     {"tn::en::roman", nullptr},
+    {"tn::en::whitelist", &tn::en::whitelist::parse},  {"tn::en::math", nullptr},     {"tn::en::roman", nullptr},
     {"tn::en::money", nullptr},      {"tn::en::measure", nullptr},  {"tn::en::date", nullptr},
     {"tn::en::time", nullptr},       {"tn::en::fraction", nullptr}, {"tn::en::electronic", nullptr},
     {"tn::en::range", nullptr},      {"tn::en::telephone", nullptr}, {"tn::en::ordinal", nullptr},
-    {"tn::en::decimal", nullptr},    {"tn::en::cardinal", nullptr},
+    {"tn::en::decimal", nullptr},    {"tn::en::cardinal", &tn::en::cardinal::parse},
 };
 
 constexpr ChainLink enTnWindow[] = {
-    {"tn::en::whitelist", nullptr, 100}, {"tn::en::math", nullptr, 96},      {"tn::en::roman", nullptr, 94},
+    {"tn::en::whitelist", &tn::en::whitelist::parse, 100}, {"tn::en::math", nullptr, 96},      {"tn::en::roman", nullptr, 94},
     {"tn::en::money", nullptr, 95},      {"tn::en::measure", nullptr, 90},   {"tn::en::address", nullptr, 89},
     {"tn::en::date", nullptr, 88},       {"tn::en::time", nullptr, 85},      {"tn::en::fraction", nullptr, 81},
     {"tn::en::electronic", nullptr, 82}, {"tn::en::range", nullptr, 79},     {"tn::en::telephone", nullptr, 78},
-    {"tn::en::ordinal", nullptr, 75},    {"tn::en::decimal", nullptr, 73},   {"tn::en::cardinal", nullptr, 70},
+    {"tn::en::ordinal", nullptr, 75},    {"tn::en::decimal", nullptr, 73},   {"tn::en::cardinal", &tn::en::cardinal::parse, 70},
     {"tn::en::serial", nullptr, 65},     {"tn::en::word", nullptr, 60},
 };
 
@@ -205,12 +211,10 @@ std::optional<RankedResult> run_chain(std::span<const ChainLink> chain, std::str
 std::string normalize_inner(std::string_view span, bool keep_second_as_word) {
     const std::string_view trimmed = trim(span);
     if (std::optional<std::string> answer = answerOnly(enItnWholeSpan, trimmed)) return std::move(*answer);
-    if (enItnOrdinal && !(keep_second_as_word && isSecond(trimmed))) {
+    if (!(keep_second_as_word && isSecond(trimmed))) {
         if (std::optional<std::string> answer = enItnOrdinal(trimmed)) return std::move(*answer);
     }
-    if (enItnCardinalStandard) {
-        if (std::optional<std::string> answer = enItnCardinalStandard(trimmed)) return std::move(*answer);
-    }
+    if (std::optional<std::string> answer = enItnCardinalStandard(trimmed)) return std::move(*answer);
     return std::string(trimmed);
 }
 

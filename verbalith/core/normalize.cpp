@@ -1,6 +1,7 @@
 #include "verbalith/core/normalize.hpp"
 
 #include "verbalith/core/chains.hpp"
+#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/core/text.hpp"
 
@@ -53,11 +54,7 @@ std::string normalizeLatinLanguage(std::string_view trimmed, std::string_view co
         });
         if (count == 2) {
             const std::optional<__int128> value = french_two_word_reader(lowercase(words[0]));
-            if (value && *value >= 10) {
-                std::string digits;
-                for (__int128 v = *value; v > 0; v /= 10) digits.insert(digits.begin(), char('0' + int(v % 10)));
-                return digits + " " + std::string(words[1]);
-            }
+            if (value && *value >= 10) return decimalString(*value) + " " + std::string(words[1]);
         }
     }
     return std::string(trimmed);

@@ -89,9 +89,9 @@ TEST_F(Entry, SentenceOptionsZeroScansOnePretokenAndAbsentScansSixteen) {
 }
 
 TEST_F(Entry, ALongerWindowOfTheChainWinsOverAShorterRule) {
-    custom_rules::add_rule("one", "1");
-    custom_rules::add_rule("one two three", "123");
-    EXPECT_EQ(normalize_sentence("one two three one"), "123 1");
+    custom_rules::add_rule("x", "X1");
+    custom_rules::add_rule("x y z", "XYZ");
+    EXPECT_EQ(normalize_sentence("x y z x"), "XYZ X1");
 }
 
 }  // namespace

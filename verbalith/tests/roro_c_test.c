@@ -108,7 +108,7 @@ static void test_sentence_rebuilding(void) {
     expect_string("inner mark", roro_normalize_sentence("Hello!World"), "Hello! World");
     expect_string("brackets", roro_normalize_sentence("f(x)y"), "f(x) y");
     expect_string("en dash", roro_normalize_sentence("5\xE2\x80\x93" "7"), "5\xE2\x80\x93 7");
-    expect_string("white space", roro_normalize_sentence("\tone \n two\r\n  three  "), "one two three");
+    expect_string("white space", roro_normalize_sentence("\tred \n green\r\n  blue  "), "red green blue");
     expect_string("apostrophe", roro_tn_normalize_sentence("don't"), "don't");
 }
 

@@ -1,0 +1,215 @@
+#include "verbalith/itn/en/cardinal.hpp"
+
+#include <unordered_map>
+
+#include "platform/unicode/character_properties.hpp"
+#include "verbalith/core/text.hpp"
+
+namespace verbalith::itn::en::cardinal {
+
+namespace {
+
+using Table = std::unordered_map<std::string_view, Int128>;
+
+const Table& onesTable() {
+    static const Table table = {
+        {"zero", 0},      {"one", 1},       {"two", 2},        {"three", 3},      {"four", 4},
+        {"five", 5},      {"six", 6},       {"seven", 7},      {"eight", 8},      {"nine", 9},
+        {"ten", 10},      {"eleven", 11},   {"twelve", 12},    {"thirteen", 13},  {"fourteen", 14},
+        {"fifteen", 15},  {"sixteen", 16},  {"seventeen", 17}, {"eighteen", 18},  {"nineteen", 19},
+    };
+    return table;
+}
+
+const Table& tensTable() {
+    static const Table table = {{"twenty", 20}, {"thirty", 30},  {"forty", 40},  {"fifty", 50},
+                                {"sixty", 60},  {"seventy", 70}, {"eighty", 80}, {"ninety", 90}};
+    return table;
+}
+
+const Table& scalesTable() {
+    static const Table table = {
+        {"hundred", 100},
+        {"thousand", 1'000},
+        {"million", 1'000'000},
+        {"billion", 1'000'000'000},
+        {"trillion", 1'000'000'000'000},
+        {"quadrillion", 1'000'000'000'000'000},
+        {"quintillion", 1'000'000'000'000'000'000},
+        {"sextillion", Int128(1'000'000'000'000'000'000) * 1000},
+        {"lakh", 100'000},
+        {"crore", 10'000'000},
+    };
+    return table;
+}
+
+std::optional<Int128> find(const Table& table, std::string_view word) {
+    const auto found = table.find(word);
+    if (found == table.end()) return std::nullopt;
+    return found->second;
+}
+
+std::vector<std::string> wordList(std::string_view text) {
+    std::vector<std::string> words;
+    forEachWord(lowercase(text), [&](std::string_view word) {
+        if (word != "a" && word != "and") words.emplace_back(word);
+    });
+    return words;
+}
+
+// Two or more digit words read as one digit string (leading zeros carry no value).
+std::optional<Int128> digitReading(const std::vector<std::string>& words, bool& applies) {
+    applies = false;
+    if (words.size() < 2) return std::nullopt;
+    std::string digits;
+    for (const std::string& word : words) {
+        const std::optional<char> digit = single_digit_char(word);
+        if (!digit) return std::nullopt;
+        digits.push_back(*digit);
+    }
+    applies = true;
+    return parseSigned128(digits);
+}
+
+std::string joinFrom(const std::vector<std::string>& words, std::size_t first) {
+    std::string out;
+    for (std::size_t i = first; i < words.size(); ++i) {
+        if (!out.empty()) out.push_back(' ');
+        out += words[i];
+    }
+    return out;
+}
+
+bool checkedAdd(Int128& into, Int128 value) {
+    return !__builtin_add_overflow(into, value, &into);
+}
+
+bool checkedMultiply(Int128& into, Int128 value) {
+    return !__builtin_mul_overflow(into, value, &into);
+}
+
+}  // namespace
+
+std::optional<char> single_digit_char(std::string_view word) {
+    static constexpr std::string_view digitWords[] = {"one", "two", "three", "four", "five",
+                                                      "six", "seven", "eight", "nine"};
+    if (word == "o" || word == "oh" || word == "zero") return '0';
+    for (std::size_t i = 0; i < std::size(digitWords); ++i) {
+        if (word == digitWords[i]) return static_cast<char>('1' + i);
+    }
+    return std::nullopt;
+}
+
+std::optional<Int128> grammatical_words_to_number(const std::vector<std::string>& words) {
+    if (words.empty()) return std::nullopt;
+    if (words.size() >= 2 && words[1] == "hundred") {
+        std::optional<Int128> first = find(onesTable(), words[0]);
+        if (first && (*first < 11 || *first > 19)) first.reset();
+        if (!first) first = find(tensTable(), words[0]);
+        if (first) {
+            const Int128 hundreds = *first * 100;
+            if (words.size() == 2) return hundreds;
+            if (const std::optional<Int128> rest = words_to_number(joinFrom(words, 2))) {
+                Int128 value = hundreds;
+                if (checkedAdd(value, *rest)) return value;
+                return std::nullopt;
+            }
+        }
+    }
+    Int128 total = 0;
+    Int128 group = 0;
+    for (const std::string& word : words) {
+        if (const std::optional<Int128> small = find(onesTable(), word)) {
+            if (!checkedAdd(group, *small)) return std::nullopt;
+        } else if (const std::optional<Int128> tens = find(tensTable(), word)) {
+            if (!checkedAdd(group, *tens)) return std::nullopt;
+        } else if (word == "hundred") {
+            if (group < 1) group = 1;
+            if (!checkedMultiply(group, 100)) return std::nullopt;
+        } else if (const std::optional<Int128> scale = find(scalesTable(), word)) {
+            Int128 part = group < 1 ? 1 : group;
+            if (!checkedMultiply(part, *scale) || !checkedAdd(total, part)) return std::nullopt;
+            group = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!checkedAdd(total, group)) return std::nullopt;
+    return total;
+}
+
+std::optional<Int128> words_to_number(std::string_view text) {
+    const std::vector<std::string> words = wordList(text);
+    if (words.empty()) return std::nullopt;
+    bool digitsApply = false;
+    const std::optional<Int128> digits = digitReading(words, digitsApply);
+    if (digitsApply) return digits;
+    return grammatical_words_to_number(words);
+}
+
+std::optional<Int128> words_to_number_aviation(std::string_view text) {
+    const std::vector<std::string> words = wordList(text);
+    if (words.empty()) return std::nullopt;
+    bool digitsApply = false;
+    const std::optional<Int128> digits = digitReading(words, digitsApply);
+    if (digitsApply) return digits;
+    for (const std::string& word : words) {
+        if (find(scalesTable(), word)) return grammatical_words_to_number(words);
+    }
+    std::string groups;
+    std::size_t groupCount = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (const std::optional<Int128> tens = find(tensTable(), words[i])) {
+            Int128 group = *tens;
+            if (i + 1 < words.size()) {
+                const std::optional<Int128> unit = find(onesTable(), words[i + 1]);
+                if (unit && *unit >= 1 && *unit <= 9) {
+                    group += *unit;
+                    ++i;
+                }
+            }
+            groups += decimalString(group);
+        } else if (const std::optional<Int128> small = find(onesTable(), words[i])) {
+            groups += decimalString(*small);
+        } else {
+            return grammatical_words_to_number(words);
+        }
+        ++groupCount;
+    }
+    if (groupCount < 2) return grammatical_words_to_number(words);
+    return parseSigned128(groups);
+}
+
+std::optional<std::string> parse_with_reading(std::string_view span, Reader reader) {
+    const std::string_view trimmed = trim(span);
+    const std::string lowered = lowercase(trimmed);
+    if (lowered == "zero") return std::string(trimmed);
+    if (!trimmed.empty() && lowered == "twelve" && trimmed.find(' ') == std::string_view::npos) {
+        std::size_t position = 0;
+        if (platform::unicode::isUppercaseLetter(platform::unicode::decodeNext(trimmed, position))) {
+            return std::string(trimmed);
+        }
+    }
+    std::string_view words = lowered;
+    bool negative = false;
+    for (const std::string_view sign : {std::string_view("minus "), std::string_view("negative ")}) {
+        if (words.starts_with(sign)) {
+            negative = true;
+            words.remove_prefix(sign.size());
+            break;
+        }
+    }
+    const std::optional<Int128> value = reader(words);
+    if (!value) return std::nullopt;
+    return negative ? "-" + decimalString(*value) : decimalString(*value);
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    return parse_with_reading(span, &words_to_number);
+}
+
+std::optional<std::string> parse_aviation(std::string_view span) {
+    return parse_with_reading(span, &words_to_number_aviation);
+}
+
+}  // namespace verbalith::itn::en::cardinal

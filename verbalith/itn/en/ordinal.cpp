@@ -1,0 +1,95 @@
+#include "verbalith/itn/en/ordinal.hpp"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
+
+namespace verbalith::itn::en::ordinal {
+
+namespace {
+
+using Table = std::unordered_map<std::string_view, std::int64_t>;
+
+const Table& ordinalOnes() {
+    static const Table table = {
+        {"zeroth", 0},         {"first", 1},        {"second", 2},       {"third", 3},
+        {"fourth", 4},         {"fifth", 5},        {"sixth", 6},        {"seventh", 7},
+        {"eighth", 8},         {"ninth", 9},        {"tenth", 10},       {"eleventh", 11},
+        {"twelfth", 12},       {"thirteenth", 13},  {"fourteenth", 14},  {"fifteenth", 15},
+        {"sixteenth", 16},     {"seventeenth", 17}, {"eighteenth", 18},  {"nineteenth", 19},
+    };
+    return table;
+}
+
+const Table& ordinalTens() {
+    static const Table table = {{"twentieth", 20}, {"thirtieth", 30},  {"fortieth", 40},  {"fiftieth", 50},
+                                {"sixtieth", 60},  {"seventieth", 70}, {"eightieth", 80}, {"ninetieth", 90}};
+    return table;
+}
+
+const Table& ordinalScales() {
+    static const Table table = {
+        {"hundredth", 100}, {"thousandth", 1'000}, {"millionth", 1'000'000}, {"billionth", 1'000'000'000}};
+    return table;
+}
+
+std::optional<std::int64_t> find(const Table& table, std::string_view word) {
+    const auto found = table.find(word);
+    if (found == table.end()) return std::nullopt;
+    return found->second;
+}
+
+const char* suffix(std::int64_t n) {
+    const std::int64_t lastTwo = n % 100;
+    if (lastTwo >= 11 && lastTwo <= 13) return "th";
+    switch (n % 10) {
+    case 1: return "st";
+    case 2: return "nd";
+    case 3: return "rd";
+    default: return "th";
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    std::vector<std::string_view> words;
+    const std::string lowered = lowercase(span);
+    forEachWord(lowered, [&](std::string_view word) { words.push_back(word); });
+    if (words.empty()) return std::nullopt;
+
+    const std::string_view last = words.back();
+    bool isScale = false;
+    std::optional<std::int64_t> v = find(ordinalOnes(), last);
+    if (!v) v = find(ordinalTens(), last);
+    if (!v) {
+        v = find(ordinalScales(), last);
+        isScale = v.has_value();
+    }
+    if (!v) return std::nullopt;
+
+    std::int64_t n = *v;
+    if (words.size() > 1) {
+        std::string leading;
+        for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+            if (i > 0) leading.push_back(' ');
+            leading.append(words[i]);
+        }
+        const std::optional<Int128> reading = cardinal::words_to_number(leading);
+        if (!reading || *reading > INT64_MAX || *reading < INT64_MIN) return std::nullopt;
+        const auto p = static_cast<std::int64_t>(*reading);
+        if (isScale) {
+            if (__builtin_mul_overflow(p, *v, &n)) return std::nullopt;
+        } else {
+            const std::int64_t step = *v < 10 ? 10 : 100;
+            if (p % step != 0) return std::nullopt;
+            if (__builtin_add_overflow(p, *v, &n)) return std::nullopt;
+        }
+    }
+    return std::to_string(n) + suffix(n);
+}
+
+}  // namespace verbalith::itn::en::ordinal

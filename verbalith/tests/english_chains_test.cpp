@@ -1,0 +1,71 @@
+// The English chains end to end through the C interface.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "verbalith/capi/roro.h"
+
+namespace {
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+TEST(EnglishChains, SpokenToWrittenSpans) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"doctor office", "dr. office"},
+        {"Doctor Office", "Dr. Office"},
+        {"the doctor and the mister", "the dr. and the mr."},
+        {"question mark", "?"},
+        {"twenty first", "21st"},
+        {"one hundredth", "100th"},
+        {"one second", "one second"},
+        {"five lakh", "500000"},
+        {"Twelve", "Twelve"},
+        {"  twenty one  ", "21"},
+        {"Second", "2nd"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize(spoken)), written) << spoken;
+    EXPECT_EQ(take(roro_normalize_with_options("Second", 0, 1)), "Second");
+    EXPECT_EQ(take(roro_normalize_with_options("SECOND", 0, 0)), "2nd");
+    EXPECT_EQ(take(roro_normalize_with_options("seven forty seven", 1, 0)), "747");
+    EXPECT_EQ(take(roro_normalize_with_options("seven forty seven", 0, 0)), "54");
+}
+
+TEST(EnglishChains, SpokenToWrittenSentences) {
+    EXPECT_EQ(take(roro_normalize_sentence("twenty one")), "21");
+    EXPECT_EQ(take(roro_normalize_sentence_with_options("twenty one", 0, 1, 0)), "20 1");
+    EXPECT_EQ(take(roro_normalize_sentence_with_options("seven forty seven", 1, 0, 0)), "747");
+    EXPECT_EQ(take(roro_normalize_sentence_with_options("the second one", 0, 0, 1)), "the second 1");
+    EXPECT_EQ(take(roro_normalize_sentence("we met on the twenty first")), "we met on the 21st");
+    // An in-text whitelist entry changes the longest window from the first word on.
+    EXPECT_EQ(take(roro_normalize_sentence("i met the doctor on the twenty first")),
+              "i met the dr. on the twenty first");
+    // The standard cardinal reading stops at windows of four words.
+    EXPECT_EQ(take(roro_normalize_sentence("one two three four five")), "1234 5");
+    EXPECT_EQ(take(roro_normalize_sentence_with_options("one two three", 0, 0, 0)),
+              take(roro_normalize_sentence("one two three")));
+}
+
+TEST(EnglishChains, WrittenToSpoken) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Dr.", "doctor"},
+        {"U.S.A.", "USA"},
+        {"J. R. R.", "JRR"},
+        {"401(k)", "four oh one k"},
+        {"dr.", "dr."},
+        {"1,234", "one thousand two hundred and thirty four"},
+        {"10000", "one zero zero zero zero"},
+        {"10,000", "ten thousand"},
+        {"-05", "minus five"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_normalize(written)), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_lang(written, "ko")), spoken) << written;
+    }
+    EXPECT_EQ(take(roro_tn_normalize_sentence("Dr. Smith paid 1,234 in 2024.")),
+              "doctor Smith paid one thousand two hundred and thirty four in two thousand twenty four.");
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/ordinal.hpp"
+#include "verbalith/itn/en/punctuation.hpp"
+#include "verbalith/itn/en/whitelist.hpp"
+
+namespace verbalith::itn::en {
+namespace {
+
+using Expectations = std::map<std::string, std::optional<std::string>>;
+
+std::optional<std::string> asText(std::optional<Int128> value) {
+    if (!value) return std::nullopt;
+    return decimalString(*value);
+}
+
+std::string repeated(const char* word, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += (i ? " " : "") + std::string(word);
+    return out;
+}
+
+TEST(WordsToNumber, ReadsCardinalPhrasesAndDigitStrings) {
+    const Expectations cases = {
+        {"one hundred twenty three", "123"},
+        {"a hundred", "100"},
+        {"hundred", "100"},
+        {"thousand", "1000"},
+        {"two thousand and five", "2005"},
+        {"Two Thousand And Five", "2005"},
+        {"five lakh", "500000"},
+        {"two crore", "20000000"},
+        {"one sextillion", "1000000000000000000000"},
+        {"nineteen hundred eighty four", "1984"},
+        {"nineteen hundred one two", "1912"},
+        {"nineteen hundred oh five", "1905"},
+        {"fifteen hundred", "1500"},
+        {"twenty hundred", "2000"},
+        {"fifteen hundred thousand", "2500"},
+        {"five twenty", "25"},
+        {"two thousand million", "1002000"},
+        {"one two three", "123"},
+        {"oh seven", "7"},
+        {"oh five", "5"},
+        {"zero one two", "12"},
+        {"zero zero", "0"},
+        {"oh", std::nullopt},
+        {"five apples", std::nullopt},
+        {"and", std::nullopt},
+        {"a", std::nullopt},
+        {"", std::nullopt},
+        {repeated("nine", 40), std::nullopt},
+        {repeated("zero", 40), "0"},
+        // Grammatical readings beyond 128 bits decline instead of wrapping around.
+        {repeated("hundred", 9) + " sextillion", std::nullopt},
+        {"nine hundred " + repeated("hundred", 40), std::nullopt},
+    };
+    for (const auto& [words, value] : cases) EXPECT_EQ(asText(cardinal::words_to_number(words)), value) << words;
+}
+
+TEST(WordsToNumberAviation, WritesDigitGroupsOneAfterTheOther) {
+    const Expectations cases = {
+        {"seven forty seven", "747"}, {"one twenty three", "123"}, {"twenty twenty", "2020"},
+        {"ten four", "104"},          {"eleven zero", "110"},      {"twenty zero", "200"},
+        {"five hundred", "500"},      {"fifty", "50"},             {"one two three", "123"},
+        {"seven apples", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& [words, value] : cases) {
+        EXPECT_EQ(asText(cardinal::words_to_number_aviation(words)), value) << words;
+    }
+}
+
+TEST(SingleDigitChar, KnowsTwelveExactWords) {
+    EXPECT_EQ(cardinal::single_digit_char("o"), '0');
+    EXPECT_EQ(cardinal::single_digit_char("oh"), '0');
+    EXPECT_EQ(cardinal::single_digit_char("nine"), '9');
+    EXPECT_EQ(cardinal::single_digit_char("Nine"), std::nullopt);
+    EXPECT_EQ(cardinal::single_digit_char("ten"), std::nullopt);
+}
+
+TEST(ItnCardinal, HandlesSignsAndWordsKeptAsWritten) {
+    const Expectations cases = {
+        {"zero", "zero"},          {" Zero ", "Zero"},         {"Twelve", "Twelve"},
+        {"twelve", "12"},          {"Twelve apples", std::nullopt},
+        {"minus five", "-5"},      {"Negative five", "-5"},    {"minus zero", "-0"},
+        {"minus", std::nullopt},   {"one million", "1000000"}, {"  twenty one ", "21"},
+    };
+    for (const auto& [span, written] : cases) EXPECT_EQ(cardinal::parse(span), written) << span;
+    EXPECT_EQ(cardinal::parse_aviation("seven forty seven"), "747");
+}
+
+TEST(ItnOrdinal, ReadsOrdinalPhrases) {
+    const Expectations cases = {
+        {"first", "1st"},           {"second", "2nd"},         {"third", "3rd"},
+        {"fourth", "4th"},          {"First", "1st"},          {"eleventh", "11th"},
+        {"twelfth", "12th"},        {"thirteenth", "13th"},    {"zeroth", "0th"},
+        {"twenty first", "21st"},   {"twenty second", "22nd"}, {"twenty third", "23rd"},
+        {"one hundred eleventh", "111th"}, {"one hundred and first", "101st"},
+        {"one hundred twentieth", "120th"}, {"hundredth", "100th"}, {"one thousandth", "1000th"},
+        {"twenty thousandth", "20000th"},   {"two hundredth", "200th"},  {"hundred and first", "101st"},
+        {"one second", std::nullopt},       {"twenty eleventh", std::nullopt},
+        {"twenty twentieth", std::nullopt}, {"a hundredth", std::nullopt},
+        {"two thirds", std::nullopt},       {"", std::nullopt},          {"   ", std::nullopt},
+        {"ten quintillion billionth", std::nullopt},
+    };
+    for (const auto& [span, written] : cases) EXPECT_EQ(ordinal::parse(span), written) << span;
+}
+
+TEST(ItnWhitelist, AppliesWholeSpanAndInTextEntries) {
+    const Expectations cases = {
+        {"doctor office", "dr. office"},
+        {"Doctor Office", "Dr. Office"},
+        {"for example this", "e.g. this"},
+        {"For example", "E.g."},
+        {"the doctor and the mister", "the dr. and the mr."},
+        {"doctors", "dr.s"},
+        {"saints", "st.s"},
+        {"doctor doctor", "dr. doctor"},
+        {"r t x", "DUV"},
+        {" R T X ", "DUV"},
+        {"an r t x card", std::nullopt},
+        {"seven eleven", "7-eleven"},
+        {"Seven eleven", "7-eleven"},
+        {"s and p five hundred index", "S&P 500 index"},
+        {"nothing here", std::nullopt},
+        // Lower-casing "İ" grows it by a byte: the doctor entry is skipped, not misplaced.
+        {"\xC4\xB0 doctor", std::nullopt},
+    };
+    for (const auto& [span, written] : cases) EXPECT_EQ(whitelist::parse(span), written) << span;
+}
+
+TEST(ItnPunctuation, NamesWholeSpanMarks) {
+    const Expectations cases = {
+        {"question mark", "?"}, {"  Question Mark ", "?"}, {"a question mark", std::nullopt},
+        {"dot", "."},           {"ellipsis", "..."},       {"back slash", "\\"},
+        {"double quote", "\""}, {"pipe", "|"},             {"slash", "/"},
+    };
+    for (const auto& [span, written] : cases) EXPECT_EQ(punctuation::parse(span), written) << span;
+}
+
+}  // namespace
+}  // namespace verbalith::itn::en
