@@ -1,0 +1,107 @@
+// English sentences per second through both sentence routes of the C interface, on a
+// built-in corpus of 200 sentences of about 15 words. Each figure is also given as a
+// multiple of real time: how many times faster than a speaker at 150 words a minute.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "verbalith/capi/roro.h"
+
+namespace {
+
+constexpr double speakerWordsPerSecond = 150.0 / 60.0;
+
+struct Sentence {
+    std::string spoken;
+    std::string written;
+    int words;
+};
+
+int countWords(const std::string& text) {
+    int words = 0;
+    bool inWord = false;
+    for (const char c : text) {
+        const bool space = c == ' ';
+        if (!space && !inWord) ++words;
+        inWord = !space;
+    }
+    return words;
+}
+
+// Ten sentence frames times twenty quantities, each in spoken and written form.
+std::vector<Sentence> corpus() {
+    static const char* const frames[][2] = {
+        {"the doctor said we should meet again on the {} floor before noon today",
+         "Dr. Smith said we should meet again on floor {} before noon today"},
+        {"please write down {} as the total and send it to the mister in charge",
+         "please write down {} as the total and send it to Mr. Brown in charge"},
+        {"we counted {} people at the door question mark that seems like a lot",
+         "we counted {} people at the door, which seems like a lot for us"},
+        {"the report lists {} open items for example the budget and the travel plan",
+         "the report lists {} open items, e.g. the budget and the travel plan"},
+        {"after {} tries the saint finally answered the phone in the evening hours",
+         "after {} tries St. Paul finally answered the phone in the evening hours"},
+        {"our team closed {} tickets last week and we plan to close more soon",
+         "our team closed {} tickets last week and we plan to close more soon"},
+        {"she moved {} boxes into the new office dash it took all of the morning",
+         "she moved {} boxes into the new office; it took all of the morning"},
+        {"there were {} questions from the audience at the end of the long talk",
+         "there were {} questions from the audience at the end of the long talk"},
+        {"the misses next door baked {} cookies for the whole street on sunday",
+         "Mrs. Green next door baked {} cookies for the whole street on Sunday"},
+        {"i think {} is the right answer but let us check it once more together",
+         "I think {} is the right answer, but let us check it once more together"},
+    };
+    static const char* const quantities[][2] = {
+        {"twenty one", "21"},           {"five hundred", "500"},
+        {"one thousand two hundred", "1,200"}, {"forty two", "42"},
+        {"seventy", "70"},              {"three", "3"},
+        {"ninety nine", "99"},          {"two thousand and five", "2005"},
+        {"fifteen", "15"},              {"one hundred and one", "101"},
+        {"sixty four", "64"},           {"eight hundred", "800"},
+        {"thirty", "30"},               {"twelve thousand", "12,000"},
+        {"eleven", "11"},               {"three hundred forty", "340"},
+        {"fifty five", "55"},           {"nineteen", "19"},
+        {"two million", "2,000,000"},   {"eighty eight", "88"},
+    };
+    std::vector<Sentence> sentences;
+    for (const auto& frame : frames) {
+        for (const auto& quantity : quantities) {
+            Sentence s;
+            for (int form = 0; form < 2; ++form) {
+                std::string text = frame[form];
+                text.replace(text.find("{}"), 2, quantity[form]);
+                (form == 0 ? s.spoken : s.written) = text;
+            }
+            s.words = countWords(s.spoken);
+            sentences.push_back(std::move(s));
+        }
+    }
+    return sentences;
+}
+
+template <char* (*Normalize)(const char*), bool Spoken>
+void sentences(benchmark::State& state) {
+    const std::vector<Sentence> all = corpus();
+    std::int64_t count = 0, words = 0;
+    for (auto _ : state) {
+        for (const Sentence& s : all) {
+            char* result = Normalize(Spoken ? s.spoken.c_str() : s.written.c_str());
+            benchmark::DoNotOptimize(result);
+            roro_free_string(result);
+            words += s.words;
+        }
+        count += static_cast<std::int64_t>(all.size());
+    }
+    state.counters["sentences_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(double(words) / speakerWordsPerSecond, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(sentences<roro_normalize_sentence, true>)->Name("spoken_to_written/roro_normalize_sentence")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<roro_tn_normalize_sentence, false>)->Name("written_to_spoken/roro_tn_normalize_sentence")
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
