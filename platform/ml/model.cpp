@@ -246,6 +246,7 @@ std::shared_ptr<FeatureProvider> Model::prediction(const FeatureProvider& input,
 }
 
 std::shared_ptr<FeatureProvider> Model::run(const FeatureProvider& input, State* state) const {
+    predictionCount_.fetch_add(1, std::memory_order_relaxed);
     std::map<std::string, MultiArrayDataType> outputTypes;
     for (const auto& f : description_.outputs) {
         if (f.multiArrayConstraint) outputTypes[f.name] = f.multiArrayConstraint->dataType;

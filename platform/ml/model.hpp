@@ -8,6 +8,8 @@
 //   platform::ml::DictionaryFeatureProvider in{{"x", platform::ml::MultiArray({1, 4}, MultiArrayDataType::Float32)}};
 //   auto out = model->prediction(in);
 //   auto y = *out->featureValue("y")->multiArrayValue();
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -50,6 +52,10 @@ public:
     // Touches the mapped weights so the first prediction does not page them in.
     void prewarm() const;
 
+    // Predictions asked of this model so far, failed ones included; tests read
+    // it to check how often a pipeline runs a model.
+    std::int64_t predictionCount() const { return predictionCount_.load(std::memory_order_relaxed); }
+
 private:
     Model() = default;
     std::shared_ptr<FeatureProvider> run(const FeatureProvider& input, State* state) const;
@@ -60,6 +66,7 @@ private:
     ModelConfiguration configuration_;
     ModelDescription description_;
     std::unique_ptr<ExecutionPlan> plan_;
+    mutable std::atomic<std::int64_t> predictionCount_{0};
 };
 
 }  // namespace platform::ml
