@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -27,6 +29,33 @@ void check(int error) {
     if (error < 0) fail(error);
 }
 
+[[noreturn]] void failWithErrno() { throw AudioFileError(std::strerror(errno)); }
+
+// FFmpeg writes through the descriptor we opened, never by opening the path itself.
+// A template so the pointer fits the callback's byte type in every FFmpeg version.
+template <typename Byte>
+int writePacket(void* opaque, Byte* data, int size) {
+    const int fd = *static_cast<int*>(opaque);
+    int written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, data + written, static_cast<std::size_t>(size - written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return AVERROR(errno);
+        written += static_cast<int>(n);
+    }
+    return size;
+}
+
+std::int64_t seekPacket(void* opaque, std::int64_t offset, int whence) {
+    const int fd = *static_cast<int*>(opaque);
+    if (whence == AVSEEK_SIZE) {
+        struct stat info{};
+        return ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : AVERROR(errno);
+    }
+    const off_t position = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return position < 0 ? AVERROR(errno) : static_cast<std::int64_t>(position);
+}
+
 }  // namespace
 
 struct AacEncoder::Impl {
@@ -35,6 +64,7 @@ struct AacEncoder::Impl {
     AVStream* stream = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
+    int fd = -1;
     AudioFormat format;
     std::vector<std::vector<float>> pending;  // per channel; frames before `start` are encoded
     std::size_t start = 0;
@@ -47,9 +77,13 @@ struct AacEncoder::Impl {
         av_frame_free(&frame);
         avcodec_free_context(&encoder);
         if (container) {
-            if (container->pb) avio_closep(&container->pb);
+            if (container->pb) {
+                av_freep(&container->pb->buffer);
+                avio_context_free(&container->pb);
+            }
             avformat_free_context(container);
         }
+        if (fd >= 0) ::close(fd);
     }
 
     // Moves every packet the encoder has ready into the file.
@@ -92,11 +126,11 @@ AacEncoder::AacEncoder(const std::string& path, AudioFormat format, std::int64_t
     d.format = format;
     if (!(format.sampleRate > 0) || format.channelCount == 0) throw AudioFileError("Invalid audio format for AAC");
 
-    // Create the file ourselves so that it is private from its first byte; FFmpeg then
-    // opens the existing file.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw AudioFileError(std::strerror(errno));
-    ::close(fd);
+    // A file left by an earlier attempt goes first (a link is removed, never followed);
+    // then the file is created new and private from its first byte.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) failWithErrno();
+    d.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (d.fd < 0) failWithErrno();
 
     const AVCodec* codec = avcodec_find_encoder_by_name("aac");
     if (!codec) throw AudioFileError("The AAC encoder is not available");
@@ -118,7 +152,15 @@ AacEncoder::AacEncoder(const std::string& path, AudioFormat format, std::int64_t
     check(avcodec_parameters_from_context(d.stream->codecpar, d.encoder));
     d.stream->time_base = d.encoder->time_base;
 
-    check(avio_open(&d.container->pb, path.c_str(), AVIO_FLAG_WRITE));
+    constexpr int ioBufferSize = 64 * 1024;
+    auto* ioBuffer = static_cast<unsigned char*>(av_malloc(ioBufferSize));
+    if (!ioBuffer) fail(AVERROR(ENOMEM));
+    d.container->pb = avio_alloc_context(ioBuffer, ioBufferSize, 1, &d.fd, nullptr, writePacket, seekPacket);
+    if (!d.container->pb) {
+        av_free(ioBuffer);
+        fail(AVERROR(ENOMEM));
+    }
+    d.container->flags |= AVFMT_FLAG_CUSTOM_IO;
     // The edit list that hides the encoder's priming is kept in the movie's timescale; at
     // the default of 1000 the stated length would be rounded to whole milliseconds.
     AVDictionary* options = nullptr;
@@ -161,7 +203,10 @@ void AacEncoder::close() {
     check(avcodec_send_frame(d.encoder, nullptr));
     d.drainPackets();
     check(av_write_trailer(d.container));
-    check(avio_closep(&d.container->pb));
+    avio_flush(d.container->pb);
+    check(d.container->pb->error);
+    const int fd = std::exchange(d.fd, -1);
+    if (::close(fd) != 0) failWithErrno();
 }
 
 }  // namespace platform::audio

@@ -17,8 +17,9 @@ namespace platform::audio {
 
 class AacEncoder {
 public:
-    // Creates (or truncates) the file, 0600 when new, and starts the stream. Throws
-    // AudioFileError with FFmpeg's or the system's message.
+    // Replaces whatever is at the path (a link is removed, its target left alone) with a
+    // new file, 0600, and starts the stream. Throws AudioFileError with FFmpeg's or the
+    // system's message.
     AacEncoder(const std::string& path, AudioFormat format, std::int64_t bitRate);
     // Without close() the file is left unfinished (not playable); nothing throws here.
     ~AacEncoder();

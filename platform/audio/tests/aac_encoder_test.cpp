@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <random>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -78,6 +80,55 @@ TEST_F(AacEncoderTest, FailuresCarryTheReason) {
     PcmBuffer stereo({48000, 2}, 10);
     stereo.setFrameLength(10);
     EXPECT_THROW(encoder.write(stereo), AudioFileError);
+}
+
+// A stale partial file and a planted link are both replaced; the link's target keeps
+// its bytes and the new file is private.
+TEST_F(AacEncoderTest, ReplacesWhatIsAtThePathWithoutFollowingALink) {
+    const std::string target = path("target.txt");
+    {
+        std::FILE* file = std::fopen(target.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("precious", file);
+        std::fclose(file);
+    }
+    struct Case {
+        const char* name;
+        void (*plant)(const std::string& at, const std::string& target);
+    };
+    const Case cases[] = {
+        {"link to a file", [](const std::string& at, const std::string& to) { ASSERT_EQ(::symlink(to.c_str(), at.c_str()), 0); }},
+        {"dangling link", [](const std::string& at, const std::string& to) {
+             ASSERT_EQ(::symlink((to + ".missing").c_str(), at.c_str()), 0);
+         }},
+        {"stale file", [](const std::string& at, const std::string&) {
+             std::FILE* file = std::fopen(at.c_str(), "w");
+             ASSERT_NE(file, nullptr);
+             std::fputs("left by a crash", file);
+             std::fclose(file);
+             ASSERT_EQ(::chmod(at.c_str(), 0644), 0);
+         }},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const std::string partial = path("partial-mix.m4a");
+        testCase.plant(partial, target);
+
+        AacEncoder encoder(partial, {48000, 1}, 64000);
+        PcmBuffer block({48000, 1}, 4800);
+        block.setFrameLength(4800);
+        encoder.write(block);
+        encoder.close();
+
+        struct stat info{};
+        ASSERT_EQ(::lstat(partial.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(AudioFile(partial).length(), 4800);
+        EXPECT_EQ(std::filesystem::file_size(target), 8u) << "the link's target was written";
+        EXPECT_FALSE(std::filesystem::exists(target + ".missing"));
+        std::filesystem::remove(partial);
+    }
 }
 
 }  // namespace
