@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <future>
+#include <limits>
 #include <mutex>
 
 #include "app/diagnostics/virtual_clock.hpp"
@@ -263,6 +264,21 @@ TEST(LibraryRetention, ThePreferenceSetsThePeriodInDays) {
     library.reload();
     library.deleteExpiredRawFiles(now);
     EXPECT_TRUE(RetentionFixture::hasRaw(dayOld));
+}
+
+TEST(LibraryRetention, AHugePeriodKeepsEveryRawFile) {
+    // Each of these times 86,400 seconds wraps to zero or less in 64 bits.
+    const std::int64_t values[] = {std::numeric_limits<std::int64_t>::max(), std::int64_t{1} << 62,
+                                   106'751'991'167'301};
+    for (const std::int64_t days : values) {
+        SCOPED_TRACE(days);
+        RetentionFixture fixture;
+        const auto dayOld = fixture.addFinished("day-old", 1.5);
+        fixture.preferences->set(Library::retentionDaysKey, days);
+        Library library(fixture.store(), std::nullopt, false);
+        library.deleteExpiredRawFiles(now);
+        EXPECT_TRUE(RetentionFixture::hasRaw(dayOld));
+    }
 }
 
 }  // namespace
