@@ -22,6 +22,35 @@ std::int64_t capacity(const std::vector<std::int64_t>& shape, const std::vector<
     return shape.empty() ? 0 : checkedMultiply(strides[0], shape[0]);
 }
 
+// Elements from the first to one past the farthest one any index reaches: the sum over every
+// dimension of (size - 1) x stride, plus one; 0 when a dimension is empty. Negative strides and
+// sizes are refused, as is a sum that overflows.
+std::int64_t reach(const std::vector<std::int64_t>& shape, const std::vector<std::int64_t>& strides) {
+    const auto refuse = [] { throw Utils::ANEMemoryError(Utils::ANEMemoryError::Kind::invalidShape); };
+    if (strides.size() != shape.size()) refuse();
+    std::int64_t last = 0;
+    bool empty = false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] < 0 || strides[i] < 0) refuse();
+        if (shape[i] == 0) empty = true;
+        std::int64_t step = 0;
+        if (__builtin_mul_overflow(shape[i] == 0 ? 0 : shape[i] - 1, strides[i], &step) ||
+            __builtin_add_overflow(last, step, &last)) {
+            refuse();
+        }
+    }
+    return empty ? 0 : last + 1;
+}
+
+// What a source array may be read through: its padded block when it has the aligned layout
+// (whole 16-element rows), else only as far as its own elements reach.
+std::int64_t sourceExtent(const Utils::MultiArray& source) {
+    if (source.strides() == Utils::calculateOptimalStrides(source.shape())) {
+        return capacity(source.shape(), source.strides());
+    }
+    return reach(source.shape(), source.strides());
+}
+
 void checkDimensions(const std::vector<std::int64_t>& shape) {
     for (auto dimension : shape) {
         if (dimension < 0) throw Utils::ANEMemoryError(Utils::ANEMemoryError::Kind::invalidShape);
@@ -86,10 +115,11 @@ ANEMemoryUtils::MultiArray ANEMemoryUtils::createZeroCopyView(const MultiArray& 
     const auto viewStrides = strides ? *strides : calculateOptimalStrides(shape);
     if (viewStrides.size() != shape.size()) throw ANEMemoryError(ANEMemoryError::Kind::invalidShape);
     const auto size = static_cast<std::int64_t>(getElementSize(source.dataType()));
-    const auto required = capacity(shape, viewStrides);
-    const auto available = capacity(source.shape(), source.strides());
+    // Caller-given strides can reach past the block in any dimension, not only the first.
+    const auto required = strides ? reach(shape, viewStrides) : capacity(shape, viewStrides);
+    const auto available = sourceExtent(source);
     std::int64_t end = 0;
-    if (offset < 0 || required < 0 || __builtin_add_overflow(offset, required, &end) || end > available) {
+    if (offset < 0 || __builtin_add_overflow(offset, required, &end) || end > available) {
         throw ANEMemoryError(ANEMemoryError::Kind::invalidShape);
     }
     auto* data = static_cast<char*>(source.dataPointer()) + checkedMultiply(offset, size);

@@ -87,6 +87,47 @@ TEST(ZeroCopyView, EndingExactlyAtTheSourceExtentIsAcceptedOneMoreIsNot) {
     }
 }
 
+struct StridedViewCase {
+    const char* name;
+    std::int64_t offset;
+    Shape shape;
+    Shape strides;
+    bool accepted;
+};
+
+class StridedZeroCopyView : public ::testing::TestWithParam<StridedViewCase> {};
+
+// Every dimension counts: the farthest element is the offset plus (size - 1) x stride summed
+// over the dimensions, and it must lie inside the 64-element source.
+TEST_P(StridedZeroCopyView, AcceptsOnlyViewsWhoseFarthestElementLiesInside) {
+    const auto& c = GetParam();
+    const MultiArray source({64}, DataType::Float32);
+    if (c.accepted) {
+        const auto view = ANEMemoryUtils::createZeroCopyView(source, c.offset, c.shape, c.strides);
+        EXPECT_EQ(view.strides(), c.strides);
+        if (view.count() > 0) view.setValue(view.count() - 1, 1.0);  // the farthest element, under the sanitizer
+        return;
+    }
+    try {
+        ANEMemoryUtils::createZeroCopyView(source, c.offset, c.shape, c.strides);
+        FAIL() << "view accepted";
+    } catch (const ANEMemoryUtils::ANEMemoryError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::invalidShape);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StridedZeroCopyView, ::testing::Values(
+    StridedViewCase{"SecondDimensionReachesElement101", 0, {2, 2}, {1, 100}, false},
+    StridedViewCase{"LastElementIs63", 0, {2, 2, 2}, {1, 30, 32}, true},
+    StridedViewCase{"LastElementIs64", 1, {2, 2, 2}, {1, 30, 32}, false},
+    StridedViewCase{"TransposedFits", 0, {8, 8}, {1, 8}, true},
+    StridedViewCase{"TransposedOneTooFar", 1, {8, 8}, {1, 8}, false},
+    StridedViewCase{"NegativeStride", 63, {4}, {-1}, false},
+    StridedViewCase{"NegativeSize", 0, {-2, 4}, {4, 1}, false},
+    StridedViewCase{"HugeStrideOverflows", 0, {2, 2}, {1, INT64_MAX}, false},
+    StridedViewCase{"EmptyDimensionReachesNothing", 64, {0, 4}, {1, 100}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ZeroCopyView, OutlivesTheSourceHandle) {
     MultiArray view;
     {
