@@ -1,5 +1,7 @@
 #include "tarvenic/core/ml_model_extensions.hpp"
 
+#include "platform/ml/model_error.hpp"
+
 namespace tarvenic {
 
 using platform::ml::ComputeUnits;
@@ -62,6 +64,12 @@ void fillLastDimension(const platform::ml::MultiArray& array, std::int64_t begin
     const auto& shape = array.shape();
     if (shape.size() != 3 || shape[0] != 1 || shape[1] != 1) {
         throw std::logic_error("fillLastDimension needs an array of shape [1, 1, N]");
+    }
+    // The decoder's logits filters call this on every step with ranges built from model sizes.
+    if (begin < 0 || end > shape[2] || begin > end) {
+        throw platform::ml::ModelError("fillLastDimension: range " + std::to_string(begin) + "..<" +
+                                       std::to_string(end) + " lies outside the last dimension of size " +
+                                       std::to_string(shape[2]));
     }
     platform::ml::Float16* data = array.data<platform::ml::Float16>();
     const std::int64_t stride = array.strides()[2];

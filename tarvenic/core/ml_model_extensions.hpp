@@ -90,7 +90,8 @@ void fill(const platform::ml::MultiArray& array, const std::vector<std::vector<s
 }
 
 // Writes a half value at positions [begin, end) of a [1, 1, N] array; any other shape
-// is a caller's mistake and throws std::logic_error.
+// is a caller's mistake and throws std::logic_error. A range outside 0...N (or reversed)
+// throws platform::ml::ModelError and writes nothing.
 void fillLastDimension(const platform::ml::MultiArray& array, std::int64_t begin, std::int64_t end,
                        platform::ml::Float16 value);
 

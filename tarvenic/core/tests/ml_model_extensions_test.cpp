@@ -5,6 +5,7 @@
 
 #include "platform/base/temporary_folder.hpp"
 #include "platform/ml/feature_provider.hpp"
+#include "platform/ml/model_error.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace tarvenic {
@@ -60,6 +61,25 @@ TEST(FillLastDimension, WritesTheHalfOpenRange) {
     for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i], (i == 3 || i == 4) ? -65504.0f : 0.0f) << i;
     EXPECT_THROW(fillLastDimension(ml::MultiArray({2, 1, 10}, ml::MultiArrayDataType::Float16), 0, 1, ml::Float16(1.0f)),
                  std::logic_error);
+}
+
+TEST(FillLastDimension, RefusesARangeOutsideTheLastDimensionAndWritesNothing) {
+    // A padded layout: writing past element 9 would land in the next row or past the block.
+    const ml::MultiArray array({1, 1, 10}, ml::MultiArrayDataType::Float16, {16, 16, 1});
+    const std::vector<std::pair<std::int64_t, std::int64_t>> ranges = {
+        {0, 11}, {9, 20}, {-1, 2}, {5, 4}, {10, 400000}, {INT64_MIN, 0}};
+    for (const auto& [begin, end] : ranges) {
+        try {
+            fillLastDimension(array, begin, end, ml::Float16(1.0f));
+            ADD_FAILURE() << begin << "..<" << end << " accepted";
+        } catch (const ml::ModelError& error) {
+            EXPECT_NE(std::string(error.what()).find("size 10"), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(array.toFloats(), std::vector<float>(10, 0.0f));
+    fillLastDimension(array, 0, 10, ml::Float16(2.0f));
+    fillLastDimension(array, 10, 10, ml::Float16(3.0f));
+    EXPECT_EQ(array.toFloats(), std::vector<float>(10, 2.0f));
 }
 
 TEST(AsyncPrediction, ReturnsTheModelsOutput) {
