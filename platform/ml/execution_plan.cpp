@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iomanip>
+#include <limits>
+#include <sstream>
 
 #include "platform/ml/float16.hpp"
 
@@ -199,12 +202,53 @@ std::shared_ptr<BlobFile> ExecutionPlan::blobFile(const std::string& path, int l
     }
 }
 
+namespace {
+
+// Literal numbers pass through int32 or float storage on their way to the declared type; a
+// value outside either range has no defined conversion, so it is refused at load.
+void checkLiteralRange(double v, ElementType type, int line) {
+    bool fits = true;
+    if (isFloatType(type)) {
+        double largest = 0;
+        switch (type) {
+            case ElementType::Float16: largest = 65504.0; break;
+            case ElementType::Float8E4M3: largest = 448.0; break;
+            case ElementType::Float8E5M2: largest = 57344.0; break;
+            default: largest = std::numeric_limits<float>::max(); break;  // fp32, bf16, fp64: held as fp32
+        }
+        fits = !std::isfinite(v) || std::fabs(v) <= largest;
+    } else {
+        double lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
+        switch (type) {
+            case ElementType::Bool: lowest = 0, highest = 1; break;
+            case ElementType::Int4: lowest = -8, highest = 7; break;
+            case ElementType::Int8: lowest = -128, highest = 127; break;
+            case ElementType::Int16: lowest = -32768, highest = 32767; break;
+            case ElementType::UInt1: case ElementType::UInt2: case ElementType::UInt3: case ElementType::UInt4:
+            case ElementType::UInt6: case ElementType::UInt8: case ElementType::UInt16:
+                lowest = 0, highest = std::ldexp(1.0, bitWidth(type)) - 1;
+                break;
+            case ElementType::UInt32: case ElementType::UInt64: lowest = 0; break;
+            default: break;  // int32, int64: held as int32
+        }
+        fits = v >= lowest && v <= highest;  // false for NaN
+    }
+    if (!fits) {
+        std::ostringstream text;
+        text << std::setprecision(15) << v;
+        throw ModelError(at(line) + ": literal value " + text.str() + " is out of range for " + elementTypeName(type));
+    }
+}
+
+}  // namespace
+
 Tensor ExecutionPlan::literalTensor(const Literal& lit) {
     const ValueType& type = lit.type;
     if (type.kind != ValueType::Kind::Tensor) throw ModelError(at(lit.line) + ": a compound literal where a tensor is needed");
     Shape shape(type.dims.begin(), type.dims.end());
     if (type.element == ElementType::String) return Tensor::text(lit.strings, shape);
     if (!lit.blob) {
+        for (double v : lit.numbers) checkLiteralRange(v, type.element, lit.line);
         Tensor t = Tensor::make(isFloatType(type.element) ? ElementType::Float32 : ElementType::Int32, shape);
         for (size_t k = 0; k < lit.numbers.size(); ++k) {
             if (t.isFloat()) {

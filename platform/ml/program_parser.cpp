@@ -491,9 +491,12 @@ private:
         } else {
             payload(lit);
             int64_t expected = 1;
-            for (int64_t d : lit.type.dims) expected = d < 0 ? -1 : expected * d;
+            for (int64_t d : lit.type.dims) {
+                if (d < 0) fail("a literal needs a fully known shape");
+                // Each dimension may be up to 1e15: the product is checked, never wrapped.
+                if (__builtin_mul_overflow(expected, d, &expected)) fail("the shape of " + lit.type.describe() + " is too large");
+            }
             size_t got = lit.type.element == ElementType::String ? lit.strings.size() : lit.numbers.size();
-            if (expected < 0) fail("a literal needs a fully known shape");
             if (int64_t(got) != expected) {
                 fail("literal holds " + std::to_string(got) + " values where " + lit.type.describe() + " needs " +
                      std::to_string(expected));

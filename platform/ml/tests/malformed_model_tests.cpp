@@ -128,6 +128,61 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"MissingFolder", [](const fs::path& f) { fs::remove_all(f); }, {"no compiled model folder"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct OutOfRangeLiteral {
+    const char* dtype;
+    const char* value;
+    const char* shown;
+};
+
+class LiteralOutOfRange : public ::testing::TestWithParam<OutOfRangeLiteral> {};
+
+// A number its declared type cannot hold has no defined conversion: refused at load, naming
+// the value and the type.
+TEST_P(LiteralOutOfRange, IsRefusedAtLoad) {
+    const auto& c = GetParam();
+    TempDir dir;
+    ModelBuilder b("Broken");
+    auto& f = b.function();
+    f.input("x", {"fp32", {1}});
+    const std::string type = std::string("tensor<") + c.dtype + ", [2]>";
+    f.raw(type + " k = const()[val = " + type + "([1, " + c.value + "])];");
+    f.op("relu", {{"x", var("x")}}, {"fp32", {1}}, "y");
+    f.output("y");
+    fs::path folder = b.write(dir.path());
+    try {
+        Model::load(folder);
+        FAIL() << c.value << " loaded as " << c.dtype;
+    } catch (const ModelError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(std::string("literal value ") + c.shown + " is out of range for " + c.dtype), std::string::npos)
+            << what;
+        EXPECT_NE(what.find("model 'Broken'"), std::string::npos) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LiteralOutOfRange,
+                         ::testing::Values(OutOfRangeLiteral{"int32", "1e300", "1e+300"},
+                                           OutOfRangeLiteral{"int32", "2147483648", "2147483648"},
+                                           OutOfRangeLiteral{"int32", "-inf", "-inf"},
+                                           OutOfRangeLiteral{"int8", "128", "128"},
+                                           OutOfRangeLiteral{"uint8", "-1", "-1"},
+                                           OutOfRangeLiteral{"int64", "4294967296", "4294967296"},
+                                           OutOfRangeLiteral{"fp16", "70000", "70000"},
+                                           OutOfRangeLiteral{"fp32", "1e39", "1e+39"}));
+
+TEST(LiteralInRange, LimitsOfEachTypeLoad) {
+    TempDir dir;
+    ModelBuilder b("Limits");
+    auto& f = b.function();
+    f.input("x", {"fp32", {1}});
+    f.constant("a", {"int32", {2}}, {-2147483648.0, 2147483647.0});
+    f.constant("c", {"int8", {2}}, {-128, 127});
+    f.constant("d", {"fp16", {3}}, {-65504, 65504, INFINITY});
+    f.op("relu", {{"x", var("x")}}, {"fp32", {1}}, "y");
+    f.output("y");
+    EXPECT_NO_THROW(Model::load(b.write(dir.path())));
+}
+
 TEST(BrokenModel, WrongInputAtPredictionIsAnErrorNotACrash) {
     TempDir dir;
     auto model = Model::load(writeGoodModel(dir.path()));

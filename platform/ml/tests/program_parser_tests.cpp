@@ -138,6 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "unterminated string"},
                       BadText{"program(1.0)\n{\n func f<ios16>() {\n tensor<fp32, [?]> c = const()[val = tensor<fp32, [?]>([1])];\n } -> ();\n}",
                               "fully known shape"},
+                      // 2^32 x 2^32 elements: a wrapped product would read as 0 and match the empty list.
+                      BadText{"program(1.0)\n{\n func f<ios16>() {\n tensor<int32, [4294967296, 4294967296]> c = const()[val = "
+                              "tensor<int32, [4294967296, 4294967296]>([])];\n } -> ();\n}",
+                              "is too large"},
                       BadText{"program(1.0)\n{\n func f<ios16>() [a = (] {} -> ();\n}", "unbalanced"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
