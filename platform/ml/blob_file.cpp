@@ -11,6 +11,29 @@
 
 namespace platform::ml {
 
+uint32_t blobCode(ElementType t) {
+    switch (t) {
+        case ElementType::Float16: return 1;
+        case ElementType::Float32: return 2;
+        case ElementType::UInt8: return 3;
+        case ElementType::Int8: return 4;
+        case ElementType::BFloat16: return 5;
+        case ElementType::Int16: return 6;
+        case ElementType::UInt16: return 7;
+        case ElementType::Int4: return 8;
+        case ElementType::UInt1: return 9;
+        case ElementType::UInt2: return 10;
+        case ElementType::UInt4: return 11;
+        case ElementType::UInt3: return 12;
+        case ElementType::UInt6: return 13;
+        case ElementType::Int32: return 14;
+        case ElementType::UInt32: return 15;
+        case ElementType::Float8E4M3: return 16;
+        case ElementType::Float8E5M2: return 17;
+        default: return 0;
+    }
+}
+
 namespace {
 
 template <class T> T readLE(const uint8_t* p) {

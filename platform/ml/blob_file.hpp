@@ -6,7 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/ml/program.hpp"
+
 namespace platform::ml {
+
+// The storage code of an element type in a weight file; 0 when it has none.
+uint32_t blobCode(ElementType type);
 
 class BlobFile {
 public:

@@ -35,6 +35,13 @@ public:
     static std::shared_ptr<Model> load(const std::filesystem::path& folder, const ModelConfiguration& configuration = {});
     ~Model();
 
+    // Compiles a model package (<Name>.mlpackage, or the model.mlmodel file in
+    // one) into a new model folder (<Name>.mlmodelc) inside a fresh private
+    // temporary folder and returns its path; the caller loads it and removes it
+    // when done. The package is only read. Throws ModelError naming the
+    // problem, with nothing left on disk.
+    static std::filesystem::path compileModel(const std::filesystem::path& package);
+
     const ModelDescription& modelDescription() const { return description_; }
     const ModelConfiguration& configuration() const { return configuration_; }
     const std::string& name() const { return name_; }

@@ -82,4 +82,11 @@ struct Program {
 // Throws ModelError "model.mil line L, column C: ..." on malformed text.
 Program parseProgram(std::string_view text);
 
+// The model.mil text of a program, in the dialect its version names ("1.3"
+// spells scalars short); parseProgram reads it back to the same tree. Names
+// must be identifiers: the text does not quote them.
+std::string programText(const Program& program);
+// A number as a literal of the type spells it (hex floats, exact).
+std::string literalNumberText(double value, ElementType type);
+
 }  // namespace platform::ml

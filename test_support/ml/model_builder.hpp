@@ -1,7 +1,8 @@
 #pragma once
 // Writes small compiled model folders (<Name>.mlmodelc: model.mil, a weight
-// file, metadata.json and a placeholder coremldata.bin) for tests and
-// benchmarks, so they run the real loader and interpreter.
+// file, metadata.json and a placeholder coremldata.bin) and the same models as
+// packages (<Name>.mlpackage) for tests and benchmarks, so they run the real
+// loader and interpreter.
 //
 //   using namespace test_support::ml;
 //   ModelBuilder b("Tiny");                       // program(1.3), opset ios18
@@ -11,6 +12,7 @@
 //   f.op("linear", {{"x", var("x")}, {"weight", var(w)}}, {"fp32", {1, 4}}, "y");
 //   f.output("y");
 //   std::filesystem::path folder = b.write(tempDir);   // tempDir/Tiny.mlmodelc
+//   std::filesystem::path package = b.writePackage(tempDir);  // tempDir/Tiny.mlpackage
 //
 // Malformed models for error tests: write() then edit the files, or replace
 // any part with overrideProgram / overrideWeights / overrideMetadata.
@@ -160,6 +162,12 @@ public:
     nlohmann::json metadata() const;
     // Writes <parent>/<Name>.mlmodelc and returns its path.
     std::filesystem::path write(const std::filesystem::path& parent) const;
+    // Writes the same model as a package, <parent>/<Name>.mlpackage (Manifest.json,
+    // the protobuf specification and the weight file), and returns its path.
+    // The program is the text above read back; the description is the metadata's.
+    std::filesystem::path writePackage(const std::filesystem::path& parent) const;
+    // The specification version a package of this model declares (from its opsets).
+    int specificationVersion() const;
 
 private:
     std::string name_;
