@@ -100,7 +100,8 @@ protected:
 };
 
 TEST_F(SpeakerDiarizerRun, LoadsTheResourcesAndNumbersSpeakersByFirstSpeech) {
-    standIn.answer.segments = {{"S7", 3.0f, 4.0f}, {"S2", 1.0f, 2.0f}, {"S7", 4.25f, 5.0f}};
+    standIn.answer.segments = {{"S7", {}, 3.0f, 4.0f, 1.0f}, {"S2", {}, 1.0f, 2.0f, 1.0f},
+                               {"S7", {}, 4.25f, 5.0f, 1.0f}};
     standIn.answer.speakerDatabase = std::map<std::string, std::vector<float>>{{"S2", {0.25f, 0.5f}}};
     standIn.progressReports = {{0, 0}, {1, 4}, {4, 4}};
     std::vector<double> reported;
