@@ -59,8 +59,9 @@ struct DecodingOptions {
     struct Arguments;
     static DecodingOptions make(const Arguments& arguments);
 
-    // Sample ranges of `clipTimestamps` over `contentFrames` samples: each time x 16000,
-    // rounded; an empty list stands for 0; an odd list gets `contentFrames` appended.
+    // Sample ranges of `clipTimestamps` over `contentFrames` samples: each time x 16000 in
+    // 32-bit float, rounded half away from zero; an empty list stands for 0; an odd list gets
+    // `contentFrames` appended. Pairs are neither sorted nor clamped to the audio.
     std::vector<std::pair<std::int64_t, std::int64_t>> prepareSeekClips(std::int64_t contentFrames) const;
 
     Json toJson() const;

@@ -20,7 +20,7 @@ std::vector<std::int64_t> distinct(std::size_t count) {
 TEST(CompressionRatio, RepetitionCompressesWell) {
     EXPECT_GT(TextUtilities::compressionRatio(repeated(100)), 10.0f);
     EXPECT_LT(TextUtilities::compressionRatio(distinct(60)), 2.4f);
-    EXPECT_EQ(TextUtilities::compressionRatio({}), 0.0f);
+    EXPECT_EQ(TextUtilities::compressionRatio(std::vector<std::int64_t>{}), 0.0f);
 }
 
 TEST(ShouldStopEarly, WatchesTheLatestTokensAndTheAverageLogProbability) {

@@ -2,6 +2,7 @@
 
 #include "osmilune/core/constants.hpp"
 #include "osmilune/core/text/whisper_tokenizer_wrapper.hpp"
+#include "osmilune/utilities/extensions.hpp"
 #include "tarvenic/core/logging.hpp"
 #include "tarvenic/hub/http_client.hpp"
 #include "tarvenic/hub/hub_api_wrapper.hpp"
@@ -18,10 +19,6 @@ namespace fs = std::filesystem;
 using tarvenic::Logging;
 
 namespace {
-
-std::string fileUrlText(const fs::path& path) {
-    return tarvenic::hub::appendingPath("file:///", fs::absolute(path).string());
-}
 
 std::shared_ptr<WhisperTokenizer> wrap(tarvenic::tokenizers::TokenizerWrapper tokenizer, const fs::path& folder) {
     return std::make_shared<WhisperTokenizerWrapper>(std::move(tokenizer), folder);
@@ -110,7 +107,7 @@ std::shared_ptr<WhisperTokenizer> ModelUtilities::loadTokenizer(ModelVariant var
         }
     }
 
-    Logging::debug("Downloading tokenizer from Hub at " + fileUrlText(hubLocation));
+    Logging::debug("Downloading tokenizer from Hub at " + fileURLString(hubLocation));
     return wrap(tarvenic::tokenizers::AutoTokenizerWrapper::fromPretrained(repoId, hubApi, true), hubLocation);
 }
 

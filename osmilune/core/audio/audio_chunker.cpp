@@ -2,6 +2,7 @@
 
 #include "osmilune/core/audio/energy_vad.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "osmilune/utilities/transcription_utilities.hpp"
 #include "tarvenic/core/logging.hpp"
 
 #include <algorithm>
@@ -84,19 +85,9 @@ std::vector<std::shared_ptr<TranscriptionResult>> AudioChunking::updateSeekOffse
         }
         // Through single precision, as the times are 32-bit; an offset may come out one short.
         const float seekTime = static_cast<float>(audioChunks[i].seekOffsetIndex) / 16000.0f;
-        const auto seekSamples = static_cast<std::int64_t>(seekTime * 16000.0f);
         for (const auto& result : outcome.results) {
             auto segments = result->segments();
-            for (auto& segment : segments) {
-                segment.seek += seekSamples;
-                segment.start += seekTime;
-                segment.end += seekTime;
-                if (segment.words)
-                    for (auto& word : *segment.words) {
-                        word.start += seekTime;
-                        word.end += seekTime;
-                    }
-            }
+            for (auto& segment : segments) segment = TranscriptionUtilities::updateSegmentTimings(segment, seekTime);
             result->setSeekTime(seekTime);
             result->setSegments(std::move(segments));
             shifted.push_back(result);
