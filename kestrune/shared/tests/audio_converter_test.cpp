@@ -1,0 +1,190 @@
+#include "kestrune/shared/audio_converter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string_view>
+
+#include "kestrune/shared/tests/recording_system_log.hpp"
+#include "platform/audio/audio_file.hpp"
+#include "platform/audio/wav_file.hpp"
+#include "platform/base/temporary_folder.hpp"
+
+namespace kestrune {
+namespace {
+
+using platform::audio::PcmBuffer;
+
+PcmBuffer filledBuffer(double rate, std::uint32_t channels, std::uint32_t frames) {
+    PcmBuffer buffer({rate, channels}, frames);
+    for (std::uint32_t c = 0; c < channels; ++c)
+        for (std::uint32_t i = 0; i < frames; ++i) buffer.channel(c)[i] = float((i * 7 + c * 13) % 101) / 100.0f;
+    buffer.setFrameLength(frames);
+    return buffer;
+}
+
+float channelMean(const PcmBuffer& buffer, std::uint32_t frame) {
+    float sum = 0;
+    for (std::uint32_t c = 0; c < buffer.format().channelCount; ++c) sum += buffer.channel(c)[frame];
+    return sum * (1.0f / float(buffer.format().channelCount));
+}
+
+// Signal-to-noise ratio in dB of `actual` against a 1 kHz sine at `rate`, away from the ends.
+double sineSnr(const std::vector<float>& actual, double rate, double amplitude) {
+    double signal = 0, noise = 0;
+    for (std::size_t i = 200; i + 200 < actual.size(); ++i) {
+        const double expected = amplitude * std::sin(2 * std::numbers::pi * 1000 * double(i) / rate);
+        signal += expected * expected;
+        noise += (actual[i] - expected) * (actual[i] - expected);
+    }
+    return 10 * std::log10(signal / noise);
+}
+
+TEST(AudioConverter, PassesSamplesAtTheTargetRateAndEmptyInputThroughUnchanged) {
+    const AudioConverter converter;
+    const std::vector<float> samples{0.1f, -0.2f, 0.3f};
+    EXPECT_EQ(converter.resample(samples, 16000), samples);
+    EXPECT_TRUE(converter.resample({}, 44100).empty());
+    const PcmBuffer mono = filledBuffer(16000, 1, 300);
+    EXPECT_EQ(converter.resampleBuffer(mono), std::vector<float>(mono.channel(0), mono.channel(0) + 300));
+}
+
+TEST(AudioConverter, AveragesThreeOrMoreChannelsAndResamplesLinearly) {
+    testing::CapturedLog captured;
+    AppLogger::setMinimumLevel(AppLogger::Level::debug);
+    const AudioConverter converter(std::nullopt, true);
+    const PcmBuffer six = filledBuffer(48000, 6, 480);
+    const std::vector<float> result = converter.resampleBuffer(six);
+    ASSERT_EQ(result.size(), 160u);
+    for (std::size_t i = 0; i < result.size(); ++i) EXPECT_EQ(result[i], channelMean(six, std::uint32_t(3 * i))) << i;
+    EXPECT_EQ(captured.log().messages().back(), "Manual resampling: 6 channels → mono, 48000.0Hz → 16000.0Hz");
+
+    const PcmBuffer sixAtTarget = filledBuffer(16000, 6, 480);
+    const std::vector<float> averaged = converter.resampleBuffer(sixAtTarget);
+    ASSERT_EQ(averaged.size(), 480u);
+    EXPECT_EQ(averaged[17], channelMean(sixAtTarget, 17));
+
+    const PcmBuffer three = filledBuffer(16000, 3, 50);
+    const std::vector<float> up = AudioConverter(48000.0).resampleBuffer(three);
+    ASSERT_EQ(up.size(), 150u);
+    EXPECT_EQ(up[148], channelMean(three, 49));
+    EXPECT_EQ(up[149], channelMean(three, 49));
+    // Between frames: the linear mix at a third of the way.
+    const float third = float(1.0 / 3.0);
+    EXPECT_FLOAT_EQ(up[1], channelMean(three, 0) * (1 - third) + channelMean(three, 1) * third);
+}
+
+TEST(AudioConverter, ResamplesAStereoFileWithTheSineIntact) {
+    platform::TemporaryFolder folder;
+    const std::uint32_t frames = 44100 * 2 + 17;
+    PcmBuffer stereo({44100, 2}, frames);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const float s = 0.5f * float(std::sin(2 * std::numbers::pi * 1000 * i / 44100.0));
+        stereo.channel(0)[i] = s;
+        stereo.channel(1)[i] = s;
+    }
+    stereo.setFrameLength(frames);
+    const auto path = folder.path() / "tone.wav";
+    platform::audio::writeWavFile(path.string(), stereo, platform::audio::WavSampleType::float32);
+
+    testing::CapturedLog captured;
+    AppLogger::setMinimumLevel(AppLogger::Level::debug);
+    const std::vector<float> result = AudioConverter(std::nullopt, true).resampleAudioFile(path);
+    EXPECT_NEAR(double(result.size()), frames * 16000.0 / 44100.0, 32);
+    EXPECT_GT(sineSnr(result, 16000, 0.5), 60);
+    EXPECT_EQ(captured.log().messages().back().rfind("Audio conversion: " + std::to_string(frames) + " samples → ", 0),
+              0u);
+}
+
+TEST(AudioConverter, ResamplesMonoSamplesFromAnotherRate) {
+    std::vector<float> samples(48000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.25f * float(std::sin(2 * std::numbers::pi * 1000 * double(i) / 48000));
+    const std::vector<float> result = AudioConverter().resample(samples, 48000);
+    EXPECT_NEAR(double(result.size()), 16000, 32);
+    EXPECT_GT(sineSnr(result, 16000, 0.25), 60);
+}
+
+TEST(AudioConverter, AFileThatCannotBeOpenedFailsWithTheDecodersError) {
+    platform::TemporaryFolder folder;
+    EXPECT_THROW(AudioConverter().resampleAudioFile(folder.path() / "missing.wav"), platform::audio::AudioFileError);
+}
+
+TEST(AudioConverter, ConvertsCapturedSampleBuffers) {
+    const AudioConverter converter;
+    try {
+        converter.resampleSampleBuffer(platform::audio::SampleBuffer(std::nullopt, std::string(8, '\0')));
+        FAIL() << "expected an error";
+    } catch (const AudioConverterError& error) {
+        EXPECT_EQ(error.kind(), AudioConverterError::Kind::sampleBufferFormatMissing);
+        EXPECT_STREQ(error.what(), "Sample buffer is missing a valid audio format description.");
+    }
+    EXPECT_THROW(converter.extractAVAudioPCMBuffer(platform::audio::SampleBuffer(
+                     platform::audio::StreamDescription{0, 1, platform::audio::SampleLayout::float32, true}, "")),
+                 AudioConverterError);
+
+    // Interleaved 16-bit stereo at the target rate: averaged, no resampling.
+    const std::int16_t frames[] = {16384, 0, -32768, -32768, 8192, 8192};
+    const platform::audio::SampleBuffer captured(
+        platform::audio::StreamDescription{16000, 2, platform::audio::SampleLayout::int16, true},
+        std::string(reinterpret_cast<const char*>(frames), sizeof frames));
+    const PcmBuffer buffer = converter.extractAVAudioPCMBuffer(captured);
+    EXPECT_EQ(buffer.format(), (platform::audio::AudioFormat{16000, 2}));
+    EXPECT_EQ(buffer.frameLength(), 3u);
+    EXPECT_EQ(converter.resampleSampleBuffer(captured), (std::vector<float>{0.25f, -1.0f, 0.25f}));
+}
+
+TEST(AudioConverterError, DescribesEachCase) {
+    EXPECT_STREQ(AudioConverterError::conversionFailed(std::nullopt).what(), "Audio conversion failed: Unknown error");
+    EXPECT_STREQ(AudioConverterError::conversionFailed("bad rate").what(), "Audio conversion failed: bad rate");
+    EXPECT_STREQ(AudioConverterError::sampleBufferCopyFailed(-12731).what(),
+                 "Failed to copy samples from CMSampleBuffer (status: -12731)");
+    EXPECT_STREQ(AudioConverterError::failedToCreateSourceFormat().what(),
+                 "Failed to create a source audio format description for CMSampleBuffer.");
+}
+
+std::vector<std::uint8_t> header(std::uint32_t riff, std::uint32_t data) {
+    std::vector<std::uint8_t> bytes;
+    auto text = [&](std::string_view s) {
+        for (char c : s) bytes.push_back(std::uint8_t(c));
+    };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint16_t v) { bytes.insert(bytes.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+    text("RIFF"), u32(riff), text("WAVE"), text("fmt "), u32(16), u16(1), u16(1), u32(16000), u32(32000), u16(2),
+        u16(16), text("data"), u32(data);
+    return bytes;
+}
+
+std::vector<std::int16_t> values(const std::vector<std::uint8_t>& wav) {
+    std::vector<std::int16_t> out;
+    for (std::size_t i = 44; i + 1 < wav.size(); i += 2) out.push_back(std::int16_t(wav[i] | (wav[i + 1] << 8)));
+    return out;
+}
+
+struct WavCase {
+    std::vector<float> samples;
+    bool normalize;
+    std::vector<std::int16_t> expected;
+};
+class AudioWAVData : public ::testing::TestWithParam<WavCase> {};
+
+TEST_P(AudioWAVData, WritesTheHeaderAndClampedValues) {
+    const WavCase& c = GetParam();
+    const std::vector<std::uint8_t> wav = AudioWAV::data(c.samples, 16000, c.normalize);
+    const auto d = std::uint32_t(2 * c.samples.size());
+    ASSERT_EQ(wav.size(), 44 + d);
+    EXPECT_EQ(std::vector<std::uint8_t>(wav.begin(), wav.begin() + 44), header(36 + d, d));
+    EXPECT_EQ(values(wav), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, AudioWAVData,
+    ::testing::Values(WavCase{{0.5f, -0.25f}, true, {32767, -16383}}, WavCase{{0.5f, -0.25f}, false, {16383, -8191}},
+                      WavCase{{}, true, {}}, WavCase{{1.5f, -1.0f, -3.0f, NAN, 0.0f}, false, {32767, -32767, -32767, 32767, 0}},
+                      WavCase{{0.0f, 0.0f}, true, {0, 0}}));
+
+}  // namespace
+}  // namespace kestrune

@@ -1,0 +1,105 @@
+#include "kestrune/shared/audio_sample_source.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <numeric>
+#include <vector>
+
+#include "platform/base/temporary_folder.hpp"
+
+namespace kestrune {
+namespace {
+
+struct WindowCase {
+    std::int64_t offset, count;
+    std::vector<float> expected;  // destination after the copy; -1 marks an untouched slot
+};
+
+std::vector<float> tenSamples() {
+    std::vector<float> samples(10);
+    std::iota(samples.begin(), samples.end(), 0.0f);
+    return samples;
+}
+
+void writeRaw(const std::filesystem::path& path, const std::vector<float>& samples, std::size_t extraBytes = 0) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
+    for (std::size_t i = 0; i < extraBytes; ++i) out.put('\x7f');
+}
+
+class CopySamples : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(CopySamples, LandsAtPositionZeroAndLeavesTheRestUntouchedInBothSources) {
+    const WindowCase& c = GetParam();
+    platform::TemporaryFolder folder;
+    writeRaw(folder.path() / "s.raw", tenSamples());
+    const ArrayAudioSampleSource array(tenSamples());
+    const DiskBackedAudioSampleSource disk(folder.path() / "s.raw");
+    for (const AudioSampleSource* source : {static_cast<const AudioSampleSource*>(&array),
+                                            static_cast<const AudioSampleSource*>(&disk)}) {
+        ASSERT_EQ(source->sampleCount(), 10);
+        std::vector<float> destination(c.expected.size(), -1.0f);
+        source->copySamples(destination.data(), c.offset, c.count);
+        EXPECT_EQ(destination, c.expected) << "offset " << c.offset << " count " << c.count;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, CopySamples,
+    testing::Values(WindowCase{8, 5, {8, 9, -1, -1, -1}}, WindowCase{-3, 4, {0, 1, 2, 3}},
+                    WindowCase{0, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, WindowCase{10, 3, {-1, -1, -1}},
+                    WindowCase{12, 3, {-1, -1, -1}}, WindowCase{2, 0, {-1, -1}}, WindowCase{2, -4, {-1, -1}}));
+
+TEST(AudioSampleSource, EmptySourcesCopyNothing) {
+    platform::TemporaryFolder folder;
+    writeRaw(folder.path() / "empty.raw", {});
+    const ArrayAudioSampleSource array(std::vector<float>{});
+    const DiskBackedAudioSampleSource disk(folder.path() / "empty.raw");
+    for (const AudioSampleSource* source : {static_cast<const AudioSampleSource*>(&array),
+                                            static_cast<const AudioSampleSource*>(&disk)}) {
+        EXPECT_EQ(source->sampleCount(), 0);
+        float slot = -1;
+        source->copySamples(&slot, 0, 1);
+        EXPECT_EQ(slot, -1);
+    }
+}
+
+TEST(AudioSampleSource, ArraySourceSharesItsSamplesWithCopies) {
+    auto samples = std::make_shared<const std::vector<float>>(tenSamples());
+    const ArrayAudioSampleSource source(samples);
+    const ArrayAudioSampleSource copy = source;
+    EXPECT_EQ(&copy.samples(), samples.get());
+}
+
+TEST(DiskBackedAudioSampleSource, IgnoresTrailingBytesOfAPartialSample) {
+    platform::TemporaryFolder folder;
+    writeRaw(folder.path() / "odd.raw", std::vector<float>(1000, 0.25f), 1);
+    const DiskBackedAudioSampleSource source(folder.path() / "odd.raw");
+    EXPECT_EQ(source.mappedData().size(), 4001u);
+    EXPECT_EQ(source.sampleCount(), 1000);
+    float last = 0;
+    source.copySamples(&last, 999, 1);
+    EXPECT_EQ(last, 0.25f);
+}
+
+TEST(DiskBackedAudioSampleSource, CleanupRemovesTheFileAndIsQuietWhenItIsGone) {
+    platform::TemporaryFolder folder;
+    writeRaw(folder.path() / "s.raw", tenSamples());
+    const DiskBackedAudioSampleSource source(folder.path() / "s.raw");
+    source.cleanup();
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "s.raw"));
+    source.cleanup();
+    // The mapping outlives the file name.
+    float sample = 0;
+    source.copySamples(&sample, 9, 1);
+    EXPECT_EQ(sample, 9.0f);
+}
+
+TEST(DiskBackedAudioSampleSource, AMissingFileThrows) {
+    platform::TemporaryFolder folder;
+    EXPECT_ANY_THROW(DiskBackedAudioSampleSource(folder.path() / "missing.raw"));
+}
+
+}  // namespace
+}  // namespace kestrune
