@@ -30,10 +30,14 @@ struct ExportPlan {
     // A file's duration in seconds, or nothing when the file can't be used.
     using FileDuration = std::function<std::optional<double>(const std::string& file)>;
 
-    // Asks `fileDuration` once per listed name, system track first. Never fails.
+    // Asks `fileDuration` once per listed name, system track first. Never fails. A
+    // stated start (or microphone offset) that is negative, not finite, or later than
+    // the recording's duration plus the length of all its files is logged and
+    // ignored: the file then follows the one before it.
     static ExportPlan make(const storage::RecordingMeta& meta, const FileDuration& fileDuration);
 
-    // Seconds to timeline frames, halves away from zero; negative and NaN become 0.
+    // Seconds to timeline frames, halves away from zero; negative and NaN become 0,
+    // and no result exceeds 2^53 frames.
     static std::int64_t frames(double seconds);
 };
 

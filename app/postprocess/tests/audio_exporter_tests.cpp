@@ -134,6 +134,30 @@ TEST_F(AudioExporterTest, WritesThreePrivateAacFilesAlignedByTheMicOffset) {
     EXPECT_TRUE(std::regex_match(messages[0], notice)) << messages[0];
 }
 
+// meta.json is outside input: a wild segment start plays the file after the one
+// before it, and the export holds the real audio only.
+TEST_F(AudioExporterTest, AStartBeyondTheRecordingExportsOnlyTheRealAudio) {
+    fixtures::writeCaf(folder.path() / "system.caf", fixtures::sine(440, 48000, 48000), 48000, 1);
+    fixtures::writeCaf(folder.path() / "system-002.caf", fixtures::sine(660, 48000, 24000), 48000, 1);
+    for (const double start : {1e9, 1e300, -5.0}) {
+        SCOPED_TRACE(start);
+        auto meta = fixtures::meta({"system.caf", "system-002.caf"}, {});
+        meta.durationSec = 1.5;
+        meta.system.segmentInfo = std::vector<storage::RecordingMeta::Segment>{
+            {"system.caf", 0, 1, 48000, 1}, {"system-002.caf", start, 0.5, 48000, 1}};
+        log.takeMessages();
+
+        const auto summary = AudioExporter::export_(meta, folder.path());
+
+        EXPECT_DOUBLE_EQ(summary.durationSec, 1.5);
+        EXPECT_EQ(platform::audio::AudioFile((folder.path() / "system.m4a").string()).length(), 72000);
+        EXPECT_GT(peak(fixtures::decode(folder.path() / "system.m4a"), 49000, 71000), 0.4f);
+        const auto messages = log.takeMessages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_TRUE(messages[0].starts_with("export: segment system-002.caf starts at ")) << messages[0];
+    }
+}
+
 TEST_F(AudioExporterTest, WithoutMicTheMicIsSilentAndTheMixIsTheLimitedSystemTrack) {
     fixtures::writeCaf(folder.path() / "system.caf", fixtures::sine(440, 48000, 40000, 1.5), 48000, 1);
     AudioExporter::export_(fixtures::meta({"system.caf"}, {}), folder.path());

@@ -68,6 +68,7 @@ class PlaceTrack : public testing::TestWithParam<TrackCase> {};
 TEST_P(PlaceTrack, PlacesFilesOnTheTimeline) {
     Durations durations{{{"a.caf", 2.0}, {"b.caf", 3.0}, {"c.caf", 1.0}}, {}};
     RecordingMeta meta;
+    meta.durationSec = 12;
     meta.system = GetParam().track;
     ExportPlan plan = ExportPlan::make(meta, durations.function());
     EXPECT_EQ(plan.system, GetParam().expected);
@@ -87,9 +88,17 @@ INSTANTIATE_TEST_SUITE_P(
                   144000},
         TrackCase{"UnusableFileKeepsTheCursor", track({"a.caf", "missing.caf", "b.caf"}),
                   {{"a.caf", 0}, {"b.caf", 96000}}, 240000},
-        TrackCase{"NegativeAndNaNStartsBecomeZero",
+        TrackCase{"NegativeAndNaNStartsFollowThePreviousFile",
                   track({"a.caf", "b.caf"}, {{{"a.caf", -3.0}, {"b.caf", std::numeric_limits<double>::quiet_NaN()}}}),
-                  {{"a.caf", 0}, {"b.caf", 0}}, 144000},
+                  {{"a.caf", 0}, {"b.caf", 96000}}, 240000},
+        TrackCase{"StartsBeyondTheRecordingFollowThePreviousFile",
+                  track({"a.caf", "b.caf", "c.caf"},
+                        {{{"a.caf", 1e9}, {"b.caf", 1e300}, {"c.caf", std::numeric_limits<double>::infinity()}}}),
+                  {{"a.caf", 0}, {"b.caf", 96000}, {"c.caf", 240000}}, 288000},
+        // 12 s recorded plus 2 s and 3 s of files.
+        TrackCase{"TheLatestStartIsTheDurationPlusAllFiles",
+                  track({"a.caf", "b.caf"}, {{{"a.caf", 17.0}, {"b.caf", 17.001}}}),
+                  {{"a.caf", 816000}, {"b.caf", 912000}}, 1056000},
         TrackCase{"EarlierKnownStartSortsFirst", track({"a.caf", "b.caf"}, {{{"a.caf", 5.0}, {"b.caf", 1.0}}}),
                   {{"b.caf", 48000}, {"a.caf", 240000}}, 336000},
         TrackCase{"EqualStartsKeepFileOrder", track({"b.caf", "a.caf"}, {{{"b.caf", 1.0}, {"a.caf", 1.0}}}),
@@ -111,6 +120,29 @@ TEST(ExportPlan, FramesRoundHalvesAwayFromZero) {
     EXPECT_EQ(ExportPlan::frames(0.4 / 48000), 0);
     EXPECT_EQ(ExportPlan::frames(-0.5), 0);
     EXPECT_EQ(ExportPlan::frames(125.04), 6001920);
+}
+
+TEST(ExportPlan, FramesNeverOverflow) {
+    const std::int64_t largest = std::int64_t{1} << 53;
+    EXPECT_EQ(ExportPlan::frames(1e300), largest);
+    EXPECT_EQ(ExportPlan::frames(std::numeric_limits<double>::infinity()), largest);
+    EXPECT_EQ(ExportPlan::frames(-std::numeric_limits<double>::infinity()), 0);
+    EXPECT_EQ(ExportPlan::frames(std::numeric_limits<double>::quiet_NaN()), 0);
+}
+
+TEST(ExportPlan, AMicOffsetBeyondTheRecordingStartsBothTracksTogether) {
+    for (const double offset : {1e9, -1e300, std::numeric_limits<double>::infinity()}) {
+        Durations durations{{{"system.caf", 1.0}, {"mic.caf", 1.0}}, {}};
+        RecordingMeta meta;
+        meta.durationSec = 1;
+        meta.micOffsetSeconds = offset;
+        meta.system = track({"system.caf"});
+        meta.mic = track({"mic.caf"});
+        const ExportPlan plan = ExportPlan::make(meta, durations.function());
+        EXPECT_EQ(plan.system, (std::vector<Placement>{{"system.caf", 0}})) << offset;
+        EXPECT_EQ(plan.mic, (std::vector<Placement>{{"mic.caf", 0}})) << offset;
+        EXPECT_EQ(plan.totalFrames, 48000) << offset;
+    }
 }
 
 }  // namespace
