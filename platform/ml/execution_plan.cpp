@@ -548,7 +548,13 @@ void ExecutionPlan::execute(const Step& step, std::vector<Tensor>& slots, State*
 }
 
 std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvider& input, State* state,
-                                                              const std::map<std::string, MultiArrayDataType>& outputTypes) const {
+                                                              const std::map<std::string, MultiArrayDataType>& outputTypes,
+                                                              const std::map<std::string, MultiArray>& backings) const {
+    for (const auto& [name, backing] : backings) {
+        bool known = std::any_of(outputs_.begin(), outputs_.end(), [&](const Port& p) { return p.name == name; });
+        if (!known) throw ModelError("output backing '" + name + "' names no output of the model");
+        if (!backing.valid()) throw ModelError("output backing '" + name + "' is an empty array");
+    }
     std::vector<Tensor> slots(static_cast<size_t>(slotCount_));
     for (const auto& port : inputs_) {
         auto value = input.featureValue(port.name);
@@ -572,11 +578,30 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
         }
         for (int slot : step.release) slots[size_t(slot)] = Tensor();
     }
+    // Every backing is checked before any is written, so a misfit leaves them all untouched.
+    auto outputTensor = [&](const Port& port) -> const Tensor& { return port.slot >= 0 ? slots[size_t(port.slot)] : port.constant; };
+    auto outputType = [&](const Port& port) {
+        auto it = outputTypes.find(port.name);
+        return it != outputTypes.end() ? it->second : arrayTypeFor(port.type.element);
+    };
+    for (const auto& port : outputs_) {
+        auto backing = backings.find(port.name);
+        if (backing == backings.end()) continue;
+        const MultiArray& b = backing->second;
+        if (b.dataType() != outputType(port)) {
+            throw ModelError("output backing '" + port.name + "' holds " + dataTypeName(b.dataType()) + " but the output is " +
+                             dataTypeName(outputType(port)));
+        }
+        if (b.shape() != outputTensor(port).shape) {
+            throw ModelError("output backing '" + port.name + "' has shape " + shapeText(b.shape()) + " but the output has " +
+                             shapeText(outputTensor(port).shape));
+        }
+    }
     auto out = std::make_shared<DictionaryFeatureProvider>();
     for (const auto& port : outputs_) {
-        const Tensor& t = port.slot >= 0 ? slots[size_t(port.slot)] : port.constant;
-        auto it = outputTypes.find(port.name);
-        MultiArray array(t.shape, it != outputTypes.end() ? it->second : arrayTypeFor(port.type.element));
+        const Tensor& t = outputTensor(port);
+        auto backing = backings.find(port.name);
+        MultiArray array = backing != backings.end() ? backing->second : MultiArray(t.shape, outputType(port));
         writeTensor(t, array);
         out->set(port.name, std::move(array));
     }

@@ -31,9 +31,11 @@ public:
     // Throws ModelError "<place>: <what>" (the caller adds the model's name).
     ExecutionPlan(const Function& function, const std::filesystem::path& folder);
 
-    // outputTypes maps output names to the array type to return.
+    // outputTypes maps output names to the array type to return; backed
+    // outputs are written into their backing, which is then returned.
     std::shared_ptr<DictionaryFeatureProvider> run(const FeatureProvider& input, State* state,
-                                                   const std::map<std::string, MultiArrayDataType>& outputTypes) const;
+                                                   const std::map<std::string, MultiArrayDataType>& outputTypes,
+                                                   const std::map<std::string, MultiArray>& backings = {}) const;
 
     const std::vector<Port>& inputs() const { return inputs_; }
     const std::vector<Port>& states() const { return states_; }

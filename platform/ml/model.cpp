@@ -236,16 +236,16 @@ std::shared_ptr<Model> Model::load(const std::filesystem::path& folder, const Mo
     return model;
 }
 
-std::shared_ptr<FeatureProvider> Model::prediction(const FeatureProvider& input, const PredictionOptions&) const {
-    return run(input, nullptr);
+std::shared_ptr<FeatureProvider> Model::prediction(const FeatureProvider& input, const PredictionOptions& options) const {
+    return run(input, nullptr, options);
 }
 
-std::shared_ptr<FeatureProvider> Model::prediction(const FeatureProvider& input, State& state, const PredictionOptions&) const {
+std::shared_ptr<FeatureProvider> Model::prediction(const FeatureProvider& input, State& state, const PredictionOptions& options) const {
     std::lock_guard lock(state.mutex());
-    return run(input, &state);
+    return run(input, &state, options);
 }
 
-std::shared_ptr<FeatureProvider> Model::run(const FeatureProvider& input, State* state) const {
+std::shared_ptr<FeatureProvider> Model::run(const FeatureProvider& input, State* state, const PredictionOptions& options) const {
     predictionCount_.fetch_add(1, std::memory_order_relaxed);
     std::map<std::string, MultiArrayDataType> outputTypes;
     for (const auto& f : description_.outputs) {
@@ -261,7 +261,7 @@ std::shared_ptr<FeatureProvider> Model::run(const FeatureProvider& input, State*
         }
     }
     try {
-        return plan_->run(input, state, outputTypes);
+        return plan_->run(input, state, outputTypes, options.outputBackings);
     } catch (const ModelError& e) {
         throw ModelError("Prediction failed for model '" + name_ + "': " + e.what());
     }

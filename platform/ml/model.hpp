@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,13 @@
 
 namespace platform::ml {
 
-struct PredictionOptions {};
+struct PredictionOptions {
+    // Arrays the model writes these outputs into, by output name; the returned
+    // outputs are these arrays. Each must have the output's data type and
+    // shape. A backing may also be passed as an input (a state updated in
+    // place): every input is read before any backing is written.
+    std::map<std::string, MultiArray> outputBackings;
+};
 
 class ExecutionPlan;
 
@@ -65,7 +72,7 @@ public:
 
 private:
     Model() = default;
-    std::shared_ptr<FeatureProvider> run(const FeatureProvider& input, State* state) const;
+    std::shared_ptr<FeatureProvider> run(const FeatureProvider& input, State* state, const PredictionOptions& options) const;
 
     std::string name_;
     std::filesystem::path folder_;
