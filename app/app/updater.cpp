@@ -52,6 +52,7 @@ Updater::Environment::UserDriverFactory& userDriverFactory() {
 struct Updater::Waiter {
     std::function<void()> relaunch;
     bool cancelled = false;
+    bool stepPosted = false;  // a test is already due in a later turn
 };
 
 std::optional<std::string> Updater::builtInPublicKey() { return given(QUORVANE_UPDATE_PUBLIC_KEY); }
@@ -72,7 +73,8 @@ Updater::Environment Updater::Environment::standard() {
 
 void Updater::Environment::setUserDriverFactory(UserDriverFactory factory) { userDriverFactory() = std::move(factory); }
 
-Updater::Updater(bool start, std::function<bool()> isBusy, Environment environment) : isBusy_(std::move(isBusy)) {
+Updater::Updater(bool start, std::function<bool()> isBusy, Environment environment, QObject* parent)
+    : QObject(parent), isBusy_(std::move(isBusy)) {
     if (!start) return;
     if (!hasPublicKey(environment.publicKey)) {
         log().notice({"updates: off, no ", publicValue(std::string(publicKeyEntry)), " in this build"});
@@ -80,33 +82,49 @@ Updater::Updater(bool start, std::function<bool()> isBusy, Environment environme
     }
     controller_ = std::make_unique<UpdateController>(std::move(environment.controller), *this);
     // Like an observation with its initial value: the flag is right from now on.
-    controller_->onCanCheckForUpdatesChanged([this] { canCheckForUpdates_.set(controller_->canCheckForUpdates()); });
-    canCheckForUpdates_.set(controller_->canCheckForUpdates());
+    controller_->onCanCheckForUpdatesChanged([this] { setCanCheckForUpdates(controller_->canCheckForUpdates()); });
+    setCanCheckForUpdates(controller_->canCheckForUpdates());
     log().notice({"updates: feed ", publicValue(controller_->feedURL().value_or("none"))});
 }
 
-Updater::~Updater() = default;
-
-bool Updater::automaticallyChecks() const {
-    flags_.access();
-    return controller_ && controller_->automaticallyChecks();
+Updater::~Updater() {
+    if (relaunchWaiter_ && !relaunchWaiter_->stepPosted) {
+        post([self = std::weak_ptr<Updater*>(self_), waiter = relaunchWaiter_] { step(self, waiter); });
+    }
 }
+
+bool Updater::automaticallyChecks() const { return controller_ && controller_->automaticallyChecks(); }
 
 void Updater::setAutomaticallyChecks(bool value) {
-    if (!controller_) return;
+    if (!controller_ || controller_->automaticallyChecks() == value) return;
     controller_->setAutomaticallyChecks(value);
-    flags_.didChange();
+    emit automaticallyChecksChanged();
 }
 
-bool Updater::automaticallyDownloads() const {
-    flags_.access();
-    return controller_ && controller_->automaticallyDownloads();
-}
+bool Updater::automaticallyDownloads() const { return controller_ && controller_->automaticallyDownloads(); }
 
 void Updater::setAutomaticallyDownloads(bool value) {
-    if (!controller_) return;
+    if (!controller_ || controller_->automaticallyDownloads() == value) return;
     controller_->setAutomaticallyDownloads(value);
-    flags_.didChange();
+    emit automaticallyDownloadsChanged();
+}
+
+void Updater::setAvailableVersion(std::optional<std::string> version) {
+    if (version == availableVersion_) return;
+    availableVersion_ = std::move(version);
+    emit availableVersionChanged();
+}
+
+void Updater::setInstallsWhenIdle(bool value) {
+    if (value == installsWhenIdle_) return;
+    installsWhenIdle_ = value;
+    emit installsWhenIdleChanged();
+}
+
+void Updater::setCanCheckForUpdates(bool value) {
+    if (value == canCheckForUpdates_) return;
+    canCheckForUpdates_ = value;
+    emit canCheckForUpdatesChanged();
 }
 
 void Updater::checkForUpdates() {
@@ -139,31 +157,37 @@ bool Updater::shouldHandleShowingScheduledUpdate(const UpdateItem&, bool immedia
 void Updater::willHandleShowingUpdate(bool handleShowingUpdate, const UpdateItem& item) {
     if (handleShowingUpdate) return;
     log().notice({"updates: ", publicValue(item.displayVersion), " available (reminder)"});
-    availableVersion_.set(item.displayVersion);
+    setAvailableVersion(item.displayVersion);
 }
 
-void Updater::didReceiveAttention(const UpdateItem&) { availableVersion_.set(std::nullopt); }
+void Updater::didReceiveAttention(const UpdateItem&) { setAvailableVersion(std::nullopt); }
 
-void Updater::willFinishUpdateSession() { availableVersion_.set(std::nullopt); }
+void Updater::willFinishUpdateSession() { setAvailableVersion(std::nullopt); }
 
 void Updater::relaunchWhenIdle(std::function<void()> relaunch) {
-    installsWhenIdle_.set(true);
+    setInstallsWhenIdle(true);
     if (relaunchWaiter_) relaunchWaiter_->cancelled = true;
     relaunchWaiter_ = std::make_shared<Waiter>(Waiter{std::move(relaunch)});
     // A new turn of the event loop, like a task started on the main thread.
-    post([self = std::weak_ptr<Updater*>(self_), waiter = relaunchWaiter_] { step(self, waiter); });
+    busyMayHaveChanged();
 }
 
-// One pass of the waiter: while the owner is busy, wait for the first change
-// of anything the busy test read, then test again in a later turn (so work
-// that ends while other work begins in the same turn still counts as busy).
+void Updater::busyMayHaveChanged() {
+    const auto waiter = relaunchWaiter_;
+    if (!waiter || waiter->cancelled || waiter->stepPosted) return;
+    waiter->stepPosted = true;
+    post([self = std::weak_ptr<Updater*>(self_), waiter] { step(self, waiter); });
+}
+
+// One pass of the waiter: while the owner is busy, wait for the next
+// busyMayHaveChanged(); once it is not (or the owner is gone), relaunch.
 void Updater::step(std::weak_ptr<Updater*> self, std::shared_ptr<Waiter> waiter) {
+    waiter->stepPosted = false;
     if (waiter->cancelled) return;
-    if (const auto updater = self.lock(); updater && (*updater)->isBusy_()) {
-        withObservationTracking([&] { (*updater)->isBusy_(); },
-                                [self, waiter] { post([self, waiter] { step(self, waiter); }); });
-        return;
-    }
+    const auto updater = self.lock();
+    if (updater && (*updater)->isBusy_()) return;
+    waiter->cancelled = true;  // runs once
+    if (updater && (*updater)->relaunchWaiter_ == waiter) (*updater)->relaunchWaiter_.reset();
     log().notice({"updates: work finished, relaunching to install"});
     waiter->relaunch();
 }

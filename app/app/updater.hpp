@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QObject>
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/app/observation.hpp"
 #include "app/app/update_controller.hpp"
 #include "app/app/updater_delegate.hpp"
 #include "app/diagnostics/bundle_info.hpp"
@@ -16,9 +17,12 @@ namespace quorvane::app {
 // Puts the update machinery under the application's two rules: an update a
 // scheduled check finds while the user is busy or elsewhere becomes a quiet
 // reminder (availableVersion), and the relaunch that installs an update waits
-// until the owner's busy test turns false, woken by observed state changes
-// only, never by a timer. Main thread only.
-class Updater : public UpdaterDelegate {
+// until the owner's busy test turns false, woken only when the owner says its
+// busy state may have changed (busyMayHaveChanged), never by a timer.
+// Main thread only; each signal fires on a real change of its value.
+class Updater : public QObject, public UpdaterDelegate {
+    Q_OBJECT
+
 public:
     // The name of the build setting that carries the update public key.
     static constexpr std::string_view publicKeyEntry = "QVNUpdatePublicKey";
@@ -40,14 +44,17 @@ public:
         static void setUserDriverFactory(UserDriverFactory factory);
     };
 
-    // `start` false (a test host): no machinery at all. `isBusy` must read
-    // only observable state, or a waiting relaunch never wakes.
-    Updater(bool start, std::function<bool()> isBusy, Environment environment = Environment::standard());
+    // `start` false (a test host): no machinery at all. Every change that can
+    // turn `isBusy` false must reach busyMayHaveChanged(), or a waiting
+    // relaunch never wakes.
+    Updater(bool start, std::function<bool()> isBusy, Environment environment = Environment::standard(),
+            QObject* parent = nullptr);
+    // A relaunch still waiting then runs in a later turn: nothing is left to wait for.
     ~Updater() override;
 
-    const std::optional<std::string>& availableVersion() const { return availableVersion_.get(); }
-    bool installsWhenIdle() const { return installsWhenIdle_.get(); }
-    bool canCheckForUpdates() const { return canCheckForUpdates_.get(); }
+    const std::optional<std::string>& availableVersion() const { return availableVersion_; }
+    bool installsWhenIdle() const { return installsWhenIdle_; }
+    bool canCheckForUpdates() const { return canCheckForUpdates_; }
     bool automaticallyChecks() const;
     void setAutomaticallyChecks(bool value);
     bool automaticallyDownloads() const;
@@ -73,17 +80,32 @@ public:
 
     const UpdateController* controller() const { return controller_.get(); }
 
+public slots:
+    // The owner's busy state may have changed: a waiting relaunch tests it
+    // again in a later turn (so work that ends while other work begins in the
+    // same turn still counts as busy).
+    void busyMayHaveChanged();
+
+signals:
+    void availableVersionChanged();
+    void installsWhenIdleChanged();
+    void canCheckForUpdatesChanged();
+    void automaticallyChecksChanged();
+    void automaticallyDownloadsChanged();
+
 private:
     struct Waiter;
     void relaunchWhenIdle(std::function<void()> relaunch);
     static void step(std::weak_ptr<Updater*> self, std::shared_ptr<Waiter> waiter);
+    void setAvailableVersion(std::optional<std::string> version);
+    void setInstallsWhenIdle(bool value);
+    void setCanCheckForUpdates(bool value);
 
-    Observed<std::optional<std::string>> availableVersion_;
-    Observed<bool> installsWhenIdle_{false};
-    Observed<bool> canCheckForUpdates_{false};
+    std::optional<std::string> availableVersion_;
+    bool installsWhenIdle_ = false;
+    bool canCheckForUpdates_ = false;
     std::function<bool()> isBusy_;
     std::unique_ptr<UpdateController> controller_;
-    ObservationRegistrar flags_;
     std::shared_ptr<Waiter> relaunchWaiter_;
     std::shared_ptr<Updater*> self_ = std::make_shared<Updater*>(this);  // held weakly by the waiter
 };

@@ -11,6 +11,7 @@
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/qt/event_loop.hpp"
+#include "test_support/updates/busy_owner.hpp"
 
 namespace quorvane::app {
 namespace {
@@ -126,8 +127,8 @@ public:
     std::vector<std::string> installed;
     std::string installedBytes;
     fs::perms installedMode{};
-    Observed<bool> recording{false};
-    std::function<bool()> isBusy = [this] { return recording.get(); };
+    ::testing_support::BusyOwner owner;
+    std::function<bool()> isBusy = owner.busyTest();
     AppLogLines log{"updates"};
 };
 
@@ -241,11 +242,12 @@ TEST_F(UpdateControllerTest, CancellingTheCheckClosesTheWindowAtOnceAndEndsQuiet
 
 TEST_F(UpdateControllerTest, TheInstallingRelaunchWaitsForTheRecordingToEnd) {
     Updater updater(true, isBusy, environment());
-    recording.set(true);
+    owner.watch(updater);
+    owner.setRecording(true);
     updater.checkForUpdates();
     ASSERT_TRUE(processEventsUntil([&] { return updater.installsWhenIdle() && updater.canCheckForUpdates(); }));
     EXPECT_TRUE(installed.empty());
-    recording.set(false);
+    owner.setRecording(false);
     ASSERT_TRUE(processEventsUntil([&] { return !installed.empty(); }));
     EXPECT_TRUE(log.contains("notice: updates: 1.5 waits for the recording / queue to finish"));
     EXPECT_EQ(log.lines().back(), "notice: updates: work finished, relaunching to install");

@@ -6,6 +6,7 @@
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/qt/event_loop.hpp"
+#include "test_support/updates/busy_owner.hpp"
 
 namespace quorvane::app {
 namespace {
@@ -39,10 +40,8 @@ protected:
 
     platform::TemporaryFolder folder;
     AppLogLines log{"updates"};
-    // Observable, as the owner's busy test must be.
-    Observed<bool> recording{false};
-    Observed<int> jobs{0};
-    std::function<bool()> isBusy = [this] { return recording.get() || jobs.get() > 0; };
+    ::testing_support::BusyOwner owner;
+    std::function<bool()> isBusy = owner.busyTest();
 };
 
 TEST_F(UpdaterTest, WithoutAKeyUpdatesAreOffWithOneLineAndNothingSticks) {
@@ -102,8 +101,9 @@ TEST_F(UpdaterTest, AnIdleRelaunchIsNotPostponedAndLogsNothing) {
 
 TEST_F(UpdaterTest, ABusyRelaunchWaitsForObservedWorkToEndWithoutATimer) {
     Updater updater(true, isBusy, environment("a2V5"));
+    owner.watch(updater);
     const AppLogLines lines("updates");
-    recording.set(true);
+    owner.setRecording(true);
     int relaunches = 0;
     EXPECT_TRUE(updater.shouldPostponeRelaunch(item("1.4"), [&] { ++relaunches; }));
     EXPECT_TRUE(updater.installsWhenIdle());
@@ -111,33 +111,34 @@ TEST_F(UpdaterTest, ABusyRelaunchWaitsForObservedWorkToEndWithoutATimer) {
     EXPECT_EQ(relaunches, 0);
 
     // The recording ends while a transcription starts in the same turn.
-    recording.set(false);
-    jobs.set(1);
+    owner.setRecording(false);
+    owner.setJobs(1);
     drainEvents();
     EXPECT_EQ(relaunches, 0);
 
-    jobs.set(0);
+    owner.setJobs(0);
     drainEvents();
     EXPECT_EQ(relaunches, 1);
     EXPECT_EQ(lines.lines(), (std::vector<std::string>{"notice: updates: 1.4 waits for the recording / queue to finish",
                                                        "notice: updates: work finished, relaunching to install"}));
     EXPECT_TRUE(updater.installsWhenIdle());  // stays for the run
-    jobs.set(1);
-    jobs.set(0);
+    owner.setJobs(1);
+    owner.setJobs(0);
     drainEvents();
     EXPECT_EQ(relaunches, 1);
 }
 
 TEST_F(UpdaterTest, OnlyTheLatestPostponedRelaunchEverRuns) {
     Updater updater(true, isBusy, environment("a2V5"));
-    recording.set(true);
+    owner.watch(updater);
+    owner.setRecording(true);
     int first = 0;
     int second = 0;
     updater.shouldPostponeRelaunch(item("1.4"), [&] { ++first; });
     drainEvents();
     updater.shouldPostponeRelaunch(item("1.5"), [&] { ++second; });
     drainEvents();
-    recording.set(false);
+    owner.setRecording(false);
     drainEvents();
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
@@ -145,12 +146,13 @@ TEST_F(UpdaterTest, OnlyTheLatestPostponedRelaunchEverRuns) {
 
 TEST_F(UpdaterTest, AGoneUpdaterStillRelaunchesAtTheNextChange) {
     auto updater = std::make_unique<Updater>(true, isBusy, environment("a2V5"));
-    recording.set(true);
+    owner.watch(*updater);
+    owner.setRecording(true);
     int relaunches = 0;
     updater->shouldPostponeRelaunch(item("1.4"), [&] { ++relaunches; });
     drainEvents();
     updater.reset();
-    recording.set(false);
+    owner.setRecording(false);
     drainEvents();
     EXPECT_EQ(relaunches, 1);
 }
@@ -160,7 +162,7 @@ TEST_F(UpdaterTest, AScheduledUpdateIsShownOnlyInFrontAndIdleOtherwiseItBecomesA
     EXPECT_TRUE(updater.supportsGentleScheduledUpdateReminders());
     EXPECT_TRUE(updater.shouldHandleShowingScheduledUpdate(item("1.4"), true));
     EXPECT_FALSE(updater.shouldHandleShowingScheduledUpdate(item("1.4"), false));
-    recording.set(true);
+    owner.setRecording(true);
     EXPECT_FALSE(updater.shouldHandleShowingScheduledUpdate(item("1.4"), true));
 
     const AppLogLines lines("updates");
@@ -174,6 +176,22 @@ TEST_F(UpdaterTest, AScheduledUpdateIsShownOnlyInFrontAndIdleOtherwiseItBecomesA
     updater.willHandleShowingUpdate(false, item("1.5"));
     updater.willFinishUpdateSession();
     EXPECT_EQ(updater.availableVersion(), std::nullopt);
+}
+
+TEST_F(UpdaterTest, EachValueSignalsOnlyARealChange) {
+    Updater updater(true, isBusy, environment("a2V5"));
+    int versions = 0;
+    int flags = 0;
+    QObject::connect(&updater, &Updater::availableVersionChanged, [&] { ++versions; });
+    QObject::connect(&updater, &Updater::automaticallyDownloadsChanged, [&] { ++flags; });
+    updater.willHandleShowingUpdate(false, item("1.4"));
+    updater.willHandleShowingUpdate(false, item("1.4"));
+    updater.didReceiveAttention(item("1.4"));
+    updater.willFinishUpdateSession();
+    EXPECT_EQ(versions, 2);
+    updater.setAutomaticallyDownloads(!updater.automaticallyDownloads());
+    updater.setAutomaticallyDownloads(updater.automaticallyDownloads());
+    EXPECT_EQ(flags, 1);
 }
 
 // Stands for the windows the program registers; shows nothing.
