@@ -82,9 +82,11 @@ public:
 
     const std::shared_ptr<const platform::ml::FeatureProvider> provider;
 
+    // The named array, absent when the prediction has none.
+    std::optional<platform::ml::MultiArray> optional(const std::string& name) const;
+
 protected:
     platform::ml::MultiArray required(const std::string& name) const;
-    std::optional<platform::ml::MultiArray> optional(const std::string& name) const;
 };
 
 // The values of an array as 16-bit floats.

@@ -9,9 +9,9 @@ void WhisperMLModel::loadModel(const std::filesystem::path& location, platform::
     auto loaded = platform::ml::Model::load(location, configuration);
     if (prewarmMode) {
         loaded->prewarm();
-        model.reset();
+        setModel(nullptr);
     } else {
-        model = std::move(loaded);
+        setModel(std::move(loaded));
     }
 }
 

@@ -1,0 +1,27 @@
+#include "osmilune/core/model_prediction.hpp"
+
+#include "tarvenic/hub/url_error.hpp"
+
+namespace osmilune {
+
+void throwIfStopped(const std::stop_token& stopToken) {
+    if (stopToken.stop_requested()) throw tarvenic::hub::CancellationError();
+}
+
+std::shared_ptr<platform::ml::FeatureProvider> predictWithinInterval(const platform::ml::Model& model,
+                                                                     const platform::ml::FeatureProvider& input,
+                                                                     const char* intervalName,
+                                                                     const Signposter& signposter,
+                                                                     const std::stop_token& stopToken) {
+    throwIfStopped(stopToken);
+    auto interval = Signposts::beginSignpost(intervalName, signposter);
+    struct EndInterval {
+        const char* name;
+        SignpostIntervalState& interval;
+        const Signposter& signposter;
+        ~EndInterval() { Signposts::endSignpost(name, interval, signposter); }
+    } endInterval{intervalName, interval, signposter};
+    return model.prediction(input);
+}
+
+}  // namespace osmilune
