@@ -41,7 +41,7 @@ std::vector<FeedbackModel::Row> FeedbackModel::rows() const {
         }
     }
     const MachineFacts& facts = reporter_.machineFacts();
-    rows.push_back({"Versions: app " + ProblemReport::appVersion(facts.bundle) + ", macOS " +
+    rows.push_back({"Versions: app " + ProblemReport::appVersion(facts.bundle) + ", " +
                         facts.displayedOperatingSystemVersion() + ", " + facts.model,
                     std::nullopt});
     return rows;
@@ -50,7 +50,7 @@ std::vector<FeedbackModel::Row> FeedbackModel::rows() const {
 std::string FeedbackModel::privacyNote() {
     return "No recordings or transcripts. The log may name your audio devices (e.g. “" +
            std::string(exampleDeviceName) +
-           "”). Show Report in Finder selects the zip to attach; you can open it first to see what’s inside.";
+           "”). Show Report in File Manager selects the zip to attach; you can open it first to see what’s inside.";
 }
 
 std::uint64_t FeedbackModel::totalSize(const std::vector<std::filesystem::path>& files) {

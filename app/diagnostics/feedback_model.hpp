@@ -31,7 +31,7 @@ public:
 
     static constexpr std::string_view crashNotice = "Quorvane quit unexpectedly last time.";
     static constexpr std::string_view contactText = "Questions, ideas or problems: describe them in an email to";
-    static constexpr std::string_view showReportButton = "Show Report in Finder";
+    static constexpr std::string_view showReportButton = "Show Report in File Manager";
     static constexpr std::string_view doneButton = "Done";
 
     // One row of the contents grid: a name and its size, or one text across both columns.
@@ -50,7 +50,7 @@ public:
     static std::string privacyNote();
     const std::optional<std::string>& failure() const { return reporter_.failure(); }
 
-    // "Show Report in Finder".
+    // "Show Report in File Manager".
     void showReport() { reporter_.showReportInFinder(); }
     // The window went away, by "Done" or otherwise: the crash notice is shown once.
     void windowClosed() { reporter_.dismissCrashNotice(); }

@@ -127,8 +127,8 @@ std::string ProblemReport::systemInfo(platform::Date date) { return systemInfo(d
 std::string ProblemReport::systemInfo(platform::Date date, const MachineFacts& facts) {
     const std::uint64_t gibibytes = facts.physicalMemory >> 30;
     return "Quorvane " + appVersion(facts.bundle) + "\n" +
-           "macOS " + facts.displayedOperatingSystemVersion() + "\n" +
-           "Mac " + facts.model + ", " + std::to_string(gibibytes) + " GB\n" +
+           facts.displayedOperatingSystemVersion() + "\n" +
+           facts.model + ", " + std::to_string(gibibytes) + " GB\n" +
            "Created " + platform::formatIso8601(date) + "\n";
 }
 

@@ -28,7 +28,7 @@ void ProblemReporter::launch(std::function<void()> offer) {
     setCrashReports(check_.pending());
     const std::optional<platform::Date> previous = check_.launch(clock_.now());
     const MachineFacts& facts = machineFacts();
-    log_.notice({"launch: ", publicValue(ProblemReport::appVersion(facts.bundle)), ", macOS ",
+    log_.notice({"launch: ", publicValue(ProblemReport::appVersion(facts.bundle)), ", ",
                  publicValue(facts.displayedOperatingSystemVersion()),
                  publicValue(previous ? "; the previous run didn't quit cleanly" : "")});
     if (crashReports_.empty() && !previous) return;
@@ -69,7 +69,7 @@ void ProblemReporter::showReportInFinder() {
         const ProblemReport::Built built =
             report.build(reportsFolder_, now, ProblemReport::systemInfo(now, machineFacts()));
         reveal_(built.zip);
-        log_.notice({"problem report: built, shown in Finder"});
+        log_.notice({"problem report: built, shown in File Manager"});
     } catch (const std::exception& error) {
         log_.error({"problem report: ", publicValue(error)});
         setFailure(std::string(error.what()));

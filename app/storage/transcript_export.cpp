@@ -51,7 +51,7 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 std::string engineName(const std::string& engineID) {
     const auto kind = transcription::engineKind(engineID);
     if (kind == transcription::EngineKind::whisper) return "Whisper";
-    if (kind == transcription::EngineKind::apple) return "Apple";
+    if (kind == transcription::EngineKind::apple) return "PocketSphinx";
     return engineID;
 }
 

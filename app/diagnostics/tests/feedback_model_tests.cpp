@@ -20,7 +20,7 @@ using Row = FeedbackModel::Row;
 
 platform::Date at(const char* iso) { return *platform::parseIso8601(iso); }
 
-const std::string versions = "Versions: app 1.4, build 212, macOS 26.0 (Build 25A354), Testbook1,1";
+const std::string versions = "Versions: app 1.4, build 212, Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-28-amd64), Testbook1,1";
 
 class FeedbackModelTest : public testing::Test {
 protected:
@@ -111,7 +111,7 @@ TEST_F(FeedbackModelTest, AFailureShowsUntilTheWindowCloses) {
 TEST(FeedbackModelText, PrivacyNoteAndByteCounts) {
     EXPECT_EQ(FeedbackModel::privacyNote(),
               "No recordings or transcripts. The log may name your audio devices (e.g. “Anna’s AirPods”). "
-              "Show Report in Finder selects the zip to attach; you can open it first to see what’s inside.");
+              "Show Report in File Manager selects the zip to attach; you can open it first to see what’s inside.");
     const std::pair<std::uint64_t, const char*> sizes[] = {
         {0, "Zero bytes"},        {1, "1 byte"},           {999, "999 bytes"},     {1000, "1 KB"},
         {1499, "1 KB"},           {1500, "2 KB"},          {999'499, "999 KB"},   {999'500, "1 MB"},

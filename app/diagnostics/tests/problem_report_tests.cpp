@@ -40,14 +40,14 @@ TEST(ProblemReportText, NamesVersionsAndInfoLines) {
     MachineFacts facts = testMachine();
     EXPECT_EQ(ProblemReport::systemInfo(at("2026-12-15T06:55:03.5Z"), facts),
               "Quorvane 1.4, build 212\n"
-              "macOS 26.0 (Build 25A354)\n"
-              "Mac Testbook1,1, 16 GB\n"
+              "Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-28-amd64)\n"
+              "Testbook1,1, 16 GB\n"
               "Created 2026-12-15T06:55:03Z\n");
     facts.physicalMemory = 8'589'934'591;  // one byte short of 8 GiB
     facts.operatingSystemVersion = "Version Version 1 (Versions)";
     const std::string info = ProblemReport::systemInfo(at("2026-12-15T06:55:03Z"), facts);
-    EXPECT_NE(info.find("\nMac Testbook1,1, 7 GB\n"), std::string::npos) << info;
-    EXPECT_NE(info.find("\nmacOS 1 (Versions)\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("\nTestbook1,1, 7 GB\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("\n1 (Versions)\n"), std::string::npos) << info;
 }
 
 TEST(MachineFactsText, ReadsPrettyNameAndModel) {

@@ -92,7 +92,7 @@ TEST_F(ProblemReporterTest, ACleanPreviousRunOffersNothing) {
     auto reporter = makeReporter(defaults());
     reporter->launch(countOffers());
     EXPECT_EQ(system->messages(),
-              std::vector<std::string>{"launch: 1.4, build 212, macOS 26.0 (Build 25A354)"});
+              std::vector<std::string>{"launch: 1.4, build 212, Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-28-amd64)"});
     EXPECT_FALSE(clock.hasScheduledWork());
     clock.advance(200s);
     EXPECT_EQ(offers, 0);
@@ -106,7 +106,7 @@ TEST_F(ProblemReporterTest, AReportPresentAtLaunchIsOfferedAfterTwoSeconds) {
     auto reporter = makeReporter(defaults());
     reporter->launch(countOffers());
     EXPECT_EQ(system->messages().front(),
-              "launch: 1.4, build 212, macOS 26.0 (Build 25A354); the previous run didn't quit cleanly");
+              "launch: 1.4, build 212, Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-28-amd64); the previous run didn't quit cleanly");
     clock.advance(1999ms);
     EXPECT_EQ(offers, 0);
     EXPECT_TRUE(reporter->crashReports().empty());
@@ -232,7 +232,7 @@ TEST_F(ProblemReporterTest, ShowReportKeepsTheFailureUntilALaterSuccess) {
     EXPECT_EQ(reporter->failure(), std::nullopt);
     ASSERT_EQ(revealed.size(), 1u);
     EXPECT_EQ(revealed[0], logs / "Reports" / "Quorvane-Report-2026-12-15T06-55-05Z.zip");
-    EXPECT_EQ(system->messages().back(), "problem report: built, shown in Finder");
+    EXPECT_EQ(system->messages().back(), "problem report: built, shown in File Manager");
     const auto entries = zipEntries(revealed[0]);
     EXPECT_TRUE(entries.contains("Quorvane-Report-2026-12-15T06-55-05Z/Quorvane-1.ips"));
     EXPECT_TRUE(entries.contains("Quorvane-Report-2026-12-15T06-55-05Z/Quorvane.log"));

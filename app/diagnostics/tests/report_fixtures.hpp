@@ -12,9 +12,9 @@
 
 namespace quorvane::diagnostics {
 
-// A fixed machine for reports: "Quorvane 1.4, build 212", "macOS 26.0 (Build 25A354)".
+// A fixed machine for reports: "Quorvane 1.4, build 212" on Debian 12.
 inline MachineFacts testMachine() {
-    return {{"1.4", "212"}, "Version 26.0 (Build 25A354)", "Testbook1,1", 17'179'869'184};
+    return {{"1.4", "212"}, "Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-28-amd64)", "Testbook1,1", 17'179'869'184};
 }
 
 // An archiver that always fails with `status`, standing in for a broken zip.

@@ -93,7 +93,7 @@ TEST(TranscriptExport, DetailsNameTheEngineAndFollowTheLocale) {
         const auto start = text.find('\n') + 1;
         return text.substr(start, text.find('\n', start) - start);
     };
-    EXPECT_EQ(details(std::string(transcription::appleEngineID), usEnglishUtc), startedText + " \u00B7 1:00 \u00B7 Apple");
+    EXPECT_EQ(details(std::string(transcription::appleEngineID), usEnglishUtc), startedText + " \u00B7 1:00 \u00B7 PocketSphinx");
     EXPECT_EQ(details("custom:engine", usEnglishUtc), startedText + " \u00B7 1:00 \u00B7 custom:engine");
     const TranscriptExport::Presentation german{.locale = "de_DE", .timeZone = *platform::TimeZone::named("Europe/Berlin")};
     EXPECT_EQ(details("x", german), "3. M\u00E4rz 2026 um 08:05 \u00B7 1:00 \u00B7 x");
