@@ -96,19 +96,24 @@ bool simpleText(std::string_view text) {
 
 }  // namespace
 
+std::string replacingBytes(std::string_view text, std::string_view pattern, std::string_view replacement) {
+    if (pattern.empty()) return std::string(text);
+    std::string out;
+    std::size_t position = 0;
+    for (std::size_t found; (found = text.find(pattern, position)) != std::string_view::npos;
+         position = found + pattern.size()) {
+        out.append(text.substr(position, found - position));
+        out.append(replacement);
+    }
+    out.append(text.substr(position));
+    return out;
+}
+
 std::string replacingOccurrences(std::string_view text, std::string_view pattern, std::string_view replacement) {
     if (pattern.empty()) return std::string(text);
     if (simpleText(text) && simpleText(pattern) && pattern.find_first_of("\r\n") == std::string_view::npos) {
         // Byte search: a match starts on a code point and cannot split a CR LF pair.
-        std::string out;
-        std::size_t position = 0;
-        for (std::size_t found; (found = text.find(pattern, position)) != std::string_view::npos;
-             position = found + pattern.size()) {
-            out.append(text.substr(position, found - position));
-            out.append(replacement);
-        }
-        out.append(text.substr(position));
-        return out;
+        return replacingBytes(text, pattern, replacement);
     }
     const std::vector<std::string> wanted = canonicalCharacters(pattern);
     CanonicalText canonical(text);

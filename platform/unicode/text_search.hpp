@@ -32,6 +32,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Every non-overlapping occurrence of the exact bytes, scanning from the start (no
+// canonical equivalence: for texts whose characters must match byte for byte).
+std::string replacingBytes(std::string_view text, std::string_view pattern, std::string_view replacement);
+
 // Every non-overlapping occurrence, scanning from the start, replaced literally.
 std::string replacingOccurrences(std::string_view text, std::string_view pattern, std::string_view replacement);
 

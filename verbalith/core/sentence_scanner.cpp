@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/unicode/text_search.hpp"
 #include "verbalith/core/text.hpp"
 
 namespace verbalith {
@@ -84,20 +85,6 @@ bool isAsciiLetterOrDigit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-std::string replaceBackquotePairs(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '`' && i + 1 < text.size() && text[i + 1] == '`') {
-            out.push_back('"');
-            ++i;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::vector<Pretoken> pretokenize(std::string_view text) {
@@ -123,7 +110,8 @@ void push_detokenized(std::string& output, std::string_view prefix, std::string_
 std::string scan_sentence(std::string_view text, std::size_t longest, const WindowChain& chain, ScannerKind kind) {
     const std::string_view trimmed = trim(text);
     if (trimmed.empty()) return {};
-    const std::string prepared = kind.replaceBackquotePairs ? replaceBackquotePairs(trimmed) : std::string(trimmed);
+    const std::string prepared =
+        kind.replaceBackquotePairs ? platform::unicode::replacingBytes(trimmed, "``", "\"") : std::string(trimmed);
     const std::vector<Pretoken> pretokens = pretokenize(prepared);
     const std::size_t n = pretokens.size();
     if (longest == 0) longest = 1;

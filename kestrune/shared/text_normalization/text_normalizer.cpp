@@ -96,7 +96,8 @@ std::string TextNormalizer::sentenceWithMasking(std::string_view text, Call&& ca
     if (!result) return std::string(text);
     std::string restored = std::move(*result);
     for (const auto& [placeholder, word] : masking.restore) {
-        restored = platform::unicode::replacingOccurrences(restored, placeholder, word);
+        // Byte for byte: a placeholder followed by a combining mark is still replaced.
+        restored = platform::unicode::replacingBytes(restored, placeholder, word);
     }
     return restored;
 }
