@@ -1,0 +1,231 @@
+#include "verbalith/fst/driver.hpp"
+
+#include <algorithm>
+
+#include "platform/unicode/text_search.hpp"
+#include "platform/unicode/utf8.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/fst/engine.hpp"
+
+namespace verbalith::fst {
+
+namespace {
+
+bool isIdentifierCharacter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool isAsciiLetter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::string collapseSpaces(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+TagParser::TagParser(std::string_view tagged) {
+    forEachCharacter(tagged, [&](std::size_t, std::size_t, char32_t c) { characters_.push_back(c); });
+}
+
+Fields TagParser::fields() {
+    return fieldsAt(0);
+}
+
+void TagParser::skipWhiteSpace() {
+    while (!atEnd() && isWhiteSpace(peek())) ++position_;
+}
+
+std::string TagParser::readValue() {
+    std::string value;
+    while (!atEnd()) {
+        const char32_t c = peek();
+        ++position_;
+        if (c == '"' && (atEnd() || peek() == ' ')) return value;
+        platform::unicode::appendUtf8(value, c);
+    }
+    return value;
+}
+
+Fields TagParser::fieldsAt(int depth) {
+    Fields out;
+    if (depth > maxDepth) return out;
+    skipWhiteSpace();
+    while (!atEnd() && peek() != '}') {
+        std::string key;
+        while (!atEnd() && isIdentifierCharacter(peek())) key.push_back(static_cast<char>(characters_[position_++]));
+        if (key.empty()) return out;
+        skipWhiteSpace();
+        if (key == "preserve_order") {
+            if (!atEnd() && peek() == ':') ++position_;
+            skipWhiteSpace();
+            while (!atEnd() && isAsciiLetter(peek())) ++position_;
+            out.emplace_back(std::move(key), Val::Flag());
+        } else if (!atEnd() && peek() == ':') {
+            ++position_;
+            skipWhiteSpace();
+            if (!atEnd() && peek() == '"') ++position_;
+            out.emplace_back(std::move(key), Val::Text(readValue()));
+        } else {
+            const bool braced = !atEnd() && peek() == '{';
+            if (braced) ++position_;
+            Fields nested = fieldsAt(depth + 1);
+            skipWhiteSpace();
+            if (!atEnd() && peek() == '}') ++position_;
+            out.emplace_back(std::move(key), Val::Record(std::move(nested)));
+        }
+        skipWhiteSpace();
+    }
+    return out;
+}
+
+namespace driver {
+
+std::vector<std::string> serialize_text(const std::vector<std::string>& partials, const std::string& name,
+                                        const std::string& value) {
+    std::vector<std::string> out;
+    out.reserve(partials.size());
+    for (const std::string& p : partials) out.push_back(p + name + ": \"" + value + "\" ");
+    return out;
+}
+
+std::vector<std::string> serialize_flag(const std::vector<std::string>& partials, const std::string& name) {
+    std::vector<std::string> out;
+    out.reserve(partials.size());
+    for (const std::string& p : partials) out.push_back(p + name + ": true ");
+    return out;
+}
+
+std::vector<std::string> serialize_record(const std::vector<std::string>& partials, const std::string& name,
+                                          const std::vector<std::string>& nested) {
+    std::vector<std::string> out;
+    out.reserve(partials.size() * nested.size());
+    for (const std::string& p : partials) {
+        for (const std::string& s : nested) out.push_back(p + " " + name + " { " + s + " } ");
+    }
+    return out;
+}
+
+std::vector<std::string> permute(const Fields& fields) {
+    const bool preserveOrder =
+        std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.first == "preserve_order"; });
+    const std::vector<Fields> orderings = preserveOrder ? std::vector<Fields>{fields} : perms(fields);
+    std::vector<std::string> result;
+    for (const Fields& ordering : orderings) {
+        std::vector<std::string> partials = {""};
+        for (const auto& [name, value] : ordering) {
+            switch (value.kind) {
+            case Val::Kind::text:
+                partials = serialize_text(partials, name, value.text);
+                break;
+            case Val::Kind::flag:
+                partials = serialize_flag(partials, name);
+                break;
+            case Val::Kind::record:
+                partials = serialize_record(partials, name, permute(value.record));
+                break;
+            }
+        }
+        result.insert(result.end(), std::make_move_iterator(partials.begin()), std::make_move_iterator(partials.end()));
+    }
+    return result;
+}
+
+std::vector<std::string> split_characters(std::string_view text) {
+    std::vector<std::string> out;
+    forEachCharacter(text, [&](std::size_t begin, std::size_t end, char32_t) {
+        out.emplace_back(text.substr(begin, end - begin));
+    });
+    return out;
+}
+
+std::string post_process_punct(std::string_view input, std::string_view normalized) {
+    std::string inputText(input);
+    if (inputText.find("``") != std::string::npos && normalized.find("``") == std::string_view::npos) {
+        inputText = platform::unicode::replacingBytes(inputText, "``", "\"");
+    }
+    const std::vector<std::string> in = split_characters(inputText);
+    std::vector<std::string> out = split_characters(normalized);
+    const std::string space = " ";
+
+    for (char mark = 0x21; mark <= 0x7E; ++mark) {
+        if ((mark >= '0' && mark <= '9') || (mark >= 'a' && mark <= 'z') || (mark >= 'A' && mark <= 'Z')) continue;
+        const std::string p(1, mark);
+        const auto inCount = std::count(in.begin(), in.end(), p);
+        if (inCount == 0) continue;
+        const bool equal = inCount == std::count(out.begin(), out.end(), p);
+        std::size_t i = 0, o = 0;
+        while (std::find(in.begin() + static_cast<std::ptrdiff_t>(i), in.end(), p) != in.end()) {
+            const auto outAt = std::find(out.begin() + static_cast<std::ptrdiff_t>(o), out.end(), p);
+            if (outAt == out.end()) break;
+            o = static_cast<std::size_t>(outAt - out.begin());
+            i = static_cast<std::size_t>(std::find(in.begin() + static_cast<std::ptrdiff_t>(i), in.end(), p) - in.begin());
+            const bool hasBefore = o > 0 && i > 0;
+            const bool hasAfter = o + 1 < out.size() && i + 1 < in.size();
+            const bool valid = (hasBefore && out[o - 1] == in[i - 1]) || (hasAfter && out[o + 1] == in[i + 1]);
+            if (!equal && !valid) {
+                ++i;
+                continue;
+            }
+            if (hasBefore) {
+                if (out[o - 1] == space && in[i - 1] != space) {
+                    out[o - 1].clear();
+                } else if (out[o - 1] != space && in[i - 1] == space) {
+                    out[o - 1] += space;
+                }
+            }
+            if (hasAfter) {
+                if (out[o + 1] == space && in[i + 1] != space) {
+                    out[o + 1].clear();
+                } else if (out[o + 1] != space && in[i + 1] == space) {
+                    out[o] += space;
+                }
+            }
+            ++o;
+            ++i;
+        }
+    }
+    std::string joined;
+    for (const std::string& piece : out) joined += piece;
+    return collapseSpaces(joined);
+}
+
+std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post, std::string_view text,
+                      std::string_view separator) {
+    const std::optional<std::string> tagged = engine::apply(classify, text);
+    if (!tagged) return std::string(text);
+
+    std::string joined;
+    bool first = true;
+    for (Field& token : TagParser(*tagged).fields()) {
+        std::string piece;
+        for (const std::string& candidate : permute(Fields{std::move(token)})) {
+            if (std::optional<std::string> spoken = engine::apply(verbalize, candidate)) {
+                piece = std::move(*spoken);
+                break;
+            }
+        }
+        if (!first) joined += separator;
+        joined += piece;
+        first = false;
+    }
+    std::string sentence(trim(collapseSpaces(joined)));
+    if (post) {
+        if (std::optional<std::string> rewritten = engine::apply(*post, sentence)) sentence = std::move(*rewritten);
+    }
+    for (const std::string_view mark : {" .", " ,", " !", " ?", " ;", " :"}) {
+        sentence = platform::unicode::replacingBytes(sentence, mark, mark.substr(1));
+    }
+    return post_process_punct(text, sentence);
+}
+
+}  // namespace driver
+
+}  // namespace verbalith::fst

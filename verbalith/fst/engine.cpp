@@ -1,0 +1,134 @@
+#include "verbalith/fst/engine.hpp"
+
+#include <fst/compose.h>
+#include <fst/connect.h>
+#include <fst/matcher.h>
+#include <fst/rmepsilon.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "platform/unicode/utf8.hpp"
+#include "verbalith/fst/grammar_impl.hpp"
+
+namespace verbalith::fst::engine {
+
+namespace {
+
+using StateId = Arc::StateId;
+using Label = Arc::Label;
+
+Transducer inputChain(std::string_view text) {
+    Transducer chain;
+    StateId previous = chain.AddState();
+    chain.SetStart(previous);
+    for (const char byte : text) {
+        const StateId next = chain.AddState();
+        const auto label = static_cast<Label>(static_cast<unsigned char>(byte));
+        chain.AddArc(previous, Arc(label, label, Arc::Weight::One(), next));
+        previous = next;
+    }
+    chain.SetFinal(previous, Arc::Weight::One());
+    return chain;
+}
+
+// Depth-first order from the start state, finished states reversed; a state's last
+// arc is followed first.
+std::vector<StateId> searchOrder(const Transducer& machine, StateId start) {
+    const auto count = static_cast<std::size_t>(machine.NumStates());
+    std::vector<bool> visited(count, false);
+    std::vector<StateId> finished;
+    std::vector<std::pair<StateId, bool>> stack = {{start, false}};
+    while (!stack.empty()) {
+        const auto [state, expanded] = stack.back();
+        stack.pop_back();
+        if (expanded) {
+            finished.push_back(state);
+            continue;
+        }
+        if (visited[static_cast<std::size_t>(state)]) continue;
+        visited[static_cast<std::size_t>(state)] = true;
+        stack.emplace_back(state, true);
+        for (::fst::ArcIterator<Transducer> arcs(machine, state); !arcs.Done(); arcs.Next()) {
+            const StateId target = arcs.Value().nextstate;
+            if (!visited[static_cast<std::size_t>(target)]) stack.emplace_back(target, false);
+        }
+    }
+    std::reverse(finished.begin(), finished.end());
+    return finished;
+}
+
+}  // namespace
+
+std::optional<std::string> apply(const Grammar& grammar, std::string_view text) {
+    const Transducer chain = inputChain(text);
+
+    using Matcher = ::fst::SortedMatcher<::fst::Fst<Arc>>;
+    using Filter = ::fst::SequenceComposeFilter<Matcher>;
+    ::fst::ComposeFstOptions<Arc, Matcher, Filter> options;
+    options.gc_limit = 0;
+    Transducer machine(::fst::ComposeFst<Arc>(chain, grammar.impl().transducer, options));
+    if (machine.Properties(::fst::kError, false)) return std::nullopt;
+    ::fst::Connect(&machine);
+    if (machine.Properties(::fst::kError, false) || machine.NumStates() == 0 || machine.Start() == ::fst::kNoStateId) {
+        return std::nullopt;
+    }
+    ::fst::RmEpsilon(&machine);
+    if (machine.Properties(::fst::kError, false) || machine.Start() == ::fst::kNoStateId) return std::nullopt;
+
+    const StateId start = machine.Start();
+    const auto count = static_cast<std::size_t>(machine.NumStates());
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    std::vector<float> distance(count, infinity);
+    struct Step {
+        StateId from = ::fst::kNoStateId;
+        Label output = 0;
+    };
+    std::vector<Step> predecessor(count);
+    distance[static_cast<std::size_t>(start)] = 0;
+    for (const StateId state : searchOrder(machine, start)) {
+        const float here = distance[static_cast<std::size_t>(state)];
+        if (!std::isfinite(here)) continue;
+        for (::fst::ArcIterator<Transducer> arcs(machine, state); !arcs.Done(); arcs.Next()) {
+            const Arc& arc = arcs.Value();
+            const float d = here + arc.weight.Value();
+            const auto target = static_cast<std::size_t>(arc.nextstate);
+            if (d < distance[target]) {
+                distance[target] = d;
+                predecessor[target] = {state, arc.olabel};
+            }
+        }
+    }
+
+    StateId best = ::fst::kNoStateId;
+    float bestSum = infinity;
+    for (StateId state = 0; state < static_cast<StateId>(count); ++state) {
+        const float finalWeight = machine.Final(state).Value();
+        if (finalWeight == infinity) continue;
+        const float sum = distance[static_cast<std::size_t>(state)] + finalWeight;
+        if (sum < bestSum) {
+            bestSum = sum;
+            best = state;
+        }
+    }
+    if (best == ::fst::kNoStateId) return std::nullopt;
+
+    std::string bytes;
+    // Each predecessor link was set by a strictly lighter distance, so the walk ends;
+    // the step bound only guards against a grammar that breaks that promise.
+    std::size_t steps = 0;
+    for (StateId state = best; predecessor[static_cast<std::size_t>(state)].from != ::fst::kNoStateId;) {
+        if (++steps > count) return std::nullopt;
+        const Step& step = predecessor[static_cast<std::size_t>(state)];
+        if (step.output != 0) bytes.push_back(static_cast<char>(static_cast<unsigned char>(step.output)));
+        state = step.from;
+    }
+    std::reverse(bytes.begin(), bytes.end());
+    std::string out = platform::unicode::decodeUtf8Lossy(bytes);
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+}  // namespace verbalith::fst::engine
