@@ -252,7 +252,8 @@ void Downloader::attempt(std::stop_token stop, Transfer& transfer) {
         try {
             HttpClient::perform(request, sink, stop);
         } catch (const UrlError&) {
-            // Only a connection lost while the body streams is retried.
+            // A connection lost once the head has arrived is retried, also before the first
+            // body byte; a request that never got a head is not.
             if (!headSeen || stop.stop_requested() || remainingRetries <= 0) throw;
             if (!clock_.sleep(std::chrono::seconds(1), stop)) throw CancellationError();
             --remainingRetries;

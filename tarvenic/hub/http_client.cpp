@@ -77,6 +77,15 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
         transfer->response.headers.clear();
         return size * count;
     }
+    if (line == "\r\n" || line == "\n") {
+        // The end of a head. A final one is delivered now, so the caller knows it arrived even
+        // when the connection drops before the first body byte; an interim (1xx) or redirect
+        // head is not (a redirect that is not followed is delivered after the transfer).
+        long status = 0;
+        curl_easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 200 && (status < 300 || status > 399) && !transfer->deliverHead()) return 0;
+        return size * count;
+    }
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) return size * count;
     std::string_view name = line.substr(0, colon);
@@ -157,6 +166,19 @@ bool mayCarryCredentials(std::string_view url) {
     return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
+bool hasControlCharacter(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) return true;
+        // U+0080...U+009F in UTF-8
+        if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f &&
+            static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+            return true;
+        }
+    }
+    return false;
+}
+
 HttpResponse HttpClient::perform(const HttpRequest& request, const HttpBodySink& sink, std::stop_token stopToken) {
     initCurlOnce();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
@@ -171,6 +193,8 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const HttpBodySink&
     const bool credentialsAllowed = mayCarryCredentials(request.url);
     for (const auto& [name, value] : request.headers.fields()) {
         if (!credentialsAllowed && equalsIgnoringCase(name, "Authorization")) continue;
+        // A line break in a field would start a header of the value's choosing.
+        if (hasControlCharacter(name) || hasControlCharacter(value)) continue;
         headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
     }
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(headerList, &curl_slist_free_all);
@@ -186,6 +210,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const HttpBodySink&
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    if (request.proxy) curl_easy_setopt(h, CURLOPT_PROXY, request.proxy->c_str());
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
     // Idle timeout, not a whole-transfer limit: large files take as long as they take.
@@ -193,6 +218,8 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const HttpBodySink&
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, idleSeconds);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A proxy tunnel's own answer is not the server's head.
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onWrite);

@@ -42,6 +42,9 @@ struct HttpRequest {
     HttpHeaders headers;
     double timeout = 60;  // seconds without progress, and for connecting
     bool followRedirects = true;
+    // The proxy as a URL, or "" for a direct connection; when absent libcurl reads the
+    // proxy variables of the environment itself.
+    std::optional<std::string> proxy = std::nullopt;
 };
 
 struct HttpResponse {
@@ -67,6 +70,10 @@ struct HttpClient {
 
 // Whether a bearer token may travel to this URL: never in clear text to another machine.
 bool mayCarryCredentials(std::string_view url);
+
+// True when the text holds a control character (C0, DEL or C1): such a value would end or
+// split a header line, so it never goes into one.
+bool hasControlCharacter(std::string_view text);
 
 // URL pieces, percent-encoding what a path cannot hold.
 std::string appendingPathComponent(std::string_view base, std::string_view component);  // "/" encoded

@@ -16,6 +16,7 @@
 #include "platform/base/xdg_folders.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
+#include "tarvenic/hub/hub_log.hpp"
 #include "tarvenic/hub/network_monitor.hpp"
 
 namespace tarvenic::hub {
@@ -50,6 +51,16 @@ std::optional<std::string> tokenFromFile(const fs::path& path) {
     const auto first = token.find_first_not_of(blanks);
     if (first == std::string::npos) return std::nullopt;
     token = token.substr(first, token.find_last_not_of(blanks) - first + 1);
+    return token;
+}
+
+// A token goes into a header line: one holding a control character is no token at all.
+// The log line names the source, never the value.
+std::optional<std::string> usableToken(std::optional<std::string> token, const std::string& source) {
+    if (token && hasControlCharacter(*token)) {
+        logHubError("ignoring the model hub token from " + source + ": it holds a control character");
+        return std::nullopt;
+    }
     return token;
 }
 
@@ -165,7 +176,7 @@ HubApi::HubApi(std::optional<fs::path> downloadBaseArgument, std::optional<std::
                std::optional<std::string> endpointArgument, bool useBackgroundSessionArgument,
                std::optional<bool> useOfflineModeArgument)
     : useBackgroundSession(useBackgroundSessionArgument), useOfflineMode(useOfflineModeArgument) {
-    hubToken = hubTokenArgument ? hubTokenArgument : hubTokenFromEnv();
+    hubToken = hubTokenArgument ? usableToken(hubTokenArgument, "the caller") : hubTokenFromEnv();
     if (environment("CI_DISABLE_NETWORK_MONITOR") == std::optional<std::string>("1")) {
         // Never the token itself.
         std::cout << (hubToken ? "✅ got token" : "🔴 NO TOKEN **") << std::endl;
@@ -185,7 +196,7 @@ std::string HubApi::defaultEndpoint() { return kDefaultEndpoint; }
 
 std::optional<std::string> HubApi::hubTokenFromEnv() {
     for (const char* name : {"HUB_TOKEN", "MODEL_HUB_TOKEN"}) {
-        if (auto value = environment(name); value && !value->empty()) return value;
+        if (auto value = usableToken(environment(name), name); value && !value->empty()) return value;
     }
     std::vector<fs::path> files;
     if (auto path = environment("HUB_TOKEN_PATH")) files.emplace_back(tarvenic::resolveAbsolutePath(*path));
@@ -194,7 +205,7 @@ std::optional<std::string> HubApi::hubTokenFromEnv() {
     files.push_back(home / ".cache/modelhub/token");
     files.push_back(home / ".modelhub/token");
     for (const auto& file : files) {
-        if (auto token = tokenFromFile(file)) return token;
+        if (auto token = usableToken(tokenFromFile(file), file.string())) return token;
     }
     return std::nullopt;
 }

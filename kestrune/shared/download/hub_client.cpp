@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <mutex>
 
 #include <curl/curl.h>
 
+#include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/download_types.hpp"
 #include "kestrune/shared/download/whitespace.hpp"
@@ -20,6 +22,11 @@
 
 namespace kestrune {
 namespace {
+
+const AppLogger& logger() {
+    static const AppLogger instance("HubClient");
+    return instance;
+}
 
 std::atomic<bool>& offlineFlag() {
     static std::atomic<bool> flag{false};
@@ -103,6 +110,16 @@ std::optional<std::int64_t> parseHttpDate(const std::string& text) {
     return static_cast<std::int64_t>(timegm(&time));
 }
 
+// The proxy URL for a request, "" for none; the scheme of the variable was already set aside.
+std::string proxyFor(const SessionConfiguration& configuration, std::string_view url) {
+    if (!configuration.proxy) return "";
+    const auto parts = urlParts(url);
+    if (!parts) return "";
+    const auto& proxy = parts->scheme == "https" ? configuration.proxy->https : configuration.proxy->http;
+    if (!proxy) return "";
+    return "http://" + proxy->host + ":" + std::to_string(proxy->port);
+}
+
 }  // namespace
 
 HttpResponse Session::perform(const HttpRequest& request, const HttpBodySink& sink, std::stop_token stop) const {
@@ -111,8 +128,10 @@ HttpResponse Session::perform(const HttpRequest& request, const HttpBodySink& si
     std::stop_source combined;
     std::stop_callback onCaller(stop, [&] { combined.request_stop(); });
     std::stop_callback onInvalidation(invalidation_->get_token(), [&] { combined.request_stop(); });
+    HttpRequest routed = request;
+    routed.proxy = proxyFor(configuration_, request.url);
     try {
-        return tarvenic::hub::HttpClient::perform(request, sink, combined.get_token());
+        return tarvenic::hub::HttpClient::perform(routed, sink, combined.get_token());
     } catch (const tarvenic::hub::UrlError& error) {
         throw DomainError(std::string(DomainError::urlDomain), urlCode(error.code()), error.what());
     }
@@ -134,7 +153,22 @@ void HubClient::setOfflineMode(bool offline) { offlineFlag().store(offline); }
 
 std::optional<std::string> HubClient::hubAccessToken() {
     for (const char* name : {"HUB_TOKEN", "MODEL_HUB_TOKEN", "MODELHUB_API_TOKEN"}) {
-        if (const char* value = std::getenv(name)) return std::string(value);
+        const char* value = std::getenv(name);
+        if (value == nullptr) continue;
+        // The token goes into a header line: a control character in it would split that line.
+        if (tarvenic::hub::hasControlCharacter(value)) {
+            // Looked up for every request: one line per rejected value, never the value itself.
+            static std::mutex lock;
+            static std::size_t lastRejected = 0;
+            const std::size_t key = std::hash<std::string>{}(std::string(name) + '=' + value);
+            std::lock_guard guard(lock);
+            if (key != lastRejected) {
+                lastRejected = key;
+                logger().warning(std::string("Ignoring the access token in ") + name + ": it holds a control character");
+            }
+            return std::nullopt;
+        }
+        return std::string(value);
     }
     return std::nullopt;
 }

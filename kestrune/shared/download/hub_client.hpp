@@ -23,8 +23,9 @@ using HttpResponse = tarvenic::hub::HttpResponse;
 using HttpHeaders = tarvenic::hub::HttpHeaders;
 using HttpBodySink = tarvenic::hub::HttpBodySink;
 
-// The settings a session is made from; libcurl reads the proxy variables itself, so the proxy
-// settings are kept for the log lines and for callers that want to inspect them.
+// The settings a session is made from. Its requests go through the configured proxy for their
+// scheme, or straight to the server when there is none: libcurl never picks a proxy from the
+// environment on its own, so what the registry logged is what happens.
 struct SessionConfiguration {
     std::optional<ModelRegistry::ProxySettings> proxy;
 

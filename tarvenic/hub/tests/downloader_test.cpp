@@ -143,6 +143,24 @@ TEST_F(DownloaderTest, DropAfterTheFirstChunkResumesWithARangeAndResetsRetries) 
     EXPECT_EQ(FakeModelHub::sha256(readFile(destination)), FakeModelHub::sha256(content));
 }
 
+TEST_F(DownloaderTest, DropRightAfterTheHeadIsRetriedFromThePartialFile) {
+    const std::string content = patterned(300000);
+    const std::string url = put(content);
+    writeFile(partial, content.substr(0, 1000));
+    server.updateFaults([](auto& f) {
+        f.dropAfterBytes = 0;  // the head, then the connection closes
+        f.dropTimes = 2;
+    });
+    auto d = downloader(kMiB);
+    auto subscription = d->download(url, std::nullopt, std::nullopt, static_cast<std::int64_t>(content.size()), 10, 5);
+    EXPECT_EQ(untilEnd(*subscription).back().kind, Kind::completed);
+    const auto gets = fileRequests();
+    ASSERT_EQ(gets.size(), 3u);
+    for (const auto& get : gets) EXPECT_EQ(get.header("range"), "bytes=1000-");
+    EXPECT_EQ(*manual.pauses, 2);
+    EXPECT_EQ(FakeModelHub::sha256(readFile(destination)), FakeModelHub::sha256(content));
+}
+
 TEST_F(DownloaderTest, SixBreaksWithoutProgressFailAfterFivePauses) {
     const std::string content = patterned(300000);
     const std::string url = put(content);

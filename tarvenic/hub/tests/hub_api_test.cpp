@@ -58,6 +58,28 @@ TEST_F(TokenLookup, InvalidUtf8FileYieldsNothing) {
     EXPECT_EQ(HubApi::hubTokenFromEnv(), std::nullopt);
 }
 
+// A token goes into a header line; a control character left after trimming would let it
+// add headers of its own, so that source yields no token.
+TEST_F(TokenLookup, TokensWithControlCharactersArePassedOverAndNeverLogged) {
+    for (const std::string bad : {"secret\r\nX-Injected: yes", "sec\tret", "secret\x7f", "secret\xc2\x85"}) {
+        testing::internal::CaptureStderr();
+        {
+            ScopedEnvironment first("HUB_TOKEN", bad);
+            EXPECT_EQ(HubApi::hubTokenFromEnv(), std::nullopt);
+            ScopedEnvironment second("MODEL_HUB_TOKEN", "good-token");
+            EXPECT_EQ(HubApi::hubTokenFromEnv(), "good-token");
+        }
+        writeFile(home.path() / ".modelhub/token", "\n  " + bad + "\n");
+        EXPECT_EQ(HubApi::hubTokenFromEnv(), std::nullopt);
+        EXPECT_EQ(HubApi(fs::path("/c"), bad, std::nullopt, false, true).hubToken, std::nullopt);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("ignoring the model hub token from HUB_TOKEN: it holds a control character"), std::string::npos) << log;
+        EXPECT_NE(log.find("ignoring the model hub token from " + (home.path() / ".modelhub/token").string()), std::string::npos) << log;
+        EXPECT_NE(log.find("ignoring the model hub token from the caller"), std::string::npos) << log;
+        EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+    }
+}
+
 TEST_F(TokenLookup, ArgumentsWinAndDefaultsFollowTheEnvironment) {
     ScopedEnvironment token("HUB_TOKEN", "env-token");
     const HubApi explicitEmpty(fs::path("/c"), "", std::nullopt, false, true);
@@ -109,6 +131,26 @@ TEST_F(HubRequests, ListingWithoutGlobsKeepsOrderAndDuplicates) {
     auto selected = hub.getFilenames({"owner/name"}, "main", {"*.bin", "b*"});
     std::sort(selected.begin(), selected.end());
     EXPECT_EQ(selected, (std::vector<std::string>{"a.bin", "b.bin"})) << "each matching name once";
+}
+
+TEST_F(HubRequests, TokenWithALineBreakAddsNoHeader) {
+    testing::internal::CaptureStderr();
+    const HubApi injecting(cache.path(), "secret-token\r\nX-Injected: yes", server.endpoint(), false, false);
+    testing::internal::GetCapturedStderr();
+    injecting.getFilenames({"owner/name"}, "main");
+    const auto request = server.requests().back();
+    EXPECT_EQ(request.header("x-injected"), std::nullopt);
+    EXPECT_EQ(request.header("authorization"), std::nullopt);
+
+    // The client itself never writes a field holding a line break.
+    HttpRequest direct;
+    direct.url = server.endpoint() + "/api/models/owner/name/revision/main";
+    direct.headers.set("Authorization", "Bearer x\r\nX-Injected: yes");
+    direct.headers.set("X-Kept", "plain");
+    EXPECT_EQ(HttpClient::perform(direct).status, 200);
+    EXPECT_EQ(server.requests().back().header("x-injected"), std::nullopt);
+    EXPECT_EQ(server.requests().back().header("authorization"), std::nullopt);
+    EXPECT_EQ(server.requests().back().header("x-kept"), "plain");
 }
 
 TEST_F(HubRequests, EmptyTokenSendsNoAuthorization) {

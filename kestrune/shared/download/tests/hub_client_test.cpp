@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "kestrune/shared/download_types.hpp"
+#include "kestrune/shared/domain_error.hpp"
+#include "kestrune/shared/tests/recording_system_log.hpp"
+#include "test_support/hub/fake_model_hub.hpp"
 
 namespace kestrune {
 namespace {
@@ -112,6 +116,29 @@ TEST_F(Token, FirstPresentVariableWinsEvenWhenEmpty) {
     EXPECT_EQ(HubClient::hubAccessToken(), "");
 }
 
+// The token is sent as is, except that a control character (which would split the header line)
+// makes it no token, with one warning that never shows the value.
+TEST_F(Token, ValueWithAControlCharacterIsNoToken) {
+    testing::CapturedLog captured;
+    setenv("REGISTRY_URL", "http://127.0.0.1:8000", 1);
+    setenv("MODEL_HUB_TOKEN", "second", 1);
+    for (const char* bad : {"secret\r\nX-Injected: yes", "secret\n", "sec\tret", "secret\x7f"}) {
+        setenv("HUB_TOKEN", bad, 1);
+        EXPECT_EQ(HubClient::hubAccessToken(), std::nullopt) << bad;
+        HttpRequest request;
+        request.url = "http://127.0.0.1:8000/api/x";
+        HubClient::authorize(request);
+        EXPECT_TRUE(request.headers.fields().empty()) << bad;
+    }
+    setenv("HUB_TOKEN", " spaced ", 1);
+    EXPECT_EQ(HubClient::hubAccessToken(), " spaced ") << "blanks are kept, as before";
+    const auto messages = captured.log().messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         "Ignoring the access token in HUB_TOKEN: it holds a control character"),
+              4);
+    for (const auto& message : messages) EXPECT_EQ(message.find("secret"), std::string::npos) << message;
+}
+
 TEST_F(Token, TravelsOnlyToTheConfiguredHubOverASafeChannel) {
     setenv("HUB_TOKEN", "secret", 1);
     struct Case {
@@ -132,6 +159,31 @@ TEST_F(Token, TravelsOnlyToTheConfiguredHubOverASafeChannel) {
                   c.carries ? std::optional<std::string>("Bearer secret") : std::nullopt)
             << c.hub << " -> " << c.url;
     }
+}
+
+// The proxy variables go through the registry's rules and libcurl is told the outcome: a proxy
+// the rules refuse (no port) is not used behind their back, an accepted one is.
+TEST(SessionProxy, FollowsTheRegistryRulesNotLibcurlsOwnReading) {
+    const char* names[] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy", "no_proxy", "NO_PROXY"};
+    for (const char* name : names) unsetenv(name);
+    test_support::FakeModelHub hub;
+    hub.addFile("owner/name", "config.json", "{}");
+    HttpRequest request;
+    request.url = hub.endpoint() + "/owner/name/resolve/main/config.json";
+    const auto sessionFromEnvironment = [] { return Session(SessionConfiguration{ModelRegistry::configureProxySettings()}); };
+
+    setenv("http_proxy", "http://127.0.0.1", 1);  // no port: refused by the rules
+    EXPECT_EQ(sessionFromEnvironment().perform(request).status, 200);
+
+    setenv("http_proxy", "http://127.0.0.1:1", 1);  // accepted, and nothing listens there
+    EXPECT_THROW(sessionFromEnvironment().perform(request), DomainError);
+
+    unsetenv("http_proxy");
+    setenv("https_proxy", "http://127.0.0.1:1", 1);  // for https only
+    EXPECT_EQ(sessionFromEnvironment().perform(request).status, 200);
+    setenv("ALL_PROXY", "http://127.0.0.1:1", 1);  // not one of ours: never used
+    EXPECT_EQ(sessionFromEnvironment().perform(request).status, 200);
+    for (const char* name : names) unsetenv(name);
 }
 
 TEST(OfflineSwitch, StartsOffAndIsSharedWithTheHubNamespace) {
