@@ -95,7 +95,8 @@ TEST(TranscriptDocument, AbsentAndEmptyListsStayDistinct) {
         JsonValue empty = fullJson();
         empty.set(key, JsonValue::array());
         const Transcript read = Transcript::decode(platform::writeJson(empty));
-        const JsonValue* written = platform::parseJson(read.encoded()).find(key);
+        const JsonValue reread = platform::parseJson(read.encoded());
+        const JsonValue* written = reread.find(key);
         ASSERT_NE(written, nullptr) << key;
         EXPECT_EQ(*written, JsonValue::array()) << key;
     }
