@@ -1,8 +1,10 @@
 #include "kestrune/shared/download/file_downloader.hpp"
 
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/download/model_cache.hpp"
@@ -239,7 +241,25 @@ std::string FileDownloader::fetchData(const std::string& url, const std::string&
         description, maxAttempts, minBackoff, logger(),
         [&](int) -> std::string {
             if (HubClient::offlineMode()) throw DownloadError::networkDisabled(operation);
-            HttpResponse response = session.perform(request, {}, stop);
+            // Configuration files only (model files stream to disk): a body past the limit is
+            // refused while it arrives, not held.
+            std::string body;
+            bool tooLarge = false;
+            HttpBodySink sink;
+            sink.onBody = [&](const char* data, std::size_t size) {
+                if (size > maxFetchedBytes - body.size()) {
+                    tooLarge = true;
+                    return false;
+                }
+                body.append(data, size);
+                return true;
+            };
+            HttpResponse response = session.perform(request, sink, stop);
+            if (tooLarge) {
+                throw DownloadError::downloadFailed(
+                    description, std::make_shared<std::runtime_error>("the response is larger than 64 MiB"));
+            }
+            response.body = std::move(body);
             if (response.status == 0) throw DownloadError::invalidResponse();
             if (response.status == 429 || response.status == 503) throwRateLimited(response, "fetching " + description);
             if (response.status < 200 || response.status > 299) {

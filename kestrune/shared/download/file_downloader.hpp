@@ -6,6 +6,7 @@
 //       false, kestrune::DownloadConfig::defaultConfig(), std::nullopt, onBytes, stopToken);
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,6 +51,9 @@ public:
                                           const std::optional<SessionConfiguration>& configuration = std::nullopt,
                                           std::stop_token stop = {});
 
+    // The body of a small file (configuration), at most maxFetchedBytes: a larger one fails
+    // with DownloadError::downloadFailed, without retry.
+    static constexpr std::size_t maxFetchedBytes = std::size_t(64) << 20;
     static std::string fetchData(const std::string& url, const std::string& description, int maxAttempts,
                                  double minBackoff, const std::optional<SessionConfiguration>& configuration = std::nullopt,
                                  std::stop_token stop = {});

@@ -1,6 +1,9 @@
 #include "kestrune/shared/download/hub_tree_lister.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <stdexcept>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -37,11 +40,38 @@ std::int64_t integralSize(const nlohmann::json& entry) {
     return -1;
 }
 
-}  // namespace
+// What one listing may make us hold, over all its folders and pages: a server cannot keep it
+// going (or growing) for ever.
+struct ListingBudget {
+    std::string repo;
+    int pages = 0;
+    std::size_t entries = 0;
 
-std::vector<RemoteFile> HubTreeLister::listTree(const std::string& repoRemotePath, const std::string& revision,
-                                                const std::string& startingAt, const Include& include,
-                                                const Fetch& fetch) {
+    [[noreturn]] void refuse(const std::string& reason) const {
+        throw DownloadError::downloadFailed("the file listing of " + repo,
+                                            std::make_shared<std::runtime_error>(reason));
+    }
+    void countPage() {
+        if (++pages > HubTreeLister::maxPages) {
+            refuse("it runs past " + std::to_string(HubTreeLister::maxPages) + " pages");
+        }
+    }
+    void countEntries(std::size_t count) {
+        entries += count;
+        if (entries > HubTreeLister::maxEntries) {
+            refuse("it holds more than " + std::to_string(HubTreeLister::maxEntries) + " entries");
+        }
+    }
+    void checkDepth(const std::string& path) const {
+        if (std::count(path.begin(), path.end(), '/') + 1 > HubTreeLister::maxDepth) {
+            refuse("a listed path is more than " + std::to_string(HubTreeLister::maxDepth) + " levels deep");
+        }
+    }
+};
+
+std::vector<RemoteFile> listFolder(const std::string& repoRemotePath, const std::string& revision,
+                                   const std::string& startingAt, const HubTreeLister::Include& include,
+                                   const HubTreeLister::Fetch& fetch, ListingBudget& budget) {
     std::string url = ModelRegistry::apiModels(repoRemotePath,
                                                "tree/" + revision + (startingAt.empty() ? "" : "/" + startingAt));
     std::vector<RemoteFile> result;
@@ -53,6 +83,7 @@ std::vector<RemoteFile> HubTreeLister::listTree(const std::string& repoRemotePat
                              " page(s).");
             return result;
         }
+        budget.countPage();
         const HttpResponse response = fetch(url);
         if (response.status == 429 || response.status == 503) {
             throw DownloadError::rateLimited(
@@ -66,6 +97,7 @@ std::vector<RemoteFile> HubTreeLister::listTree(const std::string& repoRemotePat
         for (const auto& entry : page) {
             if (!entry.is_object()) throw DownloadError::invalidResponse();
         }
+        budget.countEntries(page.size());
         for (const auto& entry : page) {
             const auto path = entry.find("path");
             const auto type = entry.find("type");
@@ -73,9 +105,10 @@ std::vector<RemoteFile> HubTreeLister::listTree(const std::string& repoRemotePat
             const std::string entryPath = path->get<std::string>();
             // Listed paths become local paths: anything that could leave the cache is refused here.
             if (!ModelCache::isSafeRelativePath(entryPath)) throw DownloadError::invalidResponse();
+            budget.checkDepth(entryPath);
             if (*type == "directory") {
                 if (!include(entryPath, true)) continue;
-                auto inner = listTree(repoRemotePath, revision, entryPath, include, fetch);
+                auto inner = listFolder(repoRemotePath, revision, entryPath, include, fetch, budget);
                 result.insert(result.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
             } else if (*type == "file") {
                 if (include(entryPath, false)) result.push_back({entryPath, integralSize(entry)});
@@ -85,6 +118,15 @@ std::vector<RemoteFile> HubTreeLister::listTree(const std::string& repoRemotePat
         if (!next) return result;
         url = *next;
     }
+}
+
+}  // namespace
+
+std::vector<RemoteFile> HubTreeLister::listTree(const std::string& repoRemotePath, const std::string& revision,
+                                                const std::string& startingAt, const Include& include,
+                                                const Fetch& fetch) {
+    ListingBudget budget{repoRemotePath};
+    return listFolder(repoRemotePath, revision, startingAt, include, fetch, budget);
 }
 
 HubTreeLister::Fetch HubTreeLister::fetch(const Session& session, std::stop_token stop) {

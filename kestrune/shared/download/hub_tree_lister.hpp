@@ -6,6 +6,7 @@
 //       kestrune::HubTreeLister::fetch(kestrune::HubClient::session()));
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stop_token>
@@ -29,9 +30,16 @@ public:
     // One GET of a page URL: the body and the response.
     using Fetch = std::function<HttpResponse(const std::string& url)>;
 
+    // What one listing follows at most, over all its folders; more is refused with
+    // DownloadError::downloadFailed naming the limit.
+    static constexpr int maxPages = 1000;
+    static constexpr std::size_t maxEntries = 100000;
+    static constexpr long maxDepth = 64;  // path segments of a listed entry
+
     // Page URLs come from the registry (`revision` and `startingAt` unencoded). Throws
-    // DownloadError (rateLimited, htmlErrorResponse, invalidResponse, networkDisabled),
-    // ModelRegistry::Error, the JSON parser's error or the fetch's transport error.
+    // DownloadError (rateLimited, htmlErrorResponse, invalidResponse, networkDisabled,
+    // downloadFailed past a limit), ModelRegistry::Error, the JSON parser's error or the
+    // fetch's transport error.
     static std::vector<RemoteFile> listTree(const std::string& repoRemotePath, const std::string& revision,
                                             const std::string& startingAt, const Include& include,
                                             const Fetch& fetch);

@@ -292,5 +292,19 @@ TEST_F(FileDownloads, FetchDataChecksTheBody) {
     }
 }
 
+TEST_F(FileDownloads, FetchDataRefusesABodyOverTheLimitWithoutRetry) {
+    hub.addFile(repoId, "huge.json", std::string(FileDownloader::maxFetchedBytes + 1, ' '));
+    const std::string url = hub.endpoint() + "/" + repoId + "/resolve/main/huge.json";
+    try {
+        FileDownloader::fetchData(url, "huge.json", 4, 1.0);
+        FAIL() << "a body over the limit was accepted";
+    } catch (const DownloadError& error) {
+        EXPECT_EQ(error.kind(), DownloadError::Kind::downloadFailed);
+        EXPECT_STREQ(error.what(), "Failed to download huge.json: the response is larger than 64 MiB");
+    }
+    EXPECT_EQ(requestsFor("huge.json").size(), 1u);
+    EXPECT_TRUE(recordedWaits().empty());
+}
+
 }  // namespace
 }  // namespace kestrune

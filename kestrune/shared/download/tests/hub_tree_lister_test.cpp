@@ -1,5 +1,8 @@
 #include "kestrune/shared/download/hub_tree_lister.hpp"
 
+#include <functional>
+#include <optional>
+
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/shared/download_types.hpp"
 
@@ -103,6 +106,92 @@ TEST_F(TreeListing, TokenNeverFollowsANextLinkToAnotherHost) {
     ASSERT_EQ(other.requests().size(), 1u);
     EXPECT_EQ(other.requests().front().header("authorization"), std::nullopt);
 }
+
+// A server that never stops paging, lists too much or nests too deep is refused, over the
+// listing as a whole (its folders included), with the limit in the message.
+struct BoundCase {
+    const char* name;
+    std::function<HttpResponse(const std::string& url, int call)> page;
+    std::optional<std::string> refusal;  // nothing: the listing completes
+    int fetches;
+};
+
+class TreeListingBounds : public TreeListing, public ::testing::WithParamInterface<BoundCase> {};
+
+HttpResponse jsonPage(std::string body, std::optional<std::string> next = std::nullopt) {
+    HttpResponse response;
+    response.status = 200;
+    response.body = std::move(body);
+    if (next) response.headers.add("Link", "<" + *next + ">; rel=\"next\"");
+    return response;
+}
+
+std::string files(int count, const std::string& prefix = "f") {
+    std::string body = "[";
+    for (int i = 0; i < count; ++i) {
+        body += (i ? "," : "") + std::string(R"({"type":"file","size":1,"path":")") + prefix + std::to_string(i) + "\"}";
+    }
+    return body + "]";
+}
+
+std::string nested(int levels) {
+    std::string path = "a";
+    for (int i = 1; i < levels; ++i) path += "/a";
+    return path;
+}
+
+TEST_P(TreeListingBounds, StopsAtTheLimit) {
+    const auto& c = GetParam();
+    int calls = 0;
+    const HubTreeLister::Fetch fetch = [&](const std::string& url) { return c.page(url, ++calls); };
+    const auto include = [](const std::string&, bool) { return true; };
+    try {
+        HubTreeLister::listTree(repoId, "main", "", include, fetch);
+        EXPECT_FALSE(c.refusal) << "listing completed";
+    } catch (const DownloadError& error) {
+        ASSERT_TRUE(c.refusal) << error.what();
+        EXPECT_EQ(error.kind(), DownloadError::Kind::downloadFailed);
+        EXPECT_EQ(std::string(error.what()), "Failed to download the file listing of " + repoId + ": " + *c.refusal);
+    }
+    EXPECT_EQ(calls, c.fetches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, TreeListingBounds,
+    ::testing::Values(
+        BoundCase{"PagesWithoutEnd",
+                  [](const std::string&, int call) {
+                      return jsonPage("[]", "http://127.0.0.1:1/page?n=" + std::to_string(call));
+                  },
+                  "it runs past 1000 pages", 1000},
+        BoundCase{"ThousandPagesAreRead",
+                  [](const std::string&, int call) {
+                      return jsonPage(files(1, "p" + std::to_string(call) + "-"),
+                                      call < 1000 ? std::optional("http://127.0.0.1:1/page?n=" + std::to_string(call))
+                                                  : std::nullopt);
+                  },
+                  std::nullopt, 1000},
+        BoundCase{"AFolderListingItself",
+                  [](const std::string&, int) { return jsonPage(R"([{"type":"directory","path":"a"}])"); },
+                  "it runs past 1000 pages", 1000},
+        BoundCase{"TooManyEntriesOverTwoPages",
+                  [](const std::string&, int call) {
+                      return call == 1 ? jsonPage(files(60000), "http://127.0.0.1:1/page?n=2")
+                                       : jsonPage(files(40001, "g"));
+                  },
+                  "it holds more than 100000 entries", 2},
+        BoundCase{"EntriesUpToTheLimit",
+                  [](const std::string&, int call) {
+                      return call == 1 ? jsonPage(files(60000), "http://127.0.0.1:1/page?n=2")
+                                       : jsonPage(files(40000, "g"));
+                  },
+                  std::nullopt, 2},
+        BoundCase{"PathOf65Levels",
+                  [](const std::string&, int) { return jsonPage(files(1, nested(64) + "/f")); },
+                  "a listed path is more than 64 levels deep", 1},
+        BoundCase{"PathOf64Levels",
+                  [](const std::string&, int) { return jsonPage(files(1, nested(63) + "/f")); }, std::nullopt, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kestrune
