@@ -152,23 +152,35 @@ std::vector<fs::path> getFileUrls(const fs::path& folder) {
     return files;
 }
 
+namespace {
+
+// Relative, "/"-separated, every segment a plain name: no empty, "." or ".." segment, no NUL.
+bool isPlainRelativePath(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', start);
+        const std::string_view segment = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (segment.empty() || segment == "." || segment == "..") return false;
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
+}
+
+}  // namespace
+
 void checkRepositoryPath(const std::string& relativePath) {
-    const auto refuse = [&] {
+    // The cache keeps its metadata and partial files under ".cache".
+    if (!isPlainRelativePath(relativePath) || relativePath == ".cache" || relativePath.rfind(".cache/", 0) == 0) {
         throw EnvironmentError::invalidMetadataError("Refusing the file name \"" + relativePath +
                                                      "\": it would leave the repository folder");
-    };
-    if (relativePath.empty() || relativePath.find('\0') != std::string::npos || relativePath[0] == '/') refuse();
-    std::size_t start = 0;
-    bool first = true;
-    for (;;) {
-        const std::size_t slash = relativePath.find('/', start);
-        const std::string segment = relativePath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (segment.empty() || segment == "." || segment == "..") refuse();
-        // The cache keeps its metadata and partial files under ".cache".
-        if (first && segment == ".cache") refuse();
-        first = false;
-        if (slash == std::string::npos) break;
-        start = slash + 1;
+    }
+}
+
+void checkRepositoryId(const std::string& id) {
+    if (!isPlainRelativePath(id)) {
+        throw HubClientError::downloadError("Refusing the repository id \"" + id +
+                                            "\": it needs names separated by \"/\", without \"..\", \".\" or empty parts");
     }
 }
 
@@ -261,6 +273,7 @@ HttpResponse HubApi::httpHead(const std::string& url, std::stop_token stop) cons
 
 std::vector<std::string> HubApi::getFilenames(const Repo& repo, const std::string& revision,
                                               const std::vector<std::string>& globs, std::stop_token stop) const {
+    checkRepositoryId(repo.id);
     if (!isHttpUrl(endpoint)) throw HubClientError::downloadError("unsupported URL: \"" + endpoint + "\"");
     std::string url = appendingPathComponent(endpoint, "api");
     url = appendingPathComponent(url, rawValue(repo.type));
@@ -302,6 +315,7 @@ HubApi::FileMetadata HubApi::getFileMetadata(const std::string& url, std::stop_t
 }
 
 fs::path HubApi::localRepoLocation(const Repo& repo) const {
+    checkRepositoryId(repo.id);
     return downloadBase / rawValue(repo.type) / repo.id;
 }
 

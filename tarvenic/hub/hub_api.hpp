@@ -38,6 +38,9 @@ std::vector<std::filesystem::path> getFileUrls(const std::filesystem::path& fold
 // Refuses a name from the hub that could leave the repository folder or reach the
 // cache's own bookkeeping: absolute, "..", ".", empty segments, NUL, ".cache/...".
 void checkRepositoryPath(const std::string& relativePath);
+// Refuses a caller's repository id before any URL or folder is built from it: absolute,
+// "..", ".", empty segments or NUL (HubClientError::downloadError).
+void checkRepositoryId(const std::string& id);
 
 class HubApi {
 public:

@@ -48,6 +48,7 @@ std::string HubFileDownloader::source() const {
 }
 
 fs::path HubFileDownloader::download(const ProgressHandler& progressHandler, std::stop_token stop) const {
+    checkRepositoryId(repo.id);
     checkRepositoryPath(relativeFilename);
     const std::string url = source();
     if (!isHttpUrl(url)) throw HubClientError::downloadError("unsupported URL: \"" + url + "\"");

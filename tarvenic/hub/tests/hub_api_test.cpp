@@ -153,6 +153,13 @@ TEST_F(HubRequests, TokenWithALineBreakAddsNoHeader) {
     EXPECT_EQ(server.requests().back().header("x-kept"), "plain");
 }
 
+TEST_F(HubRequests, RepositoryIdWithDotDotIsRefusedBeforeAnyRequest) {
+    EXPECT_THROW(hub.getFilenames({"owner/../other"}, "main"), HubClientError);
+    EXPECT_THROW(hub.snapshot({"../../outside"}, "main"), HubClientError);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(fs::is_empty(cache.path())) << "nothing was written";
+}
+
 TEST_F(HubRequests, EmptyTokenSendsNoAuthorization) {
     const HubApi anonymous(cache.path(), "", server.endpoint(), false, false);
     anonymous.getFilenames({"owner/name"}, "main");

@@ -90,6 +90,40 @@ INSTANTIATE_TEST_SUITE_P(Table, RepositoryPath, testing::Values(
     PathCase{std::string("a\0b", 3), false},
     PathCase{".cache/modelhub/download/x.metadata", false}));
 
+class RepositoryId : public testing::TestWithParam<PathCase> {};
+// A caller's id becomes part of URLs and of the cache folder: refused before either is built.
+TEST_P(RepositoryId, RefusesIdsThatCouldLeaveTheCache) {
+    const PathCase c = GetParam();
+    const HubApi hub(fs::path("/base"), "", "http://127.0.0.1:1", false, true);
+    const Repo repo{c.path, RepoType::models};
+    if (c.allowed) {
+        EXPECT_EQ(hub.localRepoLocation(repo), fs::path("/base/models") / c.path);
+        return;
+    }
+    EXPECT_THROW(checkRepositoryId(c.path), HubClientError) << c.path;
+    try {
+        hub.localRepoLocation(repo);
+        ADD_FAILURE() << c.path << " accepted";
+    } catch (const HubClientError& error) {
+        EXPECT_EQ(error.code(), HubClientError::Code::downloadError);
+        EXPECT_NE(std::string(error.what()).find("Refusing the repository id"), std::string::npos) << error.what();
+    }
+    EXPECT_THROW(hub.snapshot(repo, "main", {}, {}), HubClientError) << c.path;
+}
+INSTANTIATE_TEST_SUITE_P(Table, RepositoryId, testing::Values(
+    PathCase{"owner/name", true},
+    PathCase{"name", true},
+    PathCase{"owner/name..v2", true},
+    PathCase{"owner/..", false},
+    PathCase{"../name", false},
+    PathCase{"owner/../../../etc", false},
+    PathCase{"owner//name", false},
+    PathCase{"owner/name/", false},
+    PathCase{"/etc", false},
+    PathCase{"./name", false},
+    PathCase{"", false},
+    PathCase{std::string("own\0er/name", 11), false}));
+
 TEST(HubFileDownloaderSource, BuildsTheResolveUrl) {
     HubFileDownloader model{HubApi(fs::path("/tmp"), "", "http://127.0.0.1:1", false, true),
                             {"owner/name", RepoType::models}, "refs/pr/1", "/tmp/r", "/tmp/m", "dir/my file.bin",
