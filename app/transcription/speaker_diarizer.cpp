@@ -1,14 +1,12 @@
 #include "app/transcription/speaker_diarizer.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "app/diagnostics/app_log.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
-#include "platform/base/base64.hpp"
+#include "kestrune/diarizer/offline/plda_psi_decoding.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_reader.hpp"
 
@@ -39,11 +37,6 @@ std::shared_ptr<platform::ml::Model> loadModel(const ApplicationResources& resou
     platform::ml::ModelConfiguration configuration;
     configuration.computeUnits = computeUnits;
     return platform::ml::Model::load(*location, configuration);
-}
-
-bool isBase64Character(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-           c == '=';
 }
 
 TranscriptionError unreadableParameters() {
@@ -107,23 +100,10 @@ std::vector<double> SpeakerDiarizer::pldaPsi(const ApplicationResources& resourc
     }
     if (!psi) throw unreadableParameters();
 
-    std::string text;
-    for (const char c : psi->asString()) {
-        if (isBase64Character(c)) text += c;  // line breaks and other strays are skipped
-    }
-    const auto bytes = platform::base64Decode(text);
-    if (!bytes || bytes->size() < sizeof(float)) throw unreadableParameters();
-
-    std::vector<double> values;
-    values.reserve(bytes->size() / sizeof(float));
-    for (std::size_t offset = 0; offset + sizeof(float) <= bytes->size(); offset += sizeof(float)) {
-        std::uint32_t bits = 0;
-        for (std::size_t i = 0; i < sizeof(float); ++i) {
-            bits |= static_cast<std::uint32_t>(static_cast<unsigned char>((*bytes)[offset + i])) << (8 * i);
-        }
-        values.push_back(std::bit_cast<float>(bits));
-    }
-    return values;
+    // Line breaks and other strays in the text are skipped.
+    auto values = decodePLDAPsi(psi->asString());
+    if (!values || values->empty()) throw unreadableParameters();
+    return std::move(*values);
 }
 
 SpeakerDiarizer::Result SpeakerDiarizer::result(const std::vector<Segment>& segments,
