@@ -1,0 +1,129 @@
+#include "kestrune/vad/vad_manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/vad/tests/vad_test_model.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
+
+namespace kestrune {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<float> varied(std::size_t count) {
+    std::vector<float> samples(count);
+    for (std::size_t i = 0; i < count; ++i) samples[i] = float(i % 97) / 194.0f;
+    return samples;
+}
+
+class VadManagerTest : public ::testing::Test {
+protected:
+    std::shared_ptr<platform::ml::Model> model(const std::string& probabilityName = "vad_output", bool withCell = true) {
+        return platform::ml::Model::load(
+            testing::writeVadModel(folder.path() / probabilityName, "vad", probabilityName, withCell));
+    }
+    platform::TemporaryFolder folder;
+    testing::CapturedLog captured;
+};
+
+TEST_F(VadManagerTest, ScoresChunksWithTheStateCarriedAndTheLastChunkPadded) {
+    VadManager vad(VadConfig::defaultConfig(), model());
+    EXPECT_TRUE(vad.isAvailable());
+    const std::vector<float> samples = varied(10000);
+    const std::vector<VadResult> results = vad.processAudioSamples(samples);
+    ASSERT_EQ(results.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(results[k].outputState.hiddenState, std::vector<float>(128, float(k + 1))) << k;
+
+    // The third: the second chunk's last 64 samples, 1808 samples, then 2288 copies of the last.
+    std::vector<float> input(samples.begin() + 8192 - 64, samples.end());
+    input.resize(4160, samples.back());
+    EXPECT_NEAR(results[2].probability, testing::vadModelProbability(input), 1e-4);
+    EXPECT_EQ(results[2].outputState.context, std::vector<float>(64, samples.back()));
+    EXPECT_TRUE(vad.processAudioSamples({}).empty());
+}
+
+TEST_F(VadManagerTest, NormalisesChunksToTheModelsLength) {
+    VadManager vad(VadConfig::defaultConfig(), model());
+    const std::vector<float> shortChunk = varied(100);
+    const VadResult scored = vad.processChunk(shortChunk);
+    EXPECT_EQ(scored.outputState.context, std::vector<float>(64, shortChunk.back()));
+    std::vector<float> input(64, 0.0f);
+    input.insert(input.end(), shortChunk.begin(), shortChunk.end());
+    input.resize(4160, shortChunk.back());
+    EXPECT_NEAR(scored.probability, testing::vadModelProbability(input), 1e-4);
+
+    std::vector<float> longChunk = varied(4096);
+    longChunk.resize(5000, 1.0f);  // never seen: the chunk is cut to 4096
+    EXPECT_EQ(vad.processChunk(longChunk).probability,
+              vad.processChunk(std::span<const float>(longChunk).first(4096)).probability);
+    EXPECT_EQ(vad.processChunk({}).outputState.context, std::vector<float>(64, 0.0f));
+}
+
+TEST_F(VadManagerTest, AProbabilityEqualToTheThresholdIsVoice) {
+    const auto shared = model();
+    const float probability = VadManager(VadConfig::defaultConfig(), shared).processChunk(varied(4096)).probability;
+    VadConfig config;
+    config.defaultThreshold = probability;
+    EXPECT_TRUE(VadManager(config, shared).processChunk(varied(4096)).isVoiceActive);
+    config.defaultThreshold = std::nextafter(probability, 1.0f);
+    EXPECT_FALSE(VadManager(config, shared).processChunk(varied(4096)).isVoiceActive);
+}
+
+TEST_F(VadManagerTest, FindsOutputsByLowerCasedSubstring) {
+    VadManager vad(VadConfig::defaultConfig(), model("Speech_VAD_Output_Prob"));
+    const VadResult scored = vad.processChunk(std::vector<float>(4096, 0.5f));
+    EXPECT_GT(scored.probability, 0.99f);
+    EXPECT_TRUE(scored.isVoiceActive);
+}
+
+TEST_F(VadManagerTest, ReportsAMissingModelOrOutput) {
+    VadManager none(VadConfig::defaultConfig(), std::shared_ptr<platform::ml::Model>());
+    EXPECT_FALSE(none.isAvailable());
+    try {
+        none.processChunk(varied(10));
+        FAIL();
+    } catch (const VadError& error) {
+        EXPECT_STREQ(error.what(), "VAD system not initialized");
+    }
+    VadManager noCell(VadConfig::defaultConfig(), model("vad_output", false));
+    try {
+        noCell.processAudioSamples(varied(10));
+        FAIL();
+    } catch (const VadError& error) {
+        EXPECT_EQ(error.kind(), VadError::Kind::modelProcessingFailed);
+        EXPECT_STREQ(error.what(), "Model processing failed: No new cell state output");
+    }
+    const auto messages = captured.log().messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "No new cell state output found"), messages.end());
+}
+
+class VadManagerHubTest : public testing::HubFixture {};
+
+TEST_F(VadManagerHubTest, DownloadsTheModelOnceAndLoadsIt) {
+    const fs::path built = testing::writeVadModel(temp.path() / "built");
+    const std::string name = built.filename().string();
+    for (const auto& entry : fs::recursive_directory_iterator(built)) {
+        if (entry.is_regular_file())
+            hub.addFile("Ambrevo/silero-vad-coreml", name + "/" + fs::relative(entry.path(), built).string(),
+                        platform::readFile(entry.path()));
+    }
+    const fs::path base = temp.path() / "Kestrune";
+    VadManager first(VadConfig::defaultConfig(), base);
+    EXPECT_TRUE(first.isAvailable());
+    EXPECT_TRUE(fs::exists(base / "Models" / "silero-vad" / name / "model.mil"));
+    EXPECT_FALSE(requestsFor("/resolve/").empty());
+    const auto messages = captured.log().messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "VAD model loaded successfully"), messages.end());
+
+    hub.clearRequests();
+    VadManager second(VadConfig::defaultConfig(), base);
+    EXPECT_TRUE(second.isAvailable());
+    EXPECT_TRUE(requestsFor("/resolve/").empty());
+    EXPECT_GT(second.processChunk(std::vector<float>(4096, 0.5f)).probability, 0.99f);
+}
+
+}  // namespace
+}  // namespace kestrune

@@ -1,0 +1,21 @@
+// A span of speech in seconds, with its sample positions at a given rate (each truncated).
+#pragma once
+
+#include <cstdint>
+
+namespace kestrune {
+
+struct VadSegment {
+    double startTime = 0;
+    double endTime = 0;
+
+    double duration() const { return endTime - startTime; }
+    std::int64_t startSample(double sampleRate = 16000) const { return std::int64_t(startTime * sampleRate); }
+    std::int64_t endSample(double sampleRate = 16000) const { return std::int64_t(endTime * sampleRate); }
+    // From the two truncated positions, not from the truncated duration.
+    std::int64_t sampleCount(double sampleRate = 16000) const { return endSample(sampleRate) - startSample(sampleRate); }
+
+    bool operator==(const VadSegment&) const = default;
+};
+
+}  // namespace kestrune
