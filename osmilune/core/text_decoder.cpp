@@ -1,11 +1,27 @@
 #include "osmilune/core/text_decoder.hpp"
 
+#include "osmilune/core/constants.hpp"
 #include "osmilune/core/model_feature_providers.hpp"
 #include "osmilune/core/model_prediction.hpp"
+#include "osmilune/core/text/greedy_token_sampler.hpp"
+#include "osmilune/core/text/suppress_blank_filter.hpp"
+#include "osmilune/core/text/suppress_tokens_filter.hpp"
+#include "osmilune/core/text/timestamp_rules_filter.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "osmilune/utilities/low_priority_worker.hpp"
+#include "osmilune/utilities/text_utilities.hpp"
+#include "platform/base/date.hpp"
+#include "platform/base/uuid.hpp"
+#include "tarvenic/core/foundation_extensions.hpp"
+#include "tarvenic/core/logging.hpp"
 #include "tarvenic/core/model_utilities.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numeric>
 
 namespace osmilune {
 
@@ -15,6 +31,37 @@ using platform::ml::MultiArrayDataType;
 namespace {
 
 constexpr std::size_t maxPreviousTextTokens = 111;
+// One less than the decoder's token context of 224.
+constexpr std::int64_t maxLoopCount = 223;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Seconds since 1 January 2001, the clock of the pipeline's time points.
+double absoluteTimeNow() {
+    constexpr double referenceDateOffset = 978307200.0;  // 2001-01-01 in Unix seconds
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() -
+           referenceDateOffset;
+}
+
+std::string languageCode(const WhisperTokenizer& tokenizer, std::int64_t token) {
+    return Constants::trimmingSpecialTokenCharacters(tokenizer.decode({token}));
+}
+
+float mean(const std::vector<float>& values) {
+    if (values.empty()) return 0.0f;
+    return std::accumulate(values.begin(), values.end(), 0.0f) / static_cast<float>(values.size());
+}
+
+// Positions the loop may reach: S - 1, since each step also writes the masks at t + 1.
+std::int64_t cachePositions(const DecodingInputs& inputs) {
+    const auto& shape = inputs.keyCache.shape();
+    if (shape.size() != 4) return 0;
+    return std::min({shape[3], inputs.kvCacheUpdateMask.count(), inputs.decoderKeyPaddingMask.count()});
+}
 
 WhisperError invalidModelOutput() { return WhisperError::decodingFailed("Invalid model output"); }
 
@@ -239,6 +286,321 @@ TextDecoderMLMultiArrayOutputType TextDecoder::predictLogits(const TextDecoderML
                               std::move(stopToken));
     if (!step) return {};
     return {std::move(step->first), std::move(step->second)};
+}
+
+// ---- Decode loop
+
+std::vector<std::shared_ptr<LogitsFiltering>> TextDecoder::createLogitsFilters(const DecodingOptions& options,
+                                                                               std::int64_t initialPromptIndex,
+                                                                               const WhisperTokenizer& tokenizer) const {
+    std::vector<std::shared_ptr<LogitsFiltering>> filters = logitsFilters().value_or(
+        std::vector<std::shared_ptr<LogitsFiltering>>{});
+    const SpecialTokens& special = tokenizer.specialTokens();
+    if (options.suppressBlank) filters.push_back(std::make_shared<SuppressBlankFilter>(special, initialPromptIndex));
+    if (!options.suppressTokens.empty()) {
+        std::vector<std::int64_t> textTokens;
+        for (std::int64_t token : options.suppressTokens) {
+            if (token < special.specialTokenBegin) textTokens.push_back(token);
+        }
+        filters.push_back(std::make_shared<SuppressTokensFilter>(std::move(textTokens)));
+    }
+    if (!options.withoutTimestamps) {
+        std::optional<std::int64_t> maxInitialTimestampIndex;
+        if (options.maxInitialTimestamp) {
+            // Clamped: the quotient of a huge or non-finite time has no index.
+            const float steps = *options.maxInitialTimestamp / 0.02f;
+            constexpr float limit = 9223372036854775808.0f;  // 2^63
+            maxInitialTimestampIndex = std::isnan(steps)    ? 0
+                                       : steps >= limit     ? std::numeric_limits<std::int64_t>::max()
+                                       : steps <= -limit    ? std::numeric_limits<std::int64_t>::min()
+                                                            : static_cast<std::int64_t>(steps);
+        }
+        filters.push_back(std::make_shared<TimestampRulesFilter>(special, initialPromptIndex, maxInitialTimestampIndex,
+                                                                 isModelMultilingual()));
+    }
+    return filters;
+}
+
+void TextDecoder::debugCaches(const DecodingInputs& inputs, std::int64_t) {
+    if (!tarvenic::Logging::isLoggingEnabled(tarvenic::Logging::LogLevel::debug)) return;
+    const auto element = [](const MultiArray& array, std::int64_t index) {
+        return index < array.count() ? array.value(index) : 0.0;
+    };
+    char line[160];
+    tarvenic::Logging::debug("--------------- DECODER INPUTS DEBUG ---------------");
+    std::snprintf(line, sizeof line, "Cache Length: %2.0f Input Token: %4.0f", element(inputs.cacheLength, 0),
+                  element(inputs.inputIds, 0));
+    tarvenic::Logging::debug(line);
+    tarvenic::Logging::debug("Key Cache | Val Cache | Align Cache | Update Mask | Decoder Mask | Position");
+    const auto& alignmentShape = inputs.alignmentWeights.shape();
+    const std::int64_t rowLength = alignmentShape.size() == 2 ? alignmentShape[1] : 0;
+    for (std::int64_t i = 0; i < 4; ++i) {
+        std::snprintf(line, sizeof line, "%9.6f | %9.6f | %9.6f | %11.0f | %12.0f | %d", element(inputs.keyCache, i),
+                      element(inputs.valueCache, i), element(inputs.alignmentWeights, i * rowLength),
+                      element(inputs.kvCacheUpdateMask, i), element(inputs.decoderKeyPaddingMask, i),
+                      static_cast<int>(i));
+        tarvenic::Logging::debug(line);
+    }
+}
+
+DecodingResult TextDecoder::decodeText(const MultiArray& encoderOutput, DecodingInputs& inputs, TokenSampling& sampler,
+                                       const DecodingOptions& options, const TranscriptionCallback& callback,
+                                       std::stop_token stopToken) {
+    using tarvenic::Logging;
+    const auto words = tokenizer();
+    if (!words) throw WhisperError::tokenizerUnavailable("Tokenizer is unavailable");
+    if (inputs.initialPrompt.empty()) {
+        throw WhisperError::prepareDecoderInputsFailed("Initial prompt must not be empty");
+    }
+    const SpecialTokens& special = words->specialTokens();
+    const auto promptLength = static_cast<std::int64_t>(inputs.initialPrompt.size());
+    std::vector<std::int64_t> tokens = inputs.initialPrompt;
+    std::vector<float> logProbs(tokens.size(), 0.0f);
+    std::int64_t nextToken = tokens.back();
+    // Alignment rows count from the first start-of-transcript token, so row k belongs to the
+    // k-th result token even behind a previous-text prompt.
+    const auto transcriptStart = static_cast<std::int64_t>(
+        std::find(tokens.begin(), tokens.end(), special.startOfTranscriptToken) - tokens.begin());
+    const std::int64_t alignmentOffset = transcriptStart < promptLength ? transcriptStart : 0;
+
+    const auto filters = createLogitsFilters(options, promptLength, *words);
+    // The sample length is clamped so the sum cannot overflow; the cache caps the count too,
+    // since each step writes the masks one position ahead.
+    const std::int64_t sampleLength = std::clamp<std::int64_t>(options.sampleLength, -1'000'000, maxLoopCount + 1);
+    const std::int64_t loopCount = std::max<std::int64_t>(
+        0, std::min({promptLength - 1 + sampleLength, maxLoopCount, cachePositions(inputs) - 1}));
+    Logging::debug("Running main loop for a maximum of " + std::to_string(loopCount) + " iterations");
+
+    const std::string windowId = platform::Uuid::random().toString();
+    earlyStopActor->set(false, windowId);
+    bool alignmentSeen = false;
+    bool isFirstTokenLogProbTooLow = false;
+    TranscriptionTimings timings;
+
+    for (std::int64_t t = 0; t < loopCount; ++t) {
+        const auto stepStart = Clock::now();
+        if (t < promptLength) {
+            if (t == promptLength - 1 && tokens[t] >= special.timeTokenBegin && nextToken >= special.timeTokenBegin) {
+                // The model's own timestamp for the prompt's last position replaces the prompt's.
+                tokens[t] = nextToken;
+                Logging::debug("Skipping prompt tokenIndex: " + std::to_string(t) + ", token: " +
+                               std::to_string(nextToken) + ", text: " + words->decode({nextToken}));
+            } else {
+                nextToken = tokens[t];
+                Logging::debug("Forcing prompt tokenIndex: " + std::to_string(t) + ", token: " +
+                               std::to_string(nextToken) + ", text: " + words->decode({nextToken}));
+            }
+        }
+        const bool isFirstSampledStep = t == promptLength - 1;
+        inputs.inputIds.setValue(0, static_cast<double>(nextToken));
+        inputs.cacheLength.setValue(0, static_cast<double>(t));
+        if (t <= 3) debugCaches(inputs, t);
+
+        const auto predictionStart = Clock::now();
+        if (!encoderOutput.valid()) throw WhisperError::prepareDecoderInputsFailed("Input must be MLMultiArray");
+        const auto output = predictLogits(
+            TextDecoderMLMultiArrayInputType{inputs.inputIds, inputs.cacheLength, inputs.keyCache, inputs.valueCache,
+                                             inputs.kvCacheUpdateMask, encoderOutput, inputs.decoderKeyPaddingMask},
+            stopToken);
+        if (!output.logits) throw WhisperError::decodingLogitsFailed("Unable to decode logits");
+        timings.decodingPredictions += secondsSince(predictionStart);
+
+        const auto filteringStart = Clock::now();
+        MultiArray logits = *output.logits;
+        for (const auto& filter : filters) logits = filter->filterLogits(logits, tokens);
+        timings.decodingFiltering += secondsSince(filteringStart);
+
+        const auto samplingStart = Clock::now();
+        const SamplingResult sampled = sampler.update(tokens, logits, logProbs);
+        nextToken = sampled.tokens.back();
+        const float nextLogProb = sampled.logProbs.back();
+        Logging::debug("Predicted next tokenIndex: " + std::to_string(t + 1) + ", token: " + std::to_string(nextToken) +
+                       ", text: " + words->decode({nextToken}));
+        timings.decodingSampling += secondsSince(samplingStart);
+
+        const bool tooImprobable = isFirstSampledStep && options.firstTokenLogProbThreshold &&
+                                   nextLogProb < *options.firstTokenLogProbThreshold;
+        const bool completed = sampled.completed && t >= promptLength - 1;
+        const bool contextFull = static_cast<std::int64_t>(tokens.size()) >= maxLoopCount;
+        if (tooImprobable || completed || contextFull) {
+            isFirstTokenLogProbTooLow = tooImprobable;
+            timings.decodingNonPrediction += secondsSince(filteringStart);
+            timings.decodingLoop += secondsSince(stepStart);
+            timings.totalDecodingLoops += 1;
+            break;
+        }
+        if (t >= promptLength - 1) {
+            tokens.push_back(nextToken);
+            logProbs.push_back(nextLogProb);
+        }
+
+        const auto cachingStart = Clock::now();
+        if (!output.cache || !output.cache->keyCache || !output.cache->valueCache) {
+            throw WhisperError::decodingFailed("Invalid model output");
+        }
+        updateKVCache(inputs.keyCache, *output.cache->keyCache, inputs.valueCache, *output.cache->valueCache, t);
+        inputs.decoderKeyPaddingMask.setValue(t + 1, 0);
+        inputs.kvCacheUpdateMask.setValue(t, 0);
+        inputs.kvCacheUpdateMask.setValue(t + 1, 1);
+        if (output.cache->alignmentWeights) {
+            if (t >= alignmentOffset) {
+                updateAlignmentWeights(inputs.alignmentWeights, *output.cache->alignmentWeights, t - alignmentOffset);
+            }
+            alignmentSeen = true;
+        }
+        timings.decodingKvCaching += secondsSince(cachingStart);
+        timings.totalKVUpdateRuns += 1;
+
+        if (callback) {
+            std::vector<std::int64_t> shown;
+            if (options.skipSpecialTokens) {
+                std::copy_if(tokens.begin(), tokens.end(), std::back_inserter(shown),
+                             [&](std::int64_t token) { return token < special.specialTokenBegin; });
+            }
+            TranscriptionProgress progress{timings,
+                                           words->decode(options.skipSpecialTokens ? shown : tokens),
+                                           tokens,
+                                           std::nullopt,
+                                           mean(logProbs),
+                                           TextUtilities::compressionRatio(tokens),
+                                           0};
+            const bool sampledStep = t >= promptLength - 1;
+            LowPriorityWorker::shared().post(
+                [callback, progress = std::move(progress), actor = earlyStopActor, windowId, sampledStep] {
+                    const std::optional<bool> answer = callback(progress);
+                    if (answer == false && sampledStep) {
+                        tarvenic::Logging::debug("Early stopping");
+                        actor->set(true, windowId);
+                    }
+                });
+        }
+
+        timings.decodingNonPrediction += secondsSince(filteringStart);
+        timings.decodingLoop += secondsSince(stepStart);
+        timings.totalDecodingLoops += 1;
+        if (t == 0) {
+            Logging::debug("Found first token at: " + platform::formatIso8601WithFraction(std::chrono::system_clock::now()));
+            timings.firstTokenTime = absoluteTimeNow();
+        }
+        if (earlyStopActor->get(windowId)) break;
+    }
+
+    if (!earlyStopActor->remove(windowId)) Logging::error("Early stop flag not found for window: " + windowId);
+    const DecodingCache cache{inputs.keyCache, inputs.valueCache,
+                              alignmentSeen ? std::optional<MultiArray>(inputs.alignmentWeights) : std::nullopt};
+    const SamplingResult finalized = sampler.finalize(tokens, logProbs);
+
+    // From the first start-of-transcript token through the first end token after it.
+    const auto& all = finalized.tokens;
+    const auto startIt = std::find(all.begin(), all.end(), special.startOfTranscriptToken);
+    const std::size_t start = startIt == all.end() ? 0 : static_cast<std::size_t>(startIt - all.begin());
+    const auto endIt = std::find(all.begin() + static_cast<std::ptrdiff_t>(std::min(start, all.size())), all.end(),
+                                 special.endToken);
+    const std::size_t end = endIt == all.end() ? all.size() : static_cast<std::size_t>(endIt - all.begin()) + 1;
+
+    DecodingResult result;
+    std::vector<float> keptLogProbs;
+    for (std::size_t i = start; i < end; ++i) {
+        const float logProb = i < finalized.logProbs.size() ? finalized.logProbs[i] : 0.0f;
+        result.tokens.push_back(all[i]);
+        result.tokenLogProbs.push_back({{all[i], logProb}});
+        keptLogProbs.push_back(logProb);
+    }
+    result.avgLogProb = mean(keptLogProbs);
+
+    if (options.language) {
+        result.language = *options.language;
+        result.languageProbs = {{*options.language, 0.0f}};
+    } else {
+        result.language = std::string(Constants::defaultLanguageCode);
+        result.languageProbs = {{result.language, 0.0f}};
+        const auto& languages = words->allLanguageTokens();
+        for (std::size_t i = 0; i < result.tokens.size(); ++i) {
+            if (languages.contains(result.tokens[i])) {
+                result.language = languageCode(*words, result.tokens[i]);
+                result.languageProbs = {{result.language, keptLogProbs[i]}};
+                break;
+            }
+        }
+    }
+    std::vector<std::int64_t> textTokens;
+    std::copy_if(result.tokens.begin(), result.tokens.end(), std::back_inserter(textTokens),
+                 [&](std::int64_t token) { return token < special.specialTokenBegin; });
+    result.compressionRatio = TextUtilities::compressionRatio(textTokens);
+    const auto* greedy = dynamic_cast<const GreedyTokenSampler*>(&sampler);
+    result.temperature = greedy ? tarvenic::rounded(static_cast<float>(greedy->temperature), 3) : options.temperature;
+    result.text = words->decode(result.tokens);
+    Logging::debug("Completed window: " + result.text);
+    result.noSpeechProb = 0;
+    result.cache = cache;
+    result.timings = timings;
+    result.fallback =
+        DecodingFallback::make(options, isFirstTokenLogProbTooLow, 0.0f, result.compressionRatio, result.avgLogProb);
+    return result;
+}
+
+// ---- Language detection step
+
+std::shared_ptr<const LanguageLogitsFilter> TextDecoder::languageFilter(const WhisperTokenizer& tokenizer,
+                                                                        std::int64_t logitsDim) {
+    std::lock_guard guard(lock_);
+    if (!languageLogitsFilter_) {
+        languageLogitsFilter_ = std::make_shared<LanguageLogitsFilter>(tokenizer.allLanguageTokens(), logitsDim, 0);
+    }
+    return languageLogitsFilter_;
+}
+
+DecodingResult TextDecoder::detectLanguage(const MultiArray& encoderOutput, DecodingInputs& inputs,
+                                           TokenSampling& sampler, const DecodingOptions&, platform::ml::Float16,
+                                           std::stop_token stopToken) {
+    using tarvenic::Logging;
+    const auto words = tokenizer();
+    if (!words) throw WhisperError::tokenizerUnavailable("Tokenizer is unavailable");
+    const auto logitsDim = logitsSize();
+    if (!logitsDim) throw WhisperError::modelsUnavailable("Failed to read logits size from model");
+    const std::int64_t startOfTranscript = words->specialTokens().startOfTranscriptToken;
+    const std::vector<std::int64_t> prompt{startOfTranscript};
+    const auto filter = languageFilter(*words, *logitsDim);
+    inputs.inputIds.setValue(0, static_cast<double>(startOfTranscript));
+    inputs.cacheLength.setValue(0, 0);
+
+    TranscriptionTimings timings;
+    const auto predictionStart = Clock::now();
+    Logging::debug("Detecting language...");
+    if (!encoderOutput.valid()) throw WhisperError::prepareDecoderInputsFailed("Input must be MLMultiArray");
+    const auto output = predictLogits(
+        TextDecoderMLMultiArrayInputType{inputs.inputIds, inputs.cacheLength, inputs.keyCache, inputs.valueCache,
+                                         inputs.kvCacheUpdateMask, encoderOutput, inputs.decoderKeyPaddingMask},
+        stopToken);
+    if (!output.logits) {
+        Logging::error("Unable to decode logits");
+        throw WhisperError::decodingLogitsFailed("Unable to decode logits from the model output");
+    }
+    timings.decodingPredictions = secondsSince(predictionStart);
+
+    const MultiArray logits = filter->filterLogits(*output.logits, prompt);
+    const auto samplingStart = Clock::now();
+    const SamplingResult sampled = sampler.update(prompt, logits, {0.0f});
+    timings.decodingSampling = secondsSince(samplingStart);
+
+    DecodingResult result;
+    const auto& languages = words->allLanguageTokens();
+    for (std::size_t i = 0; i < sampled.tokens.size(); ++i) {
+        if (languages.contains(sampled.tokens[i])) {
+            result.languageProbs[languageCode(*words, sampled.tokens[i])] =
+                i < sampled.logProbs.size() ? sampled.logProbs[i] : 0.0f;
+        }
+    }
+    const std::string detected = languageCode(*words, sampled.tokens.back());
+    if (Constants::languageCodes().contains(detected)) {
+        Logging::debug("Detected language: " + detected);
+        result.language = detected;
+    } else {
+        result.language = std::string(Constants::defaultLanguageCode);
+        Logging::error("Detected language " + detected + " is not supported, defaulting to " + result.language);
+    }
+    result.timings = timings;
+    return result;
 }
 
 }  // namespace osmilune

@@ -19,12 +19,14 @@
 #include "osmilune/core/decoding_result.hpp"
 #include "osmilune/core/text/language_logits_filter.hpp"
 #include "osmilune/core/text/logits_filtering.hpp"
+#include "osmilune/core/text/token_sampling.hpp"
 #include "osmilune/core/text/whisper_tokenizer.hpp"
 #include "osmilune/core/whisper_ml_model.hpp"
 #include "platform/ml/multi_array.hpp"
 #include "tarvenic/core/concurrency_utilities.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,6 +35,9 @@
 #include <vector>
 
 namespace osmilune {
+
+// Called after every decoding step with the progress so far; false asks the window to stop.
+using TranscriptionCallback = std::function<std::optional<bool>(const TranscriptionProgress&)>;
 
 // One step's model inputs.
 struct TextDecoderMLMultiArrayInputType {
@@ -73,6 +78,20 @@ public:
     // for logits without both cache slices.
     virtual TextDecoderMLMultiArrayOutputType predictLogits(const TextDecoderMLMultiArrayInputType& inputs,
                                                             std::stop_token stopToken = {}) = 0;
+
+    // Decodes one window: forces the prompt of `decoderInputs`, then samples until the end
+    // token, the sample length, the cache or a stop. The callback runs off the loop, on a
+    // low-priority worker, and may still run after this returns; its false at a sampled step
+    // ends the window a step or a few later. Throws WhisperError, or the step's errors
+    // (tarvenic::hub::CancellationError when `stopToken` is stopped before a prediction).
+    virtual DecodingResult decodeText(const platform::ml::MultiArray& encoderOutput, DecodingInputs& decoderInputs,
+                                      TokenSampling& sampler, const DecodingOptions& options,
+                                      const TranscriptionCallback& callback = {}, std::stop_token stopToken = {}) = 0;
+    // One step from the start-of-transcript token over the language tokens only; the options
+    // and the temperature take no part. Writes only the input token and cache length.
+    virtual DecodingResult detectLanguage(const platform::ml::MultiArray& encoderOutput, DecodingInputs& decoderInputs,
+                                          TokenSampling& sampler, const DecodingOptions& options,
+                                          platform::ml::Float16 temperature, std::stop_token stopToken = {}) = 0;
 
     // Fresh decoder state sized for the loaded model (WhisperError::prepareDecoderInputsFailed
     // naming the first size it cannot read).
@@ -124,14 +143,35 @@ public:
     TextDecoderMLMultiArrayOutputType predictLogits(const TextDecoderMLMultiArrayInputType& inputs,
                                                     std::stop_token stopToken = {}) override;
 
-    // Per-window stop flags set by the progress callback, keyed by the window's id.
-    tarvenic::EarlyStopActor earlyStopActor;
+    DecodingResult decodeText(const platform::ml::MultiArray& encoderOutput, DecodingInputs& decoderInputs,
+                              TokenSampling& sampler, const DecodingOptions& options,
+                              const TranscriptionCallback& callback = {}, std::stop_token stopToken = {}) override;
+    DecodingResult detectLanguage(const platform::ml::MultiArray& encoderOutput, DecodingInputs& decoderInputs,
+                                  TokenSampling& sampler, const DecodingOptions& options,
+                                  platform::ml::Float16 temperature, std::stop_token stopToken = {}) override;
+
+    // The loop's filters, in order: the decoder's own, then suppress-blank, suppress-tokens
+    // (special ids left out) and the timestamp rules, as the options ask.
+    std::vector<std::shared_ptr<LogitsFiltering>> createLogitsFilters(const DecodingOptions& options,
+                                                                      std::int64_t initialPromptIndex,
+                                                                      const WhisperTokenizer& tokenizer) const;
+    // Debug-level dump of the first four cache positions.
+    static void debugCaches(const DecodingInputs& decoderInputs, std::int64_t tokenIndex);
+
+    // Per-window stop flags set by the progress callback, keyed by the window's id; shared
+    // with callback jobs that may outlive a decode call.
+    const std::shared_ptr<tarvenic::EarlyStopActor> earlyStopActor = std::make_shared<tarvenic::EarlyStopActor>();
 
     // The language filter, kept once made for the loaded model.
     std::shared_ptr<const LanguageLogitsFilter> languageLogitsFilter() const;
     void setLanguageLogitsFilter(std::shared_ptr<const LanguageLogitsFilter> filter);
 
 private:
+    // The kept language filter, made on first use under the lock so concurrent detections
+    // share one.
+    std::shared_ptr<const LanguageLogitsFilter> languageFilter(const WhisperTokenizer& tokenizer,
+                                                               std::int64_t logitsDim);
+
     mutable std::mutex lock_;  // guards the fields below
     std::shared_ptr<const WhisperTokenizer> tokenizer_;
     bool isModelMultilingual_ = false;

@@ -38,7 +38,7 @@ public:
         std::string text;
         for (auto token : tokens) {
             auto name = convertIdToToken(token);
-            text += " " + name.value_or("?");
+            text += name.value_or("?");
         }
         return text;
     }
