@@ -110,6 +110,7 @@ RawSegment AppleEngine::segment(const std::vector<TextRun>& runs, double start, 
     }
     result.text = trimmed(text);
     if (characters >= 1) result.confidence = static_cast<float>(confidenceSum / characters);
+    result.dropNonFiniteValues(0);
     return result;
 }
 

@@ -1,6 +1,18 @@
 #include "app/transcription/raw_segment.hpp"
 
+#include <cmath>
+
 namespace quorvane::transcription {
+
+void RawSegment::dropNonFiniteValues(double fallbackStart) {
+    if (!std::isfinite(start)) start = fallbackStart;
+    if (!std::isfinite(end)) end = start;
+    if (confidence && !std::isfinite(*confidence)) confidence.reset();
+    if (noSpeechProb && !std::isfinite(*noSpeechProb)) noSpeechProb.reset();
+    if (words) {
+        std::erase_if(*words, [](const Word& word) { return !std::isfinite(word.start) || !std::isfinite(word.end); });
+    }
+}
 
 platform::JsonValue RawSegment::toJson() const {
     auto json = platform::JsonValue::object();

@@ -29,6 +29,12 @@ struct RawSegment {
 
     friend bool operator==(const RawSegment&, const RawSegment&) = default;
 
+    // Engines can hand out NaN or infinity, which no document can store: a
+    // non-finite confidence or no-speech probability is dropped, and so is a
+    // word with a non-finite time; a non-finite start becomes `fallbackStart`
+    // and a non-finite end the start.
+    void dropNonFiniteValues(double fallbackStart);
+
     // Keyed by field name; absent optionals are left out. Only for dumps and
     // tests: no file of the system stores raw segments.
     platform::JsonValue toJson() const;

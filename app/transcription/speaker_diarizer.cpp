@@ -1,6 +1,7 @@
 #include "app/transcription/speaker_diarizer.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "app/diagnostics/app_log.hpp"
@@ -116,7 +117,7 @@ SpeakerDiarizer::Result SpeakerDiarizer::result(const std::vector<Segment>& segm
     std::map<std::string, std::int64_t> numbers;
     std::vector<std::string> speakerOf;  // speaker id by participant number - 1
     for (const Segment* segment : ordered) {
-        if (!(segment->start < segment->end)) continue;
+        if (!std::isfinite(segment->start) || !std::isfinite(segment->end) || !(segment->start < segment->end)) continue;
         auto [entry, isNew] = numbers.try_emplace(segment->id, static_cast<std::int64_t>(numbers.size()) + 1);
         if (isNew) speakerOf.push_back(segment->id);
         const std::int64_t participant = entry->second;
@@ -131,6 +132,7 @@ SpeakerDiarizer::Result SpeakerDiarizer::result(const std::vector<Segment>& segm
         }
     }
 
+    std::int64_t withoutVoice = 0;
     for (std::size_t i = 0; i < speakerOf.size(); ++i) {
         storage::Transcript::Participant participant;
         participant.number = static_cast<std::int64_t>(i) + 1;
@@ -138,9 +140,19 @@ SpeakerDiarizer::Result SpeakerDiarizer::result(const std::vector<Segment>& segm
             if (turn.participant == participant.number) participant.speechSec += turn.end - turn.start;
         }
         if (const auto embedding = embeddings.find(speakerOf[i]); embedding != embeddings.end()) {
-            participant.embedding = embedding->second;
+            // A voice that is not all numbers would make the transcript unwritable.
+            const auto& values = embedding->second;
+            if (std::all_of(values.begin(), values.end(), [](float value) { return std::isfinite(value); })) {
+                participant.embedding = values;
+            } else {
+                ++withoutVoice;
+            }
         }
         outcome.participants.push_back(std::move(participant));
+    }
+    if (withoutVoice > 0) {
+        log().error({"diarization: ", diagnostics::publicValue(withoutVoice),
+                     " speaker voice(s) held values that are not finite numbers; written without them"});
     }
     return outcome;
 }

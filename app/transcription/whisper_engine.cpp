@@ -112,6 +112,7 @@ std::optional<RawSegment> WhisperEngine::rawSegment(const osmilune::Transcriptio
             result.words->push_back({word.word, offset + word.start, offset + word.end});
         }
     }
+    result.dropNonFiniteValues(offset);
     return result;
 }
 

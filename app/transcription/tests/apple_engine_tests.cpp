@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 #include "app/postprocess/audio_loader.hpp"
@@ -125,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"leading untimed", {{"¿", std::nullopt, std::nullopt, std::nullopt}, {" hola", 1.1, 1.4, std::nullopt}},
                 "¿ hola", std::nullopt, {{" hola", 1.1, 1.4}}},
         RunCase{"trailing untimed", {{"yes", 1.0, 1.2, std::nullopt}, {"!", std::nullopt, std::nullopt, std::nullopt}},
-                "yes!", std::nullopt, {{"yes!", 1.0, 1.2}}}),
+                "yes!", std::nullopt, {{"yes!", 1.0, 1.2}}},
+        RunCase{"not a number confidence", {{"hi", 1.0, 1.5, std::numeric_limits<double>::quiet_NaN()}}, "hi",
+                std::nullopt, {{"hi", 1.0, 1.5}}}),
     [](const testing::TestParamInfo<RunCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 #include "app/transcription/speaker_diarizer.hpp"
 #include "app/transcription/transcription_error.hpp"
@@ -217,6 +218,23 @@ TEST(SpeakerDiarizerResult, SpeechTimeAndEmbeddings) {
     EXPECT_EQ(result.participants[1].embedding, std::vector<float>{1.0f});
     EXPECT_FALSE(result.participants[1].name);
     EXPECT_FALSE(result.participants[1].suggestion);
+}
+
+TEST(SpeakerDiarizerResult, ValuesThatAreNotFiniteNeverReachTheTranscript) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    test_support::AppLogLines log{"transcription"};
+    const auto result = SpeakerDiarizer::result(
+        {{"A", 0, 2}, {"B", 3, 4}, {"C", 5, 6}, {"D", 1, infinity}, {"D", -infinity, 1}},
+        {{"A", {1.0f, nan}}, {"B", {std::numeric_limits<float>::infinity()}}, {"C", {0.5f, 0.5f}}});
+    ASSERT_EQ(result.participants.size(), 3u) << "D has no finite segment";
+    EXPECT_FALSE(result.participants[0].embedding);
+    EXPECT_FALSE(result.participants[1].embedding);
+    EXPECT_EQ(result.participants[2].embedding, (std::vector<float>{0.5f, 0.5f}));
+    EXPECT_EQ(result.turns, (Turns{{1, 0, 2}, {2, 3, 4}, {3, 5, 6}}));
+    EXPECT_EQ(log.messages(), std::vector<std::string>{
+                                  "diarization: 2 speaker voice(s) held values that are not finite numbers; written "
+                                  "without them"});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -14,6 +15,7 @@
 #include "platform/audio/aac_encoder.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/transcription_queue.hpp"
+#include "app/transcription/whisper_engine.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_reader.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -471,6 +473,31 @@ TEST_F(TranscriptionQueueTest, SpeakersGetParticipantsTurnsAndNameSuggestions) {
     EXPECT_EQ(lines.back(),
               "transcribed speakers with osmilune:large-v3-v20240930_turbo_632MB in 0s: 2 of 2 segments kept, "
               "language en, 1 speakers");
+}
+
+// An engine's or the diarizer's NaN used to make the transcript unwritable and
+// lose the job's work.
+TEST_F(TranscriptionQueueTest, ValuesThatAreNotFiniteStillGiveAWrittenTranscript) {
+    osmilune::TranscriptionSegment whisper;
+    whisper.start = 0.5f;
+    whisper.end = 2.0f;
+    whisper.text = " hello from the other side";
+    whisper.avgLogprob = std::numeric_limits<float>::quiet_NaN();
+    whisper.noSpeechProb = std::numeric_limits<float>::infinity();
+    othersSegments = {*WhisperEngine::rawSegment(whisper, "en", 0)};
+    diarization = SpeakerDiarizer::result({{"A", 0.4, 2.1}}, {{"A", {std::numeric_limits<float>::quiet_NaN(), 1.0f}}});
+    const auto entry = recording("nan");
+    auto queue = makeQueue();
+    queue->enqueue(entry, EngineKind::whisper);
+    ASSERT_TRUE(runToEnd(*queue));
+
+    const auto meta = RecordingStore::readMeta(entry.folder);
+    ASSERT_TRUE(meta.transcripts);
+    ASSERT_EQ(meta.transcripts->front().status, RecordingMeta::TranscriptRef::Status::done);
+    const auto transcript = Transcript::read(entry.folder, meta.transcripts->front().id);
+    ASSERT_TRUE(transcript.participants);
+    EXPECT_FALSE(transcript.participants->front().embedding);
+    EXPECT_FALSE(transcript.segments.front().confidence);
 }
 
 TEST_F(TranscriptionQueueTest, TheJobsLanguageJoinsTheAllowedLanguages) {

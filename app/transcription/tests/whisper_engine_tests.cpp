@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/silero_vad.hpp"
 #include "app/transcription/whisper_engine.hpp"
+#include "platform/base/json_writer.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
 
@@ -210,6 +212,50 @@ TEST(WhisperRawSegment, ConvertsWordsConfidenceAndTimes) {
     EXPECT_TRUE(onlyTokens->words->empty());
     EXPECT_FALSE(WhisperEngine::rawSegment(whisperSegment(0, 1, "Hi"), "en", 0)->words);
     EXPECT_FALSE(WhisperEngine::rawSegment(whisperSegment(0, 1, "<|en|> "), "en", 0));
+}
+
+// Nothing that is not a finite number reaches the transcript, which could not be written.
+TEST(WhisperRawSegment, DropsOrClampsValuesThatAreNotFinite) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        osmilune::TranscriptionSegment segment;
+        double start, end;
+        bool confidence, noSpeechProb;
+        std::vector<RawSegment::Word> words;
+    };
+    auto withNoSpeech = [](osmilune::TranscriptionSegment segment, float value) {
+        segment.noSpeechProb = value;
+        return segment;
+    };
+    const std::vector<osmilune::WordTiming> words = {word(" a", 1.0f, nan), word(" b", 1.2f, 1.5f), word(" c", infinity, 2.0f)};
+    const Case cases[] = {
+        {"not a number log probability", whisperSegment(1, 2, "Hi", nan), 4, 5, false, true, {}},
+        {"log probability that overflows", whisperSegment(1, 2, "Hi", infinity), 4, 5, false, true, {}},
+        {"no-speech probability", withNoSpeech(whisperSegment(1, 2, "Hi", -0.5f), nan), 4, 5, true, false, {}},
+        {"segment times", whisperSegment(nan, infinity, "Hi", -0.5f), 3, 3, true, true, {}},
+        {"word times", whisperSegment(1, 2, "a b c", -0.5f, words), 4, 5, true, true, {{" b", 4.2, 4.5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto segment = WhisperEngine::rawSegment(c.segment, "en", 3.0);
+        ASSERT_TRUE(segment);
+        EXPECT_EQ(segment->start, c.start);
+        EXPECT_EQ(segment->end, c.end);
+        EXPECT_EQ(segment->confidence.has_value(), c.confidence);
+        EXPECT_EQ(segment->noSpeechProb.has_value(), c.noSpeechProb);
+        if (c.segment.words) {
+            ASSERT_TRUE(segment->words);
+            ASSERT_EQ(segment->words->size(), c.words.size());
+            for (std::size_t i = 0; i < c.words.size(); ++i) {
+                EXPECT_EQ((*segment->words)[i].text, c.words[i].text);
+                EXPECT_NEAR((*segment->words)[i].start, c.words[i].start, 1e-6);
+                EXPECT_NEAR((*segment->words)[i].end, c.words[i].end, 1e-6);
+            }
+        }
+        EXPECT_NO_THROW(platform::writeJson(segment->toJson()));
+    }
 }
 
 TEST(WhisperDecodingOptions, AskForWordTimingsWithTheGivenLanguage) {
