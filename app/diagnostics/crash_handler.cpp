@@ -1,13 +1,18 @@
 #include "app/diagnostics/crash_handler.hpp"
 
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 
 #include "platform/base/file_io.hpp"
@@ -21,7 +26,9 @@ constexpr std::size_t textSize = 4096;
 char reportsFolder[textSize];
 char namePrefix[256];
 char header[textSize];
-char alternateStack[64 * 1024];
+constexpr std::size_t alternateStackSize = 64 * 1024;
+char alternateStack[alternateStackSize];
+std::atomic<bool> installed{false};
 
 constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
 
@@ -150,6 +157,50 @@ void handle(int signal, siginfo_t* info, void*) {
     ::raise(signal);
 }
 
+// Threads do not inherit an alternate signal stack, and a stack overflow leaves
+// the handler no other: every thread started after install() gets its own
+// while it runs.
+class ThreadSignalStack {
+public:
+    ThreadSignalStack() {
+        void* memory = ::mmap(nullptr, alternateStackSize, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (memory == MAP_FAILED) return;
+        stack_t stack{};
+        stack.ss_sp = memory;
+        stack.ss_size = alternateStackSize;
+        if (::sigaltstack(&stack, nullptr) != 0) {
+            ::munmap(memory, alternateStackSize);
+            return;
+        }
+        memory_ = memory;
+    }
+    ~ThreadSignalStack() {
+        if (memory_ == nullptr) return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+        ::munmap(memory_, alternateStackSize);
+    }
+    ThreadSignalStack(const ThreadSignalStack&) = delete;
+    ThreadSignalStack& operator=(const ThreadSignalStack&) = delete;
+
+private:
+    void* memory_ = nullptr;
+};
+
+struct ThreadStart {
+    void* (*routine)(void*);
+    void* argument;
+};
+
+void* runWithSignalStack(void* raw) {
+    const ThreadStart start = *static_cast<ThreadStart*>(raw);
+    delete static_cast<ThreadStart*>(raw);
+    const ThreadSignalStack stack;  // also released when the thread exits or is cancelled
+    return start.routine(start.argument);
+}
+
 void copy(char* target, std::size_t capacity, std::string_view text) {
     const std::size_t count = text.size() < capacity - 1 ? text.size() : capacity - 1;
     std::memcpy(target, text.data(), count);
@@ -186,7 +237,37 @@ bool install(const std::filesystem::path& reportsDirectory, std::string_view pro
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     for (const int signal : fatalSignals) ::sigaction(signal, &action, nullptr);
+    installed.store(true, std::memory_order_release);
     return true;
 }
 
 }  // namespace quorvane::diagnostics::crashHandler
+
+// Every thread of the process is started here, also those of Qt, the C++ library
+// and the audio and model libraries, so each one gets its signal stack. Address
+// sanitizer builds keep the sanitizer's own interceptor.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUORVANE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUORVANE_SANITIZED 1
+#endif
+#endif
+
+#ifndef QUORVANE_SANITIZED
+extern "C" int pthread_create(pthread_t* __restrict thread, const pthread_attr_t* __restrict attributes,
+                              void* (*routine)(void*), void* __restrict argument) noexcept {
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto next = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
+    if (next == nullptr) return EAGAIN;
+    using quorvane::diagnostics::crashHandler::installed;
+    using quorvane::diagnostics::crashHandler::runWithSignalStack;
+    using quorvane::diagnostics::crashHandler::ThreadStart;
+    if (!installed.load(std::memory_order_acquire)) return next(thread, attributes, routine, argument);
+    auto* start = new (std::nothrow) ThreadStart{routine, argument};
+    if (start == nullptr) return next(thread, attributes, routine, argument);
+    const int result = next(thread, attributes, runWithSignalStack, start);
+    if (result != 0) delete start;
+    return result;
+}
+#endif

@@ -13,8 +13,10 @@ namespace quorvane::diagnostics {
 // The crash check finds these files at the next launch.
 namespace crashHandler {
 
-// Creates the folder (0700) and installs the handler for the whole process.
-// Later calls replace the folder and texts. False when the folder cannot be made.
+// Creates the folder (0700) and installs the handler for the whole process;
+// every thread started afterwards gets its own alternate signal stack, so a
+// stack overflow on any of them is reported too. Later calls replace the
+// folder and texts. False when the folder cannot be made.
 bool install(const std::filesystem::path& reportsDirectory, std::string_view processName,
              std::string_view description);
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/diagnostics/crash_handler.hpp"
@@ -287,6 +288,35 @@ TEST_F(ProblemReporterTest, ACrashedRunIsOfferedAtTheNextLaunch) {
     clock.advance(2s);
     EXPECT_EQ(offers, 1);
     EXPECT_EQ(reporter->crashReports(), written);
+}
+
+// Recurses until the stack runs out; the volatile frame keeps the compiler from
+// turning it into a loop.
+[[gnu::noinline]] int overflowStack(int depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (frame[0] == 1 && depth == -1) return 0;
+    return overflowStack(depth + 1) + frame[0];
+}
+
+// A stack overflow leaves the handler no room on the crashing thread's own stack.
+TEST_F(ProblemReporterTest, AStackOverflowOnAnotherThreadLeavesAReport) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    fileLog.reset();  // no other thread while the child forks
+    EXPECT_EXIT(
+        {
+            crashHandler::install(crashReports, "Quorvane", "Version: 1.4, build 212\n");
+            std::thread worker([] { overflowStack(0); });
+            worker.join();
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+
+    std::vector<fs::path> written;
+    for (const auto& entry : fs::directory_iterator(crashReports)) written.push_back(entry.path());
+    ASSERT_EQ(written.size(), 1u);
+    const std::string text = platform::readFile(written[0]);
+    EXPECT_NE(text.find("Signal: SIGSEGV (11)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Backtrace:\n"), std::string::npos) << text;
 }
 
 }  // namespace
