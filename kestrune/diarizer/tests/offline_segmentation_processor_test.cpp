@@ -161,6 +161,10 @@ TEST_F(OfflineSegmentation, OutputNamesAndShapes) {
     EXPECT_EQ(named.speakerWeights[0][0], (Weights{0, 0, 1}));
     EXPECT_EQ(run(model({.outputName = "log_prob"}), audio).numChunks, 2);
 
+    const auto half = run(model({.float16Output = true}), audio);
+    EXPECT_EQ(half.speakerWeights, run(model(), audio).speakerWeights) << "fp16 values are converted, not reinterpreted";
+    EXPECT_NEAR(half.logProbs[0][0][3], 0.0f, 1e-2);
+
     const auto flat = run(model({.outputRank = 2}), audio);
     EXPECT_EQ(flat.numChunks, 1) << "a 2-D output is one window of the batch";
     EXPECT_EQ(flat.numFrames, 1250);

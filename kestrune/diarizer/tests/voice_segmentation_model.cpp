@@ -17,7 +17,7 @@ std::shared_ptr<platform::ml::Model> framedModel(const std::filesystem::path& fo
                                                  const std::vector<std::vector<double>>& projection, bool square,
                                                  const std::vector<std::vector<double>>& mix,
                                                  const std::vector<double>& bias, const std::string& outputName,
-                                                 int outputRank) {
+                                                 int outputRank, bool float16Output = false) {
     const std::int64_t frames = windowSamples / frameSamples;
     const auto P = static_cast<std::int64_t>(projection.size());
     const auto C = static_cast<std::int64_t>(mix.size());
@@ -35,11 +35,13 @@ std::shared_ptr<platform::ml::Model> framedModel(const std::filesystem::path& fo
     if (square) features = main.op("square", {{"x", var("projected")}}, {"fp32", {-1, frames, P}}, "energies");
     main.weight("mix", {"fp32", {C, P}}, m);
     main.weight("bias", {"fp32", {C}}, bias);
-    const std::string logits = outputRank == 3 ? outputName : "logits";
+    const std::string logits = outputRank == 3 && !float16Output ? outputName : "logits";
     main.op("linear", {{"x", var(features)}, {"weight", var("mix")}, {"bias", var("bias")}}, {"fp32", {-1, frames, C}},
             logits);
     if (outputRank == 2) {
         main.op("reshape", {{"x", var(logits)}, {"shape", i32s({-1, C})}}, {"fp32", {-1, C}}, outputName);
+    } else if (float16Output) {
+        main.op("cast", {{"x", var(logits)}, {"dtype", str("fp16")}}, {"fp16", {-1, frames, C}}, outputName);
     } else if (outputRank == 4) {
         main.op("reshape", {{"x", var(logits)}, {"shape", i32s({-1, frames, C, 1})}}, {"fp32", {-1, frames, C, 1}},
                 outputName);
@@ -75,7 +77,7 @@ std::shared_ptr<platform::ml::Model> voiceSegmentationModel(const std::filesyste
         bias[target] = 0.0;
     }
     return framedModel(folder, options.name, 160000, frameSamples, projection, true, mix, bias, options.outputName,
-                       options.outputRank);
+                       options.outputRank, options.float16Output);
 }
 
 std::shared_ptr<platform::ml::Model> echoSegmentationModel(const std::filesystem::path& folder,

@@ -25,6 +25,7 @@ struct VoiceModelOptions {
     std::string name = "Segmentation";
     std::vector<int> voiceClasses{1, 2, 3};  // the class each voice raises
     double silenceLogit = 5.0;               // class 0's constant logit
+    bool float16Output = false;              // the logits cast to fp16 (3-D output only)
 };
 
 constexpr double voiceSampleRate = 16000;
