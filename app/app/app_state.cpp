@@ -1,0 +1,517 @@
+#include "app/app/app_state.hpp"
+
+#include <unicode/measfmt.h>
+#include <unicode/measunit.h>
+#include <unicode/measure.h>
+#include <unicode/unistr.h>
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cmath>
+
+#include "app/app/logind_inhibitor.hpp"
+#include "app/capture/mic_capture.hpp"
+#include "app/capture/system_audio_capture.hpp"
+#include "app/diagnostics/app_log.hpp"
+#include "app/diagnostics/crash_check.hpp"
+#include "app/diagnostics/crash_handler.hpp"
+#include "app/diagnostics/event_loop_clock.hpp"
+#include "app/diagnostics/test_host.hpp"
+#include "app/hotkey/hotkey_manager.hpp"
+#include "app/hotkey/keyboard_shortcuts.hpp"
+#include "app/hotkey/shortcut_name.hpp"
+#include "app/library/background_queue.hpp"
+#include "app/mute/pulse_mic_backend.hpp"
+#include "app/permissions/permissions_manager.hpp"
+#include "app/postprocess/audio_loader.hpp"
+#include "app/storage/recording_store.hpp"
+#include "app/transcription/apple_engine.hpp"
+#include "app/transcription/application_resources.hpp"
+#include "app/transcription/silero_vad.hpp"
+#include "app/transcription/speaker_diarizer.hpp"
+#include "app/transcription/transcription_error.hpp"
+#include "app/transcription/whisper_engine.hpp"
+#include "platform/base/error_description.hpp"
+#include "platform/base/time_zone.hpp"
+#include "tarvenic/hub/hub_api.hpp"
+
+namespace quorvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+using capture::CaptureSession;
+using diagnostics::publicValue;
+using storage::RecordingMeta;
+
+const diagnostics::AppLog& log() {
+    static const diagnostics::AppLog value(diagnostics::logCategory::app);
+    return value;
+}
+
+// Stores a different value; an equal one changes nothing and tells nobody.
+template <typename T>
+bool replaced(T& stored, T value) {
+    if (stored == value) return false;
+    stored = std::move(value);
+    return true;
+}
+
+std::string describeCurrent() { return platform::describe(std::current_exception(), "The operation couldn't be completed."); }
+
+// The capture of the program: both tracks of one recording through a CaptureSession.
+class SessionCapture : public AppState::Capture {
+public:
+    explicit SessionCapture(const fs::path& folder)
+        : session_(folder, std::make_unique<capture::SystemAudioCapture>(), std::make_unique<capture::MicCapture>()) {}
+    CaptureSession::Started start() override { return session_.start(); }
+    CaptureSession::Finished snapshot(bool removeEmptySegments) override { return session_.snapshot(removeEmptySegments); }
+    CaptureSession::Finished stop() override { return session_.stop(); }
+
+private:
+    CaptureSession session_;
+};
+
+// The engines other developers are still building: until they are part of the
+// build, asking for them fails with what is missing, so a Whisper job fails
+// with this text and a PocketSphinx job finishes without speakers.
+std::unique_ptr<transcription::WhisperEngine::Runtime> loadWhisper(const fs::path&, const fs::path&, bool) {
+    throw transcription::TranscriptionError(
+        std::string("This build of Quorvane has no Whisper engine yet, so Whisper can't transcribe."));
+}
+
+std::unique_ptr<kestrune::diarizer::OfflineDiarizerManager> makeDiarizer(const kestrune::diarizer::OfflineDiarizerConfig&) {
+    throw transcription::TranscriptionError(
+        std::string("This build of Quorvane has no speaker diarizer yet, so speakers can't be told apart."));
+}
+
+std::string durationText(double seconds) {
+    // Rounded halves away from zero, as std::round does.
+    const auto whole = static_cast<std::int64_t>(std::round(seconds));
+    const std::int64_t minutes = whole / 60;
+    const std::int64_t rest = whole % 60;
+    UErrorCode status = U_ZERO_ERROR;
+    std::vector<icu::Measure> measures;
+    if (minutes > 0) measures.emplace_back(icu::Formattable(minutes), icu::MeasureUnit::createMinute(status), status);
+    if (rest > 0 || minutes == 0) {
+        measures.emplace_back(icu::Formattable(rest), icu::MeasureUnit::createSecond(status), status);
+    }
+    icu::MeasureFormat format(icu::Locale::getDefault(), UMEASFMT_WIDTH_WIDE, status);
+    icu::UnicodeString text;
+    icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
+    format.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
+    if (U_FAILURE(status)) return std::to_string(whole) + " seconds";
+    std::string result;
+    return text.toUTF8String(result);
+}
+
+}  // namespace
+
+AppState::Environment AppState::Environment::standard() {
+    Environment environment;
+    environment.clock = std::make_shared<diagnostics::EventLoopClock>();
+    environment.preferences = platform::Preferences::standard();
+    environment.requestMic = [] { return permissions::PermissionsManager::requestMic(); };
+    environment.makeCapture = [](const fs::path& folder) { return std::make_unique<SessionCapture>(folder); };
+    environment.beginActivity = [](const std::string& reason) {
+        return LogindInhibitor::begin(QDBusConnection::systemBus(), reason);
+    };
+    environment.makeMuteBackend = [] { return std::make_shared<mute::PulseMicBackend>(); };
+    environment.shortcuts = []() -> hotkey::KeyboardShortcuts& { return hotkey::KeyboardShortcuts::shared(); };
+    environment.openFolder = [](const fs::path& folder) {
+        const QString opener = QStandardPaths::findExecutable("xdg-open");
+        if (!opener.isEmpty()) QProcess::startDetached(opener, {QString::fromStdString(folder.string())});
+    };
+    environment.updaterEnvironment = [] { return Updater::Environment::standard(); };
+    environment.resourcesFolder = QUORVANE_RESOURCES_DIR;
+    environment.hubEndpoint = tarvenic::hub::HubApi::defaultEndpoint();
+    return environment;
+}
+
+AppState::AppState(Environment environment, QObject* parent)
+    : QObject(parent), environment_(std::move(environment)) {
+    auto& preferences = environment_.preferences;
+    library_ = library::Library::makeDefault(storage::RecordingStore::configured(*preferences));
+
+    transcription::WhisperModelStore::Services modelServices;
+    modelServices.download = transcription::WhisperModelStore::hubDownload(environment_.hubEndpoint);
+    modelServices.prepare = [](const fs::path& modelFolder, const fs::path& base) { loadWhisper(modelFolder, base, true); };
+    modelServices.preferences = preferences;
+    models_ = std::make_unique<transcription::WhisperModelStore>(storage::RecordingStore::defaultRoot() / "Models",
+                                                                 std::move(modelServices));
+
+    micMute_ = std::make_unique<mute::MicMute>(environment_.makeMuteBackend(), preferences, *environment_.clock);
+    problems_ = std::make_unique<diagnostics::ProblemReporter>(
+        diagnostics::CrashCheck(preferences, diagnostics::CrashCheck::defaultReportsDirectory(), "Quorvane"),
+        *environment_.clock);
+    muteHUD_ = environment_.muteIndicator;
+    notifier_ = std::make_unique<Notifier>(environment_.notificationBus);
+    captureThread_ = std::make_unique<library::BackgroundQueue>("app.quorvane.capture");
+
+    // A rename of the running recording reaches its document before the next write.
+    connect(library_.get(), &library::Library::recordingRenamed, this,
+            [this](const platform::Uuid& id, const std::string& title) {
+                if (meta_ && meta_->id == id) meta_->title = title;
+            });
+
+    if (diagnostics::isTestHost()) return;
+    launch();
+}
+
+AppState::~AppState() = default;
+
+void AppState::launch() {
+    diagnostics::crashHandler::install(diagnostics::CrashCheck::defaultReportsDirectory(), "Quorvane",
+                                       "Quorvane " + Updater::currentVersion());
+
+    QPointer<AppState> self(this);
+    hotkeys_ = std::make_unique<hotkey::HotkeyManager>(
+        [self] {
+            if (self) self->toggle();
+        },
+        [self] {
+            if (self) self->toggleMute();
+        },
+        environment_.shortcuts());
+    if (!micMute_->isEnabled()) environment_.shortcuts().disable({hotkey::ShortcutName::toggleMute()});
+    micMute_->start();
+    notifier_->onOpenSetup = [self] {
+        if (self) self->setWindowRequest("setup");
+    };
+    library_->recoverOnLaunch();
+    models_->prepareIfNeeded();
+    updater();
+}
+
+// ---- Observed values ----
+
+void AppState::setPhase(Phase phase) {
+    if (replaced(phase_, std::move(phase))) emit phaseChanged();
+}
+
+void AppState::setNoSystemAudioWarning(bool value) {
+    if (replaced(noSystemAudioWarning_, std::move(value))) emit noSystemAudioWarningChanged();
+}
+
+void AppState::setLostAudioWarning(std::optional<std::string> value) {
+    if (replaced(lostAudioWarning_, std::move(value))) emit lostAudioWarningChanged();
+}
+
+void AppState::setWindowRequest(std::optional<std::string> value) {
+    if (replaced(windowRequest_, std::move(value))) emit windowRequestChanged();
+}
+
+void AppState::setMainSection(MainSection value) {
+    if (replaced(mainSection_, std::move(value))) emit mainSectionChanged();
+}
+
+void AppState::setSettingsTab(SettingsView::Page value) {
+    if (replaced(settingsTab_, std::move(value))) emit settingsTabChanged();
+}
+
+// ---- Services made on first use ----
+
+transcription::TranscriptionQueue& AppState::transcription() {
+    if (transcription_) return *transcription_;
+    using transcription::TranscriptionQueue;
+    auto* models = models_.get();
+    auto* library = library_.get();
+    const fs::path resources = environment_.resourcesFolder;
+
+    TranscriptionQueue::Services services;
+    services.isModelDownloaded = [models] { return models->isDownloaded(); };
+    services.waitUntilModelReady = [models](std::stop_token stop) { models->waitUntilReadyFromWorker(stop); };
+    services.makeEngine = [models, resources, preferences = environment_.preferences](const TranscriptionQueue::Job& job)
+        -> std::unique_ptr<transcription::TranscriptionEngine> {
+        if (job.engine == transcription::EngineKind::apple) return std::make_unique<transcription::AppleEngine>();
+        const auto probabilities = [resources](std::span<const float> samples, std::stop_token stop) {
+            return transcription::SileroVAD(transcription::ApplicationResources(resources)).probabilities(samples, stop);
+        };
+        return std::make_unique<transcription::WhisperEngine>(models->modelFolder(), models->base(), job.language,
+                                                              loadWhisper, probabilities, preferences);
+    };
+    services.loadAudio = [](const fs::path& file, std::stop_token stop) {
+        return postprocess::AudioLoader::load16k(file, stop);
+    };
+    services.diarize = [resources](std::span<const float> samples, const std::function<void(double)>& progress,
+                                   std::stop_token) {
+        transcription::SpeakerDiarizer::Services diarizer{transcription::ApplicationResources(resources), makeDiarizer};
+        return transcription::SpeakerDiarizer::run(samples, progress, diarizer);
+    };
+    if (const auto& database = library->database()) {
+        services.voiceProfiles = [database = *database] { return database.voiceProfiles(); };
+    }
+    services.reloadLibrary = [library] { library->reload(); };
+    transcription_ = std::make_unique<TranscriptionQueue>(std::move(services));
+    if (updater_) connect(transcription_.get(), &TranscriptionQueue::jobsChanged, updater_.get(), &Updater::busyMayHaveChanged);
+    return *transcription_;
+}
+
+Updater& AppState::updater() {
+    if (updater_) return *updater_;
+    QPointer<AppState> self(this);
+    updater_ = std::make_unique<Updater>(
+        !diagnostics::isTestHost(), [self] { return self ? self->isBusy() : false; },
+        environment_.updaterEnvironment ? environment_.updaterEnvironment() : Updater::Environment::standard());
+    connectBusySignals();
+    return *updater_;
+}
+
+// Every value the busy test reads wakes the updater's waiting relaunch.
+void AppState::connectBusySignals() {
+    connect(this, &AppState::phaseChanged, updater_.get(), &Updater::busyMayHaveChanged);
+    connect(library_.get(), &library::Library::processingChanged, updater_.get(), &Updater::busyMayHaveChanged);
+    if (transcription_) {
+        connect(transcription_.get(), &transcription::TranscriptionQueue::jobsChanged, updater_.get(),
+                &Updater::busyMayHaveChanged);
+    }
+}
+
+bool AppState::isBusy() {
+    switch (phase_.kind()) {
+        case Phase::Kind::starting:
+        case Phase::Kind::recording:
+        case Phase::Kind::stopping:
+            return true;
+        case Phase::Kind::idle:
+        case Phase::Kind::error:
+            break;
+    }
+    if (!library_->processing().empty()) return true;
+    return !transcription().jobs().empty();
+}
+
+// ---- User actions ----
+
+void AppState::toggle() {
+    switch (phase_.kind()) {
+        case Phase::Kind::recording:
+            QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::QueuedConnection);
+            break;
+        case Phase::Kind::idle:
+        case Phase::Kind::error:
+            QMetaObject::invokeMethod(this, [this] { start(); }, Qt::QueuedConnection);
+            break;
+        case Phase::Kind::starting:
+        case Phase::Kind::stopping:
+            break;
+    }
+}
+
+void AppState::toggleMute() {
+    if (!micMute_->isEnabled()) return;
+    micMute_->setMuted(!micMute_->isMuted());
+    if (muteHUD_) muteHUD_->show(micMute_->isMuted(), micMute_->isPartial());
+}
+
+void AppState::setMuteEnabled(bool enabled) {
+    micMute_->setEnabled(enabled);
+    auto& shortcuts = environment_.shortcuts();
+    if (enabled) {
+        shortcuts.enable({hotkey::ShortcutName::toggleMute()});
+    } else {
+        shortcuts.disable({hotkey::ShortcutName::toggleMute()});
+    }
+}
+
+void AppState::openRecordingsFolder() {
+    const auto folder = library_->store().recordingsURL();
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    environment_.openFolder(folder);
+}
+
+std::optional<std::string> AppState::lostAudio(double systemSec, double micSec) {
+    struct Candidate {
+        double seconds;
+        const char* label;
+    };
+    const Candidate candidates[] = {{systemSec, "the other side's audio"}, {micSec, "your microphone"}};
+    std::string joined;
+    for (const auto& candidate : candidates) {
+        if (!(candidate.seconds >= 5.0)) continue;
+        if (!joined.empty()) joined += " and ";
+        joined += durationText(candidate.seconds) + " of " + candidate.label;
+    }
+    if (joined.empty()) return std::nullopt;
+    return joined;
+}
+
+// ---- Recording ----
+
+template <typename Result>
+void AppState::onCaptureThread(std::function<Result()> work, std::function<void(Result)> then) {
+    captureThread_->async([this, work = std::move(work), then = std::move(then)]() mutable {
+        auto result = std::make_shared<Result>(work());
+        // Dropped by Qt when the state is gone by then.
+        QMetaObject::invokeMethod(
+            this, [result, then = std::move(then)] { then(std::move(*result)); }, Qt::QueuedConnection);
+    });
+}
+
+void AppState::start() {
+    if (phase_.kind() != Phase::Kind::idle && phase_.kind() != Phase::Kind::error) return;
+    setNoSystemAudioWarning(false);
+    setLostAudioWarning(std::nullopt);
+    setPhase(Phase::starting());
+    onCaptureThread<bool>(environment_.requestMic, [this](bool granted) { startWithPermission(granted); });
+}
+
+void AppState::startWithPermission(bool granted) {
+    if (!granted) {
+        setPhase(Phase::error(std::string(micOffText)));
+        return;
+    }
+    const platform::Date startedAt = environment_.clock->now();
+    activity_ = environment_.beginActivity(std::string(activityReason));
+    fs::path folder;
+    try {
+        folder = library_->store().createSessionFolder(startedAt);
+    } catch (...) {
+        failStart(describeCurrent(), std::nullopt);
+        return;
+    }
+    std::shared_ptr<Capture> capture;
+    try {
+        capture = environment_.makeCapture(folder);
+    } catch (...) {
+        failStart(describeCurrent(), folder);
+        return;
+    }
+    startCapture(startedAt, std::move(folder), std::move(capture));
+}
+
+void AppState::startCapture(platform::Date startedAt, fs::path folder, std::shared_ptr<Capture> capture) {
+    struct Outcome {
+        std::optional<CaptureSession::Started> started;
+        std::string error;
+    };
+    onCaptureThread<Outcome>(
+        [capture]() -> Outcome {
+            try {
+                return {capture->start(), {}};
+            } catch (...) {
+                return {std::nullopt, describeCurrent()};
+            }
+        },
+        [this, startedAt, folder, capture](Outcome outcome) {
+            if (!outcome.started) {
+                failStart(outcome.error, folder);
+                return;
+            }
+            started(startedAt, folder, capture, std::move(*outcome.started));
+        });
+}
+
+void AppState::started(platform::Date startedAt, fs::path folder, std::shared_ptr<Capture> capture,
+                       CaptureSession::Started tracks) {
+    RecordingMeta meta;
+    meta.version = 1;
+    meta.id = platform::Uuid::random();
+    meta.title = RecordingMeta::defaultTitle(startedAt, platform::TimeZone::current());
+    meta.startedAt = startedAt;
+    meta.status = RecordingMeta::Status::recording;
+    meta.micOffsetSeconds = 0;
+    meta.system = std::move(tracks.system);
+    meta.mic = std::move(tracks.mic);
+    meta.outputDeviceUID = std::move(tracks.outputDeviceUID);
+    try {
+        meta.write(folder);
+    } catch (...) {
+        // The capture runs: stop it before the folder goes.
+        onCaptureThread<CaptureSession::Finished>(
+            [capture] { return capture->stop(); },
+            [this, folder, reason = describeCurrent()](const CaptureSession::Finished&) { failStart(reason, folder); });
+        return;
+    }
+    session_ = capture;
+    meta_ = std::move(meta);
+    folder_ = folder;
+    setPhase(Phase::recording(startedAt));
+    library_->reload();
+    scheduleCheckpoint(std::move(capture), std::move(folder));
+}
+
+void AppState::failStart(const std::string& reason, const std::optional<fs::path>& folder) {
+    if (folder) {
+        std::error_code ignored;
+        fs::remove_all(*folder, ignored);
+    }
+    endActivity();
+    setPhase(Phase::error(std::string(couldNotStartText) + reason));
+}
+
+void AppState::scheduleCheckpoint(std::shared_ptr<Capture> capture, fs::path folder) {
+    const auto generation = checkpointGeneration_;
+    checkpoints_ = environment_.clock->after(checkpointInterval, checkpointTolerance, [this, capture, folder, generation] {
+        onCaptureThread<CaptureSession::Finished>(
+            [capture] { return capture->snapshot(false); },
+            [this, capture, folder, generation](const CaptureSession::Finished& snapshot) {
+                // Cancelled while the snapshot was taken, or another recording runs now.
+                if (generation != checkpointGeneration_ || session_ != capture || !meta_) return;
+                checkpoint(capture, folder, snapshot);
+            });
+    });
+}
+
+// In one turn of the event loop: no stop() comes between the test above and the write.
+void AppState::checkpoint(std::shared_ptr<Capture> capture, fs::path folder, const CaptureSession::Finished& snapshot) {
+    meta_->micOffsetSeconds = snapshot.micOffsetSeconds;
+    meta_->system = snapshot.system;
+    meta_->mic = snapshot.mic;
+    if (snapshot.systemSilentRebuilds >= 3 && snapshot.systemPeak == 0 && !noSystemAudioWarning_) {
+        setNoSystemAudioWarning(true);
+        notifier_->notifyNoSystemAudio();
+    }
+    try {
+        meta_->write(folder);
+    } catch (...) {
+        log().error({"checkpoint: couldn't write meta.json: ", publicValue(describeCurrent())});
+    }
+    scheduleCheckpoint(std::move(capture), std::move(folder));
+}
+
+void AppState::stop() {
+    if (phase_.kind() != Phase::Kind::recording || !session_ || !meta_ || !folder_) return;
+    setPhase(Phase::stopping());
+    ++checkpointGeneration_;
+    checkpoints_.reset();
+    auto capture = session_;
+    onCaptureThread<CaptureSession::Finished>([capture] { return capture->stop(); },
+                                              [this](const CaptureSession::Finished& finished) { stopped(finished); });
+}
+
+void AppState::stopped(const CaptureSession::Finished& finished) {
+    // The document as last written, with any rename made while the capture stopped.
+    RecordingMeta meta = *meta_;
+    const fs::path folder = *folder_;
+    meta.durationSec = finished.durationSec;
+    meta.micOffsetSeconds = finished.micOffsetSeconds;
+    meta.system = finished.system;
+    meta.mic = finished.mic;
+    setNoSystemAudioWarning(finished.durationSec >= 30.0 && finished.systemPeak == 0);
+    setLostAudioWarning(lostAudio(finished.systemLostSec, finished.micLostSec));
+    meta.status = RecordingMeta::Status::processing;
+    session_.reset();
+    meta_.reset();
+    folder_.reset();
+    bool written = false;
+    try {
+        meta.write(folder);
+        written = true;
+    } catch (...) {
+        setPhase(Phase::error(std::string(metaNotWrittenText) + describeCurrent()));
+    }
+    if (written) {
+        // Lists the recording as processing before it returns.
+        library_->process(folder);
+        setPhase(Phase::idle());
+    }
+    endActivity();
+}
+
+void AppState::endActivity() { activity_.reset(); }
+
+}  // namespace quorvane::app

@@ -1,0 +1,246 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/app/main_section.hpp"
+#include "app/app/notifier.hpp"
+#include "app/app/settings_view.hpp"
+#include "app/app/updater.hpp"
+#include "app/capture/capture_session.hpp"
+#include "app/diagnostics/clock.hpp"
+#include "app/diagnostics/problem_reporter.hpp"
+#include "app/library/library.hpp"
+#include "app/mute/mic_mute.hpp"
+#include "app/storage/recording_meta.hpp"
+#include "app/transcription/transcription_queue.hpp"
+#include "app/transcription/whisper_model_store.hpp"
+#include "platform/base/date.hpp"
+#include "platform/base/preferences.hpp"
+
+namespace quorvane::hotkey {
+class HotkeyManager;
+class KeyboardShortcuts;
+}  // namespace quorvane::hotkey
+
+namespace quorvane::library {
+class BackgroundQueue;
+}
+
+namespace quorvane::app {
+
+// The application's controller: owns every long-lived service of the run and
+// the small pieces of state the tray, the windows and the settings show, and
+// records calls (start, checkpoints every 5 s, stop).
+//
+// Main thread only. The observed values (phase, the two warnings, the window
+// request, the main section and the settings page) each signal only on a real
+// change. The capture's blocking calls run on the state's capture thread; their
+// results come back through the event loop.
+//
+//     AppState state;                 // under a test host: no side effects
+//     connect(&state, &AppState::phaseChanged, ...);
+//     state.toggle();                 // starts a recording
+class AppState : public QObject {
+    Q_OBJECT
+
+public:
+    class Phase {
+    public:
+        enum class Kind { idle, starting, recording, stopping, error };
+
+        static Phase idle() { return Phase(Kind::idle); }
+        static Phase starting() { return Phase(Kind::starting); }
+        static Phase recording(platform::Date since) { return Phase(Kind::recording, since); }
+        static Phase stopping() { return Phase(Kind::stopping); }
+        static Phase error(std::string message) { return Phase(Kind::error, {}, std::move(message)); }
+
+        Kind kind() const { return kind_; }
+        // recording only
+        platform::Date since() const { return since_; }
+        // error only: the text the tray shows
+        const std::string& message() const { return message_; }
+
+        friend bool operator==(const Phase&, const Phase&) = default;
+
+    private:
+        explicit Phase(Kind kind, platform::Date since = {}, std::string message = {})
+            : kind_(kind), since_(since), message_(std::move(message)) {}
+        Kind kind_;
+        platform::Date since_;
+        std::string message_;
+    };
+
+    // One recording's capture as the state drives it. Each call blocks; the
+    // state makes them on its capture thread, one at a time.
+    class Capture {
+    public:
+        virtual ~Capture() = default;
+        // Throws what kept the capture from starting; then nothing runs.
+        virtual capture::CaptureSession::Started start() = 0;
+        virtual capture::CaptureSession::Finished snapshot(bool removeEmptySegments) = 0;
+        virtual capture::CaptureSession::Finished stop() = 0;
+    };
+
+    // The on-screen microphone indicator (the program passes its floating panel).
+    class MuteIndicator {
+    public:
+        virtual ~MuteIndicator() = default;
+        virtual void show(bool muted, bool partial) = 0;
+    };
+
+    // Everything the state takes from the system; tests replace members.
+    struct Environment {
+        std::shared_ptr<diagnostics::Clock> clock;
+        std::shared_ptr<platform::Preferences> preferences;
+        // Capture thread: whether the microphone may be recorded.
+        std::function<bool()> requestMic;
+        // A capture of both tracks into the recording's folder; nothing starts yet.
+        std::function<std::unique_ptr<Capture>(const std::filesystem::path& folder)> makeCapture;
+        // Keeps the machine awake until the token is released; a null token
+        // when that is not possible (the recording goes on regardless).
+        std::function<std::shared_ptr<void>(const std::string& reason)> beginActivity;
+        std::function<std::shared_ptr<mute::MicMuteBackend>()> makeMuteBackend;
+        std::function<hotkey::KeyboardShortcuts&()> shortcuts;
+        // None: toggling the mute shows nothing.
+        std::shared_ptr<MuteIndicator> muteIndicator;
+        // Shows a folder in the file browser.
+        std::function<void(const std::filesystem::path&)> openFolder;
+        QDBusConnection notificationBus = QDBusConnection::sessionBus();
+        std::function<Updater::Environment()> updaterEnvironment;
+        // The speaker and voice-activity models.
+        std::filesystem::path resourcesFolder;
+        // Where the Whisper model is downloaded from.
+        std::string hubEndpoint;
+
+        // The program's: the system's clock, preferences, sound server, logind,
+        // X display and file browser.
+        static Environment standard();
+    };
+
+    static constexpr std::string_view micOffText = "Microphone access is off. Open Set Up… to turn it on.";
+    static constexpr std::string_view couldNotStartText = "Couldn't start recording: ";
+    static constexpr std::string_view metaNotWrittenText = "Recording saved, but meta.json couldn't be written: ";
+    static constexpr std::string_view activityReason = "Recording a call";
+    static constexpr std::chrono::milliseconds checkpointInterval{5000};
+    static constexpr std::chrono::milliseconds checkpointTolerance{500};
+
+    // Builds every service; unless the process is a test host, then registers
+    // the hotkeys, starts the mute service, recovers unfinished recordings,
+    // prepares the model when due and starts the updater.
+    explicit AppState(Environment environment = Environment::standard(), QObject* parent = nullptr);
+    // Releases what it holds: no capture is stopped and nothing is written.
+    ~AppState() override;
+
+    // ---- Observed ----
+    const Phase& phase() const { return phase_; }
+    bool noSystemAudioWarning() const { return noSystemAudioWarning_; }
+    void setNoSystemAudioWarning(bool value);
+    const std::optional<std::string>& lostAudioWarning() const { return lostAudioWarning_; }
+    void setLostAudioWarning(std::optional<std::string> value);
+    const std::optional<std::string>& windowRequest() const { return windowRequest_; }
+    void setWindowRequest(std::optional<std::string> value);
+    const MainSection& mainSection() const { return mainSection_; }
+    void setMainSection(MainSection value);
+    SettingsView::Page settingsTab() const { return settingsTab_; }
+    void setSettingsTab(SettingsView::Page value);
+
+    // ---- Services ----
+    library::Library& library() { return *library_; }
+    transcription::WhisperModelStore& models() { return *models_; }
+    mute::MicMute& micMute() { return *micMute_; }
+    diagnostics::ProblemReporter& problems() { return *problems_; }
+    Notifier& notifier() { return *notifier_; }
+    // Made on first use and kept.
+    transcription::TranscriptionQueue& transcription();
+    // Made on first use and kept; started unless the process is a test host.
+    Updater& updater();
+    bool hasHotkeys() const { return hotkeys_ != nullptr; }
+
+    // A recording starting, running or stopping, one being processed, or a
+    // transcription listed.
+    bool isBusy();
+
+    // Starts a recording in idle or error, stops one that runs; nothing in
+    // starting or stopping. The work happens in later turns of the event loop.
+    void toggle();
+    void toggleMute();
+    void setMuteEnabled(bool enabled);
+    // Creates the recordings folder when missing, then shows it.
+    void openRecordingsFolder();
+
+    // "1 minute, 5 seconds of the other side's audio and 7 seconds of your
+    // microphone"; none when neither track lost 5 seconds.
+    static std::optional<std::string> lostAudio(double systemSec, double micSec);
+
+    // The recording that runs now, as last written; none between recordings.
+    const std::optional<storage::RecordingMeta>& meta() const { return meta_; }
+    const std::optional<std::filesystem::path>& folder() const { return folder_; }
+    bool holdsActivity() const { return activity_ != nullptr; }
+
+signals:
+    void phaseChanged();
+    void noSystemAudioWarningChanged();
+    void lostAudioWarningChanged();
+    void windowRequestChanged();
+    void mainSectionChanged();
+    void settingsTabChanged();
+
+private:
+    void setPhase(Phase phase);
+    // Runs `work` on the capture thread, then `then` with its result here.
+    template <typename Result>
+    void onCaptureThread(std::function<Result()> work, std::function<void(Result)> then);
+
+    void start();
+    void startWithPermission(bool granted);
+    void startCapture(platform::Date startedAt, std::filesystem::path folder, std::shared_ptr<Capture> capture);
+    void started(platform::Date startedAt, std::filesystem::path folder, std::shared_ptr<Capture> capture,
+                 capture::CaptureSession::Started tracks);
+    void failStart(const std::string& reason, const std::optional<std::filesystem::path>& folder);
+    void scheduleCheckpoint(std::shared_ptr<Capture> capture, std::filesystem::path folder);
+    void checkpoint(std::shared_ptr<Capture> capture, std::filesystem::path folder,
+                    const capture::CaptureSession::Finished& snapshot);
+    void stop();
+    void stopped(const capture::CaptureSession::Finished& finished);
+    void endActivity();
+    void launch();
+    void connectBusySignals();
+
+    Environment environment_;
+
+    Phase phase_ = Phase::idle();
+    bool noSystemAudioWarning_ = false;
+    std::optional<std::string> lostAudioWarning_;
+    std::unique_ptr<library::Library> library_;
+    std::unique_ptr<transcription::WhisperModelStore> models_;
+    std::unique_ptr<mute::MicMute> micMute_;
+    std::unique_ptr<diagnostics::ProblemReporter> problems_;
+    std::shared_ptr<MuteIndicator> muteHUD_;
+    std::unique_ptr<transcription::TranscriptionQueue> transcription_;
+    std::unique_ptr<Updater> updater_;
+    std::shared_ptr<Capture> session_;
+    std::optional<storage::RecordingMeta> meta_;
+    std::optional<std::filesystem::path> folder_;
+    std::unique_ptr<hotkey::HotkeyManager> hotkeys_;
+    std::shared_ptr<void> activity_;
+    std::unique_ptr<diagnostics::Clock::Scheduled> checkpoints_;
+    // Bumped when the loop is cancelled: a snapshot already in flight then writes nothing.
+    std::uint64_t checkpointGeneration_ = 0;
+    std::unique_ptr<Notifier> notifier_;
+    std::optional<std::string> windowRequest_;
+    MainSection mainSection_ = MainSection::recordings();
+    SettingsView::Page settingsTab_ = SettingsView::Page::general;
+
+    // Last: joined first, so no capture call outlives what it reports to.
+    std::unique_ptr<library::BackgroundQueue> captureThread_;
+};
+
+}  // namespace quorvane::app

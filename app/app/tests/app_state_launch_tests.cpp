@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "app/app/tests/app_state_test_support.hpp"
+#include "app/diagnostics/crash_check.hpp"
+#include "app/hotkey/shortcut_name.hpp"
+#include "app/library/database_queue.hpp"
+#include "app/library/library_database.hpp"
+#include "app/mute/pulse_mic_backend.hpp"
+#include "app/postprocess/tests/audio_fixtures.hpp"
+#include "app/storage/recording_store.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
+#include "test_support/pulse/pulse_daemon.hpp"
+
+namespace quorvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+using storage::RecordingMeta;
+using storage::RecordingStore;
+using test_support::AppLogLines;
+using test_support::joined;
+using test_support::qt::processEventsUntil;
+using state_testing::ScopedEnvironment;
+using state_testing::StateHarness;
+using Model = transcription::WhisperModelStore;
+
+const std::string newerText = "The library index is from a newer version, so search and People are off.";
+
+fs::path applicationFolder() { return RecordingStore::defaultRoot(); }
+
+// A library index that a newer version wrote.
+void writeNewerDatabase() {
+    fs::create_directories(applicationFolder());
+    auto queue = library::DatabaseQueue::open(applicationFolder() / "Library.sqlite");
+    library::LibraryDatabase::migrator().migrate(queue);
+    queue.write([](library::Database& db) { db.execute("INSERT INTO schema_migrations VALUES (?)", "v99 newer"); });
+}
+
+// The Whisper model's files, present under the store's base.
+void writeModelFiles() {
+    const fs::path folder = applicationFolder() / "Models" / "models" / Model::repository / Model::variant;
+    for (const char* name : {"AudioEncoder.mlmodelc", "TextDecoder.mlmodelc", "MelSpectrogram.mlmodelc"}) {
+        fs::create_directories(folder / name);
+    }
+    std::ofstream(folder / "config.json") << "{}";
+}
+
+TEST(AppStateLaunch, UnderATestHostTheStateIsCompleteButStartsNothing) {
+    StateHarness harness;
+    ScopedEnvironment testHost("XCTestConfigurationFilePath", "");  // empty counts
+    writeNewerDatabase();
+    writeModelFiles();
+    auto environment = harness.environment();
+    environment.updaterEnvironment = [&] {
+        Updater::Environment updates;
+        updates.publicKey = "a2V5";
+        updates.controller.defaults = harness.preferences;
+        updates.controller.downloadFolder = harness.folder.path() / "updates";
+        return updates;
+    };
+    const AppLogLines log;
+    AppState state(environment);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+
+    EXPECT_EQ(state.phase(), AppState::Phase::idle());
+    EXPECT_FALSE(state.library().database());
+    EXPECT_FALSE(state.library().databaseIsNewer());
+    EXPECT_FALSE(state.hasHotkeys());
+    EXPECT_FALSE(harness.muteBackend->isObserved());
+    EXPECT_EQ(state.models().state().kind, Model::State::Kind::preparing);  // not started
+    EXPECT_FALSE(fs::exists(diagnostics::CrashCheck::defaultReportsDirectory()));
+    EXPECT_EQ(state.windowRequest(), std::nullopt);
+    EXPECT_EQ(state.mainSection(), MainSection::recordings());
+    EXPECT_EQ(state.settingsTab(), SettingsView::Page::general);
+    EXPECT_TRUE(log.lines().empty()) << joined(log.lines());
+    // Made when first read, and then not started.
+    EXPECT_EQ(state.updater().controller(), nullptr);
+    EXPECT_EQ(&state.updater(), &state.updater());
+}
+
+TEST(AppStateLaunch, TheLibraryIndexOfANewerVersionTurnsSearchOffWithItsWarning) {
+    StateHarness harness;
+    ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
+    test_support::pulse::PulseDaemon pulse;
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        bool newer;
+    };
+    const Case cases[] = {
+        {"newer", writeNewerDatabase, true},
+        {"not a database", [] { std::ofstream(applicationFolder() / "Library.sqlite") << "plain words"; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(applicationFolder());
+        fs::create_directories(applicationFolder());
+        c.prepare();
+        AppState state(harness.environment());
+        EXPECT_FALSE(state.library().database());
+        EXPECT_EQ(state.library().databaseIsNewer(), c.newer);
+        EXPECT_EQ(state.library().newerDataWarning(), c.newer ? std::optional<std::string>(newerText) : std::nullopt);
+    }
+}
+
+class AppStateLaunchTest : public ::testing::Test {
+protected:
+    StateHarness harness;
+    ScopedEnvironment noTestHost{"XCTestConfigurationFilePath", std::nullopt};
+    test_support::pulse::PulseDaemon pulse{
+        {{{"qv_out", 48000, 2}}, {{"qv_mic", 44100, 2, test_support::pulse::SourceSpec::Kind::fed}}}};
+
+    AppState::Environment environment() {
+        auto value = harness.environment();
+        value.makeMuteBackend = [] { return std::make_shared<mute::PulseMicBackend>(); };
+        return value;
+    }
+};
+
+TEST_F(AppStateLaunchTest, ALaunchStartsTheServicesAndRecoversAnUnfinishedRecording) {
+    // A recording whose run ended before its stop.
+    const fs::path left = harness.recordings() / "2026-03-03T06-05-09Z";
+    fs::create_directories(left);
+    const auto samples = postprocess::fixtures::sine(440, 48000, 48000);
+    postprocess::fixtures::writeCaf(left / "system.caf", samples, 48000, 1);
+    postprocess::fixtures::writeCaf(left / "mic.caf", samples, 48000, 1);
+    auto meta = postprocess::fixtures::meta({"system.caf"}, {"mic.caf"});
+    meta.status = RecordingMeta::Status::recording;
+    meta.write(left);
+    // Muted by an earlier run that ended without giving it back.
+    pulse.pactl({"set-source-mute", "qv_mic", "1"});
+    harness.preferences->set(mute::MicMute::mutedByUsKey, platform::PreferenceData{R"({"qv_mic":{"unmute":{}}})"});
+    const AppLogLines log;
+
+    AppState state(environment());
+    EXPECT_TRUE(state.hasHotkeys());
+    EXPECT_TRUE(state.library().database());
+    EXPECT_TRUE(fs::is_directory(diagnostics::CrashCheck::defaultReportsDirectory()));
+    EXPECT_TRUE(log.contains("notice: updates: off, no QVNUpdatePublicKey in this build")) << joined(log.lines());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return RecordingStore::readMeta(left).status == RecordingMeta::Status::done; },
+        std::chrono::seconds(30)))
+        << joined(log.lines());
+    EXPECT_TRUE(fs::exists(left / "mix.m4a"));
+    EXPECT_TRUE(log.contains("notice: recovering 1 session(s) on launch")) << joined(log.lines());
+    EXPECT_EQ(pulse.pactlOutput({"get-source-mute", "qv_mic"}), "Mute: no\n");
+
+    // A click on the notification asks for the set-up window.
+    state.notifier().onOpenSetup();
+    EXPECT_EQ(state.windowRequest(), "setup");
+}
+
+TEST_F(AppStateLaunchTest, OnlyAModelWaitingForPreparationIsPreparedAtLaunch) {
+    writeModelFiles();
+    const AppLogLines log("transcription");
+    {
+        AppState state(environment());
+        // This build has no Whisper engine: the preparation fails with what is missing.
+        ASSERT_TRUE(processEventsUntil([&] { return state.models().state().kind == Model::State::Kind::failed; }))
+            << joined(log.lines());
+        EXPECT_NE(state.models().state().message.find("no Whisper engine"), std::string::npos)
+            << state.models().state().message;
+        EXPECT_TRUE(log.contains("notice: whisper model: preparing")) << joined(log.lines());
+    }
+    // Prepared for this build: ready, nothing starts.
+    harness.preferences->set(Model::preparedForKey, Model::binaryKey("/proc/self/exe"));
+    AppLogLines after("transcription");
+    AppState ready(environment());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(ready.models().state().kind, Model::State::Kind::ready);
+    EXPECT_FALSE(after.contains("notice: whisper model: preparing"));
+}
+
+TEST_F(AppStateLaunchTest, TheMuteHotkeyFollowsTheMuteFeature) {
+    harness.preferences->set(mute::MicMute::enabledKey, false);
+    AppState state(environment());
+    const auto& name = hotkey::ShortcutName::toggleMute();
+    EXPECT_FALSE(harness.shortcuts.isEnabled(name));
+    EXPECT_TRUE(harness.shortcuts.isEnabled(hotkey::ShortcutName::toggleRecording()));
+    state.toggleMute();  // the feature is off: nothing
+    EXPECT_TRUE(harness.indicator->shown.empty());
+    EXPECT_EQ(pulse.pactlOutput({"get-source-mute", "qv_mic"}), "Mute: no\n");
+
+    state.setMuteEnabled(true);
+    EXPECT_TRUE(harness.shortcuts.isEnabled(name));
+    state.toggleMute();
+    EXPECT_EQ(harness.indicator->shown, (std::vector<std::pair<bool, bool>>{{true, false}}));
+    EXPECT_EQ(pulse.pactlOutput({"get-source-mute", "qv_mic"}), "Mute: yes\n");
+    state.toggleMute();
+    EXPECT_EQ(pulse.pactlOutput({"get-source-mute", "qv_mic"}), "Mute: no\n");
+
+    state.setMuteEnabled(false);
+    EXPECT_FALSE(harness.shortcuts.isEnabled(name));
+}
+
+TEST_F(AppStateLaunchTest, OpeningTheRecordingsFolderCreatesItFirst) {
+    AppState state(environment());
+    fs::remove_all(harness.recordings());
+    state.openRecordingsFolder();
+    ASSERT_EQ(harness.opened.size(), 1u);
+    EXPECT_EQ(harness.opened[0].folder, harness.recordings());
+    EXPECT_TRUE(harness.opened[0].existed);
+}
+
+}  // namespace
+}  // namespace quorvane::app

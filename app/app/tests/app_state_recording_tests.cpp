@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <unicode/locid.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+
+#include "app/app/tests/app_state_test_support.hpp"
+#include "app/storage/recording_store.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
+
+namespace quorvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = AppState::Phase::Kind;
+using storage::RecordingMeta;
+using storage::RecordingStore;
+using test_support::qt::processEventsUntil;
+using state_testing::ScopedEnvironment;
+using state_testing::StateHarness;
+
+// The recording flow under a test host: no hotkey, database or updater start.
+class AppStateRecordingTest : public ::testing::Test {
+protected:
+    AppStateRecordingTest() { state.emplace(harness.environment()); }
+
+    // Toggles from idle or error, then runs the event loop until the start has ended.
+    void toggle() {
+        int changes = 0;
+        const auto counter = QObject::connect(&*state, &AppState::phaseChanged, [&] { ++changes; });
+        state->toggle();
+        // starting, then recording or error
+        const bool settled = processEventsUntil([&] { return changes == 2; });
+        QObject::disconnect(counter);
+        ASSERT_TRUE(settled);
+    }
+    void startRecording() {
+        toggle();
+        ASSERT_EQ(state->phase().kind(), Kind::recording) << state->phase().message();
+    }
+    void stopRecording() {
+        state->toggle();
+        ASSERT_TRUE(processEventsUntil([&] {
+            const auto kind = state->phase().kind();
+            return kind == Kind::idle || kind == Kind::error;
+        }));
+    }
+    // Moves the clock and waits until that many snapshots were taken and the
+    // last one handled (the loop then waits for the clock again).
+    void advanceToSnapshot(std::chrono::milliseconds by, int snapshots) {
+        harness.clock->advance(by);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return harness.script->snapshots == snapshots && harness.clock->hasScheduledWork(); }));
+    }
+    RecordingMeta onDisk() const { return RecordingStore::readMeta(harness.recordingFolders().at(0)); }
+
+    StateHarness harness;
+    ScopedEnvironment testHost{"XCTestConfigurationFilePath", ""};
+    std::optional<AppState> state;
+};
+
+TEST_F(AppStateRecordingTest, ARefusedMicrophoneEndsInItsErrorWithNothingMade) {
+    harness.micGranted = false;
+    toggle();
+    EXPECT_EQ(state->phase(), AppState::Phase::error("Microphone access is off. Open Set Up… to turn it on."));
+    EXPECT_TRUE(harness.recordingFolders().empty());
+    EXPECT_TRUE(harness.reasons.empty());
+    EXPECT_EQ(harness.script->starts, 0);
+}
+
+TEST_F(AppStateRecordingTest, AFailedStartStopsTheCaptureRemovesTheFolderAndEndsTheActivity) {
+    // A folder where the document should go: meta.json cannot be written.
+    harness.script->onStart = [](const fs::path& folder) { fs::create_directory(folder / "meta.json"); };
+    toggle();
+    EXPECT_EQ(state->phase().kind(), Kind::error);
+    EXPECT_TRUE(state->phase().message().starts_with("Couldn't start recording: ")) << state->phase().message();
+    EXPECT_GT(state->phase().message().size(), std::string("Couldn't start recording: ").size());
+    EXPECT_EQ(harness.script->stops, 1);
+    EXPECT_TRUE(harness.recordingFolders().empty());
+    EXPECT_EQ(harness.reasons, std::vector<std::string>{"Recording a call"});
+    EXPECT_TRUE(harness.activity.expired());
+    EXPECT_FALSE(state->meta());
+
+    // From the error, a new start works.
+    harness.script->onStart = nullptr;
+    startRecording();
+}
+
+TEST_F(AppStateRecordingTest, AFolderThatCannotBeMadeIsAFailedStartWithoutActivity) {
+    // The recordings root is a file.
+    fs::create_directories(harness.recordings().parent_path());
+    std::ofstream(harness.recordings()) << "not a folder";
+    toggle();
+    EXPECT_TRUE(state->phase().message().starts_with("Couldn't start recording: ")) << state->phase().message();
+    EXPECT_EQ(harness.script->starts, 0);
+    EXPECT_TRUE(harness.activity.expired());
+}
+
+TEST_F(AppStateRecordingTest, TheDocumentIsCheckpointedEveryFiveSecondsWhileRecording) {
+    startRecording();
+    const auto first = onDisk();
+    EXPECT_EQ(first.status, RecordingMeta::Status::recording);
+    EXPECT_FALSE(first.durationSec);
+    EXPECT_EQ(first.system.segments, std::vector<std::string>{"system.caf"});
+    EXPECT_EQ(first.outputDeviceUID, "qv_out");
+    EXPECT_EQ(AppState::Phase::recording(first.startedAt), state->phase());
+    EXPECT_FALSE(harness.activity.expired());
+    EXPECT_EQ(state->library().entries().size(), 1u);  // listed at once
+
+    harness.script->snapshot.system = {48000, 1, {"system.caf", "system-002.caf"}, std::nullopt};
+    harness.script->snapshot.micOffsetSeconds = 0.25;
+    harness.clock->advance(std::chrono::milliseconds(4400));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(harness.script->snapshots, 0);
+    advanceToSnapshot(std::chrono::milliseconds(1100), 1);
+    auto checkpoint = onDisk();
+    EXPECT_EQ(checkpoint.system.segments, (std::vector<std::string>{"system.caf", "system-002.caf"}));
+    EXPECT_EQ(checkpoint.micOffsetSeconds, 0.25);
+    EXPECT_EQ(checkpoint.status, RecordingMeta::Status::recording);
+    EXPECT_FALSE(checkpoint.durationSec);
+    EXPECT_EQ(checkpoint.id, first.id);
+
+    advanceToSnapshot(std::chrono::seconds(5), 2);
+    harness.script->finished.durationSec = 12;
+    harness.script->finished.system = checkpoint.system;
+    stopRecording();
+    // The stop cancelled the loop: the clock brings no further snapshot.
+    harness.clock->advance(std::chrono::seconds(30));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(harness.script->snapshots, 2);
+}
+
+TEST_F(AppStateRecordingTest, ASilentOtherSideRaisesTheWarningWithOneNotificationUntilDismissed) {
+    startRecording();
+    harness.script->snapshot.systemSilentRebuilds = 2;
+    harness.script->snapshot.systemPeak = 0;
+    advanceToSnapshot(std::chrono::seconds(5), 1);
+    EXPECT_FALSE(state->noSystemAudioWarning());
+
+    harness.script->snapshot.systemSilentRebuilds = 3;
+    harness.script->snapshot.systemPeak = 0.01f;
+    advanceToSnapshot(std::chrono::seconds(5), 2);
+    EXPECT_FALSE(state->noSystemAudioWarning());
+
+    harness.script->snapshot.systemPeak = 0;
+    advanceToSnapshot(std::chrono::seconds(5), 3);
+    EXPECT_TRUE(state->noSystemAudioWarning());
+    ASSERT_TRUE(processEventsUntil([&] { return harness.notifications.notifications().size() == 1; }));
+    advanceToSnapshot(std::chrono::seconds(5), 4);
+    EXPECT_TRUE(state->noSystemAudioWarning());
+
+    // Dismissed by the user: the next checkpoint that still hears nothing warns again.
+    state->setNoSystemAudioWarning(false);
+    advanceToSnapshot(std::chrono::seconds(5), 5);
+    EXPECT_TRUE(state->noSystemAudioWarning());
+    ASSERT_TRUE(processEventsUntil([&] { return harness.notifications.notifications().size() == 2; }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(harness.notifications.notifications().size(), 2u);
+}
+
+TEST_F(AppStateRecordingTest, StopSetsTheWarningsOfTheFinishedRecordingAndHandsItToTheLibrary) {
+    struct Case {
+        double duration;
+        float peak;
+        double systemLost;
+        double micLost;
+        bool warning;
+        std::optional<std::string> lost;
+    };
+    const Case cases[] = {
+        {29.9, 0, 0, 0, false, std::nullopt},
+        {30.0, 0, 4.9, 4.9, true, std::nullopt},
+        {30.0, 0.2f, 12.4, 0, false, "12 seconds of the other side's audio"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.duration);
+        startRecording();
+        state->setNoSystemAudioWarning(true);  // what checkpoints set is replaced
+        const auto folder = *state->folder();
+        harness.script->finished.durationSec = c.duration;
+        harness.script->finished.systemPeak = c.peak;
+        harness.script->finished.systemLostSec = c.systemLost;
+        harness.script->finished.micLostSec = c.micLost;
+        harness.script->finished.mic = {44100, 2, {"mic.caf", "mic-002.caf"}, std::nullopt};
+
+        // When the phase turns idle the library already lists the recording.
+        std::optional<bool> listedWhenIdle;
+        std::optional<RecordingMeta> documentWhenIdle;
+        const auto watch = QObject::connect(&*state, &AppState::phaseChanged, [&] {
+            if (state->phase().kind() != Kind::idle) return;
+            const auto id = RecordingStore::readMeta(folder).id;
+            listedWhenIdle = state->library().processing().contains(id);
+            documentWhenIdle = RecordingStore::readMeta(folder);
+        });
+        stopRecording();
+        QObject::disconnect(watch);
+        EXPECT_EQ(state->phase(), AppState::Phase::idle());
+        EXPECT_EQ(listedWhenIdle, true);
+        ASSERT_TRUE(documentWhenIdle);
+        EXPECT_EQ(documentWhenIdle->status, RecordingMeta::Status::processing);
+        EXPECT_EQ(documentWhenIdle->durationSec, c.duration);
+        EXPECT_EQ(documentWhenIdle->mic.segments, (std::vector<std::string>{"mic.caf", "mic-002.caf"}));
+        EXPECT_EQ(state->noSystemAudioWarning(), c.warning);
+        EXPECT_EQ(state->lostAudioWarning(), c.lost);
+        EXPECT_TRUE(harness.activity.expired());
+        EXPECT_FALSE(state->meta());
+        ASSERT_TRUE(processEventsUntil([&] { return state->library().processing().empty(); }));
+    }
+}
+
+TEST_F(AppStateRecordingTest, AFinalDocumentThatCannotBeWrittenIsReportedAndNotProcessed) {
+    startRecording();
+    harness.script->onStop = [](const fs::path& folder) {
+        fs::remove(folder / "meta.json");
+        fs::create_directory(folder / "meta.json");
+    };
+    stopRecording();
+    EXPECT_EQ(state->phase().kind(), Kind::error);
+    EXPECT_TRUE(state->phase().message().starts_with("Recording saved, but meta.json couldn't be written: "))
+        << state->phase().message();
+    EXPECT_TRUE(state->library().processing().empty());
+    EXPECT_TRUE(harness.activity.expired());
+    EXPECT_FALSE(state->meta());
+    EXPECT_FALSE(state->folder());
+}
+
+TEST_F(AppStateRecordingTest, ARenameOfTheRunningRecordingSurvivesCheckpointsAndTheStop) {
+    startRecording();
+    state->library().reload();
+    ASSERT_EQ(state->library().entries().size(), 1u);
+    state->library().rename(state->library().entries()[0], "Board call");
+    EXPECT_EQ(state->meta()->title, "Board call");
+    advanceToSnapshot(std::chrono::seconds(5), 1);
+    EXPECT_EQ(onDisk().title, "Board call");
+    stopRecording();
+    EXPECT_EQ(onDisk().title, "Board call");
+}
+
+TEST_F(AppStateRecordingTest, ToggleDoesNothingWhileStartingOrStopping) {
+    // Two toggles in one turn start one recording.
+    state->toggle();
+    state->toggle();
+    ASSERT_TRUE(processEventsUntil([&] { return state->phase().kind() == Kind::recording; }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(harness.script->starts, 1);
+    EXPECT_EQ(harness.recordingFolders().size(), 1u);
+    state->toggle();
+    state->toggle();
+    ASSERT_TRUE(processEventsUntil([&] { return state->phase().kind() == Kind::idle; }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(harness.script->stops, 1);
+}
+
+TEST_F(AppStateRecordingTest, APostponedRelaunchRunsRightAfterTheRecordingItsExportAndTheJobsEnd) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    state->library().setExporter([&](const RecordingMeta&, const fs::path&) {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return release; });
+        return postprocess::AudioExporter::Summary{12, 0};
+    });
+    UpdateItem item;
+    item.version = "300";
+    item.displayVersion = "1.5";
+    int relaunches = 0;
+    EXPECT_FALSE(state->isBusy());
+
+    startRecording();
+    EXPECT_TRUE(state->isBusy());
+    EXPECT_TRUE(state->updater().shouldPostponeRelaunch(item, [&] { ++relaunches; }));
+    harness.script->finished.durationSec = 12;
+    stopRecording();
+    EXPECT_EQ(state->phase(), AppState::Phase::idle());
+    EXPECT_TRUE(state->isBusy());  // exporting
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(relaunches, 0);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(processEventsUntil([&] { return relaunches == 1; }));
+    EXPECT_FALSE(state->isBusy());
+
+    // A listed transcription job is work too.
+    const auto folder = harness.recordingFolders().at(0);
+    std::ofstream(folder / "system.m4a") << "x";
+    std::ofstream(folder / "mic.m4a") << "x";
+    state->library().reload();
+    ASSERT_EQ(state->library().entries().at(0).meta.status, RecordingMeta::Status::done);
+    state->transcription().enqueue(state->library().entries().at(0), transcription::EngineKind::apple);
+    ASSERT_EQ(state->transcription().jobs().size(), 1u);
+    EXPECT_TRUE(state->isBusy());
+    EXPECT_TRUE(state->updater().shouldPostponeRelaunch(item, [&] { ++relaunches; }));
+    ASSERT_TRUE(processEventsUntil([&] { return relaunches == 2; }));
+    EXPECT_TRUE(state->transcription().jobs().empty());
+}
+
+TEST(AppStateLostAudio, NamesEachTrackThatLostFiveSecondsOrMore) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale previous = icu::Locale::getDefault();
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    struct Case {
+        double system;
+        double mic;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {4.9, 4.9, std::nullopt},
+        {5.0, 0, "5 seconds of the other side's audio"},
+        {0, 60, "1 minute of your microphone"},
+        {65, 7, "1 minute, 5 seconds of the other side's audio and 7 seconds of your microphone"},
+        {12.4, 0, "12 seconds of the other side's audio"},
+        {0, 59.5, "1 minute of your microphone"},
+        {125, 0, "2 minutes, 5 seconds of the other side's audio"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppState::lostAudio(c.system, c.mic), c.text) << c.system << ", " << c.mic;
+    }
+    icu::Locale::setDefault(previous, status);
+}
+
+}  // namespace
+}  // namespace quorvane::app
