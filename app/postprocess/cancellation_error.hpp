@@ -1,13 +1,11 @@
 #pragma once
 
-#include <stdexcept>
+#include "tarvenic/hub/url_error.hpp"
 
 namespace quorvane::postprocess {
 
-// Thrown when the caller's stop token asked a long load to end.
-class CancellationError : public std::runtime_error {
-public:
-    CancellationError() : std::runtime_error("The operation was cancelled.") {}
-};
+// Thrown when the caller's stop token asked a long load to end; the packages' own type, so a
+// cancellation from the engine is recognised as one here too.
+using CancellationError = tarvenic::hub::CancellationError;
 
 }  // namespace quorvane::postprocess

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "tarvenic/hub/url_error.hpp"
+
 namespace kestrune {
 
 class DomainError : public std::exception {
@@ -51,10 +53,8 @@ private:
     std::shared_ptr<const std::exception> underlying_;
 };
 
-// Thrown when the task that runs an operation was cancelled.
-class CancellationError : public std::exception {
-public:
-    const char* what() const noexcept override { return "The operation was cancelled."; }
-};
+// Thrown when the task that runs an operation was cancelled: the one cancellation type of
+// every package, so each retry rule stops on a cancellation from any of them.
+using CancellationError = tarvenic::hub::CancellationError;
 
 }  // namespace kestrune

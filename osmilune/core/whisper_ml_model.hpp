@@ -4,6 +4,7 @@
 
 #include "platform/ml/model.hpp"
 #include "platform/ml/model_configuration.hpp"
+#include "tarvenic/core/model_state.hpp"
 #include "tarvenic/core/concurrency_utilities.hpp"
 
 #include <filesystem>
@@ -11,7 +12,8 @@
 
 namespace osmilune {
 
-enum class ModelState { unloading, unloaded, loading, loaded, prewarming, prewarmed, downloading, downloaded };
+// The core package's model state, shared with its model manager.
+using ModelState = tarvenic::ModelState;
 
 class WhisperMLModel {
 public:

@@ -166,6 +166,7 @@ TEST(WhisperMLModel, LoadsPrewarmsAndKeepsTheModelOnFailure) {
     EXPECT_EQ(wrapper.modelState(), ModelState::unloaded);
     wrapper.loadModel(location, platform::ml::ComputeUnits::cpuAndNeuralEngine, false);
     ASSERT_EQ(wrapper.modelState(), ModelState::loaded);
+    EXPECT_EQ(tarvenic::description(wrapper.modelState()), "Loaded") << "one state type with the core package";
     EXPECT_EQ(wrapper.model()->configuration().computeUnits, platform::ml::ComputeUnits::cpuAndNeuralEngine);
 
     EXPECT_THROW(wrapper.loadModel(folder.file("Nothing.mlmodelc"), platform::ml::ComputeUnits::all, false),

@@ -190,6 +190,20 @@ TEST(RetryPolicyPredicates, RetryableErrorsAreTransientNetworkAndServerFailures)
     for (const auto& c : cases) EXPECT_EQ(RetryPolicy::isRetryable(*c.error), c.retryable) << c.name;
 }
 
+TEST_F(RetryPolicyTest, StopsOnTheCancellationOfEveryPackage) {
+    // The hub client and the engine throw this type; it is the one the rule stops on.
+    EXPECT_TRUE(RetryPolicy::isCancellation(tarvenic::hub::CancellationError()));
+    int attempts = 0;
+    EXPECT_THROW(RetryPolicy::withRetry("a", 4, 1.0, logger,
+                                        [&](int) -> int {
+                                            ++attempts;
+                                            throw tarvenic::hub::CancellationError();
+                                        },
+                                        recordSleeps()),
+                 CancellationError);
+    EXPECT_EQ(attempts, 1);
+}
+
 TEST(RetryPolicyPredicates, CancellationIsFoundAnywhereInTheChain) {
     EXPECT_TRUE(RetryPolicy::isCancellation(CancellationError()));
     EXPECT_TRUE(RetryPolicy::isCancellation(*urlError(-999)));
