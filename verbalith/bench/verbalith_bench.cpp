@@ -1,5 +1,5 @@
-// English sentences per second through both sentence routes of the C interface, on a
-// built-in corpus of 200 sentences of about 15 words. Each figure is also given as a
+// English sentences per second through both sentence routes of the C interface and
+// the grammar route, on a built-in corpus of 200 sentences of about 15 words. Each figure is also given as a
 // multiple of real time: how many times faster than a speaker at 150 words a minute.
 #include <benchmark/benchmark.h>
 
@@ -98,6 +98,35 @@ void sentences(benchmark::State& state) {
     state.counters["x_real_time"] =
         benchmark::Counter(double(words) / speakerWordsPerSecond, benchmark::Counter::kIsRate);
 }
+
+// The grammar route, in each language (only English has grammars of its own so far).
+template <int Language>
+void grammarSentences(benchmark::State& state) {
+    static const char* const codes[] = {"en", "de", "es", "fr", "hi", "ja", "zh"};
+    const std::vector<Sentence> all = corpus();
+    std::int64_t count = 0, words = 0;
+    for (auto _ : state) {
+        for (const Sentence& s : all) {
+            char* result = roro_tn_fst(s.written.c_str(), codes[Language]);
+            benchmark::DoNotOptimize(result);
+            roro_free_string(result);
+            words += s.words;
+        }
+        count += static_cast<std::int64_t>(all.size());
+    }
+    state.SetLabel(codes[Language]);
+    state.counters["sentences_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(double(words) / speakerWordsPerSecond, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(grammarSentences<0>)->Name("written_to_spoken/roro_tn_fst/en")->Unit(benchmark::kMillisecond);
+BENCHMARK(grammarSentences<1>)->Name("written_to_spoken/roro_tn_fst/de")->Unit(benchmark::kMillisecond);
+BENCHMARK(grammarSentences<2>)->Name("written_to_spoken/roro_tn_fst/es")->Unit(benchmark::kMillisecond);
+BENCHMARK(grammarSentences<3>)->Name("written_to_spoken/roro_tn_fst/fr")->Unit(benchmark::kMillisecond);
+BENCHMARK(grammarSentences<4>)->Name("written_to_spoken/roro_tn_fst/hi")->Unit(benchmark::kMillisecond);
+BENCHMARK(grammarSentences<5>)->Name("written_to_spoken/roro_tn_fst/ja")->Unit(benchmark::kMillisecond);
+BENCHMARK(grammarSentences<6>)->Name("written_to_spoken/roro_tn_fst/zh")->Unit(benchmark::kMillisecond);
 
 BENCHMARK(sentences<roro_normalize_sentence, true>)->Name("spoken_to_written/roro_normalize_sentence")
     ->Unit(benchmark::kMillisecond);

@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 
 #include "platform/unicode/utf8.hpp"
 #include "verbalith/core/custom_rules.hpp"
 #include "verbalith/core/normalize.hpp"
+#include "verbalith/fst/languages.hpp"
 
 namespace {
 
@@ -43,6 +46,10 @@ char* handOver(const std::string& result) {
     std::memcpy(out, result.data(), result.size());
     out[result.size()] = '\0';
     return out;
+}
+
+char* handOver(const std::optional<std::string>& result) {
+    return result ? handOver(*result) : nullptr;
 }
 
 template <class Work>
@@ -123,6 +130,23 @@ char* roro_tn_normalize_sentence_with_max_span(const char* text, uint32_t max_sp
 char* roro_tn_normalize_sentence_with_max_span_lang(const char* text, const char* lang, uint32_t max_span) noexcept {
     return textAndCodeCall(__func__, text, lang, [&](std::string_view t, std::string_view code) {
         return verbalith::tn_normalize_sentence_with_max_span_lang(t, code, max_span);
+    });
+}
+
+char* roro_tn_fst(const char* text, const char* lang) noexcept {
+    return textAndCodeCall(__func__, text, lang, [](std::string_view t, std::string_view code) -> std::optional<std::string> {
+        // Exactly one of the seven two-byte codes, in this order; anything else is no route.
+        using Entry = std::string (*)(std::string_view);
+        static constexpr std::pair<std::string_view, Entry> routes[] = {
+            {"en", &verbalith::fst::en::normalize}, {"zh", &verbalith::fst::zh::normalize},
+            {"ja", &verbalith::fst::ja::normalize}, {"fr", &verbalith::fst::fr::normalize},
+            {"es", &verbalith::fst::es::normalize}, {"de", &verbalith::fst::de::normalize},
+            {"hi", &verbalith::fst::hi::normalize}};
+        if (code.size() != 2) return std::nullopt;
+        for (const auto& [route, entry] : routes) {
+            if (code == route) return entry(t);
+        }
+        return std::nullopt;
     });
 }
 

@@ -1,7 +1,10 @@
 // Splits the input into flags, a language code and a text, then runs every rule
-// function and every text function of the C interface on them.
+// function and every text function of the C interface on them, and the grammar route
+// in all seven languages. English grammar output never holds an ASCII digit.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "verbalith/capi/roro.h"
@@ -42,6 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     consume(roro_tn_normalize_sentence_lang(t, c));
     consume(roro_tn_normalize_sentence_with_max_span(t, maxSpan));
     consume(roro_tn_normalize_sentence_with_max_span_lang(t, c, maxSpan));
+    consume(roro_tn_fst(t, c));
+    for (const char* language : {"en", "zh", "ja", "fr", "es", "de", "hi"}) {
+        char* spoken = roro_tn_fst(t, language);
+        if (spoken && std::strcmp(language, "en") == 0 && std::strpbrk(spoken, "0123456789")) {
+            std::abort();  // a digit survived the English grammars
+        }
+        consume(spoken);
+    }
     roro_remove_rule(t);
     if (roro_rule_count() > 64) roro_clear_rules();
     (void)roro_version();

@@ -35,7 +35,7 @@ static void expect_string(const char *what, char *result, const char *expected) 
 }
 
 /* Every text function, called with one text and one code. */
-enum { text_function_count = 11 };
+enum { text_function_count = 12 };
 
 static char *call_text_function(int which, const char *text, const char *lang) {
     switch (which) {
@@ -49,16 +49,17 @@ static char *call_text_function(int which, const char *text, const char *lang) {
     case 7: return roro_tn_normalize_sentence(text);
     case 8: return roro_tn_normalize_sentence_lang(text, lang);
     case 9: return roro_tn_normalize_sentence_with_max_span(text, 0);
-    default: return roro_tn_normalize_sentence_with_max_span_lang(text, lang, UINT32_MAX);
+    case 10: return roro_tn_normalize_sentence_with_max_span_lang(text, lang, UINT32_MAX);
+    default: return roro_tn_fst(text, lang);
     }
 }
 
 static int takes_code(int which) {
-    return which == 4 || which == 6 || which == 8 || which == 10;
+    return which == 4 || which == 6 || which == 8 || which == 10 || which == 11;
 }
 
 static int is_sentence_function(int which) {
-    return which == 2 || which == 3 || which == 4 || which >= 7;
+    return which == 2 || which == 3 || which == 4 || (which >= 7 && which <= 10);
 }
 
 static void test_version(void) {
@@ -162,6 +163,14 @@ static void test_rules(void) {
     CHECK(roro_rule_count() == 0);
 }
 
+static void test_grammar_route(void) {
+    expect_string("grammar cardinal", roro_tn_fst("1,234", "en"), "one thousand two hundred and thirty four");
+    expect_string("grammar whitelist", roro_tn_fst("Dr.", "en"), "doctor");
+    expect_string("capital code", roro_tn_fst("1,234", "EN"), NULL);
+    expect_string("code with a blank", roro_tn_fst("1,234", "en "), NULL);
+    expect_string("unknown code", roro_tn_fst("1,234", "pt"), NULL);
+}
+
 static void test_language_codes(void) {
     roro_clear_rules();
     roro_add_rule("veinte", "20");
@@ -177,6 +186,7 @@ int main(void) {
     test_sentence_rebuilding();
     test_rules();
     test_language_codes();
+    test_grammar_route();
     if (failures != 0) {
         fprintf(stderr, "%d check(s) failed\n", failures);
         return EXIT_FAILURE;

@@ -32,6 +32,12 @@ const std::unordered_map<std::string_view, std::string_view>& table() {
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> entries() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [written, spoken] : table()) out.emplace_back(written, spoken);
+    return out;
+}
+
 std::optional<std::string> lookup(std::string_view written) {
     const auto& entries = table();
     const auto found = entries.find(written);

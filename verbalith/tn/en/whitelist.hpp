@@ -12,6 +12,9 @@
 
 namespace verbalith::tn::en::whitelist {
 
+// Every (written, spoken) entry of the table, in no particular order.
+std::vector<std::pair<std::string, std::string>> entries();
+
 // Exact, case-sensitive lookup in the table; nothing for a span that is no key.
 std::optional<std::string> lookup(std::string_view written);
 
