@@ -1,0 +1,66 @@
+#include "kestrune/vad/fsmn/model_pair_files.hpp"
+
+#include "kestrune/shared/asr_error.hpp"
+#include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/ml_model_configuration_utils.hpp"
+
+namespace kestrune {
+
+namespace fs = std::filesystem;
+
+std::shared_ptr<platform::ml::Model> loadCompiledPackage(const fs::path& package,
+                                                         const platform::ml::ModelConfiguration& configuration) {
+    const fs::path compiled = platform::ml::Model::compileModel(package);
+    struct RemoveCompiled {
+        fs::path folder;
+        ~RemoveCompiled() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removal{compiled.parent_path()};
+    return platform::ml::Model::load(compiled, configuration);
+}
+
+fs::path ModelPairFiles::folder() const { return MLModelConfigurationUtils::defaultModelsDirectory(repo); }
+
+bool ModelPairFiles::modelsExist(const fs::path& folder) const {
+    return fs::exists(folder / (firstModel + ".mlmodelc")) && fs::exists(folder / (secondModel + ".mlmodelc"));
+}
+
+fs::path ModelPairFiles::download(bool force, const DownloadProgressHandler& progressHandler) const {
+    const fs::path target = folder();
+    if (!force && modelsExist(target)) {
+        logger.info(title + " models already present at: " + target.string());
+        return target;
+    }
+    if (force) {
+        std::error_code ignored;
+        fs::remove_all(target, ignored);
+    }
+    logger.info("Downloading " + title + " models from the model hub...");
+    ModelHub::download(repo, MLModelConfigurationUtils::defaultModelsDirectory(), std::nullopt, {},
+                       DownloadConfig::defaultConfig(), progressHandler);
+    return target;
+}
+
+std::pair<std::shared_ptr<platform::ml::Model>, std::shared_ptr<platform::ml::Model>> ModelPairFiles::load(
+    const fs::path& folder) const {
+    platform::ml::ModelConfiguration first, second;
+    first.computeUnits = firstComputeUnits;
+    second.computeUnits = secondComputeUnits;
+    auto firstLoaded = loadModel(firstModel, folder, first);
+    auto secondLoaded = loadModel(secondModel, folder, second);
+    logger.info(loadedMessage);
+    return {std::move(firstLoaded), std::move(secondLoaded)};
+}
+
+std::shared_ptr<platform::ml::Model> ModelPairFiles::loadModel(const std::string& name, const fs::path& folder,
+                                                               const platform::ml::ModelConfiguration& configuration) const {
+    if (const fs::path compiled = folder / (name + ".mlmodelc"); fs::exists(compiled))
+        return platform::ml::Model::load(compiled, configuration);
+    if (const fs::path package = folder / (name + ".mlpackage"); fs::exists(package))
+        return loadCompiledPackage(package, configuration);
+    throw ASRError::processingFailed(title + " model not found: " + name);
+}
+
+}  // namespace kestrune

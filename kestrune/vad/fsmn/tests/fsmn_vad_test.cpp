@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "kestrune/shared/asr_error.hpp"
+#include "kestrune/shared/tests/recording_system_log.hpp"
+#include "kestrune/vad/fsmn/fsmn_vad_manager.hpp"
+#include "kestrune/vad/fsmn/tests/fsmn_test_models.hpp"
+#include "platform/base/temporary_folder.hpp"
+
+namespace kestrune {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<float> frames(std::initializer_list<std::pair<std::size_t, float>> runs) {
+    std::vector<float> silence;
+    for (const auto& [count, value] : runs) silence.insert(silence.end(), count, value);
+    return silence;
+}
+
+struct DecideCase {
+    const char* name;
+    std::vector<float> silence;
+    std::vector<FsmnVadSegment> expected;
+};
+class Decide : public ::testing::TestWithParam<DecideCase> {};
+
+TEST_P(Decide, TurnsFrameProbabilitiesIntoSegments) {
+    EXPECT_EQ(FsmnVadManager::decide(GetParam().silence), GetParam().expected) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, Decide,
+    ::testing::Values(DecideCase{"speech then silence", frames({{100, 0.0f}, {100, 1.0f}}), {{0, 1130}}},
+                      DecideCase{"speech to the end", frames({{100, 0.1f}}), {{0, 1000}}},
+                      DecideCase{"0.2 is speech", frames({{100, 0.2f}}), {{0, 1000}}},
+                      DecideCase{"just above 0.2 is not", frames({{100, 0.2001f}}), {}},
+                      DecideCase{"longest segment", frames({{7000, 0.0f}}), {{0, 60000}, {59660, 70000}}},
+                      DecideCase{"late start looks back 35 frames",
+                                 frames({{200, 1.0f}, {50, 0.0f}}),
+                                 {{(214 - 35) * 10, 2500}}},
+                      DecideCase{"nothing", {}, {}}));
+
+class FsmnVadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* previous = std::getenv("XDG_DATA_HOME")) previousData_ = previous;
+        ::setenv("XDG_DATA_HOME", (temp.path() / "data").c_str(), 1);
+    }
+    void TearDown() override {
+        if (previousData_)
+            ::setenv("XDG_DATA_HOME", previousData_->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+    fs::path modelFolder() {
+        const fs::path folder = temp.path() / "models";
+        if (!fs::exists(folder / "FsmnVad.mlmodelc")) {
+            testing::writeFsmnPreprocessor(folder);
+            testing::writeFsmnScorer(folder);
+        }
+        return folder;
+    }
+
+    platform::TemporaryFolder temp;
+    testing::CapturedLog captured;
+    std::optional<std::string> previousData_;
+};
+
+TEST_F(FsmnVadTest, OneWindowUpTo488320SamplesAndOverlappingWindowsBeyond) {
+    FsmnVadModels models = FsmnVadModels::load(modelFolder());
+    FsmnVadManager vad(models);
+    // All speech: the one segment ends at the frame count x 10 ms.
+    EXPECT_EQ(vad.detect(std::vector<float>(488320, 0.5f)), (std::vector<FsmnVadSegment>{{0, 30520}}));
+    EXPECT_EQ(models.preprocessor->predictionCount(), 1);
+    EXPECT_EQ(vad.detect(std::vector<float>(488640, 0.5f)), (std::vector<FsmnVadSegment>{{0, 30540}}));
+    EXPECT_EQ(models.preprocessor->predictionCount(), 3);
+    EXPECT_EQ(models.scorer->predictionCount(), 3);
+
+    // The scorer takes nothing but the four buckets: the engine pads to them.
+    const platform::ml::MultiArray unpadded({1, 3052, 400}, platform::ml::MultiArrayDataType::Float32);
+    EXPECT_THROW(models.scorer->prediction(platform::ml::DictionaryFeatureProvider{{"feats", unpadded}}),
+                 platform::ml::ModelError);
+
+    EXPECT_TRUE(vad.detect(std::vector<float>{}).empty());
+    EXPECT_EQ(models.preprocessor->predictionCount(), 3);
+}
+
+TEST_F(FsmnVadTest, FindsSpeechBetweenSilences) {
+    FsmnVadManager vad(FsmnVadModels::load(modelFolder()));
+    std::vector<float> audio(16000, 0.0f);
+    audio.resize(32000, 0.5f);
+    audio.resize(64000, 0.0f);
+    // Speech frames 100-199: opens at 114 looking back to 79, the pause reaches 80 at frame 283.
+    EXPECT_EQ(vad.detect(audio), (std::vector<FsmnVadSegment>{{790, 2130}}));
+}
+
+TEST_F(FsmnVadTest, LoadsAPackageAndReportsAMissingModel) {
+    const fs::path folder = temp.path() / "package";
+    testing::writeFsmnPreprocessor(folder, true);
+    try {
+        FsmnVadModels::load(folder);
+        FAIL();
+    } catch (const ASRError& error) {
+        EXPECT_STREQ(error.what(), "ASR processing failed: FSMN-VAD model not found: FsmnVad");
+    }
+    testing::writeFsmnScorer(folder);
+    FsmnVadManager vad(FsmnVadModels::load(folder));
+    EXPECT_EQ(vad.detect(std::vector<float>(16000, 0.5f)), (std::vector<FsmnVadSegment>{{0, 1000}}));
+    const auto messages = captured.log().messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Loaded FSMN-VAD models"), messages.end());
+}
+
+TEST_F(FsmnVadTest, SkipsTheDownloadWhenBothModelsArePresent) {
+    const fs::path folder = temp.path() / "data" / "Kestrune" / "Models" / "fsmn-vad";
+    testing::writeFsmnPreprocessor(folder);
+    testing::writeFsmnScorer(folder);
+    EXPECT_TRUE(FsmnVadModels::modelsExist(folder));
+    EXPECT_EQ(FsmnVadModels::download(), folder);
+    const auto messages = captured.log().messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "FSMN-VAD models already present at: " + folder.string()),
+              messages.end());
+    EXPECT_TRUE(FsmnVadManager::load()->detect(std::vector<float>(1600, 0.0f)).empty());
+}
+
+}  // namespace
+}  // namespace kestrune
