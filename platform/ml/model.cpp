@@ -240,6 +240,13 @@ std::shared_ptr<FeatureProvider> Model::prediction(const FeatureProvider& input,
     return run(input, nullptr, options);
 }
 
+std::vector<std::shared_ptr<FeatureProvider>> Model::predictions(const std::vector<const FeatureProvider*>& inputs) const {
+    std::vector<std::shared_ptr<FeatureProvider>> outputs;
+    outputs.reserve(inputs.size());
+    for (const FeatureProvider* input : inputs) outputs.push_back(run(*input, nullptr, {}));
+    return outputs;
+}
+
 std::shared_ptr<FeatureProvider> Model::prediction(const FeatureProvider& input, State& state, const PredictionOptions& options) const {
     std::lock_guard lock(state.mutex());
     return run(input, &state, options);

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ml/feature_provider.hpp"
 #include "platform/ml/model_configuration.hpp"
@@ -56,6 +57,9 @@ public:
     const std::string& functionName() const { return functionName_; }
 
     std::shared_ptr<FeatureProvider> prediction(const FeatureProvider& input, const PredictionOptions& options = {}) const;
+    // One batch through the one plan: an output per input, in input order. The inputs run in
+    // turn; the first failure ends the batch with its error. Each input counts as a prediction.
+    std::vector<std::shared_ptr<FeatureProvider>> predictions(const std::vector<const FeatureProvider*>& inputs) const;
     // For stateful models: the state is read and updated in place.
     std::shared_ptr<FeatureProvider> prediction(const FeatureProvider& input, State& state,
                                                 const PredictionOptions& options = {}) const;
