@@ -41,9 +41,4 @@ struct ModelPairFiles {
                                                    const platform::ml::ModelConfiguration& configuration) const;
 };
 
-// Compiles a model package into a private temporary folder, loads it and removes the compiled
-// copy (the loaded model keeps what it needs). Compiler and load errors propagate.
-std::shared_ptr<platform::ml::Model> loadCompiledPackage(const std::filesystem::path& package,
-                                                         const platform::ml::ModelConfiguration& configuration);
-
 }  // namespace kestrune
