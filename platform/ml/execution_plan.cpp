@@ -550,10 +550,11 @@ void ExecutionPlan::execute(const Step& step, std::vector<Tensor>& slots, State*
 std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvider& input, State* state,
                                                               const std::map<std::string, MultiArrayDataType>& outputTypes,
                                                               const std::map<std::string, MultiArray>& backings) const {
-    for (const auto& [name, backing] : backings) {
+    for (const auto& backing : backings) {
+        const std::string& name = backing.first;
         bool known = std::any_of(outputs_.begin(), outputs_.end(), [&](const Port& p) { return p.name == name; });
         if (!known) throw ModelError("output backing '" + name + "' names no output of the model");
-        if (!backing.valid()) throw ModelError("output backing '" + name + "' is an empty array");
+        if (!backing.second.valid()) throw ModelError("output backing '" + name + "' is an empty array");
     }
     std::vector<Tensor> slots(static_cast<size_t>(slotCount_));
     for (const auto& port : inputs_) {
