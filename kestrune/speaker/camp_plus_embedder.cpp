@@ -26,12 +26,8 @@ std::vector<float> CampPlusEmbedder::embed(const std::filesystem::path& audioURL
 
 std::vector<float> CampPlusEmbedder::embed(std::span<const float> audio) {
     std::lock_guard guard(lock_);
-    MultiArray waveform({1, std::int64_t(audio.size())}, MultiArrayDataType::Float32);
-    float* scaled = waveform.data<float>();
-    for (std::size_t i = 0; i < audio.size(); ++i) scaled[i] = audio[i] * 32768.0f;
-
-    const auto preprocessed =
-        compatPrediction(*models_.preprocessor, platform::ml::DictionaryFeatureProvider{{"waveform", waveform}});
+    const auto preprocessed = compatPrediction(*models_.preprocessor,
+                                               platform::ml::DictionaryFeatureProvider{{"waveform", scaledWaveform(audio)}});
     const auto features = preprocessed->featureValue("features");
     if (!features || !features->multiArrayValue())
         throw ASRError::processingFailed("CAM++ preprocessor produced no `features`");

@@ -13,6 +13,7 @@
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/audio/wav_file.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 
 namespace kestrune {
 namespace {
@@ -22,17 +23,7 @@ using platform::audio::PcmBuffer;
 // Points $TMPDIR at a private folder for the test, so leftovers can be counted.
 class AudioSourceFactoryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* previous = std::getenv("TMPDIR")) previousTmp_ = previous;
-        ::setenv("TMPDIR", temporary_.path().c_str(), 1);
-        AppLogger::setMinimumLevel(AppLogger::Level::debug);
-    }
-    void TearDown() override {
-        if (previousTmp_)
-            ::setenv("TMPDIR", previousTmp_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
+    void SetUp() override { AppLogger::setMinimumLevel(AppLogger::Level::debug); }
 
     std::vector<std::filesystem::path> leftovers() const {
         std::vector<std::filesystem::path> found;
@@ -57,7 +48,7 @@ protected:
     testing::CapturedLog captured_;
     platform::TemporaryFolder inputs_;
     platform::TemporaryFolder temporary_;
-    std::optional<std::string> previousTmp_;
+    tarvenic::hub::testing_support::ScopedEnvironment tmpdir_{"TMPDIR", temporary_.path().string()};
 };
 
 TEST_F(AudioSourceFactoryTest, StreamsALongStereoFileIntoAPrivateMappedRawFile) {

@@ -8,6 +8,7 @@
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "platform/base/file_io.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace kestrune {
@@ -44,19 +45,7 @@ void writeCampPlusModels(const fs::path& folder, bool embeddingAsPackage = false
 
 class CampPlusEmbedderTest : public testing::HubFixture {
 protected:
-    void SetUp() override {
-        HubFixture::SetUp();
-        if (const char* previous = std::getenv("XDG_DATA_HOME")) previousData_ = previous;
-        ::setenv("XDG_DATA_HOME", (temp.path() / "data").c_str(), 1);
-    }
-    void TearDown() override {
-        if (previousData_)
-            ::setenv("XDG_DATA_HOME", previousData_->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-        HubFixture::TearDown();
-    }
-    std::optional<std::string> previousData_;
+    tarvenic::hub::testing_support::ScopedEnvironment dataHome{"XDG_DATA_HOME", (temp.path() / "data").string()};
 };
 
 TEST_F(CampPlusEmbedderTest, EmbeddingsHaveUnitLengthAndSilenceStaysZero) {

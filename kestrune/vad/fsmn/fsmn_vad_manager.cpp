@@ -19,14 +19,6 @@ namespace {
 constexpr std::array<std::int64_t, 4> scorerBuckets = {512, 1024, 2048, 3072};
 constexpr std::int64_t featureWidth = 400;
 
-// [1, n] float32 of the samples scaled to 16-bit range, as the preprocessors expect.
-MultiArray scaledWaveform(std::span<const float> samples) {
-    MultiArray waveform({1, std::int64_t(samples.size())}, MultiArrayDataType::Float32);
-    float* data = waveform.data<float>();
-    for (std::size_t i = 0; i < samples.size(); ++i) data[i] = samples[i] * 32768.0f;
-    return waveform;
-}
-
 std::optional<MultiArray> outputArray(const platform::ml::FeatureProvider& outputs, const std::string& name) {
     const auto value = outputs.featureValue(name);
     if (!value || !value->multiArrayValue()) return std::nullopt;

@@ -9,6 +9,13 @@ namespace kestrune {
 
 namespace fs = std::filesystem;
 
+platform::ml::MultiArray scaledWaveform(std::span<const float> samples) {
+    platform::ml::MultiArray waveform({1, std::int64_t(samples.size())}, platform::ml::MultiArrayDataType::Float32);
+    float* data = waveform.data<float>();
+    for (std::size_t i = 0; i < samples.size(); ++i) data[i] = samples[i] * 32768.0f;
+    return waveform;
+}
+
 fs::path ModelPairFiles::folder() const { return MLModelConfigurationUtils::defaultModelsDirectory(repo); }
 
 bool ModelPairFiles::modelsExist(const fs::path& folder) const {

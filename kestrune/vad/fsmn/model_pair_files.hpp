@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -40,5 +41,8 @@ struct ModelPairFiles {
     std::shared_ptr<platform::ml::Model> loadModel(const std::string& name, const std::filesystem::path& folder,
                                                    const platform::ml::ModelConfiguration& configuration) const;
 };
+
+// The [1, n] float32 "waveform" input both pairs' preprocessors take: the samples x 32768.
+platform::ml::MultiArray scaledWaveform(std::span<const float> samples);
 
 }  // namespace kestrune

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <numeric>
 
 #include "kestrune/decision/cua_s1_forms/cua_s1_forms_input.hpp"
@@ -8,6 +7,7 @@
 #include "kestrune/decision/cua_s1_forms/cua_s1_forms_package.hpp"
 #include "kestrune/shared/domain_error.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace kestrune {
@@ -119,19 +119,9 @@ TEST(CuaS1FormsOutput, ChecksOutputsBeforeTrustingThem) {
 // Points $TMPDIR at a private folder, so the package copies can be counted.
 class CuaS1FormsManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* previous = std::getenv("TMPDIR")) previousTmp_ = previous;
-        fs::create_directory(temp.path() / "tmp");
-        ::setenv("TMPDIR", (temp.path() / "tmp").c_str(), 1);
-    }
-    void TearDown() override {
-        if (previousTmp_)
-            ::setenv("TMPDIR", previousTmp_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
     platform::TemporaryFolder temp;
-    std::optional<std::string> previousTmp_;
+    platform::TemporaryFolder scratch;
+    tarvenic::hub::testing_support::ScopedEnvironment tmpdir{"TMPDIR", scratch.path().string()};
 };
 
 TEST_F(CuaS1FormsManagerTest, ScoresOptionsWithTheCompiledModel) {
@@ -182,7 +172,7 @@ TEST_F(CuaS1FormsManagerTest, CompilesAPackageInPlaceOrRefusesALinkCycle) {
     fs::create_directory_symlink(fs::canonical(package), package / "Data" / "loop");
     expectError([&] { CuaS1FormsManager::loadFrom(package); },
                 "Invalid CUA-S1-FORMS model: Package contains a symbolic-link cycle");
-    EXPECT_TRUE(fs::is_empty(temp.path() / "tmp"));
+    EXPECT_TRUE(fs::is_empty(scratch.path()));
 }
 
 TEST_F(CuaS1FormsManagerTest, CopiesAPackageWithLinksResolved) {

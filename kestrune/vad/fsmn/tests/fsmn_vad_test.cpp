@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "kestrune/vad/fsmn/fsmn_vad_manager.hpp"
 #include "kestrune/vad/fsmn/tests/fsmn_test_models.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 
 namespace kestrune {
 namespace {
@@ -44,16 +43,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 class FsmnVadTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* previous = std::getenv("XDG_DATA_HOME")) previousData_ = previous;
-        ::setenv("XDG_DATA_HOME", (temp.path() / "data").c_str(), 1);
-    }
-    void TearDown() override {
-        if (previousData_)
-            ::setenv("XDG_DATA_HOME", previousData_->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-    }
     fs::path modelFolder() {
         const fs::path folder = temp.path() / "models";
         if (!fs::exists(folder / "FsmnVad.mlmodelc")) {
@@ -64,8 +53,8 @@ protected:
     }
 
     platform::TemporaryFolder temp;
+    tarvenic::hub::testing_support::ScopedEnvironment dataHome{"XDG_DATA_HOME", (temp.path() / "data").string()};
     testing::CapturedLog captured;
-    std::optional<std::string> previousData_;
 };
 
 TEST_F(FsmnVadTest, OneWindowUpTo488320SamplesAndOverlappingWindowsBeyond) {
