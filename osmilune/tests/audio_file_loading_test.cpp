@@ -1,6 +1,7 @@
 #include "osmilune/core/audio/audio_processor.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/tests/test_audio.hpp"
+#include "tarvenic/core/concurrency_utilities.hpp"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,23 @@ TEST_F(AudioFileLoading, SeveralFilesComeBackInPathOrder) {
         EXPECT_EQ(std::string(error.what()), "Resource path does not exist " + missing);
     }
     EXPECT_EQ(AudioProcessor::loadAudioAsync(third).get().frameLength(), 3200u);
+}
+
+TEST_F(AudioFileLoading, MoreFilesThanProcessorsShareThePoolAndKeepTheirOrder) {
+    const int count = 3 * tarvenic::ConcurrencyUtilities::activeProcessorCount() + 1;
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        paths.push_back(folder_.file("f" + std::to_string(i) + ".wav"));
+        if (i % 5 != 4) testing::writeWav(paths.back(), 16000, {std::vector<float>(160 * (i + 1), 0.1f)});
+    }
+    const auto results = AudioProcessor::loadAudio(paths, ChannelMode::sumChannels());
+    ASSERT_EQ(results.size(), paths.size());
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(results[i].succeeded(), i % 5 != 4) << i;
+        if (results[i].succeeded()) {
+            EXPECT_EQ(results[i].samples.size(), 160u * (i + 1)) << i;
+        }
+    }
 }
 
 struct MixCase {

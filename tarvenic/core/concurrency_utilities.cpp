@@ -3,6 +3,11 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace tarvenic {
 
 int ConcurrencyUtilities::activeProcessorCount() {
@@ -11,6 +16,18 @@ int ConcurrencyUtilities::activeProcessorCount() {
     if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<int>(online) : 1;
+}
+
+void ConcurrencyUtilities::concurrentForEach(std::size_t count, std::size_t maxThreads,
+                                             const std::function<void(std::size_t)>& work) {
+    std::atomic<std::size_t> next{0};
+    const auto drain = [&]() noexcept {
+        for (std::size_t i = next++; i < count; i = next++) work(i);
+    };
+    const std::size_t threads = std::min(count, std::max<std::size_t>(maxThreads, 1));
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(drain);
+    drain();
 }
 
 void EarlyStopActor::set(bool value, const std::string& uuid) {

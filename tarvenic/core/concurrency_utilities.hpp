@@ -1,6 +1,8 @@
 // Small building blocks for sharing state between threads, and the package's error.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +18,11 @@ namespace tarvenic {
 struct ConcurrencyUtilities {
     // Processors the scheduler lets this process run on, read anew on every call.
     static int activeProcessorCount();
+    // Calls work(i) once for every i in [0, count) on at most maxThreads threads (the caller's
+    // among them, at least one) and returns when every call has returned. Work that must not
+    // stop the others catches its own errors; an escaping one ends the process.
+    static void concurrentForEach(std::size_t count, std::size_t maxThreads,
+                                  const std::function<void(std::size_t)>& work);
 };
 
 // A plain, non-reentrant lock.

@@ -3,6 +3,7 @@
 #include "osmilune/core/audio/energy_vad.hpp"
 #include "osmilune/core/constants.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "tarvenic/core/concurrency_utilities.hpp"
 #include "tarvenic/core/logging.hpp"
 
 #include <algorithm>
@@ -301,20 +302,18 @@ std::vector<float> AudioProcessor::loadAudioAsFloatArray(const std::string& path
 
 std::vector<AudioLoadResult> AudioProcessor::loadAudio(const std::vector<std::string>& paths,
                                                        const ChannelMode& channelMode) {
-    std::vector<std::future<std::vector<float>>> loads;
-    for (const auto& path : paths)
-        loads.push_back(std::async(std::launch::async,
-                                   [path, channelMode] { return loadAudioAsFloatArray(path, channelMode, 0.0); }));
-    std::vector<AudioLoadResult> results;
-    for (auto& load : loads) {
-        AudioLoadResult result;
-        try {
-            result.samples = load.get();
-        } catch (...) {
-            result.error = std::current_exception();
-        }
-        results.push_back(std::move(result));
-    }
+    // One thread per file would start hundreds for a long list: the files share a pool as
+    // large as the processors.
+    std::vector<AudioLoadResult> results(paths.size());
+    tarvenic::ConcurrencyUtilities::concurrentForEach(
+        paths.size(), static_cast<std::size_t>(tarvenic::ConcurrencyUtilities::activeProcessorCount()),
+        [&](std::size_t i) {
+            try {
+                results[i].samples = loadAudioAsFloatArray(paths[i], channelMode, 0.0);
+            } catch (...) {
+                results[i].error = std::current_exception();
+            }
+        });
     return results;
 }
 

@@ -2,12 +2,48 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace tarvenic {
 namespace {
+
+struct ForEachCase {
+    std::size_t count;
+    std::size_t maxThreads;
+};
+
+class ConcurrentForEach : public ::testing::TestWithParam<ForEachCase> {};
+
+TEST_P(ConcurrentForEach, CallsEveryIndexOnceOnAtMostTheGivenThreads) {
+    const auto c = GetParam();
+    std::mutex lock;
+    std::vector<int> calls(c.count, 0);
+    std::set<std::thread::id> threads;
+    int running = 0, peak = 0;
+    ConcurrencyUtilities::concurrentForEach(c.count, c.maxThreads, [&](std::size_t i) {
+        {
+            std::lock_guard guard(lock);
+            ++calls.at(i);
+            threads.insert(std::this_thread::get_id());
+            peak = std::max(peak, ++running);
+        }
+        std::lock_guard guard(lock);
+        --running;
+    });
+    EXPECT_EQ(calls, std::vector<int>(c.count, 1));
+    const std::size_t bound = std::max<std::size_t>(c.maxThreads, 1);
+    EXPECT_LE(threads.size(), bound);
+    EXPECT_LE(static_cast<std::size_t>(peak), bound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ConcurrentForEach,
+                         ::testing::Values(ForEachCase{0, 4}, ForEachCase{1, 4}, ForEachCase{200, 3},
+                                           ForEachCase{50, 1}, ForEachCase{50, 0}, ForEachCase{5, 64}));
 
 TEST(UnfairLock, ThrowingBodyLeavesTheLockFree) {
     UnfairLock lock;
