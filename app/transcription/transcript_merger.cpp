@@ -7,6 +7,7 @@
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/regex.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace quorvane::transcription {
 
@@ -34,18 +35,7 @@ bool isWordCharacter(char32_t c) {
 }
 
 // Without white space and line breaks at either end.
-std::string trimmed(std::string_view text) {
-    std::size_t first = text.size();
-    std::size_t last = 0;
-    for (std::size_t position = 0; position < text.size();) {
-        const std::size_t start = position;
-        if (!platform::unicode::isWhiteSpace(platform::unicode::decodeNext(text, position))) {
-            first = std::min(first, start);
-            last = position;
-        }
-    }
-    return first < last ? std::string(text.substr(first, last - first)) : std::string();
-}
+std::string trimmed(std::string_view text) { return std::string(platform::unicode::trimmingWhiteSpace(text)); }
 
 std::string joinedWithSpaces(const std::vector<std::string>& words) {
     std::string text;

@@ -3,6 +3,7 @@
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 #include "tarvenic/hub/http_client.hpp"
 
 #include <algorithm>
@@ -47,17 +48,7 @@ std::string normalized(std::string_view text) {
         if (c == ' ' && !collapsed.empty() && collapsed.back() == ' ') continue;
         collapsed.push_back(c);
     }
-    // Trim white space and line breaks, Unicode ones included.
-    std::size_t begin = collapsed.size();
-    std::size_t end = 0;
-    for (std::size_t position = 0; position < collapsed.size();) {
-        const std::size_t start = position;
-        if (!platform::unicode::isWhiteSpace(platform::unicode::decodeNext(collapsed, position))) {
-            begin = std::min(begin, start);
-            end = position;
-        }
-    }
-    return begin < end ? collapsed.substr(begin, end - begin) : std::string();
+    return std::string(platform::unicode::trimmingWhiteSpace(collapsed));
 }
 
 std::string fileURLString(const std::filesystem::path& path) {

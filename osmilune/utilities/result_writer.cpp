@@ -1,6 +1,7 @@
 #include "osmilune/utilities/result_writer.hpp"
 
 #include "osmilune/utilities/extensions.hpp"
+#include "platform/base/error_description.hpp"
 #include "platform/base/file_io.hpp"
 
 #include <cmath>
@@ -54,16 +55,7 @@ void forEachCue(const TranscriptionResult& result, AppendCue&& appendCue) {
 
 }  // namespace
 
-std::string ResultWriteOutcome::errorDescription() const {
-    if (!error) return "";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& caught) {
-        return caught.what();
-    } catch (...) {
-        return "Unknown error";
-    }
-}
+std::string ResultWriteOutcome::errorDescription() const { return error ? platform::describe(error) : ""; }
 
 std::string ResultWriting::formatTime(float seconds, bool alwaysIncludeHours, const std::string& decimalMarker) {
     // Undefined inputs are clamped before any integer conversion; the largest time keeps

@@ -1,0 +1,25 @@
+// Trimming Unicode white space and line breaks (the White_Space property) from both ends.
+#pragma once
+
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/utf8.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+namespace platform::unicode {
+
+inline std::string_view trimmingWhiteSpace(std::string_view text) {
+    std::size_t first = text.size();
+    std::size_t last = 0;
+    for (std::size_t position = 0; position < text.size();) {
+        const std::size_t start = position;
+        if (!isWhiteSpace(decodeNext(text, position))) {
+            first = std::min(first, start);
+            last = position;
+        }
+    }
+    return first < last ? text.substr(first, last - first) : std::string_view();
+}
+
+}  // namespace platform::unicode
