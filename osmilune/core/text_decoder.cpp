@@ -371,6 +371,8 @@ DecodingResult TextDecoder::decodeText(const MultiArray& encoderOutput, Decoding
         0, std::min({promptLength - 1 + sampleLength, maxLoopCount, cachePositions(inputs) - 1}));
     Logging::debug("Running main loop for a maximum of " + std::to_string(loopCount) + " iterations");
 
+    // Per-step lines decode tokens: only built when someone reads them.
+    const bool debugging = Logging::isLoggingEnabled(Logging::LogLevel::debug);
     const std::string windowId = platform::Uuid::random().toString();
     earlyStopActor->set(false, windowId);
     bool alignmentSeen = false;
@@ -383,11 +385,11 @@ DecodingResult TextDecoder::decodeText(const MultiArray& encoderOutput, Decoding
             if (t == promptLength - 1 && tokens[t] >= special.timeTokenBegin && nextToken >= special.timeTokenBegin) {
                 // The model's own timestamp for the prompt's last position replaces the prompt's.
                 tokens[t] = nextToken;
-                Logging::debug("Skipping prompt tokenIndex: " + std::to_string(t) + ", token: " +
+                if (debugging) Logging::debug("Skipping prompt tokenIndex: " + std::to_string(t) + ", token: " +
                                std::to_string(nextToken) + ", text: " + words->decode({nextToken}));
             } else {
                 nextToken = tokens[t];
-                Logging::debug("Forcing prompt tokenIndex: " + std::to_string(t) + ", token: " +
+                if (debugging) Logging::debug("Forcing prompt tokenIndex: " + std::to_string(t) + ", token: " +
                                std::to_string(nextToken) + ", text: " + words->decode({nextToken}));
             }
         }
@@ -414,7 +416,7 @@ DecodingResult TextDecoder::decodeText(const MultiArray& encoderOutput, Decoding
         const SamplingResult sampled = sampler.update(tokens, logits, logProbs);
         nextToken = sampled.tokens.back();
         const float nextLogProb = sampled.logProbs.back();
-        Logging::debug("Predicted next tokenIndex: " + std::to_string(t + 1) + ", token: " + std::to_string(nextToken) +
+        if (debugging) Logging::debug("Predicted next tokenIndex: " + std::to_string(t + 1) + ", token: " + std::to_string(nextToken) +
                        ", text: " + words->decode({nextToken}));
         timings.decodingSampling += secondsSince(samplingStart);
 

@@ -72,25 +72,27 @@ GreedyTokenSampler::Choice GreedyTokenSampler::sample(const platform::ml::MultiA
     const auto largest = std::max_element(scaled.begin(), scaled.end());
     const std::int64_t best = largest - scaled.begin();
 
-    // Softmax over the whole vocabulary; masked logits (minus infinity) get probability 0.
-    std::vector<float>& probabilities = scaled;
     const float maximum = *largest;
-    if (std::isfinite(maximum)) {
+    std::int64_t token = best;
+    float logProb = -std::numeric_limits<float>::infinity();
+    // k outside 1 ... V: no draw range below 1 (take the best), and no more candidates than tokens.
+    const std::int64_t k = std::min(decodingOptions.topK, vocabularySize);
+    if (!std::isfinite(maximum)) {
+        // Everything masked (or an infinite logit): no probability to report.
+    } else if (greedy || k <= 1) {
+        // Softmax of the best token only: exp(0) over the sum.
+        float sum = 0;
+        for (float value : scaled) sum += std::exp(value - maximum);
+        logProb = std::log(1.0f / sum);
+    } else {
+        // Softmax over the whole vocabulary; masked logits (minus infinity) get probability 0.
+        std::vector<float>& probabilities = scaled;
         float sum = 0;
         for (float& value : probabilities) {
             value = std::exp(value - maximum);
             sum += value;
         }
         for (float& value : probabilities) value /= sum;
-    } else {
-        std::fill(probabilities.begin(), probabilities.end(), 0.0f);
-    }
-
-    std::int64_t token = best;
-    float logProb = std::log(probabilities[best]);
-    // k outside 1 ... V: no draw range below 1 (take the best), and no more candidates than tokens.
-    const std::int64_t k = std::min(decodingOptions.topK, vocabularySize);
-    if (!greedy && k > 1) {
         std::vector<std::int64_t> order(static_cast<std::size_t>(vocabularySize));
         std::iota(order.begin(), order.end(), 0);
         std::partial_sort(order.begin(), order.begin() + k, order.end(), [&](std::int64_t a, std::int64_t b) {

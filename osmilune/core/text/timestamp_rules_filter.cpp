@@ -71,34 +71,32 @@ bool TimestampRulesFilter::sumOfProbabilityOverTimestampsIsAboveAnyOtherToken(co
                                                                              std::int64_t timeTokenBegin) const {
     const auto& shape = logits.shape();
     if (shape.size() != 3 || shape[0] != 1 || shape[1] != 1 || shape[2] == 0) return false;
-    const std::int64_t count = shape[2];
-    const std::int64_t stride = logits.strides()[2];
-    const platform::ml::Float16* data = logits.data<platform::ml::Float16>();
+    const std::vector<float> values = logits.toFloats();
+    const auto count = static_cast<std::int64_t>(values.size());
     const std::int64_t offset = std::clamp<std::int64_t>(timeTokenBegin, 0, count);
     constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
 
-    std::vector<float> values(static_cast<std::size_t>(count));
-    float maximum = negativeInfinity;
-    for (std::int64_t i = 0; i < count; ++i) {
-        values[i] = static_cast<float>(data[i * stride]);
-        maximum = std::max(maximum, values[i]);
-    }
+    const float maximum = *std::max_element(values.begin(), values.end());
     if (!std::isfinite(maximum)) return false;  // everything masked, or an infinite logit
     float sum = 0;
     for (float v : values) sum += std::exp(v - maximum);
     const float logSum = std::log(sum);
-    for (float& v : values) v = roundToHalf(v - maximum - logSum);
+    // Each log-probability is rounded to half; rounding keeps order, so the best text
+    // log-probability is the rounded one of the largest text logit.
+    const auto logProbability = [&](float v) { return roundToHalf(v - maximum - logSum); };
 
+    float maxTextTokenLogProb = negativeInfinity;
+    if (offset > 0) {
+        maxTextTokenLogProb = logProbability(*std::max_element(values.begin(), values.begin() + offset));
+    }
     float timestampMaximum = negativeInfinity;
-    for (std::int64_t i = offset; i < count; ++i) timestampMaximum = std::max(timestampMaximum, values[i]);
+    for (std::int64_t i = offset; i < count; ++i) timestampMaximum = std::max(timestampMaximum, logProbability(values[i]));
     float timestampLogProb = negativeInfinity;
     if (std::isfinite(timestampMaximum)) {
         float timestampSum = 0;
-        for (std::int64_t i = offset; i < count; ++i) timestampSum += std::exp(values[i] - timestampMaximum);
+        for (std::int64_t i = offset; i < count; ++i) timestampSum += std::exp(logProbability(values[i]) - timestampMaximum);
         timestampLogProb = roundToHalf(timestampMaximum + std::log(timestampSum));
     }
-    float maxTextTokenLogProb = negativeInfinity;
-    for (std::int64_t i = 0; i < offset; ++i) maxTextTokenLogProb = std::max(maxTextTokenLogProb, values[i]);
     return timestampLogProb > maxTextTokenLogProb;
 }
 
