@@ -4,6 +4,7 @@
 
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/vad/tests/vad_test_model.hpp"
+#include "platform/audio/wav_file.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
@@ -98,6 +99,23 @@ TEST_F(VadManagerTest, ReportsAMissingModelOrOutput) {
     }
     const auto messages = captured.log().messages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "No new cell state output found"), messages.end());
+}
+
+TEST_F(VadManagerTest, ConvertsFilesAndBuffersTo16kHzMonoFirst) {
+    VadManager vad(VadConfig::defaultConfig(), model());
+    // 0.6 s of a loud 48 kHz stereo signal: 9600 samples at 16 kHz, three chunks.
+    platform::audio::PcmBuffer stereo({48000, 2}, 28800);
+    std::fill_n(stereo.channel(0), 28800, 0.5f);
+    std::fill_n(stereo.channel(1), 28800, 0.5f);
+    stereo.setFrameLength(28800);
+    const fs::path file = folder.path() / "loud.wav";
+    platform::audio::writeWavFile(file.string(), stereo, platform::audio::WavSampleType::float32);
+    for (const auto& results : {vad.process(stereo), vad.process(file)}) {
+        ASSERT_EQ(results.size(), 3u);
+        EXPECT_EQ(results[2].outputState.hiddenState[0], 3.0f);
+        EXPECT_TRUE(results[1].isVoiceActive);
+    }
+    EXPECT_EQ(vad.process(std::vector<float>(4097, 0.0f)).size(), 2u);
 }
 
 class VadManagerHubTest : public testing::HubFixture {};

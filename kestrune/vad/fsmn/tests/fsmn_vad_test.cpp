@@ -4,6 +4,7 @@
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "kestrune/vad/fsmn/fsmn_vad_manager.hpp"
 #include "kestrune/vad/fsmn/tests/fsmn_test_models.hpp"
+#include "platform/audio/wav_file.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 
@@ -83,6 +84,19 @@ TEST_F(FsmnVadTest, FindsSpeechBetweenSilences) {
     audio.resize(64000, 0.0f);
     // Speech frames 100-199: opens at 114 looking back to 79, the pause reaches 80 at frame 283.
     EXPECT_EQ(vad.detect(audio), (std::vector<FsmnVadSegment>{{790, 2130}}));
+}
+
+TEST_F(FsmnVadTest, DetectsInAFileAtAnyRate) {
+    FsmnVadManager vad(FsmnVadModels::load(modelFolder()));
+    platform::audio::PcmBuffer loud({8000, 1}, 8000);
+    std::fill_n(loud.channel(0), 8000, 0.5f);
+    loud.setFrameLength(8000);
+    const fs::path file = temp.path() / "loud.wav";
+    platform::audio::writeWavFile(file.string(), loud, platform::audio::WavSampleType::float32);
+    const std::vector<FsmnVadSegment> segments = vad.detect(file);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].startMs, 0);
+    EXPECT_NEAR(double(segments[0].endMs), 1000, 10);  // the resampler's edges may round one frame
 }
 
 TEST_F(FsmnVadTest, LoadsAPackageAndReportsAMissingModel) {
