@@ -30,14 +30,17 @@ class AsyncThrowingStream {
 public:
     class Continuation {
     public:
-        // Dropped once the stream has ended.
-        void yield(T value) const {
+        enum class YieldResult { enqueued, terminated };
+
+        // Dropped, answering `terminated`, once the stream has ended.
+        YieldResult yield(T value) const {
             {
                 std::lock_guard guard(shared_->lock);
-                if (shared_->finished) return;
+                if (shared_->finished) return YieldResult::terminated;
                 shared_->buffer.push_back(std::move(value));
             }
             shared_->changed.notify_all();
+            return YieldResult::enqueued;
         }
         // Ends the stream after the buffered values; an error is thrown to the consumer at the end.
         void finish(std::exception_ptr error = nullptr) const {
