@@ -58,7 +58,7 @@ std::shared_ptr<platform::ml::Model> voiceEmbeddingModel(const std::filesystem::
                                                          const EmbeddingModelOptions& options) {
     ModelBuilder builder(options.name);
     auto& main = builder.function("main");
-    main.input("fbank_features", {"fp32", {1, voiceFeatureFrames, 3}});
+    main.input("fbank_features", {"fp32", {1, options.featureFrames, 3}});
     if (options.hasWeights) {
         const std::int64_t W = options.weightFrames;
         main.input("weights", {"fp32", {1, W}});
@@ -106,6 +106,27 @@ std::vector<float> voiceEmbedding(int voice) {
     std::vector<float> values(static_cast<std::size_t>(embeddingSize));
     for (std::int64_t r = 0; r < embeddingSize; ++r) values[static_cast<std::size_t>(r)] = static_cast<float>(embeddingWeight(r, voice));
     return values;
+}
+
+OfflineDiarizerModels voiceDiarizerModels(const std::filesystem::path& folder) {
+    OfflineDiarizerModels models;
+    models.segmentationModel = voiceSegmentationModel(folder);
+    models.fbankModel = voiceFbankModel(folder);
+    models.embeddingModel = voiceEmbeddingModel(folder);
+    models.pldaRhoModel = voicePldaRhoModel(folder);
+    models.pldaPsi.assign(static_cast<std::size_t>(rhoSize), 1.0);
+    return models;
+}
+
+std::vector<float> voiceScript(double totalSeconds, const std::vector<VoiceTurn>& turns) {
+    std::vector<float> samples(static_cast<std::size_t>(totalSeconds * voiceSampleRate), 0.0f);
+    for (const auto& turn : turns) {
+        const auto first = static_cast<std::int64_t>(turn.start * voiceSampleRate);
+        const auto count = static_cast<std::int64_t>(turn.end * voiceSampleRate) - first;
+        const auto tone = voiceTone(turn.voice, 0.5f, first, count);
+        std::copy(tone.begin(), tone.end(), samples.begin() + first);
+    }
+    return samples;
 }
 
 }  // namespace kestrune::diarizer::testing

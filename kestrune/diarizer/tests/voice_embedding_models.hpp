@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrune/diarizer/offline/offline_diarizer_models.hpp"
 #include "platform/ml/model.hpp"
 
 namespace kestrune::diarizer::testing {
@@ -24,6 +25,7 @@ struct FbankModelOptions {
 struct EmbeddingModelOptions {
     std::int64_t weightFrames = 625;  // 625, or fewer: the first frames only
     bool hasWeights = true;           // without: the plain sum over all frames
+    std::int64_t featureFrames = 625; // another count refuses the filter bank's features
     std::string name = "Embedding";
 };
 
@@ -35,6 +37,17 @@ std::shared_ptr<platform::ml::Model> voiceEmbeddingModel(const std::filesystem::
                                                          const EmbeddingModelOptions& options = {});
 std::shared_ptr<platform::ml::Model> voicePldaRhoModel(const std::filesystem::path& folder,
                                                        const std::string& name = "PldaRho");
+
+// The four voice models written to `folder` as "Segmentation.mlmodelc", "FBank.mlmodelc",
+// "Embedding.mlmodelc" and "PldaRho.mlmodelc", loaded, with psi = 128 ones.
+OfflineDiarizerModels voiceDiarizerModels(const std::filesystem::path& folder);
+
+struct VoiceTurn {
+    int voice;
+    double start, end;  // seconds
+};
+// `totalSeconds` of 16 kHz audio: each turn a 0.5-amplitude tone of its voice, silence elsewhere.
+std::vector<float> voiceScript(double totalSeconds, const std::vector<VoiceTurn>& turns);
 
 // Column v of the embedding matrix: the embedding of a pure voice v.
 std::vector<float> voiceEmbedding(int voice);

@@ -1,0 +1,241 @@
+// The diarizer's two steps on the voice test models: preparation on two threads with progress,
+// clustering into speakers, and the three ways in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include "kestrune/diarizer/offline/offline_diarization_error.hpp"
+#include "kestrune/diarizer/offline/offline_diarizer_manager.hpp"
+#include "kestrune/diarizer/tests/voice_embedding_models.hpp"
+#include "kestrune/diarizer/tests/voice_segmentation_model.hpp"
+#include "kestrune/shared/async_throwing_stream.hpp"
+#include "kestrune/shared/audio_source_factory.hpp"
+#include "kestrune/shared/domain_error.hpp"
+#include "kestrune/shared/tests/recording_system_log.hpp"
+#include "platform/audio/wav_file.hpp"
+#include "platform/base/temporary_folder.hpp"
+
+namespace kestrune::diarizer {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing;
+
+struct Progress {
+    std::mutex lock;
+    std::vector<std::pair<int, int>> calls;
+    std::vector<std::thread::id> threads;
+    OfflineDiarizerManager::ProgressCallback callback() {
+        return [this](int done, int total) {
+            std::lock_guard guard(lock);
+            calls.emplace_back(done, total);
+            threads.push_back(std::this_thread::get_id());
+        };
+    }
+};
+
+class OfflineDiarizerManagerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        scratch = new platform::TemporaryFolder("kestrune-manager-");
+        models = new OfflineDiarizerModels(voiceDiarizerModels(scratch->path()));
+    }
+    static void TearDownTestSuite() {
+        delete models;
+        delete scratch;
+    }
+
+    std::unique_ptr<OfflineDiarizerManager> manager(OfflineDiarizerConfig config = {}) {
+        auto result = std::make_unique<OfflineDiarizerManager>(config);
+        result->initialize(*models);
+        return result;
+    }
+
+    bool logged(const std::string& prefix) {
+        const auto messages = log.log().messages();
+        return std::any_of(messages.begin(), messages.end(), [&](const std::string& m) { return m.starts_with(prefix); });
+    }
+
+    // Each scripted turn is matched by one segment of one speaker, both ends within 0.1 s; the
+    // speakers of the turns, in turn order.
+    static std::vector<std::string> matchTurns(const DiarizationResult& result, const std::vector<VoiceTurn>& turns) {
+        std::vector<std::string> speakers;
+        for (const auto& turn : turns) {
+            const auto found = std::find_if(result.segments.begin(), result.segments.end(), [&](const TimedSpeakerSegment& s) {
+                return std::abs(s.startTimeSeconds - turn.start) <= 0.1 && std::abs(s.endTimeSeconds - turn.end) <= 0.1;
+            });
+            if (found == result.segments.end()) {
+                ADD_FAILURE() << "no segment for the turn " << turn.start << " - " << turn.end;
+                speakers.emplace_back();
+            } else {
+                speakers.push_back(found->speakerId);
+            }
+        }
+        return speakers;
+    }
+
+    static inline platform::TemporaryFolder* scratch = nullptr;
+    static inline OfflineDiarizerModels* models = nullptr;
+    kestrune::testing::CapturedLog log;
+};
+
+TEST_F(OfflineDiarizerManagerTest, ProgressCountsWindowsInOrderFromTheSegmentationThread) {
+    const struct {
+        std::size_t samples;
+        std::vector<std::pair<int, int>> first;
+        std::size_t calls;
+    } cases[] = {{32000, {{1, 1}}, 1}, {32001, {{1, 2}, {2, 2}}, 2}, {960000, {{1, 30}, {2, 30}}, 30}};
+    for (const auto& c : cases) {
+        Progress progress;
+        const auto prepared = manager()->prepare(std::vector<float>(c.samples, 0.0f), progress.callback());
+        ASSERT_EQ(progress.calls.size(), c.calls) << c.samples;
+        EXPECT_TRUE(std::equal(c.first.begin(), c.first.end(), progress.calls.begin())) << c.samples;
+        EXPECT_EQ(progress.calls.back(), std::make_pair(static_cast<int>(c.calls), static_cast<int>(c.calls)));
+        for (const auto id : progress.threads) EXPECT_NE(id, std::this_thread::get_id());
+        EXPECT_EQ(prepared.embeddingCount(), 0) << "silence has no speakers";
+        EXPECT_EQ(prepared.segmentation.numChunks, static_cast<std::int64_t>(c.calls));
+    }
+    EXPECT_TRUE(logged("Segmentation completed in "));
+    EXPECT_TRUE(logged("Embedding extraction produced 0 vectors in "));
+}
+
+TEST_F(OfflineDiarizerManagerTest, NothingToDiarizeOrABadConfigurationFailsFirst) {
+    Progress progress;
+    try {
+        manager()->process(std::vector<float>{}, progress.callback());
+        FAIL() << "diarized";
+    } catch (const OfflineDiarizationError& error) {
+        EXPECT_EQ(error.kind(), OfflineDiarizationError::Kind::noSpeechDetected);
+        EXPECT_STREQ(error.what(), "No speech detected in audio");
+    }
+    EXPECT_TRUE(progress.calls.empty());
+
+    OfflineDiarizerConfig bad;
+    bad.embedding.batchSize = 0;
+    const auto before = models->segmentationModel->predictionCount();
+    EXPECT_THROW(manager(bad)->process(std::vector<float>(32000, 0.0f), progress.callback()), OfflineDiarizationError);
+    EXPECT_TRUE(progress.calls.empty());
+    EXPECT_EQ(models->segmentationModel->predictionCount(), before);
+
+    try {
+        OfflineDiarizerManager(OfflineDiarizerConfig{}).cluster(PreparedDiarization{});
+        FAIL() << "clustered";
+    } catch (const OfflineDiarizationError& error) {
+        EXPECT_STREQ(error.what(), "Model not loaded: offline-diarizer");
+    }
+}
+
+TEST_F(OfflineDiarizerManagerTest, AnEmbeddingFailureEndsPreparationWithItsOwnError) {
+    auto broken = *models;
+    broken.embeddingModel = voiceEmbeddingModel(scratch->path(), {.weightFrames = 600, .featureFrames = 600, .name = "Refusing"});
+    OfflineDiarizerManager diarizer;
+    diarizer.initialize(broken);
+    Progress progress;
+    const auto audio = voiceScript(60, {{0, 0, 60}});
+    EXPECT_THROW(
+        {
+            try {
+                diarizer.prepare(audio, progress.callback());
+            } catch (const CancellationError&) {
+                FAIL() << "the failure came back as a cancellation";
+            }
+        },
+        std::exception);
+    EXPECT_LE(progress.calls.size(), 30u);
+
+    // The stream answers a finished stream, so the segmentation stage stops handing chunks over.
+    auto [stream, continuation] = AsyncThrowingStream<int>::make();
+    EXPECT_EQ(continuation.yield(1), AsyncThrowingStream<int>::Continuation::YieldResult::enqueued);
+    continuation.finish();
+    EXPECT_EQ(continuation.yield(2), AsyncThrowingStream<int>::Continuation::YieldResult::terminated);
+    EXPECT_EQ(stream.next(), 1);
+    EXPECT_EQ(stream.next(), std::nullopt);
+}
+
+TEST_F(OfflineDiarizerManagerTest, ClusteringHandBuiltEmbeddings) {
+    OfflineDiarizerConfig config;
+    config.exposeChunkEmbeddings = true;
+    const auto diarizer = manager(config);
+    PreparedDiarization prepared;
+    prepared.segmentation.numChunks = 1;
+    prepared.segmentation.numFrames = 100;
+    prepared.segmentation.frameDuration = 0.1;
+    prepared.segmentation.chunkOffsets = {0.0};
+    prepared.segmentation.speakerWeights = {std::vector<std::vector<float>>(100, {1.0f, 0.0f, 0.0f})};
+    prepared.segmentation.logProbs = {std::vector<std::vector<float>>(100, std::vector<float>(7, 0.0f))};
+    TimedEmbedding one{0, 0, 0, 99, std::vector<float>(100, 1.0f), 0.0, 10.0, voiceEmbedding(1), std::vector<double>(128, 0.5)};
+    prepared.timedEmbeddings = {one};
+    prepared.audioLoadingSeconds = 0.75;
+    prepared.segmentationSeconds = 2;
+    prepared.embeddingExtractionSeconds = 3;
+    prepared.prepareWallSeconds = 1;
+
+    const auto result = diarizer->cluster(prepared);
+    ASSERT_FALSE(result.segments.empty());
+    EXPECT_EQ(result.segments[0].speakerId, "S1");
+    const auto& centroid = result.speakerDatabase->at("S1");
+    for (std::size_t i = 0; i < centroid.size(); ++i) ASSERT_NEAR(centroid[i], one.embedding256[i], 1e-6);
+    ASSERT_TRUE(result.chunkEmbeddings);
+    ASSERT_EQ(result.chunkEmbeddings->size(), 1u);
+    EXPECT_EQ(result.chunkEmbeddings->front().speakerId, "S1");
+    const auto& t = *result.timings;
+    EXPECT_EQ(t.audioLoadingSeconds, 0.75);
+    EXPECT_EQ(t.postProcessingSeconds, 0) << "the overlapping stages outlast the wall time";
+    EXPECT_DOUBLE_EQ(t.totalInferenceSeconds, t.segmentationSeconds + t.embeddingExtractionSeconds + t.speakerClusteringSeconds);
+    EXPECT_DOUBLE_EQ(t.totalProcessingSeconds, t.modelCompilationSeconds + t.audioLoadingSeconds + t.totalInferenceSeconds +
+                                                   t.postProcessingSeconds);
+
+    auto nan = one;
+    nan.embedding256[3] = std::nanf("");
+    prepared.timedEmbeddings = {nan, nan, nan, nan};
+    diarizer->cluster(prepared);
+    EXPECT_TRUE(logged("Clustering will use 4/4 embeddings (NaN filtered)"));
+
+    prepared.timedEmbeddings.clear();
+    EXPECT_THROW(diarizer->cluster(prepared), OfflineDiarizationError);
+}
+
+TEST_F(OfflineDiarizerManagerTest, TwoVoicesGiveTwoSpeakersAndTheirTurns) {
+    const std::vector<VoiceTurn> turns{{0, 0, 10}, {1, 10, 22}, {0, 22, 30}};
+    const auto result = manager()->process(voiceScript(30, turns));
+    const auto speakers = matchTurns(result, turns);
+    EXPECT_EQ(speakers[0], speakers[2]);
+    EXPECT_NE(speakers[0], speakers[1]);
+    ASSERT_TRUE(result.speakerDatabase);
+    EXPECT_EQ(result.speakerDatabase->size(), 2u);
+}
+
+TEST_F(OfflineDiarizerManagerTest, AudioFilesAreConvertedAndTheirSamplesDeleted) {
+    platform::TemporaryFolder temporary("kestrune-manager-tmp-");
+    const char* previous = std::getenv("TMPDIR");
+    const std::string saved = previous ? previous : "";
+    setenv("TMPDIR", temporary.path().c_str(), 1);
+    const auto restore = [&] { previous ? setenv("TMPDIR", saved.c_str(), 1) : unsetenv("TMPDIR"); };
+
+    const std::vector<VoiceTurn> turns{{0, 0, 10}, {1, 10, 22}, {0, 22, 30}};
+    const auto samples = voiceScript(30, turns);
+    platform::audio::PcmBuffer buffer({16000, 1}, static_cast<std::uint32_t>(samples.size()));
+    std::copy(samples.begin(), samples.end(), buffer.channel(0));
+    buffer.setFrameLength(static_cast<std::uint32_t>(samples.size()));
+    const auto wav = scratch->path() / "two-voices.wav";
+    platform::audio::writeWavFile(wav.string(), buffer, platform::audio::WavSampleType::float32);
+
+    const auto result = manager()->process(wav);
+    const auto speakers = matchTurns(result, turns);
+    EXPECT_EQ(speakers[0], speakers[2]);
+    EXPECT_NE(speakers[0], speakers[1]);
+    EXPECT_GT(result.timings->audioLoadingSeconds, 0);
+
+    EXPECT_THROW(manager()->process(scratch->path() / "missing.wav"), AudioSourceError);
+    OfflineDiarizerConfig bad;
+    bad.embedding.batchSize = 0;
+    EXPECT_THROW(manager(bad)->process(wav), OfflineDiarizationError);
+    EXPECT_TRUE(fs::is_empty(temporary.path())) << "no temporary sample file is left";
+    restore();
+}
+
+}  // namespace
+}  // namespace kestrune::diarizer
