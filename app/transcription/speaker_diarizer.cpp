@@ -75,6 +75,10 @@ SpeakerDiarizer::Result SpeakerDiarizer::run(std::span<const float> samples,
     return outcome;
 }
 
+std::unique_ptr<OfflineDiarizerManager> SpeakerDiarizer::makeOfflineDiarizer(const OfflineDiarizerConfig& config) {
+    return std::make_unique<OfflineDiarizerManager>(config);
+}
+
 OfflineDiarizerModels SpeakerDiarizer::loadModels(const Services& services) {
     const auto started = services.now();
     OfflineDiarizerModels models;

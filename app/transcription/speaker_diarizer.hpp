@@ -39,9 +39,13 @@ public:
     // What a run needs from the application.
     struct Services {
         ApplicationResources resources;
-        DiarizerFactory makeDiarizer;
+        DiarizerFactory makeDiarizer = makeOfflineDiarizer;
         std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
     };
+
+    // The production factory: Kestrune's offline diarizer with the given configuration.
+    static std::unique_ptr<kestrune::diarizer::OfflineDiarizerManager> makeOfflineDiarizer(
+        const kestrune::diarizer::OfflineDiarizerConfig& config);
 
     // `samples` is the other side's track, 16 kHz mono; `progress` gets the
     // fraction of the diarizer's work done, from any thread. No speech gives an
