@@ -54,6 +54,7 @@ public:
     float preemph() const { return preemph_; }
     float logFloor() const { return logFloor_; }
     LogFloorMode logFloorMode() const { return logFloorMode_; }
+    bool windowPeriodic() const { return windowPeriodic_; }
     const std::vector<float>& hannWindow() const { return hannWindow_; }
     const std::vector<std::vector<float>>& melFilterbank() const { return melFilterbank_; }
 
