@@ -288,6 +288,28 @@ TEST_F(DecodeLoop, ProgressShowsTheTokensSoFar) {
     EXPECT_EQ(seen.back().timings.totalDecodingLoops, 4) << "this step's loop is not counted yet";
 }
 
+TEST_F(DecodeLoop, DumpsTheFirstFourStepsWithinTheArrays) {
+    auto target = decoder({1, 2, 3, 5, eot});
+    tarvenic::hub::testing_support::LogLines log;
+    decode(*target, fourTokenPrompt, plain());
+    const auto lines = log.all();
+    std::vector<std::size_t> headers;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == "--------------- DECODER INPUTS DEBUG ---------------") headers.push_back(i);
+    }
+    ASSERT_EQ(headers.size(), 4u) << "steps 0 to 3 only";
+    const std::size_t step3 = headers[3];
+    ASSERT_GT(lines.size(), step3 + 6);
+    EXPECT_EQ(lines[step3 + 1], "Cache Length:  3 Input Token:   16");
+    // Row i of the alignment weights (i x W): step 2 wrote row 3 with its position 2.
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "%9.6f | %9.6f | %9.6f | %11.0f | %12.0f | %d", 0.0, 0.0, 2.0, 1.0, 0.0, 3);
+    EXPECT_EQ(lines[step3 + 6], expected);
+    std::snprintf(expected, sizeof expected, "%9.6f | %9.6f | %9.6f | %11.0f | %12.0f | %d", 1.0, double(en), 0.0, 0.0,
+                  0.0, 1);
+    EXPECT_EQ(lines[step3 + 4], expected);
+}
+
 TEST_F(DecodeLoop, FailsWithoutTokenizerPromptOrModel) {
     auto target = decoder({});
     auto prepared = target->prepareDecoderInputs({});
