@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
@@ -61,6 +62,7 @@ protected:
 
     // Each scripted turn is matched by one segment of one speaker, both ends within 0.1 s; the
     // speakers of the turns, in turn order.
+public:
     static std::vector<std::string> matchTurns(const DiarizationResult& result, const std::vector<VoiceTurn>& turns) {
         std::vector<std::string> speakers;
         for (const auto& turn : turns) {
@@ -77,6 +79,7 @@ protected:
         return speakers;
     }
 
+protected:
     static inline platform::TemporaryFolder* scratch = nullptr;
     static inline OfflineDiarizerModels* models = nullptr;
     kestrune::testing::CapturedLog log;
@@ -198,43 +201,57 @@ TEST_F(OfflineDiarizerManagerTest, ClusteringHandBuiltEmbeddings) {
     EXPECT_THROW(diarizer->cluster(prepared), OfflineDiarizationError);
 }
 
-TEST_F(OfflineDiarizerManagerTest, TwoVoicesGiveTwoSpeakersAndTheirTurns) {
-    const std::vector<VoiceTurn> turns{{0, 0, 10}, {1, 10, 22}, {0, 22, 30}};
-    const auto result = manager()->process(voiceScript(30, turns));
-    const auto speakers = matchTurns(result, turns);
-    EXPECT_EQ(speakers[0], speakers[2]);
-    EXPECT_NE(speakers[0], speakers[1]);
-    ASSERT_TRUE(result.speakerDatabase);
-    EXPECT_EQ(result.speakerDatabase->size(), 2u);
+// Speakers, turn by turn, of a scripted recording; the segments sorted, apart and at least 1 s.
+std::vector<std::string> checkedSpeakers(const DiarizationResult& result, const std::vector<VoiceTurn>& turns) {
+    for (std::size_t i = 0; i < result.segments.size(); ++i) {
+        const auto& s = result.segments[i];
+        EXPECT_GE(s.durationSeconds(), 1.0f) << i;
+        if (i > 0) {
+            EXPECT_GE(s.startTimeSeconds, result.segments[i - 1].endTimeSeconds) << i;
+        }
+    }
+    std::set<std::string> ids;
+    for (const auto& s : result.segments) ids.insert(s.speakerId);
+    std::set<std::string> keys;
+    for (const auto& [id, embedding] : result.speakerDatabase.value()) keys.insert(id);
+    EXPECT_EQ(keys, ids);
+    return OfflineDiarizerManagerTest::matchTurns(result, turns);
 }
 
-TEST_F(OfflineDiarizerManagerTest, AudioFilesAreConvertedAndTheirSamplesDeleted) {
+TEST_F(OfflineDiarizerManagerTest, ScriptedVoicesBecomeOneSpeakerEach) {
+    const std::vector<VoiceTurn> three{{0, 0, 12}, {1, 12, 24}, {0, 24, 30}, {2, 30, 40}};
+    const auto samples = voiceScript(45, three);
+    const auto result = manager()->process(samples);
+    const auto speakers = checkedSpeakers(result, three);
+    EXPECT_EQ(std::set<std::string>(speakers.begin(), speakers.end()).size(), 3u);
+    EXPECT_EQ(speakers[0], speakers[2]);
+    EXPECT_EQ(result.speakerDatabase->size(), 3u);
+
+    const std::vector<VoiceTurn> two{{0, 0, 10}, {1, 10, 22}, {0, 22, 30}};
+    const auto pair = checkedSpeakers(manager()->process(voiceScript(30, two)), two);
+    EXPECT_EQ(pair[0], pair[2]);
+    EXPECT_NE(pair[0], pair[1]);
+
+    // The same recording as a file.
     platform::TemporaryFolder temporary("kestrune-manager-tmp-");
     const char* previous = std::getenv("TMPDIR");
     const std::string saved = previous ? previous : "";
     setenv("TMPDIR", temporary.path().c_str(), 1);
-    const auto restore = [&] { previous ? setenv("TMPDIR", saved.c_str(), 1) : unsetenv("TMPDIR"); };
-
-    const std::vector<VoiceTurn> turns{{0, 0, 10}, {1, 10, 22}, {0, 22, 30}};
-    const auto samples = voiceScript(30, turns);
     platform::audio::PcmBuffer buffer({16000, 1}, static_cast<std::uint32_t>(samples.size()));
     std::copy(samples.begin(), samples.end(), buffer.channel(0));
     buffer.setFrameLength(static_cast<std::uint32_t>(samples.size()));
-    const auto wav = scratch->path() / "two-voices.wav";
+    const auto wav = scratch->path() / "three-voices.wav";
     platform::audio::writeWavFile(wav.string(), buffer, platform::audio::WavSampleType::float32);
 
-    const auto result = manager()->process(wav);
-    const auto speakers = matchTurns(result, turns);
-    EXPECT_EQ(speakers[0], speakers[2]);
-    EXPECT_NE(speakers[0], speakers[1]);
-    EXPECT_GT(result.timings->audioLoadingSeconds, 0);
-
+    const auto fromFile = manager()->process(wav);
+    EXPECT_EQ(checkedSpeakers(fromFile, three), speakers);
+    EXPECT_GT(fromFile.timings->audioLoadingSeconds, 0);
     EXPECT_THROW(manager()->process(scratch->path() / "missing.wav"), AudioSourceError);
     OfflineDiarizerConfig bad;
     bad.embedding.batchSize = 0;
     EXPECT_THROW(manager(bad)->process(wav), OfflineDiarizationError);
     EXPECT_TRUE(fs::is_empty(temporary.path())) << "no temporary sample file is left";
-    restore();
+    previous ? setenv("TMPDIR", saved.c_str(), 1) : unsetenv("TMPDIR");
 }
 
 }  // namespace
