@@ -63,7 +63,10 @@ void Library::syncIndex() {
         } catch (const std::exception& error) {
             libraryLog().error({"index sync failed: ", diagnostics::publicValue(error)});
         }
-        onMainThread([this] { incrementIndexVersion(); });
+        onMainThread([this] {
+            repairStaleNames();
+            incrementIndexVersion();
+        });
     });
 }
 

@@ -170,6 +170,10 @@ private:
     void editTranscript(const std::filesystem::path& folder, const platform::Uuid& transcriptID,
                         const std::set<std::int64_t>& voices, const TranscriptEdit& edit, bool indexAlways);
     void retryPendingRenames();
+    // Rewrites the participants the database shows behind a person rename (an
+    // unwritable file, a quit in between): the database is the record, so the
+    // repair survives restarts. Main thread, after each index synchronisation.
+    void repairStaleNames();
 
     std::vector<Entry> entries_;
     std::set<platform::Uuid> processing_;

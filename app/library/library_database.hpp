@@ -79,6 +79,8 @@ public:
     // Prefix search over visible phrases; recordings without a match are absent.
     std::unordered_map<platform::Uuid, Match> search(std::string_view query, int hitsPerRecording) const;
     static std::vector<std::string> searchTerms(std::string_view query);
+    // The full-text query for a search text: each token of the query as a prefix.
+    static std::string fullTextPattern(std::string_view query);
     static std::string snippet(std::string_view text, const std::vector<std::string>& terms, int lead);
 
     // ---- Voice profiles and person tags ----
@@ -96,6 +98,19 @@ public:
     // Rewrites an indexed transcript's participant rows after an edit; nothing
     // when the transcript is not indexed yet.
     void updateParticipants(const storage::Transcript& transcript) const;
+
+    // A named participant whose person now has another name: a rename that has
+    // not reached the transcript file yet.
+    struct StaleName {
+        platform::Uuid recordingID;
+        platform::Uuid transcriptID;
+        std::int64_t participant = 0;
+        std::string name;  // the person's name as People has it
+        friend bool operator==(const StaleName&, const StaleName&) = default;
+    };
+    // Every indexed participant whose stored name (white space trimmed) differs
+    // from the name of the person its voice belongs to.
+    std::vector<StaleName> staleNames() const;
     // Person tags per participant number (only non-empty lists).
     std::map<std::int64_t, std::vector<std::string>> participantTags(const storage::Transcript& transcript) const;
 

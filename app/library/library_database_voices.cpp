@@ -89,6 +89,31 @@ void LibraryDatabase::forgetVoice(const platform::Uuid& transcriptID, std::int64
     });
 }
 
+std::vector<LibraryDatabase::StaleName> LibraryDatabase::staleNames() const {
+    return queue.read([](Database& db) {
+        std::vector<StaleName> result;
+        db.forEachRow(R"sql(
+SELECT t.recordingId, pt.transcriptId, pt.number, pt.name AS stored, p.name AS current
+FROM participant pt
+JOIN voice_embedding e ON e.transcriptId = pt.transcriptId AND e.participant = pt.number
+JOIN voice_profile p ON p.id = e.profileId
+JOIN transcript t ON t.id = pt.transcriptId
+WHERE pt.name IS NOT NULL AND pt.name != p.name COLLATE BINARY
+ORDER BY pt.transcriptId, pt.number
+)sql",
+                      [&](const SqlRow& row) {
+                          const auto recording = platform::Uuid::parse(row.get<std::string>("recordingId"));
+                          const auto transcript = platform::Uuid::parse(row.get<std::string>("transcriptId"));
+                          auto current = row.get<std::string>("current");
+                          // Voices are stored under the trimmed name.
+                          if (!recording || !transcript || trimmingWhiteSpace(row.get<std::string>("stored")) == current)
+                              return;
+                          result.push_back({*recording, *transcript, row.get<std::int64_t>("number"), std::move(current)});
+                      });
+        return result;
+    });
+}
+
 void LibraryDatabase::renameVoiceProfile(const platform::Uuid& profile, const std::string& name) const {
     const auto id = profile.toString();
     queue.write([&](Database& db) {

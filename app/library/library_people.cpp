@@ -1,6 +1,8 @@
 // People edits, transcript edits and search.
+#include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <map>
 #include <utility>
 
 #include "app/library/library.hpp"
@@ -72,12 +74,19 @@ void Library::renamePerson(const LibraryDatabase::Person& person, const std::str
     if (!database_) return;
     const auto voices = database_->voices(person.id);
     database_->renameVoiceProfile(person.id, name);
+    // A merge keeps the other person's spelling. Should the lookup fail, the
+    // files get the name as typed; the index synchronisation then brings them
+    // in line with the database.
     std::string written = name;
-    for (const auto& candidate : database_->people()) {
-        if (platform::caseInsensitiveEquals(candidate.name, name)) {
-            written = candidate.name;
-            break;
+    try {
+        for (const auto& candidate : database_->people()) {
+            if (platform::caseInsensitiveEquals(candidate.name, name)) {
+                written = candidate.name;
+                break;
+            }
         }
+    } catch (const std::exception& error) {
+        libraryLog().error({"couldn't read People after a rename: ", publicValue(error)});
     }
     // Earlier renames that did not reach every file come first, so their
     // names are in place before this one renames them further.
@@ -121,6 +130,51 @@ void Library::retryPendingRenames() {
                 for (std::size_t j = i; j < pending.size(); ++j) pendingRenames_.push_back(pending[j]);
                 return;
             }
+        }
+    }
+}
+
+void Library::repairStaleNames() {
+    if (!database_) return;
+    std::vector<LibraryDatabase::StaleName> stale;
+    try {
+        stale = database_->staleNames();
+    } catch (const std::exception& error) {
+        libraryLog().error({"couldn't look for unfinished renames: ", publicValue(error)});
+        return;
+    }
+    std::map<platform::Uuid, std::pair<platform::Uuid, std::map<std::int64_t, std::string>>> byTranscript;
+    for (auto& row : stale) {
+        auto& [recording, names] = byTranscript[row.transcriptID];
+        recording = row.recordingID;
+        names[row.participant] = std::move(row.name);
+    }
+    for (const auto& [transcriptID, target] : byTranscript) {
+        const auto& [recordingID, names] = target;
+        const auto entry = std::find_if(entries_.begin(), entries_.end(),
+                                        [&](const Entry& candidate) { return candidate.meta.id == recordingID; });
+        if (entry == entries_.end()) continue;
+        std::set<std::int64_t> numbers;
+        for (const auto& [number, name] : names) numbers.insert(number);
+        try {
+            editTranscript(
+                entry->folder, transcriptID, numbers,
+                [&](Transcript& transcript, const std::set<std::int64_t>&) {
+                    if (!transcript.participants) return false;
+                    bool changed = false;
+                    for (auto& participant : *transcript.participants) {
+                        const auto name = names.find(participant.number);
+                        if (name == names.end() || !participant.hasName() || *participant.name == name->second) continue;
+                        participant.name = name->second;
+                        changed = true;
+                    }
+                    return changed;
+                },
+                true);
+            libraryLog().notice({"finished an earlier rename in ", publicValue(Transcript::fileName(transcriptID))});
+        } catch (...) {
+            libraryLog().error({"couldn't rename ", publicValue(Transcript::fileName(transcriptID)), ": ",
+                                publicValue(describe(std::current_exception()))});
         }
     }
 }

@@ -121,6 +121,39 @@ TEST(LibraryPeople, ATranscriptTheRenameCouldNotWriteCatchesUpAtTheNextReload) {
     EXPECT_EQ(PeopleFixture::saved(fixture.a, id(11), 1).name, "Cy");
 }
 
+// The database is the record of a rename: a transcript that could not be
+// rewritten before the application quit carries the new name after the next start.
+TEST(LibraryPeople, ARenameThatMissedAFileBeforeQuittingIsFinishedAtTheNextStart) {
+    PeopleFixture fixture;
+    const auto file = fixture.a / Transcript::fileName(id(11));
+    const std::string bytes = platform::readFile(file);
+    fs::remove(file);
+    fs::create_directory(file);  // unreadable as a transcript, but not gone
+    EXPECT_THROW(fixture.library->renamePerson(fixture.person("Ann"), "Cy"), platform::FileError);
+    fixture.library.reset();  // quit
+
+    fs::remove(file);
+    platform::writeFileAtomically(file, bytes);
+    AppLogLines log{"library"};
+    fixture.library = std::make_unique<Library>(fixture.store(), fixture.database.database, false);
+
+    EXPECT_TRUE(runUntil([&] { return fixture.library->indexVersion() == 1; }));
+    EXPECT_EQ(PeopleFixture::saved(fixture.a, id(11), 1).name, "Cy");
+    EXPECT_EQ(PeopleFixture::saved(fixture.b, id(12), 1).name, "Cy");
+    EXPECT_TRUE(fixture.database.database.staleNames().empty());
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"finished an earlier rename in " + Transcript::fileName(id(11))});
+}
+
+TEST(LibraryPeople, StaleNamesAreParticipantsWhosePersonHasAnotherName) {
+    PeopleFixture fixture;
+    EXPECT_TRUE(fixture.database.database.staleNames().empty());
+    fixture.database.database.renameVoiceProfile(fixture.person("Bo").id, "bo");  // case alone counts
+    fixture.database.database.renameVoiceProfile(fixture.person("Ann").id, "Ann Lee");
+    // b's participant 3 has a voice but no participant row: nothing to rewrite.
+    EXPECT_EQ(fixture.database.database.staleNames(),
+              (std::vector<LibraryDatabase::StaleName>{{id(1), id(11), 1, "Ann Lee"}, {id(2), id(12), 1, "Ann Lee"}}));
+}
+
 TEST(LibraryPeople, ForgettingRewritesEveryTranscriptThenDeletesTheProfile) {
     PeopleFixture fixture;
     const auto version = fixture.library->indexVersion();
