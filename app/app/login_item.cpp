@@ -19,9 +19,9 @@ const AppLog& log() {
 }
 
 // A desktop entry's Exec argument: quoted when it holds anything but plain
-// characters, with the characters the format reserves escaped.
+// characters, with the characters the quoting reserves escaped.
 std::string execArgument(const std::string& text) {
-    if (text.find_first_of(" \t\n\"'\\><~|&;$*?#()`%=") == std::string::npos) return text;
+    if (text.find_first_of(" \t\n\r\"'\\><~|&;$*?#()`%=") == std::string::npos) return text;
     std::string quoted = "\"";
     for (char c : text) {
         if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
@@ -29,6 +29,23 @@ std::string execArgument(const std::string& text) {
         quoted += c;
     }
     return quoted + "\"";
+}
+
+// The Exec value is a string before it is a command line: a reader undoes the
+// string escapes first, so every backslash of the quoting is doubled again and
+// control characters that would end the line are escaped.
+std::string escapedValue(const std::string& text) {
+    std::string value;
+    for (char c : text) {
+        switch (c) {
+            case '\\': value += "\\\\"; break;
+            case '\n': value += "\\n"; break;
+            case '\t': value += "\\t"; break;
+            case '\r': value += "\\r"; break;
+            default: value += c;
+        }
+    }
+    return value;
 }
 
 std::filesystem::path currentExecutable() {
@@ -62,7 +79,7 @@ std::string LoginItem::entryText(const std::filesystem::path& executable) {
            "Type=Application\n"
            "Name=Quorvane\n"
            "Comment=Records and transcribes meetings on this computer\n"
-           "Exec=" + execArgument(executable.string()) + " " + std::string(launchArgument) + "\n"
+           "Exec=" + escapedValue(execArgument(executable.string()) + " " + std::string(launchArgument)) + "\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
 }

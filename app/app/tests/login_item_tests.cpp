@@ -91,9 +91,21 @@ TEST(LoginItemStatus, MapsLikeTheServiceStatus) {
     for (const auto& [status, state] : cases) EXPECT_EQ(LoginItem::stateFor(status), state) << status;
 }
 
-TEST(LoginItemEntry, QuotesAnExecutablePathWithReservedCharacters) {
-    const std::string text = LoginItem::entryText("/opt/My Apps/quor\"vane$");
-    EXPECT_NE(text.find("\nExec=\"/opt/My Apps/quor\\\"vane\\$\" --login-item\n"), std::string::npos) << text;
+// The Exec value is quoted for the command line and then escaped as a string, so
+// each backslash of the quoting is written twice and a path's own backslash four times.
+TEST(LoginItemEntry, QuotesAndEscapesAnExecutablePathWithReservedCharacters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/bin/quorvane", R"(/usr/bin/quorvane --login-item)"},
+        {"/opt/My Apps/quorvane", R"("/opt/My Apps/quorvane" --login-item)"},
+        {"/opt/My Apps/quor\"vane$", R"("/opt/My Apps/quor\\"vane\\$" --login-item)"},
+        {"/opt/a\\b", R"("/opt/a\\\\b" --login-item)"},
+        {"/opt/q`uo\"r$v\\ane", R"("/opt/q\\`uo\\"r\\$v\\\\ane" --login-item)"},
+        {"/opt/100%/quorvane", R"("/opt/100%%/quorvane" --login-item)"},
+    };
+    for (const auto& [path, exec] : cases) {
+        const std::string text = LoginItem::entryText(path);
+        EXPECT_NE(text.find("\nExec=" + std::string(exec) + "\n"), std::string::npos) << path << "\n" << text;
+    }
 }
 
 }  // namespace
