@@ -1,0 +1,216 @@
+// Written-to-spoken number words, cardinals, decimals and whitelists of German,
+// Spanish and French, and their places in the language chains.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/tn/de/cardinal.hpp"
+#include "verbalith/tn/de/number_words.hpp"
+#include "verbalith/tn/de/whitelist.hpp"
+#include "verbalith/tn/es/cardinal.hpp"
+#include "verbalith/tn/es/decimal.hpp"
+#include "verbalith/tn/es/number_words.hpp"
+#include "verbalith/tn/es/whitelist.hpp"
+#include "verbalith/tn/fr/cardinal.hpp"
+#include "verbalith/tn/fr/decimal.hpp"
+#include "verbalith/tn/fr/number_words.hpp"
+#include "verbalith/tn/fr/whitelist.hpp"
+
+namespace verbalith::tn {
+namespace {
+
+struct WordsCase {
+    std::int64_t n;
+    const char* words;
+};
+
+TEST(GermanNumberWords, SpeaksEveryRange) {
+    const WordsCase cases[] = {
+        {0, "null"}, {1, "eins"}, {12, "zwoelf"}, {16, "sechzehn"}, {17, "siebzehn"}, {30, "dreissig"},
+        {21, "einundzwanzig"}, {99, "neunundneunzig"}, {100, "einhundert"}, {101, "einhunderteins"},
+        {110, "einhundertzehn"}, {999, "neunhundertneunundneunzig"}, {1000, "eintausend"},
+        {1001, "eintausendeins"}, {1100, "eintausend einhundert"}, {1990, "eintausend neunhundertneunzig"},
+        {2021, "zweitausendeinundzwanzig"}, {2005, "zweitausendfuenf"}, {2100, "zweitausend einhundert"},
+        {2304, "zweitausend dreihundertvier"}, {101'000, "einhunderteinstausend"},
+        {1'000'000, "eine million"}, {1'000'001, "eine million eins"}, {2'000'000, "zwei millionen"},
+        {21'000'000, "einundzwanzig millionen"}, {101'000'000, "einhunderteins millionen"},
+        {1'000'000'000, "eine milliarde"}, {1'000'000'000'000, "eine billion"},
+        {2'000'000'000'000, "zwei billionen"},
+        {999'999'999'999'999, "neunhundertneunundneunzig billionen neunhundertneunundneunzig milliarden "
+                              "neunhundertneunundneunzig millionen neunhundertneunundneunzigtausend "
+                              "neunhundertneunundneunzig"},
+        // Past the group words the count of billions is spoken whole.
+        {1'000'000'000'000'000, "eintausend billionen"},
+        {2'005'000'000'000'001, "zweitausendfuenf billionen eins"},
+        {-5, "minus fuenf"},
+        {INT64_MIN, "minus neun millionen zweihundertdreiundzwanzigtausend dreihundertzweiundsiebzig billionen "
+                    "sechsunddreissig milliarden achthundertvierundfuenfzig millionen "
+                    "siebenhundertfuenfundsiebzigtausend achthundertacht"},
+    };
+    for (const auto& [n, words] : cases) EXPECT_EQ(de::number_to_words(n), words) << static_cast<long long>(n);
+    EXPECT_EQ(de::spell_digits("0815"), "null acht eins fuenf");
+    EXPECT_EQ(de::spell_digits("1,5"), "eins fuenf");
+    EXPECT_EQ(de::spell_digits("x"), "");
+}
+
+TEST(SpanishNumberWords, SpeaksEveryRange) {
+    const WordsCase cases[] = {
+        {0, "cero"}, {-5, "menos cinco"}, {-1, "menos uno"}, {16, "dieciseis"}, {21, "veintiuno"},
+        {22, "veintidos"}, {29, "veintinueve"}, {30, "treinta"}, {31, "treinta y uno"}, {99, "noventa y nueve"},
+        {100, "cien"}, {101, "ciento uno"}, {115, "ciento quince"}, {200, "doscientos"}, {500, "quinientos"},
+        {999, "novecientos noventa y nueve"}, {1000, "mil"}, {1001, "mil uno"}, {2000, "dos mil"},
+        {21'000, "veintiuno mil"}, {100'000, "cien mil"}, {101'000, "ciento uno mil"},
+        {999'999, "novecientos noventa y nueve mil novecientos noventa y nueve"}, {1'000'000, "un millon"},
+        {1'500'000, "un millon quinientos mil"}, {2'000'000, "dos millones"},
+        {1'000'000'000'000, "un billon"}, {2'000'005'000'000, "dos billones cinco millones"},
+        // Counts of 1000 and more are spoken whole: the long scale has no word for 10^9.
+        {1'000'000'000, "mil millones"}, {2'500'000'000, "dos mil quinientos millones"},
+        {1'001'000'000'000'000, "mil uno billones"},
+    };
+    for (const auto& [n, words] : cases) EXPECT_EQ(es::number_to_words(n), words) << static_cast<long long>(n);
+    EXPECT_EQ(es::spell_digits("2024"), "dos cero dos cuatro");
+    EXPECT_EQ(es::spell_digits("1a2"), "uno dos");
+    EXPECT_EQ(es::spell_digits(""), "");
+}
+
+TEST(FrenchNumberWords, SpeaksEveryRange) {
+    const WordsCase cases[] = {
+        {0, "zero"}, {17, "dix-sept"}, {21, "vingt et un"}, {61, "soixante et un"}, {70, "soixante-dix"},
+        {71, "soixante et onze"}, {77, "soixante-dix-sept"}, {80, "quatre-vingts"}, {81, "quatre-vingt-un"},
+        {90, "quatre-vingt-dix"}, {91, "quatre-vingt-onze"}, {100, "cent"}, {101, "cent un"},
+        {180, "cent quatre-vingts"}, {200, "deux cents"}, {201, "deux cent un"},
+        {999, "neuf cent quatre-vingt-dix-neuf"}, {1000, "mille"}, {1001, "mille un"}, {1080, "mille quatre-vingts"},
+        {1200, "mille deux cent"}, {2000, "deux mille"}, {21'000, "vingt et un mille"},
+        {80'000, "quatre-vingts mille"}, {200'000, "deux cent mille"}, {1'000'000, "un million"},
+        {2'500'000, "deux millions cinq cent mille"}, {2'000'300, "deux millions trois cent"}, {-5, "moins cinq"},
+        {INT64_MAX, "neuf trillions deux cent vingt-trois billiards trois cent soixante-douze billions trente-six "
+                    "milliards huit cent cinquante-quatre millions sept cent soixante-quinze mille huit cent sept"},
+    };
+    for (const auto& [n, words] : cases) EXPECT_EQ(fr::number_to_words(n), words) << static_cast<long long>(n);
+    EXPECT_EQ(fr::spell_digits("0,50"), "zero cinq zero");
+}
+
+using Tagger = std::optional<std::string> (*)(std::string_view);
+
+struct TagCase {
+    Tagger tagger;
+    const char* written;
+    std::optional<std::string> spoken;
+};
+
+TEST(LanguageCardinals, DropSeparatorsAndDeclineAnythingElse) {
+    const std::optional<std::string> none;
+    const TagCase cases[] = {
+        {&de::cardinal::parse, "1.000.000", "eine million"},
+        {&de::cardinal::parse, "1 000", "eintausend"},
+        {&de::cardinal::parse, "1\xC2\xA0" "000", "eintausend"},
+        {&de::cardinal::parse, "1,5", none},
+        {&de::cardinal::parse, "-0", "minus null"},
+        {&de::cardinal::parse, "1.5", "fuenfzehn"},
+        {&es::cardinal::parse, "12", "doce"},
+        {&es::cardinal::parse, "-5", "menos cinco"},
+        {&es::cardinal::parse, "1,234,567", "un millon doscientos treinta y cuatro mil quinientos sesenta y siete"},
+        {&es::cardinal::parse, "-0", "menos cero"},
+        {&es::cardinal::parse, " 42 ", "cuarenta y dos"},
+        {&fr::cardinal::parse, "-0", "moins zero"},
+        {&fr::cardinal::parse, "007", "sept"},
+        {&fr::cardinal::parse, "9223372036854775807",
+         "neuf trillions deux cent vingt-trois billiards trois cent soixante-douze billions trente-six milliards "
+         "huit cent cinquante-quatre millions sept cent soixante-quinze mille huit cent sept"},
+        {&fr::cardinal::parse, "9223372036854775808", none},
+        {&fr::cardinal::parse, "99999999999999999999", none},
+        {&fr::cardinal::parse, "1 2.3,4", "mille deux cent trente-quatre"},
+    };
+    for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
+    for (const Tagger tagger : {&de::cardinal::parse, &es::cardinal::parse, &fr::cardinal::parse}) {
+        for (const char* written : {"-", "+5", "5-", "--5", "5a", "", "   ", "- 5x", ". ,", "\xD9\xA3"}) {
+            EXPECT_EQ(tagger(written), none) << written;
+        }
+    }
+}
+
+TEST(LanguageDecimals, ReadTheFractionDigitByDigitAndKeepTheScaleWord) {
+    const std::optional<std::string> none;
+    const TagCase cases[] = {
+        {&es::decimal::parse, "3,14", "tres coma uno cuatro"},
+        {&es::decimal::parse, "3.14", "tres coma uno cuatro"},
+        {&es::decimal::parse, "-0,5", "menos cero coma cinco"},
+        {&es::decimal::parse, ",5", "cero coma cinco"},
+        {&es::decimal::parse, "1,5 millones", "uno coma cinco millones"},
+        {&es::decimal::parse, "1,5millones", "uno coma cinco millones"},
+        {&es::decimal::parse, "2,5 mil millones", "dos coma cinco mil millones"},
+        {&es::decimal::parse, "21,05 mil", "veintiuno coma cero cinco mil"},
+        {&fr::decimal::parse, "2,75", "deux virgule sept cinq"},
+        {&fr::decimal::parse, "-1,05", "moins un virgule zero cinq"},
+        {&fr::decimal::parse, "1,5 milliards", "un virgule cinq milliards"},
+        {&fr::decimal::parse, "1,5 billions", none},
+        {&fr::decimal::parse, "9223372036854775808,5", none},
+    };
+    for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
+    for (const Tagger tagger : {&es::decimal::parse, &fr::decimal::parse}) {
+        for (const char* written : {"1.234,5", "5,", "5.", "1,2,3", "12", "1, 5", "- 1,5", "", "millones", "1,5 Millones"}) {
+            EXPECT_EQ(tagger(written), none) << written;
+        }
+    }
+}
+
+TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
+    const std::optional<std::string> none;
+    const TagCase cases[] = {
+        {&de::whitelist::parse, "Dr.", "doktor"},
+        {&de::whitelist::parse, "Dr", "doktor"},
+        {&de::whitelist::parse, " Dr. ", "doktor"},
+        {&de::whitelist::parse, "dr.", none},
+        {&de::whitelist::parse, "GmbH", "gesellschaft mit beschraenkter haftung"},
+        {&es::whitelist::parse, "Srta.", "senorita"},
+        {&es::whitelist::parse, "S.A.", "sociedad anonima"},
+        {&es::whitelist::parse, "S.A", none},
+        {&fr::whitelist::parse, "M.", "monsieur"},
+        {&fr::whitelist::parse, "M", "monsieur"},
+        {&fr::whitelist::parse, "Prof", none},
+        {&fr::whitelist::parse, "Prof.", "professeur"},
+        {&fr::whitelist::parse, "no", "numero"},
+        {&fr::whitelist::parse, "No", "numero"},
+        {&fr::whitelist::parse, "c.-\xC3\xA0-d.", "c'est-a-dire"},
+    };
+    for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
+    EXPECT_EQ(de::whitelist::WHITELIST().size(), 25u);
+    EXPECT_EQ(es::whitelist::WHITELIST().size(), 43u);
+    EXPECT_EQ(fr::whitelist::WHITELIST().size(), 23u);
+}
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+TEST(LanguageTnChains, ReachTheTaggersThroughTheCInterface) {
+    struct Case {
+        const char* code;
+        const char* written;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {"de", "1 000", "eintausend"},
+        {"de", "1\xC2\xA0" "000", "eintausend"},
+        {"de", "Dr.", "doktor"},
+        {"es", "12", "doce"},
+        {"es", "-5", "menos cinco"},
+        {"es", "1,234,567", "un millon doscientos treinta y cuatro mil quinientos sesenta y siete"},
+        {"es", "3,14", "tres coma uno cuatro"},
+        {"es", "1,5 millones", "uno coma cinco millones"},
+        {"fr", "-0", "moins zero"},
+        {"fr", "-1,05", "moins un virgule zero cinq"},
+        {"fr", "no", "numero"},
+    };
+    for (const auto& [code, written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_lang(written, code)), spoken) << code << " " << written;
+    }
+}
+
+}  // namespace
+}  // namespace verbalith::tn

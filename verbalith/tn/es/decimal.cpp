@@ -1,0 +1,23 @@
+#include "verbalith/tn/es/decimal.hpp"
+
+#include "verbalith/tn/es/number_words.hpp"
+#include "verbalith/tn/shared/number_taggers.hpp"
+
+namespace verbalith::tn::es::decimal {
+
+namespace {
+
+constexpr std::string_view scaleWords[] = {"billones", "billon", "mil millones", "millones", "millon", "mil"};
+
+}  // namespace
+
+std::span<const std::string_view> scale_words() {
+    return scaleWords;
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    static const DecimalStyle style{scaleWords, &number_to_words, digit_words(), " coma ", "menos "};
+    return parse_decimal(span, style);
+}
+
+}  // namespace verbalith::tn::es::decimal

@@ -1,0 +1,58 @@
+#include "verbalith/tn/es/whitelist.hpp"
+
+namespace verbalith::tn::es::whitelist {
+
+const WhitelistTable& WHITELIST() {
+    static const WhitelistTable table = {
+        {"Dr.", "doctor"},
+        {"Dr", "doctor"},
+        {"Dra.", "doctora"},
+        {"Dra", "doctora"},
+        {"Sr.", "senor"},
+        {"Sr", "senor"},
+        {"Sra.", "senora"},
+        {"Sra", "senora"},
+        {"Srta.", "senorita"},
+        {"Srta", "senorita"},
+        {"Prof.", "profesor"},
+        {"Prof", "profesor"},
+        {"Profa.", "profesora"},
+        {"Profa", "profesora"},
+        {"Ud.", "usted"},
+        {"Ud", "usted"},
+        {"Uds.", "ustedes"},
+        {"Uds", "ustedes"},
+        {"etc.", "etcetera"},
+        {"p.ej.", "por ejemplo"},
+        {"Av.", "avenida"},
+        {"Av", "avenida"},
+        {"Col.", "colonia"},
+        {"Col", "colonia"},
+        {"Dept.", "departamento"},
+        {"Dept", "departamento"},
+        {"No.", "numero"},
+        {"No", "numero"},
+        {"Cia.", "compania"},
+        {"Cia", "compania"},
+        {"Ltda.", "limitada"},
+        {"Ltda", "limitada"},
+        {"S.A.", "sociedad anonima"},
+        {"Gral.", "general"},
+        {"Gral", "general"},
+        {"Ing.", "ingeniero"},
+        {"Ing", "ingeniero"},
+        {"Lic.", "licenciado"},
+        {"Lic", "licenciado"},
+        {"Arq.", "arquitecto"},
+        {"Arq", "arquitecto"},
+        {"Blvd.", "bulevar"},
+        {"Blvd", "bulevar"},
+    };
+    return table;
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    return lookup_trimmed(WHITELIST(), span);
+}
+
+}  // namespace verbalith::tn::es::whitelist

@@ -1,0 +1,114 @@
+#include "verbalith/tn/shared/number_taggers.hpp"
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+
+namespace verbalith::tn {
+
+namespace {
+
+constexpr std::string_view noBreakSpace = "\xC2\xA0";
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The value of a digit run that fits int64; an empty run is 0.
+std::optional<std::int64_t> int64Value(std::string_view digits) {
+    if (digits.empty()) return 0;
+    const std::optional<UInt128> value = parseUnsigned128(digits);
+    if (!value || *value > static_cast<UInt128>(INT64_MAX)) return std::nullopt;
+    return static_cast<std::int64_t>(*value);
+}
+
+std::string_view trimEnd(std::string_view text) {
+    const std::string_view trimmed = trim(text);
+    if (trimmed.empty()) return trimmed;
+    return text.substr(0, static_cast<std::size_t>(trimmed.data() - text.data()) + trimmed.size());
+}
+
+}  // namespace
+
+std::string digits_only(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (isDigit(c)) out.push_back(c);
+    }
+    return out;
+}
+
+std::string spell_digits_with(std::string_view text, const DigitWords& words) {
+    std::string out;
+    for (const char c : text) {
+        if (!isDigit(c)) continue;
+        if (!out.empty()) out.push_back(' ');
+        out.append(words[static_cast<std::size_t>(c - '0')]);
+    }
+    return out;
+}
+
+std::optional<std::string> parse_cardinal(std::string_view span, const CardinalStyle& style) {
+    const std::string_view trimmed = trim(span);
+    if (trimmed.empty()) return std::nullopt;
+    const bool negative = trimmed.front() == '-';
+    std::string_view rest = negative ? trimmed.substr(1) : trimmed;
+    std::string digits;
+    while (!rest.empty()) {
+        if (isDigit(rest.front())) {
+            digits.push_back(rest.front());
+        } else if (rest.starts_with(noBreakSpace)) {
+            rest.remove_prefix(noBreakSpace.size() - 1);
+        } else if (rest.front() != ' ' && style.separators.find(rest.front()) == std::string_view::npos) {
+            return std::nullopt;
+        }
+        rest.remove_prefix(1);
+    }
+    if (digits.empty()) return std::nullopt;
+    const std::optional<std::int64_t> value = int64Value(digits);
+    if (!value) return std::nullopt;
+    const std::string words = style.speak(*value);
+    return negative ? std::string(style.negative) + words : words;
+}
+
+std::optional<std::string> parse_decimal(std::string_view span, const DecimalStyle& style) {
+    const std::string_view trimmed = trim(span);
+    if (trimmed.empty()) return std::nullopt;
+    std::string_view number = trimmed;
+    std::string_view suffix;
+    for (const std::string_view word : style.scaleWords) {
+        if (!trimmed.ends_with(word)) continue;
+        const std::string_view before = trimEnd(trimmed.substr(0, trimmed.size() - word.size()));
+        if (before.empty()) continue;
+        number = before;
+        suffix = word;
+        break;
+    }
+    const bool hasComma = number.find(',') != std::string_view::npos;
+    const bool hasPeriod = number.find('.') != std::string_view::npos;
+    if (!hasComma && !hasPeriod) return std::nullopt;
+    const std::size_t split = number.find(hasComma && !hasPeriod ? ',' : '.');
+    std::string_view integer = number.substr(0, split);
+    const std::string_view fraction = number.substr(split + 1);
+    const bool negative = integer.starts_with('-');
+    if (negative) integer.remove_prefix(1);
+    if (!isAsciiDigits(integer) || fraction.empty() || !isAsciiDigits(fraction)) return std::nullopt;
+    const std::optional<std::int64_t> value = int64Value(integer);
+    if (!value) return std::nullopt;
+    std::string out = negative ? std::string(style.negative) : std::string();
+    out += style.speak(*value);
+    out += style.point;
+    out += spell_digits_with(fraction, style.digits);
+    if (!suffix.empty()) {
+        out.push_back(' ');
+        out.append(suffix);
+    }
+    return out;
+}
+
+std::optional<std::string> lookup_trimmed(const WhitelistTable& table, std::string_view span) {
+    const auto found = table.find(trim(span));
+    if (found == table.end()) return std::nullopt;
+    return std::string(found->second);
+}
+
+}  // namespace verbalith::tn

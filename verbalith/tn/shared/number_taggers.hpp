@@ -1,0 +1,53 @@
+// The written-to-spoken steps that the German, Spanish and French taggers share:
+// one cardinal reading and one decimal reading, each set up with a language's
+// separators, speller, digit words and sign word; digit spelling over a word table;
+// and the trimmed exact lookup of the whitelist taggers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace verbalith::tn {
+
+using NumberSpeller = std::string (*)(std::int64_t n);
+using DigitWords = std::array<std::string_view, 10>;
+
+struct CardinalStyle {
+    std::string_view separators;  // ASCII separators besides the space and U+00A0
+    NumberSpeller speak;
+    std::string_view negative;  // with its trailing space: "minus "
+};
+
+struct DecimalStyle {
+    std::span<const std::string_view> scaleWords;  // in the order they are tried
+    NumberSpeller speak;
+    const DigitWords& digits;
+    std::string_view point;  // with its spaces: " coma "
+    std::string_view negative;
+};
+
+// The ASCII digits of the text, in order.
+std::string digits_only(std::string_view text);
+
+// Each ASCII digit as its word, joined by single spaces; every other character dropped.
+std::string spell_digits_with(std::string_view text, const DigitWords& words);
+
+// A written integer: an optional leading "-", then digits and separators (which are
+// dropped wherever they stand), at least one digit, a value that fits int64.
+std::optional<std::string> parse_cardinal(std::string_view span, const CardinalStyle& style);
+
+// A written decimal with an optional scale word after it; the fraction is read digit
+// by digit and the scale word is copied as matched.
+std::optional<std::string> parse_decimal(std::string_view span, const DecimalStyle& style);
+
+using WhitelistTable = std::unordered_map<std::string_view, std::string_view>;
+
+// The value of the trimmed span in the table, exact and case-sensitive.
+std::optional<std::string> lookup_trimmed(const WhitelistTable& table, std::string_view span);
+
+}  // namespace verbalith::tn
