@@ -29,12 +29,9 @@ std::shared_ptr<const AudioSampleSource> arraySource(std::span<const float> audi
 // The first failure of either worker; later ones (the other worker's cancellation) are dropped.
 class FirstError {
 public:
-    // True when this was the first.
-    bool record(std::exception_ptr error) {
+    void record(std::exception_ptr error) {
         std::lock_guard guard(lock_);
-        if (error_) return false;
-        error_ = std::move(error);
-        return true;
+        if (!error_) error_ = std::move(error);
     }
     std::exception_ptr get() const {
         std::lock_guard guard(lock_);
@@ -117,6 +114,13 @@ PreparedDiarization OfflineDiarizerManager::prepare(std::shared_ptr<const AudioS
     std::optional<std::pair<SegmentationOutput, double>> segmentation;
     std::optional<std::pair<std::vector<TimedEmbedding>, double>> embeddings;
 
+    // A failure stops the other worker and ends the stream with the error, in that order, so
+    // that the first error is the one kept.
+    const auto fail = [&, continuation = continuation](std::exception_ptr error) {
+        firstError.record(error);
+        workers.request_stop();
+        continuation.finish(error);
+    };
     {
         std::jthread segmentationWorker([&, source = audioSource, continuation = continuation] {
             try {
@@ -133,10 +137,7 @@ PreparedDiarization OfflineDiarizerManager::prepare(std::shared_ptr<const AudioS
                 continuation.finish();
                 segmentation.emplace(std::move(output), secondsSince(begin));
             } catch (...) {
-                const auto error = std::current_exception();
-                firstError.record(error);
-                workers.request_stop();
-                continuation.finish(error);
+                fail(std::current_exception());
             }
         });
         std::jthread embeddingWorker([&, source = audioSource, continuation = continuation] {
@@ -147,10 +148,7 @@ PreparedDiarization OfflineDiarizerManager::prepare(std::shared_ptr<const AudioS
                 auto list = extractor.extractEmbeddings(*source, stream, workers.get_token());
                 embeddings.emplace(std::move(list), secondsSince(begin));
             } catch (...) {
-                const auto error = std::current_exception();
-                firstError.record(error);
-                workers.request_stop();
-                continuation.finish(error);
+                fail(std::current_exception());
             }
         });
     }  // both joined here
