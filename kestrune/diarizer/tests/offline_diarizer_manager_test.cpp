@@ -158,6 +158,14 @@ TEST_F(OfflineDiarizerManagerTest, AnEmbeddingFailureEndsPreparationWithItsOwnEr
     EXPECT_EQ(stream.next(), std::nullopt);
 }
 
+TEST_F(OfflineDiarizerManagerTest, TheCallersStopEndsBothWorkers) {
+    std::stop_source stop;
+    stop.request_stop();
+    Progress progress;
+    EXPECT_THROW(manager()->prepare(voiceScript(20, {{0, 0, 20}}), progress.callback(), stop.get_token()), CancellationError);
+    EXPECT_TRUE(progress.calls.empty());
+}
+
 TEST_F(OfflineDiarizerManagerTest, ClusteringHandBuiltEmbeddings) {
     OfflineDiarizerConfig config;
     config.exposeChunkEmbeddings = true;
