@@ -22,8 +22,8 @@ constexpr std::size_t pauseFrames = 50;           // 0.5 s of quiet ends an utte
 constexpr std::size_t paddingFrames = 20;         // 0.2 s kept around each utterance
 
 // The utterances of a track as sample ranges: sound separated by pauses. The
-// recognizer then sees every frame of an utterance, so its frame numbers are
-// times from the utterance's start.
+// recognizer sees every frame of an utterance, so a word's frames counted from
+// the utterance's first frame are its time from the utterance's start.
 std::vector<std::pair<std::size_t, std::size_t>> utterances(const std::vector<float>& samples) {
     std::vector<std::pair<std::size_t, std::size_t>> frames;  // [first, last] sound frames
     const std::size_t frameCount = (samples.size() + frameSamples - 1) / frameSamples;
@@ -137,21 +137,24 @@ std::vector<RawSegment> AppleEngine::transcribe(const std::vector<float>& sample
     const double duration = static_cast<double>(samples.size()) / sampleRate;
     std::vector<RawSegment> segments;
     std::size_t utteranceStart = 0;
-    // The recognizer numbers frames from its first utterance on, not from each one's start.
-    int frameBase = 0;
 
     // Collects the finished utterance that began at `utteranceStart` as one result.
     const auto collect = [&] {
         std::vector<TextRun> runs;
         const double offset = static_cast<double>(utteranceStart) / sampleRate;
+        // The decoder's frame numbers run on across utterances, and not by the
+        // frame counts it reports: the best path starts at the utterance's first
+        // frame (with "<s>"), so that segment's first frame is the utterance's start.
+        std::optional<int> utteranceFrame;
         for (ps_seg_t* seg = ps_seg_iter(decoder.get()); seg; seg = ps_seg_next(seg)) {
-            const std::string_view word = ps_seg_word(seg);
-            if (isFiller(word)) continue;
             int first = 0;
             int last = 0;
             ps_seg_frames(seg, &first, &last);
-            first = std::max(0, first - frameBase);
-            last = std::max(first, last - frameBase);
+            if (!utteranceFrame) utteranceFrame = first;
+            const std::string_view word = ps_seg_word(seg);
+            if (isFiller(word)) continue;
+            first = std::max(0, first - *utteranceFrame);
+            last = std::max(first, last - *utteranceFrame);
             int32 acousticScore = 0, languageScore = 0, backoff = 0;
             const double posterior = logmath_exp(logmath, ps_seg_prob(seg, &acousticScore, &languageScore, &backoff));
             runs.push_back({(runs.empty() ? "" : " ") + spelling(word), offset + first / frameRate,
@@ -180,7 +183,6 @@ std::vector<RawSegment> AppleEngine::transcribe(const std::vector<float>& sample
         }
         ps_end_utt(decoder.get());
         collect();
-        frameBase += ps_get_n_frames(decoder.get());
     }
     if (stop.stop_requested()) throw postprocess::CancellationError();
     return segments;

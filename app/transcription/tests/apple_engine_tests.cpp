@@ -23,6 +23,18 @@ std::vector<float> speech(const std::string& text, const std::string& voice = "e
     return postprocess::AudioLoader::load16k(file);
 }
 
+// Speech that begins at its first sample: espeak-ng's lead-in silence cut off by sox.
+std::vector<float> speechFromFirstSample(const std::string& text) {
+    static platform::TemporaryFolder folder("quorvane-onset-");
+    static int count = 0;
+    const auto spoken = folder.path() / ("spoken-" + std::to_string(++count) + ".wav");
+    const auto trimmed = folder.path() / ("trimmed-" + std::to_string(count) + ".wav");
+    const std::string command = "espeak-ng -v en-us -s 150 -w '" + spoken.string() + "' '" + text + "' && sox '" +
+                                spoken.string() + "' '" + trimmed.string() + "' silence 1 0.005 0.5%";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("espeak-ng or sox failed");
+    return postprocess::AudioLoader::load16k(trimmed);
+}
+
 std::vector<float> silence(double seconds) { return std::vector<float>(static_cast<std::size_t>(seconds * 16000), 0.0f); }
 
 std::vector<float> joined(std::initializer_list<std::vector<float>> parts) {
@@ -68,6 +80,28 @@ TEST(AppleEngine, RecognizesEnglishSpeechAsTimedSegmentsWithWords) {
     ASSERT_FALSE(reports.empty());
     EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
     EXPECT_LE(reports.back(), 1.0);
+}
+
+// Each utterance is decoded on its own, yet the decoder's frame numbers run on:
+// every word is timed from its own utterance's start.
+TEST(AppleEngine, WordsAreTimedWhereTheirSpeechBegins) {
+    const auto first = speechFromFirstSample("good morning");
+    const auto second = speechFromFirstSample("tell me about the budget");
+    auto samples = joined({silence(3.0), first});
+    samples.resize(static_cast<std::size_t>(7.5 * 16000), 0.0f);
+    samples = joined({samples, second, silence(1.0)});
+
+    const auto segments = AppleEngine().transcribe(samples, [](double) {});
+
+    ASSERT_EQ(segments.size(), 2u);
+    const double onsets[] = {3.0, 7.5};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(segments[i].text);
+        ASSERT_TRUE(segments[i].words);
+        ASSERT_FALSE(segments[i].words->empty());
+        EXPECT_NEAR(segments[i].words->front().start, onsets[i], 0.1);
+        EXPECT_DOUBLE_EQ(segments[i].start, segments[i].words->front().start);
+    }
 }
 
 TEST(AppleEngine, SilenceAndNoSamplesGiveNoSegments) {
