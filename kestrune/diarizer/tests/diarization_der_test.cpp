@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "kestrune/diarizer/diarization_der.hpp"
+
+namespace kestrune::diarizer {
+namespace {
+
+using Segments = std::vector<DERSpeakerSegment>;
+
+TEST(DiarizationDERTest, IdenticalDiarizationsScoreZero) {
+    const auto result = DiarizationDER::compute({{"A", 0, 10}}, {{"X", 0, 10}}, 0.01);
+    EXPECT_EQ(result.mapping, (std::map<std::string, std::string>{{"X", "A"}}));
+    EXPECT_NEAR(result.totalRefSpeech, 10.0, 1e-9);
+    EXPECT_EQ(result.miss, 0);
+    EXPECT_EQ(result.falseAlarm, 0);
+    EXPECT_EQ(result.confusion, 0);
+    EXPECT_EQ(result.der, 0);
+}
+
+TEST(DiarizationDERTest, ASplitSpeakerCountsHalfAsConfusion) {
+    const auto result = DiarizationDER::compute({{"A", 0, 10}}, {{"X", 0, 5}, {"Y", 5, 10}}, 0.01);
+    EXPECT_EQ(result.mapping.size(), 1u);
+    EXPECT_NEAR(result.confusion, 5.0, 1e-9);
+    EXPECT_NEAR(result.der, 0.5, 1e-9);
+}
+
+TEST(DiarizationDERTest, MissFalseAlarmAndUnmappedSpeakers) {
+    // Z overlaps no reference speaker: it stays unmapped although the assignment pairs it.
+    const auto result =
+        DiarizationDER::compute({{"A", 0, 4}, {"B", 4, 6}}, {{"X", 0, 4}, {"Z", 8, 10}}, 0.01);
+    EXPECT_EQ(result.mapping, (std::map<std::string, std::string>{{"X", "A"}}));
+    EXPECT_NEAR(result.miss, 2.0, 1e-9);
+    EXPECT_NEAR(result.falseAlarm, 2.0, 1e-9);
+    EXPECT_NEAR(result.der, 4.0 / 6.0, 1e-9);
+
+    const auto empty = DiarizationDER::compute({}, {{"X", 1, 3}}, 0.01);
+    EXPECT_NEAR(empty.falseAlarm, 2.0, 1e-9);
+    EXPECT_EQ(empty.totalRefSpeech, 0);
+    EXPECT_EQ(empty.der, 0);
+    EXPECT_EQ(DiarizationDER::compute({}, {}, 0.01).der, 0);
+
+    // An empty segment names a speaker without any active frame.
+    const auto withEmpty = DiarizationDER::compute({{"A", 0, 1}, {"B", 2, 2}}, {{"X", 0, 1}}, 0.01);
+    EXPECT_NEAR(withEmpty.totalRefSpeech, 1.0, 1e-9);
+    EXPECT_EQ(withEmpty.der, 0);
+}
+
+TEST(DiarizationDERTest, CollarLeavesFramesAroundReferenceBoundariesUnscored) {
+    // Reference frames 200..399, hypothesis 0..999; unscored 175..224 and 375..424.
+    const auto result = DiarizationDER::compute({{"A", 2.0, 4.0}}, {{"X", 0, 10.0}}, 0.01, 0.5);
+    EXPECT_NEAR(result.totalRefSpeech, 1.5, 1e-9);
+    EXPECT_NEAR(result.falseAlarm, 7.5, 1e-9);
+    EXPECT_EQ(result.miss, 0);
+
+    // With the grid ending at 4.0 s (401 frames) the second zone stops at frame 400.
+    const auto shortGrid = DiarizationDER::compute({{"A", 2.0, 4.0}}, {}, 0.01, 0.5);
+    EXPECT_NEAR(shortGrid.miss, 1.5, 1e-9);
+}
+
+TEST(DiarizationDERTest, RefusesAnInvalidGridOrCollar) {
+    const Segments ref{{"A", 0, 1}};
+    EXPECT_THROW(DiarizationDER::compute(ref, ref, 0), std::invalid_argument);
+    EXPECT_THROW(DiarizationDER::compute(ref, ref, -0.01), std::invalid_argument);
+    EXPECT_THROW(DiarizationDER::compute(ref, ref, 0.01, -0.1), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace kestrune::diarizer
