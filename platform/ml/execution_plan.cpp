@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iomanip>
 #include <limits>
 #include <sstream>
@@ -34,7 +35,7 @@ bool shapeFits(const ValueType& declared, const Shape& actual) {
 // to fp16 precision. Only a buffer this result owns alone is changed in
 // place: anything shared (constants, a passed-through input) is copied.
 Tensor settle(Tensor t, const ValueType& declared, bool shared) {
-    bool exclusive = !shared && t.hold && t.hold.use_count() == 1;
+    bool exclusive = !shared && !t.half && t.hold && t.hold.use_count() == 1;
     if (t.isFloat() && isFloatType(declared.element) && exclusive) {
         if (declared.element == ElementType::Float16) roundToHalfInPlace(t.f(), size_t(t.count()));
         t.type = declared.element;
@@ -45,6 +46,20 @@ Tensor settle(Tensor t, const ValueType& declared, bool shared) {
         throw ModelError("result is " + elementTypeName(t.type) + " but the program declares " + declared.describe());
     }
     return t.convertedTo(declared.element);
+}
+
+// An op that only moves values, on fp16 operands: its results are fp16 values
+// already, so they need no rounding pass.
+bool movesHalfValues(const Step& step, const std::vector<Tensor>& slots) {
+    static const char* ops[] = {"transpose", "reshape", "concat", "slice_by_index", "slice_by_size", "split",
+                                "squeeze", "expand_dims", "identity", "stack", "tile"};
+    if (std::none_of(std::begin(ops), std::end(ops), [&](const char* o) { return step.op == o; })) return false;
+    std::function<bool(const Argument&)> half = [&](const Argument& a) {
+        const Tensor* t = a.kind == Argument::Kind::Slot ? &slots[size_t(a.slot)] : a.kind == Argument::Kind::Constant ? &a.constant : nullptr;
+        if (t && t->isFloat() && t->type != ElementType::Float16) return false;
+        return std::all_of(a.items.begin(), a.items.end(), half);
+    };
+    return std::all_of(step.arguments.begin(), step.arguments.end(), [&](const auto& arg) { return half(arg.second); });
 }
 
 bool isBroadcastOp(const std::string& op) {
@@ -109,6 +124,17 @@ MultiArrayDataType arrayTypeFor(ElementType type) {
             return MultiArrayDataType::Int32;
         default: return MultiArrayDataType::Float32;
     }
+}
+
+ElementType elementTypeFor(MultiArrayDataType type) {
+    switch (type) {
+        case MultiArrayDataType::Float16: return ElementType::Float16;
+        case MultiArrayDataType::Float32: return ElementType::Float32;
+        case MultiArrayDataType::Float64: return ElementType::Float64;
+        case MultiArrayDataType::Int32: return ElementType::Int32;
+        case MultiArrayDataType::Int8: return ElementType::Int8;
+    }
+    return ElementType::Float32;
 }
 
 Tensor readArray(const MultiArray& array, ElementType type) {
@@ -280,13 +306,21 @@ Tensor ExecutionPlan::literalTensor(const Literal& lit) {
                 std::memcpy(t.f(), p, size_t(n) * 4);
             }
             break;
-        case ElementType::Float16: {
-            t = Tensor::make(ElementType::Float16, shape);
-            std::vector<uint16_t> half(static_cast<size_t>(n));
-            std::memcpy(half.data(), p, size_t(n) * 2);
-            convertHalfToFloat(half.data(), t.f(), size_t(n));
+        case ElementType::Float16:
+            // Kept as stored: products read the halves and widen them in registers.
+            t.type = ElementType::Float16;
+            t.shape = shape;
+            t.half = true;
+            if (reinterpret_cast<uintptr_t>(p) % 2 == 0) {
+                t.hold = file;
+                t.ptr = const_cast<uint8_t*>(p);
+            } else {
+                Tensor copy = Tensor::make(ElementType::Float16, shape);
+                std::memcpy(copy.ptr, p, size_t(n) * 2);
+                t.hold = copy.hold;
+                t.ptr = copy.ptr;
+            }
             break;
-        }
         case ElementType::BFloat16:
         case ElementType::Float8E4M3:
         case ElementType::Float8E5M2: {
@@ -335,16 +369,25 @@ Tensor ExecutionPlan::literalTensor(const Literal& lit) {
     return t;
 }
 
-Argument ExecutionPlan::argument(const Binding& binding, int line) {
+Tensor ExecutionPlan::widenedConstant(const Tensor& t) {
+    if (!t.half) return t;
+    auto key = std::make_pair(t.ptr, t.count());
+    auto it = widened_.find(key);
+    if (it == widened_.end()) it = widened_.emplace(key, t.widened()).first;
+    return it->second.reshaped(t.shape);
+}
+
+Argument ExecutionPlan::argument(const Binding& binding, int line, bool keepHalf) {
     Argument a;
     switch (binding.kind) {
         case Binding::Kind::Literal:
             a.kind = Argument::Kind::Constant;
             a.constant = literalTensor(*binding.literal);
+            if (!keepHalf) a.constant = widenedConstant(a.constant);
             return a;
         case Binding::Kind::List:
             a.kind = Argument::Kind::List;
-            for (const auto& item : binding.items) a.items.push_back(argument(item, line));
+            for (const auto& item : binding.items) a.items.push_back(argument(item, line, false));
             return a;
         case Binding::Kind::Variable: {
             auto it = names_.find(binding.name);
@@ -352,7 +395,7 @@ Argument ExecutionPlan::argument(const Binding& binding, int line) {
             const Value& v = it->second;
             if (v.isConstant) {
                 a.kind = Argument::Kind::Constant;
-                a.constant = v.constant;
+                a.constant = keepHalf ? v.constant : widenedConstant(v.constant);
             } else if (v.stateIndex >= 0) {
                 a.kind = Argument::Kind::Constant;  // state handles are resolved by the state ops
                 a.slot = -2 - v.stateIndex;
@@ -408,7 +451,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
         }
         bool constant = !isStateOp(s.op);
         for (const auto& [name, binding] : s.arguments) {
-            Argument a = argument(binding, s.line);
+            Argument a = argument(binding, s.line, takesHalfWeights(s.op, name));
             bool stateHandle = a.kind == Argument::Kind::Constant && a.slot <= -2;
             if (stateHandle && !(isStateOp(s.op) && (name == "input" || name == "state"))) {
                 throw ModelError(place + ": state '" + binding.name + "' can only be read or written by the state ops");
@@ -502,7 +545,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
         if (it == names_.end()) throw ModelError(at(function.line) + ": returned variable '" + name + "' is not defined");
         const Value& v = it->second;
         if (v.stateIndex >= 0) throw ModelError(at(function.line) + ": a state cannot be returned");
-        outputs_.push_back(Port{name, v.type, v.isConstant ? -1 : v.slot, v.constant});
+        outputs_.push_back(Port{name, v.type, v.isConstant ? -1 : v.slot, widenedConstant(v.constant)});
         if (!v.isConstant) lastUse[size_t(v.slot)] = int(steps_.size());  // kept to the end
     }
     for (int slot = 0; slot < slotCount_; ++slot) {
@@ -539,7 +582,7 @@ void ExecutionPlan::execute(const Step& step, std::vector<Tensor>& slots, State*
     if (ctx.outputs.size() != step.results.size()) throw ModelError("gives a different number of results than declared");
     for (size_t k = 0; k < step.results.size(); ++k) {
         const auto& r = step.results[k];
-        Tensor t = settle(std::move(ctx.outputs[k]), r.type, ctx.outputsAreViews);
+        Tensor t = settle(std::move(ctx.outputs[k]), r.type, ctx.outputsAreViews || movesHalfValues(step, slots));
         if (!shapeFits(r.type, t.shape)) {
             throw ModelError("shape mismatch for '" + r.name + "': declared " + r.type.describe() + ", computed " + shapeText(t.shape));
         }

@@ -53,7 +53,9 @@ private:
 
     Tensor literalTensor(const Literal& literal);
     std::shared_ptr<BlobFile> blobFile(const std::string& path, int line);
-    Argument argument(const Binding& binding, int line);
+    // keepHalf: the op reads this parameter's fp16 constants as stored.
+    Argument argument(const Binding& binding, int line, bool keepHalf);
+    Tensor widenedConstant(const Tensor& t);
     void execute(const Step& step, std::vector<Tensor>& slots, State* state) const;
 
     std::filesystem::path folder_;
@@ -64,9 +66,12 @@ private:
     int slotCount_ = 0;
     std::map<std::string, std::shared_ptr<BlobFile>> files_;
     std::map<std::pair<std::string, uint64_t>, Tensor> blobCache_;
+    std::map<std::pair<const void*, int64_t>, Tensor> widened_;  // fp32 copies of fp16 constants other ops read
 };
 
 MultiArrayDataType arrayTypeFor(ElementType type);
+// The program's element type of an array data type (Float64 for Double).
+ElementType elementTypeFor(MultiArrayDataType type);
 // Writes a tensor into an array of the same shape (any layout), converting.
 void writeTensor(const Tensor& t, const MultiArray& array);
 // Reads an array (any layout) into a tensor of the given element type.

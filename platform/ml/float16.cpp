@@ -17,11 +17,6 @@ bool detectF16C() {
     return (lo & 6) == 6;  // the OS saves the AVX registers
 }
 
-bool hasF16C() {
-    static const bool yes = detectF16C();
-    return yes;
-}
-
 __attribute__((target("f16c,avx"))) void halfToFloatF16C(const uint16_t* in, float* out, size_t count) {
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -50,6 +45,11 @@ __attribute__((target("f16c,avx"))) void roundF16C(float* data, size_t count) {
 }
 
 }  // namespace
+
+bool hasF16C() {
+    static const bool yes = detectF16C();
+    return yes;
+}
 
 void convertHalfToFloat(const uint16_t* in, float* out, size_t count) {
     if (hasF16C()) return halfToFloatF16C(in, out, count);

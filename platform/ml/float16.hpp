@@ -57,6 +57,8 @@ inline uint16_t floatToHalfBits(float f) {
 // Rounds a float to the nearest value representable in binary16.
 inline float roundToHalf(float f) { return halfBitsToFloat(floatToHalfBits(f)); }
 
+// Whether the CPU (and the OS) can run AVX with the F16C conversions.
+bool hasF16C();
 void convertHalfToFloat(const uint16_t* in, float* out, size_t count);
 void convertFloatToHalf(const float* in, uint16_t* out, size_t count);
 void roundToHalfInPlace(float* data, size_t count);

@@ -109,17 +109,6 @@ std::vector<FeatureDescription> features(const json& object, const char* key) {
     return out;
 }
 
-ElementType elementFor(MultiArrayDataType t) {
-    switch (t) {
-        case MultiArrayDataType::Float16: return ElementType::Float16;
-        case MultiArrayDataType::Float32: return ElementType::Float32;
-        case MultiArrayDataType::Float64: return ElementType::Float64;
-        case MultiArrayDataType::Int32: return ElementType::Int32;
-        case MultiArrayDataType::Int8: return ElementType::Int8;
-    }
-    return ElementType::Float32;
-}
-
 FeatureDescription describe(const std::string& name, const ValueType& type, FeatureType kind) {
     FeatureDescription d;
     d.name = name;
@@ -210,7 +199,7 @@ std::shared_ptr<Model> Model::load(const std::filesystem::path& folder, const Mo
                 }
                 if (!port) throw ModelError(std::string("metadata.json names ") + what + " '" + f.name + "' that model.mil does not have");
                 if (f.multiArrayConstraint && arrayTypeFor(port->type.element) != f.multiArrayConstraint->dataType &&
-                    elementFor(f.multiArrayConstraint->dataType) != port->type.element) {
+                    elementTypeFor(f.multiArrayConstraint->dataType) != port->type.element) {
                     throw ModelError(std::string("metadata.json declares ") + what + " '" + f.name + "' as " +
                                      dataTypeName(f.multiArrayConstraint->dataType) + " but model.mil as " +
                                      port->type.describe());

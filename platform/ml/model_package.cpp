@@ -101,17 +101,6 @@ std::optional<MultiArrayDataType> arrayDataType(int dataType) {
     }
 }
 
-ElementType elementFor(MultiArrayDataType t) {
-    switch (t) {
-        case MultiArrayDataType::Float16: return ElementType::Float16;
-        case MultiArrayDataType::Float32: return ElementType::Float32;
-        case MultiArrayDataType::Float64: return ElementType::Float64;
-        case MultiArrayDataType::Int32: return ElementType::Int32;
-        case MultiArrayDataType::Int8: return ElementType::Int8;
-    }
-    return ElementType::Float32;
-}
-
 std::string modelKindName(int number) {
     static const std::pair<int, const char*> kinds[] = {
         {200, "pipelineClassifier"}, {201, "pipelineRegressor"}, {202, "pipeline"}, {300, "glmRegressor"},
@@ -552,7 +541,7 @@ void crossCheck(const FunctionSchema& s, const Function& f) {
     };
     auto fits = [](const FeatureDescription& d, const ValueType& t) {
         if (!d.multiArrayConstraint) return true;
-        return arrayTypeFor(t.element) == d.multiArrayConstraint->dataType || elementFor(d.multiArrayConstraint->dataType) == t.element;
+        return arrayTypeFor(t.element) == d.multiArrayConstraint->dataType || elementTypeFor(d.multiArrayConstraint->dataType) == t.element;
     };
     auto describedAs = [](const FeatureDescription& d) {
         return d.multiArrayConstraint ? dataTypeName(d.multiArrayConstraint->dataType) : std::string("a non-array");

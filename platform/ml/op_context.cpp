@@ -1,5 +1,7 @@
 #include "platform/ml/op_context.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -140,12 +142,21 @@ Shape broadcastShapes(const Shape& a, const Shape& b) {
 
 namespace {
 
-// A fixed set of workers shared by every model; a parallelFor caller also
-// works on its own chunks, so nested or concurrent calls cannot deadlock.
+// The CPUs this process may run on (taskset, cgroups), at least one.
+unsigned usableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// A fixed set of workers shared by every model, one per CPU this process may
+// use; a parallelFor caller also works on its own chunks, so nested or
+// concurrent calls cannot deadlock.
 class WorkerPool {
 public:
     WorkerPool() {
-        unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        unsigned n = usableCpus();
         for (unsigned k = 1; k < n; ++k) threads_.emplace_back([this] { loop(); });
     }
     ~WorkerPool() {
@@ -163,17 +174,6 @@ public:
             jobs_.push_back(std::move(job));
         }
         cv_.notify_one();
-    }
-    bool runOne() {
-        std::function<void()> job;
-        {
-            std::lock_guard lock(mutex_);
-            if (jobs_.empty()) return false;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        job();
-        return true;
     }
 
 private:
@@ -237,7 +237,10 @@ void parallelFor(int64_t n, int64_t grain, const std::function<void(int64_t, int
             }
         }
     };
-    for (int64_t k = 1; k < chunks; ++k) pool().submit(work);
+    // Every helper takes chunks until none is left: one per worker is enough,
+    // and each one woken costs a system call.
+    int64_t helpers = std::min<int64_t>(chunks - 1, int64_t(pool().size()) - 1);
+    for (int64_t k = 0; k < helpers; ++k) pool().submit(work);
     work();
     std::unique_lock lock(shared->m);
     shared->cv.wait(lock, [&] { return shared->done.load() == chunks; });

@@ -1,9 +1,11 @@
 // Matrix products (through OpenBLAS) and convolutions.
 #include <cblas.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ml/float16.hpp"
 #include "platform/ml/op_context.hpp"
 
 namespace platform::ml {
@@ -64,11 +66,86 @@ void matrixVector(const float* w, const float* x, int64_t rows, int64_t k, float
     });
 }
 
+bool takesHalfWeights(std::string_view op, std::string_view parameter) {
+    // A const only hands its value on; each reader then gets what it takes.
+    return (op == "linear" && parameter == "weight") || (op == "const" && parameter == "val");
+}
+
 namespace {
+
+// y[j·rows + r] (+)= w[r]·x[j] for r in [r0, r1) and M input vectors, w in
+// fp16: each weight is read once and widened in registers.
+template <int M>
+__attribute__((target("avx2,fma,f16c"))) void halfRowsF16C(const uint16_t* w, const float* x, int64_t k, int64_t r0,
+                                                            int64_t r1, int64_t rows, float* y, bool accumulate) {
+    for (int64_t r = r0; r < r1; ++r) {
+        const uint16_t* row = w + r * k;
+        __m256 acc[M][2];
+        for (int j = 0; j < M; ++j) acc[j][0] = acc[j][1] = _mm256_setzero_ps();
+        int64_t i = 0;
+        for (; i + 16 <= k; i += 16) {
+            __m256 w0 = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)));
+            __m256 w1 = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 8)));
+            for (int j = 0; j < M; ++j) {
+                acc[j][0] = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x + j * k + i), acc[j][0]);
+                acc[j][1] = _mm256_fmadd_ps(w1, _mm256_loadu_ps(x + j * k + i + 8), acc[j][1]);
+            }
+        }
+        for (int j = 0; j < M; ++j) {
+            __m256 v = _mm256_add_ps(acc[j][0], acc[j][1]);
+            __m128 h = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+            h = _mm_add_ps(h, _mm_movehl_ps(h, h));
+            h = _mm_add_ss(h, _mm_movehdup_ps(h));
+            float sum = _mm_cvtss_f32(h);
+            for (int64_t t = i; t < k; ++t) sum += halfBitsToFloat(row[t]) * x[j * k + t];
+            float& out = y[j * rows + r];
+            out = accumulate ? out + sum : sum;
+        }
+    }
+}
+
+void halfRowsPlain(const uint16_t* w, const float* x, int64_t m, int64_t k, int64_t r0, int64_t r1, int64_t rows, float* y,
+                   bool accumulate) {
+    std::vector<float> row(static_cast<size_t>(k));
+    for (int64_t r = r0; r < r1; ++r) {
+        convertHalfToFloat(w + r * k, row.data(), size_t(k));
+        for (int64_t j = 0; j < m; ++j) {
+            float sum = 0;
+            for (int64_t t = 0; t < k; ++t) sum += row[size_t(t)] * x[j * k + t];
+            float& out = y[j * rows + r];
+            out = accumulate ? out + sum : sum;
+        }
+    }
+}
+
+// Up to four input vectors against an fp16 weight [rows, k], spread over the
+// workers in chunks of about 64 KB of weights.
+void halfMatrixVectors(const uint16_t* w, const float* x, int64_t m, int64_t rows, int64_t k, float* y, bool accumulate) {
+    static const bool f16c = hasF16C() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    parallelFor(rows, std::max<int64_t>(1, (int64_t(1) << 15) / std::max<int64_t>(k, 1)), [=](int64_t r0, int64_t r1) {
+        if (!f16c) return halfRowsPlain(w, x, m, k, r0, r1, rows, y, accumulate);
+        switch (m) {
+            case 1: return halfRowsF16C<1>(w, x, k, r0, r1, rows, y, accumulate);
+            case 2: return halfRowsF16C<2>(w, x, k, r0, r1, rows, y, accumulate);
+            case 3: return halfRowsF16C<3>(w, x, k, r0, r1, rows, y, accumulate);
+            default: return halfRowsF16C<4>(w, x, k, r0, r1, rows, y, accumulate);
+        }
+    });
+}
+
+// An fp16 weight widened for a matrix product, converted by all workers.
+Tensor widenedInParallel(const Tensor& w) {
+    if (!w.half) return w;
+    Tensor out = Tensor::make(w.type, w.shape);
+    int64_t n = w.count();
+    parallelFor(n, int64_t(1) << 16, [&](int64_t b, int64_t e) { convertHalfToFloat(w.h() + b, out.f() + b, size_t(e - b)); });
+    return out;
+}
 
 void opLinear(OpContext& c) {
     Tensor x = asFloat(c.in("x"));
-    Tensor w = asFloat(c.in("weight"));
+    const Tensor& w0 = c.in("weight");
+    Tensor w = w0.half ? w0 : asFloat(w0);
     if (x.rank() < 1 || w.rank() != 2) throw ModelError("linear needs x of rank >= 1 and a weight of rank 2");
     int64_t din = x.shape.back();
     if (w.shape[1] != din) {
@@ -90,10 +167,13 @@ void opLinear(OpContext& c) {
     if (m > 0 && dout > 0) {
         if (din == 0) {
             if (!bias) std::memset(out.f(), 0, size_t(m * dout) * 4);
+        } else if (w.half && m <= 4) {
+            halfMatrixVectors(w.h(), x.f(), m, dout, din, out.f(), bias != nullptr);
         } else if (m <= 2) {
             for (int64_t r = 0; r < m; ++r) matrixVector(w.f(), x.f() + r * din, dout, din, out.f() + r * dout, bias != nullptr);
         } else {
-            gemm(false, true, m, dout, din, 1.f, x.f(), din, w.f(), din, beta, out.f(), dout);
+            Tensor wf = widenedInParallel(w);
+            gemm(false, true, m, dout, din, 1.f, x.f(), din, wf.f(), din, beta, out.f(), dout);
         }
     }
     c.outputs.push_back(std::move(out));

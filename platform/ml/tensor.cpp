@@ -162,8 +162,16 @@ Tensor Tensor::reshaped(Shape newShape) const {
     return t;
 }
 
+Tensor Tensor::widened() const {
+    if (!half) return *this;
+    Tensor out = make(type, shape);
+    convertHalfToFloat(h(), out.f(), size_t(count()));
+    return out;
+}
+
 double Tensor::at(int64_t flat) const {
     if (isString()) throw ModelError("a string where a number is needed");
+    if (half) return halfBitsToFloat(h()[flat]);
     return isFloat() ? double(f()[flat]) : double(i()[flat]);
 }
 
@@ -200,6 +208,7 @@ int32_t wrapInteger(double v, ElementType target) {
 }  // namespace
 
 Tensor Tensor::convertedTo(ElementType target) const {
+    if (half) return widened().convertedTo(target);
     if (target == type) return *this;
     if (isString() || target == ElementType::String) throw ModelError("cannot convert between text and numbers");
     Tensor out = make(target, shape);

@@ -1,7 +1,7 @@
 #pragma once
 // The interpreter's working value: a packed row-major tensor. Floating types
 // are held as fp32 (fp16 values rounded to fp16 precision), integer and bool
-// types as int32, strings as text.
+// types as int32, strings as text; fp16 weights may stay fp16 (`half`).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +22,9 @@ struct Tensor {
     std::shared_ptr<void> hold;  // owns (or keeps alive) the memory at ptr
     void* ptr = nullptr;
     std::shared_ptr<const std::vector<std::string>> strings;
+    // fp16 constants (weights) keep their stored half bit patterns: ptr holds
+    // uint16 values and only kernels that ask for them see such a tensor.
+    bool half = false;
 
     static Tensor make(ElementType type, Shape shape);  // uninitialised
     static Tensor zeros(ElementType type, Shape shape);
@@ -36,6 +39,10 @@ struct Tensor {
     int64_t rank() const { return int64_t(shape.size()); }
     float* f() const { return static_cast<float*>(ptr); }
     int32_t* i() const { return static_cast<int32_t*>(ptr); }
+    const uint16_t* h() const { return static_cast<const uint16_t*>(ptr); }
+
+    // The same values in fp32 storage (itself unless half).
+    Tensor widened() const;
 
     // Same data under another shape (no copy).
     Tensor reshaped(Shape newShape) const;

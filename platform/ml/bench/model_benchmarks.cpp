@@ -2,11 +2,26 @@
 // folders with random fp16 weights. Peak memory is the process's resident
 // high-water mark after the runs (weights included); run one benchmark per
 // process (--benchmark_filter) to read it for that model alone.
+//
+// Each figure comes with a limit measured in the same run, so the ratio holds
+// on any machine: the memory bandwidth (a streaming read of four times the
+// last-level cache by every worker) for the decoder step, which must read
+// each weight once; OpenBLAS's sgemm rate on every CPU for the encoder.
 #include <benchmark/benchmark.h>
+#include <cblas.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
+
+#include "platform/ml/op_context.hpp"
 
 #include "platform/ml/model.hpp"
 #include "test_support/ml/model_builder.hpp"
@@ -81,7 +96,75 @@ struct Built {
     std::unique_ptr<TempDir> dir;
     std::shared_ptr<Model> model;
     DictionaryFeatureProvider input;
+    double weightBytes = 0;
 };
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Resident memory now: weights, activations and recycled buffers of every model
+// built so far (the limits' buffers are freed by then, unlike the peak).
+double residentMB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+
+// Bytes per second of a streaming read of four times the last-level cache
+// (at most 2 GiB), split across the interpreter's workers; best of five.
+double memoryBandwidth() {
+    static const double bandwidth = [] {
+        long cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
+        size_t bytes = std::min<size_t>(size_t(4) * size_t(cache > 0 ? cache : 32 << 20), size_t(2) << 30);
+        size_t words = bytes / 8;
+        std::unique_ptr<uint64_t[]> buffer(new uint64_t[words]);
+        std::memset(buffer.get(), 1, words * 8);
+        std::atomic<uint64_t> sink{0};
+        double best = 0;
+        for (int round = 0; round < 5; ++round) {
+            auto start = std::chrono::steady_clock::now();
+            parallelFor(int64_t(words), int64_t(1) << 20, [&](int64_t b, int64_t e) {
+                uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+                const uint64_t* p = buffer.get();
+                int64_t i = b;
+                for (; i + 4 <= e; i += 4) s0 += p[i], s1 += p[i + 1], s2 += p[i + 2], s3 += p[i + 3];
+                for (; i < e; ++i) s0 += p[i];
+                sink += s0 + s1 + s2 + s3;
+            });
+            best = std::max(best, double(words * 8) / seconds(std::chrono::steady_clock::now() - start));
+        }
+        benchmark::DoNotOptimize(sink.load());
+        return best;
+    }();
+    return bandwidth;
+}
+
+unsigned cpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set)) : 1u;
+}
+
+// GFLOP/s of OpenBLAS sgemm [1500 x 512] x [512 x 2048] on every usable CPU; best of five.
+double matrixRate() {
+    static const double rate = [] {
+        const int m = 1500, k = 512, n = 2048;
+        std::vector<float> a(size_t(m) * k, 0.5f), b(size_t(k) * n, 0.25f), c(size_t(m) * n);
+        openblas_set_num_threads(int(cpus()));
+        double best = 0;
+        for (int round = 0; round < 5; ++round) {
+            auto start = std::chrono::steady_clock::now();
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, m, n, k, 1.f, a.data(), k, b.data(), n, 0.f, c.data(), n);
+            best = std::max(best, 2.0 * m * n * k / seconds(std::chrono::steady_clock::now() - start) / 1e9);
+        }
+        openblas_set_num_threads(1);  // the interpreter spreads products over its own workers
+        return best;
+    }();
+    return rate;
+}
 
 MultiArray randomArray(std::vector<int64_t> shape, uint32_t seed) {
     MultiArray a(shape, MultiArrayDataType::Float16);
@@ -90,10 +173,7 @@ MultiArray randomArray(std::vector<int64_t> shape, uint32_t seed) {
     return a;
 }
 
-Built encoder(int layers, int64_t d, int64_t heads, int64_t frames) {
-    Built b;
-    b.dir = std::make_unique<TempDir>();
-    ModelBuilder mb("Encoder");
+void encoderProgram(ModelBuilder& mb, int layers, int64_t d, int64_t heads, int64_t frames) {
     auto& f = mb.function();
     Names n;
     f.input("x", half({1, frames, d}));
@@ -101,12 +181,25 @@ Built encoder(int layers, int64_t d, int64_t heads, int64_t frames) {
     for (int l = 0; l < layers; ++l) x = encoderLayer(f, n, x, frames, d, heads, uint32_t(100 * l));
     f.op("identity", {{"x", var(x)}}, half({1, frames, d}), "encoder_output_embeds");
     f.output("encoder_output_embeds");
+}
+
+// Multiply-adds x 2 of one encoder pass: six products per layer and attention.
+double encoderFlops(int layers, int64_t d, int64_t frames) {
+    double perLayer = 24.0 * double(frames) * double(d) * double(d) + 4.0 * double(frames) * double(frames) * double(d);
+    return perLayer * layers;
+}
+
+Built encoder(int layers, int64_t d, int64_t heads, int64_t frames) {
+    Built b;
+    b.dir = std::make_unique<TempDir>();
+    ModelBuilder mb("Encoder");
+    encoderProgram(mb, layers, d, heads, frames);
     b.model = Model::load(mb.write(b.dir->path()));
     b.input.set("x", randomArray({1, frames, d}, 7));
     return b;
 }
 
-Built decoderStep(int layers, int64_t d, int64_t heads, int64_t cache, int64_t frames) {
+Built decoderStep(int layers, int64_t d, int64_t heads, int64_t cache, int64_t frames, int64_t vocabulary = 0) {
     Built b;
     b.dir = std::make_unique<TempDir>();
     ModelBuilder mb("Decoder");
@@ -144,9 +237,17 @@ Built decoderStep(int layers, int64_t d, int64_t heads, int64_t cache, int64_t f
         x = f.op("add", {{"x", var(r2)}, {"y", var(linear(f, n, g, 1, 4 * d, d, seed + 8))}}, half({1, 1, d}), n("res"));
         f.output(k).output(v);
     }
-    f.op("identity", {{"x", var(x)}}, half({1, 1, d}), "hidden");
-    f.output("hidden");
-    b.model = Model::load(mb.write(b.dir->path()));
+    if (vocabulary > 0) {
+        x = layerNorm(f, n, x, 1, d);
+        f.op("identity", {{"x", var(linear(f, n, x, 1, d, vocabulary, 77, false))}}, half({1, 1, vocabulary}), "logits");
+        f.output("logits");
+    } else {
+        f.op("identity", {{"x", var(x)}}, half({1, 1, d}), "hidden");
+        f.output("hidden");
+    }
+    auto folder = mb.write(b.dir->path());
+    b.weightBytes = double(std::filesystem::file_size(folder / "weights" / "weight.bin"));
+    b.model = Model::load(folder);
     b.input.set("x", randomArray({1, 1, d}, 3));
     return b;
 }
@@ -176,27 +277,74 @@ Built lstm(int layers, int64_t units, int64_t steps) {
     return b;
 }
 
-void run(benchmark::State& state, Built& b) {
+// Runs the model; returns the seconds one prediction took on average.
+double run(benchmark::State& state, Built& b) {
+    auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         auto out = b.model->prediction(b.input);
         benchmark::DoNotOptimize(out);
     }
+    double perRun = seconds(std::chrono::steady_clock::now() - start) / double(std::max<int64_t>(state.iterations(), 1));
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["rss_MB"] = residentMB();
+    return perRun;
 }
 
 void WhisperBaseEncoder(benchmark::State& state) {
     static Built b = encoder(6, 512, 8, 1500);
-    run(state, b);
+    double rate = matrixRate();
+    double perPass = run(state, b);
+    double gflops = encoderFlops(6, 512, 1500) / perPass / 1e9;
+    state.counters["sgemm_GFLOPs"] = rate;
+    state.counters["GFLOPs"] = gflops;
+    state.counters["of_sgemm"] = gflops / rate;
 }
-BENCHMARK(WhisperBaseEncoder)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(WhisperBaseEncoder)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 
+// The decoder step the issue measures: Whisper-base shape, 224-entry cache,
+// cross-attention keys and values passed in, vocabulary projection included.
 void WhisperBaseDecoderStep(benchmark::State& state) {
-    static Built b = decoderStep(6, 512, 8, 224, 1500);
-    run(state, b);
+    static Built b = decoderStep(6, 512, 8, 224, 1500, 51865);
+    double bandwidth = memoryBandwidth();
+    double perStep = run(state, b);
+    // The least time reading every weight once can take, and how far the step is from it.
+    double limit = b.weightBytes / bandwidth;
+    state.counters["weights_MB"] = b.weightBytes / 1e6;
+    state.counters["bandwidth_GBs"] = bandwidth / 1e9;
+    state.counters["limit_ms"] = limit * 1e3;
+    state.counters["ratio"] = perStep / limit;
 }
-BENCHMARK(WhisperBaseDecoderStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(WhisperBaseDecoderStep)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The same step without the vocabulary projection.
+void WhisperBaseDecoderStepHidden(benchmark::State& state) {
+    static Built b = decoderStep(6, 512, 8, 224, 1500);
+    double limit = b.weightBytes / memoryBandwidth();
+    double perStep = run(state, b);
+    state.counters["weights_MB"] = b.weightBytes / 1e6;
+    state.counters["limit_ms"] = limit * 1e3;
+    state.counters["ratio"] = perStep / limit;
+}
+BENCHMARK(WhisperBaseDecoderStepHidden)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Compiling a Whisper-base-shaped encoder package into a model folder.
+void WhisperBaseEncoderPackageCompile(benchmark::State& state) {
+    static TempDir dir;
+    static std::filesystem::path package = [] {
+        ModelBuilder mb("Encoder");
+        encoderProgram(mb, 6, 512, 8, 1500);
+        return mb.writePackage(dir.path());
+    }();
+    for (auto _ : state) {
+        auto folder = Model::compileModel(package);
+        state.PauseTiming();
+        std::filesystem::remove_all(folder.parent_path());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(WhisperBaseEncoderPackageCompile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void LargeV3EncoderLayer(benchmark::State& state) {
     static Built b = encoder(1, 1280, 20, 1500);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "platform/ml/float16.hpp"
 #include "platform/ml/tests/op_harness.hpp"
 
 using namespace platform::ml;
@@ -121,5 +122,49 @@ TEST(LargeAttention, QueryBlocksAndBroadcastMaskMatchReference) {
     auto r = runOp1("scaled_dot_product_attention", inputs, {{"attn_mask", boolLiteral}}, {"fp32", {1, H, L, E}});
     expectNear(r.values, referenceAttention(q, k, v, &zeroMask, H, L, S, E), 1e-4);
 }
+
+}  // namespace
+
+namespace {
+
+// fp16 weights stay fp16 in memory: products widen them as they read, and an
+// op that reads the same constant otherwise sees it in fp32.
+class HalfWeightLinear : public ::testing::TestWithParam<LinearCase> {};
+
+TEST_P(HalfWeightLinear, MatchesNaiveProductWithTheRoundedWeights) {
+    const auto& c = GetParam();
+    auto x = randomValues(size_t(c.rows * c.in), 4), w = randomValues(size_t(c.out * c.in), 5), b = randomValues(size_t(c.out), 6);
+    TempDir dir;
+    ModelBuilder mb("HalfLinear");
+    auto& f = mb.function();
+    f.input("x", {"fp32", {c.rows, c.in}});
+    f.weight("w", {"fp16", {c.out, c.in}}, w);
+    f.weight("b", {"fp16", {c.out}}, b);
+    f.op("linear", {{"x", var("x")}, {"weight", var("w")}, {"bias", var("b")}}, {"fp32", {c.rows, c.out}}, "y");
+    f.op("mul", {{"x", var("w")}, {"y", f16(2)}}, {"fp16", {c.out, c.in}}, "doubled");
+    f.output("y").output("doubled");
+    auto model = Model::load(mb.write(dir.path()));
+    MultiArray input({c.rows, c.in}, MultiArrayDataType::Float32);
+    input.assign(std::vector<float>(x.begin(), x.end()));
+    auto out = model->prediction(DictionaryFeatureProvider{{"x", input}});
+
+    std::vector<double> want, twice;
+    for (int64_t i = 0; i < c.rows; ++i) {
+        for (int64_t o = 0; o < c.out; ++o) {
+            double s = roundToHalf(float(b[size_t(o)]));
+            for (int64_t k = 0; k < c.in; ++k) s += x[size_t(i * c.in + k)] * roundToHalf(float(w[size_t(o * c.in + k)]));
+            want.push_back(s);
+        }
+    }
+    for (double v : w) twice.push_back(2.0 * roundToHalf(float(v)));
+    expectNear(out->featureValue("y")->multiArrayValue()->toFloats(), want, 1e-4);
+    expectNear(out->featureValue("doubled")->multiArrayValue()->toFloats(), twice, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HalfWeightLinear,
+                         ::testing::Values(LinearCase{"OneVector", 1, 37, 70}, LinearCase{"FourVectors", 4, 64, 33},
+                                           LinearCase{"MatrixProduct", 9, 40, 21},
+                                           LinearCase{"SplitAcrossWorkers", 2, 300, 1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
