@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "kestrune/diarizer/offline/extraction/plda_transform.hpp"
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
 #include "kestrune/diarizer/offline/offline_diarizer_manager.hpp"
 #include "kestrune/diarizer/tests/voice_embedding_models.hpp"
@@ -207,6 +208,21 @@ TEST_F(OfflineDiarizerManagerTest, ClusteringHandBuiltEmbeddings) {
 
     prepared.timedEmbeddings.clear();
     EXPECT_THROW(diarizer->cluster(prepared), OfflineDiarizationError);
+
+    // Three local speakers of one window, two voices: one of them cannot be placed.
+    const PLDATransform plda(models->pldaRhoModel, models->pldaPsi);
+    for (const int voice : {0, 1, 0}) {
+        auto e = one;
+        e.speakerIndex = static_cast<std::int64_t>(prepared.timedEmbeddings.size());
+        e.embedding256 = voiceEmbedding(voice);
+        e.rho128 = plda.transform(e.embedding256);
+        prepared.timedEmbeddings.push_back(e);
+    }
+    const auto crowded = diarizer->cluster(prepared);
+    std::vector<std::string> ids;
+    for (const auto& chunk : crowded.chunkEmbeddings.value()) ids.push_back(chunk.speakerId);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"S-1", "S1", "S2"}));
 }
 
 // Speakers, turn by turn, of a scripted recording; the segments sorted, apart and at least 1 s.
