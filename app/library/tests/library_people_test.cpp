@@ -70,6 +70,20 @@ struct PeopleFixture : RecordingsFixture {
         throw std::runtime_error("no participant " + std::to_string(n) + " in " + transcript.encoded());
     }
 
+    // Puts a folder in place of a's transcript: unreadable as a transcript, but not gone.
+    std::string blockTranscriptOfA() const {
+        const auto file = a / Transcript::fileName(id(11));
+        std::string bytes = platform::readFile(file);
+        fs::remove(file);
+        fs::create_directory(file);
+        return bytes;
+    }
+    void restoreTranscriptOfA(const std::string& bytes) const {
+        const auto file = a / Transcript::fileName(id(11));
+        fs::remove(file);
+        platform::writeFileAtomically(file, bytes);
+    }
+
     testing_support::LibraryFixture database;
     fs::path a, b;
     std::unique_ptr<Library> library;
@@ -107,16 +121,12 @@ TEST(LibraryPeople, AMissingTranscriptIsLoggedAndThrownAfterTheOthersAreRenamed)
 
 TEST(LibraryPeople, ATranscriptTheRenameCouldNotWriteCatchesUpAtTheNextReload) {
     PeopleFixture fixture;
-    const auto file = fixture.a / Transcript::fileName(id(11));
-    const std::string bytes = platform::readFile(file);
-    fs::remove(file);
-    fs::create_directory(file);  // unreadable as a transcript, but not gone
+    const std::string bytes = fixture.blockTranscriptOfA();
 
     EXPECT_THROW(fixture.library->renamePerson(fixture.person("Ann"), "Cy"), platform::FileError);
     EXPECT_EQ(fixture.person("Cy").name, "Cy");
 
-    fs::remove(file);
-    platform::writeFileAtomically(file, bytes);
+    fixture.restoreTranscriptOfA(bytes);
     fixture.library->reload();
     EXPECT_EQ(PeopleFixture::saved(fixture.a, id(11), 1).name, "Cy");
 }
@@ -125,15 +135,11 @@ TEST(LibraryPeople, ATranscriptTheRenameCouldNotWriteCatchesUpAtTheNextReload) {
 // rewritten before the application quit carries the new name after the next start.
 TEST(LibraryPeople, ARenameThatMissedAFileBeforeQuittingIsFinishedAtTheNextStart) {
     PeopleFixture fixture;
-    const auto file = fixture.a / Transcript::fileName(id(11));
-    const std::string bytes = platform::readFile(file);
-    fs::remove(file);
-    fs::create_directory(file);  // unreadable as a transcript, but not gone
+    const std::string bytes = fixture.blockTranscriptOfA();
     EXPECT_THROW(fixture.library->renamePerson(fixture.person("Ann"), "Cy"), platform::FileError);
     fixture.library.reset();  // quit
 
-    fs::remove(file);
-    platform::writeFileAtomically(file, bytes);
+    fixture.restoreTranscriptOfA(bytes);
     AppLogLines log{"library"};
     fixture.library = std::make_unique<Library>(fixture.store(), fixture.database.database, false);
 
