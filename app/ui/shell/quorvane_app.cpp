@@ -1,0 +1,138 @@
+#include "app/ui/shell/quorvane_app.hpp"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/app/dock_presence.hpp"
+#include "app/app/setup_view.hpp"
+#include "app/diagnostics/app_log.hpp"
+#include "app/diagnostics/test_host.hpp"
+#include "app/mute/termination_signals.hpp"
+#include "app/ui/shell/single_instance.hpp"
+#include "app/ui/shell/taskbar_entry.hpp"
+
+// The icon lives in this static library's resources, which a program must register.
+static void registerShellResources() { Q_INIT_RESOURCE(shell); }
+
+namespace quorvane::ui {
+namespace {
+
+const diagnostics::AppLog& log() {
+    static const diagnostics::AppLog value(diagnostics::logCategory::app);
+    return value;
+}
+
+}  // namespace
+
+bool QuorvaneApp::showSetupAtLaunch(const platform::Preferences& defaults) {
+    if (diagnostics::isTestHost()) return false;
+    return !(defaults.boolean("QVNSetupCompleted").value_or(false) &&
+             defaults.boolean("QVNRecordingConsentAcknowledged").value_or(false) &&
+             app::SetupView::hasAcceptedTerms(defaults));
+}
+
+QuorvaneApp::QuorvaneApp(Options options) {
+    registerShellResources();
+    instance_ = std::make_unique<SingleInstance>();
+    const auto socket = options.socket ? options.socket : SingleInstance::socketPath();
+    if (socket && SingleInstance::reopenRunning(*socket)) return;
+
+    QApplication::setQuitOnLastWindowClosed(app::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    delegate_ = std::make_unique<app::AppDelegate>(options.arguments, std::move(options.environment));
+    if (socket) {
+        instance_->listen(*socket, [this] { delegate_->applicationShouldHandleReopen(scenes_.hasVisibleWindows()); });
+    }
+
+    // The taskbar entry of every window follows the policy.
+    app::DockPresence::setPolicySink([this](app::DockPresence::Policy policy) {
+        for (QWidget* window : scenes_.windows()) {
+            TaskbarEntry::setSkipped(*window, policy == app::DockPresence::Policy::accessory);
+        }
+    });
+    scenes_.setWindowDecorator([this](const std::string& id, QWidget& window) {
+        TaskbarEntry::setSkipped(window, app::DockPresence::policy() == app::DockPresence::Policy::accessory);
+        if (id != "main") return;
+        menuBar_ = new QMenuBar(&window);
+        static_cast<QVBoxLayout*>(window.layout())->setMenuBar(menuBar_);
+        rebuildMenus();
+    });
+
+    auto& state = delegate_->state();
+    connect(&state, &app::AppState::windowRequestChanged, this, &QuorvaneApp::carryOutWindowRequest);
+    connect(&state, &app::AppState::phaseChanged, this, &QuorvaneApp::rebuildMenus);
+    connect(&state.updater(), &app::Updater::canCheckForUpdatesChanged, this, &QuorvaneApp::rebuildMenus);
+
+    const bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    trayMenu_ = std::make_unique<QMenu>();
+    tray_ = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/quorvane/quorvane.svg")));
+    tray_->setToolTip(QStringLiteral("Quorvane"));
+    tray_->setContextMenu(trayMenu_.get());
+    rebuildMenus();
+    tray_->show();
+    if (!trayAvailable) log().notice({"tray: no system tray, the main window opens at launch"});
+
+    if (showSetupAtLaunch(*platform::Preferences::standard())) scenes_.open("setup");
+
+    // What quits (the menu, the desktop's session end, a signal) ends here, once.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delegate_->applicationWillTerminate(); });
+    signals_ = std::make_unique<mute::TerminationSignals>();
+
+    // Launching finishes once the event loop runs.
+    QTimer::singleShot(0, this, [this, trayAvailable] { finishLaunching(trayAvailable); });
+}
+
+QuorvaneApp::~QuorvaneApp() {
+    app::DockPresence::setPolicySink(nullptr);
+}
+
+void QuorvaneApp::finishLaunching(bool trayAvailable) {
+    delegate_->applicationDidFinishLaunching();
+    // Without a tray the program would have no visible way in.
+    if (!trayAvailable) delegate_->state().setWindowRequest("main");
+}
+
+// Done by the tray's label in the program: open the requested window and clear the request.
+void QuorvaneApp::carryOutWindowRequest() {
+    auto& state = delegate_->state();
+    const auto request = state.windowRequest();
+    if (!request) return;
+    state.setWindowRequest(std::nullopt);
+    scenes_.open(*request);
+}
+
+void QuorvaneApp::rebuildMenus() {
+    if (!delegate_) return;
+    const auto menus = AppCommands::menus(
+        delegate_->state(), [this](const std::string& id) { scenes_.open(id); }, [] { QCoreApplication::quit(); });
+    if (trayMenu_) fillMenu(*trayMenu_, menus, true);
+    if (menuBar_) {
+        menuBar_->clear();
+        for (const auto& menu : menus) {
+            QMenu* submenu = menuBar_->addMenu(menu.title);
+            fillMenu(*submenu, {menu}, false);
+        }
+    }
+}
+
+// The tray shows the recording commands first and ends with Quit.
+void QuorvaneApp::fillMenu(QMenu& target, const std::vector<AppCommands::Menu>& menus, bool flat) {
+    target.clear();
+    std::vector<const AppCommands::Menu*> order;
+    for (const auto& menu : menus) order.push_back(&menu);
+    if (flat && order.size() == 3) order = {order[1], order[2], order[0]};
+    for (const auto* menu : order) {
+        if (!target.isEmpty()) target.addSeparator();
+        for (const auto& item : menu->items) {
+            QAction* action = target.addAction(item.title);
+            action->setEnabled(item.enabled);
+            connect(action, &QAction::triggered, this, [action = item.action] { action(); });
+        }
+    }
+}
+
+}  // namespace quorvane::ui

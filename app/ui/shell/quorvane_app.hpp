@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/app/app_delegate.hpp"
+#include "app/ui/shell/app_commands.hpp"
+#include "app/ui/shell/scene_registry.hpp"
+
+class QMenu;
+class QMenuBar;
+class QSystemTrayIcon;
+
+namespace quorvane::mute {
+class TerminationSignals;
+}
+
+namespace quorvane::ui {
+
+class SingleInstance;
+
+// The program: the delegate with the application state, the windows by id,
+// the tray icon with the commands as its menu (and as the main window's menu
+// bar), one instance per user, and the orderly end on quit, SIGTERM, SIGHUP
+// and SIGINT. Needs a QApplication; main thread only.
+//
+//     QApplication application(argc, argv);
+//     QuorvaneApp quorvane(application.arguments());
+//     if (quorvane.isSecondInstance()) return 0;
+//     return application.exec();
+class QuorvaneApp : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QStringList arguments;
+        app::AppState::Environment environment = app::AppState::Environment::standard();
+        // Tests give their own; none: SingleInstance::socketPath().
+        std::optional<std::filesystem::path> socket;
+    };
+
+    explicit QuorvaneApp(Options options);
+    ~QuorvaneApp() override;
+
+    // Another instance runs: it was asked to reopen and nothing else was made.
+    bool isSecondInstance() const { return !delegate_; }
+
+    app::AppDelegate& delegate() { return *delegate_; }
+    app::AppState& state() { return delegate_->state(); }
+    SceneRegistry& scenes() { return scenes_; }
+    QSystemTrayIcon* tray() const { return tray_.get(); }
+    QMenu* trayMenu() const { return trayMenu_.get(); }
+
+    // The set-up window opens at launch unless set-up, the consent and the
+    // current terms are all done; never under a test host.
+    static bool showSetupAtLaunch(const platform::Preferences& defaults);
+
+private:
+    void finishLaunching(bool trayAvailable);
+    void carryOutWindowRequest();
+    void rebuildMenus();
+    void fillMenu(QMenu& menu, const std::vector<AppCommands::Menu>& menus, bool flat);
+
+    std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<app::AppDelegate> delegate_;
+    SceneRegistry scenes_;
+    std::unique_ptr<QMenu> trayMenu_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    QMenuBar* menuBar_ = nullptr;  // owned by the main window
+    std::unique_ptr<mute::TerminationSignals> signals_;
+};
+
+}  // namespace quorvane::ui

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSystemTrayIcon>
+
+#include "app/app/tests/app_state_test_support.hpp"
+#include "app/ui/shell/quorvane_app.hpp"
+#include "app/ui/shell/single_instance.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
+
+namespace quorvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using app::AppState;
+using app::state_testing::ScopedEnvironment;
+using app::state_testing::StateHarness;
+using test_support::qt::processEventsUntil;
+
+QStringList titles(const QMenu& menu) {
+    QStringList result;
+    for (const QAction* action : menu.actions()) result << (action->isSeparator() ? "-" : action->text());
+    return result;
+}
+
+QAction* action(const QMenu& menu, const QString& title) {
+    for (QAction* item : menu.actions()) {
+        if (item->text() == title) return item;
+    }
+    return nullptr;
+}
+
+TEST(Shell, TheSetUpWindowOpensAtLaunchUnlessEverythingIsDone) {
+    StateHarness harness;
+    ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
+    auto& defaults = *harness.preferences;
+    EXPECT_TRUE(QuorvaneApp::showSetupAtLaunch(defaults));
+    defaults.set("QVNSetupCompleted", true);
+    defaults.set("QVNRecordingConsentAcknowledged", true);
+    EXPECT_TRUE(QuorvaneApp::showSetupAtLaunch(defaults));
+    for (const char* other : {"1 november 2026", "1 November 2026 ", "31 October 2026"}) {
+        defaults.set("QVNTermsAcceptedVersion", other);
+        EXPECT_TRUE(QuorvaneApp::showSetupAtLaunch(defaults)) << other;
+    }
+    defaults.set("QVNTermsAcceptedVersion", "1 November 2026");
+    EXPECT_FALSE(QuorvaneApp::showSetupAtLaunch(defaults));
+    defaults.set("QVNSetupCompleted", false);
+    EXPECT_TRUE(QuorvaneApp::showSetupAtLaunch(defaults));
+
+    ScopedEnvironment testHost("XCTestConfigurationFilePath", "");
+    EXPECT_FALSE(QuorvaneApp::showSetupAtLaunch(defaults));
+}
+
+TEST(Shell, TheRecordingCommandFollowsThePhase) {
+    const platform::Date since{};
+    struct Case {
+        AppState::Phase phase;
+        const char* title;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {AppState::Phase::idle(), "Start Recording", true},
+        {AppState::Phase::starting(), "Start Recording", false},
+        {AppState::Phase::recording(since), "Stop Recording", true},
+        {AppState::Phase::stopping(), "Start Recording", false},
+        {AppState::Phase::error("no"), "Start Recording", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppCommands::recordingTitle(c.phase), c.title);
+        EXPECT_EQ(AppCommands::recordingEnabled(c.phase), c.enabled) << c.title;
+    }
+}
+
+TEST(Shell, APrivateSocketFolderIsUsedWithoutARuntimeFolderAndRefusedWhenNotOurs) {
+    ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    const fs::path folder = "/tmp/quorvane-" + std::to_string(::getuid());
+    fs::remove_all(folder);
+    EXPECT_EQ(SingleInstance::socketPath(), folder / "quorvane.socket");
+    struct stat facts {};
+    ASSERT_EQ(::lstat(folder.c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 0777, 0700u);
+    // Open to others: not ours alone.
+    ::chmod(folder.c_str(), 0777);
+    EXPECT_EQ(SingleInstance::socketPath(), std::nullopt);
+    fs::remove_all(folder);
+    fs::create_directory_symlink("/tmp", folder);
+    EXPECT_EQ(SingleInstance::socketPath(), std::nullopt);
+    fs::remove(folder);
+
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", "/run/user/1000");
+    EXPECT_EQ(SingleInstance::socketPath(), fs::path("/run/user/1000/quorvane.socket"));
+}
+
+// Offscreen there is no tray: the main window opens at launch, with the commands as its menu bar.
+TEST(Shell, WithoutATrayTheMainWindowOpensAtLaunchWithTheCommands) {
+    StateHarness harness;
+    ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
+    platform::Preferences::setStandard(harness.preferences);
+    harness.preferences->set("QVNSetupCompleted", true);
+    harness.preferences->set("QVNRecordingConsentAcknowledged", true);
+    harness.preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+    test_support::AppLogLines log("app");
+    {
+        QuorvaneApp quorvane({{"quorvane", "--login-item"}, harness.environment(), harness.folder.path() / "socket"});
+        ASSERT_FALSE(quorvane.isSecondInstance());
+        ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+        ASSERT_TRUE(processEventsUntil([&] { return quorvane.scenes().window("main") != nullptr; }));
+        QWidget* main = quorvane.scenes().window("main");
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(main->windowTitle(), "Quorvane");
+        EXPECT_EQ(quorvane.state().windowRequest(), std::nullopt);  // carried out
+        EXPECT_TRUE(log.contains("notice: tray: no system tray, the main window opens at launch"));
+
+        auto* bar = main->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        QStringList menus;
+        for (QAction* menu : bar->actions()) menus << menu->text();
+        EXPECT_EQ(menus, (QStringList{"Quorvane", "Recording", "Help"}));
+        EXPECT_EQ(titles(*bar->actions()[0]->menu()),
+                  (QStringList{"About Quorvane", "Check for Updates…", "Settings…", "Set Up…", "Quit Quorvane"}));
+        EXPECT_FALSE(action(*bar->actions()[0]->menu(), "Check for Updates…")->isEnabled());  // no update key
+        EXPECT_EQ(titles(*quorvane.trayMenu()),
+                  (QStringList{"Start Recording", "Open Recordings Folder", "-", "Send Feedback…", "-", "About Quorvane",
+                               "Check for Updates…", "Settings…", "Set Up…", "Quit Quorvane"}));
+
+        // The tray's command starts a recording; the menus follow the phase.
+        action(*quorvane.trayMenu(), "Start Recording")->trigger();
+        ASSERT_TRUE(processEventsUntil([&] { return quorvane.state().phase().kind() == AppState::Phase::Kind::recording; }));
+        EXPECT_NE(action(*quorvane.trayMenu(), "Stop Recording"), nullptr);
+        EXPECT_NE(action(*bar->actions()[1]->menu(), "Stop Recording"), nullptr);
+
+        // "Send Feedback…" opens its window while recording, the phase untouched.
+        action(*quorvane.trayMenu(), "Send Feedback…")->trigger();
+        ASSERT_NE(quorvane.scenes().window("feedback"), nullptr);
+        EXPECT_EQ(quorvane.scenes().window("feedback")->windowTitle(), "Send Feedback");
+        EXPECT_EQ(quorvane.state().phase().kind(), AppState::Phase::Kind::recording);
+    }
+    platform::Preferences::setStandard(nullptr);
+}
+
+}  // namespace
+}  // namespace quorvane::ui
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
