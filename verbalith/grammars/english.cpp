@@ -4,9 +4,6 @@
 // since it enumerates their own word functions.
 #include "verbalith/grammars/language_grammars.hpp"
 
-#include <fst/arcsort.h>
-#include <fst/compose.h>
-
 #include <string>
 
 #include "verbalith/tn/en/number_words.hpp"
@@ -18,11 +15,6 @@ namespace {
 
 const char* const scaleWords[] = {"", "thousand", "million", "billion", "trillion", "quadrillion"};
 constexpr int largestScale = 5;  // 18 digits: values below 10^18
-
-std::string threeDigits(int value) {
-    std::string s = std::to_string(value);
-    return std::string(3 - s.size(), '0') + s;
-}
 
 // The last group of a number, with "and" as the cardinal tagger says it.
 Transducer lastGroup() {
@@ -70,48 +62,10 @@ Transducer numberWords() {
     return optimize(unionOf(std::move(lengths)));
 }
 
-std::vector<int> digitBytes() {
-    std::vector<int> out;
-    for (int b = '0'; b <= '9'; ++b) out.push_back(b);
-    return out;
-}
-
-std::vector<int> nonzeroDigitBytes() {
-    std::vector<int> out;
-    for (int b = '1'; b <= '9'; ++b) out.push_back(b);
-    return out;
-}
-
 std::vector<int> capitalBytes() {
     std::vector<int> out;
     for (int b = 'A'; b <= 'Z'; ++b) out.push_back(b);
     return out;
-}
-
-Transducer repeat(const Transducer& part, int times) {
-    std::vector<Transducer> parts(static_cast<std::size_t>(times), part);
-    return concat(std::move(parts));
-}
-
-Transducer compose(const Transducer& a, const Transducer& b) {
-    Transducer left = a, right = b;
-    ::fst::ArcSort(&left, ::fst::OLabelCompare<Arc>());
-    ::fst::ArcSort(&right, ::fst::ILabelCompare<Arc>());
-    Transducer out;
-    ::fst::Compose(left, right, &out);
-    return optimize(out);
-}
-
-// Digits (commas already dropped) to the same digits without leading zeros ("0" for
-// all zeros), kept only when at most 18 digits remain.
-Transducer significantUpTo18() {
-    const Transducer digit = anyOf(digitBytes());
-    const Transducer nonzero = anyOf(nonzeroDigitBytes());
-    const Transducer stripZeros = unionOf({concat({star(erase("0")), nonzero, star(digit)}),
-                                           concat({star(erase("0")), accept("0")})});
-    Transducer upTo18 = digit;
-    for (int i = 1; i < 18; ++i) upTo18 = unionOf({upTo18, repeat(digit, i + 1)});
-    return compose(optimize(stripZeros), optimize(upTo18));
 }
 
 // An unsigned digit run (commas only between digits) as the cardinal tagger reads
@@ -159,18 +113,6 @@ Transducer initials() {
                    insert("\"")});
 }
 
-Transducer whitelistKeys() {
-    std::vector<Transducer> keys;
-    for (const auto& entry : tn::en::whitelist::entries()) keys.push_back(accept(entry.first));
-    return concat({insert("whitelist { value: \""), optimize(unionOf(std::move(keys))), insert("\" }")});
-}
-
-Transducer whitelistSpoken() {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const auto& entry : tn::en::whitelist::entries()) pairs.emplace_back(entry.first, entry.second);
-    return rewrites(pairs);
-}
-
 Transducer spellDigits() {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (char d = '0'; d <= '9'; ++d) {
@@ -189,7 +131,7 @@ LanguageGrammars englishGrammars() {
             weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
             weighted(token(unsignedNumber()), 1.0f),
         })),
-        weighted(token(whitelistKeys()), 0.5f),
+        weighted(token(whitelistKeys(tn::en::whitelist::entries())), 0.5f),
         weighted(token(initials()), 0.5f),
         weighted(token(negativeNumber()), 0.5f),
     });
@@ -199,7 +141,7 @@ LanguageGrammars englishGrammars() {
         verbalizeName(),
         concat({erase(" tokens {  cardinal { integer: \""), number, erase("\"  }  } ")}),
         concat({erase(" tokens {  digits { value: \""), spellDigits(), erase("\"  }  } ")}),
-        concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(), erase("\"  }  } ")}),
+        concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(tn::en::whitelist::entries()), erase("\"  }  } ")}),
     });
 
     return {sentence(word), optimize(verbalize), identity()};

@@ -121,7 +121,10 @@ int main(int argc, char** argv) {
             if (g.post) stored.push_back(store(language, "post", *g.post));
         };
         add("en", verbalith::grammars::englishGrammars());
-        for (const char* language : {"de", "es", "fr", "ja", "zh"}) {
+        add("de", verbalith::grammars::germanGrammars());
+        add("es", verbalith::grammars::spanishGrammars());
+        add("fr", verbalith::grammars::frenchGrammars());
+        for (const char* language : {"ja", "zh"}) {
             add(language, verbalith::grammars::passThroughGrammars(false));
         }
         add("hi", verbalith::grammars::passThroughGrammars(true));

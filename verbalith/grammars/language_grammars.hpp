@@ -2,7 +2,10 @@
 // record ("tokens { ... }"), pass-through names, the sentence frame and the byte sets.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "verbalith/grammars/combinators.hpp"
@@ -33,7 +36,30 @@ Transducer verbalizeName();
 // Reads any non-empty text and writes it unchanged.
 Transducer identity();
 
+// Number building blocks shared by the languages' grammars.
+std::vector<int> digitBytes();
+std::vector<int> nonzeroDigitBytes();
+std::string threeDigits(int value);  // "007"
+Transducer repeat(const Transducer& part, int times);
+Transducer compose(const Transducer& a, const Transducer& b);
+
+// Digits (separators already dropped) to the same digits without leading zeros ("0"
+// for all zeros), kept only when at most 18 digits remain.
+Transducer significantUpTo18();
+
+// One group of digits to its words: `full` reads exactly three digits ("000" to
+// "999"), otherwise one to three digits without a leading zero (1 to 999).
+Transducer groupWords(bool full, const std::function<std::string(int)>& words);
+
+// A whitelist's keys as the record `whitelist { value: "..." }`, and its verbalizer.
+using WhitelistEntries = std::vector<std::pair<std::string, std::string>>;
+Transducer whitelistKeys(const WhitelistEntries& entries);
+Transducer whitelistSpoken(const WhitelistEntries& entries);
+
 LanguageGrammars englishGrammars();
+LanguageGrammars germanGrammars();
+LanguageGrammars spanishGrammars();
+LanguageGrammars frenchGrammars();
 
 // Every word a name, spoken as written: the grammars of a language until its own exist.
 LanguageGrammars passThroughGrammars(bool withPost);

@@ -7,7 +7,12 @@
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/fst/languages.hpp"
+#include "verbalith/tn/de/whitelist.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
+#include "verbalith/tn/es/decimal.hpp"
+#include "verbalith/tn/es/whitelist.hpp"
+#include "verbalith/tn/fr/decimal.hpp"
+#include "verbalith/tn/fr/whitelist.hpp"
 
 namespace verbalith::fst {
 namespace {
@@ -87,6 +92,94 @@ TEST(GrammarRoute, MatchesTheTaggerRouteOverGeneratedSpans) {
     for (const char* initials : {"U.S.", "U.S.A", "A.B.C.D.", ".X.Y"}) spans.push_back(initials);
     for (const std::string& span : spans) {
         EXPECT_EQ(take(roro_tn_fst(span.c_str(), "en")), take(roro_tn_normalize(span.c_str()))) << span;
+    }
+}
+
+TEST(GrammarRoute, SpeaksGermanSpanishAndFrenchAsTheirTaggersDo) {
+    struct Case {
+        const char* written;
+        const char* code;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {"2021", "de", "zweitausendeinundzwanzig"},
+        {"71", "fr", "soixante et onze"},
+        {"21000", "es", "veintiuno mil"},
+        {"3,14", "es", "tres coma uno cuatro"},
+        {"GmbH", "de", "gesellschaft mit beschraenkter haftung"},
+        {"Dr. Meier hat 1.000.000 Euro.", "de", "doktor Meier hat eine million Euro."},
+        {"1 000", "de", "eintausend"},
+        {"-5", "es", "menos cinco"},
+        {"1,5 millones de personas", "es", "uno coma cinco millones de personas"},
+        {"-1,05", "fr", "moins un virgule zero cinq"},
+        {"2,3 milliards", "fr", "deux virgule trois milliards"},
+        {"M. Dupont, 80 ans", "fr", "monsieur Dupont, quatre-vingts ans"},
+        {"1.5", "de", "fuenfzehn"},
+        {"12345678901234567890", "de", "12345678901234567890"},
+    };
+    for (const auto& [written, code, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, code)), spoken) << code << " " << written;
+    }
+}
+
+// Integers below 10^18 written with each language's separators, negatives, decimals
+// with scale words and the whitelists, compared with the tagger route span by span.
+TEST(GrammarRoute, MatchesTheLanguageTaggersOverGeneratedSpans) {
+    std::uint64_t state = 0x2545F4914F6CDD1DULL;
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const auto grouped = [](const std::string& plain, const std::string& separator) {
+        std::string out;
+        for (std::size_t k = 0; k < plain.size(); ++k) {
+            if (k > 0 && (plain.size() - k) % 3 == 0) out += separator;
+            out += plain[k];
+        }
+        return out;
+    };
+    std::vector<std::string> numbers = {"0", "1", "7", "12", "21", "71", "80", "81", "99", "100", "101", "180", "200",
+                                        "201", "999", "1000", "1001", "1080", "1100", "1200", "2005", "2021", "21000",
+                                        "80000", "101000", "1000000", "1000001", "2500000", "1000000000",
+                                        "1500000000", "1000000000000", "2000005000000", "1000000000000000",
+                                        "1001000000000000", "999999999999999999", "007", "000"};
+    for (int i = 0; i < 120; ++i) {
+        const int digits = 1 + static_cast<int>(next() % 18);
+        std::uint64_t value = next() % 1'000'000'000'000'000'000ULL;
+        for (int d = digits; d < 18; ++d) value /= 10;
+        numbers.push_back(std::to_string(value));
+    }
+    const std::pair<const char*, std::vector<std::string>> languages[] = {
+        {"de", {".", " ", "\xC2\xA0"}}, {"es", {",", " "}}, {"fr", {",", " ", "\xC2\xA0"}}};
+    for (const auto& [code, separators] : languages) {
+        std::vector<std::string> spans;
+        for (const std::string& number : numbers) {
+            spans.push_back(number);
+            spans.push_back("-" + number);
+            for (const std::string& separator : separators) spans.push_back(grouped(number, separator));
+        }
+        // German decimals are not read yet by either route.
+        const std::vector<const char*> decimals = {"3,14", "3.14", "-0,5", ",5", "0,05", "12.5", "1.000", "1,234", "-1,05",
+                                    "007,10", "999999999999999999,9"};
+        for (const char* decimal : std::string_view(code) == "de" ? std::vector<const char*>{} : decimals) {
+            spans.push_back(decimal);
+            const bool spanish = std::string_view(code) == "es";
+            for (const std::string_view word : (spanish ? tn::es::decimal::scale_words() : tn::fr::decimal::scale_words())) {
+                spans.push_back(decimal + std::string(word));
+                spans.push_back(decimal + ("  " + std::string(word)));
+            }
+        }
+        const tn::WhitelistTable* tables[] = {&tn::de::whitelist::WHITELIST(), &tn::es::whitelist::WHITELIST(),
+                                              &tn::fr::whitelist::WHITELIST()};
+        for (const tn::WhitelistTable* table : tables) {
+            for (const auto& entry : *table) spans.emplace_back(entry.first);
+        }
+        for (const std::string& span : spans) {
+            EXPECT_EQ(take(roro_tn_fst(span.c_str(), code)), take(roro_tn_normalize_lang(span.c_str(), code)))
+                << code << " " << span;
+        }
     }
 }
 

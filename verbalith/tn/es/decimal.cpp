@@ -7,16 +7,16 @@ namespace verbalith::tn::es::decimal {
 
 namespace {
 
-constexpr std::string_view scaleWords[] = {"billones", "billon", "mil millones", "millones", "millon", "mil"};
+const std::vector<std::string_view> scaleWords = {"billones", "billon", "mil millones", "millones", "millon", "mil"};
 
 }  // namespace
 
-std::span<const std::string_view> scale_words() {
+const std::vector<std::string_view>& scale_words() {
     return scaleWords;
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    static const DecimalStyle style{scaleWords, &number_to_words, digit_words(), " coma ", "menos "};
+    static const DecimalStyle style{&scaleWords, &number_to_words, digit_words(), " coma ", "menos "};
     return parse_decimal(span, style);
 }
 

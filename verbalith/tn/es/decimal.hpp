@@ -4,14 +4,14 @@
 #pragma once
 
 #include <optional>
-#include <span>
+#include <vector>
 #include <string>
 #include <string_view>
 
 namespace verbalith::tn::es::decimal {
 
 // The scale words in the order they are tried.
-std::span<const std::string_view> scale_words();
+const std::vector<std::string_view>& scale_words();
 
 std::optional<std::string> parse(std::string_view span);
 

@@ -7,16 +7,16 @@ namespace verbalith::tn::fr::decimal {
 
 namespace {
 
-constexpr std::string_view scaleWords[] = {"billiard", "billion", "milliard", "milliards", "million", "millions", "mille"};
+const std::vector<std::string_view> scaleWords = {"billiard", "billion", "milliard", "milliards", "million", "millions", "mille"};
 
 }  // namespace
 
-std::span<const std::string_view> scale_words() {
+const std::vector<std::string_view>& scale_words() {
     return scaleWords;
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    static const DecimalStyle style{scaleWords, &number_to_words, digit_words(), " virgule ", "moins "};
+    static const DecimalStyle style{&scaleWords, &number_to_words, digit_words(), " virgule ", "moins "};
     return parse_decimal(span, style);
 }
 

@@ -75,7 +75,7 @@ std::optional<std::string> parse_decimal(std::string_view span, const DecimalSty
     if (trimmed.empty()) return std::nullopt;
     std::string_view number = trimmed;
     std::string_view suffix;
-    for (const std::string_view word : style.scaleWords) {
+    for (const std::string_view word : *style.scaleWords) {
         if (!trimmed.ends_with(word)) continue;
         const std::string_view before = trimEnd(trimmed.substr(0, trimmed.size() - word.size()));
         if (before.empty()) continue;

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
+#include <vector>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,7 +24,7 @@ struct CardinalStyle {
 };
 
 struct DecimalStyle {
-    std::span<const std::string_view> scaleWords;  // in the order they are tried
+    const std::vector<std::string_view>* scaleWords;  // in the order they are tried
     NumberSpeller speak;
     const DigitWords& digits;
     std::string_view point;  // with its spaces: " coma "

@@ -1,0 +1,223 @@
+// The German, Spanish and French grammars: pass-through words, punctuation split off
+// words, cardinals (digit runs with the language's separators and sign), whitelist
+// entries and, for Spanish and French, decimals with scale words. The verbalizers
+// enumerate the taggers' own word functions, so both routes speak alike.
+#include "verbalith/grammars/language_grammars.hpp"
+
+#include <vector>
+#include <string>
+#include <string_view>
+
+#include "verbalith/tn/de/number_words.hpp"
+#include "verbalith/tn/de/whitelist.hpp"
+#include "verbalith/tn/es/decimal.hpp"
+#include "verbalith/tn/es/number_words.hpp"
+#include "verbalith/tn/es/whitelist.hpp"
+#include "verbalith/tn/fr/decimal.hpp"
+#include "verbalith/tn/fr/number_words.hpp"
+#include "verbalith/tn/fr/whitelist.hpp"
+
+namespace verbalith::grammars {
+
+namespace {
+
+using Words = std::function<std::string(int)>;
+
+// Every number word function below writes a space before each piece; the driver
+// trims and collapses the spaces.
+std::string spaced(const std::string& words) {
+    return words.empty() ? words : " " + words;
+}
+
+Transducer lead(const Words& words) {
+    return groupWords(false, words);
+}
+
+Transducer full(const Words& words) {
+    return groupWords(true, words);
+}
+
+// "001" to "999".
+Transducer fullNonzero(const Words& words) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int q = 1; q < 1000; ++q) pairs.emplace_back(threeDigits(q), words(q));
+    return rewrites(pairs);
+}
+
+// German: digits without leading zeros (or "0"), below 10^18, to words.
+Transducer germanNumberWords() {
+    using namespace tn::de;
+    const Words chunk = [](int q) { return spaced(chunk_to_words(q)); };
+    const Words thousands = [](int q) { return q == 1 ? std::string(" eintausend") : " " + chunk_to_words(q) + "tausend"; };
+    // A remainder below 100 is joined to its thousands ("zweitausendfuenf").
+    const Words joined = [](int r) { return r > 0 && r < 100 ? two_digit_to_words(r) : spaced(chunk_to_words(r)); };
+    const auto scale = [](const char* one, const char* plural) -> Words {
+        return [=](int c) { return c == 0 ? std::string() : c == 1 ? std::string(" ") + one : " " + chunk_to_words(c) + " " + plural; };
+    };
+    const Transducer fullThousands =
+        unionOf({concat({erase("000"), full(chunk)}),
+                 concat({fullNonzero(thousands), full(joined)})});
+    const Transducer leadThousands = concat({lead(thousands), full(joined)});
+    const Transducer millions = full(scale("eine million", "millionen"));
+    const Transducer milliards = full(scale("eine milliarde", "milliarden"));
+    return optimize(unionOf({
+        cross("0", " null"),
+        lead(chunk),
+        leadThousands,
+        concat({lead(scale("eine million", "millionen")), fullThousands}),
+        concat({lead(scale("eine milliarde", "milliarden")), millions, fullThousands}),
+        concat({lead(scale("eine billion", "billionen")), milliards, millions, fullThousands}),
+        // From 10^15 the count of billions passes 999 and is spoken whole.
+        concat({leadThousands, insert(" billionen"), milliards, millions, fullThousands}),
+    }));
+}
+
+// Spanish, long scale: a count of millions or billions may reach 999 999.
+Transducer spanishNumberWords() {
+    using namespace tn::es;
+    const Words chunk = [](int q) { return spaced(chunk_to_words(q)); };
+    const Words mil = [](int c) { return c == 0 ? std::string() : c == 1 ? std::string(" mil") : " " + chunk_to_words(c) + " mil"; };
+    const auto big = [&](const std::string& singular, const std::string& plural, bool leading) {
+        const Words alone = [=](int c) {
+            return c == 0 ? std::string() : c == 1 ? " un " + singular : " " + chunk_to_words(c) + " " + plural;
+        };
+        const Transducer counted = concat({leading ? lead(mil) : fullNonzero(mil), full(chunk), insert(" " + plural)});
+        if (leading) return unionOf({lead(alone), counted});
+        return unionOf({concat({erase("000"), full(alone)}), counted});
+    };
+    const Transducer tail = concat({full(mil), full(chunk)});
+    return optimize(unionOf({
+        cross("0", " cero"),
+        lead(chunk),
+        concat({lead(mil), full(chunk)}),
+        concat({big("millon", "millones", true), tail}),
+        concat({big("billon", "billones", true), big("millon", "millones", false), tail}),
+    }));
+}
+
+// French: every group speaks for itself; "cents" only for a number below 1000.
+Transducer frenchNumberWords() {
+    using namespace tn::fr;
+    static const char* const scales[] = {"", "mille", "million", "milliard", "billion", "billiard"};
+    const auto group = [](int scale) -> Words {
+        return [=](int c) {
+            if (c == 0) return std::string();
+            if (scale == 0) return " " + chunk_to_words(c, false);
+            const std::string word = scales[scale];
+            if (c == 1) return scale == 1 ? " mille" : " un " + word;
+            return " " + chunk_to_words(c, false) + " " + word + (scale == 1 ? "" : "s");
+        };
+    };
+    std::vector<Transducer> lengths = {cross("0", " zero"), lead([](int q) { return " " + chunk_to_words(q, true); })};
+    for (int groups = 1; groups <= 5; ++groups) {
+        std::vector<Transducer> parts = {lead(group(groups))};
+        for (int scale = groups - 1; scale >= 0; --scale) parts.push_back(full(group(scale)));
+        lengths.push_back(concat(std::move(parts)));
+    }
+    return optimize(unionOf(std::move(lengths)));
+}
+
+struct Language {
+    std::string_view separators;  // besides the space before a group of three digits
+    std::string negative;         // "minus"
+    Transducer numberWords;
+    WhitelistEntries whitelist;
+    // Decimals: the word for the point ("" for none), the scale words and digit words.
+    std::string point;
+    const std::vector<std::string_view>* scaleWords;
+    const tn::DigitWords* digitWords = nullptr;
+};
+
+WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
+    WhitelistEntries out;
+    for (const auto& [written, spoken] : table) out.emplace_back(written, spoken);
+    return out;
+}
+
+std::vector<int> asciiSpaces() {
+    return {' ', '\t', '\n', '\v', '\f', '\r'};
+}
+
+// Digit runs joined by single separators, or by a space (also U+00A0) before a
+// group of three digits, to the value's significant digits.
+Transducer cardinalDigits(std::string_view separators) {
+    const Transducer digit = anyOf(digitBytes());
+    std::vector<Transducer> joins;
+    for (const char c : separators) joins.push_back(concat({erase(std::string(1, c)), plus(digit)}));
+    joins.push_back(concat({unionOf({erase(" "), erase("\xC2\xA0")}), repeat(digit, 3)}));
+    const Transducer written = concat({plus(digit), star(unionOf(std::move(joins)))});
+    return compose(optimize(written), significantUpTo18());
+}
+
+// "-"? integer? separator fraction, then optionally white space and a scale word:
+// `decimal { value: "-12,34 millones" }` with the integer's significant digits.
+Transducer decimalNumber(const Language& language) {
+    const Transducer digit = anyOf(digitBytes());
+    const Transducer integer = unionOf({insert("0"), compose(optimize(plus(digit)), significantUpTo18())});
+    std::vector<Transducer> scales;
+    for (const std::string_view word : *language.scaleWords) scales.push_back(accept(std::string(word)));
+    const Transducer scale = concat({star(deleteAnyOf(asciiSpaces())), insert(" "), unionOf(std::move(scales))});
+    return concat({insert("decimal { value: \""), optional(accept("-")), integer,
+                   unionOf({accept(","), cross(".", ",")}), plus(digit), optional(scale), insert("\" }")});
+}
+
+Transducer spokenDecimal(const Language& language) {
+    std::vector<std::pair<std::string, std::string>> digits;
+    for (int d = 0; d < 10; ++d) digits.emplace_back(std::string(1, char('0' + d)), " " + std::string((*language.digitWords)[d]));
+    std::vector<Transducer> scales;
+    for (const std::string_view word : *language.scaleWords) scales.push_back(accept(std::string(word)));
+    return concat({erase(" tokens {  decimal { value: \""), optional(cross("-", language.negative)), language.numberWords,
+                   cross(",", language.point), plus(rewrites(digits)), optional(concat({accept(" "), unionOf(std::move(scales))})),
+                   erase("\"  }  } ")});
+}
+
+LanguageGrammars grammarsOf(const Language& language) {
+    const Transducer cardinal = cardinalDigits(language.separators);
+    const auto record = [](const Transducer& digits, bool negative) {
+        if (negative) return concat({insert("cardinal { integer: \""), accept("-"), digits, insert("\" }")});
+        return concat({insert("cardinal { integer: \""), digits, insert("\" }")});
+    };
+    std::vector<Transducer> pieces = {
+        // A piece costs 1, so the fewest pieces win: whole runs, whole numbers.
+        weighted(token(name(plus(anyOf(letterBytes())))), 1.0f),
+        weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
+        weighted(token(record(cardinal, false)), 1.0f),
+        // Digits no cardinal takes (too large) stay as written.
+        weighted(token(name(plus(anyOf(digitBytes())))), 2.0f),
+    };
+    // The decimal tagger comes before the cardinal tagger: "1.000" and "-1,5" are
+    // decimals, so one decimal costs less than a cardinal, but two cost more.
+    if (!language.point.empty()) pieces.push_back(weighted(token(decimalNumber(language)), 0.6f));
+    const Transducer word = unionOf({
+        plus(unionOf(std::move(pieces))),
+        weighted(token(whitelistKeys(language.whitelist)), 0.5f),
+        weighted(token(record(cardinal, true)), 0.7f),
+    });
+
+    std::vector<Transducer> spoken = {
+        verbalizeName(),
+        concat({erase(" tokens {  cardinal { integer: \""), optional(cross("-", language.negative)), language.numberWords,
+                erase("\"  }  } ")}),
+        concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(language.whitelist), erase("\"  }  } ")}),
+    };
+    if (!language.point.empty()) spoken.push_back(spokenDecimal(language));
+    return {sentence(word), optimize(unionOf(std::move(spoken))), std::nullopt};
+}
+
+}  // namespace
+
+LanguageGrammars germanGrammars() {
+    return grammarsOf({".", "minus", germanNumberWords(), entriesOf(tn::de::whitelist::WHITELIST()), "", nullptr, nullptr});
+}
+
+LanguageGrammars spanishGrammars() {
+    return grammarsOf({".,", "menos", spanishNumberWords(), entriesOf(tn::es::whitelist::WHITELIST()), " coma",
+                       &tn::es::decimal::scale_words(), &tn::es::digit_words()});
+}
+
+LanguageGrammars frenchGrammars() {
+    return grammarsOf({".,", "moins", frenchNumberWords(), entriesOf(tn::fr::whitelist::WHITELIST()), " virgule",
+                       &tn::fr::decimal::scale_words(), &tn::fr::digit_words()});
+}
+
+}  // namespace verbalith::grammars
