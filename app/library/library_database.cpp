@@ -106,6 +106,12 @@ void addPersonTags(Database& db) {
     db.executeScript("ALTER TABLE voice_profile ADD COLUMN tags TEXT NOT NULL DEFAULT '[]'");
 }
 
+// Search keeps the first phrases of each recording in start order: this index
+// lets it read them in that order instead of reading every match.
+void addSegmentStartIndex(Database& db) {
+    db.executeScript("CREATE INDEX segment_transcriptId_startSec ON segment(transcriptId, startSec)");
+}
+
 }  // namespace
 
 bool LibraryDatabase::OpenResult::isNewerThanApp() const {
@@ -125,6 +131,7 @@ DatabaseMigrator LibraryDatabase::migrator() {
     migrator.registerMigration("v2 voice profiles", createVoiceProfiles);
     migrator.registerMigration("v3 participants", createParticipants);
     migrator.registerMigration("v4 person tags", addPersonTags);
+    migrator.registerMigration("v5 segment start order", addSegmentStartIndex);
     return migrator;
 }
 

@@ -79,8 +79,11 @@ public:
     // Prefix search over visible phrases; recordings without a match are absent.
     std::unordered_map<platform::Uuid, Match> search(std::string_view query, int hitsPerRecording) const;
     static std::vector<std::string> searchTerms(std::string_view query);
-    // The full-text query for a search text: each token of the query as a prefix.
-    static std::string fullTextPattern(std::string_view query);
+    // The same matches found by numbering every matching phrase in one query:
+    // what search() does when matches are few, and the yardstick it is tested
+    // and measured against when they are many.
+    std::unordered_map<platform::Uuid, Match> searchNumberingEveryMatch(std::string_view query,
+                                                                        int hitsPerRecording) const;
     static std::string snippet(std::string_view text, const std::vector<std::string>& terms, int lead);
 
     // ---- Voice profiles and person tags ----

@@ -3,7 +3,10 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 #include "app/library/database_error.hpp"
 #include "app/library/library_database.hpp"
@@ -19,7 +22,7 @@ namespace {
 // The query split as FTS5's "ascii" tokenizer splits it: runs of ASCII letters,
 // ASCII digits and non-ASCII characters (every byte of a non-ASCII UTF-8
 // sequence is >= 0x80), ASCII letters lower-cased. Each token becomes a prefix.
-std::string fullTextPattern(std::string_view query) {
+std::string fullTextQuery(std::string_view query) {
     std::string pattern;
     std::string token;
     auto flush = [&] {
@@ -154,16 +157,189 @@ std::string LibraryDatabase::snippet(std::string_view text, const std::vector<st
     return result;
 }
 
-std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::search(std::string_view query,
-                                                                                   int hitsPerRecording) const {
-    std::unordered_map<platform::Uuid, Match> result;
-    const auto pattern = fullTextPattern(query);
-    if (pattern.empty()) return result;
-    const auto terms = searchTerms(query);
-    try {
-        queue.read([&](Database& db) {
-            db.forEachRow(
-                R"sql(
+namespace {
+
+// One indexed transcript as the search sees it: its recording, its place among
+// the recording's transcripts (0 = newest createdAt; equal dates share one) and
+// the span of its segment ids.
+struct IndexedTranscript {
+    std::string id;
+    std::string recordingID;
+    std::int64_t generation = 0;
+    std::int64_t firstSegment = 0;
+    std::int64_t lastSegment = 0;
+    std::vector<std::int64_t> matches;  // matching segment ids, ascending
+};
+
+struct Candidate {
+    double startSec;
+    std::int64_t id;
+    std::size_t transcript;
+    bool operator<(const Candidate& other) const {
+        return startSec != other.startSec ? startSec < other.startSec : id < other.id;
+    }
+};
+
+// Finds, for each matching segment id, its transcript without reading the
+// segment row: a transcript's segments are written together, so their ids form
+// a span that no other transcript's span overlaps. Ids inside overlapping spans
+// (or in none) are looked up one by one.
+class SegmentOwners {
+public:
+    SegmentOwners(std::vector<IndexedTranscript>& transcripts, Database& db) : transcripts_(transcripts), db_(db) {
+        for (std::size_t i = 0; i < transcripts.size(); ++i) {
+            if (transcripts[i].firstSegment <= transcripts[i].lastSegment) spans_.push_back(i);
+        }
+        std::sort(spans_.begin(), spans_.end(), [&](std::size_t a, std::size_t b) {
+            return transcripts[a].firstSegment < transcripts[b].firstSegment;
+        });
+        // A span that overlaps its neighbour is not trusted.
+        overlapping_.assign(spans_.size(), false);
+        std::int64_t reach = std::numeric_limits<std::int64_t>::min();
+        std::size_t reachOwner = 0;
+        for (std::size_t k = 0; k < spans_.size(); ++k) {
+            const auto& span = transcripts[spans_[k]];
+            if (k > 0 && span.firstSegment <= reach) {
+                overlapping_[k] = true;
+                overlapping_[reachOwner] = true;
+            }
+            if (span.lastSegment > reach) {
+                reach = span.lastSegment;
+                reachOwner = k;
+            }
+        }
+        for (std::size_t i = 0; i < transcripts.size(); ++i) byID_.emplace(transcripts[i].id, i);
+    }
+
+    // The transcript of segment `id`, if it has one in the index.
+    std::optional<std::size_t> owner(std::int64_t id) {
+        const auto after = std::upper_bound(spans_.begin(), spans_.end(), id, [&](std::int64_t value, std::size_t i) {
+            return value < transcripts_[i].firstSegment;
+        });
+        if (after != spans_.begin()) {
+            const auto k = static_cast<std::size_t>(after - spans_.begin()) - 1;
+            if (!overlapping_[k] && id <= transcripts_[spans_[k]].lastSegment) return spans_[k];
+        }
+        if (!lookup_) lookup_.emplace(db_.prepare("SELECT transcriptId FROM segment WHERE id = ?"));
+        lookup_->bindAll(id);
+        if (!lookup_->step()) return std::nullopt;
+        const auto found = byID_.find(lookup_->row().get<std::string>("transcriptId"));
+        if (found == byID_.end()) return std::nullopt;
+        return found->second;
+    }
+
+private:
+    std::vector<IndexedTranscript>& transcripts_;
+    Database& db_;
+    std::vector<std::size_t> spans_;  // transcripts with segments, by first id
+    std::vector<bool> overlapping_;
+    std::unordered_map<std::string, std::size_t> byID_;
+    std::optional<SqlStatement> lookup_;
+};
+
+// Below this many matches per indexed transcript, reading each match is
+// cheaper than walking the transcripts.
+constexpr double fewMatchesPerTranscript = 8;
+
+struct Kept {
+    std::int64_t id;
+    double startSec;
+    std::string transcriptID;
+};
+using Found = std::unordered_map<std::string, std::pair<int, std::vector<Kept>>>;
+
+// Many matches: counted per transcript from the ids alone; only the first
+// phrases of each recording are read.
+Found countFromTheIndex(Database& db, std::vector<std::int64_t> matching, std::size_t wanted) {
+    std::vector<IndexedTranscript> transcripts;
+    db.forEachRow(
+        R"sql(
+SELECT t.id, t.recordingId,
+       dense_rank() OVER (PARTITION BY t.recordingId ORDER BY t.createdAt DESC) AS generation,
+       (SELECT min(id) FROM segment WHERE transcriptId = t.id) AS firstSegment,
+       (SELECT max(id) FROM segment WHERE transcriptId = t.id) AS lastSegment
+FROM transcript t
+)sql",
+        [&](const SqlRow& row) {
+            const auto first = row.get<std::optional<std::int64_t>>("firstSegment");
+            const auto last = row.get<std::optional<std::int64_t>>("lastSegment");
+            transcripts.push_back({row.get<std::string>("id"), row.get<std::string>("recordingId"),
+                                   row.get<std::int64_t>("generation"), first.value_or(1), last.value_or(0), {}});
+        });
+
+    SegmentOwners owners(transcripts, db);
+    for (const auto id : matching) {
+        if (const auto owner = owners.owner(id)) transcripts[*owner].matches.push_back(id);
+    }
+
+    // The recording's transcripts that matched.
+    std::unordered_map<std::string, std::vector<std::size_t>> byRecording;
+    for (std::size_t i = 0; i < transcripts.size(); ++i) {
+        if (transcripts[i].matches.empty()) continue;
+        std::sort(transcripts[i].matches.begin(), transcripts[i].matches.end());
+        byRecording[transcripts[i].recordingID].push_back(i);
+    }
+
+    auto startOf = db.prepare("SELECT startSec FROM segment WHERE id = ?");
+    auto inOrder = db.prepare("SELECT id, startSec FROM segment WHERE transcriptId = ? ORDER BY startSec, id");
+
+    // The first `needed` matches of one transcript in (startSec, id) order: by
+    // reading each match when that is cheaper, else by walking the transcript's
+    // phrases in that order until enough matched.
+    auto firstMatches = [&](std::size_t index, std::size_t needed, std::vector<Candidate>& into) {
+        const auto& transcript = transcripts[index];
+        const auto matches = transcript.matches.size();
+        const auto span = static_cast<double>(transcript.lastSegment - transcript.firstSegment + 1);
+        const double walk = static_cast<double>(needed) * span / static_cast<double>(matches);
+        if (static_cast<double>(matches) <= walk) {
+            for (const auto id : transcript.matches) {
+                startOf.bindAll(id);
+                if (startOf.step()) into.push_back({startOf.row().get<double>("startSec"), id, index});
+            }
+            return;
+        }
+        inOrder.bindAll(transcript.id);
+        std::size_t taken = 0;
+        while (taken < needed && inOrder.step()) {
+            const auto row = inOrder.row();
+            const auto id = row.get<std::int64_t>("id");
+            if (std::binary_search(transcript.matches.begin(), transcript.matches.end(), id)) {
+                into.push_back({row.get<double>("startSec"), id, index});
+                ++taken;
+            }
+        }
+    };
+
+    Found found;
+    for (auto& [recording, indexes] : byRecording) {
+        std::stable_sort(indexes.begin(), indexes.end(), [&](std::size_t a, std::size_t b) {
+            return transcripts[a].generation < transcripts[b].generation;
+        });
+        auto& [count, kept] = found[recording];
+        count = 0;
+        for (const auto index : indexes) count += static_cast<int>(transcripts[index].matches.size());
+        for (std::size_t g = 0; g < indexes.size() && kept.size() < wanted;) {
+            // Transcripts with the same createdAt interleave by start.
+            std::vector<Candidate> group;
+            const auto generation = transcripts[indexes[g]].generation;
+            const auto needed = wanted - kept.size();
+            for (; g < indexes.size() && transcripts[indexes[g]].generation == generation; ++g) {
+                firstMatches(indexes[g], needed, group);
+            }
+            std::sort(group.begin(), group.end());
+            if (group.size() > needed) group.resize(needed);
+            for (const auto& candidate : group)
+                kept.push_back({candidate.id, candidate.startSec, transcripts[candidate.transcript].id});
+        }
+    }
+    return found;
+}
+
+// Numbers every match of each recording in one query: cheapest when there are few.
+void numberEveryMatch(Database& db, const std::string& pattern, const std::vector<std::string>& terms,
+                      int hitsPerRecording, std::unordered_map<platform::Uuid, LibraryDatabase::Match>& result) {
+    db.forEachRow(
+        R"sql(
 SELECT id, recordingId, transcriptId, startSec, text, number, count FROM (
   SELECT s.id, t.recordingId, s.transcriptId, s.startSec, s.text,
          row_number() OVER (PARTITION BY t.recordingId ORDER BY t.createdAt DESC, s.startSec ASC, s.id) AS number,
@@ -176,17 +352,83 @@ SELECT id, recordingId, transcriptId, startSec, text, number, count FROM (
 WHERE number <= ?
 ORDER BY recordingId, number
 )sql",
-                [&](const SqlRow& row) {
-                    const auto recording = platform::Uuid::parse(row.get<std::string>("recordingId"));
-                    const auto transcript = platform::Uuid::parse(row.get<std::string>("transcriptId"));
-                    if (!recording || !transcript) return;
-                    Hit hit{row.get<std::int64_t>("id"), *recording, *transcript, row.get<double>("startSec"),
-                            snippet(row.get<std::string>("text"), terms, 40)};
-                    auto [match, added] = result.try_emplace(*recording);
-                    if (added) match->second.count = row.get<int>("count");
-                    match->second.hits.push_back(std::move(hit));
-                },
-                pattern, hitsPerRecording);
+        [&](const SqlRow& row) {
+            const auto recording = platform::Uuid::parse(row.get<std::string>("recordingId"));
+            const auto transcript = platform::Uuid::parse(row.get<std::string>("transcriptId"));
+            if (!recording || !transcript) return;
+            LibraryDatabase::Hit hit{row.get<std::int64_t>("id"), *recording, *transcript,
+                                     row.get<double>("startSec"),
+                                     LibraryDatabase::snippet(row.get<std::string>("text"), terms, 40)};
+            auto [match, added] = result.try_emplace(*recording);
+            if (added) match->second.count = row.get<int>("count");
+            match->second.hits.push_back(std::move(hit));
+        },
+        pattern, hitsPerRecording);
+}
+
+}  // namespace
+
+std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::searchNumberingEveryMatch(
+    std::string_view query, int hitsPerRecording) const {
+    std::unordered_map<platform::Uuid, Match> result;
+    const auto pattern = fullTextQuery(query);
+    if (pattern.empty()) return result;
+    const auto terms = searchTerms(query);
+    try {
+        queue.read([&](Database& db) { numberEveryMatch(db, pattern, terms, hitsPerRecording, result); });
+    } catch (const DatabaseError& error) {
+        if (error.message().rfind("fts5:", 0) == 0) return {};
+        throw;
+    }
+    return result;
+}
+
+// Hits are the first `hitsPerRecording` matching phrases of each recording in
+// the order (transcript createdAt descending, startSec, id), and the count is
+// every match. With many matches, they are counted from the full-text index
+// alone and only the phrases that can be kept are read, so a common word costs
+// about as much as the index lookup itself; with few, every match is read.
+std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::search(std::string_view query,
+                                                                                   int hitsPerRecording) const {
+    std::unordered_map<platform::Uuid, Match> result;
+    const auto pattern = fullTextQuery(query);
+    if (pattern.empty() || hitsPerRecording <= 0) return result;
+    const auto terms = searchTerms(query);
+    const auto wanted = static_cast<std::size_t>(hitsPerRecording);
+    try {
+        queue.read([&](Database& db) {
+            std::vector<std::int64_t> matching;
+            db.forEachRow(
+                "SELECT rowid FROM segment_fts WHERE segment_fts MATCH ?",
+                [&](const SqlRow& row) { matching.push_back(row.get<std::int64_t>("rowid")); }, pattern);
+            if (matching.empty()) return;
+
+            auto transcriptCount = db.prepare("SELECT count(*) AS n FROM transcript");
+            transcriptCount.step();
+            if (static_cast<double>(matching.size()) <=
+                fewMatchesPerTranscript * static_cast<double>(transcriptCount.row().get<std::int64_t>("n"))) {
+                numberEveryMatch(db, pattern, terms, hitsPerRecording, result);
+                return;
+            }
+            // Per recording: every match counted, the kept ones in order.
+            const auto found = countFromTheIndex(db, std::move(matching), wanted);
+
+            auto textOf = db.prepare("SELECT text FROM segment WHERE id = ?");
+            for (const auto& [recordingText, counted] : found) {
+                const auto recording = platform::Uuid::parse(recordingText);
+                if (!recording) continue;
+                Match match;
+                match.count = counted.first;
+                for (const auto& kept : counted.second) {
+                    const auto transcript = platform::Uuid::parse(kept.transcriptID);
+                    if (!transcript) continue;
+                    textOf.bindAll(kept.id);
+                    if (!textOf.step()) continue;
+                    match.hits.push_back({kept.id, *recording, *transcript, kept.startSec,
+                                          snippet(textOf.row().get<std::string>("text"), terms, 40)});
+                }
+                if (!match.hits.empty()) result.emplace(*recording, std::move(match));
+            }
         });
     } catch (const DatabaseError& error) {
         // A pattern FTS5 refuses (a token its own tokenizer drops) finds nothing.

@@ -88,6 +88,16 @@ void searchWord(benchmark::State& state) {
 }
 BENCHMARK(searchWord)->Arg(0)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
 
+// The same searches as one query that numbers every matching phrase: the
+// reference the figures above are read against.
+void searchWordReference(benchmark::State& state) {
+    auto& generated = index();
+    const auto query = vocabulary()[static_cast<std::size_t>(state.range(0))];
+    for (auto _ : state) benchmark::DoNotOptimize(generated.database.searchNumberingEveryMatch(query, 3));
+    state.SetLabel(query);
+}
+BENCHMARK(searchWordReference)->Arg(0)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
 void searchTwoPrefixes(benchmark::State& state) {
     auto& generated = index();
     for (auto _ : state) benchmark::DoNotOptimize(generated.database.search("quar plan", 3));

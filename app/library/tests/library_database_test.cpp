@@ -20,7 +20,7 @@ using testing_support::LibraryFixture;
 using testing_support::TemporaryFolder;
 
 const std::vector<std::string> allMigrations = {"v1 recordings", "v2 voice profiles", "v3 participants",
-                                                "v4 person tags"};
+                                                "v4 person tags", "v5 segment start order"};
 
 std::vector<std::string> recordedMigrations(const LibraryDatabase& database) {
     return database.queue.read([](Database& db) {
@@ -37,7 +37,7 @@ mode_t modeOf(const std::filesystem::path& path) {
     return info.st_mode & 0777;
 }
 
-TEST(LibraryDatabaseOpen, CreatesMissingFoldersAndAppliesAllFourMigrations) {
+TEST(LibraryDatabaseOpen, CreatesMissingFoldersAndAppliesEveryMigration) {
     TemporaryFolder folder;
     const auto file = folder / "a/b/Library.sqlite";
     const auto database = LibraryDatabase::open(file);
@@ -92,6 +92,40 @@ TEST(LibraryDatabaseOpen, UpgradesASecondVersionFileAndEmptiesTheTranscriptCache
         db.forEachRow("SELECT tags FROM voice_profile",
                       [](const SqlRow& row) { EXPECT_EQ(row.get<std::string>("tags"), "[]"); });
     });
+}
+
+TEST(LibraryDatabaseOpen, AddsTheStartOrderIndexToAFourthVersionFileKeepingItsPhrases) {
+    TemporaryFolder folder;
+    const auto file = folder / "Library.sqlite";
+    {
+        auto queue = DatabaseQueue::open(file);
+        LibraryDatabase::migrator().migrate(queue, "v4 person tags");
+        queue.write([](Database& db) {
+            db.executeScript(
+                "INSERT INTO recording (id, title, startedAt, folderName, status) "
+                "  VALUES ('00000000-0000-0000-0000-000000000001', 'Call', '2026-01-01 10:00:00.000', 'f', 'done');"
+                "INSERT INTO transcript (id, recordingId, engine, createdAt, status) "
+                "  VALUES ('00000000-0000-0000-0000-000000000002', '00000000-0000-0000-0000-000000000001', 'e',"
+                "          '2026-01-01 11:00:00.000', 'done');"
+                "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) "
+                "  VALUES ('00000000-0000-0000-0000-000000000002', 'me', 9, 10, 'budget late'),"
+                "         ('00000000-0000-0000-0000-000000000002', 'me', 2, 3, 'budget early');");
+        });
+    }
+    const auto database = LibraryDatabase::open(file);
+    EXPECT_EQ(recordedMigrations(database), allMigrations);
+    const bool indexed = database.queue.read([](Database& db) {
+        bool found = false;
+        db.forEachRow("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?",
+                      [&](const SqlRow&) { found = true; }, "segment_transcriptId_startSec");
+        return found;
+    });
+    EXPECT_TRUE(indexed);
+    const auto matches = database.search("budget", 1);
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches.at(id(1)).count, 2);
+    ASSERT_EQ(matches.at(id(1)).hits.size(), 1u);
+    EXPECT_EQ(matches.at(id(1)).hits[0].startSec, 2.0);
 }
 
 std::string bytesOf(const std::filesystem::path& path) { return platform::readFile(path); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "app/library/tests/library_fixture.hpp"
 
 namespace quorvane::library {
@@ -86,6 +88,68 @@ TEST(Search, OrdersHitsByNewestTranscriptThenStartAndCountsEveryMatch) {
     EXPECT_EQ(matches.at(id(4)), (LibraryDatabase::Match{{{other, id(4), id(5), 7.0,
                                                            "the " + open + "Budget" + close + " again"}},
                                                           1}));
+}
+
+// A generated index whose layout exercises every road of the search: several
+// transcripts per recording (some with the same createdAt), transcripts whose
+// phrases were written interleaved (their id spans overlap), deleted phrases,
+// an empty transcript, equal start times, words common and rare.
+TEST(Search, GivesTheSameMatchesAsNumberingEveryPhrase) {
+    LibraryFixture fixture;
+    const std::vector<std::string> words = {"budget", "plan", "planning", "alpha", "beta", "gamma", "delta", "rare"};
+    std::mt19937 random(11);
+    auto phrase = [&] {
+        std::string text;
+        for (int w = 0; w < 6; ++w) {
+            // "rare" about once in 200 words; "budget" in about half the phrases
+            const auto r = random() % 200;
+            const std::string& word = r == 0 ? words[7] : words[r % 7 == 0 ? 0 : 1 + r % 6];
+            text += (w ? " " : "") + word;
+        }
+        return text;
+    };
+    // One transaction: a write per phrase would make the test slow.
+    fixture.database.queue.write([&](Database& db) {
+        auto addRecording = db.prepare(
+            "INSERT INTO recording (id, title, startedAt, folderName, status) VALUES (?, 'Call', ?, ?, 'done')");
+        auto addTranscript = db.prepare(
+            "INSERT INTO transcript (id, recordingId, engine, createdAt, status) VALUES (?, ?, 'test', ?, 'done')");
+        auto addSegment = db.prepare(
+            "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) VALUES (?, 'me', ?, ?, ?)");
+        int next = 1;
+        std::vector<std::string> interleaved;
+        for (int r = 0; r < 12; ++r) {
+            const auto recording = id(next++).toString();
+            addRecording.execute(recording, "2026-01-01 10:00:00.000", recording);
+            const int transcripts = 1 + r % 3;
+            for (int t = 0; t < transcripts; ++t) {
+                const auto transcript = id(next++).toString();
+                // transcripts 0 and 1 of every third recording share a createdAt
+                const int day = (r % 3 == 0 && t < 2) ? 1 : 1 + t;
+                addTranscript.execute(transcript, recording, "2026-01-0" + std::to_string(day) + " 11:00:00.000");
+                if (r % 4 == 1) {
+                    interleaved.push_back(transcript);
+                    continue;
+                }
+                const int phrases = (r == 5 && t == 0) ? 0 : 40 + static_cast<int>(random() % 40);
+                for (int p = 0; p < phrases; ++p) {
+                    const double start = (p * 7) % 50;
+                    addSegment.execute(transcript, start, start + 1, phrase());
+                }
+            }
+        }
+        for (int p = 0; p < 60; ++p) {
+            for (const auto& transcript : interleaved) addSegment.execute(transcript, 60.0 - p, 61.0 - p, phrase());
+        }
+        db.execute("DELETE FROM segment WHERE id % 13 = 0");
+    });
+
+    for (const char* query : {"budget", "plan", "planning", "pla budg", "rare", "gam", "nothing", "alpha beta"}) {
+        for (const int hits : {1, 3, 50}) {
+            EXPECT_EQ(fixture.database.search(query, hits), fixture.database.searchNumberingEveryMatch(query, hits))
+                << "query \"" << query << "\", " << hits << " hits per recording";
+        }
+    }
 }
 
 TEST(SearchTerms, SplitsOnNonLettersAndFoldsCaseAndDiacritics) {
