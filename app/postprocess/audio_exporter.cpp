@@ -2,9 +2,15 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,6 +69,96 @@ struct TemporaryFiles {
     }
 };
 
+// One output's encoder on a thread of its own, fed limited blocks in order. At
+// most `depth` blocks wait for it, so an hour of audio is never held at once.
+class EncoderThread {
+public:
+    static constexpr std::size_t depth = 4;
+
+    EncoderThread(const fs::path& path, const AudioFormat& format, std::uint32_t frames)
+        : encoder_(path.string(), format, AudioExporter::bitRate) {
+        for (std::size_t i = 0; i < depth + 1; ++i) free_.emplace_back(format, frames);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~EncoderThread() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    EncoderThread(const EncoderThread&) = delete;
+    EncoderThread& operator=(const EncoderThread&) = delete;
+
+    // An empty block to fill; waits while every block is queued. Throws what the encoder threw.
+    PcmBuffer take() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !free_.empty() || error_; });
+        if (error_) std::rethrow_exception(error_);
+        PcmBuffer block = std::move(free_.front());
+        free_.pop_front();
+        return block;
+    }
+    void push(PcmBuffer block) {
+        {
+            std::lock_guard lock(mutex_);
+            queued_.push_back(std::move(block));
+        }
+        changed_.notify_all();
+    }
+    // Waits until every block is written and the file closed; throws what the encoder threw.
+    void finish() {
+        {
+            std::lock_guard lock(mutex_);
+            finishing_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+        if (error_) std::rethrow_exception(error_);
+    }
+
+private:
+    void run() {
+        try {
+            for (;;) {
+                std::optional<PcmBuffer> block;
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [&] { return !queued_.empty() || finishing_ || stopping_; });
+                    if (stopping_) return;
+                    if (queued_.empty()) break;
+                    block.emplace(std::move(queued_.front()));
+                    queued_.pop_front();
+                }
+                encoder_.write(*block);
+                {
+                    std::lock_guard lock(mutex_);
+                    free_.push_back(std::move(*block));
+                }
+                changed_.notify_all();
+            }
+            encoder_.close();
+        } catch (...) {
+            {
+                std::lock_guard lock(mutex_);
+                error_ = std::current_exception();
+            }
+            changed_.notify_all();
+        }
+    }
+
+    AacEncoder encoder_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<PcmBuffer> free_;
+    std::deque<PcmBuffer> queued_;
+    bool finishing_ = false;
+    bool stopping_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;
+};
+
 }  // namespace
 
 AudioExporter::Summary AudioExporter::export_(const storage::RecordingMeta& meta, const fs::path& folder) {
@@ -75,35 +171,36 @@ AudioExporter::Summary AudioExporter::export_(const storage::RecordingMeta& meta
     TrackRenderer system(plan.system, folder, format);
     TrackRenderer mic(plan.mic, folder, format);
     std::array<Limiter, 3> limiters;
-    std::array<PcmBuffer, 3> buffers = {PcmBuffer(format, blockFrames), PcmBuffer(format, blockFrames),
-                                        PcmBuffer(format, blockFrames)};
 
     TemporaryFiles temporary;
     for (std::size_t k = 0; k < outputNames.size(); ++k)
         temporary.paths[k] = folder / (std::string("partial-") + outputNames[k]);
 
     {
-        std::array<std::unique_ptr<AacEncoder>, 3> files;
-        for (std::size_t k = 0; k < files.size(); ++k)
-            files[k] = std::make_unique<AacEncoder>(temporary.paths[k].string(), format, bitRate);
+        // The tracks are read and limited here once; the three encoders run at
+        // the same time, each on its own thread.
+        std::array<std::unique_ptr<EncoderThread>, 3> encoders;
+        for (std::size_t k = 0; k < encoders.size(); ++k)
+            encoders[k] = std::make_unique<EncoderThread>(temporary.paths[k], format, blockFrames);
 
         std::int64_t p = 0;
         do {
             const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(plan.totalFrames - p, blockFrames));
-            system.render(buffers[0].channel(0), n);
-            mic.render(buffers[1].channel(0), n);
+            std::array<PcmBuffer, 3> blocks = {encoders[0]->take(), encoders[1]->take(), encoders[2]->take()};
+            system.render(blocks[0].channel(0), n);
+            mic.render(blocks[1].channel(0), n);
             // The mix is made from the unlimited tracks and limited as a whole.
             for (std::uint32_t i = 0; i < n; ++i)
-                buffers[2].channel(0)[i] = buffers[0].channel(0)[i] + buffers[1].channel(0)[i];
-            for (std::size_t k = 0; k < files.size(); ++k) {
-                limiters[k].process(buffers[k].channel(0), n);
-                buffers[k].setFrameLength(n);
-                files[k]->write(buffers[k]);
+                blocks[2].channel(0)[i] = blocks[0].channel(0)[i] + blocks[1].channel(0)[i];
+            for (std::size_t k = 0; k < blocks.size(); ++k) {
+                limiters[k].process(blocks[k].channel(0), n);
+                blocks[k].setFrameLength(n);
+                encoders[k]->push(std::move(blocks[k]));
             }
             p += n;
         } while (p < plan.totalFrames);
 
-        for (auto& file : files) file->close();
+        for (auto& encoder : encoders) encoder->finish();
     }
 
     for (std::size_t k = 0; k < outputNames.size(); ++k) {

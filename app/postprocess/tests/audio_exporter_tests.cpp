@@ -6,6 +6,8 @@
 #include <regex>
 #include <string>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 extern "C" {
@@ -203,6 +205,25 @@ TEST_F(AudioExporterTest, AFailedExportKeepsTheEarlierFilesAndLeavesNoPartialFil
     fs::remove_all(folder.path() / "partial-mix.m4a");
     AudioExporter::export_(fixtures::meta({"system.caf"}, {}), folder.path());
     EXPECT_EQ(probe(folder.path() / "mix.m4a").codec, "aac");
+    EXPECT_EQ(names(folder.path()), (std::vector<std::string>{"mic.m4a", "mix.m4a", "system.caf", "system.m4a"}));
+}
+
+// The encoders run on threads of their own: a write that fails there (here the
+// file-size limit, as on a full disk) fails the export like any other error.
+TEST_F(AudioExporterTest, AnEncoderFailingPartWayFailsTheExportAndLeavesNoPartialFiles) {
+    fixtures::writeCaf(folder.path() / "system.caf", fixtures::sine(440, 48000, 48000 * 20), 48000, 1);
+    for (const char* name : {"system.m4a", "mic.m4a", "mix.m4a"}) platform::writeFileAtomically(folder.path() / name, "earlier");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(AudioExporter::export_(fixtures::meta({"system.caf"}, {}), folder.path()), std::exception);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, savedSignal);
+    for (const char* name : {"system.m4a", "mic.m4a", "mix.m4a"})
+        EXPECT_EQ(platform::readFile(folder.path() / name), "earlier") << name;
     EXPECT_EQ(names(folder.path()), (std::vector<std::string>{"mic.m4a", "mix.m4a", "system.caf", "system.m4a"}));
 }
 
