@@ -35,6 +35,20 @@ std::string_view rawValue(LocalVqeVariant variant) { return variant == LocalVqeV
 
 std::string_view rawValue(LocalVqeChunk chunk) { return chunk == LocalVqeChunk::realtime16ms ? "16ms" : "256ms"; }
 
+std::optional<LocalVqeVariant> localVqeVariant(std::string_view text) {
+    for (auto variant : allLocalVqeVariants) {
+        if (rawValue(variant) == text) return variant;
+    }
+    return std::nullopt;
+}
+
+std::optional<LocalVqeChunk> localVqeChunk(std::string_view text) {
+    for (auto chunk : allLocalVqeChunks) {
+        if (rawValue(chunk) == text) return chunk;
+    }
+    return std::nullopt;
+}
+
 std::string_view rawValue(PocketTtsModelPlacement placement) {
     switch (placement) {
     case PocketTtsModelPlacement::gpu: return "gpu";

@@ -21,10 +21,19 @@ enum class UnifiedEncoderPrecision { int8, fp16 };
 std::string_view rawValue(UnifiedEncoderPrecision precision);  // "int8", "fp16"
 
 enum class LocalVqeVariant { v13, v12 };
+inline constexpr std::array<LocalVqeVariant, 2> allLocalVqeVariants = {LocalVqeVariant::v13, LocalVqeVariant::v12};
 std::string_view rawValue(LocalVqeVariant variant);  // "v1.3", "v1.2"
+// Only the exact raw value matches.
+std::optional<LocalVqeVariant> localVqeVariant(std::string_view rawValue);
 
+// The input length of one enhancement model call.
 enum class LocalVqeChunk { realtime16ms, batch256ms };
+inline constexpr std::array<LocalVqeChunk, 2> allLocalVqeChunks = {LocalVqeChunk::realtime16ms,
+                                                                   LocalVqeChunk::batch256ms};
 std::string_view rawValue(LocalVqeChunk chunk);  // "16ms", "256ms"
+std::optional<LocalVqeChunk> localVqeChunk(std::string_view rawValue);
+constexpr int samplesPerCall(LocalVqeChunk chunk) { return chunk == LocalVqeChunk::realtime16ms ? 256 : 4096; }
+constexpr int framesPerCall(LocalVqeChunk chunk) { return samplesPerCall(chunk) / 256; }  // 256-sample frames
 
 enum class PocketTtsPrecision { fp16, int8 };
 
