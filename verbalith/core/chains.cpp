@@ -11,6 +11,14 @@
 #include "verbalith/tn/de/cardinal.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
 #include "verbalith/tn/en/cardinal.hpp"
+#include "verbalith/tn/en/date.hpp"
+#include "verbalith/tn/en/decimal.hpp"
+#include "verbalith/tn/en/math.hpp"
+#include "verbalith/tn/en/measure.hpp"
+#include "verbalith/tn/en/money.hpp"
+#include "verbalith/tn/en/ordinal.hpp"
+#include "verbalith/tn/en/roman.hpp"
+#include "verbalith/tn/en/time.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
 #include "verbalith/tn/es/cardinal.hpp"
 #include "verbalith/tn/es/decimal.hpp"
@@ -106,19 +114,19 @@ constexpr ChainLink frItn[] = {
 // TN chains ----------------------------------------------------------------------
 
 constexpr ChainLink enTnWholeSpan[] = {
-    {"tn::en::whitelist", &tn::en::whitelist::parse},  {"tn::en::math", nullptr},     {"tn::en::roman", nullptr},
-    {"tn::en::money", nullptr},      {"tn::en::measure", nullptr},  {"tn::en::date", nullptr},
-    {"tn::en::time", nullptr},       {"tn::en::fraction", nullptr}, {"tn::en::electronic", nullptr},
-    {"tn::en::range", nullptr},      {"tn::en::telephone", nullptr}, {"tn::en::ordinal", nullptr},
-    {"tn::en::decimal", nullptr},    {"tn::en::cardinal", &tn::en::cardinal::parse},
+    {"tn::en::whitelist", &tn::en::whitelist::parse},  {"tn::en::math", &tn::en::math::parse},     {"tn::en::roman", &tn::en::roman::parse},
+    {"tn::en::money", &tn::en::money::parse},      {"tn::en::measure", &tn::en::measure::parse},  {"tn::en::date", &tn::en::date::parse},
+    {"tn::en::time", &tn::en::time::parse},       {"tn::en::fraction", nullptr}, {"tn::en::electronic", nullptr},
+    {"tn::en::range", nullptr},      {"tn::en::telephone", nullptr}, {"tn::en::ordinal", &tn::en::ordinal::parse},
+    {"tn::en::decimal", &tn::en::decimal::parse},    {"tn::en::cardinal", &tn::en::cardinal::parse},
 };
 
 constexpr ChainLink enTnWindow[] = {
-    {"tn::en::whitelist", &tn::en::whitelist::parse, 100}, {"tn::en::math", nullptr, 96},      {"tn::en::roman", nullptr, 94},
-    {"tn::en::money", nullptr, 95},      {"tn::en::measure", nullptr, 90},   {"tn::en::address", nullptr, 89},
-    {"tn::en::date", nullptr, 88},       {"tn::en::time", nullptr, 85},      {"tn::en::fraction", nullptr, 81},
+    {"tn::en::whitelist", &tn::en::whitelist::parse, 100}, {"tn::en::math", &tn::en::math::parse, 96},      {"tn::en::roman", &tn::en::roman::parse, 94},
+    {"tn::en::money", &tn::en::money::parse, 95},      {"tn::en::measure", &tn::en::measure::parse, 90},   {"tn::en::address", nullptr, 89},
+    {"tn::en::date", &tn::en::date::parse, 88},       {"tn::en::time", &tn::en::time::parse, 85},      {"tn::en::fraction", nullptr, 81},
     {"tn::en::electronic", nullptr, 82}, {"tn::en::range", nullptr, 79},     {"tn::en::telephone", nullptr, 78},
-    {"tn::en::ordinal", nullptr, 75},    {"tn::en::decimal", nullptr, 73},   {"tn::en::cardinal", &tn::en::cardinal::parse, 70},
+    {"tn::en::ordinal", &tn::en::ordinal::parse, 75},    {"tn::en::decimal", &tn::en::decimal::parse, 73},   {"tn::en::cardinal", &tn::en::cardinal::parse, 70},
     {"tn::en::serial", nullptr, 65},     {"tn::en::word", nullptr, 60},
 };
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "verbalith/tn/en/date.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
 
@@ -121,6 +122,21 @@ Transducer spellDigits() {
     return plus(rewrites(pairs));
 }
 
+// A bare year, 1000 to 2099 but no full hundred, as the date tagger reads it.
+std::vector<std::pair<std::string, std::string>> bareYears() {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::uint32_t year = 1000; year < 2100; ++year) {
+        if (year % 100 != 0) pairs.emplace_back(std::to_string(year), " " + tn::en::verbalize_year(year));
+    }
+    return pairs;
+}
+
+Transducer yearKeys() {
+    std::vector<Transducer> keys;
+    for (const auto& entry : bareYears()) keys.push_back(accept(entry.first));
+    return concat({insert("date { year: \""), optimize(unionOf(std::move(keys))), insert("\" }")});
+}
+
 }  // namespace
 
 LanguageGrammars englishGrammars() {
@@ -130,6 +146,8 @@ LanguageGrammars englishGrammars() {
             weighted(token(name(plus(anyOf(letterBytes())))), 1.0f),
             weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
             weighted(token(unsignedNumber()), 1.0f),
+            // The date tagger comes before the cardinal tagger: "2024" is a year.
+            weighted(token(yearKeys()), 0.9f),
         })),
         weighted(token(whitelistKeys(tn::en::whitelist::entries())), 0.5f),
         weighted(token(initials()), 0.5f),
@@ -141,6 +159,7 @@ LanguageGrammars englishGrammars() {
         verbalizeName(),
         concat({erase(" tokens {  cardinal { integer: \""), number, erase("\"  }  } ")}),
         concat({erase(" tokens {  digits { value: \""), spellDigits(), erase("\"  }  } ")}),
+        concat({erase(" tokens {  date { year: \""), rewrites(bareYears()), erase("\"  }  } ")}),
         concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(tn::en::whitelist::entries()), erase("\"  }  } ")}),
     });
 

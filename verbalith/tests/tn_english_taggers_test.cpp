@@ -1,0 +1,360 @@
+// English written-to-spoken money, roman numerals, math, measures, decimals,
+// ordinals, dates and times: tables of written span and spoken form (or a decline).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "verbalith/core/chains.hpp"
+#include "verbalith/tn/en/date.hpp"
+#include "verbalith/tn/en/decimal.hpp"
+#include "verbalith/tn/en/math.hpp"
+#include "verbalith/tn/en/measure.hpp"
+#include "verbalith/tn/en/money.hpp"
+#include "verbalith/tn/en/ordinal.hpp"
+#include "verbalith/tn/en/roman.hpp"
+#include "verbalith/tn/en/time.hpp"
+#include "verbalith/tn/shared/unit_candidates.hpp"
+
+namespace verbalith::tn::en {
+namespace {
+
+using Tagger = std::optional<std::string> (*)(std::string_view);
+const std::optional<std::string> declines;
+
+struct Case {
+    const char* written;
+    std::optional<std::string> spoken;
+};
+
+void expectAll(Tagger tagger, std::initializer_list<Case> cases) {
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
+}
+
+TEST(TnEnglishMoney, ReadsAmountsSubunitsScalesAndRates) {
+    expectAll(&money::parse, {
+        {"$1.10", "one dollar ten cents"},
+        {"$1.120", "one dollar twelve cents"},
+        {"$1.5", "one dollar fifty cents"},
+        {"$0.01", "one cent"},
+        {"$.5", "fifty cents"},
+        {"$0.00", "zero dollars"},
+        {"$5.00", "five dollars"},
+        {"$0.99", "ninety nine cents"},
+        {"$1", "one dollar"},
+        {"$0", "zero dollars"},
+        {"$1,005", "one thousand and five dollars"},
+        {"$1,250", "one thousand two hundred and fifty dollars"},
+        {"$ 5", "five dollars"},
+        {"US$5", "five us dollars"},
+        {"\xC2\xA5" "500", "five hundred yen"},
+        {"\xE2\x82\xA9" "1000", "one thousand won"},
+        {"\xE2\x82\xAC" "1", "one euro"},
+        {"\xC2\xA3" "1.01", "one pound one penny"},
+        {"$1.001", "one point zero zero one dollars"},
+        {"$.125", "point one two five dollars"},
+        {"$5k/mo", "five thousand dollars per month"},
+        {"$12/hr", "twelve dollars per hour"},
+        {"$1,500k", "one thousand five hundred thousand dollars"},
+        {"$2.5M", "two point five million dollars"},
+        {"$2.50 million", "two point five zero million dollars"},
+        {"$150 million", "one hundred fifty million dollars"},
+        {"$1 million", "one million dollars"},
+        {"$5/Hr", declines},
+        {"$", declines},
+        {"$  ", declines},
+        {"5$", declines},
+        {"$5.x", declines},
+        {"$99999999999999999999", declines},
+    });
+}
+
+TEST(TnEnglishRoman, ReadsKeywordsAsCardinalsAndNamesAsOrdinals) {
+    expectAll(&roman::parse, {
+        {"Chapter IV", "Chapter four"},
+        {"SECTION ix", "SECTION nine"},
+        {"Part I", "Part one"},
+        {"Volume XIV", "Volume fourteenth"},
+        {"Book VIII", "Book eighth"},
+        {"Chapter IIII", "Chapter four"},
+        {"Book V", declines},
+        {"WWII", declines},
+        {"OldTown XII", declines},
+        {"Chapter", declines},
+        {"Chapter IVa", declines},
+    });
+}
+
+TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {
+    expectAll(&math::parse, {
+        {"2+2=4", "two plus two equals four"},
+        {"x = 5", "x equals five"},
+        {"a*b=c", "a times b equals c"},
+        {"10/2=5", "ten divided by two equals five"},
+        {"3 - -2 = 5", "three minus minus two equals five"},
+        {"x^2=4", declines},
+        {"1.5+1=2.5", declines},
+        {"2+2", declines},
+        {"99999999999999999999=1", declines},
+    });
+}
+
+TEST(TnEnglishMeasure, ReadsUnitsDimensionsAndRates) {
+    expectAll(&measure::parse, {
+        {"1 km", "one kilometer"},
+        {"2 km", "two kilometers"},
+        {"1.5 km", "one point five kilometers"},
+        {".5 km", "zero point five kilometers"},
+        {"-2.5 km", "minus two point five kilometers"},
+        {"- 5 km", "minus five kilometers"},
+        {"-1 km", "minus one kilometer"},
+        {"1.0 km", "one point zero kilometers"},
+        {"1,000 km", "one thousand kilometers"},
+        {"1,5 km", "fifteen kilometers"},
+        {"105 m", "one hundred and five meters"},
+        {"5 m", "five meters"},
+        {"5 C", "five degrees Celsius"},
+        {"25\xC2\xB0" "C", "twenty five degrees Celsius"},
+        {"5 F", "five degrees Fahrenheit"},
+        {"3 lbs", "three pounds"},
+        {"5 L", "five liters"},
+        {"50%", "fifty percent"},
+        {"1%", "one percent"},
+        {"5 psi", "five p s i"},
+        {"1 atm", "one atmosphere"},
+        {"100 km/h", "one hundred kilometers per hour"},
+        {"1 mph", "one mile per hour"},
+        {"5 sq ft", "five square feet"},
+        {"1 sq ft", "one square foot"},
+        {"1995 s", "one thousand nine hundred and ninety five seconds"},
+        {"5 million km", "five million kilometers"},
+        {"5 MILLION km", "five million kilometers"},
+        {"1 million km", "one million kilometers"},
+        {"5 m\xC2\xB3", "five cubic meters"},
+        {"3x4 m2", "three by four square meters"},
+        {"3X4 m\xC2\xB2", "three by four square meters"},
+        {"10x20 ft2", "ten by twenty square feet"},
+        {"2.5-inch", "two point five inch"},
+        {"1.5x", "one point five x"},
+        {"1.5X", "one point five x"},
+        {"60 km/min", "sixty kilometers per minute"},
+        {"5 km/ h", "five kilometers per hour"},
+        {"10 kg/m", "ten kilograms per meter"},
+        {"5/s", "five per second"},
+        {"5m", declines},
+        {"5g", declines},
+        {"5 kb", declines},
+        {"1990 s", declines},
+        {"1990s", declines},
+        {"5 m2", declines},
+        {"3 x 4 m2", declines},
+        {"3x4 sq m", declines},
+        {"+5 km", declines},
+        {"1.5 million km", declines},
+        {"-5 million km", declines},
+        {"2-inch", declines},
+        {"2x", declines},
+        {"5/xyz", declines},
+        {"km", declines},
+        {"/s", declines},
+        {"5. km", declines},
+        {"1000000000000000000000 km", declines},
+        {"5\tkm", declines},
+    });
+    EXPECT_EQ(measure::UNITS().size(), 56u);
+}
+
+TEST(UnitCandidates, NeedASpaceBeforeOneLetterKeysAndTryTheLongestFirst) {
+    const std::pair<const char*, const char*> accepted[] = {{"5 km", "km"}, {"5km", "km"}, {"5 m", "m"}, {"m", "m"},
+                                                            {"25\xC2\xB0" "C", "\xC2\xB0" "C"}};
+    for (const auto& [span, key] : accepted) EXPECT_TRUE(tn::accepts_unit_key(span, key)) << span;
+    const std::pair<const char*, const char*> refused[] = {{"5m", "m"}, {"25C", "C"}, {"5\tkm", "km"}, {"xkm", "km"}};
+    for (const auto& [span, key] : refused) EXPECT_FALSE(tn::accepts_unit_key(span, key)) << span;
+    const auto candidates = unit_candidates(measure::UNITS(), "5 sq ft");
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[0].first, "sq ft");
+    EXPECT_EQ(candidates[1].first, "ft");
+}
+
+TEST(TnEnglishDecimal, ReadsFractionsDigitByDigitWithScaleWordsAndLetters) {
+    expectAll(&decimal::parse, {
+        {"0.5", "zero point five"},
+        {"-0.5", "minus zero point five"},
+        {"10.01", "ten point zero one"},
+        {"105.5", "one hundred five point five"},
+        {"3.050", "three point zero five zero"},
+        {"007.5", "seven point five"},
+        {".5", "point five"},
+        {"-.5", "minus point five"},
+        {"1.5billion", "one point five billion"},
+        {"1.5 K", "one point five K"},
+        {"2 M", "two M"},
+        {"5 million", "five million"},
+        {"-5 million", "minus five million"},
+        {"2 quadrillion", "two quadrillion"},
+        {"5.", declines},
+        {".", declines},
+        {"1.2.3", declines},
+        {"1,234.5", declines},
+        {"+1.5", declines},
+        {"1.5 Billion", declines},
+        {"1.5K", declines},
+        {"5", declines},
+        {"million", declines},
+        {"2 sextillion", declines},
+    });
+}
+
+TEST(TnEnglishOrdinal, ReadsMatchingSuffixesAndSpeaksWrongOnes) {
+    expectAll(&ordinal::parse, {
+        {"1st", "first"},
+        {"11th", "eleventh"},
+        {"12th", "twelfth"},
+        {"13th", "thirteenth"},
+        {"21st", "twenty first"},
+        {"22nd", "twenty second"},
+        {"102nd", "one hundred second"},
+        {"111th", "one hundred eleventh"},
+        {"112th", "one hundred twelfth"},
+        {"0th", "zeroth"},
+        {"1,000,000th", "one millionth"},
+        {"21th", "twenty one th"},
+        {"22th", "twenty two th"},
+        {"11st", "eleven st"},
+        {"101th", "one zero one th"},
+        {"113rd", "one one three rd"},
+        {"1ST", declines},
+        {"1 st", declines},
+        {"-1st", declines},
+        {"st", declines},
+    });
+    EXPECT_EQ(cardinal_to_ordinal(""), "");
+    EXPECT_EQ(cardinal_to_ordinal("  five "), "fifth");
+    EXPECT_EQ(cardinal_to_ordinal("one quadrillion"), "one quadrillionth");
+    EXPECT_EQ(number_to_ordinal_words(100), "one hundredth");
+    EXPECT_EQ(number_to_ordinal_words(-1), "minus first");
+}
+
+TEST(TnEnglishDate, ReadsEveryShape) {
+    expectAll(&date::parse, {
+        {"January 5, 2020", "january fifth, twenty twenty"},
+        {"January 5 2020", "january fifth twenty twenty"},
+        {"Sept 5", "september fifth"},
+        {"5-Jan-2020", "the fifth of january twenty twenty"},
+        {"5 January, 2020", "the fifth of january, twenty twenty"},
+        {"the 5th January 2020", "the fifth of january twenty twenty"},
+        {"25/12/2020", "the twenty fifth of december twenty twenty"},
+        {"12/25/2020", "december twenty fifth twenty twenty"},
+        {"12/25/20", "december twenty fifth twenty"},
+        {"12/25/05", "december twenty fifth zero five"},
+        {"01/02/20", "january second twenty"},
+        {"Jan/05/2020", "january fifth twenty twenty"},
+        {"2020-01-05", "january fifth twenty twenty"},
+        {"2020-1-5", "january fifth twenty twenty"},
+        {"20-01-05", "the twentieth of january zero five"},
+        {"1980s", "nineteen eighties"},
+        {"1980 s", "nineteen eighties"},
+        {"'80s", "eighties"},
+        {"10s", "tens"},
+        {"1900s", "nineteen hundreds"},
+        {"2000s", "two thousands"},
+        {"2010s", "twenty tens"},
+        {"1000s", "one thousands"},
+        {"3 Q 21", "the third quarter of twenty one"},
+        {"1Q2021", "the first quarter of twenty twenty one"},
+        {"1Q00", "the first quarter of zero"},
+        {"1066 a.d.", "ten sixty six AD"},
+        {"44 BC", "forty four BC"},
+        {"0 BC", "zero BC"},
+        {"1905", "nineteen oh five"},
+        {"1984", "nineteen eighty four"},
+        {"2005", "two thousand five"},
+        {"January 2020", declines},
+        {"January 5 20", declines},
+        {"13/13/2020", declines},
+        {"0/5/2020", declines},
+        {"12/0/2020", declines},
+        {"1-800-555", declines},
+        {"555-123-4567", declines},
+        {"1/2/3/4", declines},
+        {"the 5th of January", declines},
+        {"the January 5th", declines},
+        {"1985s", declines},
+        {"00s", declines},
+        {"'s", declines},
+        {"Q1 2021", declines},
+        {"2000", declines},
+        {"0999", declines},
+        {"123456789012s", declines},
+    });
+    EXPECT_EQ(parse_month("SEPT."), "september");
+    EXPECT_EQ(parse_month("Jan.."), "january");
+    EXPECT_EQ(parse_day("2st"), 2u);
+    EXPECT_EQ(parse_day("32"), std::nullopt);
+    EXPECT_EQ(verbalize_year(500), "five hundred");
+    EXPECT_EQ(verbalize_year(305), "three oh five");
+    EXPECT_EQ(verbalize_year(2100), "twenty one hundred");
+    EXPECT_EQ(verbalize_year(12345), "one hundred twenty three forty five");
+}
+
+TEST(TnEnglishTime, ReadsClockTimesDayHalvesZonesAndDurations) {
+    expectAll(&time::parse, {
+        {"10:30", "ten thirty"},
+        {"10:05", "ten oh five"},
+        {"10:5", "ten oh five"},
+        {"10:00", "ten o'clock"},
+        {"0:00", "zero o'clock"},
+        {"14:30", "fourteen thirty"},
+        {"10:30 PM", "ten thirty PM"},
+        {"10:30pm", "ten thirty PM"},
+        {"10:30 p.m.", "ten thirty PM"},
+        {"10:30 p.m", "ten thirty PM"},
+        {"10:00 am", "ten AM"},
+        {"10:00 est", "ten o'clock EST"},
+        {"10:30est", "ten thirty EST"},
+        {"1:00 a.m. e.s.t", "one AM EST"},
+        {"9am", "nine AM"},
+        {"13 pm", "thirteen PM"},
+        {"7.15 pm", "seven fifteen PM"},
+        {"7.00 pm", "seven PM"},
+        {"23:59", "twenty three fifty nine"},
+        {"10:30:15", "ten hours thirty minutes and fifteen seconds"},
+        {"1:01:01", "one hour one minute and one second"},
+        {"12:30:00 pm est", "twelve hours thirty minutes and zero seconds PM EST"},
+        {"24:00", declines},
+        {"7:60", declines},
+        {"10:30:60", declines},
+        {"10:", declines},
+        {":30", declines},
+        {"10:3a", declines},
+        {"+10:30", declines},
+        {"10:30:15:20", declines},
+        {"7.15", declines},
+        {"7.15.30 pm", declines},
+        {"pm", declines},
+        {"est", declines},
+        {"10 est", declines},
+        {"10", declines},
+        {"10:30 p.m. e.s.t.", declines},
+    });
+}
+
+TEST(TnEnglishChain, TriesTheNewTaggersInTheirSlots) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"$1.10", "one dollar ten cents"}, {"25\xC2\xB0" "C", "twenty five degrees Celsius"},
+        {"10:30 p.m.", "ten thirty PM"},   {"January 5, 2020", "january fifth, twenty twenty"},
+        {"1980s", "nineteen eighties"},    {"2024", "twenty twenty four"},
+        {"Chapter IV", "Chapter four"},    {"2+2=4", "two plus two equals four"},
+        {"11th", "eleventh"},              {"105.5", "one hundred five point five"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(try_en_tn_taggers(written), spoken) << written;
+        const std::optional<RankedResult> window = tn_parse_span(written);
+        ASSERT_TRUE(window) << written;
+        EXPECT_EQ(window->text, spoken) << written;
+    }
+}
+
+}  // namespace
+}  // namespace verbalith::tn::en

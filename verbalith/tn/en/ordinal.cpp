@@ -1,0 +1,77 @@
+#include "verbalith/tn/en/ordinal.hpp"
+
+#include <vector>
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/tn/en/number_words.hpp"
+#include "verbalith/tn/en/whitelist.hpp"
+
+namespace verbalith::tn::en {
+
+namespace {
+
+struct OrdinalWord {
+    std::string_view cardinal;
+    std::string_view ordinal;
+};
+constexpr OrdinalWord ordinalWords[] = {
+    {"one", "first"},         {"two", "second"},          {"three", "third"},       {"four", "fourth"},
+    {"five", "fifth"},        {"six", "sixth"},           {"seven", "seventh"},     {"eight", "eighth"},
+    {"nine", "ninth"},        {"ten", "tenth"},           {"eleven", "eleventh"},   {"twelve", "twelfth"},
+    {"thirteen", "thirteenth"}, {"fourteen", "fourteenth"}, {"fifteen", "fifteenth"}, {"sixteen", "sixteenth"},
+    {"seventeen", "seventeenth"}, {"eighteen", "eighteenth"}, {"nineteen", "nineteenth"}, {"twenty", "twentieth"},
+    {"thirty", "thirtieth"},  {"forty", "fortieth"},      {"fifty", "fiftieth"},    {"sixty", "sixtieth"},
+    {"seventy", "seventieth"}, {"eighty", "eightieth"},   {"ninety", "ninetieth"},  {"hundred", "hundredth"},
+    {"thousand", "thousandth"}, {"million", "millionth"}, {"billion", "billionth"}, {"trillion", "trillionth"},
+};
+
+std::string_view expectedSuffix(std::int64_t n) {
+    const std::int64_t lastTwo = n % 100;
+    if (lastTwo >= 11 && lastTwo <= 13) return "th";
+    switch (n % 10) {
+    case 1: return "st";
+    case 2: return "nd";
+    case 3: return "rd";
+    default: return "th";
+    }
+}
+
+}  // namespace
+
+std::string cardinal_to_ordinal(std::string_view words) {
+    std::vector<std::string_view> pieces;
+    forEachWord(words, [&](std::string_view word) { pieces.push_back(word); });
+    if (pieces.empty()) return std::string(words);
+    for (const OrdinalWord& entry : ordinalWords) {
+        if (pieces.back() != entry.cardinal) continue;
+        std::string out;
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i) out += std::string(pieces[i]) + " ";
+        return out + std::string(entry.ordinal);
+    }
+    return std::string(words) + "th";
+}
+
+std::string number_to_ordinal_words(std::int64_t n) {
+    return cardinal_to_ordinal(number_to_words(n));
+}
+
+}  // namespace verbalith::tn::en
+
+namespace verbalith::tn::en::ordinal {
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    if (trimmed.size() < 2) return std::nullopt;
+    const std::string_view suffix = trimmed.substr(trimmed.size() - 2);
+    if (suffix != "st" && suffix != "nd" && suffix != "rd" && suffix != "th") return std::nullopt;
+    const std::string digits = remove_commas(trimmed.substr(0, trimmed.size() - 2));
+    if (digits.empty() || !isAsciiDigits(digits)) return std::nullopt;
+    const std::optional<UInt128> value = parseUnsigned128(digits);
+    if (!value || *value > static_cast<UInt128>(INT64_MAX)) return std::nullopt;
+    const auto n = static_cast<std::int64_t>(*value);
+    if (suffix == expectedSuffix(n)) return number_to_ordinal_words(n);
+    return (n >= 100 ? spell_digits(digits) : number_to_words(n)) + " " + std::string(suffix);
+}
+
+}  // namespace verbalith::tn::en::ordinal

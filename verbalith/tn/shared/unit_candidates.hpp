@@ -1,0 +1,25 @@
+// The unit keys a measure span may end with, longest first: the span ends with the
+// key and is the key itself, or a one-letter key has an ASCII space before it, or a
+// longer key an ASCII space or digit. Every language's measure tagger uses it with
+// its own unit table.
+#pragma once
+
+#include <algorithm>
+#include <string_view>
+
+#include "verbalith/tn/en/whitelist.hpp"
+
+namespace verbalith::tn {
+
+bool accepts_unit_key(std::string_view span, std::string_view key);
+
+template <class UnitMap>
+auto unit_candidates(const UnitMap& units, std::string_view span) {
+    auto kept = en::gather_units(units, span, &accepts_unit_key);
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+        return std::string_view(a.first).size() > std::string_view(b.first).size();
+    });
+    return kept;
+}
+
+}  // namespace verbalith::tn
