@@ -1,0 +1,152 @@
+#include "kestrune/asr/parakeet/sliding_window/ctc/arpa_language_model.hpp"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/strict_float.hpp"
+#include "platform/unicode/normalization.hpp"
+#include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
+
+namespace kestrune::asr {
+namespace {
+
+const AppLogger& logger() {
+    static const AppLogger instance("ARPALanguageModel");
+    return instance;
+}
+
+std::string wordKey(std::string_view word) {
+    return platform::unicode::isAscii(word) ? std::string(word) : platform::unicode::canonicalKey(word);
+}
+
+// Hands out the file's lines in 64 KiB reads, trimmed of Unicode white space at both ends.
+// A line that is not UTF-8 comes back as is, flagged, so the caller can skip it and read on.
+class ARPALineReader {
+public:
+    struct Line {
+        std::string text;
+        bool validUtf8 = true;
+    };
+
+    explicit ARPALineReader(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "rb"), &std::fclose) {}
+    bool isOpen() const { return file_ != nullptr; }
+
+    std::optional<Line> readLine() {
+        while (true) {
+            const auto feed = buffer_.find('\n', scanned_);
+            if (feed != std::string::npos) {
+                std::string bytes = buffer_.substr(0, feed);
+                buffer_.erase(0, feed + 1);
+                scanned_ = 0;
+                return finish(std::move(bytes));
+            }
+            scanned_ = buffer_.size();
+            if (eof_) break;
+            std::vector<char> chunk(chunkSize);
+            const std::size_t read = std::fread(chunk.data(), 1, chunk.size(), file_.get());
+            if (read == 0) eof_ = true;
+            else buffer_.append(chunk.data(), read);
+        }
+        if (buffer_.empty()) return std::nullopt;
+        std::string bytes = std::move(buffer_);
+        buffer_.clear();
+        scanned_ = 0;
+        return finish(std::move(bytes));
+    }
+
+private:
+    static constexpr std::size_t chunkSize = 65536;
+
+    static Line finish(std::string bytes) {
+        if (!platform::unicode::isValidUtf8(bytes)) return {std::move(bytes), false};
+        return {std::string(platform::unicode::trimmingWhiteSpace(bytes)), true};
+    }
+
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+    std::string buffer_;
+    std::size_t scanned_ = 0;  // bytes of buffer_ known to hold no line feed
+    bool eof_ = false;
+};
+
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> result;
+    std::size_t position = 0;
+    while (position < line.size()) {
+        while (position < line.size() && (line[position] == ' ' || line[position] == '\t')) ++position;
+        const std::size_t start = position;
+        while (position < line.size() && line[position] != ' ' && line[position] != '\t') ++position;
+        if (position > start) result.push_back(line.substr(start, position - start));
+    }
+    return result;
+}
+
+float backoffField(const std::vector<std::string_view>& parts, std::size_t index) {
+    if (parts.size() <= index) return 0;
+    const auto value = parseStrictFloat(parts[index]);
+    return value ? *value * ARPALanguageModel::log10ToNat : 0;
+}
+
+}  // namespace
+
+ARPALanguageModel ARPALanguageModel::load(const std::filesystem::path& path) {
+    ARPALineReader reader(path);
+    if (!reader.isOpen()) throw ARPAError(path.string());
+    ARPALanguageModel model;
+    std::string section;
+    while (auto line = reader.readLine()) {
+        if (!line->validUtf8) {
+            // One damaged line must not cost the rest of the model.
+            logger().warning("Skipping malformed ARPA line: " +
+                             std::string(platform::unicode::trimmingWhiteSpace(platform::unicode::decodeUtf8Lossy(line->text))));
+            continue;
+        }
+        const std::string_view text = line->text;
+        if (text.empty() || text.starts_with("\\data\\")) continue;
+        if (text == "\\end\\") break;
+        if (text.starts_with('\\')) {
+            section = text;
+            continue;
+        }
+        if (text.starts_with("ngram ")) continue;
+        const auto parts = fields(text);
+        const auto probability = parseStrictFloat(parts.front());
+        if (!probability) {
+            logger().warning("Skipping malformed ARPA line: " + line->text);
+            continue;
+        }
+        const float logProb = *probability * log10ToNat;
+        if (section == "\\1-grams:" && parts.size() >= 2) {
+            model.unigrams[wordKey(parts[1])] = {logProb, backoffField(parts, 2)};
+        } else if (section == "\\2-grams:" && parts.size() >= 3) {
+            model.bigrams[wordKey(parts[1])][wordKey(parts[2])] = {logProb, backoffField(parts, 3)};
+        }
+    }
+    return model;
+}
+
+const ARPALanguageModel::Entry* ARPALanguageModel::unigram(std::string_view word) const {
+    const auto found = unigrams.find(wordKey(word));
+    return found == unigrams.end() ? nullptr : &found->second;
+}
+
+const ARPALanguageModel::Entry* ARPALanguageModel::bigram(std::string_view first, std::string_view second) const {
+    const auto row = bigrams.find(wordKey(first));
+    if (row == bigrams.end()) return nullptr;
+    const auto found = row->second.find(wordKey(second));
+    return found == row->second.end() ? nullptr : &found->second;
+}
+
+float ARPALanguageModel::score(std::string_view word, std::optional<std::string_view> prev) const {
+    float backoff = 0;
+    if (prev) {
+        if (const Entry* pair = bigram(*prev, word)) return pair->logProb;
+        if (const Entry* previous = unigram(*prev)) backoff = previous->backoff;
+    }
+    const Entry* entry = unigram(word);
+    return backoff + (entry ? entry->logProb : unkLogProb);
+}
+
+}  // namespace kestrune::asr

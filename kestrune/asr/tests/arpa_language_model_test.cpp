@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "kestrune/asr/parakeet/sliding_window/ctc/arpa_language_model.hpp"
+#include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/tests/recording_system_log.hpp"
+
+namespace kestrune::asr {
+namespace {
+
+using Entry = ARPALanguageModel::Entry;
+
+class ARPALanguageModelTest : public ::testing::Test {
+protected:
+    ARPALanguageModel loadText(const std::string& content) {
+        std::ofstream(path_, std::ios::binary) << content;
+        return ARPALanguageModel::load(path_);
+    }
+    void TearDown() override { std::filesystem::remove(path_); }
+    std::filesystem::path path_ =
+        std::filesystem::temp_directory_path() / ("tok-arpa-" + std::to_string(::getpid()) + ".arpa");
+};
+
+TEST_F(ARPALanguageModelTest, ReadsUnigramsAndBigramsInNaturalLogarithms) {
+    const auto lm = loadText("\\data\\\nngram 1=2\nngram 2=1\n\n\\1-grams:\n-1.0 the -0.5\n-1.0\tcat\n"
+                             "\\2-grams:\n-2.0\tthe cat\t-0.3\n\\3-grams:\n-1 the cat sat\n\\end\\\n-9 late\n");
+    ASSERT_NE(lm.unigram("the"), nullptr);
+    EXPECT_FLOAT_EQ(lm.unigram("the")->logProb, -2.3025851f);
+    EXPECT_FLOAT_EQ(lm.unigram("the")->backoff, -1.1512926f);
+    EXPECT_EQ(lm.unigram("cat")->backoff, 0);
+    ASSERT_NE(lm.bigram("the", "cat"), nullptr);
+    EXPECT_FLOAT_EQ(lm.bigram("the", "cat")->logProb, -4.6051702f);
+    EXPECT_FLOAT_EQ(lm.bigram("the", "cat")->backoff, -0.6907756f);
+    EXPECT_EQ(lm.unigram("late"), nullptr);
+    EXPECT_EQ(lm.unigrams.size(), 2u);
+    EXPECT_EQ(lm.bigrams.size(), 1u);
+}
+
+TEST_F(ARPALanguageModelTest, ScoresWithBackOff) {
+    const auto lm = loadText("\\1-grams:\n-1.0 the -0.5\n-1.0 cat\n\\2-grams:\n-2.0 the cat -0.3\n");
+    EXPECT_FLOAT_EQ(lm.score("cat", "the"), -4.6051702f);
+    EXPECT_FLOAT_EQ(lm.score("the", "cat"), -2.3025851f);
+    EXPECT_FLOAT_EQ(lm.score("dog", std::nullopt), -23.026f);
+    EXPECT_FLOAT_EQ(lm.score("dog", "the"), -24.177292f);
+    EXPECT_FLOAT_EQ(ARPALanguageModel().score("the", std::nullopt), -23.026f);
+}
+
+TEST_F(ARPALanguageModelTest, LineEndsAndSeparatorsDoNotChangeTheModel) {
+    const auto lf = loadText("\\1-grams:\n-1 a\n\\2-grams:\n-2\ta b\t-0.3\n");
+    const auto crlf = loadText("\\1-grams:\r\n-1 a\r\n\\2-grams:\r\n-2 a  b -0.3");
+    const auto tabs = loadText("\\1-grams:\n-1\ta\n\\2-grams:\n-2\ta\tb\t-0.3\n");
+    for (const auto* lm : {&crlf, &tabs}) {
+        EXPECT_EQ(lm->unigrams, lf.unigrams);
+        EXPECT_EQ(lm->bigrams, lf.bigrams);
+    }
+}
+
+TEST_F(ARPALanguageModelTest, MalformedLinesAreSkippedWithAWarningAndReadingGoesOn) {
+    auto log = std::make_shared<kestrune::testing::RecordingSystemLog>();
+    const auto previous = AppLogger::setSystemLog(log);
+    const auto lm = loadText("\\1-grams:\n-1 a\nabc word\n-1 caf\xC3\n-1 \xC3\xA9t\xC3\xA9\n-1 b\n");
+    AppLogger::setSystemLog(previous);
+    EXPECT_NE(lm.unigram("a"), nullptr);
+    EXPECT_NE(lm.unigram("b"), nullptr);
+    EXPECT_NE(lm.unigram("e\xCC\x81t\xC3\xA9"), nullptr) << "canonically equivalent spellings are one word";
+    EXPECT_EQ(lm.unigrams.size(), 3u);
+    const auto messages = log->messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Skipping malformed ARPA line: abc word");
+    EXPECT_EQ(messages[1], "Skipping malformed ARPA line: -1 caf\xEF\xBF\xBD");
+}
+
+TEST_F(ARPALanguageModelTest, AFileThatCannotBeOpenedIsAnError) {
+    try {
+        ARPALanguageModel::load("/nonexistent/words.arpa");
+        FAIL() << "no error";
+    } catch (const ARPAError& error) {
+        EXPECT_STREQ(error.what(), "Cannot open ARPA file: /nonexistent/words.arpa");
+    }
+}
+
+}  // namespace
+}  // namespace kestrune::asr
