@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "kestrune/enhancement/local_vqe/tests/local_vqe_test_model.hpp"
+#include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "platform/audio/wav_file.hpp"
 #include "platform/base/file_io.hpp"
@@ -149,8 +150,12 @@ TEST_F(LocalVqeManagerHubTest, DownloadsTheConfiguredModelAndLogsTheLoadTime) {
             hub.addFile("Ambrevo/localvqe-coreml", name + "/" + fs::relative(entry.path(), built).string(),
                         platform::readFile(entry.path()));
     }
-    LocalVqeManager manager;
+    std::vector<double> fractions;
+    LocalVqeManager manager(LocalVqeConfig::defaultConfig(),
+                            [&](const DownloadProgress& progress) { fractions.push_back(progress.fractionCompleted); });
     EXPECT_TRUE(manager.isAvailable());
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_EQ(fractions.back(), 1.0);
     EXPECT_TRUE(fs::exists(temp.path() / "data" / "Kestrune" / "Models" / "localvqe" / name / "model.mil"));
     EXPECT_FALSE(requestsFor("/resolve/").empty());
     bool logged = false;
@@ -160,6 +165,19 @@ TEST_F(LocalVqeManagerHubTest, DownloadsTheConfiguredModelAndLogsTheLoadTime) {
             logged = true;
     }
     EXPECT_TRUE(logged);
+    EXPECT_EQ(manager.process(varied(5000)), varied(5000));
+
+    // A second manager finds the model in the cache.
+    hub.clearRequests();
+    LocalVqeManager cached;
+    EXPECT_TRUE(requestsFor("/resolve/").empty());
+}
+
+TEST_F(LocalVqeManagerTest, ACancelledCallerGetsTheCancellationError) {
+    LocalVqeManager manager(LocalVqeConfig::defaultConfig(), model(4096));
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_THROW(manager.process(varied(5000), stopped.get_token()), CancellationError);
     EXPECT_EQ(manager.process(varied(5000)), varied(5000));
 }
 
