@@ -138,10 +138,12 @@ ElementType elementTypeFor(MultiArrayDataType type) {
 }
 
 Tensor readArray(const MultiArray& array, ElementType type) {
-    ElementType storage = isFloatType(type) ? ElementType::Float32 : ElementType::Int32;
+    auto dt = array.dataType();
+    // fp16 values read as fp16 need no rounding pass afterwards.
+    bool halfAsHalf = dt == MultiArrayDataType::Float16 && type == ElementType::Float16;
+    ElementType storage = halfAsHalf ? ElementType::Float16 : isFloatType(type) ? ElementType::Float32 : ElementType::Int32;
     Tensor t = Tensor::make(storage, array.shape());
     int64_t n = t.count();
-    auto dt = array.dataType();
     if (array.isContiguous() && dt == MultiArrayDataType::Float16 && t.isFloat()) {
         convertHalfToFloat(static_cast<const uint16_t*>(array.dataPointer()), t.f(), size_t(n));
     } else if (array.isContiguous() && dt == MultiArrayDataType::Float32 && t.isFloat()) {

@@ -1,8 +1,11 @@
 // Pooling, resizing, pixel rearrangement and attention.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "platform/ml/float16.hpp"
 #include "platform/ml/op_context.hpp"
 
 namespace platform::ml {
@@ -502,6 +505,60 @@ int64_t batchOffset(int64_t i, const Shape& batch, const std::vector<int64_t>& s
     return off;
 }
 
+// One query row (a decoder step) needs no matrix product: the scores are dot
+// products with the key rows and the result a weighted sum of the value rows,
+// read straight from K and V instead of through the product's packed copies.
+__attribute__((target("avx2,fma"))) float dotAvx2(const float* a, const float* b, int64_t n) {
+    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
+        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), _mm256_loadu_ps(b + i + 8), s1);
+    }
+    __m256 v = _mm256_add_ps(s0, s1);
+    __m128 h = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    h = _mm_add_ps(h, _mm_movehl_ps(h, h));
+    h = _mm_add_ss(h, _mm_movehdup_ps(h));
+    float sum = _mm_cvtss_f32(h);
+    for (; i < n; ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+__attribute__((target("avx2,fma"))) void axpyAvx2(float p, const float* x, float* y, int64_t n) {
+    __m256 pv = _mm256_set1_ps(p);
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) _mm256_storeu_ps(y + i, _mm256_fmadd_ps(pv, _mm256_loadu_ps(x + i), _mm256_loadu_ps(y + i)));
+    for (; i < n; ++i) y[i] += p * x[i];
+}
+
+bool hasAvx2() {
+    static const bool yes = hasF16C() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return yes;
+}
+
+void oneRowScores(const float* q, const float* k, int64_t S, int64_t E, float scale, float* scores) {
+    for (int64_t j = 0; j < S; ++j) {
+        float d = 0;
+        if (hasAvx2()) {
+            d = dotAvx2(q, k + j * E, E);
+        } else {
+            for (int64_t e = 0; e < E; ++e) d += q[e] * k[j * E + e];
+        }
+        scores[j] = scale * d;
+    }
+}
+
+void oneRowWeightedSum(const float* p, const float* v, int64_t S, int64_t EV, float* out) {
+    std::fill(out, out + EV, 0.f);
+    for (int64_t j = 0; j < S; ++j) {
+        if (hasAvx2()) {
+            axpyAvx2(p[j], v + j * EV, out, EV);
+        } else {
+            for (int64_t e = 0; e < EV; ++e) out[e] += p[j] * v[j * EV + e];
+        }
+    }
+}
+
 // softmax(Q·Kᵀ/√E + M)·V, fused per block of query rows so the full score
 // matrix never exists: each task holds one [rows, S] block.
 void opScaledDotProductAttention(OpContext& c) {
@@ -554,7 +611,10 @@ void opScaledDotProductAttention(OpContext& c) {
     float scale = 1.f / std::sqrt(float(E));
     std::vector<int64_t> mbs;
     if (mask.ptr) mbs.assign(ms.begin(), ms.begin() + int64_t(batch.size()));
-    parallelFor(batches * blocks, 1, [&](int64_t b, int64_t e) {
+    // Tasks of a few thousand multiply-adds (a decoder step's heads) go to a
+    // worker only in groups: waking one costs more than such a task.
+    int64_t taskWork = std::min(blockRows, L) * S * (E + EV);
+    parallelFor(batches * blocks, std::max<int64_t>(1, (int64_t(1) << 16) / std::max<int64_t>(taskWork, 1)), [&](int64_t b, int64_t e) {
         thread_local std::vector<float> scores;
         scores.resize(size_t(blockRows * S));
         for (int64_t task = b; task < e; ++task) {
@@ -563,7 +623,11 @@ void opScaledDotProductAttention(OpContext& c) {
             const float* kp = k.f() + batchOffset(bi, batch, ks) * S * E;
             const float* vp = v.f() + batchOffset(bi, batch, vs) * S * EV;
             float* sp = scores.data();
-            gemm(false, true, rows, S, E, scale, qp, E, kp, E, 0.f, sp, S, false);
+            if (rows == 1) {
+                oneRowScores(qp, kp, S, E, scale, sp);
+            } else {
+                gemm(false, true, rows, S, E, scale, qp, E, kp, E, 0.f, sp, S, false);
+            }
             if (mask.ptr) {
                 int64_t mb = batchOffset(bi, batch, mbs);
                 int64_t rowStride = ms[batch.size()], colStride = ms[batch.size() + 1];
@@ -574,7 +638,11 @@ void opScaledDotProductAttention(OpContext& c) {
                 }
             }
             softmaxRowsSerial(sp, sp, 0, rows, S);
-            gemm(false, false, rows, EV, S, 1.f, sp, S, vp, EV, 0.f, out.f() + (bi * L + r0) * EV, EV, false);
+            if (rows == 1) {
+                oneRowWeightedSum(sp, vp, S, EV, out.f() + (bi * L + r0) * EV);
+            } else {
+                gemm(false, false, rows, EV, S, 1.f, sp, S, vp, EV, 0.f, out.f() + (bi * L + r0) * EV, EV, false);
+            }
         }
     });
     c.outputs.push_back(std::move(out));

@@ -123,6 +123,20 @@ TEST(LargeAttention, QueryBlocksAndBroadcastMaskMatchReference) {
     expectNear(r.values, referenceAttention(q, k, v, &zeroMask, H, L, S, E), 1e-4);
 }
 
+// One query row, as in a decoder step, takes its own path (no matrix product).
+TEST(LargeAttention, SingleQueryRowMatchesReference) {
+    const int64_t H = 2, L = 1, S = 300, E = 40;  // E is not a multiple of the vector width
+    auto q = randomValues(size_t(H * L * E), 7), k = randomValues(size_t(H * S * E), 8), v = randomValues(size_t(H * S * E), 9);
+    std::vector<double> mask(static_cast<size_t>(S));
+    for (int64_t j = 0; j < S; ++j) mask[size_t(j)] = j % 7 == 3 ? -INFINITY : 0.05 * double(j % 5);
+    std::vector<InputTensor> inputs = {{"query", {"fp32", {1, H, L, E}}, q},
+                                       {"key", {"fp32", {1, H, S, E}}, k},
+                                       {"value", {"fp32", {1, H, S, E}}, v},
+                                       {"attn_mask", {"fp32", {L, S}}, mask}};
+    auto r = runOp1("scaled_dot_product_attention", inputs, {}, {"fp32", {1, H, L, E}});
+    expectNear(r.values, referenceAttention(q, k, v, &mask, H, L, S, E), 1e-4);
+}
+
 }  // namespace
 
 namespace {
