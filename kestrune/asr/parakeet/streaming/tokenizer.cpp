@@ -1,0 +1,31 @@
+#include "kestrune/asr/parakeet/streaming/tokenizer.hpp"
+
+#include <span>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrune/asr/shared/token_text.hpp"
+#include "kestrune/shared/strict_integer.hpp"
+#include "platform/base/file_io.hpp"
+
+namespace kestrune::asr {
+
+Tokenizer::Tokenizer(const std::filesystem::path& vocabPath) {
+    const nlohmann::json json = nlohmann::json::parse(platform::readFile(vocabPath));
+    vocab_ = json.get<std::map<std::string, std::string>>();
+    for (const auto& [name, piece] : vocab_) {
+        if (const auto id = parseStrictInteger(name)) idToToken_[*id] = piece;
+    }
+}
+
+std::string Tokenizer::decode(const std::vector<std::int64_t>& ids) const {
+    return textFromTokenIds(std::span<const std::int64_t>(ids), idToToken_);
+}
+
+std::optional<std::string> Tokenizer::piece(std::int64_t id) const {
+    const auto found = idToToken_.find(id);
+    if (found == idToToken_.end()) return std::nullopt;
+    return found->second;
+}
+
+}  // namespace kestrune::asr
