@@ -7,10 +7,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_model_version.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_models_error.hpp"
+#include "kestrune/shared/download_types.hpp"
 #include "platform/ml/model.hpp"
 #include "platform/ml/model_configuration.hpp"
 
@@ -38,6 +42,52 @@ struct AsrModels {
     // No operating-system gate here: the runtime refuses unsupported operations at load time.
     static void checkPlatformSupport(AsrModelVersion version);
     static const ModelNames::NameSet& requiredModelNames();
+
+    using Configuration = std::optional<platform::ml::ModelConfiguration>;
+    using EncoderUnits = std::optional<platform::ml::ComputeUnits>;
+
+    // Fetches the version's files into the version's folder beside `to` (default: the default
+    // cache folder) and returns `to`. With `force` that version folder is deleted first; a folder
+    // the caller names is never deleted.
+    static std::filesystem::path download(const std::optional<std::filesystem::path>& to, bool force,
+                                          AsrModelVersion version, ParakeetEncoderPrecision encoderPrecision,
+                                          const DownloadProgressHandler& progressHandler = {});
+    static AsrModels downloadAndLoad(const std::optional<std::filesystem::path>& to, const Configuration& configuration,
+                                     AsrModelVersion version, ParakeetEncoderPrecision encoderPrecision,
+                                     EncoderUnits encoderComputeUnits = std::nullopt,
+                                     const DownloadProgressHandler& progressHandler = {});
+    // Loads group by group through the model hub (downloading what is missing, repairing a broken
+    // cache once) from the version's folder beside `folder`.
+    static AsrModels load(const std::filesystem::path& folder, const Configuration& configuration,
+                          AsrModelVersion version, ParakeetEncoderPrecision encoderPrecision,
+                          EncoderUnits encoderComputeUnits = std::nullopt,
+                          const DownloadProgressHandler& progressHandler = {});
+    static AsrModels loadFromCache(const Configuration& configuration, AsrModelVersion version,
+                                   EncoderUnits encoderComputeUnits = std::nullopt,
+                                   const DownloadProgressHandler& progressHandler = {});
+    static AsrModels loadWithAutoRecovery(const std::optional<std::filesystem::path>& folder,
+                                          const Configuration& configuration,
+                                          EncoderUnits encoderComputeUnits = std::nullopt,
+                                          const DownloadProgressHandler& progressHandler = {});
+    // Opens the models of `folder` itself; no network, no repair.
+    static AsrModels loadLocal(const std::filesystem::path& folder, AsrModelVersion version,
+                               const Configuration& configuration, ParakeetEncoderPrecision encoderPrecision,
+                               EncoderUnits encoderComputeUnits = std::nullopt);
+    static bool modelsExist(const std::filesystem::path& folder, AsrModelVersion version,
+                            ParakeetEncoderPrecision encoderPrecision);
+    // The version is read from the folder's path (v3 when nothing matches).
+    static bool modelsExist(const std::filesystem::path& folder);
+    static bool isModelValid(AsrModelVersion version, ParakeetEncoderPrecision encoderPrecision);
+    // A JSON array of pieces, or an object from decimal ids (other keys skipped) to pieces.
+    static std::map<std::int64_t, std::string> parseVocabulary(const std::filesystem::path& path);
+
+private:
+    static void ensureVocabularyDownloaded(AsrModelVersion version, ParakeetEncoderPrecision encoderPrecision,
+                                           const std::filesystem::path& targetDir);
 };
+
+// The vocabulary rules without the file: "Vocabulary file has unexpected format" for any other
+// shape. Shared with the language-specific model sets.
+std::map<std::int64_t, std::string> vocabularyFromJson(const nlohmann::json& json);
 
 }  // namespace kestrune::asr

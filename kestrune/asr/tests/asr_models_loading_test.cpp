@@ -1,0 +1,181 @@
+// Loading transducer model sets through a fake model hub on 127.0.0.1 and from local folders,
+// on tiny real model folders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "kestrune/asr/parakeet/sliding_window/tdt/asr_models.hpp"
+#include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "platform/base/file_io.hpp"
+#include "test_support/ml/model_builder.hpp"
+
+namespace kestrune::asr {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test_support::ml;
+using platform::ml::ComputeUnits;
+using V = AsrModelVersion;
+using P = ParakeetEncoderPrecision;
+
+std::string vocabularyArray(int count) {
+    nlohmann::json pieces = nlohmann::json::array();
+    for (int i = 0; i < count; ++i) pieces.push_back("t" + std::to_string(i));
+    return pieces.dump();
+}
+
+class AsrModelsLoadingTest : public kestrune::testing::HubFixture {
+protected:
+    void SetUp() override {
+        HubFixture::SetUp();
+        pageSize(16);
+        ModelBuilder builder("Tiny");
+        auto& main = builder.function("main");
+        main.input("x", {"fp32", {1, 4}});
+        main.op("mul", {{"x", var("x")}, {"y", f32(2.0)}}, {"fp32", {1, 4}}, "y");
+        main.output("y");
+        built = builder.write(temp.path() / "built");
+    }
+
+    void publishModel(Repo repository, const std::string& name) {
+        for (const auto& entry : fs::recursive_directory_iterator(built))
+            if (entry.is_regular_file())
+                hub.addFile(repository.remotePath(), name + "/" + fs::relative(entry.path(), built).string(),
+                            platform::readFile(entry.path()));
+    }
+    void publish(V version, P precision, int vocabularySize) {
+        const auto files = getModelFileNames(version, precision);
+        for (const auto& name : getRequiredModels(version, precision)) publishModel(repo(version), name);
+        hub.addFile(repo(version).remotePath(), files.vocabulary, vocabularyArray(vocabularySize));
+    }
+    void writeLocalModel(const fs::path& folder, const std::string& name) {
+        fs::create_directories(folder / name);
+        for (const auto& entry : fs::recursive_directory_iterator(built)) {
+            const auto target = folder / name / fs::relative(entry.path(), built);
+            if (entry.is_directory()) fs::create_directories(target);
+            else fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+        }
+    }
+    bool logged(const std::string& message) {
+        const auto messages = captured.log().messages();
+        return std::find(messages.begin(), messages.end(), message) != messages.end();
+    }
+    std::string vocabularyError(const std::string& document) {
+        const auto path = temp.path() / "vocab.json";
+        platform::writeFileAtomically(path, document);
+        try {
+            AsrModels::parseVocabulary(path);
+        } catch (const AsrModelsError& error) {
+            return error.what();
+        }
+        return "";
+    }
+
+    fs::path built;
+    fs::path root = temp.path() / "Models";
+};
+
+TEST_F(AsrModelsLoadingTest, FusedVersionLoadsThreeGroupsAndNoEncoder) {
+    publish(V::tdtCtc110m, P::int8, 1025);
+    const auto models = AsrModels::load(root / "anything", std::nullopt, V::tdtCtc110m, P::int8);
+    EXPECT_FALSE(models.encoder);
+    ASSERT_TRUE(models.preprocessor && models.decoder && models.joint);
+    EXPECT_EQ(models.preprocessor->configuration().computeUnits, ComputeUnits::cpuAndNeuralEngine);
+    EXPECT_FALSE(models.ctcHead);  // the hub has none: the load goes on without it
+    EXPECT_EQ(models.vocabulary.size(), 1025u);
+    EXPECT_EQ(models.vocabulary.at(1024), "t1024");
+    EXPECT_FALSE(models.usesSplitFrontend());
+    EXPECT_TRUE(requestsFor("Encoder").empty());
+    EXPECT_TRUE(fs::exists(root / "parakeet-tdt-ctc-110m" / "JointDecision.mlmodelc"));
+    const auto messages = captured.log().messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const auto& m) { return m.starts_with("CTC head model not available: "); }));
+}
+
+TEST_F(AsrModelsLoadingTest, SplitVersionUsesThePrecisionsEncoderAndUnits) {
+    publish(V::v3, P::int4, 8192);
+    auto configuration = AsrModels::defaultConfiguration();
+    configuration.computeUnits = ComputeUnits::all;
+    const auto models = AsrModels::load(root / "parakeet-tdt-0.6b-v3", configuration, V::v3, P::int4,
+                                        ComputeUnits::cpuAndGPU);
+    ASSERT_TRUE(models.encoder);
+    EXPECT_EQ(models.encoder->configuration().computeUnits, ComputeUnits::cpuAndGPU);
+    EXPECT_EQ(models.preprocessor->configuration().computeUnits, ComputeUnits::cpuOnly);
+    EXPECT_EQ(models.decoder->configuration().computeUnits, ComputeUnits::all);
+    EXPECT_TRUE(fs::exists(root / "parakeet-tdt-0.6b-v3" / "EncoderInt4.mlmodelc"));
+    EXPECT_TRUE(logged("Loaded EncoderInt4.mlmodelc with compute units: cpuAndGPU"));
+}
+
+TEST_F(AsrModelsLoadingTest, DamagedModelIsPurgedAndFetchedAgainUnlessOffline) {
+    publish(V::v2, P::int8, 1024);
+    AsrModels::load(root / "x", std::nullopt, V::v2, P::int8);
+    const auto damaged = root / "parakeet-tdt-0.6b-v2" / "Preprocessor.mlmodelc" / "model.mil";
+    ASSERT_TRUE(fs::exists(damaged));
+    platform::writeFileAtomically(damaged, "not a program");
+
+    HubClient::setOfflineMode(true);
+    EXPECT_ANY_THROW(AsrModels::load(root / "x", std::nullopt, V::v2, P::int8));
+    EXPECT_EQ(platform::readFile(damaged), "not a program");
+
+    HubClient::setOfflineMode(false);
+    const auto models = AsrModels::load(root / "x", std::nullopt, V::v2, P::int8);
+    EXPECT_TRUE(models.preprocessor);
+    EXPECT_NE(platform::readFile(damaged), "not a program");
+}
+
+TEST_F(AsrModelsLoadingTest, DownloadSkipsACompleteFolderAndForceKeepsForeignFolders) {
+    publish(V::v2, P::int8, 1024);
+    const auto foreign = root / "my-notes";
+    fs::create_directories(foreign);
+    platform::writeFileAtomically(foreign / "keep.txt", "mine");
+
+    EXPECT_EQ(AsrModels::download(foreign, false, V::v2, P::int8), foreign);
+    EXPECT_TRUE(AsrModels::modelsExist(foreign, V::v2, P::int8));
+    hub.clearRequests();
+    AsrModels::download(foreign, false, V::v2, P::int8);
+    EXPECT_TRUE(logged("ASR models already present at: " + foreign.string()));
+    EXPECT_TRUE(hub.requests().empty());
+
+    AsrModels::download(foreign, true, V::v2, P::int8);
+    EXPECT_EQ(platform::readFile(foreign / "keep.txt"), "mine");
+    EXPECT_FALSE(hub.requests().empty());
+    EXPECT_TRUE(AsrModels::modelsExist(root / "PARAKEET-TDT-0.6B-V2"));
+}
+
+TEST_F(AsrModelsLoadingTest, VocabularyForms) {
+    const auto path = temp.path() / "vocab.json";
+    platform::writeFileAtomically(path, R"({"0": "a", "x": "b", "+2": "c", "-1": "d"})");
+    EXPECT_EQ(AsrModels::parseVocabulary(path), (std::map<std::int64_t, std::string>{{-1, "d"}, {0, "a"}, {2, "c"}}));
+    EXPECT_EQ(vocabularyError(R"({"0": 1})"), "Failed to load ASR models: Vocabulary file has unexpected format");
+    EXPECT_EQ(vocabularyError(R"(["a", 2])"), "Failed to load ASR models: Vocabulary file has unexpected format");
+    EXPECT_EQ(vocabularyError("5"), "Failed to load ASR models: Vocabulary file has unexpected format");
+    EXPECT_EQ(vocabularyError("{"), "Failed to load ASR models: Vocabulary parsing failed");
+    EXPECT_THROW(AsrModels::parseVocabulary(temp.path() / "none.json"), AsrModelsError);
+}
+
+TEST_F(AsrModelsLoadingTest, LoadLocalNeedsEveryTokenBeforeTheBlank) {
+    const auto folder = temp.path() / "local";
+    for (const char* name : {"Preprocessor.mlmodelc", "Encoder.mlmodelc", "Decoder.mlmodelc", "JointDecision.mlmodelc"})
+        writeLocalModel(folder, name);
+    platform::writeFileAtomically(folder / "parakeet_vocab.json", vocabularyArray(1023));
+    try {
+        AsrModels::loadLocal(folder, V::v2, std::nullopt, P::int8);
+        FAIL() << "accepted a vocabulary without id 1023";
+    } catch (const AsrModelsError& error) {
+        EXPECT_STREQ(error.what(), "Failed to load ASR models: Local vocabulary must contain every token before the blank ID");
+    }
+    platform::writeFileAtomically(folder / "parakeet_vocab.json", vocabularyArray(1024));
+    const auto models = AsrModels::loadLocal(folder, V::v2, std::nullopt, P::int8);
+    EXPECT_TRUE(models.encoder && models.preprocessor && models.decoder && models.joint);
+    EXPECT_FALSE(models.ctcHead);
+    EXPECT_EQ(models.preprocessor->configuration().computeUnits, ComputeUnits::cpuOnly);
+    EXPECT_TRUE(hub.requests().empty());
+
+    fs::remove_all(folder / "Decoder.mlmodelc");
+    EXPECT_THROW(AsrModels::loadLocal(folder, V::v2, std::nullopt, P::int8), AsrModelsError);
+}
+
+}  // namespace
+}  // namespace kestrune::asr
