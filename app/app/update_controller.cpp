@@ -265,7 +265,7 @@ void UpdateController::obtain(const UpdateItem& item) {
                     });
                 };
             }
-            transfer.download(item.url, package, stop.get_token(), report);
+            transfer.download(item.url, package, stop.get_token(), report, item.length);
             if (!verifies(package, item, key)) {
                 removeQuietly(package);
                 throw UpdateError(improperlySigned);

@@ -96,6 +96,11 @@ void UpdateFeedServer::setSignature(std::string signature) {
     signature_ = std::move(signature);
 }
 
+void UpdateFeedServer::announceLength(std::size_t bytes) {
+    const std::lock_guard lock(mutex_);
+    announcedLength_ = bytes;
+}
+
 void UpdateFeedServer::holdPackageAfter(std::size_t bytes) {
     const std::lock_guard lock(mutex_);
     holdAfter_ = bytes;
@@ -110,7 +115,7 @@ std::string UpdateFeedServer::feed() const {
     const std::lock_guard lock(mutex_);
     return R"(<?xml version="1.0"?><rss version="2.0" xmlns:qvn="https://quorvane.app/xml/updates"><channel>)"
            R"(<item><title>1.5</title><enclosure url=")" +
-           base() + R"(/q-1.5.deb" length=")" + std::to_string(package_.size()) +
+           base() + R"(/q-1.5.deb" length=")" + std::to_string(announcedLength_.value_or(package_.size())) +
            R"(" qvn:version="300" qvn:shortVersionString="1.5" qvn:signature=")" + signature_ +
            R"("/></item></channel></rss>)";
 }

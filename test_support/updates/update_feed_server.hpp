@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -39,6 +40,8 @@ public:
     // Signs `bytes` instead of the package.
     void signWith(const std::string& bytes);
     void setSignature(std::string signature);
+    // The feed announces this length instead of the package's own.
+    void announceLength(std::size_t bytes);
     // Package requests send this many bytes and then hold until the server
     // goes (the client sees a transfer in flight).
     void holdPackageAfter(std::size_t bytes);
@@ -61,6 +64,7 @@ private:
     std::condition_variable released_;
     bool stopping_ = false;
     std::string package_;
+    std::optional<std::size_t> announcedLength_;
     std::string signature_;
     std::size_t holdAfter_ = 0;  // 0: no hold
     bool holdFeed_ = false;

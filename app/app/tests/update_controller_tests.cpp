@@ -187,6 +187,22 @@ TEST_F(UpdateControllerTest, APackageWhoseSignatureDoesNotVerifyIsRefusedShownAn
     }
 }
 
+TEST_F(UpdateControllerTest, NoMoreThanTheFeedAnnouncesIsDownloaded) {
+    // The server sends the whole signed package; the feed says it is shorter.
+    server->announceLength(server->package().size() - 4);
+    Updater updater(true, isBusy, environment());
+    updater.checkForUpdates();
+    ASSERT_TRUE(processEventsUntil([&] { return sessionEnded(updater); })) << joined(log.lines());
+    ASSERT_EQ(user->shown.size(), 5u) << joined(user->shown);
+    EXPECT_EQ(user->shown[3].rfind("error: couldn't download " + server->base() + "/q-1.5.deb: ", 0), 0u)
+        << user->shown[3];
+    EXPECT_NE(user->shown[3].find("more than the " + std::to_string(server->package().size() - 4) + " allowed"),
+              std::string::npos)
+        << user->shown[3];
+    EXPECT_TRUE(installed.empty());
+    EXPECT_TRUE(fs::is_empty(downloads()));
+}
+
 TEST_F(UpdateControllerTest, AnUntrustedServerEndsTheCheckWithTheErrorShown) {
     auto untrusting = environment();
     untrusting.controller.transfer.certificateAuthorities = server->keyFile().string();  // not its certificate
