@@ -4,10 +4,15 @@
 // since it enumerates their own word functions.
 #include "verbalith/grammars/language_grammars.hpp"
 
+#include <cctype>
 #include <string>
 
 #include "verbalith/tn/en/date.hpp"
+#include "verbalith/tn/en/measure.hpp"
+#include "verbalith/tn/en/money.hpp"
 #include "verbalith/tn/en/number_words.hpp"
+#include "verbalith/tn/en/ordinal.hpp"
+#include "verbalith/tn/en/time.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
 
 namespace verbalith::grammars {
@@ -17,45 +22,44 @@ namespace {
 const char* const scaleWords[] = {"", "thousand", "million", "billion", "trillion", "quadrillion"};
 constexpr int largestScale = 5;  // 18 digits: values below 10^18
 
-// The last group of a number, with "and" as the cardinal tagger says it.
-Transducer lastGroup() {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (int r = 0; r < 1000; ++r) {
-        pairs.emplace_back(threeDigits(r), r == 0 ? "" : " " + *tn::en::number_to_words_and(r));
-    }
-    return rewrites(pairs);
+// How a number's last group and a number below 1000 are said: with "and" (cardinals,
+// measures), without it (decimals), or with "and" after the thousands (money).
+enum class NumberStyle { withAnd, plain, amount };
+
+std::string lastGroupWords(NumberStyle style, int r) {
+    if (r == 0) return "";
+    if (style == NumberStyle::plain) return " " + tn::en::chunk_to_words(r);
+    if (style == NumberStyle::amount && r < 100) return " and " + tn::en::chunk_to_words(r);
+    return " " + *tn::en::number_to_words_and(r);
+}
+
+std::string belowThousand(NumberStyle style, int q) {
+    return " " + (style == NumberStyle::plain ? tn::en::chunk_to_words(q) : *tn::en::number_to_words_and(q));
 }
 
 // A full group of three digits before a scale word; "000" says nothing.
 Transducer fullGroup(int scale) {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (int q = 0; q < 1000; ++q) {
-        pairs.emplace_back(threeDigits(q),
-                           q == 0 ? "" : " " + tn::en::chunk_to_words(q) + " " + scaleWords[scale]);
-    }
-    return rewrites(pairs);
+    return groupWords(true, [scale](int q) {
+        return q == 0 ? std::string() : " " + tn::en::chunk_to_words(q) + " " + scaleWords[scale];
+    });
 }
 
 // The leading group: one to three digits without a leading zero.
-Transducer leadGroup(int scale) {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (int q = 1; q < 1000; ++q) {
-        const std::string words = scale == 0 ? *tn::en::number_to_words_and(q)
-                                             : tn::en::chunk_to_words(q) + " " + scaleWords[scale];
-        pairs.emplace_back(std::to_string(q), " " + words);
-    }
-    return rewrites(pairs);
+Transducer leadGroup(int scale, NumberStyle style) {
+    return groupWords(false, [scale, style](int q) {
+        return scale == 0 ? belowThousand(style, q) : " " + tn::en::chunk_to_words(q) + " " + scaleWords[scale];
+    });
 }
 
 // Digits without leading zeros (or "0"), below 10^18, to words with a space before
 // each group; the driver trims and collapses the spaces.
-Transducer numberWords() {
+Transducer numberWords(NumberStyle style = NumberStyle::withAnd) {
     std::vector<Transducer> lengths = {cross("0", " zero")};
-    const Transducer last = lastGroup();
+    const Transducer last = groupWords(true, [style](int r) { return lastGroupWords(style, r); });
     std::vector<Transducer> full(largestScale + 1);
     for (int scale = 1; scale < largestScale; ++scale) full[scale] = fullGroup(scale);
     for (int groups = 0; groups <= largestScale; ++groups) {
-        std::vector<Transducer> parts = {leadGroup(groups)};
+        std::vector<Transducer> parts = {leadGroup(groups, style)};
         for (int scale = groups - 1; scale >= 1; --scale) parts.push_back(full[scale]);
         if (groups > 0) parts.push_back(last);
         lengths.push_back(concat(std::move(parts)));
@@ -137,9 +141,328 @@ Transducer yearKeys() {
     return concat({insert("date { year: \""), optimize(unionOf(std::move(keys))), insert("\" }")});
 }
 
+
+// Classes beyond cardinals ------------------------------------------------------
+// Each class writes one record `<class> { value: "..." }` holding a canonical form of
+// the span, and its verbalizer speaks that form in the tagger's words.
+
+struct Class {
+    Transducer tag;
+    Transducer spoken;
+};
+
+Class recordClass(const std::string& record, const Transducer& value, const Transducer& spoken) {
+    return {token(concat({insert(record + " { value: \""), value, insert("\" }")})),
+            concat({erase(" tokens {  " + record + " { value: \""), spoken, erase("\"  }  } ")})};
+}
+
+Transducer digit() {
+    return anyOf(digitBytes());
+}
+
+Transducer acceptAny(const std::vector<std::string>& texts) {
+    std::vector<Transducer> parts;
+    for (const std::string& text : texts) parts.push_back(accept(text));
+    return optimize(unionOf(std::move(parts)));
+}
+
+// Digits with commas anywhere between them, to their significant digits (at most 18).
+Transducer significantWithCommas() {
+    return compose(optimize(concat({plus(digit()), star(concat({erase(","), plus(digit())}))})), significantUpTo18());
+}
+
+Transducer significantPlain() {
+    return compose(optimize(plus(digit())), significantUpTo18());
+}
+
+Transducer spokenDigits() {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (char d = '0'; d <= '9'; ++d) pairs.emplace_back(std::string(1, d), " " + tn::en::spell_digits(std::string(1, d)));
+    return plus(rewrites(pairs));
+}
+
+Transducer spaces() {
+    return star(deleteAnyOf({' '}));
+}
+
+// The span in every letter case: lower, Capitalised and UPPER.
+std::vector<std::string> caseForms(const std::string& lower) {
+    std::string capital = lower, upper = lower;
+    if (!capital.empty()) capital[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capital[0])));
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return {lower, capital, upper};
+}
+
+// "3.14", "-.5", "1.5 billion", "1.5 K", "5 million".
+Class decimalClass() {
+    const std::vector<std::string> scales = {"billion", "million", "trillion", "quadrillion", "quintillion", "thousand"};
+    const Transducer letters = anyOf({'K', 'M', 'B', 'G', 'T'});
+    const Transducer suffix = unionOf({concat({spaces(), insert(" "), acceptAny(scales)}), concat({accept(" "), letters})});
+    const Transducer sign = optional(accept("-"));
+    const Transducer value = unionOf({
+        concat({sign, optional(significantPlain()), accept("."), plus(digit()), optional(suffix)}),
+        concat({sign, significantPlain(), suffix}),
+    });
+    const Transducer spoken = concat({optional(cross("-", "minus")), optional(numberWords(NumberStyle::plain)),
+                                      optional(concat({cross(".", " point"), spokenDigits()})),
+                                      optional(concat({accept(" "), unionOf({acceptAny(scales), letters})}))});
+    return recordClass("decimal", value, spoken);
+}
+
+// Ordinals below 1000 with any of the four suffixes, as the ordinal tagger reads them.
+Class ordinalClass() {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int n = 0; n < 1000; ++n) {
+        for (const char* suffix : {"st", "nd", "rd", "th"}) {
+            const std::string written = std::to_string(n) + suffix;
+            pairs.emplace_back(written, " " + *tn::en::ordinal::parse(written));
+        }
+    }
+    std::vector<std::string> keys;
+    for (const auto& entry : pairs) keys.push_back(entry.first);
+    return recordClass("ordinal", acceptAny(keys), rewrites(pairs));
+}
+
+// Decades ("1980s", "1980 s", "'80s", "80s") as the date tagger reads them.
+Class decadeClass() {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    const auto add = [&](const std::string& written) {
+        if (const std::optional<std::string> spoken = tn::en::date::parse(written)) pairs.emplace_back(written, " " + *spoken);
+    };
+    for (int year = 1000; year < 10000; year += 10) {
+        add(std::to_string(year) + "s");
+        add(std::to_string(year) + " s");
+    }
+    for (int decade = 10; decade < 100; decade += 10) {
+        add(std::to_string(decade) + "s");
+        add("'" + std::to_string(decade) + "s");
+    }
+    std::vector<std::string> keys;
+    for (const auto& entry : pairs) keys.push_back(entry.first);
+    return recordClass("decade", acceptAny(keys), rewrites(pairs));
+}
+
+// Clock times: "10:30", "10:30 p.m. est", "9am", "7.15 pm", "12:30:00"; the value is
+// canonical ("10:30 PM EST") and the verbalizer speaks it as the time tagger does.
+Class timeClass() {
+    std::vector<std::pair<std::string, std::string>> hours, minutes;
+    for (int h = 0; h < 24; ++h) {
+        hours.emplace_back(std::to_string(h), std::to_string(h));
+        if (h < 10) hours.emplace_back("0" + std::to_string(h), std::to_string(h));
+    }
+    for (int m = 0; m < 60; ++m) {
+        minutes.emplace_back(threeDigits(m).substr(1), threeDigits(m).substr(1));
+        if (m < 10) minutes.emplace_back(std::to_string(m), threeDigits(m).substr(1));
+    }
+    const Transducer hour = rewrites(hours), minute = rewrites(minutes);
+    std::vector<std::pair<std::string, std::string>> halves, zones;
+    for (const char* form : {"a.m.", "a.m", "am", "p.m.", "p.m", "pm"}) {
+        for (const std::string& written : caseForms(form)) halves.emplace_back(written, form[0] == 'a' ? " AM" : " PM");
+    }
+    for (const char* zone : {"est", "pst", "cst", "mst", "gmt", "utc"}) {
+        const std::string upper = caseForms(zone)[2];
+        const std::string dotted = {zone[0], '.', zone[1], '.', zone[2]};
+        for (const std::string& written : caseForms(zone)) zones.emplace_back(written, " " + upper);
+        for (const std::string& written : caseForms(dotted)) zones.emplace_back(written, " " + upper);
+    }
+    const Transducer half = concat({spaces(), rewrites(halves)});
+    const Transducer zone = optional(concat({spaces(), rewrites(zones)}));
+    const Transducer value = unionOf({
+        concat({hour, accept(":"), minute, optional(half), zone}),
+        concat({hour, accept(":"), minute, accept(":"), minute, optional(half), zone}),
+        concat({hour, optional(concat({accept("."), minute})), half, zone}),
+    });
+
+    std::vector<std::pair<std::string, std::string>> clock, clockWithHalf, bareHour, duration;
+    for (int h = 0; h < 24; ++h) {
+        bareHour.emplace_back(std::to_string(h), " " + tn::en::number_to_words(h));
+        for (int m = 0; m < 60; ++m) {
+            const std::string written = std::to_string(h) + ":" + threeDigits(m).substr(1);
+            clock.emplace_back(written, " " + tn::en::spell_hour_minute(h, m, true));
+            clockWithHalf.emplace_back(written, " " + tn::en::spell_hour_minute(h, m, false));
+            clockWithHalf.emplace_back(std::to_string(h) + "." + threeDigits(m).substr(1),
+                                       " " + tn::en::spell_hour_minute(h, m, false));
+        }
+    }
+    const auto unit = [](const char* singular, const char* before) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (int n = 0; n < 60; ++n) {
+            const std::string words = tn::en::number_to_words(n) + " " + singular + (n == 1 ? "" : "s");
+            pairs.emplace_back(n < 24 && std::string(singular) == "hour" ? std::to_string(n) : threeDigits(n).substr(1),
+                               before + words);
+        }
+        if (std::string(singular) == "hour") pairs.resize(24);
+        return rewrites(pairs);
+    };
+    const Transducer halves2 = unionOf({accept(" AM"), accept(" PM")});
+    const Transducer zones2 = optional(acceptAny({" EST", " PST", " CST", " MST", " GMT", " UTC"}));
+    const Transducer spoken = unionOf({
+        concat({rewrites(clock), zones2}),
+        concat({unionOf({rewrites(clockWithHalf), rewrites(bareHour)}), halves2, zones2}),
+        concat({unit("hour", " "), erase(":"), unit("minute", " "), erase(":"), unit("second", " and "),
+                optional(halves2), zones2}),
+    });
+    return recordClass("time", value, spoken);
+}
+
+const char* const monthNames[] = {"january", "february", "march",     "april",   "may",      "june",
+                                  "july",    "august",   "september", "october", "november", "december"};
+
+// Word dates: "January 5, 2020", "Jan 5th", "5 January 2020", "5-Jan-2020". The value
+// is "january 5, 2020" or "5 january 2020"; four-digit years only.
+Class wordDateClass() {
+    std::vector<std::pair<std::string, std::string>> months;
+    for (const char* name : monthNames) {
+        std::vector<std::string> written = {name, std::string(name).substr(0, 3)};
+        if (std::string(name) == "september") written.push_back("sept");
+        for (const std::string& form : written) {
+            for (const std::string& cased : caseForms(form)) {
+                months.emplace_back(cased, name);
+                months.emplace_back(cased + ".", name);
+            }
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> days, ordinals, years;
+    for (int d = 1; d <= 31; ++d) {
+        for (const std::string& number : {std::to_string(d), threeDigits(d).substr(1)}) {
+            for (const char* suffix : {"", "st", "nd", "rd", "th"}) days.emplace_back(number + suffix, std::to_string(d));
+        }
+        ordinals.emplace_back(std::to_string(d), " " + tn::en::number_to_ordinal_words(d));
+    }
+    for (int y = 0; y < 10000; ++y) {
+        const std::string digits = std::to_string(y);
+        years.emplace_back(std::string(4 - digits.size(), '0') + digits, " " + tn::en::verbalize_year(y));
+    }
+    const Transducer month = rewrites(months), day = rewrites(days);
+    const Transducer year4 = repeat(digit(), 4);
+    const Transducer gap = unionOf({concat({deleteAnyOf({' '}), spaces()}), erase("-")});
+    const Transducer join = concat({insert(" "), gap});
+    // A comma before the year puts one in the spoken date.
+    const Transducer yearPart = unionOf({concat({join, year4}), concat({accept(","), spaces(), insert(" "), year4})});
+    const Transducer value = unionOf({
+        concat({month, join, day, optional(yearPart)}),
+        concat({day, join, month, optional(yearPart)}),
+    });
+    const Transducer yearSpoken = concat({optional(accept(",")), erase(" "), rewrites(years)});
+    const Transducer monthCopy = acceptAny({std::begin(monthNames), std::end(monthNames)});
+    const Transducer spoken = unionOf({
+        concat({monthCopy, erase(" "), rewrites(ordinals), optional(yearSpoken)}),
+        concat({insert("the"), rewrites(ordinals), erase(" "), insert(" of "), monthCopy, optional(yearSpoken)}),
+    });
+    return recordClass("date", value, spoken);
+}
+
+struct Currency {
+    const char* symbol;
+    const char* singular;
+    const char* plural;
+    const char* subunit;
+    const char* subunits;
+};
+constexpr Currency currencies[] = {
+    {"US$", "us dollar", "us dollars", "cent", "cents"}, {"$", "dollar", "dollars", "cent", "cents"},
+    {"\xE2\x82\xAC", "euro", "euros", "cent", "cents"},   {"\xC2\xA3", "pound", "pounds", "penny", "pence"},
+    {"\xC2\xA5", "yen", "yen", "sen", "sen"},             {"\xE2\x82\xA9", "won", "won", "jeon", "jeon"},
+};
+
+// Money after a currency symbol: whole amounts, cents of one or two digits, scale
+// words and letters ("$5k", "$2.5M", "$150 million") and rates ("$12/hr").
+Class moneyClass() {
+    const std::vector<std::pair<std::string, std::string>> scaleLetters = {
+        {"k", " thousand"}, {"K", " thousand"}, {"m", " million"}, {"M", " million"},
+        {"b", " billion"},  {"B", " billion"},  {"t", " trillion"}, {"T", " trillion"}};
+    const std::vector<std::string> scaleWordList = {"trillion", "billion", "million", "thousand"};
+    const Transducer scale = unionOf({rewrites(scaleLetters), concat({spaces(), insert(" "), acceptAny(scaleWordList)})});
+    const std::vector<std::pair<std::string, std::string>> rates = {
+        {"/d", " per day"}, {"/mo", " per month"}, {"/yr", " per year"}, {"/wk", " per week"},
+        {"/hr", " per hour"}, {"/sec", " per second"}, {"/min", " per minute"}};
+    std::vector<std::string> rateKeys;
+    for (const auto& rate : rates) rateKeys.push_back(rate.first);
+    const Transducer fraction = unionOf({digit(), repeat(digit(), 2)});
+    const Transducer amount = unionOf({
+        concat({significantWithCommas(), optional(concat({accept("."), fraction}))}),
+        concat({insert("0"), accept("."), fraction}),
+        concat({significantWithCommas(), scale}),
+        concat({significantPlain(), accept("."), plus(digit()), scale}),
+    });
+    std::vector<Transducer> values, spokens;
+    const Transducer amountNumber = numberWords(NumberStyle::amount);
+    const Transducer plainNumber = numberWords(NumberStyle::plain);
+    // "0" to "99" as subunits: one or two fraction digits, one digit meaning tens.
+    std::vector<std::pair<std::string, std::string>> zeroCents, someCents;
+    for (const Currency& c : currencies) {
+        zeroCents.clear();
+        someCents.clear();
+        for (const std::string written : {"0", "00"}) zeroCents.emplace_back(written, "");
+        for (int sub = 1; sub < 100; ++sub) {
+            const std::string words = sub == 1 ? std::string(" one ") + c.subunit
+                                               : " " + tn::en::amount_words(sub) + " " + c.subunits;
+            someCents.emplace_back(threeDigits(sub).substr(1), words);
+            if (sub % 10 == 0) someCents.emplace_back(std::to_string(sub / 10), words);
+        }
+        // "1" is "one dollar": the plural reading of it weighs more.
+        const Transducer main = unionOf({cross("1", std::string(" one ") + c.singular),
+                                         weighted(concat({amountNumber, insert(std::string(" ") + c.plural)}), 0.1f)});
+        const Transducer plural = insert(std::string(" ") + c.plural);
+        const Transducer cents = concat({erase("."), rewrites(someCents)});
+        const Transducer noCents = optional(concat({erase("."), rewrites(zeroCents)}));
+        values.push_back(concat({accept(c.symbol), spaces(), amount}));
+        spokens.push_back(concat({erase(c.symbol),
+                                  unionOf({
+                                      concat({main, noCents}),
+                                      concat({erase("0"), cents}),
+                                      concat({cross("0", std::string(" zero ") + c.plural), erase("."), rewrites(zeroCents)}),
+                                      concat({main, cents}),
+                                      concat({plainNumber, optional(concat({cross(".", " point"), spokenDigits()})),
+                                              accept(" "), acceptAny(scaleWordList), plural}),
+                                  })}));
+    }
+    const Transducer rate = optional(acceptAny(rateKeys));
+    return recordClass("money", concat({unionOf(std::move(values)), rate}),
+                       concat({unionOf(std::move(spokens)), optional(rewrites(rates))}));
+}
+
+// Quantities with a unit key: "5 km", "25°C", "1.5 km", "-2 kg", "60 km/min". A
+// one-letter key needs a space before it, any other key a space or nothing.
+Class measureClass() {
+    std::vector<Transducer> values, spokens;
+    std::vector<std::string> keys;
+    for (const auto& [key, unit] : tn::en::measure::UNITS()) keys.emplace_back(key);
+    const Transducer perUnit = [&] {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (const auto& [key, unit] : tn::en::measure::UNITS()) pairs.emplace_back("/" + std::string(key), " per " + std::string(unit.singular));
+        return optional(rewrites(pairs));
+    }();
+    const Transducer integer = significantWithCommas();
+    const Transducer decimal = concat({unionOf({significantPlain(), insert("0")}), accept("."), plus(digit())});
+    const Transducer number = concat({optional(concat({accept("-"), spaces()})), unionOf({integer, decimal})});
+    const Transducer andWords = numberWords(NumberStyle::withAnd);
+    for (const auto& [key, unit] : tn::en::measure::UNITS()) {
+        const std::string k(key);
+        const bool oneLetter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
+        const Transducer gap = oneLetter ? concat({erase(" "), insert(" ")}) : unionOf({concat({erase(" "), insert(" ")}), insert(" ")});
+        values.push_back(concat({number, gap, accept(k)}));
+        const Transducer sign = optional(cross("-", "minus"));
+        spokens.push_back(unionOf({
+            concat({sign, cross("1", " one"), erase(" " + k), insert(" " + std::string(unit.singular))}),
+            weighted(concat({sign, andWords, erase(" " + k), insert(" " + std::string(unit.plural))}), 0.1f),
+            concat({sign, unionOf({andWords, cross("0", " zero")}), cross(".", " point"), spokenDigits(), erase(" " + k),
+                    insert(" " + std::string(unit.plural))}),
+        }));
+    }
+    return recordClass("measure", concat({unionOf(std::move(values)), optional(acceptAny([&] {
+                           std::vector<std::string> per;
+                           for (const std::string& key : keys) per.push_back("/" + key);
+                           return per;
+                       }()))}),
+                       concat({unionOf(std::move(spokens)), perUnit}));
+}
+
 }  // namespace
 
 LanguageGrammars englishGrammars() {
+    const Class classes[] = {moneyClass(), measureClass(), decadeClass(), wordDateClass(),
+                             timeClass(),  ordinalClass(), decimalClass()};
     const Transducer word = unionOf({
         // A piece costs 1, so the fewest pieces win: whole runs, whole numbers.
         plus(unionOf({
@@ -148,6 +471,16 @@ LanguageGrammars englishGrammars() {
             weighted(token(unsignedNumber()), 1.0f),
             // The date tagger comes before the cardinal tagger: "2024" is a year.
             weighted(token(yearKeys()), 0.9f),
+            // One piece of a class costs less than a cardinal; the chain's order
+            // breaks ties (money, measure, date, time, ordinal, decimal), except
+            // that "1990 s" is a decade: the measure tagger leaves it alone.
+            weighted(classes[0].tag, 0.80f),
+            weighted(classes[1].tag, 0.82f),
+            weighted(classes[2].tag, 0.79f),
+            weighted(classes[3].tag, 0.84f),
+            weighted(classes[4].tag, 0.86f),
+            weighted(classes[5].tag, 0.88f),
+            weighted(classes[6].tag, 0.89f),
         })),
         weighted(token(whitelistKeys(tn::en::whitelist::entries())), 0.5f),
         weighted(token(initials()), 0.5f),
@@ -160,6 +493,8 @@ LanguageGrammars englishGrammars() {
         concat({erase(" tokens {  cardinal { integer: \""), number, erase("\"  }  } ")}),
         concat({erase(" tokens {  digits { value: \""), spellDigits(), erase("\"  }  } ")}),
         concat({erase(" tokens {  date { year: \""), rewrites(bareYears()), erase("\"  }  } ")}),
+        classes[0].spoken, classes[1].spoken, classes[2].spoken, classes[3].spoken,
+        classes[4].spoken, classes[5].spoken, classes[6].spoken,
         concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(tn::en::whitelist::entries()), erase("\"  }  } ")}),
     });
 

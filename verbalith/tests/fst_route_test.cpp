@@ -95,6 +95,29 @@ TEST(GrammarRoute, MatchesTheTaggerRouteOverGeneratedSpans) {
     }
 }
 
+// Money, measures, decimals, ordinals, dates and times through the English grammar,
+// against the English TN chain span by span.
+TEST(GrammarRoute, SpeaksEnglishClassesAsTheTaggersDo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"$1.10", "one dollar ten cents"},
+        {"25\xC2\xB0" "C", "twenty five degrees Celsius"},
+        {"10:30 p.m.", "ten thirty PM"},
+        {"January 5, 2020", "january fifth, twenty twenty"},
+        {"1980s", "nineteen eighties"},
+        {"It is 9am and 25\xC2\xB0" "C.", "It is nine AM and twenty five degrees Celsius."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+    const char* spans[] = {
+        "$1.10", "$0.01", "$.5", "US$5", "$1", "$0", "$5.00", "$1,005", "\xC2\xA3" "1.01", "\xC2\xA5" "500",
+        "$5k/mo", "$1,500k", "$2.5M", "$150 million", "$12/hr", "5 km", "1 km", "1.5 km", "-2.5 km", "25\xC2\xB0" "C",
+        "105 m", "60 km/min", "1,000 km", "1 lb", "50%", "0.5", "-0.5", "105.5", "3.050", ".5", "1.5 K", "5 million",
+        "-5 million", "1.5billion", "11th", "112th", "21st", "22th", "101th", "0th", "January 5, 2020",
+        "January 5 2020", "5 January 2020", "5-Jan-2020", "Jan 5th", "Sept. 5", "1980s", "1980 s", "'80s", "2010s",
+        "10:30", "10:05", "10:00", "10:30 PM", "10:30pm", "10:00 am", "10:00 est", "9am", "7.15 pm", "23:59",
+        "12:30:00 pm est", "10:30:15", "1:00 a.m. e.s.t", "2024", "1905"};
+    for (const char* span : spans) EXPECT_EQ(take(roro_tn_fst(span, "en")), take(roro_tn_normalize(span))) << span;
+}
+
 TEST(GrammarRoute, SpeaksGermanSpanishAndFrenchAsTheirTaggersDo) {
     struct Case {
         const char* written;
