@@ -9,17 +9,21 @@
 
 namespace platform::unicode {
 
-inline std::string_view trimmingWhiteSpace(std::string_view text) {
+// Trims the code points for which `drop` holds from both ends.
+template <typename Predicate>
+std::string_view trimmingCharacters(std::string_view text, Predicate drop) {
     std::size_t first = text.size();
     std::size_t last = 0;
     for (std::size_t position = 0; position < text.size();) {
         const std::size_t start = position;
-        if (!isWhiteSpace(decodeNext(text, position))) {
+        if (!drop(decodeNext(text, position))) {
             first = std::min(first, start);
             last = position;
         }
     }
     return first < last ? text.substr(first, last - first) : std::string_view();
 }
+
+inline std::string_view trimmingWhiteSpace(std::string_view text) { return trimmingCharacters(text, isWhiteSpace); }
 
 }  // namespace platform::unicode
