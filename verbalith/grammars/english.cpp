@@ -458,11 +458,110 @@ Class measureClass() {
                        concat({unionOf(std::move(spokens)), perUnit}));
 }
 
+// Numbers 1 to `largest` written with one or two digits, to their canonical digits.
+Transducer smallNumber(int smallest, int largest) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int n = smallest; n <= largest; ++n) {
+        pairs.emplace_back(std::to_string(n), std::to_string(n));
+        if (n < 10) pairs.emplace_back("0" + std::to_string(n), std::to_string(n));
+    }
+    return rewrites(pairs);
+}
+
+// Years as the date tagger says them: `field` for numeric dates (two digits spoken as
+// a number, or digit by digit after a "0"), otherwise the year's value.
+Transducer spokenYears(bool field) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int y = 0; y < 10000; ++y) {
+        const std::string digits = std::to_string(y);
+        pairs.emplace_back(std::string(4 - digits.size(), '0') + digits, " " + tn::en::verbalize_year(y));
+    }
+    for (int y = 0; y < 100; ++y) {
+        const std::string written = threeDigits(y).substr(1);
+        pairs.emplace_back(written, " " + (field ? (written[0] == '0' ? tn::en::spell_digits(written) : tn::en::number_to_words(y))
+                                                 : tn::en::verbalize_year(y)));
+    }
+    return rewrites(pairs);
+}
+
+// Numeric dates ("25/12/2020", "12/25/20", "2020-01-05", "Jan/05/2020"), quarters
+// ("3 Q 21") and eras ("1066 a.d."). Values: "m 12/25/2020", "d 25/12/2020",
+// "q 3 21", "e 1066 AD".
+Class numericDateClass() {
+    std::vector<std::pair<std::string, std::string>> monthWords, monthNumbers, dayOrdinals, quarters;
+    for (int m = 1; m <= 12; ++m) {
+        const std::string name = monthNames[m - 1];
+        std::vector<std::string> forms = {name, name.substr(0, 3)};
+        if (name == "september") forms.push_back("sept");
+        for (const std::string& form : forms) {
+            for (const std::string& cased : caseForms(form)) monthWords.emplace_back(cased, std::to_string(m));
+        }
+        monthNumbers.emplace_back(std::to_string(m), " " + name);
+    }
+    for (int d = 1; d <= 31; ++d) dayOrdinals.emplace_back(std::to_string(d), " " + tn::en::number_to_ordinal_words(d));
+    for (int q = 1; q <= 4; ++q) quarters.emplace_back(std::to_string(q), " the " + tn::en::number_to_ordinal_words(q) + " quarter of");
+    const Transducer year = unionOf({repeat(digit(), 2), repeat(digit(), 4)});
+    std::vector<Transducer> shapes;
+    for (const char* separator : {"/", "-", "."}) {
+        const Transducer sep = cross(separator, "/");
+        shapes.push_back(concat({insert("m "), rewrites(monthWords), sep, smallNumber(1, 31), sep, year}));
+        shapes.push_back(concat({insert("m "), smallNumber(1, 12), sep, smallNumber(1, 31), sep, year}));
+        shapes.push_back(concat({insert("d "), smallNumber(13, 31), sep, smallNumber(1, 12), sep, year}));
+    }
+    shapes.push_back(concat({insert("q "), smallNumber(1, 4), spaces(), erase("Q"), spaces(), insert(" "), year}));
+    shapes.push_back(concat({insert("q "), smallNumber(1, 4), spaces(), erase("q"), spaces(), insert(" "), year}));
+    std::vector<std::pair<std::string, std::string>> eras;
+    for (const char* era : {"ad", "bc"}) {
+        for (int mask = 0; mask < 16; ++mask) {
+            std::string written;
+            for (int i = 0; i < 2; ++i) {
+                const char letter = era[i];
+                written += (mask >> i) & 1 ? static_cast<char>(std::toupper(letter)) : letter;
+                if ((mask >> (i + 2)) & 1) written += '.';
+            }
+            eras.emplace_back(written, caseForms(era)[2]);
+        }
+    }
+    const Transducer eraYear = compose(optimize(plus(digit())), optimize(unionOf({digit(), repeat(digit(), 2), repeat(digit(), 3), repeat(digit(), 4)})));
+    shapes.push_back(concat({insert("e "), eraYear, plus(accept(" ")), rewrites(eras)}));
+
+    const Transducer fieldYear = spokenYears(true);
+    std::vector<std::pair<std::string, std::string>> shortYears;
+    for (int y = 0; y < 10000; ++y) shortYears.emplace_back(std::to_string(y), " " + tn::en::verbalize_year(y));
+    const Transducer spoken = unionOf({
+        concat({erase("m "), rewrites(monthNumbers), erase("/"), rewrites(dayOrdinals), erase("/"), fieldYear}),
+        concat({erase("d "), insert(" the"), rewrites(dayOrdinals), erase("/"), insert(" of"), rewrites(monthNumbers),
+                erase("/"), fieldYear}),
+        concat({erase("q "), rewrites(quarters), erase(" "), spokenYears(false)}),
+        concat({erase("e "), rewrites(shortYears), plus(accept(" ")), acceptAny({"AD", "BC"})}),
+    });
+    return recordClass("numeric_date", optimize(unionOf(std::move(shapes))), spoken);
+}
+
+// Year-first dates ("2020-01-05") are spoken month, day, year: the record holds three
+// fields and the driver offers the verbalizer every order of them.
+Class yearFirstDateClass() {
+    std::vector<std::pair<std::string, std::string>> monthNumbers, dayOrdinals;
+    for (int m = 1; m <= 12; ++m) monthNumbers.emplace_back(std::to_string(m), " " + std::string(monthNames[m - 1]));
+    for (int d = 1; d <= 31; ++d) dayOrdinals.emplace_back(std::to_string(d), " " + tn::en::number_to_ordinal_words(d));
+    std::vector<Transducer> shapes;
+    for (const char* separator : {"/", "-", "."}) {
+        shapes.push_back(concat({insert("year_first_date { year: \""), repeat(digit(), 4), erase(separator),
+                                 insert("\" month: \""), smallNumber(1, 12), erase(separator), insert("\" day: \""),
+                                 smallNumber(1, 31), insert("\" }")}));
+    }
+    const Transducer spoken = concat({erase(" tokens {  year_first_date { month: \""), rewrites(monthNumbers),
+                                      erase("\" day: \""), rewrites(dayOrdinals), erase("\" year: \""),
+                                      spokenYears(false), erase("\"  }  } ")});
+    return {token(optimize(unionOf(std::move(shapes)))), spoken};
+}
+
 }  // namespace
 
 LanguageGrammars englishGrammars() {
     const Class classes[] = {moneyClass(), measureClass(), decadeClass(), wordDateClass(),
-                             timeClass(),  ordinalClass(), decimalClass()};
+                             timeClass(),  ordinalClass(), decimalClass(), numericDateClass(),
+                             yearFirstDateClass()};
     const Transducer word = unionOf({
         // A piece costs 1, so the fewest pieces win: whole runs, whole numbers.
         plus(unionOf({
@@ -481,6 +580,8 @@ LanguageGrammars englishGrammars() {
             weighted(classes[4].tag, 0.86f),
             weighted(classes[5].tag, 0.88f),
             weighted(classes[6].tag, 0.89f),
+            weighted(classes[7].tag, 0.84f),
+            weighted(classes[8].tag, 0.84f),
         })),
         weighted(token(whitelistKeys(tn::en::whitelist::entries())), 0.5f),
         weighted(token(initials()), 0.5f),
@@ -494,7 +595,7 @@ LanguageGrammars englishGrammars() {
         concat({erase(" tokens {  digits { value: \""), spellDigits(), erase("\"  }  } ")}),
         concat({erase(" tokens {  date { year: \""), rewrites(bareYears()), erase("\"  }  } ")}),
         classes[0].spoken, classes[1].spoken, classes[2].spoken, classes[3].spoken,
-        classes[4].spoken, classes[5].spoken, classes[6].spoken,
+        classes[4].spoken, classes[5].spoken, classes[6].spoken, classes[7].spoken, classes[8].spoken,
         concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(tn::en::whitelist::entries()), erase("\"  }  } ")}),
     });
 

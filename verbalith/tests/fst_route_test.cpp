@@ -114,7 +114,9 @@ TEST(GrammarRoute, SpeaksEnglishClassesAsTheTaggersDo) {
         "-5 million", "1.5billion", "11th", "112th", "21st", "22th", "101th", "0th", "January 5, 2020",
         "January 5 2020", "5 January 2020", "5-Jan-2020", "Jan 5th", "Sept. 5", "1980s", "1980 s", "'80s", "2010s",
         "10:30", "10:05", "10:00", "10:30 PM", "10:30pm", "10:00 am", "10:00 est", "9am", "7.15 pm", "23:59",
-        "12:30:00 pm est", "10:30:15", "1:00 a.m. e.s.t", "2024", "1905"};
+        "12:30:00 pm est", "10:30:15", "1:00 a.m. e.s.t", "2024", "1905", "25/12/2020", "12/25/20", "12/25/05",
+        "01/02/20", "Jan/05/2020", "2020-01-05", "2020-1-5", "20-01-05", "3 Q 21", "1Q2021", "1Q00", "1066 a.d.",
+        "44 BC", "0 BC"};
     for (const char* span : spans) EXPECT_EQ(take(roro_tn_fst(span, "en")), take(roro_tn_normalize(span))) << span;
 }
 
