@@ -4,11 +4,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "kestrune/asr/parakeet/sliding_window/ctc/arpa_language_model.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
+#include "platform/base/temporary_folder.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -21,9 +21,8 @@ protected:
         std::ofstream(path_, std::ios::binary) << content;
         return ARPALanguageModel::load(path_);
     }
-    void TearDown() override { std::filesystem::remove(path_); }
-    std::filesystem::path path_ =
-        std::filesystem::temp_directory_path() / ("tok-arpa-" + std::to_string(::getpid()) + ".arpa");
+    platform::TemporaryFolder folder_;
+    std::filesystem::path path_ = folder_.path() / "words.arpa";
 };
 
 TEST_F(ARPALanguageModelTest, ReadsUnigramsAndBigramsInNaturalLogarithms) {

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/word_spotting/bpe_tokenizer.hpp"
+#include "platform/base/temporary_folder.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -108,8 +108,8 @@ TEST(BpeTokenizer, UnknownPiecesFallBackToAddedThenVocabularyUnknownThenZero) {
 }
 
 TEST(BpeTokenizer, LoadsTokenizerJsonFromTheModelFolder) {
-    const auto folder = std::filesystem::temp_directory_path() / ("tok-bpe-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const platform::TemporaryFolder temporary;
+    const std::filesystem::path& folder = temporary.path();
     try {
         BpeTokenizer::load(folder);
         ADD_FAILURE() << "no error";
@@ -119,7 +119,6 @@ TEST(BpeTokenizer, LoadsTokenizerJsonFromTheModelFolder) {
     }
     std::ofstream(folder / "tokenizer.json") << document({{mark + "a", 4}}, json::array({mark + " a"}));
     EXPECT_EQ(BpeTokenizer::load(folder)->encode("A", false, true), (Ids{4}));
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "kestrune/asr/parakeet/sliding_window/ctc/arpa_language_model.hpp"
 #include "kestrune/asr/parakeet/sliding_window/ctc/ctc_decoder.hpp"
+#include "platform/base/temporary_folder.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -92,27 +93,16 @@ TEST(CtcDecoder, BeamSearchWithNothingToSearchIsEmpty) {
     EXPECT_EQ(ctcBeamSearch(frames, digits, nullptr, 4, 0, 0, 0, 3), "seven three");
 }
 
-class ScopedFile {
-public:
-    explicit ScopedFile(const std::string& content)
-        : path_(std::filesystem::temp_directory_path() / ("tok-lm-" + std::to_string(::getpid()) + ".arpa")) {
-        std::ofstream(path_, std::ios::binary) << content;
-    }
-    ~ScopedFile() { std::filesystem::remove(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 TEST(CtcDecoder, LanguageModelChoosesBetweenAcousticallyEqualWords) {
     // "two" and "too" sound the same; the bigram after "me" prefers "too".
     const CtcVocabulary vocabulary = {{1, "\u2581me"}, {2, "\u2581two"}, {3, "\u2581too"}};
     const float sure = std::log(0.97f), rest = std::log(0.01f), half = std::log(0.49f);
     const Matrix frames = {{rest, sure, rest, rest}, {sure, rest, rest, rest}, {rest, rest, half, half}};
     EXPECT_EQ(ctcBeamSearch(frames, vocabulary, nullptr, 8, 1, 0, 0, 3), "me two");
-    const ScopedFile file("\\data\\\nngram 1=3\n\n\\1-grams:\n-1 me\n-1 two\n-1 too\n\\2-grams:\n-0.1 me too\n\\end\\\n");
-    const auto lm = ARPALanguageModel::load(file.path());
+    const platform::TemporaryFolder folder;
+    std::ofstream(folder.path() / "words.arpa")
+        << "\\data\\\nngram 1=3\n\n\\1-grams:\n-1 me\n-1 two\n-1 too\n\\2-grams:\n-0.1 me too\n\\end\\\n";
+    const auto lm = ARPALanguageModel::load(folder.path() / "words.arpa");
     EXPECT_EQ(ctcBeamSearch(frames, vocabulary, &lm, 8, 1, 0, 0, 3), "me too");
 }
 

@@ -4,27 +4,24 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "kestrune/asr/parakeet/streaming/streaming_asr_utils.hpp"
 #include "kestrune/asr/parakeet/streaming/tokenizer.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
 
 namespace kestrune::asr {
 namespace {
 
+// A vocab.json of the given text in a folder of its own, removed with the object.
 class VocabularyFile {
 public:
-    explicit VocabularyFile(const std::string& json)
-        : path_(std::filesystem::temp_directory_path() / ("tok-vocab-" + std::to_string(::getpid()) + ".json")) {
-        std::ofstream(path_, std::ios::binary) << json;
-    }
-    ~VocabularyFile() { std::filesystem::remove(path_); }
-    const std::filesystem::path& path() const { return path_; }
+    explicit VocabularyFile(const std::string& json) { std::ofstream(path(), std::ios::binary) << json; }
+    std::filesystem::path path() const { return folder_.path() / "vocab.json"; }
 
 private:
-    std::filesystem::path path_;
+    platform::TemporaryFolder folder_;
 };
 
 TEST(Tokenizer, DecodesPiecesWithWordBoundariesAsSpaces) {
