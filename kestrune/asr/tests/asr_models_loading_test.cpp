@@ -9,13 +9,13 @@
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/ml/model_builder.hpp"
+#include "test_support/hub/hub_test_support.hpp"
+#include "kestrune/asr/tests/tiny_model.hpp"
 
 namespace kestrune::asr {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace test_support::ml;
 using platform::ml::ComputeUnits;
 using V = AsrModelVersion;
 using P = ParakeetEncoderPrecision;
@@ -31,23 +31,13 @@ protected:
     void SetUp() override {
         HubFixture::SetUp();
         pageSize(16);
-        ModelBuilder builder("Tiny");
-        auto& main = builder.function("main");
-        main.input("x", {"fp32", {1, 4}});
-        main.op("mul", {{"x", var("x")}, {"y", f32(2.0)}}, {"fp32", {1, 4}}, "y");
-        main.output("y");
-        built = builder.write(temp.path() / "built");
+        built = testing::buildTinyModel(temp.path() / "built");
     }
 
-    void publishModel(Repo repository, const std::string& name) {
-        for (const auto& entry : fs::recursive_directory_iterator(built))
-            if (entry.is_regular_file())
-                hub.addFile(repository.remotePath(), name + "/" + fs::relative(entry.path(), built).string(),
-                            platform::readFile(entry.path()));
-    }
     void publish(V version, P precision, int vocabularySize) {
         const auto files = getModelFileNames(version, precision);
-        for (const auto& name : getRequiredModels(version, precision)) publishModel(repo(version), name);
+        for (const auto& name : getRequiredModels(version, precision))
+            testing::publishModel(hub, repo(version).remotePath(), name, built);
         hub.addFile(repo(version).remotePath(), files.vocabulary, vocabularyArray(vocabularySize));
     }
     void writeLocalModel(const fs::path& folder, const std::string& name) {
@@ -142,6 +132,23 @@ TEST_F(AsrModelsLoadingTest, DownloadSkipsACompleteFolderAndForceKeepsForeignFol
     EXPECT_EQ(platform::readFile(foreign / "keep.txt"), "mine");
     EXPECT_FALSE(hub.requests().empty());
     EXPECT_TRUE(AsrModels::modelsExist(root / "PARAKEET-TDT-0.6B-V2"));
+}
+
+TEST_F(AsrModelsLoadingTest, MissingVocabularyIsFetchedDirectly) {
+    publish(V::v2, P::int8, 1024);
+    const tarvenic::hub::testing_support::ScopedEnvironment data("XDG_DATA_HOME", (temp.path() / "data").string());
+    AsrModels::download(std::nullopt, false, V::v2, P::int8);  // the default cache folder
+    const auto folder = AsrModels::defaultCacheDirectory(V::v2);
+    ASSERT_EQ(folder.string().rfind(temp.path().string(), 0), 0u) << folder;
+    const std::string vocabulary = "[\"" + std::string(4996, 'a') + "\"]";
+    hub.addFile(repo(V::v2).remotePath(), "parakeet_vocab.json", vocabulary);
+    fs::remove(folder / "parakeet_vocab.json");
+    hub.clearRequests();
+    AsrModels::download(std::nullopt, false, V::v2, P::int8);
+    EXPECT_TRUE(logged("Vocabulary parakeet_vocab.json missing after model download; fetching directly"));
+    EXPECT_TRUE(logged("Downloaded vocabulary parakeet_vocab.json (4 KB)"));
+    EXPECT_EQ(platform::readFile(folder / "parakeet_vocab.json"), vocabulary);
+    EXPECT_EQ(requestsFor("/resolve/main/parakeet_vocab.json").size(), 1u);
 }
 
 TEST_F(AsrModelsLoadingTest, VocabularyForms) {

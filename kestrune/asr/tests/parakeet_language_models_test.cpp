@@ -6,13 +6,12 @@
 #include "kestrune/asr/parakeet/parakeet_language_models.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/ml/model_builder.hpp"
+#include "kestrune/asr/tests/tiny_model.hpp"
 
 namespace kestrune::asr {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace test_support::ml;
 
 struct PlainConfig {
     static constexpr std::int64_t blankId = 3;
@@ -39,19 +38,11 @@ protected:
     void SetUp() override {
         HubFixture::SetUp();
         pageSize(16);
-        ModelBuilder builder("Tiny");
-        auto& main = builder.function("main");
-        main.input("x", {"fp32", {1, 4}});
-        main.op("mul", {{"x", var("x")}, {"y", f32(2.0)}}, {"fp32", {1, 4}}, "y");
-        main.output("y");
-        const auto built = builder.write(temp.path() / "built");
+        const auto built = testing::buildTinyModel(temp.path() / "built");
         const auto repoId = Repo(Repo::parakeetJa).remotePath();
         for (const char* name :
              {"Preprocessor.mlmodelc", "Encoder.mlmodelc", "EncoderFp32.mlmodelc", "Decoderv2.mlmodelc", "Jointerv2.mlmodelc"})
-            for (const auto& entry : fs::recursive_directory_iterator(built))
-                if (entry.is_regular_file())
-                    hub.addFile(repoId, std::string(name) + "/" + fs::relative(entry.path(), built).string(),
-                                platform::readFile(entry.path()));
+            testing::publishModel(hub, repoId, name, built);
         hub.addFile(repoId, "vocab.json", R"({"5": "a", "x": "b", "7": "c"})");
     }
     bool logged(const std::string& message) {
