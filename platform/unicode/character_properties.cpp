@@ -63,4 +63,17 @@ bool isUppercaseLetter(char32_t codePoint) {
     return category == GeneralCategory::Lu || category == GeneralCategory::Lt;
 }
 
+bool hasNumericType(char32_t codePoint) {
+    return u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isAlphabetic(char32_t codePoint) {
+    return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_ALPHABETIC);
+}
+
+bool isEmoji(char32_t codePoint) {
+    const auto c = static_cast<UChar32>(codePoint);
+    return u_hasBinaryProperty(c, UCHAR_EMOJI) || u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION);
+}
+
 }  // namespace platform::unicode

@@ -24,4 +24,13 @@ bool isPunctuation(char32_t codePoint);
 // Upper-case or title-case letter (Lu, Lt).
 bool isUppercaseLetter(char32_t codePoint);
 
+// Numeric_Type decimal, digit or numeric (digits of any script, superscripts, vulgar fractions).
+bool hasNumericType(char32_t codePoint);
+
+// The Alphabetic property.
+bool isAlphabetic(char32_t codePoint);
+
+// The Emoji or Emoji_Presentation property (Emoji also covers the ASCII digits, '#' and '*').
+bool isEmoji(char32_t codePoint);
+
 }  // namespace platform::unicode
