@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "kestrune/tts/shared/roro_text_normalizer.hpp"
+#include "kestrune/tts/shared/verbalith_call.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using Language = RoroTextNormalizer::Language;
+
+TEST(RoroTextNormalizer, LanguageCodesMatchExactly) {
+    const std::pair<const char*, Language> known[] = {{"en", Language::english}, {"zh", Language::mandarin},
+                                                      {"ja", Language::japanese}, {"fr", Language::french},
+                                                      {"es", Language::spanish}, {"de", Language::german},
+                                                      {"hi", Language::hindi}};
+    for (const auto& [code, language] : known) {
+        EXPECT_EQ(RoroTextNormalizer::languageFromRawValue(code), language) << code;
+        EXPECT_EQ(RoroTextNormalizer::rawValue(language), code);
+    }
+    for (const char* code : {"EN", "en ", "eng", "", "pt"}) {
+        EXPECT_EQ(RoroTextNormalizer::languageFromRawValue(code), std::nullopt) << code;
+    }
+    EXPECT_TRUE(RoroTextNormalizer::isAvailable);
+}
+
+TEST(RoroTextNormalizer, TextWithoutAnythingToSpeakComesBackEqual) {
+    for (Language language : {Language::english, Language::french, Language::german}) {
+        EXPECT_EQ(RoroTextNormalizer::normalize("", language), "");
+        EXPECT_EQ(RoroTextNormalizer::normalize("hello", language), "hello");
+    }
+}
+
+TEST(RoroTextNormalizer, TextHoldingNulIsReturnedWhole) {
+    const std::string text("twelve\0 and 13 more", 19);
+    EXPECT_EQ(verbalithNormalize(text, "en"), std::nullopt);
+    EXPECT_EQ(RoroTextNormalizer::normalize(text, Language::english), text);
+}
+
+TEST(RoroTextNormalizer, HandsTextToVerbalith) {
+    // Whatever the grammar says, digits are spelled by it, never left alone.
+    const std::string spoken = RoroTextNormalizer::normalize("I have 3 apples", Language::english);
+    EXPECT_NE(spoken, "I have 3 apples");
+    EXPECT_EQ(verbalithNormalize("x", "xx"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kestrune::tts
