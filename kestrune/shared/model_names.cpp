@@ -199,24 +199,6 @@ const NameSet& requiredModels() {
 }  // namespace CuaS1Forms
 
 namespace Sortformer {
-namespace {
-struct VariantWindow {
-    int chunkLen, chunkRightContext, fifoLen, spkcacheUpdatePeriod;
-};
-VariantWindow window(Variant variant) {
-    switch (variant) {
-    case Variant::fastV2:
-    case Variant::fastV2_1: return {6, 7, 40, 31};
-    case Variant::balancedV2:
-    case Variant::balancedV2_1: return {6, 7, 188, 144};
-    case Variant::highContextV2:
-    case Variant::highContextV2_1: return {340, 40, 40, 340};
-    case Variant::efficientV2_1: return {25, 7, 40, 31};
-    }
-    return {6, 7, 40, 31};
-}
-}  // namespace
-
 std::string_view rawValue(ModelPrecision precision) {
     return precision == ModelPrecision::fp16 ? "fp16" : "palettized";
 }
@@ -238,24 +220,9 @@ std::string_view name(Variant variant) {
 std::string fileName(Variant variant, ModelPrecision precision) {
     return std::string(subdirectory(precision)) + "/" + std::string(name(variant)) + ".mlmodelc";
 }
-SortformerConfig defaultConfiguration(Variant variant) {
-    const auto w = window(variant);
-    SortformerConfig config;
-    config.modelVariant = variant;
-    config.precision = ModelPrecision::fp16;
-    config.chunkLen = w.chunkLen;
-    config.chunkRightContext = w.chunkRightContext;
-    config.fifoLen = w.fifoLen;
-    config.spkcacheUpdatePeriod = w.spkcacheUpdatePeriod;
-    return config;
-}
+SortformerConfig defaultConfiguration(Variant variant) { return SortformerConfig::preset(variant); }
 bool isCompatible(Variant variant, const SortformerConfig& config) {
-    const auto w = window(variant);
-    const std::int64_t expectedFrames = (std::int64_t{w.chunkLen} + 1 + w.chunkRightContext) * 8;
-    // Computed in 64 bits from 32-bit fields, so the sum and the product cannot overflow.
-    const std::int64_t frames =
-        (std::int64_t{config.chunkLen} + config.chunkLeftContext + config.chunkRightContext) * config.subsamplingFactor;
-    return frames == expectedFrames && config.fifoLen == w.fifoLen && config.spkcacheLen == 188;
+    return SortformerConfig::preset(variant).isCompatible(config);
 }
 std::string bundle(Variant variant, ModelPrecision precision) { return fileName(variant, precision); }
 std::optional<std::string> bundle(const SortformerConfig& config) {

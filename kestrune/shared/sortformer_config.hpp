@@ -1,6 +1,7 @@
 // The streaming end-to-end diarizer's configuration.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "kestrune/shared/model_names.hpp"
@@ -34,6 +35,45 @@ struct SortformerConfig {
     float weakBoostRate = 1.5f;
     float minPosScoresRate = 0.5f;
     int maxIndex = 99999;
+
+    // A hand-made geometry with the declared values and no variant.
+    SortformerConfig() = default;
+    // The only place values are corrected: chunkLen is at least 1, the cache holds at least the
+    // silence frames of every speaker plus one, and the update period lies between one chunk and
+    // FIFO plus chunk. Throws std::invalid_argument when the cache floor does not fit an int.
+    SortformerConfig(std::optional<ModelNames::Sortformer::Variant> modelVariant,
+                     ModelNames::Sortformer::ModelPrecision precision, int chunkLen, int chunkLeftContext,
+                     int chunkRightContext, int fifoLen, int spkcacheLen, int spkcacheUpdatePeriod,
+                     float silenceThreshold, int spkcacheSilFramesPerSpk, float predScoreThreshold,
+                     float scoresBoostLatest, float strongBoostRate, float weakBoostRate, float minPosScoresRate,
+                     bool debugMode);
+
+    // The preset of a variant; defaultConfig() is fastV2_1's.
+    static SortformerConfig preset(ModelNames::Sortformer::Variant variant);
+    static SortformerConfig defaultConfig() { return preset(ModelNames::Sortformer::defaultVariant); }
+    static SortformerConfig fastV2() { return preset(ModelNames::Sortformer::Variant::fastV2); }
+    static SortformerConfig fastV2_1() { return preset(ModelNames::Sortformer::Variant::fastV2_1); }
+    static SortformerConfig balancedV2() { return preset(ModelNames::Sortformer::Variant::balancedV2); }
+    static SortformerConfig balancedV2_1() { return preset(ModelNames::Sortformer::Variant::balancedV2_1); }
+    static SortformerConfig highContextV2() { return preset(ModelNames::Sortformer::Variant::highContextV2); }
+    static SortformerConfig highContextV2_1() { return preset(ModelNames::Sortformer::Variant::highContextV2_1); }
+    static SortformerConfig efficientV2_1() { return preset(ModelNames::Sortformer::Variant::efficientV2_1); }
+
+    float frameDurationSeconds() const {
+        return static_cast<float>(subsamplingFactor) * static_cast<float>(melStride) / static_cast<float>(sampleRate);
+    }
+    // Mel frames of a full model input and of the finalized core. Widened to 64 bits so that
+    // no product of int fields overflows.
+    std::int64_t chunkMelFrames() const {
+        return (std::int64_t{chunkLen} + chunkLeftContext + chunkRightContext) * subsamplingFactor;
+    }
+    std::int64_t coreFrames() const { return std::int64_t{chunkLen} * subsamplingFactor; }
+
+    // A model exported for one configuration runs with the other.
+    bool isCompatible(const SortformerConfig& other) const {
+        return chunkMelFrames() == other.chunkMelFrames() && fifoLen == other.fifoLen &&
+               spkcacheLen == other.spkcacheLen;
+    }
 };
 
 }  // namespace kestrune
