@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -539,47 +540,40 @@ void crossCheck(const FunctionSchema& s, const Function& f) {
         }
         return nullptr;
     };
-    auto fits = [](const FeatureDescription& d, const ValueType& t) {
-        if (!d.multiArrayConstraint) return true;
-        return arrayTypeFor(t.element) == d.multiArrayConstraint->dataType || elementTypeFor(d.multiArrayConstraint->dataType) == t.element;
-    };
-    auto describedAs = [](const FeatureDescription& d) {
-        return d.multiArrayConstraint ? dataTypeName(d.multiArrayConstraint->dataType) : std::string("a non-array");
-    };
-    for (const auto& d : s.inputs) {
-        const ValueType* t = nullptr;
-        for (const auto& p : f.parameters) {
-            if (p.name == d.name && p.type.kind == ValueType::Kind::Tensor) t = &p.type;
+    // Each described feature: the program's variable of that name (nullptr
+    // when it has none) must have a fitting element type.
+    auto check = [&](const std::vector<FeatureDescription>& features, const char* what, const char* missing,
+                     const std::function<const ValueType*(const std::string&)>& find) {
+        for (const auto& d : features) {
+            const ValueType* t = find(d.name);
+            if (!t) throw ModelError(std::string("the description names ") + what + " '" + d.name + "' that " + owner + missing);
+            if (!d.multiArrayConstraint || arrayTypeFor(t->element) == d.multiArrayConstraint->dataType ||
+                elementTypeFor(d.multiArrayConstraint->dataType) == t->element) {
+                continue;
+            }
+            throw ModelError(std::string("the description declares ") + what + " '" + d.name + "' as " +
+                             dataTypeName(d.multiArrayConstraint->dataType) + " but " + owner + " as " + t->describe());
         }
-        if (!t) throw ModelError("the description names input '" + d.name + "' that " + owner + " does not take");
-        if (!fits(d, *t)) {
-            throw ModelError("the description declares input '" + d.name + "' as " + describedAs(d) + " but " + owner + " as " + t->describe());
-        }
-    }
+    };
+    auto parameter = [&](ValueType::Kind kind) {
+        return [&f, kind](const std::string& name) -> const ValueType* {
+            for (const auto& p : f.parameters) {
+                if (p.name == name && p.type.kind == kind) return &p.type;
+            }
+            return nullptr;
+        };
+    };
+    check(s.inputs, "input", " does not take", parameter(ValueType::Kind::Tensor));
+    check(s.states, "state", " does not have", parameter(ValueType::Kind::State));
+    check(s.outputs, "output", " does not return", [&](const std::string& name) -> const ValueType* {
+        return std::find(f.outputs.begin(), f.outputs.end(), name) != f.outputs.end() ? typeOf(name) : nullptr;
+    });
     for (const auto& p : f.parameters) {
         const auto& list = p.type.kind == ValueType::Kind::State ? s.states : s.inputs;
         bool listed = std::any_of(list.begin(), list.end(), [&](const FeatureDescription& d) { return d.name == p.name; });
         if (!listed && (p.type.kind != ValueType::Kind::State || !s.states.empty())) {
             throw ModelError(owner + " takes " + (p.type.kind == ValueType::Kind::State ? "state '" : "input '") + p.name +
                              "' that the description does not list");
-        }
-    }
-    for (const auto& d : s.states) {
-        const ValueType* t = nullptr;
-        for (const auto& p : f.parameters) {
-            if (p.name == d.name && p.type.kind == ValueType::Kind::State) t = &p.type;
-        }
-        if (!t) throw ModelError("the description names state '" + d.name + "' that " + owner + " does not have");
-        if (!fits(d, *t)) {
-            throw ModelError("the description declares state '" + d.name + "' as " + describedAs(d) + " but " + owner + " as " + t->describe());
-        }
-    }
-    for (const auto& d : s.outputs) {
-        bool returned = std::find(f.outputs.begin(), f.outputs.end(), d.name) != f.outputs.end();
-        const ValueType* t = typeOf(d.name);
-        if (!returned || !t) throw ModelError("the description names output '" + d.name + "' that " + owner + " does not return");
-        if (!fits(d, *t)) {
-            throw ModelError("the description declares output '" + d.name + "' as " + describedAs(d) + " but " + owner + " as " + t->describe());
         }
     }
 }

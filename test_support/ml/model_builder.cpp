@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 #include "platform/ml/float16.hpp"
@@ -477,6 +478,14 @@ std::filesystem::path ModelBuilder::write(const std::filesystem::path& parent) c
         put(folder / "weights" / "weight.bin", weights_.bytes());
     }
     return folder;
+}
+
+std::vector<double> randomValues(size_t n, uint32_t seed, double scale) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> dist(-scale, scale);
+    std::vector<double> v(n);
+    for (auto& x : v) x = dist(rng);
+    return v;
 }
 
 TempDir::TempDir() {

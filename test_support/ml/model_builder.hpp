@@ -181,6 +181,9 @@ private:
     std::optional<nlohmann::json> metadataOverride_;
 };
 
+// Values drawn uniformly from [-scale, scale], the same for the same seed.
+std::vector<double> randomValues(size_t n, uint32_t seed, double scale = 1.0);
+
 // Small helpers shared by tests: a scratch folder removed on destruction.
 class TempDir {
 public:

@@ -31,14 +31,6 @@ using namespace test_support::ml;
 
 namespace {
 
-std::vector<double> randomValues(size_t n, uint32_t seed, double scale) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-float(scale), float(scale));
-    std::vector<double> v(n);
-    for (auto& x : v) x = dist(rng);
-    return v;
-}
-
 TensorType half(std::vector<int64_t> shape) { return {"fp16", std::move(shape)}; }
 
 struct Names {

@@ -14,14 +14,6 @@ using namespace test_support::ml;
 
 namespace {
 
-std::vector<double> randomValues(size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-1.f, 1.f);
-    std::vector<double> v(n);
-    for (auto& x : v) x = dist(rng);
-    return v;
-}
-
 void expectNear(const std::vector<float>& got, const std::vector<double>& want, double tol) {
     ASSERT_EQ(got.size(), want.size());
     size_t bad = 0;

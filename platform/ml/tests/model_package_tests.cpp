@@ -21,14 +21,6 @@ namespace pb = quorvane::ml::spec;
 
 namespace {
 
-std::vector<double> randomValues(size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-1, 1);
-    std::vector<double> v(n);
-    for (auto& x : v) x = dist(rng);
-    return v;
-}
-
 MultiArray array(std::vector<int64_t> shape, uint32_t seed, MultiArrayDataType type = MultiArrayDataType::Float32) {
     MultiArray a(shape, type);
     auto v = randomValues(size_t(a.count()), seed);

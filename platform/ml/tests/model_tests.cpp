@@ -13,14 +13,6 @@ using namespace test_support::ml;
 
 namespace {
 
-std::vector<double> randomValues(size_t n, uint32_t seed, double scale = 1.0) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-scale, scale);
-    std::vector<double> v(n);
-    for (auto& x : v) x = dist(rng);
-    return v;
-}
-
 MultiArray floats(std::vector<int64_t> shape, const std::vector<double>& values,
                   MultiArrayDataType type = MultiArrayDataType::Float32) {
     MultiArray a(std::move(shape), type);

@@ -13,14 +13,6 @@ using namespace test_support::ml;
 
 namespace {
 
-std::vector<double> randomValues(size_t n, uint32_t seed, double scale = 1.0) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-scale, scale);
-    std::vector<double> v(n);
-    for (auto& x : v) x = dist(rng);
-    return v;
-}
-
 void expectNear(const std::vector<float>& got, const std::vector<double>& want, double tol, const char* what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], tol) << what << " element " << k;
