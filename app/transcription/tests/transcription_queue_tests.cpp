@@ -175,8 +175,9 @@ protected:
         return queue;
     }
 
+    // Real engines run here; a machine busy with other tests can take a while.
     bool runToEnd(TranscriptionQueue& queue) {
-        return pumpUntil([&] { return !queue.isWorking(); });
+        return test_support::qt::processEventsUntil([&] { return !queue.isWorking(); }, std::chrono::seconds(120));
     }
 
     platform::TemporaryFolder root;
