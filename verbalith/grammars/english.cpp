@@ -378,10 +378,15 @@ Class moneyClass() {
         {"/hr", " per hour"}, {"/sec", " per second"}, {"/min", " per minute"}};
     std::vector<std::string> rateKeys;
     for (const auto& rate : rates) rateKeys.push_back(rate.first);
-    const Transducer fraction = unionOf({digit(), repeat(digit(), 2)});
+    // Up to two significant digits are subunits ("$1.120" is twelve cents); more are
+    // read with "point" ("$1.001").
+    const Transducer fraction = concat({unionOf({digit(), repeat(digit(), 2)}), star(erase("0"))});
+    const Transducer nonzero = anyOf(nonzeroDigitBytes());
+    const Transducer longFraction = concat({repeat(digit(), 2), star(digit()), nonzero, star(digit())});
     const Transducer amount = unionOf({
         concat({significantWithCommas(), optional(concat({accept("."), fraction}))}),
         concat({insert("0"), accept("."), fraction}),
+        concat({optional(significantWithCommas()), accept("."), longFraction}),
         concat({significantWithCommas(), scale}),
         concat({significantPlain(), accept("."), plus(digit()), scale}),
     });
@@ -413,6 +418,8 @@ Class moneyClass() {
                                       concat({erase("0"), cents}),
                                       concat({cross("0", std::string(" zero ") + c.plural), erase("."), rewrites(zeroCents)}),
                                       concat({main, cents}),
+                                      // Only fractions the subunits cannot take come this way.
+                                      weighted(concat({optional(amountNumber), cross(".", " point"), spokenDigits(), plural}), 0.5f),
                                       concat({plainNumber, optional(concat({cross(".", " point"), spokenDigits()})),
                                               accept(" "), acceptAny(scaleWordList), plural}),
                                   })}));
@@ -450,6 +457,36 @@ Class measureClass() {
                     insert(" " + std::string(unit.plural))}),
         }));
     }
+    // "5 million km": a scale word (any letter case) always takes the plural.
+    std::vector<std::pair<std::string, std::string>> scales;
+    for (const char* word : {"thousand", "million", "billion", "trillion"}) {
+        for (const std::string& cased : caseForms(word)) scales.emplace_back(cased, word);
+    }
+    for (const auto& [key, unit] : tn::en::measure::UNITS()) {
+        const std::string k(key);
+        values.push_back(concat({integer, plus(erase(" ")), insert(" "), rewrites(scales), plus(erase(" ")), insert(" "), accept(k)}));
+        spokens.push_back(concat({andWords, accept(" "), acceptAny({"thousand", "million", "billion", "trillion"}),
+                                  erase(" " + k), insert(" " + std::string(unit.plural))}));
+    }
+    // "3x4 m2": two integers and an area or volume suffix.
+    const std::vector<std::pair<std::string, std::string>> dimensions = {
+        {"m2", " square meters"},       {"m\xC2\xB2", " square meters"},       {"km2", " square kilometers"},
+        {"km\xC2\xB2", " square kilometers"}, {"cm2", " square centimeters"}, {"cm\xC2\xB2", " square centimeters"},
+        {"mm2", " square millimeters"}, {"mm\xC2\xB2", " square millimeters"}, {"ft2", " square feet"},
+        {"m3", " cubic meters"},        {"m\xC2\xB3", " cubic meters"},        {"km3", " cubic kilometers"},
+        {"km\xC2\xB3", " cubic kilometers"}};
+    std::vector<std::string> dimensionKeys;
+    for (const auto& entry : dimensions) dimensionKeys.push_back(entry.first);
+    values.push_back(concat({significantPlain(), cross("X", "x"), significantPlain(), accept(" "), acceptAny(dimensionKeys)}));
+    values.push_back(concat({significantPlain(), accept("x"), significantPlain(), accept(" "), acceptAny(dimensionKeys)}));
+    spokens.push_back(concat({andWords, cross("x", " by"), andWords, erase(" "), rewrites(dimensions)}));
+    // "2.5-inch", "1.5x": a decimal and letters as written.
+    std::vector<int> asciiLetters;
+    for (int b = 'A'; b <= 'Z'; ++b) asciiLetters.push_back(b);
+    for (int b = 'a'; b <= 'z'; ++b) asciiLetters.push_back(b);
+    const Transducer hyphenDecimal = concat({significantWithCommas(), accept("."), plus(digit())});
+    values.push_back(concat({hyphenDecimal, unionOf({concat({accept("-"), plus(anyOf(asciiLetters))}), cross("X", "-x"), cross("x", "-x")})}));
+    spokens.push_back(concat({andWords, cross(".", " point"), spokenDigits(), cross("-", " "), plus(anyOf(asciiLetters))}));
     return recordClass("measure", concat({unionOf(std::move(values)), optional(acceptAny([&] {
                            std::vector<std::string> per;
                            for (const std::string& key : keys) per.push_back("/" + key);

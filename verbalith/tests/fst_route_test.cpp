@@ -116,7 +116,8 @@ TEST(GrammarRoute, SpeaksEnglishClassesAsTheTaggersDo) {
         "10:30", "10:05", "10:00", "10:30 PM", "10:30pm", "10:00 am", "10:00 est", "9am", "7.15 pm", "23:59",
         "12:30:00 pm est", "10:30:15", "1:00 a.m. e.s.t", "2024", "1905", "25/12/2020", "12/25/20", "12/25/05",
         "01/02/20", "Jan/05/2020", "2020-01-05", "2020-1-5", "20-01-05", "3 Q 21", "1Q2021", "1Q00", "1066 a.d.",
-        "44 BC", "0 BC"};
+        "44 BC", "0 BC", "$1.120", "$1.001", "$.125", "$1.005", "5 million km", "5 MILLION km", "3x4 m2",
+        "3X4 m\xC2\xB2", "10x20 ft2", "2.5-inch", "1.5x", "1.5X", "1,5 km", "-1 km", "5 m\xC2\xB3"};
     for (const char* span : spans) EXPECT_EQ(take(roro_tn_fst(span, "en")), take(roro_tn_normalize(span))) << span;
 }
 
