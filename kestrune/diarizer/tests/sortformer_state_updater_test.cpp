@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "kestrune/diarizer/sortformer/sortformer_state_updater.hpp"
@@ -107,7 +108,9 @@ TEST(SortformerStateUpdater, OnlyFramesStrictlyBelowTheThresholdUpdateTheSilence
     EXPECT_EQ(state.meanSilenceEmbedding, std::vector<float>(D, 3.0f));
 }
 
-TEST(SortformerStateUpdater, CompressionKeepsEachSpeakersBestFramesGroupedBySpeaker) {
+// A cache of 20 frames plus 2 new ones compressed back to 20 slots. Frame f has embedding
+// f + 1 and the probabilities `speakersOf(f)` give; slots of the mean silence read -1.
+std::vector<float> compressedSlots(const std::function<std::vector<int>(int)>& speakersOf) {
     auto config = SortformerConfig::defaultConfig();
     config.fifoLen = 0;
     config.spkcacheUpdatePeriod = 1;
@@ -115,15 +118,16 @@ TEST(SortformerStateUpdater, CompressionKeepsEachSpeakersBestFramesGroupedBySpea
     config.spkcacheSilFramesPerSpk = 1;  // quotas: strong 3, weak 6, minPos 2
     const SortformerStateUpdater updater(config);
     SortformerStreamingState state(config);
-    // Frame f has embedding f + 1; speaker 0 speaks in frames 0-9, speaker 1 in 10-21.
     auto embedding = [](int frames, int first) {
         std::vector<float> e(static_cast<std::size_t>(frames) * D);
         for (int t = 0; t < frames; ++t) std::fill_n(e.begin() + t * D, D, static_cast<float>(first + t + 1));
         return e;
     };
-    auto probabilities = [](int frames, int first) {
+    auto probabilities = [&](int frames, int first) {
         std::vector<float> p(static_cast<std::size_t>(frames) * S, 0.0f);
-        for (int t = 0; t < frames; ++t) p[t * S + (first + t < 10 ? 0 : 1)] = 0.9f;
+        for (int t = 0; t < frames; ++t) {
+            for (int s : speakersOf(first + t)) p[t * S + s] = 0.9f;
+        }
         return p;
     };
     state.spkcache = embedding(20, 0);
@@ -135,18 +139,43 @@ TEST(SortformerStateUpdater, CompressionKeepsEachSpeakersBestFramesGroupedBySpea
     preds.insert(preds.end(), chunkPreds.begin(), chunkPreds.end());
     updater.streamingUpdate(state, embedding(2, 20), preds, 0, 0);
 
-    // Speaker 0 keeps all ten frames; speaker 1 the two newest and its four best-boosted,
-    // and of the equal rest the smaller flat index (speaker 0's) wins.
-    const std::vector<int> want = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1, 11, 12, 13, 14, 21, 22, -1, -1, -1};
-    ASSERT_EQ(state.spkcacheLength, 20);
-    ASSERT_EQ(state.spkcache.size(), std::size_t{20 * D});
+    EXPECT_EQ(state.spkcacheLength, 20);
+    EXPECT_EQ(state.spkcache.size(), std::size_t{20 * D});
+    EXPECT_EQ(state.spkcachePreds->size(), std::size_t{20 * S});
+    std::vector<float> slots;
     for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(state.spkcache[i * D], static_cast<float>(want[i])) << "slot " << i;
-        EXPECT_EQ(state.spkcache[i * D + D - 1], static_cast<float>(want[i])) << "slot " << i;
-        const float speaker0 = (*state.spkcachePreds)[i * S];
-        const float speaker1 = (*state.spkcachePreds)[i * S + 1];
-        EXPECT_EQ(speaker0 + speaker1, want[i] < 0 ? 0.0f : 0.9f) << "slot " << i;
+        const float value = state.spkcache[i * D + D - 1];
+        EXPECT_EQ(state.spkcache[i * D], state.spkcache[i * D + D - 1]) << "slot " << i;
+        slots.push_back(value);
+        // A slot carries its frame's probabilities; silence slots none.
+        const bool frame = value >= 1 && value == std::floor(value);
+        const auto expected = frame ? probabilities(1, static_cast<int>(value) - 1) : std::vector<float>(S, 0.0f);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), state.spkcachePreds->begin() + i * S)) << i;
     }
+    return slots;
+}
+
+TEST(SortformerStateUpdater, CompressionKeepsEachSpeakersBestFramesGroupedBySpeaker) {
+    // Speaker 0 speaks in frames 0-9, speaker 1 in 10-21. Speaker 0 keeps all ten frames;
+    // speaker 1 the two newest and its four best-boosted, and of the equal rest the smaller
+    // flat index (speaker 0's) wins.
+    const auto slots = compressedSlots([](int f) { return std::vector<int>{f < 10 ? 0 : 1}; });
+    EXPECT_EQ(slots, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1, 11, 12, 13, 14, 21, 22, -1, -1, -1}));
+}
+
+TEST(SortformerStateUpdater, OnlySpeakersWithEnoughClearFramesLoseTheirOverlappedOnes) {
+    // Overlapped frames 1-4 score below zero for both speakers. Speaker 0 has one clear frame
+    // (fewer than minPos) and keeps them; speaker 1 has five and drops them. Silent frames
+    // are no candidates, so the slots left over hold the silence mean, here of the two new
+    // silent frames (21 and 22).
+    const auto slots = compressedSlots([](int f) {
+        if (f == 0) return std::vector<int>{0};
+        if (f < 5) return std::vector<int>{0, 1};
+        if (f < 10) return std::vector<int>{1};
+        return std::vector<int>{};
+    });
+    constexpr float m = 21.5f;
+    EXPECT_EQ(slots, (std::vector<float>{1, 2, 3, 4, 5, m, 6, 7, 8, 9, 10, m, m, m, m, m, m, m, m, m}));
 }
 
 TEST(SortformerStateUpdater, CompressionWithoutSpeechFillsTheCacheWithTheSilenceMean) {
