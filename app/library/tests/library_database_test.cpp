@@ -22,6 +22,14 @@ using testing_support::TemporaryFolder;
 const std::vector<std::string> allMigrations = {"v1 recordings", "v2 voice profiles", "v3 participants",
                                                 "v4 person tags", "v5 segment start order"};
 
+// A recording with one transcript, as rows of any schema version.
+const std::string oneCall =
+    "INSERT INTO recording (id, title, startedAt, folderName, status) "
+    "  VALUES ('00000000-0000-0000-0000-000000000001', 'Call', '2026-01-01 10:00:00.000', 'f', 'done');"
+    "INSERT INTO transcript (id, recordingId, engine, createdAt, status) "
+    "  VALUES ('00000000-0000-0000-0000-000000000002', '00000000-0000-0000-0000-000000000001', 'e',"
+    "          '2026-01-01 11:00:00.000', 'done');";
+
 std::vector<std::string> recordedMigrations(const LibraryDatabase& database) {
     return database.queue.read([](Database& db) {
         std::vector<std::string> names;
@@ -63,19 +71,14 @@ TEST(LibraryDatabaseOpen, UpgradesASecondVersionFileAndEmptiesTheTranscriptCache
         auto queue = DatabaseQueue::open(file);
         LibraryDatabase::migrator().migrate(queue, "v2 voice profiles");
         queue.write([](Database& db) {
-            db.executeScript(
-                "INSERT INTO recording (id, title, startedAt, folderName, status) "
-                "  VALUES ('00000000-0000-0000-0000-000000000001', 'Call', '2026-01-01 10:00:00.000', 'f', 'done');"
-                "INSERT INTO transcript (id, recordingId, engine, createdAt, status) "
-                "  VALUES ('00000000-0000-0000-0000-000000000002', '00000000-0000-0000-0000-000000000001', 'e',"
-                "          '2026-01-01 11:00:00.000', 'done');"
+            db.executeScript((oneCall +
                 "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) "
                 "  VALUES ('00000000-0000-0000-0000-000000000002', 'me', 0, 1, 'quarterly budget');"
                 "INSERT INTO voice_profile (id, name, createdAt) "
                 "  VALUES ('00000000-0000-0000-0000-000000000003', 'Ann', '2026-01-01 12:00:00.000');"
                 "INSERT INTO voice_embedding (profileId, vector, speechSec, transcriptId, participant, createdAt) "
                 "  VALUES ('00000000-0000-0000-0000-000000000003', x'0000803F', 5, "
-                "          '00000000-0000-0000-0000-000000000002', 1, '2026-01-01 12:00:00.000');");
+                "          '00000000-0000-0000-0000-000000000002', 1, '2026-01-01 12:00:00.000');").c_str());
         });
     }
     const auto database = LibraryDatabase::open(file);
@@ -101,15 +104,10 @@ TEST(LibraryDatabaseOpen, AddsTheStartOrderIndexToAFourthVersionFileKeepingItsPh
         auto queue = DatabaseQueue::open(file);
         LibraryDatabase::migrator().migrate(queue, "v4 person tags");
         queue.write([](Database& db) {
-            db.executeScript(
-                "INSERT INTO recording (id, title, startedAt, folderName, status) "
-                "  VALUES ('00000000-0000-0000-0000-000000000001', 'Call', '2026-01-01 10:00:00.000', 'f', 'done');"
-                "INSERT INTO transcript (id, recordingId, engine, createdAt, status) "
-                "  VALUES ('00000000-0000-0000-0000-000000000002', '00000000-0000-0000-0000-000000000001', 'e',"
-                "          '2026-01-01 11:00:00.000', 'done');"
+            db.executeScript((oneCall +
                 "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) "
                 "  VALUES ('00000000-0000-0000-0000-000000000002', 'me', 9, 10, 'budget late'),"
-                "         ('00000000-0000-0000-0000-000000000002', 'me', 2, 3, 'budget early');");
+                "         ('00000000-0000-0000-0000-000000000002', 'me', 2, 3, 'budget early');").c_str());
         });
     }
     const auto database = LibraryDatabase::open(file);
