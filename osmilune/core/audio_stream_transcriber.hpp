@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ public:
     virtual ~WindowLoop() = default;
     virtual std::shared_ptr<TranscriptionResult> run(const std::vector<float>& audioArray,
                                                      const DecodingOptions& decodeOptions,
-                                                     const ProgressCallback& callback) = 0;
+                                                     const ProgressCallback& callback,
+                                                     std::stop_token stopToken = {}) = 0;
 };
 
 struct StreamTranscriptionSettings {

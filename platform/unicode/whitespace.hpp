@@ -26,4 +26,11 @@ std::string_view trimmingCharacters(std::string_view text, Predicate drop) {
 
 inline std::string_view trimmingWhiteSpace(std::string_view text) { return trimmingCharacters(text, isWhiteSpace); }
 
+// A space separator (Zs) or the tab; line breaks are not spaces here.
+inline bool isSpaceOrTab(char32_t codePoint) {
+    return codePoint == U'\t' || generalCategory(codePoint) == GeneralCategory::Zs;
+}
+
+inline std::string_view trimmingSpacesAndTabs(std::string_view text) { return trimmingCharacters(text, isSpaceOrTab); }
+
 }  // namespace platform::unicode

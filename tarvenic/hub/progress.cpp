@@ -7,6 +7,11 @@ std::int64_t Progress::totalUnitCount() const {
     return total_;
 }
 
+void Progress::setTotalUnitCount(std::int64_t count) {
+    std::lock_guard guard(lock_);
+    total_ = count;
+}
+
 std::int64_t Progress::completedUnitCount() const {
     std::lock_guard guard(lock_);
     std::int64_t count = completed_;

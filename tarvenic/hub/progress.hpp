@@ -15,6 +15,7 @@ public:
     explicit Progress(std::int64_t totalUnitCount) : total_(totalUnitCount) {}
 
     std::int64_t totalUnitCount() const;
+    void setTotalUnitCount(std::int64_t count);
     // Own units plus the pending units of every finished child.
     std::int64_t completedUnitCount() const;
     void setCompletedUnitCount(std::int64_t count);

@@ -1,7 +1,6 @@
 #include "osmilune/core/text/segment_seeker.hpp"
 
 #include "osmilune/core/whisper_error.hpp"
-#include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
@@ -24,18 +23,9 @@ float timestampSeconds(std::int64_t token, std::int64_t timeToken) {
     return static_cast<float>(token - timeToken) * secondsPerFrame;
 }
 
-// Space separators and the tab; line breaks are part of a word.
-bool isWordSpace(char32_t codePoint) {
-    return codePoint == U'\t' || platform::unicode::generalCategory(codePoint) == platform::unicode::GeneralCategory::Zs;
-}
-
-std::string_view trimmingWordSpace(std::string_view text) {
-    return platform::unicode::trimmingCharacters(text, isWordSpace);
-}
-
 bool beginsWithWordSpace(std::string_view text) {
     std::size_t position = 0;
-    return !text.empty() && isWordSpace(platform::unicode::decodeNext(text, position));
+    return !text.empty() && platform::unicode::isSpaceOrTab(platform::unicode::decodeNext(text, position));
 }
 
 // An empty text is contained in no punctuation string.
@@ -286,7 +276,7 @@ std::vector<WordTiming> SegmentSeeker::mergePunctuations(const std::vector<WordT
     // A word after an opening mark joins it and takes its own timing.
     std::vector<WordTiming> prepend;
     std::optional<WordTiming> heldBack;
-    if (containedIn(prepended, trimmingWordSpace(alignment[0].word))) {
+    if (containedIn(prepended, platform::unicode::trimmingSpacesAndTabs(alignment[0].word))) {
         heldBack = alignment[0];
     } else {
         prepend.push_back(alignment[0]);
@@ -294,7 +284,7 @@ std::vector<WordTiming> SegmentSeeker::mergePunctuations(const std::vector<WordT
     for (std::size_t i = 1; i < alignment.size(); ++i) {
         const auto& current = alignment[i];
         const auto& previous = alignment[i - 1].word;
-        const bool opening = beginsWithWordSpace(previous) && containedIn(prepended, trimmingWordSpace(previous));
+        const bool opening = beginsWithWordSpace(previous) && containedIn(prepended, platform::unicode::trimmingSpacesAndTabs(previous));
         if (opening && (!prepend.empty() || heldBack)) {
             if (prepend.empty()) {
                 prepend.push_back(*heldBack);
@@ -317,7 +307,7 @@ std::vector<WordTiming> SegmentSeeker::mergePunctuations(const std::vector<WordT
         const auto& current = prepend[i];
         const auto& previous = prepend[i - 1].word;
         const bool previousEndsWithSpace = !previous.empty() && previous.back() == ' ';
-        if (!previousEndsWithSpace && containedIn(appended, trimmingWordSpace(current.word))) {
+        if (!previousEndsWithSpace && containedIn(appended, platform::unicode::trimmingSpacesAndTabs(current.word))) {
             appendTokens(append.back(), current);
         } else {
             append.push_back(current);

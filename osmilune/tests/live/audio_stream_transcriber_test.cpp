@@ -37,7 +37,7 @@ public:
     std::vector<std::optional<bool>> answers;
 
     std::shared_ptr<TranscriptionResult> run(const std::vector<float>&, const DecodingOptions& options,
-                                             const ProgressCallback& callback) override {
+                                             const ProgressCallback& callback, std::stop_token) override {
         const std::size_t pass = clipTimestamps.size();
         clipTimestamps.push_back(options.clipTimestamps);
         if (during) during(pass, callback);

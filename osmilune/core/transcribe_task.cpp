@@ -1,0 +1,393 @@
+#include "osmilune/core/transcribe_task.hpp"
+
+#include "osmilune/core/audio/audio_processor.hpp"
+#include "osmilune/core/constants.hpp"
+#include "osmilune/core/text/greedy_token_sampler.hpp"
+#include "osmilune/core/whisper_error.hpp"
+#include "osmilune/utilities/signposts.hpp"
+#include "platform/unicode/whitespace.hpp"
+#include "tarvenic/core/logging.hpp"
+#include "tarvenic/hub/url_error.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+namespace osmilune {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using platform::ml::Float16;
+using tarvenic::Logging;
+
+constexpr std::int64_t sampleRate = 16000;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Seconds since 1 January 2001, the clock of the pipeline's time points.
+double absoluteTimeNow() {
+    constexpr double referenceDateOffset = 978307200.0;
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() -
+           referenceDateOffset;
+}
+
+std::string formatted(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Whether a decimal read as a half, rounded to nearest or toward zero, is `half`: a
+// schedule entry such as 0.599609375 reads as "0.6".
+bool readsBackAs(double value, Float16 half) {
+    const Float16 nearest(static_cast<float>(value));
+    if (nearest == half) return true;
+    if (std::abs(static_cast<double>(static_cast<float>(nearest))) <= std::abs(value) || (nearest.bits & 0x7fff) == 0) {
+        return false;
+    }
+    return Float16::fromBits(static_cast<std::uint16_t>(nearest.bits - 1)) == half;
+}
+
+std::string tokenTexts(const WhisperTokenizer& tokenizer, const std::vector<std::int64_t>& tokens) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        text += (i ? ", \"" : "\"") + tokenizer.convertIdToToken(tokens[i]).value_or("") + "\"";
+    }
+    return text + "]";
+}
+
+// The decoder's cache may be shorter than the usual token context.
+void resetForNextWindow(DecodingInputs& inputs) {
+    const auto& shape = inputs.keyCache.shape();
+    const std::int64_t cacheLength = shape.empty() ? Constants::maxTokenContext : shape.back();
+    inputs.reset(std::min(Constants::maxTokenContext, cacheLength));
+}
+
+void checkCancellation(const std::stop_token& stopToken) {
+    if (stopToken.stop_requested()) throw tarvenic::hub::CancellationError();
+}
+
+// Ends the interval on every exit.
+class IntervalScope {
+public:
+    explicit IntervalScope(std::string_view name)
+        : name_(name), state_(Signposts::beginSignpost(name, Signposts::TranscribeTask::signposter())) {}
+    ~IntervalScope() { Signposts::endSignpost(name_, state_, Signposts::TranscribeTask::signposter()); }
+    IntervalScope(const IntervalScope&) = delete;
+    IntervalScope& operator=(const IntervalScope&) = delete;
+
+private:
+    std::string_view name_;
+    SignpostIntervalState state_;
+};
+
+}  // namespace
+
+TranscribeTask::TranscribeTask(TranscriptionTimings currentTimings, std::shared_ptr<tarvenic::hub::Progress> progress,
+                               std::shared_ptr<AudioProcessing> audioProcessor,
+                               std::shared_ptr<AudioEncoding> audioEncoder,
+                               std::shared_ptr<FeatureExtracting> featureExtractor,
+                               std::shared_ptr<SegmentSeeking> segmentSeeker, std::shared_ptr<TextDecoding> textDecoder,
+                               std::shared_ptr<const WhisperTokenizer> tokenizer)
+    : timings_(currentTimings),
+      progress_(progress ? std::move(progress) : std::make_shared<tarvenic::hub::Progress>(0)),
+      audioProcessor_(audioProcessor ? std::move(audioProcessor) : std::make_shared<AudioProcessor>()),
+      audioEncoder_(std::move(audioEncoder)),
+      featureExtractor_(std::move(featureExtractor)),
+      segmentSeeker_(std::move(segmentSeeker)),
+      textDecoder_(std::move(textDecoder)),
+      tokenizer_(std::move(tokenizer)) {}
+
+std::vector<Float16> TranscribeTask::temperatureSchedule(const DecodingOptions& options) {
+    const float start = static_cast<float>(Float16(options.temperature));
+    const float increment = static_cast<float>(Float16(options.temperatureIncrementOnFallback));
+    const std::int64_t count = std::max<std::int64_t>(options.temperatureFallbackCount, 0);
+    std::vector<Float16> schedule;
+    for (std::int64_t i = 0; i <= count; ++i) {
+        const float step = static_cast<float>(Float16(static_cast<float>(i)));
+        const float product = static_cast<float>(Float16(increment * step));
+        schedule.push_back(Float16(start + product));
+    }
+    return schedule;
+}
+
+std::string TranscribeTask::describeTemperatures(const std::vector<Float16>& temperatures) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < temperatures.size(); ++i) {
+        const float value = static_cast<float>(temperatures[i]);
+        std::string shortest;
+        for (int digits = 1; digits <= 9; ++digits) {
+            shortest = formatted(("%." + std::to_string(digits) + "g").c_str(), value);
+            if (readsBackAs(std::strtod(shortest.c_str(), nullptr), temperatures[i])) break;
+        }
+        if (shortest.find_first_of(".eEn") == std::string::npos) shortest += ".0";
+        text += (i ? ", " : "") + shortest;
+    }
+    return text + "]";
+}
+
+DecodingResult TranscribeTask::decodeWithFallback(const platform::ml::MultiArray& encoderSegment,
+                                                  const DecodingOptions& decodingOptions,
+                                                  DecodingInputs& decoderInputs,
+                                                  std::optional<std::string>& detectedLanguage,
+                                                  const TranscriptionCallback& callback, std::stop_token stopToken) {
+    IntervalScope interval("Decode");
+    const auto schedule = temperatureSchedule(decodingOptions);
+    Logging::debug("Decoding with temperatures " + describeTemperatures(schedule));
+
+    std::optional<DecodingResult> kept;
+    for (std::size_t i = 0; i < schedule.size(); ++i) {
+        const Float16 temperature = schedule[i];
+        Logging::info("Decoding Temperature:", static_cast<float>(temperature));
+        const auto attemptStart = Clock::now();
+        GreedyTokenSampler sampler(temperature, tokenizer_->specialTokens().endToken, decodingOptions);
+        DecodingOptions options = decodingOptions;
+
+        if (textDecoder_->isModelMultilingual() && !decodingOptions.language && decodingOptions.detectLanguage) {
+            std::optional<DecodingResult> detection;
+            try {
+                detection = textDecoder_->detectLanguage(encoderSegment, decoderInputs, sampler, options, temperature,
+                                                         stopToken);
+            } catch (const tarvenic::hub::CancellationError&) {
+                throw;
+            } catch (const std::exception&) {
+                // A failed detection leaves the language open.
+            }
+            options.language = detection ? std::optional<std::string>(detection->language) : std::nullopt;
+            detectedLanguage = options.language;
+            if (options.usePrefillPrompt) textDecoder_->prefillDecoderInputs(decoderInputs, options);
+            Logging::debug("Prefill prompt updated to: " + tokenTexts(*tokenizer_, decoderInputs.initialPrompt));
+            if (detection && detection->timings) {
+                timings_.decodingPredictions += detection->timings->decodingPredictions;
+                timings_.decodingSampling += detection->timings->decodingSampling;
+            }
+        }
+
+        auto result = textDecoder_->decodeText(encoderSegment, decoderInputs, sampler, options, callback, stopToken);
+        if (!detectedLanguage) detectedLanguage = result.language;
+        if (const auto& attempt = result.timings) {
+            timings_.firstTokenTime = std::min(timings_.firstTokenTime, attempt->firstTokenTime);
+            timings_.decodingPredictions += attempt->decodingPredictions;
+            timings_.decodingFiltering += attempt->decodingFiltering;
+            timings_.decodingSampling += attempt->decodingSampling;
+            timings_.decodingKvCaching += attempt->decodingKvCaching;
+            timings_.decodingNonPrediction += attempt->decodingNonPrediction;
+            timings_.totalDecodingLoops += attempt->totalDecodingLoops;
+            timings_.totalKVUpdateRuns += attempt->totalKVUpdateRuns;
+        }
+        const bool needsFallback = result.fallback && result.fallback->needsFallback;
+        const std::string reason = result.fallback ? result.fallback->fallbackReason : std::string();
+        kept = std::move(result);
+        if (!needsFallback) break;
+        timings_.decodingFallback += secondsSince(attemptStart);
+        timings_.totalDecodingFallbacks = static_cast<double>(i);
+        resetForNextWindow(decoderInputs);
+        Logging::info("Fallback #" + std::to_string(i + 1) + " (" + reason + ")");
+    }
+    if (!kept) throw WhisperError::decodingFailed("Decoding failed");
+    return std::move(*kept);
+}
+
+std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float>& audioArray,
+                                                         const DecodingOptions& decodeOptions,
+                                                         const ProgressCallback& callback, std::stop_token stopToken) {
+    return run(audioArray, std::optional<DecodingOptions>(decodeOptions), callback, std::move(stopToken));
+}
+
+std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float>& audioArray,
+                                                         const std::optional<DecodingOptions>& decodeOptions,
+                                                         const ProgressCallback& callback, std::stop_token stopToken) {
+    IntervalScope interval("TranscribeAudio");
+    timings_.pipelineStart = std::min(absoluteTimeNow(), timings_.pipelineStart);
+    {
+        const std::time_t now = std::time(nullptr);
+        char date[64];
+        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S +0000", std::gmtime(&now));
+        Logging::debug("Starting pipeline at: " + std::string(date));
+    }
+    DecodingOptions options = decodeOptions.value_or(DecodingOptions{});
+    options.verbose = Logging::isLoggingEnabled();
+
+    const auto contentFrames = static_cast<std::int64_t>(audioArray.size());
+    const double firstClip = decodeOptions && !decodeOptions->clipTimestamps.empty()
+                                 ? static_cast<double>(decodeOptions->clipTimestamps.front())
+                                 : 0.0;
+    timings_.inputAudioSeconds = static_cast<double>(contentFrames) / sampleRate - firstClip;
+
+    const auto& tokenizer = *tokenizer_;
+    const auto initStart = Clock::now();
+    auto decoderInputs = textDecoder_->prepareDecoderInputs({tokenizer.specialTokens().startOfTranscriptToken});
+    timings_.decodingInit = secondsSince(initStart);
+    Logging::debug("Decoder init time:", timings_.decodingInit);
+    if (options.usePrefillPrompt) textDecoder_->prefillDecoderInputs(decoderInputs, options);
+    Logging::debug("Prefill prompt: " + tokenTexts(tokenizer, decoderInputs.initialPrompt));
+
+    // Clip points outside the array would copy samples that are not there.
+    auto seekClips = options.prepareSeekClips(contentFrames);
+    std::string clipsText = "[";
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < seekClips.size(); ++i) {
+        auto& [start, end] = seekClips[i];
+        clipsText += (i ? ", (" : "(") + std::to_string(start) + ", " + std::to_string(end) + ")";
+        start = std::clamp<std::int64_t>(start, 0, contentFrames);
+        end = std::clamp<std::int64_t>(end, 0, contentFrames);
+        if (start < end) total += end - start;
+    }
+    Logging::debug("Decoding seek clips: " + clipsText + "]");
+    progress_->setTotalUnitCount(total);
+    const auto loopStart = absoluteTimeNow();
+
+    std::optional<std::string> detectedLanguage;
+    std::vector<TranscriptionSegment> allSegments;
+    std::vector<std::int64_t> allTokens;
+    const auto& special = tokenizer.specialTokens();
+
+    for (const auto& [clipStart, clipEnd] : seekClips) {
+        const std::int64_t baseCount = progress_->completedUnitCount();
+        const auto endMargin = static_cast<std::int64_t>(options.windowClipTime * 16000.0f);
+        const std::int64_t windowLength = featureExtractor_->windowSamples().value_or(Constants::defaultWindowSamples);
+        std::int64_t seek = clipStart;
+        while (seek < clipEnd - endMargin) {
+            const std::int64_t segmentSize = std::min({windowLength, contentFrames - seek, clipEnd - seek});
+            const float seekSeconds = static_cast<float>(seek) / 16000.0f;
+            const float endSeconds = static_cast<float>(seek + segmentSize) / 16000.0f;
+            Logging::debug("Decoding Seek: " + std::to_string(seek) + " (" + formatted("%.2f", seekSeconds) + "s)");
+            Logging::debug("Decoding Window Size: " + std::to_string(segmentSize) + " (" +
+                           formatted("%.2f", endSeconds - seekSeconds) + "s)");
+
+            const auto processingStart = Clock::now();
+            std::vector<float> samples;
+            if (segmentSize > 0) samples.assign(audioArray.begin() + seek, audioArray.begin() + seek + segmentSize);
+            auto audio = samples.empty() ? std::nullopt : audioProcessor_->padOrTrim(samples, 0, windowLength);
+            if (!audio) throw WhisperError::transcriptionFailed("Audio samples are nil");
+            windowPreprocess(*audio, seek, segmentSize);
+            timings_.audioProcessing += secondsSince(processingStart);
+            timings_.totalAudioProcessingRuns += 1;
+            checkCancellation(stopToken);
+
+            auto stepStart = Clock::now();
+            auto mel = featureExtractor_->logMelSpectrogram(*audio, stopToken);
+            if (!mel) throw WhisperError::transcriptionFailed("Mel output is nil");
+            timings_.logmels += secondsSince(stepStart);
+            timings_.totalLogmelRuns += 1;
+            checkCancellation(stopToken);
+
+            stepStart = Clock::now();
+            auto encoded = audioEncoder_->encodeFeatures(*mel, stopToken);
+            if (!encoded) throw WhisperError::transcriptionFailed("Encoder output is nil");
+            timings_.encoding += secondsSince(stepStart);
+            timings_.totalEncodingRuns += 1;
+            Logging::info("Decoding " + formatted("%.2f", seekSeconds) + "s - " + formatted("%.2f", endSeconds) + "s");
+
+            const auto windowId =
+                static_cast<std::int64_t>(timings_.totalDecodingWindows - timings_.totalDecodingFallbacks);
+            TranscriptionCallback windowCallback = [callback, windowId](const TranscriptionProgress& progress) {
+                if (!callback) return std::optional<bool>();
+                auto report = progress;
+                report.windowId = windowId;
+                return callback(report);
+            };
+            checkCancellation(stopToken);
+            auto result =
+                decodeWithFallback(*encoded, options, decoderInputs, detectedLanguage, windowCallback, stopToken);
+
+            const auto windowingStart = Clock::now();
+            auto found = segmentSeeker_->findSeekPointAndSegments(
+                result, options, static_cast<std::int64_t>(allSegments.size()), seek, segmentSize, sampleRate,
+                special.timeTokenBegin, special.specialTokenBegin, tokenizer);
+            std::int64_t nextSeek = std::max(found.seek, seek);
+            auto segments = std::move(found.segments);
+
+            if (options.wordTimestamps && result.cache && result.cache->alignmentWeights) {
+                const auto wordStart = Clock::now();
+                auto withWords = segmentSeeker_->addWordTimestamps(
+                    segments.value_or(std::vector<TranscriptionSegment>{}), *result.cache->alignmentWeights,
+                    tokenizer, seek, segmentSize, std::string(Constants::defaultPrependPunctuations),
+                    std::string(Constants::defaultAppendPunctuations),
+                    static_cast<float>(static_cast<double>(seek) / 16000.0), options, timings_);
+                timings_.decodingWordTimestamps += secondsSince(wordStart);
+                timings_.totalTimestampAlignmentRuns += 1;
+                if (withWords) {
+                    std::vector<TranscriptionSegment> kept;
+                    for (auto& segment : *withWords) {
+                        if (segment.start < segment.end) kept.push_back(std::move(segment));
+                    }
+                    if (!kept.empty()) {
+                        nextSeek = std::max(nextSeek, static_cast<std::int64_t>(
+                                                          static_cast<std::int32_t>(kept.back().end * 16000.0f)));
+                    }
+                    segments = std::move(kept);
+                } else {
+                    segments.reset();
+                }
+                if (options.verbose) {
+                    Logging::debug("Word timestamps:");
+                    for (const auto& segment : segments.value_or(std::vector<TranscriptionSegment>{})) {
+                        for (const auto& word : segment.words.value_or(std::vector<WordTiming>{})) {
+                            Logging::debug("[" + formatted("%.3g", word.start) + " -> " +
+                                           formatted("%.3g", word.end) + "] prob: " +
+                                           Logging::describe(word.probability) + ", word: " + word.word);
+                        }
+                    }
+                }
+            }
+            if (options.maxWindowSeek) nextSeek = std::min(nextSeek, seek + *options.maxWindowSeek);
+            // A window that does not move the seek would be decoded again with the same input.
+            if (nextSeek <= seek) nextSeek = seek + segmentSize;
+
+            if (segments) {
+                auto windowSegments = windowPostProcess(seek, segmentSize, std::move(*segments));
+                if (options.verbose) {
+                    Logging::debug("Segments for window:");
+                    for (const auto& segment : windowSegments) {
+                        Logging::debug("[" + formatted("%.2f", segment.start) + " --> " +
+                                       formatted("%.2f", segment.end) + "] " + segment.text);
+                    }
+                }
+                if (segmentDiscoveryCallback_) segmentDiscoveryCallback_(windowSegments);
+                for (auto& segment : windowSegments) {
+                    allTokens.insert(allTokens.end(), segment.tokens.begin(), segment.tokens.end());
+                    allSegments.push_back(std::move(segment));
+                }
+                timings_.decodingWindowing += secondsSince(windowingStart);
+                timings_.totalDecodingWindows += 1;
+                resetForNextWindow(decoderInputs);
+                progress_->setCompletedUnitCount(baseCount + std::min(nextSeek, clipEnd) - clipStart);
+            }
+            seek = nextSeek;
+        }
+    }
+
+    progress_->setCompletedUnitCount(progress_->totalUnitCount());
+    timings_.decodingLoop = absoluteTimeNow() - loopStart;
+    timings_.fullPipeline = absoluteTimeNow() - timings_.pipelineStart;
+    return finalizeTranscriptionResult(allTokens, std::move(allSegments), detectedLanguage, timings_);
+}
+
+void TranscribeTask::windowPreprocess(const platform::ml::MultiArray&, std::int64_t, std::int64_t) {}
+
+std::vector<TranscriptionSegment> TranscribeTask::windowPostProcess(std::int64_t, std::int64_t,
+                                                                    std::vector<TranscriptionSegment> originalSegments) {
+    return originalSegments;
+}
+
+std::shared_ptr<TranscriptionResult> TranscribeTask::finalizeTranscriptionResult(
+    const std::vector<std::int64_t>& tokens, std::vector<TranscriptionSegment> segments,
+    const std::optional<std::string>& language, const TranscriptionTimings& timings) {
+    std::vector<std::int64_t> textTokens;
+    const auto specialBegin = tokenizer_->specialTokens().specialTokenBegin;
+    for (auto token : tokens) {
+        if (token < specialBegin) textTokens.push_back(token);
+    }
+    const auto decoded = tokenizer_->decode(textTokens);
+    return std::make_shared<TranscriptionResult>(std::string(platform::unicode::trimmingSpacesAndTabs(decoded)),
+                                                 std::move(segments), language.value_or("en"), timings);
+}
+
+}  // namespace osmilune

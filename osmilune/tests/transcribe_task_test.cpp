@@ -1,0 +1,265 @@
+#include "osmilune/core/transcribe_task.hpp"
+#include "osmilune/core/text/segment_seeker.hpp"
+#include "osmilune/core/whisper_error.hpp"
+#include "osmilune/tests/fake_whisper_tokenizer.hpp"
+#include "tarvenic/core/logging.hpp"
+#include "tarvenic/hub/url_error.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace osmilune {
+namespace {
+
+using platform::ml::Float16;
+using platform::ml::MultiArray;
+using platform::ml::MultiArrayDataType;
+using testing_support::FakeWhisperTokenizer;
+
+constexpr std::int64_t T = 17;  // 0.00 s
+constexpr std::int64_t E = 8;
+
+DecodingResult decoded(std::vector<std::int64_t> tokens, std::optional<DecodingFallback> fallback = std::nullopt) {
+    DecodingResult result;
+    for (auto token : tokens) result.tokenLogProbs.push_back({{token, -0.1f}});
+    result.tokens = std::move(tokens);
+    result.language = "en";
+    result.fallback = std::move(fallback);
+    result.timings = TranscriptionTimings{};
+    return result;
+}
+
+// Hands out chosen results, then the last one again; records what each call saw.
+class ScriptedDecoder : public TextDecoding {
+public:
+    std::deque<DecodingResult> script;
+    DecodingResult repeat = decoded({T, 3, T + 50, E});
+    int decodeCalls = 0;
+    std::vector<std::int64_t> cacheLengthsAtDecode;
+    std::shared_ptr<const WhisperTokenizer> words = std::make_shared<FakeWhisperTokenizer>();
+
+    std::shared_ptr<const WhisperTokenizer> tokenizer() const override { return words; }
+    void setTokenizer(std::shared_ptr<const WhisperTokenizer> tokenizer) override { words = std::move(tokenizer); }
+    bool isModelMultilingual() const override { return false; }
+    void setIsModelMultilingual(bool) override {}
+    bool supportsWordTimestamps() const override { return false; }
+    std::optional<std::int64_t> logitsSize() const override { return FakeWhisperTokenizer::vocabularySize; }
+    std::optional<std::vector<std::shared_ptr<LogitsFiltering>>> logitsFilters() const override { return {}; }
+    void setLogitsFilters(std::optional<std::vector<std::shared_ptr<LogitsFiltering>>>) override {}
+    std::optional<std::int64_t> kvCacheEmbedDim() const override { return 2; }
+    std::optional<std::int64_t> kvCacheMaxSequenceLength() const override { return 16; }
+    std::optional<std::int64_t> windowSize() const override { return 4; }
+    std::optional<std::int64_t> embedSize() const override { return 2; }
+    TextDecoderMLMultiArrayOutputType predictLogits(const TextDecoderMLMultiArrayInputType&, std::stop_token) override {
+        throw WhisperError::decodingFailed("not used");
+    }
+    DecodingResult decodeText(const MultiArray&, DecodingInputs& inputs, TokenSampling&, const DecodingOptions&,
+                              const TranscriptionCallback& callback, std::stop_token) override {
+        ++decodeCalls;
+        cacheLengthsAtDecode.push_back(inputs.cacheLength.value(0));
+        inputs.cacheLength.setValue(0, 5);  // as a decode would leave it
+        if (callback) callback(TranscriptionProgress{});
+        if (script.empty()) return repeat;
+        auto result = script.front();
+        script.pop_front();
+        return result;
+    }
+    DecodingResult detectLanguage(const MultiArray&, DecodingInputs&, TokenSampling&, const DecodingOptions&, Float16,
+                                  std::stop_token) override {
+        return decoded({});
+    }
+};
+
+class FakeFeatures : public FeatureExtracting {
+public:
+    int runs = 0;
+    std::optional<std::int64_t> melCount() const override { return 80; }
+    std::optional<std::int64_t> windowSamples() const override { return std::nullopt; }
+    std::optional<MultiArray> logMelSpectrogram(const MultiArray& audio, std::stop_token) override {
+        ++runs;
+        EXPECT_EQ(audio.count(), 480000);
+        return MultiArray({1}, MultiArrayDataType::Float16);
+    }
+};
+
+class FakeEncoder : public AudioEncoding {
+public:
+    std::optional<std::int64_t> embedSize() const override { return 2; }
+    std::optional<MultiArray> encodeFeatures(const MultiArray&, std::stop_token) override {
+        return MultiArray({1}, MultiArrayDataType::Float16);
+    }
+};
+
+struct TaskFixture {
+    std::shared_ptr<ScriptedDecoder> decoder = std::make_shared<ScriptedDecoder>();
+    std::shared_ptr<FakeFeatures> features = std::make_shared<FakeFeatures>();
+    std::shared_ptr<tarvenic::hub::Progress> progress = std::make_shared<tarvenic::hub::Progress>(0);
+    TranscribeTask task{TranscriptionTimings{}, progress, nullptr, std::make_shared<FakeEncoder>(), features,
+                        std::make_shared<SegmentSeeker>(), decoder, decoder->words};
+};
+
+DecodingFallback retry(std::string reason) { return {true, std::move(reason)}; }
+
+class CapturedLog {
+public:
+    CapturedLog(tarvenic::Logging::LogLevel level = tarvenic::Logging::LogLevel::debug) {
+        tarvenic::Logging::updateLogLevel(level);
+        tarvenic::Logging::updateCallback([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~CapturedLog() {
+        tarvenic::Logging::updateCallback({});
+        tarvenic::Logging::updateLogLevel(tarvenic::Logging::LogLevel::none);
+    }
+    bool has(const std::string& text) const { return std::find(lines.begin(), lines.end(), text) != lines.end(); }
+    std::vector<std::string> lines;
+};
+
+TEST(TranscribeTaskTest, TemperatureScheduleIsComputedInHalfPrecision) {
+    DecodingOptions options;
+    options.temperatureIncrementOnFallback = 0.1f;
+    std::vector<float> values;
+    for (auto t : TranscribeTask::temperatureSchedule(options)) values.push_back(static_cast<float>(t));
+    EXPECT_EQ(values, (std::vector<float>{0, 0.0999755859375f, 0.199951171875f, 0.2998046875f, 0.39990234375f, 0.5f}));
+    EXPECT_EQ(TranscribeTask::describeTemperatures(TranscribeTask::temperatureSchedule(DecodingOptions{})),
+              "[0.0, 0.2, 0.4, 0.6, 0.8, 1.0]");
+    options.temperatureFallbackCount = -3;
+    EXPECT_EQ(TranscribeTask::temperatureSchedule(options).size(), 1u);
+}
+
+TEST(TranscribeTaskTest, FallsBackThroughEveryTemperatureAndKeepsTheLastResult) {
+    CapturedLog log(tarvenic::Logging::LogLevel::info);
+    TaskFixture fixture;
+    for (int i = 0; i < 6; ++i) {
+        auto result = decoded({T, 3, T + 50, E}, retry("compressionRatioThreshold"));
+        result.temperature = static_cast<float>(i);
+        fixture.decoder->script.push_back(result);
+    }
+    fixture.decoder->script.push_back(decoded({T, 4, T + 50, E}));
+    std::vector<std::int64_t> windowIds;
+    const auto result = fixture.task.run(std::vector<float>(32000, 0.0f), DecodingOptions{},
+                                         [&](const TranscriptionProgress& progress) {
+                                             windowIds.push_back(progress.windowId);
+                                             return std::optional<bool>();
+                                         });
+    // One window of 2 s: six attempts, the sixth kept although it asks for another.
+    EXPECT_EQ(fixture.decoder->decodeCalls, 6);
+    ASSERT_EQ(result->segments().size(), 1u);
+    EXPECT_FLOAT_EQ(result->segments()[0].temperature, 5.0f);
+    EXPECT_EQ(result->timings().totalDecodingFallbacks, 5);
+    EXPECT_EQ(result->timings().totalDecodingWindows, 1);
+    EXPECT_EQ(windowIds, std::vector<std::int64_t>(6, 0));
+    // Every attempt after a fallback starts from a reset cache.
+    EXPECT_EQ(fixture.decoder->cacheLengthsAtDecode, std::vector<std::int64_t>(6, 0));
+    EXPECT_TRUE(log.has("Fallback #1 (compressionRatioThreshold)"));
+    EXPECT_TRUE(log.has("Fallback #6 (compressionRatioThreshold)"));
+}
+
+TEST(TranscribeTaskTest, ACountOfZeroStillDoesTheFallbackBookkeeping) {
+    TaskFixture fixture;
+    fixture.decoder->script.push_back(decoded({T, 3, T + 50, E}, retry("logProbThreshold")));
+    DecodingOptions options;
+    options.temperatureFallbackCount = 0;
+    const auto result = fixture.task.run(std::vector<float>(32000, 0.0f), options, {});
+    EXPECT_EQ(fixture.decoder->decodeCalls, 1);
+    EXPECT_EQ(result->timings().totalDecodingFallbacks, 0);
+    EXPECT_GE(result->timings().decodingFallback, 0);
+}
+
+TEST(TranscribeTaskTest, EmptyAndShortArraysGiveNoWindow) {
+    for (std::size_t samples : {std::size_t{0}, std::size_t{12800}}) {
+        TaskFixture fixture;
+        const auto result = fixture.task.run(std::vector<float>(samples, 0.0f), std::nullopt, {});
+        EXPECT_EQ(result->text(), "");
+        EXPECT_EQ(result->language(), "en");
+        EXPECT_TRUE(result->segments().empty());
+        EXPECT_EQ(fixture.decoder->decodeCalls, 0);
+        EXPECT_EQ(fixture.progress->totalUnitCount(), static_cast<std::int64_t>(samples));
+        EXPECT_EQ(fixture.progress->completedUnitCount(), static_cast<std::int64_t>(samples));
+    }
+}
+
+TEST(TranscribeTaskTest, ClipTimestampsSetTheProgressTotalAndInputLength) {
+    struct Case {
+        std::vector<float> clips;
+        std::int64_t total;
+        double inputSeconds;
+    };
+    for (const auto& testCase : std::vector<Case>{{{10.0f}, 800000, 50.0},
+                                                  {{0, 5, 10, 15}, 160000, 60.0},
+                                                  {{50, 70, 80, 90}, 160000, 10.0}}) {
+        TaskFixture fixture;
+        DecodingOptions options;
+        options.clipTimestamps = testCase.clips;
+        const auto result = fixture.task.run(std::vector<float>(960000, 0.0f), options, {});
+        EXPECT_EQ(fixture.progress->totalUnitCount(), testCase.total);
+        EXPECT_EQ(fixture.progress->completedUnitCount(), testCase.total);
+        EXPECT_DOUBLE_EQ(result->timings().inputAudioSeconds, testCase.inputSeconds);
+    }
+}
+
+TEST(TranscribeTaskTest, SeeksFromTheTimestampsAndCapsAtMaxWindowSeek) {
+    TaskFixture fixture;
+    fixture.decoder->repeat = decoded({T, 3, T + 600, T + 600, 4, T + 1500, E});  // seeks 30 s
+    DecodingOptions options;
+    options.maxWindowSeek = 160000;
+    std::vector<std::int64_t> seeks;
+    fixture.task.setSegmentDiscoveryCallback([&](const std::vector<TranscriptionSegment>& segments) {
+        seeks.push_back(segments.front().seek);
+    });
+    const auto result = fixture.task.run(std::vector<float>(960000, 0.0f), options, {});
+    EXPECT_EQ(seeks, (std::vector<std::int64_t>{0, 160000, 320000, 480000, 640000, 800000}));
+    EXPECT_EQ(result->segments().size(), 12u);
+    EXPECT_EQ(result->segments()[2].id, 2);
+    EXPECT_EQ(result->text(), "w3w4w3w4w3w4w3w4w3w4w3w4");
+}
+
+TEST(TranscribeTaskTest, AWindowThatDoesNotAdvanceMovesOnByItsSize) {
+    TaskFixture fixture;
+    fixture.decoder->repeat = decoded({3, 4, T, T});
+    const auto result = fixture.task.run(std::vector<float>(960000, 0.0f), DecodingOptions{}, {});
+    EXPECT_EQ(fixture.decoder->decodeCalls, 2);
+    EXPECT_EQ(result->segments().size(), 2u);
+}
+
+TEST(TranscribeTaskTest, SilentWindowsChangeNothing) {
+    TaskFixture fixture;
+    auto silent = decoded({T, 3, T + 50, E});
+    silent.noSpeechProb = 0.9f;
+    silent.avgLogProb = -2;
+    fixture.decoder->repeat = silent;
+    int discovered = 0;
+    fixture.task.setSegmentDiscoveryCallback([&](const std::vector<TranscriptionSegment>&) { ++discovered; });
+    std::vector<std::int64_t> completedDuringRun;
+    const auto result = fixture.task.run(std::vector<float>(960000, 0.0f), DecodingOptions{},
+                                         [&](const TranscriptionProgress&) {
+                                             completedDuringRun.push_back(fixture.progress->completedUnitCount());
+                                             return std::optional<bool>();
+                                         });
+    EXPECT_EQ(fixture.decoder->decodeCalls, 2);
+    EXPECT_EQ(discovered, 0);
+    EXPECT_EQ(result->timings().totalDecodingWindows, 0);
+    EXPECT_EQ(completedDuringRun, (std::vector<std::int64_t>{0, 0}));
+    EXPECT_TRUE(result->segments().empty());
+}
+
+TEST(TranscribeTaskTest, VerboseFollowsTheLogLevel) {
+    CapturedLog log(tarvenic::Logging::LogLevel::none);
+    TaskFixture fixture;
+    DecodingOptions options;
+    options.verbose = true;
+    fixture.task.run(std::vector<float>(32000, 0.0f), options, {});
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(TranscribeTaskTest, CancellationStopsBeforeTheModels) {
+    TaskFixture fixture;
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(fixture.task.run(std::vector<float>(32000, 0.0f), DecodingOptions{}, {}, stop.get_token()),
+                 tarvenic::hub::CancellationError);
+    EXPECT_EQ(fixture.features->runs, 0);
+}
+
+}  // namespace
+}  // namespace osmilune
