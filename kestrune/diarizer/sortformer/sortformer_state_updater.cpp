@@ -68,8 +68,12 @@ void disableLowScores(std::span<const float> preds, std::vector<float>& scores, 
 // scores at least as high, so earlier candidates win ties.
 template <class ScoreOf>
 void insertRanked(std::vector<int>& best, std::size_t k, int candidate, ScoreOf scoreOf) {
+    if (k == 0) return;
     const float score = scoreOf(candidate);
-    auto position = std::find_if(best.begin(), best.end(), [&](int entry) { return scoreOf(entry) < score; });
+    if (best.size() >= k && !(scoreOf(best.back()) < score)) return;
+    // `best` runs from high to low scores: the first entry scoring below the candidate.
+    auto position = std::upper_bound(best.begin(), best.end(), score,
+                                     [&](float value, int entry) { return scoreOf(entry) < value; });
     if (static_cast<std::size_t>(position - best.begin()) >= k) return;
     best.insert(position, candidate);
     if (best.size() > k) best.pop_back();
