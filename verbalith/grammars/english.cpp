@@ -209,18 +209,79 @@ Class decimalClass() {
     return recordClass("decimal", value, spoken);
 }
 
-// Ordinals below 1000 with any of the four suffixes, as the ordinal tagger reads them.
-Class ordinalClass() {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (int n = 0; n < 1000; ++n) {
-        for (const char* suffix : {"st", "nd", "rd", "th"}) {
-            const std::string written = std::to_string(n) + suffix;
-            pairs.emplace_back(written, " " + *tn::en::ordinal::parse(written));
+std::string expectedSuffix(const std::string& digits) {
+    const int lastTwo = std::stoi(digits.size() > 2 ? digits.substr(digits.size() - 2) : digits);
+    if (lastTwo >= 11 && lastTwo <= 13) return "th";
+    switch (lastTwo % 10) {
+    case 1: return "st";
+    case 2: return "nd";
+    case 3: return "rd";
+    default: return "th";
+    }
+}
+
+// Digit runs followed by a suffix that is (or is not) the one their value expects.
+Transducer suffixAgreement(bool agrees) {
+    std::vector<Transducer> parts;
+    for (const char* suffix : {"st", "nd", "rd", "th"}) {
+        for (int n = 0; n < 100; ++n) {
+            for (const std::string& ending : {std::to_string(n), threeDigits(n).substr(1)}) {
+                if ((expectedSuffix(ending) == suffix) != agrees) continue;
+                const Transducer head = ending.size() == 2 ? star(digit()) : Transducer(accept(""));
+                parts.push_back(concat({head, accept(ending), accept(suffix)}));
+            }
         }
     }
-    std::vector<std::string> keys;
-    for (const auto& entry : pairs) keys.push_back(entry.first);
-    return recordClass("ordinal", acceptAny(keys), rewrites(pairs));
+    return optimize(unionOf(std::move(parts)));
+}
+
+// Ordinals with commas, as the ordinal tagger reads them: "1,000,000th" is "one
+// millionth"; a suffix that does not fit reads the number and the suffix.
+Class ordinalClass() {
+    const std::vector<std::string> suffixes = {"st", "nd", "rd", "th"};
+    const Transducer written = concat({plus(digit()), star(concat({erase(","), plus(digit())})), acceptAny(suffixes)});
+    std::vector<Transducer> suffixErasers;
+    for (const std::string& suffix : suffixes) suffixErasers.push_back(erase(suffix));
+    const Transducer fitting = compose(compose(optimize(written), suffixAgreement(true)),
+                                       optimize(concat({significantUpTo18(), unionOf(std::move(suffixErasers))})));
+    const Transducer wrong = compose(optimize(written), suffixAgreement(false));
+    const Transducer value = unionOf({fitting, concat({insert("~"), wrong})});
+
+    // The words of the number with the last non-zero group's last word ordinal.
+    const auto ordinalGroup = [](bool full, int scale) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (int c = 1; c < 1000; ++c) {
+            const std::string words = tn::en::chunk_to_words(c) + (scale == 0 ? "" : std::string(" ") + scaleWords[scale]);
+            pairs.emplace_back(full ? threeDigits(c) : std::to_string(c), " " + tn::en::cardinal_to_ordinal(words));
+        }
+        return rewrites(pairs);
+    };
+    std::vector<Transducer> lengths = {cross("0", " zeroth")};
+    for (int groups = 0; groups <= largestScale; ++groups) {
+        for (int last = groups; last >= 0; --last) {
+            std::vector<Transducer> parts = {last == groups ? ordinalGroup(false, groups) : leadGroup(groups, NumberStyle::plain)};
+            for (int scale = groups - 1; scale > last; --scale) parts.push_back(fullGroup(scale));
+            if (last < groups) parts.push_back(ordinalGroup(true, last));
+            for (int scale = last - 1; scale >= 0; --scale) parts.push_back(erase("000"));
+            lengths.push_back(concat(std::move(parts)));
+        }
+    }
+    // Wrong suffixes: below 100 the number, from 100 on the digits as written.
+    const Transducer nonzero = anyOf(nonzeroDigitBytes());
+    const Transducer significantSmall = unionOf({concat({star(erase("0")), nonzero, optional(digit())}),
+                                                 concat({star(erase("0")), accept("0")})});
+    const Transducer small = optimize(concat({significantSmall, acceptAny(suffixes)}));
+    std::vector<std::pair<std::string, std::string>> smallWords;
+    for (int n = 0; n < 100; ++n) smallWords.emplace_back(std::to_string(n), " " + tn::en::number_to_words(n));
+    std::vector<std::pair<std::string, std::string>> suffixSpoken;
+    for (const std::string& suffix : suffixes) suffixSpoken.emplace_back(suffix, " " + suffix);
+    const Transducer wrongSmall = compose(small, optimize(concat({rewrites(smallWords), rewrites(suffixSpoken)})));
+    const Transducer wrongLarge = concat({star(accept("0")), nonzero, digit(), plus(digit())});
+    const Transducer spoken = unionOf({
+        optimize(unionOf(std::move(lengths))),
+        concat({erase("~"), unionOf({wrongSmall, concat({compose(optimize(wrongLarge), spokenDigits()), rewrites(suffixSpoken)})})}),
+    });
+    return recordClass("ordinal", value, spoken);
 }
 
 // Decades ("1980s", "1980 s", "'80s", "80s") as the date tagger reads them.

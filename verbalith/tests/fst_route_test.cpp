@@ -117,7 +117,8 @@ TEST(GrammarRoute, SpeaksEnglishClassesAsTheTaggersDo) {
         "12:30:00 pm est", "10:30:15", "1:00 a.m. e.s.t", "2024", "1905", "25/12/2020", "12/25/20", "12/25/05",
         "01/02/20", "Jan/05/2020", "2020-01-05", "2020-1-5", "20-01-05", "3 Q 21", "1Q2021", "1Q00", "1066 a.d.",
         "44 BC", "0 BC", "$1.120", "$1.001", "$.125", "$1.005", "5 million km", "5 MILLION km", "3x4 m2",
-        "3X4 m\xC2\xB2", "10x20 ft2", "2.5-inch", "1.5x", "1.5X", "1,5 km", "-1 km", "5 m\xC2\xB3"};
+        "3X4 m\xC2\xB2", "10x20 ft2", "2.5-inch", "1.5x", "1.5X", "1,5 km", "-1 km", "5 m\xC2\xB3", "1,000,000th", "1000th", "2,021st",
+        "100th", "1001st", "0st", "021th", "0101th", "1,101th", "123456789012345678th", "11,112th"};
     for (const char* span : spans) EXPECT_EQ(take(roro_tn_fst(span, "en")), take(roro_tn_normalize(span))) << span;
 }
 
