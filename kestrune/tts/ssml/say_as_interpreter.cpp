@@ -213,18 +213,6 @@ std::string interpretDuration(std::string_view text) {
     return words.empty() ? std::string(text) : words;
 }
 
-std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(separator, start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
 std::string interpretClockTime(std::string_view text) {
     std::vector<std::int64_t> numbers;
     for (std::string_view piece : splitDroppingEmpty(text, ':')) {
@@ -284,6 +272,18 @@ bool isHorizontalSpace(char32_t c) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start) pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
 
 std::string_view trimmingHorizontalSpace(std::string_view text) {
     std::size_t first = text.size();

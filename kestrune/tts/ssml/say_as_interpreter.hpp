@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrune::tts {
 
@@ -23,5 +24,8 @@ struct SayAsInterpreter {
 
 // Tab and the Unicode space separators removed at both ends; line breaks stay.
 std::string_view trimmingHorizontalSpace(std::string_view text);
+
+// The pieces between separators, empty pieces dropped.
+std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator);
 
 }  // namespace kestrune::tts

@@ -1,0 +1,246 @@
+#include "kestrune/tts/shared/english_text_normalizer.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "kestrune/tts/shared/verbalith_call.hpp"
+#include "kestrune/tts/ssml/say_as_interpreter.hpp"
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/regex.hpp"
+#include "platform/unicode/utf8.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using platform::unicode::Regex;
+using Groups = std::vector<std::string>;
+using Transform = std::function<std::optional<std::string>(const Groups&)>;
+
+struct Patterns {
+    Regex romanParenthesized{R"((?<!\p{L})\(([ivx]{1,7}|[IVX]{1,7})\)(?![\p{L}0-9]))"};
+    // "^" at every line start.
+    Regex romanEnumerator{R"((?m)(^[ \t]*|[;:,.]\s)([ivx]{1,7}|[IVX]{1,7})(\)(?![\p{L}0-9])|\.(?=\s)))"};
+    Regex romanForm{R"(^(X{0,3})(IX|IV|V?I{0,3})$)"};
+    Regex meridiemTime{R"((?<![A-Za-z0-9.,:])(1[0-2]|[1-9]):([0-5][0-9])\s*([AaPp])(?:\.[Mm]\.?|[Mm])(?![A-Za-z]))"};
+    Regex decade{R"((?<![A-Za-z0-9.,:])'?([0-9]{4}|[0-9]{2})s(?![A-Za-z0-9]))"};
+    Regex decimal{R"((?<![A-Za-z0-9.,:])([0-9]+)\.([0-9]+)(?![A-Za-z0-9])(?![.,:][0-9]))"};
+    Regex ordinal{R"((?<![A-Za-z0-9.,:])([0-9]+)(st|nd|rd|th)(?![A-Za-z]))"};
+    Regex leadingZero{R"((?<![A-Za-z0-9.,:])(0[0-9]+)(?![A-Za-z0-9])(?![.,:][0-9]))"};
+    Regex year{R"((?<![A-Za-z0-9.,:])([0-9]{4})(?![A-Za-z0-9])(?![.,:][0-9]))"};
+    Regex cardinal{R"((?<![A-Za-z0-9.,:])([0-9]+)(?![A-Za-z0-9])(?![.,:][0-9]))"};
+};
+
+const Patterns& patterns() {
+    static const Patterns compiled;
+    return compiled;
+}
+
+bool containsDigit(std::string_view text) {
+    for (std::size_t position = 0; position < text.size();) {
+        if (platform::unicode::hasNumericType(platform::unicode::decodeNext(text, position))) return true;
+    }
+    return false;
+}
+
+std::optional<std::int64_t> parseInteger(std::string_view digits) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
+    return value;
+}
+
+std::string hyphensReplaced(std::string words) {
+    std::replace(words.begin(), words.end(), '-', ' ');
+    return words;
+}
+
+// Interpreter words with hyphens as spaces, or none when digits survived.
+std::optional<std::string> spokenWords(std::string_view content, std::string_view interpretAs, bool replaceHyphens) {
+    std::string words = SayAsInterpreter::interpret(content, interpretAs);
+    if (replaceHyphens) words = hyphensReplaced(std::move(words));
+    if (containsDigit(words)) return std::nullopt;
+    return words;
+}
+
+// Every match of the input is found first and rewritten from the last to the first,
+// so earlier ranges stay valid and no replacement is searched again.
+std::string apply(const Regex& regex, std::string_view text, const Transform& transform) {
+    const auto matches = regex.matches(text);
+    std::string result(text);
+    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+        Groups groups;
+        for (const auto& range : it->groups) {
+            groups.emplace_back(range ? text.substr(range->lower, range->upper - range->lower) : std::string_view());
+        }
+        if (auto replacement = transform(groups)) {
+            const auto range = it->range();
+            result.replace(range.lower, range.upper - range.lower, *replacement);
+        }
+    }
+    return result;
+}
+
+std::string uppercased(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper;
+}
+
+// The value of a numeral that passes the form test, or none.
+std::optional<int> romanValue(std::string_view numeral) {
+    static const std::map<std::string, int, std::less<>> romanUnits = {
+        {"", 0}, {"I", 1}, {"II", 2}, {"III", 3}, {"IV", 4}, {"V", 5}, {"VI", 6}, {"VII", 7}, {"VIII", 8}, {"IX", 9}};
+    const std::string upper = uppercased(numeral);
+    const auto match = patterns().romanForm.firstMatch(upper, 0, upper.size());
+    if (!match) return std::nullopt;
+    const auto tens = match->groups[1].value_or(platform::unicode::TextRange{});
+    const auto units = match->groups[2].value_or(platform::unicode::TextRange{});
+    const auto unit = romanUnits.find(std::string_view(upper).substr(units.lower, units.upper - units.lower));
+    if (unit == romanUnits.end()) return std::nullopt;
+    const int value = 10 * static_cast<int>(tens.upper - tens.lower) + unit->second;
+    return value > 0 ? std::optional<int>(value) : std::nullopt;
+}
+
+// Whether a numeral cannot be an ordinary word or letter (ii, iv, xi; not v, x, xx, I).
+bool isSelfEvidentEnumerator(std::string_view numeral) {
+    for (char c : numeral) {
+        if (c >= 'A' && c <= 'Z') return false;
+    }
+    if (numeral == "i") return true;
+    if (numeral.size() < 2) return false;
+    return std::any_of(numeral.begin(), numeral.end(), [](char c) { return c != 'x'; });
+}
+
+std::vector<std::string> romanEnumeratorMatches(std::string_view text) {
+    std::vector<std::string> numerals;
+    auto collect = [&](const Regex& regex, std::size_t group) {
+        for (const auto& match : regex.matches(text)) {
+            if (!match.groups[group]) continue;
+            const auto range = *match.groups[group];
+            const std::string_view numeral = text.substr(range.lower, range.upper - range.lower);
+            if (romanValue(numeral)) numerals.emplace_back(numeral);
+        }
+    };
+    collect(patterns().romanParenthesized, 1);
+    collect(patterns().romanEnumerator, 2);
+    return numerals;
+}
+
+std::string pluralizeLastWord(std::string_view words) {
+    std::vector<std::string> pieces;
+    for (std::string_view piece : splitDroppingEmpty(words, ' ')) pieces.emplace_back(piece);
+    if (pieces.empty()) return std::string(words);
+    std::string& last = pieces.back();
+    if (last.ends_with('y')) {
+        last.replace(last.size() - 1, 1, "ies");
+    } else {
+        last += 's';
+    }
+    std::string joined;
+    for (const auto& piece : pieces) joined += (joined.empty() ? "" : " ") + piece;
+    return joined;
+}
+
+std::optional<std::string> spellMeridiemTime(const Groups& groups) {
+    const auto words = spokenWords(groups[1] + ":" + groups[2], "time", true);
+    if (!words) return std::nullopt;
+    const bool afternoon = groups[3] == "p" || groups[3] == "P";
+    return *words + (afternoon ? " p m" : " a m");
+}
+
+std::optional<std::string> spellDecade(const Groups& groups) {
+    const std::string& digits = groups[1];
+    if (!digits.ends_with('0')) return std::nullopt;
+    const auto value = parseInteger(digits);
+    if (!value || *value == 0) return std::nullopt;
+    const auto words = spokenWords(digits, digits.size() == 4 ? "year" : "cardinal", true);
+    if (!words || words->empty()) return std::nullopt;
+    return pluralizeLastWord(*words);
+}
+
+std::optional<std::string> spellDecimal(const Groups& groups) {
+    const auto integerWords = spokenWords(groups[1], "cardinal", true);
+    if (!integerWords) return std::nullopt;
+    const auto fractionWords = spokenWords(groups[2], "digits", false);
+    if (!fractionWords) return std::nullopt;
+    return *integerWords + " point " + *fractionWords;
+}
+
+std::optional<std::string> spellOrdinal(const Groups& groups) {
+    const auto value = parseInteger(groups[1]);
+    if (!value) return std::nullopt;
+    std::string_view expected = "th";
+    const std::int64_t lastTwo = *value % 100;
+    if (lastTwo != 11 && lastTwo != 12 && lastTwo != 13) {
+        switch (*value % 10) {
+        case 1: expected = "st"; break;
+        case 2: expected = "nd"; break;
+        case 3: expected = "rd"; break;
+        default: break;
+        }
+    }
+    std::string suffix = groups[2];
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (suffix != expected) return std::nullopt;
+    return spokenWords(groups[1], "ordinal", true);
+}
+
+std::optional<std::string> spellYear(const Groups& groups) {
+    const auto value = parseInteger(groups[1]);
+    if (!value || *value < 1000 || *value > 2099) return std::nullopt;
+    return spokenWords(groups[1], "year", true);
+}
+
+}  // namespace
+
+std::string EnglishTextNormalizer::spellRomanEnumerators(std::string_view text) {
+    const std::vector<std::string> candidates = romanEnumeratorMatches(text);
+    if (candidates.empty()) return std::string(text);
+    // A lone I or V is more likely a word or a letter than a numeral.
+    const bool allowAmbiguous = candidates.size() >= 2;
+    auto romanWords = [allowAmbiguous](const std::string& numeral) -> std::optional<std::string> {
+        if (!allowAmbiguous && !isSelfEvidentEnumerator(numeral)) return std::nullopt;
+        const auto value = romanValue(numeral);
+        if (!value) return std::nullopt;
+        return spokenWords(std::to_string(*value), "cardinal", true);
+    };
+    std::string result = apply(patterns().romanParenthesized, text, [&](const Groups& groups) -> std::optional<std::string> {
+        const auto words = romanWords(groups[1]);
+        if (!words) return std::nullopt;
+        return "(" + *words + ")";
+    });
+    return apply(patterns().romanEnumerator, result, [&](const Groups& groups) -> std::optional<std::string> {
+        const auto words = romanWords(groups[2]);
+        if (!words) return std::nullopt;
+        return groups[1] + *words + groups[3];
+    });
+}
+
+std::string EnglishTextNormalizer::spellNumericForms(std::string_view text) {
+    const Patterns& p = patterns();
+    std::string result = apply(p.meridiemTime, text, spellMeridiemTime);
+    result = apply(p.decade, result, spellDecade);
+    result = apply(p.decimal, result, spellDecimal);
+    result = apply(p.ordinal, result, spellOrdinal);
+    result = apply(p.leadingZero, result, [](const Groups& groups) { return spokenWords(groups[1], "digits", false); });
+    result = apply(p.year, result, spellYear);
+    return apply(p.cardinal, result, [](const Groups& groups) { return spokenWords(groups[1], "cardinal", true); });
+}
+
+std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text) {
+    return normalizeForFrontend(text, [](std::string_view input) { return verbalithNormalize(input, "en"); });
+}
+
+std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, const FiniteStateNormalizer& finiteState) {
+    const std::string spelled = spellRomanEnumerators(text);
+    // A change by the grammar is final, digits left in it or not.
+    if (std::optional<std::string> spoken = finiteState(spelled); spoken && *spoken != spelled) return *spoken;
+    return spellNumericForms(spelled);
+}
+
+}  // namespace kestrune::tts

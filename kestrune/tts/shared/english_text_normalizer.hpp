@@ -1,0 +1,29 @@
+// English text for the synthesis phonemizers: roman-numeral list markers spelled, then
+// Verbalith's English normalizer; when that changes nothing, our own rules spell the
+// clock times, decades, decimals, ordinals, zero-led numbers, years and cardinals left.
+// Pure; any thread may call it.
+//
+//     EnglishTextNormalizer::normalizeForFrontend("(iv) At 9:05 p.m.");
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrune::tts {
+
+struct EnglishTextNormalizer {
+    // The finite-state stage: the spoken text, or none for no result.
+    using FiniteStateNormalizer = std::function<std::optional<std::string>(std::string_view)>;
+
+    // With Verbalith's English grammar as the finite-state stage.
+    static std::string normalizeForFrontend(std::string_view text);
+    static std::string normalizeForFrontend(std::string_view text, const FiniteStateNormalizer& finiteState);
+
+    // The roman-numeral stage and our own numeric rules, each on its own.
+    static std::string spellRomanEnumerators(std::string_view text);
+    static std::string spellNumericForms(std::string_view text);
+};
+
+}  // namespace kestrune::tts

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "kestrune/tts/shared/english_text_normalizer.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+// A finite-state stage that never changes anything, so our own rules run.
+std::optional<std::string> unchanged(std::string_view text) { return std::string(text); }
+
+struct NormalizeCase {
+    std::string input;
+    std::string expected;
+};
+
+TEST(EnglishTextNormalizer, SpellsNumericFormsTheGrammarLeft) {
+    const NormalizeCase cases[] = {
+        {"9:05 p.m.", "nine oh five p m"},
+        {"9:05 pm", "nine oh five p m"},
+        {"9:05PM", "nine oh five p m"},
+        {"12:30 a.m.", "twelve thirty a m"},
+        {"13:00 pm", "13:00 pm"},  // not a clock time, and digits touching a colon stay
+        {"1990s", "nineteen nineties"},
+        {"'90s", "nineties"},
+        {"90s", "nineties"},
+        {"1995s", "1995s"},
+        {"00s", "00s"},
+        {"3.14", "three point one four"},
+        {"1.2.3", "1.2.3"},
+        {"21st", "twenty first"},
+        {"2nd 3rd 11th 12th 13th 112th", "second third eleventh twelfth thirteenth one hundred twelfth"},
+        {"21th", "21th"},
+        {"2th", "2th"},
+        {"1ST", "1ST"},
+        {"007", "zero zero seven"},
+        {"0", "zero"},
+        {"2024", "twenty twenty four"},
+        {"1000", "ten hundred"},  // read as a year
+        {"2100", "two thousand one hundred"},
+        {"999", "nine hundred ninety nine"},
+        {"1,000", "1,000"},
+        {"A4 4x", "A4 4x"},
+        {"99999999999999999999", "99999999999999999999"},
+        {"-12.5", "-twelve point five"},
+        {"no digits here", "no digits here"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(c.input, unchanged), c.expected) << c.input;
+    }
+}
+
+TEST(EnglishTextNormalizer, SpellsRomanListMarkers) {
+    const NormalizeCase cases[] = {
+        {"(iv)", "(four)"},
+        {"(I)", "(I)"},
+        {"(V) and (x)", "(five) and (ten)"},
+        {"(iv) and (v)", "(four) and (five)"},
+        {"I. Intro\nII. Body", "one. Intro\ntwo. Body"},
+        {"  ii) first", "  two) first"},
+        {"Chapter IV", "Chapter IV"},
+        {"(iiii) (vv)", "(iiii) (vv)"},
+        {"(iV)", "(iV)"},
+        {"(iv)a", "(iv)a"},
+        {"ii. x", "two. x"},
+        {"see: iv. x", "see: four. x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EnglishTextNormalizer::spellRomanEnumerators(c.input), c.expected) << c.input;
+    }
+}
+
+TEST(EnglishTextNormalizer, TakesTheGrammarsChangeAsFinal) {
+    const auto grammar = [](std::string_view) -> std::optional<std::string> { return std::string("at 9 spoken"); };
+    EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend("at 9:05 pm", grammar), "at 9 spoken");
+    const auto nothing = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+    EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend("(ii) at 9:05 pm", nothing), "(two) at nine oh five p m");
+}
+
+TEST(EnglishTextNormalizer, TextHoldingNulKeepsEverythingAfterIt) {
+    const std::string text("a\0 7", 4);
+    EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(text), std::string("a\0 seven", 8));
+}
+
+}  // namespace
+}  // namespace kestrune::tts
