@@ -1,5 +1,7 @@
 #include "osmilune/core/transcribe_task.hpp"
 #include "osmilune/core/text/segment_seeker.hpp"
+#include "platform/base/temporary_folder.hpp"
+#include "test_support/ml/whisper_models.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/tests/fake_whisper_tokenizer.hpp"
 #include "tarvenic/core/logging.hpp"
@@ -259,6 +261,47 @@ TEST(TranscribeTaskTest, CancellationStopsBeforeTheModels) {
     EXPECT_THROW(fixture.task.run(std::vector<float>(32000, 0.0f), DecodingOptions{}, {}, stop.get_token()),
                  tarvenic::hub::CancellationError);
     EXPECT_EQ(fixture.features->runs, 0);
+}
+
+}  // namespace
+}  // namespace osmilune
+
+namespace osmilune {
+namespace {
+
+namespace whisper = test_support::ml::whisper;
+
+// The whole loop over tiny compiled models: 12-sample windows of 6 encoder frames.
+TEST(TranscribeTaskModelsTest, TranscribesWindowsThroughTheModels) {
+    platform::TemporaryFolder folder;
+    const whisper::MelSizes melSizes{.windowSamples = 12, .melCount = 2};
+    auto features = std::make_shared<FeatureExtractor>();
+    features->loadModel(whisper::writeMelSpectrogram(folder.path(), melSizes), platform::ml::ComputeUnits::cpuOnly,
+                        false);
+    auto encoder = std::make_shared<AudioEncoder>();
+    encoder->loadModel(whisper::writeAudioEncoder(folder.path(), melSizes), platform::ml::ComputeUnits::cpuOnly, false);
+
+    constexpr std::int64_t V = FakeWhisperTokenizer::vocabularySize;
+    const std::vector<std::int64_t> script{0, 3, 4, T + 3, E};  // row 0 is forced by the prompt
+    std::vector<double> table(static_cast<std::size_t>(224 * V), 0.0);
+    for (std::size_t p = 0; p < 224; ++p) table[p * V + (p < script.size() ? script[p] : E)] = 10.0;
+    auto decoder = std::make_shared<TextDecoder>();
+    decoder->loadModel(whisper::writeCountingDecoder(folder.path(), {.embedDim = 4, .windowSize = 6, .vocabulary = V},
+                                                     table),
+                       platform::ml::ComputeUnits::cpuOnly, false);
+    auto tokenizer = std::make_shared<FakeWhisperTokenizer>();
+    decoder->setTokenizer(tokenizer);
+    decoder->setIsModelMultilingual(false);
+
+    TranscribeTask task(TranscriptionTimings{}, nullptr, nullptr, encoder, features, std::make_shared<SegmentSeeker>(),
+                        decoder, tokenizer);
+    DecodingOptions options;
+    options.windowClipTime = 0;
+    const auto result = task.run(std::vector<float>(24, 0.5f), options, {});
+    ASSERT_EQ(result->segments().size(), 2u);
+    EXPECT_EQ(result->segments()[1].seek, 12);
+    EXPECT_EQ(result->text(), "w3w4w3w4");
+    EXPECT_EQ(task.progress()->completedUnitCount(), 24);
 }
 
 }  // namespace
