@@ -49,8 +49,8 @@ TEST(AsrTokenPostprocessingTest, TimingsFollowFramesDurationsAndTheEmissionDelay
     struct Case {
         const char* name;
         const char* delay;
-        std::vector<int> timestamps;
-        std::vector<int> durations;
+        std::vector<std::int64_t> timestamps;
+        std::vector<std::int64_t> durations;
         std::vector<Span> expected;
     };
     const std::vector<Case> cases = {
@@ -99,11 +99,11 @@ TEST(AsrTokenPostprocessingTest, ResultConfidence) {
 }
 
 TEST(AsrTokenPostprocessingTest, OverlapRemoval) {
-    const std::vector<int> same{10, 11, 12};
-    const std::vector<int> shifted{40, 41, 42};
+    const std::vector<std::int64_t> same{10, 11, 12};
+    const std::vector<std::int64_t> shifted{40, 41, 42};
     struct Case {
         const char* name;
-        std::vector<int> previous, current;
+        std::vector<std::int64_t> previous, current;
         DuplicateSearch search;
         DuplicateRemoval expected;
     };
@@ -114,7 +114,7 @@ TEST(AsrTokenPostprocessingTest, OverlapRemoval) {
         {"bounded match takes the tokens in front", {1, 2, 3, 4}, {9, 3, 4, 5}, {}, {{5}, 3}},
         {"seam punctuation alone", {5, 6, 7883}, {7883, 9, 10}, {}, {{9, 10}, 1}},
         {"seam punctuation, then a repeated run", {5, 6, 7956}, {7956, 5, 6, 9}, {}, {{9}, 3}},
-        {"caller's punctuation set", {5, 6, 7}, {7, 8}, {.punctuationTokens = std::set<int>{7}}, {{8}, 1}},
+        {"caller's punctuation set", {5, 6, 7}, {7, 8}, {.punctuationTokens = std::set<std::int64_t>{7}}, {{8}, 1}},
         {"single previous token", {6}, {6, 7}, {}, {{6, 7}, 0}},
         {"single current token after the seam", {5, 7883}, {7883, 5}, {}, {{5}, 1}},
     };

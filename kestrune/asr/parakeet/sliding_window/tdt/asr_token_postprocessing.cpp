@@ -24,11 +24,11 @@ std::string withSpacesForWordMarks(std::string text) {
 }
 
 struct TimedToken {
-    int id;
-    int timestamp;  // -1 when unknown
+    std::int64_t id;
+    std::int64_t timestamp;  // -1 when unknown
 };
 
-std::vector<TimedToken> timed(const std::vector<int>& ids, const std::vector<int>* timestamps) {
+std::vector<TimedToken> timed(const std::vector<std::int64_t>& ids, const std::vector<std::int64_t>* timestamps) {
     const bool known = timestamps && timestamps->size() == ids.size();
     std::vector<TimedToken> tokens;
     tokens.reserve(ids.size());
@@ -67,18 +67,18 @@ float calculateConfidence(std::int64_t tokenCount, bool isEmpty, const std::vect
     return 0.5f;
 }
 
-std::vector<TokenTiming> createTokenTimings(const std::vector<int>& tokenIds, const std::vector<int>& timestamps,
+std::vector<TokenTiming> createTokenTimings(const std::vector<std::int64_t>& tokenIds, const std::vector<std::int64_t>& timestamps,
                                             const std::vector<float>& confidences,
-                                            const std::vector<int>& tokenDurations,
+                                            const std::vector<std::int64_t>& tokenDurations,
                                             const std::map<std::int64_t, std::string>& vocabulary) {
     if (tokenIds.empty() || timestamps.size() != tokenIds.size() || confidences.size() != tokenIds.size()) return {};
     const bool durationsGiven = !tokenDurations.empty();
-    const std::vector<int> durations = durationsGiven ? tokenDurations : std::vector<int>(tokenIds.size(), 0);
+    const std::vector<std::int64_t> durations = durationsGiven ? tokenDurations : std::vector<std::int64_t>(tokenIds.size(), 0);
 
     struct Record {
-        int id, timestamp;
+        std::int64_t id, timestamp;
         float confidence;
-        int duration;
+        std::int64_t duration;
     };
     const std::size_t count = std::min(tokenIds.size(), durations.size());
     std::vector<Record> records;
@@ -89,7 +89,7 @@ std::vector<TokenTiming> createTokenTimings(const std::vector<int>& tokenIds, co
 
     const int delay = tdtEmissionDelayFrames();
     auto startOf = [&](const Record& record) {
-        return static_cast<double>(std::max<std::int64_t>(std::int64_t{record.timestamp} - delay, 0)) * frameSeconds;
+        return static_cast<double>(std::max<std::int64_t>(record.timestamp - delay, 0)) * frameSeconds;
     };
     std::vector<TokenTiming> timings;
     timings.reserve(records.size());
@@ -113,14 +113,14 @@ std::vector<TokenTiming> createTokenTimings(const std::vector<int>& tokenIds, co
     return timings;
 }
 
-DuplicateRemoval removeDuplicateTokenSequence(const std::vector<int>& previous, const std::vector<int>& current,
+DuplicateRemoval removeDuplicateTokenSequence(const std::vector<std::int64_t>& previous, const std::vector<std::int64_t>& current,
                                               const DuplicateSearch& search, const AppLogger& logger) {
-    const std::set<int> punctuation =
-        search.punctuationTokens.value_or(std::set<int>(ASRConstants::punctuationTokens.begin(),
+    const std::set<std::int64_t> punctuation =
+        search.punctuationTokens.value_or(std::set<std::int64_t>(ASRConstants::punctuationTokens.begin(),
                                                         ASRConstants::punctuationTokens.end()));
-    std::vector<int> rest = current;
-    std::vector<int> restTimestamps;
-    const std::vector<int>* currentTimestamps = search.currentTimestamps;
+    std::vector<std::int64_t> rest = current;
+    std::vector<std::int64_t> restTimestamps;
+    const std::vector<std::int64_t>* currentTimestamps = search.currentTimestamps;
     std::int64_t removed = 0;
     if (!previous.empty() && !current.empty() && previous.back() == current.front() &&
         punctuation.contains(current.front())) {
@@ -138,12 +138,12 @@ DuplicateRemoval removeDuplicateTokenSequence(const std::vector<int>& previous, 
     auto sameToken = [tolerance](const TimedToken& a, const TimedToken& b) {
         if (a.id != b.id) return false;
         if (a.timestamp < 0 || b.timestamp < 0) return true;
-        return std::abs(std::int64_t{a.timestamp} - b.timestamp) <= tolerance;
+        return std::abs(a.timestamp - b.timestamp) <= tolerance;
     };
 
     if (const auto exact = SequenceMatcher::findSuffixPrefixMatch(before, after, search.maxOverlap, sameToken)) {
         logger.debug("Found exact suffix-prefix overlap of length " + std::to_string(exact->length));
-        return {std::vector<int>(rest.begin() + exact->length, rest.end()), removed + exact->length};
+        return {std::vector<std::int64_t>(rest.begin() + exact->length, rest.end()), removed + exact->length};
     }
     const std::ptrdiff_t searchLength = std::min(static_cast<std::ptrdiff_t>(previous.size()), boundedSearchTokens);
     if (const auto bounded = SequenceMatcher::findBoundedSubstringMatch(before, after, searchLength,
@@ -152,7 +152,7 @@ DuplicateRemoval removeDuplicateTokenSequence(const std::vector<int>& previous, 
         logger.debug("Found duplicate sequence length=" + std::to_string(bounded->length) +
                      " at currStart=" + std::to_string(bounded->rightStartIndex) +
                      " (boundarySearch=" + std::to_string(search.boundarySearchFrames) + ")");
-        return {std::vector<int>(rest.begin() + cut, rest.end()), removed + cut};
+        return {std::vector<std::int64_t>(rest.begin() + cut, rest.end()), removed + cut};
     }
     return {rest, removed};
 }

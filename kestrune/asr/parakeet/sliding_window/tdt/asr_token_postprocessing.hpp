@@ -30,27 +30,27 @@ float calculateConfidence(std::int64_t tokenCount, bool isEmpty, const std::vect
 
 // Timed tokens sorted by frame (stable); empty when the timestamps or confidences do not fit the
 // ids. Durations are in frames and may be empty.
-std::vector<TokenTiming> createTokenTimings(const std::vector<int>& tokenIds, const std::vector<int>& timestamps,
+std::vector<TokenTiming> createTokenTimings(const std::vector<std::int64_t>& tokenIds, const std::vector<std::int64_t>& timestamps,
                                             const std::vector<float>& confidences,
-                                            const std::vector<int>& tokenDurations,
+                                            const std::vector<std::int64_t>& tokenDurations,
                                             const std::map<std::int64_t, std::string>& vocabulary);
 
 struct DuplicateRemoval {
-    std::vector<int> deduped;
+    std::vector<std::int64_t> deduped;
     std::int64_t removedCount = 0;
     bool operator==(const DuplicateRemoval&) const = default;
 };
 
 struct DuplicateSearch {
     std::int64_t maxOverlap = 12;
-    const std::vector<int>* previousTimestamps = nullptr;
-    const std::vector<int>* currentTimestamps = nullptr;
+    const std::vector<std::int64_t>* previousTimestamps = nullptr;
+    const std::vector<std::int64_t>* currentTimestamps = nullptr;
     std::int64_t frameTolerance = 25;
-    std::optional<std::set<int>> punctuationTokens = std::nullopt;  // the standard punctuation ids when absent
+    std::optional<std::set<std::int64_t>> punctuationTokens = std::nullopt;  // the standard punctuation ids when absent
     std::int64_t boundarySearchFrames = 20;
 };
 
-DuplicateRemoval removeDuplicateTokenSequence(const std::vector<int>& previous, const std::vector<int>& current,
+DuplicateRemoval removeDuplicateTokenSequence(const std::vector<std::int64_t>& previous, const std::vector<std::int64_t>& current,
                                               const DuplicateSearch& search, const AppLogger& logger);
 
 }  // namespace kestrune::asr
