@@ -332,4 +332,45 @@ void SpeakerManager::upsertSpeaker(const std::string& id, std::optional<std::str
     logger.info("Updated existing speaker: " + id);
 }
 
+bool SpeakerManager::reassignSegment(platform::Uuid segmentId, const std::string& from, const std::string& to) {
+    const auto source = speakerDatabase.find(from);
+    const auto target = speakerDatabase.find(to);
+    if (source == speakerDatabase.end() || target == speakerDatabase.end()) {
+        logger.warning("One or both speakers not found: from=" + from + ", to=" + to);
+        return false;
+    }
+    auto& raws = source->second.rawEmbeddings;
+    const auto found = std::find_if(raws.begin(), raws.end(),
+                                    [&](const RawEmbedding& raw) { return raw.segmentId == segmentId; });
+    if (found == raws.end()) {
+        logger.warning("Segment " + segmentId.toString() + " not found in speaker " + from);
+        return false;
+    }
+    // Taken out before it is appended, so a move within one speaker never holds the entry twice.
+    RawEmbedding moved = *found;
+    raws.erase(found);
+    target->second.rawEmbeddings.push_back(std::move(moved));
+    logger.info("Reassigned segment " + segmentId.toString() + " from " + from + " to " + to);
+    return true;
+}
+
+SpeakerManager::GlobalSpeakerStats SpeakerManager::getGlobalSpeakerStats() const {
+    if (speakerDatabase.empty()) return {};
+    GlobalSpeakerStats stats;
+    stats.totalSpeakers = speakerCount();
+    std::int64_t updates = 0;
+    for (const auto& [id, speaker] : speakerDatabase) {
+        stats.totalDuration += speaker.duration;
+        updates += speaker.updateCount;
+        if (!speaker.rawEmbeddings.empty()) ++stats.speakersWithHistory;
+    }
+    const float confidence = static_cast<float>(updates) / static_cast<float>(stats.totalSpeakers) / 10.0f;
+    stats.averageConfidence = std::min(confidence, 1.0f);
+    logger.info("Global stats - Speakers: " + std::to_string(stats.totalSpeakers) +
+                ", Duration: " + platform::fixedText(stats.totalDuration, 1) +
+                "s, Avg confidence: " + platform::fixedText(confidence, 2) +
+                ", With history: " + std::to_string(stats.speakersWithHistory));
+    return stats;
+}
+
 }  // namespace kestrune::diarizer

@@ -97,6 +97,17 @@ public:
                        std::optional<platform::Date> createdAt, std::optional<platform::Date> updatedAt,
                        bool isPermanent);
 
+    struct GlobalSpeakerStats {
+        std::int64_t totalSpeakers = 0;
+        float totalDuration = 0;
+        float averageConfidence = 0;  // mean update count / 10, at most 1
+        std::int64_t speakersWithHistory = 0;
+    };
+    // Moves one raw embedding to the end of another speaker's list; main embeddings, durations
+    // and counts stay. Within one speaker the entry moves to the end of its own list.
+    bool reassignSegment(platform::Uuid segmentId, const std::string& from, const std::string& to);
+    GlobalSpeakerStats getGlobalSpeakerStats() const;
+
     // Ordered by id, so ties in distance go to the smaller id.
     std::map<std::string, Speaker> speakerDatabase;
     AppLogger logger{"SpeakerManager"};

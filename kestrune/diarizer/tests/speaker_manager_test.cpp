@@ -351,5 +351,78 @@ TEST(SpeakerManagerTest, UpsertInsertsOrUpdatesInPlace) {
     EXPECT_EQ(speakers.nextSpeakerId(), 13);
 }
 
+TEST(SpeakerManagerTest, ReassignsOneSegment) {
+    testing::CapturedLog captured;
+    auto speakers = manager();
+    speakers.initializeKnownSpeakers({known("1", 0), known("2", 10)});
+    const auto segment = speakers.getSpeaker("1")->rawEmbeddings.front().segmentId;
+    auto full = *speakers.getSpeaker("2");
+    full.rawEmbeddings.assign(50, full.rawEmbeddings.front());
+    speakers.upsertSpeaker(full);
+    const auto before = speakers.getAllSpeakers();
+
+    struct Case {
+        platform::Uuid segment;
+        std::string from, to, message;
+    };
+    const auto unknown = platform::Uuid::random();
+    for (const auto& c : std::vector<Case>{
+             {segment, "9", "2", "One or both speakers not found: from=9, to=2"},
+             {segment, "1", "9", "One or both speakers not found: from=1, to=9"},
+             {unknown, "1", "2", "Segment " + unknown.toString() + " not found in speaker 1"},
+         }) {
+        EXPECT_FALSE(speakers.reassignSegment(c.segment, c.from, c.to));
+        EXPECT_EQ(captured.log().messages().back(), c.message);
+        EXPECT_EQ(captured.log().entries().back().type, SystemLog::Type::error);  // warnings map to error
+    }
+
+    ASSERT_TRUE(speakers.reassignSegment(segment, "1", "2"));
+    EXPECT_EQ(captured.log().messages().back(), "Reassigned segment " + segment.toString() + " from 1 to 2");
+    const auto from = *speakers.getSpeaker("1");
+    const auto to = *speakers.getSpeaker("2");
+    EXPECT_TRUE(from.rawEmbeddings.empty());
+    ASSERT_EQ(to.rawEmbeddings.size(), 51u);
+    EXPECT_EQ(to.rawEmbeddings.back().segmentId, segment);
+    EXPECT_EQ(from.currentEmbedding, before.at("1").currentEmbedding);
+    EXPECT_EQ(to.duration, before.at("2").duration);
+    EXPECT_EQ(to.updateCount, before.at("2").updateCount);
+
+    // Within one speaker the entry moves to the end and is not doubled.
+    ASSERT_TRUE(speakers.reassignSegment(to.rawEmbeddings.front().segmentId, "2", "2"));
+    EXPECT_EQ(speakers.getSpeaker("2")->rawEmbeddings.size(), 51u);
+}
+
+TEST(SpeakerManagerTest, GlobalStatistics) {
+    testing::CapturedLog captured;
+    auto speakers = manager();
+    const auto empty = speakers.getGlobalSpeakerStats();
+    EXPECT_EQ(empty.totalSpeakers, 0);
+    EXPECT_TRUE(captured.log().messages().empty());
+
+    struct Case {
+        std::vector<std::int64_t> counts;
+        float confidence;
+        std::string message;
+    };
+    for (const auto& c : std::vector<Case>{
+             {{5, 10, 6}, 0.7f, "Global stats - Speakers: 3, Duration: 15.0s, Avg confidence: 0.70, With history: 2"},
+             {{20, 30, 40}, 1.0f, "Global stats - Speakers: 3, Duration: 15.0s, Avg confidence: 3.00, With history: 2"},
+         }) {
+        speakers.reset(false);
+        for (std::size_t i = 0; i < 3; ++i) {
+            auto speaker = known(std::to_string(i + 1), i * 10);
+            speaker.updateCount = c.counts[i];
+            if (i == 2) speaker.rawEmbeddings.clear();
+            speakers.upsertSpeaker(speaker);
+        }
+        const auto stats = speakers.getGlobalSpeakerStats();
+        EXPECT_EQ(stats.totalSpeakers, 3);
+        EXPECT_EQ(stats.totalDuration, 15.0f);
+        EXPECT_FLOAT_EQ(stats.averageConfidence, c.confidence);
+        EXPECT_EQ(stats.speakersWithHistory, 2);
+        EXPECT_EQ(captured.log().messages().back(), c.message);
+    }
+}
+
 }  // namespace
 }  // namespace kestrune::diarizer
