@@ -209,24 +209,13 @@ Class decimalClass() {
     return recordClass("decimal", value, spoken);
 }
 
-std::string expectedSuffix(const std::string& digits) {
-    const int lastTwo = std::stoi(digits.size() > 2 ? digits.substr(digits.size() - 2) : digits);
-    if (lastTwo >= 11 && lastTwo <= 13) return "th";
-    switch (lastTwo % 10) {
-    case 1: return "st";
-    case 2: return "nd";
-    case 3: return "rd";
-    default: return "th";
-    }
-}
-
 // Digit runs followed by a suffix that is (or is not) the one their value expects.
 Transducer suffixAgreement(bool agrees) {
     std::vector<Transducer> parts;
     for (const char* suffix : {"st", "nd", "rd", "th"}) {
         for (int n = 0; n < 100; ++n) {
             for (const std::string& ending : {std::to_string(n), threeDigits(n).substr(1)}) {
-                if ((expectedSuffix(ending) == suffix) != agrees) continue;
+                if ((tn::en::expected_suffix(std::stoi(ending)) == std::string(suffix)) != agrees) continue;
                 const Transducer head = ending.size() == 2 ? star(digit()) : Transducer(accept(""));
                 parts.push_back(concat({head, accept(ending), accept(suffix)}));
             }

@@ -6,6 +6,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/tn/en/ordinal.hpp"
 
 namespace verbalith::itn::en::ordinal {
 
@@ -40,17 +41,6 @@ std::optional<std::int64_t> find(const Table& table, std::string_view word) {
     const auto found = table.find(word);
     if (found == table.end()) return std::nullopt;
     return found->second;
-}
-
-const char* suffix(std::int64_t n) {
-    const std::int64_t lastTwo = n % 100;
-    if (lastTwo >= 11 && lastTwo <= 13) return "th";
-    switch (n % 10) {
-    case 1: return "st";
-    case 2: return "nd";
-    case 3: return "rd";
-    default: return "th";
-    }
 }
 
 }  // namespace
@@ -89,7 +79,7 @@ std::optional<std::string> parse(std::string_view span) {
             if (__builtin_add_overflow(p, *v, &n)) return std::nullopt;
         }
     }
-    return std::to_string(n) + suffix(n);
+    return std::to_string(n) + tn::en::expected_suffix(n);
 }
 
 }  // namespace verbalith::itn::en::ordinal

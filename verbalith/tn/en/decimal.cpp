@@ -3,6 +3,7 @@
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
+#include "verbalith/tn/shared/number_taggers.hpp"
 
 namespace verbalith::tn::en::decimal {
 
@@ -16,29 +17,17 @@ constexpr ScaleWord scaleWords[] = {{"billion", 7}, {"million", 7}, {"trillion",
                                     {"quadrillion", 11}, {"quintillion", 11}, {"thousand", 8}};
 constexpr std::string_view magnitudeLetters = "KMBGT";
 
-std::string_view trimEnd(std::string_view text) {
-    const std::string_view trimmed = trim(text);
-    if (trimmed.empty()) return trimmed;
-    return text.substr(0, static_cast<std::size_t>(trimmed.data() - text.data()) + trimmed.size());
-}
-
-std::optional<std::int64_t> int64Of(std::string_view digits) {
-    const std::optional<UInt128> value = parseUnsigned128(digits);
-    if (!value || *value > static_cast<UInt128>(INT64_MAX)) return std::nullopt;
-    return static_cast<std::int64_t>(*value);
-}
-
 // (number text, suffix) of the span.
 std::pair<std::string_view, std::string_view> splitSuffix(std::string_view span) {
     if (span.size() >= 7) {
         for (const ScaleWord& scale : scaleWords) {
             if (span.size() < scale.minimumSpan || !span.ends_with(scale.word)) continue;
-            const std::string_view before = trimEnd(span.substr(0, span.size() - scale.word.size()));
+            const std::string_view before = trim_end(span.substr(0, span.size() - scale.word.size()));
             if (!before.empty()) return {before, scale.word};
         }
     }
     if (span.size() > 1 && magnitudeLetters.find(span.back()) != std::string_view::npos && span[span.size() - 2] == ' ') {
-        const std::string_view before = trimEnd(span.substr(0, span.size() - 1));
+        const std::string_view before = trim_end(span.substr(0, span.size() - 1));
         if (!before.empty()) return {before, span.substr(span.size() - 1)};
     }
     return {span, {}};
@@ -57,7 +46,7 @@ std::optional<std::string> parse(std::string_view span) {
         const bool negative = number.starts_with('-');
         const std::string_view digits = negative ? number.substr(1) : number;
         if (digits.empty() || !isAsciiDigits(digits)) return std::nullopt;
-        const std::optional<std::int64_t> value = int64Of(digits);
+        const std::optional<std::int64_t> value = parse_int64_digits(digits);
         if (!value) return std::nullopt;
         out = (negative ? "minus " : "") + number_to_words(*value);
     } else {
@@ -70,7 +59,7 @@ std::optional<std::string> parse(std::string_view span) {
         if (integer.empty()) {
             out += "point " + spell_digits(fraction);
         } else {
-            const std::optional<std::int64_t> value = int64Of(integer);
+            const std::optional<std::int64_t> value = parse_int64_digits(integer);
             if (!value) return std::nullopt;
             out += number_to_words(*value) + " point " + spell_digits(fraction);
         }

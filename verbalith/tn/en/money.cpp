@@ -3,6 +3,7 @@
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
+#include "verbalith/tn/shared/number_taggers.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
 
 namespace verbalith::tn::en {
@@ -41,12 +42,6 @@ constexpr Pair rateUnits[] = {{"d", "day"},   {"mo", "month"}, {"yr", "year"},  
 constexpr std::string_view scaleWords[] = {"trillion", "billion", "million", "thousand"};
 constexpr Pair scaleLetters[] = {{"b", "billion"}, {"k", "thousand"}, {"m", "million"}, {"t", "trillion"}};
 
-std::string_view trimEnd(std::string_view text) {
-    const std::string_view trimmed = trim(text);
-    if (trimmed.empty()) return trimmed;
-    return text.substr(0, static_cast<std::size_t>(trimmed.data() - text.data()) + trimmed.size());
-}
-
 bool isAmountText(std::string_view text) {
     for (const char c : text) {
         if (!(c >= '0' && c <= '9') && c != ',' && c != '.') return false;
@@ -54,22 +49,15 @@ bool isAmountText(std::string_view text) {
     return true;
 }
 
-std::optional<std::int64_t> int64Of(std::string_view digits) {
-    if (!isAsciiDigits(digits)) return std::nullopt;
-    const std::optional<UInt128> value = parseUnsigned128(digits);
-    if (!value || *value > static_cast<UInt128>(INT64_MAX)) return std::nullopt;
-    return static_cast<std::int64_t>(*value);
-}
-
 std::optional<std::string> scaled(std::string_view number, std::string_view scale, const Currency& currency) {
     const std::string tail = " " + std::string(scale) + " " + std::string(currency.plural);
     const std::size_t point = number.find('.');
     if (point != std::string_view::npos) {
-        const std::optional<std::int64_t> whole = int64Of(number.substr(0, point));
+        const std::optional<std::int64_t> whole = parse_int64_digits(number.substr(0, point));
         if (!whole) return std::nullopt;
         return number_to_words(*whole) + " point " + spell_digits(number.substr(point + 1)) + tail;
     }
-    const std::optional<std::int64_t> value = int64Of(remove_commas(number));
+    const std::optional<std::int64_t> value = parse_int64_digits(remove_commas(number));
     if (!value) return std::nullopt;
     return number_to_words(*value) + tail;
 }
@@ -78,7 +66,7 @@ std::optional<std::string> unscaled(std::string_view amount, const Currency& cur
     if (!isAmountText(amount)) return std::nullopt;
     const std::size_t point = amount.find('.');
     if (point == std::string_view::npos) {
-        const std::optional<std::int64_t> value = int64Of(remove_commas(amount));
+        const std::optional<std::int64_t> value = parse_int64_digits(remove_commas(amount));
         if (!value) return std::nullopt;
         return amount_words(*value) + " " + std::string(*value == 1 ? currency.singular : currency.plural);
     }
@@ -88,11 +76,11 @@ std::optional<std::string> unscaled(std::string_view amount, const Currency& cur
     if (significant >= 3) {
         const std::string digits = spell_digits(fraction);
         if (wholeText.empty()) return "point " + digits + " " + std::string(currency.plural);
-        const std::optional<std::int64_t> whole = int64Of(wholeText);
+        const std::optional<std::int64_t> whole = parse_int64_digits(wholeText);
         if (!whole) return std::nullopt;
         return amount_words(*whole) + " point " + digits + " " + std::string(currency.plural);
     }
-    const std::optional<std::int64_t> whole = wholeText.empty() ? 0 : int64Of(wholeText);
+    const std::optional<std::int64_t> whole = wholeText.empty() ? 0 : parse_int64_digits(wholeText);
     if (!whole) return std::nullopt;
     fraction = fraction.substr(0, significant);
     if (!isAsciiDigits(fraction)) return std::nullopt;
@@ -135,13 +123,13 @@ std::optional<std::string> parse(std::string_view span) {
     if (amount.empty()) return std::nullopt;
     for (const std::string_view word : scaleWords) {
         if (!amount.ends_with(word)) continue;
-        const std::string_view number = trimEnd(amount.substr(0, amount.size() - word.size()));
+        const std::string_view number = trim_end(amount.substr(0, amount.size() - word.size()));
         if (!number.empty() && isAmountText(number)) return scaled(number, word, *currency);
     }
     for (const Pair& letter : scaleLetters) {
         const char last = amount.back();
         if (last != letter.written[0] && last != letter.written[0] - 'a' + 'A') continue;
-        const std::string_view number = trimEnd(amount.substr(0, amount.size() - 1));
+        const std::string_view number = trim_end(amount.substr(0, amount.size() - 1));
         if (!number.empty() && isAmountText(number)) return scaled(number, letter.spoken, *currency);
     }
     return unscaled(amount, *currency);

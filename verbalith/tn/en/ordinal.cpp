@@ -26,17 +26,6 @@ constexpr OrdinalWord ordinalWords[] = {
     {"thousand", "thousandth"}, {"million", "millionth"}, {"billion", "billionth"}, {"trillion", "trillionth"},
 };
 
-std::string_view expectedSuffix(std::int64_t n) {
-    const std::int64_t lastTwo = n % 100;
-    if (lastTwo >= 11 && lastTwo <= 13) return "th";
-    switch (n % 10) {
-    case 1: return "st";
-    case 2: return "nd";
-    case 3: return "rd";
-    default: return "th";
-    }
-}
-
 }  // namespace
 
 std::string cardinal_to_ordinal(std::string_view words) {
@@ -50,6 +39,17 @@ std::string cardinal_to_ordinal(std::string_view words) {
         return out + std::string(entry.ordinal);
     }
     return std::string(words) + "th";
+}
+
+const char* expected_suffix(std::int64_t n) {
+    const std::int64_t lastTwo = n % 100;
+    if (lastTwo >= 11 && lastTwo <= 13) return "th";
+    switch (n % 10) {
+    case 1: return "st";
+    case 2: return "nd";
+    case 3: return "rd";
+    default: return "th";
+    }
 }
 
 std::string number_to_ordinal_words(std::int64_t n) {
@@ -70,7 +70,7 @@ std::optional<std::string> parse(std::string_view span) {
     const std::optional<UInt128> value = parseUnsigned128(digits);
     if (!value || *value > static_cast<UInt128>(INT64_MAX)) return std::nullopt;
     const auto n = static_cast<std::int64_t>(*value);
-    if (suffix == expectedSuffix(n)) return number_to_ordinal_words(n);
+    if (suffix == expected_suffix(n)) return number_to_ordinal_words(n);
     return (n >= 100 ? spell_digits(digits) : number_to_words(n)) + " " + std::string(suffix);
 }
 

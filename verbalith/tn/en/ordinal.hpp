@@ -15,6 +15,9 @@ std::string cardinal_to_ordinal(std::string_view words);
 
 std::string number_to_ordinal_words(std::int64_t n);
 
+// The suffix a non-negative value takes: "th" for 11 to 13, else "st", "nd", "rd", "th".
+const char* expected_suffix(std::int64_t n);
+
 }  // namespace verbalith::tn::en
 
 namespace verbalith::tn::en::ordinal {

@@ -6,6 +6,7 @@
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
+#include "verbalith/tn/shared/number_taggers.hpp"
 
 namespace verbalith::tn::en {
 
@@ -38,12 +39,6 @@ constexpr Suffix zones[] = {{"e.s.t", "EST"}, {"est", "EST"}, {"p.s.t", "PST"}, 
                             {"g.m.t", "GMT"}, {"gmt", "GMT"}, {"u.t.c", "UTC"}, {"utc", "UTC"}};
 constexpr Suffix dayHalves[] = {{"a.m.", "AM"}, {"p.m.", "PM"}, {"a.m", "AM"},
                                 {"p.m", "PM"},  {"am", "AM"},   {"pm", "PM"}};
-
-std::string_view trimEnd(std::string_view text) {
-    const std::string_view trimmed = trim(text);
-    if (trimmed.empty()) return trimmed;
-    return text.substr(0, static_cast<std::size_t>(trimmed.data() - text.data()) + trimmed.size());
-}
 
 // Cuts the first suffix of the list that ends the text.
 std::string_view takeSuffix(std::string_view& text, std::span<const Suffix> suffixes) {
@@ -88,7 +83,7 @@ std::optional<std::string> parse(std::string_view span) {
     const std::string lowered = lowercase(trim(span));
     std::string_view text = lowered;
     const std::string_view zone = takeSuffix(text, zones);
-    text = trimEnd(text);
+    text = trim_end(text);
     const std::string_view dayHalf = takeSuffix(text, dayHalves);
     const std::string_view body = trim(text);
     std::optional<std::string> spoken;

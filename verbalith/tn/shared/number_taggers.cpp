@@ -16,18 +16,23 @@ bool isDigit(char c) {
 // The value of a digit run that fits int64; an empty run is 0.
 std::optional<std::int64_t> int64Value(std::string_view digits) {
     if (digits.empty()) return 0;
-    const std::optional<UInt128> value = parseUnsigned128(digits);
-    if (!value || *value > static_cast<UInt128>(INT64_MAX)) return std::nullopt;
-    return static_cast<std::int64_t>(*value);
+    return parse_int64_digits(digits);
 }
 
-std::string_view trimEnd(std::string_view text) {
+}  // namespace
+
+std::string_view trim_end(std::string_view text) {
     const std::string_view trimmed = trim(text);
     if (trimmed.empty()) return trimmed;
     return text.substr(0, static_cast<std::size_t>(trimmed.data() - text.data()) + trimmed.size());
 }
 
-}  // namespace
+std::optional<std::int64_t> parse_int64_digits(std::string_view digits) {
+    if (digits.empty() || !isAsciiDigits(digits)) return std::nullopt;
+    const std::optional<UInt128> value = parseUnsigned128(digits);
+    if (!value || *value > static_cast<UInt128>(INT64_MAX)) return std::nullopt;
+    return static_cast<std::int64_t>(*value);
+}
 
 std::string digits_only(std::string_view text) {
     std::string out;
@@ -77,7 +82,7 @@ std::optional<std::string> parse_decimal(std::string_view span, const DecimalSty
     std::string_view suffix;
     for (const std::string_view word : *style.scaleWords) {
         if (!trimmed.ends_with(word)) continue;
-        const std::string_view before = trimEnd(trimmed.substr(0, trimmed.size() - word.size()));
+        const std::string_view before = trim_end(trimmed.substr(0, trimmed.size() - word.size()));
         if (before.empty()) continue;
         number = before;
         suffix = word;

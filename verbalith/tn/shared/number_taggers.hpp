@@ -31,6 +31,12 @@ struct DecimalStyle {
     std::string_view negative;
 };
 
+// The text without white space at its end (a view into `text`).
+std::string_view trim_end(std::string_view text);
+
+// Non-empty ASCII digits whose value fits int64; nothing otherwise.
+std::optional<std::int64_t> parse_int64_digits(std::string_view digits);
+
 // The ASCII digits of the text, in order.
 std::string digits_only(std::string_view text);
 
