@@ -79,9 +79,4 @@ std::vector<std::string> PhonemeChunker::chunk(std::string_view text, int maxLen
     return chunks;
 }
 
-const std::set<std::string, std::less<>>& EnglishInitialisms::letterNameOverrides() {
-    static const std::set<std::string, std::less<>> words = {"AI", "US"};
-    return words;
-}
-
 }  // namespace kestrune::tts

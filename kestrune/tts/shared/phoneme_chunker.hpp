@@ -23,9 +23,4 @@ struct PhonemeChunker {
                                           bool countsUnicodeScalars);
 };
 
-// Words always read as letter names, before any lexicon lookup (case-sensitive).
-struct EnglishInitialisms {
-    static const std::set<std::string, std::less<>>& letterNameOverrides();
-};
-
 }  // namespace kestrune::tts

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "kestrune/tts/ssml/ssml_types.hpp"
+#include "kestrune/tts/ssml/ssml_processing_result.hpp"
 
 namespace kestrune::tts {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kestrune/tts/ssml/ssml_types.hpp"
+#include "kestrune/tts/ssml/ssml_parsed_tag.hpp"
 
 namespace kestrune::tts {
 

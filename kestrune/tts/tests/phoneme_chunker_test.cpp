@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/phoneme_chunker.hpp"
 
 namespace kestrune::tts {
