@@ -44,6 +44,15 @@ TEST(PhonemeChunker, CountsScalarsSoCombiningMarksTakeRoom) {
     EXPECT_EQ(chunks[0], "e");
 }
 
+TEST(PhonemeChunker, LengthBelowOneIsACallerBugThatNeverLoops) {
+    const auto& marks = PhonemeChunker::defaultBoundaryPunctuation();
+#ifdef NDEBUG
+    EXPECT_EQ(PhonemeChunker::chunk("ab c", 0, marks, true), (std::vector<std::string>{"a", "b", "c"}));
+#else
+    EXPECT_DEATH(PhonemeChunker::chunk("ab c", 0, marks, true), "caller bug");
+#endif
+}
+
 TEST(EnglishInitialisms, OverridesAreCaseSensitive) {
     const auto& words = EnglishInitialisms::letterNameOverrides();
     for (const char* word : {"AI", "US"}) EXPECT_TRUE(words.contains(word)) << word;
