@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "kestrune/tts/shared/unicode_scalars.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -11,14 +12,7 @@ namespace kestrune::tts {
 namespace {
 
 std::vector<std::string_view> unitsOf(std::string_view text, bool scalars) {
-    if (!scalars) return platform::unicode::graphemes(text);
-    std::vector<std::string_view> units;
-    for (std::size_t position = 0; position < text.size();) {
-        const std::size_t start = position;
-        platform::unicode::decodeNext(text, position);
-        units.push_back(text.substr(start, position - start));
-    }
-    return units;
+    return scalars ? unicodeScalars(text) : platform::unicode::graphemes(text);
 }
 
 // A cluster is whitespace when its first scalar is (a space with a combining mark still

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kestrune/tts/shared/unicode_scalars.hpp"
 #include "kestrune/tts/ssml/say_as_interpreter.hpp"
 #include "kestrune/tts/ssml/ssml_tag_parser.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -51,13 +52,8 @@ std::vector<std::string> tokenizePhonemes(std::string_view phonemes) {
 }
 
 std::vector<std::string> scalarsOf(std::string_view text) {
-    std::vector<std::string> scalars;
-    for (std::size_t position = 0; position < text.size();) {
-        const std::size_t start = position;
-        platform::unicode::decodeNext(text, position);
-        scalars.emplace_back(text.substr(start, position - start));
-    }
-    return scalars;
+    const std::vector<std::string_view> views = unicodeScalars(text);
+    return {views.begin(), views.end()};
 }
 
 }  // namespace
