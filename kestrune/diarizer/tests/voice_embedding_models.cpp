@@ -23,8 +23,9 @@ double embeddingWeight(std::int64_t row, int voice) {
 
 }  // namespace
 
-std::shared_ptr<platform::ml::Model> voiceFbankModel(const std::filesystem::path& folder, const FbankModelOptions& options) {
-    const std::int64_t frameSamples = options.audioSamples / voiceFeatureFrames;
+std::string addVoiceEnergies(test_support::ml::FunctionBuilder& main, const std::string& audio,
+                             std::int64_t audioSamples, const std::string& output) {
+    const std::int64_t frameSamples = audioSamples / voiceFeatureFrames;
     std::vector<double> projection;
     for (int voice = 0; voice < 3; ++voice) {
         const double step = 2 * std::numbers::pi * voiceFrequency(voice) / voiceSampleRate;
@@ -40,18 +41,38 @@ std::shared_ptr<platform::ml::Model> voiceFbankModel(const std::filesystem::path
     std::vector<double> mix(18, 0.0);
     for (int voice = 0; voice < 3; ++voice) mix[static_cast<std::size_t>(voice * 6 + 2 * voice)] = mix[static_cast<std::size_t>(voice * 6 + 2 * voice + 1)] = scale;
 
+    main.op("reshape", {{"x", var(audio)}, {"shape", i32s({1, voiceFeatureFrames, frameSamples})}},
+            {"fp32", {1, voiceFeatureFrames, frameSamples}}, output + "_framed");
+    main.weight(output + "_projection", {"fp32", {6, frameSamples}}, projection);
+    main.op("linear", {{"x", var(output + "_framed")}, {"weight", var(output + "_projection")}},
+            {"fp32", {1, voiceFeatureFrames, 6}}, output + "_projected");
+    main.op("square", {{"x", var(output + "_projected")}}, {"fp32", {1, voiceFeatureFrames, 6}}, output + "_squared");
+    main.weight(output + "_mix", {"fp32", {3, 6}}, mix);
+    return main.op("linear", {{"x", var(output + "_squared")}, {"weight", var(output + "_mix")}},
+                   {"fp32", {1, voiceFeatureFrames, 3}}, output);
+}
+
+std::shared_ptr<platform::ml::Model> voiceFbankModel(const std::filesystem::path& folder, const FbankModelOptions& options) {
     ModelBuilder builder(options.name);
     auto& main = builder.function("main");
     main.input("audio", {"fp32", {1, 1, options.audioSamples}});
-    main.op("reshape", {{"x", var("audio")}, {"shape", i32s({1, voiceFeatureFrames, frameSamples})}},
-            {"fp32", {1, voiceFeatureFrames, frameSamples}}, "framed");
-    main.weight("projection", {"fp32", {6, frameSamples}}, projection);
-    main.op("linear", {{"x", var("framed")}, {"weight", var("projection")}}, {"fp32", {1, voiceFeatureFrames, 6}}, "projected");
-    main.op("square", {{"x", var("projected")}}, {"fp32", {1, voiceFeatureFrames, 6}}, "squared");
-    main.weight("mix", {"fp32", {3, 6}}, mix);
-    main.op("linear", {{"x", var("squared")}, {"weight", var("mix")}}, {"fp32", {1, voiceFeatureFrames, 3}}, "fbank_features");
+    addVoiceEnergies(main, "audio", options.audioSamples, "fbank_features");
     main.output("fbank_features");
     return platform::ml::Model::load(builder.write(folder));
+}
+
+std::string addVoiceEmbeddingProjection(test_support::ml::FunctionBuilder& main, const std::string& pooled,
+                                        const std::string& output) {
+    main.op("reduce_sum", {{"x", var(pooled)}, {"axes", i32s({-1})}, {"keep_dims", boolean(true)}}, {"fp32", {1, 1, 1}}, "total");
+    main.op("add", {{"x", var("total")}, {"y", f32(1e-6)}}, {"fp32", {1, 1, 1}}, "safe");
+    main.op("real_div", {{"x", var(pooled)}, {"y", var("safe")}}, {"fp32", {1, 1, 3}}, "normalized");
+    std::vector<double> matrix;
+    for (std::int64_t r = 0; r < embeddingSize; ++r) {
+        for (int voice = 0; voice < 3; ++voice) matrix.push_back(embeddingWeight(r, voice));
+    }
+    main.weight("matrix", {"fp32", {embeddingSize, 3}}, matrix);
+    main.op("linear", {{"x", var("normalized")}, {"weight", var("matrix")}}, {"fp32", {1, 1, embeddingSize}}, "projected");
+    return main.op("reshape", {{"x", var("projected")}, {"shape", i32s({1, embeddingSize})}}, {"fp32", {1, embeddingSize}}, output);
 }
 
 std::shared_ptr<platform::ml::Model> voiceEmbeddingModel(const std::filesystem::path& folder,
@@ -73,16 +94,7 @@ std::shared_ptr<platform::ml::Model> voiceEmbeddingModel(const std::filesystem::
         main.op("reduce_sum", {{"x", var("fbank_features")}, {"axes", i32s({1})}, {"keep_dims", boolean(true)}},
                 {"fp32", {1, 1, 3}}, "pooled");
     }
-    main.op("reduce_sum", {{"x", var("pooled")}, {"axes", i32s({-1})}, {"keep_dims", boolean(true)}}, {"fp32", {1, 1, 1}}, "total");
-    main.op("add", {{"x", var("total")}, {"y", f32(1e-6)}}, {"fp32", {1, 1, 1}}, "safe");
-    main.op("real_div", {{"x", var("pooled")}, {"y", var("safe")}}, {"fp32", {1, 1, 3}}, "normalized");
-    std::vector<double> matrix;
-    for (std::int64_t r = 0; r < embeddingSize; ++r) {
-        for (int voice = 0; voice < 3; ++voice) matrix.push_back(embeddingWeight(r, voice));
-    }
-    main.weight("matrix", {"fp32", {embeddingSize, 3}}, matrix);
-    main.op("linear", {{"x", var("normalized")}, {"weight", var("matrix")}}, {"fp32", {1, 1, embeddingSize}}, "projected");
-    main.op("reshape", {{"x", var("projected")}, {"shape", i32s({1, embeddingSize})}}, {"fp32", {1, embeddingSize}}, "embedding");
+    addVoiceEmbeddingProjection(main, "pooled", "embedding");
     main.output("embedding");
     return platform::ml::Model::load(builder.write(folder));
 }

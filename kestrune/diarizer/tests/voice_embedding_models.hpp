@@ -14,6 +14,7 @@
 
 #include "kestrune/diarizer/offline/offline_diarizer_models.hpp"
 #include "platform/ml/model.hpp"
+#include "test_support/ml/model_builder.hpp"
 
 namespace kestrune::diarizer::testing {
 
@@ -48,6 +49,14 @@ struct VoiceTurn {
 };
 // `totalSeconds` of 16 kHz audio: each turn a 0.5-amplitude tone of its voice, silence elsewhere.
 std::vector<float> voiceScript(double totalSeconds, const std::vector<VoiceTurn>& turns);
+
+// The filter-bank stage as ops of `main`: `audio` [1, 1, audioSamples] to `output` [1, 625, 3].
+std::string addVoiceEnergies(test_support::ml::FunctionBuilder& main, const std::string& audio,
+                             std::int64_t audioSamples, const std::string& output);
+// The embedding stage's tail: `pooled` [1, 1, 3] energies scaled to sum 1, times the embedding
+// matrix, as `output` [1, 256].
+std::string addVoiceEmbeddingProjection(test_support::ml::FunctionBuilder& main, const std::string& pooled,
+                                        const std::string& output);
 
 // Column v of the embedding matrix: the embedding of a pure voice v.
 std::vector<float> voiceEmbedding(int voice);
