@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "app/ui/shell/single_instance.hpp"
+#include "app/ui/updates/update_window.hpp"
+#include "test_support/updates/update_feed_server.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::ui {
@@ -139,6 +142,56 @@ TEST(Shell, WithoutATrayTheMainWindowOpensAtLaunchWithTheCommands) {
         ASSERT_NE(quorvane.scenes().window("feedback"), nullptr);
         EXPECT_EQ(quorvane.scenes().window("feedback")->windowTitle(), "Send Feedback");
         EXPECT_EQ(quorvane.state().phase().kind(), AppState::Phase::Kind::recording);
+    }
+    platform::Preferences::setStandard(nullptr);
+}
+
+TEST(Shell, CheckForUpdatesShowsTheUpdateWindowsAndInstallsOnlyAfterConfirmingAndOnceIdle) {
+    StateHarness harness;
+    ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
+    platform::Preferences::setStandard(harness.preferences);
+    harness.preferences->set("QVNSetupCompleted", true);
+    harness.preferences->set("QVNRecordingConsentAcknowledged", true);
+    harness.preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+    app::testing_support::UpdateFeedServer server(harness.folder.path());
+    auto window = std::make_shared<UpdateWindow>();
+    std::vector<std::string> installed;
+    auto environment = harness.environment();
+    environment.updaterEnvironment = [&] {
+        auto updates = server.environment(harness.folder.path() / "downloads");
+        updates.controller.defaults = harness.preferences;
+        updates.controller.userDriver = window;
+        updates.controller.install = [&](const fs::path&, const app::UpdateItem& item) {
+            installed.push_back(item.displayVersion);
+        };
+        return updates;
+    };
+    {
+        QuorvaneApp quorvane({{"quorvane"}, std::move(environment), harness.folder.path() / "socket"});
+        auto& state = quorvane.state();
+        ASSERT_TRUE(processEventsUntil([&] { return action(*quorvane.trayMenu(), "Check for Updates…")->isEnabled(); }));
+        action(*quorvane.trayMenu(), "Check for Updates…")->trigger();
+        ASSERT_TRUE(processEventsUntil([&] { return window->button("Install Update") != nullptr; }));
+        EXPECT_EQ(window->window()->windowTitle(), "Software Update");
+        EXPECT_EQ(window->title(), "A new version of Quorvane is available!");
+        // The check runs: the command is off until the session ends.
+        EXPECT_FALSE(action(*quorvane.trayMenu(), "Check for Updates…")->isEnabled());
+
+        window->button("Install Update")->click();
+        ASSERT_TRUE(processEventsUntil([&] { return window->button("Install and Relaunch") != nullptr; }));
+        EXPECT_EQ(window->title(), "Ready to Install");
+        EXPECT_TRUE(installed.empty());
+
+        // Work under way: the confirmed install waits until it has ended.
+        state.toggle();
+        ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == AppState::Phase::Kind::recording; }));
+        window->button("Install and Relaunch")->click();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(installed.empty());
+        state.toggle();
+        ASSERT_TRUE(processEventsUntil([&] { return !installed.empty(); }));
+        EXPECT_FALSE(state.isBusy());
+        EXPECT_EQ(installed, std::vector<std::string>{"1.5"});
     }
     platform::Preferences::setStandard(nullptr);
 }
