@@ -82,11 +82,6 @@ std::unique_ptr<transcription::WhisperEngine::Runtime> loadWhisper(const fs::pat
         std::string("This build of Quorvane has no Whisper engine yet, so Whisper can't transcribe."));
 }
 
-std::unique_ptr<kestrune::diarizer::OfflineDiarizerManager> makeDiarizer(const kestrune::diarizer::OfflineDiarizerConfig&) {
-    throw transcription::TranscriptionError(
-        std::string("This build of Quorvane has no speaker diarizer yet, so speakers can't be told apart."));
-}
-
 std::string durationText(double seconds) {
     // Rounded halves away from zero, as std::round does.
     const auto whole = static_cast<std::int64_t>(std::round(seconds));
@@ -237,7 +232,7 @@ transcription::TranscriptionQueue& AppState::transcription() {
     };
     services.diarize = [resources](std::span<const float> samples, const std::function<void(double)>& progress,
                                    std::stop_token) {
-        transcription::SpeakerDiarizer::Services diarizer{transcription::ApplicationResources(resources), makeDiarizer};
+        transcription::SpeakerDiarizer::Services diarizer{transcription::ApplicationResources(resources)};
         return transcription::SpeakerDiarizer::run(samples, progress, diarizer);
     };
     if (const auto& database = library->database()) {
