@@ -116,6 +116,10 @@ std::string SystemInfo::summary(const Sources& sources) {
 
 void SystemInfo::logOnce(const AppLogger& logger) { SystemInfoReporter::shared().logIfNeeded(logger); }
 
+std::optional<std::uint64_t> SystemInfo::physicalMemoryBytes(const Sources& sources) {
+    return kilobytes(sources.memInfo, "MemTotal");
+}
+
 std::optional<std::uint64_t> SystemInfo::currentResidentMemoryBytes(const Sources& sources) {
     return kilobytes(sources.processStatus, "VmRSS");
 }

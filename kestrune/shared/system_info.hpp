@@ -32,6 +32,8 @@ public:
     // Logs "Host environment: " and the summary at info level, the first time in the process.
     static void logOnce(const AppLogger& logger);
 
+    // The machine's physical memory (MemTotal); absent when it cannot be read.
+    static std::optional<std::uint64_t> physicalMemoryBytes(const Sources& sources = {});
     static std::optional<std::uint64_t> currentResidentMemoryBytes(const Sources& sources = {});
     static std::optional<std::uint64_t> peakResidentMemoryBytes(const Sources& sources = {});
 

@@ -1,0 +1,36 @@
+// What the streaming diarizer's model loading decides before any model runs: the geometry a
+// model file declares in its metadata, and the compute units a configuration is loaded with.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "kestrune/shared/sortformer_config.hpp"
+#include "kestrune/shared/system_info.hpp"
+#include "platform/ml/model_configuration.hpp"
+
+namespace kestrune {
+
+// The streaming geometry a model was exported with.
+struct SortformerEmbeddedConfig {
+    std::int64_t chunkLen = 0;
+    std::int64_t chunkLeftContext = 0;
+    std::int64_t chunkRightContext = 0;
+    std::int64_t fifoLen = 0;
+    std::int64_t spkcacheLen = 0;
+
+    bool operator==(const SortformerEmbeddedConfig&) const = default;
+
+    // Reads "chunk_len", "chunk_left_context", "chunk_right_context", "fifo_len" and
+    // "spkcache_len" as strict decimal integers; absent when any is missing or malformed.
+    static std::optional<SortformerEmbeddedConfig> fromMetadata(const std::map<std::string, std::string>& metadata);
+};
+
+// The fp16 high-context models compile for minutes on machines under 8 GiB: they run on the
+// CPU there, with one warning. Everything else may use all units.
+platform::ml::ComputeUnits recommendedSortformerComputeUnits(const SortformerConfig& config,
+                                                             const SystemInfoSources& sources = {});
+
+}  // namespace kestrune
