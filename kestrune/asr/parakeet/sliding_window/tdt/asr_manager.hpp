@@ -1,0 +1,73 @@
+// The offline recognizer for the Parakeet token-and-duration transducer models: one installed
+// model set with its vocabulary and punctuation ids, the configuration and a progress emitter.
+// Every operation runs under the recognizer's own lock, one at a time; decoder state belongs to
+// the callers. Clones share the loaded models so that workers decode in parallel.
+//
+//   auto recognizer = AsrManager::make(ASRConfig::defaultConfig(), models);
+//   auto worker = recognizer->makeWorkerClone();
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kestrune/asr/parakeet/asr_config.hpp"
+#include "kestrune/asr/parakeet/sliding_window/tdt/asr_models.hpp"
+#include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/progress_emitter.hpp"
+#include "platform/ml/feature_provider.hpp"
+
+namespace kestrune::asr {
+
+class AsrManager : public std::enable_shared_from_this<AsrManager> {
+public:
+    static std::shared_ptr<AsrManager> make(ASRConfig config, std::optional<AsrModels> models = std::nullopt);
+
+    // Absent without a model set; the clone shares the loaded models.
+    std::shared_ptr<AsrManager> makeWorkerClone();
+    ProgressEmitter::Stream transcriptionProgressStream();
+    bool isAvailable();
+    void loadModels(const AsrModels& models);
+    // "audio_signal" (from the shared array cache; the caller hands it back) and "audio_length".
+    std::shared_ptr<platform::ml::DictionaryFeatureProvider> preparePreprocessorInput(
+        const std::vector<float>& samples, std::optional<std::int64_t> actualLength);
+    void reset();
+    void cleanup();
+    std::string convertTokensToText(const std::vector<std::int64_t>& tokenIds);
+    // Reports to this recognizer's emitter while it lives; does nothing after.
+    std::function<void(double)> progressHandler();
+
+    std::int64_t decoderLayerCount();
+    std::optional<AsrModelVersion> modelVersion();
+    std::int64_t parallelChunkConcurrency() const { return config_.parallelChunkConcurrency; }
+    bool melChunkContext();
+    bool dualDecodeArbitration() const { return config_.dualDecodeArbitration; }
+    bool seamGapRepair() const { return config_.seamGapRepair; }
+    double seamGapRepairMinGapSeconds() const { return config_.seamGapRepairMinGapSeconds; }
+    const ASRConfig& config() const { return config_; }
+    std::map<std::int64_t, std::string> vocabulary();
+    std::set<int> punctuationTokenIds();
+    platform::ml::PredictionOptions& predictionOptions();
+
+private:
+    explicit AsrManager(ASRConfig config);
+    void install(const AsrModels& models);
+
+    AppLogger logger_{"ASR"};
+    const ASRConfig config_;
+    std::mutex lock_;
+    std::shared_ptr<platform::ml::Model> preprocessorModel_, encoderModel_, decoderModel_, jointModel_;
+    std::optional<AsrModels> asrModels_;
+    ProgressEmitter progressEmitter_;
+    std::map<std::int64_t, std::string> vocabulary_;
+    std::set<int> punctuationTokenIds_;
+    std::optional<platform::ml::PredictionOptions> predictionOptions_;
+};
+
+}  // namespace kestrune::asr
