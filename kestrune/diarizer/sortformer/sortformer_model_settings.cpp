@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "kestrune/diarizer/sortformer/sortformer_error.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 
@@ -21,6 +22,45 @@ std::optional<SortformerEmbeddedConfig> SortformerEmbeddedConfig::fromMetadata(
     const auto cache = read("spkcache_len");
     if (!chunkLen || !left || !right || !fifo || !cache) return std::nullopt;
     return SortformerEmbeddedConfig{*chunkLen, *left, *right, *fifo, *cache};
+}
+
+namespace {
+
+// The array of that name when it holds elements of `type`.
+const platform::ml::MultiArray* arrayOf(const platform::ml::FeatureProvider& outputs, const std::string& name,
+                                        platform::ml::MultiArrayDataType type, std::optional<platform::ml::FeatureValue>& holder) {
+    holder = outputs.featureValue(name);
+    if (!holder) return nullptr;
+    const auto* array = holder->multiArrayValue();
+    return array && array->valid() && array->dataType() == type ? array : nullptr;
+}
+
+}  // namespace
+
+SortformerMainModelOutput SortformerMainModelOutput::read(const platform::ml::FeatureProvider& outputs) {
+    using Type = platform::ml::MultiArrayDataType;
+    std::optional<platform::ml::FeatureValue> holder;
+    SortformerMainModelOutput result;
+
+    const auto* preds = arrayOf(outputs, "speaker_preds_out", Type::Float32, holder);
+    if (!preds) preds = arrayOf(outputs, "speaker_preds", Type::Float32, holder);
+    if (!preds) throw SortformerError::inferenceFailed("Missing speaker_preds or speaker_preds_out");
+    result.predictions = preds->toFloats();
+
+    // A lengths output without values counts as missing.
+    const auto* lengths = arrayOf(outputs, "chunk_pre_encoder_lengths_out", Type::Int32, holder);
+    if (!lengths || lengths->count() == 0) lengths = arrayOf(outputs, "chunk_pre_encoder_lengths", Type::Int32, holder);
+    if (!lengths || lengths->count() == 0) {
+        throw SortformerError::inferenceFailed("Missing chunk_pre_encoder_lengths or chunk_pre_encoder_lengths_out");
+    }
+    result.chunkLength = static_cast<std::int64_t>(lengths->value(0));
+
+    const auto* embs = arrayOf(outputs, "chunk_pre_encoder_embs_out", Type::Float32, holder);
+    if (!embs) embs = arrayOf(outputs, "chunk_pre_encoder_embs", Type::Float32, holder);
+    if (!embs) embs = arrayOf(outputs, "chunk_pre_encoder_embs_out", Type::Float16, holder);
+    if (!embs) throw SortformerError::inferenceFailed("Missing chunk_pre_encoder_embs_out");
+    result.chunkEmbeddings = embs->toFloats();  // halves are widened one by one
+    return result;
 }
 
 platform::ml::ComputeUnits recommendedSortformerComputeUnits(const SortformerConfig& config,
