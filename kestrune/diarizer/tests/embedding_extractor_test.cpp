@@ -42,7 +42,7 @@ TEST_F(OnlineEmbeddingExtractor, OneEmbeddingPerMaskOfTheVoicesItSelects) {
     auto audio = voiceTone(0, 0.5f, 0, 80000);
     const auto second = voiceTone(2, 0.5f, 80000, 80000);
     audio.insert(audio.end(), second.begin(), second.end());
-    const auto embeddings = extractor.getEmbeddings(audio, {mask(0, 312), mask(313, 625)}, 10.0f);
+    const auto embeddings = extractor.getEmbeddings(audio, {mask(0, 290), mask(300, 589)}, 10.0f);
     ASSERT_EQ(embeddings.size(), 2u);
     EXPECT_LT(distance(embeddings[0], voiceEmbedding(0)), 0.01f);
     EXPECT_LT(distance(embeddings[1], voiceEmbedding(2)), 0.01f);
@@ -50,16 +50,16 @@ TEST_F(OnlineEmbeddingExtractor, OneEmbeddingPerMaskOfTheVoicesItSelects) {
 }
 
 TEST_F(OnlineEmbeddingExtractor, RepeatsShortAudioAndItsMask) {
-    // 40,000 samples (156 or 157 frames of 256) fill the window four times; the mask's first
-    // V = (625 x 40000 + 80000) / 160000 = 156 frames follow the repeat. A mask on voice 1's
-    // frames only selects voice 1 in every repetition.
+    // 40,000 samples fill the window four times; the mask's first
+    // V = (589 x 40000 + 80000) / 160000 = 147 frames follow the repeat. A mask on voice 1's
+    // frames (from 20,000 samples, frame 74) selects voice 1 in every repetition.
     auto audio = voiceTone(0, 0.5f, 0, 20000);
     const auto second = voiceTone(1, 0.5f, 20000, 20000);
     audio.insert(audio.end(), second.begin(), second.end());
-    const auto embeddings = extractor.getEmbeddings(audio, {mask(80, 156)}, 10.0f);
+    const auto embeddings = extractor.getEmbeddings(audio, {mask(76, 144)}, 10.0f);
     EXPECT_LT(distance(embeddings[0], voiceEmbedding(1)), 0.02f);
     // A mask over the whole block takes both voices.
-    const auto whole = extractor.getEmbeddings(audio, {mask(0, 625)}, 10.0f);
+    const auto whole = extractor.getEmbeddings(audio, {mask(0, 589)}, 10.0f);
     EXPECT_GT(distance(whole[0], voiceEmbedding(1)), 0.1f);
     EXPECT_GT(distance(whole[0], voiceEmbedding(0)), 0.1f);
 }
@@ -81,7 +81,7 @@ TEST_F(OnlineEmbeddingExtractor, QuietMasksGiveZerosWithoutAModelCall) {
 
 TEST_F(OnlineEmbeddingExtractor, RefusesMasksOfDifferentLengths) {
     const auto audio = voiceTone(0, 0.5f, 0, 160000);
-    EXPECT_THROW(extractor.getEmbeddings(audio, {mask(0, 10), std::vector<float>(624, 1.0f)}, 1.0f), DiarizerError);
+    EXPECT_THROW(extractor.getEmbeddings(audio, {mask(0, 10), std::vector<float>(588, 1.0f)}, 1.0f), DiarizerError);
     EXPECT_EQ(model->predictionCount(), 0);
 }
 

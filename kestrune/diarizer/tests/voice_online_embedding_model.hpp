@@ -1,10 +1,15 @@
-// The online diarizer's embedding test model in the real compiled format: "waveform" [3, 160000]
-// and "mask" [3, 625] in, "embedding" [1, 256] out. Row 0 of the waveform is cut into 625 frames
-// of 256 samples and turned into the three voices' energies (1.0 for a 0.5-amplitude tone);
-// row 0 of the mask weights them, the pooled energies are scaled to sum 1 and multiplied by the
-// voice embedding matrix, so a pure voice v gives voiceEmbedding(v).
+// The online diarizer's test models in the real compiled format, on its frame grid: windows of
+// 991 samples every 270 (589 frames in 160,000 samples), each projected onto every voice's
+// cos/sin kernel by a strided convolution and squared into the voice's energy (1.0 for a
+// 0.5-amplitude tone).
+// - Segmentation: "audio" [1, 1, 160000] to "segments" [1, 589, 7]: silence logit 5, 10 x the
+//   energy of voice v for class v + 1, -100 for the pair classes.
+// - Embedding: "waveform" [3, 160000] and "mask" [3, 589] to "embedding" [1, 256]: row 0's
+//   energies weighted by row 0 of the mask, scaled to sum 1, times the voice embedding matrix,
+//   so a pure voice v gives voiceEmbedding(v).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,8 +18,10 @@
 
 namespace kestrune::diarizer::testing {
 
-constexpr std::int64_t onlineMaskFrames = 625;
+constexpr std::int64_t onlineMaskFrames = 589;
 
+std::shared_ptr<platform::ml::Model> voiceOnlineSegmentationModel(const std::filesystem::path& folder,
+                                                                  const std::string& name = "OnlineSegmentation");
 std::shared_ptr<platform::ml::Model> voiceOnlineEmbeddingModel(const std::filesystem::path& folder,
                                                                const std::string& name = "OnlineEmbedding");
 
