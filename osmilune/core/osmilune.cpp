@@ -1,7 +1,14 @@
 #include "osmilune/core/osmilune.hpp"
 
+#include "osmilune/core/audio/audio_processor.hpp"
+#include "osmilune/core/audio_encoder.hpp"
+#include "osmilune/core/feature_extractor.hpp"
+#include "osmilune/core/text/segment_seeker.hpp"
+#include "osmilune/core/text_decoder.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "osmilune/utilities/absolute_time.hpp"
 #include "osmilune/utilities/model_utilities.hpp"
+#include "platform/base/error_description.hpp"
 #include "platform/base/file_io.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/core/logging.hpp"
@@ -9,6 +16,7 @@
 #include "tarvenic/hub/hub_api_wrapper.hpp"
 #include "tarvenic/hub/url_error.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <set>
 
@@ -156,5 +164,189 @@ std::vector<std::string> Osmilune::fetchAvailableModels(const std::string& repo,
 }
 
 std::string Osmilune::deviceName() { return tarvenic::ProcessInfo::hwModel(); }
+
+namespace {
+
+std::string twoDecimals(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+}  // namespace
+
+Osmilune::Osmilune(const OsmiluneConfig& config)
+    : modelCompute_(config.computeOptions.value_or(ModelComputeOptions{})),
+      audioInputOptions_(config.audioInputConfig.value_or(AudioInputOptions{})),
+      audioProcessor_(config.audioProcessor ? config.audioProcessor : std::make_shared<AudioProcessor>()),
+      featureExtractor_(config.featureExtractor ? config.featureExtractor : std::make_shared<FeatureExtractor>()),
+      audioEncoder_(config.audioEncoder ? config.audioEncoder : std::make_shared<AudioEncoder>()),
+      textDecoder_(config.textDecoder ? config.textDecoder : std::make_shared<TextDecoder>()),
+      segmentSeeker_(config.segmentSeeker ? config.segmentSeeker : std::make_shared<SegmentSeeker>()),
+      voiceActivityDetector_(config.voiceActivityDetector),
+      tokenizerFolder_(config.tokenizerFolder ? config.tokenizerFolder : config.downloadBase),
+      useBackgroundDownloadSession_(config.useBackgroundDownloadSession) {
+    if (config.logitsFilters) textDecoder_->setLogitsFilters(*config.logitsFilters);
+    Logging::updateLogLevel(config.effectiveLogLevel());
+}
+
+Osmilune::~Osmilune() {
+    if (audioProcessor_) audioProcessor_->stopRecording();
+}
+
+void Osmilune::runCreationSteps(const OsmiluneConfig& config) {
+    setupModels(config.model, config.downloadBase, config.modelRepo, config.modelToken, config.modelFolder,
+                config.download, std::string(Constants::defaultRemoteConfigName),
+                config.modelEndpoint.value_or(Constants::defaultRemoteEndpoint()));
+    if (config.shouldPrewarm()) {
+        Logging::info("Prewarming models...");
+        prewarmModels();
+    }
+    if (config.shouldLoad()) {
+        Logging::info("Loading models...");
+        loadModels(false);
+    }
+}
+
+void Osmilune::setModelState(tarvenic::ModelState state) {
+    const auto old = modelState_;
+    modelState_ = state;
+    if (modelStateCallback_) modelStateCallback_(old, state);
+}
+
+void Osmilune::setTokenizer(std::shared_ptr<WhisperTokenizer> tokenizer) {
+    tokenizer_ = std::move(tokenizer);
+    textDecoder_->setTokenizer(tokenizer_);
+}
+
+void Osmilune::setupModels(const std::optional<std::string>& model,
+                           const std::optional<std::filesystem::path>& downloadBase,
+                           const std::optional<std::string>& modelRepo, const std::optional<std::string>& modelToken,
+                           const std::optional<std::string>& modelFolder, bool download,
+                           const std::string& remoteConfigName, const std::string& endpoint) {
+    if (modelFolder) {
+        setModelFolder(fs::absolute(fs::path(*modelFolder)));
+        return;
+    }
+    if (!download) return;
+    const std::string repo = modelRepo.value_or(defaultModelRepository);
+    const std::string variant =
+        model ? *model : recommendedRemoteModels(repo, downloadBase, modelToken, remoteConfigName, endpoint).defaultModel;
+    try {
+        setModelFolder(Osmilune::download(variant, downloadBase, useBackgroundDownloadSession(), repo, modelToken,
+                                          endpoint));
+    } catch (...) {
+        throw WhisperError::modelsUnavailable(
+            "Model not found. Please check the model or repo name and try again.\nError: " +
+            platform::describe(std::current_exception()));
+    }
+}
+
+void Osmilune::prewarmModels() { loadModels(true); }
+
+void Osmilune::loadModels(bool prewarmMode) {
+    setModelState(prewarmMode ? tarvenic::ModelState::prewarming : tarvenic::ModelState::loading);
+    const double start = absoluteTimeNow();
+    const auto folder = modelFolder();
+    if (!folder) throw WhisperError::modelsUnavailable("Model folder is not set.");
+    Logging::debug("Loading models from " + folder->string() + " with prewarmMode: " + (prewarmMode ? "true" : "false"));
+
+    std::vector<fs::path> locations;
+    for (const char* name : {"MelSpectrogram", "AudioEncoder", "TextDecoder"}) {
+        const auto location = tarvenic::ModelUtilities::detectModelURL(*folder, name);
+        std::error_code ignored;
+        if (!fs::exists(location, ignored)) {
+            throw WhisperError::modelsUnavailable("Model file not found at " + location.string());
+        }
+        locations.push_back(location);
+    }
+    const auto compute = modelCompute();
+    auto timings = currentTimings();
+    if (auto* mel = dynamic_cast<WhisperMLModel*>(featureExtractor().get())) {
+        Logging::debug("Loading feature extractor");
+        mel->loadModel(locations[0], compute.melCompute, prewarmMode);
+        Logging::debug("Loaded feature extractor");
+    }
+    if (auto* decoder = dynamic_cast<WhisperMLModel*>(textDecoder().get())) {
+        Logging::debug("Loading text decoder");
+        const double decoderStart = absoluteTimeNow();
+        decoder->loadModel(locations[2], compute.textDecoderCompute, prewarmMode);
+        const double seconds = absoluteTimeNow() - decoderStart;
+        (prewarmMode ? timings.decoderSpecializationTime : timings.decoderLoadTime) = seconds;
+        setCurrentTimings(timings);
+        Logging::debug("Loaded text decoder in " + twoDecimals(seconds) + "s");
+    }
+    if (auto* encoder = dynamic_cast<WhisperMLModel*>(audioEncoder().get())) {
+        Logging::debug("Loading audio encoder");
+        const double encoderStart = absoluteTimeNow();
+        encoder->loadModel(locations[1], compute.audioEncoderCompute, prewarmMode);
+        const double seconds = absoluteTimeNow() - encoderStart;
+        (prewarmMode ? timings.encoderSpecializationTime : timings.encoderLoadTime) = seconds;
+        setCurrentTimings(timings);
+        Logging::debug("Loaded audio encoder in " + twoDecimals(seconds) + "s");
+    }
+
+    if (prewarmMode) {
+        setModelState(tarvenic::ModelState::prewarmed);
+        timings = currentTimings();
+        timings.prewarmLoadTime = absoluteTimeNow() - start;
+        setCurrentTimings(timings);
+        return;
+    }
+    loadTokenizerIfNeeded();
+    setModelState(tarvenic::ModelState::loaded);
+    timings = currentTimings();
+    timings.modelLoading = absoluteTimeNow() - start + timings.prewarmLoadTime;
+    setCurrentTimings(timings);
+    Logging::info("Loaded models for whisper size: " + description(modelVariant()) + " in " +
+                  twoDecimals(timings.modelLoading) + "s");
+}
+
+void Osmilune::loadTokenizerIfNeeded() {
+    if (tokenizer()) {
+        Logging::debug("Tokenizer already exists on Osmilune, skipping load");
+        return;
+    }
+    const auto logitsSize = textDecoder()->logitsSize();
+    const auto embedSize = audioEncoder()->embedSize();
+    if (!logitsSize || !embedSize) throw WhisperError::tokenizerUnavailable("Tokenizer is unavailable");
+    textDecoder()->setIsModelMultilingual(*logitsSize != 51864);
+    setModelVariant(ModelUtilities::detectVariant(*logitsSize, *embedSize));
+    Logging::debug("Loading tokenizer for " + description(modelVariant()));
+    const double start = absoluteTimeNow();
+
+    std::vector<fs::path> searchPaths;
+    if (const auto folder = modelFolder()) {
+        const HubApiWrapper hub(*folder);
+        searchPaths = {*folder, hub.localRepoLocation({ModelUtilities::tokenizerNameForVariant(modelVariant()),
+                                                       HubApiWrapper::RepoType::models})};
+    }
+    setTokenizer(ModelUtilities::loadTokenizer(modelVariant(), tokenizerFolder(), searchPaths,
+                                               useBackgroundDownloadSession()));
+    auto timings = currentTimings();
+    timings.tokenizerLoadTime = absoluteTimeNow() - start;
+    setCurrentTimings(timings);
+    Logging::debug("Loaded tokenizer in " + twoDecimals(timings.tokenizerLoadTime) + "s");
+}
+
+void Osmilune::unloadModels() {
+    setModelState(tarvenic::ModelState::unloading);
+    for (const auto& component : std::vector<WhisperMLModel*>{dynamic_cast<WhisperMLModel*>(featureExtractor().get()),
+                                                              dynamic_cast<WhisperMLModel*>(audioEncoder().get()),
+                                                              dynamic_cast<WhisperMLModel*>(textDecoder().get())}) {
+        if (component) component->unloadModel();
+    }
+    setModelState(tarvenic::ModelState::unloaded);
+    Logging::info("Unloaded all models");
+}
+
+void Osmilune::clearState() {
+    audioProcessor()->stopRecording();
+    setCurrentTimings(TranscriptionTimings{});
+}
+
+void Osmilune::loggingCallback(std::function<void(const std::string&)> callback) {
+    Logging::updateCallback(std::move(callback));
+}
 
 }  // namespace osmilune

@@ -7,12 +7,19 @@
 // They block; run them off the main thread. None keeps state between calls.
 #pragma once
 
+#include "osmilune/core/audio/audio_input_options.hpp"
 #include "osmilune/core/constants.hpp"
 #include "osmilune/core/model_support.hpp"
+#include "osmilune/core/osmilune_config.hpp"
+#include "osmilune/core/text/whisper_tokenizer.hpp"
+#include "osmilune/core/transcription_result.hpp"
+#include "osmilune/core/transcription_timings.hpp"
+#include "tarvenic/core/model_state.hpp"
 #include "tarvenic/hub/progress.hpp"
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -20,9 +27,133 @@
 
 namespace osmilune {
 
+// The engine object: its components, folders, model state and timings. Made by `create`,
+// which runs the overridable set-up, prewarm and load steps after construction so that a
+// subclass's overrides take part:
+//
+//   auto engine = osmilune::Osmilune::create(config);   // throws what set-up and loading throw
 class Osmilune {
 public:
     static constexpr const char* defaultModelRepository = "vantrelhq/osmilune-coreml";
+    static constexpr std::int64_t sampleRate = 16000;
+    static constexpr std::int64_t hopLength = 160;
+    static constexpr float secondsPerTimeToken = 0.02f;
+
+    using SegmentDiscoveryCallback = std::function<void(const std::vector<TranscriptionSegment>&)>;
+    using ModelStateCallback = std::function<void(std::optional<tarvenic::ModelState>, tarvenic::ModelState)>;
+    using TranscriptionStateCallback = std::function<void(TranscriptionState)>;
+
+    // Constructs `Engine` (Osmilune or a subclass) from the configuration, then resolves
+    // the model folder, prewarms and loads as the configuration asks.
+    template <typename Engine = Osmilune>
+    static std::shared_ptr<Engine> create(const OsmiluneConfig& config) {
+        auto engine = std::make_shared<Engine>(config);
+        engine->runCreationSteps(config);
+        return engine;
+    }
+
+    // Components and settings only; nothing is resolved or loaded (see `create`).
+    explicit Osmilune(const OsmiluneConfig& config);
+    virtual ~Osmilune();
+    Osmilune(const Osmilune&) = delete;
+    Osmilune& operator=(const Osmilune&) = delete;
+
+    virtual ModelVariant modelVariant() const { return modelVariant_; }
+    virtual void setModelVariant(ModelVariant variant) { modelVariant_ = variant; }
+    virtual tarvenic::ModelState modelState() const { return modelState_; }
+    // Stores, then tells the model-state callback (old, new), also when they are equal.
+    virtual void setModelState(tarvenic::ModelState state);
+    virtual ModelComputeOptions modelCompute() const { return modelCompute_; }
+    virtual void setModelCompute(ModelComputeOptions options) { modelCompute_ = options; }
+    virtual AudioInputOptions audioInputOptions() const { return audioInputOptions_; }
+    virtual void setAudioInputOptions(AudioInputOptions options) { audioInputOptions_ = std::move(options); }
+    AudioInputOptions audioInputConfig() const { return audioInputOptions(); }
+    void setAudioInputConfig(AudioInputOptions options) { setAudioInputOptions(std::move(options)); }
+    virtual std::shared_ptr<WhisperTokenizer> tokenizer() const { return tokenizer_; }
+    // Also the text decoder's tokenizer.
+    virtual void setTokenizer(std::shared_ptr<WhisperTokenizer> tokenizer);
+    virtual std::shared_ptr<AudioProcessing> audioProcessor() const { return audioProcessor_; }
+    virtual void setAudioProcessor(std::shared_ptr<AudioProcessing> value) { audioProcessor_ = std::move(value); }
+    virtual std::shared_ptr<FeatureExtracting> featureExtractor() const { return featureExtractor_; }
+    virtual void setFeatureExtractor(std::shared_ptr<FeatureExtracting> value) { featureExtractor_ = std::move(value); }
+    virtual std::shared_ptr<AudioEncoding> audioEncoder() const { return audioEncoder_; }
+    virtual void setAudioEncoder(std::shared_ptr<AudioEncoding> value) { audioEncoder_ = std::move(value); }
+    virtual std::shared_ptr<TextDecoding> textDecoder() const { return textDecoder_; }
+    virtual void setTextDecoder(std::shared_ptr<TextDecoding> value) { textDecoder_ = std::move(value); }
+    virtual std::shared_ptr<SegmentSeeking> segmentSeeker() const { return segmentSeeker_; }
+    virtual void setSegmentSeeker(std::shared_ptr<SegmentSeeking> value) { segmentSeeker_ = std::move(value); }
+    virtual std::shared_ptr<VoiceActivityDetector> voiceActivityDetector() const { return voiceActivityDetector_; }
+    virtual void setVoiceActivityDetector(std::shared_ptr<VoiceActivityDetector> value) {
+        voiceActivityDetector_ = std::move(value);
+    }
+    virtual TranscriptionTimings currentTimings() const { return currentTimings_; }
+    virtual void setCurrentTimings(TranscriptionTimings timings) { currentTimings_ = timings; }
+    virtual std::shared_ptr<tarvenic::hub::Progress> progress() const { return progress_; }
+    virtual void setProgress(std::shared_ptr<tarvenic::hub::Progress> value) { progress_ = std::move(value); }
+    virtual std::optional<std::filesystem::path> modelFolder() const { return modelFolder_; }
+    virtual void setModelFolder(std::optional<std::filesystem::path> folder) { modelFolder_ = std::move(folder); }
+    virtual std::optional<std::filesystem::path> tokenizerFolder() const { return tokenizerFolder_; }
+    virtual void setTokenizerFolder(std::optional<std::filesystem::path> folder) {
+        tokenizerFolder_ = std::move(folder);
+    }
+    virtual bool useBackgroundDownloadSession() const { return useBackgroundDownloadSession_; }
+    virtual void setUseBackgroundDownloadSession(bool value) { useBackgroundDownloadSession_ = value; }
+    virtual SegmentDiscoveryCallback segmentDiscoveryCallback() const { return segmentDiscoveryCallback_; }
+    virtual void setSegmentDiscoveryCallback(SegmentDiscoveryCallback callback) {
+        segmentDiscoveryCallback_ = std::move(callback);
+    }
+    virtual ModelStateCallback modelStateCallback() const { return modelStateCallback_; }
+    virtual void setModelStateCallback(ModelStateCallback callback) { modelStateCallback_ = std::move(callback); }
+    virtual TranscriptionStateCallback transcriptionStateCallback() const { return transcriptionStateCallback_; }
+    virtual void setTranscriptionStateCallback(TranscriptionStateCallback callback) {
+        transcriptionStateCallback_ = std::move(callback);
+    }
+
+    // A given folder is used as is; otherwise, when `download` is set, the variant (or this
+    // device's default) is downloaded. A failed download throws WhisperError::modelsUnavailable.
+    virtual void setupModels(const std::optional<std::string>& model,
+                             const std::optional<std::filesystem::path>& downloadBase,
+                             const std::optional<std::string>& modelRepo, const std::optional<std::string>& modelToken,
+                             const std::optional<std::string>& modelFolder, bool download,
+                             const std::string& remoteConfigName, const std::string& endpoint);
+    virtual void prewarmModels();
+    // Loads the mel, decoder and encoder models in that order, then the tokenizer (not in
+    // prewarm mode, where each model is loaded and dropped). A failure leaves the state at
+    // loading or prewarming and keeps what already loaded.
+    virtual void loadModels(bool prewarmMode = false);
+    virtual void loadTokenizerIfNeeded();
+    virtual void unloadModels();
+    // Stops recording and starts a fresh timing record.
+    virtual void clearState();
+    // Installs (or, with an empty function, removes) the process-wide logging callback.
+    virtual void loggingCallback(std::function<void(const std::string&)> callback);
+
+protected:
+    // Creation steps after construction: set-up, prewarm, load.
+    void runCreationSteps(const OsmiluneConfig& config);
+
+private:
+    ModelVariant modelVariant_ = ModelVariant::tiny;
+    tarvenic::ModelState modelState_ = tarvenic::ModelState::unloaded;
+    ModelComputeOptions modelCompute_;
+    AudioInputOptions audioInputOptions_;
+    std::shared_ptr<WhisperTokenizer> tokenizer_;
+    std::shared_ptr<AudioProcessing> audioProcessor_;
+    std::shared_ptr<FeatureExtracting> featureExtractor_;
+    std::shared_ptr<AudioEncoding> audioEncoder_;
+    std::shared_ptr<TextDecoding> textDecoder_;
+    std::shared_ptr<SegmentSeeking> segmentSeeker_;
+    std::shared_ptr<VoiceActivityDetector> voiceActivityDetector_;
+    TranscriptionTimings currentTimings_;
+    std::shared_ptr<tarvenic::hub::Progress> progress_ = std::make_shared<tarvenic::hub::Progress>(0);
+    std::optional<std::filesystem::path> modelFolder_;
+    std::optional<std::filesystem::path> tokenizerFolder_;
+    bool useBackgroundDownloadSession_ = false;
+    SegmentDiscoveryCallback segmentDiscoveryCallback_;
+    ModelStateCallback modelStateCallback_;
+    TranscriptionStateCallback transcriptionStateCallback_;
+
+public:
 
     // Called from whatever thread the hub client reports progress on.
     using ProgressCallback = std::function<void(const tarvenic::hub::Progress&)>;

@@ -8,6 +8,7 @@
 #include "osmilune/core/text/suppress_tokens_filter.hpp"
 #include "osmilune/core/text/timestamp_rules_filter.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "osmilune/utilities/absolute_time.hpp"
 #include "osmilune/utilities/low_priority_worker.hpp"
 #include "osmilune/utilities/text_utilities.hpp"
 #include "platform/base/date.hpp"
@@ -38,13 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Seconds since 1 January 2001, the clock of the pipeline's time points.
-double absoluteTimeNow() {
-    constexpr double referenceDateOffset = 978307200.0;  // 2001-01-01 in Unix seconds
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() -
-           referenceDateOffset;
 }
 
 std::string languageCode(const WhisperTokenizer& tokenizer, std::int64_t token) {

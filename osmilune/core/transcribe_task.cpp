@@ -4,6 +4,7 @@
 #include "osmilune/core/constants.hpp"
 #include "osmilune/core/text/greedy_token_sampler.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "osmilune/utilities/absolute_time.hpp"
 #include "osmilune/utilities/signposts.hpp"
 #include "platform/unicode/whitespace.hpp"
 #include "tarvenic/core/logging.hpp"
@@ -28,13 +29,6 @@ constexpr std::int64_t sampleRate = 16000;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Seconds since 1 January 2001, the clock of the pipeline's time points.
-double absoluteTimeNow() {
-    constexpr double referenceDateOffset = 978307200.0;
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() -
-           referenceDateOffset;
 }
 
 std::string formatted(const char* format, double value) {

@@ -1,0 +1,179 @@
+#include "osmilune/core/osmilune.hpp"
+#include "osmilune/core/audio/audio_processor.hpp"
+#include "osmilune/core/text_decoder.hpp"
+#include "osmilune/core/whisper_error.hpp"
+#include "osmilune/tests/fake_whisper_tokenizer.hpp"
+#include "platform/base/temporary_folder.hpp"
+#include "tarvenic/core/logging.hpp"
+#include "test_support/ml/whisper_models.hpp"
+
+#include <gtest/gtest.h>
+
+namespace osmilune {
+namespace {
+
+namespace whisper = test_support::ml::whisper;
+using tarvenic::ModelState;
+using Transition = std::pair<std::optional<ModelState>, ModelState>;
+
+class OsmiluneLifecycle : public testing::Test {
+protected:
+    void SetUp() override {
+        tarvenic::Logging::updateCallback([this](const std::string& line) { lines.push_back(line); });
+    }
+    void TearDown() override {
+        tarvenic::Logging::updateCallback({});
+        tarvenic::Logging::updateLogLevel(tarvenic::Logging::LogLevel::none);
+    }
+
+    // A model folder with the three tiny models; the decoder only when asked.
+    std::string modelFolder(bool withDecoder = true) {
+        const auto root = folder.path() / ("models" + std::to_string(folders++));
+        std::filesystem::create_directories(root);
+        const whisper::MelSizes mel{.windowSamples = 12, .melCount = 2};
+        whisper::writeMelSpectrogram(root, mel);
+        whisper::writeAudioEncoder(root, mel);
+        if (withDecoder) {
+            const std::int64_t V = testing_support::FakeWhisperTokenizer::vocabularySize;
+            whisper::writeCountingDecoder(root, {.embedDim = 4, .windowSize = 6, .vocabulary = V},
+                                          std::vector<double>(static_cast<std::size_t>(224 * V), 0.0));
+        }
+        return root.string();
+    }
+
+    OsmiluneConfig verboseConfig() {
+        OsmiluneConfig config;
+        config.verbose = true;
+        config.logLevel = tarvenic::Logging::LogLevel::debug;
+        return config;
+    }
+
+    bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+
+    platform::TemporaryFolder folder;
+    int folders = 0;
+    std::vector<std::string> lines;
+};
+
+TEST_F(OsmiluneLifecycle, PrewarmThenLoadAnnouncesEveryState) {
+    auto config = verboseConfig();
+    config.modelFolder = modelFolder();
+    config.load = false;
+    auto engine = Osmilune::create(config);
+    EXPECT_EQ(engine->modelState(), ModelState::unloaded);
+    std::vector<Transition> transitions;
+    engine->setModelStateCallback([&](std::optional<ModelState> old, ModelState now) {
+        transitions.emplace_back(old, now);
+    });
+    engine->setTokenizer(std::make_shared<testing_support::FakeWhisperTokenizer>());
+    EXPECT_EQ(engine->textDecoder()->tokenizer(), engine->tokenizer());
+
+    engine->prewarmModels();
+    engine->loadModels(false);
+    EXPECT_EQ(transitions, (std::vector<Transition>{{ModelState::unloaded, ModelState::prewarming},
+                                                    {ModelState::prewarming, ModelState::prewarmed},
+                                                    {ModelState::prewarmed, ModelState::loading},
+                                                    {ModelState::loading, ModelState::loaded}}));
+    EXPECT_TRUE(logged("Tokenizer already exists on Osmilune, skipping load"));
+    const auto timings = engine->currentTimings();
+    EXPECT_GT(timings.decoderLoadTime, 0);
+    EXPECT_GT(timings.encoderLoadTime, 0);
+    EXPECT_GT(timings.decoderSpecializationTime, 0);
+    EXPECT_GE(timings.modelLoading, timings.prewarmLoadTime);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Loaded models for whisper size: tiny in ", 0) == 0;
+    }));
+    EXPECT_TRUE(dynamic_cast<TextDecoder&>(*engine->textDecoder()).model());
+
+    transitions.clear();
+    engine->unloadModels();
+    EXPECT_EQ(transitions, (std::vector<Transition>{{ModelState::loaded, ModelState::unloading},
+                                                    {ModelState::unloading, ModelState::unloaded}}));
+    EXPECT_TRUE(logged("Unloaded all models"));
+    EXPECT_FALSE(dynamic_cast<TextDecoder&>(*engine->textDecoder()).model());
+    EXPECT_TRUE(engine->tokenizer());
+}
+
+TEST_F(OsmiluneLifecycle, LoadFailuresNameTheMissingPieceAndLeaveTheState) {
+    auto engine = Osmilune::create(verboseConfig());
+    EXPECT_FALSE(engine->modelFolder());
+    try {
+        engine->loadModels(false);
+        FAIL();
+    } catch (const WhisperError& error) {
+        EXPECT_EQ(error.kind(), WhisperError::Kind::modelsUnavailable);
+        EXPECT_STREQ(error.what(), "Model folder is not set.");
+    }
+    EXPECT_EQ(engine->modelState(), ModelState::loading);
+
+    const auto folderPath = modelFolder(false);
+    engine->setModelFolder(std::filesystem::path(folderPath));
+    try {
+        engine->loadModels(false);
+        FAIL();
+    } catch (const WhisperError& error) {
+        EXPECT_EQ(error.message(), "Model file not found at " + folderPath + "/TextDecoder.mlmodelc");
+    }
+
+    // No model loaded: no sizes to detect a variant from.
+    try {
+        engine->loadTokenizerIfNeeded();
+        FAIL();
+    } catch (const WhisperError& error) {
+        EXPECT_EQ(error.kind(), WhisperError::Kind::tokenizerUnavailable);
+        EXPECT_STREQ(error.what(), "Tokenizer is unavailable");
+    }
+}
+
+TEST_F(OsmiluneLifecycle, CreationSetsTheLogLevelAndAFolderWithDownloadDownloadsNothing) {
+    OsmiluneConfig config;
+    config.modelFolder = modelFolder();
+    config.download = true;
+    config.load = false;
+    auto engine = Osmilune::create(config);
+    EXPECT_EQ(engine->modelFolder(), std::filesystem::path(*config.modelFolder));
+    EXPECT_EQ(tarvenic::Logging::shared().logLevel(), tarvenic::Logging::LogLevel::none);
+    EXPECT_EQ(engine->modelState(), ModelState::unloaded);
+}
+
+class RecordingProcessor : public AudioProcessor {
+public:
+    int stops = 0;
+    void stopRecording() override {
+        ++stops;
+        AudioProcessor::stopRecording();
+    }
+};
+
+TEST_F(OsmiluneLifecycle, ClearStateStartsFreshTimingsAndStopsRecording) {
+    auto config = verboseConfig();
+    auto processor = std::make_shared<RecordingProcessor>();
+    config.audioProcessor = processor;
+    auto engine = Osmilune::create(config);
+    auto timings = engine->currentTimings();
+    timings.inputAudioSeconds = 9;
+    engine->setCurrentTimings(timings);
+    engine->clearState();
+    EXPECT_EQ(engine->currentTimings().inputAudioSeconds, 0.001);
+    EXPECT_EQ(processor->stops, 1);
+    engine.reset();
+    EXPECT_EQ(processor->stops, 2);
+}
+
+class CountingEngine : public Osmilune {
+public:
+    using Osmilune::Osmilune;
+    int loads = 0;
+    void loadModels(bool) override { ++loads; }
+};
+
+TEST_F(OsmiluneLifecycle, CreationRunsASubclassesOverrides) {
+    auto config = verboseConfig();
+    config.modelFolder = modelFolder();
+    config.prewarm = true;
+    auto engine = Osmilune::create<CountingEngine>(config);
+    EXPECT_EQ(engine->loads, 2);  // prewarm goes through loadModels too
+}
+
+}  // namespace
+}  // namespace osmilune
