@@ -33,6 +33,22 @@ TEST(AsrManagerTest, ConvertsTokensWithTheInstalledVocabulary) {
     EXPECT_FALSE(recognizer->modelVersion());
 }
 
+TEST(AsrManagerTest, TokenFunctionsUseTheRecognizersVocabularyAndSettings) {
+    ASRConfig config;
+    config.tdtConfig.boundarySearchFrames = 1;  // the run must start current
+    const auto recognizer = AsrManager::make(config);
+    AsrModels models;
+    models.vocabulary = {{1, "\u2581Hel"}, {2, "lo"}};
+    recognizer->loadModels(models);
+    const auto timings = recognizer->createTokenTimings({1, 2}, {10, 12}, {0.9f, 0.8f}, {});
+    ASSERT_EQ(timings.size(), 2u);
+    EXPECT_EQ(timings[0].token, " Hel");
+    EXPECT_EQ(timings[1].token, "lo");
+    EXPECT_FLOAT_EQ(recognizer->calculateConfidence(2, false, {0.9f, 0.7f}), 0.8f);
+    EXPECT_EQ(recognizer->removeDuplicateTokenSequence({1, 2, 3, 4}, {9, 3, 4, 5}, {}).removedCount, 0);
+    EXPECT_EQ(AsrManager::make(ASRConfig())->removeDuplicateTokenSequence({1, 2, 3, 4}, {9, 3, 4, 5}, {}).removedCount, 3);
+}
+
 TEST(AsrManagerTest, AvailabilityFollowsTheInstalledModels) {
     test_support::ml::TempDir folder;
     const auto model = platform::ml::Model::load(testing::buildTinyModel(folder.path()));

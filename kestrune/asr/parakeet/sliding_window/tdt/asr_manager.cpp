@@ -104,6 +104,26 @@ std::string AsrManager::convertTokensToText(const std::vector<std::int64_t>& tok
     return textFromTokenIds(std::span<const std::int64_t>(tokenIds), vocabulary_);
 }
 
+float AsrManager::calculateConfidence(std::int64_t tokenCount, bool isEmpty,
+                                     const std::vector<float>& tokenConfidences) const {
+    return asr::calculateConfidence(tokenCount, isEmpty, tokenConfidences, logger_);
+}
+
+std::vector<TokenTiming> AsrManager::createTokenTimings(const std::vector<std::int64_t>& tokenIds,
+                                                        const std::vector<std::int64_t>& timestamps,
+                                                        const std::vector<float>& confidences,
+                                                        const std::vector<std::int64_t>& tokenDurations) {
+    std::lock_guard guard(lock_);
+    return asr::createTokenTimings(tokenIds, timestamps, confidences, tokenDurations, vocabulary_);
+}
+
+DuplicateRemoval AsrManager::removeDuplicateTokenSequence(const std::vector<std::int64_t>& previous,
+                                                          const std::vector<std::int64_t>& current,
+                                                          DuplicateSearch search) const {
+    search.boundarySearchFrames = config_.tdtConfig.boundarySearchFrames;
+    return asr::removeDuplicateTokenSequence(previous, current, search, logger_);
+}
+
 std::function<void(double)> AsrManager::progressHandler() {
     std::weak_ptr<AsrManager> weak = weak_from_this();
     return [weak](double progress) {

@@ -19,6 +19,7 @@
 
 #include "kestrune/asr/parakeet/asr_config.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_models.hpp"
+#include "kestrune/asr/parakeet/sliding_window/tdt/asr_token_postprocessing.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/progress_emitter.hpp"
 #include "platform/ml/feature_provider.hpp"
@@ -40,6 +41,17 @@ public:
     void reset();
     void cleanup();
     std::string convertTokensToText(const std::vector<std::int64_t>& tokenIds);
+    // The token functions over this recognizer's vocabulary, boundary search and logger.
+    float calculateConfidence(std::int64_t tokenCount, bool isEmpty, const std::vector<float>& tokenConfidences) const;
+    std::vector<TokenTiming> createTokenTimings(const std::vector<std::int64_t>& tokenIds,
+                                                const std::vector<std::int64_t>& timestamps,
+                                                const std::vector<float>& confidences,
+                                                const std::vector<std::int64_t>& tokenDurations);
+    // The search's boundarySearchFrames is replaced by the configuration's.
+    DuplicateRemoval removeDuplicateTokenSequence(const std::vector<std::int64_t>& previous,
+                                                  const std::vector<std::int64_t>& current,
+                                                  DuplicateSearch search) const;
+
     // Reports to this recognizer's emitter while it lives; does nothing after.
     std::function<void(double)> progressHandler();
 
