@@ -88,6 +88,14 @@ std::string TextNormalizer::normalizeSentence(std::string_view text, std::uint32
     });
 }
 
+asr::ASRResult TextNormalizer::normalize(const asr::ASRResult& result) const {
+    std::string text = normalizeSentence(result.text);
+    if (text == result.text) return result;
+    return asr::ASRResult{std::move(text),         result.confidence, result.duration,
+                          result.processingTime,   result.tokenTimings, std::nullopt,
+                          result.ctcDetectedTerms, result.ctcAppliedTerms};
+}
+
 template <class Call>
 std::string TextNormalizer::sentenceWithMasking(std::string_view text, Call&& call) const {
     if (holdsNul(text)) return std::string(text);

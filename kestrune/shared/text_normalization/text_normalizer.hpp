@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "kestrune/asr/parakeet/asr_result.hpp"
 #include "kestrune/shared/text_normalization/part_of_speech_tagger.hpp"
 
 namespace kestrune {
@@ -39,6 +40,10 @@ public:
     std::string normalizeSentence(std::string_view text) const;
     // A longest window of 0 means 16.
     std::string normalizeSentence(std::string_view text, std::uint32_t maxSpanTokens) const;
+    // The result with its text normalized as a sentence; unchanged when the text is.
+    // A changed result keeps every field but the performance metrics, which are
+    // dropped; its token timings are not realigned with the new text.
+    asr::ASRResult normalize(const asr::ASRResult& result) const;
 
     // A spoken or written text holding U+0000 is not taken (it would be cut short).
     void addRule(std::string_view spoken, std::string_view written) const;

@@ -104,6 +104,25 @@ TEST_F(Facade, PassesSpansStraightThrough) {
     EXPECT_EQ(facade.tnNormalizeSentence("Dr. Who"), "doctor Who");
 }
 
+TEST_F(Facade, NormalizesARecognitionResultsTextAndKeepsItsOtherFields) {
+    const TextNormalizer facade = withClasses({});
+    asr::ASRResult result{"i paid twenty one dollars", 0.75f, 3.5, 0.25,
+                          std::vector<asr::TokenTiming>{{"\u2581i", 7, 0.0, 0.2, 0.9f}}, ASRPerformanceMetrics{},
+                          std::vector<std::string>{"dollars"}, std::vector<std::string>{}};
+    const auto normalized = facade.normalize(result);
+    EXPECT_EQ(normalized.text, "i paid 21 dollars");
+    EXPECT_EQ(normalized.confidence, 0.75f);
+    EXPECT_EQ(normalized.duration, 3.5);
+    EXPECT_EQ(normalized.processingTime, 0.25);
+    EXPECT_EQ(normalized.tokenTimings, result.tokenTimings) << "timings are kept as they were";
+    EXPECT_FALSE(normalized.performanceMetrics) << "the metrics no longer describe this text";
+    EXPECT_EQ(normalized.ctcDetectedTerms, result.ctcDetectedTerms);
+    EXPECT_EQ(normalized.ctcAppliedTerms, result.ctcAppliedTerms);
+
+    result.text = "hello there";
+    EXPECT_EQ(facade.normalize(result), result) << "an unchanged text keeps the whole result, metrics too";
+}
+
 TEST_F(Facade, TextTheLibraryCannotTakeComesBackUnchanged) {
     const TextNormalizer facade = withClasses({});
     EXPECT_EQ(facade.normalize("bad \xFF twenty"), "bad \xFF twenty");
