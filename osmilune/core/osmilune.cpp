@@ -10,6 +10,7 @@
 #include "osmilune/utilities/model_utilities.hpp"
 #include "platform/base/error_description.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/ml/model.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/core/logging.hpp"
 #include "tarvenic/hub/environment_error.hpp"
@@ -167,6 +168,25 @@ std::string Osmilune::deviceName() { return tarvenic::ProcessInfo::hwModel(); }
 
 namespace {
 
+// A package (detected by its model.mlmodel file) is compiled into a private folder, loaded
+// from there, and the compiled copy removed; the loaded model keeps what it needs.
+void loadComponent(WhisperMLModel& component, const fs::path& location, platform::ml::ComputeUnits units,
+                   bool prewarmMode) {
+    if (location.filename() != "model.mlmodel") {
+        component.loadModel(location, units, prewarmMode);
+        return;
+    }
+    const fs::path compiled = platform::ml::Model::compileModel(location);
+    struct RemoveCompiled {
+        fs::path folder;
+        ~RemoveCompiled() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removal{compiled.parent_path()};
+    component.loadModel(compiled, units, prewarmMode);
+}
+
 std::string twoDecimals(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", value);
@@ -264,13 +284,13 @@ void Osmilune::loadModels(bool prewarmMode) {
     auto timings = currentTimings();
     if (auto* mel = dynamic_cast<WhisperMLModel*>(featureExtractor().get())) {
         Logging::debug("Loading feature extractor");
-        mel->loadModel(locations[0], compute.melCompute, prewarmMode);
+        loadComponent(*mel, locations[0], compute.melCompute, prewarmMode);
         Logging::debug("Loaded feature extractor");
     }
     if (auto* decoder = dynamic_cast<WhisperMLModel*>(textDecoder().get())) {
         Logging::debug("Loading text decoder");
         const double decoderStart = absoluteTimeNow();
-        decoder->loadModel(locations[2], compute.textDecoderCompute, prewarmMode);
+        loadComponent(*decoder, locations[2], compute.textDecoderCompute, prewarmMode);
         const double seconds = absoluteTimeNow() - decoderStart;
         (prewarmMode ? timings.decoderSpecializationTime : timings.decoderLoadTime) = seconds;
         setCurrentTimings(timings);
@@ -279,7 +299,7 @@ void Osmilune::loadModels(bool prewarmMode) {
     if (auto* encoder = dynamic_cast<WhisperMLModel*>(audioEncoder().get())) {
         Logging::debug("Loading audio encoder");
         const double encoderStart = absoluteTimeNow();
-        encoder->loadModel(locations[1], compute.audioEncoderCompute, prewarmMode);
+        loadComponent(*encoder, locations[1], compute.audioEncoderCompute, prewarmMode);
         const double seconds = absoluteTimeNow() - encoderStart;
         (prewarmMode ? timings.encoderSpecializationTime : timings.encoderLoadTime) = seconds;
         setCurrentTimings(timings);

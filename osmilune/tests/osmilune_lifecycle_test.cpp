@@ -1,5 +1,7 @@
 #include "osmilune/core/osmilune.hpp"
 #include "osmilune/core/audio/audio_processor.hpp"
+#include "osmilune/core/audio_encoder.hpp"
+#include "osmilune/core/feature_extractor.hpp"
 #include "osmilune/core/text_decoder.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/tests/fake_whisper_tokenizer.hpp"
@@ -27,10 +29,10 @@ protected:
     }
 
     // A model folder with the three tiny models; the decoder only when asked.
-    std::string modelFolder(bool withDecoder = true) {
+    std::string modelFolder(bool withDecoder = true, bool packages = false) {
         const auto root = folder.path() / ("models" + std::to_string(folders++));
         std::filesystem::create_directories(root);
-        const whisper::MelSizes mel{.windowSamples = 12, .melCount = 2};
+        const whisper::MelSizes mel{.windowSamples = 12, .melCount = 2, .package = packages};
         whisper::writeMelSpectrogram(root, mel);
         whisper::writeAudioEncoder(root, mel);
         if (withDecoder) {
@@ -134,6 +136,18 @@ TEST_F(OsmiluneLifecycle, CreationSetsTheLogLevelAndAFolderWithDownloadDownloads
     EXPECT_EQ(engine->modelFolder(), std::filesystem::path(*config.modelFolder));
     EXPECT_EQ(tarvenic::Logging::shared().logLevel(), tarvenic::Logging::LogLevel::none);
     EXPECT_EQ(engine->modelState(), ModelState::unloaded);
+}
+
+TEST_F(OsmiluneLifecycle, LoadsModelPackagesThroughTheCompiler) {
+    auto config = verboseConfig();
+    config.modelFolder = modelFolder(true, true);
+    config.load = false;
+    auto engine = Osmilune::create(config);
+    engine->setTokenizer(std::make_shared<testing_support::FakeWhisperTokenizer>());
+    engine->loadModels(false);
+    EXPECT_EQ(engine->modelState(), ModelState::loaded);
+    EXPECT_EQ(engine->featureExtractor()->windowSamples(), 12);
+    EXPECT_EQ(engine->audioEncoder()->embedSize(), 2);
 }
 
 class RecordingProcessor : public AudioProcessor {

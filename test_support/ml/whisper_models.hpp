@@ -24,6 +24,7 @@ namespace test_support::ml::whisper {
 struct MelSizes {
     int64_t windowSamples = 16;
     int64_t melCount = 2;  // frames = windowSamples / melCount
+    bool package = false;  // written as <Name>.mlpackage instead of the compiled folder
 };
 
 // "audio" fp32 [windowSamples] -> "melspectrogram_features" fp16 [1, melCount, 1, frames]:
@@ -38,7 +39,7 @@ inline std::filesystem::path writeMelSpectrogram(const std::filesystem::path& pa
     f.op("cast", {{"x", var("laid_out")}, {"dtype", str("fp16")}}, {"fp16", {1, sizes.melCount, 1, frames}},
          "melspectrogram_features");
     f.output("melspectrogram_features");
-    return builder.write(parent);
+    return sizes.package ? builder.writePackage(parent) : builder.write(parent);
 }
 
 // "melspectrogram_features" fp16 [1, melCount, 1, frames] -> "encoder_output_embeds" of the
@@ -51,7 +52,7 @@ inline std::filesystem::path writeAudioEncoder(const std::filesystem::path& pare
     f.op("mul", {{"x", var("melspectrogram_features")}, {"y", f16(2.0)}}, {"fp16", {1, sizes.melCount, 1, frames}},
          "encoder_output_embeds");
     f.output("encoder_output_embeds");
-    return builder.write(parent);
+    return sizes.package ? builder.writePackage(parent) : builder.write(parent);
 }
 
 struct DecoderSizes {
