@@ -15,7 +15,7 @@
 namespace kestrune::asr {
 
 struct TokenTiming {
-    std::string token;  // the vocabulary's piece, with its word-boundary mark
+    std::string token;  // the vocabulary's piece, its word-boundary mark turned into a space
     std::int64_t tokenId = 0;
     double startTime = 0;  // seconds from the start of the audio
     double endTime = 0;
