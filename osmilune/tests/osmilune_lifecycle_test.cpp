@@ -7,6 +7,9 @@
 #include "osmilune/tests/fake_whisper_tokenizer.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "tarvenic/core/logging.hpp"
+#include "tarvenic/hub/environment_error.hpp"
+#include "test_support/hub/fake_model_hub.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 #include "test_support/ml/whisper_models.hpp"
 
 #include <gtest/gtest.h>
@@ -148,6 +151,34 @@ TEST_F(OsmiluneLifecycle, LoadsModelPackagesThroughTheCompiler) {
     EXPECT_EQ(engine->modelState(), ModelState::loaded);
     EXPECT_EQ(engine->featureExtractor()->windowSamples(), 12);
     EXPECT_EQ(engine->audioEncoder()->embedSize(), 2);
+}
+
+TEST_F(OsmiluneLifecycle, CreationDownloadsWhenAskedAndReportsAFailedDownload) {
+    tarvenic::hub::testing_support::ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
+    test_support::FakeModelHub hub;
+    hub.addFile("owner/models", "openai_whisper-tiny/config.json", "{}");
+    OsmiluneConfig config;
+    config.model = "openai_whisper-tiny";
+    config.modelRepo = "owner/models";
+    config.modelEndpoint = hub.endpoint();
+    config.downloadBase = folder.path() / "cache";
+    config.download = true;
+    auto engine = Osmilune::create(config);
+    EXPECT_EQ(engine->modelFolder(), folder.path() / "cache/models/owner/models/openai_whisper-tiny");
+    EXPECT_EQ(engine->modelState(), ModelState::unloaded);
+    EXPECT_EQ(engine->tokenizerFolder(), folder.path() / "cache");
+
+    config.model = "openai_whisper-missing";
+    try {
+        Osmilune::create(config);
+        FAIL();
+    } catch (const WhisperError& error) {
+        EXPECT_EQ(error.kind(), WhisperError::Kind::modelsUnavailable);
+        EXPECT_EQ(error.message().rfind("Model not found. Please check the model or repo name and try again.\nError: ",
+                                        0),
+                  0u)
+            << error.message();
+    }
 }
 
 class RecordingProcessor : public AudioProcessor {
