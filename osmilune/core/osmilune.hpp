@@ -52,6 +52,35 @@ public:
         return engine;
     }
 
+    // The second way to create an engine: these values only, in a configuration whose
+    // token, endpoint, audio input and voice-activity detector stay unset.
+    struct CreationArguments {
+        std::optional<std::string> model;
+        std::optional<std::filesystem::path> downloadBase;
+        std::optional<std::string> modelRepo;
+        std::optional<std::string> modelFolder;
+        std::optional<std::filesystem::path> tokenizerFolder;
+        std::optional<ModelComputeOptions> computeOptions;
+        std::shared_ptr<AudioProcessing> audioProcessor;
+        std::shared_ptr<FeatureExtracting> featureExtractor;
+        std::shared_ptr<AudioEncoding> audioEncoder;
+        std::shared_ptr<TextDecoding> textDecoder;
+        std::optional<std::vector<std::shared_ptr<LogitsFiltering>>> logitsFilters;
+        std::shared_ptr<SegmentSeeking> segmentSeeker;
+        bool verbose = false;
+        tarvenic::Logging::LogLevel logLevel = tarvenic::Logging::LogLevel::info;
+        std::optional<bool> prewarm;
+        std::optional<bool> load;
+        bool download = false;
+        bool useBackgroundDownloadSession = false;
+
+        OsmiluneConfig configuration() const;
+    };
+    template <typename Engine = Osmilune>
+    static std::shared_ptr<Engine> create(const CreationArguments& arguments) {
+        return create<Engine>(arguments.configuration());
+    }
+
     // Components and settings only; nothing is resolved or loaded (see `create`).
     explicit Osmilune(const OsmiluneConfig& config);
     virtual ~Osmilune();

@@ -131,12 +131,14 @@ TEST_F(OsmiluneLifecycle, LoadFailuresNameTheMissingPieceAndLeaveTheState) {
 }
 
 TEST_F(OsmiluneLifecycle, CreationSetsTheLogLevelAndAFolderWithDownloadDownloadsNothing) {
-    OsmiluneConfig config;
-    config.modelFolder = modelFolder();
-    config.download = true;
-    config.load = false;
-    auto engine = Osmilune::create(config);
-    EXPECT_EQ(engine->modelFolder(), std::filesystem::path(*config.modelFolder));
+    Osmilune::CreationArguments arguments;
+    arguments.modelFolder = modelFolder();
+    arguments.download = true;
+    arguments.load = false;
+    arguments.tokenizerFolder = folder.path() / "tokenizers";
+    auto engine = Osmilune::create(arguments);
+    EXPECT_EQ(engine->modelFolder(), std::filesystem::path(*arguments.modelFolder));
+    EXPECT_EQ(engine->tokenizerFolder(), folder.path() / "tokenizers");
     EXPECT_EQ(tarvenic::Logging::shared().logLevel(), tarvenic::Logging::LogLevel::none);
     EXPECT_EQ(engine->modelState(), ModelState::unloaded);
 }
