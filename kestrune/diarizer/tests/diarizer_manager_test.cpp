@@ -134,6 +134,20 @@ TEST_F(OnlineDiarizer, RefusesChunksItCannotDiarize) {
     EXPECT_EQ(progress.size(), 3u);
 }
 
+TEST_F(OnlineDiarizer, KnownSpeakersKeepTheirIds) {
+    DiarizerConfig config;
+    config.debugMode = true;
+    DiarizerManager diarizer(config);
+    diarizer.initialize(models());
+    auto alice = Speaker::make("alice", "Alice", testing::voiceEmbedding(1));
+    diarizer.initializeKnownSpeakers({alice, Speaker::make("4", "Four", testing::voiceEmbedding(2))});
+    const auto result = diarizer.performCompleteDiarization(voiceScript(10, {{1, 0, 3}, {0, 5, 8}}));
+    ASSERT_EQ(result.segments.size(), 2u);
+    EXPECT_EQ(result.segments[0].speakerId, "alice");
+    EXPECT_EQ(result.segments[1].speakerId, "5");  // after the highest known number
+    EXPECT_EQ(result.speakerDatabase->size(), 3u);
+}
+
 TEST_F(OnlineDiarizer, EmbedsAWholeBlock) {
     DiarizerManager diarizer;
     diarizer.initialize(models());
