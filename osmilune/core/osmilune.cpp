@@ -310,24 +310,22 @@ void Osmilune::loadModels(bool prewarmMode) {
         loadComponent(*mel, locations[0], compute.melCompute, prewarmMode);
         Logging::debug("Loaded feature extractor");
     }
-    if (auto* decoder = dynamic_cast<WhisperMLModel*>(textDecoder().get())) {
-        Logging::debug("Loading text decoder");
-        const double decoderStart = absoluteTimeNow();
-        loadComponent(*decoder, locations[2], compute.textDecoderCompute, prewarmMode);
-        const double seconds = absoluteTimeNow() - decoderStart;
-        (prewarmMode ? timings.decoderSpecializationTime : timings.decoderLoadTime) = seconds;
+    // Decoder, then encoder; each load's time goes to its load or specialization field.
+    auto timedLoad = [&](WhisperMLModel* model, const std::string& label, const fs::path& location,
+                         platform::ml::ComputeUnits units, double& loadTime, double& specializationTime) {
+        if (!model) return;
+        Logging::debug("Loading " + label);
+        const double start = absoluteTimeNow();
+        loadComponent(*model, location, units, prewarmMode);
+        const double seconds = absoluteTimeNow() - start;
+        (prewarmMode ? specializationTime : loadTime) = seconds;
         setCurrentTimings(timings);
-        Logging::debug("Loaded text decoder in " + twoDecimals(seconds) + "s");
-    }
-    if (auto* encoder = dynamic_cast<WhisperMLModel*>(audioEncoder().get())) {
-        Logging::debug("Loading audio encoder");
-        const double encoderStart = absoluteTimeNow();
-        loadComponent(*encoder, locations[1], compute.audioEncoderCompute, prewarmMode);
-        const double seconds = absoluteTimeNow() - encoderStart;
-        (prewarmMode ? timings.encoderSpecializationTime : timings.encoderLoadTime) = seconds;
-        setCurrentTimings(timings);
-        Logging::debug("Loaded audio encoder in " + twoDecimals(seconds) + "s");
-    }
+        Logging::debug("Loaded " + label + " in " + twoDecimals(seconds) + "s");
+    };
+    timedLoad(dynamic_cast<WhisperMLModel*>(textDecoder().get()), "text decoder", locations[2],
+              compute.textDecoderCompute, timings.decoderLoadTime, timings.decoderSpecializationTime);
+    timedLoad(dynamic_cast<WhisperMLModel*>(audioEncoder().get()), "audio encoder", locations[1],
+              compute.audioEncoderCompute, timings.encoderLoadTime, timings.encoderSpecializationTime);
 
     if (prewarmMode) {
         setModelState(tarvenic::ModelState::prewarmed);
