@@ -4,6 +4,8 @@
 #include "osmilune/core/feature_extractor.hpp"
 #include "osmilune/core/text_decoder.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "osmilune/utilities/model_utilities.hpp"
+#include "platform/base/file_io.hpp"
 #include "osmilune/tests/fake_whisper_tokenizer.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "tarvenic/core/logging.hpp"
@@ -181,6 +183,32 @@ TEST_F(OsmiluneLifecycle, CreationDownloadsWhenAskedAndReportsAFailedDownload) {
                   0u)
             << error.message();
     }
+}
+
+TEST_F(OsmiluneLifecycle, FindsTheTokenizerInsideTheModelFolderAndDetectsTheVariant) {
+    auto config = verboseConfig();
+    config.modelFolder = modelFolder();
+    config.tokenizerFolder = folder.path() / "tokenizers";
+    config.load = false;
+    auto engine = Osmilune::create(config);
+    const auto variant = ModelUtilities::detectVariant(testing_support::FakeWhisperTokenizer::vocabularySize, 2);
+    const auto place = std::filesystem::path(*config.modelFolder) / "models" /
+                       ModelUtilities::tokenizerNameForVariant(variant);
+    std::filesystem::create_directories(place);
+    platform::writeFileAtomically(place / "tokenizer.json",
+                                  R"({"model": {"type": "BPE", "vocab": {"inside": 7}, "merges": []}})");
+    platform::writeFileAtomically(place / "tokenizer_config.json", R"({"tokenizer_class": "WhisperTokenizer"})");
+
+    engine->loadModels(false);
+    EXPECT_EQ(engine->modelVariant(), variant);
+    EXPECT_TRUE(engine->textDecoder()->isModelMultilingual());  // not the English-only size
+    ASSERT_TRUE(engine->tokenizer());
+    EXPECT_EQ(engine->tokenizer()->convertIdToToken(7), "inside");
+    EXPECT_EQ(engine->textDecoder()->tokenizer(), engine->tokenizer());
+    const auto checks = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Checking for local tokenizer at ", 0) == 0;
+    });
+    EXPECT_EQ(checks, 4);
 }
 
 class RecordingProcessor : public AudioProcessor {
