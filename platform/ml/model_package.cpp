@@ -811,7 +811,7 @@ ModelPackage readModelPackage(const std::filesystem::path& location) {
     std::error_code ec;
     std::filesystem::path package = location, container;
     if (std::filesystem::is_regular_file(location, ec)) {
-        // The specification file itself: its package, or a lone model file.
+        // The model.mlmodel file itself: its package, or a lone model file.
         package = enclosingPackage(location);
         if (package.empty()) {
             out.name = stripSuffix(location.filename().string(), ".mlmodel");
@@ -930,7 +930,7 @@ std::filesystem::path Model::compileModel(const std::filesystem::path& package) 
         std::filesystem::create_directory(folder);
         put(folder / "model.mil", program);
         put(folder / "metadata.json", metadata);
-        // The loader never reads it; it holds the specification the folder came from.
+        // The loader never reads it; it holds the model.mlmodel bytes the folder came from.
         std::filesystem::copy_file(read.rootModelFile, folder / "coremldata.bin");
         for (const auto& relative : read.weightFiles) {
             std::filesystem::create_directories((folder / relative).parent_path());

@@ -166,7 +166,7 @@ public:
     // the protobuf specification and the weight file), and returns its path.
     // The program is the text above read back; the description is the metadata's.
     std::filesystem::path writePackage(const std::filesystem::path& parent) const;
-    // The specification version a package of this model declares (from its opsets).
+    // The format version a package of this model declares (from its opsets).
     int specificationVersion() const;
 
 private:
