@@ -176,15 +176,8 @@ void loadComponent(WhisperMLModel& component, const fs::path& location, platform
         component.loadModel(location, units, prewarmMode);
         return;
     }
-    const fs::path compiled = platform::ml::Model::compileModel(location);
-    struct RemoveCompiled {
-        fs::path folder;
-        ~RemoveCompiled() {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } removal{compiled.parent_path()};
-    component.loadModel(compiled, units, prewarmMode);
+    platform::ml::Model::withCompiledPackage(
+        location, [&](const fs::path& compiled) { component.loadModel(compiled, units, prewarmMode); });
 }
 
 std::string twoDecimals(double value) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/ml/feature_provider.hpp"
@@ -49,6 +50,21 @@ public:
     // when done. The package is only read. Throws ModelError naming the
     // problem, with nothing left on disk.
     static std::filesystem::path compileModel(const std::filesystem::path& package);
+    // Compiles the package, hands the compiled folder to `use` (which loads it)
+    // and removes the compiled copy however `use` ends; returns what it returns.
+    template <class Use>
+    static auto withCompiledPackage(const std::filesystem::path& package, Use&& use) {
+        struct RemoveCompiled {
+            std::filesystem::path folder;
+            ~RemoveCompiled() {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            }
+        };
+        const std::filesystem::path compiled = compileModel(package);
+        const RemoveCompiled removal{compiled.parent_path()};
+        return use(compiled);
+    }
 
     const ModelDescription& modelDescription() const { return description_; }
     const ModelConfiguration& configuration() const { return configuration_; }
