@@ -5,6 +5,7 @@
 #include "kestrune/diarizer/core/diarizer_manager.hpp"
 #include "kestrune/diarizer/tests/voice_embedding_models.hpp"
 #include "kestrune/diarizer/tests/voice_online_embedding_model.hpp"
+#include "kestrune/diarizer/tests/voice_segmentation_model.hpp"
 #include "kestrune/shared/diarizer_error.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -132,6 +133,84 @@ TEST_F(OnlineDiarizer, RefusesChunksItCannotDiarize) {
     std::vector<double> progress;
     diarizer.performCompleteDiarization(audio, 16000, 0, [&](double v) { progress.push_back(v); });
     EXPECT_EQ(progress.size(), 3u);
+}
+
+TEST_F(OnlineDiarizer, NeedsMoreThanTheMinimumActiveFrames) {
+    // A lone voice-0 tone at 1 s: 3,200 samples sound in 10 frames of the model's grid, 3,480 in 11.
+    struct Case {
+        std::int64_t toneSamples;
+        float activity;
+        std::size_t segments;
+    };
+    for (const auto& c : std::vector<Case>{{3200, 10, 0}, {3480, 11, 1}}) {
+        DiarizerConfig config;
+        config.minSpeechDuration = 0.1f;
+        DiarizerManager diarizer(config);
+        diarizer.initialize(models());
+        std::vector<float> audio(160000, 0.0f);
+        const auto tone = testing::voiceTone(0, 0.5f, 16000, c.toneSamples);
+        std::copy(tone.begin(), tone.end(), audio.begin() + 16000);
+
+        const auto frames = diarizer.segmentationProcessor()
+                                .getSegments(audio, *diarizer.segmentationModel(), 160000)
+                                .segments.at(0);
+        float activity = 0;
+        for (const auto& frame : frames) activity += frame[0];
+        ASSERT_EQ(activity, c.activity);
+
+        const auto result = diarizer.performCompleteDiarization(audio);
+        ASSERT_EQ(result.segments.size(), c.segments) << c.toneSamples;
+        EXPECT_EQ(static_cast<std::size_t>(diarizer.speakerManager.speakerCount()), c.segments);
+        if (c.segments == 0) continue;
+        EXPECT_EQ(result.segments[0].speakerId, "1");
+        EXPECT_NEAR(result.segments[0].durationSeconds(), 11 * DiarizerManager::frameStep, 1e-4);
+    }
+}
+
+TEST_F(OnlineDiarizer, OverlappedSpeechCountsForBothButEmbedsNeither) {
+    DiarizerManager diarizer;
+    diarizer.initialize({testing::voiceOnlineSegmentationModel(scratch.path(), "PairSegmentation", true),
+                         testing::voiceOnlineEmbeddingModel(scratch.path()), 0});
+    // Voice 0 from 0 to 4 s and voice 1 from 3 to 7 s, sounding together from 3 to 4 s.
+    auto audio = voiceScript(10, {{0, 0, 4}});
+    const auto second = voiceScript(10, {{1, 3, 7}});
+    for (std::size_t i = 0; i < audio.size(); ++i) audio[i] += second[i];
+
+    const auto result = diarizer.performCompleteDiarization(audio);
+    ASSERT_EQ(result.segments.size(), 2u);
+    const std::vector<std::pair<float, float>> bounds{{0, 4}, {3, 7}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(result.segments[i].speakerId, std::to_string(i + 1));
+        EXPECT_NEAR(result.segments[i].startTimeSeconds, bounds[i].first, 0.1) << i;
+        EXPECT_NEAR(result.segments[i].endTimeSeconds, bounds[i].second, 0.1) << i;
+        // Mixed frames in the mask would pull the embedding towards the other voice.
+        EXPECT_LT(SpeakerUtilities::cosineDistance(result.segments[i].embedding,
+                                                   testing::voiceEmbedding(static_cast<int>(i))),
+                  1e-3f)
+            << i;
+    }
+    // Both slots count the shared second: 4 s of frames each.
+    EXPECT_NEAR(diarizer.speakerManager.getSpeaker("1")->duration, 4.0f, 0.1f);
+    EXPECT_NEAR(diarizer.speakerManager.getSpeaker("2")->duration, 4.0f, 0.1f);
+}
+
+TEST_F(OnlineDiarizer, OverlappingChunksReportTheirSegmentsSeparately) {
+    DiarizerConfig config;
+    config.chunkOverlap = 2.0f;
+    DiarizerManager diarizer(config);
+    diarizer.initialize(models());
+    // Chunks at 0, 8 and 16 s; the turn from 6 to 9.5 s lies in the first two.
+    const auto audio = voiceScript(18, {{0, 6, 9.5}});
+    std::vector<double> progress;
+    const auto result = diarizer.performCompleteDiarization(audio, 16000, 0, [&](double v) { progress.push_back(v); });
+    EXPECT_EQ(progress, (std::vector<double>{8.0 / 18, 16.0 / 18, 1.0, 1.0}));
+    ASSERT_EQ(result.segments.size(), 2u);
+    EXPECT_NEAR(result.segments[0].startTimeSeconds, 6, 0.1);
+    EXPECT_NEAR(result.segments[1].startTimeSeconds, 8, 0.1);
+    for (const auto& segment : result.segments) {
+        EXPECT_EQ(segment.speakerId, "1");
+        EXPECT_NEAR(segment.endTimeSeconds, 9.5, 0.1);
+    }
 }
 
 TEST_F(OnlineDiarizer, KnownSpeakersKeepTheirIds) {

@@ -7,6 +7,7 @@
 #include "kestrune/diarizer/core/diarizer_models.hpp"
 #include "kestrune/diarizer/tests/voice_online_embedding_model.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/shared/retry_policy.hpp"
 #include "kestrune/shared/repo.hpp"
 #include "platform/base/file_io.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
@@ -93,6 +94,23 @@ TEST_F(OnlineDiarizerModelsFromHub, RepairsADamagedCacheOnce) {
     EXPECT_TRUE(models.embeddingModel->modelDescription().output("embedding"));
     EXPECT_TRUE(logged("First load failed: "));
     EXPECT_TRUE(logged("Deleting cache and re-downloading"));
+}
+
+TEST_F(OnlineDiarizerModelsFromHub, CancellationKeepsTheCache) {
+    DiarizerModels::download(folder);
+    // A file gone from the cache makes the load fetch it again, which the caller has cancelled.
+    std::filesystem::remove_all(folder / "wespeaker_v2.mlmodelc");
+    std::stop_source stop;
+    stop.request_stop();
+    try {
+        DiarizerModels::download(folder, std::nullopt, {}, stop.get_token());
+        ADD_FAILURE() << "a cancelled load succeeded";
+    } catch (const std::exception& error) {
+        EXPECT_TRUE(RetryPolicy::isCancellation(error)) << error.what();
+    }
+    EXPECT_TRUE(logged("Load cancelled; preserving model cache. "));
+    EXPECT_FALSE(logged("Deleting cache"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "pyannote_segmentation.mlmodelc"));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void addFrameEnergies(FunctionBuilder& main, const std::string& audio, const std
 }  // namespace
 
 std::shared_ptr<platform::ml::Model> voiceOnlineSegmentationModel(const std::filesystem::path& folder,
-                                                                  const std::string& name) {
+                                                                  const std::string& name, bool pairClasses) {
     ModelBuilder builder(name);
     auto& main = builder.function("main");
     main.input("audio", {"fp32", {1, 1, samples}});
@@ -53,6 +53,14 @@ std::shared_ptr<platform::ml::Model> voiceOnlineSegmentationModel(const std::fil
     std::vector<double> bias(7, -100.0);
     bias[0] = 5.0;
     for (int c = 1; c < 4; ++c) bias[static_cast<std::size_t>(c)] = 0.0;
+    if (pairClasses) {
+        // Classes 4, 5, 6: voices {0, 1}, {0, 2}, {1, 2}.
+        const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+        for (int c = 0; c < 3; ++c) {
+            for (int voice : pairs[c]) mix[static_cast<std::size_t>(voice * 7 + 4 + c)] = 10.0;
+            bias[static_cast<std::size_t>(4 + c)] = -5.0;
+        }
+    }
     main.weight("class_mix", {"fp32", {1, 3, 7}}, mix);
     main.weight("class_bias", {"fp32", {7}}, bias);
     main.op("matmul", {{"x", var("energies")}, {"y", var("class_mix")}, {"transpose_x", boolean(true)}},
