@@ -14,17 +14,39 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "kestrune/asr/parakeet/asr_config.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_models.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_token_postprocessing.hpp"
+#include "kestrune/asr/parakeet/sliding_window/tdt/decoder/tdt_hypothesis.hpp"
+#include "kestrune/asr/parakeet/sliding_window/tdt/inference_length_policy.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/progress_emitter.hpp"
+#include "kestrune/shared/token_language_filter.hpp"
 #include "platform/ml/feature_provider.hpp"
 
 namespace kestrune::asr {
+
+// Everything of one recognition pass beside the samples and the decoder state.
+struct InferencePass {
+    std::optional<std::int64_t> originalLength;     // real samples in the buffer; all when absent
+    std::optional<std::int64_t> actualAudioFrames;  // frames to decode; the real samples' frames when absent
+    std::int64_t contextFrameAdjustment = 0;
+    bool isLastChunk = false;
+    std::int64_t globalFrameOffset = 0;
+    std::optional<Language> language;  // read by the v3 family's filters only
+    std::optional<std::int64_t> emitTokensAfterGlobalFrame;
+    std::optional<std::int64_t> initialTimeIndexOverride;
+    std::stop_token stopToken;
+};
+
+struct InferenceOutput {
+    TdtHypothesis hypothesis;
+    std::int64_t encoderSequenceLength = 0;  // valid frames as the encoder reported them
+};
 
 class AsrManager : public std::enable_shared_from_this<AsrManager> {
 public:
@@ -51,6 +73,16 @@ public:
     DuplicateRemoval removeDuplicateTokenSequence(const std::vector<std::int64_t>& previous,
                                                   const std::vector<std::int64_t>& current,
                                                   DuplicateSearch search) const;
+
+    // One pass over a window of at most 240,000 samples: preprocessor, encoder and greedy
+    // decoding on the caller's state. For the v3 family an empty decode of audible speech is
+    // tried again under other length declarations on copies of the state; the first credible
+    // attempt replaces the result and the state. Throws ASRError and CancellationError.
+    InferenceOutput executeMLInferenceWithTimings(const std::vector<float>& samples, TdtDecoderState& decoderState,
+                                                  const InferencePass& pass = {});
+    // One pass under a length policy, without the recovery.
+    InferenceOutput runInference(const std::vector<float>& samples, InferenceLengthPolicy lengthPolicy,
+                                 TdtDecoderState& decoderState, const InferencePass& pass = {});
 
     // Reports to this recognizer's emitter while it lives; does nothing after.
     std::function<void(double)> progressHandler();
