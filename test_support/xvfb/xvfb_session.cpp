@@ -11,6 +11,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
 namespace test_support::xvfb {
 namespace {
 
@@ -118,6 +121,15 @@ std::string XvfbSession::xdotool(const std::vector<std::string>& args) const {
 
 void XvfbSession::screenshot(const std::filesystem::path& file) const {
     run({"import", "-display", display_, "-window", "root", file.string()});
+}
+
+void XvfbSession::setKeyRepeat(unsigned delayMs, unsigned intervalMs) const {
+    Display* x11 = XOpenDisplay(display_.c_str());
+    if (x11 == nullptr) throw std::runtime_error("couldn't open " + display_);
+    const bool set = XkbSetAutoRepeatRate(x11, XkbUseCoreKbd, delayMs, intervalMs);
+    XSync(x11, False);
+    XCloseDisplay(x11);
+    if (!set) throw std::runtime_error("couldn't set the key repeat of " + display_);
 }
 
 }  // namespace test_support::xvfb

@@ -33,6 +33,8 @@ public:
     std::string xdotool(const std::vector<std::string>& args) const;
     // A PNG of the whole screen (ImageMagick's import).
     void screenshot(const std::filesystem::path& file) const;
+    // A held key repeats after `delayMs`, every `intervalMs`.
+    void setKeyRepeat(unsigned delayMs, unsigned intervalMs) const;
 
 private:
     std::string display_;

@@ -8,17 +8,17 @@
 
 #include "app/hotkey/hotkey_manager.hpp"
 #include "app/hotkey/keyboard_shortcuts.hpp"
-#include "app/hotkey/tests/xvfb_display.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/qt/event_loop.hpp"
+#include "test_support/xvfb/xvfb_session.hpp"
 
 namespace quorvane::hotkey {
 namespace {
 
 using test_support::AppLogLines;
 using test_support::joined;
-using testing_support::XvfbDisplay;
+using test_support::xvfb::XvfbSession;
 
 class KeyboardShortcutsTest : public testing::Test {
 protected:
@@ -36,8 +36,8 @@ protected:
     }
 
     platform::TemporaryFolder folder;
-    XvfbDisplay display;
-    std::optional<KeyboardShortcuts> shortcuts{std::in_place, loadPreferences(), display.name()};
+    XvfbSession display{false};
+    std::optional<KeyboardShortcuts> shortcuts{std::in_place, loadPreferences(), display.display()};
 };
 
 TEST_F(KeyboardShortcutsTest, RecordingTogglesOnceOnReleaseAndMuteAtOnceOnPress) {
@@ -92,7 +92,7 @@ TEST_F(KeyboardShortcutsTest, AStoredUserChoiceReplacesTheDefaultAfterARestart) 
     shortcuts->setShortcut(chosen, ShortcutName::toggleRecording());
     shortcuts.reset();
 
-    shortcuts.emplace(loadPreferences(), display.name());
+    shortcuts.emplace(loadPreferences(), display.display());
     EXPECT_EQ(shortcuts->shortcut(ShortcutName::toggleRecording()), chosen);
     EXPECT_EQ(shortcuts->shortcut(ShortcutName::toggleMute()), ShortcutName::toggleMute().defaultShortcut);
     int toggles = 0;
@@ -113,7 +113,7 @@ TEST_F(KeyboardShortcutsTest, AStoredUserChoiceReplacesTheDefaultAfterARestart) 
 TEST_F(KeyboardShortcutsTest, ACombinationAnotherProgramHoldsIsLoggedAndLeftAlone) {
     HotkeyManager first([] {}, [] {}, *shortcuts);
     const AppLogLines log("app");
-    KeyboardShortcuts other(loadPreferences(), display.name());
+    KeyboardShortcuts other(loadPreferences(), display.display());
     HotkeyManager second([] {}, [] {}, other);
     EXPECT_FALSE(other.isListening(ShortcutName::toggleRecording()));
     EXPECT_TRUE(log.contains("error: hotkey Ctrl+Alt+Super+R is taken by another program")) << joined(log.lines());
