@@ -12,6 +12,7 @@
 #include <unicode/unistr.h>
 
 #include "app/transcription/engine_kind.hpp"
+#include "platform/base/number_description.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -50,9 +51,7 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 
 std::string engineName(const std::string& engineID) {
     const auto kind = transcription::engineKind(engineID);
-    if (kind == transcription::EngineKind::whisper) return "Whisper";
-    if (kind == transcription::EngineKind::apple) return "PocketSphinx";
-    return engineID;
+    return kind ? std::string(transcription::displayName(*kind)) : engineID;
 }
 
 // Long date and short time in the given locale and zone ("March 3, 2026 at 7:05 AM").
@@ -123,19 +122,7 @@ std::string TranscriptExport::srtTime(double seconds) {
     return text;
 }
 
-std::string TranscriptExport::clockTime(double seconds) {
-    if (!std::isfinite(seconds)) seconds = 0;
-    const double magnitude = std::fabs(seconds);
-    const auto total = static_cast<long long>(std::llround(std::min(magnitude, 1e15)));
-    const char* sign = seconds < 0 && total > 0 ? "-" : "";
-    char text[64];
-    if (magnitude < 3600) {
-        std::snprintf(text, sizeof text, "%s%lld:%02lld", sign, total / 60, total % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", sign, total / 3600, total / 60 % 60, total % 60);
-    }
-    return text;
-}
+std::string TranscriptExport::clockTime(double seconds) { return platform::durationText(seconds); }
 
 std::string TranscriptExport::clean(std::string_view text) {
     std::vector<std::string> pieces(1);

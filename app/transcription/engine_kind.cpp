@@ -23,4 +23,6 @@ std::string_view engineID(EngineKind kind) {
     return kind == EngineKind::whisper ? whisperEngineID : appleEngineID;
 }
 
+std::string_view displayName(EngineKind kind) { return kind == EngineKind::whisper ? "Whisper" : "PocketSphinx"; }
+
 }  // namespace quorvane::transcription

@@ -27,5 +27,7 @@ std::string_view rawValue(EngineKind kind);
 std::optional<EngineKind> engineKindFromRawValue(std::string_view rawValue);
 // The id of the engine of that kind.
 std::string_view engineID(EngineKind kind);
+// The name the user reads: "Whisper", and "PocketSphinx" for the system engine.
+std::string_view displayName(EngineKind kind);
 
 }  // namespace quorvane::transcription

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace platform {
@@ -83,6 +84,25 @@ std::string fixedText(double value, int fractionDigits) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
                                       std::clamp(fractionDigits, 0, 60));
     return std::string(buffer, result.ptr);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::string durationText(double seconds) {
+    if (!std::isfinite(seconds)) seconds = 0;
+    // The hours show from an hour of input on, so 3599.6 stays "60:00".
+    const double magnitude = std::fabs(seconds);
+    const auto total = static_cast<long long>(std::llround(std::min(magnitude, 1e15)));
+    const char* sign = seconds < 0 && total > 0 ? "-" : "";
+    char text[64];
+    if (magnitude < 3600) {
+        std::snprintf(text, sizeof text, "%s%lld:%02lld", sign, total / 60, total % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", sign, total / 3600, total / 60 % 60, total % 60);
+    }
+    return text;
 }
 
 }  // namespace platform

@@ -25,4 +25,9 @@ std::string jsonNumberText(float value);
 // (the nearest, ties to even on the exact binary value), "nan", "inf", "-inf".
 std::string fixedText(double value, int fractionDigits);
 
+// A duration as clocks show it, in whole seconds rounded half away from zero:
+// "0:05", "59:59" and "60:00" (3599.6) below an hour of input, "1:00:00" from
+// one on; a minus sign before a negative one, "0:00" for one that is not finite.
+std::string durationText(double seconds);
+
 }  // namespace platform

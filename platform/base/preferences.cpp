@@ -175,17 +175,35 @@ std::optional<std::vector<std::string>> Preferences::stringArray(std::string_vie
 }
 
 void Preferences::set(std::string_view key, PreferenceValue value) {
-    std::lock_guard lock(mutex_);
-    values_.insert_or_assign(std::string(key), std::move(value));
-    save();
+    std::shared_ptr<const ChangeHook> hook;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = values_.find(key);
+        const bool changed = it == values_.end() || !(it->second == value);
+        values_.insert_or_assign(std::string(key), std::move(value));
+        save();
+        if (changed) hook = hook_;
+    }
+    // Outside the lock: the hook may read the store.
+    if (hook && *hook) (*hook)(std::string(key));
 }
 
 void Preferences::remove(std::string_view key) {
+    std::shared_ptr<const ChangeHook> hook;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = values_.find(key);
+        if (it == values_.end()) return;
+        values_.erase(it);
+        save();
+        hook = hook_;
+    }
+    if (hook && *hook) (*hook)(std::string(key));
+}
+
+void Preferences::setChangeHook(ChangeHook hook) {
     std::lock_guard lock(mutex_);
-    const auto it = values_.find(key);
-    if (it == values_.end()) return;
-    values_.erase(it);
-    save();
+    hook_ = std::make_shared<const ChangeHook>(std::move(hook));
 }
 
 std::optional<std::string> Preferences::lastWriteError() const {

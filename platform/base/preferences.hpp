@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -88,6 +89,12 @@ public:
     void remove(std::string_view key);
     std::optional<std::string> lastWriteError() const;
 
+    // Called with the key after a set() or remove() that changed a value, on
+    // the writer's thread, once the value is stored; one hook per store (the
+    // user interface's; a new one replaces it, none removes it).
+    using ChangeHook = std::function<void(const std::string& key)>;
+    void setChangeHook(ChangeHook hook);
+
     const std::filesystem::path& file() const { return file_; }
 
 private:
@@ -97,6 +104,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, PreferenceValue, std::less<>> values_;
     std::optional<std::string> lastWriteError_;
+    std::shared_ptr<const ChangeHook> hook_;
 };
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/base/number_description.hpp"
+
 namespace quorvane::postprocess {
 
 MixPlayerControls::Button MixPlayerControls::playButton() const {
@@ -31,17 +33,6 @@ void MixPlayerControls::sliderEditingChanged(bool editing) {
     model_.seek(target);
 }
 
-std::string MixPlayerControls::timeText(double seconds) {
-    if (!std::isfinite(seconds)) seconds = 0;
-    const long long whole = std::llround(seconds);  // halves away from zero
-    const char* sign = whole < 0 ? "-" : "";
-    const long long value = whole < 0 ? -whole : whole;
-    char text[48];
-    if (seconds < 3600)
-        std::snprintf(text, sizeof text, "%s%lld:%02lld", sign, value / 60, value % 60);
-    else
-        std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", sign, value / 3600, value / 60 % 60, value % 60);
-    return text;
-}
+std::string MixPlayerControls::timeText(double seconds) { return platform::durationText(seconds); }
 
 }  // namespace quorvane::postprocess

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/base/file_io.hpp"
 #include "platform/base/preferences.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -71,6 +74,23 @@ TEST_F(PreferencesTest, RemoveAndOverwritePersist) {
     Preferences prefs(file);
     EXPECT_EQ(prefs.string("a"), "now text");
     EXPECT_FALSE(prefs.contains("b"));
+}
+
+TEST_F(PreferencesTest, TheChangeHookHearsRealChangesAfterTheyAreStored) {
+    Preferences prefs(file);
+    std::vector<std::string> heard;
+    prefs.setChangeHook([&](const std::string& key) {
+        const auto number = prefs.integer(key);
+        heard.push_back(key + "=" + (number ? std::to_string(*number) : prefs.string(key).value_or("gone")));
+    });
+    prefs.set("a", 1);
+    prefs.set("a", 1);         // same value: no change
+    prefs.set("a", "one");     // another type: a change
+    prefs.set("b", 2);
+    prefs.remove("b");
+    prefs.remove("b");         // already gone
+    prefs.set("a", 3);
+    EXPECT_EQ(heard, (std::vector<std::string>{"a=1", "a=one", "b=2", "b=gone", "a=3"}));
 }
 
 TEST_F(PreferencesTest, FileAndFolderArePrivate) {
