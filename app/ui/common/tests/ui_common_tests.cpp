@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -51,7 +53,14 @@ std::pair<int, bool> paintedPixels(const QImage& image, const QColor& colour) {
 
 TEST(Symbols, EveryNamedSymbolDrawsInItsTintAndAnUnknownOneIsEmpty) {
     const QColor red = systemColour(SystemColour::red);
+    // A sheet of them all at a readable size, to look at.
+    QImage sheet(9 * 40, 5 * 40, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    int index = 0;
     for (const char* name : symbolNames) {
+        painter.drawImage((index % 9) * 40 + 4, (index / 9) * 40 + 4, symbolImage(name, 25, Qt::black));
+        ++index;
         const QImage image = symbolImage(name, 14, red);
         ASSERT_FALSE(image.isNull()) << name;
         EXPECT_EQ(image.size(), QSize(18, 18)) << name;
@@ -60,6 +69,9 @@ TEST(Symbols, EveryNamedSymbolDrawsInItsTintAndAnUnknownOneIsEmpty) {
         EXPECT_TRUE(tinted) << name;
         EXPECT_FALSE(symbolIcon(name).isNull()) << name;
     }
+    painter.end();
+    std::filesystem::create_directories("screenshots");
+    sheet.save("screenshots/symbols.png");
     EXPECT_TRUE(symbolImage("no.such.symbol", 14, red).isNull());
     EXPECT_TRUE(symbolIcon("no.such.symbol").isNull());
     EXPECT_TRUE(symbolImage("", 14, red).isNull());
