@@ -1,8 +1,8 @@
 #include "app/ui/transcript/speaker_color.hpp"
 
-#include <QApplication>
+#include "app/ui/common/view_style.hpp"
+
 #include <QPainter>
-#include <QPalette>
 #include <QPixmap>
 
 #include <array>
@@ -32,9 +32,9 @@ QColor SpeakerColor::of(const storage::Transcript::Speaker& speaker) {
     using Kind = storage::Transcript::Speaker::Kind;
     switch (speaker.kind()) {
     case Kind::me:
-        return QApplication::palette().color(QPalette::Highlight);
+        return systemColour(SystemColour::highlight);
     case Kind::others:
-        return QApplication::palette().color(QPalette::PlaceholderText);
+        return systemColour(SystemColour::secondary);
     case Kind::participant:
         break;
     }
