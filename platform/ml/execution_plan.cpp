@@ -6,6 +6,7 @@
 #include <functional>
 #include <iomanip>
 #include <limits>
+#include <set>
 #include <sstream>
 
 #include "platform/ml/float16.hpp"
@@ -137,6 +138,16 @@ ElementType elementTypeFor(MultiArrayDataType type) {
     return ElementType::Float32;
 }
 
+// Large inputs and outputs (a window's cross-attention keys, logits) are
+// converted by every worker: one core alone converts slower than memory moves.
+void halfToFloatInParallel(const uint16_t* in, float* out, int64_t n) {
+    parallelFor(n, int64_t(1) << 16, [&](int64_t b, int64_t e) { convertHalfToFloat(in + b, out + b, size_t(e - b)); });
+}
+
+void floatToHalfInParallel(const float* in, uint16_t* out, int64_t n) {
+    parallelFor(n, int64_t(1) << 16, [&](int64_t b, int64_t e) { convertFloatToHalf(in + b, out + b, size_t(e - b)); });
+}
+
 Tensor readArray(const MultiArray& array, ElementType type) {
     auto dt = array.dataType();
     // fp16 values read as fp16 need no rounding pass afterwards.
@@ -145,7 +156,7 @@ Tensor readArray(const MultiArray& array, ElementType type) {
     Tensor t = Tensor::make(storage, array.shape());
     int64_t n = t.count();
     if (array.isContiguous() && dt == MultiArrayDataType::Float16 && t.isFloat()) {
-        convertHalfToFloat(static_cast<const uint16_t*>(array.dataPointer()), t.f(), size_t(n));
+        halfToFloatInParallel(static_cast<const uint16_t*>(array.dataPointer()), t.f(), n);
     } else if (array.isContiguous() && dt == MultiArrayDataType::Float32 && t.isFloat()) {
         std::memcpy(t.f(), array.dataPointer(), size_t(n) * 4);
     } else if (array.isContiguous() && dt == MultiArrayDataType::Int32 && !t.isFloat()) {
@@ -170,7 +181,7 @@ void writeTensor(const Tensor& t, const MultiArray& array) {
     int64_t n = t.count();
     auto dt = array.dataType();
     if (array.isContiguous() && dt == MultiArrayDataType::Float16 && t.isFloat()) {
-        convertFloatToHalf(t.f(), static_cast<uint16_t*>(array.dataPointer()), size_t(n));
+        floatToHalfInParallel(t.f(), static_cast<uint16_t*>(array.dataPointer()), n);
     } else if (array.isContiguous() && dt == MultiArrayDataType::Float32 && t.isFloat()) {
         std::memcpy(array.dataPointer(), t.f(), size_t(n) * 4);
     } else if (array.isContiguous() && dt == MultiArrayDataType::Int32 && !t.isFloat()) {
@@ -421,6 +432,85 @@ void collectSlots(const Argument& a, std::vector<int>& out) {
     if (a.kind == Argument::Kind::Slot) out.push_back(a.slot);
     for (const auto& i : a.items) collectSlots(i, out);
 }
+
+// The transposes that put heads before sequence positions around attention
+// are the only copies of the keys and values an attention step makes: an
+// attention op reads (and writes) that layout through strides instead, when
+// the transpose has no other reader. Flags name each swapped operand.
+bool swapsHeadsAndPositions(const Step& step) {
+    if (step.op != "transpose" || step.resultSlots.size() != 1) return false;
+    const Argument* perm = nullptr;
+    const Argument* x = nullptr;
+    for (const auto& [name, a] : step.arguments) {
+        if (name == "perm") perm = &a;
+        if (name == "x") x = &a;
+    }
+    if (!perm || perm->kind != Argument::Kind::Constant || !x || x->kind != Argument::Kind::Slot) return false;
+    auto p = perm->constant.toInts();
+    int64_t r = int64_t(p.size());
+    if (r < 3) return false;
+    for (int64_t k = 0; k < r; ++k) {
+        int64_t want = k == r - 3 ? r - 2 : k == r - 2 ? r - 3 : k;
+        if (p[size_t(k)] != want && p[size_t(k)] != want - r) return false;
+    }
+    return true;
+}
+
+void fuseAttentionTransposes(std::vector<Step>& steps, const std::set<int>& returned) {
+    std::map<int, int> readers, producer;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        std::vector<int> used;
+        for (const auto& [name, a] : steps[k].arguments) collectSlots(a, used);
+        for (int slot : used) ++readers[slot];
+        for (int slot : steps[k].resultSlots) producer[slot] = int(k);
+    }
+    auto soleReader = [&](int slot) { return readers[slot] == 1 && !returned.count(slot); };
+    auto flag = [] {
+        Argument a;
+        a.constant = Tensor::scalarInt(1, ElementType::Bool);
+        return a;
+    };
+    std::vector<bool> dead(steps.size(), false);
+    for (size_t k = 0; k < steps.size(); ++k) {
+        Step& step = steps[k];
+        if (step.op != "scaled_dot_product_attention" || step.resultSlots.size() != 1) continue;
+        std::vector<std::pair<std::string, Argument>> flags;
+        for (auto& [name, a] : step.arguments) {
+            if ((name != "query" && name != "key" && name != "value") || a.kind != Argument::Kind::Slot) continue;
+            auto from = producer.find(a.slot);
+            if (from == producer.end() || dead[size_t(from->second)] || !soleReader(a.slot)) continue;
+            const Step& t = steps[size_t(from->second)];
+            if (!swapsHeadsAndPositions(t)) continue;
+            for (const auto& [tn, ta] : t.arguments) {
+                if (tn == "x") a = ta;
+            }
+            dead[size_t(from->second)] = true;
+            flags.emplace_back("~" + name + "_swapped", flag());
+        }
+        int out = step.resultSlots[0];
+        for (size_t j = k + 1; j < steps.size() && soleReader(out); ++j) {
+            Step& t = steps[j];
+            bool readsOut = false;
+            for (const auto& [tn, ta] : t.arguments) readsOut = readsOut || (tn == "x" && ta.kind == Argument::Kind::Slot && ta.slot == out);
+            if (!readsOut) continue;
+            if (swapsHeadsAndPositions(t)) {
+                step.resultSlots = t.resultSlots;
+                step.results = t.results;
+                dead[j] = true;
+                flags.emplace_back("~output_swapped", flag());
+            }
+            break;
+        }
+        for (auto& f : flags) step.arguments.push_back(std::move(f));
+    }
+    size_t w = 0;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        if (dead[k]) continue;
+        if (w != k) steps[w] = std::move(steps[k]);
+        ++w;
+    }
+    steps.resize(w);
+}
 }  // namespace
 
 ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::path& folder)
@@ -536,6 +626,12 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
         }
         steps_.push_back(std::move(step));
     }
+    std::set<int> returned;
+    for (const auto& name : function.outputs) {
+        auto it = names_.find(name);
+        if (it != names_.end() && !it->second.isConstant) returned.insert(it->second.slot);
+    }
+    fuseAttentionTransposes(steps_, returned);
     lastUse.assign(size_t(slotCount_), -1);
     for (size_t k = 0; k < steps_.size(); ++k) {
         std::vector<int> used;

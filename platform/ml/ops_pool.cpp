@@ -536,27 +536,59 @@ bool hasAvx2() {
     return yes;
 }
 
-void oneRowScores(const float* q, const float* k, int64_t S, int64_t E, float scale, float* scores) {
+void oneRowScores(const float* q, const float* k, int64_t kRow, int64_t S, int64_t E, float scale, float* scores) {
     for (int64_t j = 0; j < S; ++j) {
         float d = 0;
         if (hasAvx2()) {
-            d = dotAvx2(q, k + j * E, E);
+            d = dotAvx2(q, k + j * kRow, E);
         } else {
-            for (int64_t e = 0; e < E; ++e) d += q[e] * k[j * E + e];
+            for (int64_t e = 0; e < E; ++e) d += q[e] * k[j * kRow + e];
         }
         scores[j] = scale * d;
     }
 }
 
-void oneRowWeightedSum(const float* p, const float* v, int64_t S, int64_t EV, float* out) {
+void oneRowWeightedSum(const float* p, const float* v, int64_t vRow, int64_t S, int64_t EV, float* out) {
     std::fill(out, out + EV, 0.f);
     for (int64_t j = 0; j < S; ++j) {
         if (hasAvx2()) {
-            axpyAvx2(p[j], v + j * EV, out, EV);
+            axpyAvx2(p[j], v + j * vRow, out, EV);
         } else {
-            for (int64_t e = 0; e < EV; ++e) out[e] += p[j] * v[j * EV + e];
+            for (int64_t e = 0; e < EV; ++e) out[e] += p[j] * v[j * vRow + e];
         }
     }
+}
+
+// An attention operand as the op sees it, [batch..., rows, E], over memory
+// that may hold the heads and positions swapped ([..., rows, heads, E], the
+// layout of the projections around it): batch and row strides in elements.
+struct AttentionView {
+    Shape shape;                 // logical
+    std::vector<int64_t> strides;  // per logical axis
+};
+
+AttentionView attentionView(const Shape& stored, bool swapped) {
+    AttentionView v;
+    v.shape = stored;
+    v.strides.assign(stored.size(), 1);
+    for (size_t k = stored.size() - 1; k-- > 0;) v.strides[k] = v.strides[k + 1] * stored[k + 1];
+    if (swapped) {
+        size_t r = stored.size();
+        std::swap(v.shape[r - 3], v.shape[r - 2]);
+        std::swap(v.strides[r - 3], v.strides[r - 2]);
+    }
+    return v;
+}
+
+// Strides of the view's batch axes over the broadcast batch, 0 where it broadcasts.
+std::vector<int64_t> batchStrides(const AttentionView& v, const Shape& batch) {
+    size_t own = v.shape.size() - 2;
+    std::vector<int64_t> out(batch.size(), 0);
+    for (size_t k = 0; k < own; ++k) {
+        size_t t = k + batch.size() - own;
+        out[t] = v.shape[k] == 1 ? 0 : v.strides[k];
+    }
+    return out;
 }
 
 // softmax(Q·Kᵀ/√E + M)·V, fused per block of query rows so the full score
@@ -566,16 +598,18 @@ void opScaledDotProductAttention(OpContext& c) {
     if (q.rank() < 3 || k.rank() != q.rank() || v.rank() != q.rank()) {
         throw ModelError("query, key and value must share a rank of 3 or more");
     }
+    AttentionView qv = attentionView(q.shape, c.boolArg("~query_swapped", false));
+    AttentionView kv = attentionView(k.shape, c.boolArg("~key_swapped", false));
+    AttentionView vv = attentionView(v.shape, c.boolArg("~value_swapped", false));
+    bool outSwapped = c.boolArg("~output_swapped", false);
     size_t r = size_t(q.rank());
-    int64_t L = q.shape[r - 2], E = q.shape[r - 1], S = k.shape[r - 2], EV = v.shape[r - 1];
-    if (k.shape[r - 1] != E) throw ModelError("query and key must have the same embedding size");
-    if (v.shape[r - 2] != S) throw ModelError("key and value must have the same sequence length");
-    Shape qb(q.shape.begin(), q.shape.end() - 2), kb(k.shape.begin(), k.shape.end() - 2), vb(v.shape.begin(), v.shape.end() - 2);
+    int64_t L = qv.shape[r - 2], E = qv.shape[r - 1], S = kv.shape[r - 2], EV = vv.shape[r - 1];
+    if (kv.shape[r - 1] != E) throw ModelError("query and key must have the same embedding size");
+    if (vv.shape[r - 2] != S) throw ModelError("key and value must have the same sequence length");
+    Shape qb(qv.shape.begin(), qv.shape.end() - 2), kb(kv.shape.begin(), kv.shape.end() - 2), vb(vv.shape.begin(), vv.shape.end() - 2);
     Shape batch = broadcastShapes(broadcastShapes(qb, kb), vb);
-    std::vector<int64_t> qs, ks, vs;
-    broadcastStrides(qb, batch, qs);
-    broadcastStrides(kb, batch, ks);
-    broadcastStrides(vb, batch, vs);
+    std::vector<int64_t> qs = batchStrides(qv, batch), ks = batchStrides(kv, batch), vs = batchStrides(vv, batch);
+    int64_t qRow = qv.strides[r - 2], kRow = kv.strides[r - 2], vRow = vv.strides[r - 2];
     Tensor mask;
     std::vector<int64_t> ms;
     Shape scoreShape = batch;
@@ -595,6 +629,14 @@ void opScaledDotProductAttention(OpContext& c) {
     Shape os = batch;
     os.push_back(L);
     os.push_back(EV);
+    AttentionView ov = attentionView(os, false);
+    if (outSwapped) {
+        if (os.size() < 3) throw ModelError("the attention result has too few axes to swap");
+        std::swap(os[os.size() - 3], os[os.size() - 2]);
+        ov = attentionView(os, true);
+    }
+    std::vector<int64_t> outStrides = batchStrides(ov, batch);
+    int64_t oRow = ov.strides[r - 2];
     Tensor out = Tensor::make(c.outType(), os);
     int64_t batches = elementCount(batch);
     if (out.count() == 0) {
@@ -619,14 +661,15 @@ void opScaledDotProductAttention(OpContext& c) {
         scores.resize(size_t(blockRows * S));
         for (int64_t task = b; task < e; ++task) {
             int64_t bi = task / blocks, r0 = (task % blocks) * blockRows, rows = std::min(blockRows, L - r0);
-            const float* qp = q.f() + batchOffset(bi, batch, qs) * L * E + r0 * E;
-            const float* kp = k.f() + batchOffset(bi, batch, ks) * S * E;
-            const float* vp = v.f() + batchOffset(bi, batch, vs) * S * EV;
+            const float* qp = q.f() + batchOffset(bi, batch, qs) + r0 * qRow;
+            const float* kp = k.f() + batchOffset(bi, batch, ks);
+            const float* vp = v.f() + batchOffset(bi, batch, vs);
+            float* op = out.f() + batchOffset(bi, batch, outStrides) + r0 * oRow;
             float* sp = scores.data();
             if (rows == 1) {
-                oneRowScores(qp, kp, S, E, scale, sp);
+                oneRowScores(qp, kp, kRow, S, E, scale, sp);
             } else {
-                gemm(false, true, rows, S, E, scale, qp, E, kp, E, 0.f, sp, S, false);
+                gemm(false, true, rows, S, E, scale, qp, qRow, kp, kRow, 0.f, sp, S, false);
             }
             if (mask.ptr) {
                 int64_t mb = batchOffset(bi, batch, mbs);
@@ -639,9 +682,9 @@ void opScaledDotProductAttention(OpContext& c) {
             }
             softmaxRowsSerial(sp, sp, 0, rows, S);
             if (rows == 1) {
-                oneRowWeightedSum(sp, vp, S, EV, out.f() + (bi * L + r0) * EV);
+                oneRowWeightedSum(sp, vp, vRow, S, EV, op);
             } else {
-                gemm(false, false, rows, EV, S, 1.f, sp, S, vp, EV, 0.f, out.f() + (bi * L + r0) * EV, EV, false);
+                gemm(false, false, rows, EV, S, 1.f, sp, S, vp, vRow, 0.f, op, oRow, false);
             }
         }
     });

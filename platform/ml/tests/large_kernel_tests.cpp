@@ -174,3 +174,71 @@ INSTANTIATE_TEST_SUITE_P(Shapes, HalfWeightLinear,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Attention over projections laid out [1, positions, heads, E], with the
+// transposes a converted model puts around it. The runtime reads that layout
+// in place unless a transposed value has another reader; both must agree.
+struct SwappedCase {
+    const char* name;
+    int64_t L;
+    bool keyTransposeReturned;  // a second reader keeps that transpose
+};
+
+class SwappedAttention : public ::testing::TestWithParam<SwappedCase> {};
+
+TEST_P(SwappedAttention, MatchesReference) {
+    const auto& c = GetParam();
+    const int64_t H = 3, S = 37, E = 12;
+    auto q = randomValues(size_t(c.L * H * E), 21), k = randomValues(size_t(S * H * E), 22), v = randomValues(size_t(S * H * E), 23);
+    for (auto& x : q) x *= 3;
+    TempDir dir;
+    ModelBuilder mb("Swapped");
+    auto& f = mb.function();
+    f.input("q", {"fp32", {1, c.L, H, E}}).input("k", {"fp32", {1, S, H, E}}).input("v", {"fp32", {1, S, H, E}});
+    f.op("transpose", {{"x", var("q")}, {"perm", i32s({0, 2, 1, 3})}}, {"fp32", {1, H, c.L, E}}, "qh");
+    f.op("transpose", {{"x", var("k")}, {"perm", i32s({0, -2, 1, 3})}}, {"fp32", {1, H, S, E}}, "kh");
+    f.op("transpose", {{"x", var("v")}, {"perm", i32s({0, 2, 1, 3})}}, {"fp32", {1, H, S, E}}, "vh");
+    f.op("scaled_dot_product_attention", {{"query", var("qh")}, {"key", var("kh")}, {"value", var("vh")}}, {"fp32", {1, H, c.L, E}},
+         "att");
+    f.op("transpose", {{"x", var("att")}, {"perm", i32s({0, 2, 1, 3})}}, {"fp32", {1, c.L, H, E}}, "y");
+    f.output("y");
+    if (c.keyTransposeReturned) f.output("kh");
+    auto model = Model::load(mb.write(dir.path()));
+    auto array = [](std::vector<int64_t> shape, const std::vector<double>& values) {
+        MultiArray a(shape, MultiArrayDataType::Float32);
+        a.assign(std::vector<float>(values.begin(), values.end()));
+        return a;
+    };
+    auto out = model->prediction(
+        DictionaryFeatureProvider{{"q", array({1, c.L, H, E}, q)}, {"k", array({1, S, H, E}, k)}, {"v", array({1, S, H, E}, v)}});
+
+    // [positions, heads, E] <-> [heads, positions, E]
+    auto swap = [&](const std::vector<double>& x, int64_t rows) {
+        std::vector<double> r(x.size());
+        for (int64_t p = 0; p < rows; ++p) {
+            for (int64_t h = 0; h < H; ++h) {
+                for (int64_t e = 0; e < E; ++e) r[size_t((h * rows + p) * E + e)] = x[size_t((p * H + h) * E + e)];
+            }
+        }
+        return r;
+    };
+    auto want = referenceAttention(swap(q, c.L), swap(k, S), swap(v, S), nullptr, H, c.L, S, E);
+    std::vector<double> wantY(want.size());
+    for (int64_t h = 0; h < H; ++h) {
+        for (int64_t p = 0; p < c.L; ++p) {
+            for (int64_t e = 0; e < E; ++e) wantY[size_t((p * H + h) * E + e)] = want[size_t((h * c.L + p) * E + e)];
+        }
+    }
+    EXPECT_EQ(out->featureValue("y")->multiArrayValue()->shape(), (std::vector<int64_t>{1, c.L, H, E}));
+    expectNear(out->featureValue("y")->multiArrayValue()->toFloats(), wantY, 1e-4);
+    if (c.keyTransposeReturned) expectNear(out->featureValue("kh")->multiArrayValue()->toFloats(), swap(k, S), 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SwappedAttention,
+                         ::testing::Values(SwappedCase{"OneQueryRow", 1, false}, SwappedCase{"QueryBlocks", 70, false},
+                                           SwappedCase{"KeyTransposeAlsoReturned", 70, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
