@@ -1,9 +1,13 @@
 #include "platform/ml/op_context.hpp"
 
 #include <sched.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -150,6 +154,20 @@ unsigned usableCpus() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Waits up to about 50 microseconds for ready() without a system call;
+// true when it became ready.
+template <class Ready>
+bool spinUntil(Ready ready) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    for (int n = 0;; ++n) {
+        if (ready()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+        _mm_pause();
+#endif
+        if ((n & 63) == 63 && std::chrono::steady_clock::now() > until) return false;
+    }
+}
+
 // A fixed set of workers shared by every model, one per CPU this process may
 // use; a parallelFor caller also works on its own chunks, so nested or
 // concurrent calls cannot deadlock.
@@ -163,6 +181,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
+            stopping_ = true;
         }
         cv_.notify_all();
         for (auto& t : threads_) t.join();
@@ -172,20 +191,31 @@ public:
         {
             std::lock_guard lock(mutex_);
             jobs_.push_back(std::move(job));
+            queued_.fetch_add(1, std::memory_order_release);
         }
-        cv_.notify_one();
+        // A worker still spinning takes the job without a system call.
+        if (sleeping_.load(std::memory_order_acquire) > 0) cv_.notify_one();
     }
 
 private:
     void loop() {
         for (;;) {
+            // The ops of a model follow each other within microseconds: a
+            // worker that just finished stays awake briefly so the next op's
+            // hand-off costs no wake-up, then sleeps.
+            spinUntil([this] { return queued_.load(std::memory_order_acquire) > 0 || stopping_.load(); });
             std::function<void()> job;
             {
                 std::unique_lock lock(mutex_);
-                cv_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+                if (jobs_.empty() && !stop_) {
+                    sleeping_.fetch_add(1, std::memory_order_acq_rel);
+                    cv_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+                    sleeping_.fetch_sub(1, std::memory_order_acq_rel);
+                }
                 if (stop_ && jobs_.empty()) return;
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
+                queued_.fetch_sub(1, std::memory_order_release);
             }
             job();
         }
@@ -195,6 +225,9 @@ private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool stop_ = false;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int64_t> queued_{0};
+    std::atomic<int> sleeping_{0};
 };
 
 WorkerPool& pool() {
@@ -242,8 +275,10 @@ void parallelFor(int64_t n, int64_t grain, const std::function<void(int64_t, int
     int64_t helpers = std::min<int64_t>(chunks - 1, int64_t(pool().size()) - 1);
     for (int64_t k = 0; k < helpers; ++k) pool().submit(work);
     work();
-    std::unique_lock lock(shared->m);
-    shared->cv.wait(lock, [&] { return shared->done.load() == chunks; });
+    if (!spinUntil([&] { return shared->done.load(std::memory_order_acquire) == chunks; })) {
+        std::unique_lock lock(shared->m);
+        shared->cv.wait(lock, [&] { return shared->done.load() == chunks; });
+    }
     if (shared->error) std::rethrow_exception(shared->error);
 }
 
