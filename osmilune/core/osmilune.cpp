@@ -244,10 +244,65 @@ void Osmilune::runCreationSteps(const OsmiluneConfig& config) {
     }
 }
 
+tarvenic::ModelState Osmilune::modelState() const {
+    std::lock_guard guard(fieldsLock_);
+    return modelState_;
+}
+
 void Osmilune::setModelState(tarvenic::ModelState state) {
-    const auto old = modelState_;
-    modelState_ = state;
+    tarvenic::ModelState old;
+    {
+        std::lock_guard guard(fieldsLock_);
+        old = modelState_;
+        modelState_ = state;
+    }
     if (modelStateCallback_) modelStateCallback_(old, state);
+}
+
+TranscriptionTimings Osmilune::currentTimings() const {
+    std::lock_guard guard(fieldsLock_);
+    return currentTimings_;
+}
+
+void Osmilune::setCurrentTimings(TranscriptionTimings timings) {
+    std::lock_guard guard(fieldsLock_);
+    currentTimings_ = timings;
+}
+
+std::shared_ptr<tarvenic::hub::Progress> Osmilune::progress() const {
+    std::lock_guard guard(fieldsLock_);
+    return progress_;
+}
+
+void Osmilune::setProgress(std::shared_ptr<tarvenic::hub::Progress> value) {
+    std::lock_guard guard(fieldsLock_);
+    progress_ = std::move(value);
+}
+
+Osmilune::SegmentDiscoveryCallback Osmilune::segmentDiscoveryCallback() const {
+    std::lock_guard guard(fieldsLock_);
+    return segmentDiscoveryCallback_;
+}
+
+void Osmilune::setSegmentDiscoveryCallback(SegmentDiscoveryCallback callback) {
+    std::lock_guard guard(fieldsLock_);
+    segmentDiscoveryCallback_ = std::move(callback);
+}
+
+Osmilune::TranscriptionStateCallback Osmilune::transcriptionStateCallback() const {
+    std::lock_guard guard(fieldsLock_);
+    return transcriptionStateCallback_;
+}
+
+void Osmilune::setTranscriptionStateCallback(TranscriptionStateCallback callback) {
+    std::lock_guard guard(fieldsLock_);
+    transcriptionStateCallback_ = std::move(callback);
+}
+
+void Osmilune::loadModelsIfNeeded() {
+    if (modelState() == tarvenic::ModelState::loaded) return;
+    std::lock_guard guard(loadLock_);
+    if (modelState() != tarvenic::ModelState::loaded) loadModels(false);
 }
 
 void Osmilune::setTokenizer(std::shared_ptr<WhisperTokenizer> tokenizer) {

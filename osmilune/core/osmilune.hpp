@@ -7,11 +7,13 @@
 // They block; run them off the main thread. None keeps state between calls.
 #pragma once
 
+#include "osmilune/core/audio/audio_chunker.hpp"
 #include "osmilune/core/audio/audio_input_options.hpp"
 #include "osmilune/core/constants.hpp"
 #include "osmilune/core/model_support.hpp"
 #include "osmilune/core/osmilune_config.hpp"
 #include "osmilune/core/text/whisper_tokenizer.hpp"
+#include "osmilune/core/text_decoder.hpp"
 #include "osmilune/core/transcription_result.hpp"
 #include "osmilune/core/transcription_timings.hpp"
 #include "tarvenic/core/model_state.hpp"
@@ -19,7 +21,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -27,12 +31,20 @@
 
 namespace osmilune {
 
+class IncrementalFileStream;
+class TranscribeTask;
+
 // The engine object: its components, folders, model state and timings. Made by `create`,
 // which runs the overridable set-up, prewarm and load steps after construction so that a
 // subclass's overrides take part:
 //
 //   auto engine = osmilune::Osmilune::create(config);   // throws what set-up and loading throw
-class Osmilune {
+//   auto results = engine->transcribe(samples, options, callback);
+//
+// Transcriptions block their caller. Several may run at once on one engine (the chunks of
+// long audio and the arrays of a batch do): they read the components, which must not be
+// replaced meanwhile, and share the guarded progress, timings and model state.
+class Osmilune : public std::enable_shared_from_this<Osmilune> {
 public:
     static constexpr const char* defaultModelRepository = "vantrelhq/osmilune-coreml";
     static constexpr std::int64_t sampleRate = 16000;
@@ -89,7 +101,7 @@ public:
 
     virtual ModelVariant modelVariant() const { return modelVariant_; }
     virtual void setModelVariant(ModelVariant variant) { modelVariant_ = variant; }
-    virtual tarvenic::ModelState modelState() const { return modelState_; }
+    virtual tarvenic::ModelState modelState() const;
     // Stores, then tells the model-state callback (old, new), also when they are equal.
     virtual void setModelState(tarvenic::ModelState state);
     virtual ModelComputeOptions modelCompute() const { return modelCompute_; }
@@ -115,10 +127,10 @@ public:
     virtual void setVoiceActivityDetector(std::shared_ptr<VoiceActivityDetector> value) {
         voiceActivityDetector_ = std::move(value);
     }
-    virtual TranscriptionTimings currentTimings() const { return currentTimings_; }
-    virtual void setCurrentTimings(TranscriptionTimings timings) { currentTimings_ = timings; }
-    virtual std::shared_ptr<tarvenic::hub::Progress> progress() const { return progress_; }
-    virtual void setProgress(std::shared_ptr<tarvenic::hub::Progress> value) { progress_ = std::move(value); }
+    virtual TranscriptionTimings currentTimings() const;
+    virtual void setCurrentTimings(TranscriptionTimings timings);
+    virtual std::shared_ptr<tarvenic::hub::Progress> progress() const;
+    virtual void setProgress(std::shared_ptr<tarvenic::hub::Progress> value);
     virtual std::optional<std::filesystem::path> modelFolder() const { return modelFolder_; }
     virtual void setModelFolder(std::optional<std::filesystem::path> folder) { modelFolder_ = std::move(folder); }
     virtual std::optional<std::filesystem::path> tokenizerFolder() const { return tokenizerFolder_; }
@@ -127,16 +139,12 @@ public:
     }
     virtual bool useBackgroundDownloadSession() const { return useBackgroundDownloadSession_; }
     virtual void setUseBackgroundDownloadSession(bool value) { useBackgroundDownloadSession_ = value; }
-    virtual SegmentDiscoveryCallback segmentDiscoveryCallback() const { return segmentDiscoveryCallback_; }
-    virtual void setSegmentDiscoveryCallback(SegmentDiscoveryCallback callback) {
-        segmentDiscoveryCallback_ = std::move(callback);
-    }
+    virtual SegmentDiscoveryCallback segmentDiscoveryCallback() const;
+    virtual void setSegmentDiscoveryCallback(SegmentDiscoveryCallback callback);
     virtual ModelStateCallback modelStateCallback() const { return modelStateCallback_; }
     virtual void setModelStateCallback(ModelStateCallback callback) { modelStateCallback_ = std::move(callback); }
-    virtual TranscriptionStateCallback transcriptionStateCallback() const { return transcriptionStateCallback_; }
-    virtual void setTranscriptionStateCallback(TranscriptionStateCallback callback) {
-        transcriptionStateCallback_ = std::move(callback);
-    }
+    virtual TranscriptionStateCallback transcriptionStateCallback() const;
+    virtual void setTranscriptionStateCallback(TranscriptionStateCallback callback);
 
     // A given folder is used as is; otherwise, when `download` is set, the variant (or this
     // device's default) is downloaded. A failed download throws WhisperError::modelsUnavailable.
@@ -157,11 +165,97 @@ public:
     // Installs (or, with an empty function, removes) the process-wide logging callback.
     virtual void loggingCallback(std::function<void(const std::string&)> callback);
 
+    // ---- Transcribing audio arrays (16 kHz mono). The progress callback may answer false to
+    // end the current window's decoding; `stop` ends the run with
+    // tarvenic::hub::CancellationError. Both callbacks may be called from several threads.
+    using Results = std::vector<std::shared_ptr<TranscriptionResult>>;
+    using OptionalResults = std::vector<std::optional<Results>>;
+
+    // Long audio (more than one window) with `.vad` options is cut at silences and its chunks
+    // transcribed concurrently: one result per chunk that succeeded, moved onto the array's
+    // time line, failed chunks left out. Otherwise one result over the whole array.
+    virtual Results transcribe(const std::vector<float>& audioArray,
+                               const std::optional<DecodingOptions>& decodeOptions = std::nullopt,
+                               const TranscriptionCallback& callback = {},
+                               const SegmentDiscoveryCallback& segmentCallback = {}, std::stop_token stop = {});
+    // `audioArrayOffset`: the sample index of the array's first sample in a longer recording.
+    // Reported segments are shifted by it, the returned results are not.
+    virtual Results transcribe(const std::vector<float>& audioArray, std::int64_t audioArrayOffset,
+                               const std::optional<DecodingOptions>& decodeOptions = std::nullopt,
+                               const TranscriptionCallback& callback = {},
+                               const SegmentDiscoveryCallback& segmentCallback = {}, std::stop_token stop = {});
+    // One window loop over the whole array, loading the models first when needed.
+    virtual Results runTranscribeTask(const std::vector<float>& audioArray,
+                                      const std::optional<DecodingOptions>& decodeOptions,
+                                      const TranscriptionCallback& callback,
+                                      const SegmentDiscoveryCallback& segmentCallback, std::stop_token stop = {});
+    virtual std::unique_ptr<TranscribeTask> setupTranscribeTask(
+        const TranscriptionTimings& currentTimings, std::shared_ptr<tarvenic::hub::Progress> progress,
+        std::shared_ptr<AudioProcessing> audioProcessor, std::shared_ptr<AudioEncoding> audioEncoder,
+        std::shared_ptr<FeatureExtracting> featureExtractor, std::shared_ptr<SegmentSeeking> segmentSeeker,
+        std::shared_ptr<TextDecoding> textDecoder, std::shared_ptr<WhisperTokenizer> tokenizer);
+    // Never throws: one outcome per array in input order, or a single failure when the
+    // counts differ. Arrays run in batches of the largest `concurrentWorkerCount` (0: all
+    // at once); the progress callback sees each array's index as `windowId`; segments go to
+    // `segmentDiscoveryCallback`, shifted by the array's seek offset when offsets are given.
+    virtual std::vector<ChunkOutcome> transcribeWithOptions(
+        const std::vector<std::vector<float>>& audioArrays,
+        const std::vector<std::optional<DecodingOptions>>& decodeOptionsArray,
+        const std::optional<std::vector<std::int64_t>>& seekOffsets = std::nullopt,
+        const TranscriptionCallback& callback = {}, std::stop_token stop = {});
+    virtual std::vector<ChunkOutcome> transcribeWithResults(const std::vector<std::vector<float>>& audioArrays,
+                                                            const std::optional<DecodingOptions>& decodeOptions =
+                                                                std::nullopt,
+                                                            const TranscriptionCallback& callback = {},
+                                                            std::stop_token stop = {});
+    virtual OptionalResults transcribe(const std::vector<std::vector<float>>& audioArrays,
+                                       const std::optional<DecodingOptions>& decodeOptions = std::nullopt,
+                                       const TranscriptionCallback& callback = {}, std::stop_token stop = {});
+
+    // ---- Transcribing files: whole, or streamed in chunks while the file is read
+    // (`audioInputOptions().audioLoadingMode` when the call gives no options). The file roads
+    // report convertingAudio / transcribing / finished to `transcriptionStateCallback`.
+    virtual Results transcribe(const std::string& audioPath,
+                               const std::optional<AudioInputOptions>& audioInputOptions = std::nullopt,
+                               const std::optional<DecodingOptions>& decodeOptions = std::nullopt,
+                               const TranscriptionCallback& callback = {}, std::stop_token stop = {});
+    virtual OptionalResults transcribe(const std::vector<std::string>& audioPaths,
+                                       const std::optional<AudioInputOptions>& audioInputOptions = std::nullopt,
+                                       const std::optional<DecodingOptions>& decodeOptions = std::nullopt,
+                                       const TranscriptionCallback& callback = {}, std::stop_token stop = {});
+    virtual std::vector<ChunkOutcome> transcribeWithResults(
+        const std::vector<std::string>& audioPaths,
+        const std::optional<AudioInputOptions>& audioInputOptions = std::nullopt,
+        const std::optional<DecodingOptions>& decodeOptions = std::nullopt, const TranscriptionCallback& callback = {},
+        std::stop_token stop = {});
+    // Each chunk transcribed as it arrives, its completion signalled once whatever happens;
+    // results on the file's time line, sorted by seekTime.
+    Results transcribeFileStream(IncrementalFileStream& audioStream, const std::optional<DecodingOptions>& decodeOptions,
+                                 const TranscriptionCallback& callback, bool emitStateCallbacks,
+                                 std::stop_token stop = {});
+
+    // ---- Language detection on the first window.
+    struct LanguageDetection {
+        std::string language;
+        std::map<std::string, float> langProbs;  // log probabilities
+    };
+    virtual LanguageDetection detectLangauge(const std::vector<float>& audioArray, std::stop_token stop = {});
+    // The first 30 s of the file, channels mixed.
+    virtual LanguageDetection detectLanguage(const std::string& audioPath, std::stop_token stop = {});
+
 protected:
     // Creation steps after construction: set-up, prewarm, load.
     void runCreationSteps(const OsmiluneConfig& config);
 
 private:
+    // Loads the models unless loaded; concurrent transcriptions load them once.
+    void loadModelsIfNeeded();
+    void emit(TranscriptionState state) const;
+    // The engine as the children of a batch hold it: weakly when it is shared.
+    std::function<std::shared_ptr<Osmilune>()> weakSelf();
+
+    mutable std::mutex fieldsLock_;  // guards the model state, timings, progress and callbacks
+    std::mutex loadLock_;
     ModelVariant modelVariant_ = ModelVariant::tiny;
     tarvenic::ModelState modelState_ = tarvenic::ModelState::unloaded;
     ModelComputeOptions modelCompute_;

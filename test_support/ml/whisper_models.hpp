@@ -55,30 +55,20 @@ inline std::filesystem::path writeAudioEncoder(const std::filesystem::path& pare
     return sizes.package ? builder.writePackage(parent) : builder.write(parent);
 }
 
-struct DecoderSizes {
-    int64_t embedDim = 8;          // E
-    int64_t sequenceLength = 224;  // S
-    int64_t windowSize = 1500;     // W, encoder frames
-    int64_t encoderWidth = 2;      // width of the encoder embeddings
-    int64_t vocabulary = 16;       // V
-    bool alignmentWeights = true;  // whether "alignment_heads_weights" is an output
-};
-
-// The position-counting decoder above; `table` holds S rows of V logits, row-major.
-inline std::filesystem::path writeCountingDecoder(const std::filesystem::path& parent, const DecoderSizes& sizes,
-                                                  const std::vector<double>& table,
-                                                  const std::string& name = "TextDecoder") {
-    const int64_t E = sizes.embedDim, S = sizes.sequenceLength, W = sizes.windowSize, V = sizes.vocabulary;
-    ModelBuilder builder(name);
-    auto& f = builder.function("main");
+// The text decoder's seven inputs.
+inline void decoderInputs(FunctionBuilder& f, int64_t E, int64_t S, int64_t encoderWidth, int64_t W) {
     f.input("input_ids", {"int32", {1}});
     f.input("cache_length", {"int32", {1}});
     f.input("key_cache", {"fp16", {1, E, 1, S}});
     f.input("value_cache", {"fp16", {1, E, 1, S}});
     f.input("kv_cache_update_mask", {"int32", {1, S}});
-    f.input("encoder_output_embeds", {"fp16", {1, sizes.encoderWidth, 1, W}});
+    f.input("encoder_output_embeds", {"fp16", {1, encoderWidth, 1, W}});
     f.input("decoder_key_padding_mask", {"fp16", {1, S}});
+}
 
+// The decoder's own position p from its inputs (formula above), as "position" (int32 [1]) and
+// "position_f" (fp32 [1]). Needs the decoder's inputs declared.
+inline void decoderPosition(FunctionBuilder& f, int64_t S) {
     // Position from the caches and masks, in fp32 so -10000 / 10000 is exactly -1.
     f.op("slice_by_index", {{"x", var("key_cache")}, {"begin", i32s({0, 0, 0, 0})}, {"end", i32s({1, 1, 1, S})}},
          {"fp16", {1, 1, 1, S}}, "key_channel0");
@@ -95,12 +85,11 @@ inline std::filesystem::path writeCountingDecoder(const std::filesystem::path& p
          "position_f");
     f.op("add", {{"x", var("position_f")}, {"y", f32(0.5)}}, {"fp32", {1}}, "position_rounding");
     f.op("cast", {{"x", var("position_rounding")}, {"dtype", str("int32")}}, {"int32", {1}}, "position");
+}
 
-    const auto logitsTable = f.weight("logits_table", {"fp16", {S, V}}, table);
-    f.op("gather", {{"x", var(logitsTable)}, {"indices", var("position")}, {"axis", i32(0)}}, {"fp16", {1, V}},
-         "logits_row");
-    f.op("reshape", {{"x", var("logits_row")}, {"shape", i32s({1, 1, V})}}, {"fp16", {1, 1, V}}, "logits");
-
+// "key_cache_updates": channel c holds 1 + c; "value_cache_updates": every channel holds the
+// step's input id (fp16 [1, E, 1, 1] both).
+inline void decoderCacheUpdates(FunctionBuilder& f, int64_t E) {
     std::vector<double> keyChannels(static_cast<size_t>(E));
     for (int64_t c = 0; c < E; ++c) keyChannels[c] = 1.0 + double(c);
     const auto keys = f.weight("key_slice", {"fp16", {1, E, 1, 1}}, keyChannels);
@@ -109,6 +98,33 @@ inline std::filesystem::path writeCountingDecoder(const std::filesystem::path& p
     f.op("reshape", {{"x", var("input_id_h")}, {"shape", i32s({1, 1, 1, 1})}}, {"fp16", {1, 1, 1, 1}}, "input_id_4d");
     const auto ones = f.weight("value_ones", {"fp16", {1, E, 1, 1}}, std::vector<double>(static_cast<size_t>(E), 1.0));
     f.op("mul", {{"x", var(ones)}, {"y", var("input_id_4d")}}, {"fp16", {1, E, 1, 1}}, "value_cache_updates");
+}
+
+struct DecoderSizes {
+    int64_t embedDim = 8;          // E
+    int64_t sequenceLength = 224;  // S
+    int64_t windowSize = 1500;     // W, encoder frames
+    int64_t encoderWidth = 2;      // width of the encoder embeddings
+    int64_t vocabulary = 16;       // V
+    bool alignmentWeights = true;  // whether "alignment_heads_weights" is an output
+};
+
+// The position-counting decoder above; `table` holds S rows of V logits, row-major.
+inline std::filesystem::path writeCountingDecoder(const std::filesystem::path& parent, const DecoderSizes& sizes,
+                                                  const std::vector<double>& table,
+                                                  const std::string& name = "TextDecoder") {
+    const int64_t E = sizes.embedDim, S = sizes.sequenceLength, W = sizes.windowSize, V = sizes.vocabulary;
+    ModelBuilder builder(name);
+    auto& f = builder.function("main");
+    decoderInputs(f, E, S, sizes.encoderWidth, W);
+    decoderPosition(f, S);
+
+    const auto logitsTable = f.weight("logits_table", {"fp16", {S, V}}, table);
+    f.op("gather", {{"x", var(logitsTable)}, {"indices", var("position")}, {"axis", i32(0)}}, {"fp16", {1, V}},
+         "logits_row");
+    f.op("reshape", {{"x", var("logits_row")}, {"shape", i32s({1, 1, V})}}, {"fp16", {1, 1, V}}, "logits");
+
+    decoderCacheUpdates(f, E);
     f.output("logits");
     f.output("key_cache_updates");
     f.output("value_cache_updates");
