@@ -1,11 +1,16 @@
 // The streaming state update at its most expensive: every call spills 31 frames into a full
 // speaker cache (219 frames, 4 speakers, 512 values per frame) and compresses it back to 188.
-// One call covers a 0.48 s chunk, so the counter gives the speed against real time.
+// One call covers a 0.48 s chunk, so the counter gives the speed against real time. And one
+// hour of four alternating voices through the whole-recording path with the voice-band test
+// model: features, 7,500 model runs, state updates and the timeline rebuild.
 #include <benchmark/benchmark.h>
 
 #include <random>
 
+#include "kestrune/diarizer/sortformer/sortformer_diarizer.hpp"
 #include "kestrune/diarizer/sortformer/sortformer_state_updater.hpp"
+#include "kestrune/diarizer/tests/voice_sortformer_model.hpp"
+#include "platform/base/temporary_folder.hpp"
 
 namespace kestrune {
 namespace {
@@ -39,6 +44,25 @@ void BM_StreamingUpdateWithCompression(benchmark::State& state) {
                                                      benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StreamingUpdateWithCompression)->Unit(benchmark::kMicrosecond);
+
+void BM_ProcessCompleteOneHour(benchmark::State& state) {
+    constexpr double seconds = 3600;
+    const platform::TemporaryFolder folder;
+    const auto config = SortformerConfig::defaultConfig();
+    SortformerDiarizer diarizer(config);
+    diarizer.initialize(SortformerModels(
+        config, platform::ml::Model::load(diarizer::testing::writeSortformerVoiceModel(folder.path())), 0));
+    std::vector<diarizer::testing::SortformerTurn> turns;
+    for (int i = 0; i < static_cast<int>(seconds / 15); ++i) turns.push_back({i % 4, i * 15.0, i * 15.0 + 14.0});
+    const auto audio = diarizer::testing::sortformerVoiceScript(seconds, turns);
+    for (auto _ : state) {
+        const auto timeline = diarizer.processComplete(audio, std::nullopt, false, true, {});
+        if (timeline->numFinalizedFrames() < 44000) state.SkipWithError("the hour was not diarized");
+    }
+    state.counters["xRealTime"] =
+        benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ProcessCompleteOneHour)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace kestrune

@@ -1,0 +1,140 @@
+#include "kestrune/diarizer/tests/voice_sortformer_model.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "kestrune/shared/audio_mel_spectrogram.hpp"
+#include "test_support/ml/model_builder.hpp"
+
+namespace kestrune::diarizer::testing {
+
+using namespace test_support::ml;
+
+namespace {
+
+constexpr int voices = 4;
+constexpr std::int64_t melBands = 128;
+// ln(2^-24): a band with no energy.
+const double silentLogMel = std::log(5.96046448e-08);
+
+// The mel band that voice v's tone lands in.
+std::int64_t voiceBand(int voice) {
+    static const auto filterbank = AudioMelSpectrogram::createMelFilterbank(512, melBands, 16000, 0, 8000);
+    const auto bin = static_cast<std::size_t>(std::lround(sortformerVoiceFrequency(voice) / 31.25));
+    std::int64_t best = 0;
+    for (std::int64_t m = 1; m < melBands; ++m)
+        if (filterbank[static_cast<std::size_t>(m)][bin] > filterbank[static_cast<std::size_t>(best)][bin]) best = m;
+    return best;
+}
+
+// `x` [1, rows, 512] to probabilities [1, rows, 4].
+std::string addReadout(FunctionBuilder& main, const std::string& x, std::int64_t rows, const std::string& output) {
+    main.op("linear", {{"x", var(x)}, {"weight", var("readout_weight")}, {"bias", var("readout_bias")}},
+            {"fp32", {1, rows, voices}}, output + "_logits");
+    return main.op("sigmoid", {{"x", var(output + "_logits")}}, {"fp32", {1, rows, voices}}, output);
+}
+
+}  // namespace
+
+double sortformerVoiceFrequency(int voice) {
+    static constexpr double frequencies[voices] = {250.0, 625.0, 1250.0, 2500.0};
+    return frequencies[voice];
+}
+
+std::map<std::string, std::string> sortformerMetadata(const SortformerConfig& config) {
+    return {{"chunk_len", std::to_string(config.chunkLen)},
+            {"chunk_left_context", std::to_string(config.chunkLeftContext)},
+            {"chunk_right_context", std::to_string(config.chunkRightContext)},
+            {"fifo_len", std::to_string(config.fifoLen)},
+            {"spkcache_len", std::to_string(config.spkcacheLen)}};
+}
+
+std::filesystem::path writeSortformerVoiceModel(const std::filesystem::path& folder,
+                                                const SortformerVoiceModelOptions& options, bool asPackage) {
+    const auto& config = options.config;
+    const std::int64_t C = config.chunkMelFrames(), O = C / config.subsamplingFactor;
+    const std::int64_t D = config.preEncoderDims, K = config.spkcacheLen, F = config.fifoLen;
+    const std::int64_t N = K + F + O;
+    ModelBuilder builder(options.name);
+    for (const auto& [key, value] : options.metadata) builder.userMetadata(key, value);
+    auto& main = builder.function("main");
+    main.input("chunk", {"fp32", {1, C, melBands}});
+    main.input("chunk_lengths", {"int32", {1}});
+    main.input("spkcache", {"fp32", {1, K, D}});
+    main.input("spkcache_lengths", {"int32", {1}});
+    main.input("fifo", {"fp32", {1, F, D}});
+    main.input("fifo_lengths", {"int32", {1}});
+
+    // Embeddings: the mean log-mel of each voice band over the output frame's 8 mel frames.
+    main.op("reshape", {{"x", var("chunk")}, {"shape", i32s({1, O, config.subsamplingFactor, melBands})}},
+            {"fp32", {1, O, config.subsamplingFactor, melBands}}, "framed");
+    main.op("reduce_mean", {{"x", var("framed")}, {"axes", i32s({2})}, {"keep_dims", boolean(false)}},
+            {"fp32", {1, O, melBands}}, "frame_mel");
+    std::vector<double> embedWeight(static_cast<std::size_t>(D * melBands), 0.0), embedBias(static_cast<std::size_t>(D), 0.0);
+    for (int v = 0; v < voices; ++v) {
+        embedWeight[static_cast<std::size_t>(v * melBands + voiceBand(v))] = 1.0;
+        embedBias[static_cast<std::size_t>(v)] = -silentLogMel;
+    }
+    main.weight("embed_weight", {"fp32", {D, melBands}}, embedWeight);
+    main.weight("embed_bias", {"fp32", {D}}, embedBias);
+    const std::string embsName = "chunk_pre_encoder_embs" + options.outputSuffix;
+    const std::string embs = options.float16Embeddings ? "embs" : embsName;
+    main.op("linear", {{"x", var("frame_mel")}, {"weight", var("embed_weight")}, {"bias", var("embed_bias")}},
+            {"fp32", {1, O, D}}, embs);
+    if (options.float16Embeddings)
+        main.op("cast", {{"x", var("embs")}, {"dtype", str("fp16")}}, {"fp16", {1, O, D}}, "chunk_pre_encoder_embs_out");
+
+    // Probabilities of the cache, FIFO and chunk rows, then packed by the valid lengths.
+    std::vector<double> readoutWeight(static_cast<std::size_t>(voices * D), 0.0);
+    for (int v = 0; v < voices; ++v) readoutWeight[static_cast<std::size_t>(v * D + v)] = 1.0;
+    main.weight("readout_weight", {"fp32", {voices, D}}, readoutWeight);
+    main.weight("readout_bias", {"fp32", {voices}}, std::vector<double>(voices, -8.0));
+    addReadout(main, "spkcache", K, "cache_preds");
+    addReadout(main, "fifo", F, "fifo_preds");
+    addReadout(main, embs, O, "chunk_preds");
+    main.op("concat", {{"values", list({"cache_preds", "fifo_preds", "chunk_preds"})}, {"axis", i32(1)},
+                       {"interleave", boolean(false)}},
+            {"fp32", {1, N, voices}}, "all_preds");
+    std::vector<double> rows(static_cast<std::size_t>(N));
+    for (std::int64_t r = 0; r < N; ++r) rows[static_cast<std::size_t>(r)] = static_cast<double>(r);
+    main.constant("rows", {"int32", {N}}, rows);
+    main.op("add", {{"x", var("spkcache_lengths")}, {"y", var("fifo_lengths")}}, {"int32", {1}}, "cache_and_fifo");
+    main.op("add", {{"x", var("rows")}, {"y", i32(K)}}, {"int32", {N}}, "rows_k");
+    main.op("sub", {{"x", var("rows_k")}, {"y", var("spkcache_lengths")}}, {"int32", {N}}, "fifo_rows");
+    main.op("add", {{"x", var("rows")}, {"y", i32(K + F)}}, {"int32", {N}}, "rows_kf");
+    main.op("sub", {{"x", var("rows_kf")}, {"y", var("cache_and_fifo")}}, {"int32", {N}}, "chunk_rows");
+    main.op("less", {{"x", var("rows")}, {"y", var("spkcache_lengths")}}, {"bool", {N}}, "in_cache");
+    main.op("less", {{"x", var("rows")}, {"y", var("cache_and_fifo")}}, {"bool", {N}}, "in_fifo");
+    main.op("select", {{"cond", var("in_fifo")}, {"a", var("fifo_rows")}, {"b", var("chunk_rows")}}, {"int32", {N}},
+            "after_cache");
+    main.op("select", {{"cond", var("in_cache")}, {"a", var("rows")}, {"b", var("after_cache")}}, {"int32", {N}},
+            "source_rows");
+    main.op("minimum", {{"x", var("source_rows")}, {"y", i32(N - 1)}}, {"int32", {N}}, "clamped_rows");
+    main.op("gather", {{"x", var("all_preds")}, {"indices", var("clamped_rows")}, {"axis", i32(1)}},
+            {"fp32", {1, N, voices}}, "speaker_preds" + options.outputSuffix);
+
+    // Pre-encoder frames: the chunk's valid mel frames in eighths, rounded up.
+    main.op("add", {{"x", var("chunk_lengths")}, {"y", i32(config.subsamplingFactor - 1)}}, {"int32", {1}},
+            "lengths_up");
+    main.op("floor_div", {{"x", var("lengths_up")}, {"y", i32(config.subsamplingFactor)}}, {"int32", {1}},
+            "chunk_pre_encoder_lengths" + options.outputSuffix);
+
+    main.output("speaker_preds" + options.outputSuffix);
+    main.output("chunk_pre_encoder_embs" + (options.float16Embeddings ? std::string("_out") : options.outputSuffix));
+    main.output("chunk_pre_encoder_lengths" + options.outputSuffix);
+    return asPackage ? builder.writePackage(folder) : builder.write(folder);
+}
+
+std::vector<float> sortformerVoiceScript(double totalSeconds, const std::vector<SortformerTurn>& turns) {
+    std::vector<float> samples(static_cast<std::size_t>(std::lround(totalSeconds * 16000)), 0.0f);
+    for (const auto& turn : turns) {
+        const auto first = static_cast<std::size_t>(std::lround(turn.start * 16000));
+        const auto end = std::min(samples.size(), static_cast<std::size_t>(std::lround(turn.end * 16000)));
+        const double step = 2 * std::numbers::pi * sortformerVoiceFrequency(turn.voice) / 16000;
+        for (std::size_t i = first; i < end; ++i) samples[i] += 0.5f * static_cast<float>(std::cos(step * static_cast<double>(i)));
+    }
+    return samples;
+}
+
+}  // namespace kestrune::diarizer::testing

@@ -1,0 +1,47 @@
+// The streaming end-to-end diarizer's test model in the real format, on four voice bands: voice
+// v is a 0.5-amplitude tone whose energy falls into one mel band. Per output frame (8 mel
+// frames) the mean log-mel of band v, raised so that the log floor reads 0, is channel v of the
+// 512-wide embedding (the other channels are 0); speaker v's probability is the sigmoid of that
+// channel minus 8. Cache and FIFO rows are read out the same way, so a voice keeps its slot
+// wherever its embeddings sit. The predictions are packed as the model family packs them: the
+// valid cache rows, the valid FIFO rows, then the chunk's frames.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kestrune/shared/sortformer_config.hpp"
+#include "platform/ml/model.hpp"
+
+namespace kestrune::diarizer::testing {
+
+struct SortformerVoiceModelOptions {
+    SortformerConfig config = SortformerConfig::defaultConfig();  // the input geometry
+    std::string name = "Sortformer";
+    std::string outputSuffix = "_out";  // "" names the outputs without it
+    bool float16Embeddings = false;     // embeddings only as fp16 "chunk_pre_encoder_embs_out"
+    std::map<std::string, std::string> metadata;
+};
+
+// The geometry keys a model declares for `config`.
+std::map<std::string, std::string> sortformerMetadata(const SortformerConfig& config);
+
+// <folder>/<name>.mlmodelc, or <folder>/<name>.mlpackage.
+std::filesystem::path writeSortformerVoiceModel(const std::filesystem::path& folder,
+                                                const SortformerVoiceModelOptions& options = {},
+                                                bool asPackage = false);
+
+// The frequency of voice v (0 to 3), on a bin of the 512-point transform.
+double sortformerVoiceFrequency(int voice);
+
+struct SortformerTurn {
+    int voice;
+    double start, end;  // seconds
+};
+// `totalSeconds` of 16 kHz audio: each turn a 0.5-amplitude tone of its voice, silence elsewhere.
+std::vector<float> sortformerVoiceScript(double totalSeconds, const std::vector<SortformerTurn>& turns);
+
+}  // namespace kestrune::diarizer::testing
