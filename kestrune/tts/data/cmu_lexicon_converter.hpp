@@ -1,0 +1,36 @@
+// Turns the syllabified CMU pronouncing dictionary that Debian ships with festlex-cmu
+// ("cmudict-0.4.out": one line per entry, ("word" pos (((phones) stress) ...))) into the
+// English lexicon file of the synthesis front ends, "us_lexicon_cache.json":
+//   "lower"          lower-case words -> phoneme tokens
+//   "caseSensitive"  capitalised entries and our own letter names "A" ... "Z"
+// Tokens are IPA symbols, "ˈ" before the vowel of a stressed syllable, and the shorthand
+// letters A I O W Y for the diphthongs eɪ aɪ oʊ aʊ ɔɪ. Where a word has several entries (one per
+// part of speech) the first one stays. Pure.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace kestrune::tts {
+
+struct CmuLexiconConverter {
+    struct Entry {
+        std::string word;
+        std::vector<std::string> tokens;
+    };
+
+    // One dictionary line; none for the header line, a blank line or a line it cannot read
+    // (an unknown phone included).
+    static std::optional<Entry> parseLine(std::string_view line);
+    // The whole dictionary as the lexicon document (object keys sorted).
+    static nlohmann::json lexiconDocument(std::istream& dictionary);
+    // Letter names, "A" -> ["ˈ", "A"], "W" -> ["d", "ˈ", "ʌ", "b", "ə", "l", "j", "u"], ...
+    static const std::vector<Entry>& letterNames();
+};
+
+}  // namespace kestrune::tts

@@ -1,0 +1,28 @@
+// Tiny grapheme-to-phoneme model folders in the real compiled format, with decoders whose
+// greedy path is known in advance:
+//   successor: the choice after token t is next[t] (logits row l = one_hot(next[ids[l]]));
+//   echo:      the decoder replays the encoder's input ids after the start token, so the
+//              result shows exactly what the encoder was fed.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace kestrune::tts::testing {
+
+// "G2PEncoder.mlmodelc" (input ids as floats) and "G2PDecoder.mlmodelc" in `folder`; an empty
+// `next` gives the echo decoder (which reads row l's source through "position_ids" - 1).
+void writeG2PModels(const std::filesystem::path& folder, const std::vector<int>& next, int vocabularySize);
+void writeG2PVocabulary(const std::filesystem::path& folder, const nlohmann::json& vocabulary);
+
+// "MultilingualG2PEncoder.mlmodelc" (input ids as floats, then the end token 1) and
+// "MultilingualG2PDecoder.mlmodelc"; an empty `next` gives the echo decoder.
+void writeMultilingualG2PModels(const std::filesystem::path& folder, const std::vector<int>& next,
+                                int vocabularySize);
+
+// A successor table of `size` entries, all pointing at `fallback`, with the given links.
+std::vector<int> successorTable(int size, int fallback, const std::vector<std::pair<int, int>>& links);
+
+}  // namespace kestrune::tts::testing
