@@ -8,6 +8,7 @@
 #include "kestrune/diarizer/tests/voice_sortformer_model.hpp"
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
+#include "platform/audio/wav_file.hpp"
 #include "platform/base/temporary_folder.hpp"
 
 namespace kestrune {
@@ -248,6 +249,14 @@ TEST_F(SortformerStreaming, TwoVoicesEndToEnd) {
     auto whole = ready();
     check(segmentsOf(*whole->processComplete(audio, std::nullopt, std::nullopt, true, {})), "whole");
     EXPECT_EQ(segmentsOf(*whole->timeline()), streamedSegments);
+
+    // The same recording as a file.
+    platform::audio::PcmBuffer buffer({16000, 1}, static_cast<std::uint32_t>(audio.size()));
+    std::copy(audio.begin(), audio.end(), buffer.channel(0));
+    buffer.setFrameLength(static_cast<std::uint32_t>(audio.size()));
+    const auto wav = scratch.path() / "two-voices.wav";
+    platform::audio::writeWavFile(wav.string(), buffer, platform::audio::WavSampleType::float32);
+    EXPECT_EQ(segmentsOf(*ready()->processComplete(wav, std::nullopt, true, {})), streamedSegments);
 
     // A enrolled first: its later turns belong to the enrolled name.
     auto enrolled = ready();
