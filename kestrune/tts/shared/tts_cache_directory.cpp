@@ -4,13 +4,22 @@
 
 namespace kestrune::tts {
 
-std::filesystem::path TtsCacheDirectory::ensure() {
-    const std::filesystem::path root = platform::xdg::homeFolder() / ".cache" / "kestrune";
+namespace {
+
+std::filesystem::path ensureFolder(std::filesystem::path folder) {
     std::error_code probe;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(root, probe))) {
-        std::filesystem::create_directories(root);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, probe))) {
+        std::filesystem::create_directories(folder);
     }
-    return root;
+    return folder;
 }
+
+}  // namespace
+
+std::filesystem::path TtsCacheDirectory::ensure() {
+    return ensureFolder(platform::xdg::homeFolder() / ".cache" / "kestrune");
+}
+
+std::filesystem::path defaultCacheRoot() { return ensureFolder(TtsCacheDirectory::ensure() / "Models"); }
 
 }  // namespace kestrune::tts

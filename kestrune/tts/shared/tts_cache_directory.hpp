@@ -13,4 +13,8 @@ struct TtsCacheDirectory {
     static std::filesystem::path ensure();
 };
 
+// The default root of the engines' model caches: ensure() + "Models", created with its parents
+// when nothing is at the path. Errors of either step propagate unchanged.
+std::filesystem::path defaultCacheRoot();
+
 }  // namespace kestrune::tts

@@ -1,0 +1,210 @@
+#include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_phonemizer.hpp"
+
+#include <algorithm>
+
+#include "kestrune/tts/shared/english_initialisms.hpp"
+#include "kestrune/tts/shared/english_text_normalizer.hpp"
+#include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_text_cleaner.hpp"
+#include "kestrune/tts/style_tts2/style_tts2_error.hpp"
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/normalization.hpp"
+#include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+namespace unicode = platform::unicode;
+
+char32_t firstScalar(std::string_view character) {
+    std::size_t position = 0;
+    return unicode::decodeNext(character, position);
+}
+
+std::string joined(const std::vector<std::string>& pieces, std::string_view separator = "") {
+    std::string text;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) text += separator;
+        text += pieces[i];
+    }
+    return text;
+}
+
+bool isPunctuationToken(std::string_view token) {
+    const std::string& marks = StyleTTS2TextCleaner::punctuation();
+    for (std::string_view character : unicode::graphemes(token)) {
+        if (unicode::graphemeCount(character) != 1 || marks.find(character) == std::string::npos) return false;
+    }
+    return true;
+}
+
+bool isShortCapitalWord(std::string_view token) {
+    const auto characters = unicode::graphemes(token);
+    if (characters.size() < 2 || characters.size() > 5) return false;
+    return std::all_of(characters.begin(), characters.end(), [](std::string_view character) {
+        return unicode::isUppercaseLetter(firstScalar(character));
+    });
+}
+
+}  // namespace
+
+StyleTTS2Phonemizer::StyleTTS2Phonemizer(Lexicon wordToPhonemes, Lexicon caseSensitiveWordToPhonemes)
+    : StyleTTS2Phonemizer(std::move(wordToPhonemes), std::move(caseSensitiveWordToPhonemes), G2PModel::shared()) {}
+
+StyleTTS2Phonemizer::StyleTTS2Phonemizer(Lexicon wordToPhonemes, Lexicon caseSensitiveWordToPhonemes,
+                                         G2PModel& fallback)
+    : wordToPhonemes_(std::move(wordToPhonemes)),
+      caseSensitiveWordToPhonemes_(std::move(caseSensitiveWordToPhonemes)),
+      fallback_(&fallback) {}
+
+std::string StyleTTS2Phonemizer::expandLexiconShorthand(std::string_view pieces) {
+    std::string expanded;
+    expanded.reserve(pieces.size() + 8);
+    for (char c : pieces) {
+        switch (c) {
+        case 'A': expanded += "e\u026a"; break;
+        case 'I': expanded += "a\u026a"; break;
+        case 'O': expanded += "o\u028a"; break;
+        case 'W': expanded += "a\u028a"; break;
+        case 'Y': expanded += "\u0254\u026a"; break;
+        default: expanded += c;  // bytes of other characters pass whole
+        }
+    }
+    return expanded;
+}
+
+std::vector<std::string> StyleTTS2Phonemizer::splitWords(std::string_view text) {
+    std::vector<std::string> tokens;
+    std::string word;
+    const auto flush = [&] {
+        if (!word.empty()) tokens.push_back(std::move(word));
+        word.clear();
+    };
+    for (std::string_view character : unicode::graphemes(text)) {
+        const char32_t scalar = firstScalar(character);
+        if (unicode::isWhiteSpace(scalar)) {
+            flush();
+        } else if (unicode::isAlphabetic(scalar) || unicode::hasNumericType(scalar) || scalar == U'\'' || scalar == U'-') {
+            word += character;
+        } else {
+            flush();
+            tokens.emplace_back(character);
+        }
+    }
+    flush();
+    return tokens;
+}
+
+std::string StyleTTS2Phonemizer::normalizeKey(std::string_view word) {
+    const std::string lower = unicode::lowercased(word);
+    std::string key;
+    for (std::size_t position = 0; position < lower.size();) {
+        const std::size_t start = position;
+        const char32_t scalar = unicode::decodeNext(lower, position);
+        using Category = unicode::GeneralCategory;
+        const Category category = unicode::generalCategory(scalar);
+        const bool kept = (category >= Category::Lu && category <= Category::Me) || category == Category::Nd ||
+                          scalar == U'\'';
+        if (kept) key.append(lower, start, position - start);
+    }
+    return key;
+}
+
+std::optional<std::vector<std::string>> StyleTTS2Phonemizer::lookupLexicon(const std::string& word) const {
+    if (const auto found = caseSensitiveWordToPhonemes_.find(word); found != caseSensitiveWordToPhonemes_.end()) {
+        return found->second;
+    }
+    const std::string key = normalizeKey(word);
+    if (key.empty()) return std::nullopt;
+    if (const auto found = caseSensitiveWordToPhonemes_.find(key); found != caseSensitiveWordToPhonemes_.end()) {
+        return found->second;
+    }
+    if (const auto found = wordToPhonemes_.find(key); found != wordToPhonemes_.end()) return found->second;
+    return std::nullopt;
+}
+
+std::optional<std::string> StyleTTS2Phonemizer::spellAsLetterNames(std::string_view word) const {
+    if (caseSensitiveWordToPhonemes_.empty()) return std::nullopt;
+    std::vector<std::string> letters;
+    for (std::string_view character : unicode::graphemes(word)) {
+        const auto found = caseSensitiveWordToPhonemes_.find(std::string(character));
+        if (found == caseSensitiveWordToPhonemes_.end() || found->second.empty()) return std::nullopt;
+        letters.push_back(expandLexiconShorthand(joined(found->second)));
+    }
+    if (letters.empty()) return std::nullopt;
+    return joined(letters, " ");
+}
+
+std::string StyleTTS2Phonemizer::phonemize(std::string_view text) const {
+    const std::string_view trimmed = unicode::trimmingWhiteSpace(text);
+    if (trimmed.empty()) return {};
+    const std::string normalized = EnglishTextNormalizer::normalizeForFrontend(trimmed);
+    const std::vector<std::string> tokens = splitWords(normalized);
+    int lexiconHits = 0;
+    int fallbackHits = 0;
+    bool resolved = false;
+    std::vector<std::string> output;
+    for (const std::string& token : tokens) {
+        if (isPunctuationToken(token)) {
+            output.push_back(token);
+            resolved = true;
+            continue;
+        }
+        if (EnglishInitialisms::letterNameOverrides().contains(token)) {
+            if (auto spelled = spellAsLetterNames(token)) {
+                output.push_back(std::move(*spelled));
+                ++lexiconHits;
+                resolved = true;
+                continue;
+            }
+            logger_.notice("Letter-name override '" + token +
+                           "' unspellable (missing per-letter lexicon entries); falling back to the bundled pronunciation");
+        }
+        if (const auto entry = lookupLexicon(token); entry && !entry->empty()) {
+            output.push_back(expandLexiconShorthand(joined(*entry)));
+            ++lexiconHits;
+            resolved = true;
+            continue;
+        }
+        if (isShortCapitalWord(token)) {
+            if (auto spelled = spellAsLetterNames(token)) {
+                output.push_back(std::move(*spelled));
+                ++lexiconHits;
+                resolved = true;
+                continue;
+            }
+        }
+        try {
+            const auto phonemes = fallback_->phonemize(token);
+            if (phonemes && !phonemes->empty()) {
+                output.push_back(expandLexiconShorthand(joined(*phonemes)));
+                ++fallbackHits;
+                resolved = true;
+            } else {
+                logger_.notice("G2P returned nil for '" + token + "'; passing graphemes");
+                output.push_back(token);
+            }
+        } catch (const std::exception& error) {
+            logger_.warning("G2P failed for '" + token + "': " + error.what() + "; passing graphemes");
+            output.push_back(token);
+        }
+    }
+    if (!wordToPhonemes_.empty()) {
+        logger_.debug("Phonemized " + std::to_string(tokens.size()) + " tokens \u2014 lexicon hits: " +
+                      std::to_string(lexiconHits) + ", G2P fallback: " + std::to_string(fallbackHits));
+    }
+    if (!resolved) {
+        const auto characters = unicode::graphemes(text);
+        std::string quoted;
+        for (std::size_t i = 0; i < characters.size() && i < 40; ++i) quoted += characters[i];
+        throw StyleTTS2Error::phonemizationFailed("no words resolved by lexicon or G2P (input='" + quoted + "')");
+    }
+    return joined(output, " ");
+}
+
+std::vector<std::int32_t> StyleTTS2Phonemizer::encode(std::string_view text) const {
+    return StyleTTS2TextCleaner::encode(phonemize(text), true);
+}
+
+}  // namespace kestrune::tts

@@ -1,0 +1,58 @@
+// English text to the phoneme string the StyleTTS2 and Vavazuz models read: one group per word,
+// punctuation as groups of its own, groups joined by single spaces. Each word is resolved by
+// forced letter names ("AI", "US"), the lexicon (exact spelling, then its key), letter names of
+// short capital words, and last the neural grapheme-to-phoneme model; a word none of them
+// resolves is passed through as its letters.
+//
+//   StyleTTS2Phonemizer phonemizer(lexicons.word, lexicons.caseSensitive);
+//   phonemizer.phonemize("Hello, world!");   // "həlˈoʊ , wˈɜɹld !"
+//
+// A value without mutable state; copies may be used from any thread. The neural fallback is
+// the serial G2PModel, so fallback calls of concurrent phonemizations run one at a time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kestrune/shared/app_logger.hpp"
+#include "kestrune/tts/g2p/g2p_model.hpp"
+#include "kestrune/tts/shared/lexicon_asset_cache.hpp"
+
+namespace kestrune::tts {
+
+class StyleTTS2Phonemizer {
+public:
+    using Lexicon = LexiconAssetCache::Lexicon;
+
+    // Either map may be empty. The fallback is G2PModel::shared() unless a model is given (it
+    // must outlive the phonemizer).
+    StyleTTS2Phonemizer(Lexicon wordToPhonemes, Lexicon caseSensitiveWordToPhonemes);
+    StyleTTS2Phonemizer(Lexicon wordToPhonemes, Lexicon caseSensitiveWordToPhonemes, G2PModel& fallback);
+
+    // Throws StyleTTS2Error::phonemizationFailed when no word resolved; empty text gives "".
+    std::string phonemize(std::string_view text) const;
+    // The cleaner's ids of phonemize(text), the pad id first.
+    std::vector<std::int32_t> encode(std::string_view text) const;
+
+    // A, I, O, W, Y -> eɪ, aɪ, oʊ, aʊ, ɔɪ; every other character stays.
+    static std::string expandLexiconShorthand(std::string_view pieces);
+
+    const Lexicon& wordToPhonemes() const { return wordToPhonemes_; }
+    const Lexicon& caseSensitiveWordToPhonemes() const { return caseSensitiveWordToPhonemes_; }
+
+private:
+    static std::vector<std::string> splitWords(std::string_view text);
+    static std::string normalizeKey(std::string_view word);
+    std::optional<std::vector<std::string>> lookupLexicon(const std::string& word) const;
+    std::optional<std::string> spellAsLetterNames(std::string_view word) const;
+
+    AppLogger logger_{"StyleTTS2Phonemizer"};
+    Lexicon wordToPhonemes_;
+    Lexicon caseSensitiveWordToPhonemes_;
+    G2PModel* fallback_;
+};
+
+}  // namespace kestrune::tts
