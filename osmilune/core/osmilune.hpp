@@ -250,7 +250,7 @@ protected:
 private:
     // Loads the models unless loaded; concurrent transcriptions load them once.
     void loadModelsIfNeeded();
-    void emit(TranscriptionState state) const;
+    void emitState(TranscriptionState state) const;
     // The engine as the children of a batch hold it: weakly when it is shared.
     std::function<std::shared_ptr<Osmilune>()> weakSelf();
 

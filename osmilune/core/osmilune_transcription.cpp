@@ -114,7 +114,7 @@ std::function<std::shared_ptr<Osmilune>()> Osmilune::weakSelf() {
     return [this] { return std::shared_ptr<Osmilune>(std::shared_ptr<Osmilune>(), this); };
 }
 
-void Osmilune::emit(TranscriptionState state) const {
+void Osmilune::emitState(TranscriptionState state) const {
     if (const auto callback = transcriptionStateCallback()) callback(state);
 }
 
@@ -296,7 +296,7 @@ Osmilune::Results Osmilune::transcribe(const std::string& audioPath,
         return transcribeFileStream(*stream, decodeOptions, callback, true, std::move(stop));
     }
 
-    emit(TranscriptionState::convertingAudio);
+    emitState(TranscriptionState::convertingAudio);
     std::vector<float> samples;
     {
         struct RecordTime {
@@ -313,10 +313,10 @@ Osmilune::Results Osmilune::transcribe(const std::string& audioPath,
         } recordTime{*this, start};
         samples = AudioProcessor::loadAudioAsFloatArray(audioPath, input.channelMode, 0.0, std::nullopt);
     }
-    emit(TranscriptionState::transcribing);
+    emitState(TranscriptionState::transcribing);
     struct Finish {
         const Osmilune& engine;
-        ~Finish() { engine.emit(TranscriptionState::finished); }
+        ~Finish() { engine.emitState(TranscriptionState::finished); }
     } finish{*this};
     return transcribe(samples, decodeOptions, callback, {}, std::move(stop));
 }
@@ -329,7 +329,7 @@ std::vector<ChunkOutcome> Osmilune::transcribeWithResults(const std::vector<std:
     const AudioInputOptions input = audioInputOptions.value_or(this->audioInputOptions());
     if (input.audioLoadingMode.kind == AudioInputOptions::AudioLoadingMode::Kind::incremental) {
         const auto* incremental = &input.audioLoadingMode;
-        emit(TranscriptionState::transcribing);
+        emitState(TranscriptionState::transcribing);
         const auto start = Clock::now();
         const std::int64_t batchSize = decodeOptions ? decodeOptions->concurrentWorkerCount : 0;
         const auto engine = weakSelf();
@@ -356,12 +356,12 @@ std::vector<ChunkOutcome> Osmilune::transcribeWithResults(const std::vector<std:
             timings.audioProcessing = seconds;
             self->setCurrentTimings(timings);
             Logging::debug("Total Audio Streaming and Transcription Time:", seconds);
-            self->emit(TranscriptionState::finished);
+            self->emitState(TranscriptionState::finished);
         }
         return outcomes;
     }
 
-    emit(TranscriptionState::convertingAudio);
+    emitState(TranscriptionState::convertingAudio);
     const auto start = Clock::now();
     const auto loads = AudioProcessor::loadAudio(audioPaths, input.channelMode);
     std::vector<std::vector<float>> loaded;
@@ -373,7 +373,7 @@ std::vector<ChunkOutcome> Osmilune::transcribeWithResults(const std::vector<std:
     timings.audioLoading = seconds;
     setCurrentTimings(timings);
     Logging::debug("Total Audio Loading and Converting Time:", seconds);
-    emit(TranscriptionState::transcribing);
+    emitState(TranscriptionState::transcribing);
 
     // Held so that `this` outlives the batch even if the caller lets go meanwhile.
     const auto keep = weak_from_this().lock();
@@ -383,7 +383,7 @@ std::vector<ChunkOutcome> Osmilune::transcribeWithResults(const std::vector<std:
     for (const auto& load : loads) {
         merged.push_back(load.succeeded() ? transcribed[next++] : failure(load.error));
     }
-    emit(TranscriptionState::finished);
+    emitState(TranscriptionState::finished);
     return merged;
 }
 
@@ -404,12 +404,12 @@ Osmilune::Results Osmilune::transcribeFileStream(IncrementalFileStream& audioStr
             "clipTimestamps is not supported with AudioLoadingMode.incremental. Use .fullFile, or transcribe the "
             "desired range as a separate call.");
     }
-    if (emitStateCallbacks) emit(TranscriptionState::transcribing);
+    if (emitStateCallbacks) emitState(TranscriptionState::transcribing);
     struct Finish {
         const Osmilune& engine;
         bool enabled;
         ~Finish() {
-            if (enabled) engine.emit(TranscriptionState::finished);
+            if (enabled) engine.emitState(TranscriptionState::finished);
         }
     } finish{*this, emitStateCallbacks};
 
