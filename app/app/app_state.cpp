@@ -74,14 +74,6 @@ private:
     CaptureSession session_;
 };
 
-// The engines other developers are still building: until they are part of the
-// build, asking for them fails with what is missing, so a Whisper job fails
-// with this text and a PocketSphinx job finishes without speakers.
-std::unique_ptr<transcription::WhisperEngine::Runtime> loadWhisper(const fs::path&, const fs::path&, bool) {
-    throw transcription::TranscriptionError(
-        std::string("This build of Quorvane has no Whisper engine yet, so Whisper can't transcribe."));
-}
-
 std::string durationText(double seconds) {
     // Rounded halves away from zero, as std::round does.
     const auto whole = static_cast<std::int64_t>(std::round(seconds));
@@ -132,7 +124,9 @@ AppState::AppState(Environment environment, QObject* parent)
 
     transcription::WhisperModelStore::Services modelServices;
     modelServices.download = transcription::WhisperModelStore::hubDownload(environment_.hubEndpoint);
-    modelServices.prepare = [](const fs::path& modelFolder, const fs::path& base) { loadWhisper(modelFolder, base, true); };
+    modelServices.prepare = [](const fs::path& modelFolder, const fs::path& base) {
+        transcription::WhisperEngine::load(modelFolder, base, true);
+    };
     modelServices.preferences = preferences;
     models_ = std::make_unique<transcription::WhisperModelStore>(storage::RecordingStore::defaultRoot() / "Models",
                                                                  std::move(modelServices));
@@ -225,7 +219,8 @@ transcription::TranscriptionQueue& AppState::transcription() {
             return transcription::SileroVAD(transcription::ApplicationResources(resources)).probabilities(samples, stop);
         };
         return std::make_unique<transcription::WhisperEngine>(models->modelFolder(), models->base(), job.language,
-                                                              loadWhisper, probabilities, preferences);
+                                                              transcription::WhisperEngine::load, probabilities,
+                                                              preferences);
     };
     services.loadAudio = [](const fs::path& file, std::stop_token stop) {
         return postprocess::AudioLoader::load16k(file, stop);

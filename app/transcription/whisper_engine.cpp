@@ -6,6 +6,7 @@
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/silero_vad.hpp"
 #include "osmilune/core/constants.hpp"
+#include "osmilune/core/osmilune.hpp"
 
 namespace quorvane::transcription {
 
@@ -28,7 +29,45 @@ void throwIfStopped(std::stop_token stop) {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
+// The loaded Whisper engine behind the adapter's seam.
+class OsmiluneRuntime : public WhisperEngine::Runtime {
+public:
+    explicit OsmiluneRuntime(std::shared_ptr<osmilune::Osmilune> engine) : engine_(std::move(engine)) {}
+
+    std::string detectLanguage(const std::vector<float>& audio) override {
+        return engine_->detectLangauge(audio).language;
+    }
+    std::vector<std::shared_ptr<osmilune::TranscriptionResult>> transcribe(
+        const std::vector<float>& audio, const osmilune::DecodingOptions& options,
+        const std::function<std::optional<bool>()>& shouldContinue) override {
+        // The engine may call this after the call returns: it owns its copy.
+        osmilune::TranscriptionCallback callback = [shouldContinue](const osmilune::TranscriptionProgress&) {
+            return shouldContinue ? shouldContinue() : std::optional<bool>();
+        };
+        return engine_->transcribe(audio, options, callback);
+    }
+
+private:
+    std::shared_ptr<osmilune::Osmilune> engine_;
+};
+
 }  // namespace
+
+std::unique_ptr<WhisperEngine::Runtime> WhisperEngine::load(const std::filesystem::path& modelFolder,
+                                                            const std::filesystem::path& downloadBase, bool prewarm) {
+    osmilune::OsmiluneConfig config;
+    config.model = modelName;
+    config.downloadBase = downloadBase;
+    config.modelFolder = modelFolder.string();
+    config.tokenizerFolder = downloadBase;
+    config.verbose = false;
+    config.logLevel = tarvenic::Logging::LogLevel::error;
+    config.prewarm = prewarm;
+    config.load = true;
+    config.download = false;
+    config.useBackgroundDownloadSession = false;
+    return std::make_unique<OsmiluneRuntime>(osmilune::Osmilune::create(config));
+}
 
 WhisperEngine::WhisperEngine(std::filesystem::path modelFolder, std::filesystem::path downloadBase,
                              std::optional<std::string> language, Loader load, SpeechProbabilities probabilities,
@@ -141,7 +180,8 @@ std::vector<RawSegment> WhisperEngine::transcribe(const std::vector<float>& samp
         throwIfStopped(stop);
         const std::vector<float> audio(samples.begin() + range.start, samples.begin() + range.end);
         const auto language = language_ ? *language_ : engine->detectLanguage(audio);
-        const auto results = engine->transcribe(audio, decodingOptions(language), [&]() -> std::optional<bool> {
+        // Called by the engine's progress worker, possibly after this call: it holds its own token.
+        const auto results = engine->transcribe(audio, decodingOptions(language), [stop]() -> std::optional<bool> {
             if (stop.stop_requested()) return false;
             return std::nullopt;
         });

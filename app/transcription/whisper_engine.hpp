@@ -41,6 +41,12 @@ public:
     // One speech probability per voice-activity chunk of the samples.
     using SpeechProbabilities = std::function<std::vector<float>(std::span<const float>, std::stop_token)>;
 
+    // The production loader: the Whisper engine over the model folder, its tokenizer under
+    // the base folder (fetched from the model hub into it when missing), nothing of the model
+    // downloaded. Throws the engine's error when the models or the tokenizer can't be loaded.
+    static std::unique_ptr<Runtime> load(const std::filesystem::path& modelFolder,
+                                         const std::filesystem::path& downloadBase, bool prewarm);
+
     static constexpr const char* modelName = "large-v3-v20240930_turbo_632MB";
     static constexpr const char* vadThresholdKey = "QVNVadThreshold";
 

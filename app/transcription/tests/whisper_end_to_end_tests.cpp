@@ -1,0 +1,137 @@
+// The Whisper road of the application with nothing standing in: the model store downloads a
+// tiny speaking Whisper from a model hub on 127.0.0.1 and prepares it with the engine, then the
+// adapter finds the speech with the voice-activity model and transcribes it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "app/transcription/application_resources.hpp"
+#include "app/transcription/silero_vad.hpp"
+#include "app/transcription/whisper_engine.hpp"
+#include "app/transcription/whisper_model_store.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
+#include "test_support/hub/fake_model_hub.hpp"
+#include "test_support/hub/hub_test_support.hpp"
+#include "test_support/ml/model_builder.hpp"
+#include "test_support/ml/whisper_speech_models.hpp"
+#include "test_support/qt/event_loop.hpp"
+
+namespace quorvane::transcription {
+namespace {
+
+namespace speech = test_support::ml::whisper::speech;
+using namespace test_support::ml;
+using Kind = WhisperModelStore::State::Kind;
+
+// The voice-activity contract scoring each chunk by its power: sigmoid(1000 mean(x^2) - 5).
+void writeEnergyVoiceModel(const std::filesystem::path& folder) {
+    ModelBuilder builder("SileroVAD");
+    auto& f = builder.function("main");
+    f.input("audio_in", {"fp32", {1, SileroVAD::inputLength}});
+    f.input("hidden_state", {"fp32", {1, SileroVAD::stateWidth}});
+    f.input("cell_state", {"fp32", {1, SileroVAD::stateWidth}});
+    f.op("square", {{"x", var("audio_in")}}, {"fp32", {1, SileroVAD::inputLength}}, "squares");
+    f.op("reduce_mean", {{"x", var("squares")}, {"axes", i32s({1})}, {"keep_dims", boolean(true)}}, {"fp32", {1, 1}},
+         "power");
+    f.op("mul", {{"x", var("power")}, {"y", f32(1000.0)}}, {"fp32", {1, 1}}, "scaled");
+    f.op("sub", {{"x", var("scaled")}, {"y", f32(5.0)}}, {"fp32", {1, 1}}, "score");
+    f.op("sigmoid", {{"x", var("score")}}, {"fp32", {1, 1}}, "vad_output");
+    f.op("identity", {{"x", var("hidden_state")}}, {"fp32", {1, SileroVAD::stateWidth}}, "new_hidden_state");
+    f.op("identity", {{"x", var("cell_state")}}, {"fp32", {1, SileroVAD::stateWidth}}, "new_cell_state");
+    f.output("vad_output").output("new_hidden_state").output("new_cell_state");
+    builder.write(folder);
+}
+
+class WhisperEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        test_support::qt::ensureApplication();
+        const auto words = speech::tokenizer();
+        hub->addFile("openai/whisper-large-v3", "tokenizer.json", words.json);
+        hub->addFile("openai/whisper-large-v3", "tokenizer_config.json", words.config);
+        const auto built = folder.path() / "built";
+        speech::writeModelFolder(built, words.ids);
+        const std::string inRepo = std::string(WhisperModelStore::variant) + "/";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(built)) {
+            if (!entry.is_regular_file()) continue;
+            hub->addFile(WhisperModelStore::repository, inRepo + entry.path().lexically_relative(built).string(),
+                         platform::readFile(entry.path()));
+        }
+        hub->addFile(WhisperModelStore::repository, inRepo + "config.json", "{}");
+        std::filesystem::create_directories(resources);
+        writeEnergyVoiceModel(resources);
+    }
+
+    WhisperEngine engine(const WhisperModelStore& store) const {
+        const auto probabilities = [resources = resources](std::span<const float> samples, std::stop_token stop) {
+            return SileroVAD(ApplicationResources(resources)).probabilities(samples, stop);
+        };
+        return WhisperEngine(store.modelFolder(), store.base(), std::nullopt, WhisperEngine::load, probabilities,
+                             preferences);
+    }
+
+    // The two phrases, at the times the bursts give them.
+    static void expectTheTwoPhrases(const std::vector<RawSegment>& segments) {
+        ASSERT_EQ(segments.size(), 2u);
+        struct Expected {
+            const char* text;
+            double start, end;
+            std::vector<const char*> words;
+        };
+        const Expected expected[] = {{"Hello world", 0.18, 1.08, {" Hello", " world"}},
+                                     {"how are you", 1.38, 2.80, {" how", " are", " you"}}};
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(segments[i].text, expected[i].text);
+            EXPECT_NEAR(segments[i].start, expected[i].start, 0.02) << i;
+            EXPECT_NEAR(segments[i].end, expected[i].end, 0.02) << i;
+            EXPECT_EQ(segments[i].language, "en");
+            EXPECT_NEAR(segments[i].confidence.value_or(0), 1.0, 1e-3) << i;
+            ASSERT_TRUE(segments[i].words) << i;
+            ASSERT_EQ(segments[i].words->size(), expected[i].words.size()) << i;
+            for (std::size_t w = 0; w < expected[i].words.size(); ++w) {
+                EXPECT_EQ((*segments[i].words)[w].text, expected[i].words[w]);
+            }
+        }
+        EXPECT_NEAR(segments[0].words->front().end, 0.70, 0.02);
+        EXPECT_NEAR(segments[1].words->at(1).start, 1.80, 0.02);
+    }
+
+    // A loopback-only machine would otherwise send the hub client offline.
+    tarvenic::hub::testing_support::ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
+    platform::TemporaryFolder folder;
+    std::unique_ptr<test_support::FakeModelHub> hub = std::make_unique<test_support::FakeModelHub>();
+    // The tokenizer download finds the hub here.
+    tarvenic::hub::testing_support::ScopedEnvironment endpoint{"HUB_ENDPOINT", hub->endpoint()};
+    std::filesystem::path resources = folder.path() / "Resources";
+    std::shared_ptr<platform::Preferences> preferences =
+        std::make_shared<platform::Preferences>(folder.path() / "preferences.json");
+};
+
+TEST_F(WhisperEndToEnd, DownloadsPreparesAndTranscribesThenWorksWithoutTheHub) {
+    WhisperModelStore::Services services;
+    services.download = WhisperModelStore::hubDownload(hub->endpoint());
+    services.prepare = [](const std::filesystem::path& modelFolder, const std::filesystem::path& base) {
+        WhisperEngine::load(modelFolder, base, true);
+    };
+    services.preferences = preferences;
+    services.buildKey = [] { return std::string("1000-1700000000"); };
+    WhisperModelStore store(folder.path() / "Models", services);
+    store.download();
+    ASSERT_TRUE(test_support::qt::processEventsUntil(
+        [&] { return store.state().kind == Kind::ready || store.state().kind == Kind::failed; },
+        std::chrono::seconds(60)));
+    ASSERT_EQ(store.state().kind, Kind::ready) << store.state().message;
+    EXPECT_TRUE(std::filesystem::is_regular_file(store.base() / "models/openai/whisper-large-v3/tokenizer.json"));
+
+    std::vector<double> progress;
+    expectTheTwoPhrases(engine(store).transcribe(speech::burstAudio(), [&](double done) { progress.push_back(done); }));
+    EXPECT_EQ(progress, (std::vector<double>{1.0}));
+
+    hub.reset();
+    expectTheTwoPhrases(engine(store).transcribe(speech::burstAudio(), [](double) {}));
+}
+
+}  // namespace
+}  // namespace quorvane::transcription
