@@ -126,6 +126,43 @@ std::filesystem::path writeSortformerVoiceModel(const std::filesystem::path& fol
     return asPackage ? builder.writePackage(folder) : builder.write(folder);
 }
 
+std::filesystem::path writeOfflineSortformerVoiceModel(const std::filesystem::path& folder, const std::string& name,
+                                                       bool maskByLength, bool asPackage) {
+    constexpr std::int64_t T = 3072, O = 384, sub = 8;
+    ModelBuilder builder(name);
+    auto& main = builder.function("main");
+    main.input("mel", {"fp32", {1, melBands, T}});
+    main.input("mel_length", {"int32", {1}});
+    std::string mel = "mel";
+    if (maskByLength) {
+        std::vector<double> frames(static_cast<std::size_t>(T));
+        for (std::int64_t t = 0; t < T; ++t) frames[static_cast<std::size_t>(t)] = static_cast<double>(t);
+        main.constant("frames", {"int32", {T}}, frames);
+        main.op("less", {{"x", var("frames")}, {"y", var("mel_length")}}, {"bool", {T}}, "in_length");
+        main.op("cast", {{"x", var("in_length")}, {"dtype", str("fp32")}}, {"fp32", {T}}, "valid");
+        // valid x mel + (1 - valid) x the log floor.
+        main.op("mul", {{"x", var("mel")}, {"y", var("valid")}}, {"fp32", {1, melBands, T}}, "kept");
+        main.op("sub", {{"x", var("valid")}, {"y", f32(1.0)}}, {"fp32", {T}}, "invalid");
+        main.op("mul", {{"x", var("invalid")}, {"y", f32(-silentLogMel)}}, {"fp32", {T}}, "floor");
+        mel = main.op("add", {{"x", var("kept")}, {"y", var("floor")}}, {"fp32", {1, melBands, T}}, "masked");
+    }
+    main.op("reshape", {{"x", var(mel)}, {"shape", i32s({1, melBands, O, sub})}}, {"fp32", {1, melBands, O, sub}},
+            "framed");
+    main.op("reduce_mean", {{"x", var("framed")}, {"axes", i32s({3})}, {"keep_dims", boolean(false)}},
+            {"fp32", {1, melBands, O}}, "band_means");
+    main.op("transpose", {{"x", var("band_means")}, {"perm", i32s({0, 2, 1})}}, {"fp32", {1, O, melBands}},
+            "frame_mel");
+    std::vector<double> weight(static_cast<std::size_t>(voices * melBands), 0.0);
+    for (int v = 0; v < voices; ++v) weight[static_cast<std::size_t>(v * melBands + voiceBand(v))] = 1.0;
+    main.weight("band_weight", {"fp32", {voices, melBands}}, weight);
+    main.weight("band_bias", {"fp32", {voices}}, std::vector<double>(voices, -silentLogMel - 8.0));
+    main.op("linear", {{"x", var("frame_mel")}, {"weight", var("band_weight")}, {"bias", var("band_bias")}},
+            {"fp32", {1, O, voices}}, "logits");
+    main.op("sigmoid", {{"x", var("logits")}}, {"fp32", {1, O, voices}}, "speaker_preds");
+    main.output("speaker_preds");
+    return asPackage ? builder.writePackage(folder) : builder.write(folder);
+}
+
 std::vector<float> sortformerVoiceScript(double totalSeconds, const std::vector<SortformerTurn>& turns) {
     std::vector<float> samples(static_cast<std::size_t>(std::lround(totalSeconds * 16000)), 0.0f);
     for (const auto& turn : turns) {

@@ -34,6 +34,14 @@ std::filesystem::path writeSortformerVoiceModel(const std::filesystem::path& fol
                                                 const SortformerVoiceModelOptions& options = {},
                                                 bool asPackage = false);
 
+// The offline model: "mel" [1, 128, 3072] band-major and "mel_length" [1] to "speaker_preds"
+// [1, 384, 4], each output frame read out from its 8 mel frames as above. With
+// `maskByLength`, frames from "mel_length" on read as silence; without, as they are (a log-mel
+// of 0 reads as all four voices).
+std::filesystem::path writeOfflineSortformerVoiceModel(const std::filesystem::path& folder,
+                                                       const std::string& name = "SortformerOffline",
+                                                       bool maskByLength = true, bool asPackage = false);
+
 // The frequency of voice v (0 to 3), on a bin of the 512-point transform.
 double sortformerVoiceFrequency(int voice);
 
