@@ -43,13 +43,34 @@ std::string_view rawValue(PocketTtsModelPlacement placement);  // "gpu", "ane", 
 enum class ChatterboxNanoOutputCapacity { standard, extended };
 std::string_view rawValue(ChatterboxNanoOutputCapacity capacity);  // "standard", "extended"
 
+// The two sizes of the Vavazuz synthesizer; they differ only in repository and channel count.
+enum class VavazuzVariant { micro, nano };
+inline constexpr std::array<VavazuzVariant, 2> allVavazuzVariants = {VavazuzVariant::micro, VavazuzVariant::nano};
+constexpr std::string_view rawValue(VavazuzVariant variant) {
+    return variant == VavazuzVariant::micro ? "micro" : "nano";
+}
+// Only the exact raw value matches.
+constexpr std::optional<VavazuzVariant> vavazuzVariant(std::string_view rawValue) {
+    if (rawValue == "micro") return VavazuzVariant::micro;
+    if (rawValue == "nano") return VavazuzVariant::nano;
+    return std::nullopt;
+}
+
 struct VavazuzConstants {
     static constexpr int sampleRate = 24000;
     static constexpr int hopLength = 256;
     static constexpr int encoderTokens = 512;
     static constexpr float defaultSpeed = 1.0f;
-    // Frame-count buckets; one synthesizer model per bucket.
+    // Frame-count buckets; one synthesizer model per bucket (steps of 128, then a jump to 2048).
     static constexpr std::array<int, 8> frameBuckets = {256, 384, 512, 640, 768, 896, 1024, 2048};
+    static constexpr int maxFrames = 2048;
+    // Longest phoneme chunk, in characters, sent through the models at once.
+    static constexpr int maxPhonemeChunkChars = 240;
+    static constexpr float defaultNoiseScale = 0.667f;
+    // Fade at both ends of each synthesized chunk (120 samples at 24 kHz).
+    static constexpr double edgeFadeMs = 5.0;
+    // Channels of the latent sequence between encoder and synthesizer.
+    static constexpr int interChannels(VavazuzVariant variant) { return variant == VavazuzVariant::micro ? 192 : 128; }
 };
 
 }  // namespace kestrune
