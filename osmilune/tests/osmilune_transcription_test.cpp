@@ -42,16 +42,11 @@ class SpeakingWhisper : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new platform::TemporaryFolder();
-        const auto words = speech::tokenizer();
-        ids_ = words.ids;
+        for (auto variant : {ModelVariant::largev3, ModelVariant::tinyEn}) {
+            ids_ = speech::writeTokenizer(base() / "models" / ModelUtilities::tokenizerNameForVariant(variant));
+        }
         speech::writeModelFolder(modelFolder(), ids_);
         speech::writeModelFolder(englishOnlyFolder(), ids_, 51864);
-        for (auto variant : {ModelVariant::largev3, ModelVariant::tinyEn}) {
-            const auto place = base() / "models" / ModelUtilities::tokenizerNameForVariant(variant);
-            std::filesystem::create_directories(place);
-            platform::writeFileAtomically(place / "tokenizer.json", words.json);
-            platform::writeFileAtomically(place / "tokenizer_config.json", words.config);
-        }
     }
     static void TearDownTestSuite() {
         delete folder_;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -295,6 +296,15 @@ inline std::filesystem::path writeTextDecoder(const std::filesystem::path& paren
     f.output("value_cache_updates");
     f.output("alignment_heads_weights");
     return builder.write(parent);
+}
+
+// tokenizer.json and tokenizer_config.json into `folder` (created); returns their ids.
+inline Ids writeTokenizer(const std::filesystem::path& folder) {
+    const auto words = tokenizer();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "tokenizer.json") << words.json;
+    std::ofstream(folder / "tokenizer_config.json") << words.config;
+    return words.ids;
 }
 
 // The three models into `folder` (created).

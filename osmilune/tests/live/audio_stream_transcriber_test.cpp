@@ -1,7 +1,12 @@
 #include "osmilune/core/audio/audio_processor.hpp"
 #include "osmilune/core/audio_stream_transcriber.hpp"
+#include "osmilune/core/osmilune.hpp"
+#include "osmilune/core/transcribe_task.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "osmilune/utilities/model_utilities.hpp"
 #include "platform/audio/live_input.hpp"
+#include "platform/base/temporary_folder.hpp"
+#include "test_support/ml/whisper_speech_models.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
 #include <gtest/gtest.h>
@@ -139,6 +144,44 @@ TEST_F(StreamTranscriber, ConfirmsAllButTheLastSegmentsAndStartsTheNextPassAtThe
     EXPECT_EQ(afterPass[2].second.lastConfirmedSegmentEndSeconds, 12.4f);
     EXPECT_EQ(afterPass[3].second.confirmedSegments.size(), 3u);
     EXPECT_EQ(afterPass[4].second.unconfirmedSegments.size(), 2u);
+}
+
+TEST_F(StreamTranscriber, RunsTheEnginesWindowLoopOverTheCapturedAudio) {
+    // The tiny speaking Whisper says its two phrases over any window, whatever it hears.
+    platform::TemporaryFolder folder;
+    namespace speech = test_support::ml::whisper::speech;
+    const auto ids = speech::writeTokenizer(folder.path() / "models" /
+                                            ModelUtilities::tokenizerNameForVariant(ModelVariant::largev3));
+    speech::writeModelFolder(folder.path() / "whisper", ids);
+    OsmiluneConfig config;
+    config.modelFolder = (folder.path() / "whisper").string();
+    config.tokenizerFolder = folder.path();
+    config.load = true;
+    const auto engine = Osmilune::create(config);
+    std::shared_ptr<WindowLoop> loop =
+        engine->setupTranscribeTask(engine->currentTimings(), nullptr, processor_, engine->audioEncoder(),
+                                    engine->featureExtractor(), engine->segmentSeeker(), engine->textDecoder(),
+                                    engine->tokenizer());
+
+    AudioStreamTranscriber::Settings settings;
+    settings.useVAD = false;
+    DecodingOptions options;
+    options.language = "en";
+    AudioStreamTranscriber transcriber(loop, processor_, options, settings, {}, [] { return true; });
+    std::thread stopper([&] {
+        while (transcriber.state().unconfirmedSegments.empty()) std::this_thread::yield();
+        transcriber.stopStreamTranscription();
+    });
+    transcriber.startStreamTranscription();
+    stopper.join();
+
+    // Two segments are too few to confirm any.
+    const auto state = transcriber.state();
+    EXPECT_TRUE(state.confirmedSegments.empty());
+    ASSERT_EQ(state.unconfirmedSegments.size(), 2u);
+    EXPECT_EQ(state.unconfirmedSegments[0].text, "<|startoftranscript|><|en|><|transcribe|><|0.00|> Hello world<|1.20|>");
+    EXPECT_EQ(state.unconfirmedSegments[1].text, "<|1.20|> how are you<|3.00|>");
+    EXPECT_FLOAT_EQ(state.unconfirmedSegments[1].start, 1.2f);
 }
 
 TEST_F(StreamTranscriber, SilenceStartsNoPassAndShowsTheWaitingText) {
