@@ -2,28 +2,16 @@
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_manager.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/decoder/tdt_decoder_state.hpp"
+#include "kestrune/asr/tests/tone_models.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "tarvenic/hub/url_error.hpp"
-#include "test_support/ml/tdt_models.hpp"
 
 namespace kestrune::asr {
 namespace {
 
 namespace tdt = test_support::ml::tdt;
 using tdt::ToneModelSet;
-
-// The tone model sets, built once for the whole program.
-class ToneModels {
-public:
-    static AsrModels load(ToneModelSet set) {
-        static test_support::ml::TempDir folder;
-        const auto version = set == ToneModelSet::v2 ? AsrModelVersion::v2 : AsrModelVersion::v3;
-        const auto parent = folder.path() / std::to_string(static_cast<int>(set));
-        if (!std::filesystem::exists(parent)) tdt::writeToneModels(parent, set);
-        return AsrModels::loadLocal(parent / tdt::folderName(set), version, std::nullopt, ParakeetEncoderPrecision::int8);
-    }
-};
 
 tdt::ScriptTiming withTail(double seconds) {
     tdt::ScriptTiming timing;
@@ -49,7 +37,7 @@ std::vector<float> tone(std::int64_t toneClass, std::int64_t start, std::int64_t
 }
 
 TEST(AsrManagerInferenceTest, V2ToneScriptSpellsHelloWorld) {
-    const auto manager = AsrManager::make(ASRConfig(), ToneModels::load(ToneModelSet::v2));
+    const auto manager = AsrManager::make(ASRConfig(), testing::loadToneModels(ToneModelSet::v2));
     const auto script = tdt::speak(ToneModelSet::v2, {"\u2581hel", "lo", "\u2581world"}, withTail(1.12));
     ASSERT_EQ(script.samples.size(), 48000u);
     auto state = TdtDecoderState::make(2);
@@ -72,7 +60,7 @@ TEST(AsrManagerInferenceTest, V2ToneScriptSpellsHelloWorld) {
 }
 
 TEST(AsrManagerInferenceTest, LengthPoliciesChangeWhatThePassDeclaresAndDecodes) {
-    const auto manager = AsrManager::make(ASRConfig(), ToneModels::load(ToneModelSet::v3));
+    const auto manager = AsrManager::make(ASRConfig(), testing::loadToneModels(ToneModelSet::v3));
 
     // A buffer of 240,000 samples of which 200,000 are real; a tone in the real part and one after it.
     auto samples = tone(3, 64000, 5120, 240000);
@@ -100,8 +88,8 @@ TEST(AsrManagerInferenceTest, LengthPoliciesChangeWhatThePassDeclaresAndDecodes)
 }
 
 TEST(AsrManagerInferenceTest, EmptyDecodeIsRecoveredUnderAFullMelLength) {
-    testing::CapturedLog captured;
-    auto models = ToneModels::load(ToneModelSet::v3Recovery);
+    kestrune::testing::CapturedLog captured;
+    auto models = testing::loadToneModels(ToneModelSet::v3Recovery);
     const auto manager = AsrManager::make(ASRConfig(), models);
     const auto script = tdt::speak(ToneModelSet::v3, {"\u2581alpha", "\u2581bravo"}, withTail(1.8));
     ASSERT_EQ(script.samples.size(), 51200u);
@@ -124,7 +112,7 @@ TEST(AsrManagerInferenceTest, EmptyDecodeIsRecoveredUnderAFullMelLength) {
 }
 
 TEST(AsrManagerInferenceTest, EmptyDecodesThatAreNotRetriedOrNotWonBack) {
-    const auto recovery = ToneModels::load(ToneModelSet::v3Recovery);
+    const auto recovery = testing::loadToneModels(ToneModelSet::v3Recovery);
     struct Case {
         const char* name;
         AsrModelVersion version;
@@ -157,7 +145,7 @@ TEST(AsrManagerInferenceTest, EmptyDecodesThatAreNotRetriedOrNotWonBack) {
 }
 
 TEST(AsrManagerInferenceTest, SuppressedTokensAreNoEmptyDecode) {
-    const auto models = ToneModels::load(ToneModelSet::v3);
+    const auto models = testing::loadToneModels(ToneModelSet::v3);
     const auto manager = AsrManager::make(ASRConfig(), models);
     const auto script = tdt::speak(ToneModelSet::v3, {"\u2581alpha", "\u2581bravo"}, withTail(1.8));
     auto state = TdtDecoderState::make(2);
@@ -171,8 +159,8 @@ TEST(AsrManagerInferenceTest, SuppressedTokensAreNoEmptyDecode) {
 }
 
 TEST(AsrManagerInferenceTest, LanguageHintIsIgnoredOutsideTheV3Family) {
-    testing::CapturedLog captured;
-    const auto manager = AsrManager::make(ASRConfig(), ToneModels::load(ToneModelSet::v2));
+    kestrune::testing::CapturedLog captured;
+    const auto manager = AsrManager::make(ASRConfig(), testing::loadToneModels(ToneModelSet::v2));
     const auto script = tdt::speak(ToneModelSet::v2, {"\u2581hel", "lo"});
     auto state = TdtDecoderState::make(2);
     InferencePass pass;
@@ -191,7 +179,7 @@ TEST(AsrManagerInferenceTest, Failures) {
     EXPECT_THROW(bare->executeMLInferenceWithTimings(script.samples, state), ASRError);
 
     // An encoder that returns no "encoder" output.
-    auto models = ToneModels::load(ToneModelSet::v3);
+    auto models = testing::loadToneModels(ToneModelSet::v3);
     models.encoder = models.preprocessor;
     try {
         AsrManager::make(ASRConfig(), models)->executeMLInferenceWithTimings(script.samples, state);
@@ -200,7 +188,7 @@ TEST(AsrManagerInferenceTest, Failures) {
         EXPECT_STREQ(error.what(), "ASR processing failed: Invalid encoder output");
     }
 
-    const auto manager = AsrManager::make(ASRConfig(), ToneModels::load(ToneModelSet::v3));
+    const auto manager = AsrManager::make(ASRConfig(), testing::loadToneModels(ToneModelSet::v3));
     std::stop_source stop;
     stop.request_stop();
     InferencePass pass;

@@ -1,7 +1,6 @@
 // The recognizer's inference pass (preprocessor, encoder, greedy decoding) and the empty-decode
 // recovery around it.
 #include <algorithm>
-#include <cstdio>
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_manager.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/decoder/tdt_decoder_v3.hpp"
@@ -9,6 +8,7 @@
 #include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/ml_array_cache.hpp"
+#include "platform/base/number_description.hpp"
 #include "tarvenic/hub/url_error.hpp"
 
 namespace kestrune::asr {
@@ -164,9 +164,8 @@ InferenceOutput AsrManager::executeMLInferenceWithTimings(const std::vector<floa
         auto attemptState = TdtDecoderState::copy(*snapshot);
         auto attempt = runInference(samples, policy, attemptState, pass);
         if (!recoveryIsCredible(attempt.hypothesis)) continue;
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(effectiveLength) / 16000.0);
-        logger_.info("Empty decode of " + std::string(seconds) + " s of speech recovered with the " +
+        logger_.info("Empty decode of " + platform::fixedText(static_cast<double>(effectiveLength) / 16000.0, 1) +
+                     " s of speech recovered with the " +
                      policy.description() + " length policy: " +
                      std::to_string(attempt.hypothesis.ySequence.size()) + " tokens");
         decoderState = attemptState;
