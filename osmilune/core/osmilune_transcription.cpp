@@ -59,6 +59,30 @@ void shiftResults(const Osmilune::Results& results, std::int64_t offset) {
     }
 }
 
+// On leaving, however it is left: the seconds since construction become the engine's
+// audio-loading time, logged with `label`, and the memory in use is logged.
+class LoadingTime {
+public:
+    LoadingTime(Osmilune& engine, const char* label, const char* memoryLabel)
+        : engine_(engine), label_(label), memoryLabel_(memoryLabel) {}
+    ~LoadingTime() {
+        const double seconds = secondsSince(start_);
+        auto timings = engine_.currentTimings();
+        timings.audioLoading = seconds;
+        engine_.setCurrentTimings(timings);
+        Logging::debug(label_, seconds);
+        Logging::logCurrentMemoryUsage(memoryLabel_);
+    }
+    LoadingTime(const LoadingTime&) = delete;
+    LoadingTime& operator=(const LoadingTime&) = delete;
+
+private:
+    Osmilune& engine_;
+    const char* label_;
+    const char* memoryLabel_;
+    Clock::time_point start_ = Clock::now();
+};
+
 ChunkOutcome failure(std::exception_ptr error) {
     ChunkOutcome outcome;
     outcome.error = std::move(error);
@@ -272,21 +296,9 @@ Osmilune::Results Osmilune::transcribe(const std::string& audioPath,
                                        const std::optional<DecodingOptions>& decodeOptions,
                                        const TranscriptionCallback& callback, std::stop_token stop) {
     const AudioInputOptions input = audioInputOptions.value_or(this->audioInputOptions());
-    const auto start = Clock::now();
     if (input.audioLoadingMode.kind == AudioInputOptions::AudioLoadingMode::Kind::incremental) {
         const auto* incremental = &input.audioLoadingMode;
-        struct RecordTime {
-            Osmilune& engine;
-            Clock::time_point start;
-            ~RecordTime() {
-                const double seconds = secondsSince(start);
-                auto timings = engine.currentTimings();
-                timings.audioLoading = seconds;
-                engine.setCurrentTimings(timings);
-                Logging::debug("Audio streaming and transcription time:", seconds);
-                Logging::logCurrentMemoryUsage("Audio Streaming");
-            }
-        } recordTime{*this, start};
+        const LoadingTime loadingTime(*this, "Audio streaming and transcription time:", "Audio Streaming");
         const std::int64_t windowSamples =
             featureExtractor()->windowSamples().value_or(Constants::defaultWindowSamples);
         auto stream = AudioProcessor::loadFileIncrementally(audioPath, input.channelMode,
@@ -299,18 +311,7 @@ Osmilune::Results Osmilune::transcribe(const std::string& audioPath,
     emitState(TranscriptionState::convertingAudio);
     std::vector<float> samples;
     {
-        struct RecordTime {
-            Osmilune& engine;
-            Clock::time_point start;
-            ~RecordTime() {
-                const double seconds = secondsSince(start);
-                auto timings = engine.currentTimings();
-                timings.audioLoading = seconds;
-                engine.setCurrentTimings(timings);
-                Logging::debug("Audio loading and convert time:", seconds);
-                Logging::logCurrentMemoryUsage("Audio Loading and Convert");
-            }
-        } recordTime{*this, start};
+        const LoadingTime loadingTime(*this, "Audio loading and convert time:", "Audio Loading and Convert");
         samples = AudioProcessor::loadAudioAsFloatArray(audioPath, input.channelMode, 0.0, std::nullopt);
     }
     emitState(TranscriptionState::transcribing);
