@@ -511,6 +511,35 @@ void fuseAttentionTransposes(std::vector<Step>& steps, const std::set<int>& retu
     }
     steps.resize(w);
 }
+
+// Slots only attention reads as keys or values, directly or through a
+// reshape: those take fp16 values as stored, so a window's cross-attention
+// keys and values are never widened.
+std::set<int> slotsAttentionReadsAsHalf(const std::vector<Step>& steps, const std::set<int>& returned) {
+    std::map<int, std::vector<std::pair<const Step*, std::string>>> readers;
+    for (const auto& step : steps) {
+        for (const auto& [name, a] : step.arguments) {
+            std::vector<int> used;
+            collectSlots(a, used);
+            for (int slot : used) readers[slot].emplace_back(&step, name);
+        }
+    }
+    std::function<bool(int, int)> onlyAttention = [&](int slot, int depth) {
+        if (returned.count(slot) || !readers.count(slot)) return false;
+        for (const auto& [step, name] : readers[slot]) {
+            bool keyOrValue = step->op == "scaled_dot_product_attention" && (name == "key" || name == "value");
+            bool reshapeToAttention = depth == 0 && step->op == "reshape" && name == "x" && step->resultSlots.size() == 1 &&
+                                      onlyAttention(step->resultSlots[0], depth + 1);
+            if (!keyOrValue && !reshapeToAttention) return false;
+        }
+        return true;
+    };
+    std::set<int> out;
+    for (const auto& [slot, list] : readers) {
+        if (onlyAttention(slot, 0)) out.insert(slot);
+    }
+    return out;
+}
 }  // namespace
 
 ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::path& folder)
@@ -632,6 +661,8 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
         if (it != names_.end() && !it->second.isConstant) returned.insert(it->second.slot);
     }
     fuseAttentionTransposes(steps_, returned);
+    auto halfSlots = slotsAttentionReadsAsHalf(steps_, returned);
+    for (auto& port : inputs_) port.readAsHalf = port.type.element == ElementType::Float16 && halfSlots.count(port.slot);
     lastUse.assign(size_t(slotCount_), -1);
     for (size_t k = 0; k < steps_.size(); ++k) {
         std::vector<int> used;
@@ -707,7 +738,17 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
             throw ModelError("input '" + port.name + "' has shape " + shapeText(array->shape()) + " but the model takes " +
                              port.type.describe());
         }
-        slots[size_t(port.slot)] = readArray(*array, port.type.element);
+        if (port.readAsHalf && array->dataType() == MultiArrayDataType::Float16 && array->isContiguous()) {
+            Tensor t;
+            t.type = ElementType::Float16;
+            t.shape = array->shape();
+            t.half = true;
+            t.ptr = array->dataPointer();
+            t.hold = std::make_shared<MultiArray>(*array);  // shares the caller's storage for this prediction
+            slots[size_t(port.slot)] = std::move(t);
+        } else {
+            slots[size_t(port.slot)] = readArray(*array, port.type.element);
+        }
     }
     if (!states_.empty() && !state) throw ModelError("the model is stateful; call prediction with a state");
     for (const auto& step : steps_) {

@@ -26,6 +26,7 @@ public:
         ValueType type;
         int slot = -1;
         Tensor constant;  // outputs that are constants
+        bool readAsHalf = false;  // fp16 values handed on as stored (attention keys and values)
     };
 
     // Throws ModelError "<place>: <what>" (the caller adds the model's name).

@@ -531,30 +531,67 @@ __attribute__((target("avx2,fma"))) void axpyAvx2(float p, const float* x, float
     for (; i < n; ++i) y[i] += p * x[i];
 }
 
+// The same over keys and values held as fp16, widened in registers.
+__attribute__((target("avx2,fma,f16c"))) float dotHalfAvx2(const float* a, const uint16_t* b, int64_t n) {
+    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))), s0);
+        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8),
+                             _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 8))), s1);
+    }
+    __m256 v = _mm256_add_ps(s0, s1);
+    __m128 h = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    h = _mm_add_ps(h, _mm_movehl_ps(h, h));
+    h = _mm_add_ss(h, _mm_movehdup_ps(h));
+    float sum = _mm_cvtss_f32(h);
+    for (; i < n; ++i) sum += a[i] * halfBitsToFloat(b[i]);
+    return sum;
+}
+
+__attribute__((target("avx2,fma,f16c"))) void axpyHalfAvx2(float p, const uint16_t* x, float* y, int64_t n) {
+    __m256 pv = _mm256_set1_ps(p);
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 xv = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)));
+        _mm256_storeu_ps(y + i, _mm256_fmadd_ps(pv, xv, _mm256_loadu_ps(y + i)));
+    }
+    for (; i < n; ++i) y[i] += p * halfBitsToFloat(x[i]);
+}
+
 bool hasAvx2() {
     static const bool yes = hasF16C() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return yes;
 }
 
-void oneRowScores(const float* q, const float* k, int64_t kRow, int64_t S, int64_t E, float scale, float* scores) {
+float widen(float v) { return v; }
+float widen(uint16_t v) { return halfBitsToFloat(v); }
+float dotFast(const float* a, const float* b, int64_t n) { return dotAvx2(a, b, n); }
+float dotFast(const float* a, const uint16_t* b, int64_t n) { return dotHalfAvx2(a, b, n); }
+void axpyFast(float p, const float* x, float* y, int64_t n) { axpyAvx2(p, x, y, n); }
+void axpyFast(float p, const uint16_t* x, float* y, int64_t n) { axpyHalfAvx2(p, x, y, n); }
+
+template <class K>
+void oneRowScores(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E, float scale, float* scores) {
     for (int64_t j = 0; j < S; ++j) {
         float d = 0;
         if (hasAvx2()) {
-            d = dotAvx2(q, k + j * kRow, E);
+            d = dotFast(q, k + j * kRow, E);
         } else {
-            for (int64_t e = 0; e < E; ++e) d += q[e] * k[j * kRow + e];
+            for (int64_t e = 0; e < E; ++e) d += q[e] * widen(k[j * kRow + e]);
         }
         scores[j] = scale * d;
     }
 }
 
-void oneRowWeightedSum(const float* p, const float* v, int64_t vRow, int64_t S, int64_t EV, float* out) {
+template <class V>
+void oneRowWeightedSum(const float* p, const V* v, int64_t vRow, int64_t S, int64_t EV, float* out) {
     std::fill(out, out + EV, 0.f);
     for (int64_t j = 0; j < S; ++j) {
         if (hasAvx2()) {
-            axpyAvx2(p[j], v + j * vRow, out, EV);
+            axpyFast(p[j], v + j * vRow, out, EV);
         } else {
-            for (int64_t e = 0; e < EV; ++e) out[e] += p[j] * v[j * vRow + e];
+            for (int64_t e = 0; e < EV; ++e) out[e] += p[j] * widen(v[j * vRow + e]);
         }
     }
 }
@@ -594,11 +631,20 @@ std::vector<int64_t> batchStrides(const AttentionView& v, const Shape& batch) {
 // softmax(Q·Kᵀ/√E + M)·V, fused per block of query rows so the full score
 // matrix never exists: each task holds one [rows, S] block.
 void opScaledDotProductAttention(OpContext& c) {
-    Tensor q = asFloat(c.in("query")), k = asFloat(c.in("key")), v = asFloat(c.in("value"));
+    Tensor q = asFloat(c.in("query")), k = c.in("key"), v = c.in("value");
     if (q.rank() < 3 || k.rank() != q.rank() || v.rank() != q.rank()) {
         throw ModelError("query, key and value must share a rank of 3 or more");
     }
-    AttentionView qv = attentionView(q.shape, c.boolArg("~query_swapped", false));
+    // fp16 keys and values are read as stored by one query row; blocks of
+    // rows go through matrix products, which take fp32.
+    bool querySwapped = c.boolArg("~query_swapped", false);
+    if (q.shape[size_t(q.rank()) - (querySwapped ? 3 : 2)] != 1) {
+        k = k.widened();
+        v = v.widened();
+    }
+    k = asFloat(k);
+    v = asFloat(v);
+    AttentionView qv = attentionView(q.shape, querySwapped);
     AttentionView kv = attentionView(k.shape, c.boolArg("~key_swapped", false));
     AttentionView vv = attentionView(v.shape, c.boolArg("~value_swapped", false));
     bool outSwapped = c.boolArg("~output_swapped", false);
@@ -662,11 +708,14 @@ void opScaledDotProductAttention(OpContext& c) {
         for (int64_t task = b; task < e; ++task) {
             int64_t bi = task / blocks, r0 = (task % blocks) * blockRows, rows = std::min(blockRows, L - r0);
             const float* qp = q.f() + batchOffset(bi, batch, qs) + r0 * qRow;
-            const float* kp = k.f() + batchOffset(bi, batch, ks);
-            const float* vp = v.f() + batchOffset(bi, batch, vs);
+            int64_t kOff = batchOffset(bi, batch, ks), vOff = batchOffset(bi, batch, vs);
+            const float* kp = k.half ? nullptr : k.f() + kOff;
+            const float* vp = v.half ? nullptr : v.f() + vOff;
             float* op = out.f() + batchOffset(bi, batch, outStrides) + r0 * oRow;
             float* sp = scores.data();
-            if (rows == 1) {
+            if (rows == 1 && k.half) {
+                oneRowScores(qp, k.h() + kOff, kRow, S, E, scale, sp);
+            } else if (rows == 1) {
                 oneRowScores(qp, kp, kRow, S, E, scale, sp);
             } else {
                 gemm(false, true, rows, S, E, scale, qp, qRow, kp, kRow, 0.f, sp, S, false);
@@ -681,7 +730,9 @@ void opScaledDotProductAttention(OpContext& c) {
                 }
             }
             softmaxRowsSerial(sp, sp, 0, rows, S);
-            if (rows == 1) {
+            if (rows == 1 && v.half) {
+                oneRowWeightedSum(sp, v.h() + vOff, vRow, S, EV, op);
+            } else if (rows == 1) {
                 oneRowWeightedSum(sp, vp, vRow, S, EV, op);
             } else {
                 gemm(false, false, rows, EV, S, 1.f, sp, S, vp, vRow, 0.f, op, oRow, false);

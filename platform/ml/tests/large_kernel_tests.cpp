@@ -184,6 +184,7 @@ struct SwappedCase {
     const char* name;
     int64_t L;
     bool keyTransposeReturned;  // a second reader keeps that transpose
+    const char* dtype;          // of the inputs; fp16 keys and values are read as stored
 };
 
 class SwappedAttention : public ::testing::TestWithParam<SwappedCase> {};
@@ -193,26 +194,37 @@ TEST_P(SwappedAttention, MatchesReference) {
     const int64_t H = 3, S = 37, E = 12;
     auto q = randomValues(size_t(c.L * H * E), 21), k = randomValues(size_t(S * H * E), 22), v = randomValues(size_t(S * H * E), 23);
     for (auto& x : q) x *= 3;
+    bool half = std::string(c.dtype) == "fp16";
+    if (half) {
+        for (auto* values : {&q, &k, &v}) {
+            for (auto& x : *values) x = roundToHalf(float(x));
+        }
+    }
+    std::string t = c.dtype;
     TempDir dir;
     ModelBuilder mb("Swapped");
     auto& f = mb.function();
-    f.input("q", {"fp32", {1, c.L, H, E}}).input("k", {"fp32", {1, S, H, E}}).input("v", {"fp32", {1, S, H, E}});
-    f.op("transpose", {{"x", var("q")}, {"perm", i32s({0, 2, 1, 3})}}, {"fp32", {1, H, c.L, E}}, "qh");
-    f.op("transpose", {{"x", var("k")}, {"perm", i32s({0, -2, 1, 3})}}, {"fp32", {1, H, S, E}}, "kh");
-    f.op("transpose", {{"x", var("v")}, {"perm", i32s({0, 2, 1, 3})}}, {"fp32", {1, H, S, E}}, "vh");
+    f.input("q", {t, {1, c.L, H, E}}).input("k", {t, {1, S, H * E}}).input("v", {t, {1, S, H * E}});
+    f.op("reshape", {{"x", var("k")}, {"shape", i32s({1, S, H, E})}}, {t, {1, S, H, E}}, "k4");
+    f.op("reshape", {{"x", var("v")}, {"shape", i32s({1, S, H, E})}}, {t, {1, S, H, E}}, "v4");
+    f.op("transpose", {{"x", var("q")}, {"perm", i32s({0, 2, 1, 3})}}, {t, {1, H, c.L, E}}, "qh");
+    f.op("transpose", {{"x", var("k4")}, {"perm", i32s({0, -2, 1, 3})}}, {t, {1, H, S, E}}, "kh");
+    f.op("transpose", {{"x", var("v4")}, {"perm", i32s({0, 2, 1, 3})}}, {t, {1, H, S, E}}, "vh");
     f.op("scaled_dot_product_attention", {{"query", var("qh")}, {"key", var("kh")}, {"value", var("vh")}}, {"fp32", {1, H, c.L, E}},
          "att");
     f.op("transpose", {{"x", var("att")}, {"perm", i32s({0, 2, 1, 3})}}, {"fp32", {1, c.L, H, E}}, "y");
     f.output("y");
     if (c.keyTransposeReturned) f.output("kh");
     auto model = Model::load(mb.write(dir.path()));
-    auto array = [](std::vector<int64_t> shape, const std::vector<double>& values) {
-        MultiArray a(shape, MultiArrayDataType::Float32);
+    auto array = [&](std::vector<int64_t> shape, const std::vector<double>& values) {
+        MultiArray a(shape, half ? MultiArrayDataType::Float16 : MultiArrayDataType::Float32);
         a.assign(std::vector<float>(values.begin(), values.end()));
         return a;
     };
+    MultiArray keys = array({1, S, H * E}, k);
     auto out = model->prediction(
-        DictionaryFeatureProvider{{"q", array({1, c.L, H, E}, q)}, {"k", array({1, S, H, E}, k)}, {"v", array({1, S, H, E}, v)}});
+        DictionaryFeatureProvider{{"q", array({1, c.L, H, E}, q)}, {"k", keys}, {"v", array({1, S, H * E}, v)}});
+    EXPECT_EQ(keys.toFloats(), std::vector<float>(k.begin(), k.end())) << "the caller's keys are left as they were";
 
     // [positions, heads, E] <-> [heads, positions, E]
     auto swap = [&](const std::vector<double>& x, int64_t rows) {
@@ -237,8 +249,11 @@ TEST_P(SwappedAttention, MatchesReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SwappedAttention,
-                         ::testing::Values(SwappedCase{"OneQueryRow", 1, false}, SwappedCase{"QueryBlocks", 70, false},
-                                           SwappedCase{"KeyTransposeAlsoReturned", 70, true}),
+                         ::testing::Values(SwappedCase{"OneQueryRow", 1, false, "fp32"}, SwappedCase{"QueryBlocks", 70, false, "fp32"},
+                                           SwappedCase{"KeyTransposeAlsoReturned", 70, true, "fp32"},
+                                           SwappedCase{"HalfKeysOneQueryRow", 1, false, "fp16"},
+                                           SwappedCase{"HalfKeysQueryBlocks", 70, false, "fp16"},
+                                           SwappedCase{"HalfKeyTransposeAlsoReturned", 1, true, "fp16"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
