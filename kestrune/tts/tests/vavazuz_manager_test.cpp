@@ -57,16 +57,22 @@ TEST_F(VavazuzManagerTest, SpeaksEnglishTextWithAssetsFromTheHub) {
     test_support::addFolder(hub, "Ambrevo/kokoro-82m-coreml", served / "g2p");
     test_support::addRepositories(hub, KESTRUNE_DATA_DIR);
 
-    auto manager = VavazuzManager::downloadAndCreate(VavazuzVariant::nano);
-    EXPECT_TRUE(manager->isAvailable());
-    const auto messages = captured.log().messages();
-    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
-        return message.starts_with("Vavazuz nano ready \u2014 lexicon ") && message.ends_with(" entries, compute all");
-    }));
-    // "həlˈoʊ , wˈɜɹld !": 17 symbols, 35 tokens of 2 frames.
-    const auto samples = manager->synthesizeText("Hello, world!", 7);
-    EXPECT_EQ(samples.size(), 70u * 256u);
-    EXPECT_EQ(samples, chunk("h\u0259l\u02c8o\u028a , w\u02c8\u025c\u0279ld !", 7));
+    // Models in the default root and in a caller's root: the front end is ready either way.
+    for (const std::optional<fs::path>& directory : {std::optional<fs::path>(), std::optional<fs::path>(root())}) {
+        auto manager = VavazuzManager::downloadAndCreate(VavazuzVariant::nano, directory);
+        EXPECT_TRUE(manager->isAvailable());
+        const auto messages = captured.log().messages();
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& message) {
+                      return message.starts_with("Vavazuz nano ready \u2014 lexicon ") &&
+                             message.ends_with(" entries, compute all");
+                  }),
+                  directory ? 2 : 1);
+        // "həlˈoʊ , wˈɜɹld !": 17 symbols, 35 tokens of 2 frames.
+        const auto samples = manager->synthesizeText("Hello, world!", 7);
+        EXPECT_EQ(samples.size(), 70u * 256u);
+        EXPECT_EQ(samples, chunk("h\u0259l\u02c8o\u028a , w\u02c8\u025c\u0279ld !", 7));
+    }
+    EXPECT_TRUE(fs::exists(root() / "vavazuz-v2-coreml" / "nano" / "encoder.mlmodelc"));
 }
 
 TEST_F(VavazuzManagerTest, JoinsChunksWithThePauseOfThePreviousChunk) {

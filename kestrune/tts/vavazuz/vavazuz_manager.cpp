@@ -46,7 +46,9 @@ bool VavazuzManager::isAvailable() const {
 
 std::optional<StyleTTS2Phonemizer> VavazuzManager::makeFrontEnd() const {
     try {
-        StyleTTS2ResourceDownloader::ensureG2PAssets(directory_);
+        // The shared model reads its files from the default root only (as the lexicon lives there
+        // too), so they are fetched there whatever root the models use.
+        StyleTTS2ResourceDownloader::ensureG2PAssets();
         const std::filesystem::path kokoro = StyleTTS2ResourceDownloader::ensureLexiconCache();
         G2PModel::shared().ensureModelsAvailable();
         std::set<std::string, std::less<>> allowed;

@@ -1,5 +1,6 @@
-// The public entry to the Vavazuz synthesizer: fetches and loads the models, readies an English
-// front end (grapheme-to-phoneme assets, lexicon, phonemizer), and speaks English text or a
+// The public entry to the Vavazuz synthesizer: fetches and loads the models (into the caller's
+// cache root or the default one), readies an English front end (grapheme-to-phoneme assets and
+// lexicon, always in the default root, and a phonemizer), and speaks English text or a
 // phoneme string as 24 kHz mono samples. Long phoneme strings are cut into chunks of at most
 // 240 characters, joined with pauses chosen by the punctuation that ends each chunk.
 //
