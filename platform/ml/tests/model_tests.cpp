@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -300,6 +302,53 @@ TEST(ModelLoading, ConcurrentPredictionsMatchSerialOnes) {
     }
     for (auto& th : threads) th.join();
     for (int t = 0; t < 16; ++t) EXPECT_EQ(parallel[size_t(t)], serial[size_t(t)]) << "thread " << t;
+}
+
+// Resident memory of this process in bytes.
+double residentBytes() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// fp16 weights stay fp16 in memory: loading a model and running it costs
+// about its weight file, not the doubled size of fp32 copies.
+TEST(ModelLoading, ResidentMemoryStaysNearTheWeightFile) {
+    TempDir dir;
+    const int64_t d = 1024, layers = 12;  // 24 MB of fp16 weights
+    ModelBuilder b("Stack");
+    auto& f = b.function();
+    f.input("x", {"fp16", {1, 1, d}});
+    std::string x = "x";
+    for (int64_t l = 0; l < layers; ++l) {
+        std::string w = "w" + std::to_string(l), y = "y" + std::to_string(l);
+        f.weight(w, {"fp16", {d, d}}, randomValues(size_t(d * d), uint32_t(200 + l), 0.03));
+        f.op("linear", {{"x", var(x)}, {"weight", var(w)}}, {"fp16", {1, 1, d}}, y);
+        x = y;
+    }
+    f.output(x);
+    auto folder = b.write(dir.path());
+    double file = double(std::filesystem::file_size(folder / "weights" / "weight.bin"));
+    MultiArray input({1, 1, d}, MultiArrayDataType::Float16);
+    input.fill(0.5);
+    {
+        // Workers and allocator pools exist before the measurement starts.
+        ModelBuilder warm("Warm");
+        auto& g = warm.function();
+        g.input("x", {"fp16", {1, 1, d}});
+        g.weight("w", {"fp16", {d, d}}, randomValues(size_t(d * d), 1, 0.03));
+        g.op("linear", {{"x", var("x")}, {"weight", var("w")}}, {"fp16", {1, 1, d}}, "y");
+        g.output("y");
+        TempDir warmDir;
+        Model::load(warm.write(warmDir.path()))->prediction(DictionaryFeatureProvider{{"x", input}});
+    }
+    double before = residentBytes();
+    auto model = Model::load(folder);
+    auto out = model->prediction(DictionaryFeatureProvider{{"x", input}});
+    double grown = residentBytes() - before;
+    double activations = 4.0 * double(d) * 4 * 2;  // a few fp32 vectors
+    EXPECT_LE(grown, 1.3 * file + activations + (2 << 20)) << "file " << file / 1e6 << " MB, grown " << grown / 1e6 << " MB";
+    EXPECT_TRUE(std::isfinite(output(out, x).toFloats()[0]));
 }
 
 }  // namespace
