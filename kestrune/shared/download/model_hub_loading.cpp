@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/base/error_description.hpp"
+#include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/download/model_cache.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
@@ -126,6 +127,8 @@ ModelHub::Models ModelHub::loadModelsOnce(Repo repo, const std::vector<std::stri
     const std::size_t n = modelNames.size();
     for (std::size_t i = 0; i < n; ++i) {
         const std::string& name = modelNames[i];
+        // A complete cache downloads nothing, so the stop is looked at here too.
+        if (stop.stop_requested()) throw CancellationError();
         const fs::path model = folder / name;
         ModelCache::validateCompiledModelLayout(model, name);
         if (progressHandler) {

@@ -174,6 +174,18 @@ TEST_F(ModelHubTest, IntactDownloadThatStillFailsSaysSo) {
                        "different precision or variant."));
 }
 
+TEST_F(ModelHubTest, AStopRequestedBeforeLoadingACompleteCacheLoadsNothing) {
+    ModelHub::download(repo, root);
+    hub.clearRequests();
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(ModelHub::loadModels(repo, {modelName}, root, platform::ml::ComputeUnits::cpuOnly, std::nullopt,
+                                      DownloadConfig::defaultConfig(), progress.handler(), stop.get_token()),
+                 CancellationError);
+    EXPECT_TRUE(downloadedPaths().empty());
+    EXPECT_TRUE(fs::exists(folder / modelName / "coremldata.bin")) << "the cache was purged";
+}
+
 TEST_F(ModelHubTest, OfflineAndCancellationKeepTheOnlyLocalCopy) {
     ModelHub::download(repo, root);
     hub.clearRequests();
