@@ -15,9 +15,7 @@
 #include "tarvenic/hub/url_error.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace osmilune {
 
@@ -93,24 +91,6 @@ ChunkOutcome failure(const std::string& message) {
     return failure(std::make_exception_ptr(WhisperError::transcriptionFailed(message)));
 }
 
-// Runs `work(index)` for 0 ... count - 1 on at most `count` threads (and no more than the
-// machine has), returning when all are done.
-void runConcurrently(std::size_t count, const std::function<void(std::size_t)>& work) {
-    const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
-    if (threads <= 1) {
-        for (std::size_t i = 0; i < count; ++i) work(i);
-        return;
-    }
-    std::atomic<std::size_t> next{0};
-    std::vector<std::jthread> workers;
-    workers.reserve(threads);
-    for (std::size_t t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            for (std::size_t i = next++; i < count; i = next++) work(i);
-        });
-    }
-}
-
 // Batches of `batchSize` items (one batch of all when 0), run in turn; each batch runs its
 // items concurrently. `work(global index)` gives each item's outcome.
 template <typename Outcome>
@@ -122,7 +102,10 @@ std::vector<Outcome> runInBatches(std::size_t count, std::size_t batchSize,
                                         : tarvenic::batched(indexes, batchSize);
     std::vector<Outcome> outcomes(count);
     for (const auto& batch : batches) {
-        runConcurrently(batch.size(), [&](std::size_t j) { outcomes[batch[j]] = work(batch[j]); });
+        // As many threads as the batch has items and the machine has processors.
+        tarvenic::ConcurrencyUtilities::concurrentForEach(
+            batch.size(), static_cast<std::size_t>(tarvenic::ConcurrencyUtilities::activeProcessorCount()),
+            [&](std::size_t j) { outcomes[batch[j]] = work(batch[j]); });
     }
     return outcomes;
 }
