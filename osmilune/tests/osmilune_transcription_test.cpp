@@ -338,6 +338,10 @@ TEST_F(SpeakingWhisper, AStoppedRunThrowsTheCancellationAndStartsAFreshProgress)
                  tarvenic::hub::CancellationError);
     EXPECT_NE(whisper->progress(), before);
     EXPECT_EQ(whisper->progress()->totalUnitCount(), 0);
+
+    // On the chunked road every chunk fails: no results, nothing thrown.
+    auto options = applicationOptions();
+    EXPECT_TRUE(whisper->transcribe(padded(speech::burstAudio(), 480001), options, {}, {}, stop.get_token()).empty());
 }
 
 class SpeakingWhisperFiles : public SpeakingWhisper {
@@ -419,6 +423,17 @@ TEST_F(SpeakingWhisperFiles, StreamedChunksComeBackOnTheFilesTimeLine) {
     // The later chunk's segments are on the file's line: past its start, which lies past 15 s.
     EXPECT_GT(results.back()->seekTime().value_or(0), 15.0f);
     EXPECT_GE(last.front().start, *results.back()->seekTime());
+
+    // Several files streamed: the states once for the call, the total time as processing time.
+    states.clear();
+    const auto outcomes = whisper->transcribeWithResults(std::vector<std::string>{path, files.file("missing.wav")},
+                                                         incremental, plainOptions());
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_FALSE(outcomes[0].error);
+    EXPECT_EQ(outcomes[0].results.size(), results.size());
+    EXPECT_TRUE(outcomes[1].error);
+    EXPECT_EQ(states, (std::vector<State>{State::transcribing, State::finished}));
+    EXPECT_GT(whisper->currentTimings().audioProcessing, 0);
 
     // A failing chunk: its error after transcribing and finished.
     states.clear();
