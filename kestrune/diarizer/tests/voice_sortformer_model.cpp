@@ -18,8 +18,9 @@ constexpr std::int64_t melBands = 128;
 // ln(2^-24): a band with no energy.
 const double silentLogMel = std::log(5.96046448e-08);
 
-// The mel band that voice v's tone lands in.
-std::int64_t voiceBand(int voice) {
+}  // namespace
+
+std::int64_t sortformerVoiceBand(int voice) {
     static const auto filterbank = AudioMelSpectrogram::createMelFilterbank(512, melBands, 16000, 0, 8000);
     const auto bin = static_cast<std::size_t>(std::lround(sortformerVoiceFrequency(voice) / 31.25));
     std::int64_t best = 0;
@@ -27,6 +28,8 @@ std::int64_t voiceBand(int voice) {
         if (filterbank[static_cast<std::size_t>(m)][bin] > filterbank[static_cast<std::size_t>(best)][bin]) best = m;
     return best;
 }
+
+namespace {
 
 // `x` [1, rows, 512] to probabilities [1, rows, 4].
 std::string addReadout(FunctionBuilder& main, const std::string& x, std::int64_t rows, const std::string& output) {
@@ -73,7 +76,7 @@ std::filesystem::path writeSortformerVoiceModel(const std::filesystem::path& fol
             {"fp32", {1, O, melBands}}, "frame_mel");
     std::vector<double> embedWeight(static_cast<std::size_t>(D * melBands), 0.0), embedBias(static_cast<std::size_t>(D), 0.0);
     for (int v = 0; v < voices; ++v) {
-        embedWeight[static_cast<std::size_t>(v * melBands + voiceBand(v))] = 1.0;
+        embedWeight[static_cast<std::size_t>(v * melBands + sortformerVoiceBand(v))] = 1.0;
         embedBias[static_cast<std::size_t>(v)] = -silentLogMel;
     }
     main.weight("embed_weight", {"fp32", {D, melBands}}, embedWeight);
@@ -153,7 +156,7 @@ std::filesystem::path writeOfflineSortformerVoiceModel(const std::filesystem::pa
     main.op("transpose", {{"x", var("band_means")}, {"perm", i32s({0, 2, 1})}}, {"fp32", {1, O, melBands}},
             "frame_mel");
     std::vector<double> weight(static_cast<std::size_t>(voices * melBands), 0.0);
-    for (int v = 0; v < voices; ++v) weight[static_cast<std::size_t>(v * melBands + voiceBand(v))] = 1.0;
+    for (int v = 0; v < voices; ++v) weight[static_cast<std::size_t>(v * melBands + sortformerVoiceBand(v))] = 1.0;
     main.weight("band_weight", {"fp32", {voices, melBands}}, weight);
     main.weight("band_bias", {"fp32", {voices}}, std::vector<double>(voices, -silentLogMel - 8.0));
     main.op("linear", {{"x", var("frame_mel")}, {"weight", var("band_weight")}, {"bias", var("band_bias")}},
@@ -169,7 +172,13 @@ std::vector<float> sortformerVoiceScript(double totalSeconds, const std::vector<
         const auto first = static_cast<std::size_t>(std::lround(turn.start * 16000));
         const auto end = std::min(samples.size(), static_cast<std::size_t>(std::lround(turn.end * 16000)));
         const double step = 2 * std::numbers::pi * sortformerVoiceFrequency(turn.voice) / 16000;
-        for (std::size_t i = first; i < end; ++i) samples[i] += 0.5f * static_cast<float>(std::cos(step * static_cast<double>(i)));
+        // 10 ms raised-cosine ramps: an abrupt edge would splash into every band.
+        constexpr double ramp = 160;
+        for (std::size_t i = first; i < end; ++i) {
+            const double edge = std::min(static_cast<double>(i - first), static_cast<double>(end - 1 - i));
+            const double gain = edge >= ramp ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * edge / ramp);
+            samples[i] += static_cast<float>(0.5 * gain * std::cos(step * static_cast<double>(i)));
+        }
     }
     return samples;
 }

@@ -7,6 +7,7 @@
 // valid cache rows, the valid FIFO rows, then the chunk's frames.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -42,14 +43,17 @@ std::filesystem::path writeOfflineSortformerVoiceModel(const std::filesystem::pa
                                                        const std::string& name = "SortformerOffline",
                                                        bool maskByLength = true, bool asPackage = false);
 
-// The frequency of voice v (0 to 3), on a bin of the 512-point transform.
+// The frequency of voice v (0 to 3), on a bin of the 512-point transform, and the band of 128
+// mel bands (0 to 8 kHz) that its energy falls into.
 double sortformerVoiceFrequency(int voice);
+std::int64_t sortformerVoiceBand(int voice);
 
 struct SortformerTurn {
     int voice;
     double start, end;  // seconds
 };
-// `totalSeconds` of 16 kHz audio: each turn a 0.5-amplitude tone of its voice, silence elsewhere.
+// `totalSeconds` of 16 kHz audio: each turn a 0.5-amplitude tone of its voice with 10 ms ramps at
+// its ends, silence elsewhere.
 std::vector<float> sortformerVoiceScript(double totalSeconds, const std::vector<SortformerTurn>& turns);
 
 }  // namespace kestrune::diarizer::testing

@@ -1,0 +1,94 @@
+#include "kestrune/diarizer/ls-eend/lseend_model.hpp"
+
+#include <algorithm>
+
+#include "kestrune/diarizer/ls-eend/lseend_error.hpp"
+#include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/ml_model_configuration_utils.hpp"
+#include "kestrune/shared/repo.hpp"
+
+namespace kestrune {
+
+namespace {
+
+const AppLogger& logger() {
+    static const AppLogger instance("LS-EEND Model");
+    return instance;
+}
+
+std::shared_ptr<platform::ml::Model> loadModel(const std::filesystem::path& url, platform::ml::ComputeUnits units) {
+    platform::ml::ModelConfiguration configuration;
+    configuration.computeUnits = units;
+    return platform::ml::Model::load(url, configuration);
+}
+
+LSEENDMetadata metadataOf(const platform::ml::Model& model) {
+    const auto& entries = model.modelDescription().metadata;
+    const auto config = entries.find("config");
+    if (config == entries.end()) throw LSEENDError::initializationFailed("No `config` found in model metadata");
+    return LSEENDMetadata::fromJson(config->second);
+}
+
+}  // namespace
+
+LSEENDModel::LSEENDModel(const std::filesystem::path& modelURL, platform::ml::ComputeUnits computeUnits)
+    : LSEENDModel(loadModel(modelURL, computeUnits)) {}
+
+LSEENDModel::LSEENDModel(std::shared_ptr<platform::ml::Model> loaded)
+    : metadata(metadataOf(*loaded)), model(std::move(loaded)) {}
+
+std::vector<float> LSEENDModel::predict(LSEENDInput& input) {
+    std::lock_guard guard(lock_);
+    model->prediction(input, input.predictionOptions());
+    const std::int64_t kept = metadata.chunkSize - input.warmupFrames;
+    if (kept < 1 || metadata.maxSpeakers < 1) return {};
+    const auto& probs = input.outputProbs();
+    const auto& strides = probs.strides();
+    if (strides.empty() || strides.back() != 1) {
+        std::string list = "[";
+        for (std::size_t i = 0; i < strides.size(); ++i) list += (i ? ", " : "") + std::to_string(strides[i]);
+        throw LSEENDError::inferenceFailed("Probs innermost stride must be 1. CoreML model produced strides: " + list +
+                                           "].");
+    }
+    // Rows may be padded: read them through the frame stride.
+    const std::int64_t rowStride = strides.size() > 1 ? strides[1] : metadata.maxSpeakers;
+    const auto columns = static_cast<std::size_t>(metadata.maxSpeakers);
+    std::vector<float> result(static_cast<std::size_t>(kept) * columns, 0.0f);
+    const float* source = probs.data<float>() + input.warmupFrames * rowStride;
+    for (std::int64_t row = 0; row < kept; ++row)
+        std::copy_n(source + row * rowStride, columns, result.begin() + static_cast<std::ptrdiff_t>(row) * metadata.maxSpeakers);
+    return result;
+}
+
+std::shared_ptr<LSEENDModel> LSEENDModel::loadFromHub(ModelNames::LSEEND::Variant variant,
+                                                      ModelNames::LSEEND::StepSize stepSize,
+                                                      const std::optional<std::filesystem::path>& cacheDirectory,
+                                                      platform::ml::ComputeUnits computeUnits,
+                                                      const DownloadProgressHandler& progressHandler,
+                                                      std::stop_token stop) {
+    const auto base = cacheDirectory.value_or(MLModelConfigurationUtils::defaultModelsDirectory());
+    std::filesystem::create_directories(base);
+    const Repo repo = ModelNames::LSEEND::repo(variant);
+    const auto repoFolder = base / repo.folderName();
+    const auto fileName = ModelNames::LSEEND::fileName(variant, stepSize);
+    const auto subPath = repo.subPath();
+    const std::string relative = subPath ? *subPath + "/" + fileName : fileName;
+    const auto modelURL = repoFolder / relative;
+    // An empty folder (a download that found nothing) holds no model either.
+    const auto present = [&] {
+        std::error_code error;
+        return std::filesystem::exists(modelURL, error) && !std::filesystem::is_empty(modelURL, error);
+    };
+    if (!present()) {
+        logger().info("Models not found in cache at " + modelURL.string() + "; downloading " + relative + "\u2026");
+        ModelHub::download(repo, relative, repoFolder, DownloadConfig::defaultConfig(), progressHandler, {}, std::nullopt,
+                           stop);
+    }
+    if (!present())
+        throw LSEENDError::initializationFailed("Hub download completed but mlmodelc missing at " + modelURL.string() +
+                                                ". Expected hub path: " + relative);
+    return std::make_shared<LSEENDModel>(modelURL, computeUnits);
+}
+
+}  // namespace kestrune

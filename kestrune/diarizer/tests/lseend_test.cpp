@@ -1,0 +1,284 @@
+// The LS-EEND model, its input and state, the chunk queue, the feature provider and the
+// diarizer, on the voice-band LS-EEND test model.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+#include "kestrune/diarizer/ls-eend/lseend_diarizer.hpp"
+#include "kestrune/diarizer/ls-eend/lseend_error.hpp"
+#include "kestrune/diarizer/tests/voice_lseend_model.hpp"
+#include "kestrune/diarizer/tests/voice_sortformer_model.hpp"
+#include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/shared/tests/recording_system_log.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
+
+namespace kestrune {
+namespace {
+
+using diarizer::testing::lseendVoiceMetadata;
+using diarizer::testing::sortformerVoiceScript;
+using diarizer::testing::writeLSEENDVoiceModel;
+using platform::ml::ComputeUnits;
+
+template <class Action>
+void expectLSEENDError(Action&& action, LSEENDError::Kind kind, const std::string& message) {
+    try {
+        action();
+        ADD_FAILURE() << "no error, expected: " << message;
+    } catch (const LSEENDError& error) {
+        EXPECT_EQ(error.kind(), kind);
+        EXPECT_EQ(error.message(), message);
+    }
+}
+
+TEST(LSEENDMetadata, DecodesFieldNamesAndSnakeCaseAndDerivesTheGeometry) {
+    const auto metadata = lseendVoiceMetadata();
+    EXPECT_EQ(LSEENDMetadata::fromJson(metadata.toJson()), metadata);
+    const std::string snake =
+        R"({"chunk_size": 10, "frame_duration_seconds": 0.1, "max_speakers": 4, "sample_rate": 16000,
+            "max_nspks": 6, "hop_length": 160, "win_length": 400, "n_mels": 128, "context_size": 9,
+            "subsampling": 10, "conv_delay": 2, "n_units": 4, "n_heads": 1, "enc_n_layers": 1,
+            "dec_n_layers": 1, "conv_kernel_size": 2})";
+    EXPECT_EQ(LSEENDMetadata::fromJson(snake), metadata);
+    EXPECT_ANY_THROW(LSEENDMetadata::fromJson(R"({"chunk_size": 10})"));
+    EXPECT_EQ(metadata.melFrames(), 109);
+    for (const auto& [window, fft] : std::vector<std::pair<int, int>>{{400, 512}, {512, 512}, {513, 1024}}) {
+        auto m = metadata;
+        m.winLength = window;
+        EXPECT_EQ(m.nFFT(), fft) << window;
+    }
+}
+
+TEST(LSEENDInput, ChecksSizesAndCountsWarmUpFrames) {
+    auto metadata = lseendVoiceMetadata();
+    metadata.chunkSize = 12;
+    LSEENDInput input(metadata);
+    const std::vector<float> mel(static_cast<std::size_t>(metadata.melFrames() * metadata.nMels), 0.5f);
+    expectLSEENDError([&] { input.loadInputs(mel, std::vector<float>(10, 1.0f)); }, LSEENDError::Kind::invalidInputSize,
+                      "Input size mismatch: new=10 expected=12");
+    // The mask is checked before the mel frames.
+    expectLSEENDError([&] { input.loadInputs(std::vector<float>(3), std::vector<float>(10)); },
+                      LSEENDError::Kind::invalidInputSize, "Input size mismatch: new=10 expected=12");
+    std::vector<float> mask(12, 1.0f);
+    mask[0] = 0.0f;
+    mask[1] = -0.0f;
+    input.loadInputs(mel, mask);
+    EXPECT_EQ(input.warmupFrames, 2);
+    input.loadInputs(mel, mask, 5);
+    EXPECT_EQ(input.warmupFrames, 5);
+    EXPECT_EQ(input.featureNames().size(), 8u);
+    EXPECT_FALSE(input.featureValue("probs"));
+}
+
+class LSEENDModelRun : public ::testing::Test {
+protected:
+    std::shared_ptr<LSEENDModel> model() {
+        return std::make_shared<LSEENDModel>(writeLSEENDVoiceModel(scratch.path()), ComputeUnits::cpuOnly);
+    }
+    platform::TemporaryFolder scratch;
+    kestrune::testing::CapturedLog captured;
+};
+
+TEST_F(LSEENDModelRun, NeedsItsConfigEntry) {
+    expectLSEENDError([&] { LSEENDModel(writeLSEENDVoiceModel(scratch.path(), "Bare", std::nullopt), ComputeUnits::all); },
+                      LSEENDError::Kind::initializationFailed, "No `config` found in model metadata");
+    EXPECT_ANY_THROW(LSEENDModel(writeLSEENDVoiceModel(scratch.path(), "Broken", "{"), ComputeUnits::all));
+    EXPECT_EQ(model()->metadata, lseendVoiceMetadata());
+}
+
+TEST_F(LSEENDModelRun, KeepsTheFramesAfterTheWarmUpAndTheStateInPlace) {
+    const auto lseend = model();
+    const auto m = lseend->metadata;
+    LSEENDInput input(m);
+    // Mel frames where voice 3's band stands 5 above the mean: every frame reads as voice 3.
+    std::vector<float> mel(static_cast<std::size_t>(m.melFrames() * m.nMels), 0.0f);
+    for (std::int64_t t = 0; t < m.melFrames(); ++t)
+        mel[static_cast<std::size_t>(t * m.nMels + diarizer::testing::sortformerVoiceBand(3))] = 5.0f;
+    input.loadInputs(mel, std::vector<float>(10, 1.0f), 2);
+    const auto probs = lseend->predict(input);
+    ASSERT_EQ(probs.size(), 8u * 4);
+    for (std::size_t f = 0; f < 8; ++f) {
+        EXPECT_GT(probs[f * 4 + 3], 0.99f) << f;
+        EXPECT_LT(probs[f * 4 + 0], 0.05f) << f;
+    }
+    // Rows padded to 16 elements are read through the row stride.
+    EXPECT_GT(input.outputProbs().strides()[1], 4);
+    // At or past the chunk: nothing kept, but the model still runs.
+    input.warmupFrames = 10;
+    EXPECT_TRUE(lseend->predict(input).empty());
+    input.warmupFrames = 0;
+    lseend->predict(input);
+    for (const auto* state : {&input.state().encRetKv, &input.state().encConvCache, &input.state().decRetScale})
+        EXPECT_EQ(state->value(0), 3.0) << "three runs, each state updated in place";
+    EXPECT_EQ(lseend->model->predictionCount(), 3);
+
+    // A copy is independent; replacing the state re-binds the outputs to the new arrays.
+    auto saved = input.state().copy();
+    lseend->predict(input);
+    EXPECT_EQ(saved.encRetKv.value(0), 3.0);
+    input.setState(std::move(saved));
+    lseend->predict(input);
+    EXPECT_EQ(input.state().encRetScale.value(0), 4.0);
+    input.resetState();
+    EXPECT_EQ(input.state().decRetKv.value(0), 0.0);
+}
+
+TEST(StreamingChunkQueue, HandsOutOverlappingChunks) {
+    StreamingChunkQueue queue(2, 1, 1, 1);
+    EXPECT_FALSE(queue.isEmpty());  // the left context's zero
+    EXPECT_EQ(queue.readyChunks(), 0);
+    queue.append(std::vector<float>{1, 2, 3, 4, 5});
+    EXPECT_EQ(queue.readyChunks(), 2);
+    auto all = queue;
+    EXPECT_EQ(queue.popNextChunk(), (std::vector<float>{0, 1, 2, 3}));
+    EXPECT_EQ(queue.popNextChunk(), (std::vector<float>{2, 3, 4, 5}));
+    EXPECT_EQ(queue.popNextChunk(), std::nullopt);
+    EXPECT_EQ(all.popAllChunks(), (std::vector<float>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(all.head(), 4);
+    all.reset();
+    EXPECT_EQ(all.unreadFloats(), 1);
+}
+
+class LSEENDStreaming : public LSEENDModelRun {
+protected:
+    LSEENDDiarizer ready() { return LSEENDDiarizer(model()); }
+    static std::vector<diarizer::DiarizerSegment> segmentsOf(const diarizer::DiarizerTimeline& timeline) {
+        std::vector<diarizer::DiarizerSegment> all;
+        for (const auto& [slot, speaker] : timeline.speakers())
+            for (const auto& segment : speaker->finalizedSegments()) all.push_back(segment);
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+    // Leading silence, A from 5 to 20 s and B from 20 to 45 s.
+    const std::vector<float> audio = sortformerVoiceScript(45, {{0, 5, 20}, {1, 20, 45}});
+};
+
+TEST_F(LSEENDStreaming, NeedsAModelForAudio) {
+    LSEENDDiarizer diarizer;
+    EXPECT_FALSE(diarizer.isAvailable());
+    EXPECT_EQ(diarizer.timeline()->config().numSpeakers, 1);
+    diarizer.addAudio({});
+    expectLSEENDError([&] { diarizer.addAudio(audio); }, LSEENDError::Kind::notInitialized, "");
+    expectLSEENDError([&] { diarizer.process(); }, LSEENDError::Kind::notInitialized, "");
+    diarizer.initialize(model());
+    EXPECT_EQ(diarizer.numSpeakers(), 4);
+    EXPECT_EQ(diarizer.modelFrameHz(), 1.0 / static_cast<double>(0.1f));
+    EXPECT_EQ(diarizer.timeline()->config().numSpeakers, 4);
+    diarizer.cleanup();
+    EXPECT_FALSE(diarizer.isAvailable());
+    EXPECT_EQ(diarizer.targetSampleRate(), std::nullopt);
+}
+
+TEST_F(LSEENDStreaming, DropsTheConvolutionDelayAtTheStart) {
+    auto diarizer = ready();
+    // One chunk of audio is 16,000 samples, plus the front end's right context.
+    diarizer.addAudio(std::span(audio).first(16000));
+    EXPECT_FALSE(diarizer.process());
+    EXPECT_EQ(diarizer.numFramesProcessed(), 0);
+    ASSERT_TRUE(diarizer.process(std::span(audio).subspan(16000, 16000), std::nullopt));
+    EXPECT_EQ(diarizer.numFramesProcessed(), 8);
+    diarizer.process(std::span(audio).subspan(32000, 16000), std::nullopt);
+    EXPECT_EQ(diarizer.numFramesProcessed(), 18);
+}
+
+TEST_F(LSEENDStreaming, WholeRecordingsReportProgressPerChunk) {
+    auto diarizer = ready();
+    std::vector<std::array<std::int64_t, 3>> progress;
+    const auto timeline = diarizer.processComplete(
+        std::span(audio).first(3 * 16000 + 256), std::nullopt, std::nullopt, false,
+        [&](std::int64_t done, std::int64_t total, std::int64_t chunks) { progress.push_back({done, total, chunks}); });
+    EXPECT_EQ(progress,
+              (std::vector<std::array<std::int64_t, 3>>{{16000, 48000, 1}, {32000, 48000, 2}, {48000, 48000, 3}}));
+    EXPECT_EQ(timeline->numFinalizedFrames(), 28);
+    // Finalizing pads the tail with silence so that everything reaches the model.
+    diarizer.processComplete(std::span(audio).first(3 * 16000 + 256), std::nullopt, std::nullopt, true, {});
+    EXPECT_GE(diarizer.numFramesProcessed(), 30);
+    EXPECT_FALSE(diarizer.finalizeSession());
+}
+
+TEST_F(LSEENDStreaming, TwoVoicesInTheirOwnSlots) {
+    auto check = [](const std::vector<diarizer::DiarizerSegment>& segments, const char* path) {
+        ASSERT_EQ(segments.size(), 2u) << path;
+        const double bounds[2][2] = {{5, 20}, {20, 45}};
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(segments[i].speakerIndex, static_cast<std::int64_t>(i)) << path;
+            EXPECT_NEAR(segments[i].startTime(), bounds[i][0], 0.16) << path << " " << i;
+            EXPECT_NEAR(segments[i].endTime(), bounds[i][1], 0.16) << path << " " << i;
+        }
+    };
+    auto streamed = ready();
+    for (std::size_t start = 0; start < audio.size(); start += 16000)
+        streamed.process(std::span(audio).subspan(start, 16000), std::nullopt);
+    streamed.finalizeSession();
+    check(segmentsOf(*streamed.timeline()), "streamed");
+
+    auto whole = ready();
+    check(segmentsOf(*whole.processComplete(audio, std::nullopt, std::nullopt, true, {})), "whole");
+}
+
+TEST_F(LSEENDStreaming, EnrolmentNamesTheVoicesSlot) {
+    auto diarizer = ready();
+    // Too short for a segment: everything as before.
+    diarizer.process(std::span(audio).first(32000), std::nullopt);
+    const auto frames = diarizer.numFramesProcessed();
+    const auto counter = diarizer.timeline()->finalizedPredictions();
+    EXPECT_FALSE(diarizer.enrollSpeaker(std::vector<float>(1600, 0.0f), std::nullopt, "Nobody", false));
+    EXPECT_EQ(diarizer.numFramesProcessed(), frames);
+    EXPECT_EQ(diarizer.timeline()->finalizedPredictions(), counter);
+    EXPECT_TRUE(diarizer.timeline()->speakers().empty());
+    // Provider, model state and counter too: the stream goes on as if nothing had happened.
+    auto twin = ready();
+    twin.process(std::span(audio).first(32000), std::nullopt);
+    for (auto* d : {&diarizer, &twin}) {
+        d->process(std::span(audio).subspan(32000, 100000), std::nullopt);
+        d->finalizeSession();
+    }
+    EXPECT_EQ(diarizer.timeline()->finalizedPredictions(), twin.timeline()->finalizedPredictions());
+
+    auto fresh = ready();
+    const auto voiceB = sortformerVoiceScript(4, {{1, 1, 4}});
+    const auto bo = fresh.enrollSpeaker(voiceB, std::nullopt, "Bo", false);
+    ASSERT_TRUE(bo);
+    EXPECT_EQ(bo->index(), 1);
+    EXPECT_EQ(fresh.timeline()->numFrames(), 0);
+    fresh.processComplete(audio, std::nullopt, std::nullopt, true, {});
+    const auto speakers = fresh.timeline()->speakers();
+    ASSERT_TRUE(speakers.contains(1));
+    EXPECT_EQ(speakers.at(1)->name(), "Bo");
+    EXPECT_FALSE(speakers.at(1)->finalizedSegments().empty());
+}
+
+class LSEENDFromHub : public kestrune::testing::HubFixture {};
+
+TEST_F(LSEENDFromHub, FetchesTheStepsModelOnce) {
+    const auto built = temp.path() / "built";
+    writeLSEENDVoiceModel(built / "optimized" / "ami" / "100ms", "ls_eend_ami_100ms");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(built))
+        if (entry.is_regular_file())
+            hub.addFile(Repo(Repo::lseendAmi).remotePath(), std::filesystem::relative(entry.path(), built).string(),
+                        platform::readFile(entry.path()));
+    using ModelNames::LSEEND::StepSize;
+    using ModelNames::LSEEND::Variant;
+    const auto root = temp.path() / "Models";
+    const auto model = LSEENDModel::loadFromHub(Variant::ami, StepSize::step100ms, root, ComputeUnits::cpuOnly);
+    EXPECT_EQ(model->metadata, lseendVoiceMetadata());
+    const auto path = root / "ls-eend" / "ami" / "optimized" / "ami" / "100ms" / "ls_eend_ami_100ms.mlmodelc";
+    EXPECT_TRUE(std::filesystem::exists(path));
+    const auto requests = hub.requests().size();
+    const auto logged = captured.log().messages().size();
+    LSEENDModel::loadFromHub(Variant::ami, StepSize::step100ms, root, ComputeUnits::cpuOnly);
+    EXPECT_EQ(hub.requests().size(), requests);
+    EXPECT_EQ(captured.log().messages().size(), logged);
+
+    // A step the hub does not have: nothing arrives.
+    const auto missing = root / "ls-eend" / "ami" / "optimized" / "ami" / "200ms" / "ls_eend_ami_200ms.mlmodelc";
+    expectLSEENDError([&] { LSEENDModel::loadFromHub(Variant::ami, StepSize::step200ms, root, ComputeUnits::cpuOnly); },
+                      LSEENDError::Kind::initializationFailed,
+                      "Hub download completed but mlmodelc missing at " + missing.string() +
+                          ". Expected hub path: optimized/ami/200ms/ls_eend_ami_200ms.mlmodelc");
+}
+
+}  // namespace
+}  // namespace kestrune
