@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,13 +20,16 @@
 #include <vector>
 
 #include "kestrune/asr/parakeet/asr_config.hpp"
+#include "kestrune/asr/parakeet/asr_result.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_models.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_token_postprocessing.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/decoder/tdt_hypothesis.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/inference_length_policy.hpp"
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/audio_converter.hpp"
 #include "kestrune/shared/progress_emitter.hpp"
 #include "kestrune/shared/token_language_filter.hpp"
+#include "platform/audio/pcm_buffer.hpp"
 #include "platform/ml/feature_provider.hpp"
 
 namespace kestrune::asr {
@@ -80,6 +84,26 @@ public:
     // attempt replaces the result and the state. Throws ASRError and CancellationError.
     InferenceOutput executeMLInferenceWithTimings(const std::vector<float>& samples, TdtDecoderState& decoderState,
                                                   const InferencePass& pass = {});
+    // Transcription of 16 kHz mono samples: one window (at most 240,000 samples) on the caller's
+    // state, longer audio in parallel chunks on fresh states (the caller's is then untouched),
+    // inside a progress session. ASRError.notInitialized without models, invalidAudioData below
+    // 0.3 s; every other failure passes through.
+    ASRResult transcribe(const std::vector<float>& samples, TdtDecoderState& decoderState,
+                         std::optional<Language> language = std::nullopt, std::stop_token stopToken = {});
+    // Any buffer, converted to 16 kHz mono first.
+    ASRResult transcribe(const platform::audio::PcmBuffer& buffer, TdtDecoderState& decoderState,
+                         std::optional<Language> language = std::nullopt, std::stop_token stopToken = {});
+    // A file, loaded whole, or read from disk when streaming is on and it is longer than the
+    // streaming threshold.
+    ASRResult transcribe(const std::filesystem::path& file, TdtDecoderState& decoderState,
+                         std::optional<Language> language = std::nullopt, std::stop_token stopToken = {});
+    // Converted into a temporary sample file that is removed however the call ends.
+    ASRResult transcribeDiskBacked(const std::filesystem::path& file, TdtDecoderState& decoderState,
+                                   std::optional<Language> language = std::nullopt, std::stop_token stopToken = {});
+    // The flow behind transcribe with samples, without the progress session.
+    ASRResult transcribeWithState(const std::vector<float>& samples, TdtDecoderState& decoderState,
+                                  std::optional<Language> language = std::nullopt, std::stop_token stopToken = {});
+
     // One pass under a length policy, without the recovery.
     InferenceOutput runInference(const std::vector<float>& samples, InferenceLengthPolicy lengthPolicy,
                                  TdtDecoderState& decoderState, const InferencePass& pass = {});
@@ -105,6 +129,7 @@ private:
 
     AppLogger logger_{"ASR"};
     const ASRConfig config_;
+    const AudioConverter audioConverter_;
     std::mutex lock_;
     std::shared_ptr<platform::ml::Model> preprocessorModel_, encoderModel_, decoderModel_, jointModel_;
     std::optional<AsrModels> asrModels_;

@@ -93,6 +93,16 @@ public:
                                const SpliceSafeIds& spliceSafeTokenIds, const Vocabulary& vocabulary,
                                std::optional<Language> language, std::stop_token stopToken = {}) const;
 
+    // The long-audio road: chunks decoded in parallel by the recognizer and its clones (one chunk
+    // per worker at a time), merged in chunk order, seam duplicates collapsed, seam gaps
+    // repaired. A failing chunk stops the others, and all are joined before its error leaves.
+    ASRResult process(AsrManager& recognizer, std::chrono::steady_clock::time_point startTime,
+                      const ProgressHandler& progressHandler, std::optional<Language> language,
+                      std::stop_token stopToken = {}) const;
+    // The recognizer first, then its clones; absent for a count below 1 or without models.
+    std::optional<std::vector<std::shared_ptr<AsrManager>>> makeWorkerPool(AsrManager& recognizer,
+                                                                          std::int64_t count) const;
+
     // Dual decode: three layouts compared on a probe of up to three chunks, one kept.
     struct ChunkDecode {
         std::int64_t chunkStart = 0;
