@@ -2,6 +2,7 @@
 // Whisper large-v3 sizes, with a decoder whose prediction hands back prepared outputs at
 // once. Reports microseconds per token and their ratio to one copy of the step's logits
 // measured in the same run (a memory-bandwidth yardstick).
+#include "osmilune/bench/bench_tokenizer.hpp"
 #include "osmilune/core/text/greedy_token_sampler.hpp"
 #include "osmilune/core/text_decoder.hpp"
 
@@ -20,21 +21,7 @@ using platform::ml::MultiArrayDataType;
 
 constexpr std::int64_t V = 51866, E = 5120, S = 224, W = 1500;
 
-// The engine's special tokens over a vocabulary whose text is not looked at.
-class BenchTokenizer : public WhisperTokenizer {
-public:
-    std::vector<std::int64_t> encode(std::string_view) const override { return {}; }
-    std::string decode(const std::vector<std::int64_t>& tokens) const override { return std::string(tokens.size(), 'x'); }
-    std::optional<std::int64_t> convertTokenToId(std::string_view) const override { return std::nullopt; }
-    std::optional<std::string> convertIdToToken(std::int64_t) const override { return std::nullopt; }
-    const SpecialTokens& specialTokens() const override { return special_; }
-    const std::set<std::int64_t>& allLanguageTokens() const override { return languages_; }
-    WordTokens splitToWordTokens(const std::vector<std::int64_t>&) const override { return {}; }
-
-private:
-    SpecialTokens special_;
-    std::set<std::int64_t> languages_{50259};
-};
+using bench::BenchTokenizer;
 
 // Hands back one prepared output per step: fresh logits (filters write into them), the same
 // cache slices and alignment row.

@@ -6,6 +6,7 @@
 //
 // The decoder gets no cross-attention cache from the contract, so every step computes the
 // cross-attention keys and values from "encoder_output_embeds" again: that is most of a step.
+#include "osmilune/bench/bench_tokenizer.hpp"
 #include "osmilune/core/audio/audio_processor.hpp"
 #include "osmilune/core/audio_encoder.hpp"
 #include "osmilune/core/feature_extractor.hpp"
@@ -36,21 +37,7 @@ constexpr std::int64_t d = 512, heads = 8, layers = 6, frames = 1500;
 constexpr std::int64_t V = 51865, S = 224, E = layers * d;
 constexpr double windowSeconds = 30.0;
 
-// The engine's special tokens over a vocabulary whose text is not looked at.
-class BenchTokenizer : public WhisperTokenizer {
-public:
-    std::vector<std::int64_t> encode(std::string_view) const override { return {}; }
-    std::string decode(const std::vector<std::int64_t>& tokens) const override { return std::string(tokens.size(), 'x'); }
-    std::optional<std::int64_t> convertTokenToId(std::string_view) const override { return std::nullopt; }
-    std::optional<std::string> convertIdToToken(std::int64_t) const override { return std::nullopt; }
-    const SpecialTokens& specialTokens() const override { return special_; }
-    const std::set<std::int64_t>& allLanguageTokens() const override { return languages_; }
-    WordTokens splitToWordTokens(const std::vector<std::int64_t>&) const override { return {}; }
-
-private:
-    SpecialTokens special_;
-    std::set<std::int64_t> languages_{50259};
-};
+using bench::BenchTokenizer;
 
 // Keeps the end token from winning, so that the window decodes its whole context.
 class NeverEnd : public LogitsFiltering {
