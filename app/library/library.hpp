@@ -110,6 +110,9 @@ public:
     void forgetPerson(const LibraryDatabase::Person& person);
     // After the transcript view wrote an edited transcript. Never throws.
     void transcriptEdited(const storage::Transcript& transcript);
+    // Asks every view that follows the index to read again (after a change
+    // made outside the library's own operations, such as a person's tags).
+    void increaseIndexVersion() { incrementIndexVersion(); }
     // Searches off the main thread; `result` runs on the main thread. Never fails
     // (an error gives the empty result).
     void search(std::string query, std::function<void(SearchResult)> result);
