@@ -1,0 +1,52 @@
+#include "kestrune/tts/supertonic3/assets/supertonic3_config.hpp"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace kestrune::tts {
+
+const Supertonic3Config Supertonic3Config::defaults{};
+
+namespace {
+
+const nlohmann::json& member(const nlohmann::json& object, const char* key, const std::string& where) {
+    if (!object.is_object()) throw std::runtime_error(where + " is not an object");
+    auto it = object.find(key);
+    if (it == object.end()) throw std::runtime_error("key '" + std::string(key) + "' not found in " + where);
+    return *it;
+}
+
+int64_t integer(const nlohmann::json& object, const char* key, const std::string& where) {
+    const auto& v = member(object, key, where);
+    if (!v.is_number_integer()) throw std::runtime_error("'" + std::string(key) + "' in " + where + " is not an integer");
+    return v.get<int64_t>();
+}
+
+}  // namespace
+
+Supertonic3Config Supertonic3Config::decode(const std::string& json) {
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(json);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(std::string("not valid JSON: ") + e.what());
+    }
+    Supertonic3Config c;
+    const auto& ae = member(root, "ae", "tts.json");
+    c.ae.sampleRate = integer(ae, "sample_rate", "\"ae\"");
+    c.ae.baseChunkSize = integer(ae, "base_chunk_size", "\"ae\"");
+    const auto& ttl = member(root, "ttl", "tts.json");
+    c.ttl.chunkCompressFactor = integer(ttl, "chunk_compress_factor", "\"ttl\"");
+    c.ttl.latentDim = integer(ttl, "latent_dim", "\"ttl\"");
+    return c;
+}
+
+std::string Supertonic3Config::encode() const {
+    nlohmann::json root = {
+        {"ae", {{"sample_rate", ae.sampleRate}, {"base_chunk_size", ae.baseChunkSize}}},
+        {"ttl", {{"chunk_compress_factor", ttl.chunkCompressFactor}, {"latent_dim", ttl.latentDim}}},
+    };
+    return root.dump();
+}
+
+}  // namespace kestrune::tts

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+#include "kestrune/tts/supertonic3/text/supertonic3_unicode_processor.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+std::vector<int64_t> identityTable(int64_t size) {
+    std::vector<int64_t> t(static_cast<size_t>(size));
+    for (int64_t p = 0; p < size; ++p) t[size_t(p)] = p;
+    return t;
+}
+
+struct TextCase {
+    const char* text;
+    const char* lang;
+    const char* normalized;
+};
+
+class Supertonic3Preprocessing : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(Supertonic3Preprocessing, Normalizes) {
+    const auto& c = GetParam();
+    EXPECT_EQ(Supertonic3UnicodeProcessor::preprocess(c.text, c.lang), c.normalized) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Supertonic3Preprocessing,
+    ::testing::Values(TextCase{"Hello world", "en", "<en>Hello world.</en>"}, TextCase{"", "en", "<en></en>"},
+                      TextCase{"Wait\u2026", "en", "<en>Wait...</en>"}, TextCase{"Ok!", "en", "<en>Ok!</en>"},
+                      TextCase{"Tom said \u201Chi\u201D", "en", "<en>Tom said \"hi\"</en>"},
+                      TextCase{"a , b ; c", "en", "<en>a, b; c.</en>"},
+                      TextCase{"Hi \U0001F600 there", "en", "<en>Hi there.</en>"},
+                      TextCase{"Go \U0001F1EB\U0001F1F7 now", "fr", "<fr>Go now.</fr>"},
+                      TextCase{"\uFF48\uFF45\uFF4C\uFF4C\uFF4F", "en", "<en>hello.</en>"},
+                      TextCase{"me@home", "en", "<en>me at home.</en>"},
+                      TextCase{"e.g., now", "en", "<en>for example, now.</en>"},
+                      TextCase{"a__b", "en", "<en>a b.</en>"}, TextCase{"a\u2014b", "en", "<en>a-b.</en>"},
+                      TextCase{"rock 'n roll", "en", "<en>rock'n roll.</en>"},
+                      TextCase{"a\u2011b", "en", "<en>a\u2010b.</en>"},  // decomposed before the replacement could see it
+                      TextCase{"say \"\"\"x\"", "en", "<en>say \"x\"</en>"},
+                      TextCase{"\u00A0 tabs\tand\nlines \u2028", "de", "<de>tabs and lines.</de>"}));
+
+TEST(Supertonic3UnicodeProcessor, EncodesHelloWorldThroughAnIdentityTable) {
+    Supertonic3UnicodeProcessor p(identityTable(0x3000));
+    auto e = p.encode({"Hello world"}, {"en"});
+    ASSERT_EQ(e.ids.size(), 1u);
+    std::vector<int64_t> want = {60, 101, 110, 62, 72, 101, 108, 108, 111, 32, 119, 111, 114, 108, 100, 46, 60, 47, 101, 110, 62};
+    want.resize(128, 0);
+    EXPECT_EQ(e.ids[0], want);
+    ASSERT_EQ(e.mask[0].size(), 1u);
+    std::vector<float> mask(128, 0.f);
+    std::fill(mask.begin(), mask.begin() + 21, 1.f);
+    EXPECT_EQ(e.mask[0][0], mask);
+
+    auto empty = p.encode({""}, {"en"});
+    EXPECT_EQ(std::count(empty.ids[0].begin(), empty.ids[0].end(), 0), 119);
+    EXPECT_EQ(std::count(empty.mask[0][0].begin(), empty.mask[0][0].end(), 1.f), 9);
+}
+
+TEST(Supertonic3UnicodeProcessor, MissingEntriesAndTheCut) {
+    Supertonic3UnicodeProcessor small(identityTable(128));
+    auto e = small.encode({"\u00E9"}, {"en"});  // e + U+0301
+    EXPECT_EQ(e.ids[0][4], 101);
+    EXPECT_EQ(e.ids[0][5], -1);
+    Supertonic3UnicodeProcessor none({});
+    auto all = none.encode({"ab"}, {"en"});
+    EXPECT_EQ(all.ids[0][0], -1);
+    EXPECT_EQ(all.ids[0][10], -1);
+    EXPECT_EQ(all.ids[0][11], -1);  // "<en>ab.</en>" is 12 scalars
+    EXPECT_EQ(all.ids[0][12], 0);
+
+    Supertonic3UnicodeProcessor p(identityTable(0x3000));
+    auto longText = p.encode({std::string(200, 'a')}, {"en"});
+    EXPECT_EQ(std::count(longText.ids[0].begin(), longText.ids[0].end(), 0), 0);
+    EXPECT_EQ(std::count(longText.mask[0][0].begin(), longText.mask[0][0].end(), 1.f), 128);
+    auto korean = p.encode({"\uD55C\uAD6D\uC5B4"}, {"ko"});
+    EXPECT_EQ(std::count(korean.mask[0][0].begin(), korean.mask[0][0].end(), 1.f), 18);  // tags, 8 jamo, full stop
+}
+
+TEST(Supertonic3UnicodeProcessor, RefusesUnknownCodesAndUnevenLists) {
+    Supertonic3UnicodeProcessor p(identityTable(10));
+    for (const char* code : {"zh", "En"}) {
+        try {
+            p.encode({"hi", "there"}, {"en", code});
+            ADD_FAILURE() << code;
+        } catch (const Supertonic3Error& e) {
+            EXPECT_EQ(e.kind(), Supertonic3Error::Kind::unsupportedLanguage);
+        }
+    }
+    EXPECT_THROW(p.encode({"a", "b"}, {"en"}), std::invalid_argument);
+}
+
+TEST(Supertonic3UnicodeProcessor, MaskRows) {
+    auto m = Supertonic3UnicodeProcessor::mask({0, 3, 9}, 4);
+    EXPECT_EQ(m[0][0], (std::vector<float>{0, 0, 0, 0}));
+    EXPECT_EQ(m[1][0], (std::vector<float>{1, 1, 1, 0}));
+    EXPECT_EQ(m[2][0], (std::vector<float>{1, 1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace kestrune::tts

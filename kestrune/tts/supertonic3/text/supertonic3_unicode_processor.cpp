@@ -1,0 +1,141 @@
+#include "kestrune/tts/supertonic3/text/supertonic3_unicode_processor.hpp"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <utility>
+
+#include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
+#include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+#include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/normalization.hpp"
+#include "platform/unicode/regex.hpp"
+#include "platform/unicode/text_search.hpp"
+#include "platform/unicode/whitespace.hpp"
+
+namespace kestrune::tts {
+
+namespace {
+
+using platform::unicode::replacingOccurrences;
+
+const std::array<std::pair<std::string_view, std::string_view>, 17> symbolReplacements = {{
+    {"\u2013", "-"}, {"\u2011", "-"}, {"\u2014", "-"}, {"_", " "}, {"\u201C", "\""}, {"\u201D", "\""},
+    {"\u2018", "'"}, {"\u2019", "'"}, {"\u00B4", "'"}, {"`", "'"}, {"[", " "}, {"]", " "}, {"|", " "},
+    {"/", " "}, {"#", " "}, {"\u2192", " "}, {"\u2190", " "},
+}};
+
+const std::array<std::string_view, 5> decorativeSymbols = {"\u2665", "\u2606", "\u2661", "\u00A9", "\\"};
+
+const std::array<std::pair<std::string_view, std::string_view>, 3> expressionReplacements = {{
+    {"@", " at "}, {"e.g.,", "for example, "}, {"i.e.,", "that is, "},
+}};
+
+const std::array<std::string_view, 7> spacingFixes = {" ,", " .", " !", " ?", " ;", " :", " '"};
+
+const std::array<std::pair<std::string_view, std::string_view>, 3> doubledQuotes = {{
+    {"\"\"", "\""}, {"''", "'"}, {"``", "`"},
+}};
+
+constexpr std::array<std::pair<char32_t, char32_t>, 8> removedRanges = {{
+    {0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF}, {0x1F700, 0x1F7FF}, {0x1F800, 0x1F9FF},
+    {0x1FA00, 0x1FAFF}, {0x2600, 0x26FF}, {0x2700, 0x27BF}, {0x1F1E6, 0x1F1FF},
+}};
+
+const std::array<std::string_view, 24> closingPunctuation = {
+    ".", "!", "?", ";", ":", ",", "'", "\"", "\u201C", "\u201D", "\u2018", "\u2019",
+    ")", "]", "}", "\u2026", "\u3002", "\u300D", "\u300F", "\u3011", "\u3009", "\u300B", "\u203A", "\u00BB"};
+
+// ICU's own \s also takes U+000B and U+0085.
+const platform::unicode::Regex& whiteSpaceRun() {
+    static const platform::unicode::Regex r("[\\t\\n\\f\\r\\p{Z}]+");
+    return r;
+}
+
+bool trimmed(char32_t c) {
+    using platform::unicode::GeneralCategory;
+    auto category = platform::unicode::generalCategory(c);
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || category == GeneralCategory::Zs || category == GeneralCategory::Zl ||
+           category == GeneralCategory::Zp;
+}
+
+std::string withoutRemovedScalars(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t position = 0; position < text.size();) {
+        size_t start = position;
+        char32_t c = platform::unicode::decodeNext(text, position);
+        bool removed = std::any_of(removedRanges.begin(), removedRanges.end(),
+                                   [c](const auto& r) { return c >= r.first && c <= r.second; });
+        if (!removed) out.append(text, start, position - start);
+    }
+    return out;
+}
+
+std::vector<char32_t> scalars(std::string_view text) {
+    std::vector<char32_t> out;
+    for (size_t position = 0; position < text.size();) out.push_back(platform::unicode::decodeNext(text, position));
+    return out;
+}
+
+}  // namespace
+
+std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std::string_view lang) {
+    std::string text = platform::unicode::normalize(input, platform::unicode::NormalizationForm::nfkd);
+    text = withoutRemovedScalars(text);
+    for (auto [from, to] : symbolReplacements) text = replacingOccurrences(text, from, to);
+    for (auto symbol : decorativeSymbols) text = replacingOccurrences(text, symbol, "");
+    for (auto [from, to] : expressionReplacements) text = replacingOccurrences(text, from, to);
+    for (auto fix : spacingFixes) text = replacingOccurrences(text, fix, fix.substr(1));
+    for (auto [doubled, single] : doubledQuotes) {
+        while (text.find(doubled) != std::string::npos) text = replacingOccurrences(text, doubled, single);
+    }
+    text = whiteSpaceRun().replacingMatches(text, " ");
+    text = std::string(platform::unicode::trimmingCharacters(text, trimmed));
+    if (!text.empty()) {
+        auto characters = platform::unicode::graphemes(text);
+        std::string_view last = characters.back();
+        if (std::find(closingPunctuation.begin(), closingPunctuation.end(), last) == closingPunctuation.end()) text += ".";
+    }
+    std::string code(lang);
+    return "<" + code + ">" + text + "</" + code + ">";
+}
+
+std::vector<std::vector<std::vector<float>>> Supertonic3UnicodeProcessor::mask(const std::vector<int64_t>& lengths,
+                                                                                int64_t maxLen) {
+    std::vector<std::vector<std::vector<float>>> out;
+    for (int64_t length : lengths) {
+        std::vector<float> row(size_t(std::max<int64_t>(maxLen, 0)), 0.f);
+        std::fill(row.begin(), row.begin() + std::clamp<int64_t>(length, 0, maxLen), 1.f);
+        out.push_back({std::move(row)});
+    }
+    return out;
+}
+
+Supertonic3UnicodeProcessor::Encoded Supertonic3UnicodeProcessor::encode(const std::vector<std::string>& texts,
+                                                                         const std::vector<std::string>& languages) const {
+    if (texts.size() != languages.size()) {
+        throw std::invalid_argument("Supertonic3UnicodeProcessor::encode needs one language code per text");
+    }
+    for (const auto& code : languages) {
+        if (!Supertonic3Constants::isAvailableLanguage(code)) throw Supertonic3Error::unsupportedLanguage(code);
+    }
+    const int64_t width = Supertonic3Constants::textTFixed;
+    Encoded encoded;
+    std::vector<int64_t> lengths;
+    for (size_t k = 0; k < texts.size(); ++k) {
+        auto symbols = scalars(preprocess(texts[k], languages[k]));
+        int64_t length = std::min<int64_t>(int64_t(symbols.size()), width);
+        std::vector<int64_t> row(size_t(width), 0);
+        for (int64_t i = 0; i < length; ++i) {
+            uint64_t v = symbols[size_t(i)];
+            row[size_t(i)] = v < indexer_.size() ? indexer_[size_t(v)] : -1;
+        }
+        encoded.ids.push_back(std::move(row));
+        lengths.push_back(length);
+    }
+    encoded.mask = mask(lengths, width);
+    return encoded;
+}
+
+}  // namespace kestrune::tts

@@ -1,0 +1,36 @@
+// Turns texts and their language codes into the symbol ids and masks the text
+// encoder takes: a fixed normalization chain, language tags, one symbol per
+// Unicode scalar through the "unicode_indexer.json" table, 128 per row.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrune::tts {
+
+class Supertonic3UnicodeProcessor {
+public:
+    struct Encoded {
+        std::vector<std::vector<int64_t>> ids;            // one row of 128 per text
+        std::vector<std::vector<std::vector<float>>> mask;  // one [1, 128] matrix per text
+    };
+
+    // Entry p is the symbol id of code point p.
+    explicit Supertonic3UnicodeProcessor(std::vector<int64_t> indexer) : indexer_(std::move(indexer)) {}
+
+    const std::vector<int64_t>& indexer() const { return indexer_; }
+
+    // Throws Supertonic3Error::unsupportedLanguage for a code outside the list
+    // (exact match), std::invalid_argument when the lists differ in length.
+    Encoded encode(const std::vector<std::string>& texts, const std::vector<std::string>& languages) const;
+
+    static std::string preprocess(std::string_view text, std::string_view lang);
+    static std::vector<std::vector<std::vector<float>>> mask(const std::vector<int64_t>& lengths, int64_t maxLen);
+
+private:
+    std::vector<int64_t> indexer_;
+};
+
+}  // namespace kestrune::tts
