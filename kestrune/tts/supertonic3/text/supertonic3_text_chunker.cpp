@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "kestrune/tts/supertonic3/text/supertonic3_text_rules.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/regex.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -17,26 +18,21 @@ constexpr std::array<std::string_view, 21> abbreviations = {
     "Dr.", "Mr.", "Mrs.", "Ms.", "Prof.", "Sr.", "Jr.", "St.", "Ave.", "Rd.", "Blvd.",
     "Dept.", "Inc.", "Ltd.", "Co.", "Corp.", "etc.", "vs.", "i.e.", "e.g.", "Ph.D."};
 
-// ICU's own \s also takes U+000B and U+0085; the class here is tab, line feed,
-// form feed, carriage return and the separators.
+using supertonic3_text::whiteSpaceClass;
+
 const Regex& paragraphBreak() {
-    static const Regex r("\\n[\\t\\n\\f\\r\\p{Z}]*\\n");
+    static const Regex r(std::string("\\n") + whiteSpaceClass + "*\\n");
     return r;
 }
 
 const Regex& sentenceEnd() {
-    static const Regex r("([.!?])[\\t\\n\\f\\r\\p{Z}]+");
+    static const Regex r(std::string("([.!?])") + whiteSpaceClass + "+");
     return r;
 }
 
-bool trimmed(char32_t c) {
-    using platform::unicode::GeneralCategory;
-    auto category = platform::unicode::generalCategory(c);
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || category == GeneralCategory::Zs || category == GeneralCategory::Zl ||
-           category == GeneralCategory::Zp;
+std::string trim(std::string_view text) {
+    return std::string(platform::unicode::trimmingCharacters(text, supertonic3_text::isTrimmed));
 }
-
-std::string trim(std::string_view text) { return std::string(platform::unicode::trimmingCharacters(text, trimmed)); }
 
 int64_t length(std::string_view text) { return int64_t(graphemeCount(text)); }
 

@@ -7,6 +7,7 @@
 
 #include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+#include "kestrune/tts/supertonic3/text/supertonic3_text_rules.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/regex.hpp"
@@ -46,17 +47,9 @@ const std::array<std::string_view, 24> closingPunctuation = {
     ".", "!", "?", ";", ":", ",", "'", "\"", "\u201C", "\u201D", "\u2018", "\u2019",
     ")", "]", "}", "\u2026", "\u3002", "\u300D", "\u300F", "\u3011", "\u3009", "\u300B", "\u203A", "\u00BB"};
 
-// ICU's own \s also takes U+000B and U+0085.
 const platform::unicode::Regex& whiteSpaceRun() {
-    static const platform::unicode::Regex r("[\\t\\n\\f\\r\\p{Z}]+");
+    static const platform::unicode::Regex r(std::string(supertonic3_text::whiteSpaceClass) + "+");
     return r;
-}
-
-bool trimmed(char32_t c) {
-    using platform::unicode::GeneralCategory;
-    auto category = platform::unicode::generalCategory(c);
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || category == GeneralCategory::Zs || category == GeneralCategory::Zl ||
-           category == GeneralCategory::Zp;
 }
 
 std::string withoutRemovedScalars(std::string_view text) {
@@ -91,7 +84,7 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
         while (text.find(doubled) != std::string::npos) text = replacingOccurrences(text, doubled, single);
     }
     text = whiteSpaceRun().replacingMatches(text, " ");
-    text = std::string(platform::unicode::trimmingCharacters(text, trimmed));
+    text = std::string(platform::unicode::trimmingCharacters(text, supertonic3_text::isTrimmed));
     if (!text.empty()) {
         auto characters = platform::unicode::graphemes(text);
         std::string_view last = characters.back();
