@@ -159,10 +159,10 @@ TEST_F(AppStateLaunchTest, OnlyAModelWaitingForPreparationIsPreparedAtLaunch) {
     const AppLogLines log("transcription");
     {
         AppState state(environment());
-        // This build has no Whisper engine: the preparation fails with what is missing.
+        // The model's folders are empty: the engine's preparation fails and says so.
         ASSERT_TRUE(processEventsUntil([&] { return state.models().state().kind == Model::State::Kind::failed; }))
             << joined(log.lines());
-        EXPECT_NE(state.models().state().message.find("no Whisper engine"), std::string::npos)
+        EXPECT_EQ(state.models().state().message.rfind("Couldn't prepare the model: ", 0), 0u)
             << state.models().state().message;
         EXPECT_TRUE(log.contains("notice: whisper model: preparing")) << joined(log.lines());
     }
