@@ -141,7 +141,7 @@ Osmilune::Results Osmilune::transcribe(const std::vector<float>& audioArray, std
     if (windowSamples < static_cast<std::int64_t>(audioArray.size()) && decodeOptions &&
         decodeOptions->chunkingStrategy == ChunkingStrategy::vad) {
         const VADAudioChunker chunker(chunkerWindowPadding, detectorOf(voiceActivityDetector()));
-        const auto chunks = chunker.chunkAll(audioArray, windowSamples, decodeOptions);
+        auto chunks = chunker.chunkAll(audioArray, windowSamples, decodeOptions);
         Logging::debug("Found " + std::to_string(chunks.size()) + " VAD chunks");
         const auto engineProgress = progress();
         engineProgress->setTotalUnitCount(
@@ -152,8 +152,9 @@ Osmilune::Results Osmilune::transcribe(const std::vector<float>& audioArray, std
         chunkOptions.clipTimestamps.clear();
         std::vector<std::vector<float>> arrays;
         std::vector<std::int64_t> offsets;
-        for (const auto& chunk : chunks) {
-            arrays.push_back(chunk.audioSamples);
+        // The chunks keep only their offsets: their samples move to the batch.
+        for (auto& chunk : chunks) {
+            arrays.push_back(std::move(chunk.audioSamples));
             offsets.push_back(audioArrayOffset + chunk.seekOffsetIndex);
         }
         const auto outcomes = transcribeWithOptions(
