@@ -284,7 +284,23 @@ std::string FunctionBuilder::text(Dialect d) const {
         std::string t = typeText(sorted[k].type, d);
         out += (sorted[k].isState ? "state<" + t + ">" : t) + " " + sorted[k].name;
     }
-    out += ") {\n";
+    out += ")";
+    // A function with flexible inputs carries their shapes as an attribute, as the compiler writes it.
+    std::string defaults, ranges;
+    for (const auto& p : sorted) {
+        if (p.range.empty()) continue;
+        std::string bounds;
+        for (size_t k = 0; k < p.range.size(); ++k) {
+            bounds += (k ? ", [" : "[") + std::to_string(p.range[k].first) + ", " + std::to_string(p.range[k].second) + "]";
+        }
+        defaults += std::string(defaults.empty() ? "" : ", ") + "{\"" + p.name + "\", " + shapeString(p.type.shape, p.range) + "}";
+        ranges += std::string(ranges.empty() ? "" : ", ") + "{\"" + p.name + "\", [" + bounds + "]}";
+    }
+    if (!defaults.empty()) {
+        out += "[FlexibleShapeInformation = tuple<tensor<string, []>, dict<tensor<string, []>, tensor<int32, [?]>>>((("
+               "\"DefaultShapes\", {" + defaults + "}), (\"RangeDims\", {" + ranges + "})))]";
+    }
+    out += " {\n";
     for (const auto& s : statements_) {
         out += "            ";
         if (!s.raw.empty()) {
