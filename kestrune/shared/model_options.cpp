@@ -49,6 +49,17 @@ std::optional<LocalVqeChunk> localVqeChunk(std::string_view text) {
     return std::nullopt;
 }
 
+std::string_view caseName(PocketTtsPrecision precision) {
+    return precision == PocketTtsPrecision::fp16 ? "fp16" : "int8";
+}
+
+std::optional<PocketTtsModelPlacement> pocketTtsModelPlacement(std::string_view text) {
+    for (auto placement : allPocketTtsModelPlacements) {
+        if (rawValue(placement) == text) return placement;
+    }
+    return std::nullopt;
+}
+
 std::string_view rawValue(PocketTtsModelPlacement placement) {
     switch (placement) {
     case PocketTtsModelPlacement::gpu: return "gpu";

@@ -36,9 +36,14 @@ constexpr int samplesPerCall(LocalVqeChunk chunk) { return chunk == LocalVqeChun
 constexpr int framesPerCall(LocalVqeChunk chunk) { return samplesPerCall(chunk) / 256; }  // 256-sample frames
 
 enum class PocketTtsPrecision { fp16, int8 };
+std::string_view caseName(PocketTtsPrecision precision);  // "fp16", "int8", as logs print it
 
 enum class PocketTtsModelPlacement { gpu, ane, aneState };
+inline constexpr std::array<PocketTtsModelPlacement, 3> allPocketTtsModelPlacements = {
+    PocketTtsModelPlacement::gpu, PocketTtsModelPlacement::ane, PocketTtsModelPlacement::aneState};
 std::string_view rawValue(PocketTtsModelPlacement placement);  // "gpu", "ane", "ane-state"
+// Only the exact raw value matches ("ane_state" does not).
+std::optional<PocketTtsModelPlacement> pocketTtsModelPlacement(std::string_view rawValue);
 
 enum class ChatterboxNanoOutputCapacity { standard, extended };
 std::string_view rawValue(ChatterboxNanoOutputCapacity capacity);  // "standard", "extended"
