@@ -93,6 +93,7 @@ protected:
     std::optional<double> rememberedSeconds(std::int64_t participant) const {
         sqlite3* db = nullptr;
         sqlite3_open(databaseFile().c_str(), &db);
+        sqlite3_busy_timeout(db, 30000);
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, "SELECT speechSec FROM voice_embedding WHERE transcriptId = ? AND participant = ?", -1,
                            &statement, nullptr);
@@ -109,6 +110,7 @@ protected:
     void breakVoiceTable() {
         sqlite3* db = nullptr;
         sqlite3_open(databaseFile().c_str(), &db);
+        sqlite3_busy_timeout(db, 30000);  // the library's index synchronisation may hold the file
         ASSERT_EQ(sqlite3_exec(db, "DROP TABLE voice_embedding", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/library/library.hpp"
+#include "app/transcription/transcription_queue.hpp"
+#include "app/ui/transcript/mix_player_view.hpp"
+#include "app/ui/transcript/recording_pane.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/json_reader.hpp"
+#include "platform/base/preferences.hpp"
+#include "platform/base/temporary_folder.hpp"
+#include "test_support/player/fake_player.hpp"
+#include "test_support/qt/event_loop.hpp"
+#include "test_support/widgets/widget_input.hpp"
+
+namespace quorvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using postprocess::FakePlayer;
+using postprocess::MixPlayerModel;
+using storage::RecordingMeta;
+using namespace test_support::widgets;
+
+// Recordings on disk, the library over them, a queue that never runs a job,
+// and players over scripted audio.
+class RecordingPaneTest : public testing::Test {
+protected:
+    RecordingPaneTest() {
+        library = std::make_unique<library::Library>(storage::RecordingStore(root()), std::nullopt, false);
+        transcription::TranscriptionQueue::Services services;
+        queue = std::make_unique<transcription::TranscriptionQueue>(services);
+    }
+
+    fs::path root() const { return temporary.path() / "Recordings"; }
+    std::string storedTitle() const {
+        return RecordingMeta::fromJson(platform::parseJson(platform::readFile(root() / "a" / "meta.json"))).title;
+    }
+
+    platform::Uuid add(const std::string& name, RecordingMeta::Status status, bool withMix,
+                       std::optional<double> duration = 3600) {
+        RecordingMeta meta;
+        meta.id = platform::Uuid::random();
+        meta.title = "Weekly sync";
+        meta.startedAt = platform::Date(std::chrono::seconds(1772532000));
+        meta.durationSec = duration;
+        meta.status = status;
+        meta.system = {48000, 1, {}, std::nullopt};
+        meta.mic = {48000, 1, {}, std::nullopt};
+        const fs::path folder = root() / name;
+        fs::create_directories(folder);
+        meta.write(folder);
+        if (withMix) std::ofstream(folder / "mix.m4a") << "audio";
+        library->reload();
+        return meta.id;
+    }
+
+    std::unique_ptr<RecordingPane> makePane() {
+        RecordingPane::Services services{
+            {*library, *queue, [] { return false; }, preferences, {}, {}},
+            [this](const fs::path&) {
+                players.push_back(std::make_shared<FakePlayer>());
+                return std::make_unique<MixPlayerModel>(players.back());
+            }};
+        auto pane = std::make_unique<RecordingPane>(services);
+        pane->resize(800, 600);
+        pane->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+        return pane;
+    }
+
+    platform::TemporaryFolder temporary;
+    std::shared_ptr<platform::Preferences> preferences =
+        std::make_shared<platform::Preferences>(temporary.path() / "preferences.json");
+    std::unique_ptr<library::Library> library;
+    std::unique_ptr<transcription::TranscriptionQueue> queue;
+    std::vector<std::shared_ptr<FakePlayer>> players;
+};
+
+TEST_F(RecordingPaneTest, ShowsWhatTheRecordingsStatusAllows) {
+    const auto recording = add("a", RecordingMeta::Status::recording, false);
+    const auto unprocessed = add("b", RecordingMeta::Status::done, false, std::nullopt);
+    const auto failedWithMix = add("c", RecordingMeta::Status::failed, true);
+    auto pane = makePane();
+    EXPECT_NE(findLabel(*pane, "Select a Recording"), nullptr);
+    pane->showRecording(platform::Uuid::random(), std::nullopt);
+    EXPECT_NE(findLabel(*pane, "Select a Recording"), nullptr) << "an id the library does not list";
+
+    pane->showRecording(recording, std::nullopt);
+    EXPECT_NE(findLabel(*pane, "Recording in progress…"), nullptr);
+    EXPECT_FALSE(pane->detail()->titleField()->isEnabled());
+    EXPECT_FALSE(findButton(*pane, "Move to Trash")->isEnabled());
+    EXPECT_TRUE(findButton(*pane, "Show in File Manager")->isEnabled());
+    EXPECT_EQ(pane->detail()->section(), nullptr);
+
+    pane->showRecording(unprocessed, std::nullopt);
+    QApplication::processEvents();
+    EXPECT_NE(findLabel(*pane, "This recording hasn't been processed yet."), nullptr);
+    EXPECT_NE(findButton(*pane, "Process Now"), nullptr);
+    EXPECT_NE(pane->detail()->section(), nullptr);
+    EXPECT_EQ(pane->detail()->player(), nullptr);
+
+    pane->showRecording(failedWithMix, std::nullopt);
+    QApplication::processEvents();
+    EXPECT_NE(pane->findChild<MixPlayerView*>(), nullptr) << "the mix is looked for before the status";
+    EXPECT_EQ(pane->detail()->section(), nullptr);
+    EXPECT_NE(findLabel(*pane, "1:00:00"), nullptr);
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_TRUE(players[0]->calls.empty()) << "creating the player never plays";
+}
+
+TEST_F(RecordingPaneTest, TheTitleIsSavedOnReturnTrimmed) {
+    const auto id = add("a", RecordingMeta::Status::done, true);
+    auto pane = makePane();
+    pane->showRecording(id, std::nullopt);
+    QLineEdit* title = pane->detail()->titleField();
+    title->selectAll();
+    type(*title, "   ");
+    press(*title, Qt::Key_Return);
+    EXPECT_EQ(library->entries().front().meta.title, "Weekly sync") << "a blank title changes nothing";
+
+    title->selectAll();
+    type(*title, "  Call  ");
+    EXPECT_EQ(storedTitle(), "Weekly sync") << "not per keystroke";
+    press(*title, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(storedTitle(), "Call");
+    EXPECT_EQ(title->text(), "Call") << "the field follows the stored title";
+
+    title->selectAll();
+    type(*title, "Later");
+    pane->showRecording(std::nullopt, std::nullopt);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(storedTitle(), "Later") << "saved when the detail goes away";
+}
+
+TEST_F(RecordingPaneTest, MoveToTrashAsksWithTheStoredTitle) {
+    const auto id = add("a", RecordingMeta::Status::done, true);
+    auto pane = makePane();
+    pane->showRecording(id, std::nullopt);
+    type(*pane->detail()->titleField(), " edited");
+    DialogAnswerer answer([](QWidget& dialog) {
+        EXPECT_NE(findLabel(dialog, "Move “Weekly sync” to the Trash?"), nullptr);
+        EXPECT_NE(findLabel(dialog, "All audio files of this recording go to the Trash."), nullptr);
+        return clickButton(dialog, "Move to Trash");
+    });
+    ASSERT_TRUE(clickButton(*pane, "Move to Trash"));
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return answer.answered() == 1; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(fs::exists(root() / "a"));
+    EXPECT_NE(findLabel(*pane, "Select a Recording"), nullptr);
+}
+
+TEST_F(RecordingPaneTest, AFocusSeeksThePlayerAndTheControlsDriveIt) {
+    const auto id = add("a", RecordingMeta::Status::done, true);
+    const auto focus = app::TranscriptFocus::make(id, platform::Uuid::random(), 12.5);
+    auto pane = makePane();
+    pane->showRecording(id, focus);
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_EQ(players[0]->seeks, std::vector<double>{12.5}) << "the player is created at the focus";
+    pane->showRecording(id, app::TranscriptFocus::make(id, focus.transcriptID, 20));
+    EXPECT_EQ(players[0]->seeks.back(), 20) << "an existing player seeks";
+    pane->showRecording(id, app::TranscriptFocus::make(platform::Uuid::random(), focus.transcriptID, 30));
+    EXPECT_EQ(players[0]->seeks.back(), 20) << "a focus into another recording is not passed on";
+
+    auto* view = pane->findChild<MixPlayerView*>();
+    ASSERT_NE(view, nullptr);
+    saveGrab(*pane, "recording-pane");
+    EXPECT_FALSE(view->slider()->isEnabled()) << "no length yet";
+    players[0]->finishLoad(100.0);
+    EXPECT_TRUE(view->slider()->isEnabled());
+
+    pane->detail()->player()->seek(10);
+    ASSERT_TRUE(clickButton(*view, "Back 15 Seconds"));
+    EXPECT_EQ(players[0]->seeks.back(), 0);
+    ASSERT_TRUE(clickButton(*view, "Play"));
+    EXPECT_EQ(players[0]->calls.back(), "play");
+
+    const std::size_t before = players[0]->seeks.size();
+    QSlider* slider = view->slider();
+    const QPoint handle(slider->width() / 20, slider->height() / 2);
+    QTest::mousePress(slider, Qt::LeftButton, {}, handle);
+    for (int x = handle.x(); x < slider->width() / 2; x += 10) QTest::mouseMove(slider, QPoint(x, handle.y()));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, handle.y()));
+    QApplication::processEvents();
+    EXPECT_EQ(players[0]->seeks.size(), before + 1) << "a drag ends in exactly one seek";
+}
+
+}  // namespace
+}  // namespace quorvane::ui
