@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kestrune/tts/pocket_tts/tests/sentence_piece_model_writer.hpp"
 #include "kestrune/tts/pocket_tts/tokenizer/sentence_piece_tokenizer.hpp"
 
 namespace kestrune::tts {
@@ -12,35 +13,7 @@ namespace {
 
 using SentencePieceProto::ParseError;
 using SentencePieceProto::ParseFailure;
-
-// A small protocol-buffer writer for hand-made model files.
-std::string varint(uint64_t v) {
-    std::string out;
-    do {
-        uint8_t b = v & 0x7f;
-        v >>= 7;
-        out += char(v ? b | 0x80 : b);
-    } while (v);
-    return out;
-}
-std::string tag(int field, int wire) { return varint(uint64_t(field) << 3 | uint64_t(wire)); }
-std::string bytesField(int field, const std::string& value) { return tag(field, 2) + varint(value.size()) + value; }
-std::string floatField(int field, float value) {
-    std::string out = tag(field, 5);
-    char b[4];
-    std::memcpy(b, &value, 4);
-    return out + std::string(b, 4);
-}
-std::string piece(const std::string& text, float score, bool withType = true) {
-    std::string body = bytesField(1, text) + floatField(2, score);
-    if (withType) body += tag(3, 0) + varint(1);
-    return bytesField(1, body);
-}
-std::string model(const std::vector<std::pair<std::string, float>>& pieces) {
-    std::string out;
-    for (const auto& [text, score] : pieces) out += piece(text, score);
-    return out;
-}
+using namespace kestrune::tts::testing;
 
 ParseError parseError(const std::string& bytes) {
     try {
@@ -135,7 +108,7 @@ TEST(SentencePieceTokenizer, AgreesWithTheSentencePieceEncoderOnATrainedModel) {
                                             "Caf\u00E9 na\u00EFve \u00FCber \u4F60\u597D", "two  spaces and\ttab"};
     for (const auto& text : texts) {
         std::string command = std::string(SPM_ENCODE) + " --model=" + POCKET_TTS_TEST_TOKENIZER + " --output_format=id";
-        std::string inputFile = testing::TempDir() + "spm_input.txt";
+        std::string inputFile = ::testing::TempDir() + "spm_input.txt";
         std::ofstream(inputFile) << text << "\n";
         FILE* pipe = popen((command + " < " + inputFile).c_str(), "r");
         ASSERT_NE(pipe, nullptr);

@@ -1,0 +1,298 @@
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
+#include "kestrune/tts/pocket_tts_error.hpp"
+#include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/normalization.hpp"
+#include "platform/unicode/regex.hpp"
+#include "platform/unicode/text_search.hpp"
+#include "platform/unicode/whitespace.hpp"
+
+namespace kestrune::tts {
+
+namespace {
+
+using platform::unicode::replacingOccurrences;
+
+constexpr int64_t cacheCapacity = 512;
+
+const std::set<std::string>& abbreviationsFor(PocketTtsLanguage language) {
+    static const std::set<std::string> english = {
+        "dr", "mr", "mrs", "ms", "prof", "sr", "jr", "st", "vs", "etc", "inc", "ltd", "co", "corp", "dept", "univ", "govt", "approx",
+        "avg", "est", "gen", "gov", "hon", "sgt", "cpl", "pvt", "capt", "lt", "col", "maj", "cmdr", "adm", "rev", "sen", "rep"};
+    static const std::set<std::string> french = {
+        "m", "mm", "mme", "mmes", "mlle", "mlles", "mtre", "mtres", "dr", "drs", "pr", "prs", "me", "mes", "st", "ste", "sts",
+        "stes", "etc", "cf", "ibid", "op", "cit", "ndlr", "nb", "p", "pp", "vol", "chap", "tome", "fig", "av", "bd", "bld",
+        "rte", "no", "nos"};
+    return language == PocketTtsLanguage::french24L ? french : english;
+}
+
+std::string trimHorizontal(std::string_view s) { return std::string(platform::unicode::trimmingSpacesAndTabs(s)); }
+
+// Pieces between single spaces, empty pieces left out.
+std::vector<std::string> wordsBetweenSpaces(std::string_view s) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t k = 0; k <= s.size(); ++k) {
+        if (k == s.size() || s[k] == ' ') {
+            if (k > start) out.emplace_back(s.substr(start, k - start));
+            start = k + 1;
+        }
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& w : words) {
+        if (!out.empty()) out += ' ';
+        out += w;
+    }
+    return out;
+}
+
+bool isNumeric(std::string_view character) {
+    size_t position = 0;
+    return !character.empty() && platform::unicode::hasNumericType(platform::unicode::decodeNext(character, position));
+}
+
+// Steps 1-4: trimmed, plain quotes, French spaces and guillemets, one space per white-space run.
+std::string clean(std::string_view input, PocketTtsLanguage language) {
+    std::string text(platform::unicode::trimmingWhiteSpace(input));
+    text = replacingOccurrences(text, "\u2018", "'");
+    text = replacingOccurrences(text, "\u2019", "'");
+    text = replacingOccurrences(text, "\u201C", "\"");
+    text = replacingOccurrences(text, "\u201D", "\"");
+    if (language == PocketTtsLanguage::french24L) {
+        text = replacingOccurrences(text, "\u00AB", "\"");
+        text = replacingOccurrences(text, "\u00BB", "\"");
+        text = replacingOccurrences(text, "\u00A0", " ");
+        text = replacingOccurrences(text, "\u202F", " ");
+    }
+    static const platform::unicode::Regex whiteSpace("\\s+");
+    return whiteSpace.replacingMatches(text, " ");
+}
+
+struct Budget {
+    const SentencePieceTokenizer& tokenizer;
+    int64_t maxTokens;
+    std::optional<int64_t> position;
+    PocketTtsLanguage language;
+
+    // Tokens of the text as the model gets it at a sentence start; with a voice
+    // position, the chunk's audio frames must fit in the cache as well.
+    bool fits(std::string_view s, int64_t limit, bool isMidSentence = false) const {
+        auto normalized = PocketTtsSynthesizer::normalizeText(s, isMidSentence, language).text;
+        int64_t tokens = int64_t(tokenizer.encode(normalized).size());
+        if (tokens > limit) return false;
+        return !position || *position + tokens + PocketTtsSynthesizer::estimateRequiredCacheFrames(normalized) <= cacheCapacity;
+    }
+    bool fits(std::string_view s) const { return fits(s, maxTokens); }
+};
+
+}  // namespace
+
+int64_t PocketTtsSynthesizer::effectiveMaxTokensPerChunk(int64_t requested, int64_t voiceCachePosition) {
+    if (requested < 1) throw PocketTTSError::processingFailed("PocketTTS maxTokensPerChunk must be greater than zero");
+    if (voiceCachePosition < 0) throw PocketTTSError::processingFailed("PocketTTS voice cache position cannot be negative");
+    if (voiceCachePosition > cacheCapacity - 2) {
+        throw PocketTTSError::processingFailed("PocketTTS voice conditioning uses " + std::to_string(voiceCachePosition) + " of " +
+                                               std::to_string(cacheCapacity) +
+                                               " cache positions, leaving too little room for generation");
+    }
+    return std::min(requested, cacheCapacity - 1 - voiceCachePosition);
+}
+
+PocketTtsSynthesizer::NormalizedText PocketTtsSynthesizer::normalizeText(std::string_view input, bool isMidSentence,
+                                                                         PocketTtsLanguage language) {
+    std::string text = clean(input, language);
+    if (!isMidSentence) {
+        while (!text.empty() && (text.back() == ',' || text.back() == ';' || text.back() == ':')) text.pop_back();
+        text = trimHorizontal(text);
+        if (!text.empty()) {
+            std::string_view first = platform::unicode::graphemes(text).front();
+            size_t position = 0;
+            bool letter = platform::unicode::generalCategory(platform::unicode::decodeNext(first, position)) <=
+                          platform::unicode::GeneralCategory::Lo;  // Lu, Ll, Lt, Lm, Lo
+            if (letter) text = platform::unicode::uppercased(first) + text.substr(first.size());
+        }
+        if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
+    }
+    int64_t words = int64_t(wordsBetweenSpaces(text).size());
+    if (!isMidSentence && words < 5) return {std::string(8, ' ') + text, 3};
+    return {text, 1};
+}
+
+int64_t PocketTtsSynthesizer::estimateRequiredCacheFrames(std::string_view text) {
+    int64_t words = 0;
+    bool inWord = false;
+    for (size_t position = 0; position < text.size();) {
+        bool space = platform::unicode::isWhiteSpace(platform::unicode::decodeNext(text, position));
+        if (!space && !inWord) ++words;
+        inWord = !space;
+    }
+    return std::max<int64_t>(1, int64_t(std::ceil((0.5 * double(words) + 2.0) * 12.5)));
+}
+
+int64_t PocketTtsSynthesizer::estimateMaxFrames(std::string_view text) {
+    return int64_t((double(wordsBetweenSpaces(text).size()) + 2.0) * 12.5);
+}
+
+std::vector<std::string> PocketTtsSynthesizer::splitSentences(std::string_view text, PocketTtsLanguage language) {
+    const auto& abbreviations = abbreviationsFor(language);
+    auto characters = platform::unicode::graphemes(text);
+    std::vector<std::string> sentences;
+    std::string current;
+    auto end = [&] {
+        std::string s = trimHorizontal(current);
+        if (!s.empty()) sentences.push_back(std::move(s));
+        current.clear();
+    };
+    for (size_t k = 0; k < characters.size(); ++k) {
+        std::string_view c = characters[k];
+        current += c;
+        if (c == "!" || c == "?") {
+            end();
+        } else if (c == ".") {
+            std::string body = trimHorizontal(current);
+            body.pop_back();  // the period
+            auto words = wordsBetweenSpaces(body);
+            std::string last = words.empty() ? body : words.back();
+            bool abbreviation = abbreviations.count(platform::unicode::lowercased(last)) > 0;
+            bool initial = false;
+            if (platform::unicode::graphemeCount(last) == 1) {
+                size_t position = 0;
+                initial = platform::unicode::isUppercaseLetter(platform::unicode::decodeNext(last, position));
+            }
+            bool decimal = k + 1 < characters.size() && isNumeric(characters[k + 1]);
+            if (!abbreviation && !initial && !decimal) end();
+        }
+    }
+    end();
+    return sentences;
+}
+
+std::vector<std::string> PocketTtsSynthesizer::splitAtClauseBoundaries(std::string_view text) {
+    auto characters = platform::unicode::graphemes(text);
+    std::vector<std::string> pieces;
+    std::string current;
+    auto end = [&] {
+        std::string s = trimHorizontal(current);
+        if (!s.empty()) pieces.push_back(std::move(s));
+        current.clear();
+    };
+    for (size_t k = 0; k < characters.size(); ++k) {
+        std::string_view c = characters[k];
+        current += c;
+        if (c != "," && c != ";" && c != ":") continue;
+        bool thousands = c == "," && k > 0 && k + 1 < characters.size() && isNumeric(characters[k - 1]) &&
+                         isNumeric(characters[k + 1]);
+        if (!thousands) end();
+    }
+    end();
+    return pieces;
+}
+
+std::vector<std::string> PocketTtsSynthesizer::splitAtWordBoundaries(std::string_view text, const SentencePieceTokenizer& tokenizer,
+                                                                     int64_t maxTokens, std::optional<int64_t> voiceCachePosition,
+                                                                     PocketTtsLanguage language) {
+    Budget budget{tokenizer, maxTokens, voiceCachePosition, language};
+    auto words = wordsBetweenSpaces(text);
+    if (words.size() < 2) return {std::string(text)};
+    std::vector<std::vector<std::string>> pieces;
+    std::vector<std::string> current;
+    for (const auto& word : words) {
+        auto candidate = current;
+        candidate.push_back(word);
+        if (budget.fits(joined(candidate))) {
+            current = std::move(candidate);
+        } else if (current.empty()) {
+            current = {word};  // a word that alone does not fit stays a piece of its own
+        } else {
+            pieces.push_back(std::move(current));
+            current = {word};
+        }
+    }
+    if (!current.empty()) pieces.push_back(std::move(current));
+    // A lone last word borrows the previous piece's last word when both still fit.
+    if (pieces.size() >= 2 && pieces.back().size() == 1 && pieces[pieces.size() - 2].size() >= 2) {
+        auto shortened = pieces[pieces.size() - 2];
+        auto lengthened = pieces.back();
+        lengthened.insert(lengthened.begin(), shortened.back());
+        shortened.pop_back();
+        if (budget.fits(joined(shortened)) && budget.fits(joined(lengthened))) {
+            pieces[pieces.size() - 2] = std::move(shortened);
+            pieces.back() = std::move(lengthened);
+        }
+    }
+    std::vector<std::string> out;
+    for (const auto& p : pieces) out.push_back(joined(p));
+    return out;
+}
+
+std::vector<std::string> PocketTtsSynthesizer::splitOversizedSentence(std::string_view sentence,
+                                                                      const SentencePieceTokenizer& tokenizer, int64_t maxTokens,
+                                                                      std::optional<int64_t> voiceCachePosition,
+                                                                      PocketTtsLanguage language) {
+    Budget budget{tokenizer, maxTokens, voiceCachePosition, language};
+    std::vector<std::string> result;
+    std::string current;
+    for (const auto& clause : splitAtClauseBoundaries(sentence)) {
+        std::string candidate = current.empty() ? clause : current + " " + clause;
+        if (budget.fits(candidate)) {
+            current = std::move(candidate);
+            continue;
+        }
+        if (!current.empty()) result.push_back(current);
+        if (budget.fits(clause)) {
+            current = clause;
+        } else {
+            for (auto& piece : splitAtWordBoundaries(clause, tokenizer, maxTokens, voiceCachePosition, language)) {
+                result.push_back(std::move(piece));
+            }
+            current.clear();
+        }
+    }
+    if (!current.empty()) result.push_back(current);
+    if (result.empty()) result.emplace_back(sentence);
+    return result;
+}
+
+std::vector<PocketTtsSynthesizer::TextChunk> PocketTtsSynthesizer::chunkTextWithMetadata(
+    std::string_view text, const SentencePieceTokenizer& tokenizer, int64_t maxTokens, std::optional<int64_t> preferredMaxTokens,
+    std::optional<int64_t> voiceCachePosition, PocketTtsLanguage language) {
+    Budget budget{tokenizer, maxTokens, voiceCachePosition, language};
+    int64_t preferred = preferredMaxTokens ? std::min(maxTokens, *preferredMaxTokens) : maxTokens;
+    std::string cleaned = clean(text, language);
+    if (int64_t(tokenizer.encode(cleaned).size()) <= preferred && budget.fits(cleaned)) return {{cleaned, false}};
+    std::vector<TextChunk> pieces;
+    for (const auto& sentence : splitSentences(cleaned, language)) {
+        if (budget.fits(sentence)) {
+            pieces.push_back({sentence, false});
+            continue;
+        }
+        auto parts = splitOversizedSentence(sentence, tokenizer, maxTokens, voiceCachePosition, language);
+        for (size_t k = 0; k < parts.size(); ++k) pieces.push_back({std::move(parts[k]), k > 0});
+    }
+    if (pieces.empty()) return {{cleaned, false}};
+    std::vector<TextChunk> chunks;
+    TextChunk current = pieces[0];
+    for (size_t k = 1; k < pieces.size(); ++k) {
+        const auto& piece = pieces[k];
+        if (piece.isMidSentence == current.isMidSentence) {
+            std::string candidate = current.text + " " + piece.text;
+            if (int64_t(tokenizer.encode(candidate).size()) <= preferred && budget.fits(candidate, maxTokens, current.isMidSentence)) {
+                current.text = std::move(candidate);
+                continue;
+            }
+        }
+        chunks.push_back(std::move(current));
+        current = piece;
+    }
+    chunks.push_back(std::move(current));
+    return chunks;
+}
+
+}  // namespace kestrune::tts

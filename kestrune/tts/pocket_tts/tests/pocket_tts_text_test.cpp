@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
+#include "kestrune/tts/pocket_tts/tests/sentence_piece_model_writer.hpp"
+#include "kestrune/tts/pocket_tts_error.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using Synth = PocketTtsSynthesizer;
+using L = PocketTtsLanguage;
+
+const SentencePieceTokenizer& characters() {
+    static const SentencePieceTokenizer t(testing::characterModel());
+    return t;
+}
+
+struct SentenceCase {
+    const char* text;
+    L language;
+    std::vector<std::string> sentences;
+};
+
+class PocketTtsSentences : public ::testing::TestWithParam<SentenceCase> {};
+
+TEST_P(PocketTtsSentences, Split) {
+    const auto& c = GetParam();
+    EXPECT_EQ(Synth::splitSentences(c.text, c.language), c.sentences) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PocketTtsSentences,
+    ::testing::Values(SentenceCase{"Dr. Smith arrived. He sat.", L::english, {"Dr. Smith arrived.", "He sat."}},
+                      SentenceCase{"J. R. went home.", L::english, {"J. R. went home."}},
+                      SentenceCase{"It costs 3.50 today.", L::english, {"It costs 3.50 today."}},
+                      SentenceCase{"Mme. Dupont est l\u00E0.", L::french24L, {"Mme. Dupont est l\u00E0."}},
+                      SentenceCase{"Mme. Dupont est l\u00E0.", L::english, {"Mme.", "Dupont est l\u00E0."}},
+                      SentenceCase{"Wait! Really? Yes.", L::english, {"Wait!", "Really?", "Yes."}},
+                      SentenceCase{"He said \"go.\" Then left", L::english, {"He said \"go.", "\" Then left"}},
+                      SentenceCase{"  ", L::english, {}}));
+
+TEST(PocketTtsText, ClausesKeepThousandsSeparators) {
+    EXPECT_EQ(Synth::splitAtClauseBoundaries("1,000 people came, then left"),
+              (std::vector<std::string>{"1,000 people came,", "then left"}));
+    EXPECT_EQ(Synth::splitAtClauseBoundaries("a;b: c,"), (std::vector<std::string>{"a;", "b:", "c,"}));
+}
+
+TEST(PocketTtsText, Normalization) {
+    EXPECT_EQ(Synth::normalizeText("  hello world,,  ", false, L::english), (Synth::NormalizedText{"        Hello world.", 3}));
+    EXPECT_EQ(Synth::normalizeText("  hello world,,  ", true, L::english), (Synth::NormalizedText{"hello world,,", 1}));
+    EXPECT_EQ(Synth::normalizeText("one two three four five", false, L::english),
+              (Synth::NormalizedText{"One two three four five.", 1}));
+    EXPECT_EQ(Synth::normalizeText("\u201Cquoted\u201D \u2018x\u2019\t\n y!", false, L::english).text, "        \"quoted\" 'x' y!");
+    EXPECT_EQ(Synth::normalizeText("\u00ABoui\u00BB\u00A0non a b c", false, L::french24L).text, "\"oui\" non a b c.");
+    EXPECT_EQ(Synth::normalizeText("\u00ABoui\u00BB\u00A0non a b c", false, L::english).text, "\u00ABoui\u00BB non a b c.");
+    EXPECT_EQ(Synth::normalizeText("\u00DFa b c d e", false, L::german).text, "SSa b c d e.");  // upper case may be longer
+    EXPECT_EQ(Synth::normalizeText("", false, L::english), (Synth::NormalizedText{"        ", 3}));
+}
+
+TEST(PocketTtsText, BudgetsAndFrameEstimates) {
+    EXPECT_EQ(Synth::effectiveMaxTokensPerChunk(512, 126), 385);
+    EXPECT_EQ(Synth::effectiveMaxTokensPerChunk(512, 510), 1);
+    EXPECT_EQ(Synth::effectiveMaxTokensPerChunk(50, 0), 50);
+    struct Bad {
+        int64_t requested, position;
+        const char* text;
+    };
+    for (auto [requested, position, text] :
+         {Bad{512, 511, "Processing failed: PocketTTS voice conditioning uses 511 of 512 cache positions, leaving too little room for generation"},
+          Bad{0, 0, "Processing failed: PocketTTS maxTokensPerChunk must be greater than zero"},
+          Bad{10, -1, "Processing failed: PocketTTS voice cache position cannot be negative"}}) {
+        try {
+            Synth::effectiveMaxTokensPerChunk(requested, position);
+            ADD_FAILURE() << text;
+        } catch (const PocketTTSError& e) {
+            EXPECT_STREQ(e.what(), text);
+        }
+    }
+    std::string ten = "a b c d e f g h i j";
+    EXPECT_EQ(Synth::estimateRequiredCacheFrames(""), 25);
+    EXPECT_EQ(Synth::estimateMaxFrames(""), 25);
+    EXPECT_EQ(Synth::estimateRequiredCacheFrames("word"), 32);
+    EXPECT_EQ(Synth::estimateMaxFrames("word"), 37);
+    EXPECT_EQ(Synth::estimateRequiredCacheFrames(ten), 88);
+    EXPECT_EQ(Synth::estimateMaxFrames(ten), 150);
+    EXPECT_EQ(Synth::estimateRequiredCacheFrames("a\tb\nc"), 44);  // any white space separates here
+    EXPECT_EQ(Synth::estimateMaxFrames("a\tb\nc"), 37);            // only spaces here
+}
+
+// With one token per character, "aa bb cc" normalizes to 8 spaces + "Aa bb cc." (18 tokens);
+// five words or more get no prefix: k two-letter words cost 3k + 9 tokens below five, 3k + 1 from five.
+TEST(PocketTtsText, WordSplittingAndTheOrphanRule) {
+    EXPECT_EQ(Synth::splitAtWordBoundaries("aa bb cc dd ee ff", characters(), 18, std::nullopt, L::english),
+              (std::vector<std::string>{"aa bb cc", "dd ee ff"}));
+    EXPECT_EQ(Synth::splitAtWordBoundaries("aa bb cc dd ee ff gg", characters(), 18, std::nullopt, L::english),
+              (std::vector<std::string>{"aa bb cc", "dd ee", "ff gg"}));
+    EXPECT_EQ(Synth::splitAtWordBoundaries("word", characters(), 1, std::nullopt, L::english), (std::vector<std::string>{"word"}));
+    // With a voice position the chunk's audio frames must fit the cache too: "        Go now." is 16
+    // tokens and 38 frames, so 458 + 54 just fits.
+    EXPECT_EQ(Synth::splitAtWordBoundaries("Go now", characters(), 100, 458, L::english), (std::vector<std::string>{"Go now"}));
+    EXPECT_EQ(Synth::splitAtWordBoundaries("Go now", characters(), 100, 459, L::english), (std::vector<std::string>{"Go", "now"}));
+}
+
+TEST(PocketTtsText, Chunking) {
+    auto chunk = [](std::string_view text, int64_t max, std::optional<int64_t> preferred) {
+        return Synth::chunkTextWithMetadata(text, characters(), max, preferred, std::nullopt, L::english);
+    };
+    using C = Synth::TextChunk;
+    EXPECT_EQ(chunk("", 50, std::nullopt), (std::vector<C>{{"", false}}));
+    EXPECT_EQ(chunk("  Hi   there  ", 50, std::nullopt), (std::vector<C>{{"Hi there", false}}));
+    // Raw "Go now. Stop it." is 17 tokens, with "Run." 22: over the preferred 20.
+    EXPECT_EQ(chunk("Go now. Stop it. Run.", 30, 20), (std::vector<C>{{"Go now. Stop it.", false}, {"Run.", false}}));
+    EXPECT_EQ(chunk("supercalifragilistic", 10, std::nullopt), (std::vector<C>{{"supercalifragilistic", false}}));
+    // A sentence over the limit is cut at its clauses; the pieces after the first continue it.
+    EXPECT_EQ(chunk("alpha beta gamma, delta epsilon zeta, eta theta. End.", 30, std::nullopt),
+              (std::vector<C>{{"alpha beta gamma,", false}, {"delta epsilon zeta,", true}, {"eta theta.", true}, {"End.", false}}));
+}
+
+}  // namespace
+}  // namespace kestrune::tts
