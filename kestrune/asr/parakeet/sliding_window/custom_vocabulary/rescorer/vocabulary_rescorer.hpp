@@ -1,0 +1,149 @@
+// The records of the vocabulary rescorer (its tuning, the replacements and candidates its passes
+// report, the word timings they work on) and the text operations all its passes share:
+// similarity normalisation and measure, normalised forms of terms, capitalisation transfer, and
+// the placement of transcript words in the transcript's UTF-8 text.
+//
+//   auto words = VocabularyRescorer::buildWordTimings(result.tokenTimings.value());
+//   float similarity = VocabularyRescorer::stringSimilarity("cat", "cut");  // 1 - 1/3
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kestrune/asr/parakeet/asr_result.hpp"
+#include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/custom_vocabulary_context.hpp"
+
+namespace kestrune::asr {
+
+// A half-open range of indices or byte offsets.
+struct IndexRange {
+    std::int64_t lowerBound = 0;
+    std::int64_t upperBound = 0;
+    bool operator==(const IndexRange&) const = default;
+};
+
+// A piece that starts a word: it begins with U+2581 or a space.
+bool isWordBoundary(std::string_view piece);
+// The piece without that one leading character.
+std::string stripWordBoundaryPrefix(std::string_view piece);
+
+class VocabularyRescorer {
+public:
+    struct Config {
+        bool useAdaptiveThresholds = true;
+        std::int64_t referenceTokenCount = 3;
+        std::int64_t shortTermCbwTaperPivot = 1;
+        float shortTermCbwTaperExponent = 2.0f;
+        float spotterRescueMinSimilarity = 0.0f;
+        float spotterRescueMultiWordMinSimilarity = 0.0f;
+        bool spotterRescueEnabled = true;
+
+        // The context-biasing defaults with their environment overrides, read once.
+        static const Config& defaultConfig();
+        // The weight for a term of `tokenCount` CTC tokens: tapered below the pivot, grown
+        // logarithmically above the reference count.
+        float adaptiveCbw(float baseCbw, std::int64_t tokenCount) const;
+        bool operator==(const Config&) const = default;
+    };
+
+    struct RescoringResult {
+        std::string originalWord;
+        float originalScore = 0;
+        std::optional<std::string> replacementWord;
+        std::optional<float> replacementScore;
+        bool shouldReplace = false;
+        std::string reason;
+        bool operator==(const RescoringResult&) const = default;
+    };
+
+    struct RescoreOutput {
+        std::string text;
+        std::vector<RescoringResult> replacements;
+        bool wasModified = false;
+        std::vector<std::string> detectedTerms;
+        bool operator==(const RescoreOutput&) const = default;
+    };
+
+    struct WordTiming {
+        std::string word;
+        double startTime = 0;
+        double endTime = 0;
+        std::optional<IndexRange> tokenRange;  // absent when a skipped token lies inside the word
+        bool operator==(const WordTiming&) const = default;
+    };
+
+    enum class CandidateOrigin { wordCentric, termCentricSingleWord, termCentricMultiWord, spotterRescue };
+    enum class LegacyApplicationOutcome { applied, rejectedByComparison, unavailableEvidence, supersededByOverlap };
+    static std::string_view rawValue(CandidateOrigin origin);
+    static std::string_view rawValue(LegacyApplicationOutcome outcome);
+    static std::optional<CandidateOrigin> candidateOrigin(std::string_view rawValue);
+    static std::optional<LegacyApplicationOutcome> legacyApplicationOutcome(std::string_view rawValue);
+
+    struct CandidateEvidence {
+        std::int64_t candidateID = 0;
+        CandidateOrigin origin = CandidateOrigin::wordCentric;
+        std::string basePhrase;
+        std::string canonicalTerm;
+        std::optional<std::string> matchedAlias;
+        float similarity = 0;
+        std::optional<float> rawVocabularyCTCScore;
+        std::optional<float> rawOriginalCTCScore;
+        std::optional<float> effectiveBoost;
+        IndexRange wordRange;
+        std::optional<IndexRange> tokenRange;
+        std::optional<IndexRange> baseTextUTF8Range;
+        std::optional<double> startTime;
+        std::optional<double> endTime;
+        bool comparisonPassed = false;
+        LegacyApplicationOutcome legacyOutcome = LegacyApplicationOutcome::applied;
+        std::string reason;
+        bool operator==(const CandidateEvidence&) const = default;
+    };
+
+    struct CandidateEvidenceOutput {
+        std::string baseText;
+        std::vector<std::string> baseWords;
+        std::vector<CandidateEvidence> candidates;
+        bool operator==(const CandidateEvidenceOutput&) const = default;
+    };
+
+    struct NormalizedForm {
+        std::string normalized;  // never empty
+        std::int64_t wordCount = 0;
+        std::optional<std::string> matchedAlias;  // the alias as written, absent for the term's text
+        auto operator<=>(const NormalizedForm&) const = default;
+    };
+
+    // Words from token timings: "▁" or a space starts a word, "<blank>", "<pad>" and empty
+    // tokens are skipped (and break the word's token range).
+    static std::vector<WordTiming> buildWordTimings(const std::vector<TokenTiming>& tokenTimings);
+
+    // Lower-cased letters, marks, numbers, "'" and "-", words split by single spaces.
+    static std::string normalizeForSimilarity(std::string_view text);
+    // 1 - edit distance / longer length over lower-cased characters; 1 for two empty texts.
+    static float stringSimilarity(std::string_view a, std::string_view b);
+    // The term's form, then each alias's, without empty or repeated normalised texts.
+    static std::vector<NormalizedForm> normalizedForms(const std::string& canonicalTerm,
+                                                       const std::vector<std::string>& aliases);
+    // The forms of a term with the aliases of every term that differs from it only in case.
+    static std::vector<NormalizedForm> buildNormalizedForms(const CustomVocabularyTerm& term,
+                                                            const CustomVocabularyContext& vocabulary);
+    // Every term's and alias's normalised text.
+    static std::set<std::string> buildVocabularyNormalizedSet(const CustomVocabularyContext& vocabulary);
+    // The replacement with the replaced word's leading capital, nothing else changed.
+    static std::string preserveCapitalization(std::string_view original, std::string_view replacement);
+    // Absent unless both bounds lie within the text on character boundaries.
+    static std::optional<std::string> substring(std::string_view text, IndexRange utf8Range);
+    // The byte range of each word in the text without quotation marks and sentence punctuation
+    // around it; every entry absent unless the words can be placed in exactly one way.
+    static std::vector<std::optional<IndexRange>> alignBaseWordsToUTF8Ranges(std::string_view baseText,
+                                                                             const std::vector<std::string>& baseWords);
+    // The lexical part of text[start, end), or absent.
+    static std::optional<IndexRange> lexicalUTF8Range(IndexRange range, std::string_view text);
+};
+
+}  // namespace kestrune::asr
