@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "kestrune/tts/pocket_tts/assets/pocket_tts_constants_bundle.hpp"
+#include "kestrune/tts/pocket_tts/assets/pocket_tts_voice_data.hpp"
 #include "kestrune/tts/pocket_tts/pocket_tts_language.hpp"
+#include "platform/ml/multi_array.hpp"
 #include "kestrune/tts/pocket_tts/tokenizer/sentence_piece_tokenizer.hpp"
 
 namespace kestrune::tts {
@@ -32,6 +35,13 @@ public:
     // Throws PocketTTSError::processingFailed for a limit below 1 or a position
     // outside 0…510.
     static int64_t effectiveMaxTokensPerChunk(int64_t requested, int64_t voiceCachePosition);
+
+    // Cache positions the voice takes before the text.
+    static int64_t voiceCachePosition(const PocketTtsVoiceData& voice);
+    // One 1024-float row per token; an id outside the table is clamped, with a warning.
+    static std::vector<std::vector<float>> embedTokens(const std::vector<int64_t>& tokens, const PocketTtsConstantsBundle& constants);
+    // The begin-of-sequence latent as a [32] float model input.
+    static platform::ml::MultiArray createBosEmbedding(const std::vector<float>& bos);
 
     static NormalizedText normalizeText(std::string_view text, bool isMidSentence, PocketTtsLanguage language);
     static int64_t estimateRequiredCacheFrames(std::string_view text);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <set>
 
+#include "kestrune/shared/app_logger.hpp"
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
 #include "platform/unicode/graphemes.hpp"
@@ -92,7 +93,52 @@ struct Budget {
     bool fits(std::string_view s) const { return fits(s, maxTokens); }
 };
 
+const AppLogger& logger() {
+    static const AppLogger l("PocketTtsSynthesizer");
+    return l;
+}
+
 }  // namespace
+
+int64_t PocketTtsSynthesizer::voiceCachePosition(const PocketTtsVoiceData& voice) {
+    if (voice.cacheSnapshot) {
+        const auto& layers = voice.cacheSnapshot->layers;
+        if (layers.empty()) return voice.cacheSnapshot->cacheSeqLen;
+        int64_t largest = layers.front().offset;
+        for (const auto& layer : layers) largest = std::max(largest, layer.offset);
+        return largest;
+    }
+    return voice.promptLength >= 1 ? voice.promptLength + 1 : 0;
+}
+
+std::vector<std::vector<float>> PocketTtsSynthesizer::embedTokens(const std::vector<int64_t>& tokens,
+                                                                  const PocketTtsConstantsBundle& constants) {
+    const auto& table = constants.textEmbedTable;
+    const int64_t width = 1024;
+    int64_t rows = int64_t(table.size()) / width;
+    std::vector<std::vector<float>> out;
+    for (int64_t id : tokens) {
+        if (id < 0 || id >= rows) {
+            logger().warning("Token ID " + std::to_string(id) + " out of range [0, " + std::to_string(rows) + "), clamping");
+            id = std::clamp<int64_t>(id, 0, std::max<int64_t>(rows - 1, 0));
+        }
+        if (rows == 0) {
+            out.emplace_back(size_t(width), 0.f);  // no table at all: nothing to clamp to
+            continue;
+        }
+        auto begin = table.begin() + id * width;
+        out.emplace_back(begin, begin + width);
+    }
+    return out;
+}
+
+platform::ml::MultiArray PocketTtsSynthesizer::createBosEmbedding(const std::vector<float>& bos) {
+    platform::ml::MultiArray array({32}, platform::ml::MultiArrayDataType::Float32);
+    std::vector<float> values(32, 0.f);
+    std::copy_n(bos.begin(), std::min<size_t>(bos.size(), 32), values.begin());
+    array.assign(values);
+    return array;
+}
 
 int64_t PocketTtsSynthesizer::effectiveMaxTokensPerChunk(int64_t requested, int64_t voiceCachePosition) {
     if (requested < 1) throw PocketTTSError::processingFailed("PocketTTS maxTokensPerChunk must be greater than zero");
