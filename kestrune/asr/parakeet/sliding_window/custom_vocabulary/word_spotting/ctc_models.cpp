@@ -1,0 +1,154 @@
+#include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/word_spotting/ctc_models.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "kestrune/asr/parakeet/sliding_window/tdt/asr_models_error.hpp"
+#include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/ml_model_configuration_utils.hpp"
+#include "kestrune/shared/model_names.hpp"
+#include "kestrune/shared/strict_integer.hpp"
+#include "platform/base/file_io.hpp"
+
+namespace kestrune::asr {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ml::ComputeUnits;
+
+const std::string melFile(ModelNames::CTC::melSpectrogramPath);
+const std::string encoderFile(ModelNames::CTC::audioEncoderPath);
+const std::string vocabularyFile(ModelNames::CTC::vocabularyPath);
+
+const AppLogger& logger() {
+    static const AppLogger instance("CtcModels");
+    return instance;
+}
+
+platform::ml::ModelConfiguration loadConfiguration() {
+    auto configuration = MLModelConfigurationUtils::defaultConfiguration(ComputeUnits::cpuAndNeuralEngine);
+    configuration.allowLowPrecisionAccumulationOnGPU = true;
+    return configuration;
+}
+
+std::string unitsName(ComputeUnits units) {
+    switch (units) {
+        case ComputeUnits::cpuOnly: return "cpuOnly";
+        case ComputeUnits::cpuAndGPU: return "cpuAndGPU";
+        case ComputeUnits::all: return "all";
+        case ComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
+    }
+    return "unknown";
+}
+
+// A stored model that will not load as it is (a package under the compiled name) is compiled
+// first; that error is the one passed on.
+std::shared_ptr<platform::ml::Model> loadDirectly(const fs::path& folder, const std::string& file, const std::string& name,
+                                                  const platform::ml::ModelConfiguration& configuration) {
+    const fs::path path = folder / file;
+    if (!fs::exists(path)) throw AsrModelsError::modelNotFound(name, path);
+    try {
+        auto model = platform::ml::Model::load(path, configuration);
+        logger().info("Loaded " + name + " directly from: " + path.string());
+        return model;
+    } catch (const std::exception&) {
+        logger().info("Direct load failed, attempting compilation...");
+    }
+    return platform::ml::Model::withCompiledPackage(
+        path, [&](const fs::path& compiled) { return platform::ml::Model::load(compiled, configuration); });
+}
+
+}  // namespace
+
+const std::vector<CtcModelVariant>& allCtcModelVariants() {
+    static const std::vector<CtcModelVariant> variants = {CtcModelVariant::ctc110m, CtcModelVariant::ctc06b};
+    return variants;
+}
+
+std::string_view rawValue(CtcModelVariant variant) { return variant == CtcModelVariant::ctc110m ? "ctc110m" : "ctc06b"; }
+
+std::optional<CtcModelVariant> ctcModelVariant(std::string_view raw) {
+    for (const auto variant : allCtcModelVariants())
+        if (rawValue(variant) == raw) return variant;
+    return std::nullopt;
+}
+
+std::string_view displayName(CtcModelVariant variant) {
+    return variant == CtcModelVariant::ctc110m ? "Parakeet CTC 110M (hybrid)" : "Parakeet CTC 0.6B (pure)";
+}
+
+Repo repo(CtcModelVariant variant) {
+    return variant == CtcModelVariant::ctc110m ? Repo::parakeetCtc110m : Repo::parakeetCtc06b;
+}
+
+fs::path CtcModels::defaultCacheDirectory(CtcModelVariant variant) {
+    return MLModelConfigurationUtils::defaultModelsDirectory(repo(variant));
+}
+
+bool CtcModels::modelsExist(const fs::path& folder) {
+    for (const auto& name : ModelNames::CTC::requiredModels())
+        if (!fs::exists(folder / std::string(name))) return false;
+    return fs::exists(folder / vocabularyFile);
+}
+
+std::map<std::int64_t, std::string> CtcModels::loadVocabulary(const fs::path& folder) {
+    const fs::path path = folder / vocabularyFile;
+    if (!fs::exists(path)) throw AsrModelsError::modelNotFound(vocabularyFile, path);
+    const auto document = nlohmann::json::parse(platform::readFile(path));
+    // A vocabulary that is no map of pieces would leave the spotter without text: refuse it.
+    const auto unexpected = [&] { return AsrModelsError::loadingFailed("CTC vocabulary has unexpected format: " + path.string()); };
+    if (!document.is_object()) throw unexpected();
+    std::map<std::int64_t, std::string> vocabulary;
+    for (const auto& [key, piece] : document.items()) {
+        if (!piece.is_string()) throw unexpected();
+        if (const auto id = parseStrictInteger(key)) vocabulary[*id] = piece.get<std::string>();
+    }
+    logger().info("Loaded CTC vocabulary with " + std::to_string(vocabulary.size()) + " tokens from " + path.string());
+    return vocabulary;
+}
+
+fs::path CtcModels::download(const std::optional<fs::path>& to, CtcModelVariant variant, bool force) {
+    const fs::path target = to.value_or(defaultCacheDirectory(variant));
+    logger().info("Preparing CTC models (" + std::string(displayName(variant)) + ") at: " + target.string());
+    const fs::path root = target.parent_path();
+    if (force) {
+        fs::remove_all(root / repo(variant).folderName());
+    } else if (modelsExist(target)) {
+        logger().info("CTC models already present at: " + target.string());
+        return target;
+    }
+    for (const auto& name : {melFile, encoderFile})
+        ModelHub::loadModels(repo(variant), {name}, root, ComputeUnits::cpuAndNeuralEngine);
+    logger().info("Successfully downloaded CTC models (" + std::string(displayName(variant)) + ")");
+    return target;
+}
+
+CtcModels CtcModels::load(const fs::path& folder, CtcModelVariant variant) {
+    logger().info("Loading CTC models (" + std::string(displayName(variant)) + ") from: " + folder.string());
+    const auto configuration = loadConfiguration();
+    auto loaded = ModelHub::loadModels(repo(variant), {melFile, encoderFile}, folder.parent_path(), configuration.computeUnits);
+    const auto mel = loaded.find(melFile), encoder = loaded.find(encoderFile);
+    if (mel == loaded.end() || encoder == loaded.end())
+        throw AsrModelsError::loadingFailed("Failed to load CTC MelSpectrogram or AudioEncoder models");
+    CtcModels models{mel->second, encoder->second, configuration, loadVocabulary(folder), variant};
+    logger().info("Successfully loaded CTC models (" + std::string(displayName(variant)) + ") and vocabulary");
+    return models;
+}
+
+CtcModels CtcModels::downloadAndLoad(const std::optional<fs::path>& to, CtcModelVariant variant) {
+    return load(download(to, variant, false), variant);
+}
+
+CtcModels CtcModels::loadDirect(const fs::path& folder, CtcModelVariant variant) {
+    logger().info("Loading CTC models directly from: " + folder.string());
+    const auto configuration = loadConfiguration();
+    auto mel = loadDirectly(folder, melFile, std::string(ModelNames::CTC::melSpectrogram), configuration);
+    auto encoder = loadDirectly(folder, encoderFile, std::string(ModelNames::CTC::audioEncoder), configuration);
+    logger().info("CTC models loaded with computeUnits: " + unitsName(configuration.computeUnits));
+    CtcModels models{std::move(mel), std::move(encoder), configuration, loadVocabulary(folder), variant};
+    logger().info("Successfully loaded CTC models directly (" + std::to_string(models.vocabulary.size()) +
+                  " vocab tokens)");
+    return models;
+}
+
+}  // namespace kestrune::asr
