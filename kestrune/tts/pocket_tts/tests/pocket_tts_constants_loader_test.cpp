@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_constants_loader.hpp"
-#include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
 #include "kestrune/tts/pocket_tts/tests/sentence_piece_model_writer.hpp"
 #include "test_support/ml/model_builder.hpp"
 
@@ -146,7 +145,6 @@ TEST(PocketTtsConstantsLoader, LoadsAVoiceSnapshot) {
     EXPECT_EQ(voice.cacheSnapshot->layers[1].cache.size(), 2u * 3u * 1024u);
     EXPECT_EQ(voice.cacheSnapshot->layers[1].cache[0], 1.f);
     EXPECT_EQ(voice.cacheSnapshot->layers[1].offset, 11);
-    EXPECT_EQ(PocketTtsSynthesizer::voiceCachePosition(voice), 11);
 }
 
 Error voiceError(const std::string& file, const std::string& name = "v") {
@@ -235,27 +233,6 @@ TEST(PocketTtsConstantsLoader, RefusesDamagedVoiceFiles) {
     auto json = voiceError(rawFile(3, "{x:"));
     EXPECT_EQ(json.text().rfind(L + "header JSON parse failed: ", 0), 0u) << json.text();
     EXPECT_STREQ(Error::invalidSize("bos_emb", 32, 31).what(), "PocketTTS constants invalid size: bos_emb (expected 32, got 31)");
-}
-
-TEST(PocketTtsSynthesizerInputs, EmbeddingsPositionsAndBos) {
-    Pack pack;
-    auto bundle = PocketTtsConstantsLoader::load(pack.dir.path());
-    auto rows = PocketTtsSynthesizer::embedTokens({1, -1, 3}, bundle);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0][0], 1024.f);
-    EXPECT_EQ(rows[1][0], 0.f);     // -1 clamps to row 0
-    EXPECT_EQ(rows[2][0], 2048.f);  // 3 clamps to the last row
-    PocketTtsVoiceData prompt;
-    prompt.promptLength = 125;
-    EXPECT_EQ(PocketTtsSynthesizer::voiceCachePosition(prompt), 126);
-    prompt.promptLength = 0;
-    EXPECT_EQ(PocketTtsSynthesizer::voiceCachePosition(prompt), 0);
-    PocketTtsVoiceData empty;
-    empty.cacheSnapshot = PocketTtsVoiceCacheSnapshot{{}, 40};
-    EXPECT_EQ(PocketTtsSynthesizer::voiceCachePosition(empty), 40);
-    auto bos = PocketTtsSynthesizer::createBosEmbedding(bundle.bosEmbedding);
-    EXPECT_EQ(bos.shape(), (std::vector<int64_t>{32}));
-    EXPECT_EQ(bos.toFloats()[31], 32.f);
 }
 
 }  // namespace

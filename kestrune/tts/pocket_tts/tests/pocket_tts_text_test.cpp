@@ -116,5 +116,30 @@ TEST(PocketTtsText, Chunking) {
               (std::vector<C>{{"alpha beta gamma,", false}, {"delta epsilon zeta,", true}, {"eta theta.", true}, {"End.", false}}));
 }
 
+TEST(PocketTtsSynthesizerInputs, EmbeddingsPositionsAndBos) {
+    PocketTtsConstantsBundle bundle{std::vector<float>(32), {}, SentencePieceTokenizer(testing::characterModel()), std::nullopt};
+    for (int k = 0; k < 32; ++k) bundle.bosEmbedding[size_t(k)] = float(k + 1);
+    for (int k = 0; k < 3 * 1024; ++k) bundle.textEmbedTable.push_back(float(k));
+    auto rows = PocketTtsSynthesizer::embedTokens({1, -1, 3}, bundle);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], 1024.f);
+    EXPECT_EQ(rows[1][0], 0.f);     // -1 clamps to row 0
+    EXPECT_EQ(rows[2][0], 2048.f);  // 3 clamps to the last row
+    PocketTtsVoiceData prompt;
+    prompt.promptLength = 125;
+    EXPECT_EQ(PocketTtsSynthesizer::voiceCachePosition(prompt), 126);
+    prompt.promptLength = 0;
+    EXPECT_EQ(PocketTtsSynthesizer::voiceCachePosition(prompt), 0);
+    PocketTtsVoiceData empty;
+    empty.cacheSnapshot = PocketTtsVoiceCacheSnapshot{{}, 40};
+    EXPECT_EQ(PocketTtsSynthesizer::voiceCachePosition(empty), 40);
+    PocketTtsVoiceData snapshot;
+    snapshot.cacheSnapshot = PocketTtsVoiceCacheSnapshot{{{{}, 9}, {{}, 11}, {{}, 10}}, 40};
+    EXPECT_EQ(PocketTtsSynthesizer::voiceCachePosition(snapshot), 11);
+    auto bos = PocketTtsSynthesizer::createBosEmbedding(bundle.bosEmbedding);
+    EXPECT_EQ(bos.shape(), (std::vector<int64_t>{32}));
+    EXPECT_EQ(bos.toFloats()[31], 32.f);
+}
+
 }  // namespace
 }  // namespace kestrune::tts
