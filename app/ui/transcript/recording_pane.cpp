@@ -15,6 +15,7 @@
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
+#include "app/ui/transcript/failure_alert.hpp"
 #include "app/ui/transcript/mix_player_view.hpp"
 #include "platform/base/error_description.hpp"
 
@@ -301,16 +302,7 @@ void RecordingDetail::confirmTrash() {
 
 void RecordingDetail::showTrashError(const std::string& message) {
     if (trashError_) trashError_->close();
-    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't Move to Trash"),
-                                  QStringLiteral("Couldn't Move to Trash"), QMessageBox::Ok, this);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(qstr(message));
-    if (auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setModal(false);
-    trashError_ = alert;
-    alert->show();
+    trashError_ = showFailureAlert(this, QStringLiteral("Couldn't Move to Trash"), qstr(message));
 }
 
 }  // namespace quorvane::ui

@@ -133,6 +133,12 @@ public:
     };
 
     void reset(std::vector<Row> newRows) {
+        // The same phrases after a correction: changed in place, so the list keeps its scroll place.
+        if (newRows.size() == rows.size() && !rows.empty()) {
+            rows = std::move(newRows);
+            emit dataChanged(index(0), index(static_cast<int>(rows.size()) - 1));
+            return;
+        }
         beginResetModel();
         rows = std::move(newRows);
         endResetModel();

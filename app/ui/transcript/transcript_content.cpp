@@ -16,6 +16,7 @@
 #include "app/storage/talk_time.hpp"
 #include "app/ui/common/preference_signals.hpp"
 #include "app/ui/common/view_text.hpp"
+#include "app/ui/transcript/failure_alert.hpp"
 #include "app/ui/transcript/participants_bar.hpp"
 #include "app/ui/transcript/segment_list.hpp"
 #include "app/ui/transcript/talk_time_view.hpp"
@@ -239,19 +240,13 @@ void TranscriptContent::startRenaming(std::int64_t number) {
 
 void TranscriptContent::showError() {
     if (!editor_.saveError()) return;
-    if (errorAlert_) errorAlert_->close();
-    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't Change the Speaker"),
-                                  QStringLiteral("Couldn't Change the Speaker"), QMessageBox::Ok, this);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(qstr(*editor_.saveError()));
-    // The error's text is data: never read as markup.
-    if (auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setModal(false);
+    if (errorAlert_) {
+        errorAlert_->disconnect(this);  // closing it must not clear the new message
+        errorAlert_->close();
+    }
+    auto* alert = showFailureAlert(this, QStringLiteral("Couldn't Change the Speaker"), qstr(*editor_.saveError()));
     connect(alert, &QMessageBox::finished, this, [this] { editor_.clearSaveError(); });
     errorAlert_ = alert;
-    alert->show();
 }
 
 }  // namespace quorvane::ui

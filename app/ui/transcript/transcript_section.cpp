@@ -19,6 +19,7 @@
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
+#include "app/ui/transcript/failure_alert.hpp"
 #include "app/ui/transcript/job_row.hpp"
 #include "app/ui/transcript/transcript_body.hpp"
 #include "app/ui/transcript/transcript_choice.hpp"
@@ -295,20 +296,14 @@ QWidget* TranscriptSection::makeExportMenu(const RecordingMeta::TranscriptRef& r
 }
 
 void TranscriptSection::exportFailed(std::string message) {
+    if (exportAlert_) {
+        exportAlert_->disconnect(this);  // closing it must not clear the new message
+        exportAlert_->close();
+    }
     exportError_ = std::move(message);
-    if (exportAlert_) exportAlert_->close();
-    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't Export the Transcript"),
-                                  QStringLiteral("Couldn't Export the Transcript"), QMessageBox::Ok, this);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(qstr(*exportError_));
-    // The error's text is data: never read as markup.
-    if (auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setModal(false);
+    auto* alert = showFailureAlert(this, QStringLiteral("Couldn't Export the Transcript"), qstr(*exportError_));
     connect(alert, &QMessageBox::finished, this, [this] { exportError_.reset(); });
     exportAlert_ = alert;
-    alert->show();
 }
 
 }  // namespace quorvane::ui

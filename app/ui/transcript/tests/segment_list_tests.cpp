@@ -14,10 +14,13 @@
 
 #include "app/ui/transcript/segment_list.hpp"
 #include "test_support/player/fake_player.hpp"
+#include "app/ui/transcript/tests/menu_input.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
 namespace {
+
+using namespace testing_support;
 
 using postprocess::FakePlayer;
 using postprocess::MixPlayerModel;
@@ -39,29 +42,6 @@ std::vector<Segment> manyPhrases(int count) {
     return segments;
 }
 
-// A right click as the window system delivers it, so the widget gets its context-menu event too.
-QMenu* openContextMenu(QWidget& widget, QPoint at) {
-    QWidget* window = widget.window();
-    window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, widget.mapTo(window, at));
-    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-}
-
-QStringList titles(const QMenu& menu) {
-    QStringList texts;
-    for (const QAction* action : menu.actions()) texts << action->text();
-    return texts;
-}
-
-void choose(QMenu& menu, const QString& text) {
-    for (QAction* action : menu.actions())
-        if (action->text() == text) {
-            QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(action).center());
-            return;
-        }
-    ADD_FAILURE() << "no menu item " << text.toStdString();
-}
 
 class SegmentListTest : public testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -21,10 +22,13 @@
 #include "platform/base/preferences.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/player/fake_player.hpp"
+#include "app/ui/transcript/tests/menu_input.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
 namespace {
+
+using namespace testing_support;
 
 namespace fs = std::filesystem;
 using library::Library;
@@ -45,22 +49,6 @@ Transcript::Segment phrase(Speaker speaker, double start, std::string text) {
     return segment;
 }
 
-QMenu* openContextMenu(QWidget& widget, QPoint at) {
-    QWidget* window = widget.window();
-    window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, widget.mapTo(window, at));
-    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-}
-
-void choose(QMenu& menu, const QString& text) {
-    for (QAction* action : menu.actions())
-        if (action->text() == text) {
-            QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(action).center());
-            return;
-        }
-    ADD_FAILURE() << "no menu item " << text.toStdString();
-}
 
 // A transcript with me and two participants in a recording folder, a library
 // over a real database, private preferences and a scripted player.
@@ -131,6 +119,25 @@ TEST_F(TranscriptContentTest, RenamingASpeakerFromItsPhraseWritesTheNameAndShows
     ASSERT_EQ(profiles.size(), 1u);
     EXPECT_EQ(profiles[0].name, "Anna") << "the voice is remembered";
     saveGrab(*content, "transcript-renamed");
+}
+
+TEST_F(TranscriptContentTest, ACorrectionKeepsThePlaceInTheList) {
+    for (int i = 0; i < 100; ++i) transcript.segments.push_back(phrase(Speaker::participant(2), 10.0 + i, "More"));
+    transcript.write(folder);
+    auto content = makeContent();
+    QListView* view = phrases(*content)->view();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+    const int place = view->verticalScrollBar()->value();
+    ASSERT_GT(place, 0);
+
+    content->startRenaming(2);
+    QWidget* dialog = topLevel("Rename Speaker");
+    ASSERT_NE(dialog, nullptr);
+    type(*dialog->findChild<QLineEdit*>(), "Bo");
+    ASSERT_TRUE(clickButton(*dialog, "Rename"));
+    QApplication::processEvents();
+    ASSERT_EQ(Transcript::read(folder, transcript.id).participants->at(1).name, "Bo");
+    EXPECT_EQ(view->verticalScrollBar()->value(), place);
 }
 
 TEST_F(TranscriptContentTest, ThePickerSwitchesViewsAndTheChoiceIsKept) {

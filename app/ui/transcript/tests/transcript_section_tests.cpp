@@ -241,6 +241,13 @@ TEST_F(TranscriptSectionTest, ExportWritesThePickedFileOnlyAfterThePickerClosed)
     item(*exportButton->menu(), "Copy as Text")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "kept");
     EXPECT_TRUE(section->exportError().has_value());
+    item(*exportButton->menu(), "Copy as Text")->trigger();
+    EXPECT_TRUE(section->exportError().has_value()) << "a later failure replaces the alert and keeps its text";
+    QApplication::processEvents();
+    int shown = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowTitle() == "Couldn't Export the Transcript") ++shown;
+    EXPECT_EQ(shown, 1);
 }
 
 }  // namespace
