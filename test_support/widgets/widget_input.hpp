@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <QPoint>
@@ -22,6 +23,9 @@
 class QAbstractButton;
 class QLabel;
 class QMimeData;
+
+// GoogleTest prints a QString (and so a QStringList) as its text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace test_support::widgets {
 
