@@ -18,7 +18,7 @@ public:
     static constexpr std::string_view windowId = "feedback";
     static constexpr std::string_view title = "Send Feedback";
     static constexpr std::string_view defaultSupportAddress = "feedback@quorvane.app";
-    static constexpr std::string_view exampleDeviceName = "Anna’s AirPods";
+    static constexpr std::string_view exampleDeviceName = "Anna’s Headset";
 
     // Layout, in points.
     static constexpr int width = 460;

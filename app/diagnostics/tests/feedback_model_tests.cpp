@@ -110,7 +110,7 @@ TEST_F(FeedbackModelTest, AFailureShowsUntilTheWindowCloses) {
 
 TEST(FeedbackModelText, PrivacyNoteAndByteCounts) {
     EXPECT_EQ(FeedbackModel::privacyNote(),
-              "No recordings or transcripts. The log may name your audio devices (e.g. “Anna’s AirPods”). "
+              "No recordings or transcripts. The log may name your audio devices (e.g. “Anna’s Headset”). "
               "Show Report in File Manager selects the zip to attach; you can open it first to see what’s inside.");
     const std::pair<std::uint64_t, const char*> sizes[] = {
         {0, "Zero bytes"},        {1, "1 byte"},           {999, "999 bytes"},     {1000, "1 KB"},

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+#include "app/diagnostics/tests/report_fixtures.hpp"
+#include "app/diagnostics/virtual_clock.hpp"
+#include "app/ui/common/view_style.hpp"
+#include "app/ui/feedback/feedback_view.hpp"
+#include "app/ui/shell/scene_registry.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
+#include "test_support/app_log/recording_system_log.hpp"
+#include "test_support/widgets/widget_input.hpp"
+
+namespace quorvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using diagnostics::CrashCheck;
+using diagnostics::ProblemReporter;
+using test_support::widgets::clickButton;
+using test_support::widgets::findLabel;
+using test_support::widgets::visibleTexts;
+
+const QString versions = "Versions: app 1.4, build 212, Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-28-amd64), Testbook1,1";
+const QString ordinaryHeading = "If something went wrong, please attach the report. It holds:";
+const QString crashHeading = "Please attach the report, it helps find the cause. It holds:";
+
+class FeedbackViewTest : public testing::Test {
+protected:
+    platform::TemporaryFolder folder;
+    fs::path reports = folder.path() / "DiagnosticReports";
+    fs::path logs = folder.path() / "logs";
+    std::shared_ptr<platform::Preferences> defaults =
+        std::make_shared<platform::Preferences>(folder.path() / "preferences.json");
+    diagnostics::VirtualClock clock{*platform::parseIso8601("2026-12-15T06:55:03Z")};
+    std::vector<fs::path> revealed;
+    // Before the windows: it outlives the view that follows it.
+    std::unique_ptr<ProblemReporter> problems;
+    SceneRegistry scenes;
+
+    FeedbackViewTest() { platform::createPrivateDirectories(reports); }
+
+    std::unique_ptr<ProblemReporter> reporter(std::shared_ptr<diagnostics::FileLog> fileLog,
+                                              fs::path archiver = "/usr/bin/zip") {
+        ProblemReporter::Options options;
+        options.fileLog = std::move(fileLog);
+        options.reportsFolder = logs / "Reports";
+        options.reveal = [this](const fs::path& file) { revealed.push_back(file); };
+        options.machineFacts = diagnostics::testMachine;
+        options.log = diagnostics::AppLog(diagnostics::logCategory::app,
+                                          std::make_shared<diagnostics::RecordingSystemLog>(), nullptr);
+        options.archiver = std::move(archiver);
+        return std::make_unique<ProblemReporter>(CrashCheck(defaults, reports, "Quorvane"), clock, std::move(options));
+    }
+
+    // A crash report of the last run, waiting to be offered.
+    fs::path pendingReport(const std::string& name, std::size_t size) {
+        platform::writeFileAtomically(reports / name, std::string(size, 'r'));
+        auto stored = defaults->stringArray(CrashCheck::pendingKey).value_or(std::vector<std::string>{});
+        stored.push_back((reports / name).string());
+        defaults->set(CrashCheck::pendingKey, stored);
+        return reports / name;
+    }
+
+    QWidget& open(ProblemReporter& problems) {
+        scenes.registerView("feedback", [&problems] { return new FeedbackView(problems, "help@example.org"); });
+        scenes.open("feedback");
+        QWidget* window = scenes.window("feedback");
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return *window;
+    }
+
+    std::shared_ptr<diagnostics::FileLog> logWithFiles(int files) {
+        auto fileLog = std::make_shared<diagnostics::FileLog>(logs, 100, 3);
+        const auto time = *platform::parseIso8601("2026-12-15T06:55:03Z");
+        for (int i = 0; i < files; ++i) fileLog->append("notice", "app", std::string(files == 1 ? 10 : 80, 'a'), time);
+        return fileLog;
+    }
+};
+
+TEST_F(FeedbackViewTest, OrdinaryStateListsOneLogFileAndTheVersions) {
+    auto fileLog = logWithFiles(1);
+    problems = reporter(fileLog);
+    QWidget& window = open(*problems);
+    EXPECT_EQ(window.windowTitle(), "Send Feedback");
+    const QString logSize = QString::fromStdString(
+        diagnostics::FeedbackModel::byteCountText(diagnostics::FeedbackModel::totalSize(fileLog->files())));
+    EXPECT_EQ(visibleTexts(window),
+              (QStringList{"Questions, ideas or problems: describe them in an email to", "help@example.org",
+                           ordinaryHeading, "App log", logSize, versions,
+                           "No recordings or transcripts. The log may name your audio devices (e.g. “Anna’s Headset”). "
+                           "Show Report in File Manager selects the zip to attach; you can open it first to see what’s inside.",
+                           "Show Report in File Manager", "Done"}));
+    test_support::widgets::saveGrab(window, "feedback-ordinary");
+}
+
+TEST_F(FeedbackViewTest, AfterACrashTheNoticeAndReportsShowOnceAndTheReportIsRevealed) {
+    pendingReport("Quorvane-1.ips", 1500);
+    const fs::path deleted = pendingReport("Quorvane-2.ips", 10);
+    auto fileLog = logWithFiles(3);
+    problems = reporter(fileLog);
+    problems->launch([] {});
+    const QString logSize = QString::fromStdString(
+        diagnostics::FeedbackModel::byteCountText(diagnostics::FeedbackModel::totalSize(fileLog->files())));
+    fs::remove(deleted);
+    QWidget& window = open(*problems);
+    const QStringList texts = visibleTexts(window);
+    EXPECT_EQ(texts.mid(0, 10), (QStringList{"Quorvane quit unexpectedly last time.",
+                                             "Questions, ideas or problems: describe them in an email to",
+                                             "help@example.org", crashHeading, "Quorvane-1.ips", "2 KB", "Quorvane-2.ips",
+                                             "Zero bytes", "App log (3 files)", logSize}))
+        << texts.join(" | ").toStdString();
+    test_support::widgets::saveGrab(window, "feedback-after-crash");
+
+    // A report that is gone fails the build (see the failure test); put it back.
+    platform::writeFileAtomically(deleted, "r");
+    clickButton(window, "Show Report in File Manager");
+    ASSERT_EQ(revealed.size(), 1u) << problems->failure().value_or("");
+    EXPECT_EQ(revealed[0].extension(), ".zip");
+    EXPECT_TRUE(fs::exists(revealed[0]));
+
+    clickButton(window, "Done");
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(defaults->contains(CrashCheck::pendingKey));
+    scenes.open("feedback");
+    EXPECT_EQ(scenes.window("feedback"), &window);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(findLabel(window, "Quorvane quit unexpectedly last time."), nullptr);
+    EXPECT_NE(findLabel(window, ordinaryHeading), nullptr);
+    EXPECT_EQ(findLabel(window, "Quorvane-1.ips"), nullptr);
+}
+
+TEST_F(FeedbackViewTest, AFailedReportShowsItsMessageInRedUntilTheWindowCloses) {
+    problems = reporter(logWithFiles(1), diagnostics::failingArchiver(folder.path(), 3));
+    QWidget& window = open(*problems);
+    clickButton(window, "Show Report in File Manager");
+    ASSERT_TRUE(problems->failure().has_value());
+    QLabel* failure = findLabel(window, QString::fromStdString(*problems->failure()));
+    ASSERT_NE(failure, nullptr) << visibleTexts(window).join(" | ").toStdString();
+    EXPECT_EQ(failure->palette().color(QPalette::WindowText), systemColour(SystemColour::red));
+    EXPECT_TRUE(revealed.empty());
+
+    // Return presses Done, whichever control has the focus.
+    test_support::widgets::press(*test_support::widgets::findButton(window, "Show Report in File Manager"), Qt::Key_Return);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(problems->failure().has_value());
+}
+
+}  // namespace
+}  // namespace quorvane::ui
