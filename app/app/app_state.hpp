@@ -163,6 +163,8 @@ public:
     // Made on first use and kept; started unless the process is a test host.
     Updater& updater();
     bool hasHotkeys() const { return hotkeys_ != nullptr; }
+    // The global shortcuts' store (the views show and change their combinations).
+    hotkey::KeyboardShortcuts& shortcuts() { return environment_.shortcuts(); }
 
     // A recording starting, running or stopping, one being processed, or a
     // transcription listed.

@@ -74,6 +74,8 @@ public:
     const std::vector<std::string>& unmutableDevices() const { return unmutableDevices_; }
     // Names to warn the user about, each once ever.
     const std::vector<std::string>& unsupportedWarning() const { return unsupportedWarning_; }
+    // The user dismissed the warning with an empty list; signals a real change.
+    void setUnsupportedWarning(std::vector<std::string> names);
     // Muted, but some microphones are not.
     bool isPartial() const { return isMuted_ && (status_ == Status::partial || !unmutableDevices_.empty()); }
 
@@ -98,7 +100,6 @@ private:
     void setIsMuted(bool muted);
     void setStatus(Status status);
     void setUnmutableDevices(std::vector<std::string> names);
-    void setUnsupportedWarning(std::vector<std::string> names);
 
     bool isEnabled_ = true;
     bool isMuted_ = false;

@@ -13,6 +13,9 @@
 #include "app/diagnostics/app_log.hpp"
 #include "app/diagnostics/test_host.hpp"
 #include "app/mute/termination_signals.hpp"
+#include "app/ui/feedback/feedback_view.hpp"
+#include "app/ui/menu_bar/menu_bar_label.hpp"
+#include "app/ui/menu_bar/menu_bar_view.hpp"
 #include "app/ui/shell/single_instance.hpp"
 #include "app/ui/shell/taskbar_entry.hpp"
 
@@ -63,15 +66,22 @@ QuorvaneApp::QuorvaneApp(Options options) {
     });
 
     auto& state = delegate_->state();
-    connect(&state, &app::AppState::windowRequestChanged, this, &QuorvaneApp::carryOutWindowRequest);
+    scenes_.registerView("feedback", [&state] { return new FeedbackView(state.problems()); });
     connect(&state, &app::AppState::phaseChanged, this, &QuorvaneApp::rebuildMenus);
     connect(&state.updater(), &app::Updater::canCheckForUpdatesChanged, this, &QuorvaneApp::rebuildMenus);
 
     const bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     trayMenu_ = std::make_unique<QMenu>();
-    tray_ = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/quorvane/quorvane.svg")));
-    tray_->setToolTip(QStringLiteral("Quorvane"));
+    tray_ = std::make_unique<QSystemTrayIcon>();
     tray_->setContextMenu(trayMenu_.get());
+    label_ = std::make_unique<MenuBarLabel>(
+        state, [this](const std::string& id) { scenes_.open(id); }, platform::Preferences::standard(), tray_.get());
+    panel_ = std::make_unique<MenuBarView>(state, platform::Preferences::standard(),
+                                           MenuBarView::Actions{[this](const std::string& id) { scenes_.open(id); },
+                                                                [] { QCoreApplication::quit(); }});
+    connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) panel_->popUp(tray_->geometry());
+    });
     rebuildMenus();
     tray_->show();
     if (!trayAvailable) log().notice({"tray: no system tray, the main window opens at launch"});
@@ -94,15 +104,6 @@ void QuorvaneApp::finishLaunching(bool trayAvailable) {
     delegate_->applicationDidFinishLaunching();
     // Without a tray the program would have no visible way in.
     if (!trayAvailable) delegate_->state().setWindowRequest("main");
-}
-
-// Done by the tray's label in the program: open the requested window and clear the request.
-void QuorvaneApp::carryOutWindowRequest() {
-    auto& state = delegate_->state();
-    const auto request = state.windowRequest();
-    if (!request) return;
-    state.setWindowRequest(std::nullopt);
-    scenes_.open(*request);
 }
 
 void QuorvaneApp::rebuildMenus() {

@@ -21,6 +21,8 @@ class TerminationSignals;
 
 namespace quorvane::ui {
 
+class MenuBarLabel;
+class MenuBarView;
 class SingleInstance;
 
 // The program: the delegate with the application state, the windows by id,
@@ -54,6 +56,7 @@ public:
     SceneRegistry& scenes() { return scenes_; }
     QSystemTrayIcon* tray() const { return tray_.get(); }
     QMenu* trayMenu() const { return trayMenu_.get(); }
+    MenuBarView* panel() const { return panel_.get(); }
 
     // The set-up window opens at launch unless set-up, the consent and the
     // current terms are all done; never under a test host.
@@ -61,7 +64,6 @@ public:
 
 private:
     void finishLaunching(bool trayAvailable);
-    void carryOutWindowRequest();
     void rebuildMenus();
     void fillMenu(QMenu& menu, const std::vector<AppCommands::Menu>& menus, bool flat);
 
@@ -70,6 +72,10 @@ private:
     SceneRegistry scenes_;
     std::unique_ptr<QMenu> trayMenu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
+    // Shows the tray's icon and carries out window requests, for the whole run.
+    std::unique_ptr<MenuBarLabel> label_;
+    // Opens under the tray icon on a left click; the right click keeps the menu.
+    std::unique_ptr<MenuBarView> panel_;
     QMenuBar* menuBar_ = nullptr;  // owned by the main window
     std::unique_ptr<mute::TerminationSignals> signals_;
 };

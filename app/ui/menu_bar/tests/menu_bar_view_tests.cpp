@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+#include "app/app/tests/app_state_test_support.hpp"
+#include "app/ui/common/view_style.hpp"
+#include "app/ui/menu_bar/menu_bar_view.hpp"
+#include "app/ui/menu_bar/menu_buttons.hpp"
+#include "test_support/widgets/widget_input.hpp"
+
+namespace quorvane::ui {
+namespace {
+
+using app::AppState;
+using app::state_testing::StateHarness;
+using test_support::qt::processEventsUntil;
+using test_support::widgets::clickButton;
+using test_support::widgets::findButton;
+using test_support::widgets::findLabel;
+using test_support::widgets::visibleTexts;
+using Kind = AppState::Phase::Kind;
+
+class MenuBarViewTest : public testing::Test {
+protected:
+    MenuBarViewTest() {
+        panel.popUp({});
+        QApplication::processEvents();
+    }
+
+    // The panel after the changes it was told about.
+    QStringList texts() {
+        // A change reaches the panel in a later turn of the loop, its rebuild in the one after.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return visibleTexts(panel);
+    }
+
+    PanelButton* panelButton(const QString& title) { return qobject_cast<PanelButton*>(findButton(panel, title)); }
+
+    void record() {
+        state.toggle();
+        ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }));
+        QApplication::processEvents();
+    }
+
+    StateHarness harness;
+    AppState state{harness.environment()};
+    std::vector<std::string> opened;
+    int quits = 0;
+    std::vector<bool> panelShownAtOpen;
+    MenuBarView panel{state, harness.preferences,
+                      {[this](const std::string& id) {
+                           opened.push_back(id);
+                           panelShownAtOpen.push_back(panel.isVisible());
+                       },
+                       [this] { ++quits; },
+                       [this] { return harness.clock->now(); }}};
+};
+
+TEST_F(MenuBarViewTest, IdleShowsTheReadyPanelWithEveryRowAndTheHints) {
+    EXPECT_EQ(texts(), (QStringList{"Ready to record", "Start Recording", "Let everyone know they're being recorded.",
+                                    "Turn Microphone Off", "Open Quorvane", "Settings…", "Check for Updates…",
+                                    "Send Feedback…", "Quit Quorvane"}));
+    auto* start = panelButton("Start Recording");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->symbol(), "record.circle");
+    EXPECT_EQ(start->hint(), "Ctrl+Alt+Super+R");
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_EQ(static_cast<PrimaryMenuButton*>(start)->colour(), systemColour(SystemColour::highlight));
+    EXPECT_EQ(panelButton("Turn Microphone Off")->hint(), "Ctrl+Alt+Super+M");
+    EXPECT_EQ(panelButton("Turn Microphone Off")->symbol(), "mic.slash");
+    // A build without an update key cannot check: dimmed and inert.
+    auto* check = panelButton("Check for Updates…");
+    EXPECT_FALSE(check->isEnabled());
+    clickButton(panel, "Check for Updates…");
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.width(), 280);
+    test_support::widgets::saveGrab(panel, "menu-panel-idle");
+}
+
+TEST_F(MenuBarViewTest, StartingKeepsThePanelOpenAndRecordingTurnsTheButtonRedWithATimer) {
+    std::atomic<bool> release{false};
+    harness.script->onStart = [&](const std::filesystem::path&) {
+        while (!release) std::this_thread::yield();
+    };
+    clickButton(panel, "Start Recording");
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::starting; }));
+    EXPECT_TRUE(panel.isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(texts().mid(0, 2), (QStringList{"Starting…", "Start Recording"}));
+    EXPECT_FALSE(panelButton("Start Recording")->isEnabled());
+
+    release = true;
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }));
+    QStringList shown = texts();
+    EXPECT_EQ(shown.mid(0, 3), (QStringList{"Recording", "0:00", "Stop Recording"}));
+    EXPECT_FALSE(shown.contains("Let everyone know they're being recorded."));
+    auto* stop = static_cast<PrimaryMenuButton*>(panelButton("Stop Recording"));
+    EXPECT_EQ(stop->symbol(), "stop.fill");
+    EXPECT_EQ(stop->colour(), systemColour(SystemColour::red));
+    EXPECT_EQ(panel.findChild<QLabel*>("recordingDot")->property("colour").value<QColor>(),
+              systemColour(SystemColour::red));
+
+    // Reopened an hour later: the time since the start, with hours.
+    harness.clock->advance(std::chrono::seconds(3600));
+    panel.hide();
+    panel.popUp({});
+    EXPECT_EQ(panel.timerText(), "1:00:00");
+    harness.preferences->set("QVNRecordingIndicator", "monochrome");
+    EXPECT_TRUE(processEventsUntil([&] {
+        return panel.findChild<QLabel*>("recordingDot")->property("colour").value<QColor>() ==
+               systemColour(SystemColour::secondary);
+    }));
+    test_support::widgets::saveGrab(panel, "menu-panel-recording");
+}
+
+TEST_F(MenuBarViewTest, TheMicrophoneRowMutesAndMicOffShowsOnlyWhenIdle) {
+    state.setMuteEnabled(true);
+    clickButton(panel, "Turn Microphone Off");
+    ASSERT_TRUE(processEventsUntil([&] { return state.micMute().isMuted(); }));
+    EXPECT_TRUE(panel.isVisible());
+    QStringList shown = texts();
+    EXPECT_EQ(shown.mid(0, 2), (QStringList{"Ready to record", "Mic off"}));
+    EXPECT_TRUE(shown.contains("Turn Microphone On"));
+    EXPECT_EQ(panelButton("Turn Microphone On")->symbol(), "mic.fill");
+
+    record();
+    EXPECT_FALSE(texts().contains("Mic off"));
+
+    // Feature off: no microphone row and no divider under it.
+    const auto dividers = [&] {
+        int count = 0;
+        for (auto* frame : panel.findChildren<QFrame*>()) count += frame->isVisible() && frame->frameShape() == QFrame::HLine;
+        return count;
+    };
+    EXPECT_EQ(dividers(), 2);
+    state.setMuteEnabled(false);
+    shown = texts();
+    EXPECT_FALSE(shown.contains("Turn Microphone On") || shown.contains("Turn Microphone Off"));
+    EXPECT_EQ(dividers(), 1);
+}
+
+TEST_F(MenuBarViewTest, ARemovedShortcutShowsNoHint) {
+    harness.shortcuts.setShortcut(std::nullopt, hotkey::ShortcutName::toggleMute());
+    harness.shortcuts.setShortcut(std::nullopt, hotkey::ShortcutName::toggleRecording());
+    panel.popUp({});
+    ASSERT_NE(panelButton("Turn Microphone Off"), nullptr);
+    EXPECT_EQ(panelButton("Turn Microphone Off")->hint(), "");
+    EXPECT_EQ(panelButton("Start Recording")->hint(), "");
+}
+
+TEST_F(MenuBarViewTest, AFailedStartShowsTheMessageAndTheButtonTriesAgain) {
+    harness.micGranted = false;
+    clickButton(panel, "Start Recording");
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::error; }));
+    EXPECT_EQ(texts().mid(0, 3), (QStringList{"Something went wrong", QString::fromUtf8(AppState::micOffText.data()),
+                                              "Start Recording"}));
+    auto* message = findLabel(panel, QString::fromUtf8(AppState::micOffText.data()));
+    EXPECT_TRUE(message->wordWrap());
+    harness.micGranted = true;
+    clickButton(panel, "Start Recording");
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }));
+}
+
+TEST_F(MenuBarViewTest, WarningCardsShowInOrderAndTheirButtonsAct) {
+    state.setNoSystemAudioWarning(true);
+    state.setLostAudioWarning("5 seconds of your microphone");
+    state.micMute().setUnsupportedWarning({"A", "B"});
+    QStringList shown = texts();
+    const QStringList cards{
+        "The last recording has no sound from the other side",
+        "If the call had sound, Quorvane may not be allowed to record system audio.",
+        "Check in Set Up…",
+        "Dismiss",
+        "Part of the last recording wasn't saved",
+        "5 seconds of your microphone couldn't be written to disk. The rest of the recording is there.",
+        "Dismiss",
+        "A and B can't be muted",
+        "It has no mute or volume control, so apps using it still hear you while the microphone is off.",
+        "Dismiss",
+        "Start Recording"};
+    EXPECT_EQ(shown.mid(1, cards.size()), cards) << shown.join(" | ").toStdString();
+    test_support::widgets::saveGrab(panel, "menu-panel-warnings");
+
+    // Dismiss leaves the panel open and empties the device list.
+    const auto dismissButtons = [&] {
+        QList<QPushButton*> buttons;
+        for (auto* button : panel.findChildren<QPushButton*>()) {
+            if (button->isVisible() && button->text() == "Dismiss") buttons << button;
+        }
+        return buttons;
+    };
+    test_support::widgets::click(*dismissButtons().at(2));
+    EXPECT_TRUE(state.micMute().unsupportedWarning().empty());
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_FALSE(texts().contains("A and B can't be muted"));
+
+    clickButton(panel, "Check in Set Up…");
+    EXPECT_FALSE(state.noSystemAudioWarning());
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(opened, std::vector<std::string>{"setup"});
+}
+
+TEST_F(MenuBarViewTest, TheNoSystemAudioTitleFollowsThePhase) {
+    record();
+    state.setNoSystemAudioWarning(true);
+    EXPECT_TRUE(texts().contains("No sound from the other side so far"));
+    state.toggle();
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::idle; }));
+    state.setNoSystemAudioWarning(true);  // as the stop of a silent recording does
+    EXPECT_TRUE(texts().contains("The last recording has no sound from the other side"));
+}
+
+TEST_F(MenuBarViewTest, WindowRowsCloseThePanelBeforeOpeningAndQuitEndsTheProgram) {
+    struct Case {
+        const char* row;
+        const char* id;
+    };
+    for (const Case& c : {Case{"Open Quorvane", "main"}, Case{"Settings…", "settings"}, Case{"Send Feedback…", "feedback"}}) {
+        opened.clear();
+        panelShownAtOpen.clear();
+        panel.popUp({});
+        clickButton(panel, c.row);
+        EXPECT_EQ(opened, std::vector<std::string>{c.id}) << c.row;
+        EXPECT_EQ(panelShownAtOpen, std::vector<bool>{false}) << c.row;
+        EXPECT_FALSE(panel.isVisible()) << c.row;
+    }
+    panel.popUp({});
+    clickButton(panel, "Quit Quorvane");
+    EXPECT_EQ(quits, 1);
+}
+
+TEST(MenuRowButton, HighlightsOnlyWhenEnteredWhileEnabled) {
+    QWidget window;
+    auto* row = new MenuRowButton("gearshape", "Settings…", {}, &window);
+    row->resize(260, 26);
+    window.show();
+    const auto enter = [&] {
+        QEnterEvent event(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QApplication::sendEvent(row, &event);
+    };
+    const auto leave = [&] {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(row, &event);
+    };
+    row->setEnabled(false);
+    enter();
+    EXPECT_FALSE(row->isHovering());
+    EXPECT_EQ(row->highlightOpacity(), 0);
+    row->setEnabled(true);  // under the resting pointer: still no highlight
+    EXPECT_EQ(row->highlightOpacity(), 0);
+    leave();
+    enter();
+    EXPECT_TRUE(row->isHovering());
+    EXPECT_EQ(row->highlightOpacity(), 1);
+    QTest::mousePress(row, Qt::LeftButton, Qt::NoModifier, QPoint(200, 10));
+    EXPECT_EQ(row->highlightOpacity(), 0.8);
+    int clicks = 0;
+    QObject::connect(row, &QAbstractButton::clicked, [&] { ++clicks; });
+    QTest::mouseRelease(row, Qt::LeftButton, Qt::NoModifier, QPoint(200, 10));  // the empty end of the row
+    EXPECT_EQ(row->highlightOpacity(), 1);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(PrimaryMenuButton, DarkerPressedLighterHoveredAndInertOutsideItsCapsule) {
+    QWidget window;
+    const QColor colour = systemColour(SystemColour::red);
+    auto* button = new PrimaryMenuButton("record.circle", "Start Recording", {}, colour, &window);
+    button->resize(250, 34);
+    window.show();
+    EXPECT_EQ(button->fill(), colour);
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(125, 17));
+    EXPECT_LT(button->fill().lightnessF(), colour.lightnessF());
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(125, 17));
+    int clicks = 0;
+    QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));  // the corner outside the capsule
+    EXPECT_EQ(clicks, 0);
+    QEnterEvent event(QPointF(125, 17), QPointF(125, 17), QPointF(125, 17));
+    QApplication::sendEvent(button, &event);
+    EXPECT_TRUE(button->isHovering());
+    EXPECT_TRUE(processEventsUntil([&] { return button->hoverProgress() == 1.0; }));
+    EXPECT_GT(button->fill().lightnessF(), colour.lightnessF());
+}
+
+}  // namespace
+}  // namespace quorvane::ui
