@@ -40,6 +40,27 @@ std::string addReadout(FunctionBuilder& main, const std::string& x, std::int64_t
 
 }  // namespace
 
+void addPackedRows(FunctionBuilder& main, const std::string& stacked, std::int64_t K, std::int64_t F, std::int64_t N,
+                   std::int64_t width, const std::string& output) {
+    std::vector<double> rows(static_cast<std::size_t>(N));
+    for (std::int64_t r = 0; r < N; ++r) rows[static_cast<std::size_t>(r)] = static_cast<double>(r);
+    main.constant("rows", {"int32", {N}}, rows);
+    main.op("add", {{"x", var("spkcache_lengths")}, {"y", var("fifo_lengths")}}, {"int32", {1}}, "cache_and_fifo");
+    main.op("add", {{"x", var("rows")}, {"y", i32(K)}}, {"int32", {N}}, "rows_k");
+    main.op("sub", {{"x", var("rows_k")}, {"y", var("spkcache_lengths")}}, {"int32", {N}}, "fifo_rows");
+    main.op("add", {{"x", var("rows")}, {"y", i32(K + F)}}, {"int32", {N}}, "rows_kf");
+    main.op("sub", {{"x", var("rows_kf")}, {"y", var("cache_and_fifo")}}, {"int32", {N}}, "chunk_rows");
+    main.op("less", {{"x", var("rows")}, {"y", var("spkcache_lengths")}}, {"bool", {N}}, "in_cache");
+    main.op("less", {{"x", var("rows")}, {"y", var("cache_and_fifo")}}, {"bool", {N}}, "in_fifo");
+    main.op("select", {{"cond", var("in_fifo")}, {"a", var("fifo_rows")}, {"b", var("chunk_rows")}}, {"int32", {N}},
+            "after_cache");
+    main.op("select", {{"cond", var("in_cache")}, {"a", var("rows")}, {"b", var("after_cache")}}, {"int32", {N}},
+            "source_rows");
+    main.op("minimum", {{"x", var("source_rows")}, {"y", i32(N - 1)}}, {"int32", {N}}, "clamped_rows");
+    main.op("gather", {{"x", var(stacked)}, {"indices", var("clamped_rows")}, {"axis", i32(1)}},
+            {"fp32", {1, N, width}}, output);
+}
+
 double sortformerVoiceFrequency(int voice) {
     static constexpr double frequencies[voices] = {250.0, 625.0, 1250.0, 2500.0};
     return frequencies[voice];
@@ -99,23 +120,7 @@ std::filesystem::path writeSortformerVoiceModel(const std::filesystem::path& fol
     main.op("concat", {{"values", list({"cache_preds", "fifo_preds", "chunk_preds"})}, {"axis", i32(1)},
                        {"interleave", boolean(false)}},
             {"fp32", {1, N, voices}}, "all_preds");
-    std::vector<double> rows(static_cast<std::size_t>(N));
-    for (std::int64_t r = 0; r < N; ++r) rows[static_cast<std::size_t>(r)] = static_cast<double>(r);
-    main.constant("rows", {"int32", {N}}, rows);
-    main.op("add", {{"x", var("spkcache_lengths")}, {"y", var("fifo_lengths")}}, {"int32", {1}}, "cache_and_fifo");
-    main.op("add", {{"x", var("rows")}, {"y", i32(K)}}, {"int32", {N}}, "rows_k");
-    main.op("sub", {{"x", var("rows_k")}, {"y", var("spkcache_lengths")}}, {"int32", {N}}, "fifo_rows");
-    main.op("add", {{"x", var("rows")}, {"y", i32(K + F)}}, {"int32", {N}}, "rows_kf");
-    main.op("sub", {{"x", var("rows_kf")}, {"y", var("cache_and_fifo")}}, {"int32", {N}}, "chunk_rows");
-    main.op("less", {{"x", var("rows")}, {"y", var("spkcache_lengths")}}, {"bool", {N}}, "in_cache");
-    main.op("less", {{"x", var("rows")}, {"y", var("cache_and_fifo")}}, {"bool", {N}}, "in_fifo");
-    main.op("select", {{"cond", var("in_fifo")}, {"a", var("fifo_rows")}, {"b", var("chunk_rows")}}, {"int32", {N}},
-            "after_cache");
-    main.op("select", {{"cond", var("in_cache")}, {"a", var("rows")}, {"b", var("after_cache")}}, {"int32", {N}},
-            "source_rows");
-    main.op("minimum", {{"x", var("source_rows")}, {"y", i32(N - 1)}}, {"int32", {N}}, "clamped_rows");
-    main.op("gather", {{"x", var("all_preds")}, {"indices", var("clamped_rows")}, {"axis", i32(1)}},
-            {"fp32", {1, N, voices}}, "speaker_preds" + options.outputSuffix);
+    addPackedRows(main, "all_preds", K, F, N, voices, "speaker_preds" + options.outputSuffix);
 
     // Pre-encoder frames: the chunk's valid mel frames in eighths, rounded up.
     main.op("add", {{"x", var("chunk_lengths")}, {"y", i32(config.subsamplingFactor - 1)}}, {"int32", {1}},

@@ -16,6 +16,7 @@
 
 #include "kestrune/shared/sortformer_config.hpp"
 #include "platform/ml/model.hpp"
+#include "test_support/ml/model_builder.hpp"
 
 namespace kestrune::diarizer::testing {
 
@@ -42,6 +43,12 @@ std::filesystem::path writeSortformerVoiceModel(const std::filesystem::path& fol
 std::filesystem::path writeOfflineSortformerVoiceModel(const std::filesystem::path& folder,
                                                        const std::string& name = "SortformerOffline",
                                                        bool maskByLength = true, bool asPackage = false);
+
+// Ops of `main` that gather `stacked` [1, N, width] (K cache rows, F FIFO rows, then chunk rows)
+// into `output` in packed order: the valid cache rows ("spkcache_lengths"), the valid FIFO rows
+// ("fifo_lengths"), then the chunk rows.
+void addPackedRows(test_support::ml::FunctionBuilder& main, const std::string& stacked, std::int64_t K,
+                   std::int64_t F, std::int64_t N, std::int64_t width, const std::string& output);
 
 // The frequency of voice v (0 to 3), on a bin of the 512-point transform, and the band of 128
 // mel bands (0 to 8 kHz) that its energy falls into.
