@@ -1,0 +1,326 @@
+#include "app/ui/main_window/main_window.hpp"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/diagnostics/event_loop_clock.hpp"
+#include "app/ui/common/content_unavailable_view.hpp"
+#include "app/ui/common/view_text.hpp"
+#include "app/ui/main_window/record_button.hpp"
+#include "app/ui/main_window/sidebar.hpp"
+#include "app/ui/people/people_lists.hpp"
+#include "app/ui/people/person_pane.hpp"
+#include "app/ui/recordings/multiple_recordings_pane.hpp"
+#include "app/ui/recordings/recordings_list.hpp"
+#include "platform/base/preferences.hpp"
+
+namespace quorvane::ui {
+
+namespace {
+
+using app::MainSection;
+using Kind = MainSection::Kind;
+
+bool listsRecordings(const MainSection& section) {
+    return section.kind() == Kind::recordings || section.kind() == Kind::group || section.kind() == Kind::ungrouped;
+}
+
+// Until the recording pane of the transcript views is hosted here: the
+// recording's title, or the empty state.
+QWidget* standInPane(library::Library& library, const std::optional<platform::Uuid>& recording, QWidget* parent) {
+    if (recording) {
+        for (const auto& entry : library.entries()) {
+            if (entry.meta.id == *recording) return new ContentUnavailableView("waveform", qstr(entry.meta.title), {}, parent);
+        }
+    }
+    return new ContentUnavailableView("waveform", QStringLiteral("Select a Recording"), {}, parent);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
+    : QWidget(parent), state_(state), options_(std::move(options)) {
+    if (!options_.clock) options_.clock = std::make_shared<diagnostics::EventLoopClock>();
+    auto& library = state_.library();
+    setMinimumSize(900, 500);
+
+    auto* toolbar = new QToolBar(this);
+    recordButton_ = new RecordButton(state_, options_.clock, toolbar);
+    toolbar->addWidget(recordButton_);
+
+    sidebar_ = new Sidebar(
+        library, people_,
+        Sidebar::Actions{
+            [this](const MainSection& section) { state_.setMainSection(section); },
+            [this](const std::optional<std::string>& group, const std::set<platform::Uuid>& ids) {
+                state_.library().setGroup(group, ids);
+            },
+            [this](const QPoint& global, const MainSection& row) { openSidebarMenu(global, row); },
+            [](bool expanded) { platform::Preferences::standard()->set(groupsExpandedKey, expanded); }},
+        this);
+
+    const auto& section = state_.mainSection();
+    recordingsList_ = new RecordingsList(
+        library, recordings_, listsRecordings(section) ? section : MainSection::recordings(),
+        RecordingsList::Actions{[this](const std::set<platform::Uuid>& ids) { openGroupPrompt({ids, {}}); },
+                                [this] { state_.openRecordingsFolder(); }},
+        options_.clock);
+    peopleList_ = new PeopleList(library, people_);
+    pendingList_ = new PendingList(people_);
+    content_ = new QStackedWidget(this);
+    content_->addWidget(recordingsList_);
+    content_->addWidget(peopleList_);
+    content_->addWidget(pendingList_);
+
+    multiplePane_ = new MultipleRecordingsPane(library, recordings_);
+    personPane_ = new PersonPane(library, people_,
+                                 [this](const platform::Uuid& recording, const platform::Uuid& transcript,
+                                        std::optional<double> startSec) { open(recording, transcript, startSec); });
+    detail_ = new QStackedWidget(this);
+    detail_->addWidget(multiplePane_);
+    detail_->addWidget(personPane_);
+
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->addWidget(sidebar_);
+    splitter_->addWidget(content_);
+    splitter_->addWidget(detail_);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setStretchFactor(2, 2);
+    splitter_->setSizes({180, 300, 600});
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(toolbar);
+    column->addWidget(splitter_, 1);
+
+    connect(&state_, &app::AppState::mainSectionChanged, this, [this] { showSection(); });
+    // Reactions to the library and the people model run after the change.
+    connect(&library, &library::Library::groupsChanged, this, [this] { groupsChanged(); }, Qt::QueuedConnection);
+    connect(&library, &library::Library::entriesChanged, this,
+            [this] { sidebar_->rebuild(state_.mainSection(), groupsExpanded()); }, Qt::QueuedConnection);
+    connect(&library, &library::Library::indexVersionChanged, this,
+            [this] { people_.reload(state_.library().database()); }, Qt::QueuedConnection);
+    connect(
+        &people_, &app::PeopleBrowser::pendingChanged, this,
+        [this] {
+            if (people_.pending().empty() && state_.mainSection() == MainSection::pending()) {
+                state_.setMainSection(MainSection::people());
+            }
+            sidebar_->rebuild(state_.mainSection(), groupsExpanded());
+        },
+        Qt::QueuedConnection);
+    connect(&recordings_, &app::RecordingsBrowser::selectionChanged, this, [this] { queueDetail(); });
+    connect(&recordings_, &app::RecordingsBrowser::focusChanged, this, [this] { queueDetail(); });
+    connect(&people_, &app::PeopleBrowser::pendingFocusChanged, this, [this] { queueDetail(); });
+
+    sidebar_->rebuild(section, groupsExpanded());
+    showSection();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    people_.reload(state_.library().database());
+}
+
+bool MainWindow::groupsExpanded() const {
+    return platform::Preferences::standard()->boolean(groupsExpandedKey).value_or(true);
+}
+
+QWidget* MainWindow::content() const { return content_->currentWidget(); }
+QWidget* MainWindow::detail() const { return detail_->currentWidget(); }
+
+void MainWindow::open(const platform::Uuid& recording, const platform::Uuid& transcript, std::optional<double> startSec) {
+    const auto focus = app::TranscriptFocus::make(recording, transcript, startSec);
+    recordings_.setQuery("");
+    recordings_.setSelection({recording});
+    recordings_.setFocus(focus);
+    state_.setMainSection(MainSection::recordings());
+}
+
+void MainWindow::showSection() {
+    const auto& section = state_.mainSection();
+    sidebar_->showSection(section);
+    switch (section.kind()) {
+        case Kind::people:
+            content_->setCurrentWidget(peopleList_);
+            break;
+        case Kind::pending:
+            content_->setCurrentWidget(pendingList_);
+            break;
+        default:
+            recordingsList_->setSection(section);
+            content_->setCurrentWidget(recordingsList_);
+            break;
+    }
+    refreshDetail();
+}
+
+void MainWindow::queueDetail() {
+    if (detailQueued_) return;
+    detailQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        detailQueued_ = false;
+        refreshDetail();
+    });
+}
+
+void MainWindow::refreshDetail() {
+    const auto& section = state_.mainSection();
+    if (section.kind() == Kind::people) {
+        detail_->setCurrentWidget(personPane_);
+        return;
+    }
+    if (listsRecordings(section) && recordings_.selection().size() >= 2) {
+        detail_->setCurrentWidget(multiplePane_);
+        return;
+    }
+    std::optional<platform::Uuid> recording;
+    std::optional<app::TranscriptFocus> focus;
+    if (section.kind() == Kind::pending) {
+        focus = people_.pendingFocus();
+        if (focus) recording = focus->recordingID;
+    } else {
+        if (recordings_.selection().size() == 1) recording = *recordings_.selection().begin();
+        focus = recordings_.focus();
+    }
+    if (recordingPane_) {
+        detail_->removeWidget(recordingPane_);
+        recordingPane_->deleteLater();
+    }
+    recordingPane_ = options_.recordingPane ? options_.recordingPane(recording, focus, detail_)
+                                            : standInPane(state_.library(), recording, detail_);
+    detail_->addWidget(recordingPane_);
+    detail_->setCurrentWidget(recordingPane_);
+}
+
+void MainWindow::groupsChanged() {
+    const auto& groups = state_.library().groups();
+    const auto& section = state_.mainSection();
+    if (section.kind() == Kind::ungrouped && groups.empty()) {
+        state_.setMainSection(MainSection::recordings());
+    } else if (section.kind() == Kind::group &&
+               std::find(groups.begin(), groups.end(), section.groupName()) == groups.end()) {
+        state_.setMainSection(MainSection::recordings());
+    }
+    sidebar_->rebuild(state_.mainSection(), groupsExpanded());
+}
+
+void MainWindow::openSidebarMenu(const QPoint& global, const MainSection& row) {
+    if (row.kind() != Kind::recordings && row.kind() != Kind::group) return;
+    if (menu_) menu_->deleteLater();
+    menu_ = new QMenu(this);
+    menu_->setAttribute(Qt::WA_DeleteOnClose);
+    if (row.kind() == Kind::group) {
+        const auto name = row.groupName();
+        connect(menu_->addAction(QStringLiteral("Rename\u2026")), &QAction::triggered, this,
+                [this, name] { openGroupPrompt({name, name}); });
+        connect(menu_->addAction(QStringLiteral("Delete Group\u2026")), &QAction::triggered, this,
+                [this, name] { openDeleteGroup(name); });
+        menu_->addSeparator();
+    }
+    connect(menu_->addAction(QStringLiteral("New Group\u2026")), &QAction::triggered, this,
+            [this] { openGroupPrompt({std::set<platform::Uuid>{}, {}}); });
+    menu_->popup(global);
+}
+
+QString MainWindow::groupPromptTitle() const {
+    return groupPrompt_ && groupPrompt_->isRename() ? QStringLiteral("Rename Group") : QStringLiteral("New Group");
+}
+
+QString MainWindow::groupPromptAction() const {
+    return groupPrompt_ && groupPrompt_->isRename() ? QStringLiteral("Rename") : QStringLiteral("Create");
+}
+
+void MainWindow::openGroupPrompt(GroupPrompt prompt) {
+    if (promptDialog_) {
+        promptDialog_->disconnect(this);
+        promptDialog_->close();
+    }
+    groupPrompt_ = std::move(prompt);
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(groupPromptTitle());
+    auto* layout = new QVBoxLayout(dialog);
+    auto* title = new QLabel(groupPromptTitle(), dialog);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    if (groupPrompt_->isRename()) layout->addWidget(new QLabel(QStringLiteral("Use another group's name to merge the two."), dialog));
+    auto* field = new QLineEdit(qstr(groupPrompt_->name), dialog);
+    field->setPlaceholderText(QStringLiteral("Name"));
+    layout->addWidget(field);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* commit = buttons->addButton(groupPromptAction(), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    commit->setDefault(true);
+    layout->addWidget(buttons);
+    connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (groupPrompt_) groupPrompt_->name = text.toStdString();
+    });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { commitGroupPrompt(); });
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    // However the prompt goes away, it is gone.
+    connect(dialog, &QDialog::finished, this, [this] { groupPrompt_.reset(); });
+    promptDialog_ = dialog;
+    dialog->open();
+}
+
+void MainWindow::commitGroupPrompt() {
+    if (!groupPrompt_) return;
+    const auto prompt = *groupPrompt_;
+    groupPrompt_.reset();
+    if (promptDialog_) promptDialog_->accept();
+    auto& library = state_.library();
+    if (prompt.isRename()) {
+        const auto& old = std::get<std::string>(prompt.kind);
+        const auto renamed = library.renameGroup(old, prompt.name);
+        if (!renamed) return;
+        // A selected group stays selected under its new name, also after a merge.
+        const auto& section = state_.mainSection();
+        if (section.kind() == Kind::group && section.groupName() == old) {
+            state_.setMainSection(MainSection::group(*renamed));
+        }
+        return;
+    }
+    const auto created = library.createGroup(prompt.name);
+    if (!created) return;
+    const auto& ids = std::get<std::set<platform::Uuid>>(prompt.kind);
+    if (!ids.empty()) library.setGroup(*created, ids);
+}
+
+void MainWindow::openDeleteGroup(const std::string& name) {
+    if (deleteDialog_) deleteDialog_->close();
+    deletingGroup_ = name;
+    const QString title = QStringLiteral("Delete the group \u201C") + qstr(name) + QStringLiteral("\u201D?");
+    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Cancel, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(QStringLiteral("Its calls stay in Recordings, without a group."));
+    QPushButton* remove = box->addButton(QStringLiteral("Delete Group"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(QMessageBox::Cancel);
+    connect(box, &QMessageBox::buttonClicked, this, [this, remove](QAbstractButton* button) {
+        if (button == remove && deletingGroup_) state_.library().deleteGroup(*deletingGroup_);
+    });
+    connect(box, &QMessageBox::finished, this, [this] { deletingGroup_.reset(); });
+    deleteDialog_ = box;
+    box->open();
+}
+
+}  // namespace quorvane::ui

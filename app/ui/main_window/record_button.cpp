@@ -1,0 +1,59 @@
+#include "app/ui/main_window/record_button.hpp"
+
+#include "app/ui/common/symbols.hpp"
+#include "app/ui/common/view_style.hpp"
+#include "app/ui/common/view_text.hpp"
+
+namespace quorvane::ui {
+
+namespace {
+
+using Kind = app::AppState::Phase::Kind;
+
+}  // namespace
+
+RecordButton::RecordButton(app::AppState& state, std::shared_ptr<diagnostics::Clock> clock, QWidget* parent)
+    : QToolButton(parent), state_(state), clock_(std::move(clock)) {
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(this, &QToolButton::clicked, this, [this] { state_.toggle(); });
+    connect(&state_, &app::AppState::phaseChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void RecordButton::refresh() {
+    const auto& phase = state_.phase();
+    ticking_.reset();
+    QColor tint;
+    switch (phase.kind()) {
+        case Kind::idle:
+        case Kind::error:
+            setText(QStringLiteral("Record"));
+            symbol_ = "record.circle";
+            break;
+        case Kind::starting:
+            setText(QStringLiteral("Starting\u2026"));
+            symbol_ = "hourglass";
+            break;
+        case Kind::stopping:
+            setText(QStringLiteral("Saving\u2026"));
+            symbol_ = "hourglass";
+            break;
+        case Kind::recording:
+            symbol_ = "stop.fill";
+            tint = systemColour(SystemColour::red);
+            tick();
+            break;
+    }
+    setIcon(symbolIcon(symbol_, tint));
+    setEnabled(phase.kind() != Kind::starting && phase.kind() != Kind::stopping);
+    setToolTip(QString::fromUtf8(phase.kind() == Kind::recording ? stopHelp : startHelp));
+}
+
+void RecordButton::tick() {
+    const auto elapsed = std::chrono::duration<double>(clock_->now() - state_.phase().since()).count();
+    setText(durationText(std::max(0.0, std::floor(elapsed))));
+    // The clock counts from the phase's start date, so it stays right whenever it ticks.
+    ticking_ = clock_->after(std::chrono::milliseconds(1000), std::chrono::milliseconds(100), [this] { tick(); });
+}
+
+}  // namespace quorvane::ui

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTest>
+
+#include "app/app/tests/app_state_test_support.hpp"
+#include "app/ui/main_window/main_window.hpp"
+#include "app/ui/main_window/record_button.hpp"
+#include "app/ui/main_window/sidebar.hpp"
+#include "app/ui/people/people_lists.hpp"
+#include "app/ui/people/person_pane.hpp"
+#include "app/ui/recordings/multiple_recordings_pane.hpp"
+#include "app/ui/recordings/recordings_list.hpp"
+#include "test_support/widgets/widget_input.hpp"
+
+namespace quorvane::ui {
+namespace {
+
+using app::MainSection;
+using app::state_testing::ScopedEnvironment;
+using app::state_testing::StateHarness;
+using storage::RecordingMeta;
+using namespace test_support::widgets;
+using namespace std::chrono_literals;
+using Ids = std::set<platform::Uuid>;
+
+platform::Uuid id(int n) {
+    std::array<std::uint8_t, 16> bytes{};
+    bytes[15] = static_cast<std::uint8_t>(n);
+    return platform::Uuid(bytes);
+}
+
+bool settle(const std::function<bool()>& done) { return test_support::qt::processEventsUntil(done, 20s); }
+
+// The application state over private folders (its library with a database)
+// and the main window over it, shown.
+struct Window {
+    explicit Window(std::vector<std::pair<int, std::optional<std::string>>> recordings = {}) {
+        platform::Preferences::setStandard(harness.preferences);
+        for (const auto& [number, group] : recordings) add(number, group);
+        state = std::make_unique<app::AppState>(harness.environment());
+        window = std::make_unique<MainWindow>(*state, MainWindow::Options{harness.clock, {}});
+        window->resize(1080, 640);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(settle([&] { return state->library().indexVersion() >= 1; }));
+        QCoreApplication::processEvents();
+    }
+    ~Window() {
+        window.reset();
+        state.reset();
+        platform::Preferences::setStandard(nullptr);
+    }
+    void add(int number, const std::optional<std::string>& group) const {
+        RecordingMeta meta;
+        meta.id = id(number);
+        meta.title = "Call " + std::to_string(number);
+        meta.startedAt = *platform::parseIso8601("2026-03-01T09:00:00Z") + std::chrono::hours(number);
+        meta.status = RecordingMeta::Status::done;
+        meta.group = group;
+        const auto folder = harness.recordings() / ("call-" + std::to_string(number));
+        std::filesystem::create_directories(folder);
+        meta.write(folder);
+    }
+    Sidebar& sidebar() { return window->sidebar(); }
+    QMenu* rightClick(const MainSection& row) {
+        const QPoint at = sidebar().rowRect(row).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, sidebar().viewport()->mapToGlobal(at));
+        QApplication::sendEvent(sidebar().viewport(), &event);
+        return window->sidebarMenu();
+    }
+    static void choose(QMenu& menu, const QString& text) {
+        for (QAction* action : menu.actions()) {
+            if (action->text() == text) {
+                QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
+                return;
+            }
+        }
+        FAIL() << "no menu item " << text.toStdString();
+    }
+    // Answers the group prompt: types the name and clicks the button.
+    std::unique_ptr<DialogAnswerer> answerPrompt(const QString& title, const QString& name, const QString& button) {
+        return std::make_unique<DialogAnswerer>([=, this](QWidget& dialog) {
+            if (dialog.windowTitle() != title) return false;
+            auto* field = dialog.findChild<QLineEdit*>();
+            if (!field) return false;
+            promptText = visibleTexts(dialog);
+            field->selectAll();
+            if (!name.isEmpty()) type(*field, name);
+            return clickButton(dialog, button);
+        });
+    }
+    std::optional<std::string> groupOf(int number) const {
+        for (const auto& entry : state->library().entries())
+            if (entry.meta.id == id(number)) return entry.meta.group;
+        return std::nullopt;
+    }
+
+    StateHarness harness;
+    std::unique_ptr<app::AppState> state;
+    std::unique_ptr<MainWindow> window;
+    QStringList promptText;
+    // The library's database, launch recovery and the rest run as in the program.
+    ScopedEnvironment noTestHost{"XCTestConfigurationFilePath", std::nullopt};
+};
+
+TEST(MainWindow, NewGroupFromTheRecordingsRowAddsTheGroupRow) {
+    Window window({{1, std::nullopt}});
+    EXPECT_EQ(window.sidebar().rowTitles(), (QStringList{"Recordings", "People"}));
+    saveGrab(*window.window, "main-window");
+    QMenu* menu = window.rightClick(MainSection::recordings());
+    ASSERT_NE(menu, nullptr);
+    auto answer = window.answerPrompt("New Group", "Work", "Create");
+    Window::choose(*menu, QStringLiteral("New Group\u2026"));
+    ASSERT_TRUE(settle([&] { return answer->answered() == 1; }));
+    ASSERT_TRUE(settle([&] { return window.sidebar().rowTitles().contains("Work"); }));
+    EXPECT_EQ(window.sidebar().rowTitles(), (QStringList{"Recordings", "Work", "No Group", "People"}));
+    EXPECT_EQ(window.sidebar().badge(MainSection::ungrouped()), 1);
+    EXPECT_EQ(window.state->mainSection(), MainSection::recordings());
+}
+
+TEST(MainWindow, NewGroupsAreTrimmedAddedLastAndAnExistingNameTakesTheRecordings) {
+    Window window({{1, std::nullopt}, {2, "Alpha"}});
+    {
+        auto answer = window.answerPrompt("New Group", "  Work  ", "Create");
+        Window::choose(*window.rightClick(MainSection::recordings()), QStringLiteral("New Group\u2026"));
+        ASSERT_TRUE(settle([&] { return answer->answered() == 1; }));
+    }
+    EXPECT_EQ(window.state->library().groups(), (std::vector<std::string>{"Alpha", "Work"}));
+    // From the list's group menu, for recording 1: "work" is Work.
+    window.window->recordings().setSelection({id(1)});
+    auto& list = window.window->recordingsList();
+    const QPoint at = list.view().visualRect(list.model().index(list.model().row(id(1)))).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list.view().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list.view().viewport(), &event);
+    ASSERT_NE(list.contextMenu(), nullptr);
+    QMenu* groups = nullptr;
+    for (QAction* action : list.contextMenu()->actions())
+        if (action->text() == "Move to Group") groups = action->menu();
+    ASSERT_NE(groups, nullptr);
+    QAction* newGroup = nullptr;
+    for (QAction* action : groups->actions())
+        if (action->text() == QStringLiteral("New Group\u2026")) newGroup = action;
+    ASSERT_NE(newGroup, nullptr);
+    // Chosen from the submenu: the menus close, then the item acts.
+    list.contextMenu()->close();
+    auto answer = window.answerPrompt("New Group", "work", "Create");
+    newGroup->trigger();
+    ASSERT_TRUE(settle([&] { return answer->answered() == 1; }));
+    EXPECT_EQ(window.state->library().groups(), (std::vector<std::string>{"Alpha", "Work"}));
+    EXPECT_EQ(window.groupOf(1), "Work");
+
+    answer.reset();
+    auto blank = window.answerPrompt("New Group", "", "Create");
+    Window::choose(*window.rightClick(MainSection::recordings()), QStringLiteral("New Group\u2026"));
+    ASSERT_TRUE(settle([&] { return blank->answered() == 1; }));
+    EXPECT_EQ(window.state->library().groups().size(), 2u);
+}
+
+TEST(MainWindow, RenamingTheSelectedGroupOntoAnotherMergesAndKeepsItSelected) {
+    Window window({{1, "Clients"}, {2, "Team"}});
+    window.state->setMainSection(MainSection::group("Clients"));
+    auto answer = window.answerPrompt("Rename Group", "team", "Rename");
+    Window::choose(*window.rightClick(MainSection::group("Clients")), QStringLiteral("Rename\u2026"));
+    ASSERT_TRUE(settle([&] { return answer->answered() == 1; }));
+    EXPECT_TRUE(window.promptText.contains("Use another group's name to merge the two.")) << window.promptText.join("|").toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.state->library().groups(), std::vector<std::string>{"Team"});
+    EXPECT_EQ(window.state->mainSection(), MainSection::group("Team"));
+    EXPECT_EQ(window.groupOf(1), "Team");
+    EXPECT_EQ(window.sidebar().badge(MainSection::group("Team")), 2);
+}
+
+TEST(MainWindow, DeletingTheSelectedGroupFallsBackToRecordings) {
+    Window window({{1, "WORK"}, {2, "Work"}});
+    ASSERT_EQ(window.state->library().groups().size(), 1u);
+    const auto work = window.state->library().groups()[0];
+    window.state->setMainSection(MainSection::group(work));
+    EXPECT_EQ(window.sidebar().badge(MainSection::group(work)), 2);  // either spelling counts
+    QString message;
+    DialogAnswerer answer([&](QWidget& dialog) {
+        if (!findLabel(dialog, QStringLiteral("Delete the group \u201C") + QString::fromStdString(work) +
+                                   QStringLiteral("\u201D?")))
+            return false;
+        message = static_cast<QMessageBox&>(dialog).informativeText();
+        return clickButton(dialog, QStringLiteral("Delete Group"));
+    });
+    Window::choose(*window.rightClick(MainSection::group(work)), QStringLiteral("Delete Group\u2026"));
+    ASSERT_TRUE(settle([&] { return answer.answered() == 1; }));
+    ASSERT_TRUE(settle([&] { return window.state->mainSection() == MainSection::recordings(); }));
+    EXPECT_EQ(message, "Its calls stay in Recordings, without a group.");
+    EXPECT_EQ(window.groupOf(1), std::nullopt);
+    EXPECT_EQ(window.sidebar().rowTitles(), (QStringList{"Recordings", "People"}));
+}
+
+TEST(MainWindow, DroppingAListRowOnAGroupPutsTheRecordingInIt) {
+    Window window({{1, std::nullopt}, {2, "Work"}});
+    auto& list = window.window->recordingsList();
+    std::unique_ptr<QMimeData> dragged(list.model().mimeData({list.model().index(list.model().row(id(1)))}));
+    const QPoint work = window.sidebar().rowRect(MainSection::group("Work")).center();
+    EXPECT_EQ(drop(*window.sidebar().viewport(), *dragged, work), Qt::CopyAction);
+    EXPECT_EQ(window.groupOf(1), "Work");
+    EXPECT_EQ(window.sidebar().dropTarget(), std::nullopt);
+
+    QMimeData hello;
+    hello.setText("hello");
+    const QPoint none = window.sidebar().rowRect(MainSection::ungrouped()).center();
+    EXPECT_EQ(drop(*window.sidebar().viewport(), hello, none), Qt::IgnoreAction);
+    EXPECT_EQ(window.groupOf(1), "Work");
+
+    QMimeData mixed;
+    mixed.setText(QString::fromStdString(id(1).toString() + "\nhello\r\n" + id(2).toString() + "\n" +
+                                         QString::fromStdString(id(2).toString()).toLower().toStdString()));
+    EXPECT_EQ(drop(*window.sidebar().viewport(), mixed, window.sidebar().rowRect(MainSection::ungrouped()).center()),
+              Qt::CopyAction);
+    EXPECT_EQ(window.groupOf(1), std::nullopt);
+    EXPECT_EQ(window.groupOf(2), std::nullopt);
+}
+
+TEST(MainWindow, ADragFromOneGroupStraightOntoAnotherOutlinesOnlyTheSecond) {
+    Window window({{1, "A"}, {2, "B"}});
+    QMimeData data;
+    data.setText(QString::fromStdString(id(1).toString()));
+    EXPECT_TRUE(dragOver(*window.sidebar().viewport(), data, window.sidebar().rowRect(MainSection::group("A")).center()));
+    EXPECT_EQ(window.sidebar().dropTarget(), MainSection::group("A"));
+    EXPECT_TRUE(dragOver(*window.sidebar().viewport(), data, window.sidebar().rowRect(MainSection::group("B")).center()));
+    EXPECT_EQ(window.sidebar().dropTarget(), MainSection::group("B"));
+    saveGrab(window.sidebar(), "sidebar-drop-outline");
+    dragLeave(*window.sidebar().viewport());
+    EXPECT_EQ(window.sidebar().dropTarget(), std::nullopt);
+    // Rows that take no drops refuse it.
+    EXPECT_FALSE(dragOver(*window.sidebar().viewport(), data, window.sidebar().rowRect(MainSection::people()).center()));
+}
+
+struct DroppedCase {
+    QString text;
+    std::size_t ids;
+};
+
+class DroppedIds : public testing::TestWithParam<DroppedCase> {};
+
+TEST_P(DroppedIds, ParseEachLineOnce) { EXPECT_EQ(Sidebar::droppedIds(GetParam().text).size(), GetParam().ids); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DroppedIds,
+    testing::Values(DroppedCase{"hello", 0}, DroppedCase{"", 0},
+                    DroppedCase{"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\ne621e1f8-c36c-495a-93fc-0c247a3e6e5f", 1},
+                    DroppedCase{"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\r\nhello\n00000000-0000-0000-0000-000000000002", 2},
+                    DroppedCase{"E621E1F8-C36C-495A-93FC-0C247A3E6E5F trailing", 0}));
+
+TEST(MainWindow, OpeningACallClearsTheSearchSelectsItAloneAndGoesToRecordings) {
+    Window window({{1, "Work"}, {2, std::nullopt}});
+    window.state->setMainSection(MainSection::people());
+    window.window->recordings().setQuery("budget");
+    window.window->open(id(2), id(20), std::nullopt);
+    EXPECT_EQ(window.window->recordings().query(), "");
+    EXPECT_EQ(window.window->recordings().selection(), Ids{id(2)});
+    ASSERT_TRUE(window.window->recordings().focus());
+    const auto first = *window.window->recordings().focus();
+    EXPECT_EQ(first.startSec, 0.0);
+    EXPECT_EQ(window.state->mainSection(), MainSection::recordings());
+    EXPECT_EQ(window.window->content(), &window.window->recordingsList());
+    window.window->open(id(2), id(20), std::nullopt);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.window->recordings().focus());
+    EXPECT_NE(window.window->recordings().focus()->token, first.token);
+}
+
+TEST(MainWindow, TwoSelectedRecordingsShowTheMultipleSelectionPane) {
+    Window window({{1, std::nullopt}, {2, std::nullopt}});
+    window.window->recordings().setSelection({id(1), id(2)});
+    QCoreApplication::processEvents();
+    EXPECT_NE(dynamic_cast<MultipleRecordingsPane*>(window.window->detail()), nullptr);
+    window.window->recordings().setSelection({});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(visibleTexts(*window.window->detail()).contains("Select a Recording"));
+}
+
+TEST(MainWindow, ToConfirmShowsWhileSuggestionsWaitAndLeavesForPeopleWhenTheyRunOut) {
+    Window window({{1, std::nullopt}});
+    const auto& database = *window.state->library().database();
+    database.queue.write([](library::Database& db) {
+        db.execute("INSERT INTO transcript (id, recordingId, engine, createdAt, status) VALUES (?, ?, 'w', "
+                   "'2026-03-01 10:00:00.000', 'done')",
+                   id(50).toString(), id(1).toString());
+        db.execute("INSERT INTO participant (transcriptId, number, speechSec, suggestion, similarity) "
+                   "VALUES (?, 1, 5, 'Ann', 0.9)",
+                   id(50).toString());
+    });
+    window.state->library().increaseIndexVersion();
+    ASSERT_TRUE(settle([&] { return window.sidebar().rowTitles().contains("To Confirm"); }));
+    EXPECT_EQ(window.sidebar().badge(MainSection::pending()), 1);
+    click(*window.sidebar().viewport(), window.sidebar().rowRect(MainSection::pending()).center());
+    EXPECT_EQ(window.state->mainSection(), MainSection::pending());
+    EXPECT_NE(dynamic_cast<PendingList*>(window.window->content()), nullptr);
+
+    database.queue.write([](library::Database& db) { db.execute("DELETE FROM participant"); });
+    window.state->library().increaseIndexVersion();
+    ASSERT_TRUE(settle([&] { return window.state->mainSection() == MainSection::people(); }));
+    EXPECT_FALSE(window.sidebar().rowTitles().contains("To Confirm"));
+    EXPECT_NE(dynamic_cast<PersonPane*>(window.window->detail()), nullptr);
+}
+
+TEST(MainWindow, ClickingEmptySidebarSpaceKeepsTheSection) {
+    Window window;
+    window.state->setMainSection(MainSection::people());
+    click(*window.sidebar().viewport(), QPoint(20, window.sidebar().viewport()->height() - 10));
+    EXPECT_EQ(window.state->mainSection(), MainSection::people());
+}
+
+TEST(RecordButton, StartsARecordingAndThenShowsItsClock) {
+    Window window;
+    auto& button = window.window->recordButton();
+    EXPECT_EQ(button.text(), "Record");
+    EXPECT_EQ(button.symbol(), "record.circle");
+    EXPECT_EQ(button.toolTip(), "Start recording the call. Let everyone know they're being recorded.");
+    EXPECT_TRUE(button.isEnabled());
+    click(button);
+    ASSERT_TRUE(settle([&] { return window.state->phase().kind() == app::AppState::Phase::Kind::recording; }));
+    EXPECT_EQ(button.text(), "0:00");
+    EXPECT_EQ(button.symbol(), "stop.fill");
+    EXPECT_EQ(button.toolTip(), "Stop recording");
+    window.harness.clock->advance(42s);
+    EXPECT_EQ(button.text(), "0:42");
+    click(button);
+    ASSERT_TRUE(settle([&] { return window.state->phase().kind() == app::AppState::Phase::Kind::idle; }));
+    EXPECT_EQ(button.text(), "Record");
+}
+
+}  // namespace
+}  // namespace quorvane::ui
