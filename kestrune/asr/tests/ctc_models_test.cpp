@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/custom_vocabulary_context.hpp"
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/word_spotting/ctc_models.hpp"
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/word_spotting/ctc_tokenizer.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_models_error.hpp"
@@ -37,6 +38,14 @@ protected:
         HubFixture::SetUp();
         pageSize(16);
         built = testing::buildTinyModel(temp.path() / "built");
+        if (const char* dataHome = std::getenv("XDG_DATA_HOME")) previousDataHome = dataHome;
+    }
+    void TearDown() override {
+        if (previousDataHome)
+            setenv("XDG_DATA_HOME", previousDataHome->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        HubFixture::TearDown();
     }
 
     void publish() {
@@ -60,6 +69,7 @@ protected:
     }
 
     fs::path built;
+    std::optional<std::string> previousDataHome;
     fs::path root = temp.path() / "Models";
     fs::path target = root / "parakeet-ctc-110m-coreml";
 };
@@ -179,6 +189,22 @@ TEST_F(CtcModelsTest, Tokenizer) {
     EXPECT_EQ(tokenizer->encodeWithoutBoundary("ab"), (std::vector<std::int64_t>{4}));
     EXPECT_EQ(tokenizer->encodeVariants("ab"), (std::vector<std::vector<std::int64_t>>{{5}, {4}}));
     EXPECT_EQ(tokenizer->encodeVariants(""), (std::vector<std::vector<std::int64_t>>{{1}, {}}));
+}
+
+TEST_F(CtcModelsTest, VocabularyWithCtcTokens) {
+    publish();
+    setenv("XDG_DATA_HOME", temp.path().c_str(), 1);
+    const auto file = temp.path() / "terms.json";
+    platform::writeFileAtomically(file, R"({"alpha": 0.6, "terms": [{"text": "ab", "tokenIds": [9], "weight": 2},)"
+                                        R"( {"text": "ba", "aliases": ["b a"]}]})");
+    const auto [vocabulary, models] = CustomVocabularyContext::loadWithCtcTokens(file.string(), V::ctc110m);
+    EXPECT_TRUE(models.melSpectrogram);
+    EXPECT_FLOAT_EQ(vocabulary.alpha, 0.6f);
+    ASSERT_EQ(vocabulary.terms.size(), 2u);
+    EXPECT_EQ(vocabulary.terms[0], CustomVocabularyTerm("ab", 2.0f, std::nullopt, std::nullopt, std::vector<std::int64_t>{5}));
+    EXPECT_EQ(vocabulary.terms[1].ctcTokenIds, (std::vector<std::int64_t>{1, 3, 2}));  // ▁, b, a
+    EXPECT_EQ(vocabulary.terms[1].aliases, (std::vector<std::string>{"b a"}));
+    EXPECT_TRUE(fs::exists(CtcModels::defaultCacheDirectory(V::ctc110m) / "tokenizer.json"));
 }
 
 }  // namespace

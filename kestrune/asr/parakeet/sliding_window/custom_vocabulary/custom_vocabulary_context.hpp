@@ -18,6 +18,9 @@
 
 namespace kestrune::asr {
 
+struct CtcModels;
+enum class CtcModelVariant;
+
 struct CustomVocabularyTerm {
     std::string text;
     std::optional<float> weight;
@@ -75,6 +78,11 @@ struct CustomVocabularyContext {
     static CustomVocabularyContext loadFromSimpleFormat(const std::filesystem::path& file);
     // JSON when the first byte after blanks (and a byte-order mark) is "{", else the simple format.
     static CustomVocabularyContext loadVocabularyFile(const std::filesystem::path& file);
+
+    // The variant's CTC models (fetched when missing) and the vocabulary file with every term's
+    // CTC token ids from the 110M tokenizer; terms without tokens are dropped.
+    static std::pair<CustomVocabularyContext, CtcModels> loadWithCtcTokens(const std::string& path,
+                                                                            CtcModelVariant ctcVariant);
 
     // The text with white space other than U+0020 removed when it holds control characters, and
     // the warnings about it.
