@@ -14,6 +14,7 @@
 #include "app/diagnostics/test_host.hpp"
 #include "app/mute/termination_signals.hpp"
 #include "app/ui/feedback/feedback_view.hpp"
+#include "app/ui/main_window/main_window.hpp"
 #include "app/ui/menu_bar/menu_bar_label.hpp"
 #include "app/ui/menu_bar/menu_bar_view.hpp"
 #include "app/ui/shell/single_instance.hpp"
@@ -67,6 +68,7 @@ QuorvaneApp::QuorvaneApp(Options options) {
 
     auto& state = delegate_->state();
     scenes_.registerView("feedback", [&state] { return new FeedbackView(state.problems()); });
+    scenes_.registerView("main", [&state] { return new MainWindow(state, MainWindow::Options{}); });
     connect(&state, &app::AppState::phaseChanged, this, &QuorvaneApp::rebuildMenus);
     connect(&state.updater(), &app::Updater::canCheckForUpdatesChanged, this, &QuorvaneApp::rebuildMenus);
 
