@@ -70,7 +70,7 @@ TranscriptSection::TranscriptSection(Services services, storage::RecordingStore:
     column_->addWidget(notTranscribed_);
     column_->addStretch();
 
-    connect(&services_.queue, &transcription::TranscriptionQueue::jobsChanged, this, &TranscriptSection::refresh);
+    connect(&services_.queue, &transcription::TranscriptionQueue::jobsChanged, this, &TranscriptSection::jobsChanged);
     connect(&services_.library, &library::Library::forgottenPeopleChanged, this, &TranscriptSection::refresh);
     if (services_.preferences)
         for (const char* key : {"QVNWhisperLanguage", "QVNTranscriptionLanguages", defaultEngineKey})
@@ -103,7 +103,38 @@ void TranscriptSection::setFocusRequest(const std::optional<app::TranscriptFocus
     }
 }
 
+void TranscriptSection::jobsChanged() {
+    // Progress alone redraws the job rows only, so an open menu above them stays open.
+    std::vector<platform::Uuid> ids;
+    for (const auto& job : services_.queue.jobs()) ids.push_back(job.id);
+    if (ids == jobIDs_) {
+        showJobs();
+    } else {
+        refresh();
+    }
+}
+
+void TranscriptSection::showJobs() {
+    if (jobs_) {
+        jobs_->hide();
+        jobs_->deleteLater();  // a row may be inside the click that led here
+    }
+    jobs_ = new QWidget(this);
+    auto* rows = new QVBoxLayout(jobs_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    const auto& all = services_.queue.jobs();
+    for (const auto& job : services_.queue.jobs(entry_.meta.id)) {
+        const bool isFirst = !all.empty() && all.front().id == job.id;
+        rows->addWidget(new JobRow(job, isFirst, [this, job] { services_.queue.cancel(job); }, jobs_));
+    }
+    column_->insertWidget(column_->indexOf(rows_) + 1, jobs_);
+    jobs_->show();
+}
+
 void TranscriptSection::refresh() {
+    jobIDs_.clear();
+    for (const auto& job : services_.queue.jobs()) jobIDs_.push_back(job.id);
     const auto& preferences = services_.preferences;
     auto stored = [&](const char* key, const char* fallback) {
         return preferences ? preferences->string(key).value_or(fallback) : std::string(fallback);
@@ -231,14 +262,9 @@ void TranscriptSection::refresh() {
         rows->addWidget(choice);
     }
 
-    // The jobs of this recording, in queue order.
-    const auto& all = services_.queue.jobs();
-    for (const auto& job : jobs) {
-        const bool isFirst = !all.empty() && all.front().id == job.id;
-        rows->addWidget(new JobRow(job, isFirst, [this, job] { services_.queue.cancel(job); }, rows_));
-    }
     column_->insertWidget(0, rows_);
     rows_->show();
+    showJobs();
 
     // The body, kept while its run and the forgotten people stay the same.
     const std::string key =
@@ -257,7 +283,7 @@ void TranscriptSection::refresh() {
                                        [this, ref] { services_.queue.enqueue(entry_, TranscriptChoice::retryEngine(ref)); },
                                        this);
             body_->setFocusRequest(focus_ && focus_->transcriptID == ref.id ? focus_ : std::nullopt);
-            column_->insertWidget(1, body_, 1);
+            column_->insertWidget(column_->indexOf(jobs_) + 1, body_, 1);
             body_->show();
         }
     }

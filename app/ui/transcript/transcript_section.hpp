@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app/transcript_focus.hpp"
 #include "app/postprocess/player/mix_player_model.hpp"
@@ -66,6 +67,8 @@ public:
 
 private:
     void refresh();
+    void jobsChanged();
+    void showJobs();
     QWidget* makeHeader(transcription::EngineKind engine, const std::optional<std::string>& language);
     QWidget* makeExportMenu(const storage::RecordingMeta::TranscriptRef& ref);
     void exportFailed(std::string message);
@@ -80,7 +83,9 @@ private:
     QPointer<QMessageBox> exportAlert_;
 
     QVBoxLayout* column_;
-    QWidget* rows_ = nullptr;  // everything above the body, built anew
+    QWidget* rows_ = nullptr;  // header, warning and choice of run, built anew
+    QWidget* jobs_ = nullptr;  // the job rows, built anew at each change of the queue
+    std::vector<platform::Uuid> jobIDs_;  // of the whole queue, at the last full build
     TranscriptBody* body_ = nullptr;
     std::string bodyKey_;
     QWidget* notTranscribed_;

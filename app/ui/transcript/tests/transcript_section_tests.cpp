@@ -162,6 +162,9 @@ TEST_F(TranscriptSectionTest, TheLanguageDecidesWhatCanTranscribe) {
     ASSERT_NE(language, nullptr);
     EXPECT_EQ(language->toolTip(),
               "Language of the call. Auto-detect suits calls that mix languages, but can mistake the language.");
+    emit queue->jobsChanged();  // a job's progress, say
+    QApplication::processEvents();
+    EXPECT_EQ(toolButton(*section, "Auto-detect"), language) << "the header stays, and an open menu with it";
 
     // The user picks German from the menu; the system engine then cannot run.
     item(*language->menu(), "German")->trigger();
