@@ -75,6 +75,15 @@ TEST_F(OfflineSortformer, WindowsCarryTheValidFramesAndTheirLength) {
     } catch (const SortformerError& error) {
         EXPECT_EQ(error.kind(), SortformerError::Kind::invalidState);
     }
+    const auto renamed = OfflineSortformerModels::load(
+        {}, writeOfflineSortformerVoiceModel(scratch.path(), "Renamed", true, false, "speaker_probabilities"),
+        ComputeUnits::cpuOnly);
+    try {
+        renamed.runOffline(mel, 3072);
+        ADD_FAILURE() << "a model without speaker_preds ran";
+    } catch (const SortformerError& error) {
+        EXPECT_EQ(error.errorDescription(), "Inference failed: Missing speaker_preds");
+    }
 }
 
 // The compiler takes packages only, so the folder loads only when it is not compiled again.

@@ -135,7 +135,8 @@ std::filesystem::path writeSortformerVoiceModel(const std::filesystem::path& fol
 }
 
 std::filesystem::path writeOfflineSortformerVoiceModel(const std::filesystem::path& folder, const std::string& name,
-                                                       bool maskByLength, bool asPackage) {
+                                                       bool maskByLength, bool asPackage,
+                                                       const std::string& outputName) {
     constexpr std::int64_t T = 3072, O = 384, sub = 8;
     ModelBuilder builder(name);
     auto& main = builder.function("main");
@@ -166,8 +167,8 @@ std::filesystem::path writeOfflineSortformerVoiceModel(const std::filesystem::pa
     main.weight("band_bias", {"fp32", {voices}}, std::vector<double>(voices, -silentLogMel - 8.0));
     main.op("linear", {{"x", var("frame_mel")}, {"weight", var("band_weight")}, {"bias", var("band_bias")}},
             {"fp32", {1, O, voices}}, "logits");
-    main.op("sigmoid", {{"x", var("logits")}}, {"fp32", {1, O, voices}}, "speaker_preds");
-    main.output("speaker_preds");
+    main.op("sigmoid", {{"x", var("logits")}}, {"fp32", {1, O, voices}}, outputName);
+    main.output(outputName);
     return asPackage ? builder.writePackage(folder) : builder.write(folder);
 }
 

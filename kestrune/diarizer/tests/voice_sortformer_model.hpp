@@ -42,7 +42,8 @@ std::filesystem::path writeSortformerVoiceModel(const std::filesystem::path& fol
 // of 0 reads as all four voices).
 std::filesystem::path writeOfflineSortformerVoiceModel(const std::filesystem::path& folder,
                                                        const std::string& name = "SortformerOffline",
-                                                       bool maskByLength = true, bool asPackage = false);
+                                                       bool maskByLength = true, bool asPackage = false,
+                                                       const std::string& outputName = "speaker_preds");
 
 // Ops of `main` that gather `stacked` [1, N, width] (K cache rows, F FIFO rows, then chunk rows)
 // into `output` in packed order: the valid cache rows ("spkcache_lengths"), the valid FIFO rows
