@@ -184,6 +184,11 @@ TEST_F(OfflineSortformer, TwoVoicesAcrossTheWindowSeam) {
     for (std::size_t i = 0; i < fast.size(); ++i) fast[i] = audio[i / 3];
     const auto resampled = diarizer.processComplete(fast, 48000.0);
     EXPECT_EQ(resampled->numFinalizedFrames(), timeline->numFinalizedFrames());
+
+    // A timeline configuration is used as given: 3 slots cannot hold 13 frames of 4 speakers.
+    OfflineSortformerDiarizer threeSlots({}, diarizer::DiarizerTimelineConfig::defaultConfig(3, 0.08f));
+    threeSlots.initialize(models());
+    EXPECT_THROW(threeSlots.processComplete(std::span(audio).first(16000)), diarizer::DiarizerTimelineError);
 }
 
 class OfflineSortformerFromHub : public kestrune::testing::HubFixture {};

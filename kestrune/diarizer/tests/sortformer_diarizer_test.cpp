@@ -190,6 +190,16 @@ TEST_F(SortformerStreaming, WholeRecordingsRunEveryChunkWithProgress) {
     diarizer->processComplete(audio, std::nullopt, std::nullopt, true, {});
     EXPECT_EQ(timeline->numFinalizedFrames(), 25);
 
+    // With debugging on, one summary line on standard output.
+    auto debugConfig = SortformerConfig::defaultConfig();
+    debugConfig.debugMode = true;
+    SortformerDiarizer debugging(debugConfig);
+    debugging.initialize(models());
+    ::testing::internal::CaptureStdout();
+    debugging.processComplete(audio, std::nullopt, std::nullopt, false, {});
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[DEBUG] Phase 2 complete: diarizerChunks=3, totalProbs=100, totalFrames=25\n");
+
     // Too short for one chunk: an empty timeline, no error.
     diarizer->processComplete(std::span(audio).first(16000), std::nullopt, std::nullopt, true, {});
     EXPECT_EQ(timeline->numFrames(), 0);
