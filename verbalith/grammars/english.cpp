@@ -430,8 +430,8 @@ Class moneyClass() {
     for (const auto& rate : rates) rateKeys.push_back(rate.first);
     // Up to two significant digits are subunits ("$1.120" is twelve cents); more are
     // read with "point" ("$1.001").
-    const Transducer fraction = concat({unionOf({digit(), repeat(digit(), 2)}), star(erase("0"))});
     const Transducer nonzero = anyOf(nonzeroDigitBytes());
+    const Transducer fraction = concat({unionOf({digit(), concat({digit(), nonzero})}), star(erase("0"))});
     const Transducer longFraction = concat({repeat(digit(), 2), star(digit()), nonzero, star(digit())});
     const Transducer amount = unionOf({
         concat({significantWithCommas(), optional(concat({accept("."), fraction}))}),
@@ -649,34 +649,39 @@ LanguageGrammars englishGrammars() {
     const Class classes[] = {moneyClass(), measureClass(), decadeClass(), wordDateClass(),
                              timeClass(),  ordinalClass(), decimalClass(), numericDateClass(),
                              yearFirstDateClass()};
-    const Transducer word = unionOf({
+    const std::vector<Transducer> pieces = {
         // A piece costs 1, so the fewest pieces win: whole runs, whole numbers.
-        plus(unionOf({
-            weighted(token(name(plus(anyOf(letterBytes())))), 1.0f),
-            weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
-            weighted(token(unsignedNumber()), 1.0f),
-            // The date tagger comes before the cardinal tagger: "2024" is a year.
-            weighted(token(yearKeys()), 0.9f),
-            // One piece of a class costs less than a cardinal; the chain's order
-            // breaks ties (money, measure, date, time, ordinal, decimal), except
-            // that "1990 s" is a decade: the measure tagger leaves it alone.
-            weighted(classes[0].tag, 0.80f),
-            weighted(classes[1].tag, 0.82f),
-            weighted(classes[2].tag, 0.79f),
-            weighted(classes[3].tag, 0.84f),
-            weighted(classes[4].tag, 0.86f),
-            weighted(classes[5].tag, 0.88f),
-            weighted(classes[6].tag, 0.89f),
-            weighted(classes[7].tag, 0.84f),
-            weighted(classes[8].tag, 0.84f),
-        })),
+        weighted(token(name(plus(anyOf(letterBytes())))), 1.0f),
+        weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
+        weighted(token(unsignedNumber()), 1.0f),
+        // The date tagger comes before the cardinal tagger: "2024" is a year.
+        weighted(token(yearKeys()), 0.9f),
+        // One piece of a class costs less than a cardinal; the chain's order breaks
+        // ties (money, measure, date, time, ordinal, decimal), except that "1990 s" is
+        // a decade: the measure tagger leaves it alone. Word dates come before
+        // numeric ones ("May-1-2020").
+        weighted(classes[0].tag, 0.80f),
+        weighted(classes[1].tag, 0.82f),
+        weighted(classes[2].tag, 0.79f),
+        weighted(classes[3].tag, 0.84f),
+        weighted(classes[4].tag, 0.86f),
+        weighted(classes[5].tag, 0.88f),
+        weighted(classes[6].tag, 0.89f),
+        weighted(classes[7].tag, 0.845f),
+        weighted(classes[8].tag, 0.84f),
+    };
+    const std::vector<Transducer> wholeWords = {
         weighted(token(whitelistKeys(tn::en::whitelist::entries())), 0.5f),
         weighted(token(initials()), 0.5f),
         weighted(token(negativeNumber()), 0.5f),
-    });
+    };
+    std::vector<Transducer> readings = pieces;
+    readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
+    std::vector<Transducer> words = wholeWords;
+    words.push_back(plus(unionOf(pieces)));
 
     const Transducer number = concat({optional(cross("-", "minus")), numberWords()});
-    const Transducer verbalize = unionOf({
+    const std::vector<Transducer> spokenParts = {
         verbalizeName(),
         concat({erase(" tokens {  cardinal { integer: \""), number, erase("\"  }  } ")}),
         concat({erase(" tokens {  digits { value: \""), spellDigits(), erase("\"  }  } ")}),
@@ -684,9 +689,9 @@ LanguageGrammars englishGrammars() {
         classes[0].spoken, classes[1].spoken, classes[2].spoken, classes[3].spoken,
         classes[4].spoken, classes[5].spoken, classes[6].spoken, classes[7].spoken, classes[8].spoken,
         concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(tn::en::whitelist::entries()), erase("\"  }  } ")}),
-    });
-
-    return {sentence(word), optimize(verbalize), identity()};
+    };
+    return {sentence(unionOf(std::move(words))), optimize(unionOf(spokenParts)), identity(),
+            optimize(unionOf(std::move(readings))), spokenParts};
 }
 
 }  // namespace verbalith::grammars

@@ -188,11 +188,14 @@ LanguageGrammars grammarsOf(const Language& language) {
     // The decimal tagger comes before the cardinal tagger: "1.000" and "-1,5" are
     // decimals, so one decimal costs less than a cardinal, but two cost more.
     if (!language.point.empty()) pieces.push_back(weighted(token(decimalNumber(language)), 0.6f));
-    const Transducer word = unionOf({
-        plus(unionOf(std::move(pieces))),
+    const std::vector<Transducer> wholeWords = {
         weighted(token(whitelistKeys(language.whitelist)), 0.5f),
         weighted(token(record(cardinal, true)), 0.7f),
-    });
+    };
+    std::vector<Transducer> readings = pieces;
+    readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
+    std::vector<Transducer> words = wholeWords;
+    words.push_back(plus(unionOf(std::move(pieces))));
 
     std::vector<Transducer> spoken = {
         verbalizeName(),
@@ -201,7 +204,8 @@ LanguageGrammars grammarsOf(const Language& language) {
         concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(language.whitelist), erase("\"  }  } ")}),
     };
     if (!language.point.empty()) spoken.push_back(spokenDecimal(language));
-    return {sentence(word), optimize(unionOf(std::move(spoken))), std::nullopt};
+    return {sentence(unionOf(std::move(words))), optimize(unionOf(spoken)), std::nullopt,
+            optimize(unionOf(std::move(readings))), spoken};
 }
 
 }  // namespace

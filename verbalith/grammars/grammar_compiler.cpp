@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "verbalith/grammars/equal_weight_check.hpp"
 #include "verbalith/grammars/language_grammars.hpp"
 
 namespace {
@@ -25,7 +26,8 @@ constexpr int largestLabel = 244;
 constexpr unsigned long fixedTime = 1700000000;  // stored members carry a fixed time stamp
 
 // Refuses what would make results depend on the library's numbering: labels that are
-// no UTF-8 byte, unsorted arcs, negative weights (and with them negative cycles).
+// no UTF-8 byte, unsorted arcs, negative weights (and with them negative cycles); ties
+// are searched by checkTies.
 std::string problemOf(const Transducer& t) {
     if (t.Start() == ::fst::kNoStateId) return "no start state";
     for (Arc::StateId s = 0; s < t.NumStates(); ++s) {
@@ -41,6 +43,21 @@ std::string problemOf(const Transducer& t) {
         }
     }
     return "";
+}
+
+// Control bytes as \xNN, so a message shows every byte of a witness.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            const char digits[] = "0123456789ABCDEF";
+            out += std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 std::string gzipMember(const std::string& bytes, const std::string& memberName) {
@@ -71,6 +88,17 @@ struct Stored {
     std::string role;  // classify, verbalize, post
     std::string bytes;
 };
+
+// Refuses a tie: one input with two lightest paths of different outputs.
+void checkTies(const std::string& language, const std::string& role, const Transducer& grammar) {
+    const verbalith::grammars::EqualWeightResult result = verbalith::grammars::equalWeightWitness(grammar);
+    if (!result.searchedAll) std::cerr << language << " " << role << ": tie search stopped at its size limit\n";
+    if (const auto& tie = result.tie) {
+        throw std::runtime_error(language + " " + role + ": \"" + printable(tie->input) + "\" gives \"" +
+                                 printable(tie->output) + "\" and \"" + printable(tie->otherOutput) +
+                                 "\" at equal weight");
+    }
+}
 
 Stored store(const std::string& language, const std::string& role, const Transducer& grammar) {
     const std::string problem = problemOf(grammar);
@@ -116,6 +144,9 @@ int main(int argc, char** argv) {
     try {
         std::vector<Stored> stored;
         const auto add = [&](const std::string& language, const LanguageGrammars& g) {
+            checkTies(language, "word readings", g.readings);
+            for (const Transducer& part : g.spokenParts) checkTies(language, "verbalize", verbalith::grammars::optimize(part));
+            if (g.post) checkTies(language, "post", *g.post);
             stored.push_back(store(language, "classify", g.classify));
             stored.push_back(store(language, "verbalize", g.verbalize));
             if (g.post) stored.push_back(store(language, "post", *g.post));

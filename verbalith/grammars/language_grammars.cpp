@@ -114,7 +114,7 @@ Transducer whitelistSpoken(const WhitelistEntries& entries) {
 
 LanguageGrammars passThroughGrammars(bool withPost) {
     const Transducer word = token(name(plus(anyOf(bytesWhere([](int b) { return !isAsciiWhiteSpace(b); })))));
-    LanguageGrammars grammars{sentence(word), optimize(verbalizeName()), std::nullopt};
+    LanguageGrammars grammars{sentence(word), optimize(verbalizeName()), std::nullopt, optimize(word), {verbalizeName()}};
     if (withPost) grammars.post = identity();
     return grammars;
 }

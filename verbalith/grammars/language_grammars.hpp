@@ -16,6 +16,13 @@ struct LanguageGrammars {
     Transducer classify;
     Transducer verbalize;
     std::optional<Transducer> post;
+    // Every reading of one word as one token, each at the weight the tagger gives it:
+    // two readings of one span must not weigh the same. (Ties between ways of cutting
+    // a text into words or pieces are left to the weights per piece.)
+    Transducer readings;
+    // The verbalizer's parts, one per record name. Records differ from their first
+    // bytes on, so the verbalizer can only tie within one part.
+    std::vector<Transducer> spokenParts;
 };
 
 // Bytes of a word's letter runs: not an ASCII digit, white space or punctuation mark.
