@@ -7,7 +7,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -26,6 +29,7 @@
 #include "platform/base/file_io.hpp"
 #include "platform/base/preferences.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "app/ui/transcript/tests/menu_input.hpp"
 #include "test_support/qt/event_loop.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
@@ -221,10 +225,20 @@ TEST_F(TranscriptSectionTest, ExportWritesThePickedFileOnlyAfterThePickerClosed)
     for (const QAction* action : exportButton->menu()->actions()) titles << action->text();
     EXPECT_EQ(titles, (QStringList{"Markdown…", "Plain Text…", "Subtitles (SRT)…", "", "Copy as Text"}));
 
-    item(*exportButton->menu(), "Markdown…")->trigger();
+    // The user opens the menu and picks "Markdown…"; the picker answers with a place.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        testing_support::choose(*menu, "Markdown…");
+    });
+    click(*exportButton);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], "Markdown (*.md)|md|Call 10-30 - Team.md");
     EXPECT_NE(platform::readFile(temporary.path() / "out.md").find("Hello team"), std::string::npos);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(fs::status(temporary.path() / "out.md").permissions()), 0666 & ~mask)
+        << "an export is an ordinary file to share, not private data";
 
     answer.reset();  // cancelled
     fs::remove(entry.folder / Transcript::fileName(ref.id));
