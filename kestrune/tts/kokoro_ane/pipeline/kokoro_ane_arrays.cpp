@@ -49,13 +49,13 @@ KokoroAneArrays::MultiArray KokoroAneArrays::makeArray(const Shape& shape, Multi
 
 KokoroAneArrays::MultiArray KokoroAneArrays::int32Array(const Shape& shape, const std::vector<std::int32_t>& values) {
     MultiArray array = makeArray(shape, MultiArrayDataType::Int32);
-    std::memcpy(array.dataPointer(), values.data(), values.size() * sizeof(std::int32_t));
+    if (!values.empty()) std::memcpy(array.dataPointer(), values.data(), values.size() * sizeof(std::int32_t));
     return array;
 }
 
 KokoroAneArrays::MultiArray KokoroAneArrays::float32Array(const Shape& shape, const std::vector<float>& values) {
     MultiArray array = makeArray(shape, MultiArrayDataType::Float32);
-    std::memcpy(array.dataPointer(), values.data(), values.size() * sizeof(float));
+    if (!values.empty()) std::memcpy(array.dataPointer(), values.data(), values.size() * sizeof(float));
     return array;
 }
 
@@ -77,6 +77,7 @@ KokoroAneArrays::MultiArray KokoroAneArrays::copied(const Shape& shape, const Mu
                                                     MultiArrayDataType target) {
     MultiArray array = makeArray(shape, target);
     const std::int64_t count = source.count();
+    if (count == 0) return array;
     if (isContiguous(source) && isContiguous(array)) {
         if (source.dataType() == target) {
             std::memcpy(array.dataPointer(), source.dataPointer(), std::size_t(count) * platform::ml::elementSize(target));

@@ -35,7 +35,7 @@ KokoroAneVoicePack KokoroAneVoicePack::load(const std::filesystem::path& file) {
                                                " is not a multiple of sizeof(Float)=4");
     }
     std::vector<float> values(bytes.size() / 4);
-    std::memcpy(values.data(), bytes.data(), bytes.size());
+    if (!values.empty()) std::memcpy(values.data(), bytes.data(), bytes.size());
     return KokoroAneVoicePack(std::move(values));
 }
 
