@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "app/library/tests/library_fixture.hpp"
 #include "app/app/recordings_browser.hpp"
 #include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::app {
 namespace {
 
-platform::Uuid id(int n) {
-    std::array<std::uint8_t, 16> bytes{};
-    bytes[15] = static_cast<std::uint8_t>(n);
-    return platform::Uuid(bytes);
-}
+using library::testing_support::id;
 
 // Counts the signals of every property, so a test sees who was told.
 struct Heard {

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QTest>
 
+#include "app/library/tests/library_fixture.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/ui/main_window/main_window.hpp"
 #include "app/ui/main_window/record_button.hpp"
@@ -30,11 +31,7 @@ using namespace test_support::widgets;
 using namespace std::chrono_literals;
 using Ids = std::set<platform::Uuid>;
 
-platform::Uuid id(int n) {
-    std::array<std::uint8_t, 16> bytes{};
-    bytes[15] = static_cast<std::uint8_t>(n);
-    return platform::Uuid(bytes);
-}
+using library::testing_support::id;
 
 bool settle(const std::function<bool()>& done) { return test_support::qt::processEventsUntil(done, 20s); }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/library/library.hpp"
+#include "app/library/tests/library_fixture.hpp"
 #include "app/library/tests/library_model_support.hpp"
 #include "app/storage/transcript.hpp"
 
@@ -14,13 +15,7 @@ namespace quorvane::ui::testing_support {
 using library::testing_support::runUntil;
 using storage::RecordingMeta;
 
-// Deterministic ids that read well in failures: id(1) is 00000000-...-000000000001.
-inline platform::Uuid id(int n) {
-    std::array<std::uint8_t, 16> bytes{};
-    bytes[14] = static_cast<std::uint8_t>(n >> 8);
-    bytes[15] = static_cast<std::uint8_t>(n);
-    return platform::Uuid(bytes);
-}
+using library::testing_support::id;
 
 // A recordings folder on disk (meta.json and transcripts as the application
 // writes them), a library database beside it, and the library over both.

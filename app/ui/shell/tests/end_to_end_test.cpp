@@ -12,6 +12,7 @@
 
 #include "app/storage/recording_store.hpp"
 #include "app/storage/transcript.hpp"
+#include "app/ui/main_window/main_window.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/dbus/private_session_bus.hpp"
@@ -141,6 +142,8 @@ TEST_F(app_end_to_end, RecordsFromTheTrayAndTheHotkeyTranscribesAndFindsTheWords
     // With set-up done the main window opened at launch; once it is closed,
     // a second start shows nothing itself: the first is asked for its main window.
     ASSERT_NE(quorvane.scenes().window("main"), nullptr);
+    EXPECT_EQ(quorvane.scenes().window("main")->windowTitle(), "Quorvane");
+    EXPECT_NE(quorvane.scenes().window("main")->findChild<MainWindow*>(), nullptr);
     quorvane.scenes().window("main")->close();
     ASSERT_FALSE(quorvane.scenes().hasVisibleWindows());
     QProcess second;
