@@ -300,11 +300,15 @@ QWidget* TranscriptSection::makeExportMenu(const RecordingMeta::TranscriptRef& r
     auto* menu = new QMenu(button);
     for (const auto format : storage::TranscriptExport::allFormats)
         connect(menu->addAction(QString::fromUtf8(formatTitle(format))), &QAction::triggered, this, [this, ref, format] {
-            // The section may be rebuilt while the dialog is open: work on copies.
-            const auto entry = entry_;
-            const auto picker = services_.pickSaveFile;
-            if (auto error = TranscriptSaving::save(services_.library, entry, ref, format, picker))
-                exportFailed(std::move(*error));
+            // From the section's own turn of the event loop: the save dialog runs a loop of its
+            // own, in which a rebuild may delete this menu.
+            QMetaObject::invokeMethod(
+                this,
+                [this, ref, format, entry = entry_] {
+                    if (auto error = TranscriptSaving::save(services_.library, entry, ref, format, services_.pickSaveFile))
+                        exportFailed(std::move(*error));
+                },
+                Qt::QueuedConnection);
         });
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Copy as Text")), &QAction::triggered, this, [this, ref] {

@@ -232,6 +232,7 @@ TEST_F(TranscriptSectionTest, ExportWritesThePickedFileOnlyAfterThePickerClosed)
         testing_support::choose(*menu, "Markdown…");
     });
     click(*exportButton);
+    QApplication::processEvents();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], "Markdown (*.md)|md|Call 10-30 - Team.md");
     EXPECT_NE(platform::readFile(temporary.path() / "out.md").find("Hello team"), std::string::npos);
@@ -243,10 +244,13 @@ TEST_F(TranscriptSectionTest, ExportWritesThePickedFileOnlyAfterThePickerClosed)
     answer.reset();  // cancelled
     fs::remove(entry.folder / Transcript::fileName(ref.id));
     item(*exportButton->menu(), "Plain Text…")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(section->exportError(), std::nullopt) << "a cancelled picker reads nothing";
 
     answer = temporary.path() / "gone.txt";
     item(*exportButton->menu(), "Plain Text…")->trigger();
+    QApplication::processEvents();
     EXPECT_FALSE(fs::exists(temporary.path() / "gone.txt"));
     ASSERT_TRUE(section->exportError().has_value());
     QWidget* alert = topLevel("Couldn't Export the Transcript");
