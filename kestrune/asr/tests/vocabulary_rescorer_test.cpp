@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "kestrune/asr/tests/ctc_test_models.hpp"
+
 namespace kestrune::asr {
 namespace {
 
@@ -135,6 +137,29 @@ TEST(VocabularyRescorerTest, TextRanges) {
     };
     for (const auto& c : alignments)
         EXPECT_EQ(Rescorer::alignBaseWordsToUTF8Ranges(c.text, c.words), c.ranges) << c.text;
+}
+
+TEST(VocabularyRescorerTest, CreatedWithTheTokenizerOfTheModelFolder) {
+    test_support::ml::TempDir folder;
+    testing::writeCtcModels(folder.path() / "ctc");
+    const CtcKeywordSpotter spotter(CtcModels::loadDirect(folder.path() / "ctc", CtcModelVariant::ctc110m),
+                                    testing::ctcBlank);
+    CustomVocabularyContext vocabulary;
+    vocabulary.terms = {CustomVocabularyTerm("John Smith")};
+    const auto rescorer = Rescorer::create(spotter, vocabulary, Rescorer::Config::defaultConfig(), folder.path() / "ctc");
+    EXPECT_EQ(rescorer.ctcTokenizer()->encode("John Smith"), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_FALSE(rescorer.useBKTree());
+    EXPECT_FALSE(rescorer.bkTree());
+    EXPECT_EQ(rescorer.bkTreeMaxDistance(), 3);
+    EXPECT_FALSE(rescorer.debugMode());
+    EXPECT_EQ(rescorer.buildVocabularyNormalizedSet(), (std::set<std::string>{"john smith"}));
+
+    try {
+        Rescorer::create(spotter, vocabulary, Rescorer::Config::defaultConfig(), folder.path());
+        ADD_FAILURE() << "no error";
+    } catch (const CtcTokenizer::Error& error) {
+        EXPECT_EQ(std::string(error.what()), "tokenizer.json not found at " + folder.path().string());
+    }
 }
 
 TEST(VocabularyRescorerTest, WordBoundaryPieces) {

@@ -40,6 +40,15 @@ std::string stripWordBoundaryPrefix(std::string_view piece) {
     return std::string(piece);
 }
 
+VocabularyRescorer VocabularyRescorer::create(CtcKeywordSpotter spotter, CustomVocabularyContext vocabulary, Config config,
+                                              const std::optional<std::filesystem::path>& ctcModelDirectory) {
+    const auto folder = ctcModelDirectory ? *ctcModelDirectory : CtcTokenizer::getCtcModelDirectory();
+    VocabularyRescorer rescorer(std::move(spotter), std::move(vocabulary), config, CtcTokenizer::load(folder));
+    rescorer.useBKTree_ = ContextBiasingConstants::useBkTree;
+    rescorer.bkTreeMaxDistance_ = ContextBiasingConstants::bkTreeMaxDistance;
+    return rescorer;
+}
+
 const VocabularyRescorer::Config& VocabularyRescorer::Config::defaultConfig() {
     using Constants = ContextBiasingConstants;
     static const Config config{Constants::defaultUseAdaptiveThresholds,

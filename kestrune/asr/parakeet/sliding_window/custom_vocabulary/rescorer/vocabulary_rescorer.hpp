@@ -15,7 +15,11 @@
 #include <vector>
 
 #include "kestrune/asr/parakeet/asr_result.hpp"
+#include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/bk_tree/bk_tree.hpp"
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/custom_vocabulary_context.hpp"
+#include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/word_spotting/ctc_keyword_spotter.hpp"
+#include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/word_spotting/ctc_tokenizer.hpp"
+#include "kestrune/shared/app_logger.hpp"
 
 namespace kestrune::asr {
 
@@ -118,6 +122,26 @@ public:
         auto operator<=>(const NormalizedForm&) const = default;
     };
 
+    // The only way to build a rescorer: the CTC tokenizer comes from `ctcModelDirectory`, or from
+    // the 110M model set's folder; its errors pass on.
+    static VocabularyRescorer create(CtcKeywordSpotter spotter, CustomVocabularyContext vocabulary, Config config,
+                                     const std::optional<std::filesystem::path>& ctcModelDirectory);
+
+    const CtcKeywordSpotter& spotter() const { return spotter_; }
+    const CustomVocabularyContext& vocabulary() const { return vocabulary_; }
+    const std::shared_ptr<const CtcTokenizer>& ctcTokenizer() const { return ctcTokenizer_; }
+    bool debugMode() const { return debugMode_; }
+    bool useBKTree() const { return useBKTree_; }
+    const std::optional<BKTree>& bkTree() const { return bkTree_; }
+    std::int64_t bkTreeMaxDistance() const { return bkTreeMaxDistance_; }
+    const Config& config() const { return config_; }
+
+    // The normalised forms of one of this vocabulary's terms, and of every term and alias.
+    std::vector<NormalizedForm> buildNormalizedForms(const CustomVocabularyTerm& term) const {
+        return buildNormalizedForms(term, vocabulary_);
+    }
+    std::set<std::string> buildVocabularyNormalizedSet() const { return buildVocabularyNormalizedSet(vocabulary_); }
+
     // Words from token timings: "▁" or a space starts a word, "<blank>", "<pad>" and empty
     // tokens are skipped (and break the word's token range).
     static std::vector<WordTiming> buildWordTimings(const std::vector<TokenTiming>& tokenTimings);
@@ -144,6 +168,24 @@ public:
                                                                              const std::vector<std::string>& baseWords);
     // The lexical part of text[start, end), or absent.
     static std::optional<IndexRange> lexicalUTF8Range(IndexRange range, std::string_view text);
+
+private:
+    VocabularyRescorer(CtcKeywordSpotter spotter, CustomVocabularyContext vocabulary, Config config,
+                       std::shared_ptr<const CtcTokenizer> ctcTokenizer)
+        : spotter_(std::move(spotter)),
+          vocabulary_(std::move(vocabulary)),
+          ctcTokenizer_(std::move(ctcTokenizer)),
+          config_(config) {}
+
+    AppLogger logger_{"VocabularyRescorer"};
+    CtcKeywordSpotter spotter_;
+    CustomVocabularyContext vocabulary_;
+    std::shared_ptr<const CtcTokenizer> ctcTokenizer_;
+    bool debugMode_ = false;
+    bool useBKTree_ = false;
+    std::optional<BKTree> bkTree_;
+    std::int64_t bkTreeMaxDistance_ = 3;
+    Config config_;
 };
 
 }  // namespace kestrune::asr
