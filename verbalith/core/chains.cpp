@@ -10,16 +10,23 @@
 #include "verbalith/itn/en/whitelist.hpp"
 #include "verbalith/tn/de/cardinal.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
+#include "verbalith/tn/en/address.hpp"
 #include "verbalith/tn/en/cardinal.hpp"
 #include "verbalith/tn/en/date.hpp"
 #include "verbalith/tn/en/decimal.hpp"
+#include "verbalith/tn/en/electronic.hpp"
+#include "verbalith/tn/en/fraction.hpp"
 #include "verbalith/tn/en/math.hpp"
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/money.hpp"
 #include "verbalith/tn/en/ordinal.hpp"
+#include "verbalith/tn/en/range.hpp"
 #include "verbalith/tn/en/roman.hpp"
+#include "verbalith/tn/en/serial.hpp"
+#include "verbalith/tn/en/telephone.hpp"
 #include "verbalith/tn/en/time.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
+#include "verbalith/tn/en/word.hpp"
 #include "verbalith/tn/es/cardinal.hpp"
 #include "verbalith/tn/es/decimal.hpp"
 #include "verbalith/tn/es/whitelist.hpp"
@@ -116,18 +123,18 @@ constexpr ChainLink frItn[] = {
 constexpr ChainLink enTnWholeSpan[] = {
     {"tn::en::whitelist", &tn::en::whitelist::parse},  {"tn::en::math", &tn::en::math::parse},     {"tn::en::roman", &tn::en::roman::parse},
     {"tn::en::money", &tn::en::money::parse},      {"tn::en::measure", &tn::en::measure::parse},  {"tn::en::date", &tn::en::date::parse},
-    {"tn::en::time", &tn::en::time::parse},       {"tn::en::fraction", nullptr}, {"tn::en::electronic", nullptr},
-    {"tn::en::range", nullptr},      {"tn::en::telephone", nullptr}, {"tn::en::ordinal", &tn::en::ordinal::parse},
+    {"tn::en::time", &tn::en::time::parse},       {"tn::en::fraction", &tn::en::fraction::parse}, {"tn::en::electronic", &tn::en::electronic::parse},
+    {"tn::en::range", &tn::en::range::parse},      {"tn::en::telephone", &tn::en::telephone::parse}, {"tn::en::ordinal", &tn::en::ordinal::parse},
     {"tn::en::decimal", &tn::en::decimal::parse},    {"tn::en::cardinal", &tn::en::cardinal::parse},
 };
 
 constexpr ChainLink enTnWindow[] = {
     {"tn::en::whitelist", &tn::en::whitelist::parse, 100}, {"tn::en::math", &tn::en::math::parse, 96},      {"tn::en::roman", &tn::en::roman::parse, 94},
-    {"tn::en::money", &tn::en::money::parse, 95},      {"tn::en::measure", &tn::en::measure::parse, 90},   {"tn::en::address", nullptr, 89},
-    {"tn::en::date", &tn::en::date::parse, 88},       {"tn::en::time", &tn::en::time::parse, 85},      {"tn::en::fraction", nullptr, 81},
-    {"tn::en::electronic", nullptr, 82}, {"tn::en::range", nullptr, 79},     {"tn::en::telephone", nullptr, 78},
+    {"tn::en::money", &tn::en::money::parse, 95},      {"tn::en::measure", &tn::en::measure::parse, 90},   {"tn::en::address", &tn::en::address::parse, 89},
+    {"tn::en::date", &tn::en::date::parse, 88},       {"tn::en::time", &tn::en::time::parse, 85},      {"tn::en::fraction", &tn::en::fraction::parse, 81},
+    {"tn::en::electronic", &tn::en::electronic::parse, 82}, {"tn::en::range", &tn::en::range::parse, 79},     {"tn::en::telephone", &tn::en::telephone::parse, 78},
     {"tn::en::ordinal", &tn::en::ordinal::parse, 75},    {"tn::en::decimal", &tn::en::decimal::parse, 73},   {"tn::en::cardinal", &tn::en::cardinal::parse, 70},
-    {"tn::en::serial", nullptr, 65},     {"tn::en::word", nullptr, 60},
+    {"tn::en::serial", &tn::en::serial::parse, 65},     {"tn::en::word", &tn::en::word::parse, 60},
 };
 
 // Every other language's TN chain: whitelist, money, measure, date, time, electronic,

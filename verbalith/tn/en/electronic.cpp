@@ -1,0 +1,295 @@
+#include "verbalith/tn/en/electronic.hpp"
+
+#include <vector>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/tn/en/number_words.hpp"
+
+namespace verbalith::tn::en::electronic {
+
+const std::unordered_set<std::string_view>& PROTOCOL_UPPER() {
+    static const std::unordered_set<std::string_view> set = {"http", "https", "www", "ftp"};
+    return set;
+}
+
+const std::unordered_set<std::string_view>& GTLD() {
+    static const std::unordered_set<std::string_view> set = {"com", "org", "net", "edu", "gov",
+                                                             "mil", "int", "info", "biz", "io"};
+    return set;
+}
+
+const std::unordered_set<std::string_view>& CCTLD() {
+    static const std::unordered_set<std::string_view> set = {
+        "de", "fr", "it", "sm", "uk", "us", "ca", "au", "jp", "cn", "ru", "es", "nl", "se", "no", "fi", "dk", "pl",
+        "br", "in", "mx", "kr", "ch", "at", "be", "pt", "gr", "ie", "cz", "hu", "ro", "tr", "za", "nz", "sg", "hk"};
+    return set;
+}
+
+const std::unordered_set<std::string_view>& BRAND() {
+    static const std::unordered_set<std::string_view> set = {"zidedo", "dode", "daz", "duv", "dodozuv"};
+    return set;
+}
+
+const std::unordered_set<std::string_view>& EXT_UPPER() {
+    static const std::unordered_set<std::string_view> set = {"html", "htm", "xml", "css", "json", "php", "asp", "sql"};
+    return set;
+}
+
+const std::unordered_set<std::string_view>& WORDS() {
+    static const std::unordered_set<std::string_view> set = {
+        "drive", "sim",   "early", "access",     "program",  "duv", "developer", "dodozuv",
+        "dode",  "cv",    "enterprise", "services", "zidedo", "daz", "pro",       "help"};
+    return set;
+}
+
+namespace {
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string asciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string asciiUpper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+std::vector<std::string_view> splitAt(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t at = text.find(separator, begin);
+        parts.push_back(text.substr(begin, at == std::string_view::npos ? std::string_view::npos : at - begin));
+        if (at == std::string_view::npos) return parts;
+        begin = at + 1;
+    }
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+// Cuts a lower-case word into WORDS members, longest first at each position.
+std::optional<std::vector<std::string>> splitIntoWords(const std::string& lower) {
+    std::vector<std::string> pieces;
+    std::size_t position = 0;
+    while (position < lower.size()) {
+        std::size_t length = lower.size() - position;
+        for (; length >= 1; --length) {
+            if (WORDS().count(std::string_view(lower).substr(position, length))) break;
+        }
+        if (length == 0) return std::nullopt;
+        pieces.push_back(lower.substr(position, length));
+        position += length;
+    }
+    return pieces;
+}
+
+std::string case_word(std::string_view word, bool explicitAddress, bool isLast) {
+    const std::string lower = asciiLower(word);
+    if (explicitAddress && !isLast) {
+        if (const auto pieces = splitIntoWords(lower); pieces && pieces->size() >= 2) {
+            std::vector<std::string> spoken;
+            for (const std::string& piece : *pieces) spoken.push_back(BRAND().count(piece) ? asciiUpper(piece) : piece);
+            return join(spoken, " ");
+        }
+    }
+    if (lower == "jpg") return "jpeg";
+    if (PROTOCOL_UPPER().count(lower)) return asciiUpper(lower);
+    if (explicitAddress && BRAND().count(lower)) return asciiUpper(lower);
+    if (CCTLD().count(lower)) return explicitAddress || isLast ? asciiUpper(lower) : lower;
+    if (!isLast) return lower;
+    if (GTLD().count(lower)) return lower;
+    return explicitAddress ? asciiUpper(lower) : lower;
+}
+
+std::optional<std::string> symbolWord(char c) {
+    switch (c) {
+        case '&': return "ampersand";
+        case '+': return "plus";
+        case '-': return "dash";
+        case '_': return "underscore";
+        case '~': return "tilde";
+        default: return std::nullopt;
+    }
+}
+
+std::optional<std::string> render_label(std::string_view label, bool explicitAddress, bool isLast) {
+    if (label.empty()) return std::string();
+    bool lettersOnly = true;
+    for (const char c : label) lettersOnly = lettersOnly && isLetter(c);
+    if (lettersOnly) return case_word(label, explicitAddress, isLast);
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i < label.size();) {
+        if (isLetter(label[i])) {
+            std::size_t end = i;
+            while (end < label.size() && isLetter(label[end])) ++end;
+            pieces.push_back(case_word(label.substr(i, end - i), explicitAddress, false));
+            i = end;
+        } else if (isDigit(label[i])) {
+            pieces.push_back(spell_digits(label.substr(i, 1)));
+            ++i;
+        } else if (const std::optional<std::string> word = symbolWord(label[i])) {
+            pieces.push_back(*word);
+            ++i;
+        } else {
+            return std::nullopt;  // no word for it: the address is not read with a gap
+        }
+    }
+    return join(pieces, " ");
+}
+
+std::optional<std::string> render_remainder(std::string_view text, bool explicitAddress) {
+    std::vector<std::string> parts;
+    std::string buffer;
+    const auto close = [&]() -> bool {
+        if (buffer.empty()) return true;
+        const std::optional<std::string> label = render_label(buffer, explicitAddress, false);
+        if (!label) return false;
+        parts.push_back(*label);
+        buffer.clear();
+        return true;
+    };
+    for (const char c : text) {
+        const char* word = c == '.' ? "dot" : c == '/' ? "slash" : c == ':' ? "colon" : nullptr;
+        if (word == nullptr) {
+            buffer.push_back(c);
+            continue;
+        }
+        if (!close()) return std::nullopt;
+        parts.emplace_back(word);
+    }
+    if (!close()) return std::nullopt;
+    if (parts.size() >= 2 && parts[parts.size() - 2] == "dot") {
+        const std::string lower = asciiLower(parts.back());
+        if (EXT_UPPER().count(lower)) parts.back() = asciiUpper(lower);
+    }
+    return join(parts, " ");
+}
+
+std::optional<std::string> render_domain_path(std::string_view text, bool explicitAddress) {
+    const std::size_t slash = text.find('/');
+    const std::string_view host = text.substr(0, slash);
+    const std::vector<std::string_view> labels = splitAt(host, '.');
+    std::vector<std::string> spoken;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const std::optional<std::string> label = render_label(labels[i], explicitAddress, i + 1 == labels.size());
+        if (!label) return std::nullopt;
+        spoken.push_back(*label);
+    }
+    std::string out = join(spoken, " dot ");
+    if (slash == std::string_view::npos) return out;
+    const std::optional<std::string> path = render_remainder(text.substr(slash + 1), explicitAddress);
+    if (!path) return std::nullopt;
+    return out + " slash " + *path;
+}
+
+bool is_bare_domain(std::string_view text) {
+    const std::vector<std::string_view> labels = splitAt(text.substr(0, text.find('/')), '.');
+    if (labels.size() < 2) return false;
+    for (const std::string_view label : labels) {
+        if (label.empty()) return false;
+    }
+    const std::string_view last = labels.back();
+    if (last.size() < 2 || last.size() > 4) return false;
+    for (const char c : last) {
+        if (!isLetter(c)) return false;
+    }
+    for (std::size_t i = 0; i + 1 < labels.size(); ++i) {
+        for (const char c : labels[i]) {
+            if (isLetter(c)) return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> parse_email(std::string_view span) {
+    const std::size_t at = span.find('@');
+    const std::string_view local = span.substr(0, at), domain = span.substr(at + 1);
+    if (local.empty() || domain.empty() || domain.find('@') != std::string_view::npos) return std::nullopt;
+    std::vector<std::string> pieces;
+    for (const std::string_view piece : splitAt(local, '.')) {
+        const std::optional<std::string> label = render_label(piece, true, false);
+        if (!label) return std::nullopt;
+        pieces.push_back(*label);
+    }
+    const std::optional<std::string> host = render_domain_path(domain, true);
+    if (!host) return std::nullopt;
+    return join(pieces, " dot ") + " at " + *host;
+}
+
+std::optional<std::string> parse_slash_words(std::string_view span) {
+    if (span.find('/') == std::string_view::npos || span.find('.') != std::string_view::npos ||
+        span.find('@') != std::string_view::npos || equalsIgnoringAsciiCase(span, "and/or")) {
+        return std::nullopt;
+    }
+    std::vector<std::string> words;
+    for (const std::string_view piece : splitAt(span, '/')) {
+        const std::string_view word = trim(piece);
+        if (word.empty()) return std::nullopt;
+        for (const char c : word) {
+            if (!isLetter(c)) return std::nullopt;
+        }
+        words.push_back(asciiLower(word));
+    }
+    if (words.size() < 2) return std::nullopt;
+    return join(words, " slash ");
+}
+
+std::optional<std::string> parse_ipv4(std::string_view span) {
+    const std::vector<std::string_view> parts = splitAt(span, '.');
+    if (parts.size() != 4) return std::nullopt;
+    std::vector<std::string> spoken;
+    for (const std::string_view part : parts) {
+        if (part.empty() || part.size() > 3 || !isAsciiDigits(part)) return std::nullopt;
+        spoken.push_back(spell_digits(part));
+    }
+    return join(spoken, " dot ");
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string_view s = trim(span);
+    if (s.empty()) return std::nullopt;
+    const char first = s.front(), last = s.back();
+    if (!(isLetter(first) || isDigit(first)) || !(isLetter(last) || isDigit(last) || last == '/')) return std::nullopt;
+    if (std::optional<std::string> words = parse_slash_words(s)) return words;
+    bool whiteSpace = false;
+    forEachCharacter(s, [&](std::size_t, std::size_t, char32_t c) { whiteSpace = whiteSpace || isWhiteSpace(c); });
+    if (whiteSpace) return std::nullopt;
+    if (std::optional<std::string> address = parse_ipv4(s)) return address;
+    if (s.find('@') != std::string_view::npos) return parse_email(s);
+    const std::string lower = asciiLower(s);
+    for (const std::string_view scheme : {"https", "http", "ftp", "file"}) {
+        if (lower.size() > scheme.size() && lower.compare(0, scheme.size(), scheme) == 0 && lower[scheme.size()] == ':') {
+            const std::optional<std::string> rest = render_remainder(s.substr(scheme.size()), true);
+            if (!rest) return std::nullopt;
+            return (scheme == "file" ? std::string("file") : asciiUpper(scheme)) + " " + *rest;
+        }
+    }
+    if (lower.compare(0, 4, "www.") == 0) return render_remainder(s, true);
+    if (is_bare_domain(s)) return render_domain_path(s, false);
+    return std::nullopt;
+}
+
+}  // namespace verbalith::tn::en::electronic

@@ -1,0 +1,88 @@
+#include "verbalith/tn/en/range.hpp"
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/tn/en/cardinal.hpp"
+#include "verbalith/tn/en/date.hpp"
+#include "verbalith/tn/en/measure.hpp"
+#include "verbalith/tn/en/money.hpp"
+#include "verbalith/tn/en/time.hpp"
+
+namespace verbalith::tn::en::range {
+
+namespace {
+
+struct Sides {
+    std::string_view left;
+    std::string_view right;
+};
+
+// The trimmed sides of the first `mark`; nothing without one or with an empty side.
+std::optional<Sides> sidesOf(std::string_view span, char mark) {
+    const std::size_t at = span.find(mark);
+    if (at == std::string_view::npos) return std::nullopt;
+    const Sides sides{trim(span.substr(0, at)), trim(span.substr(at + 1))};
+    if (sides.left.empty() || sides.right.empty()) return std::nullopt;
+    return sides;
+}
+
+bool startsWithCurrency(std::string_view text) {
+    for (const std::string_view sign : {"$", "\xC2\xA3", "\xC2\xA5", "\xE2\x82\xAC", "\xE2\x82\xA9"}) {
+        if (text.substr(0, sign.size()) == sign) return true;
+    }
+    return false;
+}
+
+// "1980s", "'80s": digits and an "s", one leading apostrophe allowed.
+bool isDecade(std::string_view text) {
+    if (text.empty() || text.back() != 's') return false;
+    std::string_view digits = text.substr(0, text.size() - 1);
+    if (!digits.empty() && digits.front() == '\'') digits.remove_prefix(1);
+    return !digits.empty() && isAsciiDigits(digits);
+}
+
+std::optional<std::string> joined(const std::optional<std::string>& a, std::string_view word,
+                                  const std::optional<std::string>& b) {
+    if (!a || !b) return std::nullopt;
+    return *a + " " + std::string(word) + " " + *b;
+}
+
+std::optional<std::string> hyphenRange(std::string_view left, std::string_view right) {
+    if (startsWithCurrency(left) && startsWithCurrency(right)) {
+        return joined(money::parse(left), "to", money::parse(right));
+    }
+    if (const auto from = time::parse(left)) {
+        if (const auto to = time::parse(right)) return *from + " to " + *to;
+    }
+    if (const auto to = measure::parse(right)) return joined(cardinal::parse(left), "to", to);
+    if (isDecade(left) && isDecade(right)) return joined(date::parse(left), "to", date::parse(right));
+    if (left.size() == 4 && isAsciiDigits(left) && isAsciiDigits(right)) {
+        const auto from = verbalize_year(static_cast<std::uint32_t>(*parseUnsigned128(left)));
+        if (right.size() == 4) return from + " to " + verbalize_year(static_cast<std::uint32_t>(*parseUnsigned128(right)));
+        return joined(from, "to", cardinal::parse(right));
+    }
+    return joined(cardinal::parse(left), "-", cardinal::parse(right));
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string_view s = trim(span);
+    if (s.substr(0, 4) == "mid-") {
+        const std::optional<std::string> date = date::parse(s.substr(4));
+        if (!date) return std::nullopt;
+        return "mid " + *date;
+    }
+    if (const std::optional<Sides> sides = sidesOf(s, '+')) {
+        return joined(cardinal::parse(sides->left), "plus", cardinal::parse(sides->right));
+    }
+    if (const std::optional<Sides> sides = sidesOf(s, 'x')) {
+        const std::optional<std::string> a = cardinal::parse(sides->left), b = cardinal::parse(sides->right);
+        if (a && b) return *a + " x " + *b;
+    }
+    const std::optional<Sides> sides = sidesOf(s, '-');
+    if (!sides) return std::nullopt;
+    return hyphenRange(sides->left, sides->right);
+}
+
+}  // namespace verbalith::tn::en::range

@@ -1,0 +1,124 @@
+#include "verbalith/tn/en/serial.hpp"
+
+#include <cstdint>
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/tn/en/number_words.hpp"
+
+namespace verbalith::tn::en::serial {
+
+namespace {
+
+struct Symbol {
+    std::string_view character;
+    const char* word;
+};
+
+constexpr Symbol symbols[] = {
+    {"#", "hash"}, {"$", "dollar"}, {"%", "percent"}, {"&", "and"}, {"*", "asterisk"}, {"+", "plus"},
+    {"=", "equals"}, {"@", "at"}, {"\xC2\xA3", "pound"}, {"\xC2\xA5", "yen"}, {"\xE2\x82\xA9", "won"},
+    {"\xE2\x82\xAC", "euro"},
+};
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The symbol at the start of the text, if it is one.
+const Symbol* symbolAt(std::string_view text) {
+    for (const Symbol& symbol : symbols) {
+        if (text.substr(0, symbol.character.size()) == symbol.character) return &symbol;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> numberWords(std::string_view digits) {
+    const std::optional<UInt128> value = parseUnsigned128(digits);
+    if (!value || *value > static_cast<UInt128>(INT64_MAX)) return std::nullopt;
+    return number_to_words(static_cast<std::int64_t>(*value));
+}
+
+std::optional<std::string> digitRun(std::string_view run, bool segmentHasLetters) {
+    if (run.front() == '0') return spell_digits(run);
+    if (!segmentHasLetters) return run.size() <= 4 ? numberWords(run) : spell_digits(run);
+    if (run.size() <= 2) return numberWords(run);
+    if (run.find_first_not_of('0', 1) == std::string_view::npos) return numberWords(run);
+    return spell_digits(run);
+}
+
+bool render_segment(std::string_view segment, std::string& output) {
+    bool letters = false;
+    for (const char c : segment) letters = letters || isLetter(c);
+    for (std::size_t i = 0; i < segment.size();) {
+        std::string reading;
+        if (isLetter(segment[i]) || isDigit(segment[i])) {
+            const bool letterRun = isLetter(segment[i]);
+            std::size_t end = i;
+            while (end < segment.size() && (letterRun ? isLetter(segment[end]) : isDigit(segment[end]))) ++end;
+            if (letterRun) {
+                reading = std::string(segment.substr(i, end - i));
+            } else {
+                const std::optional<std::string> spoken = digitRun(segment.substr(i, end - i), letters);
+                if (!spoken) return false;
+                reading = *spoken;
+            }
+            i = end;
+        } else if (const Symbol* symbol = symbolAt(segment.substr(i))) {
+            reading = symbol->word;
+            i += symbol->character.size();
+        } else {
+            return false;
+        }
+        if (!output.empty() && output.back() != '-' && output.back() != '/') output += ' ';
+        output += reading;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string_view s = trim(span);
+    if (s.empty()) return std::nullopt;
+    bool anyDigit = false;
+    for (std::size_t i = 0; i < s.size();) {
+        if (isLetter(s[i]) || isDigit(s[i]) || s[i] == '-' || s[i] == '/') {
+            anyDigit = anyDigit || isDigit(s[i]);
+            ++i;
+        } else if (const Symbol* symbol = symbolAt(s.substr(i))) {
+            i += symbol->character.size();
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!anyDigit) return std::nullopt;
+    // "A1", "AB2", "XYZ0" are no codes.
+    if (s.size() > 1 && s.back() >= '0' && s.back() <= '2' &&
+        s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == s.size() - 1) {
+        return std::nullopt;
+    }
+    const std::size_t slash = s.find('/');
+    if (slash != std::string_view::npos && slash > 0 && slash + 2 == s.size() && isLetter(s.back()) &&
+        isAsciiDigits(s.substr(0, slash))) {
+        const std::optional<std::string> rate = numberWords(s.substr(0, slash));
+        if (!rate) return std::nullopt;
+        return *rate + " per " + static_cast<char>(s.back() >= 'a' ? s.back() - 'a' + 'A' : s.back());
+    }
+    std::string output;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i <= s.size(); ++i) {
+        if (i < s.size() && s[i] != '-' && s[i] != '/') continue;
+        if (!render_segment(s.substr(begin, i - begin), output)) return std::nullopt;
+        if (i < s.size()) output += s[i];
+        begin = i + 1;
+    }
+    if (output == s) return std::nullopt;
+    return output;
+}
+
+}  // namespace verbalith::tn::en::serial

@@ -1,0 +1,69 @@
+#include "verbalith/tn/en/telephone.hpp"
+
+#include <cstdint>
+#include <vector>
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/tn/en/number_words.hpp"
+#include "verbalith/tn/shared/telephone_groups.hpp"
+
+namespace verbalith::tn::en::telephone {
+
+namespace {
+
+constexpr DigitWords digitWords = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+
+bool allOf(std::string_view text, bool (*test)(char)) {
+    for (const char c : text) {
+        if (!test(c)) return false;
+    }
+    return !text.empty();
+}
+
+// "1-800-GOT-JUNK": three or more parts joined by "-", each digits or capitals, both
+// kinds present, no lower-case letter anywhere.
+std::optional<std::string> letteredNumber(std::string_view s) {
+    if (s.find('-') == std::string_view::npos) return std::nullopt;
+    for (const char c : s) {
+        if (c >= 'a' && c <= 'z') return std::nullopt;
+    }
+    std::vector<std::string_view> parts;
+    for (std::size_t begin = 0;;) {
+        const std::size_t dash = s.find('-', begin);
+        parts.push_back(s.substr(begin, dash == std::string_view::npos ? std::string_view::npos : dash - begin));
+        if (dash == std::string_view::npos) break;
+        begin = dash + 1;
+    }
+    if (parts.size() < 3) return std::nullopt;
+    bool anyDigits = false, anyLetters = false;
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool digits = allOf(parts[i], [](char c) { return c >= '0' && c <= '9'; });
+        const bool letters = allOf(parts[i], [](char c) { return c >= 'A' && c <= 'Z'; });
+        if (!digits && !letters) return std::nullopt;
+        if (digits) {
+            const std::optional<UInt128> value = parseUnsigned128(parts[i]);
+            if (!value || *value > static_cast<UInt128>(INT64_MAX)) return std::nullopt;
+            out += number_to_words(static_cast<std::int64_t>(*value));
+        } else {
+            out += parts[i];
+        }
+        if (i + 1 < parts.size()) out += digits ? ", " : " ";
+        anyDigits = anyDigits || digits;
+        anyLetters = anyLetters || letters;
+    }
+    if (!anyDigits || !anyLetters) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string_view s = trim(span);
+    if (s.empty()) return std::nullopt;
+    if (std::optional<std::string> lettered = letteredNumber(s)) return lettered;
+    return read_phone_groups(s, digitWords);
+}
+
+}  // namespace verbalith::tn::en::telephone

@@ -1,0 +1,14 @@
+// English written-to-spoken telephone numbers: digit groups read digit by digit,
+// "(555) 123-4567" is "five five five, one two three, four five six seven"; a lettered
+// number keeps its letter groups, "1-800-GOT-JUNK" is "one, eight hundred, GOT JUNK".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::tn::en::telephone {
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::tn::en::telephone

@@ -1,0 +1,85 @@
+#include "verbalith/tn/en/word.hpp"
+
+#include <vector>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/tn/en/number_words.hpp"
+
+namespace verbalith::tn::en::word {
+
+namespace {
+
+struct Symbol {
+    char32_t character;
+    const char* word;
+};
+
+constexpr Symbol symbols[] = {
+    {U'#', "hash"},      {U'$', "dollar"},       {U'%', "percent"},  {U'&', "and"},       {U'*', "asterisk"},
+    {U'+', "plus"},      {U'/', "slash"},        {U'=', "equal sign"}, {U'@', "at"},      {U'^', "circumflex"},
+    {U'_', "underscore"}, {U'|', "vertical bar"}, {U'~', "tilde"},    {U'\u00A3', "pound"}, {U'\u00A5', "yen"},
+    {U'\u00A7', "section"}, {U'\u00A9', "copyright"}, {U'\u00AE', "registered trademark"}, {U'\u00B0', "degree"},
+    {U'\u00BA', "degree"}, {U'\u20A9', "won"},  {U'\u20AC', "euro"},   {U'\u2122', "trademark"},
+};
+
+const char* symbolWord(char32_t c) {
+    for (const Symbol& symbol : symbols) {
+        if (symbol.character == c) return symbol.word;
+    }
+    return nullptr;
+}
+
+bool isLetter(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
+
+bool isDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string_view s = trim(span);
+    if (s.empty() || countWords(s) != 1 || equalsIgnoringAsciiCase(s, "and/or")) return std::nullopt;
+    std::vector<std::string> pieces;
+    bool symbol = false, letters = false, digits = false, lowerCase = false, failed = false;
+    enum class Run { none, letters, digits } run = Run::none;
+    forEachCharacter(s, [&](std::size_t begin, std::size_t end, char32_t c) {
+        if (failed) return;
+        const std::string_view character = s.substr(begin, end - begin);
+        if (isLetter(c)) {
+            lowerCase = lowerCase || (c >= U'a' && c <= U'z');
+            letters = true;
+            if (run == Run::letters) {
+                pieces.back() += character;
+            } else {
+                pieces.emplace_back(character);
+            }
+            run = Run::letters;
+        } else if (isDigit(c)) {
+            digits = true;
+            if (run == Run::digits) {
+                pieces.back() += " " + spell_digits(character);
+            } else {
+                pieces.push_back(spell_digits(character));
+            }
+            run = Run::digits;
+        } else if (const char* word = symbolWord(c)) {
+            symbol = true;
+            pieces.emplace_back(word);
+            run = Run::none;
+        } else {
+            failed = true;
+        }
+    });
+    if (failed || !(symbol || (letters && digits && lowerCase))) return std::nullopt;
+    std::string out;
+    for (const std::string& piece : pieces) {
+        if (!out.empty()) out += ' ';
+        out += piece;
+    }
+    return out;
+}
+
+}  // namespace verbalith::tn::en::word

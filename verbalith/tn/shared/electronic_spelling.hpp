@@ -1,0 +1,32 @@
+// Spelling of e-mail and web addresses character by character, shared by the
+// written-to-spoken electronic taggers of the languages other than English with their
+// own words: letters as themselves in lower case, digits as digit words, a few symbols
+// as words. A character without a word is reported (nothing comes back), so a tagger
+// declines instead of dropping part of an address.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "verbalith/tn/shared/number_taggers.hpp"
+
+namespace verbalith::tn {
+
+struct ElectronicWords {
+    std::string_view dot;  // with its spaces: " punto "
+    std::string_view dash;
+    std::string_view slash;
+    std::string_view colon;
+    std::string_view underscore;
+    std::string_view tilde;
+    const DigitWords& digits;
+};
+
+// One piece without dots: the words joined by single spaces ("" for "").
+std::optional<std::string> spell_electronic(std::string_view text, const ElectronicWords& words);
+
+// Pieces split at every "." (empty ones included), joined by the dot word.
+std::optional<std::string> spell_domain(std::string_view text, const ElectronicWords& words);
+
+}  // namespace verbalith::tn

@@ -1,0 +1,59 @@
+#include "verbalith/tn/shared/telephone_groups.hpp"
+
+#include "verbalith/core/text.hpp"
+
+namespace verbalith::tn {
+
+namespace {
+
+bool isGroupSeparator(char c) {
+    return c == ' ' || c == '(' || c == ')' || c == '-' || c == '.';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::vector<std::string> split_phone_groups(std::string_view text) {
+    std::vector<std::string> groups;
+    std::string current;
+    for (const char c : text) {
+        if (isDigit(c)) {
+            current.push_back(c);
+        } else if (isGroupSeparator(c) && !current.empty()) {
+            groups.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    if (!current.empty()) groups.push_back(std::move(current));
+    return groups;
+}
+
+std::optional<std::string> read_phone_groups(std::string_view span, const DigitWords& digits) {
+    const std::string_view s = trim(span);
+    std::size_t digitCount = 0;
+    bool separator = false;
+    for (const char c : s) {
+        if (isDigit(c)) {
+            ++digitCount;
+        } else if (isGroupSeparator(c)) {
+            separator = true;
+        } else if (c != '+') {
+            return std::nullopt;
+        }
+    }
+    if (digitCount < 7 || !separator) return std::nullopt;
+    const bool plus = s.front() == '+';
+    const std::vector<std::string> groups = split_phone_groups(plus ? trim(s.substr(1)) : s);
+    if (groups.empty()) return std::nullopt;
+    std::string out = plus ? "plus " : "";
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += spell_digits_with(groups[i], digits);
+    }
+    return out;
+}
+
+}  // namespace verbalith::tn

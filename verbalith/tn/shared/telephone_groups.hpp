@@ -1,0 +1,23 @@
+// The written-to-spoken reading of a telephone number as its digit groups, shared by
+// every language's telephone tagger with the language's digit words: "+44 20 7946"
+// is "plus four four, two zero, seven nine four six" in English.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "verbalith/tn/shared/number_taggers.hpp"
+
+namespace verbalith::tn {
+
+// Digit groups in order: a space, "(", ")", "-" or "." ends a group; any other
+// character (an inner "+") is skipped and the digits on its two sides join.
+std::vector<std::string> split_phone_groups(std::string_view text);
+
+// A trimmed span of at least 7 digits, group separators (at least one) and "+" only,
+// read group by group and joined by ", "; a leading "+" is spoken "plus ".
+std::optional<std::string> read_phone_groups(std::string_view span, const DigitWords& digits);
+
+}  // namespace verbalith::tn
