@@ -37,7 +37,8 @@ std::vector<float> melOf(const std::vector<float>& audio) {
 class OfflineSortformer : public ::testing::Test {
 protected:
     OfflineSortformerModels models(bool maskByLength = true, OfflineSortformerConfig config = {}) {
-        const auto folder = writeOfflineSortformerVoiceModel(scratch.path(), maskByLength ? "Masked" : "Plain", maskByLength);
+        const auto folder = writeOfflineSortformerVoiceModel(
+            scratch.path(), {.name = maskByLength ? "Masked" : "Plain", .maskByLength = maskByLength});
         return OfflineSortformerModels::load(config, folder, ComputeUnits::cpuOnly);
     }
     std::vector<std::string> messagesStartingWith(const std::string& prefix) {
@@ -76,7 +77,7 @@ TEST_F(OfflineSortformer, WindowsCarryTheValidFramesAndTheirLength) {
         EXPECT_EQ(error.kind(), SortformerError::Kind::invalidState);
     }
     const auto renamed = OfflineSortformerModels::load(
-        {}, writeOfflineSortformerVoiceModel(scratch.path(), "Renamed", true, false, "speaker_probabilities"),
+        {}, writeOfflineSortformerVoiceModel(scratch.path(), {.name = "Renamed", .outputName = "speaker_probabilities"}),
         ComputeUnits::cpuOnly);
     try {
         renamed.runOffline(mel, 3072);
@@ -88,8 +89,8 @@ TEST_F(OfflineSortformer, WindowsCarryTheValidFramesAndTheirLength) {
 
 // The compiler takes packages only, so the folder loads only when it is not compiled again.
 TEST_F(OfflineSortformer, LoadsCompiledFoldersAsTheyAreAndCompilesPackages) {
-    const auto folder = writeOfflineSortformerVoiceModel(scratch.path(), "Folder");
-    const auto package = writeOfflineSortformerVoiceModel(scratch.path(), "Package", true, true);
+    const auto folder = writeOfflineSortformerVoiceModel(scratch.path(), {.name = "Folder"});
+    const auto package = writeOfflineSortformerVoiceModel(scratch.path(), {.name = "Package", .asPackage = true});
     for (const auto& path : {folder, package}) {
         const auto loaded = OfflineSortformerModels::load({}, path, ComputeUnits::cpuAndGPU);
         EXPECT_EQ(loaded.mainModel->configuration().computeUnits, ComputeUnits::cpuAndGPU);
@@ -161,6 +162,11 @@ TEST_F(OfflineSortformer, CutsRecordingsIntoOverlappingWindows) {
 TEST_F(OfflineSortformer, TwoVoicesAcrossTheWindowSeam) {
     OfflineSortformerDiarizer diarizer;
     diarizer.initialize(models());
+    // The second (short) window reports B in column 0: the overlap maps it back to B's slot.
+    OfflineSortformerDiarizer swapping;
+    swapping.initialize(OfflineSortformerModels::load(
+        {}, writeOfflineSortformerVoiceModel(scratch.path(), {.name = "Swapping", .swapShortWindows = true}),
+        ComputeUnits::cpuOnly));
     EXPECT_EQ(diarizer.processComplete(std::vector<float>{}, 16000.0)->numFrames(), 0);
     // Leading silence, A from 5 to 20 s, B from 20 to 45 s; the second window starts at 22.72 s.
     const auto audio = sortformerVoiceScript(45, {{0, 5, 20}, {1, 20, 45}});
@@ -170,14 +176,16 @@ TEST_F(OfflineSortformer, TwoVoicesAcrossTheWindowSeam) {
         float start, end;
     };
     const Turn turns[] = {{0, 5, 20}, {1, 20, 45}};
-    const auto speakers = timeline->speakers();
-    ASSERT_EQ(speakers.size(), 2u);
-    for (const auto& turn : turns) {
-        ASSERT_TRUE(speakers.contains(turn.slot));
-        const auto segments = speakers.at(turn.slot)->finalizedSegments();
-        ASSERT_EQ(segments.size(), 1u) << turn.slot;
-        EXPECT_NEAR(segments[0].startTime(), turn.start, 0.16) << turn.slot;
-        EXPECT_NEAR(segments[0].endTime(), turn.end, 0.16) << turn.slot;
+    for (const auto& result : {timeline, swapping.processComplete(audio)}) {
+        const auto speakers = result->speakers();
+        ASSERT_EQ(speakers.size(), 2u);
+        for (const auto& turn : turns) {
+            ASSERT_TRUE(speakers.contains(turn.slot));
+            const auto segments = speakers.at(turn.slot)->finalizedSegments();
+            ASSERT_EQ(segments.size(), 1u) << turn.slot;
+            EXPECT_NEAR(segments[0].startTime(), turn.start, 0.16) << turn.slot;
+            EXPECT_NEAR(segments[0].endTime(), turn.end, 0.16) << turn.slot;
+        }
     }
     // The same at 48 kHz: resampled first.
     std::vector<float> fast(audio.size() * 3);
@@ -195,7 +203,7 @@ class OfflineSortformerFromHub : public kestrune::testing::HubFixture {};
 
 TEST_F(OfflineSortformerFromHub, FetchesThePrecisionsBundle) {
     const auto built = temp.path() / "built";
-    writeOfflineSortformerVoiceModel(built / "v3" / "palettized", "SortformerOffline_v2.1");
+    writeOfflineSortformerVoiceModel(built / "v3" / "palettized", {.name = "SortformerOffline_v2.1"});
     for (const auto& entry : std::filesystem::recursive_directory_iterator(built))
         if (entry.is_regular_file())
             hub.addFile(Repo(Repo::sortformer).remotePath(), std::filesystem::relative(entry.path(), built).string(),

@@ -134,16 +134,15 @@ std::filesystem::path writeSortformerVoiceModel(const std::filesystem::path& fol
     return asPackage ? builder.writePackage(folder) : builder.write(folder);
 }
 
-std::filesystem::path writeOfflineSortformerVoiceModel(const std::filesystem::path& folder, const std::string& name,
-                                                       bool maskByLength, bool asPackage,
-                                                       const std::string& outputName) {
+std::filesystem::path writeOfflineSortformerVoiceModel(const std::filesystem::path& folder,
+                                                       const OfflineSortformerVoiceModelOptions& options) {
     constexpr std::int64_t T = 3072, O = 384, sub = 8;
-    ModelBuilder builder(name);
+    ModelBuilder builder(options.name);
     auto& main = builder.function("main");
     main.input("mel", {"fp32", {1, melBands, T}});
     main.input("mel_length", {"int32", {1}});
     std::string mel = "mel";
-    if (maskByLength) {
+    if (options.maskByLength) {
         std::vector<double> frames(static_cast<std::size_t>(T));
         for (std::int64_t t = 0; t < T; ++t) frames[static_cast<std::size_t>(t)] = static_cast<double>(t);
         main.constant("frames", {"int32", {T}}, frames);
@@ -167,9 +166,22 @@ std::filesystem::path writeOfflineSortformerVoiceModel(const std::filesystem::pa
     main.weight("band_bias", {"fp32", {voices}}, std::vector<double>(voices, -silentLogMel - 8.0));
     main.op("linear", {{"x", var("frame_mel")}, {"weight", var("band_weight")}, {"bias", var("band_bias")}},
             {"fp32", {1, O, voices}}, "logits");
-    main.op("sigmoid", {{"x", var("logits")}}, {"fp32", {1, O, voices}}, outputName);
-    main.output(outputName);
-    return asPackage ? builder.writePackage(folder) : builder.write(folder);
+    const std::string probabilities = options.swapShortWindows ? "window_preds" : options.outputName;
+    main.op("sigmoid", {{"x", var("logits")}}, {"fp32", {1, O, voices}}, probabilities);
+    if (options.swapShortWindows) {
+        // preds x (1 - short) + preds with columns 0 and 1 swapped x short.
+        main.op("less", {{"x", var("mel_length")}, {"y", i32(T)}}, {"bool", {1}}, "is_short");
+        main.op("cast", {{"x", var("is_short")}, {"dtype", str("fp32")}}, {"fp32", {1}}, "short");
+        main.op("sub", {{"x", f32(1.0)}, {"y", var("short")}}, {"fp32", {1}}, "full");
+        main.op("gather", {{"x", var(probabilities)}, {"indices", i32s({1, 0, 2, 3})}, {"axis", i32(2)}},
+                {"fp32", {1, O, voices}}, "swapped");
+        main.op("mul", {{"x", var(probabilities)}, {"y", var("full")}}, {"fp32", {1, O, voices}}, "kept_preds");
+        main.op("mul", {{"x", var("swapped")}, {"y", var("short")}}, {"fp32", {1, O, voices}}, "swapped_preds");
+        main.op("add", {{"x", var("kept_preds")}, {"y", var("swapped_preds")}}, {"fp32", {1, O, voices}},
+                options.outputName);
+    }
+    main.output(options.outputName);
+    return options.asPackage ? builder.writePackage(folder) : builder.write(folder);
 }
 
 std::vector<float> sortformerVoiceScript(double totalSeconds, const std::vector<SortformerTurn>& turns) {

@@ -37,13 +37,17 @@ std::filesystem::path writeSortformerVoiceModel(const std::filesystem::path& fol
                                                 bool asPackage = false);
 
 // The offline model: "mel" [1, 128, 3072] band-major and "mel_length" [1] to "speaker_preds"
-// [1, 384, 4], each output frame read out from its 8 mel frames as above. With
-// `maskByLength`, frames from "mel_length" on read as silence; without, as they are (a log-mel
-// of 0 reads as all four voices).
+// [1, 384, 4], each output frame read out from its 8 mel frames as above.
+struct OfflineSortformerVoiceModelOptions {
+    std::string name = "SortformerOffline";
+    bool maskByLength = true;  // frames from "mel_length" on read as silence; else as they are
+                               // (a log-mel of 0 reads as all four voices)
+    bool asPackage = false;
+    std::string outputName = "speaker_preds";
+    bool swapShortWindows = false;  // columns 0 and 1 swapped in windows of fewer than 3,072 frames
+};
 std::filesystem::path writeOfflineSortformerVoiceModel(const std::filesystem::path& folder,
-                                                       const std::string& name = "SortformerOffline",
-                                                       bool maskByLength = true, bool asPackage = false,
-                                                       const std::string& outputName = "speaker_preds");
+                                                       const OfflineSortformerVoiceModelOptions& options = {});
 
 // Ops of `main` that gather `stacked` [1, N, width] (K cache rows, F FIFO rows, then chunk rows)
 // into `output` in packed order: the valid cache rows ("spkcache_lengths"), the valid FIFO rows
