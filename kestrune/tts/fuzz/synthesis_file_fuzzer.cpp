@@ -1,8 +1,10 @@
-// Reads arbitrary bytes as each downloaded synthesis file: the Kokoro vocabulary, a French or
-// Spanish lexicon, a voice pack in binary and JSON form. Whatever loads must keep its promises.
+// Reads arbitrary bytes as each downloaded synthesis file: the English lexicon, the Kokoro
+// vocabulary, a French or Spanish lexicon, a voice pack in binary and JSON form. Whatever loads
+// must keep its promises.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -11,12 +13,29 @@
 #include "kestrune/tts/kokoro_ane/kokoro_ane_lexicon.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_vocab.hpp"
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_voice_pack.hpp"
+#include "kestrune/tts/shared/lexicon_asset_cache.hpp"
+#include "kestrune/tts/tts_error.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kestrune::tts;
-    static const std::string path = "/tmp/kestrune_tts_file_fuzz_" + std::to_string(getpid());
+    static const std::string folder = "/tmp/kestrune_tts_file_fuzz_" + std::to_string(getpid());
+    static const std::string path = folder + "/" + LexiconAssetCache::fileName;
+    static const bool made = std::filesystem::create_directories(folder) || true;
+    (void)made;
+    kestrune::AppLogger::setMinimumLevel(kestrune::AppLogger::Level::fault);
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    try {
+        LexiconAssetCache cache;
+        cache.ensureLoaded(folder, {"a", "\u02c8", "O"});
+        // Filtering keeps only allowed tokens.
+        for (const auto& [word, tokens] : cache.lexicons().word) {
+            for (const auto& token : tokens) {
+                if (token != "a" && token != "\u02c8" && token != "O") std::abort();
+            }
+        }
+    } catch (const TTSError&) {
+    }
     try {
         const KokoroAneVocab vocab = KokoroAneVocab::load(path);
         // Every encoding starts and ends with 0 and holds at most one id per scalar in between.
