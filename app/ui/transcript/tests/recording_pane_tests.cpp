@@ -13,6 +13,7 @@
 #include "app/library/library.hpp"
 #include "app/transcription/transcription_queue.hpp"
 #include "app/ui/transcript/mix_player_view.hpp"
+#include "app/ui/common/view_text.hpp"
 #include "app/ui/transcript/recording_pane.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_reader.hpp"
@@ -158,6 +159,34 @@ TEST_F(RecordingPaneTest, MoveToTrashAsksWithTheStoredTitle) {
     QApplication::processEvents();
     EXPECT_FALSE(fs::exists(root() / "a"));
     EXPECT_NE(findLabel(*pane, "Select a Recording"), nullptr);
+}
+
+TEST_F(RecordingPaneTest, AFailedMoveToTrashSaysSoAndKeepsTheRecording) {
+    const auto id = add("a", RecordingMeta::Status::done, true);
+    // The Trash's place is taken by a file, on the recordings' own device.
+    struct DataHome {
+        QByteArray saved = qgetenv("XDG_DATA_HOME");
+        explicit DataHome(const fs::path& folder) { qputenv("XDG_DATA_HOME", QByteArray::fromStdString(folder.string())); }
+        ~DataHome() { qputenv("XDG_DATA_HOME", saved); }
+    };
+    fs::create_directories(temporary.path() / "data");
+    std::ofstream(temporary.path() / "data" / "Trash") << "not a folder";
+    const DataHome dataHome(temporary.path() / "data");
+    auto pane = makePane();
+    pane->showRecording(id, std::nullopt);
+    DialogAnswerer answer([](QWidget& dialog) {
+        return findButton(dialog, "Move to Trash") && clickButton(dialog, "Move to Trash");
+    });
+    ASSERT_TRUE(clickButton(*pane, "Move to Trash"));
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return topLevel("Couldn't Move to Trash") != nullptr; }));
+    EXPECT_NE(findLabel(*topLevel("Couldn't Move to Trash"),
+                        qstr("couldn't create folder " + (temporary.path() / "data" / "Trash").string() +
+                             ": Not a directory")),
+              nullptr);
+    EXPECT_TRUE(fs::exists(root() / "a"));
+    QApplication::processEvents();
+    EXPECT_EQ(pane->detail()->entry().meta.id, id) << "still shown";
+    ASSERT_TRUE(clickButton(*topLevel("Couldn't Move to Trash"), "OK"));
 }
 
 TEST_F(RecordingPaneTest, AFocusSeeksThePlayerAndTheControlsDriveIt) {
