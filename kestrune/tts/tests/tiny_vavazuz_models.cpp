@@ -7,6 +7,10 @@ namespace kestrune::tts::testing {
 
 using namespace test_support::ml;
 
+double tinyVavazuzMeanScale(int channel) { return 0.0001 * double(channel % 7 + 1); }
+
+std::vector<double> tinyVavazuzKernel(int channels) { return randomValues(std::size_t(channels) * 256, 11, 0.05); }
+
 void writeVavazuzEncoder(const std::filesystem::path& repository, const TinyVavazuzEncoder& encoder) {
     const std::int64_t c = encoder.channels, length = encoder.statisticsLength;
     ModelBuilder builder("encoder");
@@ -18,7 +22,7 @@ void writeVavazuzEncoder(const std::filesystem::path& repository, const TinyVava
          {"fp32", {1, length}}, "used");
     f.op("expand_dims", {{"x", var("used")}, {"axes", i32s({1})}}, {"fp32", {1, 1, length}}, "row");
     std::vector<double> channelScale(static_cast<std::size_t>(c));
-    for (std::size_t i = 0; i < channelScale.size(); ++i) channelScale[i] = 0.0001 * double(i % 7 + 1);
+    for (std::size_t i = 0; i < channelScale.size(); ++i) channelScale[i] = tinyVavazuzMeanScale(int(i));
     f.constant("scale", {"fp32", {1, c, 1}}, channelScale);
     f.op("mul", {{"x", var("row")}, {"y", var("scale")}}, {"fp32", {1, c, length}}, "means");
     if (encoder.meansType == "fp32") {
@@ -38,7 +42,7 @@ void writeVavazuzModels(const std::filesystem::path& repository, int channels) {
     TinyVavazuzEncoder encoder;
     encoder.channels = channels;
     writeVavazuzEncoder(repository, encoder);
-    const std::vector<double> kernel = randomValues(std::size_t(channels) * 256, 11, 0.05);
+    const std::vector<double> kernel = tinyVavazuzKernel(channels);
     for (int bucket : VavazuzConstants::frameBuckets) {
         ModelBuilder builder("synthesizer_f" + std::to_string(bucket));
         auto& f = builder.function("main");

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kestrune::tts::testing {
 
@@ -17,6 +18,11 @@ struct TinyVavazuzEncoder {
     std::string durationName = "logw";   // another name leaves "logw" missing
     std::string meansType = "fp32";      // "fp16", or "int32" for an unusable type
 };
+
+// The means are token id x meanScale(channel); every synthesizer's kernel is kernel(channels),
+// [C, 1, 256] row after row.
+double tinyVavazuzMeanScale(int channel);
+std::vector<double> tinyVavazuzKernel(int channels);
 
 void writeVavazuzEncoder(const std::filesystem::path& repository, const TinyVavazuzEncoder& encoder = {});
 // All nine model folders of a repository.

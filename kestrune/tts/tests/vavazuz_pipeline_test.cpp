@@ -66,6 +66,11 @@ TEST(VavazuzGaussianNoise, SeedZeroIsTheFixedDefaultAndDrawsComeInPairs) {
         EXPECT_TRUE(std::isfinite(value));
     }
     EXPECT_TRUE(differs);
+    // SplitMix64 then Box-Muller, worked out apart for seed 1: cos then sin of each pair.
+    VavazuzGaussianNoise seeded(1);
+    for (float expected : {-0.0282493f, -1.0656177f, -0.2279195f, 0.0830941f}) {
+        EXPECT_NEAR(seeded.next(), expected, 1e-5);
+    }
 }
 
 TEST(VavazuzSynthesizer, EdgeFadeReachesZeroAtBothEnds) {
@@ -155,8 +160,21 @@ TEST_F(VavazuzStoreTest, SynthesizesAChunkEndToEnd) {
     EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](float s) { return s != 0.0f; }));
     EXPECT_EQ(synthesizer.synthesize(tokens, 0.667f, 1.0f, 1), samples);
     EXPECT_NE(synthesizer.synthesize(tokens, 0.667f, 1.0f, 2), samples);
-    // Without noise the latent is the means, whatever the seed.
-    EXPECT_EQ(synthesizer.synthesize(tokens, 0.0f, 1.0f, 1), synthesizer.synthesize(tokens, 0.0f, 1.0f, 99));
+    // Without noise the latent is the means, whatever the seed: frame f holds token f / 2, so the
+    // audio is that token's mean pattern through the kernel, faded over 120 samples at each end.
+    const auto plain = synthesizer.synthesize(tokens, 0.0f, 1.0f, 1);
+    EXPECT_EQ(plain, synthesizer.synthesize(tokens, 0.0f, 1.0f, 99));
+    const std::vector<double> kernel = testing::tinyVavazuzKernel(128);
+    std::vector<double> pattern(256, 0.0);
+    for (int c = 0; c < 128; ++c) {
+        for (int k = 0; k < 256; ++k) pattern[std::size_t(k)] += testing::tinyVavazuzMeanScale(c) * kernel[std::size_t(c * 256 + k)];
+    }
+    ASSERT_EQ(plain.size(), 26u * 256u);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        const double fade = std::min({1.0, double(i) / 120.0, double(plain.size() - 1 - i) / 120.0});
+        const double expected = std::clamp(tokens[i / 512] * pattern[i % 256] * fade, -1.0, 1.0);
+        ASSERT_NEAR(plain[i], expected, 1e-4) << i;
+    }
     // Speed 2: ceil(0.75) = 1 frame a token.
     EXPECT_EQ(synthesizer.synthesize(tokens, 0.667f, 2.0f, 1).size(), 13u * 256u);
     EXPECT_EQ(synthesizer.synthesize(Ids(512, 43), 0.667f, 1.0f, 1).size(), 1024u * 256u);
