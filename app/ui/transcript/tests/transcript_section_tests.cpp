@@ -200,6 +200,14 @@ TEST_F(TranscriptSectionTest, RunsAreTitledAndTheNewestIsShownUnlessChosen) {
     EXPECT_EQ(picker->itemText(0), qstr(TranscriptChoice::runTitle(newer))) << "newest first";
     EXPECT_EQ(section->body()->content()->transcript().id, newer.id);
 
+    press(*picker, Qt::Key_Down);  // the user chooses the older run
+    QApplication::processEvents();
+    EXPECT_EQ(section->body()->content()->transcript().id, older.id);
+    section->findChild<QComboBox*>()->setFocus();
+    press(*section->findChild<QComboBox*>(), Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(section->body()->content()->transcript().id, newer.id);
+
     section->setFocusRequest(app::TranscriptFocus::make(entry.meta.id, older.id, 1.0));
     EXPECT_EQ(section->body()->content()->transcript().id, older.id) << "a focus shows its transcript";
 
