@@ -20,7 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kestrune::tts;
     static const std::string folder = "/tmp/kestrune_tts_file_fuzz_" + std::to_string(getpid());
     static const std::string path = folder + "/" + LexiconAssetCache::fileName;
-    static const bool made = std::filesystem::create_directories(folder) || true;
+    static const bool made = [] {
+        std::filesystem::create_directories(folder);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return true;
+    }();
     (void)made;
     kestrune::AppLogger::setMinimumLevel(kestrune::AppLogger::Level::fault);
     const std::string bytes(reinterpret_cast<const char*>(data), size);
