@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include "app/diagnostics/event_loop_clock.hpp"
-#include "app/ui/common/content_unavailable_view.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "app/ui/main_window/record_button.hpp"
 #include "app/ui/main_window/sidebar.hpp"
@@ -22,6 +21,7 @@
 #include "app/ui/people/person_pane.hpp"
 #include "app/ui/recordings/multiple_recordings_pane.hpp"
 #include "app/ui/recordings/recordings_list.hpp"
+#include "app/ui/transcript/recording_pane.hpp"
 #include "platform/base/preferences.hpp"
 
 namespace quorvane::ui {
@@ -33,17 +33,6 @@ using Kind = MainSection::Kind;
 
 bool listsRecordings(const MainSection& section) {
     return section.kind() == Kind::recordings || section.kind() == Kind::group || section.kind() == Kind::ungrouped;
-}
-
-// Until the recording pane of the transcript views is hosted here: the
-// recording's title, or the empty state.
-QWidget* standInPane(library::Library& library, const std::optional<platform::Uuid>& recording, QWidget* parent) {
-    if (recording) {
-        for (const auto& entry : library.entries()) {
-            if (entry.meta.id == *recording) return new ContentUnavailableView("waveform", qstr(entry.meta.title), {}, parent);
-        }
-    }
-    return new ContentUnavailableView("waveform", QStringLiteral("Select a Recording"), {}, parent);
 }
 
 }  // namespace
@@ -86,9 +75,15 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
     personPane_ = new PersonPane(library, people_,
                                  [this](const platform::Uuid& recording, const platform::Uuid& transcript,
                                         std::optional<double> startSec) { open(recording, transcript, startSec); });
+    recordingPane_ = new RecordingPane(RecordingPane::Services{
+        TranscriptSection::Services{library, state_.transcription(), [this] { return state_.models().isDownloaded(); },
+                                    platform::Preferences::standard(),
+                                    [this] { state_.setWindowRequest("settings"); }, {}},
+        options_.makePlayer});
     detail_ = new QStackedWidget(this);
     detail_->addWidget(multiplePane_);
     detail_->addWidget(personPane_);
+    detail_->addWidget(recordingPane_);
 
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->addWidget(sidebar_);
@@ -200,13 +195,7 @@ void MainWindow::refreshDetail() {
         if (recordings_.selection().size() == 1) recording = *recordings_.selection().begin();
         focus = recordings_.focus();
     }
-    if (recordingPane_) {
-        detail_->removeWidget(recordingPane_);
-        recordingPane_->deleteLater();
-    }
-    recordingPane_ = options_.recordingPane ? options_.recordingPane(recording, focus, detail_)
-                                            : standInPane(state_.library(), recording, detail_);
-    detail_->addWidget(recordingPane_);
+    recordingPane_->showRecording(recording, focus);
     detail_->setCurrentWidget(recordingPane_);
 }
 

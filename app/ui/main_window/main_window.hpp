@@ -14,6 +14,7 @@
 #include "app/app/people_browser.hpp"
 #include "app/app/recordings_browser.hpp"
 #include "app/diagnostics/clock.hpp"
+#include "app/postprocess/player/mix_player_model.hpp"
 
 #include <QDialog>
 #include <QMenu>
@@ -30,6 +31,7 @@ class PendingList;
 class PeopleList;
 class PersonPane;
 class RecordButton;
+class RecordingPane;
 class RecordingsList;
 class Sidebar;
 
@@ -42,15 +44,10 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // The view of one recording in the detail column.
-    using RecordingPaneFactory =
-        std::function<QWidget*(const std::optional<platform::Uuid>& recording,
-                               const std::optional<app::TranscriptFocus>& focus, QWidget* parent)>;
-
     struct Options {
         std::shared_ptr<diagnostics::Clock> clock;
-        // None: a stand-in that names the recording (or asks for one).
-        RecordingPaneFactory recordingPane;
+        // The player of a recording's mix; the sound server's when empty.
+        std::function<std::unique_ptr<postprocess::MixPlayerModel>(const std::filesystem::path& mix)> makePlayer;
     };
 
     // The group-name prompt being shown: a new group for some recordings, or a rename.
@@ -114,7 +111,7 @@ private:
     PendingList* pendingList_;
     MultipleRecordingsPane* multiplePane_;
     PersonPane* personPane_;
-    QWidget* recordingPane_ = nullptr;
+    RecordingPane* recordingPane_;
     QPointer<QMenu> menu_;
     QPointer<QDialog> promptDialog_;
     QPointer<QMessageBox> deleteDialog_;

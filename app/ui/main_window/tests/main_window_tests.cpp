@@ -18,6 +18,7 @@
 #include "app/ui/people/person_pane.hpp"
 #include "app/ui/recordings/multiple_recordings_pane.hpp"
 #include "app/ui/recordings/recordings_list.hpp"
+#include "app/ui/transcript/recording_pane.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
@@ -277,6 +278,14 @@ TEST(MainWindow, TwoSelectedRecordingsShowTheMultipleSelectionPane) {
     window.window->recordings().setSelection({});
     QCoreApplication::processEvents();
     EXPECT_TRUE(visibleTexts(*window.window->detail()).contains("Select a Recording"));
+    auto& list = window.window->recordingsList();
+    QTest::mouseClick(list.view().viewport(), Qt::LeftButton, {},
+                      list.view().visualRect(list.model().index(list.model().row(id(2)))).center());
+    QCoreApplication::processEvents();
+    auto* pane = dynamic_cast<RecordingPane*>(window.window->detail());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->detail(), nullptr);
+    EXPECT_EQ(pane->detail()->entry().meta.id, id(2));
 }
 
 TEST(MainWindow, ToConfirmShowsWhileSuggestionsWaitAndLeavesForPeopleWhenTheyRunOut) {
