@@ -202,7 +202,10 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
     {
         const std::time_t now = std::time(nullptr);
         char date[64];
-        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S +0000", std::gmtime(&now));
+        // Window loops run concurrently: gmtime's shared buffer would be a race.
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S +0000", &utc);
         Logging::debug("Starting pipeline at: " + std::string(date));
     }
     DecodingOptions options = decodeOptions.value_or(DecodingOptions{});
