@@ -8,6 +8,7 @@
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/audio_converter.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
+#include "kestrune/asr/tests/error_text.hpp"
 #include "platform/audio/wav_file.hpp"
 #include "tarvenic/hub/url_error.hpp"
 
@@ -20,14 +21,7 @@ using platform::audio::PcmBuffer;
 
 const std::vector<std::string> helloWorld = {"\u2581hel", "lo", "\u2581world"};
 
-std::string errorOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 PcmBuffer monoBuffer(const std::vector<float>& samples, double sampleRate = 16000) {
     PcmBuffer buffer({sampleRate, 1}, std::uint32_t(samples.size()));

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "kestrune/shared/tests/recording_system_log.hpp"
+#include "kestrune/asr/tests/error_text.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
@@ -25,14 +26,7 @@ protected:
     int files_ = 0;
 };
 
-std::string errorOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 TEST_F(CustomVocabularyContextTest, SanitizerWarnings) {
     const struct {

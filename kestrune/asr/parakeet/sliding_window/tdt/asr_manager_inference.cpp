@@ -5,21 +5,17 @@
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_manager.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/decoder/tdt_decoder_v3.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/encoder_input.hpp"
+#include "kestrune/asr/shared/cancellation.hpp"
 #include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/ml_array_cache.hpp"
 #include "platform/base/number_description.hpp"
-#include "tarvenic/hub/url_error.hpp"
 
 namespace kestrune::asr {
 namespace {
 
 using platform::ml::FeatureProvider;
 using platform::ml::MultiArray;
-
-void checkCancellation(const std::stop_token& stopToken) {
-    if (stopToken.stop_requested()) throw tarvenic::hub::CancellationError();
-}
 
 const MultiArray* multiArray(const FeatureProvider& provider, const std::string& name,
                              std::optional<platform::ml::FeatureValue>& holder) {

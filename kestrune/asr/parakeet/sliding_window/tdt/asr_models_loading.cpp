@@ -22,15 +22,6 @@ const AppLogger& logger() {
     return instance;
 }
 
-std::string unitsName(ComputeUnits units) {
-    switch (units) {
-        case ComputeUnits::cpuOnly: return "cpuOnly";
-        case ComputeUnits::cpuAndGPU: return "cpuAndGPU";
-        case ComputeUnits::all: return "all";
-        case ComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
-    }
-    return "unknown(" + std::to_string(static_cast<int>(units)) + ")";
-}
 
 std::optional<std::string> variantOf(AsrModelVersion version, ParakeetEncoderPrecision precision) {
     if (version != AsrModelVersion::v3) return std::nullopt;
@@ -123,7 +114,7 @@ AsrModels AsrModels::load(const fs::path& folder, const Configuration& given, As
     auto group = [&](const std::string& file, ComputeUnits units) {
         auto models = ModelHub::loadModels(versionRepo, {file}, root, units, variant,
                                            DownloadConfig::defaultConfig(), progressHandler);
-        if (models.contains(file)) logger().info("Loaded " + file + " with compute units: " + unitsName(units));
+        if (models.contains(file)) logger().info("Loaded " + file + " with compute units: " + computeUnitsName(units));
         return found(models, file);
     };
 
@@ -293,6 +284,16 @@ bool AsrModels::isModelValid(AsrModelVersion version, ParakeetEncoderPrecision p
         }
     }
     return true;
+}
+
+std::string computeUnitsName(ComputeUnits units) {
+    switch (units) {
+        case ComputeUnits::cpuOnly: return "cpuOnly";
+        case ComputeUnits::cpuAndGPU: return "cpuAndGPU";
+        case ComputeUnits::all: return "all";
+        case ComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
+    }
+    return "unknown(" + std::to_string(static_cast<int>(units)) + ")";
 }
 
 }  // namespace kestrune::asr

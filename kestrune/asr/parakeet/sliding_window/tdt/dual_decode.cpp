@@ -8,11 +8,11 @@
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_manager.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/chunk_processor.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/decoder/tdt_decoder_state.hpp"
+#include "kestrune/asr/shared/cancellation.hpp"
 #include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/unicode/whitespace.hpp"
-#include "tarvenic/hub/url_error.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -26,10 +26,6 @@ constexpr float confidenceBand = 0.03f;
 constexpr float lowestRatioB = 0.6f;
 constexpr float highestRatioB = 0.9f;
 constexpr float confidenceMarginB = 0.001f;
-
-void checkCancellation(const std::stop_token& stopToken) {
-    if (stopToken.stop_requested()) throw tarvenic::hub::CancellationError();
-}
 
 void sortByTimestamp(TokenTuples& tokens) {
     std::stable_sort(tokens.begin(), tokens.end(),

@@ -11,9 +11,9 @@
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_manager.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/chunk_processor.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/decoder/tdt_decoder_state.hpp"
+#include "kestrune/asr/shared/cancellation.hpp"
 #include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/asr_error.hpp"
-#include "tarvenic/hub/url_error.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -22,10 +22,6 @@ constexpr std::int64_t frameSamples = ASRConstants::samplesPerEncoderFrame;
 constexpr std::int64_t modelWindowSamples = ASRConstants::maxModelSamples;
 
 std::int64_t floorToFrame(std::int64_t samples) { return samples / frameSamples * frameSamples; }
-
-void checkCancellation(const std::stop_token& stopToken) {
-    if (stopToken.stop_requested()) throw tarvenic::hub::CancellationError();
-}
 
 struct ChunkTask {
     std::int64_t index = 0;

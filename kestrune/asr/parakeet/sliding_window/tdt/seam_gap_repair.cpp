@@ -24,12 +24,6 @@ constexpr int maxAttemptedGaps = 32;
 constexpr int maxPasses = 3;
 constexpr std::int64_t anchorFrames = 6;
 
-float frameLevel(const std::vector<float>& samples) {
-    double sum = 0;
-    for (const float sample : samples) sum += static_cast<double>(sample) * sample;
-    return static_cast<float>(std::sqrt(sum / static_cast<double>(samples.size())));
-}
-
 }  // namespace
 
 std::optional<TokenTuples> tokenTuples(const TdtHypothesis& hypothesis, std::int64_t encoderSequenceLength) {
@@ -47,10 +41,8 @@ std::optional<TokenTuples> tokenTuples(const TdtHypothesis& hypothesis, std::int
 float ChunkProcessor::adaptiveSpeechRmsThreshold() const {
     std::vector<float> levels;
     for (std::int64_t start = 0; start + frameSamples <= totalSamples_; start += frameSamples) {
-        const auto samples = read(start, frameSamples);
-        double sum = 0;
-        for (const float sample : samples) sum += static_cast<double>(sample) * sample;
-        if (sum > 0) levels.push_back(static_cast<float>(std::sqrt(sum / frameSamples)));
+        const float energy = windowEnergy(start, start + frameSamples);
+        if (energy > 0) levels.push_back(std::sqrt(energy));
     }
     if (levels.empty()) return silentRecordingLevel;
     std::sort(levels.begin(), levels.end());
@@ -61,7 +53,7 @@ float ChunkProcessor::adaptiveSpeechRmsThreshold() const {
 double ChunkProcessor::speechLikeSeconds(std::int64_t from, std::int64_t to, float threshold) const {
     std::int64_t frames = 0;
     for (std::int64_t start = from; start + frameSamples <= to; start += frameSamples)
-        if (frameLevel(read(start, frameSamples)) > threshold) ++frames;
+        if (std::sqrt(windowEnergy(start, start + frameSamples)) > threshold) ++frames;
     return static_cast<double>(frames) * frameSeconds;
 }
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrune/asr/parakeet/sliding_window/tdt/asr_models.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_models_error.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
@@ -29,16 +30,6 @@ platform::ml::ModelConfiguration loadConfiguration() {
     auto configuration = MLModelConfigurationUtils::defaultConfiguration(ComputeUnits::cpuAndNeuralEngine);
     configuration.allowLowPrecisionAccumulationOnGPU = true;
     return configuration;
-}
-
-std::string unitsName(ComputeUnits units) {
-    switch (units) {
-        case ComputeUnits::cpuOnly: return "cpuOnly";
-        case ComputeUnits::cpuAndGPU: return "cpuAndGPU";
-        case ComputeUnits::all: return "all";
-        case ComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
-    }
-    return "unknown";
 }
 
 // A stored model that will not load as it is (a package under the compiled name) is compiled
@@ -144,7 +135,7 @@ CtcModels CtcModels::loadDirect(const fs::path& folder, CtcModelVariant variant)
     const auto configuration = loadConfiguration();
     auto mel = loadDirectly(folder, melFile, std::string(ModelNames::CTC::melSpectrogram), configuration);
     auto encoder = loadDirectly(folder, encoderFile, std::string(ModelNames::CTC::audioEncoder), configuration);
-    logger().info("CTC models loaded with computeUnits: " + unitsName(configuration.computeUnits));
+    logger().info("CTC models loaded with computeUnits: " + computeUnitsName(configuration.computeUnits));
     CtcModels models{std::move(mel), std::move(encoder), configuration, loadVocabulary(folder), variant};
     logger().info("Successfully loaded CTC models directly (" + std::to_string(models.vocabulary.size()) +
                   " vocab tokens)");

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/decoder/tdt_token_filters.hpp"
+#include "kestrune/asr/shared/cancellation.hpp"
 #include "kestrune/shared/ane_memory_utils.hpp"
 #include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/asr_error.hpp"
-#include "tarvenic/hub/url_error.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -16,10 +16,6 @@ using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 
 constexpr std::int64_t fallbackStartFrame = 25;
-
-void checkCancellation(const std::stop_token& stopToken) {
-    if (stopToken.stop_requested()) throw tarvenic::hub::CancellationError();
-}
 
 float clampedConfidence(float probability) {
     return std::isfinite(probability) ? std::clamp(probability, 0.0f, 1.0f) : 0.0f;
