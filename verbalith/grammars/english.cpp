@@ -224,19 +224,9 @@ Transducer suffixAgreement(bool agrees) {
     return optimize(unionOf(std::move(parts)));
 }
 
-// Ordinals with commas, as the ordinal tagger reads them: "1,000,000th" is "one
-// millionth"; a suffix that does not fit reads the number and the suffix.
-Class ordinalClass() {
-    const std::vector<std::string> suffixes = {"st", "nd", "rd", "th"};
-    const Transducer written = concat({plus(digit()), star(concat({erase(","), plus(digit())})), acceptAny(suffixes)});
-    std::vector<Transducer> suffixErasers;
-    for (const std::string& suffix : suffixes) suffixErasers.push_back(erase(suffix));
-    const Transducer fitting = compose(compose(optimize(written), suffixAgreement(true)),
-                                       optimize(concat({significantUpTo18(), unionOf(std::move(suffixErasers))})));
-    const Transducer wrong = compose(optimize(written), suffixAgreement(false));
-    const Transducer value = unionOf({fitting, concat({insert("~"), wrong})});
-
-    // The words of the number with the last non-zero group's last word ordinal.
+// Digits without leading zeros (or "0"), below 10^18, to the words of the number with
+// the last non-zero group's last word ordinal: "21" is " twenty first".
+Transducer ordinalWords() {
     const auto ordinalGroup = [](bool full, int scale) {
         std::vector<std::pair<std::string, std::string>> pairs;
         for (int c = 1; c < 1000; ++c) {
@@ -255,6 +245,21 @@ Class ordinalClass() {
             lengths.push_back(concat(std::move(parts)));
         }
     }
+    return optimize(unionOf(std::move(lengths)));
+}
+
+// Ordinals with commas, as the ordinal tagger reads them: "1,000,000th" is "one
+// millionth"; a suffix that does not fit reads the number and the suffix.
+Class ordinalClass(const Transducer& ordinal) {
+    const std::vector<std::string> suffixes = {"st", "nd", "rd", "th"};
+    const Transducer written = concat({plus(digit()), star(concat({erase(","), plus(digit())})), acceptAny(suffixes)});
+    std::vector<Transducer> suffixErasers;
+    for (const std::string& suffix : suffixes) suffixErasers.push_back(erase(suffix));
+    const Transducer fitting = compose(compose(optimize(written), suffixAgreement(true)),
+                                       optimize(concat({significantUpTo18(), unionOf(std::move(suffixErasers))})));
+    const Transducer wrong = compose(optimize(written), suffixAgreement(false));
+    const Transducer value = unionOf({fitting, concat({insert("~"), wrong})});
+
     // Wrong suffixes: below 100 the number, from 100 on the digits as written.
     const Transducer nonzero = anyOf(nonzeroDigitBytes());
     const Transducer significantSmall = unionOf({concat({star(erase("0")), nonzero, optional(digit())}),
@@ -267,10 +272,62 @@ Class ordinalClass() {
     const Transducer wrongSmall = compose(small, optimize(concat({rewrites(smallWords), rewrites(suffixSpoken)})));
     const Transducer wrongLarge = concat({star(accept("0")), nonzero, digit(), plus(digit())});
     const Transducer spoken = unionOf({
-        optimize(unionOf(std::move(lengths))),
+        ordinal,
         concat({erase("~"), unionOf({wrongSmall, concat({compose(optimize(wrongLarge), spokenDigits()), rewrites(suffixSpoken)})})}),
     });
     return recordClass("ordinal", value, spoken);
+}
+
+// Fractions and mixed numbers as the fraction tagger reads them: "3/8", "1 / 2",
+// "1/4th", "-1/2", "2 3/4". The value is canonical ("1/4", "2 3/4") and the
+// verbalizer speaks it in the tagger's words ("one and a half", "three eighths").
+Class fractionClass(const Transducer& ordinal) {
+    // A signed whole number below 10^18 without leading zeros; "+" is dropped.
+    const Transducer sign = optional(unionOf({accept("-"), erase("+")}));
+    const Transducer number = concat({sign, significantPlain()});
+    std::vector<std::string> suffixes;
+    for (const char* suffix : {"st", "nd", "rd", "th"}) {
+        for (int mask = 0; mask < 4; ++mask) {
+            std::string cased = suffix;
+            for (int i = 0; i < 2; ++i) {
+                if ((mask >> i) & 1) cased[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(cased[i])));
+            }
+            suffixes.push_back(cased);
+        }
+    }
+    std::vector<Transducer> suffixErasers;
+    for (const std::string& suffix : suffixes) suffixErasers.push_back(erase(suffix));
+    const Transducer denominator = concat({significantPlain(), optional(unionOf(std::move(suffixErasers)))});
+    // One space on each side of the slash is dropped.
+    const Transducer slash = concat({optional(erase(" ")), accept("/"), optional(erase(" "))});
+    const Transducer simple = concat({number, slash, denominator});
+    const Transducer value = unionOf({simple, concat({number, plus(erase(" ")), insert(" "), simple})});
+
+    const Transducer numberWordsPlain = numberWords(NumberStyle::plain);
+    // "-0" is "zero", as the tagger reads the value.
+    const Transducer nonzeroNumber = optimize(concat({anyOf(nonzeroDigitBytes()), star(digit())}));
+    const Transducer signedWords = unionOf({numberWordsPlain, cross("-0", " zero"),
+                                            concat({cross("-", " minus"), compose(nonzeroNumber, numberWordsPlain)})});
+    // Numerators other than exactly 1 take the plural.
+    const Transducer notOne = optimize(unionOf({concat({accept("-"), plus(digit())}), accept("0"),
+                                                anyOf({'2', '3', '4', '5', '6', '7', '8', '9'}),
+                                                concat({anyOf(nonzeroDigitBytes()), plus(digit())})}));
+    const Transducer pluralWords = compose(notOne, optimize(signedWords));
+    const Transducer notSmall = optimize(unionOf({accept("0"), anyOf({'5', '6', '7', '8', '9'}),
+                                                  concat({anyOf(nonzeroDigitBytes()), plus(digit())})}));
+    const Transducer largeDenominator = compose(notSmall, ordinal);
+    const Transducer fraction = unionOf({
+        concat({signedWords, erase("/"), cross("1", " over one")}),
+        concat({cross("1", " one"), erase("/"),
+                unionOf({cross("2", " half"), cross("3", " third"), cross("4", " quarter"), largeDenominator})}),
+        concat({pluralWords, erase("/"),
+                unionOf({cross("2", " halves"), cross("3", " thirds"), cross("4", " quarters"),
+                         concat({largeDenominator, insert("s")})})}),
+    });
+    // In a mixed number "1/2" is "a half".
+    const Transducer part = unionOf({cross("1/2", " a half"), weighted(fraction, 0.1f)});
+    const Transducer spoken = unionOf({fraction, concat({signedWords, erase(" "), insert(" and"), part})});
+    return recordClass("fraction", value, spoken);
 }
 
 // Decades ("1980s", "1980 s", "'80s", "80s") as the date tagger reads them.
@@ -646,9 +703,10 @@ Class yearFirstDateClass() {
 }  // namespace
 
 LanguageGrammars englishGrammars() {
+    const Transducer ordinal = ordinalWords();
     const Class classes[] = {moneyClass(), measureClass(), decadeClass(), wordDateClass(),
-                             timeClass(),  ordinalClass(), decimalClass(), numericDateClass(),
-                             yearFirstDateClass()};
+                             timeClass(),  ordinalClass(ordinal), decimalClass(), numericDateClass(),
+                             yearFirstDateClass(), fractionClass(ordinal)};
     const std::vector<Transducer> pieces = {
         // A piece costs 1, so the fewest pieces win: whole runs, whole numbers.
         weighted(token(name(plus(anyOf(letterBytes())))), 1.0f),
@@ -669,6 +727,8 @@ LanguageGrammars englishGrammars() {
         weighted(classes[6].tag, 0.89f),
         weighted(classes[7].tag, 0.845f),
         weighted(classes[8].tag, 0.84f),
+        // The fraction tagger comes after the time tagger and before the ordinal one.
+        weighted(classes[9].tag, 0.87f),
     };
     const std::vector<Transducer> wholeWords = {
         weighted(token(whitelistKeys(tn::en::whitelist::entries())), 0.5f),
@@ -688,6 +748,7 @@ LanguageGrammars englishGrammars() {
         concat({erase(" tokens {  date { year: \""), rewrites(bareYears()), erase("\"  }  } ")}),
         classes[0].spoken, classes[1].spoken, classes[2].spoken, classes[3].spoken,
         classes[4].spoken, classes[5].spoken, classes[6].spoken, classes[7].spoken, classes[8].spoken,
+        classes[9].spoken,
         concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(tn::en::whitelist::entries()), erase("\"  }  } ")}),
     };
     return {sentence(unionOf(std::move(words))), optimize(unionOf(spokenParts)), identity(),

@@ -122,6 +122,25 @@ TEST(GrammarRoute, SpeaksEnglishClassesAsTheTaggersDo) {
     for (const char* span : spans) EXPECT_EQ(take(roro_tn_fst(span, "en")), take(roro_tn_normalize(span))) << span;
 }
 
+// Fractions and mixed numbers through the English grammar, against the fraction tagger.
+TEST(GrammarRoute, SpeaksFractionsAsTheFractionTaggerDoes) {
+    EXPECT_EQ(take(roro_tn_fst("1 1/2", "en")), "one and a half");
+    EXPECT_EQ(take(roro_tn_fst("3/8", "en")), "three eighths");
+    EXPECT_EQ(take(roro_tn_fst("Add 2 3/4 cups.", "en")), "Add two and three quarters cups.");
+    std::vector<std::string> spans = {"1/4th", "1/2ND", "3/3rd", "1 / 2", "1 /2", "1/ 2", "2 5/1", "-1/2", "+3/4", "0/4",
+                                      "-0/2", "1/0", "01/02", "1/100", "7/1000000", "12 1/2", "-3 1/2", "1 2 /3",
+                                      "999999999999999999/999999999999999999", "1 1/1"};
+    for (const char* numerator : {"1", "2", "3", "11", "21", "100", "1001"}) {
+        for (const char* denominator : {"1", "2", "3", "4", "5", "8", "10", "12", "20", "21", "22", "23", "100", "101", "1000", "1000000"}) {
+            spans.push_back(std::string(numerator) + "/" + denominator);
+            spans.push_back(std::string("3 ") + numerator + "/" + denominator);
+        }
+    }
+    for (const std::string& span : spans) {
+        EXPECT_EQ(take(roro_tn_fst(span.c_str(), "en")), take(roro_tn_normalize(span.c_str()))) << span;
+    }
+}
+
 TEST(GrammarRoute, SpeaksGermanSpanishAndFrenchAsTheirTaggersDo) {
     struct Case {
         const char* written;
