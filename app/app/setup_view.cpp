@@ -7,4 +7,10 @@ bool SetupView::hasAcceptedTerms(const platform::Preferences& defaults) {
     return accepted && *accepted == currentTermsVersion;
 }
 
+void SetupView::acceptTerms(platform::Preferences& defaults, platform::Date now) {
+    if (hasAcceptedTerms(defaults)) return;
+    defaults.set("QVNTermsAcceptedVersion", std::string(currentTermsVersion));
+    defaults.set("QVNTermsAcceptedDate", now);
+}
+
 }  // namespace quorvane::app

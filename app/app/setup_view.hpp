@@ -14,6 +14,9 @@ struct SetupView {
     // True exactly when the text "QVNTermsAcceptedVersion" equals the current
     // terms version (exact, case-sensitive); false when absent or not a text.
     static bool hasAcceptedTerms(const platform::Preferences& defaults);
+    // Stores the current version, then `now` as "QVNTermsAcceptedDate", unless
+    // the current terms are already accepted (then the first date stays).
+    static void acceptTerms(platform::Preferences& defaults, platform::Date now);
 };
 
 }  // namespace quorvane::app

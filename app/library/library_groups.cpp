@@ -33,15 +33,6 @@ bool sameGroup(const std::optional<std::string>& group, std::string_view name) {
     return group && platform::caseInsensitiveEquals(*group, name);
 }
 
-std::string abbreviatingHome(const fs::path& path) {
-    const std::string text = path.string();
-    const std::string home = platform::xdg::homeFolder().string();
-    if (!home.empty() && home != "/" && (text == home || text.starts_with(home + "/"))) {
-        return "~" + text.substr(home.size());
-    }
-    return text;
-}
-
 }  // namespace
 
 void Library::rename(const Entry& entry, std::string_view title) {
@@ -190,7 +181,7 @@ void Library::setRecordingsFolder(const std::optional<fs::path>& folder) {
     }
     store_ = RecordingStore::configured(*preferences);
     emit storeChanged();
-    libraryLog().notice({"recordings folder: ", publicValue(abbreviatingHome(store_.recordingsURL()))});
+    libraryLog().notice({"recordings folder: ", publicValue(platform::xdg::abbreviatingHome(store_.recordingsURL()))});
     reload();
 }
 

@@ -43,4 +43,13 @@ std::filesystem::path applicationSupportFolder() { return dataHome() / "Quorvane
 std::filesystem::path logsFolder() { return stateHome() / "Quorvane" / "logs"; }
 std::filesystem::path preferencesFolder() { return configHome() / "Quorvane"; }
 
+std::string abbreviatingHome(const std::filesystem::path& path) {
+    const std::string text = path.string();
+    const std::string home = homeFolder().string();
+    if (!home.empty() && home != "/" && (text == home || text.starts_with(home + "/"))) {
+        return "~" + text.substr(home.size());
+    }
+    return text;
+}
+
 }  // namespace platform::xdg

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace platform::xdg {
 
@@ -16,6 +17,9 @@ std::optional<std::filesystem::path> runtimeDir();
 
 // $HOME, or the password database's home folder when $HOME is unset or empty.
 std::filesystem::path homeFolder();
+// The path as shown to the user: a leading home folder followed by "/" or the
+// end becomes "~" ("/home/u/Calls" is "~/Calls"; "/home/uu/x" stays as it is).
+std::string abbreviatingHome(const std::filesystem::path& path);
 
 // The application's own folders.
 std::filesystem::path applicationSupportFolder();  // dataHome()/Quorvane

@@ -21,6 +21,22 @@ TEST(SetupViewTerms, AcceptedOnlyForTheExactCurrentVersionText) {
     }
 }
 
+TEST(SetupViewTerms, AcceptingKeepsTheFirstDateOfTheSameVersionAndRewritesAnOlderOne) {
+    platform::TemporaryFolder folder;
+    platform::Preferences defaults(folder.path() / "prefs.json");
+    const auto first = *platform::parseIso8601("2026-11-02T08:00:00Z");
+    const auto later = *platform::parseIso8601("2026-12-01T08:00:00Z");
+    SetupView::acceptTerms(defaults, first);
+    EXPECT_EQ(defaults.string("QVNTermsAcceptedVersion"), "1 November 2026");
+    EXPECT_EQ(defaults.date("QVNTermsAcceptedDate"), first);
+    SetupView::acceptTerms(defaults, later);
+    EXPECT_EQ(defaults.date("QVNTermsAcceptedDate"), first);
+    defaults.set("QVNTermsAcceptedVersion", "1 October 2026");
+    SetupView::acceptTerms(defaults, later);
+    EXPECT_EQ(defaults.string("QVNTermsAcceptedVersion"), "1 November 2026");
+    EXPECT_EQ(defaults.date("QVNTermsAcceptedDate"), later);
+}
+
 TEST(MainSectionTest, GroupsCompareByName) {
     EXPECT_EQ(MainSection::group("Work"), MainSection::group("Work"));
     EXPECT_NE(MainSection::group("Work"), MainSection::group("work"));

@@ -54,5 +54,16 @@ TEST(XdgFolders, HomeComesFromThePasswordDatabaseWithoutHome) {
     EXPECT_TRUE(homeFolder().is_absolute());
 }
 
+TEST(XdgFolders, OnlyALeadingHomeFolderIsShownAsTilde) {
+    ScopedVariable home("HOME", "/home/u");
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/u/Calls", "~/Calls"}, {"/home/u", "~"},           {"/home/uu/x", "/home/uu/x"},
+        {"/data/calls", "/data/calls"}, {"/srv/home/u/x", "/srv/home/u/x"}, {"/home/u/a/home/u", "~/a/home/u"},
+    };
+    for (const auto& [path, shown] : cases) EXPECT_EQ(abbreviatingHome(path), shown) << path;
+    ScopedVariable root("HOME", "/");
+    EXPECT_EQ(abbreviatingHome("/data"), "/data");
+}
+
 }  // namespace
 }  // namespace platform::xdg
