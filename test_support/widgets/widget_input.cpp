@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -76,6 +78,10 @@ QStringList visibleTexts(const QWidget& root) {
 
 void click(QWidget& widget, QPoint at) {
     showWindowOf(widget);
+    // A check box or radio button reacts on its indicator and text only, which start at the left.
+    if (at.isNull() && (qobject_cast<QCheckBox*>(&widget) != nullptr || qobject_cast<QRadioButton*>(&widget) != nullptr)) {
+        at = QPoint(std::min(8, widget.width() / 2), widget.height() / 2);
+    }
     QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, centreOr(widget, at));
 }
 

@@ -17,6 +17,7 @@
 #include "app/ui/main_window/main_window.hpp"
 #include "app/ui/menu_bar/menu_bar_label.hpp"
 #include "app/ui/menu_bar/menu_bar_view.hpp"
+#include "app/ui/setup/setup_view.hpp"
 #include "app/ui/shell/single_instance.hpp"
 #include "app/ui/shell/taskbar_entry.hpp"
 
@@ -68,6 +69,11 @@ QuorvaneApp::QuorvaneApp(Options options) {
 
     auto& state = delegate_->state();
     scenes_.registerView("feedback", [&state] { return new FeedbackView(state.problems()); });
+    scenes_.registerView("setup", [this, &state] {
+        SetupView::Services services;
+        services.openWindow = [this](const std::string& id) { scenes_.open(id); };
+        return new SetupView(state, platform::Preferences::standard(), std::move(services));
+    });
     scenes_.registerView("main", [&state] { return new MainWindow(state, MainWindow::Options{}); });
     connect(&state, &app::AppState::phaseChanged, this, &QuorvaneApp::rebuildMenus);
     connect(&state.updater(), &app::Updater::canCheckForUpdatesChanged, this, &QuorvaneApp::rebuildMenus);

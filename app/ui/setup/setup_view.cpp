@@ -1,0 +1,283 @@
+#include "app/ui/setup/setup_view.hpp"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "app/app/setup_view.hpp"
+#include "app/hotkey/shortcut_name.hpp"
+#include "app/ui/common/symbols.hpp"
+#include "app/ui/common/view_style.hpp"
+#include "app/ui/common/view_text.hpp"
+#include "app/ui/setup/about_settings.hpp"
+#include "app/ui/setup/shortcut_recorder.hpp"
+#include "app/ui/setup/step_row.hpp"
+#include "platform/base/xdg_folders.hpp"
+
+namespace quorvane::ui {
+namespace {
+
+using Kind = app::AppState::Phase::Kind;
+using ResultKind = permissions::SystemAudioProbe::Result::Kind;
+
+QFrame* section(QVBoxLayout& form, QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(10, 8, 10, 8);
+    form.addWidget(frame);
+    return frame;
+}
+
+QLabel* wrapped(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences> preferences, Services services,
+                     QWidget* parent)
+    : QWidget(parent), state_(state), preferences_(std::move(preferences)), services_(std::move(services)) {
+    setFixedWidth(formWidth);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* form = new QVBoxLayout;
+    form->setContentsMargins(20, 20, 20, 16);
+    form->setSpacing(10);
+    outer->addLayout(form);
+
+    // 1. What the program does.
+    auto* intro = wrapped(QStringLiteral("Records both sides of your calls. Everything stays on this computer."),
+                          section(*form, this));
+    setTextColour(*intro, SystemColour::secondary);
+    intro->parentWidget()->layout()->addWidget(intro);
+
+    // 2. Microphone.
+    auto* micSection = section(*form, this);
+    microphone_ = new StepRow(QStringLiteral("Microphone"), QStringLiteral("Records your voice."), micSection);
+    micSection->layout()->addWidget(microphone_);
+
+    // 3. System audio and its result message, lined up under the step's title.
+    auto* audioSection = section(*form, this);
+    static_cast<QVBoxLayout*>(audioSection->layout())->setSpacing(8);
+    systemAudio_ = new StepRow(QStringLiteral("System audio"),
+                               QStringLiteral("Records the other participants. The test plays a short sound."), audioSection);
+    audioSection->layout()->addWidget(systemAudio_);
+    probeMessage_ = new QWidget(audioSection);
+    auto* message = new QVBoxLayout(probeMessage_);
+    message->setContentsMargins(28, 0, 0, 0);
+    message->setSpacing(6);
+    auto* warning = new QHBoxLayout;
+    auto* warningIcon = new QLabel(probeMessage_);
+    warningIcon->setPixmap(QPixmap::fromImage(symbolImage("exclamationmark.triangle.fill", 12,
+                                                          systemColour(SystemColour::yellow), devicePixelRatioF())));
+    warning->addWidget(warningIcon, 0, Qt::AlignTop);
+    probeText_ = wrapped({}, probeMessage_);
+    probeText_->setFont(textFont(TextStyle::callout));
+    setTextColour(*probeText_, SystemColour::yellow);
+    warning->addWidget(probeText_, 1);
+    message->addLayout(warning);
+    auto* soundSettings = new QPushButton(QStringLiteral("Open Sound Settings"), probeMessage_);
+    connect(soundSettings, &QPushButton::clicked, this, [this] { services_.openSystemAudioSettings(); });
+    message->addWidget(soundSettings, 0, Qt::AlignLeft);
+    audioSection->layout()->addWidget(probeMessage_);
+
+    // 4. Recordings folder.
+    auto* folderSection = section(*form, this);
+    folder_ = new StepRow(QStringLiteral("Recordings folder"), {}, folderSection);
+    folder_->setDone(true);
+    folder_->setAction(new RecordingsFolderControls(state_, services_.pickFolder));
+    folderSection->layout()->addWidget(folder_);
+
+    // 5. Shortcuts and the mute feature.
+    auto* keys = section(*form, this);
+    auto* grid = new QFormLayout;
+    static_cast<QVBoxLayout*>(keys->layout())->addLayout(grid);
+    grid->addRow(QStringLiteral("Start / stop recording:"),
+                 new ShortcutRecorder(state_.shortcuts(), hotkey::ShortcutName::toggleRecording(), keys));
+    auto* mute = new QCheckBox(QStringLiteral("Microphone mute"), keys);
+    auto* muteText = wrapped(QStringLiteral("Mutes every microphone on this computer, in all apps. Turn off if another app "
+                                            "mutes your mic."),
+                             keys);
+    muteText->setFont(textFont(TextStyle::callout));
+    setTextColour(*muteText, SystemColour::secondary);
+    auto* muteBox = new QVBoxLayout;
+    muteBox->addWidget(mute);
+    muteBox->addWidget(muteText);
+    grid->addRow(muteBox);
+    muteShortcut_ = new ShortcutRecorder(state_.shortcuts(), hotkey::ShortcutName::toggleMute(), keys);
+    grid->addRow(QStringLiteral("Mute / unmute microphone:"), muteShortcut_);
+    const auto followMute = [this, mute, grid] {
+        const bool enabled = state_.micMute().isEnabled();
+        const QSignalBlocker quiet(mute);
+        mute->setChecked(enabled);
+        grid->setRowVisible(muteShortcut_, enabled);
+        if (isVisible()) fitHeight();
+    };
+    followMute();
+    connect(mute, &QCheckBox::toggled, this, [this](bool on) { state_.setMuteEnabled(on); });
+    connect(&state_.micMute(), &mute::MicMute::isEnabledChanged, this, followMute);
+
+    // 6. Consent: written at every change.
+    auto* consentSection = section(*form, this);
+    consentSection->layout()->addWidget(
+        wrapped(QStringLiteral("Recording laws differ by country, and many require everyone's consent. You are "
+                               "responsible for telling participants and following the law."),
+                consentSection));
+    consent_ = new QCheckBox(QStringLiteral("I understand"), consentSection);
+    consent_->setChecked(preferences_->boolean("QVNRecordingConsentAcknowledged").value_or(false));
+    consentSection->layout()->addWidget(consent_);
+    connect(consent_, &QCheckBox::toggled, this, [this](bool on) {
+        preferences_->set("QVNRecordingConsentAcknowledged", on);
+        refreshDone();
+    });
+
+    // 7. Terms: only Done writes them.
+    auto* termsSection = section(*form, this);
+    auto* termsRow = new QHBoxLayout;
+    terms_ = new QCheckBox(termsSection);
+    terms_->setAccessibleName(QStringLiteral("I agree to the Terms of Use and Privacy Policy"));
+    terms_->setChecked(app::SetupView::hasAcceptedTerms(*preferences_));
+    termsRow->setSpacing(6);
+    termsRow->addWidget(terms_, 0, Qt::AlignTop);
+    auto* termsText = new QLabel(termsSection);
+    termsText->setTextFormat(Qt::RichText);
+    termsText->setText(QStringLiteral("I agree to the <a href=\"%1\">Terms of Use</a> and <a href=\"%2\">Privacy Policy</a>")
+                           .arg(AboutSettings::page(QStringLiteral("terms/")).toString().toHtmlEscaped(),
+                                AboutSettings::page(QStringLiteral("privacy/")).toString().toHtmlEscaped()));
+    termsText->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(termsText, &QLabel::linkActivated, this, [this](const QString& link) {
+        (services_.openUrl ? services_.openUrl : AboutSettings::openInBrowser)(QUrl(link));
+    });
+    termsRow->addWidget(termsText, 1);
+    static_cast<QVBoxLayout*>(termsSection->layout())->addLayout(termsRow);
+    connect(terms_, &QCheckBox::toggled, this, &SetupView::refreshDone);
+
+    // The bottom bar: Done, the default button.
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(20, 0, 20, 16);
+    bar->addStretch(1);
+    done_ = new QPushButton(QStringLiteral("Done"), this);
+    done_->setDefault(true);
+    bar->addWidget(done_);
+    outer->addLayout(bar);
+    connect(done_, &QPushButton::clicked, this, &SetupView::done);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (done_->isEnabled()) done_->click();
+        });
+    }
+
+    connect(&state_, &app::AppState::phaseChanged, this, &SetupView::refreshProbe);
+    connect(&state_.library(), &library::Library::storeChanged, this, &SetupView::refreshFolder);
+    // Back from the sound settings: read the microphone again.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState active) {
+        if (active == Qt::ApplicationActive) refreshMicrophone();
+    });
+    refreshMicrophone();
+    refreshProbe();
+    refreshFolder();
+    refreshDone();
+}
+
+void SetupView::refreshMicrophone() {
+    const MicStatus status = services_.micStatus();
+    microphone_->setDone(status == MicStatus::granted);
+    if (status == MicStatus::granted) {
+        microphone_->setAction(nullptr);
+    } else if (status == MicStatus::undetermined) {
+        auto* allow = new QPushButton(QStringLiteral("Allow…"));
+        connect(allow, &QPushButton::clicked, this, [this] {
+            services_.requestMic();
+            refreshMicrophone();
+            if (services_.openWindow) services_.openWindow("setup");
+        });
+        microphone_->setAction(allow);
+    } else {
+        auto* settings = new QPushButton(QStringLiteral("Open Sound Settings"));
+        connect(settings, &QPushButton::clicked, this, [this] { services_.openMicrophoneSettings(); });
+        microphone_->setAction(settings);
+    }
+}
+
+void SetupView::refreshProbe() {
+    const bool recording = state_.phase().kind() == Kind::recording;
+    const bool working = probe_ == ProbeState::done && result_ && result_->kind() == ResultKind::working;
+    systemAudio_->setDone(working);
+    if (probe_ == ProbeState::running) {
+        if (!qobject_cast<QProgressBar*>(systemAudio_->action())) {
+            auto* spinner = new QProgressBar;
+            spinner->setRange(0, 0);
+            spinner->setTextVisible(false);
+            spinner->setFixedSize(40, 10);
+            systemAudio_->setAction(spinner);
+        }
+    } else {
+        auto* button = qobject_cast<QPushButton*>(systemAudio_->action());
+        const QString title = probe_ == ProbeState::idle ? QStringLiteral("Test") : QStringLiteral("Test Again");
+        if (button == nullptr || button->text() != title) {
+            button = new QPushButton(title);
+            connect(button, &QPushButton::clicked, this, &SetupView::runProbe);
+            systemAudio_->setAction(button);
+        }
+        // Only a recording holds the test back, and never after one that worked.
+        button->setEnabled(!recording || working);
+    }
+    const bool failed = probe_ == ProbeState::done && result_ && !working;
+    if (failed) {
+        probeText_->setText(result_->kind() == ResultKind::failed
+                                ? QStringLiteral("The test couldn't run: ") + qstr(result_->message())
+                                : QString::fromUtf8(silentMessage));
+    }
+    probeMessage_->setVisible(failed);
+    if (isVisible()) fitHeight();
+}
+
+void SetupView::refreshFolder() {
+    folder_->setDetail(qstr(platform::xdg::abbreviatingHome(state_.library().store().recordingsURL())));
+}
+
+void SetupView::refreshDone() { done_->setEnabled(consent_->isChecked() && terms_->isChecked()); }
+
+// Wrapped texts make the height depend on the width: fixed at both, as the window takes its content's size.
+void SetupView::fitHeight() {
+    layout()->activate();
+    setFixedHeight(layout()->totalHeightForWidth(formWidth));
+}
+
+void SetupView::showEvent(QShowEvent* event) {
+    fitHeight();
+    QWidget::showEvent(event);
+}
+
+void SetupView::runProbe() {
+    probe_ = ProbeState::running;
+    refreshProbe();
+    services_.runProbe(this, [this](ProbeResult result) {
+        result_ = std::move(result);
+        probe_ = ProbeState::done;
+        refreshProbe();
+        if (services_.openWindow) services_.openWindow("setup");
+    });
+}
+
+void SetupView::done() {
+    app::SetupView::acceptTerms(*preferences_, services_.now());
+    preferences_->set("QVNSetupCompleted", true);
+    window()->close();
+}
+
+}  // namespace quorvane::ui

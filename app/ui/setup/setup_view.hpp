@@ -1,0 +1,97 @@
+#pragma once
+
+// The set-up window's content ("setup", "Set Up Quorvane"): one form that asks
+// for the microphone, tests that the other side's audio is heard, offers the
+// two shortcuts, the recordings folder and the mute feature, and records the
+// user's consent and acceptance of the terms; Done marks set-up complete.
+// What it asks of the system goes through Services, which tests replace.
+// Main thread only.
+//
+//     scenes.registerView("setup", [&] { return new SetupView(state, preferences, {}); });
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QUrl>
+#include <QWidget>
+
+#include "app/app/app_state.hpp"
+#include "app/permissions/permissions_manager.hpp"
+#include "app/permissions/system_audio_probe.hpp"
+#include "app/ui/setup/recordings_folder_controls.hpp"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvane::ui {
+
+class StepRow;
+
+class SetupView : public QWidget {
+    Q_OBJECT
+
+public:
+    using MicStatus = permissions::PermissionsManager::MicStatus;
+    using ProbeResult = permissions::SystemAudioProbe::Result;
+
+    struct Services {
+        std::function<MicStatus()> micStatus = permissions::PermissionsManager::micStatus;
+        std::function<bool()> requestMic = permissions::PermissionsManager::requestMic;
+        std::function<void()> openMicrophoneSettings = permissions::PermissionsManager::openMicrophoneSettings;
+        std::function<void()> openSystemAudioSettings = permissions::PermissionsManager::openSystemAudioSettings;
+        // Runs the probe away from the main thread; `done` comes back on it.
+        std::function<void(QObject* context, std::function<void(ProbeResult)> done)> runProbe =
+            [](QObject* context, std::function<void(ProbeResult)> done) {
+                permissions::SystemAudioProbe::run(context, std::move(done));
+            };
+        // Opens (or raises) a window by id, in front.
+        std::function<void(const std::string& id)> openWindow;
+        std::function<void(const QUrl&)> openUrl;
+        FolderPicker pickFolder = pickFolderWithDialog;
+        std::function<platform::Date()> now = [] { return platform::Date::clock::now(); };
+    };
+
+    static constexpr int formWidth = 520;
+    static constexpr const char* silentMessage =
+        "The test sound wasn't captured. Check the output device in the sound settings, then test again.";
+
+    SetupView(app::AppState& state, std::shared_ptr<platform::Preferences> preferences, Services services,
+              QWidget* parent = nullptr);
+
+    // The probe step: none before a test, a result after one.
+    enum class ProbeState { idle, running, done };
+    ProbeState probeState() const { return probe_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void fitHeight();
+    void refreshMicrophone();
+    void refreshProbe();
+    void refreshFolder();
+    void refreshDone();
+    void runProbe();
+    void done();
+
+    app::AppState& state_;
+    std::shared_ptr<platform::Preferences> preferences_;
+    Services services_;
+    StepRow* microphone_;
+    StepRow* systemAudio_;
+    QWidget* probeMessage_;
+    QLabel* probeText_;
+    StepRow* folder_;
+    QWidget* muteShortcut_;
+    QCheckBox* consent_;
+    QCheckBox* terms_;
+    QPushButton* done_;
+    ProbeState probe_ = ProbeState::idle;
+    std::optional<ProbeResult> result_;
+};
+
+}  // namespace quorvane::ui

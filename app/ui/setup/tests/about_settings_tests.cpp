@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTest>
+
+#include "app/app/updater.hpp"
+#include "app/ui/setup/about_settings.hpp"
+#include "app/ui/setup/inline_markdown.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
+#include "test_support/qt/event_loop.hpp"
+#include "test_support/widgets/widget_input.hpp"
+
+namespace quorvane::ui {
+namespace {
+
+using test_support::widgets::DialogAnswerer;
+using test_support::widgets::findButton;
+using test_support::widgets::findLabel;
+
+TEST(InlineMarkdown, InlineSpansBecomeMarkupAndEverythingElseStaysText) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"*em* and **strong**", "<i>em</i> and <b>strong</b>"},
+        {"_em_ and __strong__", "<i>em</i> and <b>strong</b>"},
+        {"`a <b>` code", "<code>a &lt;b&gt;</code> code"},
+        {"[Qt](https://www.qt.io/) site", "<a href=\"https://www.qt.io/\">Qt</a> site"},
+        {"**[bold link](x)**", "<b><a href=\"x\">bold link</a></b>"},
+        {"# Note\n- item", "# Note<br>- item"},
+        {"a * b * c", "a * b * c"},
+        {"unclosed **strong", "unclosed **strong"},
+        {"<script>&", "&lt;script&gt;&amp;"},
+        {"[x](\"onmouseover=1)", "<a href=\"&quot;onmouseover=1\">x</a>"},
+        {"a\n\nb", "a<br><br>b"},
+    };
+    for (const auto& [markdown, html] : cases) EXPECT_EQ(inlineMarkdownToHtml(markdown), html) << markdown;
+}
+
+TEST(InlineMarkdown, TheAcknowledgementsDropTheirHeadingAndBulletLaterItems) {
+    EXPECT_EQ(acknowledgementsHtml("# Acknowledgements\n\n- a\n- b"), QString::fromUtf8("- a<br>\u2022 b"));
+    EXPECT_EQ(acknowledgementsHtml("Intro\n- a\n\n# Note"), QString::fromUtf8("Intro<br>\u2022 a<br><br># Note"));
+    EXPECT_EQ(acknowledgementsHtml(std::nullopt), std::nullopt);
+}
+
+TEST(AboutSettings, ShowsTheVersionAndOpensTheLegalPagesFromAnywhereInTheirRows) {
+    std::vector<QUrl> opened;
+    AboutSettings page([&](const QUrl& url) { opened.push_back(url); });
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_NE(findLabel(page, QStringLiteral("Version ") + QString::fromStdString(app::Updater::currentVersion())), nullptr);
+    EXPECT_EQ(page.width(), 480);
+    auto* terms = findButton(page, "Terms of Use");
+    ASSERT_NE(terms, nullptr);
+    QTest::mouseClick(terms, Qt::LeftButton, Qt::NoModifier, QPoint(terms->width() / 2, terms->height() / 2));
+    test_support::widgets::clickButton(page, "Privacy Policy");
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], AboutSettings::site().resolved(QUrl("terms/")));
+    EXPECT_TRUE(opened[0].toString().endsWith("/terms/")) << opened[0].toString().toStdString();
+    EXPECT_TRUE(opened[1].toString().endsWith("/privacy/"));
+    EXPECT_EQ(AboutSettings::page("terms/").toString(), AboutSettings::site().toString() + "terms/");
+    test_support::widgets::saveGrab(page, "about");
+}
+
+TEST(AboutSettings, TheAcknowledgementsSheetReadsTheFileAndReturnCloses) {
+    AboutSettings page([](const QUrl&) {});
+    page.show();
+    QString shown;
+    DialogAnswerer answer([&](QWidget& dialog) {
+        auto* text = dialog.findChild<QLabel*>("acknowledgementsText");
+        shown = text != nullptr ? text->text() : QString();
+        test_support::widgets::saveGrab(dialog, "acknowledgements");
+        test_support::widgets::press(dialog, Qt::Key_Return);
+        return true;
+    });
+    test_support::widgets::clickButton(page, "Acknowledgements");
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return answer.answered() == 1; }));
+    EXPECT_TRUE(shown.contains("<b>SQLite</b>")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("# Acknowledgements"));
+    EXPECT_TRUE(test_support::qt::processEventsUntil([&] { return page.findChild<QDialog*>() == nullptr; }));
+
+    // A build without the file.
+    AcknowledgementsView missing(":/about/none.md");
+    missing.show();
+    EXPECT_NE(findLabel(missing, AcknowledgementsView::unavailableText), nullptr);
+}
+
+}  // namespace
+}  // namespace quorvane::ui

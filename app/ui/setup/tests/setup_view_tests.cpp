@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeySequenceEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/app/tests/app_state_test_support.hpp"
+#include "app/storage/recording_store.hpp"
+#include "app/ui/setup/setup_view.hpp"
+#include "app/ui/setup/shortcut_recorder.hpp"
+#include "app/ui/setup/step_row.hpp"
+#include "app/ui/shell/scene_registry.hpp"
+#include "test_support/widgets/widget_input.hpp"
+
+namespace quorvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using app::AppState;
+using app::state_testing::ScopedEnvironment;
+using app::state_testing::StateHarness;
+using test_support::qt::processEventsUntil;
+using test_support::widgets::clickButton;
+using test_support::widgets::findButton;
+using test_support::widgets::findLabel;
+using Result = permissions::SystemAudioProbe::Result;
+using Kind = AppState::Phase::Kind;
+
+QCheckBox* checkBox(QWidget& root, const QString& name) {
+    for (auto* box : root.findChildren<QCheckBox*>()) {
+        if (box->text() == name || box->accessibleName() == name) return box;
+    }
+    return nullptr;
+}
+
+class SetupViewTest : public testing::Test {
+protected:
+    SetupViewTest() {
+        platform::Preferences::setStandard(harness.preferences);  // the library's store
+        SetupView::Services services;
+        services.micStatus = [this] { return micStatus; };
+        services.requestMic = [this] {
+            micStatus = SetupView::MicStatus::granted;
+            return true;
+        };
+        services.openMicrophoneSettings = [this] { opened.push_back("microphone settings"); };
+        services.openSystemAudioSettings = [this] { opened.push_back("sound settings"); };
+        services.runProbe = [this](QObject*, std::function<void(Result)> done) { finishProbe = std::move(done); };
+        services.openWindow = [this](const std::string& id) {
+            opened.push_back(id);
+            scenes.open(id);
+        };
+        services.pickFolder = [this](const FolderRequest& request, QWidget*) {
+            asked.push_back(request);
+            return answer;
+        };
+        services.now = [this] { return harness.clock->now(); };
+        scenes.registerView("setup", [this, services] { return new SetupView(state, harness.preferences, services); });
+    }
+
+    ~SetupViewTest() override { platform::Preferences::setStandard(nullptr); }
+
+    QWidget& open() {
+        scenes.open("setup");
+        QWidget* window = scenes.window("setup");
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return *window;
+    }
+
+    StateHarness harness;
+    AppState state{harness.environment()};
+    SetupView::MicStatus micStatus = SetupView::MicStatus::granted;
+    std::vector<std::string> opened;
+    std::function<void(Result)> finishProbe;
+    std::vector<FolderRequest> asked;
+    std::optional<fs::path> answer;
+    SceneRegistry scenes;
+};
+
+TEST_F(SetupViewTest, DoneNeedsConsentAndTermsAndRecordsSetUpOnce) {
+    QWidget& window = open();
+    EXPECT_EQ(window.windowTitle(), "Set Up Quorvane");
+    EXPECT_EQ(window.findChild<SetupView*>()->width(), 520);
+    auto* done = findButton(window, "Done");
+    ASSERT_NE(done, nullptr);
+    EXPECT_FALSE(done->isEnabled());
+    test_support::widgets::click(*checkBox(window, "I understand"));
+    EXPECT_FALSE(done->isEnabled());
+    EXPECT_EQ(harness.preferences->boolean("QVNRecordingConsentAcknowledged"), true);
+    test_support::widgets::click(*checkBox(window, "I agree to the Terms of Use and Privacy Policy"));
+    EXPECT_TRUE(done->isEnabled());
+    test_support::widgets::saveGrab(window, "setup");
+
+    const auto first = harness.clock->now();
+    test_support::widgets::press(window, Qt::Key_Return);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(harness.preferences->string("QVNTermsAcceptedVersion"), "1 November 2026");
+    EXPECT_EQ(harness.preferences->date("QVNTermsAcceptedDate"), first);
+    EXPECT_EQ(harness.preferences->boolean("QVNSetupCompleted"), true);
+
+    // A second Done on the same version keeps the first date.
+    harness.clock->advance(std::chrono::hours(5));
+    open();
+    EXPECT_TRUE(checkBox(window, "I agree to the Terms of Use and Privacy Policy")->isChecked());
+    clickButton(window, "Done");
+    EXPECT_EQ(harness.preferences->date("QVNTermsAcceptedDate"), first);
+}
+
+TEST_F(SetupViewTest, ClosingWithoutDoneKeepsTheConsentButNotSetUp) {
+    QWidget& window = open();
+    test_support::widgets::press(window, Qt::Key_Return);  // Done is off: nothing happens
+    EXPECT_TRUE(window.isVisible());
+    test_support::widgets::click(*checkBox(window, "I understand"));
+    window.close();
+    EXPECT_EQ(harness.preferences->boolean("QVNRecordingConsentAcknowledged"), true);
+    EXPECT_FALSE(harness.preferences->contains("QVNSetupCompleted"));
+    test_support::widgets::click(*checkBox(window, "I understand"));  // unchecked again: written as false
+    EXPECT_EQ(harness.preferences->boolean("QVNRecordingConsentAcknowledged"), false);
+}
+
+TEST_F(SetupViewTest, AnUndeterminedMicrophoneOffersAllowAndShowsTheGrant) {
+    micStatus = SetupView::MicStatus::undetermined;
+    QWidget& window = open();
+    auto* step = window.findChildren<StepRow*>().at(0);
+    EXPECT_FALSE(step->isDone());
+    clickButton(window, "Allow…");
+    EXPECT_TRUE(step->isDone());
+    EXPECT_EQ(step->action(), nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"setup"});
+
+    micStatus = SetupView::MicStatus::denied;
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_FALSE(step->isDone());
+    clickButton(window, "Open Sound Settings");
+    EXPECT_EQ(opened.back(), "microphone settings");
+}
+
+TEST_F(SetupViewTest, TheSystemAudioTestFollowsItsResultAndThePhase) {
+    QWidget& window = open();
+    auto* step = window.findChildren<StepRow*>().at(1);
+    state.toggle();
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }));
+    EXPECT_FALSE(findButton(window, "Test")->isEnabled());
+    state.toggle();
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::idle; }));
+
+    clickButton(window, "Test");
+    EXPECT_EQ(findButton(window, "Test"), nullptr);  // only the spinner
+    EXPECT_EQ(findButton(window, "Test Again"), nullptr);
+    finishProbe(Result::failed("boom"));
+    EXPECT_NE(findLabel(window, "The test couldn't run: boom"), nullptr);
+    EXPECT_FALSE(step->isDone());
+    clickButton(window, "Open Sound Settings");
+    EXPECT_EQ(opened, (std::vector<std::string>{"setup", "sound settings"}));
+
+    clickButton(window, "Test Again");
+    EXPECT_EQ(findLabel(window, "The test couldn't run: boom"), nullptr);
+    finishProbe(Result::silent());
+    EXPECT_NE(findLabel(window, SetupView::silentMessage), nullptr);
+    clickButton(window, "Test Again");
+    finishProbe(Result::working());
+    EXPECT_TRUE(step->isDone());
+    EXPECT_EQ(findLabel(window, SetupView::silentMessage), nullptr);
+    state.toggle();
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }));
+    EXPECT_TRUE(findButton(window, "Test Again")->isEnabled());
+}
+
+TEST_F(SetupViewTest, TheFolderControlsMoveTheRecordingsFolderAndTheRowShowsItUnderHome) {
+    ScopedEnvironment home("HOME", harness.folder.path().string());
+    harness.preferences->remove(library::Library::recordingsFolderKey);
+    state.library().setRecordingsFolder(std::nullopt);
+    QWidget& window = open();
+    EXPECT_EQ(findButton(window, "Use Default"), nullptr);
+    ASSERT_NE(findButton(window, "Change…"), nullptr);
+
+    const fs::path calls = harness.folder.path() / "Calls";
+    fs::create_directories(calls);
+    answer = calls;
+    clickButton(window, "Change…");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].startIn, (storage::RecordingStore::defaultRoot() / "Recordings").parent_path());
+    EXPECT_EQ(asked[0].acceptLabel, "Choose");
+    EXPECT_EQ(asked[0].message, "New recordings will be saved in this folder. Existing ones stay where they are.");
+    EXPECT_EQ(harness.preferences->string(library::Library::recordingsFolderKey), calls.string());
+    ASSERT_NE(findButton(window, "Use Default"), nullptr);
+    EXPECT_NE(findLabel(window, "~/Calls"), nullptr);
+    const auto buttons = findButton(window, "Use Default")->parentWidget()->findChildren<QPushButton*>();
+    EXPECT_EQ(buttons.at(0)->text(), "Use Default");  // before "Change…"
+
+    state.toggle();
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }));
+    EXPECT_FALSE(findButton(window, "Change…")->isEnabled());
+    state.toggle();
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::idle; }));
+    clickButton(window, "Use Default");
+    EXPECT_FALSE(harness.preferences->contains(library::Library::recordingsFolderKey));
+    EXPECT_EQ(findButton(window, "Use Default"), nullptr);
+
+    answer.reset();  // cancelled: nothing changes
+    clickButton(window, "Change…");
+    EXPECT_FALSE(harness.preferences->contains(library::Library::recordingsFolderKey));
+}
+
+TEST_F(SetupViewTest, TurningMuteOffHidesItsShortcut) {
+    QWidget& window = open();
+    auto* mute = checkBox(window, "Microphone mute");
+    ASSERT_TRUE(mute->isChecked());
+    EXPECT_EQ(window.findChildren<ShortcutRecorder*>().at(1)->isVisible(), true);
+    test_support::widgets::click(*mute);
+    EXPECT_FALSE(state.micMute().isEnabled());
+    EXPECT_FALSE(window.findChildren<ShortcutRecorder*>().at(1)->isVisible());
+}
+
+TEST(ShortcutRecorder, TypedCombinationsAreStoredAndAKeyAloneIsRefused) {
+    StateHarness harness;
+    auto& shortcuts = harness.shortcuts;
+    ShortcutRecorder recorder(shortcuts, hotkey::ShortcutName::toggleRecording());
+    recorder.show();
+    EXPECT_EQ(recorder.editor()->keySequence(),
+              QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::Key_R));
+    QTest::keyClick(recorder.editor(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    emit recorder.editor()->editingFinished();
+    ASSERT_TRUE(shortcuts.shortcut(hotkey::ShortcutName::toggleRecording()).has_value());
+    EXPECT_EQ(shortcuts.shortcut(hotkey::ShortcutName::toggleRecording())->description(), "Ctrl+Shift+K");
+
+    recorder.editor()->clear();
+    QTest::keyClick(recorder.editor(), Qt::Key_K);
+    emit recorder.editor()->editingFinished();
+    EXPECT_EQ(shortcuts.shortcut(hotkey::ShortcutName::toggleRecording())->description(), "Ctrl+Shift+K");
+    EXPECT_EQ(recorder.editor()->keySequence().toString(QKeySequence::PortableText), "Ctrl+Shift+K");
+
+    QToolButton* remove = nullptr;
+    for (auto* button : recorder.findChildren<QToolButton*>()) {
+        if (button->accessibleName() == "Remove Shortcut") remove = button;
+    }
+    ASSERT_NE(remove, nullptr);
+    test_support::widgets::click(*remove);
+    EXPECT_EQ(shortcuts.shortcut(hotkey::ShortcutName::toggleRecording()), std::nullopt);
+
+    const std::pair<QKeyCombination, const char*> keys[] = {
+        {Qt::ControlModifier | Qt::AltModifier | Qt::Key_F5, "Ctrl+Alt+F5"},
+        {Qt::MetaModifier | Qt::Key_Space, "Super+space"},
+        {Qt::AltModifier | Qt::Key_5, "Alt+5"},
+    };
+    for (const auto& [combination, description] : keys) {
+        const auto shortcut = shortcutFromKeys(combination);
+        ASSERT_TRUE(shortcut.has_value()) << description;
+        EXPECT_EQ(shortcut->description(), description);
+        EXPECT_EQ(keysOf(*shortcut), QKeySequence(combination)) << description;
+    }
+    EXPECT_EQ(shortcutFromKeys(QKeyCombination(Qt::Key_A)), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quorvane::ui
