@@ -56,6 +56,21 @@ TEST(SeamGapRepairTest, AGapNeedsHalfASecondOfSpeechLikeAudio) {
     }
 }
 
+TEST(SeamGapRepairTest, AGapOfAtLeastTheMinimumIsAttempted) {
+    const auto models = testing::loadToneModels(ToneModelSet::v2);
+    const auto manager = AsrManager::make(ASRConfig(), models);
+    std::vector<float> samples(64000, 0.1f);  // loud throughout
+    const auto processor = processorOver(samples);
+    // 1.5 s is 18 frames; a token of duration 0 still ends one frame after its start.
+    for (const auto& [next, attempted] : {std::pair{28, false}, std::pair{29, true}}) {
+        SCOPED_TRACE(next);
+        const TokenTuples tokens = {{id("\u2581alpha"), 10, 0.9f, 0}, {id("\u2581bravo"), next, 0.9f, 1}};
+        const auto before = models.preprocessor->predictionCount();
+        processor.repairSeamGaps(tokens, *manager, 2, 240000, 1.5, 0.008f, std::nullopt, manager->vocabulary(), std::nullopt);
+        EXPECT_EQ(models.preprocessor->predictionCount() > before, attempted);
+    }
+}
+
 TEST(SeamGapRepairTest, RecoversAWordLostAtASeam) {
     kestrune::testing::CapturedLog captured;
     const auto manager = AsrManager::make(ASRConfig(), testing::loadToneModels(ToneModelSet::v2));
