@@ -5,6 +5,8 @@
 #include "verbalith/core/custom_rules.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/decimal.hpp"
+#include "verbalith/itn/en/money.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/punctuation.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
@@ -47,9 +49,9 @@ constexpr ChainLink enItnWholeSpan[] = {
     {"itn::en::word", nullptr},
     {"itn::en::time", nullptr},
     {"itn::en::date", nullptr},
-    {"itn::en::money", nullptr},
+    {"itn::en::money", &itn::en::money::parse},
     {"itn::en::measure", nullptr},
-    {"itn::en::decimal", nullptr},
+    {"itn::en::decimal", &itn::en::decimal::parse},
     {"itn::en::telephone", nullptr},
     {"itn::en::electronic", nullptr},
     {"itn::en::fraction", nullptr},
@@ -77,13 +79,13 @@ constexpr WindowLink enItnWindow[] = {
     {{"custom_rules", &custom_rules::parse, 110}, When::always},
     {{"itn::en::whitelist", &itn::en::whitelist::parse, 100}, When::always},
     {{"itn::en::punctuation", &itn::en::punctuation::parse, 98}, When::always},
-    {{"itn::en::money", nullptr, 95}, When::always},
+    {{"itn::en::money", &itn::en::money::parse, 95}, When::always},
     {{"itn::en::measure", nullptr, 90}, When::always},
     {{"itn::en::cardinal (aviation)", enItnCardinalAviation, 89}, When::aviationOnly},
     {{"itn::en::date", nullptr, 88}, When::always},
     {{"itn::en::time", nullptr, 85}, When::always},
     {{"itn::en::electronic", nullptr, 82}, When::always},
-    {{"itn::en::decimal", nullptr, 80}, When::always},
+    {{"itn::en::decimal", &itn::en::decimal::parse, 80}, When::always},
     {{"itn::en::fraction", nullptr, 78}, When::always},
     {{"itn::en::ordinal", enItnOrdinal, 75}, When::unlessKeptSecond},
     {{"itn::en::cardinal", enItnCardinalStandard, 70}, When::standardCardinal},

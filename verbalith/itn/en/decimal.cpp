@@ -1,0 +1,81 @@
+#include "verbalith/itn/en/decimal.hpp"
+
+#include <vector>
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/spoken_text.hpp"
+
+namespace verbalith::itn::en::decimal {
+
+std::optional<std::string> parse_decimal_digits(std::string_view text) {
+    std::string digits;
+    bool failed = false;
+    forEachWord(text, [&](std::string_view word) {
+        const std::optional<char> digit = cardinal::single_digit_char(word);
+        if (!digit) failed = true;
+        if (digit) digits.push_back(*digit);
+    });
+    if (failed) return std::nullopt;
+    return digits;
+}
+
+std::optional<std::string> parse_point_decimal(std::string_view text) {
+    std::string sign;
+    if (text.size() >= 6 && startsWith(text, "minus ")) {
+        sign = "-";
+        text.remove_prefix(6);
+    } else if (startsWith(text, "negative ")) {
+        sign = "-";
+        text.remove_prefix(9);
+    }
+    std::string whole;
+    std::string_view fractionWords;
+    if (text.size() >= 6 && startsWith(text, "point ")) {
+        fractionWords = text.substr(6);
+    } else {
+        const std::size_t point = text.find(" point ");
+        if (point == std::string_view::npos) return std::nullopt;
+        const std::string_view wholeWords = text.substr(0, point);
+        if (!wholeWords.empty()) {
+            const std::optional<Int128> value = cardinal::words_to_number(wholeWords);
+            if (!value) return std::nullopt;
+            whole = decimalString(*value);
+        }
+        fractionWords = text.substr(point + 7);
+    }
+    std::string fraction;
+    bool failed = false;
+    forEachWord(fractionWords, [&](std::string_view word) {
+        if (const std::optional<char> digit = cardinal::single_digit_char(word)) {
+            fraction.push_back(*digit);
+        } else if (const std::optional<Int128> value = cardinal::words_to_number(word)) {
+            fraction += decimalString(*value);
+        } else {
+            failed = true;
+        }
+    });
+    if (failed || fraction.empty()) return std::nullopt;
+    return sign + whole + "." + fraction;
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::string text = lowercase(trimmed);
+    for (const std::string_view scale : {"trillion", "billion", "million", "thousand"}) {
+        if (!endsWith(text, scale)) continue;
+        const std::optional<std::string> written = asWritten(trimmed, text, text.size() - scale.size(), text.size());
+        const std::string_view number = trim(std::string_view(text).substr(0, text.size() - scale.size()));
+        if (!written) break;
+        if (number.find(" point ") != std::string_view::npos) {
+            if (const std::optional<std::string> d = parse_point_decimal(number)) return *d + " " + *written;
+        } else if (const std::optional<Int128> n = cardinal::words_to_number(number)) {
+            return decimalString(*n) + " " + *written;
+        }
+        break;
+    }
+    return parse_point_decimal(text);
+}
+
+}  // namespace verbalith::itn::en::decimal

@@ -1,0 +1,20 @@
+// English spoken-to-written decimals and numbers with a scale word: "zero point five"
+// is "0.5", "minus two point five" "-2.5", "five point five million" "5.5 million";
+// the scale word keeps the case it was spoken in.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::itn::en::decimal {
+
+// Digit words ("o", "oh", "zero", "one" ... "nine") to their digits; "" for no words.
+std::optional<std::string> parse_decimal_digits(std::string_view text);
+
+// "[minus |negative ]<whole> point <fraction>" or "point <fraction>", lower case.
+std::optional<std::string> parse_point_decimal(std::string_view text);
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::en::decimal

@@ -1,0 +1,179 @@
+#include "verbalith/itn/en/money.hpp"
+
+#include <vector>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/decimal.hpp"
+#include "verbalith/itn/en/spoken_text.hpp"
+
+namespace verbalith::itn::en::money {
+
+namespace {
+
+std::string twoDigits(std::int64_t cents) {
+    return (cents < 10 ? "0" : "") + std::to_string(cents);
+}
+
+// "<whole> point <digits>" with both parts read, as "whole.digits".
+std::optional<std::string> pointAmount(std::string_view number) {
+    const std::size_t point = number.find(" point ");
+    if (point == std::string_view::npos || number.find(" point ", point + 1) != std::string_view::npos) return std::nullopt;
+    const std::optional<std::int64_t> whole = words_to_int64(number.substr(0, point));
+    const std::optional<std::string> fraction = decimal::parse_decimal_digits(number.substr(point + 7));
+    if (!whole || !fraction) return std::nullopt;
+    return std::to_string(*whole) + "." + *fraction;
+}
+
+// Cents below 100: larger counts would change the amount once written after the point.
+std::optional<std::int64_t> cents(std::string_view words) {
+    const std::optional<std::int64_t> value = words_to_int64(words);
+    if (!value || *value < 0 || *value > 99) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> scaledForeign(const std::string& text) {
+    struct Currency {
+        const char* name;
+        const char* sign;
+    };
+    for (const Currency currency : {Currency{"won", "\xE2\x82\xA9"}, Currency{"yen", "\xC2\xA5"}, Currency{"yuan", ""}}) {
+        for (const char* scale : {"trillion", "billion", "million"}) {
+            const std::string suffix = std::string(" ") + scale + " " + currency.name;
+            if (!endsWith(text, suffix)) continue;
+            const std::string_view number = stripAll(text, suffix);
+            if (std::string_view(currency.name) == "yuan") {
+                if (number.find(" point ") != std::string_view::npos) {
+                    const std::optional<std::string> amount = pointAmount(number);
+                    if (!amount) return std::nullopt;
+                    return *amount + " " + scale + " yuan";
+                }
+                const std::optional<std::int64_t> n = words_to_int64(number);
+                if (!n) return std::nullopt;
+                return std::to_string(*n) + " " + scale + " yuan";
+            }
+            const std::optional<std::int64_t> n = words_to_int64(number);
+            if (!n) return std::nullopt;
+            return std::string(currency.sign) + std::to_string(*n) + " " + scale;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> scaledDollars(std::string_view trimmed, const std::string& text) {
+    for (const char* scale : {"trillion", "billion", "million"}) {
+        const std::string suffix = std::string(" ") + scale + " dollars";
+        if (!endsWith(text, suffix)) continue;
+        const std::size_t numberEnd = text.size() - suffix.size();
+        const std::optional<std::string> written = asWritten(trimmed, text, numberEnd + 1, numberEnd + 1 + std::string_view(scale).size());
+        if (!written) return std::nullopt;
+        const std::string_view number = std::string_view(text).substr(0, numberEnd);
+        if (number.find(" point ") != std::string_view::npos) {
+            const std::optional<std::string> amount = pointAmount(number);
+            if (!amount) return std::nullopt;
+            return "$" + *amount + " " + *written;
+        }
+        const std::optional<std::int64_t> n = words_to_int64(number);
+        if (!n) return std::nullopt;
+        return "$" + std::to_string(*n) + " " + *written;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> decimalDollars(const std::string& text) {
+    if (!endsWith(text, " dollars")) return std::nullopt;
+    if (text.find(" point ") != std::string::npos) {
+        const std::string_view body = stripAll(text, " dollars");
+        const std::size_t point = body.find(" point ");
+        if (point == std::string_view::npos) return std::nullopt;
+        const std::string_view whole = body.substr(0, point);
+        const std::optional<std::string> fraction = decimal::parse_decimal_digits(body.substr(point + 7));
+        if (!fraction) return std::nullopt;
+        if (whole.empty()) return "$." + *fraction;
+        const std::optional<std::int64_t> n = words_to_int64(whole);
+        if (!n) return std::nullopt;
+        return "$" + std::to_string(*n) + "." + *fraction;
+    }
+    if (startsWith(text, "point ") && text.size() >= 14) {
+        const std::optional<std::string> fraction =
+            decimal::parse_decimal_digits(std::string_view(text).substr(6, text.size() - 6 - 8));
+        if (fraction) return "$." + *fraction;
+    }
+    return std::nullopt;
+}
+
+// Dollars and cents, with a connector ("five dollars and five cents") or without
+// ("five dollars fifty"); nothing sends the tagger on to whole dollars.
+std::optional<std::string> dollarsAndCents(const std::string& text) {
+    for (const std::string_view connector : {" united states dollars and ", " dollar and ", " dollars and "}) {
+        const std::size_t at = text.find(connector);
+        if (at == std::string::npos) continue;
+        const std::string_view remainder = std::string_view(text).substr(at + connector.size());
+        if (!endsWith(remainder, " cents") && !endsWith(remainder, " cent")) continue;
+        const std::optional<std::int64_t> dollars = words_to_int64(std::string_view(text).substr(0, at));
+        const std::optional<std::int64_t> centCount = cents(stripAll(stripAll(remainder, " cents"), " cent"));
+        if (!dollars || !centCount) return std::nullopt;
+        return "$" + std::to_string(*dollars) + "." + twoDigits(*centCount);
+    }
+    const std::size_t at = text.find(" dollars ");
+    if (at == std::string::npos) return std::nullopt;
+    const std::optional<std::int64_t> dollars = words_to_int64(std::string_view(text).substr(0, at));
+    const std::string_view remainder = std::string_view(text).substr(at + 9);
+    const bool centWord = endsWith(remainder, " cents");
+    const std::optional<std::int64_t> centCount = cents(centWord ? stripAll(remainder, " cents") : remainder);
+    if (!dollars || !centCount || (!centWord && *centCount < 1)) return std::nullopt;
+    return "$" + std::to_string(*dollars) + "." + twoDigits(*centCount);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parse_money_number(std::string_view text) {
+    std::vector<std::string_view> words;
+    forEachWord(text, [&](std::string_view word) { words.push_back(word); });
+    const auto joinFrom = [&](std::size_t first, std::size_t last) {
+        std::string out;
+        for (std::size_t i = first; i < last; ++i) {
+            if (!out.empty()) out += ' ';
+            out += words[i];
+        }
+        return out;
+    };
+    if (words.size() >= 2 && words.back() == "hundred") {
+        const std::optional<std::int64_t> n = words_to_int64(joinFrom(0, words.size() - 1));
+        if (!n || *n > INT64_MAX / 100 || *n < INT64_MIN / 100) return std::nullopt;
+        return *n * 100;
+    }
+    if (words.size() >= 2) {
+        const std::optional<char> first = cardinal::single_digit_char(words[0]);
+        if (first && *first != '0' && words[0] != "o" && words[0] != "oh") {
+            const std::optional<std::int64_t> rest = words_to_int64(joinFrom(1, words.size()));
+            if (rest && *rest >= 10 && *rest <= 99) return (*first - '0') * 100 + *rest;
+        }
+    }
+    return words_to_int64(text);
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::string text = lowercase(trimmed);
+    if (text == "one dollars") return std::nullopt;
+    if (std::optional<std::string> amount = scaledForeign(text)) return amount;
+    if (std::optional<std::string> amount = scaledDollars(trimmed, text)) return amount;
+    if (std::optional<std::string> amount = decimalDollars(text)) return amount;
+
+    if (std::optional<std::string> amount = dollarsAndCents(text)) return amount;
+    if (text == "one dollar") return std::string("$1");
+    for (const std::string_view unit : {" dollar", " dollars"}) {
+        if (!endsWith(text, unit)) continue;
+        if (const std::optional<std::int64_t> n = parse_money_number(stripAll(text, unit))) {
+            return "$" + std::to_string(*n);
+        }
+    }
+    if (text == "one cent") return std::string("$0.01");
+    if (endsWith(text, " cents")) {
+        if (const std::optional<std::int64_t> n = cents(stripAll(text, " cents"))) return "$0." + twoDigits(*n);
+    }
+    return std::nullopt;
+}
+
+}  // namespace verbalith::itn::en::money

@@ -1,0 +1,27 @@
+// Small steps the English spoken-to-written taggers share: the cardinal reader's value
+// as a 64-bit integer, suffix tests and stripping, and the span's own spelling of a
+// piece found in its lower-cased form.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::itn::en {
+
+// `cardinal::words_to_number` within the signed 64-bit range.
+std::optional<std::int64_t> words_to_int64(std::string_view text);
+
+bool endsWith(std::string_view text, std::string_view suffix);
+bool startsWith(std::string_view text, std::string_view prefix);
+
+// The text with every trailing `suffix` removed.
+std::string_view stripAll(std::string_view text, std::string_view suffix);
+
+// The bytes [begin, end) of the trimmed span when lower-casing kept its byte length,
+// so positions found in the lower-cased text hold there too; nothing otherwise.
+std::optional<std::string> asWritten(std::string_view trimmedSpan, const std::string& lowered, std::size_t begin,
+                                     std::size_t end);
+
+}  // namespace verbalith::itn::en

@@ -1,0 +1,98 @@
+// English spoken-to-written money and decimals: tables of spoken span and written form
+// (or a decline), and the sentence scanner reaching them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/en/decimal.hpp"
+#include "verbalith/itn/en/money.hpp"
+
+namespace verbalith::itn::en {
+namespace {
+
+using Tagger = std::optional<std::string> (*)(std::string_view);
+const std::optional<std::string> declines;
+
+struct Case {
+    const char* spoken;
+    std::optional<std::string> written;
+};
+
+void expectAll(Tagger tagger, std::initializer_list<Case> cases) {
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(tagger(spoken), written) << spoken;
+}
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+TEST(ItnEnglishMoney, WritesAmounts) {
+    expectAll(&money::parse, {
+        {"twenty dollars", "$20"},
+        {"five dollars and five cents", "$5.05"},
+        {"one dollar and one cent", "$1.01"},
+        {"one dollar", "$1"},
+        {"one cent", "$0.01"},
+        {"two cents", "$0.02"},
+        {"fifty cents", "$0.50"},
+        {"Five Million Dollars", "$5 Million"},
+        {"FIVE MILLION WON", "\xE2\x82\xA9" "5 million"},
+        {"three billion yen", "\xC2\xA5" "3 billion"},
+        {"two point five million yuan", "2.5 million yuan"},
+        {"ten million yuan", "10 million yuan"},
+        {"two point five million dollars", "$2.5 million"},
+        {"fifteen hundred dollars", "$1500"},
+        {"one fifty dollars", "$150"},
+        {"five point two five dollars", "$5.25"},
+        {"five point five dollars", "$5.5"},
+        {"point five dollars", "$.5"},
+        {"five dollars fifty", "$5.50"},
+        {"five dollars and fifty", "$5.50"},
+        {"five dollars ninety nine", "$5.99"},
+        {"ten united states dollars and five cents", "$10.05"},
+    });
+    expectAll(&money::parse, {
+        {"one dollars", declines}, {"two cent", declines}, {"five won", declines}, {"five yen", declines},
+        {"five dollars one hundred", declines}, {"dollars", declines}, {"twenty", declines},
+        // Cents of 100 or more would change the amount once written after the point.
+        {"one hundred fifty cents", declines}, {"five dollars and one hundred cents", declines},
+        {"ten quintillion dollars", declines},
+    });
+}
+
+TEST(ItnEnglishDecimal, WritesDecimalsAndScaledNumbers) {
+    expectAll(&decimal::parse, {
+        {"zero point five", "0.5"},
+        {"minus two point five", "-2.5"},
+        {"negative point five", "-.5"},
+        {"minus point five", "-.5"},
+        {"point five", ".5"},
+        {"one point oh five", "1.05"},
+        {"one point five six seven", "1.567"},
+        {"one point twenty five", "1.205"},
+        {"five point five million", "5.5 million"},
+        {"five million", "5 million"},
+        {"one hundred Thousand", "100 Thousand"},
+    });
+    expectAll(&decimal::parse, {{"five", declines}, {"million", declines}, {"point", declines}, {"one point", declines},
+                                {"one point apple", declines}});
+}
+
+TEST(ItnEnglishMoney, SentencesAndWholeSpans) {
+    EXPECT_EQ(take(roro_normalize_sentence("i paid twenty dollars today")), "i paid $20 today");
+    const std::pair<const char*, const char*> spans[] = {
+        {"five dollars and five cents", "$5.05"}, {"one dollar", "$1"}, {"Five Million Dollars", "$5 Million"},
+        {"FIVE MILLION WON", "\xE2\x82\xA9" "5 million"}, {"two point five million dollars", "$2.5 million"},
+        {"fifteen hundred dollars", "$1500"}, {"one dollars", "one dollars"}, {"point five", ".5"},
+        {"one point oh five", "1.05"}, {"minus two point five", "-2.5"},
+    };
+    for (const auto& [spoken, written] : spans) EXPECT_EQ(take(roro_normalize(spoken)), written) << spoken;
+}
+
+}  // namespace
+}  // namespace verbalith::itn::en
