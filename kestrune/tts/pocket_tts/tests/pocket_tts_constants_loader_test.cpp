@@ -225,7 +225,7 @@ TEST(PocketTtsConstantsLoader, RefusesDamagedVoiceFiles) {
         auto e = voiceError(c.file);
         EXPECT_EQ(e.kind(), c.kind) << c.text;
         EXPECT_EQ(e.text(), c.text);
-        if (c.kind == Error::Kind::invalidSize && c.expected + c.actual != 0) {
+        if (c.kind == Error::Kind::invalidSize && (c.expected != 0 || c.actual != 0)) {
             EXPECT_EQ(e.expected(), c.expected) << c.text;
             EXPECT_EQ(e.actual(), c.actual) << c.text;
         }
