@@ -313,6 +313,21 @@ TEST(MainWindow, ToConfirmShowsWhileSuggestionsWaitAndLeavesForPeopleWhenTheyRun
     EXPECT_NE(dynamic_cast<PersonPane*>(window.window->detail()), nullptr);
 }
 
+TEST(MainWindow, CollapsingTheGroupsIsRememberedInThePreferences) {
+    Window window({{1, "Work"}});
+    EXPECT_EQ(window.sidebar().rowTitles(), (QStringList{"Recordings", "Work", "People"}));
+    const QModelIndex recordings = window.sidebar().indexAt(window.sidebar().rowRect(MainSection::recordings()).center());
+    window.sidebar().collapse(recordings);
+    EXPECT_EQ(window.harness.preferences->boolean(MainWindow::groupsExpandedKey), false);
+    window.add(2, "Team");
+    window.state->library().reload();  // the rows are rebuilt, still collapsed
+    ASSERT_TRUE(settle([&] { return window.state->library().groups().size() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.sidebar().rowTitles(), (QStringList{"Recordings", "People"}));
+    window.sidebar().expand(window.sidebar().indexAt(window.sidebar().rowRect(MainSection::recordings()).center()));
+    EXPECT_EQ(window.harness.preferences->boolean(MainWindow::groupsExpandedKey), true);
+}
+
 TEST(MainWindow, ClickingEmptySidebarSpaceKeepsTheSection) {
     Window window;
     window.state->setMainSection(MainSection::people());

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QListView>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <QSystemTrayIcon>
 
 #include <cctype>
@@ -13,6 +16,7 @@
 #include "app/storage/recording_store.hpp"
 #include "app/storage/transcript.hpp"
 #include "app/ui/main_window/main_window.hpp"
+#include "app/ui/recordings/recordings_list.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/dbus/private_session_bus.hpp"
@@ -169,12 +173,26 @@ TEST_F(app_end_to_end, RecordsFromTheTrayAndTheHotkeyTranscribesAndFindsTheWords
         EXPECT_TRUE(fs::exists(recording / file)) << file;
     }
 
-    // What "Transcribe with PocketSphinx" does.
+    // In the main window: the new row, then "Transcribe with PocketSphinx".
     state.library().reload();
     const auto entries = state.library().entries();
     const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.folder == recording; });
     ASSERT_NE(entry, entries.end());
-    state.transcription().enqueue(*entry, transcription::EngineKind::apple);
+    auto* window = quorvane.scenes().window("main")->findChild<MainWindow*>();
+    ASSERT_NE(window, nullptr);
+    auto& list = window->recordingsList();
+    ASSERT_TRUE(processEventsUntil([&] { return list.model().row(entry->meta.id) >= 0; }));
+    QTest::mouseClick(list.view().viewport(), Qt::LeftButton, {},
+                      list.view().visualRect(list.model().index(list.model().row(entry->meta.id))).center());
+    QPushButton* transcribe = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        transcribe = nullptr;
+        for (auto* button : window->findChildren<QPushButton*>()) {
+            if (button->isVisible() && button->text() == "Transcribe with PocketSphinx") transcribe = button;
+        }
+        return transcribe && transcribe->isEnabled();
+    }));
+    QTest::mouseClick(transcribe, Qt::LeftButton);
     ASSERT_EQ(state.transcription().jobs().size(), 1u);
     ASSERT_TRUE(processEventsUntil([&] { return state.transcription().jobs().empty(); }, std::chrono::seconds(180)));
     const auto meta = RecordingStore::readMeta(recording);
