@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <future>
+
 #include "app/library/tests/library_fixture.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/ui/main_window/main_window.hpp"
@@ -352,6 +354,36 @@ TEST(RecordButton, StartsARecordingAndThenShowsItsClock) {
     click(button);
     ASSERT_TRUE(settle([&] { return window.state->phase().kind() == app::AppState::Phase::Kind::idle; }));
     EXPECT_EQ(button.text(), "Record");
+}
+
+TEST(RecordButton, WaitsDisabledWhileTheCaptureStartsAndWhileItSaves) {
+    Window window;
+    std::promise<void> started;
+    std::promise<void> stopped;
+    std::shared_future<void> startGate = started.get_future().share();
+    std::shared_future<void> stopGate = stopped.get_future().share();
+    window.harness.script->onStart = [startGate](const std::filesystem::path&) { startGate.wait(); };
+    window.harness.script->onStop = [stopGate](const std::filesystem::path&) { stopGate.wait(); };
+    auto& button = window.window->recordButton();
+
+    click(button);
+    ASSERT_TRUE(settle([&] { return window.harness.script->starts == 1; }));
+    EXPECT_EQ(button.text(), "Starting\u2026");
+    EXPECT_EQ(button.symbol(), "hourglass");
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(button.toolTip(), RecordButton::startHelp);
+    click(button);  // disabled: nothing happens
+    started.set_value();
+    ASSERT_TRUE(settle([&] { return window.state->phase().kind() == app::AppState::Phase::Kind::recording; }));
+
+    click(button);
+    ASSERT_TRUE(settle([&] { return window.harness.script->stops == 1; }));
+    EXPECT_EQ(button.text(), "Saving\u2026");
+    EXPECT_FALSE(button.isEnabled());
+    stopped.set_value();
+    ASSERT_TRUE(settle([&] { return window.state->phase().kind() == app::AppState::Phase::Kind::idle; }));
+    EXPECT_TRUE(button.isEnabled());
+    EXPECT_EQ(window.harness.script->starts, 1);
 }
 
 }  // namespace
