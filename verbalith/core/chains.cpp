@@ -9,6 +9,7 @@
 #include "verbalith/itn/en/money.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/punctuation.hpp"
+#include "verbalith/itn/en/telephone.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
 #include "verbalith/tn/de/cardinal.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
@@ -52,7 +53,7 @@ constexpr ChainLink enItnWholeSpan[] = {
     {"itn::en::money", &itn::en::money::parse},
     {"itn::en::measure", nullptr},
     {"itn::en::decimal", &itn::en::decimal::parse},
-    {"itn::en::telephone", nullptr},
+    {"itn::en::telephone", &itn::en::telephone::parse},
     {"itn::en::electronic", nullptr},
     {"itn::en::fraction", nullptr},
 };

@@ -110,7 +110,7 @@ TEST_F(Facade, NormalizesARecognitionResultsTextAndKeepsItsOtherFields) {
                           std::vector<asr::TokenTiming>{{"\u2581i", 7, 0.0, 0.2, 0.9f}}, ASRPerformanceMetrics{},
                           std::vector<std::string>{"dollars"}, std::vector<std::string>{}};
     const auto normalized = facade.normalize(result);
-    EXPECT_EQ(normalized.text, "i paid 21 dollars");
+    EXPECT_EQ(normalized.text, "i paid $21");
     EXPECT_EQ(normalized.confidence, 0.75f);
     EXPECT_EQ(normalized.duration, 3.5);
     EXPECT_EQ(normalized.processingTime, 0.25);

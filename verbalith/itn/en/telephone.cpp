@@ -1,0 +1,304 @@
+#include "verbalith/itn/en/telephone.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/spoken_text.hpp"
+
+namespace verbalith::itn::en::telephone {
+
+namespace {
+
+constexpr std::string_view teenWords[] = {"ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                                          "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+constexpr std::string_view tensWords[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+constexpr std::string_view scaleWords[] = {"hundred",     "thousand",    "million",    "billion", "trillion",
+                                           "quadrillion", "quintillion", "sextillion", "lakh",    "crore"};
+
+template <std::size_t N>
+bool oneOf(const std::string_view (&words)[N], std::string_view word) {
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+std::vector<std::string_view> wordsOf(std::string_view text) {
+    std::vector<std::string_view> words;
+    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
+    return words;
+}
+
+std::optional<std::string> numberText(std::string_view words) {
+    const std::optional<Int128> value = cardinal::words_to_number(words);
+    if (!value) return std::nullopt;
+    return decimalString(*value);
+}
+
+std::string pair(std::string_view a, std::string_view b) {
+    return std::string(a) + " " + std::string(b);
+}
+
+// `dotted`: no "triple", and two words read together whenever they read.
+std::optional<std::string> digitSequence(const std::vector<std::string_view>& words, bool dotted) {
+    std::string digits;
+    for (std::size_t i = 0; i < words.size();) {
+        const std::string_view w = words[i];
+        const bool hasNext = i + 1 < words.size();
+        if (w == "double" && hasNext) {
+            if (const std::optional<char> d = word_to_digit(words[i + 1])) {
+                digits.append(2, *d);
+                i += 2;
+                continue;
+            }
+            if (const std::optional<std::string> n = numberText(words[i + 1])) {
+                digits += *n + *n;
+                i += 2;
+                continue;
+            }
+        }
+        if (!dotted && w == "triple" && hasNext) {
+            if (const std::optional<char> d = word_to_digit(words[i + 1])) {
+                digits.append(3, *d);
+                i += 2;
+                continue;
+            }
+        }
+        if (const std::optional<char> d = word_to_digit(w)) {
+            digits.push_back(*d);
+            ++i;
+            continue;
+        }
+        const std::optional<std::string> n = numberText(w);
+        if (!n) {
+            ++i;
+            continue;
+        }
+        if (hasNext) {
+            const std::optional<std::string> both = numberText(pair(w, words[i + 1]));
+            if (both && (dotted || *both != *n)) {
+                digits += *both;
+                i += 2;
+                continue;
+            }
+        }
+        digits += *n;
+        ++i;
+    }
+    if (digits.empty()) return std::nullopt;
+    return digits;
+}
+
+std::string grouped(const std::string& d) {
+    const std::size_t length = d.size();
+    if (length <= 3) return d;
+    if (length <= 9) return d.substr(0, 3) + "-" + d.substr(3);
+    if (length == 10) return d.substr(0, 3) + "-" + d.substr(3, 3) + "-" + d.substr(6);
+    if (length == 11) return d.substr(0, 1) + " " + d.substr(1, 3) + "-" + d.substr(4, 3) + "-" + d.substr(7);
+    return d.substr(0, 3) + " " + d.substr(3, 4) + " " + d.substr(7, length - 11) + " " + d.substr(length - 4);
+}
+
+bool isDigitTeenOrTens(std::string_view word) {
+    return word_to_digit(word).has_value() || is_teen_word(word) || is_tens_word(word);
+}
+
+bool isSingleLetter(std::string_view lower) {
+    return lower.size() == 1 && lower[0] >= 'a' && lower[0] <= 'z' && lower != "o";
+}
+
+std::string asciiUpper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+// Codes of single letters and numbers: "a b c one two three" is "abc 123".
+std::optional<std::string> spelledCode(std::string_view span) {
+    const std::vector<std::string_view> words = wordsOf(span);
+    std::vector<std::string> lower;
+    for (const std::string_view word : words) lower.push_back(lowercase(word));
+    if (words.size() < 2) return std::nullopt;
+    const bool anyLetter = std::any_of(lower.begin(), lower.end(), [](const std::string& w) { return isSingleLetter(w); });
+    const bool anyNumber = std::any_of(lower.begin(), lower.end(), [](const std::string& w) { return isDigitTeenOrTens(w); });
+    if (!anyLetter || !anyNumber) return std::nullopt;
+    const bool allCode = word_to_digit(lower[0]).has_value() &&
+                         std::all_of(lower.begin(), lower.end(),
+                                     [](const std::string& w) { return isSingleLetter(w) || isDigitTeenOrTens(w); });
+
+    std::string out, letters;
+    bool lastNumber = false, lastWord = false;
+    const auto flush = [&](bool spacing) {
+        const bool spaced = spacing && !allCode && !lastNumber;
+        if (spaced && !out.empty() && out.back() != ' ') out += ' ';
+        out += should_uppercase_abbrev(letters) ? asciiUpper(letters) : letters;
+        if (spaced && letters != "x") out += ' ';
+        letters.clear();
+        lastWord = false;
+    };
+    // A number after a plain word is set apart by a space ("and 2 cats").
+    const auto appendNumber = [&](const std::string& digits) {
+        if (lastWord && !out.empty() && out.back() != ' ') out += ' ';
+        out += digits;
+        lastNumber = true;
+        lastWord = false;
+    };
+    for (std::size_t i = 0; i < words.size();) {
+        const std::string& lw = lower[i];
+        if (isSingleLetter(lw)) {
+            letters += lw;
+            ++i;
+            continue;
+        }
+        if (!letters.empty()) flush(true);
+        if (i + 1 < words.size()) {
+            const std::string& next = lower[i + 1];
+            const std::optional<std::int64_t> a = words_to_int64(lw), b = words_to_int64(next);
+            if (is_tens_word(lw) && is_tens_word(next) && a && b) {
+                appendNumber(std::to_string(*a / 10 * 1000 + *b));
+                i += 2;
+                continue;
+            }
+            if (is_teen_word(lw) && is_tens_word(next) && a && b) {
+                appendNumber(std::to_string(*a * 100 + *b));
+                i += 2;
+                continue;
+            }
+            if (is_tens_word(lw) && a) {
+                const std::optional<std::int64_t> both = words_to_int64(pair(lw, next));
+                if (both && *both > *a) {
+                    appendNumber(std::to_string(*both));
+                    i += 2;
+                    continue;
+                }
+            }
+        }
+        if (const std::optional<char> d = word_to_digit(lw)) {
+            appendNumber(std::string(1, *d));
+        } else if (const std::optional<std::int64_t> n = words_to_int64(lw); n && *n >= 10 && *n <= 99) {
+            appendNumber(std::to_string(*n));
+        } else {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+            out += words[i];
+            lastNumber = false;
+            lastWord = true;
+        }
+        ++i;
+    }
+    if (!letters.empty()) out += should_uppercase_abbrev(letters) ? asciiUpper(letters) : letters;
+    if (out.empty() || out == span) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+std::optional<char> word_to_digit(std::string_view word) {
+    return cardinal::single_digit_char(word);
+}
+
+bool is_teen_word(std::string_view word) {
+    return oneOf(teenWords, word);
+}
+
+bool is_tens_word(std::string_view word) {
+    return oneOf(tensWords, word);
+}
+
+bool should_uppercase_abbrev(std::string_view letters) {
+    static constexpr std::string_view abbreviations[] = {"rx", "duv", "gtx", "amd", "cpu", "gpu", "usb", "hdmi"};
+    return oneOf(abbreviations, letters);
+}
+
+std::optional<std::string> parse_digit_sequence_with_double(std::string_view text) {
+    return digitSequence(wordsOf(text), false);
+}
+
+std::optional<std::string> parse_phone_number(std::string_view text) {
+    std::string prefix;
+    std::string_view rest = text;
+    if (startsWith(text, "plus ")) {
+        const std::vector<std::string_view> words = wordsOf(text.substr(5));
+        std::optional<std::string> code;
+        std::size_t used = 0;
+        if (words.size() >= 2 && is_tens_word(words[0])) {
+            const std::optional<std::int64_t> n = words_to_int64(pair(words[0], words[1]));
+            if (n && *n >= 10 && *n <= 999) {
+                code = std::to_string(*n);
+                used = 2;
+            }
+        }
+        if (!code && !words.empty() && word_to_digit(words[0])) {
+            code = std::string(1, *word_to_digit(words[0]));
+            used = 1;
+            if (words.size() >= 2 && word_to_digit(words[1])) {
+                code->push_back(*word_to_digit(words[1]));
+                used = 2;
+            }
+        }
+        if (!code && !words.empty() && is_tens_word(words[0])) {
+            const std::optional<std::int64_t> n = words_to_int64(words[0]);
+            if (n && *n >= 10 && *n <= 99) {
+                code = std::to_string(*n);
+                used = 1;
+            }
+        }
+        if (code) {
+            prefix = "+" + *code;
+            std::string remaining;
+            for (std::size_t i = used; i < words.size(); ++i) remaining += (remaining.empty() ? "" : " ") + std::string(words[i]);
+            const std::size_t at = remaining.empty() ? std::string_view::npos : text.find(remaining);
+            rest = at == std::string_view::npos ? std::string_view() : text.substr(at);
+        }
+    }
+    const std::optional<std::string> digits = rest.empty() ? std::nullopt : parse_digit_sequence_with_double(rest);
+    if (!digits) return std::nullopt;
+    if (prefix.empty() && digits->size() < 3) return std::nullopt;
+    if (prefix.empty()) return grouped(*digits);
+    return prefix + " " + grouped(*digits);
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::string t = lowercase(trimmed);
+    if (t.find(',') != std::string::npos || t.find(" point ") != std::string::npos) return std::nullopt;
+
+    if (t.find(" dot ") != std::string::npos) {
+        std::string out;
+        for (std::size_t begin = 0;;) {
+            const std::size_t dot = t.find(" dot ", begin);
+            const std::optional<std::string> digits =
+                digitSequence(wordsOf(std::string_view(t).substr(begin, dot == std::string::npos ? std::string::npos : dot - begin)), true);
+            if (!digits) return std::nullopt;
+            out += *digits;
+            if (dot == std::string::npos) return out;
+            out += '.';
+            begin = dot + 5;
+        }
+    }
+
+    if (const std::size_t k = t.find("ssn"); k != std::string::npos) {
+        std::string_view rest = std::string_view(t).substr(k + 3);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+        rest = trim(rest);
+        if (startsWith(rest, "is ")) rest.remove_prefix(3);
+        const std::optional<std::string> digits = parse_digit_sequence_with_double(rest);
+        if (!digits || digits->size() < 9) return std::nullopt;
+        const std::string number = digits->substr(0, 3) + "-" + digits->substr(3, 2) + "-" + digits->substr(5, 4);
+        const std::optional<std::string> keyword = asWritten(trimmed, t, k, k + 3);
+        if (!keyword) return std::nullopt;
+        if (k == 0) return *keyword + " is " + number;
+        return std::string(trim(std::string_view(t).substr(0, k))) + " " + *keyword + " is " + number;
+    }
+
+    if (std::optional<std::string> code = spelledCode(trimmed)) return code;
+
+    bool phoneWord = false;
+    for (const std::string_view word : wordsOf(t)) {
+        if (oneOf(scaleWords, word)) return std::nullopt;
+        phoneWord = phoneWord || isDigitTeenOrTens(word) || word == "double" || word == "triple";
+    }
+    if (!phoneWord) return std::nullopt;
+    return parse_phone_number(t);
+}
+
+}  // namespace verbalith::itn::en::telephone

@@ -1,0 +1,28 @@
+// English spoken-to-written telephone numbers and their kin: "five five five one two
+// three four" is "555-1234", "plus forty four ..." starts with "+44", "one nine two
+// dot one six eight dot one dot one" is "192.168.1.1", "ssn is ..." "ssn is
+// 123-45-6789", and codes of single letters and numbers: "g t x ten eighty" is
+// "GTX 1080". "double" and "triple" repeat the next digit.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::itn::en::telephone {
+
+std::optional<char> word_to_digit(std::string_view word);
+bool is_teen_word(std::string_view word);
+bool is_tens_word(std::string_view word);
+bool should_uppercase_abbrev(std::string_view letters);
+
+// Digit words, "double"/"triple" and number words to one digit string; other words
+// are skipped.
+std::optional<std::string> parse_digit_sequence_with_double(std::string_view text);
+
+// A lower-case, trimmed text with an optional spoken country code, grouped by length.
+std::optional<std::string> parse_phone_number(std::string_view text);
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::en::telephone

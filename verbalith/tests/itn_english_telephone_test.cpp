@@ -1,0 +1,77 @@
+// English spoken-to-written telephone numbers, dotted numbers, social security numbers
+// and spelled codes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/en/telephone.hpp"
+
+namespace verbalith::itn::en {
+namespace {
+
+const std::optional<std::string> declines;
+
+struct Case {
+    const char* spoken;
+    std::optional<std::string> written;
+};
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+TEST(ItnEnglishTelephone, WritesNumbersAndCodes) {
+    const Case cases[] = {
+        {"five five five one two three four", "555-1234"},
+        {"nine one one", "911"},
+        {"double five five", "555"},
+        {"triple seven", "777"},
+        {"five five five twenty three", "555-23"},
+        {"call five five five one two three four", "555-1234"},
+        {"five five five one two three four five six seven", "555-123-4567"},
+        {"one eight zero zero five five five one two three four", "1 800-555-1234"},
+        {"one two three four five six seven eight nine zero one two", "123 4567 8 9012"},
+        {"plus four four two zero seven nine four six zero nine five eight", "+44 207-946-0958"},
+        {"plus forty four two zero seven nine four six zero nine five eight", "+44 207-946-0958"},
+        {"plus one two three four", "+12 34"},
+        {"one nine two dot one six eight dot one dot one", "192.168.1.1"},
+        {"one ninety two dot one six eight dot zero dot one", "192.168.0.1"},
+        {"SSN is one two three four five six seven eight nine", "SSN is 123-45-6789"},
+        {"my ssn one two three four five six seven eight nine zero", "my ssn is 123-45-6789"},
+        {"g t x ten eighty", "GTX 1080"},
+        {"a b c one two three", "abc 123"},
+        {"one two a b three", "12ab3"},
+        {"x twenty twenty", "x2020"},
+        {"i seven", "i 7"},
+        {"r t x thirty eighty", "rtx 3080"},
+        // A number after a plain word keeps a space before it.
+        {"i have a dog and two cats", "i have a dog and 2 cats"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(telephone::parse(spoken), written) << spoken;
+    const Case declined[] = {
+        {"one one", declines},
+        {"one eight hundred five five five one two three four", declines},
+        {"plus one eight hundred five five five", declines},
+        {"ssn is one two three", declines},
+        {"one nine two dot one six eight dot example dot one", declines},
+        {"five point five", declines},
+        {"one, two", declines},
+        {"plus one two", declines},
+        {"meet me at noon", declines},
+    };
+    for (const auto& [spoken, written] : declined) EXPECT_EQ(telephone::parse(spoken), written) << spoken;
+    EXPECT_EQ(telephone::parse_digit_sequence_with_double("double ten"), "1010");
+}
+
+TEST(ItnEnglishTelephone, WholeSpans) {
+    EXPECT_EQ(take(roro_normalize("five five five one two three four")), "555-1234");
+    EXPECT_EQ(take(roro_normalize("SSN is one two three four five six seven eight nine")), "SSN is 123-45-6789");
+    EXPECT_EQ(take(roro_normalize("g t x ten eighty")), "GTX 1080");
+}
+
+}  // namespace
+}  // namespace verbalith::itn::en
