@@ -12,7 +12,9 @@
 
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_constants_bundle.hpp"
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_voice_data.hpp"
+#include "kestrune/tts/pocket_tts/pipeline/seeded_rng.hpp"
 #include "kestrune/tts/pocket_tts/pocket_tts_language.hpp"
+#include "platform/ml/model.hpp"
 #include "platform/ml/multi_array.hpp"
 #include "kestrune/tts/pocket_tts/tokenizer/sentence_piece_tokenizer.hpp"
 
@@ -42,6 +44,17 @@ public:
     static std::vector<std::vector<float>> embedTokens(const std::vector<int64_t>& tokens, const PocketTtsConstantsBundle& constants);
     // The begin-of-sequence latent as a [32] float model input.
     static platform::ml::MultiArray createBosEmbedding(const std::vector<float>& bos);
+
+    // One latent frame: the flow decoder on the transformer output and Gaussian
+    // noise from `rng` scaled by the square root of the temperature.
+    static std::vector<float> flowDecode(const platform::ml::MultiArray& transformerOut, float temperature,
+                                         const platform::ml::Model& model, SeededRNG& rng);
+    // The noise flowDecode feeds the decoder (two draws per value).
+    static std::vector<float> gaussianNoise(float temperature, SeededRNG& rng, int count = 32);
+    // A new [1, dim] float array of the first dim values; throws processingFailed when there are fewer.
+    static platform::ml::MultiArray reshapeToFlat(const platform::ml::MultiArray& source, int64_t dim);
+    static platform::ml::MultiArray createSequenceFromLatent(const std::vector<float>& latent);
+    static platform::ml::MultiArray createNaNSequence();
 
     static NormalizedText normalizeText(std::string_view text, bool isMidSentence, PocketTtsLanguage language);
     static int64_t estimateRequiredCacheFrames(std::string_view text);

@@ -1,0 +1,48 @@
+// Which output of the PocketTTS Mimi decoder is the audio frame, and which
+// output feeds each streaming-state input on the next frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/ml/model.hpp"
+
+namespace kestrune::tts {
+
+struct PocketTtsMimiKeys {
+    class DiscoveryError : public std::exception {
+    public:
+        enum class Kind { unmatchedStateInput, missingAudioOutput };
+        static DiscoveryError unmatchedStateInput(const std::string& input, const std::vector<int64_t>& shape);
+        static DiscoveryError missingAudioOutput();
+        Kind kind() const { return kind_; }
+        const char* what() const noexcept override { return message_.c_str(); }
+
+    private:
+        DiscoveryError(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+        Kind kind_;
+        std::string message_;
+    };
+
+    struct StatePair {
+        std::string input, output;
+        bool operator==(const StatePair&) const = default;
+    };
+
+    std::string audioOutput;
+    std::vector<StatePair> stateMapping;  // in canonical state order
+    std::map<std::string, std::vector<int64_t>> stateShapes;  // every input but "latent"
+
+    static const std::array<std::string_view, 24> canonicalStateOrder;
+
+    static PocketTtsMimiKeys discover(const platform::ml::ModelDescription& description);
+    static PocketTtsMimiKeys discover(const platform::ml::Model& model) { return discover(model.modelDescription()); }
+};
+
+}  // namespace kestrune::tts
