@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -14,6 +15,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using kestrune::asr::CustomVocabularyContext;
     static const std::string path = "/tmp/kestrune_vocabulary_fuzz_" + std::to_string(getpid());
+    struct RemoveFile {
+        ~RemoveFile() { std::remove(path.c_str()); }
+    } removal;
     kestrune::AppLogger::setMinimumLevel(kestrune::AppLogger::Level::fault);
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     try {
