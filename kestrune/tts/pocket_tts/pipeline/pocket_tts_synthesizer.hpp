@@ -12,7 +12,9 @@
 
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_constants_bundle.hpp"
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_voice_data.hpp"
+#include "kestrune/tts/pocket_tts/pipeline/pocket_tts_layer_keys.hpp"
 #include "kestrune/tts/pocket_tts/pipeline/seeded_rng.hpp"
+#include "platform/ml/feature_provider.hpp"
 #include "kestrune/tts/pocket_tts/pocket_tts_language.hpp"
 #include "platform/ml/model.hpp"
 #include "platform/ml/multi_array.hpp"
@@ -33,6 +35,25 @@ public:
         int64_t framesAfterEos = 1;
         bool operator==(const NormalizedText&) const = default;
     };
+
+    // The key-value cache a conditioning or flow-LM model reads and returns:
+    // per layer the joined keys and values [2, 1, 512, 16, 64] (or, split, the
+    // keys and values [1, 512, 16, 64] apart) and a [1] position counter.
+    // Copies share arrays; nothing writes into an array a state holds.
+    struct KVCacheState {
+        std::vector<platform::ml::MultiArray> caches;
+        std::optional<std::vector<platform::ml::MultiArray>> vCaches;
+        std::vector<platform::ml::MultiArray> positions;
+    };
+
+    static KVCacheState emptyKVCacheState(int64_t layers, bool splitKV);
+    static KVCacheState kvCacheStateFromSnapshot(const PocketTtsVoiceCacheSnapshot& snapshot, int64_t layers, bool splitKV);
+    static KVCacheState cloneKVCacheState(const KVCacheState& state);
+    static int64_t kvCachePosition(const KVCacheState& state);
+    static void validateKVCacheCapacity(int64_t currentPosition, int64_t additionalPositions);
+    static void addCacheInputs(platform::ml::DictionaryFeatureProvider& inputs, const KVCacheState& state, int64_t layers);
+    static void extractCacheOutputs(const platform::ml::FeatureProvider& outputs, KVCacheState& state,
+                                    const PocketTtsLayerKeys& layerKeys, const std::string& modelLabel);
 
     // Throws PocketTTSError::processingFailed for a limit below 1 or a position
     // outside 0…510.
