@@ -240,9 +240,16 @@ void WhisperModelStore::retry() {
 
 void WhisperModelStore::remove() {
     if (running_) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(base_ / "models", ignored);
+    std::error_code error;
+    std::filesystem::remove_all(base_ / "models", error);
     services_.preferences->remove(preparedForKey);
+    // Files left behind would make a later Download do nothing: keep Delete on offer instead.
+    if (isDownloaded()) {
+        const std::string reason = error ? error.message() : std::string("the model files are still there");
+        log().error({"whisper model: couldn't delete: ", publicValue(reason)});
+        setState({Kind::failed, 0, "Couldn't delete the model: " + reason});
+        return;
+    }
     setState({});
     log().notice({"whisper model: deleted"});
 }
