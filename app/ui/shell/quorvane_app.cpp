@@ -17,6 +17,7 @@
 #include "app/ui/main_window/main_window.hpp"
 #include "app/ui/menu_bar/menu_bar_label.hpp"
 #include "app/ui/menu_bar/menu_bar_view.hpp"
+#include "app/ui/settings/settings_view.hpp"
 #include "app/ui/setup/setup_view.hpp"
 #include "app/ui/shell/single_instance.hpp"
 #include "app/ui/shell/taskbar_entry.hpp"
@@ -73,6 +74,9 @@ QuorvaneApp::QuorvaneApp(Options options) {
         SetupView::Services services;
         services.openWindow = [this](const std::string& id) { scenes_.open(id); };
         return new SetupView(state, platform::Preferences::standard(), std::move(services));
+    });
+    scenes_.registerView("settings", [&state] {
+        return new SettingsView(state, platform::Preferences::standard(), SettingsView::Services{});
     });
     scenes_.registerView("main", [&state] { return new MainWindow(state, MainWindow::Options{}); });
     connect(&state, &app::AppState::phaseChanged, this, &QuorvaneApp::rebuildMenus);

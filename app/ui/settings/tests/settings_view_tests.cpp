@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+#include "app/app/tests/app_state_test_support.hpp"
+#include "app/storage/recording_store.hpp"
+#include "app/ui/settings/settings_view.hpp"
+#include "app/ui/shell/scene_registry.hpp"
+#include "platform/base/file_io.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
+#include "test_support/widgets/widget_input.hpp"
+
+namespace quorvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using app::AppState;
+using app::state_testing::StateHarness;
+using test_support::qt::processEventsUntil;
+using test_support::widgets::clickButton;
+using test_support::widgets::findButton;
+using test_support::widgets::findLabel;
+using ModelState = transcription::WhisperModelStore::State;
+using ModelKind = ModelState::Kind;
+using Kind = AppState::Phase::Kind;
+
+fs::path modelFolder() {
+    return storage::RecordingStore::defaultRoot() / "Models" / "models" / transcription::WhisperModelStore::repository /
+           transcription::WhisperModelStore::variant;
+}
+
+class SettingsViewTest : public testing::Test {
+protected:
+    SettingsViewTest() {
+        platform::Preferences::setStandard(harness.preferences);
+        scenes.registerView("settings", [this] {
+            SettingsView::Services services;
+            services.loginItemState = [this] { return loginState; };
+            services.setLoginItem = [this](bool on) -> std::optional<std::string> {
+                if (loginFailure) return loginFailure;
+                loginState = on ? app::LoginItem::State::on : app::LoginItem::State::off;
+                return std::nullopt;
+            };
+            services.pickFolder = [](const FolderRequest&, QWidget*) { return std::nullopt; };
+            return new SettingsView(state(), harness.preferences, services);
+        });
+    }
+    ~SettingsViewTest() override { platform::Preferences::setStandard(nullptr); }
+
+    AppState& state() {
+        if (!state_) state_.emplace(harness.environment());
+        return *state_;
+    }
+
+    QWidget& open() {
+        scenes.open("settings");
+        QWidget* window = scenes.window("settings");
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return *window;
+    }
+
+    void pickTab(QWidget& window, const QString& title) {
+        auto* tabs = window.findChild<QTabBar*>();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->tabText(i) == title) QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
+        }
+    }
+
+    QStringList languageRows(QWidget& window) {
+        QStringList names;
+        for (auto* button : window.findChildren<QToolButton*>()) {
+            if (button->accessibleName() != "Remove" || !button->isVisible()) continue;
+            names << button->parentWidget()->findChild<QLabel*>()->text() + (button->isEnabled() ? "" : " (last)");
+        }
+        return names;
+    }
+
+    StateHarness harness;
+    app::LoginItem::State loginState = app::LoginItem::State::off;
+    std::optional<std::string> loginFailure;
+    std::optional<AppState> state_;
+    SceneRegistry scenes;
+};
+
+TEST(SettingsTexts, ModelStatusAndRetentionTitles) {
+    const std::pair<ModelState, const char*> cases[] = {
+        {{ModelKind::notDownloaded, 0, {}}, "Not downloaded (632 MB). Russian, English and mixed calls."},
+        {{ModelKind::downloading, 0, {}}, "Downloading… 0 %"},
+        {{ModelKind::downloading, 0.999, {}}, "Downloading… 99 %"},
+        {{ModelKind::downloading, 1, {}}, "Downloading… 100 %"},
+        {{ModelKind::downloading, std::nan(""), {}}, "Downloading…"},
+        {{ModelKind::preparing, 0, {}}, "Preparing… about 10 minutes, once after each app update."},
+        {{ModelKind::ready, 0, {}}, "Ready. Recognition runs on this computer."},
+        {{ModelKind::failed, 0, "Download failed: gone"}, "Download failed: gone"},
+    };
+    for (const auto& [state, text] : cases) EXPECT_EQ(SettingsView::modelStatus(state), QString::fromUtf8(text)) << text;
+    EXPECT_EQ(SettingsView::retentionTitle(1), "Keep original audio for 1 day");
+    EXPECT_EQ(SettingsView::retentionTitle(7), "Keep original audio for 7 days");
+}
+
+TEST_F(SettingsViewTest, ThePagePickedOpensAgainAndANewStateStartsOnGeneral) {
+    QWidget& window = open();
+    EXPECT_EQ(window.findChild<QTabWidget*>()->currentIndex(), 0);
+    pickTab(window, "Transcription");
+    EXPECT_EQ(state().settingsTab(), app::SettingsView::Page::transcription);
+    window.close();
+    open();
+    EXPECT_EQ(window.findChild<QTabWidget*>()->tabText(window.findChild<QTabWidget*>()->currentIndex()), "Transcription");
+    EXPECT_EQ(AppState(harness.environment()).settingsTab(), app::SettingsView::Page::general);
+}
+
+TEST_F(SettingsViewTest, GeneralPageStoresAtOnceAndFollowsThePhaseAndTheMuteFeature) {
+    QWidget& window = open();
+    auto* days = window.findChild<QSpinBox*>("retentionDays");
+    EXPECT_EQ(days->value(), 7);
+    EXPECT_NE(findLabel(window, "Keep original audio for 7 days"), nullptr);
+    days->selectAll();
+    test_support::widgets::type(*days, "1");
+    EXPECT_EQ(harness.preferences->integer("QVNRawRetentionDays"), 1);
+    EXPECT_NE(findLabel(window, "Keep original audio for 1 day"), nullptr);
+    QTest::keyClick(days, Qt::Key_Down);
+    EXPECT_EQ(days->value(), 1);
+    EXPECT_EQ(days->maximum(), 365);
+
+    state().toggle();
+    ASSERT_TRUE(processEventsUntil([&] { return state().phase().kind() == Kind::recording; }));
+    EXPECT_FALSE(days->isEnabled());
+    state().toggle();
+    ASSERT_TRUE(processEventsUntil([&] { return state().phase().kind() == Kind::idle; }));
+    EXPECT_TRUE(days->isEnabled());
+
+    ASSERT_NE(findLabel(window, "Mute / unmute microphone:"), nullptr);
+    test_support::widgets::click(*qobject_cast<QCheckBox*>(findButton(window, "Microphone mute")));
+    EXPECT_FALSE(state().micMute().isEnabled());
+    EXPECT_EQ(findLabel(window, "Mute / unmute microphone:"), nullptr);
+
+    auto* indicator = window.findChild<QComboBox*>("recordingIndicator");
+    EXPECT_EQ(indicator->count(), 3);
+    EXPECT_FALSE(indicator->itemIcon(0).isNull());
+    indicator->setCurrentIndex(2);
+    EXPECT_EQ(harness.preferences->string("QVNRecordingIndicator"), "outline");
+    harness.preferences->set("QVNRecordingIndicator", "monochrome");  // from another window
+    EXPECT_TRUE(processEventsUntil([&] { return indicator->currentText() == "Monochrome"; }));
+    test_support::widgets::saveGrab(window, "settings-general");
+}
+
+TEST_F(SettingsViewTest, OpenAtLoginShowsTheStateReadBackAndAFailureInYellow) {
+    QWidget& window = open();
+    QCheckBox* login = nullptr;
+    for (auto* box : window.findChildren<QCheckBox*>()) {
+        if (box->text() == "Open at login") login = box;
+    }
+    ASSERT_NE(login, nullptr);
+    test_support::widgets::click(*login);
+    EXPECT_EQ(loginState, app::LoginItem::State::on);
+    EXPECT_TRUE(login->isChecked());
+    loginFailure = "The autostart folder is read-only.";
+    test_support::widgets::click(*login);
+    EXPECT_TRUE(login->isChecked()) << "shows the state read back, not the one asked for";
+    EXPECT_NE(findLabel(window, "The autostart folder is read-only."), nullptr);
+}
+
+TEST_F(SettingsViewTest, TheEngineAndLanguagesAreStoredAsChosen) {
+    QWidget& window = open();
+    pickTab(window, "Transcription");
+    EXPECT_NE(findLabel(window, "Until the Whisper model is downloaded, recordings are transcribed with PocketSphinx "
+                                "(English only)."),
+              nullptr);
+    auto* engine = window.findChild<QComboBox*>("engine");
+    engine->showPopup();
+    QApplication::processEvents();
+    engine->setCurrentIndex(1);
+    engine->hidePopup();
+    EXPECT_EQ(harness.preferences->string("QVNDefaultEngine"), "apple");
+    EXPECT_TRUE(processEventsUntil([&] {
+        return findLabel(window, "Until the Whisper model is downloaded, recordings are transcribed with PocketSphinx "
+                                 "(English only).") == nullptr;
+    }));
+
+    EXPECT_EQ(languageRows(window), QStringList{"English (last)"});
+    auto* add = qobject_cast<QPushButton*>(findButton(window, "Add Language"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->menu()->actions().size(), static_cast<qsizetype>(transcription::WhisperLanguage::all().size() - 1));
+    // The menu runs its own loop: pick "Russian" in it with the mouse once it shows.
+    QTimer::singleShot(0, [&] {
+        QMenu* menu = add->menu();
+        ASSERT_TRUE(processEventsUntil([&] { return menu->isVisible(); }));
+        for (auto* action : menu->actions()) {
+            if (action->text() != "Russian") continue;
+            menu->setActiveAction(action);  // scrolled into view in a long menu
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+        }
+        menu->close();
+    });
+    test_support::widgets::click(*add);
+    EXPECT_EQ(harness.preferences->string("QVNTranscriptionLanguages"), "en,ru");
+    EXPECT_TRUE(processEventsUntil([&] { return languageRows(window) == QStringList{"English", "Russian"}; }));
+
+    harness.preferences->set("QVNTranscriptionLanguages", "en,en");
+    ASSERT_TRUE(processEventsUntil([&] { return languageRows(window) == QStringList{"English", "English"}; }));
+    for (auto* button : window.findChildren<QToolButton*>()) {
+        if (button->accessibleName() == "Remove" && button->isVisible()) {
+            test_support::widgets::click(*button);
+            break;
+        }
+    }
+    EXPECT_EQ(harness.preferences->string("QVNTranscriptionLanguages"), "");
+    EXPECT_TRUE(processEventsUntil([&] { return languageRows(window) == QStringList{"English (last)"}; }));
+
+    harness.preferences->set("QVNTranscriptionLanguages", "en, ru");
+    EXPECT_TRUE(processEventsUntil([&] { return languageRows(window) == QStringList{"English (last)"}; }));
+}
+
+TEST_F(SettingsViewTest, DeletingAReadyModelRemovesItsFilesAndPreparationAndOffersDownloadAgain) {
+    for (const char* file : {"AudioEncoder.mlmodelc", "TextDecoder.mlmodelc", "MelSpectrogram.mlmodelc"}) {
+        fs::create_directories(modelFolder() / file);
+    }
+    platform::writeFileAtomically(modelFolder() / "config.json", "{}");
+    harness.preferences->set(transcription::WhisperModelStore::preparedForKey,
+                             transcription::WhisperModelStore::binaryKey("/proc/self/exe"));
+    QWidget& window = open();
+    pickTab(window, "Transcription");
+    ASSERT_EQ(state().models().state().kind, ModelKind::ready);
+    EXPECT_NE(findLabel(window, "Ready. Recognition runs on this computer."), nullptr);
+    test_support::AppLogLines log("transcription");
+    clickButton(window, "Delete");
+    EXPECT_EQ(state().models().state().kind, ModelKind::notDownloaded);
+    EXPECT_FALSE(fs::exists(modelFolder()));
+    EXPECT_FALSE(harness.preferences->contains(transcription::WhisperModelStore::preparedForKey));
+    EXPECT_TRUE(log.contains("notice: whisper model: deleted"));
+    EXPECT_TRUE(processEventsUntil([&] { return findButton(window, "Download") != nullptr; }));
+
+    // A stored engine that names none reads as Whisper.
+    harness.preferences->set("QVNDefaultEngine", "bogus");
+    EXPECT_TRUE(processEventsUntil([&] { return window.findChild<QComboBox*>("engine")->currentIndex() == 0; }));
+}
+
+TEST_F(SettingsViewTest, UpdatesWithoutAKeyAreOffAndSaySo) {
+    QWidget& window = open();
+    pickTab(window, "Updates");
+    EXPECT_NE(findLabel(window, "Updates aren't set up in this build."), nullptr);
+    EXPECT_FALSE(findButton(window, "Check Now")->isEnabled());
+    for (const char* toggle : {"Check for updates automatically", "Download updates automatically"}) {
+        auto* box = qobject_cast<QCheckBox*>(findButton(window, toggle));
+        ASSERT_NE(box, nullptr) << toggle;
+        EXPECT_FALSE(box->isEnabled()) << toggle;
+        EXPECT_FALSE(box->isChecked()) << toggle;
+    }
+    pickTab(window, "About");
+    EXPECT_NE(findButton(window, "Terms of Use"), nullptr);
+}
+
+}  // namespace
+}  // namespace quorvane::ui
