@@ -1,0 +1,99 @@
+#include "kestrune/asr/canary/canary_models.hpp"
+
+#include <string>
+
+#include "kestrune/asr/shared/model_lookup.hpp"
+#include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/asr_error.hpp"
+#include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/ml_model_configuration_utils.hpp"
+#include "kestrune/shared/model_names.hpp"
+#include "kestrune/shared/repo.hpp"
+
+namespace kestrune::asr {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ml::ComputeUnits;
+
+const AppLogger& logger() {
+    static const AppLogger instance("CanaryModels");
+    return instance;
+}
+
+std::string encoderName(CanaryPrecision precision) {
+    switch (precision) {
+    case CanaryPrecision::int4: return std::string(ModelNames::Canary::encoderInt4);
+    case CanaryPrecision::fp16: return std::string(ModelNames::Canary::encoder);
+    case CanaryPrecision::int8: return std::string(ModelNames::Canary::encoderInt8);
+    }
+    return {};
+}
+
+std::string decoderName(CanaryPrecision precision) {
+    switch (precision) {
+    case CanaryPrecision::int4: return std::string(ModelNames::Canary::decoderInt4);
+    case CanaryPrecision::fp16: return std::string(ModelNames::Canary::decoder);
+    case CanaryPrecision::int8: return std::string(ModelNames::Canary::decoderInt8);
+    }
+    return {};
+}
+
+std::shared_ptr<platform::ml::Model> loadModel(const std::string& name, const fs::path& from,
+                                               const platform::ml::ModelConfiguration& configuration) {
+    auto model = loadCompiledOrPackage(from, name, configuration);
+    if (!model) throw ASRError::processingFailed("Canary model not found: " + name);
+    return model;
+}
+
+}  // namespace
+
+fs::path CanaryModels::defaultDirectory() { return modelsRootDirectory() / Repo(Repo::canary1bV2).folderName(); }
+
+bool CanaryModels::modelsExist(const fs::path& at, CanaryPrecision precision) {
+    for (const auto& name : ModelNames::Canary::requiredModels(precision)) {
+        if (!fs::exists(at / name)) return false;
+    }
+    return true;
+}
+
+fs::path CanaryModels::download(CanaryPrecision precision, bool force, const DownloadProgressHandler& progressHandler,
+                                std::stop_token stop) {
+    const auto root = modelsRootDirectory();
+    const auto folder = defaultDirectory();
+    if (!force && modelsExist(folder, precision)) {
+        logger().info("Canary models already present at: " + folder.string());
+        return folder;
+    }
+    if (force) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    const std::string variant(rawValue(precision));
+    logger().info("Downloading Canary models (" + variant + ") from the model hub...");
+    ModelHub::download(Repo::canary1bV2, root, variant, {}, DownloadConfig::defaultConfig(), progressHandler,
+                       std::nullopt, stop);
+    logger().info("Successfully downloaded Canary models");
+    return folder;
+}
+
+CanaryModels CanaryModels::load(const fs::path& from, CanaryPrecision precision) {
+    const auto cpuOnly = MLModelConfigurationUtils::defaultConfiguration(ComputeUnits::cpuOnly);
+    const auto neural = MLModelConfigurationUtils::defaultConfiguration(ComputeUnits::cpuAndNeuralEngine);
+    const auto& encoderDecoder = precision == CanaryPrecision::int8 ? cpuOnly : neural;
+    CanaryModels models;
+    models.preprocessor = loadModel(std::string(ModelNames::Canary::preprocessor), from, cpuOnly);
+    models.encoder = loadModel(encoderName(precision), from, encoderDecoder);
+    models.decoder = loadModel(decoderName(precision), from, encoderDecoder);
+    models.projection = loadModel(std::string(ModelNames::Canary::projection), from, neural);
+    models.tokenizer = std::make_shared<const Tokenizer>(from / ModelNames::Canary::vocabularyFile);
+    logger().info("Loaded Canary (encoder/decoder: " + std::string(rawValue(precision)) + ")");
+    return models;
+}
+
+CanaryModels CanaryModels::downloadAndLoad(CanaryPrecision precision, const DownloadProgressHandler& progressHandler,
+                                           std::stop_token stop) {
+    return load(download(precision, false, progressHandler, stop), precision);
+}
+
+}  // namespace kestrune::asr
