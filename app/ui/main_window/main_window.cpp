@@ -269,7 +269,9 @@ void MainWindow::openGroupPrompt(GroupPrompt prompt) {
     // However the prompt goes away, it is gone.
     connect(dialog, &QDialog::finished, this, [this] { groupPrompt_.reset(); });
     promptDialog_ = dialog;
-    dialog->open();
+    // Non-modal: the window stays usable while it asks.
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
 }
 
 void MainWindow::commitGroupPrompt() {
@@ -309,7 +311,8 @@ void MainWindow::openDeleteGroup(const std::string& name) {
     });
     connect(box, &QMessageBox::finished, this, [this] { deletingGroup_.reset(); });
     deleteDialog_ = box;
-    box->open();
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 }  // namespace quorvane::ui

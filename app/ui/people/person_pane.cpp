@@ -172,7 +172,9 @@ void PersonPane::openRename(const Person& person) {
         if (!name.empty()) rename(person, name);
     });
     dialog_ = dialog;
-    dialog->open();
+    // Non-modal: the window stays usable while it asks.
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
 }
 
 void PersonPane::openTags(const Person& person) {
@@ -187,7 +189,8 @@ void PersonPane::openTags(const Person& person) {
     connect(dialog, &QInputDialog::textValueSelected, this,
             [this, person](const QString& text) { saveTags(person, text.toStdString()); });
     dialog_ = dialog;
-    dialog->open();
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
 }
 
 void PersonPane::openForget(const Person& person) {
@@ -202,7 +205,8 @@ void PersonPane::openForget(const Person& person) {
         if (button == forgetButton) forget(person);
     });
     dialog_ = box;
-    box->open();
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void PersonPane::showError() {
@@ -214,7 +218,8 @@ void PersonPane::showError() {
     alert->setInformativeText(qstr(*error_));
     connect(alert, &QMessageBox::finished, this, [this] { error_.reset(); });
     alert_ = alert;
-    alert->open();
+    alert->setWindowModality(Qt::NonModal);
+    alert->show();
 }
 
 }  // namespace quorvane::ui

@@ -214,7 +214,9 @@ void RecordingsList::showTrashConfirmation() {
     // However it goes away, the marks are done with.
     connect(box, &QMessageBox::finished, this, [this] { trash_->cancel(); });
     confirmation_ = box;
-    box->open();
+    // Non-modal: the window stays usable while it asks.
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void RecordingsList::showTrashError() {
@@ -229,7 +231,8 @@ void RecordingsList::showTrashError() {
     alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &QMessageBox::finished, this, [this] { trash_->clearError(); });
     errorAlert_ = alert;
-    alert->open();
+    alert->setWindowModality(Qt::NonModal);
+    alert->show();
 }
 
 }  // namespace quorvane::ui
