@@ -6,6 +6,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/decimal.hpp"
+#include "verbalith/itn/en/electronic.hpp"
 #include "verbalith/itn/en/money.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/punctuation.hpp"
@@ -54,7 +55,7 @@ constexpr ChainLink enItnWholeSpan[] = {
     {"itn::en::measure", nullptr},
     {"itn::en::decimal", &itn::en::decimal::parse},
     {"itn::en::telephone", &itn::en::telephone::parse},
-    {"itn::en::electronic", nullptr},
+    {"itn::en::electronic", &itn::en::electronic::parse},
     {"itn::en::fraction", nullptr},
 };
 constexpr Tagger enItnOrdinal = &itn::en::ordinal::parse;
@@ -85,7 +86,7 @@ constexpr WindowLink enItnWindow[] = {
     {{"itn::en::cardinal (aviation)", enItnCardinalAviation, 89}, When::aviationOnly},
     {{"itn::en::date", nullptr, 88}, When::always},
     {{"itn::en::time", nullptr, 85}, When::always},
-    {{"itn::en::electronic", nullptr, 82}, When::always},
+    {{"itn::en::electronic", &itn::en::electronic::parse, 82}, When::always},
     {{"itn::en::decimal", &itn::en::decimal::parse, 80}, When::always},
     {{"itn::en::fraction", nullptr, 78}, When::always},
     {{"itn::en::ordinal", enItnOrdinal, 75}, When::unlessKeptSecond},

@@ -1,0 +1,53 @@
+// English spoken-to-written e-mail and web addresses.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/en/electronic.hpp"
+
+namespace verbalith::itn::en {
+namespace {
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+TEST(ItnEnglishElectronic, WritesAddresses) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"first dot last at alpha dot beta", "first.last@alpha.beta"},
+        {"t o p at q mail dot beta", "t0p@qmail.beta"},
+        {"support underscore team at alpha dot co dot uk", "support_team@alpha.co.uk"},
+        {"h t t p s colon slash slash alpha dot beta slash docs", "https://alpha.beta/docs"},
+        {"http colon slash slash alpha dash beta dot net", "http://alpha-beta.net"},
+        {"w w w dot alpha dot org", "www.alpha.org"},
+        {"w w w. alpha dot beta", "www.alpha.beta"},
+        {"alpha dot beta", "alpha.beta"},
+        {"alpha dot beta is great", "alpha.beta is great"},
+        {"alpha dot x is great", "alpha.xisgreat"},
+        {"x ray dot beta", "xray.beta"},
+        {"x dot beta", "x.beta"},
+        {"dot info at alpha dot beta", "dot info@alpha.beta"},
+        {"Alpha dot BETA", "Alpha.BETA"},
+        {"one two three at alpha dot beta", "123@alpha.beta"},
+        {"meet me at noon", std::nullopt},
+        {"info at alpha", std::nullopt},
+        {"hello there", std::nullopt},
+        // Lower-casing "\xC3\x89" changes nothing in length, but "\xE2\x84\xAA" (Kelvin sign) does.
+        {"\xE2\x84\xAA dot beta", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(electronic::parse(spoken), written) << spoken;
+    EXPECT_EQ(electronic::parse_domain_part_with_case("alpha dot beta 3x of"), "alpha.beta 3x of");
+}
+
+TEST(ItnEnglishElectronic, Sentences) {
+    EXPECT_EQ(take(roro_normalize_sentence("alpha dot beta is great")), "alpha.beta is great");
+    EXPECT_EQ(take(roro_normalize("w w w dot alpha dot org")), "www.alpha.org");
+    EXPECT_EQ(take(roro_normalize("meet me at noon")), "meet me at noon");
+}
+
+}  // namespace
+}  // namespace verbalith::itn::en
