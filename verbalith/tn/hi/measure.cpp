@@ -1,0 +1,100 @@
+#include "verbalith/tn/hi/measure.hpp"
+
+#include <algorithm>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/tn/hi/number_words.hpp"
+#include "verbalith/tn/shared/number_taggers.hpp"
+#include "verbalith/tn/shared/unit_candidates.hpp"
+
+namespace verbalith::tn::hi::measure {
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::optional<std::string> withUnit(std::string_view span, std::string_view symbol, const UnitInfo& unit) {
+    std::string_view number = trim(span.substr(0, span.size() - symbol.size()));
+    if (number.empty()) return std::nullopt;
+    const bool negative = number.starts_with('-');
+    if (negative) number = trim(number.substr(1));
+    // Spaces group digits; any other sign or a letter is not part of a number.
+    std::string kept;
+    for (const char c : number) {
+        if (isDigit(c) || c == ',' || c == '.') {
+            kept.push_back(c);
+        } else if (c != ' ') {
+            return std::nullopt;
+        }
+    }
+    if (kept.empty()) return std::nullopt;
+    const std::string sign = negative ? "rhin " : "";
+    const char separator = kept.find(',') != std::string::npos ? ',' : '.';
+    if (const std::size_t point = kept.find(separator); point != std::string::npos) {
+        const std::string_view integer = std::string_view(kept).substr(0, point);
+        const std::string_view fraction = std::string_view(kept).substr(point + 1);
+        const std::optional<std::int64_t> value = integer.empty() ? std::optional<std::int64_t>(0) : parse_int64_digits(integer);
+        // "5. km" has nothing to say after "dashmlav", "1.5.5 km" a point it would drop.
+        if (!value || fraction.empty() || !std::all_of(fraction.begin(), fraction.end(), isDigit)) return std::nullopt;
+        return sign + number_to_words(*value) + " dashmlav " + spell_digits(fraction) + " " + std::string(unit.plural);
+    }
+    const std::optional<std::int64_t> value = parse_int64_digits(kept);
+    if (!value) return std::nullopt;
+    return sign + number_to_words(*value) + " " + std::string(*value == 1 ? unit.singular : unit.plural);
+}
+
+}  // namespace
+
+const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
+    static const std::unordered_map<std::string_view, UnitInfo> units = {
+        {"mm", {"millimetre", "millimetre"}},
+        {"cm", {"centimetre", "centimetre"}},
+        {"m", {"metre", "metre"}},
+        {"km", {"kilometre", "kilometre"}},
+        {"in", {"inch", "inch"}},
+        {"ft", {"feet", "feet"}},
+        {"mi", {"mile", "mile"}},
+        {"mg", {"milligram", "milligram"}},
+        {"g", {"gram", "gram"}},
+        {"kg", {"kilogram", "kilogram"}},
+        {"lb", {"pound", "pound"}},
+        {"oz", {"aunce", "aunce"}},
+        {"t", {"tan", "tan"}},
+        {"ml", {"millilitre", "millilitre"}},
+        {"l", {"litre", "litre"}},
+        {"L", {"litre", "litre"}},
+        {"km/h", {"kilometre prati ghanta", "kilometre prati ghanta"}},
+        {"mph", {"mile prati ghanta", "mile prati ghanta"}},
+        {"m/s", {"metre prati second", "metre prati second"}},
+        {"s", {"second", "second"}},
+        {"sec", {"second", "second"}},
+        {"min", {"minat", "minat"}},
+        {"h", {"ghanta", "ghante"}},
+        {"hr", {"ghanta", "ghante"}},
+        {"\xC2\xB0" "C", {"digri selsiyas", "digri selsiyas"}},
+        {"\xC2\xB0" "F", {"digri farenheit", "digri farenheit"}},
+        {"KB", {"kilobyte", "kilobyte"}},
+        {"MB", {"megabyte", "megabyte"}},
+        {"GB", {"gigabyte", "gigabyte"}},
+        {"TB", {"terabyte", "terabyte"}},
+        {"%", {"pratishat", "pratishat"}},
+        {"Hz", {"hertz", "hertz"}},
+        {"kHz", {"kilohertz", "kilohertz"}},
+        {"MHz", {"megahertz", "megahertz"}},
+        {"GHz", {"gigahertz", "gigahertz"}},
+    };
+    return units;
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    if (trimmed.empty()) return std::nullopt;
+    for (const auto& [symbol, unit] : unit_candidates(UNITS(), trimmed)) {
+        if (std::optional<std::string> out = withUnit(trimmed, symbol, unit)) return out;
+    }
+    return std::nullopt;
+}
+
+}  // namespace verbalith::tn::hi::measure
