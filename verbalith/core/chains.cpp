@@ -37,6 +37,16 @@
 #include "verbalith/tn/fr/cardinal.hpp"
 #include "verbalith/tn/fr/decimal.hpp"
 #include "verbalith/tn/fr/whitelist.hpp"
+#include "verbalith/tn/hi/cardinal.hpp"
+#include "verbalith/tn/hi/date.hpp"
+#include "verbalith/tn/hi/decimal.hpp"
+#include "verbalith/tn/hi/electronic.hpp"
+#include "verbalith/tn/hi/measure.hpp"
+#include "verbalith/tn/hi/money.hpp"
+#include "verbalith/tn/hi/ordinal.hpp"
+#include "verbalith/tn/hi/telephone.hpp"
+#include "verbalith/tn/hi/time.hpp"
+#include "verbalith/tn/hi/whitelist.hpp"
 
 namespace verbalith {
 
@@ -170,10 +180,11 @@ constexpr LanguageTnChain zhTn = {{
     {"tn::zh::cardinal", nullptr, 70},
 }};
 constexpr LanguageTnChain hiTn = {{
-    {"tn::hi::whitelist", nullptr, 100}, {"tn::hi::money", nullptr, 95},     {"tn::hi::measure", nullptr, 90},
-    {"tn::hi::date", nullptr, 88},       {"tn::hi::time", nullptr, 85},      {"tn::hi::electronic", nullptr, 82},
-    {"tn::hi::telephone", nullptr, 78},  {"tn::hi::ordinal", nullptr, 75},   {"tn::hi::decimal", nullptr, 73},
-    {"tn::hi::cardinal", nullptr, 70},
+    {"tn::hi::whitelist", &tn::hi::whitelist::parse, 100}, {"tn::hi::money", &tn::hi::money::parse, 95},
+    {"tn::hi::measure", &tn::hi::measure::parse, 90},      {"tn::hi::date", &tn::hi::date::parse, 88},
+    {"tn::hi::time", &tn::hi::time::parse, 85},            {"tn::hi::electronic", &tn::hi::electronic::parse, 82},
+    {"tn::hi::telephone", &tn::hi::telephone::parse, 78},  {"tn::hi::ordinal", &tn::hi::ordinal::parse, 75},
+    {"tn::hi::decimal", &tn::hi::decimal::parse, 73},      {"tn::hi::cardinal", &tn::hi::cardinal::parse, 70},
 }};
 constexpr LanguageTnChain jaTn = {{
     {"tn::ja::whitelist", nullptr, 100}, {"tn::ja::money", nullptr, 95},     {"tn::ja::measure", nullptr, 90},
