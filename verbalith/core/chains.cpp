@@ -5,12 +5,14 @@
 #include "verbalith/core/custom_rules.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/date.hpp"
 #include "verbalith/itn/en/decimal.hpp"
 #include "verbalith/itn/en/electronic.hpp"
 #include "verbalith/itn/en/money.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/punctuation.hpp"
 #include "verbalith/itn/en/telephone.hpp"
+#include "verbalith/itn/en/time.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
 #include "verbalith/tn/de/cardinal.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
@@ -59,8 +61,8 @@ constexpr ChainLink enItnWholeSpan[] = {
     {"itn::en::whitelist", &itn::en::whitelist::parse},
     {"itn::en::punctuation", &itn::en::punctuation::parse},
     {"itn::en::word", nullptr},
-    {"itn::en::time", nullptr},
-    {"itn::en::date", nullptr},
+    {"itn::en::time", &itn::en::time::parse},
+    {"itn::en::date", &itn::en::date::parse},
     {"itn::en::money", &itn::en::money::parse},
     {"itn::en::measure", nullptr},
     {"itn::en::decimal", &itn::en::decimal::parse},
@@ -94,8 +96,8 @@ constexpr WindowLink enItnWindow[] = {
     {{"itn::en::money", &itn::en::money::parse, 95}, When::always},
     {{"itn::en::measure", nullptr, 90}, When::always},
     {{"itn::en::cardinal (aviation)", enItnCardinalAviation, 89}, When::aviationOnly},
-    {{"itn::en::date", nullptr, 88}, When::always},
-    {{"itn::en::time", nullptr, 85}, When::always},
+    {{"itn::en::date", &itn::en::date::parse, 88}, When::always},
+    {{"itn::en::time", &itn::en::time::parse, 85}, When::always},
     {{"itn::en::electronic", &itn::en::electronic::parse, 82}, When::always},
     {{"itn::en::decimal", &itn::en::decimal::parse, 80}, When::always},
     {{"itn::en::fraction", nullptr, 78}, When::always},

@@ -30,10 +30,10 @@ TEST(EnglishChains, SpokenToWrittenSpans) {
     EXPECT_EQ(take(roro_normalize_with_options("Second", 0, 1)), "Second");
     EXPECT_EQ(take(roro_normalize_with_options("SECOND", 0, 0)), "2nd");
     EXPECT_EQ(take(roro_normalize_with_options("seven forty seven", 1, 0)), "747");
-    // The whole-span chain tries the telephone tagger before the cardinal one; the
-    // window chain has none, and its standard reading adds the groups.
-    EXPECT_EQ(take(roro_normalize_with_options("seven forty seven", 0, 0)), "747");
-    EXPECT_EQ(take(roro_normalize_sentence_with_options("seven forty seven", 0, 0, 0)), "54");
+    // Without the aviation reading an hour word and minutes are a clock time, in the
+    // whole-span chain and in the window chain alike.
+    EXPECT_EQ(take(roro_normalize_with_options("seven forty seven", 0, 0)), "07:47");
+    EXPECT_EQ(take(roro_normalize_sentence_with_options("seven forty seven", 0, 0, 0)), "07:47");
 }
 
 TEST(EnglishChains, SpokenToWrittenSentences) {

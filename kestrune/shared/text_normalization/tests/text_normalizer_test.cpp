@@ -92,7 +92,7 @@ TEST_F(Facade, LongestWindowZeroMeansSixteen) {
                    "sixteen",
                    "<sixteen>");
     EXPECT_EQ(facade.normalizeSentence(text, 0), facade.normalizeSentence(text, 16));
-    EXPECT_EQ(facade.normalizeSentence(text, 0), "<sixteen> 38");
+    EXPECT_EQ(facade.normalizeSentence(text, 0), "<sixteen> 1721");  // read as a year
     EXPECT_NE(facade.normalizeSentence(text, 1), facade.normalizeSentence(text, 0));
 }
 

@@ -1,0 +1,233 @@
+#include "verbalith/itn/en/date.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/en/ordinal.hpp"
+#include "verbalith/itn/en/spoken_text.hpp"
+
+namespace verbalith::itn::en::date {
+
+namespace {
+
+constexpr std::string_view months[] = {"january", "february", "march",     "april",   "may",      "june",
+                                       "july",    "august",   "september", "october", "november", "december"};
+constexpr std::string_view teens[] = {"ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                                      "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+constexpr std::string_view tens[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+
+template <std::size_t N>
+bool oneOf(const std::string_view (&words)[N], std::string_view word) {
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+std::vector<std::string_view> wordsOf(std::string_view text) {
+    std::vector<std::string_view> words;
+    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
+    return words;
+}
+
+std::string joinFrom(const std::vector<std::string_view>& words, std::size_t first, std::size_t last) {
+    std::string out;
+    for (std::size_t i = first; i < last && i < words.size(); ++i) {
+        if (!out.empty()) out += ' ';
+        out += words[i];
+    }
+    return out;
+}
+
+std::optional<std::int64_t> centuryBase(std::string_view word) {
+    if (word == "twenty") return 2000;
+    for (int i = 1; i < 10; ++i) {
+        if (word == teens[i]) return (10 + i) * 100;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> checkedAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
+    return sum;
+}
+
+// The digits of an ordinal reading: "5th" gives "5".
+std::optional<std::string> ordinalDigits(std::string_view text) {
+    const std::optional<std::string> ordinal = ordinal::parse(text);
+    if (!ordinal) return std::nullopt;
+    std::string digits;
+    for (const char c : *ordinal) {
+        if (c >= '0' && c <= '9') digits.push_back(c);
+    }
+    if (digits.empty()) return std::nullopt;
+    return digits;
+}
+
+// The first word of the span as written whose lower-case form is `month`.
+std::string monthAsWritten(std::string_view trimmed, std::string_view month) {
+    std::string found;
+    forEachWord(trimmed, [&](std::string_view word) {
+        if (found.empty() && lowercase(word) == month) found = std::string(word);
+    });
+    return found.empty() ? std::string(month) : found;
+}
+
+std::optional<std::string> quarter(const std::string& text) {
+    constexpr std::string_view names[] = {"first", "second", "third", "fourth"};
+    for (int q = 0; q < 4; ++q) {
+        const std::string prefix = std::string(names[q]) + " quarter of ";
+        if (!startsWith(text, prefix)) continue;
+        const std::optional<std::int64_t> year = parse_year_number(std::string_view(text).substr(prefix.size()));
+        if (!year) return std::nullopt;
+        return "Q" + std::to_string(q + 1) + " " + std::to_string(*year);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> era(const std::string& text) {
+    for (const std::string_view suffix : {" b c", " bc", " a d", " ad"}) {
+        if (!endsWith(text, suffix)) continue;
+        const std::string_view body = std::string_view(text).substr(0, text.size() - suffix.size());
+        const std::vector<std::string_view> words = wordsOf(body);
+        std::optional<std::int64_t> year;
+        if (words.size() >= 2) {
+            const std::optional<std::int64_t> n = words_to_int64(words[0]);
+            const std::optional<std::int64_t> m = words_to_int64(joinFrom(words, 1, words.size()));
+            if (n && m && *n >= 1 && *n <= 99 && *m <= 99) year = *n * 100 + *m;
+        }
+        if (!year) year = words_to_int64(body);
+        if (!year) return std::nullopt;
+        return std::to_string(*year) + (suffix.find('b') != std::string_view::npos ? "BC" : "AD");
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> decade(const std::string& text) {
+    constexpr std::string_view decades[] = {"twenties", "thirties", "forties", "fifties",
+                                            "sixties",  "seventies", "eighties", "nineties"};
+    for (int d = 0; d < 8; ++d) {
+        if (!endsWith(text, decades[d])) continue;
+        const std::string_view prefix = trim(std::string_view(text).substr(0, text.size() - decades[d].size()));
+        const std::string value = std::to_string((d + 2) * 10);
+        if (prefix.empty()) return value + "s";
+        if (prefix == "twenty one") return "21" + value + "s";
+        if (prefix == "twenty") return "20" + value + "s";
+        for (int i = 0; i < 10; ++i) {
+            if (prefix == teens[i]) return std::to_string(10 + i) + value + "s";
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> dayOfMonth(std::string_view trimmed, const std::string& text) {
+    if (!startsWith(text, "the ")) return std::nullopt;
+    const std::string_view rest = std::string_view(text).substr(4);
+    const std::size_t of = rest.find(" of ");
+    if (of == std::string_view::npos) return std::nullopt;
+    const std::optional<std::string> day = ordinalDigits(rest.substr(0, of));
+    if (!day) return std::nullopt;
+    const std::vector<std::string_view> words = wordsOf(rest.substr(of + 4));
+    if (words.empty() || !find_month(words[0])) return std::nullopt;
+    const std::string month = monthAsWritten(trimmed, words[0]);
+    if (words.size() == 1) return *day + " " + month;
+    const std::optional<std::int64_t> year = parse_year_number(joinFrom(words, 1, words.size()));
+    if (!year) return std::nullopt;
+    return *day + " " + month + " " + std::to_string(*year);
+}
+
+std::optional<std::string> monthForms(std::string_view trimmed, const std::string& text) {
+    const std::vector<std::string_view> words = wordsOf(text);
+    if (words.size() < 2 || !find_month(words[0])) return std::nullopt;
+    std::string month;
+    forEachWord(trimmed, [&](std::string_view word) {
+        if (month.empty()) month = std::string(word);
+    });
+    if (const std::optional<std::int64_t> year = parse_year_number(joinFrom(words, 1, words.size()))) {
+        return month + " " + std::to_string(*year);
+    }
+    for (std::size_t n = 1; n <= 3 && n < words.size(); ++n) {
+        const std::optional<std::string> day = ordinalDigits(joinFrom(words, 1, 1 + n));
+        if (!day) continue;
+        if (1 + n == words.size()) return month + " " + *day;
+        if (const std::optional<std::int64_t> year = parse_year_number(joinFrom(words, 1 + n, words.size()))) {
+            return month + " " + *day + " " + std::to_string(*year);
+        }
+    }
+    const std::optional<std::int64_t> day = words_to_int64(words[1]);
+    if (!day || *day < 1 || *day > 31) return std::nullopt;
+    if (words.size() == 2) return month + " " + std::to_string(*day);
+    const std::optional<std::int64_t> year = parse_year_number(joinFrom(words, 2, words.size()));
+    if (!year) return std::nullopt;
+    return month + " " + std::to_string(*day) + " " + std::to_string(*year);
+}
+
+std::optional<std::string> bareYear(const std::string& text) {
+    const std::vector<std::string_view> words = wordsOf(text);
+    bool candidate = text.size() >= 12 && (startsWith(text, "two thousand") || startsWith(text, "one thousand"));
+    const bool centuryFirst = !words.empty() && (words[0] == "twenty" || (oneOf(teens, words[0]) && words[0] != "ten"));
+    if (words.size() == 2) {
+        candidate = candidate || (words[0] == "twenty" && oneOf(teens, words[1])) ||
+                    (centuryFirst && words[0] != "twenty" && (oneOf(teens, words[1]) || oneOf(tens, words[1])));
+    } else if (words.size() >= 3) {
+        candidate = candidate || centuryFirst;
+    }
+    if (!candidate) return std::nullopt;
+    const std::optional<std::int64_t> year = parse_year_number(text);
+    if (!year) return std::nullopt;
+    return std::to_string(*year);
+}
+
+}  // namespace
+
+std::optional<std::string> find_month(std::string_view word) {
+    const std::string lower = lowercase(word);
+    if (!oneOf(months, lower)) return std::nullopt;
+    return lower;
+}
+
+std::optional<std::int64_t> parse_year_number(std::string_view text) {
+    const std::vector<std::string_view> words = wordsOf(text);
+    if (words.empty()) return std::nullopt;
+    if (text.size() >= 12 && startsWith(text, "two thousand")) {
+        std::string_view rest = trim(text.substr(12));
+        while (startsWith(rest, "and ")) rest = trim(rest.substr(4));
+        if (rest.empty()) return 2000;
+        const std::optional<std::int64_t> n = words_to_int64(rest);
+        return n ? checkedAdd(2000, *n) : std::nullopt;
+    }
+    if (text.size() >= 12 && startsWith(text, "one thousand")) {
+        const std::string_view rest = trim(text.substr(12));
+        if (rest.empty()) return 1000;
+        const std::optional<std::int64_t> n = words_to_int64(rest);
+        return n ? checkedAdd(1000, *n) : std::nullopt;
+    }
+    if (words.size() >= 2) {
+        if (const std::optional<std::int64_t> base = centuryBase(words[0])) {
+            const std::string rest = joinFrom(words, 1, words.size());
+            for (const std::string_view oh : {"oh ", "o "}) {
+                if (!startsWith(rest, oh)) continue;
+                const std::optional<std::int64_t> n = words_to_int64(std::string_view(rest).substr(oh.size()));
+                return n ? checkedAdd(*base, *n) : std::nullopt;
+            }
+            const std::optional<std::int64_t> n = words_to_int64(rest);
+            if (n && *n < 100) return checkedAdd(*base, *n);
+        }
+    }
+    const std::optional<std::int64_t> n = words_to_int64(text);
+    if (!n || *n < 100 || *n > 9999) return std::nullopt;
+    return n;
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::string text = lowercase(trimmed);
+    if (std::optional<std::string> out = quarter(text)) return out;
+    if (std::optional<std::string> out = era(text)) return out;
+    if (std::optional<std::string> out = decade(text)) return out;
+    if (std::optional<std::string> out = dayOfMonth(trimmed, text)) return out;
+    if (std::optional<std::string> out = monthForms(trimmed, text)) return out;
+    return bareYear(text);
+}
+
+}  // namespace verbalith::itn::en::date

@@ -1,0 +1,21 @@
+// English spoken-to-written dates: "the fifth of January twenty twenty four" is
+// "5 January 2024", "nineteen eighties" "1980s", "first quarter of twenty twenty"
+// "Q1 2020", "five hundred a d" "500AD". Month words keep the caller's letter case.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::itn::en::date {
+
+// The full lower-case month name when the lower-cased word is one.
+std::optional<std::string> find_month(std::string_view word);
+
+// "nineteen oh five" is 1905, "two thousand and five" 2005; "twenty" alone is no year.
+std::optional<std::int64_t> parse_year_number(std::string_view text);
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::en::date

@@ -1,0 +1,107 @@
+// English spoken-to-written dates and clock times.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/en/date.hpp"
+#include "verbalith/itn/en/time.hpp"
+
+namespace verbalith::itn::en {
+namespace {
+
+const std::optional<std::string> declines;
+
+struct Case {
+    const char* spoken;
+    std::optional<std::string> written;
+};
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+TEST(ItnEnglishDate, WritesDates) {
+    const Case cases[] = {
+        {"first quarter of twenty twenty four", "Q1 2024"},
+        {"nineteen eighty four b c", "1984BC"},
+        {"five hundred a d", "500AD"},
+        {"twenty b c", "20BC"},
+        {"twenty five b c", "2005BC"},
+        {"eighties", "80s"},
+        {"nineteen eighties", "1980s"},
+        {"twenty twenties", "2020s"},
+        {"the fifth of January twenty twenty four", "5 January 2024"},
+        {"the fifth of january", "5 january"},
+        {"january twenty twenty", "january 2020"},
+        {"January fifth twenty twenty four", "January 5 2024"},
+        {"january fifth", "january 5"},
+        {"march five", "march 5"},
+        {"march thirty first", "march 31"},
+        {"nineteen eighty four", "1984"},
+        {"nineteen oh five", "1905"},
+        {"twenty twenty four", "2024"},
+        {"twenty ten", "2010"},
+        {"two thousand five", "2005"},
+        {"two thousand and five", "2005"},
+        {"may", declines},
+        {"twenty twenty", declines},
+        {"nineteen five", declines},
+        {"the nineteen eighties", declines},
+        {"march thirty one", declines},
+        {"march thirty two", declines},
+        {"hello there", declines},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(date::parse(spoken), written) << spoken;
+    EXPECT_EQ(date::parse_year_number("fifteen hundred"), 1500);
+    EXPECT_EQ(date::parse_year_number("one thousand nine hundred"), 1900);
+    EXPECT_EQ(date::parse_year_number("twenty"), std::nullopt);
+}
+
+TEST(ItnEnglishTime, WritesClockTimes) {
+    const Case cases[] = {
+        {"quarter past three", "03:15"},
+        {"half past seven p m", "07:30 p.m."},
+        {"five o'clock", "05:00"},
+        {"quarter to one", "12:45"},
+        {"ten to four", "03:50"},
+        {"five to one", "12:55"},
+        {"twenty minutes to six", "05:40"},
+        {"three p m", "03:00 p.m."},
+        {"three P M", "03:00 P.M."},
+        {"seven in the evening", "07:00 p.m."},
+        {"seven in the morning", "07:00 a.m."},
+        {"three in the afternoon", "03:00 p.m."},
+        {"three oh five", "03:05"},
+        {"ten oh five", "10:05"},
+        {"three thirty", "03:30"},
+        {"eleven forty five a m", "11:45 a.m."},
+        {"ten thirty p m", "10:30 p.m."},
+        {"three thirty e s t", "03:30 est"},
+        {"three pm gmt", "03:00 p.m. gmt"},
+        {"THREE PM GMT", "03:00 P.M. GMT"},
+        {"thirteen p m", "13:00 p.m."},
+        {"at ten to three p m", "at 02:50 p.m."},
+        {"ten thirty", declines},
+        {"seven", declines},
+        {"thirty p m", declines},
+        {"twenty five p m", declines},
+        // An hour of 0 or a count of minutes above 60 has no written time.
+        {"quarter to zero", declines},
+        {"five to zero", declines},
+        {"seventy to ten", declines},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(time::parse(spoken), written) << spoken;
+}
+
+TEST(ItnEnglishDates, WholeSpansAndSentences) {
+    EXPECT_EQ(take(roro_normalize("the fifth of January twenty twenty four")), "5 January 2024");
+    EXPECT_EQ(take(roro_normalize("quarter past three")), "03:15");
+    EXPECT_EQ(take(roro_normalize_sentence("we met in the nineteen eighties")), "we met in the 1980s");
+}
+
+}  // namespace
+}  // namespace verbalith::itn::en
