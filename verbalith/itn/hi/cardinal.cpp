@@ -1,0 +1,227 @@
+#include "verbalith/itn/hi/cardinal.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "verbalith/core/text.hpp"
+
+namespace verbalith::itn::hi::cardinal {
+
+namespace {
+
+using WordTable = std::unordered_map<std::string_view, std::int64_t>;
+
+const WordTable& numberWords() {
+    static const WordTable table = {
+        {"शुन्य", 0}, {"शून्य", 0}, {"एक", 1}, {"दो", 2}, {"तीन", 3}, {"चार", 4}, {"पांच", 5}, {"पाँच", 5},
+        {"पांचो", 5}, {"छे", 6}, {"छः", 6}, {"छह", 6}, {"सात", 7}, {"आठ", 8}, {"नौ", 9},
+        {"दस", 10}, {"ग्यारह", 11}, {"बारह", 12}, {"तेरह", 13}, {"चौदह", 14}, {"पंडरह", 15}, {"पंदरह", 15},
+        {"पंद्रह", 15}, {"पन्द्रह", 15}, {"सोलह", 16}, {"सत्रह", 17}, {"अठाहर", 18}, {"अठारह", 18},
+        {"अठाहरवीं", 18}, {"उन्नीस", 19},
+        {"बीस", 20}, {"इक्कीस", 21}, {"बाईस", 22}, {"तेईस", 23}, {"चौबीस", 24}, {"पच्चीस", 25},
+        {"छब्बीस", 26}, {"सत्ताईस", 27}, {"अट्ठाईस", 28}, {"उनतीस", 29},
+        {"तीस", 30}, {"इकतीस", 31}, {"इकत्तीस", 31}, {"बत्तीस", 32}, {"तैंतीस", 33}, {"चौंतीस", 34},
+        {"पैंतिस", 35}, {"पैंतीस", 35}, {"छतीस", 36}, {"छत्तीस", 36}, {"सैंतीस", 37}, {"अड़तीस", 38},
+        {"उनतालीस", 39},
+        {"चालीस", 40}, {"इकतालीस", 41}, {"बयालीस", 42}, {"तैंतालीस", 43}, {"चौवालीस", 44},
+        {"पैंतालिस", 45}, {"पैंतालीस", 45}, {"छियालीस", 46}, {"सैंतालीस", 47}, {"अड़तालीस", 48},
+        {"उनचास", 49},
+        {"पचास", 50}, {"इक्यावन", 51}, {"बावन", 52}, {"तिरपन", 53}, {"तिरेपन", 53}, {"चौवन", 54},
+        {"चौंवन", 54}, {"पचपन", 55}, {"छप्पन", 56}, {"सत्तावन", 57}, {"अट्ठावन", 58}, {"उनसठ", 59},
+        {"साठ", 60}, {"इकसठ", 61}, {"बासठ", 62}, {"तिरसठ", 63}, {"चौंसठ", 64}, {"पैंसठ", 65},
+        {"छियासठ", 66}, {"सरसठ", 67}, {"सड़सठ", 67}, {"अड़सठ", 68}, {"उनहत्तर", 69},
+        {"सत्तर", 70}, {"इकहत्तर", 71}, {"बहत्तर", 72}, {"तिहत्तर", 73}, {"चौहत्तर", 74}, {"पचहत्तर", 75},
+        {"पिछत्तर", 75}, {"छिहत्तर", 76}, {"सतत्तर", 77}, {"अठत्तर", 78}, {"अठहत्तर", 78}, {"उनासी", 79},
+        {"उन्नासी", 79},
+        {"अस्सी", 80}, {"इक्यासी", 81}, {"बयासी", 82}, {"तिरासी", 83}, {"चौरासी", 84}, {"पचासी", 85},
+        {"पच्चासी", 85}, {"छियासी", 86}, {"सत्तासी", 87}, {"अठासी", 88}, {"नवासी", 89},
+        {"नब्बे", 90}, {"इक्यानवे", 91}, {"इक्यानबे", 91}, {"बानवे", 92}, {"तिरानवे", 93}, {"चौरानवे", 94},
+        {"पंचानवे", 95}, {"पिचानवे", 95}, {"छियानवे", 96}, {"सत्तानवे", 97}, {"अट्ठानवे", 98},
+        {"निन्यानवे", 99}, {"निन्यानवें", 99},
+    };
+    return table;
+}
+
+const WordTable& scaleWords() {
+    static const WordTable table = {{"सौ", 100},           {"हजार", 1'000},        {"हज़ार", 1'000},
+                                    {"लाख", 100'000},      {"करोड़", 10'000'000}, {"अरब", 1'000'000'000}};
+    return table;
+}
+
+// Largest first; the split takes the first of these that occurs in the list.
+constexpr std::int64_t splitOrder[] = {1'000'000'000, 10'000'000, 100'000, 1'000, 100};
+
+constexpr std::string_view modifiers[] = {"सवा", "साढ़े", "पौन", "पौने", "पौना", "डेढ़", "ढाई"};
+
+std::optional<std::int64_t> lookup(const WordTable& table, std::string_view word) {
+    const auto found = table.find(word);
+    if (found == table.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::int64_t> checkedAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
+    return sum;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> word_to_value(std::string_view word) {
+    return lookup(numberWords(), word);
+}
+
+std::optional<std::int64_t> scale_value(std::string_view word) {
+    return lookup(scaleWords(), word);
+}
+
+bool is_modifier(std::string_view word) {
+    return std::find(std::begin(modifiers), std::end(modifiers), word) != std::end(modifiers);
+}
+
+bool is_hi_number_word(std::string_view word) {
+    return word_to_value(word) || scale_value(word);
+}
+
+bool is_numeric_word(std::string_view word) {
+    return is_hi_number_word(word) || is_modifier(word);
+}
+
+std::optional<std::int64_t> parse_compound_number(std::span<const std::string_view> words) {
+    if (words.empty()) return std::nullopt;
+    if (words.size() == 1) {
+        if (const std::optional<std::int64_t> value = word_to_value(words[0])) return value;
+        return scale_value(words[0]);
+    }
+    for (const std::int64_t scale : splitOrder) {
+        const auto split = std::find_if(words.begin(), words.end(), [scale](std::string_view word) {
+            return scale_value(word) == scale;
+        });
+        if (split == words.end()) continue;
+        const std::span<const std::string_view> left(words.begin(), split);
+        const std::span<const std::string_view> right(split + 1, words.end());
+        std::int64_t multiplier = 1;
+        if (!left.empty()) {
+            const std::optional<std::int64_t> value = parse_compound_number(left);
+            if (!value) return std::nullopt;
+            multiplier = *value;
+        }
+        std::int64_t rest = 0;
+        if (!right.empty()) {
+            const std::optional<std::int64_t> value = parse_compound_number(right);
+            if (!value) return std::nullopt;
+            rest = *value;
+        }
+        std::int64_t product = 0;
+        if (__builtin_mul_overflow(multiplier, scale, &product)) return std::nullopt;
+        return checkedAdd(product, rest);
+    }
+    return std::nullopt;
+}
+
+std::int64_t find_lowest_scale(std::span<const std::string_view> words) {
+    std::optional<std::int64_t> lowest;
+    for (const std::string_view word : words) {
+        const std::optional<std::int64_t> scale = scale_value(word);
+        if (scale && (!lowest || *scale < *lowest)) lowest = scale;
+    }
+    return lowest.value_or(1);
+}
+
+std::optional<std::int64_t> words_to_number(std::span<const std::string_view> words) {
+    if (words.empty()) return std::nullopt;
+    const std::string_view first = words[0];
+    if (!is_modifier(first)) return parse_compound_number(words);
+    const std::span<const std::string_view> rest = words.subspan(1);
+    if (rest.empty()) return std::nullopt;
+    const std::optional<std::int64_t> n = parse_compound_number(rest);
+    if (!n) return std::nullopt;
+    const std::int64_t lowest = find_lowest_scale(rest);
+    if (first == "सवा") return checkedAdd(*n, lowest / 4);
+    if (first == "साढ़े" || first == "डेढ़") return checkedAdd(*n, lowest / 2);
+    if (first == "ढाई") {
+        const std::optional<std::int64_t> more = checkedAdd(lowest, lowest / 2);
+        return more ? checkedAdd(*n, *more) : std::nullopt;
+    }
+    return *n - lowest / 4;  // पौन, पौने, पौना
+}
+
+std::string to_devanagari_digit(int d) {
+    // U+0966 + d in UTF-8: E0 A5 (A6 + d).
+    return std::string{'\xE0', '\xA5', static_cast<char>(0xA6 + d)};
+}
+
+std::string to_devanagari_str(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            out += to_devanagari_digit(c - '0');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string to_devanagari(std::int64_t n) {
+    return to_devanagari_str(std::to_string(n));
+}
+
+std::pair<std::string_view, std::string_view> strip_trailing_punct(std::string_view word) {
+    if (!word.empty() && std::string_view("!,.:;?").find(word.back()) != std::string_view::npos) {
+        return {word.substr(0, word.size() - 1), word.substr(word.size() - 1)};
+    }
+    return {word, {}};
+}
+
+std::vector<std::string_view> split_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
+    return words;
+}
+
+std::string join_words(std::span<const std::string> pieces) {
+    std::string out;
+    for (const std::string& piece : pieces) {
+        if (!out.empty()) out.push_back(' ');
+        out += piece;
+    }
+    return out;
+}
+
+std::string process(std::string_view text) {
+    const std::vector<std::string_view> words = split_words(text);
+    if (words.empty()) return std::string(text);
+    std::vector<std::string_view> cores;
+    std::vector<std::string_view> marks;
+    for (const std::string_view word : words) {
+        const auto [core, mark] = strip_trailing_punct(word);
+        cores.push_back(core);
+        marks.push_back(mark);
+    }
+    constexpr std::size_t longestRun = 15;
+    std::vector<std::string> pieces;
+    std::size_t i = 0;
+    while (i < words.size()) {
+        // A run ends at a word with a mark, so "दो, सौ" keeps its comma.
+        std::size_t limit = std::min(i + longestRun, words.size());
+        for (std::size_t k = i; k < limit; ++k) {
+            if (!marks[k].empty()) limit = k + 1;
+        }
+        bool accepted = false;
+        for (std::size_t end = limit; end > i; --end) {
+            const std::span<const std::string_view> run(cores.begin() + i, cores.begin() + end);
+            if (std::none_of(run.begin(), run.end(), is_numeric_word)) continue;
+            const std::optional<std::int64_t> value = words_to_number(run);
+            if (!value || (is_modifier(cores[i]) && run.size() < 2)) continue;
+            pieces.push_back(to_devanagari(*value) + std::string(marks[end - 1]));
+            i = end;
+            accepted = true;
+            break;
+        }
+        if (!accepted) pieces.emplace_back(words[i++]);
+    }
+    return join_words(pieces);
+}
+
+}  // namespace verbalith::itn::hi::cardinal

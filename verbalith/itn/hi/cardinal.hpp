@@ -1,0 +1,65 @@
+// Hindi spoken-to-written numbers: the reader of Devanagari number words that every
+// Hindi ITN pass uses ("दो लाख पचास हजार" is 250000, "सवा सौ" 125) and the writer of
+// Devanagari digits, and the cardinal pass that rewrites every remaining run of
+// number words in a text ("मैं दो सौ पचास" becomes "मैं २५०").
+//
+// Words are compared as exact UTF-8 bytes in the decomposed nukta spelling (a nukta
+// letter is its base consonant followed by U+093C), which the caller has applied.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace verbalith::itn::hi::cardinal {
+
+// 0 to 99 for the 124 spellings of the number words; nothing for any other word.
+std::optional<std::int64_t> word_to_value(std::string_view word);
+
+// 100 to 10^9 for the six spellings of the scale words.
+std::optional<std::int64_t> scale_value(std::string_view word);
+
+// "सवा", "साढ़े", "पौन", "पौने", "पौना", "डेढ़", "ढाई": a fraction more or less than
+// the number that follows.
+bool is_modifier(std::string_view word);
+
+bool is_hi_number_word(std::string_view word);
+
+// A number word, a scale word or a modifier: the words a run of a number is made of.
+bool is_numeric_word(std::string_view word);
+
+// Every word must take part: split at the largest scale word present. Nothing for a
+// list that does not read or whose value leaves the signed 64-bit range.
+std::optional<std::int64_t> parse_compound_number(std::span<const std::string_view> words);
+
+// The smallest scale value among the words; 1 when there is none.
+std::int64_t find_lowest_scale(std::span<const std::string_view> words);
+
+// Like parse_compound_number, with an optional modifier first ("साढ़े तीन सौ" is 350).
+std::optional<std::int64_t> words_to_number(std::span<const std::string_view> words);
+
+// Devanagari digits U+0966 to U+096F, "-" before a negative value, no grouping.
+std::string to_devanagari(std::int64_t n);
+
+// Every ASCII digit replaced by its Devanagari digit.
+std::string to_devanagari_str(std::string_view text);
+
+// The digit character of d, for d from 0 to 9.
+std::string to_devanagari_digit(int d);
+
+// (core, mark): one trailing "!", ",", ".", ":", ";" or "?" taken off.
+std::pair<std::string_view, std::string_view> strip_trailing_punct(std::string_view word);
+
+// The words of a text cut at Unicode white space, no empty ones.
+std::vector<std::string_view> split_words(std::string_view text);
+
+// Words joined by single spaces.
+std::string join_words(std::span<const std::string> pieces);
+
+std::string process(std::string_view text);
+
+}  // namespace verbalith::itn::hi::cardinal
