@@ -14,6 +14,9 @@
 #include "verbalith/itn/en/telephone.hpp"
 #include "verbalith/itn/en/time.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
+#include "verbalith/itn/hi/cardinal.hpp"
+#include "verbalith/itn/hi/decimal.hpp"
+#include "verbalith/itn/hi/ordinal.hpp"
 #include "verbalith/tn/de/cardinal.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
 #include "verbalith/tn/en/address.hpp"
@@ -205,7 +208,8 @@ struct PassLink {
 constexpr PassLink hiItnPasses[] = {
     {"itn::hi::whitelist", nullptr}, {"itn::hi::money", nullptr},    {"itn::hi::date", nullptr},
     {"itn::hi::time", nullptr},      {"itn::hi::measure", nullptr},  {"itn::hi::fraction", nullptr},
-    {"itn::hi::ordinal", nullptr},   {"itn::hi::decimal", nullptr},  {"itn::hi::cardinal", nullptr},
+    {"itn::hi::ordinal", &itn::hi::ordinal::process}, {"itn::hi::decimal", &itn::hi::decimal::process},
+    {"itn::hi::cardinal", &itn::hi::cardinal::process},
     {"itn::hi::telephone", nullptr}, {"itn::hi::address", nullptr},
 };
 constexpr PassLink jaItnPasses[] = {
