@@ -1,0 +1,128 @@
+// Spoken-to-written Hindi: the number-word reader and the ordinal, decimal and
+// cardinal passes, alone and in the hi sequence.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/hi/cardinal.hpp"
+#include "verbalith/itn/hi/decimal.hpp"
+#include "verbalith/itn/hi/ordinal.hpp"
+
+namespace verbalith::itn::hi {
+namespace {
+
+std::optional<std::int64_t> read(const char* text) {
+    const std::vector<std::string_view> words = cardinal::split_words(text);
+    return cardinal::words_to_number(words);
+}
+
+TEST(HindiNumberReader, ReadsCompoundsAndModifiers) {
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"दो लाख पचास हजार", 250'000},
+        {"एक सौ बीस", 120},
+        {"पाँच सौ सात", 507},
+        {"दो सौ हजार", 200'000},  // split at the larger scale
+        {"लाख", 100'000},
+        {"शून्य", 0},
+        {"छः", 6},
+        {"अड़तीस", 38},
+        {"नौ अरब सत्तासी करोड़ पैंसठ लाख तैंतालीस हज़ार दो सौ दस", 9'876'543'210},
+        {"सवा सौ", 125},
+        {"साढ़े तीन सौ", 350},
+        {"पौने दो सौ", 175},
+        {"डेढ़ हजार", 1'500},
+        {"ढाई लाख", 250'000},
+        {"सवा लाख", 125'000},
+        {"साढ़े तीन", 3},  // without a scale word the fraction is lost
+        {"सवा", std::nullopt},
+        {"बीस पाँच", std::nullopt},
+        {"दो सवा सौ", std::nullopt},
+        {"दो किताब", std::nullopt},
+        {"", std::nullopt},
+        // Repeated scale words add up; a product past the signed 64-bit range does not read.
+        {"अरब अरब अरब", 3'000'000'000},
+        {"नौ सौ करोड़ अरब", 9'000'000'000'000'000'000},
+        {"दस सौ करोड़ अरब", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(read(text), value) << text;
+    EXPECT_EQ(cardinal::to_devanagari(-1203), "-१२०३");
+    EXPECT_EQ(cardinal::to_devanagari(0), "०");
+    EXPECT_EQ(cardinal::to_devanagari_str("a1-9"), "a१-९");
+}
+
+using Pass = std::string (*)(std::string_view);
+
+struct PassCase {
+    Pass pass;
+    const char* spoken;
+    const char* written;
+};
+
+TEST(HindiNumberPasses, RewriteRunsAndLeaveTheRest) {
+    const PassCase cases[] = {
+        {&cardinal::process, "एक सौ बीस रुपये", "१२० रुपये"},
+        {&cardinal::process, "बीस पच्चीस", "२० २५"},
+        {&cardinal::process, "हजार", "१०००"},
+        {&cardinal::process, "सवा", "सवा"},
+        {&cardinal::process, "सवा सौ", "१२५"},
+        {&cardinal::process, "पाँच,", "५,"},
+        {&cardinal::process, "सौ.", "१००."},
+        {&cardinal::process, "मैं दो सौ पचास", "मैं २५०"},
+        {&cardinal::process, "एक  \nदो", "१ २"},
+        {&cardinal::process, "पाँच?!", "पाँच?!"},
+        {&cardinal::process, "दो, सौ", "२, १००"},  // a run ends at a mark
+        {&cardinal::process, "एक एक एक एक एक एक एक एक एक एक एक एक एक एक एक एक",
+         "१ १ १ १ १ १ १ १ १ १ १ १ १ १ १ १"},
+        {&cardinal::process, "दस सौ करोड़ अरब", "१०००००००००० १०००००००००"},
+        {&cardinal::process, " \t ", " \t "},
+        {&ordinal::process, "पाँचवां", "५वां"},
+        {&ordinal::process, "बीसवीं", "२०वीं"},
+        {&ordinal::process, "एक सौ पाँचवीं", "१०५वीं"},
+        {&ordinal::process, "सौवां", "१००वां"},
+        {&ordinal::process, "हज़ारवें", "१०००वें"},
+        {&ordinal::process, "पाँचवाँ", "पाँचवाँ"},
+        {&ordinal::process, "पाँचवां,", "पाँचवां,"},
+        {&ordinal::process, "वां", "वां"},
+        {&ordinal::process, "वह   पाँचवां", "वह ५वां"},
+        // Only the last ten number words can join the ordinal word.
+        {&ordinal::process, "सौ सौ सौ सौ सौ सौ सौ सौ सौ सौ सौ सौवां", "सौ ११००वां"},
+        {&decimal::process, "दो दशमलव पाँच", "२.५"},
+        {&decimal::process, "एक सौ बीस दशमलव शून्य पाँच", "१२०.०५"},
+        {&decimal::process, "तीन दशमलव एक चार", "३.१४"},
+        {&decimal::process, "सवा सौ दशमलव पाँच", "१२५.५"},
+        {&decimal::process, "दशमलव पाँच", "दशमलव पाँच"},
+        {&decimal::process, "दो दशमलव", "दो दशमलव"},
+        {&decimal::process, "दो दशमलव बीस", "दो दशमलव बीस"},
+        {&decimal::process, "बीस पच्चीस दशमलव पाँच", "बीस पच्चीस दशमलव पाँच"},
+        {&decimal::process, "एक दशमलव पाँच दशमलव दो", "१.५ दशमलव दो"},
+        {&decimal::process, "कुल  दो दशमलव पाँच किलो", "कुल २.५ किलो"},
+    };
+    for (const auto& [pass, spoken, written] : cases) EXPECT_EQ(pass(spoken), written) << spoken;
+}
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+TEST(HindiItnSequence, RunsOrdinalDecimalAndCardinalThroughTheCInterface) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"दो दशमलव पाँच", "२.५"},
+        {"एक सौ बीस दशमलव शून्य पाँच", "१२०.०५"},
+        {"पाँचवां", "५वां"},
+        {"दो लाख पचास हजार", "२५००००"},
+        {"दो ह\xE0\xA5\x9B" "ार", "२०००"},  // the precomposed nukta letter U+095B
+        {"  मैं   दो सौ पचास  ", "मैं २५०"},
+        {"एक सौ पाँचवीं और दो दशमलव पाँच", "१०५वीं और २.५"},
+    };
+    for (const auto& [spoken, written] : cases) {
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "hi")), written) << spoken;
+    }
+}
+
+}  // namespace
+}  // namespace verbalith::itn::hi
