@@ -1,0 +1,129 @@
+#include "kestrune/tts/data/lux_tts_lexicon_converter.hpp"
+
+#include <map>
+#include <stdexcept>
+
+#include <zlib.h>
+
+#include "kestrune/tts/data/cmu_lexicon_converter.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+// The dictionary's second field: "n", "v", "v_p", "nil", ...
+std::string partOfSpeech(std::string_view line) {
+    const auto open = line.find('"');
+    const auto close = open == std::string_view::npos ? open : line.find('"', open + 1);
+    if (close == std::string_view::npos) return {};
+    std::string_view rest = line.substr(close + 1);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    return std::string(rest.substr(0, rest.find(' ')));
+}
+
+std::string homographKey(const std::string& partOfSpeech) {
+    if (partOfSpeech == "n") return "noun";
+    if (partOfSpeech == "v") return "verb";
+    if (partOfSpeech == "v_p") return "past";
+    return {};
+}
+
+nlohmann::json flagSets() {
+    return {
+        {"verbf", {"can", "could", "did", "do", "does", "may", "might", "must", "shall", "should", "to", "will", "would"}},
+        {"verbsf", {"he", "it", "she"}},
+        {"nounf", {"a", "an", "her", "his", "its", "my", "our", "the", "their", "this", "your"}},
+        {"pastf", {"had", "has", "have"}},
+        {"verbextend", {"also", "always", "just", "never", "not", "really"}},
+        {"pause", {"and", "but", "or"}},
+        {"brk", {"because", "however"}},
+        {"allcaps", {"laser", "nasa", "nato", "radar", "unesco", "unicef"}},
+        {"abbrev", {"cia", "fbi", "usa"}},
+    };
+}
+
+const std::vector<std::string>& phraseKeys() {
+    static const std::vector<std::string> keys = {"a lot", "at least", "kind of", "of course", "sort of"};
+    return keys;
+}
+
+}  // namespace
+
+std::string LuxTtsLexiconConverter::pronunciation(const std::vector<std::string>& tokens) {
+    static const std::map<std::string, std::string, std::less<>> notation = {
+        {"A", "eɪ"}, {"I", "aɪ"}, {"O", "oʊ"}, {"W", "aʊ"}, {"Y", "ɔɪ"},
+        {"ɑ", "ɑː"}, {"i", "iː"}, {"u", "uː"}, {"ɔ", "ɔː"}, {"ɜ", "ɜː"}};
+    std::string out;
+    bool primaryPlaced = false;
+    for (const std::string& token : tokens) {
+        if (token == "ˈ") {
+            out += primaryPlaced ? "ˌ" : "ˈ";
+            primaryPlaced = true;
+            continue;
+        }
+        const auto found = notation.find(token);
+        out += found == notation.end() ? token : found->second;
+    }
+    return out;
+}
+
+LuxTtsLexiconConverter::Output LuxTtsLexiconConverter::convert(std::istream& dictionary) {
+    std::map<std::string, std::string> lexicon;  // the first entry of a word is its ordinary reading
+    std::map<std::string, std::map<std::string, std::string>> readings;
+    std::map<std::string, int> entryCounts;
+    std::string line;
+    while (std::getline(dictionary, line)) {
+        const auto entry = CmuLexiconConverter::parseLine(line);
+        if (!entry) continue;
+        const std::string pron = pronunciation(entry->tokens);
+        lexicon.try_emplace(entry->word, pron);
+        ++entryCounts[entry->word];
+        const std::string key = homographKey(partOfSpeech(line));
+        if (!key.empty()) readings[entry->word].try_emplace(key, pron);
+    }
+
+    Output output;
+    for (const auto& [word, pron] : lexicon) output.lexiconText += word + "\t" + pron + "\n";
+
+    nlohmann::json homographs = nlohmann::json::object();
+    for (const auto& [word, byKey] : readings)
+        if (entryCounts[word] > 1) homographs[word] = byKey;
+    nlohmann::json letters = nlohmann::json::object();
+    for (const auto& letter : CmuLexiconConverter::letterNames()) {
+        std::string key = letter.word;
+        for (char& c : key) c = static_cast<char>(c - 'A' + 'a');
+        letters[key] = pronunciation(letter.tokens);
+    }
+    nlohmann::json phrases = nlohmann::json::object();
+    for (const std::string& key : phraseKeys()) {
+        std::string mid;
+        bool known = true;
+        for (std::size_t from = 0; from <= key.size() && known;) {
+            const auto space = std::min(key.find(' ', from), key.size());
+            const auto found = lexicon.find(key.substr(from, space - from));
+            known = found != lexicon.end();
+            if (known) mid += (mid.empty() ? "" : " ") + found->second;
+            from = space + 1;
+        }
+        if (known) phrases[key] = {{"mid", mid}};
+    }
+    output.aux = {{"flag_sets", flagSets()}, {"homographs", homographs}, {"letters", letters}, {"phrases", phrases}};
+    return output;
+}
+
+std::string LuxTtsLexiconConverter::deflateRaw(std::string_view text) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("cannot start the compressor");
+    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END) throw std::runtime_error("cannot compress the lexicon");
+    return out;
+}
+
+}  // namespace kestrune::tts

@@ -1,0 +1,33 @@
+// Rewrites English text into plain words before grapheme-to-phoneme conversion: typographic
+// and full-width punctuation to ASCII, title and Latin abbreviations expanded, numbers, money,
+// fractions, decimals, percentages and ordinals spelled out. Inserted words are padded with
+// spaces; runs of spaces are left for the phonemizer. Stateless; the expressions are compiled
+// once per process and shared by any number of threads.
+//
+//   LuxTtsEnglishNormalizer::normalize("Dr. Smith paid $5")  // "doctor. Smith paid  five  dollars "
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/unicode/regex.hpp"
+
+namespace kestrune::tts {
+
+struct LuxTtsEnglishNormalizer {
+    static std::string normalize(std::string_view text);
+    static std::string mapPunctuations(std::string_view text);
+    // The 20 whole-word, case-insensitive abbreviation rules with their expansions, in order.
+    static const std::vector<std::pair<platform::unicode::Regex, std::string>>& abbreviations();
+    static std::string expandAbbreviations(std::string_view text);
+    static std::string normalizeNumbers(std::string_view text);
+
+    static std::string cardinalWords(int64_t n);
+    static std::string ordinalWords(std::string_view text);
+    static std::string ordinalize(std::string_view words);
+};
+
+}  // namespace kestrune::tts

@@ -1,0 +1,251 @@
+#include <algorithm>
+
+#include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
+#include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
+#include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
+#include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/whitespace.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using namespace lux_tts_text;
+
+constexpr const char* dotLiteral = "dˈɑːt";
+constexpr const char* bangLiteral = "ˈɛkskləmˌeɪʃən";
+
+struct Element {
+    std::optional<LuxTtsG2p::Item> item;
+    std::string punct;
+    int64_t start = 0;
+    int64_t end = 0;
+};
+
+std::vector<Element> elements(const std::vector<LuxTtsG2p::RawToken>& tokens) {
+    auto startsWithLetter = [](const LuxTtsG2p::RawToken& token) { return isLetter(firstScalar(token.text)); };
+    std::vector<Element> out;
+    for (std::size_t i = 0; i < tokens.size();) {
+        const auto& token = tokens[i];
+        if (startsWithLetter(token) && i + 2 < tokens.size() && tokens[i + 1].text == "-" &&
+            tokens[i + 1].start == token.end && tokens[i + 2].start == tokens[i + 1].end &&
+            startsWithLetter(tokens[i + 2])) {
+            std::vector<std::string> parts{token.text};
+            int64_t lastEnd = token.end;
+            std::size_t j = i + 1;
+            while (j + 1 < tokens.size() && tokens[j].text == "-" && tokens[j].start == lastEnd &&
+                   startsWithLetter(tokens[j + 1]) && tokens[j + 1].start == tokens[j].end) {
+                parts.push_back(tokens[j + 1].text);
+                lastEnd = tokens[j + 1].end;
+                j += 2;
+            }
+            out.push_back({LuxTtsG2p::Item{LuxTtsG2p::Item::Kind::hyph, std::move(parts)}, {}, token.start, lastEnd});
+            i = j;
+            continue;
+        }
+        const char32_t first = firstScalar(token.text);
+        if (isLetter(first) || isDecimalDigit(first))
+            out.push_back({LuxTtsG2p::Item{LuxTtsG2p::Item::Kind::word, {token.text}}, {}, token.start, token.end});
+        else
+            out.push_back({std::nullopt, token.text, token.start, token.end});
+        ++i;
+    }
+    return out;
+}
+
+bool isClausePunct(std::string_view p) {
+    return p == "," || p == "." || p == "!" || p == "?" || p == ";" || p == ":" || p == "…";
+}
+
+bool isQuoteOrBracket(std::string_view p) {
+    return p == "\"" || p == "'" || p == "(" || p == ")" || p == "[" || p == "]" || p == "«" || p == "»";
+}
+
+}  // namespace
+
+std::string LuxTtsG2p::phonemize(std::string_view text) const {
+    return phonemizeNormalized(LuxTtsEnglishNormalizer::normalize(text));
+}
+
+std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
+    const auto parts = elements(rawTokens(text));
+    std::string pieces;
+    std::vector<Item> items;
+    std::vector<bool> breakBefore;
+    bool pendingBreak = false;
+    auto flush = [&] {
+        if (!items.empty()) {
+            std::string clause;
+            for (const std::string& unit : phonemizeClause(items, true, breakBefore)) {
+                if (unit.empty()) continue;
+                if (!clause.empty()) clause += ' ';
+                clause += unit;
+            }
+            pieces += clause;
+        }
+        items.clear();
+        breakBefore.clear();
+    };
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const Element& element = parts[k];
+        if (element.item) {
+            items.push_back(*element.item);
+            breakBefore.push_back(pendingBreak);
+            pendingBreak = false;
+            continue;
+        }
+        std::string p = element.punct;
+        if (p == "—" || p == "–") p = ";";
+        if (isClausePunct(p)) {
+            const bool attached = k > 0 && parts[k - 1].end == element.start && k + 1 < parts.size() &&
+                                  element.end == parts[k + 1].start;
+            if (attached && (p == "." || p == "!")) {
+                items.push_back(Item{Item::Kind::literal, {p == "." ? dotLiteral : bangLiteral}});
+                breakBefore.push_back(false);
+                continue;
+            }
+            if (attached && p == ",") continue;
+            flush();
+            pendingBreak = false;
+            if (attached && p == "?") continue;
+            if (p == "…") continue;
+            pieces += p;
+            if (p == "," || p == ";" || p == ":") pieces += ' ';
+            continue;
+        }
+        if (isQuoteOrBracket(p) && !items.empty()) pendingBreak = true;
+    }
+    flush();
+    for (auto at = pieces.find("  "); at != std::string::npos; at = pieces.find("  ")) pieces.erase(at, 1);
+    return std::string(platform::unicode::trimmingSpacesAndTabs(pieces));
+}
+
+std::optional<std::string> LuxTtsG2p::Counters::homographKey(std::string_view token) const {
+    if (verbLeft > 0) return "verb";
+    if (verbsLeft > 0 && endsWith(lowercased(token), "s")) return "verb";
+    if (pastLeft > 0) return "past";
+    if (nounLeft > 0) return "noun";
+    return std::nullopt;
+}
+
+void LuxTtsG2p::updateCounters(Counters& counters, std::string_view word) const {
+    const std::string b = withPlainApostrophes(lowercased(word));
+    if (b == "i" && word != "I") return;
+    static const std::map<std::string, std::string, std::less<>> contractionBase = {
+        {"won't", "will"}, {"can't", "can"}, {"shan't", "shall"}};
+    std::string base = b;
+    if (auto found = contractionBase.find(b); found != contractionBase.end()) base = found->second;
+    else if (endsWith(b, "n't")) base = b.substr(0, b.size() - 3);
+    else if (endsWith(b, "'ll")) base = "will";
+    else if (endsWith(b, "'ve")) base = "have";
+    else if (endsWith(b, "'s")) base = "is";
+    const Tables& t = *tables_;
+    if (t.pastf.contains(base)) {
+        counters.verbLeft = counters.nounLeft = 0;
+        counters.pastLeft = 3;
+    } else if (t.verbf.contains(base)) {
+        counters.verbLeft = 2;
+        counters.verbsLeft = counters.nounLeft = 0;
+    } else if (t.verbsf.contains(base)) {
+        counters.verbsLeft = 2;
+        counters.verbLeft = counters.nounLeft = counters.pastLeft = 0;
+    } else if (t.nounf.contains(base)) {
+        counters.nounLeft = 2;
+        counters.verbLeft = counters.verbsLeft = counters.pastLeft = 0;
+    }
+    if (!t.verbextend.contains(base))
+        for (int64_t* counter : {&counters.verbLeft, &counters.verbsLeft, &counters.nounLeft, &counters.pastLeft})
+            if (*counter > 0) --*counter;
+}
+
+std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& items, bool clauseInitial,
+                                                    const std::vector<bool>& breakBefore) const {
+    struct Unit {
+        std::optional<PhraseEntry> phrase;  // a phrase unit covers `length` word items
+        std::size_t start = 0;
+        std::size_t length = 1;
+    };
+    const std::size_t n = items.size();
+    std::vector<Unit> units;
+    for (std::size_t i = 0; i < n;) {
+        std::optional<Unit> matched;
+        const std::size_t longest = std::min<std::size_t>(n - i, static_cast<std::size_t>(tables_->maxPhraseLength));
+        if (items[i].kind == Item::Kind::word && longest >= 2) {
+            for (std::size_t m = longest; m >= 2 && !matched; --m) {
+                std::string key;
+                bool usable = true;
+                for (std::size_t k = i; k < i + m && usable; ++k) {
+                    usable = items[k].kind == Item::Kind::word && (k == i || !breakBefore[k]);
+                    if (k > i) key += ' ';
+                    key += lowercased(items[k].texts[0]);
+                }
+                if (!usable) continue;
+                auto entry = phrase(key);
+                if (!entry) continue;
+                const bool atEnd = i + m == n;
+                const bool isStart = clauseInitial && i == 0;
+                const bool accepted = entry->mid || entry->midcap || entry->vowel || entry->rvar ||
+                                      (atEnd && entry->final) ||
+                                      (isStart && (entry->start || entry->startcap) && (!entry->atEndOnly || atEnd));
+                if (accepted) matched = Unit{std::move(entry), i, m};
+            }
+        }
+        if (!matched) matched = Unit{std::nullopt, i, 1};
+        i += matched->length;
+        units.push_back(std::move(*matched));
+    }
+
+    std::vector<std::optional<std::string>> unitFlags(units.size());
+    std::vector<bool> pauseAt(units.size(), false);
+    Counters counters;
+    int64_t wordsSinceBreak = 0;
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        const Unit& unit = units[u];
+        const int64_t c = breakBefore[unit.start] ? 0 : wordsSinceBreak;
+        if (!unit.phrase && items[unit.start].kind == Item::Kind::word) {
+            const std::string& w = items[unit.start].texts[0];
+            unitFlags[u] = counters.homographKey(w);
+            if (inPauseWords(lowercased(w)) && c >= 2 && unit.start + 1 != n) {
+                pauseAt[u] = true;
+                wordsSinceBreak = 0;
+            } else {
+                wordsSinceBreak = c;
+            }
+        } else {
+            wordsSinceBreak = c;
+        }
+        for (std::size_t k = unit.start; k < unit.start + unit.length; ++k) {
+            if (items[k].kind == Item::Kind::word) updateCounters(counters, items[k].texts[0]);
+            if (!pauseAt[u]) ++wordsSinceBreak;
+        }
+    }
+
+    std::vector<std::string> outputs(units.size());
+    std::optional<char32_t> nextFirstPhone;
+    bool nextIsBreak = false;
+    bool stressedAfter = false;
+    for (std::size_t u = units.size(); u-- > 0;) {
+        const Unit& unit = units[u];
+        const Item& item = items[unit.start];
+        const bool atEnd = unit.start + unit.length == n;
+        const bool atStart = clauseInitial && unit.start == 0;
+        std::string r;
+        if (unit.phrase) {
+            std::vector<std::string> words;
+            for (std::size_t k = unit.start; k < unit.start + unit.length; ++k) words.push_back(items[k].texts[0]);
+            r = selectPhrase(*unit.phrase, words, atEnd, atStart, nextFirstPhone, nextIsBreak);
+        } else if (item.kind == Item::Kind::word) {
+            r = selectWord(item.texts[0], unitFlags[u], atEnd, atStart, nextFirstPhone, nextIsBreak, stressedAfter);
+        } else if (item.kind == Item::Kind::hyph) {
+            r = selectHyph(item.texts, std::nullopt, atEnd, atStart, nextFirstPhone, nextIsBreak, stressedAfter);
+        } else {
+            r = item.texts[0];
+        }
+        nextFirstPhone = firstPhone(r);
+        nextIsBreak = pauseAt[u] || breakBefore[unit.start];
+        stressedAfter = stressedAfter || r.find("ˈ") != std::string::npos;
+        outputs[u] = std::move(r);
+    }
+    return outputs;
+}
+
+}  // namespace kestrune::tts

@@ -1,0 +1,98 @@
+#include <algorithm>
+
+#include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
+#include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
+#include "platform/unicode/graphemes.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using namespace lux_tts_text;
+
+std::string_view lastCharacter(std::string_view text) {
+    const auto characters = platform::unicode::graphemes(text);
+    return characters.empty() ? std::string_view() : characters.back();
+}
+
+// The reduced form keeps the linking r or the flap that the full form takes before a vowel,
+// provided it ends in the same sound.
+std::string reducedForm(const LuxTtsG2p::Row& row, bool nextVowel) {
+    const std::string& u = *row.unstr;
+    if (!row.vowel || !nextVowel || row.mid.empty()) return u;
+    const std::string_view c = lastCharacter(row.mid);
+    if (*row.vowel == row.mid + "ɹ") return u.ends_with(c) ? u + "ɹ" : u;
+    if (*row.vowel == row.mid.substr(0, row.mid.size() - c.size()) + "ɾ" && u.ends_with(c))
+        return u.substr(0, u.size() - lastCharacter(u).size()) + "ɾ";
+    return u;
+}
+
+}  // namespace
+
+std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std::string>& flag, bool atEnd,
+                                  bool atStart, std::optional<char32_t> nextFirstPhone, bool nextIsBreak,
+                                  bool stressedAfter) const {
+    const auto characters = platform::unicode::graphemes(word);
+    const bool allLetters = std::all_of(characters.begin(), characters.end(),
+                                        [](std::string_view c) { return isLetter(firstScalar(c)); });
+    const std::string lower = lowercased(word);
+    if (characters.size() >= 2 && isAllUppercase(word) && allLetters && !inAllcapsWords(lower))
+        return spellLetters(word);
+    if (flag) {
+        const auto readings = tables_->homographs.find(lower);
+        if (readings != tables_->homographs.end())
+            if (auto reading = readings->second.find(*flag); reading != readings->second.end()) return reading->second;
+    }
+    const auto row = lookup(word);
+    if (!row) return oovPron(word);
+    if (atEnd) return row->final.value_or(row->mid);
+    const bool nextVowel = nextFirstPhone && isVowelScalar(*nextFirstPhone);
+    if (row->unstr && !stressedAfter && !nextIsBreak) return reducedForm(*row, nextVowel);
+    if (nextIsBreak) return row->pause.value_or(row->mid);
+    if (nextFirstPhone == U'ɹ' && row->rvar) return *row->rvar;
+    if (nextVowel && row->vowel) return *row->vowel;
+    if (atStart && row->start) return *row->start;
+    return row->mid;
+}
+
+std::string LuxTtsG2p::selectHyph(const std::vector<std::string>& parts, const std::optional<std::string>& flag,
+                                  bool atEnd, bool atStart, std::optional<char32_t> nextFirstPhone, bool nextIsBreak,
+                                  bool stressedAfter) const {
+    std::string joined;
+    for (const std::string& part : parts) joined += (joined.empty() ? "" : "-") + part;
+    if (lookup(joined)) return selectWord(joined, flag, atEnd, atStart, nextFirstPhone, nextIsBreak, stressedAfter);
+    std::string out;
+    for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
+        const auto row = lookup(parts[k]);
+        out += row ? row->mid : oovPron(parts[k]);
+    }
+    return out + selectWord(parts.back(), std::nullopt, atEnd, false, nextFirstPhone, nextIsBreak, stressedAfter);
+}
+
+std::string LuxTtsG2p::selectPhrase(const PhraseEntry& entry, const std::vector<std::string>& words, bool atEnd,
+                                    bool atStart, std::optional<char32_t> nextFirstPhone, bool nextIsBreak) const {
+    const bool capFirst = !words.empty() && !words[0].empty() && isUppercase(firstScalar(words[0]));
+    if (atStart) {
+        if (capFirst && entry.startcap) return *entry.startcap;
+        if (entry.start) return *entry.start;
+    }
+    if (atEnd && entry.final) return *entry.final;
+    if (!atEnd && nextFirstPhone && !nextIsBreak) {
+        if (*nextFirstPhone == U'ɹ' && entry.rvar) return *entry.rvar;
+        if (isVowelScalar(*nextFirstPhone) && entry.vowel) return *entry.vowel;
+    }
+    if (!atEnd) {
+        if (capFirst && entry.midcap) return *entry.midcap;
+        if (entry.mid) return *entry.mid;
+    }
+    std::string out;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        if (k > 0) out += ' ';
+        const auto row = lookup(words[k]);
+        if (!row) out += oovPron(words[k]);
+        else if (atEnd && k + 1 == words.size()) out += row->final.value_or(row->mid);
+        else out += row->mid;
+    }
+    return out;
+}
+
+}  // namespace kestrune::tts

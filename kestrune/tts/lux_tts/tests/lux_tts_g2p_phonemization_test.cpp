@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
+#include "kestrune/tts/lux_tts/tests/lux_tts_test_files.hpp"
+#include "test_support/ml/model_builder.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using nlohmann::json;
+
+const char* const lexicon =
+    "hello\thəlˈoʊ\nworld\twˈɜːld\nwait\twˈeɪt\nwhat\twˈʌt\nexample\tɪɡzˈæmpəl\ncom\tkˈɑːm\n"
+    "yahoo\tjˈɑːhuː\nmail\tmˈeɪl\na\tə\nb\tbˈiː\nc\tsˈiː\nd\tdˈiː\n3\tθɹˈiː\n4\tfˈɔːɹ\n"
+    "lead\tlˈiːd\nhad\thˈæd\nnot\tnˈɑːt\ni\tˈaɪ\nto\ttuː\nand\tˈænd\nwell\twˈɛl\nwell-known\tWK\nknown\tnˈoʊn\n"
+    // mid, final, unstr, vowel, pause, start, rvar
+    "w\tM\tF\tU\tV\tP\tS\tR\n"
+    "the\tðə\t\tðə\tðəɹ\n"
+    "at\tˈæt\t\tət\tˈæɾ\n"
+    "or\tˈɔː\t\tɚ\tˈɔːɹ\n"
+    "nasa\tnˈæsə\n";
+
+json aux() {
+    json document = testing_files::emptyAux();
+    document["phrases"] = {
+        {"a b", {{"mid", "AB"}}},
+        {"a b c", {{"mid", "ABC"}}},
+        {"b c", {{"final", "BC-final"}}},
+        {"c d", {{"start", "CD-start"}, {"flags", {"$atend"}}}},
+        {"d c", {{"startcap", "DC-startcap"}, {"start", "DC-start"}, {"midcap", "DC-midcap"}, {"mid", "DC-mid"},
+                 {"vowel", "DC-vowel"}, {"r", "DC-r"}}},
+    };
+    document["homographs"] = {{"lead", {{"past", "lˈɛd"}, {"verb", "LV"}, {"noun", "LN"}}},
+                              {"bass", {{"noun", "bˈæs"}}}};
+    document["flag_sets"] = {{"pastf", {"had"}}, {"verbf", {"to", "i"}}, {"verbextend", {"not"}},
+                             {"nounf", {"the"}}, {"pause", {"and"}}, {"allcaps", {"nasa"}}};
+    document["letters"] = {{"n", "ˈɛn"}, {"a", "ˈeɪ"}, {"s", "ˈɛs"}, {"f", "ˈɛf"}};
+    return document;
+}
+
+class LuxTtsPhonemize : public testing::Test {
+protected:
+    test_support::ml::TempDir dir;
+    LuxTtsG2p g2p = testing_files::loadG2p(dir.path(), lexicon, aux());
+};
+
+TEST_F(LuxTtsPhonemize, WritesClausesWithTheirPunctuation) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {"Hello, world.", "həlˈoʊ, wˈɜːld."},
+        {"Hello. World.", "həlˈoʊ.wˈɜːld."},
+        {"example.com", "ɪɡzˈæmpəl dˈɑːt kˈɑːm"},
+        {"Yahoo!Mail", "jˈɑːhuː ˈɛkskləmˌeɪʃən mˈeɪl"},
+        {"What?!", "wˈʌt!"},
+        {"wait… what", "wˈeɪtwˈʌt"},
+        {"wait?what", "wˈeɪtwˈʌt"},
+        {"wait: what", "wˈeɪt: wˈʌt"},
+        {"b,d", "bˈiː dˈiː"},
+        {"b \u2014 d", "bˈiː; dˈiː"},
+        {"3-4", "θɹˈiː fˈɔːɹ"},
+        {"d - b", "dˈiː bˈiː"},
+        {"d & b %", "dˈiː bˈiː"},
+        {"well-known", "WK"},
+        {"hello-world", "həlˈoʊwˈɜːld"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(g2p.phonemizeNormalized(text), expected) << text;
+}
+
+TEST_F(LuxTtsPhonemize, NormalizesRawTextFirst) {
+    EXPECT_EQ(g2p.phonemize("Wait...what"), "wˈeɪtwˈʌt");
+    EXPECT_EQ(g2p.phonemize("\u201chello\u201d\uff0cworld"), "həlˈoʊ wˈɜːld");
+}
+
+TEST_F(LuxTtsPhonemize, PrefersTheLongestAcceptablePhrase) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a b c d", "ABC dˈiː"},
+        {"a b d", "AB dˈiː"},
+        {"a \"b c", "ə BC-final"},  // the quote breaks the span; "b c" has only a final form
+        {"b c d", "bˈiː sˈiː dˈiː"},  // "b c" not at the end: no acceptable variant
+        {"c d", "CD-start"},
+        {"c d b", "sˈiː dˈiː bˈiː"},  // the at-end-only start form needs the whole clause
+        {"D c", "DC-startcap"},
+        {"b D c b", "bˈiː DC-midcap bˈiː"},
+        {"b d c", "bˈiː dˈiː sˈiː"},  // at the end without a final form: word by word
+        {"b d c the", "bˈiː DC-mid ðə"},
+        {"b d c a", "bˈiː DC-vowel ə"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(g2p.phonemizeNormalized(text), expected) << text;
+}
+
+TEST_F(LuxTtsPhonemize, ChoosesHomographReadingsFromTheWordsBefore) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"had lead lead lead", "hˈæd lˈɛd lˈɛd lˈiːd"},
+        {"to lead lead", "tuː LV lˈiːd"},
+        {"to not lead", "tuː nˈɑːt LV"},
+        {"I lead", "ˈaɪ LV"},
+        {"i lead", "ˈaɪ lˈiːd"},
+        {"the bass", "ðə bˈæs"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(g2p.phonemizeNormalized(text), expected) << text;
+}
+
+TEST_F(LuxTtsPhonemize, MarksPauseWordsAfterTwoItemsAndNotLast) {
+    // "w" before a pause takes its pause variant; otherwise the context variants apply.
+    const std::pair<const char*, const char*> cases[] = {
+        {"b w and hello", "bˈiː P ˈænd həlˈoʊ"},
+        {"w and hello", "V ˈænd həlˈoʊ"},
+        {"b \"w and hello", "bˈiː V ˈænd həlˈoʊ"},  // the count restarts at the quote
+        {"b c w and", "bˈiː sˈiː V ˈænd"},  // the last item is never a pause
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(g2p.phonemizeNormalized(text), expected) << text;
+}
+
+TEST_F(LuxTtsPhonemize, SpellsCapitalsUnlessListedAsWords) {
+    EXPECT_EQ(g2p.phonemizeNormalized("NASA"), "nˈæsə");
+    EXPECT_EQ(g2p.phonemizeNormalized("NSF"), "ˌɛnˌɛsˈɛf");
+}
+
+struct Context {
+    bool atEnd, atStart;
+    std::optional<char32_t> next;
+    bool nextIsBreak, stressedAfter;
+    const char* expected;
+};
+
+TEST_F(LuxTtsPhonemize, SelectsTheVariantThatFitsWhatFollows) {
+    const Context cases[] = {
+        // atEnd, atStart, next phone, next is a break, stress after
+        {true, false, U'ɹ', true, true, "F"},
+        {false, false, std::nullopt, false, false, "U"},
+        {false, false, U'ɹ', true, true, "P"},
+        {false, true, U'a', true, true, "P"},
+        {false, false, U'ɹ', false, true, "R"},
+        {false, true, U'a', false, true, "V"},
+        {false, true, U'm', false, true, "S"},
+        {false, false, U'm', false, true, "M"},
+    };
+    for (const Context& c : cases)
+        EXPECT_EQ(g2p.selectWord("w", std::nullopt, c.atEnd, c.atStart, c.next, c.nextIsBreak, c.stressedAfter), c.expected)
+            << c.expected;
+}
+
+TEST_F(LuxTtsPhonemize, KeepsTheLinkingROrFlapInReducedForms) {
+    EXPECT_EQ(g2p.selectWord("the", std::nullopt, false, false, U'ɪ', false, false), "ðəɹ");
+    EXPECT_EQ(g2p.selectWord("at", std::nullopt, false, false, U'ɪ', false, false), "əɾ");
+    EXPECT_EQ(g2p.selectWord("or", std::nullopt, false, false, U'ɪ', false, false), "ɚ");
+    EXPECT_EQ(g2p.selectWord("at", std::nullopt, false, false, U'm', false, false), "ət");
+}
+
+TEST_F(LuxTtsPhonemize, UsesHomographsEvenForWordsMissingFromTheLexicon) {
+    EXPECT_EQ(g2p.selectWord("Bass", std::string("noun"), false, false, std::nullopt, false, true), "bˈæs");
+    EXPECT_EQ(g2p.selectWord("lead", std::string("adjective"), false, false, std::nullopt, false, true), "lˈiːd");
+    EXPECT_EQ(g2p.selectHyph({"hello", "w"}, std::nullopt, true, false, std::nullopt, false, false), "həlˈoʊF");
+}
+
+}  // namespace
+}  // namespace kestrune::tts

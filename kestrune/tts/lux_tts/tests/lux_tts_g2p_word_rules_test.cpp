@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
+#include "kestrune/tts/lux_tts/tests/lux_tts_test_files.hpp"
+#include "test_support/ml/model_builder.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using Token = LuxTtsG2p::RawToken;
+using Parts = std::vector<std::string>;
+
+TEST(LuxTtsWordRules, CutsTextIntoWordsNumbersAndSingleSymbols) {
+    EXPECT_EQ(LuxTtsG2p::rawTokens("don't stop"), (std::vector<Token>{{"don't", 0, 5}, {"stop", 6, 10}}));
+    EXPECT_EQ(LuxTtsG2p::rawTokens("'tis dogs'"), (std::vector<Token>{{"'", 0, 1}, {"tis", 1, 4}, {"dogs'", 5, 10}}));
+    EXPECT_EQ(LuxTtsG2p::rawTokens("R2D2"), (std::vector<Token>{{"R", 0, 1}, {"2", 1, 2}, {"D", 2, 3}, {"2", 3, 4}}));
+    EXPECT_EQ(LuxTtsG2p::rawTokens("caf\u00e9"), (std::vector<Token>{{"caf", 0, 3}, {"\u00e9", 3, 4}}));
+    EXPECT_EQ(LuxTtsG2p::rawTokens("cafe\u0301"), (std::vector<Token>{{"cafe", 0, 4}, {"\u0301", 4, 5}}));
+    EXPECT_EQ(LuxTtsG2p::rawTokens("\u0661\u0662-,"), (std::vector<Token>{{"\u0661\u0662", 0, 2}, {"-", 2, 3}, {",", 3, 4}}));
+    EXPECT_TRUE(LuxTtsG2p::rawTokens(" \t\n").empty());
+}
+
+struct CamelCase {
+    const char* word;
+    Parts parts;
+};
+
+TEST(LuxTtsWordRules, SplitsMixedCaseWordsIntoParts) {
+    const CamelCase cases[] = {
+        {"iPhone", {"i", "Phone"}},    {"HTMLParser", {"HTML", "Parser"}}, {"McDonald's", {"Mc", "Donald's"}},
+        {"USA", {"USA"}},              {"abc123", {"abc", "1", "2", "3"}}, {"XMLReader2", {"XML", "Reader", "2"}},
+        {"", {}},                      {"hello", {"hello"}},               {"Hello", {"Hello"}},
+    };
+    for (const auto& [word, parts] : cases) EXPECT_EQ(LuxTtsG2p::camelParts(word), parts) << word;
+}
+
+TEST(LuxTtsWordRules, RestressesLetterNames) {
+    EXPECT_EQ(LuxTtsG2p::letterNameWithStress("ˈbiː", "ˌ"), "bˌiː");
+    EXPECT_EQ(LuxTtsG2p::letterNameWithStress("ˈɛf", "ˈ"), "ˈɛf");
+    EXPECT_EQ(LuxTtsG2p::letterNameWithStress("hm", "ˈ"), "ˈhm");
+    EXPECT_EQ(LuxTtsG2p::letterNameWithStress("", "ˌ"), "ˌ");
+}
+
+TEST(LuxTtsWordRules, AddsTheSEndingAfterTheLastSound) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"bˈʌs", "bˈʌsɪz"}, {"ɹˈʌʒ", "ɹˈʌʒɪz"}, {"kˈæt", "kˈæts"}, {"ɡˈoʊ", "ɡˈoʊz"}, {"dˈɔɡ", "dˈɔɡz"},
+        {"bˈiː", "bˈiːz"}, {"", ""}};
+    for (const auto& [pron, expected] : cases) EXPECT_EQ(LuxTtsG2p::suffixS(pron), expected) << pron;
+    EXPECT_EQ(LuxTtsG2p::firstPhone("ˈˌæt"), U'æ');
+    EXPECT_FALSE(LuxTtsG2p::firstPhone("ˈ"));
+}
+
+class LuxTtsOov : public testing::Test {
+protected:
+    test_support::ml::TempDir dir;
+    LuxTtsG2p g2p = testing_files::loadG2p(dir.path(),
+        "phone\tfˈoʊn\nbus\tbˈʌs\ndog\tdˈɔɡ\ncat\tkˈæt\n",
+        [] {
+            auto aux = testing_files::emptyAux();
+            aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"}};
+            return aux;
+        }());
+};
+
+TEST_F(LuxTtsOov, PronouncesPossessivesAndPluralsOfKnownWords) {
+    EXPECT_EQ(g2p.oovPron("bus's"), "bˈʌsɪz");
+    EXPECT_EQ(g2p.oovPron("Bus\u2019s"), "bˈʌsɪz");
+    EXPECT_EQ(g2p.oovPron("dogs'"), "dˈɔɡz");
+    EXPECT_EQ(g2p.oovPron("cats"), "kˈæts");
+}
+
+TEST_F(LuxTtsOov, SpellsWordsItCannotBuild) {
+    EXPECT_EQ(g2p.spellLetters("abc"), "ˌeɪbˌiːsˈiː");
+    EXPECT_EQ(g2p.spellLetters("a-z"), "ˌeɪˈ");  // z has no name: its mark alone
+    EXPECT_EQ(g2p.oovPron("AB"), "ˌeɪbˈiː");
+    EXPECT_EQ(g2p.oovPron("C"), "sˈiː");
+    EXPECT_EQ(g2p.oovPron("cab"), "sˌiːˌeɪbˈiː");
+    EXPECT_EQ(g2p.oovPron("iPhone"), "ˈaɪ fˈoʊn");
+}
+
+}  // namespace
+}  // namespace kestrune::tts

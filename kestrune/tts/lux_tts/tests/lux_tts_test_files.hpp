@@ -1,0 +1,32 @@
+// Small G2P resource files written by the tests in the real formats.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrune/tts/data/lux_tts_lexicon_converter.hpp"
+#include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
+
+namespace kestrune::tts::testing_files {
+
+inline void writeFile(const std::filesystem::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+// An aux document with all four members; tests change what they need.
+inline nlohmann::json emptyAux() {
+    return {{"phrases", nlohmann::json::object()}, {"homographs", nlohmann::json::object()},
+            {"flag_sets", nlohmann::json::object()}, {"letters", nlohmann::json::object()}};
+}
+
+inline LuxTtsG2p loadG2p(const std::filesystem::path& folder, const std::string& lexiconText, const nlohmann::json& aux) {
+    writeFile(folder / LuxTtsG2p::lexiconFileName, LuxTtsLexiconConverter::deflateRaw(lexiconText));
+    writeFile(folder / LuxTtsG2p::auxFileName, aux.dump());
+    return LuxTtsG2p(folder / LuxTtsG2p::lexiconFileName, folder / LuxTtsG2p::auxFileName);
+}
+
+}  // namespace kestrune::tts::testing_files
