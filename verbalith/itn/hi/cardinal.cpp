@@ -180,6 +180,18 @@ std::vector<std::string_view> split_words(std::string_view text) {
     return words;
 }
 
+bool phrase_at(std::span<const std::string_view> words, std::size_t i, std::string_view phrase) {
+    const std::vector<std::string_view> wanted = split_words(phrase);
+    if (i > words.size() || words.size() - i < wanted.size()) return false;
+    return std::equal(wanted.begin(), wanted.end(), words.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+std::optional<std::int64_t> digit_word_value(std::string_view word) {
+    const std::optional<std::int64_t> value = word_to_value(word);
+    if (!value || *value > 9) return std::nullopt;
+    return value;
+}
+
 std::string join_words(std::span<const std::string> pieces) {
     std::string out;
     for (const std::string& piece : pieces) {

@@ -57,6 +57,12 @@ std::pair<std::string_view, std::string_view> strip_trailing_punct(std::string_v
 // The words of a text cut at Unicode white space, no empty ones.
 std::vector<std::string_view> split_words(std::string_view text);
 
+// True when the words of `phrase` (cut at spaces) stand in `words` from position i on.
+bool phrase_at(std::span<const std::string_view> words, std::size_t i, std::string_view phrase);
+
+// A word whose value is 0 to 9; nothing for any other word.
+std::optional<std::int64_t> digit_word_value(std::string_view word);
+
 // Words joined by single spaces.
 std::string join_words(std::span<const std::string> pieces);
 

@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::string_view pointWord = "दशमलव";
 
-std::optional<std::int64_t> digitValue(std::string_view word) {
-    const std::optional<std::int64_t> value = cardinal::word_to_value(word);
-    if (!value || *value > 9) return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
 std::string process(std::string_view text) {
@@ -37,7 +31,7 @@ std::string process(std::string_view text) {
         std::string fraction;
         std::size_t next = i + 1;
         for (; next < words.size(); ++next) {
-            const std::optional<std::int64_t> digit = digitValue(words[next]);
+            const std::optional<std::int64_t> digit = cardinal::digit_word_value(words[next]);
             if (!digit) break;
             fraction += cardinal::to_devanagari_digit(static_cast<int>(*digit));
         }
