@@ -14,9 +14,14 @@
 #include "verbalith/itn/en/telephone.hpp"
 #include "verbalith/itn/en/time.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
+#include "verbalith/itn/hi/address.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
+#include "verbalith/itn/hi/fraction.hpp"
 #include "verbalith/itn/hi/decimal.hpp"
+#include "verbalith/itn/hi/money.hpp"
 #include "verbalith/itn/hi/ordinal.hpp"
+#include "verbalith/itn/hi/telephone.hpp"
+#include "verbalith/itn/hi/whitelist.hpp"
 #include "verbalith/tn/de/cardinal.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
 #include "verbalith/tn/en/address.hpp"
@@ -206,11 +211,11 @@ struct PassLink {
 };
 
 constexpr PassLink hiItnPasses[] = {
-    {"itn::hi::whitelist", nullptr}, {"itn::hi::money", nullptr},    {"itn::hi::date", nullptr},
-    {"itn::hi::time", nullptr},      {"itn::hi::measure", nullptr},  {"itn::hi::fraction", nullptr},
+    {"itn::hi::whitelist", &itn::hi::whitelist::process}, {"itn::hi::money", &itn::hi::money::process},    {"itn::hi::date", nullptr},
+    {"itn::hi::time", nullptr},      {"itn::hi::measure", nullptr},  {"itn::hi::fraction", &itn::hi::fraction::process},
     {"itn::hi::ordinal", &itn::hi::ordinal::process}, {"itn::hi::decimal", &itn::hi::decimal::process},
     {"itn::hi::cardinal", &itn::hi::cardinal::process},
-    {"itn::hi::telephone", nullptr}, {"itn::hi::address", nullptr},
+    {"itn::hi::telephone", &itn::hi::telephone::process}, {"itn::hi::address", &itn::hi::address::process},
 };
 constexpr PassLink jaItnPasses[] = {
     {"itn::ja::fraction", nullptr}, {"itn::ja::decimal", nullptr}, {"itn::ja::date", nullptr},
