@@ -8,9 +8,14 @@
 #include <vector>
 
 #include "verbalith/capi/roro.h"
+#include "verbalith/itn/hi/address.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
 #include "verbalith/itn/hi/decimal.hpp"
+#include "verbalith/itn/hi/fraction.hpp"
+#include "verbalith/itn/hi/money.hpp"
 #include "verbalith/itn/hi/ordinal.hpp"
+#include "verbalith/itn/hi/telephone.hpp"
+#include "verbalith/itn/hi/whitelist.hpp"
 
 namespace verbalith::itn::hi {
 namespace {
@@ -104,6 +109,72 @@ TEST(HindiNumberPasses, RewriteRunsAndLeaveTheRest) {
     for (const auto& [pass, spoken, written] : cases) EXPECT_EQ(pass(spoken), written) << spoken;
 }
 
+TEST(HindiWordPasses, RewriteFractionsMoneyTitlesTelephonesAndAddresses) {
+    const PassCase cases[] = {
+        {&whitelist::process, "डॉक्टर शर्मा", "डॉ. शर्मा"},
+        {&whitelist::process, "श्रीमती", "स्मि."},
+        {&whitelist::process, "आधा  किलो", "१/२ किलो"},
+        {&whitelist::process, "डॉक्टर,", "डॉक्टर,"},
+        {&whitelist::process, "डॉक्टरों", "डॉक्टरों"},
+        {&fraction::process, "तीन चौथाई", "३/४"},
+        {&fraction::process, "दो तिहाई", "२/३"},
+        {&fraction::process, "सौ चौथाई", "सौ चौथाई"},
+        {&fraction::process, "तीन बटा चार", "३/४"},
+        {&fraction::process, "एक सौ बटा दो सौ", "१००/२००"},
+        {&fraction::process, "बटा चार", "बटा चार"},
+        {&fraction::process, "तीन बटा", "तीन बटा"},
+        {&fraction::process, "दो सही तीन बटा चार", "२ ३/४"},
+        {&fraction::process, "दो सही तीन", "दो सही तीन"},
+        {&fraction::process, "साढ़े तीन", "३ १/२"},
+        {&fraction::process, "सवा दो", "२ १/४"},
+        {&fraction::process, "पौने तीन", "२ ३/४"},
+        {&fraction::process, "पौने एक", "० ३/४"},
+        {&fraction::process, "साढ़े तीन सौ", "साढ़े तीन सौ"},
+        {&fraction::process, "सवा लाख", "सवा लाख"},
+        {&fraction::process, "ढाई", "२ १/२"},
+        {&fraction::process, "ढाई बजे", "ढाई बजे"},
+        {&fraction::process, "डेढ़ सौ", "डेढ़ सौ"},
+        {&fraction::process, "सवा", "१/४"},
+        {&fraction::process, "साढ़े किलो", "१/२ किलो"},
+        {&fraction::process, "एक एक एक एक एक एक एक एक एक एक एक एक बटा चार",
+         "एक एक एक एक एक एक एक एक एक एक एक १/४"},
+        {&money::process, "पाँच डॉलर", "$५"},
+        {&money::process, "बीस यूरो", "€२०"},
+        {&money::process, "दस त्रिनिदाद और टोबैगो डॉलर", "tt$१०"},
+        {&money::process, "पाँच रुपये पचास पैसे", "₹५.५०"},
+        {&money::process, "पाँच रुपये और पचास पैसे", "₹५.५०"},
+        {&money::process, "पाँच रुपये पाँच पैसे", "₹५.०५"},
+        {&money::process, "पाँच रुपये", "₹५"},
+        {&money::process, "पचास पैसे", "p५०"},
+        {&money::process, "पाँच रुपये एक सौ पैसे", "₹५ p१००"},
+        {&money::process, "ढाई लाख रुपये", "₹२५००००"},
+        {&money::process, "साढ़े पाँच रुपये", "₹५"},
+        {&money::process, "पाँच दशमलव पाँच रुपये", "₹५.५"},
+        {&money::process, "पाँच दशमलव पाँच रुपये पचास पैसे", "₹५.५ p५०"},
+        {&money::process, "पाँच दशमलव बीस रुपये", "पाँच दशमलव ₹२०"},
+        {&money::process, "पाँच दशमलव रुपये", "पाँच दशमलव रुपये"},
+        {&money::process, "मेरे पास पाँच डॉलर हैं", "मेरे पास $५ हैं"},
+        {&money::process, "पाँच डॉलर।", "पाँच डॉलर।"},
+        {&telephone::process, "९८७ ६५४ ३२१०", "९८७६५४३२१०"},
+        {&telephone::process, "९ ८ ७", "९ ८ ७"},
+        {&telephone::process, "+ ९१ ९८७६५ ४३२१०", "+९१ ९८७६५४३२१०"},
+        {&telephone::process, "प्लस ९ १ ९ ८ ७ ६", "+९१ ९८७६"},
+        {&telephone::process, "plus ९ १", "plus ९ १"},
+        {&telephone::process, "nine eight seven six", "९८७६"},
+        {&telephone::process, "nine eight seven", "nine eight seven"},
+        {&telephone::process, "Nine eight seven six", "Nine eight seven six"},
+        {&address::process, "९ ८ ७", "९८७"},
+        {&address::process, "१२ हाइफ़न ४", "१२-४"},
+        {&address::process, "१२ - ४", "१२-४"},
+        {&address::process, "१२ बटा ४", "१२/४"},
+        {&address::process, "१२ / ४", "१२/४"},
+        {&address::process, "१२ हाइफ़न", "१२ हाइफ़न"},
+        {&address::process, "१२, ३४", "१२, ३४"},
+        {&address::process, "१२ ३४, गली", "१२३४, गली"},
+    };
+    for (const auto& [pass, spoken, written] : cases) EXPECT_EQ(pass(spoken), written) << spoken;
+}
+
 std::string take(char* result) {
     const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
     return result ? std::string(result) : std::string("<null>");
@@ -118,6 +189,15 @@ TEST(HindiItnSequence, RunsOrdinalDecimalAndCardinalThroughTheCInterface) {
         {"दो ह\xE0\xA5\x9B" "ार", "२०००"},  // the precomposed nukta letter U+095B
         {"  मैं   दो सौ पचास  ", "मैं २५०"},
         {"एक सौ पाँचवीं और दो दशमलव पाँच", "१०५वीं और २.५"},
+        {"पाँच डॉलर", "$५"},
+        {"पाँच रुपये और पचास पैसे", "₹५.५०"},
+        {"मेरे पास पाँच डॉलर हैं", "मेरे पास $५ हैं"},
+        {"तीन बटा चार", "३/४"},
+        {"दो सही तीन बटा चार", "२ ३/४"},
+        {"डॉक्टर शर्मा", "डॉ. शर्मा"},
+        {"nine eight seven six", "९८७६"},
+        {"प्लस नौ एक नौ आठ सात छह", "+९१ ९८७६"},
+        {"मकान बारह हाइफ़न चार", "मकान १२-४"},
     };
     for (const auto& [spoken, written] : cases) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "hi")), written) << spoken;
