@@ -8,12 +8,15 @@
 #include "verbalith/itn/en/date.hpp"
 #include "verbalith/itn/en/decimal.hpp"
 #include "verbalith/itn/en/electronic.hpp"
+#include "verbalith/itn/en/fraction.hpp"
+#include "verbalith/itn/en/measure.hpp"
 #include "verbalith/itn/en/money.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/punctuation.hpp"
 #include "verbalith/itn/en/telephone.hpp"
 #include "verbalith/itn/en/time.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
+#include "verbalith/itn/en/word.hpp"
 #include "verbalith/itn/hi/address.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
 #include "verbalith/itn/hi/fraction.hpp"
@@ -68,15 +71,15 @@ constexpr ChainLink enItnWholeSpan[] = {
     {"custom_rules", &custom_rules::parse},
     {"itn::en::whitelist", &itn::en::whitelist::parse},
     {"itn::en::punctuation", &itn::en::punctuation::parse},
-    {"itn::en::word", nullptr},
+    {"itn::en::word", &itn::en::word::parse},
     {"itn::en::time", &itn::en::time::parse},
     {"itn::en::date", &itn::en::date::parse},
     {"itn::en::money", &itn::en::money::parse},
-    {"itn::en::measure", nullptr},
+    {"itn::en::measure", &itn::en::measure::parse},
     {"itn::en::decimal", &itn::en::decimal::parse},
     {"itn::en::telephone", &itn::en::telephone::parse},
     {"itn::en::electronic", &itn::en::electronic::parse},
-    {"itn::en::fraction", nullptr},
+    {"itn::en::fraction", &itn::en::fraction::parse},
 };
 constexpr Tagger enItnOrdinal = &itn::en::ordinal::parse;
 constexpr Tagger enItnCardinalStandard = &itn::en::cardinal::parse;
@@ -86,7 +89,7 @@ constexpr ChainLink enItnAviation[] = {
     {"custom_rules", &custom_rules::parse},
     {"itn::en::whitelist", &itn::en::whitelist::parse},
     {"itn::en::punctuation", &itn::en::punctuation::parse},
-    {"itn::en::word", nullptr},
+    {"itn::en::word", &itn::en::word::parse},
     {"itn::en::cardinal (aviation)", enItnCardinalAviation},
 };
 
@@ -102,13 +105,13 @@ constexpr WindowLink enItnWindow[] = {
     {{"itn::en::whitelist", &itn::en::whitelist::parse, 100}, When::always},
     {{"itn::en::punctuation", &itn::en::punctuation::parse, 98}, When::always},
     {{"itn::en::money", &itn::en::money::parse, 95}, When::always},
-    {{"itn::en::measure", nullptr, 90}, When::always},
+    {{"itn::en::measure", &itn::en::measure::parse, 90}, When::always},
     {{"itn::en::cardinal (aviation)", enItnCardinalAviation, 89}, When::aviationOnly},
     {{"itn::en::date", &itn::en::date::parse, 88}, When::always},
     {{"itn::en::time", &itn::en::time::parse, 85}, When::always},
     {{"itn::en::electronic", &itn::en::electronic::parse, 82}, When::always},
     {{"itn::en::decimal", &itn::en::decimal::parse, 80}, When::always},
-    {{"itn::en::fraction", nullptr, 78}, When::always},
+    {{"itn::en::fraction", &itn::en::fraction::parse, 78}, When::always},
     {{"itn::en::ordinal", enItnOrdinal, 75}, When::unlessKeptSecond},
     {{"itn::en::cardinal", enItnCardinalStandard, 70}, When::standardCardinal},
 };

@@ -1,0 +1,61 @@
+#include "verbalith/itn/en/fraction.hpp"
+
+#include <cstdint>
+#include <vector>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/en/spoken_text.hpp"
+
+namespace verbalith::itn::en::fraction {
+
+namespace {
+
+struct Denominator {
+    std::string_view word;
+    std::int64_t value;
+    bool pluralOnly;
+};
+
+constexpr Denominator denominators[] = {
+    {"third", 3, false},       {"fourth", 4, false},        {"fifth", 5, false},        {"sixth", 6, false},
+    {"seventh", 7, false},     {"eighth", 8, false},        {"ninth", 9, false},        {"tenth", 10, false},
+    {"eleventh", 11, false},   {"twelfth", 12, false},      {"thirteenth", 13, false},  {"fourteenth", 14, false},
+    {"fifteenth", 15, false},  {"sixteenth", 16, false},    {"seventeenth", 17, false}, {"eighteenth", 18, false},
+    {"nineteenth", 19, false}, {"twentieth", 20, false},    {"thirtieth", 30, false},   {"fortieth", 40, false},
+    {"fiftieth", 50, false},   {"sixtieth", 60, false},     {"seventieth", 70, false},  {"eightieth", 80, false},
+    {"ninetieth", 90, false},  {"hundredth", 100, true},    {"thousandth", 1000, true}, {"millionth", 1000000, true},
+    {"billionth", 1000000000, true},
+};
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string text = lowercase(span);
+    std::vector<std::string_view> words;
+    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
+    if (words.size() < 2) return std::nullopt;
+    std::string_view last = words.back();
+    std::int64_t denominator = 0;
+    bool plural = false;
+    if (last == "half" || last == "halves") {
+        denominator = 2;
+        plural = last == "halves";
+    } else if (last == "quarter" || last == "quarters") {
+        denominator = 4;
+        plural = last == "quarters";
+    } else {
+        plural = last.back() == 's';
+        if (plural) last.remove_suffix(1);
+        for (const Denominator& d : denominators) {
+            if (d.word == last && (plural || !d.pluralOnly)) denominator = d.value;
+        }
+        if (denominator == 0) return std::nullopt;
+    }
+    std::string numeratorWords;
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) numeratorWords += (i ? " " : "") + std::string(words[i]);
+    const std::optional<std::int64_t> n = words_to_int64(numeratorWords);
+    if (!n || *n < 1 || (*n != 1 && !plural)) return std::nullopt;
+    return std::to_string(*n) + "/" + std::to_string(denominator);
+}
+
+}  // namespace verbalith::itn::en::fraction

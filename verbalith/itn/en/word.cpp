@@ -1,0 +1,45 @@
+#include "verbalith/itn/en/word.hpp"
+
+#include <vector>
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/core/text.hpp"
+
+namespace verbalith::itn::en::word {
+
+namespace {
+
+bool isAsciiPunctuation(char c) {
+    return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    span = trim(span);
+    std::vector<std::string_view> words;
+    forEachWord(span, [&words](std::string_view word) { words.push_back(word); });
+    if (words.size() >= 2) {
+        std::string letters;
+        for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+            const std::string_view w = words[i];
+            if (w.size() != 1 || !((w[0] >= 'a' && w[0] <= 'z') || (w[0] >= 'A' && w[0] <= 'Z'))) {
+                letters.clear();
+                break;
+            }
+            letters += w;
+        }
+        if (letters.size() + 1 == words.size()) {
+            if (const std::optional<Int128> n = cardinal::words_to_number(words.back())) return letters + decimalString(*n);
+        }
+    }
+    if (span.size() >= 2 && isAsciiPunctuation(span.back())) {
+        const std::optional<std::string> number =
+            cardinal::parse_with_reading(span.substr(0, span.size() - 1), &cardinal::words_to_number);
+        if (number) return *number + " " + span.back();
+    }
+    return std::nullopt;
+}
+
+}  // namespace verbalith::itn::en::word

@@ -1,0 +1,103 @@
+// English spoken-to-written measures, fractions and letter-number words.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/en/fraction.hpp"
+#include "verbalith/itn/en/measure.hpp"
+#include "verbalith/itn/en/word.hpp"
+
+namespace verbalith::itn::en {
+namespace {
+
+const std::optional<std::string> declines;
+
+struct Case {
+    const char* spoken;
+    std::optional<std::string> written;
+};
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+TEST(ItnEnglishMeasure, WritesQuantitiesWithUnits) {
+    const Case cases[] = {
+        {"five kilometers", "5 km"},
+        {"one kilometer", "1 km"},
+        {"sixty kilometers per hour", "60 km/h"},
+        {"five miles per hour", "5 mph"},
+        {"minus five miles per hour", "-5 mph"},
+        {"ten square feet", "10 sq ft"},
+        {"ten square meters", "10 m\u00B2"},
+        {"two cubic meters", "2 m\u00B3"},
+        {"five per square meter", "5 /m\u00B2"},
+        {"five per cubic meter", "5 /m\u00B3"},
+        {"three point five kilograms", "3.5 kg"},
+        {"twenty percent", "20 %"},
+        {"minus three degrees celsius", "-3 \u00B0" "C"},
+        {"five meters per second", "5 m/s"},
+        {"two kilograms force per square centimeter", "2 kgf/cm\u00B2"},
+        {"four mega watt hours", "4 MWh"},
+        {"Five Kilometers", "5 km"},
+        {"five kilograms per bag", declines},
+        {"five apples", declines},
+        {"kilometers", declines},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(measure::parse(spoken), written) << spoken;
+    EXPECT_EQ(measure::get_unit_symbol("kilometer"), "km");
+    EXPECT_EQ(measure::get_unit_symbol("litres"), "l");
+    EXPECT_EQ(measure::get_unit_symbol("bag"), std::nullopt);
+    EXPECT_EQ(measure::get_unit_mappings().size(), 90u);
+}
+
+TEST(ItnEnglishFraction, WritesFractions) {
+    const Case cases[] = {
+        {"three quarters", "3/4"}, {"two thirds", "2/3"}, {"one half", "1/2"}, {"one halves", "1/2"},
+        {"three hundredths", "3/100"}, {"one fifth", "1/5"}, {"twenty one sixtieths", "21/60"},
+        {"three quarter", declines}, {"one hundredth", declines}, {"zero halves", declines}, {"half", declines},
+        {"one second", declines}, {"two apples", declines},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(fraction::parse(spoken), written) << spoken;
+}
+
+TEST(ItnEnglishWord, WritesLettersWithNumbersAndTrailingMarks) {
+    const Case cases[] = {
+        {"b two", "b2"}, {"B two", "B2"}, {"a one", "a1"}, {"a b c three", "abc3"}, {"twenty three!", "23 !"},
+        {"bee two", declines}, {"!", declines}, {"hello!", declines},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(word::parse(spoken), written) << spoken;
+}
+
+TEST(ItnEnglishMeasure, WholeSpansAndSentences) {
+    EXPECT_EQ(take(roro_normalize("sixty kilometers per hour")), "60 km/h");
+    EXPECT_EQ(take(roro_normalize("three quarters")), "3/4");
+    EXPECT_EQ(take(roro_normalize("b two")), "b2");
+    EXPECT_EQ(take(roro_normalize("twenty three!")), "23 !");
+    EXPECT_EQ(take(roro_normalize_sentence("it is five kilometers away")), "it is 5 km away");
+}
+
+// The spoken-to-written taggers side by side in the whole-span chain: each span reaches
+// the tagger meant for it, in the chain's order.
+TEST(ItnEnglishChain, EachSpanReachesItsTagger) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"five dollars and five cents", "$5.05"}, {"point five", ".5"}, {"one point oh five", "1.05"},
+        {"five five five one two three four", "555-1234"}, {"nine one one", "911"}, {"double five five", "555"},
+        {"plus forty four two zero seven nine four six zero nine five eight", "+44 207-946-0958"},
+        {"one nine two dot one six eight dot one dot one", "192.168.1.1"}, {"a b c one two three", "abc 123"},
+        {"nineteen oh five", "1905"}, {"twenty twenty four", "2024"}, {"nineteen eighties", "1980s"},
+        {"march thirty first", "march 31"}, {"ten to four", "03:50"}, {"three P M", "03:00 P.M."},
+        {"three thirty e s t", "03:30 est"}, {"alpha dot beta is great", "alpha.beta is great"},
+        {"t o p at q mail dot beta", "t0p@qmail.beta"}, {"ten square meters", "10 m\u00B2"},
+        {"three point five kilograms", "3.5 kg"}, {"twenty percent", "20 %"}, {"three hundredths", "3/100"},
+        {"ten thirty", "40"}, {"seven", "7"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize(spoken)), written) << spoken;
+}
+
+}  // namespace
+}  // namespace verbalith::itn::en
