@@ -1,0 +1,116 @@
+#include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_model_store.hpp"
+
+#include <chrono>
+#include <cstdio>
+
+#include "kestrune/tts/kokoro_ane/assets/kokoro_ane_resource_downloader.hpp"
+#include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+KokoroAneModelStore::KokoroAneModelStore(std::optional<fs::path> directory, KokoroAneComputeUnits computeUnits,
+                                         KokoroAneVariant variant)
+    : directory_(std::move(directory)), computeUnits_(computeUnits), variant_(variant) {}
+
+KokoroAneModelStore::ModelMap KokoroAneModelStore::loadModels(const fs::path& repository) const {
+    ModelMap loaded;
+    for (KokoroAneStage::Value value : KokoroAneStage::allCases) {
+        const KokoroAneStage stage(value);
+        const std::string bundle(stage.bundleName());
+        const fs::path folder = repository / bundle;
+        std::error_code probe;
+        if (!fs::exists(fs::symlink_status(folder, probe))) throw KokoroAneError::modelNotLoaded(bundle);
+        platform::ml::ModelConfiguration configuration;
+        configuration.computeUnits = computeUnits_.forStage(stage);
+        configuration.allowLowPrecisionAccumulationOnGPU = true;
+        const auto start = Clock::now();
+        loaded[value] = platform::ml::Model::load(folder, configuration);
+        logger_.info("  loaded " + bundle + " in " + std::to_string(static_cast<long long>(millisecondsSince(start))) +
+                     " ms");
+    }
+    return loaded;
+}
+
+void KokoroAneModelStore::loadIfNeeded() {
+    {
+        std::lock_guard guard(lock_);
+        if (!models_.empty()) return;
+    }
+    const fs::path repository = KokoroAneResourceDownloader::ensureModels(variant_, directory_);
+    logger_.info("Loading 7 KokoroAne CoreML models from " + repository.string() + "...");
+    const auto start = Clock::now();
+    ModelMap loaded = loadModels(repository);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", millisecondsSince(start) / 1000.0);
+    logger_.info(std::string("All 7 KokoroAne models loaded in ") + seconds + "s");
+    KokoroAneVocab vocab = KokoroAneVocab::load(repository / "vocab.json");
+    logger_.info("Loaded vocab (" + std::to_string(vocab.map().size()) + " entries)");
+    {
+        std::lock_guard guard(lock_);
+        models_ = std::move(loaded);
+        vocab_ = std::move(vocab);
+        repoDirectory_ = repository;
+    }
+    voicePack(std::string(variant_.defaultVoice()));
+}
+
+std::shared_ptr<const platform::ml::Model> KokoroAneModelStore::model(KokoroAneStage stage) const {
+    std::lock_guard guard(lock_);
+    const auto found = models_.find(stage);
+    if (found == models_.end()) throw KokoroAneError::modelNotLoaded(std::string(stage.bundleName()));
+    return found->second;
+}
+
+KokoroAneVocab KokoroAneModelStore::vocabulary() const {
+    std::lock_guard guard(lock_);
+    if (!vocab_) throw KokoroAneError::modelNotLoaded("vocab.json");
+    return *vocab_;
+}
+
+std::shared_ptr<const KokoroAneVoicePack> KokoroAneModelStore::voicePack(const std::string& voice) {
+    fs::path repository;
+    {
+        std::lock_guard guard(lock_);
+        if (const auto found = voicePacks_.find(voice); found != voicePacks_.end()) return found->second;
+        if (!repoDirectory_) throw KokoroAneError::modelNotLoaded("voice pack (repo not initialized)");
+        repository = *repoDirectory_;
+    }
+    const fs::path file = KokoroAneResourceDownloader::ensureVoicePack(voice, repository, variant_);
+    auto pack = std::make_shared<const KokoroAneVoicePack>(KokoroAneVoicePack::load(file));
+    {
+        std::lock_guard guard(lock_);
+        voicePacks_.insert_or_assign(voice, pack);
+    }
+    logger_.info("Loaded voice pack '" + voice + "'");
+    return pack;
+}
+
+bool KokoroAneModelStore::isLoaded() const {
+    std::lock_guard guard(lock_);
+    return models_.size() == KokoroAneStage::allCases.size() && vocab_.has_value();
+}
+
+std::optional<fs::path> KokoroAneModelStore::repoDirectory() const {
+    std::lock_guard guard(lock_);
+    return repoDirectory_;
+}
+
+void KokoroAneModelStore::cleanup() {
+    std::lock_guard guard(lock_);
+    models_.clear();
+    voicePacks_.clear();
+    vocab_.reset();
+    repoDirectory_.reset();
+}
+
+}  // namespace kestrune::tts

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "kestrune/shared/domain_error.hpp"
+#include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_model_store.hpp"
+#include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_synthesizer.hpp"
+#include "kestrune/tts/tests/tiny_kokoro_models.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/system_version.hpp"
+#include "test_support/hub/hub_folder.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TinyKokoroStages;
+using Units = platform::ml::ComputeUnits;
+
+const std::vector<float> style(128, 0.25f);
+
+// Stage models read straight from a folder, with a hook run on every lookup.
+class FolderStages : public KokoroAneStageModels {
+public:
+    explicit FolderStages(const fs::path& folder) {
+        for (KokoroAneStage::Value value : KokoroAneStage::allCases) {
+            const fs::path bundle = folder / std::string(KokoroAneStage(value).bundleName());
+            if (fs::exists(bundle)) models_[value] = platform::ml::Model::load(bundle);
+        }
+    }
+    std::shared_ptr<const platform::ml::Model> model(KokoroAneStage stage) const override {
+        lookups.push_back(stage);
+        if (onLookup) onLookup(stage);
+        const auto found = models_.find(stage);
+        if (found == models_.end()) throw KokoroAneError::modelNotLoaded(std::string(stage.bundleName()));
+        return found->second;
+    }
+    std::int64_t predictions(KokoroAneStage stage) const { return models_.at(stage)->predictionCount(); }
+
+    mutable std::vector<KokoroAneStage::Value> lookups;
+    std::function<void(KokoroAneStage)> onLookup;
+
+private:
+    std::map<KokoroAneStage::Value, std::shared_ptr<const platform::ml::Model>> models_;
+};
+
+TinyKokoroStages with(const std::function<void(TinyKokoroStages&)>& change) {
+    TinyKokoroStages stages;
+    change(stages);
+    return stages;
+}
+
+std::string failure(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+class KokoroAnePipelineTest : public kestrune::testing::HubFixture {
+protected:
+    fs::path models() const { return temp.path() / "models"; }
+    fs::path repository() const { return models() / "kokoro-82m-coreml" / "ANE"; }
+    fs::path stagesFolder(const TinyKokoroStages& stages) {
+        const fs::path folder = temp.path() / ("stages" + std::to_string(++folders));
+        testing::writeKokoroStages(folder, stages);
+        return folder;
+    }
+    KokoroAneModelStore makeStore(KokoroAneComputeUnits units = KokoroAneComputeUnits::cpuOnly()) {
+        return KokoroAneModelStore(models(), units, KokoroAneVariant::english);
+    }
+    long logCount(const std::string& message) {
+        const auto messages = captured.log().messages();
+        return std::count(messages.begin(), messages.end(), message);
+    }
+    int folders = 0;
+};
+
+TEST_F(KokoroAnePipelineTest, SynthesizesPhonemesEndToEndThroughTheStore) {
+    testing::writeKokoroRepository(repository());
+    auto store = makeStore();
+    store.loadIfNeeded();
+    const auto ids = store.vocabulary().encode("hɛˈloʊ");
+    ASSERT_EQ(ids, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 0}));
+    const auto [styleS, styleTimbre] = store.voicePack("af_heart")->slice(6);
+
+    const auto result = KokoroAneSynthesizer::synthesize(ids, styleS, styleTimbre, 1.0f, store);
+    EXPECT_EQ(result.predictedDurations, std::vector<std::int32_t>(8, 2));
+    EXPECT_EQ(result.acousticFrames, 16);
+    ASSERT_EQ(result.samples.size(), 9600u);
+    EXPECT_EQ(result.sampleRate, 24000);
+    EXPECT_EQ(result.encoderTokens, 8);
+    EXPECT_EQ(result.inputIds, ids);
+    EXPECT_FALSE(result.normalizedText.has_value());
+    EXPECT_EQ(result.phonemes, "");
+    for (double ms : {result.timings.albert, result.timings.postAlbert, result.timings.alignment,
+                      result.timings.prosody, result.timings.noise, result.timings.vocoder, result.timings.tail}) {
+        EXPECT_GT(ms, 0);
+    }
+    // Frame f carries token f / 2: t_en (id + 10) plus half of d (id), 600 samples each.
+    for (int frame = 0; frame < 16; ++frame) {
+        const float id = float(ids[std::size_t(frame / 2)]);
+        EXPECT_FLOAT_EQ(result.samples[std::size_t(frame) * 600 + 599], id + 10 + 0.5f * id) << frame;
+    }
+
+    const auto faster = KokoroAneSynthesizer::synthesize(ids, styleS, styleTimbre, 2.0f, store);
+    EXPECT_EQ(faster.acousticFrames, 8);
+    EXPECT_EQ(faster.samples.size(), 4800u);
+}
+
+TEST_F(KokoroAnePipelineTest, RoundsAndClampsDurationsAfterCheckingEveryValue) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(KokoroAneSynthesizer::predictedDurations({0.4f, 1.5f, 2.5f, 2500.7f, -3.5f, 1.49f}),
+              (std::vector<std::int32_t>{1, 2, 3, 2000, 1, 1}));
+    EXPECT_TRUE(KokoroAneSynthesizer::predictedDurations({}).empty());
+    for (const auto& values : {std::vector<float>{1, nan}, std::vector<float>{-inf, 2}, std::vector<float>{5000, inf}}) {
+        EXPECT_EQ(failure([&] { KokoroAneSynthesizer::predictedDurations(values); }),
+                  KokoroAneError::nonFiniteModelOutput("postAlbert", "duration").what());
+    }
+}
+
+TEST_F(KokoroAnePipelineTest, EnforcesTheFrameCapOnTheSumOfDurations) {
+    struct Case {
+        std::vector<double> table;
+        std::string error;  // empty: passes
+    };
+    const std::vector<Case> cases = {
+        {{0.4, 1.5, 2.5, 2500.7}, "KokoroAne PostAlbert produced T_a=2006 frames > MAX_FRAMES=2000. Chunk the input."},
+        {{1000, 999.6, 0.2, 0.1}, "KokoroAne PostAlbert produced T_a=2002 frames > MAX_FRAMES=2000. Chunk the input."},
+        {{1000, 998, 0.7, 0.2}, ""},
+        {{2500, std::nan(""), 1, 1}, KokoroAneError::nonFiniteModelOutput("postAlbert", "duration").what()},
+    };
+    for (const auto& c : cases) {
+        const FolderStages stages(stagesFolder(with([&](auto& s) { s.durationById = c.table; })));
+        if (c.error.empty()) {
+            const auto result = KokoroAneSynthesizer::synthesize({0, 1, 2, 3}, style, style, 1.0f, stages);
+            EXPECT_EQ(result.acousticFrames, 2000);
+            EXPECT_EQ(result.samples.size(), 2000u * 600);
+        } else {
+            EXPECT_EQ(failure([&] { KokoroAneSynthesizer::synthesize({0, 1, 2, 3}, style, style, 1.0f, stages); }),
+                      c.error);
+            EXPECT_EQ(stages.predictions(KokoroAneStage::alignment), 0);
+        }
+    }
+}
+
+TEST_F(KokoroAnePipelineTest, RejectsStyleVectorsBeforeAskingForAnyModel) {
+    const FolderStages stages(stagesFolder({}));
+    const std::vector<float> short127(127, 0), long129(129, 0);
+    EXPECT_EQ(failure([&] { KokoroAneSynthesizer::synthesize({0, 1, 0}, short127, style, 1, stages); }),
+              "KokoroAne voice pack is invalid: style_s must be length 128, got 127");
+    EXPECT_EQ(failure([&] { KokoroAneSynthesizer::synthesize({0, 1, 0}, short127, long129, 1, stages); }),
+              "KokoroAne voice pack is invalid: style_s must be length 128, got 127");
+    EXPECT_EQ(failure([&] { KokoroAneSynthesizer::synthesize({0, 1, 0}, style, long129, 1, stages); }),
+              "KokoroAne voice pack is invalid: style_timbre must be length 128, got 129");
+    EXPECT_TRUE(stages.lookups.empty());
+}
+
+TEST_F(KokoroAnePipelineTest, NamesTheStageOfAMissingOutputModelOrFailure) {
+    const FolderStages withoutN(stagesFolder(with([](auto& s) { s.prosodyGivesN = false; })));
+    EXPECT_EQ(failure([&] { KokoroAneSynthesizer::synthesize({0, 1, 0}, style, style, 1, withoutN); }),
+              "KokoroAne stage 'prosody' returned unexpected shape (expected MultiArray for 'N', got nil).");
+
+    const FolderStages withoutVocoder(stagesFolder(with([](auto& s) { s.withVocoder = false; })));
+    EXPECT_EQ(failure([&] { KokoroAneSynthesizer::synthesize({0, 1, 0}, style, style, 1, withoutVocoder); }),
+              "KokoroAne model 'KokoroVocoder.mlmodelc' not loaded. Call initialize() first.");
+    EXPECT_EQ(withoutVocoder.predictions(KokoroAneStage::noise), 1);
+    EXPECT_EQ(withoutVocoder.predictions(KokoroAneStage::tail), 0);
+
+    // An id past the duration table makes postAlbert's gather fail inside the runtime.
+    const FolderStages table(stagesFolder(with([](auto& s) { s.durationById = {1, 2}; })));
+    const std::string error = failure([&] { KokoroAneSynthesizer::synthesize({0, 5, 0}, style, style, 1, table); });
+    EXPECT_EQ(error.rfind("KokoroAne stage 'postAlbert' failed: ", 0), 0u) << error;
+}
+
+TEST_F(KokoroAnePipelineTest, AStopDuringAlignmentEndsTheCallBeforeProsody) {
+    FolderStages stages(stagesFolder({}));
+    std::stop_source stop;
+    stages.onLookup = [&](KokoroAneStage stage) {
+        if (stage == KokoroAneStage::alignment) stop.request_stop();
+    };
+    EXPECT_THROW(KokoroAneSynthesizer::synthesize({0, 1, 0}, style, style, 1, stages, stop.get_token()),
+                 CancellationError);
+    EXPECT_EQ(stages.predictions(KokoroAneStage::alignment), 1);
+    EXPECT_EQ(stages.predictions(KokoroAneStage::prosody), 0);
+
+    std::stop_source already;
+    already.request_stop();
+    EXPECT_THROW(KokoroAneSynthesizer::synthesize({0, 1, 0}, style, style, 1, stages, already.get_token()),
+                 CancellationError);
+    EXPECT_EQ(stages.predictions(KokoroAneStage::albert), 1);
+}
+
+TEST_F(KokoroAnePipelineTest, LoadsOnceWithEachStagesUnitsAndKeepsVoicePacks) {
+    testing::writeKokoroRepository(repository());
+    auto store = makeStore(KokoroAneComputeUnits::aneTailGpu());
+    EXPECT_FALSE(store.isLoaded());
+    store.loadIfNeeded();
+    EXPECT_TRUE(store.isLoaded());
+    EXPECT_EQ(store.model(KokoroAneStage::albert)->configuration().computeUnits, Units::cpuAndNeuralEngine);
+    EXPECT_EQ(store.model(KokoroAneStage::tail)->configuration().computeUnits, Units::cpuAndGPU);
+    EXPECT_TRUE(store.model(KokoroAneStage::noise)->configuration().allowLowPrecisionAccumulationOnGPU);
+    EXPECT_EQ(logCount("Loaded vocab (6 entries)"), 1);
+    EXPECT_EQ(logCount("Loaded voice pack 'af_heart'"), 1);
+
+    // Neither the disk nor the network is consulted again.
+    fs::remove_all(repository());
+    store.loadIfNeeded();
+    EXPECT_EQ(store.voicePack("af_heart")->storage()[1], 1.0f / 256);
+    EXPECT_EQ(logCount("Loaded voice pack 'af_heart'"), 1);
+    EXPECT_TRUE(hub.requests().empty());
+
+    store.cleanup();
+    EXPECT_FALSE(store.isLoaded());
+    EXPECT_EQ(failure([&] { store.voicePack("af_heart"); }),
+              "KokoroAne model 'voice pack (repo not initialized)' not loaded. Call initialize() first.");
+}
+
+TEST_F(KokoroAnePipelineTest, AnUnloadedStoreNamesWhatIsMissing) {
+    auto store = makeStore();
+    EXPECT_EQ(failure([&] { store.voicePack("af_heart"); }),
+              "KokoroAne model 'voice pack (repo not initialized)' not loaded. Call initialize() first.");
+    EXPECT_EQ(failure([&] { store.model(KokoroAneStage::vocoder); }),
+              "KokoroAne model 'KokoroVocoder.mlmodelc' not loaded. Call initialize() first.");
+    EXPECT_EQ(failure([&] { store.vocabulary(); }),
+              "KokoroAne model 'vocab.json' not loaded. Call initialize() first.");
+}
+
+TEST_F(KokoroAnePipelineTest, KeepsNothingFromAFailedLoad) {
+    // The hub serves the same incomplete set: the download's error passes through.
+    testing::writeKokoroRepository(temp.path() / "served", with([](auto& s) { s.withTail = false; }));
+    test_support::addFolder(hub, "Ambrevo/kokoro-82m-coreml", temp.path() / "served", "ANE/");
+    testing::writeKokoroRepository(repository(), with([](auto& s) { s.withTail = false; }));
+    auto store = makeStore();
+    EXPECT_EQ(failure([&] { store.loadIfNeeded(); }),
+              "Model file not found: KokoroTail_v2.mlmodelc");
+    EXPECT_FALSE(store.isLoaded());
+    EXPECT_THROW(store.model(KokoroAneStage::albert), KokoroAneError);
+
+    fs::remove_all(repository());
+    testing::writeKokoroRepository(repository(), {}, "[1]");
+    EXPECT_EQ(failure([&] { store.loadIfNeeded(); }),
+              "KokoroAne vocab.json at " + (repository() / "vocab.json").string() +
+                  " is malformed: expected top-level JSON object");
+    EXPECT_FALSE(store.isLoaded());
+    EXPECT_THROW(store.model(KokoroAneStage::albert), KokoroAneError);
+    EXPECT_FALSE(store.repoDirectory().has_value());
+}
+
+TEST_F(KokoroAnePipelineTest, AFailedDefaultVoiceLeavesTheStoreLoaded) {
+    testing::writeKokoroRepository(repository());
+    platform::writeFileAtomically(repository() / "af_heart.bin", std::string(4, '\0'));
+    auto store = makeStore();
+    EXPECT_EQ(failure([&] { store.loadIfNeeded(); }),
+              "KokoroAne voice pack is invalid: expected 130560 fp32 elements, got 1");
+    EXPECT_TRUE(store.isLoaded());
+    EXPECT_NO_THROW(store.loadIfNeeded());
+    EXPECT_THROW(store.voicePack("af_heart"), KokoroAneError);
+}
+
+TEST_F(KokoroAnePipelineTest, ComputeUnitPresetsPlaceEachStage) {
+    const auto ne = Units::cpuAndNeuralEngine, gpu = Units::cpuAndGPU, cpu = Units::cpuOnly;
+    auto plan = [](Units a, Units tail) {
+        KokoroAneComputeUnits units;
+        units.albert = units.postAlbert = units.alignment = units.prosody = units.vocoder = a;
+        units.noise = units.tail = tail;
+        return units;
+    };
+    const int previous = platform::SystemVersion::setMajor(26);
+    EXPECT_EQ(KokoroAneComputeUnits::defaultUnits(), plan(ne, gpu));
+    EXPECT_EQ(KokoroAneComputeUnits(TtsComputeUnitPreset::defaultPreset), KokoroAneComputeUnits::aneTailGpu());
+    platform::SystemVersion::setMajor(27);
+    EXPECT_EQ(KokoroAneComputeUnits::defaultUnits(), plan(ne, cpu));
+    EXPECT_EQ(KokoroAneComputeUnits(TtsComputeUnitPreset::defaultPreset), KokoroAneComputeUnits::aneTailCpu());
+    platform::SystemVersion::setMajor(previous);
+
+    EXPECT_EQ(KokoroAneComputeUnits(TtsComputeUnitPreset::cpuOnly), plan(cpu, cpu));
+    EXPECT_EQ(KokoroAneComputeUnits(TtsComputeUnitPreset::cpuAndGpu), plan(gpu, gpu));
+    EXPECT_EQ(KokoroAneComputeUnits(TtsComputeUnitPreset::allAne), plan(ne, ne));
+    EXPECT_EQ(KokoroAneComputeUnits(TtsComputeUnitPreset::aneTailGpu), plan(ne, gpu));
+    EXPECT_EQ(platform::SystemVersion::major(), 27);
+}
+
+}  // namespace
+}  // namespace kestrune::tts
