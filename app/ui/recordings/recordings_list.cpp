@@ -137,10 +137,6 @@ void RecordingsList::takeSelection() {
     if (showingSelection_) return;
     std::set<platform::Uuid> ids;
     for (const auto& index : view_->selectionModel()->selectedIndexes()) ids.insert(model_->entry(index.row()).meta.id);
-    // Selected recordings filtered out by a search stay selected.
-    for (const auto& id : browser_.selection()) {
-        if (model_->row(id) < 0) ids.insert(id);
-    }
     showingSelection_ = true;
     browser_.setSelection(std::move(ids));
     showingSelection_ = false;

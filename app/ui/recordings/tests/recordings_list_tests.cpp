@@ -120,6 +120,12 @@ TEST(RecordingsList, TypingASearchListsOnlyTheMatchingRecordingsWithTheirHits) {
     EXPECT_EQ(window.browser.focus()->transcriptID, id(103));
     EXPECT_EQ(window.browser.focus()->startSec, 10.0);
 
+    // A recording the search hides stays selected until the user picks another.
+    window.browser.setSelection({id(2)});
+    EXPECT_EQ(window.browser.selection(), Ids{id(2)});
+    window.clickRow(1);
+    EXPECT_EQ(window.browser.selection(), Ids{id(1)});
+
     window.browser.setQuery("");  // the main window's open clears the field
     EXPECT_EQ(window.list->searchField().text(), "");
     EXPECT_EQ(window.shownTitles().size(), 3u);
