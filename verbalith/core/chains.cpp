@@ -4,6 +4,7 @@
 
 #include "verbalith/core/custom_rules.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/de/cardinal.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/date.hpp"
 #include "verbalith/itn/en/decimal.hpp"
@@ -19,11 +20,13 @@
 #include "verbalith/itn/en/word.hpp"
 #include "verbalith/itn/hi/address.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
+#include "verbalith/itn/hi/date.hpp"
 #include "verbalith/itn/hi/fraction.hpp"
 #include "verbalith/itn/hi/decimal.hpp"
 #include "verbalith/itn/hi/money.hpp"
 #include "verbalith/itn/hi/ordinal.hpp"
 #include "verbalith/itn/hi/telephone.hpp"
+#include "verbalith/itn/hi/time.hpp"
 #include "verbalith/itn/hi/whitelist.hpp"
 #include "verbalith/tn/de/cardinal.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
@@ -125,7 +128,7 @@ constexpr ChainLink deItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::de::whitelist", nullptr}, {"itn::de::punctuation", nullptr},
     {"itn::de::time", nullptr},             {"itn::de::date", nullptr},      {"itn::de::money", nullptr},
     {"itn::de::measure", nullptr},          {"itn::de::electronic", nullptr}, {"itn::de::ordinal", nullptr},
-    {"itn::de::fraction", nullptr},         {"itn::de::decimal", nullptr},   {"itn::de::cardinal", nullptr},
+    {"itn::de::fraction", nullptr},         {"itn::de::decimal", nullptr},   {"itn::de::cardinal", &itn::de::cardinal::parse},
     {"itn::de::telephone", nullptr},
 };
 
@@ -214,8 +217,8 @@ struct PassLink {
 };
 
 constexpr PassLink hiItnPasses[] = {
-    {"itn::hi::whitelist", &itn::hi::whitelist::process}, {"itn::hi::money", &itn::hi::money::process},    {"itn::hi::date", nullptr},
-    {"itn::hi::time", nullptr},      {"itn::hi::measure", nullptr},  {"itn::hi::fraction", &itn::hi::fraction::process},
+    {"itn::hi::whitelist", &itn::hi::whitelist::process}, {"itn::hi::money", &itn::hi::money::process},    {"itn::hi::date", &itn::hi::date::process},
+    {"itn::hi::time", &itn::hi::time::process},      {"itn::hi::measure", nullptr},  {"itn::hi::fraction", &itn::hi::fraction::process},
     {"itn::hi::ordinal", &itn::hi::ordinal::process}, {"itn::hi::decimal", &itn::hi::decimal::process},
     {"itn::hi::cardinal", &itn::hi::cardinal::process},
     {"itn::hi::telephone", &itn::hi::telephone::process}, {"itn::hi::address", &itn::hi::address::process},

@@ -1,0 +1,189 @@
+#include "verbalith/itn/de/cardinal.hpp"
+
+#include <algorithm>
+
+#include "verbalith/core/text.hpp"
+
+namespace verbalith::itn::de::cardinal {
+
+const std::unordered_map<std::string_view, std::int64_t>& ONES() {
+    static const std::unordered_map<std::string_view, std::int64_t> table = {
+        {"null", 0},  {"eins", 1},  {"ein", 1},   {"eine", 1},   {"einer", 1},         {"zwei", 2},
+        {"drei", 3},  {"vier", 4},  {"f\xC3\xBCnf", 5}, {"sechs", 6}, {"sieben", 7},   {"acht", 8},
+        {"neun", 9},  {"zehn", 10}, {"elf", 11},  {"zw\xC3\xB6lf", 12}, {"dreizehn", 13}, {"vierzehn", 14},
+        {"f\xC3\xBCnfzehn", 15}, {"sechzehn", 16}, {"siebzehn", 17}, {"achtzehn", 18}, {"neunzehn", 19},
+    };
+    return table;
+}
+
+const std::unordered_map<std::string_view, std::int64_t>& TENS() {
+    static const std::unordered_map<std::string_view, std::int64_t> table = {
+        {"zwanzig", 20}, {"drei\xC3\x9Fig", 30}, {"dreissig", 30}, {"vierzig", 40}, {"f\xC3\xBCnfzig", 50},
+        {"sechzig", 60}, {"siebzig", 70},        {"achtzig", 80},  {"neunzig", 90},
+    };
+    return table;
+}
+
+const std::unordered_map<std::string_view, Int128>& SCALES() {
+    static const std::unordered_map<std::string_view, Int128> table = [] {
+        const Int128 million = 1'000'000;
+        return std::unordered_map<std::string_view, Int128>{
+            {"hundert", 100},
+            {"tausend", 1000},
+            {"million", million},
+            {"millionen", million},
+            {"milliarde", million * 1000},
+            {"milliarden", million * 1000},
+            {"billion", million * million},
+            {"billionen", million * million},
+            {"billiarde", million * million * 1000},
+            {"billiarden", million * million * 1000},
+            {"trillion", million * million * million},
+            {"trillionen", million * million * million},
+        };
+    }();
+    return table;
+}
+
+const std::vector<std::string_view>& PASSTHROUGH() {
+    static const std::vector<std::string_view> list = {"null", "eins", "ein",    "eine", "einer", "zwei", "drei",
+                                                       "vier", "f\xC3\xBCnf", "sechs", "sieben", "acht", "neun"};
+    return list;
+}
+
+namespace {
+
+// Longest pieces first wherever one piece begins another.
+constexpr std::string_view pieces[] = {
+    "trillionen", "trillion", "billiarden", "billiarde", "billionen", "billion", "milliarden", "milliarde",
+    "millionen", "million", "tausend", "hundert", "und", "neunzehn", "achtzehn", "siebzehn", "sechzehn",
+    "f\xC3\xBCnfzehn", "vierzehn", "dreizehn", "zw\xC3\xB6lf", "elf", "neunzig", "achtzig", "siebzig", "sechzig",
+    "f\xC3\xBCnfzig", "vierzig", "drei\xC3\x9Fig", "dreissig", "zwanzig", "sieben", "einer", "eine", "eins", "ein",
+    "neun", "acht", "f\xC3\xBCnf", "vier", "drei", "zwei", "sechs", "zehn", "null",
+};
+
+std::optional<std::string> splitWord(std::string_view word) {
+    std::string out;
+    while (!word.empty()) {
+        const auto piece = std::find_if(std::begin(pieces), std::end(pieces),
+                                        [&](std::string_view p) { return word.substr(0, p.size()) == p; });
+        if (piece == std::end(pieces)) return std::nullopt;
+        if (!out.empty()) out += ' ';
+        out += *piece;
+        word.remove_prefix(piece->size());
+    }
+    return out;
+}
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+    std::string out;
+    std::size_t begin = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, begin)) {
+        out += text.substr(begin, at - begin);
+        out += to;
+        begin = at + from.size();
+    }
+    return out + text.substr(begin);
+}
+
+}  // namespace
+
+std::string decompose_compound(std::string_view text) {
+    std::string spaced(text);
+    std::replace(spaced.begin(), spaced.end(), '-', ' ');
+    std::string out;
+    forEachWord(spaced, [&out](std::string_view word) {
+        if (!out.empty()) out += ' ';
+        if (ONES().count(word) || TENS().count(word) || SCALES().count(word) || word == "minus" || word == "und") {
+            out += word;
+        } else if (const std::optional<std::string> split = splitWord(word)) {
+            out += *split;
+        } else {
+            out += word;
+        }
+    });
+    return out;
+}
+
+std::string decompose_compound_public(std::string_view text) {
+    return decompose_compound(text);
+}
+
+std::optional<Int128> words_to_number(std::string_view text) {
+    const std::string flat = replaceAll(replaceAll(decompose_compound(text), " und ", " "), "  ", " ");
+    std::vector<std::string_view> words;
+    forEachWord(flat, [&words](std::string_view word) { words.push_back(word); });
+    if (words.empty()) return std::nullopt;
+    if (words.size() == 1) {
+        std::optional<Int128> value;
+        if (const auto one = ONES().find(words[0]); one != ONES().end()) value = one->second;
+        else if (const auto ten = TENS().find(words[0]); ten != TENS().end()) value = ten->second;
+        if (!value || *value == 0) return std::nullopt;
+        return value;
+    }
+    Int128 total = 0, thousands = 0, current = 0;
+    for (const std::string_view word : words) {
+        if (const auto scale = SCALES().find(word); scale != SCALES().end()) {
+            if (scale->second == 100) {
+                if (current != 0 && __builtin_mul_overflow(current, Int128(100), &current)) return std::nullopt;
+                if (current == 0) current = 100;
+            } else if (scale->second == 1000) {
+                Int128 add = 0;
+                if (__builtin_mul_overflow(std::max(current, Int128(1)), Int128(1000), &add) ||
+                    __builtin_add_overflow(thousands, add, &thousands)) {
+                    return std::nullopt;
+                }
+                current = 0;
+            } else {
+                Int128 count = 0, add = 0;
+                if (__builtin_add_overflow(thousands, current, &count) ||
+                    __builtin_mul_overflow(scale->second, std::max(count, Int128(1)), &add) ||
+                    __builtin_add_overflow(total, add, &total)) {
+                    return std::nullopt;
+                }
+                thousands = current = 0;
+            }
+        } else if (const auto one = ONES().find(word); one != ONES().end()) {
+            if (__builtin_add_overflow(current, Int128(one->second), &current)) return std::nullopt;
+        } else if (const auto ten = TENS().find(word); ten != TENS().end()) {
+            if (__builtin_add_overflow(current, Int128(ten->second), &current)) return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    Int128 sum = 0;
+    if (__builtin_add_overflow(total, thousands, &sum) || __builtin_add_overflow(sum, current, &sum) || sum == 0) {
+        return std::nullopt;
+    }
+    return sum;
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string lowered = lowercase(span);
+    const std::string_view text = trim(std::string_view(lowered));
+    if (text.empty()) return std::nullopt;
+    if (std::find(PASSTHROUGH().begin(), PASSTHROUGH().end(), text) != PASSTHROUGH().end()) return std::string(text);
+    if (text.find(' ') != std::string_view::npos) {
+        constexpr std::string_view exact[] = {"hundert", "tausend", "million", "billion", "trillion",
+                                              "millionen", "milliarde", "billionen", "billiarde", "milliarden",
+                                              "billiarden", "trillionen", "minus", "und"};
+        constexpr std::string_view inside[] = {"hundert", "tausend", "million", "milliard",
+                                               "billion", "billiard", "trillion", "und"};
+        bool structured = false;
+        forEachWord(text, [&](std::string_view word) {
+            if (std::find(std::begin(exact), std::end(exact), word) != std::end(exact)) structured = true;
+            if (word.size() >= 10) {
+                for (const std::string_view part : inside) structured = structured || word.find(part) != std::string_view::npos;
+            }
+        });
+        if (!structured) return std::nullopt;
+    }
+    std::string_view rest = text;
+    const bool negative = rest.size() >= 6 && rest.substr(0, 6) == "minus ";
+    if (negative) rest.remove_prefix(6);
+    const std::optional<Int128> value = words_to_number(rest);
+    if (!value) return std::nullopt;
+    return (negative ? "-" : "") + decimalString(*value);
+}
+
+}  // namespace verbalith::itn::de::cardinal

@@ -1,0 +1,34 @@
+// German spoken-to-written numbers: the reader of every German ITN tagger, which splits
+// closed compounds ("dreihundertfünfundzwanzigtausend"), and the cardinal tagger:
+// "zweiundzwanzig" is "22", "minus einundzwanzig" "-21"; the words for zero to nine
+// stay words. Arithmetic is checked: a value beyond 128 bits declines.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "verbalith/core/integer_text.hpp"
+
+namespace verbalith::itn::de::cardinal {
+
+// Each built once on first use.
+const std::unordered_map<std::string_view, std::int64_t>& ONES();
+const std::unordered_map<std::string_view, std::int64_t>& TENS();
+const std::unordered_map<std::string_view, Int128>& SCALES();
+const std::vector<std::string_view>& PASSTHROUGH();
+
+// Compounds split into their pieces, "-" as a space: "zehntausend" is "zehn tausend";
+// a word that does not split completely stays as it is.
+std::string decompose_compound(std::string_view text);
+std::string decompose_compound_public(std::string_view text);
+
+// Lower-case number words to their value; nothing for 0, for a word that is no
+// number word, and for "hundert" or "tausend" alone.
+std::optional<Int128> words_to_number(std::string_view text);
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::de::cardinal
