@@ -1,0 +1,145 @@
+#include "verbalith/itn/hi/date.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "verbalith/itn/hi/cardinal.hpp"
+
+namespace verbalith::itn::hi::date {
+
+namespace {
+
+using Words = std::span<const std::string_view>;
+
+constexpr std::string_view months[] = {"जनवरी", "फरवरी", "फ़रवरी", "मार्च",  "अप्रैल",  "मई",    "जून",
+                                       "जुलाई",  "अगस्त", "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
+constexpr std::string_view ofWord = "की";
+constexpr std::string_view fromWord = "से";
+constexpr std::string_view untilWord = "तक";
+
+using cardinal::to_devanagari;
+
+// A number at `start`: (end, value) when find_number_span reads one.
+std::optional<std::pair<std::size_t, std::int64_t>> numberAt(Words words, std::size_t start) {
+    const auto [end, value] = find_number_span(words, start);
+    if (!value) return std::nullopt;
+    return std::pair{end, *value};
+}
+
+// The year with its era mark when one follows: (text, index behind it).
+std::pair<std::string, std::size_t> yearWithEra(Words words, std::size_t end, std::int64_t year) {
+    const auto [behind, era] = find_era_suffix(words, end);
+    if (!era) return {to_devanagari(year), end};
+    return {to_devanagari(year) + " " + std::string(*era), behind};
+}
+
+}  // namespace
+
+bool is_month(std::string_view word) {
+    return std::find(std::begin(months), std::end(months), word) != std::end(months);
+}
+
+std::pair<std::size_t, std::optional<std::int64_t>> find_number_span(Words words, std::size_t start) {
+    std::size_t end = start;
+    while (end < words.size() && cardinal::is_numeric_word(words[end])) ++end;
+    const std::optional<std::int64_t> value = cardinal::words_to_number(words.subspan(start, end - start));
+    if (!value) return {start, std::nullopt};
+    return {end, value};
+}
+
+std::pair<std::size_t, std::optional<std::string_view>> find_era_suffix(Words words, std::size_t index) {
+    if (index + 1 < words.size() && words[index] == "ईसा" && words[index + 1] == "पूर्व") {
+        return {index + 2, "ई.पू."};
+    }
+    if (index < words.size() && (words[index] == "ईसवी" || words[index] == "ईस्वी")) return {index + 1, "ई."};
+    return {index, std::nullopt};
+}
+
+std::string process(std::string_view text) {
+    const std::vector<std::string_view> words = cardinal::split_words(text);
+    if (words.empty()) return std::string(text);
+    const Words all(words);
+    std::vector<std::string> pieces;
+    std::size_t i = 0;
+    const auto copyWord = [&] { pieces.emplace_back(words[i++]); };
+    while (i < words.size()) {
+        const std::string_view word = words[i];
+        if (word == "सन" || word == "वर्ष") {
+            if (const auto year = numberAt(all, i + 1)) {
+                pieces.push_back(std::string(word) + " " + to_devanagari(year->second));
+                i = year->first;
+                continue;
+            }
+        }
+        if (is_month(word)) {
+            if (i + 1 < words.size() && words[i + 1] == ofWord) {
+                if (const auto day = numberAt(all, i + 2)) {
+                    pieces.push_back(std::string(word) + " " + to_devanagari(day->second));
+                    i = day->first;
+                    continue;
+                }
+            }
+            if (const auto number = numberAt(all, i + 1)) {
+                pieces.push_back(std::string(word) + " " + to_devanagari(number->second));
+                i = number->first;
+                continue;
+            }
+            // "मार्च पांच दो हज़ार बीस": the day and the year do not read as one number.
+            const std::optional<std::int64_t> day = i + 1 < words.size() ? cardinal::word_to_value(words[i + 1]) : std::nullopt;
+            if (day && *day >= 1 && *day <= 31) {
+                if (const auto year = numberAt(all, i + 2)) {
+                    auto [yearText, behind] = yearWithEra(all, year->first, year->second);
+                    pieces.push_back(std::string(word) + " " + to_devanagari(*day) + ",");
+                    pieces.push_back(std::move(yearText));
+                    i = behind;
+                    continue;
+                }
+            }
+            copyWord();
+            continue;
+        }
+        if (cardinal::is_numeric_word(word)) {
+            const auto number = numberAt(all, i);
+            if (number && number->first < words.size()) {
+                const std::size_t e = number->first;
+                const std::string a = to_devanagari(number->second);
+                if (is_month(words[e])) {
+                    if (const auto year = numberAt(all, e + 1)) {
+                        auto [yearText, behind] = yearWithEra(all, year->first, year->second);
+                        pieces.push_back(a + " " + std::string(words[e]) + ",");
+                        pieces.push_back(std::move(yearText));
+                        i = behind;
+                    } else {
+                        pieces.push_back(a + " " + std::string(words[e]));
+                        i = e + 1;
+                    }
+                    continue;
+                }
+                if (words[e] == fromWord) {
+                    if (const auto second = numberAt(all, e + 1)) {
+                        const auto [behindEra, era] = find_era_suffix(all, second->first);
+                        std::string range = a + "-" + to_devanagari(second->second);
+                        if (era) range += " " + std::string(*era);
+                        std::size_t behind = behindEra;
+                        if (behind < words.size() && words[behind] == untilWord) {
+                            range += " " + std::string(untilWord);
+                            ++behind;
+                        }
+                        pieces.push_back(std::move(range));
+                        i = behind;
+                        continue;
+                    }
+                }
+                if (const auto [behind, era] = find_era_suffix(all, e); era) {
+                    pieces.push_back(a + " " + std::string(*era));
+                    i = behind;
+                    continue;
+                }
+            }
+        }
+        copyWord();
+    }
+    return cardinal::join_words(pieces);
+}
+
+}  // namespace verbalith::itn::hi::date
