@@ -10,11 +10,13 @@
 #include "verbalith/capi/roro.h"
 #include "verbalith/itn/hi/address.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
+#include "verbalith/itn/hi/date.hpp"
 #include "verbalith/itn/hi/decimal.hpp"
 #include "verbalith/itn/hi/fraction.hpp"
 #include "verbalith/itn/hi/money.hpp"
 #include "verbalith/itn/hi/ordinal.hpp"
 #include "verbalith/itn/hi/telephone.hpp"
+#include "verbalith/itn/hi/time.hpp"
 #include "verbalith/itn/hi/whitelist.hpp"
 
 namespace verbalith::itn::hi {
@@ -175,6 +177,51 @@ TEST(HindiWordPasses, RewriteFractionsMoneyTitlesTelephonesAndAddresses) {
     for (const auto& [pass, spoken, written] : cases) EXPECT_EQ(pass(spoken), written) << spoken;
 }
 
+TEST(HindiDateAndTimePasses, WriteDatesRangesErasAndClockTimes) {
+    const PassCase cases[] = {
+        {&date::process, "पंद्रह अगस्त", "१५ अगस्त"},
+        {&date::process, "पंद्रह अगस्त उन्नीस सौ सैंतालीस", "१५ अगस्त, १९४७"},
+        {&date::process, "मार्च पांच दो हज़ार बीस", "मार्च ५, २०२०"},
+        {&date::process, "जनवरी दो हज़ार बीस", "जनवरी २०२०"},
+        {&date::process, "मार्च की पंद्रह", "मार्च १५"},
+        {&date::process, "सन उन्नीस सौ सैंतालीस", "सन १९४७"},
+        {&date::process, "उन्नीस सौ सैंतालीस से उन्नीस सौ पचास तक", "१९४७-१९५० तक"},
+        {&date::process, "तीन सौ से दो सौ ईसा पूर्व तक", "३००-२०० ई.पू. तक"},
+        {&date::process, "पांच सौ ईसा पूर्व", "५०० ई.पू."},
+        {&date::process, "पांच अगस्त दो सौ ईस्वी", "५ अगस्त, २०० ई."},
+        // A day after the month is one word worth 1 to 31.
+        {&date::process, "मार्च पचास दो हज़ार", "मार्च पचास दो हज़ार"},
+        {&date::process, "मार्च चालीस दो हज़ार बीस ईस्वी", "मार्च चालीस २०२० ई."},
+        {&date::process, "पंद्रह", "पंद्रह"},
+        {&date::process, "कल मार्च", "कल मार्च"},
+        {&date::process, "दो से कल", "दो से कल"},
+        {&date::process, " \n ", " \n "},
+        {&time::process, "पांच बजे", "५:००"},
+        {&time::process, "पांच बजकर दस मिनट", "५:१०"},
+        {&time::process, "पांच बजकर पांच मिनट", "५:०५"},
+        {&time::process, "पांच बजकर दस मिनट तीस सेकंड", "५:१०:३०"},
+        {&time::process, "दस मिनट तीस सेकंड", "००:१०:३०"},
+        {&time::process, "दो घंटा पंद्रह मिनट", "२:१५"},
+        {&time::process, "सवा पांच बजे", "५:१५"},
+        {&time::process, "साढ़े तीन बजे", "३:३०"},
+        {&time::process, "साढ़े तीन", "३:३०"},
+        {&time::process, "साढ़े तीन सौ", "साढ़े तीन सौ"},
+        {&time::process, "पौने चार बजे", "३:४५"},
+        {&time::process, "पौने बारह बजे", "११:४५"},
+        {&time::process, "पौने एक", "पौने एक"},
+        {&time::process, "सवा पांच", "सवा पांच"},
+        {&time::process, "ढाई बजे", "२:३०"},
+        {&time::process, "दस पंद्रह", "१०:१५"},
+        {&time::process, "दस पंद्रह किलोमीटर", "दस पंद्रह किलोमीटर"},
+        {&time::process, "दस पांच", "दस पांच"},
+        {&time::process, "दस मिनट", "दस मिनट"},
+        {&time::process, "दो घंटा", "दो घंटा"},
+        {&time::process, "एक दस पंद्रह", "एक दस पंद्रह"},
+        {&time::process, "१० दस पंद्रह", "१० दस पंद्रह"},
+    };
+    for (const auto& [pass, spoken, written] : cases) EXPECT_EQ(pass(spoken), written) << spoken;
+}
+
 std::string take(char* result) {
     const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
     return result ? std::string(result) : std::string("<null>");
@@ -198,6 +245,13 @@ TEST(HindiItnSequence, RunsOrdinalDecimalAndCardinalThroughTheCInterface) {
         {"nine eight seven six", "९८७६"},
         {"प्लस नौ एक नौ आठ सात छह", "+९१ ९८७६"},
         {"मकान बारह हाइफ़न चार", "मकान १२-४"},
+        {"पंद्रह अगस्त उन्नीस सौ सैंतालीस", "१५ अगस्त, १९४७"},
+        {"उन्नीस सौ सैंतालीस से उन्नीस सौ पचास तक", "१९४७-१९५० तक"},
+        {"पांच सौ ईसा पूर्व", "५०० ई.पू."},
+        {"साढ़े तीन बजे", "३:३०"},
+        {"पौने चार बजे", "३:४५"},
+        {"पांच बजकर दस मिनट", "५:१०"},
+        {"दस मिनट तीस सेकंड", "००:१०:३०"},
     };
     for (const auto& [spoken, written] : cases) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "hi")), written) << spoken;
