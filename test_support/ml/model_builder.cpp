@@ -488,6 +488,8 @@ std::filesystem::path ModelBuilder::write(const std::filesystem::path& parent) c
     put(folder / "metadata.json", metadata().dump(2));
     // The loader never reads it; downloads check that it exists.
     put(folder / "coremldata.bin", std::string("placeholder\n"));
+    std::filesystem::create_directories(folder / "analytics");
+    put(folder / "analytics" / "coremldata.bin", std::string("placeholder\n"));
     if (weightsOverride_) {
         put(folder / "weights" / "weight.bin", *weightsOverride_);
     } else if (!weights_.empty()) {

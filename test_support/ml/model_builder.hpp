@@ -1,6 +1,6 @@
 #pragma once
 // Writes small compiled model folders (<Name>.mlmodelc: model.mil, a weight
-// file, metadata.json and a placeholder coremldata.bin) and the same models as
+// file, metadata.json and placeholder coremldata.bin files) and the same models as
 // packages (<Name>.mlpackage) for tests and benchmarks, so they run the real
 // loader and interpreter.
 //

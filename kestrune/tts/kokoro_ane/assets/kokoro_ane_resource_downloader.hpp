@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,37 @@ struct KokoroAneResourceDownloader {
     // and french) when missing. voiceNotFound with the name as given when it cannot be had.
     static std::filesystem::path ensureVoicePack(std::string_view voice, const std::filesystem::path& repoDirectory,
                                                  KokoroAneVariant variant);
+
+    // Front-end assets. A present file is trusted as it is, except the Japanese dictionary
+    // files, which pass the Japanese asset check first.
+
+    // <repo>/g2p with both pinyin tables; every failure is thrown.
+    static std::filesystem::path ensureMandarinG2P(const std::filesystem::path& repoDirectory,
+                                                   const DownloadProgressHandler& progressHandler = {});
+    // <repo>/g2p with the three jieba HMM tables, or none after a warning.
+    static std::optional<std::filesystem::path> ensureMandarinJiebaHmm(const std::filesystem::path& repoDirectory);
+    // <repo>/g2pw with both side files and the "g2pw.mlmodelc" bundle, or none after an info line.
+    static std::optional<std::filesystem::path> ensureMandarinG2pw(const std::filesystem::path& repoDirectory);
+    // <repo>/g2p with the five dictionary files; a cached file failing its check is fetched again.
+    static std::filesystem::path ensureJapaneseG2P(const std::filesystem::path& repoDirectory);
+    // <models>/kokoro/<fileName>, fetched from the repository's top when missing.
+    static std::filesystem::path ensureLexiconCache(std::string_view fileName,
+                                                    const std::optional<std::filesystem::path>& directory = std::nullopt);
+    // The <models>/kokoro folder (not the file) holding "us_lexicon_cache.json"; none after a warning.
+    static std::optional<std::filesystem::path> ensureEnglishLexicon(
+        const std::optional<std::filesystem::path>& directory = std::nullopt);
+    // The English neural grapheme-to-phoneme files into <models>/kokoro.
+    static void ensureG2PAssets(const std::optional<std::filesystem::path>& directory = std::nullopt,
+                                const DownloadProgressHandler& progressHandler = {});
+    // Each multilingual model folder in <models>/kokoro that lacks any compiled-model file, fetched whole.
+    static void ensureMultilingualG2PAssets(const std::optional<std::filesystem::path>& directory = std::nullopt,
+                                            const DownloadProgressHandler& progressHandler = {});
+
+    // Checks a cached Japanese asset by its file name; throws when it must not be used. The
+    // Japanese front end installs its dictionary checks; until then a file passes when it is
+    // not empty.
+    using JapaneseAssetCheck = std::function<void(const std::string& name, const std::filesystem::path& file)>;
+    static void setJapaneseAssetCheck(JapaneseAssetCheck check);
 };
 
 }  // namespace kestrune::tts
