@@ -1,5 +1,7 @@
 #include "kestrune/shared/audio_mel_spectrogram.hpp"
 
+#include "kestrune/shared/real_fft.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -8,15 +10,6 @@
 #include <fftw3.h>
 
 namespace kestrune {
-namespace {
-
-// FFTW's planner is not thread-safe; execution on separate arrays is.
-std::mutex& plannerLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-}  // namespace
 
 // A real-to-complex plan of length nFFT with its own input and output arrays.
 struct AudioMelSpectrogram::Transform {
@@ -29,12 +22,12 @@ struct AudioMelSpectrogram::Transform {
         input = fftwf_alloc_real(std::size_t(n));
         output = fftwf_alloc_complex(std::size_t(n / 2 + 1));
         if (!input || !output) return;
-        std::lock_guard guard(plannerLock());
+        std::lock_guard guard(fftwPlannerLock());
         plan = fftwf_plan_dft_r2c_1d(int(n), input, output, FFTW_ESTIMATE);
     }
     ~Transform() {
         if (plan) {
-            std::lock_guard guard(plannerLock());
+            std::lock_guard guard(fftwPlannerLock());
             fftwf_destroy_plan(plan);
         }
         fftwf_free(input);
