@@ -17,6 +17,7 @@
 #include "verbalith/itn/en/telephone.hpp"
 #include "verbalith/itn/en/time.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
+#include "verbalith/itn/es/cardinal.hpp"
 #include "verbalith/itn/en/word.hpp"
 #include "verbalith/itn/hi/address.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
@@ -136,7 +137,7 @@ constexpr ChainLink esItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::es::whitelist", nullptr}, {"itn::es::punctuation", nullptr},
     {"itn::es::time", nullptr},             {"itn::es::date", nullptr},      {"itn::es::money", nullptr},
     {"itn::es::measure", nullptr},          {"itn::es::electronic", nullptr}, {"itn::es::ordinal", nullptr},
-    {"itn::es::fraction", nullptr},         {"itn::es::decimal", nullptr},   {"itn::es::cardinal", nullptr},
+    {"itn::es::fraction", nullptr},         {"itn::es::decimal", nullptr},   {"itn::es::cardinal", &itn::es::cardinal::parse},
     {"itn::es::telephone", nullptr},
 };
 

@@ -1,0 +1,210 @@
+#include "verbalith/itn/es/cardinal.hpp"
+
+#include <algorithm>
+
+#include "verbalith/core/text.hpp"
+
+namespace verbalith::itn::es::cardinal {
+
+using Table = std::unordered_map<std::string_view, std::int64_t>;
+
+const Table& ONES() {
+    static const Table table = {
+        {"cero", 0},         {"uno", 1},           {"un", 1},          {"una", 1},           {"dos", 2},
+        {"tres", 3},         {"cuatro", 4},        {"cinco", 5},       {"seis", 6},          {"siete", 7},
+        {"ocho", 8},         {"nueve", 9},         {"diez", 10},       {"once", 11},         {"doce", 12},
+        {"trece", 13},       {"catorce", 14},      {"quince", 15},     {"diecis\xC3\xA9is", 16}, {"diecisiete", 17},
+        {"dieciocho", 18},   {"diecinueve", 19},   {"veinte", 20},     {"veinti\xC3\xBAn", 21}, {"veintiuno", 21},
+        {"veintiuna", 21},   {"veintid\xC3\xB3s", 22}, {"veintitr\xC3\xA9s", 23}, {"veinticuatro", 24},
+        {"veinticinco", 25}, {"veintis\xC3\xA9is", 26}, {"veintisiete", 27}, {"veintiocho", 28}, {"veintinueve", 29},
+    };
+    return table;
+}
+
+const Table& TENS() {
+    static const Table table = {{"treinta", 30}, {"cuarenta", 40}, {"cincuenta", 50}, {"sesenta", 60},
+                                {"setenta", 70}, {"ochenta", 80},  {"noventa", 90}};
+    return table;
+}
+
+const Table& HUNDREDS() {
+    static const Table table = {
+        {"cien", 100},          {"ciento", 100},        {"doscientos", 200},    {"doscientas", 200},
+        {"trescientos", 300},   {"trescientas", 300},   {"cuatrocientos", 400}, {"cuatrocientas", 400},
+        {"quinientos", 500},    {"quinientas", 500},    {"seiscientos", 600},   {"seiscientas", 600},
+        {"setecientos", 700},   {"setecientas", 700},   {"ochocientos", 800},   {"ochocientas", 800},
+        {"novecientos", 900},   {"novecientas", 900},
+    };
+    return table;
+}
+
+const std::unordered_map<std::string_view, Int128>& SCALES() {
+    static const std::unordered_map<std::string_view, Int128> table = [] {
+        const Int128 million = 1'000'000;
+        return std::unordered_map<std::string_view, Int128>{
+            {"mil", 1000},
+            {"mill\xC3\xB3n", million},
+            {"millones", million},
+            {"millardo", million * 1000},
+            {"millardos", million * 1000},
+            {"bill\xC3\xB3n", million * million},
+            {"billones", million * million},
+            {"trill\xC3\xB3n", million * million * million},
+            {"trillones", million * million * million},
+            {"cuatrill\xC3\xB3n", million * million * million * million},
+            {"cuatrillones", million * million * million * million},
+        };
+    }();
+    return table;
+}
+
+const std::vector<std::string_view>& PASSTHROUGH() {
+    static const std::vector<std::string_view> list = {"cero", "uno",  "una",   "dos",   "tres", "cuatro",
+                                                       "cinco", "seis", "siete", "ocho", "nueve"};
+    return list;
+}
+
+namespace {
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+    std::string out;
+    std::size_t begin = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, begin)) {
+        out += text.substr(begin, at - begin);
+        out += to;
+        begin = at + from.size();
+    }
+    return out + text.substr(begin);
+}
+
+bool isPassThrough(std::string_view text) {
+    return std::find(PASSTHROUGH().begin(), PASSTHROUGH().end(), text) != PASSTHROUGH().end();
+}
+
+bool isStructureWord(std::string_view word) {
+    if (HUNDREDS().count(word) || SCALES().count(word) || TENS().count(word)) return true;
+    if (const auto one = ONES().find(word); one != ONES().end() && one->second >= 10) return true;
+    return word == "y" || word == "menos" || word == "entre";
+}
+
+// The " y " a range is cut at: the first that does not join a tens word and a unit
+// ("treinta y cinco" is one number), or the first when every one does.
+std::size_t rangeCut(std::string_view rest) {
+    const std::size_t first = rest.find(" y ");
+    for (std::size_t at = first; at != std::string_view::npos; at = rest.find(" y ", at + 1)) {
+        const std::string_view before = rest.substr(0, at);
+        const std::string_view previous = before.substr(before.rfind(' ') == std::string_view::npos ? 0 : before.rfind(' ') + 1);
+        const std::string_view after = rest.substr(at + 3);
+        const std::string_view next = after.substr(0, after.find(' '));
+        const std::optional<std::int64_t> unit = word_to_digit(next);
+        if (!(TENS().count(previous) && unit && *unit >= 1)) return at;
+    }
+    return first;
+}
+
+}  // namespace
+
+std::optional<Int128> words_to_number(std::string_view text) {
+    const std::string_view trimmed = trim(text);
+    if (trimmed.empty()) return std::nullopt;
+    std::string joined(trimmed);
+    joined = replaceAll(joined, "mil trillones", "MIL_TRILLONES");
+    joined = replaceAll(joined, "mil billones", "MIL_BILLONES");
+    joined = replaceAll(joined, "mil millones", "MIL_MILLONES");
+    std::vector<std::string_view> words;
+    forEachWord(joined, [&words](std::string_view word) {
+        if (word != "y") words.push_back(word);
+    });
+    if (words.empty()) return std::nullopt;
+    const Int128 million = 1'000'000;
+    Int128 total = 0, current = 0;
+    for (const std::string_view word : words) {
+        Int128 combined = 0;
+        if (word == "MIL_MILLONES" || word == "MIL_BILLONES" || word == "MIL_TRILLONES") {
+            const Int128 scale = word == "MIL_MILLONES" ? million * 1000
+                                 : word == "MIL_BILLONES" ? million * million * 1000
+                                                          : million * million * million * 1000;
+            if (__builtin_mul_overflow(scale, std::max(current, Int128(1)), &combined) ||
+                __builtin_add_overflow(total, combined, &total)) {
+                return std::nullopt;
+            }
+            current = 0;
+        } else if (const auto scale = SCALES().find(word); scale != SCALES().end()) {
+            if (scale->second == 1000) {
+                if (__builtin_mul_overflow(std::max(current, Int128(1)), Int128(1000), &current)) return std::nullopt;
+            } else {
+                if (__builtin_mul_overflow(scale->second, std::max(current, Int128(1)), &combined) ||
+                    __builtin_add_overflow(total, combined, &total)) {
+                    return std::nullopt;
+                }
+                current = 0;
+            }
+        } else {
+            std::optional<std::int64_t> value;
+            for (const Table* table : {&HUNDREDS(), &ONES(), &TENS()}) {
+                if (const auto found = table->find(word); !value && found != table->end()) value = found->second;
+            }
+            if (!value || __builtin_add_overflow(current, Int128(*value), &current)) return std::nullopt;
+        }
+    }
+    Int128 sum = 0;
+    if (__builtin_add_overflow(total, current, &sum)) return std::nullopt;
+    if (sum == 0 && trimmed != "cero") return std::nullopt;
+    return sum;
+}
+
+std::optional<std::int64_t> word_to_digit(std::string_view word) {
+    if (word == "un" || word == "uno" || word == "una") return 1;
+    constexpr std::string_view digits[] = {"cero", "", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+    for (int d = 0; d < 10; ++d) {
+        if (!digits[d].empty() && word == digits[d]) return d;
+    }
+    return std::nullopt;
+}
+
+bool contains_heavy_structure(std::string_view text) {
+    bool heavy = false;
+    forEachWord(text, [&heavy](std::string_view word) { heavy = heavy || HUNDREDS().count(word) || SCALES().count(word); });
+    return heavy;
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string lowered = lowercase(span);
+    const std::string_view text = trim(std::string_view(lowered));
+    if (text.empty()) return std::nullopt;
+    if (text.substr(0, 2) == ", ") {
+        const std::string_view rest = text.substr(2);
+        if (isPassThrough(rest)) return ", " + std::string(rest);
+        const std::optional<Int128> n = words_to_number(rest);
+        if (!n) return std::nullopt;
+        return ", " + decimalString(*n);
+    }
+    if (text.substr(0, 6) == "entre " && text.find(" y ") != std::string_view::npos) {
+        const std::string_view rest = text.substr(6);
+        const std::size_t cut = rangeCut(rest);
+        if (cut == std::string_view::npos) return std::nullopt;
+        const std::optional<Int128> left = words_to_number(rest.substr(0, cut));
+        const std::optional<Int128> right = words_to_number(rest.substr(cut + 3));
+        if (!left || !right) return std::nullopt;
+        return "entre " + decimalString(*left) + " y " + decimalString(*right);
+    }
+    if (isPassThrough(text)) return std::string(text);
+    if (text.find(' ') != std::string_view::npos) {
+        bool structure = false;
+        std::size_t counted = 0;
+        forEachWord(text, [&](std::string_view word) {
+            structure = structure || isStructureWord(word);
+            if (word != "y") ++counted;
+        });
+        if (!structure) return std::nullopt;
+        if (counted >= 4 && !contains_heavy_structure(text)) return std::nullopt;
+    }
+    std::string_view rest = text;
+    const bool negative = rest.substr(0, 6) == "menos ";
+    if (negative) rest.remove_prefix(6);
+    const std::optional<Int128> value = words_to_number(rest);
+    if (!value) return std::nullopt;
+    return (negative ? "-" : "") + decimalString(*value);
+}
+
+}  // namespace verbalith::itn::es::cardinal

@@ -1,0 +1,35 @@
+// Spanish spoken-to-written numbers: the reader of every Spanish ITN tagger and the
+// cardinal tagger: "ciento veinte" is "120", "menos cinco" "-5", "entre cinco y diez"
+// "entre 5 y 10"; the words for zero to nine stay words. Arithmetic is checked: a
+// value beyond 128 bits declines.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "verbalith/core/integer_text.hpp"
+
+namespace verbalith::itn::es::cardinal {
+
+// Each built once on first use.
+const std::unordered_map<std::string_view, std::int64_t>& ONES();
+const std::unordered_map<std::string_view, std::int64_t>& TENS();
+const std::unordered_map<std::string_view, std::int64_t>& HUNDREDS();
+const std::unordered_map<std::string_view, Int128>& SCALES();
+const std::vector<std::string_view>& PASSTHROUGH();
+
+// Lower-case number words to their value; 0 only for the whole text "cero".
+std::optional<Int128> words_to_number(std::string_view text);
+
+// "cero" to "nueve" (with "un" and "una") to their digit.
+std::optional<std::int64_t> word_to_digit(std::string_view word);
+
+// True when a word is a hundreds or scale word.
+bool contains_heavy_structure(std::string_view text);
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::es::cardinal

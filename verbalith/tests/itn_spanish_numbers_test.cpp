@@ -1,0 +1,58 @@
+// Spanish spoken-to-written numbers: the reader and the cardinal tagger.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/es/cardinal.hpp"
+
+namespace verbalith::itn::es {
+namespace {
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+TEST(ItnSpanishCardinal, ReadsNumberWords) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"mil novecientos noventa y nueve", "1999"}, {"dos millones trescientos mil", "2300000"}, {"mil", "1000"},
+        {"mill\xC3\xB3n", "1000000"}, {"veinti\xC3\xBAn mil", "21000"}, {"dos mil millones", "2000000000"},
+        {"mil billones", "1000000000000000"}, {"cero", "0"}, {" cero ", "0"}, {"cero cero", std::nullopt},
+        {"", std::nullopt}, {"y", std::nullopt}, {"veintidos", std::nullopt}, {"manzanas", std::nullopt},
+        // Thirteen "mil" in a row pass 128 bits: declined, not wrapped.
+        {"mil mil mil mil mil mil mil mil mil mil mil mil mil", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) {
+        const std::optional<Int128> n = cardinal::words_to_number(text);
+        EXPECT_EQ(n ? std::optional<std::string>(decimalString(*n)) : std::nullopt, value) << text;
+    }
+    EXPECT_EQ(cardinal::word_to_digit("una"), 1);
+    EXPECT_EQ(cardinal::word_to_digit("diez"), std::nullopt);
+    EXPECT_TRUE(cardinal::contains_heavy_structure("dos mil"));
+    EXPECT_FALSE(cardinal::contains_heavy_structure("veinte treinta"));
+}
+
+TEST(ItnSpanishCardinal, TagsCardinals) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"ciento veinte", "120"}, {"mil novecientos noventa y nueve", "1999"}, {"dos mil millones", "2000000000"},
+        {"menos cinco", "-5"}, {", veinte", ", 20"}, {", dos", ", dos"}, {"un", "1"}, {"cero", "cero"},
+        {"once", "11"}, {"veintitr\xC3\xA9s", "23"}, {"cien", "100"}, {"treinta y cinco", "35"},
+        {"entre cinco y diez", "entre 5 y 10"},
+        // The first " y " inside "treinta y cinco" is no range cut.
+        {"entre treinta y cinco y cuarenta", "entre 35 y 40"},
+        {"entre treinta y cinco", "entre 30 y 5"},
+        {"uno dos", std::nullopt}, {"cinco menos dos", std::nullopt},
+        {"veinte treinta cuarenta cincuenta", std::nullopt}, {"entre cinco y manzanas", std::nullopt},
+    };
+    for (const auto& [span, written] : cases) EXPECT_EQ(cardinal::parse(span), written) << span;
+}
+
+TEST(ItnSpanishCardinal, SentencesInSpanish) {
+    EXPECT_EQ(take(roro_normalize_sentence_lang("tengo ciento veinte libros", "es")), "tengo 120 libros");
+}
+
+}  // namespace
+}  // namespace verbalith::itn::es
