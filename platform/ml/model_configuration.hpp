@@ -7,6 +7,18 @@ namespace platform::ml {
 // runs on the CPU whatever is chosen.
 enum class ComputeUnits { cpuOnly, cpuAndGPU, all, cpuAndNeuralEngine };
 
+// The name log lines give a choice: "cpuOnly" … "cpuAndNeuralEngine", and
+// "unknown(<n>)" for any other raw value.
+inline std::string computeUnitsName(ComputeUnits units) {
+    switch (units) {
+        case ComputeUnits::cpuOnly: return "cpuOnly";
+        case ComputeUnits::cpuAndGPU: return "cpuAndGPU";
+        case ComputeUnits::all: return "all";
+        case ComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
+    }
+    return "unknown(" + std::to_string(static_cast<int>(units)) + ")";
+}
+
 struct ModelConfiguration {
     ComputeUnits computeUnits = ComputeUnits::all;
     // Function of a multi-function model; empty means the model's default.

@@ -7,13 +7,8 @@ namespace tarvenic {
 using platform::ml::ComputeUnits;
 
 std::string description(ComputeUnits units) {
-    switch (units) {
-        case ComputeUnits::cpuOnly: return "cpuOnly";
-        case ComputeUnits::cpuAndGPU: return "cpuAndGPU";
-        case ComputeUnits::all: return "all";
-        case ComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
-    }
-    return "unknown";
+    auto name = platform::ml::computeUnitsName(units);
+    return name.rfind("unknown", 0) == 0 ? "unknown" : name;
 }
 
 std::string displayName(ComputeUnits units) {

@@ -13,16 +13,6 @@ void logLine(Logging::OSLogType type, const std::string& text) { Logging::shared
 void debug(const std::string& text) { logLine(Logging::OSLogType::debug, text); }
 void info(const std::string& text) { logLine(Logging::OSLogType::info, text); }
 
-const char* computeUnitsName(platform::ml::ComputeUnits units) {
-    switch (units) {
-        case platform::ml::ComputeUnits::cpuOnly: return "cpuOnly";
-        case platform::ml::ComputeUnits::cpuAndGPU: return "cpuAndGPU";
-        case platform::ml::ComputeUnits::all: return "all";
-        case platform::ml::ComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
-    }
-    return "unknown";
-}
-
 bool itemExists(const fs::path& path) {
     std::error_code error;
     return fs::exists(path, error);

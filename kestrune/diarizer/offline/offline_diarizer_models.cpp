@@ -22,15 +22,7 @@ const AppLogger& logger() {
     return value;
 }
 
-std::string computeUnitsName(ComputeUnits units) {
-    switch (units) {
-    case ComputeUnits::cpuOnly: return ".cpuOnly";
-    case ComputeUnits::cpuAndGPU: return ".cpuAndGPU";
-    case ComputeUnits::all: return ".all";
-    case ComputeUnits::cpuAndNeuralEngine: return ".cpuAndNeuralEngine";
-    }
-    return ".unknown";
-}
+std::string unitsText(ComputeUnits units) { return "." + platform::ml::computeUnitsName(units); }
 
 std::shared_ptr<platform::ml::Model> take(const ModelHub::Models& models, const std::string& file, const char* name) {
     const auto found = models.find(file);
@@ -82,7 +74,7 @@ OfflineDiarizerModels OfflineDiarizerModels::load(const std::optional<std::files
     models.compilationDuration = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     logger().info("Offline diarization models ready (compile: " + platform::fixedText(models.compilationDuration, 3) +
-                  "s, computeUnits: segmentation/embedding/plda=" + computeUnitsName(computeUnits) +
+                  "s, computeUnits: segmentation/embedding/plda=" + unitsText(computeUnits) +
                   ", fbank=.cpuOnly)");
     return models;
 }

@@ -14,15 +14,7 @@ PocketTtsComputeUnits::Resolved PocketTtsComputeUnits::resolved(PocketTtsModelPl
             mimiDecoder.value_or(Units::cpuOnly)};
 }
 
-std::string pocketTtsLabel(platform::ml::ComputeUnits units) {
-    switch (units) {
-        case platform::ml::ComputeUnits::cpuOnly: return "cpuOnly";
-        case platform::ml::ComputeUnits::cpuAndGPU: return "cpuAndGPU";
-        case platform::ml::ComputeUnits::all: return "all";
-        case platform::ml::ComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
-    }
-    return "unknown(" + std::to_string(static_cast<int>(units)) + ")";
-}
+std::string pocketTtsLabel(platform::ml::ComputeUnits units) { return platform::ml::computeUnitsName(units); }
 
 }  // namespace kestrune::tts
 

@@ -11,20 +11,6 @@
 #include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::tts {
-namespace {
-
-std::string_view computeUnitsName(platform::ml::ComputeUnits units) {
-    switch (units) {
-    case platform::ml::ComputeUnits::cpuOnly: return "cpuOnly";
-    case platform::ml::ComputeUnits::cpuAndGPU: return "cpuAndGPU";
-    case platform::ml::ComputeUnits::all: return "all";
-    case platform::ml::ComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
-    }
-    return "unknown";
-}
-
-}  // namespace
-
 VavazuzManager::VavazuzManager(VavazuzVariant variant, std::optional<std::filesystem::path> directory,
                                platform::ml::ComputeUnits computeUnits, float noiseScale, float speed)
     : variant_(variant), directory_(std::move(directory)), computeUnits_(computeUnits), noiseScale_(noiseScale),
@@ -63,7 +49,7 @@ std::optional<StyleTTS2Phonemizer> VavazuzManager::makeFrontEnd() const {
         const std::size_t entries = word.size();
         StyleTTS2Phonemizer phonemizer(std::move(word), std::move(caseSensitive));
         logger_.info("Vavazuz " + std::string(rawValue(variant_)) + " ready \u2014 lexicon " + std::to_string(entries) +
-                     " entries, compute " + std::string(computeUnitsName(computeUnits_)));
+                     " entries, compute " + platform::ml::computeUnitsName(computeUnits_));
         return phonemizer;
     } catch (const std::exception& error) {
         logger_.warning(std::string("English frontend load failed (") + error.what() +

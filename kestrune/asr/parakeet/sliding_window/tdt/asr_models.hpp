@@ -86,9 +86,6 @@ private:
                                            const std::filesystem::path& targetDir);
 };
 
-// "cpuOnly", "cpuAndGPU", "all" or "cpuAndNeuralEngine", as the load messages name them.
-std::string computeUnitsName(platform::ml::ComputeUnits units);
-
 // The vocabulary rules without the file: "Vocabulary file has unexpected format" for any other
 // shape. Shared with the language-specific model sets.
 std::map<std::int64_t, std::string> vocabularyFromJson(const nlohmann::json& json);

@@ -286,14 +286,4 @@ bool AsrModels::isModelValid(AsrModelVersion version, ParakeetEncoderPrecision p
     return true;
 }
 
-std::string computeUnitsName(ComputeUnits units) {
-    switch (units) {
-        case ComputeUnits::cpuOnly: return "cpuOnly";
-        case ComputeUnits::cpuAndGPU: return "cpuAndGPU";
-        case ComputeUnits::all: return "all";
-        case ComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
-    }
-    return "unknown(" + std::to_string(static_cast<int>(units)) + ")";
-}
-
 }  // namespace kestrune::asr
