@@ -161,5 +161,23 @@ TEST_F(KokoroAneAssetDownloadTest, OnlyAnIncompleteMultilingualModelFolderIsFetc
     EXPECT_TRUE(logged("Downloading MultilingualG2PEncoder.mlmodelc from the model hub..."));
 }
 
+TEST_F(KokoroAneAssetDownloadTest, EnglishGraphemeModelFilesAreFetchedOnlyWhenOneIsMissing) {
+    const fs::path served = temp.path() / "served";
+    testing::writeG2PModels(served, testing::successorTable(8, 2, {}), 8);
+    testing::writeG2PVocabulary(served, {{"grapheme_to_id", nlohmann::json::object()},
+                                         {"id_to_phoneme", nlohmann::json::object()}});
+    test_support::addFolder(hub, kokoroRepo, served);
+    Downloader::ensureG2PAssets(models());
+    const fs::path kokoro = models() / "kokoro";
+    for (const char* name : {"G2PEncoder.mlmodelc", "G2PDecoder.mlmodelc", "g2p_vocab.json"}) {
+        EXPECT_TRUE(fs::exists(kokoro / name)) << name;
+    }
+    EXPECT_TRUE(logged("Downloading shared kokoro G2P assets from the model hub..."));
+
+    hub.clearRequests();
+    Downloader::ensureG2PAssets(models());
+    EXPECT_TRUE(hub.requests().empty());
+}
+
 }  // namespace
 }  // namespace kestrune::tts
