@@ -24,6 +24,7 @@
 #include "verbalith/itn/hi/date.hpp"
 #include "verbalith/itn/hi/fraction.hpp"
 #include "verbalith/itn/hi/decimal.hpp"
+#include "verbalith/itn/hi/measure.hpp"
 #include "verbalith/itn/hi/money.hpp"
 #include "verbalith/itn/hi/ordinal.hpp"
 #include "verbalith/itn/hi/telephone.hpp"
@@ -219,7 +220,7 @@ struct PassLink {
 
 constexpr PassLink hiItnPasses[] = {
     {"itn::hi::whitelist", &itn::hi::whitelist::process}, {"itn::hi::money", &itn::hi::money::process},    {"itn::hi::date", &itn::hi::date::process},
-    {"itn::hi::time", &itn::hi::time::process},      {"itn::hi::measure", nullptr},  {"itn::hi::fraction", &itn::hi::fraction::process},
+    {"itn::hi::time", &itn::hi::time::process},      {"itn::hi::measure", &itn::hi::measure::process},  {"itn::hi::fraction", &itn::hi::fraction::process},
     {"itn::hi::ordinal", &itn::hi::ordinal::process}, {"itn::hi::decimal", &itn::hi::decimal::process},
     {"itn::hi::cardinal", &itn::hi::cardinal::process},
     {"itn::hi::telephone", &itn::hi::telephone::process}, {"itn::hi::address", &itn::hi::address::process},
