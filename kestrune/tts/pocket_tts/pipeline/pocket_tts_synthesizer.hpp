@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_constants_bundle.hpp"
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_voice_data.hpp"
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_layer_keys.hpp"
+#include "kestrune/tts/pocket_tts/pipeline/pocket_tts_mimi_keys.hpp"
 #include "kestrune/tts/pocket_tts/pipeline/seeded_rng.hpp"
 #include "platform/ml/feature_provider.hpp"
 #include "kestrune/tts/pocket_tts/pocket_tts_language.hpp"
@@ -45,6 +48,22 @@ public:
         std::optional<std::vector<platform::ml::MultiArray>> vCaches;
         std::vector<platform::ml::MultiArray> positions;
     };
+
+    // The Mimi decoder's streaming state, by input name; a step replaces each
+    // entry with the model's own output array.
+    struct MimiState {
+        std::map<std::string, platform::ml::MultiArray> tensors;
+    };
+
+    // Zeros, or the pack's constants_bin/mimi_init_state/<name>.bin when it
+    // holds exactly the tensor's floats.
+    static MimiState loadMimiInitialState(const std::filesystem::path& packDirectory, const PocketTtsMimiKeys& keys);
+    // One latent frame to 1920 samples; advances `state`.
+    static std::vector<float> runMimiDecoder(const std::vector<float>& latent, MimiState& state, const platform::ml::Model& model,
+                                             const PocketTtsMimiKeys& keys);
+    // The first `count` values of a model output in logical order, converted from
+    // its element type; throws processingFailed naming `what` when it holds fewer.
+    static std::vector<float> readFloatArray(const platform::ml::MultiArray& array, int64_t count, const std::string& what);
 
     static KVCacheState emptyKVCacheState(int64_t layers, bool splitKV);
     static KVCacheState kvCacheStateFromSnapshot(const PocketTtsVoiceCacheSnapshot& snapshot, int64_t layers, bool splitKV);

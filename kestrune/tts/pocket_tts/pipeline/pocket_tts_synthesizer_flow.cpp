@@ -13,18 +13,6 @@ namespace {
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 
-// The first `count` values of an output in logical order, whatever its element
-// type and strides; fails naming the output when it holds fewer.
-std::vector<float> leadingValues(const MultiArray& array, int64_t count, const std::string& name) {
-    if (array.count() < count) {
-        throw PocketTTSError::processingFailed("PocketTTS " + name + " holds " + std::to_string(array.count()) +
-                                               " values, expected at least " + std::to_string(count));
-    }
-    std::vector<float> out(static_cast<size_t>(count));
-    for (int64_t k = 0; k < count; ++k) out[size_t(k)] = float(array.value(k));
-    return out;
-}
-
 MultiArray floatArray(std::vector<int64_t> shape, const std::vector<float>& values) {
     MultiArray array(std::move(shape), MultiArrayDataType::Float32);
     array.assign(values);
@@ -32,6 +20,17 @@ MultiArray floatArray(std::vector<int64_t> shape, const std::vector<float>& valu
 }
 
 }  // namespace
+
+std::vector<float> PocketTtsSynthesizer::readFloatArray(const MultiArray& array, int64_t count, const std::string& what) {
+    // Any element type and strides; a short output is refused rather than read past.
+    if (array.count() < count) {
+        throw PocketTTSError::processingFailed("PocketTTS " + what + " holds " + std::to_string(array.count()) +
+                                               " values, expected at least " + std::to_string(count));
+    }
+    std::vector<float> out(static_cast<size_t>(std::max<int64_t>(count, 0)));
+    for (int64_t k = 0; k < count; ++k) out[size_t(k)] = float(array.value(k));
+    return out;
+}
 
 std::vector<float> PocketTtsSynthesizer::gaussianNoise(float temperature, SeededRNG& rng, int count) {
     const float twoPi = std::bit_cast<float>(0x40C90FDAu);
@@ -62,11 +61,11 @@ std::vector<float> PocketTtsSynthesizer::flowDecode(const MultiArray& transforme
     if (!name.empty()) value = result->featureValue(name);
     const MultiArray* latent = value ? value->multiArrayValue() : nullptr;
     if (!latent) throw PocketTTSError::processingFailed("Missing fused flow decoder latent_final output");
-    return leadingValues(*latent, 32, "flow decoder output '" + name + "'");
+    return readFloatArray(*latent, 32, "flow decoder output '" + name + "'");
 }
 
 MultiArray PocketTtsSynthesizer::reshapeToFlat(const MultiArray& source, int64_t dim) {
-    return floatArray({1, dim}, leadingValues(source, dim, "transformer output"));
+    return floatArray({1, dim}, readFloatArray(source, dim, "transformer output"));
 }
 
 MultiArray PocketTtsSynthesizer::createSequenceFromLatent(const std::vector<float>& latent) {
