@@ -18,6 +18,7 @@
 #include "verbalith/itn/en/time.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
+#include "verbalith/itn/fr/cardinal.hpp"
 #include "verbalith/itn/en/word.hpp"
 #include "verbalith/itn/hi/address.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
@@ -147,7 +148,7 @@ constexpr ChainLink frItn[] = {
     {"itn::fr::word", nullptr},             {"itn::fr::time", nullptr},      {"itn::fr::date", nullptr},
     {"itn::fr::money", nullptr},            {"itn::fr::measure", nullptr},   {"itn::fr::electronic", nullptr},
     {"itn::fr::fraction", nullptr},         {"itn::fr::ordinal", nullptr},   {"itn::fr::decimal", nullptr},
-    {"itn::fr::cardinal", nullptr},         {"itn::fr::telephone", nullptr},
+    {"itn::fr::cardinal", &itn::fr::cardinal::parse},         {"itn::fr::telephone", nullptr},
 };
 
 // TN chains ----------------------------------------------------------------------
@@ -255,7 +256,7 @@ bool isSecond(std::string_view span) {
 
 }  // namespace
 
-const FrenchNumberReader french_two_word_reader = nullptr;
+const FrenchNumberReader french_two_word_reader = &itn::fr::cardinal::words_to_number;
 
 std::optional<RankedResult> run_chain(std::span<const ChainLink> chain, std::string_view span) {
     for (const ChainLink& link : chain) {

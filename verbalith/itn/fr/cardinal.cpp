@@ -1,0 +1,137 @@
+#include "verbalith/itn/fr/cardinal.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "verbalith/core/text.hpp"
+
+namespace verbalith::itn::fr::cardinal {
+
+const std::unordered_map<std::string_view, std::int64_t>& ONES() {
+    static const std::unordered_map<std::string_view, std::int64_t> table = {
+        {"zero", 0},  {"un", 1},     {"une", 1},     {"deux", 2},      {"trois", 3},   {"quatre", 4},
+        {"cinq", 5},  {"six", 6},    {"sept", 7},    {"huit", 8},      {"neuf", 9},    {"dix", 10},
+        {"onze", 11}, {"douze", 12}, {"treize", 13}, {"quatorze", 14}, {"quinze", 15}, {"seize", 16},
+    };
+    return table;
+}
+
+const std::unordered_map<std::string_view, std::int64_t>& TENS() {
+    static const std::unordered_map<std::string_view, std::int64_t> table = {
+        {"trente", 30},   {"quarante", 40}, {"cinquante", 50}, {"soixante", 60},
+        {"septante", 70}, {"huitante", 80}, {"octante", 80},   {"nonante", 90},
+    };
+    return table;
+}
+
+const std::unordered_map<std::string_view, Int128>& SCALES() {
+    static const std::unordered_map<std::string_view, Int128> table = [] {
+        const Int128 million = 1'000'000;
+        return std::unordered_map<std::string_view, Int128>{
+            {"cent", 100},
+            {"cents", 100},
+            {"mille", 1000},
+            {"million", million},
+            {"millions", million},
+            {"milliard", million * 1000},
+            {"milliards", million * 1000},
+            {"billion", million * million},
+            {"billions", million * million},
+            {"billiard", million * million * 1000},
+            {"billiards", million * million * 1000},
+            {"trillion", million * million * million},
+            {"trillions", million * million * million},
+        };
+    }();
+    return table;
+}
+
+namespace {
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+    std::string out;
+    std::size_t begin = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, begin)) {
+        out += text.substr(begin, at - begin);
+        out += to;
+        begin = at + from.size();
+    }
+    return out + text.substr(begin);
+}
+
+}  // namespace
+
+std::optional<Int128> words_to_number(std::string_view text) {
+    std::string flat(text);
+    std::replace(flat.begin(), flat.end(), '-', ' ');
+    flat = replaceAll(replaceAll(flat, " et ", " "), "  ", " ");
+    std::vector<std::string_view> words;
+    forEachWord(flat, [&words](std::string_view word) { words.push_back(word); });
+    if (words.empty()) return std::nullopt;
+    Int128 total = 0, current = 0, last = 0;
+    for (const std::string_view word : words) {
+        if (const auto scale = SCALES().find(word); scale != SCALES().end()) {
+            if (scale->second == 100) {
+                if (current != 0 && __builtin_mul_overflow(current, Int128(100), &current)) return std::nullopt;
+                if (current == 0) current = 100;
+            } else {
+                Int128 add = 0;
+                if (__builtin_mul_overflow(scale->second, std::max(current, Int128(1)), &add) ||
+                    __builtin_add_overflow(total, add, &total)) {
+                    return std::nullopt;
+                }
+                current = 0;
+            }
+            last = 0;
+            continue;
+        }
+        std::optional<std::int64_t> value;
+        if (const auto one = ONES().find(word); one != ONES().end()) value = one->second;
+        else if (const auto ten = TENS().find(word); ten != TENS().end()) value = ten->second;
+        if (value) {
+            if (__builtin_add_overflow(current, Int128(*value), &current)) return std::nullopt;
+            last = *value;
+        } else if (word == "vingt" || word == "vingts") {
+            // "quatre vingt" is 80: twenty multiplies a 2 to 4 just read.
+            if (last >= 2 && last <= 4) {
+                current = current - last + last * 20;
+                last *= 20;
+            } else {
+                if (__builtin_add_overflow(current, Int128(20), &current)) return std::nullopt;
+                last = 20;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    Int128 sum = 0;
+    if (__builtin_add_overflow(total, current, &sum) || sum == 0) return std::nullopt;
+    return sum;
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string lowered = lowercase(span);
+    const std::string_view text = trim(std::string_view(lowered));
+    if (text == "zero") return std::string("zero");
+    constexpr std::string_view units[] = {"un", "une", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
+    if (std::find(std::begin(units), std::end(units), text) != std::end(units)) return std::nullopt;
+    if (text.find(' ') != std::string_view::npos) {
+        constexpr std::string_view marks[] = {"cent", "cents", "mille", "mil", "million", "millions", "milliard",
+                                              "milliards", "billion", "billions", "billiard", "billiards",
+                                              "trillion", "trillions", " et "};
+        bool structured = false;
+        for (const std::string_view mark : marks) structured = structured || text.find(mark) != std::string_view::npos;
+        if (!structured) {
+            structured = text.substr(0, 6) == "moins " && std::count(text.begin(), text.end(), ' ') < 2;
+        }
+        if (!structured) return std::nullopt;
+    }
+    std::string_view rest = text;
+    const bool negative = rest.size() >= 6 && rest.substr(0, 6) == "moins ";
+    if (negative) rest.remove_prefix(6);
+    const std::optional<Int128> value = words_to_number(rest);
+    if (!value) return std::nullopt;
+    return (negative ? "-" : "") + decimalString(*value);
+}
+
+}  // namespace verbalith::itn::fr::cardinal

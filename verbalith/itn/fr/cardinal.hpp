@@ -1,0 +1,28 @@
+// French spoken-to-written numbers: the reader of every French ITN tagger (hyphenated
+// compounds, "et", "quatre-vingts", "soixante-dix", "septante", "nonante") and the
+// cardinal tagger: "quatre-vingt-dix-neuf" is "99", "moins vingt-deux" "-22"; the
+// words for one to nine are left to the rest of the chain. Arithmetic is checked: a
+// value beyond 128 bits declines.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "verbalith/core/integer_text.hpp"
+
+namespace verbalith::itn::fr::cardinal {
+
+// Each built once on first use.
+const std::unordered_map<std::string_view, std::int64_t>& ONES();
+const std::unordered_map<std::string_view, std::int64_t>& TENS();
+const std::unordered_map<std::string_view, Int128>& SCALES();
+
+// Lower-case number words to their value; nothing for 0 and for a word that is no
+// number word.
+std::optional<Int128> words_to_number(std::string_view text);
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::fr::cardinal
