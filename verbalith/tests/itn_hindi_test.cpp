@@ -13,6 +13,7 @@
 #include "verbalith/itn/hi/date.hpp"
 #include "verbalith/itn/hi/decimal.hpp"
 #include "verbalith/itn/hi/fraction.hpp"
+#include "verbalith/itn/hi/measure.hpp"
 #include "verbalith/itn/hi/money.hpp"
 #include "verbalith/itn/hi/ordinal.hpp"
 #include "verbalith/itn/hi/telephone.hpp"
@@ -222,6 +223,36 @@ TEST(HindiDateAndTimePasses, WriteDatesRangesErasAndClockTimes) {
     for (const auto& [pass, spoken, written] : cases) EXPECT_EQ(pass(spoken), written) << spoken;
 }
 
+TEST(HindiMeasurePass, WritesNumbersWithUnitSymbols) {
+    const PassCase cases[] = {
+        {&measure::process, "पांच किलोमीटर", "५ km"},
+        {&measure::process, "साठ किलोमीटर प्रति घंटा", "६० km/h"},
+        {&measure::process, "तीन दशमलव पांच लीटर", "३.५ L"},
+        {&measure::process, "साढ़े तीन मीटर", "३.५ m"},
+        {&measure::process, "साढ़े तीन सौ ग्राम", "३५० g"},
+        {&measure::process, "सवा दो लीटर", "२.२५ L"},
+        {&measure::process, "पौने तीन मीटर", "२.७५ m"},
+        {&measure::process, "पौने शून्य मीटर", "-०.२५ m"},
+        {&measure::process, "डेढ़ सौ ग्राम", "१५० g"},
+        {&measure::process, "डेढ़ ग्राम", "१.५ g"},
+        {&measure::process, "ढाई किग्रा", "२.५ kg"},
+        {&measure::process, "ढाई सौ ग्राम", "२५० g"},
+        {&measure::process, "दस बाई बीस वर्ग सेंटीमीटर", "१०x२० cm²"},
+        {&measure::process, "दस बाई बीस", "१०x२०"},
+        {&measure::process, "दो घंटे", "२ h"},
+        {&measure::process, "किलोमीटर", "किलोमीटर"},
+        {&measure::process, "पांच", "पांच"},
+        {&measure::process, "पांच बड़े किलोमीटर", "पांच बड़े किलोमीटर"},
+        {&measure::process, "बीस पांच किलोमीटर", "बीस ५ km"},
+        {&measure::process, "तीन दशमलव लीटर", "तीन दशमलव लीटर"},
+        // Each start reads only its own window; the runs that do not read stay words.
+        {&measure::process, "एक करोड़ एक लाख एक हजार एक सौ एक बाई दो", "एक करोड़ १०११०१x२"},
+        {&measure::process, "एक एक एक एक एक एक एक एक एक एक एक एक एक एक एक सौ किलोमीटर",
+         "एक एक एक एक एक एक एक एक एक एक एक एक एक एक १०० km"},
+    };
+    for (const auto& [pass, spoken, written] : cases) EXPECT_EQ(pass(spoken), written) << spoken;
+}
+
 std::string take(char* result) {
     const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
     return result ? std::string(result) : std::string("<null>");
@@ -252,6 +283,10 @@ TEST(HindiItnSequence, RunsOrdinalDecimalAndCardinalThroughTheCInterface) {
         {"पौने चार बजे", "३:४५"},
         {"पांच बजकर दस मिनट", "५:१०"},
         {"दस मिनट तीस सेकंड", "००:१०:३०"},
+        {"तीन दशमलव पांच लीटर", "३.५ L"},
+        {"सवा दो लीटर", "२.२५ L"},
+        {"दस बाई बीस वर्ग सेंटीमीटर", "१०x२० cm²"},
+        {"साढ़े तीन", "३:३०"},
     };
     for (const auto& [spoken, written] : cases) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "hi")), written) << spoken;
