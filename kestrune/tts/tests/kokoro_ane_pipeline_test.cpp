@@ -14,6 +14,7 @@
 #include "platform/base/file_io.hpp"
 #include "platform/base/system_version.hpp"
 #include "test_support/hub/hub_folder.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -286,6 +287,36 @@ TEST_F(KokoroAnePipelineTest, ComputeUnitPresetsPlaceEachStage) {
     EXPECT_EQ(KokoroAneComputeUnits(TtsComputeUnitPreset::allAne), plan(ne, ne));
     EXPECT_EQ(KokoroAneComputeUnits(TtsComputeUnitPreset::aneTailGpu), plan(ne, gpu));
     EXPECT_EQ(platform::SystemVersion::major(), 27);
+}
+
+TEST_F(KokoroAnePipelineTest, AMissingSpanishLexiconIsRetriedOnlyAfterFiveMinutes) {
+    const tarvenic::hub::testing_support::ScopedEnvironment home{"HOME", temp.path().string()};
+    auto store = KokoroAneModelStore(models(), KokoroAneComputeUnits::cpuOnly(), KokoroAneVariant::spanish);
+    auto now = std::chrono::steady_clock::time_point{};
+    store.setClock([&] { return now; });
+    const std::string warning = "Spanish lexicon unavailable (Unexpected response (status 404) while downloading "
+                                "es_lexicon_cache.json); using spelling rules only";
+    EXPECT_TRUE(store.spanishLexicon().lower.empty());
+    EXPECT_TRUE(store.spanishLexicon().lower.empty());
+    EXPECT_EQ(logCount(warning), 1);
+    EXPECT_EQ(hub.requests().size(), 1u);
+
+    hub.addFile("Ambrevo/kokoro-82m-coreml", "es_lexicon_cache.json", R"({"lower": {"y": ["i"]}})");
+    now += std::chrono::seconds(299);
+    EXPECT_TRUE(store.spanishLexicon().lower.empty());
+    EXPECT_EQ(hub.requests().size(), 1u);
+    now += std::chrono::seconds(1);
+    EXPECT_EQ(store.spanishLexicon().lower.at("y"), "i");
+    EXPECT_EQ(logCount("Loaded Spanish lexicon (1 exceptions)"), 1);
+    // The shared default location, not the store's own folder.
+    EXPECT_TRUE(fs::exists(temp.path() / ".cache" / "kestrune" / "Models" / "kokoro" / "es_lexicon_cache.json"));
+    EXPECT_EQ(store.spanishLexicon().lower.size(), 1u);
+    EXPECT_EQ(logCount("Loaded Spanish lexicon (1 exceptions)"), 1);
+
+    store.cleanup();
+    EXPECT_EQ(store.spanishLexicon().lower.size(), 1u);
+    EXPECT_EQ(logCount("Loaded Spanish lexicon (1 exceptions)"), 2);
+    EXPECT_EQ(hub.requests().size(), 2u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "kestrune/tts/kokoro_ane/assets/kokoro_ane_resource_downloader.hpp"
+#include "kestrune/tts/kokoro_ane/kokoro_ane_constants.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 
 namespace kestrune::tts {
@@ -111,6 +112,30 @@ void KokoroAneModelStore::cleanup() {
     voicePacks_.clear();
     vocab_.reset();
     repoDirectory_.reset();
+    spanishLexiconCache_.reset();
+    spanishLexiconRetryAfter_.reset();
+}
+
+KokoroAneLexicon KokoroAneModelStore::spanishLexicon() {
+    {
+        std::lock_guard guard(lock_);
+        if (spanishLexiconCache_) return *spanishLexiconCache_;
+        if (spanishLexiconRetryAfter_ && now_() < *spanishLexiconRetryAfter_) return KokoroAneLexicon::empty();
+    }
+    try {
+        // Always the default cache location: the lexicon is shared by every store.
+        KokoroAneLexicon lexicon = KokoroAneLexicon::load(KokoroAneResourceDownloader::ensureLexiconCache(
+            KokoroAneConstants::spanishLexiconCacheFile));
+        logger_.info("Loaded Spanish lexicon (" + std::to_string(lexicon.lower.size()) + " exceptions)");
+        std::lock_guard guard(lock_);
+        spanishLexiconCache_ = lexicon;
+        return lexicon;
+    } catch (const std::exception& error) {
+        logger_.warning(std::string("Spanish lexicon unavailable (") + error.what() + "); using spelling rules only");
+        std::lock_guard guard(lock_);
+        spanishLexiconRetryAfter_ = now_() + std::chrono::seconds(300);
+        return KokoroAneLexicon::empty();
+    }
 }
 
 }  // namespace kestrune::tts

@@ -10,7 +10,9 @@
 // model load or a prediction, so two first loads may both load and the last one stays.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/tts/kokoro_ane/kokoro_ane_lexicon.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_variant.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_vocab.hpp"
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_compute_units.hpp"
@@ -50,7 +53,16 @@ public:
     // Read once per name and kept; modelNotLoaded("voice pack (repo not initialized)") before a load.
     std::shared_ptr<const KokoroAneVoicePack> voicePack(const std::string& voice);
     bool isLoaded() const;
+    // Drops everything loaded, the front-end caches included.
     void cleanup();
+
+    // The Spanish exception lexicon from the default cache location, kept once read. Never
+    // fails: without it, the empty lexicon and a warning, and no new attempt for 300 seconds.
+    KokoroAneLexicon spanishLexicon();
+
+    using Now = std::function<std::chrono::steady_clock::time_point()>;
+    // The clock of the Spanish retry window; tests move it.
+    void setClock(Now now) { now_ = std::move(now); }
 
     KokoroAneVariant variant() const { return variant_; }
     const KokoroAneComputeUnits& computeUnits() const { return computeUnits_; }
@@ -71,6 +83,9 @@ private:
     std::optional<KokoroAneVocab> vocab_;
     std::map<std::string, std::shared_ptr<const KokoroAneVoicePack>> voicePacks_;
     std::optional<std::filesystem::path> repoDirectory_;
+    std::optional<KokoroAneLexicon> spanishLexiconCache_;
+    std::optional<std::chrono::steady_clock::time_point> spanishLexiconRetryAfter_;
+    Now now_ = [] { return std::chrono::steady_clock::now(); };
 };
 
 }  // namespace kestrune::tts
