@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <string>
 
 #include "kestrune/asr/cohere/cohere_asr_config.hpp"
@@ -32,6 +33,12 @@ CohereMelSpectrogram::CohereMelSpectrogram(Config config) : config_(config), nFF
     window_.assign(std::size_t(nFFT_), 0.0f);
     std::copy(hann.begin(), hann.end(), window_.begin() + (nFFT_ - config.winLength) / 2);
     filterBank_ = slaneyMelFilter(config.sampleRate, nFFT_, config.nMels, config.fMin, config.fMax);
+    // Each triangle covers a few bins; the energies sum only over them.
+    for (const auto& row : filterBank_) {
+        const auto first = std::find_if(row.begin(), row.end(), [](float w) { return w != 0.0f; });
+        const auto last = std::find_if(row.rbegin(), row.rend(), [](float w) { return w != 0.0f; }).base();
+        rowSupport_.emplace_back(std::size_t(first - row.begin()), std::size_t(std::max(first, last) - row.begin()));
+    }
     fft_ = std::make_unique<RealFft>(nFFT_);
     if (!fft_->valid()) throw CohereAsrError::invalidInput("FFT setup failed for n=" + std::to_string(nFFT_));
 }
@@ -86,11 +93,16 @@ CohereMelSpectrogram::Output CohereMelSpectrogram::compute(std::span<const float
         const float* frame = padded.data() + t * hop;
         for (std::int64_t j = 0; j < nFFT_; ++j) buffers.input()[j] = frame[j] * window_[std::size_t(j)];
         fft_->forward(buffers);
-        for (std::size_t k = 0; k < bins; ++k) power[k] = std::pow(std::abs(buffers.output()[k]), config_.magPower);
+        const std::complex<float>* spectrum = buffers.output();
+        if (config_.magPower == 2.0f) {
+            for (std::size_t k = 0; k < bins; ++k) power[k] = std::norm(spectrum[k]);
+        } else {
+            for (std::size_t k = 0; k < bins; ++k) power[k] = std::pow(std::abs(spectrum[k]), config_.magPower);
+        }
         for (std::size_t r = 0; r < output.mel.size(); ++r) {
             float energy = 0.0f;
             const auto& weights = filterBank_[r];
-            for (std::size_t k = 0; k < bins; ++k) energy += weights[k] * power[k];
+            for (std::size_t k = rowSupport_[r].first; k < rowSupport_[r].second; ++k) energy += weights[k] * power[k];
             output.mel[r][std::size_t(t)] = std::log(config_.logZeroGuard + energy);
         }
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "kestrune/shared/real_fft.hpp"
@@ -66,6 +67,7 @@ private:
     std::int64_t nFFT_;
     std::vector<float> window_;
     std::vector<std::vector<float>> filterBank_;
+    std::vector<std::pair<std::size_t, std::size_t>> rowSupport_;  // [first, last) non-zero bin of each row
     std::unique_ptr<RealFft> fft_;
 };
 
