@@ -19,6 +19,7 @@
 #include "verbalith/itn/en/whitelist.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/itn/fr/ordinal.hpp"
 #include "verbalith/itn/en/word.hpp"
 #include "verbalith/itn/hi/address.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
@@ -147,7 +148,7 @@ constexpr ChainLink frItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::fr::whitelist", nullptr}, {"itn::fr::punctuation", nullptr},
     {"itn::fr::word", nullptr},             {"itn::fr::time", nullptr},      {"itn::fr::date", nullptr},
     {"itn::fr::money", nullptr},            {"itn::fr::measure", nullptr},   {"itn::fr::electronic", nullptr},
-    {"itn::fr::fraction", nullptr},         {"itn::fr::ordinal", nullptr},   {"itn::fr::decimal", nullptr},
+    {"itn::fr::fraction", nullptr},         {"itn::fr::ordinal", &itn::fr::ordinal::parse},   {"itn::fr::decimal", nullptr},
     {"itn::fr::cardinal", &itn::fr::cardinal::parse},         {"itn::fr::telephone", nullptr},
 };
 
