@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "kestrune/tts/data/lux_tts_lexicon_converter.hpp"
+#include "kestrune/tts/lux_tts/g2p/raw_deflate.hpp"
 
 namespace {
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     const auto output = LuxTtsLexiconConverter::convert(dictionary);
     const std::filesystem::path folder = argv[2];
     std::filesystem::create_directories(folder);
-    if (!writeAtomically(folder / "luxtts_en_us_lexicon.tsv.zz", LuxTtsLexiconConverter::deflateRaw(output.lexiconText)) ||
+    if (!writeAtomically(folder / "luxtts_en_us_lexicon.tsv.zz", kestrune::tts::raw_deflate::deflate(output.lexiconText)) ||
         !writeAtomically(folder / "luxtts_en_us_g2p_aux.json", output.aux.dump(1) + "\n")) {
         std::cerr << "generate_lux_tts_lexicon: cannot write into " << folder << "\n";
         return 1;

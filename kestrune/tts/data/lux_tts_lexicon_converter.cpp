@@ -1,9 +1,6 @@
 #include "kestrune/tts/data/lux_tts_lexicon_converter.hpp"
 
 #include <map>
-#include <stdexcept>
-
-#include <zlib.h>
 
 #include "kestrune/tts/data/cmu_lexicon_converter.hpp"
 
@@ -108,22 +105,6 @@ LuxTtsLexiconConverter::Output LuxTtsLexiconConverter::convert(std::istream& dic
     }
     output.aux = {{"flag_sets", flagSets()}, {"homographs", homographs}, {"letters", letters}, {"phrases", phrases}};
     return output;
-}
-
-std::string LuxTtsLexiconConverter::deflateRaw(std::string_view text) {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("cannot start the compressor");
-    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int status = deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    if (status != Z_STREAM_END) throw std::runtime_error("cannot compress the lexicon");
-    return out;
 }
 
 }  // namespace kestrune::tts

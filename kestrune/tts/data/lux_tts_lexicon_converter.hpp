@@ -26,8 +26,6 @@ struct LuxTtsLexiconConverter {
     // CmuLexiconConverter's tokens as one LuxTts pronunciation.
     static std::string pronunciation(const std::vector<std::string>& tokens);
     static Output convert(std::istream& dictionary);
-    // Raw DEFLATE (RFC 1951, no zlib header or trailer).
-    static std::string deflateRaw(std::string_view text);
 };
 
 }  // namespace kestrune::tts

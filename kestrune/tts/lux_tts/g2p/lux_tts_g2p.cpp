@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
-#include <zlib.h>
-
+#include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
+#include "kestrune/tts/lux_tts/g2p/raw_deflate.hpp"
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -30,28 +30,6 @@ std::string readWholeFile(const fs::path& path) {
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
-}
-
-// Raw DEFLATE (no zlib header or trailer).
-std::string inflateRaw(const std::string& compressed) {
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-        throw LuxTtsError::tokenizerFailed("cannot decompress lexicon: cannot start the decoder");
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-    stream.avail_in = static_cast<uInt>(compressed.size());
-    std::string out;
-    char buffer[1 << 16];
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        status = inflate(&stream, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - stream.avail_out);
-    }
-    const std::string message = stream.msg ? stream.msg : "truncated stream";
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END) throw LuxTtsError::tokenizerFailed("cannot decompress lexicon: " + message);
-    return out;
 }
 
 std::vector<std::string_view> splitTabs(std::string_view line) {
@@ -106,6 +84,21 @@ std::optional<std::string> optionalString(const json& object, const char* name) 
 
 }  // namespace
 
+std::string lux_tts_text::withPlainApostrophes(std::string_view text) {
+    static constexpr std::string_view curly = "\u2019";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.substr(at, curly.size()) == curly) {
+            out += '\'';
+            at += curly.size();
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
+
 void LuxTtsG2p::setResourceFolder(fs::path folder) {
     std::lock_guard lock(folderLock);
     configuredFolder = std::move(folder);
@@ -128,7 +121,7 @@ LuxTtsG2p::LuxTtsG2p() {
 
 LuxTtsG2p::LuxTtsG2p(const fs::path& lexiconPath, const fs::path& auxPath) {
     auto tables = std::make_shared<Tables>();
-    const std::string text = inflateRaw(readWholeFile(lexiconPath));
+    const std::string text = raw_deflate::inflate(readWholeFile(lexiconPath));
     if (!platform::unicode::isValidUtf8(text)) throw LuxTtsError::tokenizerFailed("lexicon is not UTF-8");
     tables->entries.reserve(140'000);
     for (std::size_t from = 0; from < text.size();) {
@@ -189,9 +182,7 @@ LuxTtsG2p::LuxTtsG2p(const fs::path& lexiconPath, const fs::path& auxPath) {
 }
 
 std::optional<LuxTtsG2p::Row> LuxTtsG2p::lookup(std::string_view word) const {
-    std::string key(word);
-    for (auto at = key.find("\u2019"); at != std::string::npos; at = key.find("\u2019", at + 1)) key.replace(at, 3, "'");
-    key = nfc(key);
+    const std::string key = nfc(lux_tts_text::withPlainApostrophes(word));
     auto found = tables_->entries.find(key);
     if (found == tables_->entries.end()) found = tables_->entries.find(nfc(platform::unicode::lowercased(key)));
     if (found == tables_->entries.end()) return std::nullopt;

@@ -3,7 +3,7 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
-#include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::tts {
@@ -21,8 +21,16 @@ struct Element {
     int64_t end = 0;
 };
 
+// The platform's letters set takes combining marks in as well.
+bool isLetterOrMark(char32_t c) {
+    using platform::unicode::GeneralCategory;
+    const auto category = platform::unicode::generalCategory(c);
+    return isLetter(c) || category == GeneralCategory::Mn || category == GeneralCategory::Mc ||
+           category == GeneralCategory::Me;
+}
+
 std::vector<Element> elements(const std::vector<LuxTtsG2p::RawToken>& tokens) {
-    auto startsWithLetter = [](const LuxTtsG2p::RawToken& token) { return isLetter(firstScalar(token.text)); };
+    auto startsWithLetter = [](const LuxTtsG2p::RawToken& token) { return isLetterOrMark(firstScalar(token.text)); };
     std::vector<Element> out;
     for (std::size_t i = 0; i < tokens.size();) {
         const auto& token = tokens[i];
@@ -43,7 +51,7 @@ std::vector<Element> elements(const std::vector<LuxTtsG2p::RawToken>& tokens) {
             continue;
         }
         const char32_t first = firstScalar(token.text);
-        if (isLetter(first) || isDecimalDigit(first))
+        if (isLetterOrMark(first) || isDecimalDigit(first))
             out.push_back({LuxTtsG2p::Item{LuxTtsG2p::Item::Kind::word, {token.text}}, {}, token.start, token.end});
         else
             out.push_back({std::nullopt, token.text, token.start, token.end});

@@ -37,12 +37,6 @@ bool isAllUppercase(std::string_view word) { return platform::unicode::uppercase
 
 std::string lowercased(std::string_view text) { return platform::unicode::lowercased(text); }
 
-std::string withPlainApostrophes(std::string_view text) {
-    std::string out(text);
-    for (auto at = out.find("\u2019"); at != std::string::npos; at = out.find("\u2019", at + 1)) out.replace(at, 3, "'");
-    return out;
-}
-
 bool endsWith(std::string_view text, std::string_view ending) { return text.ends_with(ending); }
 
 }  // namespace lux_tts_text

@@ -110,12 +110,12 @@ TEST(LuxTtsG2pLoader, ReportsBrokenFilesWithTheirTexts) {
     writeFile(auxPath, emptyAux().dump());
     writeFile(lexicon, "not deflate at all");
     EXPECT_EQ(failureText(load).rfind("LuxTTS tokenizer failure: cannot decompress lexicon: ", 0), 0u) << failureText(load);
-    writeFile(lexicon, LuxTtsLexiconConverter::deflateRaw("word\tpron\n").substr(0, 4));
+    writeFile(lexicon, raw_deflate::deflate("word\tpron\n").substr(0, 4));
     EXPECT_EQ(failureText(load).rfind("LuxTTS tokenizer failure: cannot decompress lexicon: ", 0), 0u);
-    writeFile(lexicon, LuxTtsLexiconConverter::deflateRaw("w\t\xff\xfe\n"));
+    writeFile(lexicon, raw_deflate::deflate("w\t\xff\xfe\n"));
     EXPECT_EQ(failureText(load), "LuxTTS tokenizer failure: lexicon is not UTF-8");
 
-    writeFile(lexicon, LuxTtsLexiconConverter::deflateRaw("w\tw\n"));
+    writeFile(lexicon, raw_deflate::deflate("w\tw\n"));
     const std::string malformed = "LuxTTS tokenizer failure: malformed G2P aux JSON";
     json noLetters = emptyAux();
     noLetters.erase("letters");
@@ -152,22 +152,6 @@ TEST(LuxTtsG2pLoader, FindsBothResourcesInTheConfiguredFolder) {
     EXPECT_EQ(LuxTtsG2p().lookup("hello")->mid, "həlˈoʊ");
     std::filesystem::remove(dir.path() / LuxTtsG2p::auxFileName);
     EXPECT_EQ(failureText([] { LuxTtsG2p g2p; }), "LuxTTS tokenizer failure: bundled G2P resources missing");
-}
-
-// The files the build generates from the CMU dictionary.
-TEST(LuxTtsG2pGeneratedData, LoadsWithReadingsForHomographsAndLetters) {
-    LuxTtsG2p::setResourceFolder(LUX_TTS_DATA_DIR);
-    const LuxTtsG2p g2p;
-    EXPECT_GT(g2p.entryCount(), 100'000u);
-    EXPECT_EQ(g2p.lookup("hello")->mid, "həlˈoʊ");
-    EXPECT_EQ(g2p.lookup("aardvark")->mid, "ˈɑːɹdvˌɑːɹk");
-    const auto& lead = g2p.homographs().at("lead");
-    EXPECT_EQ(lead.at("noun"), "lˈɛd");
-    EXPECT_EQ(lead.at("verb"), "lˈiːd");
-    EXPECT_EQ(lead.at("past"), "lˈɛd");
-    EXPECT_EQ(g2p.letters().size(), 26u);
-    EXPECT_EQ(g2p.letters().at("w"), "dˈʌbəljuː");
-    EXPECT_EQ(g2p.phonemize("They will lead."), "ðˈeɪ wˈɪl lˈiːd.");
 }
 
 }  // namespace

@@ -154,5 +154,21 @@ TEST_F(LuxTtsPhonemize, UsesHomographsEvenForWordsMissingFromTheLexicon) {
     EXPECT_EQ(g2p.selectHyph({"hello", "w"}, std::nullopt, true, false, std::nullopt, false, false), "həlˈoʊF");
 }
 
+// The files the build generates from the CMU dictionary.
+TEST(LuxTtsG2pGeneratedData, LoadsWithReadingsForHomographsAndLetters) {
+    LuxTtsG2p::setResourceFolder(LUX_TTS_DATA_DIR);
+    const LuxTtsG2p g2p;
+    EXPECT_GT(g2p.entryCount(), 100'000u);
+    EXPECT_EQ(g2p.lookup("hello")->mid, "həlˈoʊ");
+    EXPECT_EQ(g2p.lookup("aardvark")->mid, "ˈɑːɹdvˌɑːɹk");
+    const auto& lead = g2p.homographs().at("lead");
+    EXPECT_EQ(lead.at("noun"), "lˈɛd");
+    EXPECT_EQ(lead.at("verb"), "lˈiːd");
+    EXPECT_EQ(lead.at("past"), "lˈɛd");
+    EXPECT_EQ(g2p.letters().size(), 26u);
+    EXPECT_EQ(g2p.letters().at("w"), "dˈʌbəljuː");
+    EXPECT_EQ(g2p.phonemize("They will lead."), "ðˈeɪ wˈɪl lˈiːd.");
+}
+
 }  // namespace
 }  // namespace kestrune::tts

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kestrune/tts/data/lux_tts_lexicon_converter.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
+#include "kestrune/tts/lux_tts/g2p/raw_deflate.hpp"
 
 namespace kestrune::tts::testing_files {
 
@@ -24,7 +24,7 @@ inline nlohmann::json emptyAux() {
 }
 
 inline LuxTtsG2p loadG2p(const std::filesystem::path& folder, const std::string& lexiconText, const nlohmann::json& aux) {
-    writeFile(folder / LuxTtsG2p::lexiconFileName, LuxTtsLexiconConverter::deflateRaw(lexiconText));
+    writeFile(folder / LuxTtsG2p::lexiconFileName, raw_deflate::deflate(lexiconText));
     writeFile(folder / LuxTtsG2p::auxFileName, aux.dump());
     return LuxTtsG2p(folder / LuxTtsG2p::lexiconFileName, folder / LuxTtsG2p::auxFileName);
 }
