@@ -74,6 +74,26 @@ public:
     static void extractCacheOutputs(const platform::ml::FeatureProvider& outputs, KVCacheState& state,
                                     const PocketTtsLayerKeys& layerKeys, const std::string& modelLabel);
 
+    struct FlowLMStepResult {
+        platform::ml::MultiArray transformerOut;
+        float eosLogit = 0;
+    };
+
+    // One conditioning token: a new [1, 1, dim] array of values[offset, offset + dim).
+    static platform::ml::MultiArray createConditioningToken(const std::vector<float>& values, int64_t offset, int64_t dim);
+    // Feeds tokenCount tokens of 1024 floats laid end to end in blocks of up to
+    // 256; capacity is checked once for the whole run.
+    static void runCondPrefill(const std::vector<float>& flatConditioning, int64_t tokenCount, KVCacheState& state,
+                               const platform::ml::Model& model, const PocketTtsLayerKeys& layerKeys);
+    static FlowLMStepResult runFlowLMStep(const platform::ml::MultiArray& sequence, const platform::ml::MultiArray& bosEmb,
+                                          KVCacheState& state, const platform::ml::Model& model, const PocketTtsLayerKeys& layerKeys);
+    // A new state holding the voice, then one chunk's text; block prefill when
+    // asked for and the block model's keys are given, else one token at a time.
+    static KVCacheState prefillKVCache(const PocketTtsVoiceData& voiceData, const std::vector<std::vector<float>>& textEmbeddings,
+                                       const std::optional<std::vector<float>>& bosBeforeVoice, const platform::ml::Model& model,
+                                       const PocketTtsLayerKeys& layerKeys, const platform::ml::Model* prefillModel,
+                                       const std::optional<PocketTtsLayerKeys>& prefillLayerKeys, bool useFastPrefill);
+
     // Throws PocketTTSError::processingFailed for a limit below 1 or a position
     // outside 0…510.
     static int64_t effectiveMaxTokensPerChunk(int64_t requested, int64_t voiceCachePosition);
