@@ -5,9 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
+#include "app/ui/common/form_widgets.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
@@ -97,12 +97,7 @@ FeedbackView::FeedbackView(diagnostics::ProblemReporter& reporter, std::string s
 
     connect(show, &QPushButton::clicked, this, [this] { model_.showReport(); });
     connect(done_, &QPushButton::clicked, this, [this] { window()->close(); });
-    // The default button: Return presses it wherever the focus is.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, done_, &QPushButton::click);
-    }
+    pressOnReturn(*this, *done_);
 
     reporter_.setOnChange([this] { refresh(); });
     refresh();

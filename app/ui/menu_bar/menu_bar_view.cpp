@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/hotkey/keyboard_shortcuts.hpp"
+#include "app/ui/common/form_widgets.hpp"
 #include "app/ui/common/preference_signals.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
@@ -197,9 +198,7 @@ void MenuBarView::addStatus(QVBoxLayout& layout) {
         if (!state_.library().processing().empty()) {
             auto* preparing = new QHBoxLayout;
             preparing->setSpacing(6);
-            auto* spinner = new QProgressBar(content_);
-            spinner->setRange(0, 0);  // indeterminate
-            spinner->setTextVisible(false);
+            auto* spinner = smallSpinner(content_);
             spinner->setFixedSize(16, 8);
             preparing->addWidget(spinner);
             auto* text = textLabel(QStringLiteral("Preparing audio…"), textFont(TextStyle::body), content_);

@@ -18,6 +18,7 @@
 #include "app/hotkey/shortcut_name.hpp"
 #include "app/transcription/engine_kind.hpp"
 #include "app/transcription/whisper_language.hpp"
+#include "app/ui/common/form_widgets.hpp"
 #include "app/ui/common/preference_signals.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
@@ -53,13 +54,9 @@ QVBoxLayout* section(QVBoxLayout& form, const QString& header = {}) {
         title->setFont(textFont(TextStyle::headline));
         form.addWidget(title);
     }
-    auto* frame = new QFrame;
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(10, 8, 10, 8);
-    layout->setSpacing(8);
+    QFrame* frame = formSection();
     form.addWidget(frame);
-    return layout;
+    return sectionLayout(*frame);
 }
 
 QLabel* description(const QString& text) {
@@ -260,7 +257,10 @@ QWidget* transcriptionPage(app::AppState& state, const std::shared_ptr<platform:
         const auto& modelState = models.state();
         status->setText(SettingsView::modelStatus(modelState));
         while (QLayoutItem* item = controlsLayout->takeAt(0)) {
-            if (item->widget() != nullptr) item->widget()->deleteLater();
+            if (item->widget() != nullptr) {
+                item->widget()->hide();
+                item->widget()->deleteLater();  // the click being handled may be its own
+            }
             delete item;
         }
         const auto button = [&](const QString& title, std::function<void()> action) {
@@ -272,11 +272,7 @@ QWidget* transcriptionPage(app::AppState& state, const std::shared_ptr<platform:
         case ModelKind::notDownloaded: button(QStringLiteral("Download"), [&models] { models.download(); }); break;
         case ModelKind::downloading: button(QStringLiteral("Cancel"), [&models] { models.cancel(); }); break;
         case ModelKind::preparing: {
-            auto* spinner = new QProgressBar(controls);
-            spinner->setRange(0, 0);
-            spinner->setTextVisible(false);
-            spinner->setFixedSize(40, 10);
-            controlsLayout->addWidget(spinner);
+            controlsLayout->addWidget(smallSpinner(controls));
             break;
         }
         case ModelKind::ready: button(QStringLiteral("Delete"), [&models] { models.remove(); }); break;
@@ -313,7 +309,10 @@ QWidget* transcriptionPage(app::AppState& state, const std::shared_ptr<platform:
     };
     const auto refreshLanguages = [rows, menu, enabled, store] {
         while (QLayoutItem* item = rows->takeAt(0)) {
-            if (item->widget() != nullptr) item->widget()->deleteLater();
+            if (item->widget() != nullptr) {
+                item->widget()->hide();
+                item->widget()->deleteLater();  // the click being handled may be its own
+            }
             delete item;
         }
         const auto codes = enabled();

@@ -8,11 +8,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/app/setup_view.hpp"
 #include "app/hotkey/shortcut_name.hpp"
+#include "app/ui/common/form_widgets.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
@@ -28,10 +28,7 @@ using Kind = app::AppState::Phase::Kind;
 using ResultKind = permissions::SystemAudioProbe::Result::Kind;
 
 QFrame* section(QVBoxLayout& form, QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(10, 8, 10, 8);
+    QFrame* frame = formSection(parent);
     form.addWidget(frame);
     return frame;
 }
@@ -173,13 +170,7 @@ SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences
     bar->addWidget(done_);
     outer->addLayout(bar);
     connect(done_, &QPushButton::clicked, this, &SetupView::done);
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (done_->isEnabled()) done_->click();
-        });
-    }
+    pressOnReturn(*this, *done_);
 
     connect(&state_, &app::AppState::phaseChanged, this, &SetupView::refreshProbe);
     connect(&state_.library(), &library::Library::storeChanged, this, &SetupView::refreshFolder);
@@ -218,13 +209,7 @@ void SetupView::refreshProbe() {
     const bool working = probe_ == ProbeState::done && result_ && result_->kind() == ResultKind::working;
     systemAudio_->setDone(working);
     if (probe_ == ProbeState::running) {
-        if (!qobject_cast<QProgressBar*>(systemAudio_->action())) {
-            auto* spinner = new QProgressBar;
-            spinner->setRange(0, 0);
-            spinner->setTextVisible(false);
-            spinner->setFixedSize(40, 10);
-            systemAudio_->setAction(spinner);
-        }
+        if (!qobject_cast<QProgressBar*>(systemAudio_->action())) systemAudio_->setAction(smallSpinner());
     } else {
         auto* button = qobject_cast<QPushButton*>(systemAudio_->action());
         const QString title = probe_ == ProbeState::idle ? QStringLiteral("Test") : QStringLiteral("Test Again");

@@ -19,6 +19,7 @@
 #include "app/ui/shell/scene_registry.hpp"
 #include "platform/base/file_io.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
+#include "test_support/hub/fake_model_hub.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
@@ -59,7 +60,11 @@ protected:
     ~SettingsViewTest() override { platform::Preferences::setStandard(nullptr); }
 
     AppState& state() {
-        if (!state_) state_.emplace(harness.environment());
+        if (!state_) {
+            auto environment = harness.environment();
+            if (hubEndpoint) environment.hubEndpoint = *hubEndpoint;
+            state_.emplace(std::move(environment));
+        }
         return *state_;
     }
 
@@ -89,6 +94,7 @@ protected:
     StateHarness harness;
     app::LoginItem::State loginState = app::LoginItem::State::off;
     std::optional<std::string> loginFailure;
+    std::optional<std::string> hubEndpoint;
     std::optional<AppState> state_;
     SceneRegistry scenes;
 };
@@ -244,6 +250,33 @@ TEST_F(SettingsViewTest, DeletingAReadyModelRemovesItsFilesAndPreparationAndOffe
     // A stored engine that names none reads as Whisper.
     harness.preferences->set("QVNDefaultEngine", "bogus");
     EXPECT_TRUE(processEventsUntil([&] { return window.findChild<QComboBox*>("engine")->currentIndex() == 0; }));
+}
+
+TEST_F(SettingsViewTest, DownloadShowsItsPercentageAndCancelOffersDownloadAgain) {
+    // A loopback-only machine would otherwise send the hub client offline.
+    app::state_testing::ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
+    test_support::FakeModelHub hub;
+    const std::string folder = std::string(transcription::WhisperModelStore::variant) + "/";
+    for (const char* file : {"AudioEncoder.mlmodelc/coremldata.bin", "TextDecoder.mlmodelc/coremldata.bin",
+                             "MelSpectrogram.mlmodelc/coremldata.bin", "config.json"}) {
+        hub.addFile(transcription::WhisperModelStore::repository, folder + file, std::string(4096, 'w'));
+    }
+    hub.updateFaults([](auto& faults) { faults.stallFiles = true; });
+    hubEndpoint = hub.endpoint();
+    QWidget& window = open();
+    pickTab(window, "Transcription");
+    clickButton(window, "Download");
+    ASSERT_EQ(state().models().state().kind, ModelKind::downloading);
+    auto* status = window.findChild<QLabel*>("modelStatus");
+    EXPECT_TRUE(processEventsUntil([&] { return findButton(window, "Cancel") != nullptr; }));
+    EXPECT_TRUE(status->text().startsWith(QString::fromUtf8("Downloading… "))) << status->text().toStdString();
+    EXPECT_TRUE(status->text().endsWith(" %")) << status->text().toStdString();
+    clickButton(window, "Cancel");
+    hub.releaseStall();
+    EXPECT_TRUE(processEventsUntil([&] { return state().models().state().kind == ModelKind::notDownloaded; }));
+    EXPECT_NE(findButton(window, "Download"), nullptr);
+    EXPECT_EQ(findButton(window, "Cancel"), nullptr);
+    EXPECT_EQ(status->text(), "Not downloaded (632 MB). Russian, English and mixed calls.");
 }
 
 TEST_F(SettingsViewTest, UpdatesWithoutAKeyAreOffAndSaySo) {
