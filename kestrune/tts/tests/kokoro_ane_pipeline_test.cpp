@@ -208,6 +208,20 @@ TEST_F(KokoroAnePipelineTest, LoadsOnceWithEachStagesUnitsAndKeepsVoicePacks) {
     EXPECT_EQ(store.model(KokoroAneStage::albert)->configuration().computeUnits, Units::cpuAndNeuralEngine);
     EXPECT_EQ(store.model(KokoroAneStage::tail)->configuration().computeUnits, Units::cpuAndGPU);
     EXPECT_TRUE(store.model(KokoroAneStage::noise)->configuration().allowLowPrecisionAccumulationOnGPU);
+    EXPECT_EQ(logCount("Loading 7 KokoroAne CoreML models from " + repository().string() + "..."), 1);
+    const auto messages = captured.log().messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) {
+                                return m.starts_with("  loaded Kokoro") && m.ends_with(" ms") &&
+                                       m.find(".mlmodelc in ") != std::string::npos;
+                            }),
+              7);
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) {
+                                return m.starts_with("All 7 KokoroAne models loaded in ") && m.ends_with("s") &&
+                                       m[m.size() - 4] == '.';
+                            }),
+              1);
     EXPECT_EQ(logCount("Loaded vocab (6 entries)"), 1);
     EXPECT_EQ(logCount("Loaded voice pack 'af_heart'"), 1);
 
