@@ -99,6 +99,18 @@ TEST(PocketTtsConditioning, FlowLMStep) {
     EXPECT_EQ(Synth::kvCachePosition(state), 3) << "a missing output leaves the state untouched";
 }
 
+TEST(PocketTtsConditioning, FlowLMStepOnSplitCaches) {
+    TempDir dir;
+    auto model = platform::ml::Model::load(tiny_pocket_tts::writeFlowLMStep(dir.path(), 2, true));
+    auto keys = PocketTtsLayerKeys::aneKeys(2, Kind::flowLM);
+    auto state = Synth::emptyKVCacheState(2, true);
+    MultiArray seq({1, 1, 32}, MultiArrayDataType::Float32), bos({32}, MultiArrayDataType::Float32);
+    auto result = Synth::runFlowLMStep(seq, bos, state, *model, keys);
+    EXPECT_EQ(result.eosLogit, 0.f);
+    EXPECT_EQ(Synth::kvCachePosition(state), 1);
+    EXPECT_EQ((*state.vCaches)[1].value(99), 1.0);  // the value caches came back from the model
+}
+
 TEST(PocketTtsConditioning, PrefillWithAVoice) {
     auto& m = models();
     std::vector<std::vector<float>> text(20, std::vector<float>(1024, 1.f));

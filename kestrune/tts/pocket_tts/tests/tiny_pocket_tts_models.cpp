@@ -50,15 +50,29 @@ std::filesystem::path writeCondPrefill(const std::filesystem::path& dir, int64_t
 
 std::filesystem::path writeCondStep(const std::filesystem::path& dir, int64_t layers) { return conditioning(dir, layers, 1, false); }
 
-std::filesystem::path writeFlowLMStep(const std::filesystem::path& dir, int64_t layers) {
+std::filesystem::path writeFlowLMStep(const std::filesystem::path& dir, int64_t layers, bool neuralEngineForm) {
     ModelBuilder mb("FlowLMStep");
     auto& f = mb.function();
-    f.input("sequence", {"fp32", {1, 1, 32}}).input("bos_emb", {"fp32", {32}});
+    f.input("sequence", {"fp32", {1, 1, 32}});
+    if (!neuralEngineForm) f.input("bos_emb", {"fp32", {32}});
     f.constant("one", positionType, {1});
+    std::string eos = neuralEngineForm ? "is_eos" : "eos_logit";
     f.op("tile", {{"x", var("sequence")}, {"reps", i32s({1, 1, 32})}}, {"fp32", {1, 1, 1024}}, "transformer_out");
-    f.op("slice_by_size", {{"x", var("sequence")}, {"begin", i32s({0, 0, 0})}, {"size", i32s({1, 1, 1})}}, {"fp32", {1, 1, 1}}, "eos_logit");
-    f.output("transformer_out").output("eos_logit");
-    layerIO(f, layers, "", "one");
+    f.op("slice_by_size", {{"x", var("sequence")}, {"begin", i32s({0, 0, 0})}, {"size", i32s({1, 1, 1})}}, {"fp32", {1, 1, 1}}, eos);
+    f.output("transformer_out").output(eos);
+    if (!neuralEngineForm) {
+        layerIO(f, layers, "", "one");
+        return mb.write(dir);
+    }
+    const TensorType half{"fp32", {1, 512, 16, 64}};
+    for (int64_t l = 0; l < layers; ++l) {
+        std::string n = std::to_string(l);
+        f.input("k_cache" + n, half).input("v_cache" + n, half).input("position" + n, positionType);
+        f.op("identity", {{"x", var("k_cache" + n)}}, half, "new_k_cache" + n);
+        f.op("add", {{"x", var("v_cache" + n)}, {"y", f32(1)}}, half, "new_v_cache" + n);
+        f.op("add", {{"x", var("position" + n)}, {"y", var("one")}}, positionType, "new_position" + n);
+        f.output("new_k_cache" + n).output("new_v_cache" + n).output("new_position" + n);
+    }
     return mb.write(dir);
 }
 

@@ -14,7 +14,8 @@ std::filesystem::path writeCondPrefill(const std::filesystem::path& dir, int64_t
 std::filesystem::path writeCondStep(const std::filesystem::path& dir, int64_t layers);
 // Flow-LM step: the transformer output is the sequence repeated 32 times, the
 // end-of-speech logit the sequence's first value; caches pass through,
-// positions advance by 1.
-std::filesystem::path writeFlowLMStep(const std::filesystem::path& dir, int64_t layers);
+// positions advance by 1. The neural-engine form has split key and value
+// caches and the fixed output names, and takes no "bos_emb".
+std::filesystem::path writeFlowLMStep(const std::filesystem::path& dir, int64_t layers, bool neuralEngineForm = false);
 
 }  // namespace kestrune::tts::tiny_pocket_tts
