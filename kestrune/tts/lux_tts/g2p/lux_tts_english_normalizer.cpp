@@ -179,10 +179,12 @@ std::string LuxTtsEnglishNormalizer::normalizeNumbers(std::string_view text) {
 }
 
 std::string LuxTtsEnglishNormalizer::cardinalWords(int64_t n) {
-    if (n < 0) {
-        // The magnitude of the least 64-bit value does not fit; read it as its neighbour.
-        return "minus " + cardinalWords(n == INT64_MIN ? INT64_MAX : -n);
+    if (n == INT64_MIN) {
+        // Its magnitude does not fit in 64 bits: read the trillions and the rest apart.
+        return "minus " + cardinalWords(-(n / 1'000'000'000'000)) + " trillion, " +
+               cardinalWords(-(n % 1'000'000'000'000));
     }
+    if (n < 0) return "minus " + cardinalWords(-n);
     if (n < 20) return std::string(ones[static_cast<std::size_t>(n)]);
     if (n < 100) {
         std::string words(tens[static_cast<std::size_t>(n / 10)]);

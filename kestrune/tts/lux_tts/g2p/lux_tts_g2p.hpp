@@ -82,7 +82,8 @@ public:
     std::string selectPhrase(const PhraseEntry& entry, const std::vector<std::string>& words, bool atEnd, bool atStart,
                              std::optional<char32_t> nextFirstPhone, bool nextIsBreak) const;
 
-    // One pronunciation per unit of the clause (phrases cover several items).
+    // One pronunciation per unit of the clause (phrases cover several items); `breakBefore`
+    // holds one entry per item.
     std::vector<std::string> phonemizeClause(const std::vector<Item>& items, bool clauseInitial,
                                              const std::vector<bool>& breakBefore) const;
 

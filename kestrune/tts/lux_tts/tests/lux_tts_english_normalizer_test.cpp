@@ -68,6 +68,9 @@ TEST(LuxTtsNormalizer, OrdinalizesTheLastWordOnly) {
     EXPECT_EQ(LuxTtsEnglishNormalizer::ordinalWords("st"), "st");
     EXPECT_EQ(LuxTtsEnglishNormalizer::cardinalWords(-42), "minus forty-two");
     EXPECT_EQ(LuxTtsEnglishNormalizer::cardinalWords(1001), "one thousand, one");
+    EXPECT_EQ(LuxTtsEnglishNormalizer::cardinalWords(INT64_MIN),
+              "minus nine million, two hundred twenty-three thousand, three hundred seventy-two trillion, thirty-six "
+              "billion, eight hundred fifty-four million, seven hundred seventy-five thousand, eight hundred eight");
 }
 
 }  // namespace
