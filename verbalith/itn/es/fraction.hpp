@@ -1,0 +1,17 @@
+// Spanish spoken-to-written fractions: "tres cuartos" is "3/4", "dos y tres cuartos"
+// "2 3/4", "un cientotresavos" "1/103"; "un medio", "media" and the like stay words.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "verbalith/core/integer_text.hpp"
+
+namespace verbalith::itn::es::fraction {
+
+std::optional<Int128> parse_denom_unit(std::string_view word);
+std::optional<std::string> parse_simple_fraction(std::string_view text);
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::es::fraction

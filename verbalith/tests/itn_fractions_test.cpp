@@ -1,0 +1,55 @@
+// German, Spanish and French spoken-to-written fractions and mixed numbers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/de/fraction.hpp"
+#include "verbalith/itn/es/fraction.hpp"
+#include "verbalith/itn/fr/fraction.hpp"
+
+namespace verbalith::itn {
+namespace {
+
+using Tagger = std::optional<std::string> (*)(std::string_view);
+
+struct Case {
+    Tagger tagger;
+    const char* spoken;
+    std::optional<std::string> written;
+};
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+TEST(ItnFractions, WriteFractionsInEachLanguage) {
+    const Tagger de = &de::fraction::parse, es = &es::fraction::parse, fr = &fr::fraction::parse;
+    const Case cases[] = {
+        {de, "drei viertel", "3/4"}, {de, "ein halb", "1/2"}, {de, "ein halbes", "1/2"}, {de, "null drittel", "0/3"},
+        {de, "minus zwei drittel", "-2/3"}, {de, "zwei drei viertel", "2 3/4"}, {de, "ein hundertstel", "1/100"},
+        {de, "drei zwei hundertstel", "3/200"}, {de, "Drei Viertel", "3/4"},
+        {de, "halb", std::nullopt}, {de, "ein tausendstel", std::nullopt}, {de, "drei katzen", std::nullopt},
+        {es, "tres cuartos", "3/4"}, {es, "menos un medio", "-1/2"}, {es, "dos y tres cuartos", "2 3/4"},
+        {es, "una quinta", "1/5"}, {es, "un cientotresavos", "1/103"}, {es, "un treintaiunavo", "1/31"},
+        {es, "un medio", "un medio"}, {es, "media", "media"}, {es, "un tercio", "un tercio"},
+        {es, "dos sextas", std::nullopt}, {es, "tres gatos", std::nullopt},
+        {fr, "demi", "1/2"}, {fr, "un tiers", "1/3"}, {fr, "trois quarts", "3/4"},
+        {fr, "deux cinqui\xC3\xA8mes", "2/5"}, {fr, "une quatre-vingt-dixi\xC3\xA8me", "1/90"},
+        {fr, "deux et demi", "2 1/2"}, {fr, "un et demi", "1 1/2"},
+        {fr, "cinqui\xC3\xA8me", std::nullopt}, {fr, "un deuxi\xC3\xA8me", std::nullopt},
+    };
+    for (const auto& [tagger, spoken, written] : cases) EXPECT_EQ(tagger(spoken), written) << spoken;
+}
+
+TEST(ItnFractions, SentencesReachTheFractionTaggers) {
+    EXPECT_EQ(take(roro_normalize_sentence_lang("drei viertel", "de")), "3/4");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("tres cuartos", "es")), "3/4");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("un tiers", "fr")), "1/3");
+}
+
+}  // namespace
+}  // namespace verbalith::itn
