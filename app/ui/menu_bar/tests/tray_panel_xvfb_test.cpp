@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include "app/ui/menu_bar/menu_bar_view.hpp"
+#include "app/ui/shell/quorvane_app.hpp"
+#include "platform/base/temporary_folder.hpp"
+#include "test_support/dbus/private_session_bus.hpp"
+#include "test_support/hub/hub_test_support.hpp"
+#include "test_support/qt/event_loop.hpp"
+#include "test_support/widgets/widget_application.hpp"
+#include "test_support/widgets/widget_input.hpp"
+#include "test_support/xvfb/xvfb_session.hpp"
+
+namespace quorvane::ui {
+namespace {
+
+using tarvenic::hub::testing_support::ScopedEnvironment;
+using test_support::qt::processEventsUntil;
+
+test_support::xvfb::XvfbSession* x11 = nullptr;
+
+// The program's tray icon in a real panel: a left click opens the panel under
+// it, and a window row closes the panel and shows its window.
+TEST(TrayPanel, ALeftClickOnTheTrayIconOpensThePanelUnderItAndSettingsOpensItsWindow) {
+    ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
+    auto preferences = std::make_shared<platform::Preferences>(platform::Preferences::defaultFile());
+    platform::Preferences::setStandard(preferences);
+    preferences->set("QVNSetupCompleted", true);
+    preferences->set("QVNRecordingConsentAcknowledged", true);
+    preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+
+    platform::TemporaryFolder folder;
+    test_support::dbus::PrivateSessionBus bus;
+    QuorvaneApp::Options options;
+    options.arguments = {"quorvane", "--login-item"};
+    options.environment.notificationBus = bus.connect("app");
+    options.socket = folder.path() / "socket";
+    QuorvaneApp quorvane(std::move(options));
+    ASSERT_FALSE(quorvane.isSecondInstance());
+    // Embedded in the panel, which stands at the top right of the 1280x800 screen.
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QRect icon = quorvane.tray()->geometry();
+        return icon.width() > 0 && icon.left() > 1000 && icon.bottom() < 40;
+    }));
+    const QRect icon = quorvane.tray()->geometry();
+
+    x11->xdotool({"mousemove", std::to_string(icon.center().x()), std::to_string(icon.center().y()), "click", "1"});
+    MenuBarView* panel = quorvane.panel();
+    ASSERT_TRUE(processEventsUntil([&] { return panel->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_EQ(panel->width(), MenuBarView::panelWidth);
+    EXPECT_GE(panel->geometry().top(), icon.bottom());  // under the icon, which sits at the top of the screen
+    EXPECT_GE(panel->geometry().right(), icon.left());  // kept on screen at its right edge, reaching the icon
+    QApplication::sync();
+    std::filesystem::create_directories("screenshots");
+    x11->screenshot("screenshots/tray-panel-xvfb.png");
+
+    test_support::widgets::clickButton(*panel, "Settings…");
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_TRUE(processEventsUntil([&] {
+        QWidget* settings = quorvane.scenes().window("settings");
+        return settings != nullptr && settings->isVisible();
+    }));
+    platform::Preferences::setStandard(nullptr);
+}
+
+}  // namespace
+}  // namespace quorvane::ui
+
+int main(int argc, char** argv) {
+    // Kept to the end of the process: the program's shortcuts close their display
+    // connection in static destructors. Xvfb and trayer die with the process.
+    quorvane::ui::x11 = new test_support::xvfb::XvfbSession;
+    return test_support::widgets::runWidgetTests(argc, argv, "xcb");
+}
