@@ -38,6 +38,37 @@ nlohmann::json flagSets() {
     };
 }
 
+// The dictionary spells no contractions; ours are built from the pronunciations of their parts.
+void addContractions(std::map<std::string, std::string>& lexicon) {
+    static const std::map<std::string, std::string> irregular = {
+        {"ain't", "ˈeɪnt"}, {"can't", "kˈænt"}, {"don't", "dˈoʊnt"}, {"shan't", "ʃˈænt"}, {"won't", "wˈoʊnt"}};
+    for (const auto& [word, pron] : irregular) lexicon.try_emplace(word, pron);
+    auto endsInVowelOrR = [](const std::string& pron) {
+        for (std::string_view ending : {"ɹ", "ː", "ə", "ɪ", "ʊ"})
+            if (pron.ends_with(ending)) return true;
+        return false;
+    };
+    for (const char* verb : {"are", "could", "did", "does", "had", "has", "have", "is", "must", "need", "should", "was",
+                             "were", "would"}) {
+        const auto base = lexicon.find(verb);
+        if (base == lexicon.end()) continue;
+        lexicon.try_emplace(std::string(verb) + "n't", base->second + (endsInVowelOrR(base->second) ? "nt" : "ənt"));
+    }
+    struct Ending {
+        const char* spelling;
+        const char* sound;
+        std::vector<const char*> pronouns;
+    };
+    static const Ending endings[] = {
+        {"'ll", "l", {"he", "i", "it", "she", "they", "we", "you"}}, {"'re", "ɹ", {"they", "we", "you"}},
+        {"'ve", "v", {"i", "they", "we", "you"}}, {"'d", "d", {"he", "i", "she", "they", "we", "you"}},
+        {"'m", "m", {"i"}}};
+    for (const Ending& ending : endings)
+        for (const char* pronoun : ending.pronouns)
+            if (const auto base = lexicon.find(pronoun); base != lexicon.end())
+                lexicon.try_emplace(std::string(pronoun) + ending.spelling, base->second + ending.sound);
+}
+
 const std::vector<std::string>& phraseKeys() {
     static const std::vector<std::string> keys = {"a lot", "at least", "kind of", "of course", "sort of"};
     return keys;
@@ -78,6 +109,7 @@ LuxTtsLexiconConverter::Output LuxTtsLexiconConverter::convert(std::istream& dic
         if (!key.empty()) readings[entry->word].try_emplace(key, pron);
     }
 
+    addContractions(lexicon);
     Output output;
     for (const auto& [word, pron] : lexicon) output.lexiconText += word + "\t" + pron + "\n";
 

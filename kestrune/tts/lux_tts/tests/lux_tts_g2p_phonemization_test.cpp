@@ -168,6 +168,8 @@ TEST(LuxTtsG2pGeneratedData, LoadsWithReadingsForHomographsAndLetters) {
     EXPECT_EQ(g2p.letters().size(), 26u);
     EXPECT_EQ(g2p.letters().at("w"), "dˈʌbəljuː");
     EXPECT_EQ(g2p.phonemize("They will lead."), "ðˈeɪ wˈɪl lˈiːd.");
+    // Contractions are built from their parts' pronunciations.
+    EXPECT_EQ(g2p.phonemize("I’m sure they didn't, weren't they?"), "ˈaɪm ʃˈʊɹ ðˈeɪ dˈɪdənt, wəɹnt ðˈeɪ?");
 }
 
 }  // namespace
