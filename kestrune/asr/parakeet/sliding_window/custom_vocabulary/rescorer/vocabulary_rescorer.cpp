@@ -49,6 +49,18 @@ VocabularyRescorer VocabularyRescorer::create(CtcKeywordSpotter spotter, CustomV
     return rescorer;
 }
 
+VocabularyRescorer VocabularyRescorer::withBKTree(std::int64_t maxDistance) && {
+    bkTree_.emplace(vocabulary_.terms);
+    useBKTree_ = true;
+    bkTreeMaxDistance_ = maxDistance;
+    return std::move(*this);
+}
+
+VocabularyRescorer VocabularyRescorer::withCtcTokenizer(std::shared_ptr<const CtcTokenizer> tokenizer) && {
+    ctcTokenizer_ = std::move(tokenizer);
+    return std::move(*this);
+}
+
 const VocabularyRescorer::Config& VocabularyRescorer::Config::defaultConfig() {
     using Constants = ContextBiasingConstants;
     static const Config config{Constants::defaultUseAdaptiveThresholds,

@@ -122,6 +122,43 @@ public:
         auto operator<=>(const NormalizedForm&) const = default;
     };
 
+    struct CandidateMatch {
+        CustomVocabularyTerm term;
+        float similarity = 0;
+        std::int64_t spanLength = 1;  // transcript words, from the given one, the term would replace
+    };
+
+    struct CTCMatchCandidate {
+        CandidateOrigin origin = CandidateOrigin::wordCentric;
+        std::string originalPhrase;
+        std::string vocabTerm;  // the canonical text, never an alias
+        std::optional<std::string> matchedAlias;
+        std::vector<std::int64_t> vocabTokens;
+        float similarity = 0;
+        std::int64_t spanLength = 1;
+        std::vector<std::int64_t> spanIndices;
+        std::optional<IndexRange> tokenRange;
+        double spanStartTime = 0;
+        double spanEndTime = 0;
+    };
+
+    struct CTCMatchResult {
+        bool shouldReplace = false;
+        bool comparisonWasPerformed = false;
+        float originalScore = 0;      // -inf when the transcribed words were not scored
+        float boostedVocabScore = 0;  // the bare term score when no comparison was made
+        std::optional<float> rawVocabularyCTCScore;
+        std::optional<float> rawOriginalCTCScore;
+        std::optional<float> effectiveBoost;
+        std::string replacement;
+        std::string reason;
+    };
+
+    struct StopwordDecision {
+        bool shouldSkip = false;
+        float adjustedMinSimilarity = 0;
+    };
+
     // The only way to build a rescorer: the CTC tokenizer comes from `ctcModelDirectory`, or from
     // the 110M model set's folder; its errors pass on.
     static VocabularyRescorer create(CtcKeywordSpotter spotter, CustomVocabularyContext vocabulary, Config config,
@@ -168,6 +205,33 @@ public:
                                                                              const std::vector<std::string>& baseWords);
     // The lexical part of text[start, end), or absent.
     static std::optional<IndexRange> lexicalUTF8Range(IndexRange range, std::string_view text);
+
+    // A rescorer that searches candidates in a BK-tree of its vocabulary instead of scanning it.
+    VocabularyRescorer withBKTree(std::int64_t maxDistance) &&;
+    // The same rescorer with another CTC tokenizer, or with none (then nothing is compared).
+    VocabularyRescorer withCtcTokenizer(std::shared_ptr<const CtcTokenizer> tokenizer) &&;
+
+    // Terms the normalised word (alone, run together with the next one or two words, or as the
+    // start of a phrase of up to four words) may be a misrecognition of; best first.
+    std::vector<CandidateMatch> findCandidateTermsForWord(const std::string& normalizedWord,
+                                                          const std::vector<std::string>& adjacentNormalized,
+                                                          float minSimilarity, std::optional<float> searchFloor) const;
+
+    // Whether the audio supports the term over the transcribed words of the candidate's span.
+    CTCMatchResult evaluateCTCMatch(const CTCMatchCandidate& candidate, const CtcKeywordSpotter::LogProbs& logProbs,
+                                    double frameDuration, float cbw, double marginSeconds) const;
+
+    static const std::set<std::string>& stopwords();
+    static const std::set<std::string>& multiWordStopwords();
+    StopwordDecision checkStopwordRules(const std::string& normalizedWord, std::int64_t spanLength,
+                                        const std::vector<std::string>& spanWords, const std::string& vocabTerm,
+                                        float currentSimilarity) const;
+    // The minimum similarity for a single word: raised for a short word much shorter than the term.
+    float checkLengthRatioRules(const std::string& normalizedWord, const std::string& vocabTerm,
+                                float currentSimilarity, float minSimilarity) const;
+    // The reason to record when a comparison's quoted scores are not all finite.
+    static std::string nonNumericComparisonReason(const std::string& legacyReason, bool comparisonWasPerformed,
+                                                  bool comparisonPassed);
 
 private:
     VocabularyRescorer(CtcKeywordSpotter spotter, CustomVocabularyContext vocabulary, Config config,
