@@ -1,0 +1,132 @@
+#include "kestrune/asr/paraformer/paraformer_manager.hpp"
+
+#include <algorithm>
+
+#include "kestrune/asr/paraformer/paraformer_cif.hpp"
+#include "kestrune/asr/shared/logits_argmax.hpp"
+#include "kestrune/asr/shared/token_text.hpp"
+#include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/asr_constants.hpp"
+#include "kestrune/shared/asr_error.hpp"
+#include "kestrune/shared/audio_converter.hpp"
+
+namespace kestrune::asr {
+namespace {
+
+using platform::ml::DictionaryFeatureProvider;
+using platform::ml::MultiArray;
+using DataType = platform::ml::MultiArrayDataType;
+
+const AppLogger& logger() {
+    static const AppLogger instance("ParaformerManager");
+    return instance;
+}
+
+MultiArray requiredOutput(const platform::ml::FeatureProvider& output, const std::string& name, const std::string& model) {
+    const auto value = output.featureValue(name);
+    if (!value || !value->multiArrayValue())
+        throw ASRError::processingFailed("Paraformer " + model + " produced no `" + name + "`");
+    return *value->multiArrayValue();
+}
+
+MultiArray scalarInt(std::int64_t value) {
+    MultiArray array({1}, DataType::Int32);
+    array.data<std::int32_t>()[0] = std::int32_t(value);
+    return array;
+}
+
+}  // namespace
+
+std::unique_ptr<ParaformerManager> ParaformerManager::load(ParaformerPrecision precision,
+                                                           const DownloadProgressHandler& progressHandler) {
+    return std::make_unique<ParaformerManager>(ParaformerModels::downloadAndLoad(precision, progressHandler));
+}
+
+std::string ParaformerManager::transcribe(const std::filesystem::path& audioURL) {
+    const auto samples = AudioConverter().resampleAudioFile(audioURL);
+    return transcribe(std::span<const float>(samples));
+}
+
+std::vector<std::vector<float>> ParaformerManager::rows(const MultiArray& array, std::int64_t count, std::int64_t width) {
+    const std::int64_t stride = array.strides().at(1);
+    std::vector<std::vector<float>> result(std::size_t(count), std::vector<float>(static_cast<std::size_t>(width)));
+    for (std::int64_t r = 0; r < count; ++r) {
+        if (array.dataType() == DataType::Float32) {
+            std::copy_n(array.data<float>() + r * stride, width, result[std::size_t(r)].begin());
+        } else {
+            platform::ml::convertHalfToFloat(static_cast<const std::uint16_t*>(array.dataPointer()) + r * stride,
+                                             result[std::size_t(r)].data(), std::size_t(width));
+        }
+    }
+    return result;
+}
+
+std::string ParaformerManager::decodeTokenIds(const std::vector<std::int64_t>& ids,
+                                              const std::map<std::int64_t, std::string>& vocabulary) {
+    const std::string_view mark = ASRConstants::sentencePieceWordBoundary;
+    std::string joined;
+    bool continues = false;
+    for (const auto id : ids) {
+        if (id <= ParaformerConfig::eosId) continue;
+        const auto found = vocabulary.find(id);
+        if (found == vocabulary.end()) continue;
+        std::string_view piece = found->second;
+        if (continues && piece.starts_with(mark)) piece.remove_prefix(mark.size());
+        continues = piece.ends_with("@@");
+        if (continues) piece.remove_suffix(2);
+        joined += piece;
+    }
+    return textFromJoinedPieces(joined);
+}
+
+std::string ParaformerManager::transcribe(std::span<const float> audio) {
+    const std::lock_guard guard(lock_);
+    MultiArray waveform({1, std::int64_t(audio.size())}, DataType::Float32);
+    std::transform(audio.begin(), audio.end(), waveform.data<float>(),
+                   [](float sample) { return sample * ParaformerConfig::waveformScale; });
+    const auto features = requiredOutput(*models_.preprocessor->prediction(DictionaryFeatureProvider{{"waveform", waveform}}),
+                                         "features", "preprocessor");
+    const std::int64_t frames = features.shape().size() > 1 ? features.shape()[1] : 0;
+    std::int64_t valid = frames;
+    if (frames > ParaformerConfig::decoderEncFrames) {
+        logger().warning("audio too long (" + std::to_string(frames) + " frames); truncating to " +
+                         std::to_string(ParaformerConfig::decoderEncFrames));
+        valid = ParaformerConfig::decoderEncFrames;
+    }
+    const std::int64_t bucket = ParaformerConfig::pickEncoderBucket(int(valid));
+
+    MultiArray speech({1, bucket, ParaformerConfig::featureDim}, DataType::Float32);
+    const std::int64_t values = valid * ParaformerConfig::featureDim;
+    if (features.dataType() == DataType::Float32 && features.isContiguous()) {
+        std::copy_n(features.data<float>(), values, speech.data<float>());
+    } else {
+        for (std::int64_t i = 0; i < values; ++i) speech.data<float>()[i] = float(features.value(i));
+    }
+    const auto encOut = requiredOutput(
+        *models_.encoder->prediction(DictionaryFeatureProvider{{"speech", speech}, {"speech_lengths", scalarInt(valid)}}),
+        "enc_out", "encoder");
+    const auto alphaArray =
+        requiredOutput(*models_.cifAlphas->prediction(DictionaryFeatureProvider{{"enc_out", encOut}}), "alphas", "CifAlphas");
+    std::vector<float> alphas(static_cast<std::size_t>(valid));
+    for (std::int64_t i = 0; i < valid; ++i) alphas[std::size_t(i)] = float(alphaArray.valueAt({0, i}));
+
+    const auto encoderRows = rows(encOut, valid, ParaformerConfig::encoderDim);
+    auto fired = ParaformerCif::integrateAndFireWithFireFrames(encoderRows, alphas);
+    const std::int64_t tokens = std::min<std::int64_t>(std::int64_t(fired.embeds.size()), ParaformerConfig::decoderMaxTokens);
+    if (tokens == 0) return "";
+
+    MultiArray enc({1, ParaformerConfig::decoderEncFrames, ParaformerConfig::encoderDim}, DataType::Float32);
+    for (std::int64_t r = 0; r < valid; ++r)
+        std::copy(encoderRows[std::size_t(r)].begin(), encoderRows[std::size_t(r)].end(),
+                  enc.data<float>() + r * ParaformerConfig::encoderDim);
+    MultiArray acoustic({1, ParaformerConfig::decoderMaxTokens, ParaformerConfig::encoderDim}, DataType::Float32);
+    for (std::int64_t k = 0; k < tokens; ++k)
+        std::copy(fired.embeds[std::size_t(k)].begin(), fired.embeds[std::size_t(k)].end(),
+                  acoustic.data<float>() + k * ParaformerConfig::encoderDim);
+    const auto logits = requiredOutput(*models_.decoder->prediction(DictionaryFeatureProvider{
+                                           {"enc", enc}, {"elen", scalarInt(valid)}, {"ac", acoustic}, {"tn", scalarInt(tokens)}}),
+                                       "logits", "decoder");
+    return decodeTokenIds(LogitsArgmax::argmaxPerFrame(logits, tokens), models_.vocabulary);
+}
+
+}  // namespace kestrune::asr

@@ -1,0 +1,31 @@
+#include "kestrune/asr/shared/id_vocabulary.hpp"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrune/shared/asr_error.hpp"
+#include "kestrune/shared/strict_integer.hpp"
+#include "platform/base/file_io.hpp"
+
+namespace kestrune::asr {
+
+std::map<std::int64_t, std::string> readIdVocabulary(const std::filesystem::path& file) {
+    const auto document = nlohmann::json::parse(platform::readFile(file), nullptr, /*allow_exceptions=*/false);
+    const auto allStrings = [&] {
+        return std::all_of(document.begin(), document.end(), [](const auto& value) { return value.is_string(); });
+    };
+    std::map<std::int64_t, std::string> vocabulary;
+    if (document.is_array() && allStrings()) {
+        for (std::size_t id = 0; id < document.size(); ++id) vocabulary[std::int64_t(id)] = document[id].get<std::string>();
+        return vocabulary;
+    }
+    if (document.is_object() && allStrings()) {
+        for (const auto& [key, piece] : document.items())
+            if (const auto id = parseStrictInteger(key)) vocabulary[*id] = piece.template get<std::string>();
+        return vocabulary;
+    }
+    throw ASRError::processingFailed("Failed to parse vocab.json (expected array or dict)");
+}
+
+}  // namespace kestrune::asr

@@ -1,0 +1,187 @@
+// The Paraformer recognizer: integrate-and-fire, configuration, the vocabulary reader, the model
+// set's loading rules and transcription with a tiny compiled model set, also through a fake hub.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "kestrune/asr/paraformer/paraformer_cif.hpp"
+#include "kestrune/asr/paraformer/paraformer_manager.hpp"
+#include "kestrune/asr/shared/id_vocabulary.hpp"
+#include "kestrune/asr/tests/paraformer_test_models.hpp"
+#include "kestrune/asr/tests/tiny_model.hpp"
+#include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/shared/repo.hpp"
+#include "platform/base/temporary_folder.hpp"
+#include "test_support/hub/hub_test_support.hpp"
+
+namespace kestrune::asr {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ml::ComputeUnits;
+using platform::ml::MultiArray;
+using DataType = platform::ml::MultiArrayDataType;
+
+std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "";
+}
+
+TEST(ParaformerCifTest, FiresAtWholeTokensAndAtTheTail) {
+    const std::vector<float> r0 = {1, 2}, r1 = {10, 20}, r2 = {100, 200}, r3 = {1000, 2000};
+    struct Case {
+        std::vector<std::vector<float>> rows;
+        std::vector<float> alphas;
+        std::vector<std::vector<float>> embeds;
+        std::vector<std::int64_t> frames;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}, {}, {}},
+        {{r0, r1, r2, r3}, {0.5f, 0.5f, 0.5f, 0.5f}, {{5.5f, 11}, {550, 1100}}, {1, 3}},
+        {{r0, r1}, {0.3f, 0.3f}, {{0.3f * 1 + 0.3f * 10, 0.3f * 2 + 0.3f * 20}}, {2}},
+        {{r0}, {2.5f}, {{1, 2}, {1.5f, 3}}, {0, 1}},
+        {{r0, r1, r2}, {0.25f, 0.75f, 0.1f}, {{0.25f + 7.5f, 0.5f + 15}}, {1}},
+    };
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        const auto result = ParaformerCif::integrateAndFireWithFireFrames(cases[row].rows, cases[row].alphas);
+        EXPECT_EQ(result.fireFrames, cases[row].frames) << "row " << row;
+        ASSERT_EQ(result.embeds.size(), cases[row].embeds.size()) << "row " << row;
+        for (std::size_t k = 0; k < result.embeds.size(); ++k)
+            for (std::size_t d = 0; d < 2; ++d)
+                EXPECT_FLOAT_EQ(result.embeds[k][d], cases[row].embeds[k][d]) << "row " << row << " token " << k;
+    }
+}
+
+TEST(ParaformerConfigTest, BucketsPrecisionsAndVocabularyFiles) {
+    for (const auto& [frames, bucket] :
+         std::vector<std::pair<int, int>>{{0, 128}, {1, 128}, {128, 128}, {129, 256}, {512, 512}, {513, 1024}, {1800, 1800}, {1801, 1800}})
+        EXPECT_EQ(ParaformerConfig::pickEncoderBucket(frames), bucket) << frames;
+    EXPECT_EQ(paraformerPrecision("fp16"), ParaformerPrecision::fp16);
+    EXPECT_EQ(paraformerPrecision("FP16"), std::nullopt);
+
+    platform::TemporaryFolder temp{"kestrune-paraformer-"};
+    const auto file = temp.path() / "vocab.json";
+    platform::writeFileAtomically(file, R"(["<blank>","<s>","</s>","a"])");
+    EXPECT_EQ(readIdVocabulary(file), (std::map<std::int64_t, std::string>{{0, "<blank>"}, {1, "<s>"}, {2, "</s>"}, {3, "a"}}));
+    platform::writeFileAtomically(file, R"({"3":"c","x":"y","+4":"d","":"e"})");
+    EXPECT_EQ(readIdVocabulary(file), (std::map<std::int64_t, std::string>{{3, "c"}, {4, "d"}}));
+    for (const char* document : {"42", "{\"1\":2}", "[\"a\",1]", "not json"}) {
+        platform::writeFileAtomically(file, document);
+        EXPECT_EQ(errorOf([&] { readIdVocabulary(file); }),
+                  "ASR processing failed: Failed to parse vocab.json (expected array or dict)")
+            << document;
+    }
+}
+
+TEST(ParaformerTextTest, TokenIdsToText) {
+    const std::map<std::int64_t, std::string> vocabulary = {
+        {5, "\u4f60"}, {7, "\u597d"}, {9, "\u2581hello"}, {10, "\u2581world"}, {11, "hel@@"}, {12, "lo"},
+        {13, "\u2581lo"}, {14, "x@@"}, {16, "\u2581hel@@"}};
+    const std::vector<std::pair<std::vector<std::int64_t>, std::string>> cases = {
+        {{5, 0, 2, 7}, "\u4f60\u597d"},
+        {{9, 10}, "hello world"},
+        {{9, 99, 10}, "hello world"},
+        {{11, 12}, "hello"},
+        {{9, 16, 13, 10}, "hello hello world"},
+        {{11, 14, 12}, "helxlo"},
+        {{9, 14}, "hellox"},
+        {{14}, "x"},
+    };
+    for (const auto& [ids, text] : cases) EXPECT_EQ(ParaformerManager::decodeTokenIds(ids, vocabulary), text) << text;
+}
+
+TEST(ParaformerTextTest, RowsFollowTheFrameStrideInEitherPrecision) {
+    MultiArray half({1, 3, 4}, DataType::Float16, {30, 10, 1});
+    MultiArray single({1, 3, 4}, DataType::Float32);
+    for (std::int64_t r = 0; r < 3; ++r)
+        for (std::int64_t c = 0; c < 4; ++c) {
+            half.setValueAt({0, r, c}, double(r * 4 + c) + 0.5);
+            single.setValueAt({0, r, c}, double(r * 4 + c) + 0.5);
+        }
+    const std::vector<std::vector<float>> expected = {{0.5f, 1.5f, 2.5f}, {4.5f, 5.5f, 6.5f}};
+    EXPECT_EQ(ParaformerManager::rows(half, 2, 3), expected);
+    EXPECT_EQ(ParaformerManager::rows(single, 2, 3), expected);
+}
+
+class ParaformerModelsTest : public ::testing::Test {
+protected:
+    platform::TemporaryFolder temp{"kestrune-paraformer-"};
+    fs::path folder = temp.path() / "paraformer-large-zh";
+    kestrune::testing::CapturedLog captured;
+};
+
+TEST_F(ParaformerModelsTest, LoadingRules) {
+    const auto int8 = ParaformerModels::requiredFiles(ParaformerPrecision::int8);
+    EXPECT_TRUE(int8.contains("ParaformerEncoder_int8.mlmodelc"));
+    EXPECT_TRUE(int8.contains("ParaformerDecoder_int8.mlmodelc"));
+    EXPECT_FALSE(int8.contains("ParaformerEncoder.mlmodelc"));
+
+    testing::writeParaformerModels(folder);
+    EXPECT_TRUE(ParaformerModels::modelsExist(folder, ParaformerPrecision::int8));
+    EXPECT_FALSE(ParaformerModels::modelsExist(folder, ParaformerPrecision::fp16));
+    EXPECT_EQ(errorOf([&] { ParaformerModels::load(folder, ParaformerPrecision::fp16); }),
+              "ASR processing failed: Paraformer model not found: ParaformerEncoder");
+    testing::writeParaformerEncoder(folder, "ParaformerEncoder");
+    testing::writeParaformerDecoder(folder, "ParaformerDecoder", /*asPackage=*/true);
+    const auto models = ParaformerModels::load(folder, ParaformerPrecision::fp16);
+    EXPECT_FALSE(ParaformerModels::modelsExist(folder, ParaformerPrecision::fp16));
+    EXPECT_EQ(models.preprocessor->configuration().computeUnits, ComputeUnits::cpuOnly);
+    EXPECT_EQ(models.decoder->configuration().computeUnits, ComputeUnits::cpuAndNeuralEngine);
+    ParaformerManager manager(models);
+    EXPECT_EQ(manager.transcribe(testing::paraformerAudio({0.35f, 0.35f, 0.55f, 0.55f})), "\u4f60\u597d");
+}
+
+TEST_F(ParaformerModelsTest, TranscribesTokensByTheLoudFrames) {
+    testing::writeParaformerModels(folder);
+    const auto models = ParaformerModels::load(folder, ParaformerPrecision::int8);
+    ParaformerManager manager(models);
+    // Two loud frames per token, quiet frames between; 'hel@@' joins '▁lo'.
+    const auto audio = testing::paraformerAudio({0.1f, 0.35f, 0.35f, 0.1f, 0.55f, 0.55f, 0.75f, 0.75f, 0.85f, 0.85f, 0.1f});
+    EXPECT_EQ(manager.transcribe(audio), "\u4f60\u597dhello");
+    EXPECT_EQ(models.decoder->predictionCount(), 1);
+
+    // No firing: no decoder run.
+    EXPECT_EQ(manager.transcribe(testing::paraformerAudio(std::vector<float>(10, 0.1f))), "");
+    EXPECT_EQ(models.decoder->predictionCount(), 1);
+
+    // 600 frames are cut to 512: 256 tokens fire, 128 reach the text.
+    EXPECT_EQ(manager.transcribe(testing::paraformerAudio(std::vector<float>(600, 0.55f))),
+              [] {
+                  std::string text;
+                  for (int i = 0; i < 128; ++i) text += "\u597d";
+                  return text;
+              }());
+    const auto messages = captured.log().messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "audio too long (600 frames); truncating to 512"), messages.end());
+}
+
+class ParaformerDownloadTest : public kestrune::testing::HubFixture {};
+
+TEST_F(ParaformerDownloadTest, LoadsThroughTheHub) {
+    pageSize(16);
+    const tarvenic::hub::testing_support::ScopedEnvironment data("XDG_DATA_HOME", (temp.path() / "data").string());
+    const auto built = temp.path() / "built";
+    testing::writeParaformerModels(built);
+    testing::writeParaformerEncoder(built, "ParaformerEncoder");
+    testing::writeParaformerDecoder(built, "ParaformerDecoder");
+    const auto repo = Repo(Repo::paraformerLargeZh).remotePath();
+    for (const auto& entry : fs::directory_iterator(built)) {
+        const auto name = entry.path().filename().string();
+        if (entry.is_directory()) testing::publishModel(hub, repo, name, entry.path());
+        else hub.addFile(repo, name, platform::readFile(entry.path()));
+    }
+    auto manager = ParaformerManager::load(ParaformerPrecision::int8);
+    EXPECT_EQ(manager->transcribe(testing::paraformerAudio({0.55f, 0.55f, 0.35f, 0.35f})), "\u597d\u4f60");
+    EXPECT_TRUE(ParaformerModels::modelsExist(temp.path() / "data" / "Kestrune" / "Models" / "paraformer-large-zh",
+                                              ParaformerPrecision::int8));
+    hub.clearRequests();
+    ParaformerModels::download(ParaformerPrecision::int8);
+    EXPECT_TRUE(hub.requests().empty());
+}
+
+}  // namespace
+}  // namespace kestrune::asr
