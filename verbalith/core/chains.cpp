@@ -5,6 +5,7 @@
 #include "verbalith/core/custom_rules.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
+#include "verbalith/itn/de/decimal.hpp"
 #include "verbalith/itn/de/fraction.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/date.hpp"
@@ -19,8 +20,10 @@
 #include "verbalith/itn/en/time.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
+#include "verbalith/itn/es/decimal.hpp"
 #include "verbalith/itn/es/fraction.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/itn/fr/decimal.hpp"
 #include "verbalith/itn/fr/fraction.hpp"
 #include "verbalith/itn/fr/ordinal.hpp"
 #include "verbalith/itn/en/word.hpp"
@@ -135,7 +138,7 @@ constexpr ChainLink deItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::de::whitelist", nullptr}, {"itn::de::punctuation", nullptr},
     {"itn::de::time", nullptr},             {"itn::de::date", nullptr},      {"itn::de::money", nullptr},
     {"itn::de::measure", nullptr},          {"itn::de::electronic", nullptr}, {"itn::de::ordinal", nullptr},
-    {"itn::de::fraction", &itn::de::fraction::parse},         {"itn::de::decimal", nullptr},   {"itn::de::cardinal", &itn::de::cardinal::parse},
+    {"itn::de::fraction", &itn::de::fraction::parse},         {"itn::de::decimal", &itn::de::decimal::parse},   {"itn::de::cardinal", &itn::de::cardinal::parse},
     {"itn::de::telephone", nullptr},
 };
 
@@ -143,7 +146,7 @@ constexpr ChainLink esItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::es::whitelist", nullptr}, {"itn::es::punctuation", nullptr},
     {"itn::es::time", nullptr},             {"itn::es::date", nullptr},      {"itn::es::money", nullptr},
     {"itn::es::measure", nullptr},          {"itn::es::electronic", nullptr}, {"itn::es::ordinal", nullptr},
-    {"itn::es::fraction", &itn::es::fraction::parse},         {"itn::es::decimal", nullptr},   {"itn::es::cardinal", &itn::es::cardinal::parse},
+    {"itn::es::fraction", &itn::es::fraction::parse},         {"itn::es::decimal", &itn::es::decimal::parse},   {"itn::es::cardinal", &itn::es::cardinal::parse},
     {"itn::es::telephone", nullptr},
 };
 
@@ -151,7 +154,7 @@ constexpr ChainLink frItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::fr::whitelist", nullptr}, {"itn::fr::punctuation", nullptr},
     {"itn::fr::word", nullptr},             {"itn::fr::time", nullptr},      {"itn::fr::date", nullptr},
     {"itn::fr::money", nullptr},            {"itn::fr::measure", nullptr},   {"itn::fr::electronic", nullptr},
-    {"itn::fr::fraction", &itn::fr::fraction::parse},         {"itn::fr::ordinal", &itn::fr::ordinal::parse},   {"itn::fr::decimal", nullptr},
+    {"itn::fr::fraction", &itn::fr::fraction::parse},         {"itn::fr::ordinal", &itn::fr::ordinal::parse},   {"itn::fr::decimal", &itn::fr::decimal::parse},
     {"itn::fr::cardinal", &itn::fr::cardinal::parse},         {"itn::fr::telephone", nullptr},
 };
 

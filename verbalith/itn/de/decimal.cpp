@@ -1,0 +1,78 @@
+#include "verbalith/itn/de/decimal.hpp"
+
+#include <utility>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/de/cardinal.hpp"
+
+namespace verbalith::itn::de::decimal {
+
+namespace {
+
+constexpr std::pair<std::string_view, char> digits[] = {
+    {"null", '0'}, {"eins", '1'}, {"ein", '1'}, {"zwei", '2'}, {"drei", '3'},  {"vier", '4'},
+    {"f\xC3\xBCnf", '5'}, {"sechs", '6'}, {"sieben", '7'}, {"acht", '8'}, {"neun", '9'},
+};
+constexpr std::string_view wholeScales[] = {"millionen", "million", "milliarden", "milliarde", "billionen", "billion"};
+constexpr std::string_view fractionScales[] = {"millionen", "million",    "milliarden", "milliarde",
+                                               "billionen", "billion",    "billiarden", "billiarde",
+                                               "trillionen", "trillion", "tausend"};
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string lowered = lowercase(span);
+    std::string_view text = trim(std::string_view(lowered));
+    if (text.find("komma") == std::string_view::npos) {
+        for (const std::string_view scale : wholeScales) {
+            if (!endsWith(text, scale)) continue;
+            const std::string_view rest = trim(text.substr(0, text.size() - scale.size()));
+            if (rest.empty()) continue;
+            const std::optional<Int128> n = cardinal::words_to_number(rest);
+            if (!n) return std::nullopt;
+            return decimalString(*n) + " " + std::string(scale);
+        }
+        return std::nullopt;
+    }
+    std::string sign;
+    if (text.substr(0, 6) == "minus ") {
+        sign = "-";
+        text.remove_prefix(6);
+    }
+    const std::size_t komma = text.find("komma");
+    const std::string_view integerWords = trim(text.substr(0, komma));
+    std::string_view fractionWords = trim(text.substr(komma + 5));
+    std::string integer = "0";
+    if (!integerWords.empty() && integerWords != "null") {
+        const std::optional<Int128> n = cardinal::words_to_number(integerWords);
+        if (!n) return std::nullopt;
+        integer = decimalString(*n);
+    }
+    std::string_view scale;
+    for (const std::string_view word : fractionScales) {
+        if (!endsWith(fractionWords, word)) continue;
+        scale = word;
+        fractionWords = trim(fractionWords.substr(0, fractionWords.size() - word.size()));
+        break;
+    }
+    std::string fraction;
+    bool failed = false;
+    forEachWord(fractionWords, [&](std::string_view word) {
+        bool found = false;
+        for (const auto& [written, digit] : digits) {
+            if (!found && word == written) {
+                fraction.push_back(digit);
+                found = true;
+            }
+        }
+        failed = failed || !found;
+    });
+    if (failed || fraction.empty()) return std::nullopt;
+    return sign + integer + "," + fraction + (scale.empty() ? "" : " " + std::string(scale));
+}
+
+}  // namespace verbalith::itn::de::decimal

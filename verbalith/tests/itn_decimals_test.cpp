@@ -1,0 +1,59 @@
+// German, Spanish and French spoken-to-written decimals and scaled numbers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/de/decimal.hpp"
+#include "verbalith/itn/es/decimal.hpp"
+#include "verbalith/itn/fr/decimal.hpp"
+
+namespace verbalith::itn {
+namespace {
+
+using Tagger = std::optional<std::string> (*)(std::string_view);
+
+struct Case {
+    Tagger tagger;
+    const char* spoken;
+    std::optional<std::string> written;
+};
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+TEST(ItnDecimals, WriteDecimalsInEachLanguage) {
+    const Tagger de = &de::decimal::parse, es = &es::decimal::parse, fr = &fr::decimal::parse;
+    const Case cases[] = {
+        {de, "drei komma eins vier", "3,14"}, {de, "minus null komma f\xC3\xBCnf", "-0,5"},
+        {de, "zwei komma f\xC3\xBCnf millionen", "2,5 millionen"}, {de, "zwei komma vier millionen", "2,4 millionen"},
+        {de, "null komma null", "0,0"}, {de, "zwei millionen", "2 millionen"},
+        {de, "kommandant", std::nullopt}, {de, "drei komma", std::nullopt},
+        {de, "zwei komma f\xC3\xBCnfundzwanzig", std::nullopt}, {de, "millionen", std::nullopt},
+        {es, "menos dos coma cinco", "-2,5"}, {es, "tres punto catorce", "3.14"}, {es, "cero coma cero cinco", "0,05"},
+        {es, "dos coma cinco millones", "2,5 millones"}, {es, "dos millones", "2 millones"},
+        {es, "tres coma ciento veinte", "3,120"}, {es, "uno coma treinta y dos", "1,32"}, {es, "punto cinco", ".5"},
+        {es, "mil doscientos millones", "1200 millones"},
+        {es, "uno coma veintidos", std::nullopt}, {es, "coma cinco", std::nullopt}, {es, "cinco", std::nullopt},
+        {fr, "trois virgule un quatre un cinq neuf", "3,141 59"},
+        {fr, "mille deux cent trente-quatre virgule cinq", "1 234,5"}, {fr, "moins deux virgule cinq", "-2,5"},
+        {fr, "z\xC3\xA9ro virgule cinq", "0,5"}, {fr, "deux virgule cinq millions", "2,5 millions"},
+        {fr, "deux mille", "2 mille"}, {fr, "deux Millions", "2 Millions"}, {fr, "virgule cinq", ",5"},
+        {fr, "deux virgule vingt-cinq", "2,25"},
+        {fr, "deux virgule", std::nullopt}, {fr, "deux pommes", std::nullopt},
+    };
+    for (const auto& [tagger, spoken, written] : cases) EXPECT_EQ(tagger(spoken), written) << spoken;
+}
+
+TEST(ItnDecimals, SentencesReachTheDecimalTaggers) {
+    EXPECT_EQ(take(roro_normalize_sentence_lang("drei komma eins vier", "de")), "3,14");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("dos millones", "es")), "2 millones");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("deux Millions", "fr")), "2 Millions");
+}
+
+}  // namespace
+}  // namespace verbalith::itn
