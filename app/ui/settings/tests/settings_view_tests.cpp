@@ -279,6 +279,26 @@ TEST_F(SettingsViewTest, DownloadShowsItsPercentageAndCancelOffersDownloadAgain)
     EXPECT_EQ(status->text(), "Not downloaded (632 MB). Russian, English and mixed calls.");
 }
 
+TEST_F(SettingsViewTest, AFailedDownloadWithoutFilesOffersOnlyTryAgain) {
+    app::state_testing::ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
+    test_support::FakeModelHub hub;
+    const std::string folder = std::string(transcription::WhisperModelStore::variant) + "/";
+    hub.addFile(transcription::WhisperModelStore::repository, folder + "AudioEncoder.mlmodelc/coremldata.bin", "w");
+    hubEndpoint = hub.endpoint();
+    QWidget& window = open();
+    pickTab(window, "Transcription");
+    clickButton(window, "Download");
+    ASSERT_TRUE(processEventsUntil([&] { return state().models().state().kind == ModelKind::failed; }));
+    EXPECT_NE(findLabel(window, "Download failed: The download is incomplete."), nullptr);
+    EXPECT_NE(findButton(window, "Try Again"), nullptr);
+    EXPECT_EQ(findButton(window, "Delete"), nullptr);
+    const auto asked = hub.requests().size();
+    clickButton(window, "Try Again");  // downloads again, as no files are there
+    EXPECT_TRUE(processEventsUntil([&] {
+        return hub.requests().size() > asked && state().models().state().kind == ModelKind::failed;
+    }));
+}
+
 TEST_F(SettingsViewTest, UpdatesWithoutAKeyAreOffAndSaySo) {
     QWidget& window = open();
     pickTab(window, "Updates");
