@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/unicode/text_search.hpp"
 #include "verbalith/core/text.hpp"
 
 namespace verbalith::itn::de::cardinal {
+
+using platform::unicode::replacingBytes;
 
 const std::unordered_map<std::string_view, std::int64_t>& ONES() {
     static const std::unordered_map<std::string_view, std::int64_t> table = {
@@ -75,17 +78,6 @@ std::optional<std::string> splitWord(std::string_view word) {
     return out;
 }
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    std::string out;
-    std::size_t begin = 0;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, begin)) {
-        out += text.substr(begin, at - begin);
-        out += to;
-        begin = at + from.size();
-    }
-    return out + text.substr(begin);
-}
-
 }  // namespace
 
 std::string decompose_compound(std::string_view text) {
@@ -110,7 +102,7 @@ std::string decompose_compound_public(std::string_view text) {
 }
 
 std::optional<Int128> words_to_number(std::string_view text) {
-    const std::string flat = replaceAll(replaceAll(decompose_compound(text), " und ", " "), "  ", " ");
+    const std::string flat = replacingBytes(replacingBytes(decompose_compound(text), " und ", " "), "  ", " ");
     std::vector<std::string_view> words;
     forEachWord(flat, [&words](std::string_view word) { words.push_back(word); });
     if (words.empty()) return std::nullopt;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/unicode/text_search.hpp"
 #include "verbalith/core/text.hpp"
 
 namespace verbalith::itn::es::cardinal {
+
+using platform::unicode::replacingBytes;
 
 using Table = std::unordered_map<std::string_view, std::int64_t>;
 
@@ -66,17 +69,6 @@ const std::vector<std::string_view>& PASSTHROUGH() {
 
 namespace {
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    std::string out;
-    std::size_t begin = 0;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, begin)) {
-        out += text.substr(begin, at - begin);
-        out += to;
-        begin = at + from.size();
-    }
-    return out + text.substr(begin);
-}
-
 bool isPassThrough(std::string_view text) {
     return std::find(PASSTHROUGH().begin(), PASSTHROUGH().end(), text) != PASSTHROUGH().end();
 }
@@ -108,9 +100,9 @@ std::optional<Int128> words_to_number(std::string_view text) {
     const std::string_view trimmed = trim(text);
     if (trimmed.empty()) return std::nullopt;
     std::string joined(trimmed);
-    joined = replaceAll(joined, "mil trillones", "MIL_TRILLONES");
-    joined = replaceAll(joined, "mil billones", "MIL_BILLONES");
-    joined = replaceAll(joined, "mil millones", "MIL_MILLONES");
+    joined = replacingBytes(joined, "mil trillones", "MIL_TRILLONES");
+    joined = replacingBytes(joined, "mil billones", "MIL_BILLONES");
+    joined = replacingBytes(joined, "mil millones", "MIL_MILLONES");
     std::vector<std::string_view> words;
     forEachWord(joined, [&words](std::string_view word) {
         if (word != "y") words.push_back(word);

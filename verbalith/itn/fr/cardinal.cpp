@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/unicode/text_search.hpp"
 #include "verbalith/core/text.hpp"
 
 namespace verbalith::itn::fr::cardinal {
+
+using platform::unicode::replacingBytes;
 
 const std::unordered_map<std::string_view, std::int64_t>& ONES() {
     static const std::unordered_map<std::string_view, std::int64_t> table = {
@@ -46,25 +49,10 @@ const std::unordered_map<std::string_view, Int128>& SCALES() {
     return table;
 }
 
-namespace {
-
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    std::string out;
-    std::size_t begin = 0;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, begin)) {
-        out += text.substr(begin, at - begin);
-        out += to;
-        begin = at + from.size();
-    }
-    return out + text.substr(begin);
-}
-
-}  // namespace
-
 std::optional<Int128> words_to_number(std::string_view text) {
     std::string flat(text);
     std::replace(flat.begin(), flat.end(), '-', ' ');
-    flat = replaceAll(replaceAll(flat, " et ", " "), "  ", " ");
+    flat = replacingBytes(replacingBytes(flat, " et ", " "), "  ", " ");
     std::vector<std::string_view> words;
     forEachWord(flat, [&words](std::string_view word) { words.push_back(word); });
     if (words.empty()) return std::nullopt;

@@ -3,11 +3,14 @@
 #include <cstdint>
 
 #include "verbalith/core/integer_text.hpp"
+#include "platform/unicode/text_search.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/ordinal.hpp"
 
 namespace verbalith::tn::en::fraction {
+
+using platform::unicode::replacingBytes;
 
 namespace {
 
@@ -24,13 +27,6 @@ std::optional<std::int64_t> readInt64(std::string_view text) {
     const Int128 signedValue = negative ? -*value : *value;
     if (signedValue < INT64_MIN || signedValue > INT64_MAX) return std::nullopt;
     return static_cast<std::int64_t>(signedValue);
-}
-
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
 }
 
 }  // namespace
@@ -67,7 +63,7 @@ std::optional<std::string> parse_simple(std::string_view text, bool mixed) {
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
     if (trimmed.find('/') == std::string_view::npos) return std::nullopt;
-    const std::string text = replaceAll(replaceAll(std::string(trimmed), " /", "/"), "/ ", "/");
+    const std::string text = replacingBytes(replacingBytes(std::string(trimmed), " /", "/"), "/ ", "/");
     const std::size_t space = text.find(' ');
     if (space == std::string::npos) return parse_simple(text, false);
     const std::optional<std::int64_t> whole = readInt64(trim(std::string_view(text).substr(0, space)));
