@@ -1,0 +1,142 @@
+#include "kestrune/tts/chatterbox/assets/safetensors_file.hpp"
+
+#include <cstring>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrune/tts/chatterbox/assets/chatterbox_tables.hpp"
+#include "kestrune/tts/chatterbox/chatterbox_error.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/ml/float16.hpp"
+
+namespace kestrune::tts {
+
+namespace {
+
+std::optional<int64_t> integer(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        auto v = value.get<uint64_t>();
+        return v > uint64_t(INT64_MAX) ? std::nullopt : std::optional(int64_t(v));
+    }
+    if (value.is_number_integer()) return value.get<int64_t>();
+    return std::nullopt;
+}
+
+std::optional<std::vector<int64_t>> integers(const nlohmann::json& value) {
+    if (!value.is_array()) return std::nullopt;
+    std::vector<int64_t> out;
+    for (const auto& element : value) {
+        auto v = integer(element);
+        if (!v) return std::nullopt;
+        out.push_back(*v);
+    }
+    return out;
+}
+
+}  // namespace
+
+SafetensorsFile::SafetensorsFile(const std::filesystem::path& url)
+    : SafetensorsFile(platform::readFile(url), url.filename().string()) {}
+
+SafetensorsFile::SafetensorsFile(std::string data, const std::string& fileName) : data_(std::move(data)) {
+    const int64_t size = int64_t(data_.size());
+    if (size < 8) throw ChatterboxError::malformedAsset(fileName + ": truncated header");
+    uint64_t length = 0;
+    std::memcpy(&length, data_.data(), 8);  // little-endian, as the platform's own order
+    if (length > uint64_t(INT64_MAX) || int64_t(length) > size - 8) {
+        throw ChatterboxError::malformedAsset(fileName + ": bad JSON header");
+    }
+    const int64_t n = int64_t(length);
+    const auto header = nlohmann::json::parse(std::string_view(data_).substr(8, size_t(n)));
+    if (!header.is_object()) throw ChatterboxError::malformedAsset(fileName + ": bad JSON header");
+    const int64_t dataLength = size - 8 - n;
+    for (const auto& [key, value] : header.items()) {
+        if (key == "__metadata__") continue;
+        const auto bad = [&] { return ChatterboxError::malformedAsset(fileName + ": entry " + key); };
+        if (!value.is_object()) throw bad();
+        auto dtype = value.find("dtype");
+        auto shape = value.find("shape");
+        auto offsets = value.find("data_offsets");
+        if (dtype == value.end() || !dtype->is_string() || shape == value.end() || offsets == value.end()) throw bad();
+        auto dims = integers(*shape);
+        auto range = integers(*offsets);
+        if (!dims || !range || range->size() != 2) throw bad();
+        for (int64_t d : *dims) {
+            if (d < 0) throw bad();
+        }
+        const int64_t begin = (*range)[0], end = (*range)[1];
+        if (begin < 0 || end < begin || end > dataLength) throw bad();
+        entries_[key] = Entry{dtype->get<std::string>(), std::move(*dims), begin, end};
+    }
+    dataStart_ = 8 + n;
+}
+
+const SafetensorsFile::Entry& SafetensorsFile::entry(const std::string& name) const {
+    auto found = entries_.find(name);
+    if (found == entries_.end()) throw ChatterboxError::malformedAsset("missing tensor '" + name + "'");
+    return found->second;
+}
+
+std::vector<float> SafetensorsFile::floatValues(const std::string& name) const {
+    const Entry& e = entry(name);
+    const int64_t bytes = e.end - e.begin;
+    const int64_t width = e.dtype == "F32" ? 4 : 2;
+    if (bytes % width != 0) {
+        throw ChatterboxError::malformedAsset("tensor '" + name + "': " + std::to_string(bytes) + " bytes not " +
+                                              std::to_string(width) + "-aligned");
+    }
+    const char* source = data_.data() + dataStart_ + e.begin;
+    std::vector<float> values(size_t(bytes / width));
+    if (e.dtype == "F32") {
+        std::memcpy(values.data(), source, size_t(bytes));
+    } else if (e.dtype == "F16") {
+        // Copied first: the data section gives no alignment for the half values.
+        std::vector<uint16_t> halves(values.size());
+        std::memcpy(halves.data(), source, size_t(bytes));
+        platform::ml::convertHalfToFloat(halves.data(), values.data(), halves.size());
+    } else {
+        throw ChatterboxError::malformedAsset("tensor '" + name + "': unsupported dtype " + e.dtype);
+    }
+    return values;
+}
+
+std::vector<int32_t> SafetensorsFile::int32Values(const std::string& name) const {
+    const Entry& e = entry(name);
+    if (e.dtype != "I32") throw ChatterboxError::malformedAsset("tensor '" + name + "': expected I32, got " + e.dtype);
+    const int64_t bytes = e.end - e.begin;
+    if (bytes % 4 != 0) {
+        throw ChatterboxError::malformedAsset("tensor '" + name + "': " + std::to_string(bytes) + " bytes not 4-aligned");
+    }
+    std::vector<int32_t> values(size_t(bytes / 4));
+    std::memcpy(values.data(), data_.data() + dataStart_ + e.begin, size_t(bytes));
+    return values;
+}
+
+ChatterboxTable SafetensorsFile::table(const std::string& name) const {
+    const auto& shape = entry(name).shape;
+    size_t first = 0;
+    while (first < shape.size() && shape[first] == 1) ++first;
+    ChatterboxTable table;
+    table.rows = 1;
+    table.cols = 1;
+    if (first < shape.size()) {
+        table.cols = shape.back();
+        for (size_t k = first; k + 1 < shape.size(); ++k) {
+            if (__builtin_mul_overflow(table.rows, shape[k], &table.rows)) {
+                throw ChatterboxError::malformedAsset("tensor '" + name + "': shape overflow");
+            }
+        }
+    }
+    int64_t count = 0;
+    if (__builtin_mul_overflow(table.rows, table.cols, &count)) {
+        throw ChatterboxError::malformedAsset("tensor '" + name + "': shape overflow");
+    }
+    table.values = floatValues(name);
+    if (int64_t(table.values.size()) != count) {
+        throw ChatterboxError::malformedAsset("tensor '" + name + "' shape/data mismatch");
+    }
+    return table;
+}
+
+}  // namespace kestrune::tts

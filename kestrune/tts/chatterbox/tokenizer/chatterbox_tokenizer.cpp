@@ -1,0 +1,231 @@
+#include "kestrune/tts/chatterbox/tokenizer/chatterbox_tokenizer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrune/tts/chatterbox/chatterbox_error.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/normalization.hpp"
+#include "platform/unicode/utf8.hpp"
+
+namespace kestrune::tts {
+
+namespace {
+
+std::optional<int64_t> integer(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        auto v = value.get<uint64_t>();
+        return v > uint64_t(std::numeric_limits<int64_t>::max()) ? std::nullopt : std::optional(int64_t(v));
+    }
+    if (value.is_number_integer()) return value.get<int64_t>();
+    return std::nullopt;
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    std::string out;
+    size_t start = 0;
+    for (size_t found; (found = text.find(from, start)) != std::string::npos; start = found + from.size()) {
+        out.append(text, start, found - start).append(to);
+    }
+    text = out.append(text, start, std::string::npos);
+}
+
+bool isWhitespaceCharacter(std::string_view character) {
+    size_t position = 0;
+    return !character.empty() && platform::unicode::isWhiteSpace(platform::unicode::decodeNext(character, position));
+}
+
+bool isLowercaseCharacter(std::string_view character) {
+    return platform::unicode::lowercased(character) == character && platform::unicode::uppercased(character) != character;
+}
+
+}  // namespace
+
+void applyBpeMerges(std::vector<std::string>& symbols, const BpeMergeRanks& mergeRank) {
+    while (symbols.size() >= 2) {
+        int64_t bestRank = std::numeric_limits<int64_t>::max();
+        std::optional<size_t> best;
+        for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+            auto found = mergeRank.find(symbols[i] + " " + symbols[i + 1]);
+            if (found != mergeRank.end() && found->second < bestRank) {
+                bestRank = found->second;
+                best = i;
+            }
+        }
+        if (!best) return;
+        symbols[*best] += symbols[*best + 1];
+        symbols.erase(symbols.begin() + std::ptrdiff_t(*best) + 1);
+    }
+}
+
+ChatterboxTokenizer::ChatterboxTokenizer(const std::filesystem::path& tokenizerJsonURL)
+    : splitRegex_(R"([\w]+|[^\w\s]+)") {
+    const auto json = nlohmann::json::parse(platform::readFile(tokenizerJsonURL));
+    if (!json.is_object() || !json.contains("model") || !json["model"].is_object() ||
+        !json["model"].contains("vocab") || !json["model"]["vocab"].is_object()) {
+        throw ChatterboxError::malformedAsset("tokenizer json missing model.vocab");
+    }
+    const auto& model = json["model"];
+    for (const auto& [token, value] : model["vocab"].items()) {
+        auto id = integer(value);
+        if (!id) throw ChatterboxError::malformedAsset("tokenizer json: non-integer id for vocab entry '" + token + "'");
+        vocab_[token] = *id;
+    }
+
+    if (auto added = json.find("added_tokens"); added != json.end() && added->is_array()) {
+        for (const auto& entry : *added) {
+            std::optional<int64_t> id;
+            if (entry.is_object() && entry.contains("id")) id = integer(entry["id"]);
+            if (!id || !entry.contains("content") || !entry["content"].is_string()) {
+                throw ChatterboxError::malformedAsset("tokenizer json: malformed added_tokens entry");
+            }
+            addedTokens_.push_back({entry["content"].get<std::string>(), *id});
+        }
+    }
+    // Longest (in characters) first, so the longest added token matching at a position wins.
+    std::vector<std::pair<size_t, AddedToken>> counted;
+    for (auto& token : addedTokens_) counted.emplace_back(platform::unicode::graphemeCount(token.content), token);
+    std::stable_sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t k = 0; k < counted.size(); ++k) addedTokens_[k] = counted[k].second;
+
+    if (auto merges = model.find("merges"); merges != model.end() && merges->is_array()) {
+        int64_t rank = 0;
+        for (const auto& merge : *merges) {
+            if (merge.is_string()) {
+                mergeRank_[merge.get<std::string>()] = rank;
+            } else if (merge.is_array() && merge.size() == 2 && merge[0].is_string() && merge[1].is_string()) {
+                mergeRank_[merge[0].get<std::string>() + " " + merge[1].get<std::string>()] = rank;
+            }
+            ++rank;  // a skipped element still takes its position
+        }
+    }
+    if (auto unk = vocab_.find("[UNK]"); unk != vocab_.end()) unkId_ = unk->second;
+}
+
+std::vector<int64_t> ChatterboxTokenizer::encode(std::string_view text, std::string_view languageId) const {
+    using namespace platform::unicode;
+    std::string tagged = "[" + lowercased(languageId) + "]" + normalize(lowercased(text), NormalizationForm::nfkd);
+    replaceAll(tagged, " ", "[SPACE]");
+    std::vector<int64_t> ids;
+    for (const auto& segment : splitAddedTokens(tagged)) {
+        if (segment.added) {
+            ids.push_back(segment.id);
+            continue;
+        }
+        for (const auto& match : splitRegex_.matches(segment.text)) {
+            const auto range = match.range();
+            bpe(std::string_view(segment.text).substr(range.lower, range.upper - range.lower), ids);
+        }
+    }
+    return ids;
+}
+
+std::vector<ChatterboxTokenizer::Segment> ChatterboxTokenizer::splitAddedTokens(std::string_view text) const {
+    const auto bounds = platform::unicode::graphemeBoundaries(text);
+    const size_t characters = bounds.size() - 1;
+    std::vector<Segment> segments;
+    std::string pending;
+    size_t cursor = 0;
+    while (cursor < characters) {
+        const std::string_view character = text.substr(bounds[cursor], bounds[cursor + 1] - bounds[cursor]);
+        bool matched = false;
+        if (character == "[") {
+            for (const auto& token : addedTokens_) {
+                const size_t count = platform::unicode::graphemeCount(token.content);
+                if (count == 0 || cursor + count > characters) continue;
+                if (text.substr(bounds[cursor], bounds[cursor + count] - bounds[cursor]) != token.content) continue;
+                if (!pending.empty()) segments.push_back({false, 0, std::move(pending)});
+                pending.clear();
+                segments.push_back({true, token.id, {}});
+                cursor += count;
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) {
+            pending += character;
+            ++cursor;
+        }
+    }
+    if (!pending.empty()) segments.push_back({false, 0, std::move(pending)});
+    return segments;
+}
+
+void ChatterboxTokenizer::bpe(std::string_view piece, std::vector<int64_t>& ids) const {
+    std::vector<std::string> symbols;
+    for (size_t position = 0; position < piece.size();) {
+        const size_t start = position;
+        platform::unicode::decodeNext(piece, position);
+        symbols.emplace_back(piece.substr(start, position - start));
+    }
+    applyBpeMerges(symbols, mergeRank_);
+    for (const auto& symbol : symbols) {
+        auto found = vocab_.find(symbol);
+        ids.push_back(found != vocab_.end() ? found->second : unkId_);
+    }
+}
+
+void ChatterboxTokenizer::validate(int64_t embeddingRows) const {
+    const auto outside = [&](int64_t id) { return id < 0 || id >= embeddingRows; };
+    for (const auto& [token, id] : vocab_) {
+        if (outside(id)) {
+            throw ChatterboxError::malformedAsset("tokenizer vocab id " + std::to_string(id) + " for '" + token +
+                                                  "' outside 0..<" + std::to_string(embeddingRows));
+        }
+    }
+    for (const auto& token : addedTokens_) {
+        if (outside(token.id)) {
+            throw ChatterboxError::malformedAsset("tokenizer added-token id " + std::to_string(token.id) + " for '" +
+                                                  token.content + "' outside 0..<" + std::to_string(embeddingRows));
+        }
+    }
+    if (outside(unkId_)) {
+        throw ChatterboxError::malformedAsset("tokenizer [UNK] id " + std::to_string(unkId_) + " out of range");
+    }
+}
+
+std::string ChatterboxTokenizer::puncNorm(std::string_view text) {
+    using namespace platform::unicode;
+    if (text.empty()) return "You need to add some text for me to talk.";
+    const auto characters = graphemes(text);
+    std::string result;
+    if (isLowercaseCharacter(characters.front())) {
+        result = uppercased(characters.front());
+        result += text.substr(characters.front().size());
+    } else {
+        result = text;
+    }
+
+    std::string collapsed, word;
+    for (std::string_view character : graphemes(result)) {
+        if (!isWhitespaceCharacter(character)) {
+            word += character;
+            continue;
+        }
+        if (!word.empty()) collapsed += (collapsed.empty() ? "" : " ") + word;
+        word.clear();
+    }
+    if (!word.empty()) collapsed += (collapsed.empty() ? "" : " ") + word;
+
+    static const std::array<std::pair<std::string_view, std::string_view>, 12> replacements{{
+        {"...", ", "}, {"\u2026", ", "}, {":", ","}, {" - ", ", "}, {";", ", "}, {"\u2014", "-"},
+        {"\u2013", "-"}, {" ,", ","}, {"\u201C", "\""}, {"\u201D", "\""}, {"\u2018", "'"}, {"\u2019", "'"},
+    }};
+    for (const auto& [from, to] : replacements) replaceAll(collapsed, from, to);
+    while (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
+    if (collapsed.empty()) return ".";
+
+    static const std::array<std::string_view, 10> sentenceEnders{
+        ".", "!", "?", "-", ",", "\u3001", "\uFF0C", "\u3002", "\uFF1F", "\uFF01"};
+    const auto last = graphemes(collapsed).back();
+    if (std::find(sentenceEnders.begin(), sentenceEnders.end(), last) == sentenceEnders.end()) collapsed += ".";
+    return collapsed;
+}
+
+}  // namespace kestrune::tts
