@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
         for (const char* language : {"ja", "zh"}) {
             add(language, verbalith::grammars::passThroughGrammars(false));
         }
-        add("hi", verbalith::grammars::passThroughGrammars(true));
+        add("hi", verbalith::grammars::hindiGrammars());
         writeSource(argv[1], stored);
     } catch (const std::exception& error) {
         std::cerr << "verbalith_grammar_compiler: " << error.what() << "\n";

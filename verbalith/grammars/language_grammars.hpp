@@ -67,6 +67,7 @@ LanguageGrammars englishGrammars();
 LanguageGrammars germanGrammars();
 LanguageGrammars spanishGrammars();
 LanguageGrammars frenchGrammars();
+LanguageGrammars hindiGrammars();
 
 // Every word a name, spoken as written: the grammars of a language until its own exist.
 LanguageGrammars passThroughGrammars(bool withPost);
