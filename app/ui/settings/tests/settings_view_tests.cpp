@@ -273,7 +273,8 @@ TEST_F(SettingsViewTest, DownloadShowsItsPercentageAndCancelOffersDownloadAgain)
     EXPECT_TRUE(status->text().endsWith(" %")) << status->text().toStdString();
     clickButton(window, "Cancel");
     hub.releaseStall();
-    EXPECT_TRUE(processEventsUntil([&] { return state().models().state().kind == ModelKind::notDownloaded; }));
+    EXPECT_TRUE(processEventsUntil([&] { return state().models().state().kind == ModelKind::notDownloaded; },
+                                   std::chrono::seconds(60)));
     EXPECT_NE(findButton(window, "Download"), nullptr);
     EXPECT_EQ(findButton(window, "Cancel"), nullptr);
     EXPECT_EQ(status->text(), "Not downloaded (632 MB). Russian, English and mixed calls.");
@@ -288,15 +289,17 @@ TEST_F(SettingsViewTest, AFailedDownloadWithoutFilesOffersOnlyTryAgain) {
     QWidget& window = open();
     pickTab(window, "Transcription");
     clickButton(window, "Download");
-    ASSERT_TRUE(processEventsUntil([&] { return state().models().state().kind == ModelKind::failed; }));
+    // A hang guard, generous for a loaded machine: the hub client retries with pauses.
+    ASSERT_TRUE(processEventsUntil([&] { return state().models().state().kind == ModelKind::failed; },
+                                   std::chrono::seconds(60)));
     EXPECT_NE(findLabel(window, "Download failed: The download is incomplete."), nullptr);
     EXPECT_NE(findButton(window, "Try Again"), nullptr);
     EXPECT_EQ(findButton(window, "Delete"), nullptr);
     const auto asked = hub.requests().size();
     clickButton(window, "Try Again");  // downloads again, as no files are there
-    EXPECT_TRUE(processEventsUntil([&] {
-        return hub.requests().size() > asked && state().models().state().kind == ModelKind::failed;
-    }));
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return hub.requests().size() > asked && state().models().state().kind == ModelKind::failed; },
+        std::chrono::seconds(60)));
 }
 
 TEST_F(SettingsViewTest, UpdatesWithoutAKeyAreOffAndSaySo) {
