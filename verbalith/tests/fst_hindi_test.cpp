@@ -1,0 +1,87 @@
+// The Hindi grammar route: written forms spoken in Devanagari words, and read back
+// by the Hindi spoken-to-written passes to the same written form.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/hi/cardinal.hpp"
+
+namespace verbalith {
+namespace {
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+bool hasDigit(const std::string& text) {
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] >= '0' && text[k] <= '9') return true;
+        // U+0966 to U+096F: E0 A5 A6..AF.
+        if (k + 2 < text.size() && text[k] == '\xE0' && text[k + 1] == '\xA5' &&
+            static_cast<unsigned char>(text[k + 2]) >= 0xA6 && static_cast<unsigned char>(text[k + 2]) <= 0xAF) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(HindiGrammarRoute, SpeaksNumbersFractionsOrdinalsAndTitles) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"०", "शून्य"},
+        {"5", "पाँच"},
+        {"१२०", "एक सौ बीस"},
+        {"007", "सात"},
+        {"2500", "दो हज़ार पाँच सौ"},
+        {"२५००००", "दो लाख पचास हज़ार"},
+        {"123456789", "बारह करोड़ चौंतीस लाख छप्पन हज़ार सात सौ नवासी"},
+        {"100000000000", "एक सौ अरब"},
+        {"२.५", "दो दशमलव पाँच"},
+        {"120.05", "एक सौ बीस दशमलव शून्य पाँच"},
+        {"३/४", "तीन बटा चार"},
+        {"५वां", "पाँचवां"},
+        {"१०५वीं", "एक सौ पाँचवीं"},
+        {"डॉ. शर्मा", "डॉक्टर शर्मा"},
+        {"कुल 15 किताबें", "कुल पंद्रह किताबें"},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "hi")), spoken) << written;
+}
+
+// Written forms that the passes write, and generated numbers, decimals, fractions and
+// ordinals: spoken by the grammar, they read back as written.
+TEST(HindiGrammarRoute, ReadsBackThroughTheHindiPasses) {
+    std::vector<std::string> written = {
+        "०", "१२०", "२५००००", "१०००", "१२५", "५०७", "२.५", "१२०.०५", "३.१४", "३/४", "१००/२००", "५वां", "२०वीं",
+        "१०५वीं", "१००वां", "१०००वें", "डॉ.", "स्मि.", "श्री.", "मा.", "कु.",
+    };
+    std::mt19937_64 random(7);
+    const auto number = [&](std::int64_t limit) {
+        return std::uniform_int_distribution<std::int64_t>(0, limit)(random);
+    };
+    for (int k = 0; k < 60; ++k) {
+        const std::int64_t limit = std::int64_t(10) << (k % 60);  // every length up to 18 digits
+        const std::string n = itn::hi::cardinal::to_devanagari(number(std::min<std::int64_t>(limit, 999'999'999'999'999'999)));
+        written.push_back(n);
+        written.push_back(n + "." + itn::hi::cardinal::to_devanagari_str(std::to_string(number(999))));
+        // The fraction pass reads at most eleven numerator words: numerators below 10^9.
+        const std::string numerator = itn::hi::cardinal::to_devanagari(number(std::min<std::int64_t>(limit, 999'999'999)));
+        written.push_back(numerator + "/" + itn::hi::cardinal::to_devanagari(1 + number(limit)));
+        written.push_back(itn::hi::cardinal::to_devanagari(1 + number(9'999'999)) + "वें");
+    }
+    for (const std::string& w : written) {
+        const std::string spoken = take(roro_tn_fst(w.c_str(), "hi"));
+        EXPECT_FALSE(hasDigit(spoken)) << w << " -> " << spoken;
+        // The cardinal pass reads runs of at most 15 words: a longer number (from about
+        // 10^14 on) reads back as two numbers, which the telephone pass then joins.
+        if (itn::hi::cardinal::split_words(spoken).size() > 15) continue;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "hi")), w) << spoken;
+    }
+}
+
+}  // namespace
+}  // namespace verbalith
