@@ -7,6 +7,7 @@
 #include "verbalith/itn/de/cardinal.hpp"
 #include "verbalith/itn/de/decimal.hpp"
 #include "verbalith/itn/de/fraction.hpp"
+#include "verbalith/itn/de/money.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/date.hpp"
 #include "verbalith/itn/en/decimal.hpp"
@@ -136,7 +137,7 @@ constexpr std::size_t standardCardinalWordLimit = 4;
 
 constexpr ChainLink deItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::de::whitelist", nullptr}, {"itn::de::punctuation", nullptr},
-    {"itn::de::time", nullptr},             {"itn::de::date", nullptr},      {"itn::de::money", nullptr},
+    {"itn::de::time", nullptr},             {"itn::de::date", nullptr},      {"itn::de::money", &itn::de::money::parse},
     {"itn::de::measure", nullptr},          {"itn::de::electronic", nullptr}, {"itn::de::ordinal", nullptr},
     {"itn::de::fraction", &itn::de::fraction::parse},         {"itn::de::decimal", &itn::de::decimal::parse},   {"itn::de::cardinal", &itn::de::cardinal::parse},
     {"itn::de::telephone", nullptr},
