@@ -79,8 +79,7 @@ std::string ParaformerManager::decodeTokenIds(const std::vector<std::int64_t>& i
     return textFromJoinedPieces(joined);
 }
 
-std::string ParaformerManager::transcribe(std::span<const float> audio) {
-    const std::lock_guard guard(lock_);
+ParaformerManager::DecoderRun ParaformerManager::run(std::span<const float> audio) {
     MultiArray waveform({1, std::int64_t(audio.size())}, DataType::Float32);
     std::transform(audio.begin(), audio.end(), waveform.data<float>(),
                    [](float sample) { return sample * ParaformerConfig::waveformScale; });
@@ -113,7 +112,8 @@ std::string ParaformerManager::transcribe(std::span<const float> audio) {
     const auto encoderRows = rows(encOut, valid, ParaformerConfig::encoderDim);
     auto fired = ParaformerCif::integrateAndFireWithFireFrames(encoderRows, alphas);
     const std::int64_t tokens = std::min<std::int64_t>(std::int64_t(fired.embeds.size()), ParaformerConfig::decoderMaxTokens);
-    if (tokens == 0) return "";
+    DecoderRun result{MultiArray(), tokens, std::move(alphas)};
+    if (tokens == 0) return result;
 
     MultiArray enc({1, ParaformerConfig::decoderEncFrames, ParaformerConfig::encoderDim}, DataType::Float32);
     for (std::int64_t r = 0; r < valid; ++r)
@@ -123,10 +123,35 @@ std::string ParaformerManager::transcribe(std::span<const float> audio) {
     for (std::int64_t k = 0; k < tokens; ++k)
         std::copy(fired.embeds[std::size_t(k)].begin(), fired.embeds[std::size_t(k)].end(),
                   acoustic.data<float>() + k * ParaformerConfig::encoderDim);
-    const auto logits = requiredOutput(*models_.decoder->prediction(DictionaryFeatureProvider{
+    result.logits = requiredOutput(*models_.decoder->prediction(DictionaryFeatureProvider{
                                            {"enc", enc}, {"elen", scalarInt(valid)}, {"ac", acoustic}, {"tn", scalarInt(tokens)}}),
                                        "logits", "decoder");
-    return decodeTokenIds(LogitsArgmax::argmaxPerFrame(logits, tokens), models_.vocabulary);
+    return result;
+}
+
+std::string ParaformerManager::transcribe(std::span<const float> audio) {
+    const std::lock_guard guard(lock_);
+    const auto decoded = run(audio);
+    if (decoded.tokens == 0) return "";
+    return decodeTokenIds(LogitsArgmax::argmaxPerFrame(decoded.logits, decoded.tokens), models_.vocabulary);
+}
+
+std::vector<TimestampedSegment> ParaformerManager::transcribeWithTimestamps(const std::filesystem::path& audioURL) {
+    const auto samples = AudioConverter().resampleAudioFile(audioURL);
+    return transcribeWithTimestamps(std::span<const float>(samples));
+}
+
+std::vector<TimestampedSegment> ParaformerManager::transcribeWithTimestamps(std::span<const float> audio) {
+    const std::lock_guard guard(lock_);
+    const auto decoded = run(audio);
+    if (decoded.tokens == 0) return {};
+    std::vector<std::string> pieces;
+    for (const auto id : LogitsArgmax::argmaxPerFrame(decoded.logits, decoded.tokens)) {
+        if (id <= ParaformerConfig::eosId) continue;
+        const auto found = models_.vocabulary.find(id);
+        if (found != models_.vocabulary.end() && !found->second.empty()) pieces.push_back(found->second);
+    }
+    return timeTokens(pieces, decoded.alphas, audio);
 }
 
 }  // namespace kestrune::asr

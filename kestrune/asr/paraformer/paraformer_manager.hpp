@@ -20,6 +20,14 @@
 
 namespace kestrune::asr {
 
+// One token (subword pieces joined) with its time in seconds from the start of the audio.
+struct TimestampedSegment {
+    double startTime = 0;
+    double endTime = 0;
+    std::string text;
+    bool operator==(const TimestampedSegment&) const = default;
+};
+
 class ParaformerManager {
 public:
     explicit ParaformerManager(ParaformerModels models) : models_(std::move(models)) {}
@@ -30,6 +38,8 @@ public:
     // Converted to 16 kHz mono first; converter errors pass on.
     std::string transcribe(const std::filesystem::path& audioURL);
     std::string transcribe(std::span<const float> audio);
+    std::vector<TimestampedSegment> transcribeWithTimestamps(const std::filesystem::path& audioURL);
+    std::vector<TimestampedSegment> transcribeWithTimestamps(std::span<const float> audio);
 
     // The text of the ids: the blank, start and end ids and ids without a piece are skipped; a
     // piece ending in "@@" joins the next piece (whose word mark is dropped).
@@ -39,7 +49,35 @@ public:
     static std::vector<std::vector<float>> rows(const platform::ml::MultiArray& array, std::int64_t count,
                                                 std::int64_t width);
 
+    // Token times: nominal starts from the firing positions of the upsampled weights (20 ms
+    // grid), each token then snapped to the run of speech energy nearest to its start.
+    struct TimedPiece {
+        std::string text;
+        double start = 0, end = 0;
+    };
+    static std::vector<std::int64_t> cifWoHiddenFireIndices(const std::vector<float>& alphas, float threshold);
+    // RMS of each whole hop of samples; empty when a hop covers them all.
+    static std::vector<float> energyEnvelope(std::span<const float> audio, double sampleRate, double hopSec);
+    static std::vector<float> smooth(const std::vector<float>& values, int window);
+    // Nearest rank below, no interpolation; 0 for no values.
+    static float percentile(std::vector<float> values, double q);
+    // Pieces (already looked up) timed from the encoder-rate weights and the samples.
+    static std::vector<TimestampedSegment> timeTokens(const std::vector<std::string>& pieces,
+                                                      const std::vector<float>& alphas, std::span<const float> audio);
+    static std::vector<TimedPiece> placeTokens(const std::vector<std::string>& pieces, const std::vector<float>& starts,
+                                               const std::vector<float>& smoothedEnvelope, float threshold,
+                                               double audioSeconds);
+    // Pieces ending in "@@" joined with the next; leading word marks dropped; empty texts left out.
+    static std::vector<TimestampedSegment> joinPieces(const std::vector<TimedPiece>& pieces);
+
 private:
+    struct DecoderRun {
+        platform::ml::MultiArray logits;
+        std::int64_t tokens = 0;  // 0: the decoder did not run
+        std::vector<float> alphas;
+    };
+    DecoderRun run(std::span<const float> audio);
+
     ParaformerModels models_;
     std::mutex lock_;
 };

@@ -185,3 +185,69 @@ TEST_F(ParaformerDownloadTest, LoadsThroughTheHub) {
 
 }  // namespace
 }  // namespace kestrune::asr
+
+namespace kestrune::asr {
+namespace {
+
+TEST(ParaformerTimestampsTest, Helpers) {
+    EXPECT_EQ(ParaformerManager::cifWoHiddenFireIndices({0.5f, 0.6f, 0.2f, 0.9f}, 0.9999f), (std::vector<std::int64_t>{1, 3}));
+    EXPECT_EQ(ParaformerManager::cifWoHiddenFireIndices({}, 0.9999f), (std::vector<std::int64_t>{}));
+    EXPECT_EQ(ParaformerManager::smooth({1, 2, 3, 4}, 3), (std::vector<float>{1.5f, 2, 3, 3.5f}));
+    EXPECT_EQ(ParaformerManager::smooth({1, 2, 3}, 3), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(ParaformerManager::smooth({1, 5, 3}, 1), (std::vector<float>{1, 5, 3}));
+    EXPECT_EQ(ParaformerManager::percentile({5, 1, 3, 2}, 0.5), 2.0f);
+    EXPECT_EQ(ParaformerManager::percentile({}, 0.5), 0.0f);
+    EXPECT_EQ(ParaformerManager::energyEnvelope(std::vector<float>(320, 0.5f), 16000, 0.01), (std::vector<float>{0.5f, 0.5f}));
+    EXPECT_EQ(ParaformerManager::energyEnvelope(std::vector<float>(479, 0.5f), 16000, 0.01).size(), 2u);
+    EXPECT_EQ(ParaformerManager::energyEnvelope(std::vector<float>(160, 0.5f), 16000, 0.01), (std::vector<float>{}));
+}
+
+TEST(ParaformerTimestampsTest, TokensSnapToTheNearestSpeechRunElseFollowTheirDuration) {
+    std::vector<float> envelope(100, 0.0f);
+    std::fill(envelope.begin() + 10, envelope.begin() + 15, 1.0f);
+    std::fill(envelope.begin() + 30, envelope.begin() + 41, 1.0f);
+    std::fill(envelope.begin() + 60, envelope.begin() + 62, 1.0f);  // too short to count
+    const auto placed = ParaformerManager::placeTokens({"a"}, {0.20f, 0.50f}, envelope, 0.5f, 1.0);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_DOUBLE_EQ(placed[0].start, 0.10);
+    EXPECT_DOUBLE_EQ(placed[0].end, 0.14);
+
+    // Silence: the tokens tile the audio by their nominal durations (at least 0.1 s), cut at its end.
+    const std::vector<float> silent(100, 0.0f);
+    const auto tiled = ParaformerManager::placeTokens({"a", "b", "c"}, {0.0f, 0.3f, 0.35f, 0.9f}, silent, 1e-4f, 1.0);
+    ASSERT_EQ(tiled.size(), 3u);
+    EXPECT_NEAR(tiled[0].end, 0.3, 1e-6);
+    EXPECT_NEAR(tiled[1].start, 0.3, 1e-6);
+    EXPECT_NEAR(tiled[1].end, 0.4, 1e-6);  // 0.05 s of nominal duration, 0.1 s at least
+    // The last lasts min(D - s0, max(2 x the lower median gap (0.05), 0.4)) = 0.4 s from the previous end.
+    EXPECT_NEAR(tiled[2].end, 0.8, 1e-6);
+}
+
+TEST(ParaformerTimestampsTest, PiecesJoinAcrossContinuationMarks) {
+    using Piece = ParaformerManager::TimedPiece;
+    EXPECT_EQ(ParaformerManager::joinPieces({Piece{"hel@@", 0.1, 0.2}, Piece{"\u2581lo", 0.2, 0.3}, Piece{"\u2581\u4f60", 0.3, 0.5}}),
+              (std::vector<TimestampedSegment>{{0.1, 0.3, "hello"}, {0.3, 0.5, "\u4f60"}}));
+    EXPECT_EQ(ParaformerManager::joinPieces({Piece{"a@@", 0.0, 0.1}, Piece{"b@@", 0.1, 0.2}, Piece{"c", 0.2, 0.3}, Piece{"x@@", 0.4, 0.5}}),
+              (std::vector<TimestampedSegment>{{0.0, 0.3, "abc"}, {0.4, 0.5, "x"}}));
+    EXPECT_EQ(ParaformerManager::joinPieces({Piece{"\u2581", 0.0, 0.1}}), (std::vector<TimestampedSegment>{}));
+}
+
+TEST_F(ParaformerModelsTest, SegmentsFollowTheLoudBands) {
+    testing::writeParaformerModels(folder);
+    ParaformerManager manager(ParaformerModels::load(folder, ParaformerPrecision::int8));
+    // 60 ms frames: '好' loud from 0.18 s to 0.30 s, '你' from 0.48 s to 0.60 s.
+    const auto segments = manager.transcribeWithTimestamps(
+        testing::paraformerAudio({0.1f, 0.1f, 0.1f, 0.55f, 0.55f, 0.1f, 0.1f, 0.1f, 0.35f, 0.35f, 0.1f, 0.1f, 0.1f}));
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[0].text, "\u597d");
+    EXPECT_EQ(segments[1].text, "\u4f60");
+    EXPECT_NEAR(segments[0].startTime, 0.18, 0.015);
+    EXPECT_NEAR(segments[0].endTime, 0.30, 0.015);
+    EXPECT_NEAR(segments[1].startTime, 0.48, 0.015);
+    EXPECT_NEAR(segments[1].endTime, 0.60, 0.015);
+    EXPECT_EQ(manager.transcribeWithTimestamps(testing::paraformerAudio(std::vector<float>(10, 0.1f))),
+              std::vector<TimestampedSegment>{});
+}
+
+}  // namespace
+}  // namespace kestrune::asr
