@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrune/shared/safetensors_header.hpp"
 #include "kestrune/tts/chatterbox/assets/chatterbox_tables.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "platform/base/file_io.hpp"
@@ -40,19 +41,11 @@ SafetensorsFile::SafetensorsFile(const std::filesystem::path& url)
     : SafetensorsFile(platform::readFile(url), url.filename().string()) {}
 
 SafetensorsFile::SafetensorsFile(std::string data, const std::string& fileName) : data_(std::move(data)) {
-    const int64_t size = int64_t(data_.size());
-    if (size < 8) throw ChatterboxError::malformedAsset(fileName + ": truncated header");
-    uint64_t length = 0;
-    std::memcpy(&length, data_.data(), 8);  // little-endian, as the platform's own order
-    if (length > uint64_t(INT64_MAX) || int64_t(length) > size - 8) {
-        throw ChatterboxError::malformedAsset(fileName + ": bad JSON header");
-    }
-    const int64_t n = int64_t(length);
-    const auto header = nlohmann::json::parse(std::string_view(data_).substr(8, size_t(n)));
-    if (!header.is_object()) throw ChatterboxError::malformedAsset(fileName + ": bad JSON header");
-    const int64_t dataLength = size - 8 - n;
-    for (const auto& [key, value] : header.items()) {
-        if (key == "__metadata__") continue;
+    const auto header = readSafetensorsHeader(data_, [&](SafetensorsHeaderProblem problem, uint64_t) {
+        throw ChatterboxError::malformedAsset(
+            fileName + (problem == SafetensorsHeaderProblem::truncated ? ": truncated header" : ": bad JSON header"));
+    });
+    for (const auto& [key, value] : header.tensors.items()) {
         const auto bad = [&] { return ChatterboxError::malformedAsset(fileName + ": entry " + key); };
         if (!value.is_object()) throw bad();
         auto dtype = value.find("dtype");
@@ -66,10 +59,10 @@ SafetensorsFile::SafetensorsFile(std::string data, const std::string& fileName) 
             if (d < 0) throw bad();
         }
         const int64_t begin = (*range)[0], end = (*range)[1];
-        if (begin < 0 || end < begin || end > dataLength) throw bad();
+        if (begin < 0 || end < begin || end > header.dataLength) throw bad();
         entries_[key] = Entry{dtype->get<std::string>(), std::move(*dims), begin, end};
     }
-    dataStart_ = 8 + n;
+    dataStart_ = header.dataStart;
 }
 
 const SafetensorsFile::Entry& SafetensorsFile::entry(const std::string& name) const {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/safetensors_header.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -79,23 +80,26 @@ std::optional<int64_t> integer(const nlohmann::json& v) {
 std::map<std::string, SafetensorsTensor> parseSafetensors(std::string_view bytes, const std::string& label) {
     const std::string L = label + ".safetensors: ";
     int64_t size = int64_t(bytes.size());
-    if (size < 8) throw LoadError::invalidSize(L + "too small", 8, size);
-    uint64_t h = 0;
-    std::memcpy(&h, bytes.data(), 8);
-    if (h > uint64_t(INT64_MAX)) {
-        throw LoadError::invalidSize(L + "header length " + std::to_string(h) + " exceeds Int.max", INT64_MAX, size);
-    }
-    int64_t H = int64_t(h);
-    if (size - 8 < H) throw LoadError::invalidSize(L + "header overflow", size, H);
-    nlohmann::json header;
+    SafetensorsHeader header;
     try {
-        header = nlohmann::json::parse(bytes.substr(8, size_t(H)));
+        header = readSafetensorsHeader(bytes, [&](SafetensorsHeaderProblem problem, uint64_t h) {
+            switch (problem) {
+                case SafetensorsHeaderProblem::truncated: throw LoadError::invalidSize(L + "too small", 8, size);
+                case SafetensorsHeaderProblem::lengthBeyondInt64:
+                    throw LoadError::invalidSize(L + "header length " + std::to_string(h) + " exceeds Int.max",
+                                                 INT64_MAX, size);
+                case SafetensorsHeaderProblem::lengthBeyondFile:
+                    throw LoadError::invalidSize(L + "header overflow", size, int64_t(h));
+                case SafetensorsHeaderProblem::notAnObject:
+                    throw LoadError::malformed(L + "header is not a JSON object");
+            }
+        });
     } catch (const nlohmann::json::exception& e) {
         throw LoadError::malformed(L + "header JSON parse failed: " + e.what());
     }
-    if (!header.is_object()) throw LoadError::malformed(L + "header is not a JSON object");
+    const int64_t H = header.dataStart - 8;
     std::map<std::string, SafetensorsTensor> tensors;
-    for (const auto& [name, entry] : header.items()) {
+    for (const auto& [name, entry] : header.tensors.items()) {
         if (name == "__metadata__" || !entry.is_object()) continue;
         auto dtype = entry.find("dtype");
         auto shape = entry.find("shape");
