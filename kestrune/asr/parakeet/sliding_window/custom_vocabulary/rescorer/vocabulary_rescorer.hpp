@@ -154,9 +154,43 @@ public:
         std::string reason;
     };
 
+    // Every span of two or more words needs at least this similarity.
+    static constexpr float multiWordSpanFloor = 0.55f;
+
     struct StopwordDecision {
         bool shouldSkip = false;
         float adjustedMinSimilarity = 0;
+    };
+
+    struct PendingReplacement {
+        std::optional<std::int64_t> candidateID;  // absent when no evidence is collected
+        CTCMatchCandidate candidate;
+        CTCMatchResult result;
+        float similarity = 0;  // the arbitration key
+    };
+
+    struct ReplacementArbitration {
+        std::vector<PendingReplacement> accepted;  // in arbitration order
+        std::set<std::int64_t> supersededCandidateIDs;
+    };
+
+    // What a caller that wants the evidence trail passes to a pass.
+    struct CandidateEvidenceCollector {
+        std::string baseText;
+        std::vector<std::string> baseWords;
+        std::vector<std::optional<IndexRange>> baseWordUTF8Ranges;
+        std::vector<CandidateEvidence> candidates;  // a record's id is its position
+    };
+
+    struct ModifiedWord {
+        std::string word;
+        double startTime = 0;
+        double endTime = 0;
+    };
+
+    struct NearestWord {
+        std::int64_t index = 0;
+        double delta = 0;  // seconds between the time and the word's midpoint
     };
 
     // The only way to build a rescorer: the CTC tokenizer comes from `ctcModelDirectory`, or from
@@ -205,6 +239,47 @@ public:
                                                                              const std::vector<std::string>& baseWords);
     // The lexical part of text[start, end), or absent.
     static std::optional<IndexRange> lexicalUTF8Range(IndexRange range, std::string_view text);
+
+    // The first run of consecutive words the span overlaps (touching counts), else the word whose
+    // midpoint lies within `fallbackRadius` of the span's.
+    std::vector<std::int64_t> wordIndices(const std::vector<WordTiming>& wordTimings, double start, double end,
+                                          double fallbackRadius) const;
+    static std::optional<NearestWord> nearestWord(const std::vector<WordTiming>& wordTimings, double center);
+    // The transducer tokens of consecutive words, absent unless their ranges adjoin.
+    static std::optional<IndexRange> tokenRange(const std::vector<std::int64_t>& indices,
+                                                const std::vector<WordTiming>& wordTimings);
+    static std::optional<std::int64_t> recordCandidateEvidence(const CTCMatchCandidate& candidate,
+                                                               const CTCMatchResult& result,
+                                                               CandidateEvidenceCollector* candidateEvidence);
+    // Non-overlapping replacements, by quantised similarity, then shorter span, then similarity.
+    static ReplacementArbitration arbitratePendingReplacements(const std::vector<PendingReplacement>& pending,
+                                                               const std::set<std::int64_t>& occupiedIndices);
+    RescoreOutput finalizeReplacements(const std::vector<PendingReplacement>& pendingReplacements,
+                                       std::vector<ModifiedWord>& modifiedWords, std::set<std::int64_t>& replacedIndices,
+                                       std::vector<RescoringResult>& replacements,
+                                       CandidateEvidenceCollector* candidateEvidence) const;
+    static void reconcileLegacyOutcomes(std::vector<CandidateEvidence>& candidates,
+                                        const std::set<std::int64_t>& appliedCandidateIDs);
+    // Candidates where the keyword spotter heard a term the transcript does not spell.
+    void collectSpotterAnchoredCandidates(const std::vector<WordTiming>& wordTimings,
+                                          const CtcKeywordSpotter::LogProbs& logProbs, double frameDuration, float cbw,
+                                          double marginSeconds, const std::set<std::string>& vocabularyNormalizedSet,
+                                          std::vector<PendingReplacement>& pendingReplacements,
+                                          CandidateEvidenceCollector* candidateEvidence) const;
+
+    // The passes: each collects replacements the audio supports, then arbitrates and applies them.
+    // Word by word, through the candidate search.
+    RescoreOutput rescoreWithConstrainedCTCWordCentric(const std::string& transcript,
+                                                       const std::vector<WordTiming>& wordTimings,
+                                                       const CtcKeywordSpotter::LogProbs& logProbs, double frameDuration,
+                                                       float cbw, double marginSeconds, float minSimilarity,
+                                                       CandidateEvidenceCollector* candidateEvidence) const;
+    // Term by term over the whole transcript, with the spotter's rescue for small vocabularies.
+    RescoreOutput rescoreWithConstrainedCTCTermCentric(const std::string& transcript,
+                                                       const std::vector<WordTiming>& wordTimings,
+                                                       const CtcKeywordSpotter::LogProbs& logProbs, double frameDuration,
+                                                       float cbw, double marginSeconds, float minSimilarity,
+                                                       CandidateEvidenceCollector* candidateEvidence) const;
 
     // A rescorer that searches candidates in a BK-tree of its vocabulary instead of scanning it.
     VocabularyRescorer withBKTree(std::int64_t maxDistance) &&;
