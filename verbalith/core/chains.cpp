@@ -23,6 +23,7 @@
 #include "verbalith/itn/es/cardinal.hpp"
 #include "verbalith/itn/es/decimal.hpp"
 #include "verbalith/itn/es/fraction.hpp"
+#include "verbalith/itn/es/money.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
 #include "verbalith/itn/fr/decimal.hpp"
 #include "verbalith/itn/fr/fraction.hpp"
@@ -145,7 +146,7 @@ constexpr ChainLink deItn[] = {
 
 constexpr ChainLink esItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::es::whitelist", nullptr}, {"itn::es::punctuation", nullptr},
-    {"itn::es::time", nullptr},             {"itn::es::date", nullptr},      {"itn::es::money", nullptr},
+    {"itn::es::time", nullptr},             {"itn::es::date", nullptr},      {"itn::es::money", &itn::es::money::parse},
     {"itn::es::measure", nullptr},          {"itn::es::electronic", nullptr}, {"itn::es::ordinal", nullptr},
     {"itn::es::fraction", &itn::es::fraction::parse},         {"itn::es::decimal", &itn::es::decimal::parse},   {"itn::es::cardinal", &itn::es::cardinal::parse},
     {"itn::es::telephone", nullptr},

@@ -1,0 +1,232 @@
+#include "verbalith/itn/es/money.hpp"
+
+#include <vector>
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/es/cardinal.hpp"
+
+namespace verbalith::itn::es::money {
+
+namespace {
+
+struct Currency {
+    std::vector<std::string_view> names;
+    std::string_view symbol;
+    std::vector<std::string_view> subunits;
+};
+
+const std::vector<Currency>& currencies() {
+    static const std::vector<Currency> table = {
+        {{"d\xC3\xB3lares estadounidenses", "d\xC3\xB3lares americanos"}, "US$", {"centavos", "centavo"}},
+        {{"pesos mexicanos", "peso mexicano"}, "Mex$", {"centavos", "centavo"}},
+        {{"d\xC3\xB3lar", "d\xC3\xB3lares"}, "$", {"centavos", "centavo", "c\xC3\xA9ntimos", "c\xC3\xA9ntimo"}},
+        {{"euro", "euros"}, "\xE2\x82\xAC", {"centavos", "centavo", "c\xC3\xA9ntimos", "c\xC3\xA9ntimo"}},
+        {{"peso", "pesos"}, "$", {"centavos", "centavo"}},
+        {{"yen", "yenes"}, "\xC2\xA5", {"centavos", "centavo"}},
+        {{"peseta", "pesetas"}, "\xE2\x82\xA7", {}},
+        {{"col\xC3\xB3n", "colones"}, "\xE2\x82\xA1", {}},
+        {{"won", "wones"}, "\xE2\x82\xA9", {"chon", "chones"}},
+        {{"quetzal", "quetzales"}, "q", {}},
+    };
+    return table;
+}
+
+constexpr std::string_view scales[] = {"millones", "mill\xC3\xB3n", "billones", "bill\xC3\xB3n"};
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return !suffix.empty() && text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string_view before(std::string_view text, std::string_view suffix) {
+    return trim(text.substr(0, text.size() - suffix.size()));
+}
+
+std::optional<Int128> number(std::string_view words) {
+    return cardinal::words_to_number(trim(words));
+}
+
+// "€5,20": the subunits below 100 in two digits.
+std::optional<std::string> withCents(std::string_view symbol, Int128 amount, Int128 cents) {
+    if (cents < 0 || cents > 99) return std::nullopt;
+    return std::string(symbol) + decimalString(amount) + "," + (cents < 10 ? "0" : "") + decimalString(cents);
+}
+
+std::optional<std::string> twoAmounts(std::string_view text) {
+    for (const Currency& c : currencies()) {
+        for (const std::string_view name : c.names) {
+            const std::string pattern = " " + std::string(name) + " y ";
+            const std::size_t at = text.find(pattern);
+            if (at == std::string_view::npos || !endsWith(text, name) || at + pattern.size() > text.size() - name.size()) {
+                continue;
+            }
+            const std::string_view middle = text.substr(at + pattern.size(), text.size() - name.size() - at - pattern.size());
+            const std::optional<Int128> first = number(text.substr(0, at)), second = number(middle);
+            if (!first || !second) return std::nullopt;
+            return std::string(c.symbol) + decimalString(*first) + " y " + std::string(c.symbol) + decimalString(*second);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> scaleOfCurrency(std::string_view text) {
+    for (const Currency& c : currencies()) {
+        for (const std::string_view name : c.names) {
+            const std::string suffix = "de " + std::string(name);
+            if (!endsWith(text, suffix)) continue;
+            const std::string_view amount = before(text, suffix);
+            for (const std::string_view scale : scales) {
+                if (!endsWith(amount, scale)) continue;
+                const std::string_view words = before(amount, scale);
+                const std::size_t point = words.find(" punto ");
+                if (point == std::string_view::npos) {
+                    const std::optional<Int128> n = number(words);
+                    if (!n) return std::nullopt;
+                    return std::string(c.symbol) + decimalString(*n) + " " + std::string(scale);
+                }
+                const std::optional<Int128> integer = number(words.substr(0, point));
+                if (!integer) return std::nullopt;
+                std::string digits;
+                bool failed = false;
+                forEachWord(words.substr(point + 7), [&](std::string_view word) {
+                    if (const std::optional<std::int64_t> d = cardinal::word_to_digit(word); d && word != "una") {
+                        digits += std::to_string(*d);
+                    } else if (const std::optional<Int128> n = cardinal::words_to_number(word)) {
+                        digits += decimalString(*n);
+                    } else {
+                        failed = true;
+                    }
+                });
+                if (failed || digits.empty()) return std::nullopt;
+                return std::string(c.symbol) + decimalString(*integer) + "." + digits + " " + std::string(scale);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> largeAmount(std::string_view text) {
+    for (const Currency& c : currencies()) {
+        for (const std::string_view name : c.names) {
+            if (!endsWith(text, name)) continue;
+            const std::string_view amount = before(text, name);
+            if (amount.empty()) continue;
+            bool scaled = false;
+            for (const std::string_view word : {"millones", "mill\xC3\xB3n", "mil", "billones", "bill\xC3\xB3n"}) {
+                scaled = scaled || amount.find(word) != std::string_view::npos;
+            }
+            if (!scaled) continue;
+            const std::optional<Int128> n = number(amount);
+            if (!n) return std::nullopt;
+            if (*n > 999) return std::string(c.symbol) + decimalString(*n);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> centsNamed(std::string_view text) {
+    for (const Currency& c : currencies()) {
+        for (const std::string_view subunit : c.subunits) {
+            if (!endsWith(text, subunit)) continue;
+            const std::string_view head = before(text, subunit);
+            for (const std::string_view name : c.names) {
+                for (const char* joint : {" y ", " con ", " "}) {
+                    const std::string pattern = std::string(name) + joint;
+                    const std::size_t at = head.find(pattern);
+                    if (at == std::string_view::npos) continue;
+                    const std::optional<Int128> amount = number(head.substr(0, at));
+                    const std::optional<Int128> cents = number(head.substr(at + pattern.size()));
+                    if (!amount || !cents) return std::nullopt;
+                    return withCents(c.symbol, *amount, *cents);
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> currencyBetween(std::string_view text) {
+    for (const Currency& c : currencies()) {
+        for (const std::string_view name : c.names) {
+            const std::string pattern = " " + std::string(name) + " ";
+            const std::size_t at = text.find(pattern);
+            if (at == std::string_view::npos) continue;
+            const std::string_view cents = text.substr(at + pattern.size());
+            bool named = false;
+            for (const std::string_view subunit : c.subunits) named = named || endsWith(cents, subunit);
+            if (named) continue;
+            const std::optional<Int128> amount = number(text.substr(0, at)), count = number(cents);
+            if (!amount || !count) return std::nullopt;
+            return withCents(c.symbol, *amount, *count);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_con_amount(std::string_view text) {
+    for (const Currency& c : currencies()) {
+        for (const std::string_view name : c.names) {
+            const std::string pattern = " " + std::string(name) + " con ";
+            const std::size_t at = text.find(pattern);
+            if (at == std::string_view::npos) continue;
+            const std::optional<Int128> amount = number(text.substr(0, at));
+            const std::optional<Int128> cents = number(text.substr(at + pattern.size()));
+            if (!amount || !cents) return std::nullopt;
+            return withCents(c.symbol, *amount, *cents);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> parse_simple(std::string_view text) {
+    for (const Currency& c : currencies()) {
+        for (const std::string_view name : c.names) {
+            if (!endsWith(text, name) || before(text, name).empty()) continue;
+            const std::optional<Int128> n = number(before(text, name));
+            if (!n) return std::nullopt;
+            return std::string(c.symbol) + decimalString(*n);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> parse_cents_only(std::string_view text) {
+    for (const std::string_view word : {"centavos", "centavo", "c\xC3\xA9ntimos", "c\xC3\xA9ntimo"}) {
+        if (!endsWith(text, word) || before(text, word).empty()) continue;
+        const std::optional<Int128> c = number(before(text, word));
+        if (!c) return std::nullopt;
+        return withCents(word[0] == 'c' && word[1] == 'e' ? "$" : "\xE2\x82\xAC", 0, *c);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> parse_subunit_only(std::string_view text) {
+    for (const Currency& c : currencies()) {
+        for (const std::string_view subunit : c.subunits) {
+            if (!endsWith(text, subunit) || before(text, subunit).empty()) continue;
+            const std::optional<Int128> n = number(before(text, subunit));
+            if (!n) return std::nullopt;
+            return withCents(c.symbol, 0, *n);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string lowered = lowercase(span);
+    const std::string_view text = trim(std::string_view(lowered));
+    if (text.find(' ') == std::string_view::npos) return std::nullopt;
+    if (auto out = twoAmounts(text)) return out;
+    if (auto out = scaleOfCurrency(text)) return out;
+    if (auto out = largeAmount(text)) return out;
+    if (auto out = centsNamed(text)) return out;
+    if (auto out = currencyBetween(text)) return out;
+    if (auto out = parse_con_amount(text)) return out;
+    if (auto out = parse_simple(text)) return out;
+    if (auto out = parse_cents_only(text)) return out;
+    return parse_subunit_only(text);
+}
+
+}  // namespace verbalith::itn::es::money

@@ -1,0 +1,20 @@
+// Spanish spoken-to-written money: "cinco euros con veinte céntimos" is "€5,20",
+// "cinco dólares y diez dólares" "$5 y $10", "dos punto cinco millones de euros"
+// "€2.5 millones", "veinte centavos" "$0,20". A count of 100 or more is no subunit: a
+// form that would write it after the comma is not used and the next one is tried.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::itn::es::money {
+
+std::optional<std::string> parse_con_amount(std::string_view text);
+std::optional<std::string> parse_simple(std::string_view text);
+std::optional<std::string> parse_cents_only(std::string_view text);
+std::optional<std::string> parse_subunit_only(std::string_view text);
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::es::money

@@ -1,0 +1,41 @@
+// Spanish spoken-to-written money.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/es/money.hpp"
+
+namespace verbalith::itn::es {
+namespace {
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+TEST(ItnSpanishMoney, WritesAmounts) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"cinco euros con veinte c\xC3\xA9ntimos", "\xE2\x82\xAC" "5,20"}, {"cinco euros veinte", "\xE2\x82\xAC" "5,20"},
+        {"cinco euros con veinte", "\xE2\x82\xAC" "5,20"}, {"cinco d\xC3\xB3lares con veinte centavos", "$5,20"},
+        {"cinco d\xC3\xB3lares y diez centavos", "$5,10"}, {"diez d\xC3\xB3lares estadounidenses", "US$10"},
+        {"cinco pesos mexicanos", "Mex$5"}, {"cinco d\xC3\xB3lares y diez d\xC3\xB3lares", "$5 y $10"},
+        {"dos millones de euros", "\xE2\x82\xAC" "2 millones"}, {"un mill\xC3\xB3n de euros", "\xE2\x82\xAC" "1 mill\xC3\xB3n"},
+        {"dos punto cinco millones de euros", "\xE2\x82\xAC" "2.5 millones"}, {"dos mil euros", "\xE2\x82\xAC" "2000"},
+        {"cien euros", "\xE2\x82\xAC" "100"}, {"veinte centavos", "$0,20"}, {"cinco c\xC3\xA9ntimos", "\xE2\x82\xAC" "0,05"},
+        {"cinco chones", "\xE2\x82\xA9" "0,05"},
+        // A count of 100 or more is no subunit.
+        {"ciento cincuenta centavos", std::nullopt}, {"cinco euros con ciento cincuenta", std::nullopt},
+        {"euros", std::nullopt}, {"cinco gatos", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(money::parse(spoken), written) << spoken;
+}
+
+TEST(ItnSpanishMoney, Sentences) {
+    EXPECT_EQ(take(roro_normalize_sentence_lang("pago cien euros", "es")), "pago \xE2\x82\xAC" "100");
+}
+
+}  // namespace
+}  // namespace verbalith::itn::es
