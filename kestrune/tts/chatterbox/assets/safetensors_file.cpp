@@ -45,7 +45,9 @@ SafetensorsFile::SafetensorsFile(std::string data, const std::string& fileName) 
         throw ChatterboxError::malformedAsset(
             fileName + (problem == SafetensorsHeaderProblem::truncated ? ": truncated header" : ": bad JSON header"));
     });
-    for (const auto& [key, value] : header.tensors.items()) {
+    for (const auto& item : header.tensors.items()) {
+        const std::string& key = item.key();  // a plain name: lambdas cannot capture bindings in C++20
+        const auto& value = item.value();
         const auto bad = [&] { return ChatterboxError::malformedAsset(fileName + ": entry " + key); };
         if (!value.is_object()) throw bad();
         auto dtype = value.find("dtype");
