@@ -7,6 +7,7 @@
 
 #include "kestrune/shared/safetensors_header.hpp"
 #include "kestrune/tts/chatterbox/assets/chatterbox_tables.hpp"
+#include "kestrune/tts/chatterbox/assets/json_integer.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/ml/float16.hpp"
@@ -15,20 +16,11 @@ namespace kestrune::tts {
 
 namespace {
 
-std::optional<int64_t> integer(const nlohmann::json& value) {
-    if (value.is_number_unsigned()) {
-        auto v = value.get<uint64_t>();
-        return v > uint64_t(INT64_MAX) ? std::nullopt : std::optional(int64_t(v));
-    }
-    if (value.is_number_integer()) return value.get<int64_t>();
-    return std::nullopt;
-}
-
 std::optional<std::vector<int64_t>> integers(const nlohmann::json& value) {
     if (!value.is_array()) return std::nullopt;
     std::vector<int64_t> out;
     for (const auto& element : value) {
-        auto v = integer(element);
+        auto v = jsonInteger(element);
         if (!v) return std::nullopt;
         out.push_back(*v);
     }

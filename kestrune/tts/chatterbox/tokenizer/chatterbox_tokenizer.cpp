@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrune/tts/chatterbox/assets/json_integer.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -17,15 +18,6 @@
 namespace kestrune::tts {
 
 namespace {
-
-std::optional<int64_t> integer(const nlohmann::json& value) {
-    if (value.is_number_unsigned()) {
-        auto v = value.get<uint64_t>();
-        return v > uint64_t(std::numeric_limits<int64_t>::max()) ? std::nullopt : std::optional(int64_t(v));
-    }
-    if (value.is_number_integer()) return value.get<int64_t>();
-    return std::nullopt;
-}
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
     std::string out;
@@ -73,7 +65,7 @@ ChatterboxTokenizer::ChatterboxTokenizer(const std::filesystem::path& tokenizerJ
     }
     const auto& model = json["model"];
     for (const auto& [token, value] : model["vocab"].items()) {
-        auto id = integer(value);
+        auto id = jsonInteger(value);
         if (!id) throw ChatterboxError::malformedAsset("tokenizer json: non-integer id for vocab entry '" + token + "'");
         vocab_[token] = *id;
     }
@@ -81,7 +73,7 @@ ChatterboxTokenizer::ChatterboxTokenizer(const std::filesystem::path& tokenizerJ
     if (auto added = json.find("added_tokens"); added != json.end() && added->is_array()) {
         for (const auto& entry : *added) {
             std::optional<int64_t> id;
-            if (entry.is_object() && entry.contains("id")) id = integer(entry["id"]);
+            if (entry.is_object() && entry.contains("id")) id = jsonInteger(entry["id"]);
             if (!id || !entry.contains("content") || !entry["content"].is_string()) {
                 throw ChatterboxError::malformedAsset("tokenizer json: malformed added_tokens entry");
             }
