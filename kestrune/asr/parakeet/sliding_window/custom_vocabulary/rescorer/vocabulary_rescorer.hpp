@@ -267,6 +267,16 @@ public:
                                           std::vector<PendingReplacement>& pendingReplacements,
                                           CandidateEvidenceCollector* candidateEvidence) const;
 
+    // One pass over a recognizer's transcript (word-centric with the BK-tree switch, else
+    // term-centric): the rescored text, or the evidence of every candidate it evaluated.
+    RescoreOutput ctcTokenRescore(const std::string& transcript, const std::vector<TokenTiming>& tokenTimings,
+                                  const CtcKeywordSpotter::LogProbs& logProbs, double frameDuration, float cbw,
+                                  double marginSeconds, float minSimilarity) const;
+    CandidateEvidenceOutput ctcTokenEvaluateCandidates(const std::string& transcript,
+                                                       const std::vector<TokenTiming>& tokenTimings,
+                                                       const CtcKeywordSpotter::LogProbs& logProbs, double frameDuration,
+                                                       float cbw, double marginSeconds, float minSimilarity) const;
+
     // The passes: each collects replacements the audio supports, then arbitrates and applies them.
     // Word by word, through the candidate search.
     RescoreOutput rescoreWithConstrainedCTCWordCentric(const std::string& transcript,
