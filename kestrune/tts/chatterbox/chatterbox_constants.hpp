@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace kestrune::tts::ChatterboxConstants {
 
@@ -40,5 +41,9 @@ inline const std::string defaultVoice = "default";
 const std::set<std::string>& supportedLanguages();
 // Named as unsupported; all are rejected by not being in supportedLanguages().
 const std::set<std::string>& unsupportedLanguages();
+
+// The requested code lower-cased, which the tokenizer then receives; throws
+// ChatterboxError::unsupportedLanguage with that code when it is not supported.
+std::string checkedLanguage(std::string_view code);
 
 }  // namespace kestrune::tts::ChatterboxConstants

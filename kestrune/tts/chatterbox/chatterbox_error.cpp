@@ -6,21 +6,6 @@
 
 namespace kestrune::tts {
 
-namespace ChatterboxConstants {
-
-const std::set<std::string>& supportedLanguages() {
-    static const std::set<std::string> codes{"ar", "da", "de", "el", "en", "es", "fi", "fr", "hi",
-                                             "it", "ms", "nl", "no", "pl", "pt", "sv", "sw", "tr"};
-    return codes;
-}
-
-const std::set<std::string>& unsupportedLanguages() {
-    static const std::set<std::string> codes{"zh", "ja", "he", "ko", "ru"};
-    return codes;
-}
-
-}  // namespace ChatterboxConstants
-
 ChatterboxError ChatterboxError::downloadFailed(const std::string& text) {
     return {Kind::downloadFailed, "Chatterbox download failed: " + text};
 }

@@ -46,4 +46,20 @@ TEST(ChatterboxConstants, LanguageSetsAreDisjointAndHoldTheDefault) {
     for (const auto& code : C::unsupportedLanguages()) EXPECT_FALSE(C::supportedLanguages().contains(code)) << code;
 }
 
+TEST(ChatterboxConstants, LanguageCheckLowerCasesBeforeTesting) {
+    namespace C = kestrune::tts::ChatterboxConstants;
+    EXPECT_EQ(C::checkedLanguage("EN"), "en");
+    EXPECT_EQ(C::checkedLanguage("sw"), "sw");
+    for (auto [code, lowered] : {std::pair{"ZH", "zh"}, std::pair{"", ""}, std::pair{"EN-us", "en-us"}}) {
+        try {
+            C::checkedLanguage(code);
+            ADD_FAILURE() << code;
+        } catch (const ChatterboxError& e) {
+            EXPECT_EQ(e.kind(), ChatterboxError::Kind::unsupportedLanguage);
+            EXPECT_EQ(e.errorDescription().rfind("Chatterbox language '" + std::string(lowered) + "' is not", 0), 0u)
+                << e.errorDescription();
+        }
+    }
+}
+
 }  // namespace
