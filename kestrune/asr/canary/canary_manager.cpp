@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "kestrune/asr/shared/model_lookup.hpp"
+#include "kestrune/asr/shared/special_tags.hpp"
 #include "kestrune/asr/shared/token_stream_merge.hpp"
 #include "kestrune/asr/shared/token_text.hpp"
 #include "kestrune/shared/asr_error.hpp"
@@ -31,36 +33,12 @@ float elementAt(const MultiArray& array, std::int64_t offset) {
     return 0;
 }
 
-MultiArray requiredOutput(const platform::ml::FeatureProvider& output, const std::string& name,
-                          const std::string& stage) {
-    const auto value = output.featureValue(name);
-    if (!value || !value->multiArrayValue())
-        throw ASRError::processingFailed("Canary " + stage + " produced no `" + name + "`");
-    return *value->multiArrayValue();
-}
 
 MultiArray scalarInt(std::int64_t value) {
     MultiArray array({1}, DataType::Int32);
     array.data<std::int32_t>()[0] = std::int32_t(std::clamp<std::int64_t>(
         value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
     return array;
-}
-
-// Special tokens written between "<|" and "|>" with no '|' inside.
-std::string withoutSpecialTokens(const std::string& text) {
-    std::string kept;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        if (text.compare(position, 2, "<|") == 0) {
-            const auto bar = text.find('|', position + 2);
-            if (bar != std::string::npos && bar + 1 < text.size() && text[bar + 1] == '>') {
-                position = bar + 2;
-                continue;
-            }
-        }
-        kept += text[position++];
-    }
-    return kept;
 }
 
 }  // namespace
@@ -106,13 +84,13 @@ std::vector<std::int64_t> CanaryManager::transcribeWindow(std::span<const float>
     std::copy(audio.begin(), audio.end(), signal.data<float>());
     const auto preprocessed = models_.preprocessor->prediction(
         DictionaryFeatureProvider{{"audio_signal", signal}, {"audio_length", scalarInt(std::int64_t(audio.size()))}});
-    const auto processed = requiredOutput(*preprocessed, "processed", "preprocessor");
-    const auto processedLength = requiredOutput(*preprocessed, "processed_length", "preprocessor");
+    const auto processed = requiredOutput(*preprocessed, "processed", "Canary", "preprocessor");
+    const auto processedLength = requiredOutput(*preprocessed, "processed_length", "Canary", "preprocessor");
     if (processedLength.count() < 1) throw ASRError::processingFailed("Canary preprocessor produced no `processed`");
 
     const auto encoded = models_.encoder->prediction(DictionaryFeatureProvider{
         {"features", processed}, {"features_length", scalarInt(std::int64_t(processedLength.value(0)))}});
-    const auto encoder = requiredOutput(*encoded, "encoder", "encoder");
+    const auto encoder = requiredOutput(*encoded, "encoder", "Canary", "encoder");
     std::int64_t encoderLength = CanaryConfig::encoderFrames;
     if (const auto length = encoded->featureValue("encoder_length");
         length && length->multiArrayValue() && length->multiArrayValue()->count() > 0)
@@ -176,7 +154,7 @@ std::vector<std::int64_t> CanaryManager::greedyDecode(const DecoderContext& cont
     const DictionaryFeatureProvider projectionInput{{"hidden", hidden}};
     for (std::int64_t position = promptLength; position < length; ++position) {
         const auto decoded = models_.decoder->prediction(decoderInput);
-        const auto states = requiredOutput(*decoded, "decoder", "decoder");
+        const auto states = requiredOutput(*decoded, "decoder", "Canary", "decoder");
         const auto& shape = states.shape();
         if (shape.size() < 3 || shape[shape.size() - 2] < length || shape.back() < CanaryConfig::encoderHidden)
             throw ASRError::processingFailed("Canary decoder output must hold 1024 units at each of " +
@@ -187,7 +165,7 @@ std::vector<std::int64_t> CanaryManager::greedyDecode(const DecoderContext& cont
         for (std::int64_t h = 0; h < CanaryConfig::encoderHidden; ++h) target[h] = elementAt(states, base + h * unitStride);
 
         const auto projected = models_.projection->prediction(projectionInput);
-        const auto token = bestToken(requiredOutput(*projected, "logits", "projection"));
+        const auto token = bestToken(requiredOutput(*projected, "logits", "Canary", "projection"));
         if (token == CanaryConfig::eosId) break;
         ids.push_back(token);
         inputIds.data<std::int32_t>()[position] = std::int32_t(token);
@@ -198,7 +176,7 @@ std::vector<std::int64_t> CanaryManager::greedyDecode(const DecoderContext& cont
 
 std::string CanaryManager::detokenize(const std::vector<std::int64_t>& ids, const Tokenizer& tokenizer) {
     const auto text = textFromTokenIds(std::span<const std::int64_t>(ids), tokenizer.idToToken());
-    return textFromJoinedPieces(withoutSpecialTokens(text));
+    return textFromJoinedPieces(withoutSpecialTags(text));
 }
 
 }  // namespace kestrune::asr

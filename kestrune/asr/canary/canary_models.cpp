@@ -5,7 +5,6 @@
 #include "kestrune/asr/shared/model_lookup.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/asr_error.hpp"
-#include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/repo.hpp"
@@ -59,22 +58,9 @@ bool CanaryModels::modelsExist(const fs::path& at, CanaryPrecision precision) {
 
 fs::path CanaryModels::download(CanaryPrecision precision, bool force, const DownloadProgressHandler& progressHandler,
                                 std::stop_token stop) {
-    const auto root = modelsRootDirectory();
-    const auto folder = defaultDirectory();
-    if (!force && modelsExist(folder, precision)) {
-        logger().info("Canary models already present at: " + folder.string());
-        return folder;
-    }
-    if (force) {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    const std::string variant(rawValue(precision));
-    logger().info("Downloading Canary models (" + variant + ") from the model hub...");
-    ModelHub::download(Repo::canary1bV2, root, variant, {}, DownloadConfig::defaultConfig(), progressHandler,
-                       std::nullopt, stop);
-    logger().info("Successfully downloaded Canary models");
-    return folder;
+    return downloadModelSet(Repo::canary1bV2, std::string(rawValue(precision)),
+                            force, [&](const fs::path& folder) { return modelsExist(folder, precision); }, "Canary",
+                            "Downloading Canary models (" + std::string(rawValue(precision)) + ") from the model hub...", logger(), progressHandler, stop);
 }
 
 CanaryModels CanaryModels::load(const fs::path& from, CanaryPrecision precision) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "kestrune/asr/paraformer/paraformer_cif.hpp"
+#include "kestrune/asr/shared/feature_frames.hpp"
 #include "kestrune/asr/shared/logits_argmax.hpp"
+#include "kestrune/asr/shared/model_lookup.hpp"
 #include "kestrune/asr/shared/token_text.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/asr_constants.hpp"
@@ -22,18 +24,6 @@ const AppLogger& logger() {
     return instance;
 }
 
-MultiArray requiredOutput(const platform::ml::FeatureProvider& output, const std::string& name, const std::string& model) {
-    const auto value = output.featureValue(name);
-    if (!value || !value->multiArrayValue())
-        throw ASRError::processingFailed("Paraformer " + model + " produced no `" + name + "`");
-    return *value->multiArrayValue();
-}
-
-MultiArray scalarInt(std::int64_t value) {
-    MultiArray array({1}, DataType::Int32);
-    array.data<std::int32_t>()[0] = std::int32_t(value);
-    return array;
-}
 
 }  // namespace
 
@@ -80,11 +70,9 @@ std::string ParaformerManager::decodeTokenIds(const std::vector<std::int64_t>& i
 }
 
 ParaformerManager::DecoderRun ParaformerManager::run(std::span<const float> audio) {
-    MultiArray waveform({1, std::int64_t(audio.size())}, DataType::Float32);
-    std::transform(audio.begin(), audio.end(), waveform.data<float>(),
-                   [](float sample) { return sample * ParaformerConfig::waveformScale; });
+    const auto waveform = scaledWaveform(audio, ParaformerConfig::waveformScale);
     const auto features = requiredOutput(*models_.preprocessor->prediction(DictionaryFeatureProvider{{"waveform", waveform}}),
-                                         "features", "preprocessor");
+                                         "features", "Paraformer", "preprocessor");
     const std::int64_t frames = features.shape().size() > 1 ? features.shape()[1] : 0;
     std::int64_t valid = frames;
     if (frames > ParaformerConfig::decoderEncFrames) {
@@ -94,18 +82,12 @@ ParaformerManager::DecoderRun ParaformerManager::run(std::span<const float> audi
     }
     const std::int64_t bucket = ParaformerConfig::pickEncoderBucket(int(valid));
 
-    MultiArray speech({1, bucket, ParaformerConfig::featureDim}, DataType::Float32);
-    const std::int64_t values = valid * ParaformerConfig::featureDim;
-    if (features.dataType() == DataType::Float32 && features.isContiguous()) {
-        std::copy_n(features.data<float>(), values, speech.data<float>());
-    } else {
-        for (std::int64_t i = 0; i < values; ++i) speech.data<float>()[i] = float(features.value(i));
-    }
+    const auto speech = paddedFeatures(features, valid, bucket, ParaformerConfig::featureDim);
     const auto encOut = requiredOutput(
-        *models_.encoder->prediction(DictionaryFeatureProvider{{"speech", speech}, {"speech_lengths", scalarInt(valid)}}),
-        "enc_out", "encoder");
+        *models_.encoder->prediction(DictionaryFeatureProvider{{"speech", speech}, {"speech_lengths", int32Scalar(valid)}}),
+        "enc_out", "Paraformer", "encoder");
     const auto alphaArray =
-        requiredOutput(*models_.cifAlphas->prediction(DictionaryFeatureProvider{{"enc_out", encOut}}), "alphas", "CifAlphas");
+        requiredOutput(*models_.cifAlphas->prediction(DictionaryFeatureProvider{{"enc_out", encOut}}), "alphas", "Paraformer", "CifAlphas");
     std::vector<float> alphas(static_cast<std::size_t>(valid));
     for (std::int64_t i = 0; i < valid; ++i) alphas[std::size_t(i)] = float(alphaArray.valueAt({0, i}));
 
@@ -124,8 +106,8 @@ ParaformerManager::DecoderRun ParaformerManager::run(std::span<const float> audi
         std::copy(fired.embeds[std::size_t(k)].begin(), fired.embeds[std::size_t(k)].end(),
                   acoustic.data<float>() + k * ParaformerConfig::encoderDim);
     result.logits = requiredOutput(*models_.decoder->prediction(DictionaryFeatureProvider{
-                                           {"enc", enc}, {"elen", scalarInt(valid)}, {"ac", acoustic}, {"tn", scalarInt(tokens)}}),
-                                       "logits", "decoder");
+                                           {"enc", enc}, {"elen", int32Scalar(valid)}, {"ac", acoustic}, {"tn", int32Scalar(tokens)}}),
+                                       "logits", "Paraformer", "decoder");
     return result;
 }
 

@@ -56,20 +56,9 @@ ParaformerModels ParaformerModels::downloadAndLoad(ParaformerPrecision precision
 
 fs::path ParaformerModels::download(ParaformerPrecision precision, bool force,
                                     const DownloadProgressHandler& progressHandler, std::stop_token stop) {
-    const auto folder = defaultDirectory();
-    if (!force && modelsExist(folder, precision)) {
-        logger().info("Paraformer models already present at: " + folder.string());
-        return folder;
-    }
-    if (force) {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    logger().info("Downloading Paraformer models from the model hub...");
-    ModelHub::download(Repo::paraformerLargeZh, modelsRootDirectory(), std::nullopt, {},
-                       DownloadConfig::defaultConfig(), progressHandler, std::nullopt, stop);
-    logger().info("Successfully downloaded Paraformer models");
-    return folder;
+    return downloadModelSet(Repo::paraformerLargeZh, std::nullopt,
+                            force, [&](const fs::path& folder) { return modelsExist(folder, precision); }, "Paraformer",
+                            "Downloading Paraformer models from the model hub...", logger(), progressHandler, stop);
 }
 
 ParaformerModels ParaformerModels::load(const fs::path& from, ParaformerPrecision precision) {

@@ -4,9 +4,15 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <stop_token>
 #include <string>
 
+#include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/download_types.hpp"
+#include "kestrune/shared/repo.hpp"
 #include "platform/ml/model.hpp"
 
 namespace kestrune::asr {
@@ -18,5 +24,20 @@ std::shared_ptr<platform::ml::Model> loadCompiledOrPackage(const std::filesystem
 // The models root of the sets that live in the package's model cache: the data home's
 // "Kestrune/Models". Deliberately never the temporary folder, which other users can write into.
 std::filesystem::path modelsRootDirectory();
+
+// The repository's folder in the models root: returned as it is when `present` says so (unless
+// `force`, which deletes it first), else fetched with the repository download. Logs
+// "<family> models already present at: <folder>", `downloadingMessage` and
+// "Successfully downloaded <family> models"; download errors pass on.
+std::filesystem::path downloadModelSet(Repo repo, const std::optional<std::string>& variant, bool force,
+                                       const std::function<bool(const std::filesystem::path&)>& present,
+                                       const std::string& family, const std::string& downloadingMessage,
+                                       const AppLogger& logger, const DownloadProgressHandler& progressHandler,
+                                       std::stop_token stop);
+
+// The output array of that name; ASRError "<family> <model> produced no `<name>`" when it is
+// missing or not an array.
+platform::ml::MultiArray requiredOutput(const platform::ml::FeatureProvider& output, const std::string& name,
+                                        const std::string& family, const std::string& model);
 
 }  // namespace kestrune::asr

@@ -24,9 +24,10 @@ namespace kestrune::asr::testing {
 
 constexpr std::int64_t paraformerBlock = 960;
 
-inline void writeParaformerPreprocessor(const std::filesystem::path& folder) {
+inline void writeParaformerPreprocessor(const std::filesystem::path& folder,
+                                        const std::string& name = "ParaformerPreprocessor") {
     using namespace test_support::ml;
-    ModelBuilder builder("ParaformerPreprocessor");
+    ModelBuilder builder(name);
     auto& f = builder.function("main");
     f.input("waveform", {"fp32", {1, -1}}, {{1, 1}, {paraformerBlock, -1}});
     f.op("reshape", {{"x", var("waveform")}, {"shape", i32s({1, -1, paraformerBlock})}}, {"fp32", {1, -1, paraformerBlock}},

@@ -1,0 +1,34 @@
+#include "kestrune/asr/shared/feature_frames.hpp"
+
+#include <algorithm>
+
+namespace kestrune::asr {
+
+using platform::ml::MultiArray;
+using DataType = platform::ml::MultiArrayDataType;
+
+MultiArray scaledWaveform(std::span<const float> audio, float scale) {
+    MultiArray waveform({1, std::int64_t(audio.size())}, DataType::Float32);
+    std::transform(audio.begin(), audio.end(), waveform.data<float>(), [scale](float sample) { return sample * scale; });
+    return waveform;
+}
+
+MultiArray paddedFeatures(const MultiArray& features, std::int64_t valid, std::int64_t bucket, std::int64_t width) {
+    MultiArray speech({1, bucket, width}, DataType::Float32);
+    const std::int64_t values = valid * width;
+    float* target = speech.data<float>();
+    if (features.dataType() == DataType::Float32 && features.isContiguous()) {
+        std::copy_n(features.data<float>(), values, target);
+    } else {
+        for (std::int64_t i = 0; i < values; ++i) target[i] = float(features.value(i));
+    }
+    return speech;
+}
+
+MultiArray int32Scalar(std::int64_t value) {
+    MultiArray array({1}, DataType::Int32);
+    array.data<std::int32_t>()[0] = std::int32_t(value);
+    return array;
+}
+
+}  // namespace kestrune::asr
