@@ -19,6 +19,18 @@ std::optional<double> finite(double value) { return std::isfinite(value) ? std::
 
 }  // namespace
 
+std::vector<VocabularyRescorer::ModifiedWord> VocabularyRescorer::modifiedWordsOf(const std::vector<WordTiming>& wordTimings) {
+    std::vector<ModifiedWord> words;
+    for (const auto& timing : wordTimings) words.push_back({timing.word, timing.startTime, timing.endTime});
+    return words;
+}
+
+std::vector<std::string> VocabularyRescorer::normalizedWordsOf(const std::vector<WordTiming>& wordTimings) {
+    std::vector<std::string> words;
+    for (const auto& timing : wordTimings) words.push_back(normalizeForSimilarity(timing.word));
+    return words;
+}
+
 std::optional<VocabularyRescorer::NearestWord> VocabularyRescorer::nearestWord(const std::vector<WordTiming>& wordTimings,
                                                                                double center) {
     std::optional<NearestWord> nearest;

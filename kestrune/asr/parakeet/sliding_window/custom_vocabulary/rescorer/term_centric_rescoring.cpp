@@ -43,12 +43,8 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCT
     double frameDuration, float cbw, double marginSeconds, float minSimilarity,
     CandidateEvidenceCollector* candidateEvidence) const {
     if (wordTimings.empty() || logProbs.empty()) return {transcript, {}, false, {}};
-    std::vector<ModifiedWord> modifiedWords;
-    std::vector<std::string> normalizedWords;
-    for (const auto& timing : wordTimings) {
-        modifiedWords.push_back({timing.word, timing.startTime, timing.endTime});
-        normalizedWords.push_back(normalizeForSimilarity(timing.word));
-    }
+    auto modifiedWords = modifiedWordsOf(wordTimings);
+    const auto normalizedWords = normalizedWordsOf(wordTimings);
     const auto words = static_cast<std::int64_t>(wordTimings.size());
     const auto vocabularySet = buildVocabularyNormalizedSet();
     std::set<std::int64_t> replacedIndices;

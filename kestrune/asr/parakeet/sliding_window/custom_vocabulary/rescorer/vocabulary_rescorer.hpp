@@ -258,6 +258,9 @@ public:
                                        std::vector<ModifiedWord>& modifiedWords, std::set<std::int64_t>& replacedIndices,
                                        std::vector<RescoringResult>& replacements,
                                        CandidateEvidenceCollector* candidateEvidence) const;
+    // The words a pass rewrites (copies of the timings), and their normalised texts.
+    static std::vector<ModifiedWord> modifiedWordsOf(const std::vector<WordTiming>& wordTimings);
+    static std::vector<std::string> normalizedWordsOf(const std::vector<WordTiming>& wordTimings);
     static void reconcileLegacyOutcomes(std::vector<CandidateEvidence>& candidates,
                                         const std::set<std::int64_t>& appliedCandidateIDs);
     // Candidates where the keyword spotter heard a term the transcript does not spell.

@@ -11,12 +11,8 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCW
     double frameDuration, float cbw, double marginSeconds, float minSimilarity,
     CandidateEvidenceCollector* candidateEvidence) const {
     if (wordTimings.empty() || logProbs.empty()) return {transcript, {}, false, {}};
-    std::vector<ModifiedWord> modifiedWords;
-    std::vector<std::string> normalizedWords;
-    for (const auto& timing : wordTimings) {
-        modifiedWords.push_back({timing.word, timing.startTime, timing.endTime});
-        normalizedWords.push_back(normalizeForSimilarity(timing.word));
-    }
+    auto modifiedWords = modifiedWordsOf(wordTimings);
+    const auto normalizedWords = normalizedWordsOf(wordTimings);
     const auto vocabularySet = buildVocabularyNormalizedSet();
     float searchFloor = minSimilarity;
     for (const auto& term : vocabulary_.terms) searchFloor = std::min(searchFloor, term.minSimilarity.value_or(minSimilarity));
