@@ -12,6 +12,7 @@
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/repo.hpp"
+#include "platform/audio/wav_file.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 
@@ -162,6 +163,22 @@ TEST_F(CanaryModelsTest, TwentySecondsDecodeTwoWindowsIntoOneText) {
     EXPECT_EQ(models.preprocessor->predictionCount(), 2);
     EXPECT_EQ(models.decoder->predictionCount(), 14);  // six tokens and the end, per window
     EXPECT_EQ(manager.transcribe(std::vector<float>{}), "Hello, world again.");
+}
+
+TEST_F(CanaryModelsTest, FilesAreConvertedTo16kHzMonoFirst) {
+    testing::writeCanaryModels(folder);
+    const auto models = CanaryModels::load(folder, CanaryPrecision::int8);
+    CanaryManager manager(models);
+    // 20 s of 48 kHz stereo: two windows once converted (five if read as it is).
+    platform::audio::PcmBuffer buffer({48000, 2}, 960000);
+    std::fill_n(buffer.channel(0), 960000, 0.2f);
+    std::fill_n(buffer.channel(1), 960000, -0.1f);
+    buffer.setFrameLength(960000);
+    const auto wav = temp.path() / "call.wav";
+    platform::audio::writeWavFile(wav.string(), buffer, platform::audio::WavSampleType::float32);
+    EXPECT_EQ(manager.transcribe(wav), "Hello, world again.");
+    EXPECT_EQ(models.preprocessor->predictionCount(), 2);
+    EXPECT_THROW(manager.transcribe(temp.path() / "missing.wav"), std::exception);
 }
 
 TEST_F(CanaryModelsTest, DeclaredDecoderLengthBoundsTheSteps) {
