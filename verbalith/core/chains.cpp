@@ -27,6 +27,7 @@
 #include "verbalith/itn/fr/cardinal.hpp"
 #include "verbalith/itn/fr/decimal.hpp"
 #include "verbalith/itn/fr/fraction.hpp"
+#include "verbalith/itn/fr/money.hpp"
 #include "verbalith/itn/fr/ordinal.hpp"
 #include "verbalith/itn/en/word.hpp"
 #include "verbalith/itn/hi/address.hpp"
@@ -155,7 +156,7 @@ constexpr ChainLink esItn[] = {
 constexpr ChainLink frItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::fr::whitelist", nullptr}, {"itn::fr::punctuation", nullptr},
     {"itn::fr::word", nullptr},             {"itn::fr::time", nullptr},      {"itn::fr::date", nullptr},
-    {"itn::fr::money", nullptr},            {"itn::fr::measure", nullptr},   {"itn::fr::electronic", nullptr},
+    {"itn::fr::money", &itn::fr::money::parse},            {"itn::fr::measure", nullptr},   {"itn::fr::electronic", nullptr},
     {"itn::fr::fraction", &itn::fr::fraction::parse},         {"itn::fr::ordinal", &itn::fr::ordinal::parse},   {"itn::fr::decimal", &itn::fr::decimal::parse},
     {"itn::fr::cardinal", &itn::fr::cardinal::parse},         {"itn::fr::telephone", nullptr},
 };
