@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/canary/canary_manager.hpp"
 #include "kestrune/asr/tests/canary_test_models.hpp"
 #include "kestrune/asr/tests/tiny_model.hpp"
@@ -24,14 +25,7 @@ using platform::ml::ComputeUnits;
 using platform::ml::MultiArray;
 using DataType = platform::ml::MultiArrayDataType;
 
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "";
-}
+using testing::errorOf;
 
 TEST(CanaryConfigTest, PrecisionRawValuesAndPrompt) {
     EXPECT_EQ(canaryPrecision("fp16"), CanaryPrecision::fp16);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/paraformer/paraformer_cif.hpp"
 #include "kestrune/asr/paraformer/paraformer_manager.hpp"
 #include "kestrune/asr/shared/id_vocabulary.hpp"
@@ -22,14 +23,7 @@ using platform::ml::ComputeUnits;
 using platform::ml::MultiArray;
 using DataType = platform::ml::MultiArrayDataType;
 
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "";
-}
+using testing::errorOf;
 
 TEST(ParaformerCifTest, FiresAtWholeTokensAndAtTheTail) {
     const std::vector<float> r0 = {1, 2}, r1 = {10, 20}, r2 = {100, 200}, r3 = {1000, 2000};
