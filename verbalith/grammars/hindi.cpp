@@ -1,7 +1,8 @@
 // The Hindi grammars: written forms to Devanagari words, the reverse of the Hindi
 // spoken-to-written passes. Cardinals on the Indian scale, decimals with "दशमलव",
-// fractions with "बटा", ordinals with their ending and the whitelist's titles; ASCII
-// and Devanagari digits are read alike. One spelling per value, the standard one;
+// fractions with "बटा", ordinals with their ending, money, measures, dates with the
+// year in hundreds, clock times and the whitelist's titles; ASCII and Devanagari
+// digits are read alike. One spelling per value, the standard one;
 // the passes read every spelling anyway.
 #include "verbalith/grammars/language_grammars.hpp"
 
@@ -86,6 +87,60 @@ const std::vector<std::string>& ordinalEndings() {
     return endings;
 }
 
+struct Currency {
+    std::string symbol;
+    std::string word;
+};
+// The money pass's currencies, one word each ("₺" is "लीरा").
+const std::vector<Currency>& currencies() {
+    static const std::vector<Currency> table = {
+        {"\xD8\xAF\xD8\xAC", "अल्जीरियाई दिनार"}, {"br", "बेलारूसी रूबल"}, {"元", "चीनी युआन"},
+        {"֏", "आर्मेनियाई ड्राम"}, {"ƒ", "अरूबान फ्लोरिन"}, {"tt$", "त्रिनिदाद और टोबैगो डॉलर"},
+        {"ush", "युगांडा शिलिंग"}, {"₴", "यूक्रेनी ग्रिव्ना"}, {"bs.", "वेनेजुएलन बोलिवार"},
+        {"cyp", "साइप्रस पाउंड"}, {".\xD8\xAF.\xD8\xA8", "बहरीन दिरहम"}, {"₼", "अजरबैजानी मनात"},
+        {"fbu", "बुरुंडी फ्रैंक"}, {"ci$", "कैमन आइलैंड्स डॉलर"}, {"l", "लिलांगेनी"}, {"₿", "बिटकॉइन"},
+        {"₩", "वॉन"}, {"₺", "लीरा"}, {"€", "यूरो"}, {"$", "डॉलर"}, {"₹", "रुपये"}, {"p", "पैसे"},
+    };
+    return table;
+}
+
+// The measure pass's unit symbols with their first spelling.
+const std::vector<std::pair<std::string, std::string>>& units() {
+    static const std::vector<std::pair<std::string, std::string>> table = {
+        {"cm\xC2\xB2", "वर्ग सेंटीमीटर"}, {"mm\xC2\xB3", "घन मिलीमीटर"}, {"\xC2\xB5m\xC2\xB2", "वर्ग माइक्रोमीटर"},
+        {"ft\xC2\xB3", "घन फीट"}, {"km/h", "किलोमीटर प्रति घंटा"}, {"mi/h", "मील प्रति घंटा"}, {"t", "मीट्रिक टन"},
+        {"mm", "मिलीमीटर"}, {"mg", "मिलिग्राम"}, {"\xC2\xB5m", "माइक्रॉन"}, {"\xC2\xB0" "C", "सेल्सियस"},
+        {"dg", "डेसिग्राम"}, {"K", "कैल्विन"}, {"km", "किलोमीटर"}, {"ha", "हेक्टेयर"}, {"A", "ऐंपीयर"},
+        {"gal", "गैलन"}, {"mo", "महीने"}, {"doz", "दर्जन"}, {"L", "लीटर"}, {"pt", "पिंट"}, {"g", "ग्राम"},
+        {"in", "इंच"}, {"ft", "फुट"}, {"ac", "एकड़"}, {"kg", "किग्रा"}, {"m", "मीटर"}, {"yr", "वर्ष"}, {"h", "घंटे"},
+    };
+    return table;
+}
+
+const std::vector<std::string>& months() {
+    static const std::vector<std::string> names = {"जनवरी", "फ़रवरी", "मार्च",  "अप्रैल",  "मई",    "जून",
+                                                   "जुलाई",  "अगस्त", "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
+    return names;
+}
+
+// Exactly two digits "00" to "99" to the words of their value, with a word after.
+Transducer twoDigits(const std::string& after, bool withZero) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int q = withZero ? 0 : 1; q < 100; ++q) {
+        pairs.emplace_back(threeDigits(q).substr(1), std::string(" ") + hindiWords[q] + after);
+    }
+    return rewrites(pairs);
+}
+
+// A year of four digits in hundreds, as the date pass reads it: 1947 is "उन्नीस सौ
+// सैंतालीस".
+Transducer yearWords() {
+    std::vector<std::pair<std::string, std::string>> hundreds, rest = {{"00", ""}};
+    for (int q = 10; q < 100; ++q) hundreds.emplace_back(std::to_string(q), std::string(" ") + hindiWords[q] + " सौ");
+    for (int q = 1; q < 100; ++q) rest.emplace_back(threeDigits(q).substr(1), std::string(" ") + hindiWords[q]);
+    return concat({rewrites(hundreds), rewrites(rest)});
+}
+
 Transducer record(const std::string& kind, const std::string& field, const Transducer& value) {
     return token(concat({insert(kind + " { " + field + ": \""), value, insert("\" }")}));
 }
@@ -114,7 +169,53 @@ LanguageGrammars hindiGrammars() {
         weighted(record("decimal", "value", concat({unionOf({insert("0"), number}), accept("."), plus(digit)})), 0.8f),
         weighted(record("fraction", "value", concat({number, accept("/"), number})), 0.8f),
     };
-    const std::vector<Transducer> wholeWords = {weighted(token(whitelistKeys(titles())), 0.5f)};
+    // Money: a symbol, then the amount, recorded as the amount, a space and the symbol
+    // so that one number reading serves every currency; rupees with two digits after
+    // the point are recorded as rupees, the symbol and paise ("5 ₹ 50").
+    std::vector<Transducer> moneyValues;
+    const Transducer amount = concat({number, optional(concat({accept("."), plus(digit)}))});
+    for (const Currency& c : currencies()) {
+        const Transducer plain = concat({erase(c.symbol), amount, insert(" " + c.symbol)});
+        if (c.symbol != "₹") {
+            moneyValues.push_back(plain);
+            continue;
+        }
+        // Paise before a reading with "दशमलव".
+        moneyValues.push_back(weighted(plain, 0.05f));
+        moneyValues.push_back(concat({erase(c.symbol), number, insert(" " + c.symbol + " "), erase("."), repeat(digit, 2)}));
+    }
+    pieces.push_back(weighted(record("money", "value", optimize(unionOf(moneyValues))), 0.8f));
+    // Measures: a number, a space or none, a unit symbol; or a dimension "10x20".
+    std::vector<Transducer> unitSymbols;
+    for (const auto& unit : units()) unitSymbols.push_back(accept(unit.first));
+    const Transducer unitSymbol = optimize(unionOf(unitSymbols));
+    const Transducer decimalNumber = concat({number, optional(concat({accept("."), plus(digit)}))});
+    const Transducer gap = unionOf({accept(" "), insert(" ")});
+    const Transducer dimension = concat({number, accept("x"), number, optional(concat({gap, unitSymbol}))});
+    // Dates: "15 अगस्त, 1947" and "मार्च 5, 2020" (day 1 to 31, four-digit year).
+    std::vector<std::pair<std::string, std::string>> dayPairs;
+    for (int day = 1; day <= 31; ++day) dayPairs.emplace_back(std::to_string(day), std::to_string(day));
+    const Transducer day = compose(optimize(plus(digit)), rewrites(dayPairs));
+    std::vector<Transducer> monthNames;
+    for (const std::string& month : months()) monthNames.push_back(accept(month));
+    const Transducer month = optimize(unionOf(monthNames));
+    const Transducer year = compose(optimize(repeat(digit, 4)), optimize(concat({anyOf(nonzeroDigitBytes()), repeat(anyOf(digitBytes()), 3)})));
+    const Transducer date = unionOf({concat({day, accept(" "), month, accept(", "), year}),
+                                     concat({month, accept(" "), day, accept(", "), year})});
+    // Times: "5:10", "5:10:30", "00:10:30" (hours 0 to 24 without a leading zero).
+    std::vector<std::pair<std::string, std::string>> hourPairs;
+    for (int hour = 0; hour <= 24; ++hour) hourPairs.emplace_back(std::to_string(hour), std::to_string(hour));
+    const Transducer hour = compose(optimize(plus(digit)), rewrites(hourPairs));
+    const Transducer sixty = compose(optimize(repeat(digit, 2)),
+                                     optimize(concat({anyOf({'0', '1', '2', '3', '4', '5'}), anyOf(digitBytes())})));
+    const Transducer time = unionOf({concat({hour, accept(":"), sixty, optional(concat({accept(":"), sixty}))}),
+                                     concat({unionOf({accept("00:"), cross("००:", "00:")}), sixty, accept(":"), sixty})});
+    pieces.push_back(weighted(record("measure", "value", unionOf({concat({decimalNumber, gap, unitSymbol}), dimension})), 0.8f));
+    const std::vector<Transducer> wholeWords = {
+        weighted(token(whitelistKeys(titles())), 0.5f),
+        weighted(record("date", "value", date), 0.7f),
+        weighted(record("time", "value", time), 0.7f),
+    };
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
     std::vector<Transducer> words = wholeWords;
@@ -131,6 +232,32 @@ LanguageGrammars hindiGrammars() {
         spoken("fraction", "value", concat({numberWords, cross("/", " बटा"), numberWords})),
         concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(titles()), erase("\"  }  } ")}),
     };
+    const Transducer pointDigits = concat({cross(".", " दशमलव"), plus(rewrites(digitWords))});
+    std::vector<std::pair<std::string, std::string>> currencyWords;
+    for (const Currency& c : currencies()) currencyWords.emplace_back(" " + c.symbol, " " + c.word);
+    const Transducer paise = concat({erase(" "), twoDigits(" पैसे", true)});
+    spokenParts.push_back(spoken("money", "value", concat({numberWords, optional(pointDigits), rewrites(currencyWords), optional(paise)})));
+    std::vector<std::pair<std::string, std::string>> unitWords;
+    for (const auto& unit : units()) unitWords.emplace_back(unit.first, " " + unit.second);
+    const Transducer unitSpoken = rewrites(unitWords);
+    const Transducer spokenGap = erase(" ");  // the tagger writes one space before the unit
+    spokenParts.push_back(spoken("measure", "value", unionOf({
+        concat({numberWords, optional(pointDigits), spokenGap, unitSpoken}),
+        concat({numberWords, cross("x", " बाई"), numberWords, optional(concat({spokenGap, unitSpoken}))}),
+    })));
+    std::vector<std::pair<std::string, std::string>> monthPairs;
+    for (const std::string& month : months()) monthPairs.emplace_back(month, " " + month);
+    const Transducer monthSpoken = rewrites(monthPairs);
+    spokenParts.push_back(spoken("date", "value", unionOf({
+        concat({numberWords, erase(" "), monthSpoken, erase(", "), yearWords()}),
+        concat({monthSpoken, erase(" "), numberWords, erase(", "), yearWords()}),
+    })));
+    const Transducer minutes = unionOf({cross("00", " बजे"), concat({insert(" बजकर"), twoDigits(" मिनट", false)})});
+    const Transducer seconds = concat({erase(":"), twoDigits(" सेकंड", true)});
+    spokenParts.push_back(spoken("time", "value", unionOf({
+        concat({numberWords, erase(":"), minutes, optional(seconds)}),
+        concat({erase("00:"), twoDigits(" मिनट", true), seconds}),
+    })));
     return {sentence(unionOf(std::move(words))), optimize(unionOf(spokenParts)), identity(),
             optimize(unionOf(std::move(readings))), spokenParts};
 }
