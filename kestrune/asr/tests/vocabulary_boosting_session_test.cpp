@@ -78,6 +78,20 @@ TEST(VocabularyBoostingSessionTest, ReplacesTheMisheardNameHeardInTheAudio) {
     EXPECT_TRUE(log.has("  'jon smith' \u2192 'John Smith'"));
 }
 
+TEST(VocabularyBoostingSessionTest, VocabularyThresholdAboveTheTierHolds) {
+    const auto models = installedModels();
+    // 'jon smith' is 0.9 like 'John Smith': enough for the 0.5 tier, not for the vocabulary's 0.95.
+    // (The spotter's rescue has floors of its own, so it is off here.)
+    auto config = VocabularyRescorer::Config::defaultConfig();
+    config.spotterRescueEnabled = false;
+    const Session session(context({CustomVocabularyTerm("John Smith")}, 0.95f), models, config);
+    const auto output = session.rescore("please call jon smith now", pleaseCallJonSmithNow(), johnSmithAudio());
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->text, "please call jon smith now");
+    EXPECT_FALSE(output->wasModified);
+    EXPECT_EQ(output->detectedTerms, (std::vector<std::string>{"John Smith"}));
+}
+
 TEST(VocabularyBoostingSessionTest, HeardButNotChangedAndNothingToSay) {
     const auto models = installedModels();
     // Asks for near-identity, so the words already written stay.
