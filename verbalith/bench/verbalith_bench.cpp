@@ -1,5 +1,6 @@
 // English sentences per second through both sentence routes of the C interface and
-// the grammar route, on a built-in corpus of 200 sentences of about 15 words. Each figure is also given as a
+// the grammar route, on a built-in corpus of 200 sentences of about 15 words, and
+// Hindi sentences through the Hindi passes and the Hindi grammar. Each figure is also given as a
 // multiple of real time: how many times faster than a speaker at 150 words a minute.
 #include <benchmark/benchmark.h>
 
@@ -81,9 +82,54 @@ std::vector<Sentence> corpus() {
     return sentences;
 }
 
-template <char* (*Normalize)(const char*), bool Spoken>
+// Hindi: eight frames times ten quantities (numbers, money, measures, dates, times),
+// spoken in Devanagari words and written with Devanagari digits.
+std::vector<Sentence> hindiCorpus() {
+    static const char* const frames[] = {
+        "मेरे पास {} हैं और बाकी कल मिलेंगे", "डॉक्टर ने कहा कि {} काफ़ी है इस हफ़्ते के लिए",
+        "हमने बाज़ार में {} देखे थे पिछले साल", "कुल मिलाकर {} लगे इस काम में सबको",
+        "उसने बताया कि {} बहुत है हमारे लिए", "बैठक {} तय हुई है दफ़्तर में सबके साथ",
+        "रिपोर्ट में {} लिखा है पहले पन्ने पर", "सबने मिलकर {} जमा किए पूरे महीने में",
+    };
+    static const char* const quantities[][2] = {
+        {"पाँच डॉलर", "$५"},
+        {"पाँच रुपये पचास पैसे", "₹५.५०"},
+        {"दो लाख पचास हज़ार", "२५००००"},
+        {"तीन दशमलव पाँच लीटर", "३.५ L"},
+        {"पंद्रह अगस्त उन्नीस सौ सैंतालीस", "१५ अगस्त, १९४७"},
+        {"पाँच बजकर दस मिनट", "५:१०"},
+        {"तीन बटा चार", "३/४"},
+        {"पाँचवां", "५वां"},
+        {"एक सौ बीस दशमलव शून्य पाँच", "१२०.०५"},
+        {"दस बाई बीस वर्ग सेंटीमीटर", "१०x२० cm²"},
+    };
+    std::vector<Sentence> sentences;
+    for (const char* frame : frames) {
+        for (const auto& quantity : quantities) {
+            Sentence s;
+            for (int form = 0; form < 2; ++form) {
+                std::string text = frame;
+                text.replace(text.find("{}"), 2, quantity[form]);
+                (form == 0 ? s.spoken : s.written) = text;
+            }
+            s.words = countWords(s.spoken);
+            sentences.push_back(std::move(s));
+        }
+    }
+    return sentences;
+}
+
+char* hindiSpokenToWritten(const char* text) {
+    return roro_normalize_sentence_lang(text, "hi");
+}
+
+char* hindiGrammar(const char* text) {
+    return roro_tn_fst(text, "hi");
+}
+
+template <char* (*Normalize)(const char*), bool Spoken, std::vector<Sentence> (*Corpus)() = corpus>
 void sentences(benchmark::State& state) {
-    const std::vector<Sentence> all = corpus();
+    const std::vector<Sentence> all = Corpus();
     std::int64_t count = 0, words = 0;
     for (auto _ : state) {
         for (const Sentence& s : all) {
@@ -131,6 +177,10 @@ BENCHMARK(grammarSentences<6>)->Name("written_to_spoken/roro_tn_fst/zh")->Unit(b
 BENCHMARK(sentences<roro_normalize_sentence, true>)->Name("spoken_to_written/roro_normalize_sentence")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(sentences<roro_tn_normalize_sentence, false>)->Name("written_to_spoken/roro_tn_normalize_sentence")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<hindiSpokenToWritten, true, hindiCorpus>)->Name("spoken_to_written/roro_normalize_sentence_lang/hi")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<hindiGrammar, false, hindiCorpus>)->Name("written_to_spoken/roro_tn_fst/hi_sentences")
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
