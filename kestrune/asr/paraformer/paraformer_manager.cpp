@@ -86,8 +86,15 @@ ParaformerManager::DecoderRun ParaformerManager::run(std::span<const float> audi
     const auto encOut = requiredOutput(
         *models_.encoder->prediction(DictionaryFeatureProvider{{"speech", speech}, {"speech_lengths", int32Scalar(valid)}}),
         "enc_out", "Paraformer", "encoder");
+    const auto& encShape = encOut.shape();
+    if (encShape.size() != 3 || encShape[1] < valid || encShape[2] < ParaformerConfig::encoderDim)
+        throw ASRError::processingFailed("Paraformer encoder output must hold 512 values for each of " +
+                                         std::to_string(valid) + " frames");
     const auto alphaArray =
         requiredOutput(*models_.cifAlphas->prediction(DictionaryFeatureProvider{{"enc_out", encOut}}), "alphas", "Paraformer", "CifAlphas");
+    if (alphaArray.shape().size() != 2 || alphaArray.shape()[1] < valid)
+        throw ASRError::processingFailed("Paraformer CifAlphas output must hold a weight for each of " +
+                                         std::to_string(valid) + " frames");
     std::vector<float> alphas(static_cast<std::size_t>(valid));
     for (std::int64_t i = 0; i < valid; ++i) alphas[std::size_t(i)] = float(alphaArray.valueAt({0, i}));
 
@@ -108,6 +115,9 @@ ParaformerManager::DecoderRun ParaformerManager::run(std::span<const float> audi
     result.logits = requiredOutput(*models_.decoder->prediction(DictionaryFeatureProvider{
                                            {"enc", enc}, {"elen", int32Scalar(valid)}, {"ac", acoustic}, {"tn", int32Scalar(tokens)}}),
                                        "logits", "Paraformer", "decoder");
+    if (result.logits.shape().size() != 3 || result.logits.shape()[1] < tokens)
+        throw ASRError::processingFailed("Paraformer decoder output must hold logits for each of " +
+                                         std::to_string(tokens) + " tokens");
     return result;
 }
 

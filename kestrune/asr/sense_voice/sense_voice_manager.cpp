@@ -86,6 +86,8 @@ SenseVoiceTranscription SenseVoiceManager::transcribeDetailed(std::span<const fl
             {"language", int32Scalar(language_)},
             {"textnorm", int32Scalar(textNorm_)}}),
         "ctc_logits", "SenseVoice", "encoder");
+    if (logits.shape().size() != 3)
+        throw ASRError::processingFailed("SenseVoice encoder output must be [1, frames, vocabulary]");
     const std::int64_t decoded =
         std::min<std::int64_t>(valid + SenseVoiceConfig::numQueryTokens, logits.shape().size() > 1 ? logits.shape()[1] : 0);
     const auto ids = collapse(LogitsArgmax::argmaxPerFrame(logits, decoded));

@@ -153,6 +153,14 @@ TEST_F(ParaformerModelsTest, TranscribesTokensByTheLoudFrames) {
     EXPECT_NE(std::find(messages.begin(), messages.end(), "audio too long (600 frames); truncating to 512"), messages.end());
 }
 
+TEST_F(ParaformerModelsTest, NarrowEncoderOutputIsAnError) {
+    testing::writeParaformerModels(folder);
+    testing::writeParaformerEncoder(folder, "ParaformerEncoder_int8", false, 256);
+    ParaformerManager manager(ParaformerModels::load(folder, ParaformerPrecision::int8));
+    EXPECT_EQ(errorOf([&] { manager.transcribe(testing::paraformerAudio({0.55f, 0.55f})); }),
+              "ASR processing failed: Paraformer encoder output must hold 512 values for each of 2 frames");
+}
+
 class ParaformerDownloadTest : public kestrune::testing::HubFixture {};
 
 TEST_F(ParaformerDownloadTest, LoadsThroughTheHub) {

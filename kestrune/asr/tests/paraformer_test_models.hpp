@@ -42,15 +42,16 @@ inline void writeParaformerPreprocessor(const std::filesystem::path& folder,
     builder.write(folder);
 }
 
-inline void writeParaformerEncoder(const std::filesystem::path& folder, const std::string& name, bool asPackage = false) {
+inline void writeParaformerEncoder(const std::filesystem::path& folder, const std::string& name, bool asPackage = false,
+                                   std::int64_t width = 512) {
     using namespace test_support::ml;
     ModelBuilder builder(name);
     auto& f = builder.function("main");
     f.input("speech", {"fp32", {1, -1, 560}}, {{1, 1}, {128, 1800}, {560, 560}});
     f.input("speech_lengths", {"int32", {1}});
-    f.op("slice_by_index", {{"x", var("speech")}, {"begin", i32s({0, 0, 0})}, {"end", i32s({1, 0, 512})},
+    f.op("slice_by_index", {{"x", var("speech")}, {"begin", i32s({0, 0, 0})}, {"end", i32s({1, 0, width})},
                             {"end_mask", bools({true, true, false})}},
-         {"fp32", {1, -1, 512}}, "enc_out");
+         {"fp32", {1, -1, width}}, "enc_out");
     f.output("enc_out");
     asPackage ? builder.writePackage(folder) : builder.write(folder);
 }
