@@ -87,6 +87,33 @@ TEST(VocabularyRescoringPassesTest, RescueOnlyForSmallVocabulariesWithRescueOn) 
     }
 }
 
+TEST(VocabularyRescoringPassesTest, SpotterRescueOncePerPlaceAndShortSpansOnly) {
+    // Two spellings of one term are detected at the same place: one candidate.
+    RescorerFixture fixture({johnSmith(), CustomVocabularyTerm("john smith", std::nullopt, std::nullopt, std::nullopt,
+                                                               std::vector<std::int64_t>{1, 2})});
+    const Transcript t;
+    const auto vocabularySet = fixture.rescorer->buildVocabularyNormalizedSet();
+    auto evidence = collector(t);
+    std::vector<Rescorer::PendingReplacement> pending;
+    fixture.rescorer->collectSpotterAnchoredCandidates(t.words, t.logProbs, frameSeconds, 3.0f, 0.5, {}, pending, &evidence);
+    ASSERT_EQ(evidence.candidates.size(), 1u);
+    EXPECT_EQ(evidence.candidates[0].origin, Origin::spotterRescue);
+    EXPECT_EQ(evidence.candidates[0].basePhrase, "jon smith");
+    EXPECT_EQ(pending.size(), 1u);
+
+    // The same stretch of audio under twenty short words: more than four, too many to replace.
+    Transcript crowded;
+    crowded.words.clear();
+    for (std::int64_t i = 0; i < 20; ++i)
+        crowded.words.push_back({"w" + std::to_string(i), 0.8 + 0.04 * double(i), 0.8 + 0.04 * double(i + 1), IndexRange{i, i + 1}});
+    auto none = collector(crowded);
+    pending.clear();
+    fixture.rescorer->collectSpotterAnchoredCandidates(crowded.words, crowded.logProbs, frameSeconds, 3.0f, 0.5,
+                                                       vocabularySet, pending, &none);
+    EXPECT_TRUE(none.candidates.empty());
+    EXPECT_TRUE(pending.empty());
+}
+
 TEST(VocabularyRescoringPassesTest, SplitWordIsTriedAsACompound) {
     auto kubernetes = CustomVocabularyTerm("Kubernetes", std::nullopt, std::nullopt, std::nullopt,
                                            std::vector<std::int64_t>{1, 2});
