@@ -1,9 +1,9 @@
 // The Hindi grammars: written forms to Devanagari words, the reverse of the Hindi
 // spoken-to-written passes. Cardinals on the Indian scale, decimals with "दशमलव",
-// fractions with "बटा", ordinals with their ending, money, measures, dates with the
-// year in hundreds, clock times and the whitelist's titles; ASCII and Devanagari
-// digits are read alike. One spelling per value, the standard one;
-// the passes read every spelling anyway.
+// fractions with "बटा" ("सही" after a whole number), ordinals with their ending,
+// money, measures, dates with the year in hundreds, clock times and the whitelist's
+// titles; ASCII and Devanagari digits are read alike. One spelling per value, the
+// standard one; the passes read every spelling anyway.
 #include "verbalith/grammars/language_grammars.hpp"
 
 #include <string>
@@ -213,6 +213,8 @@ LanguageGrammars hindiGrammars() {
     pieces.push_back(weighted(record("measure", "value", unionOf({concat({decimalNumber, gap, unitSymbol}), dimension})), 0.8f));
     const std::vector<Transducer> wholeWords = {
         weighted(token(whitelistKeys(titles())), 0.5f),
+        // A whole number and a fraction: "2 3/4".
+        weighted(record("fraction", "value", concat({number, accept(" "), number, accept("/"), number})), 0.7f),
         weighted(record("date", "value", date), 0.7f),
         weighted(record("time", "value", time), 0.7f),
     };
@@ -229,7 +231,8 @@ LanguageGrammars hindiGrammars() {
         spoken("cardinal", "integer", numberWords),
         spoken("ordinal", "value", concat({numberWords, ending})),
         spoken("decimal", "value", concat({numberWords, cross(".", " दशमलव"), plus(rewrites(digitWords))})),
-        spoken("fraction", "value", concat({numberWords, cross("/", " बटा"), numberWords})),
+        spoken("fraction", "value", concat({optional(concat({numberWords, cross(" ", " सही")})), numberWords,
+                                             cross("/", " बटा"), numberWords})),
         concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(titles()), erase("\"  }  } ")}),
     };
     const Transducer pointDigits = concat({cross(".", " दशमलव"), plus(rewrites(digitWords))});
