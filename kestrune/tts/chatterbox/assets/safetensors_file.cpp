@@ -75,6 +75,8 @@ std::vector<float> SafetensorsFile::floatValues(const std::string& name) const {
     }
     const char* source = data_.data() + dataStart_ + e.begin;
     std::vector<float> values(size_t(bytes / width));
+    // An empty tensor of a known type has nothing to copy (and no buffer to copy into).
+    if (bytes == 0 && (e.dtype == "F32" || e.dtype == "F16")) return values;
     if (e.dtype == "F32") {
         std::memcpy(values.data(), source, size_t(bytes));
     } else if (e.dtype == "F16") {
@@ -96,7 +98,7 @@ std::vector<int32_t> SafetensorsFile::int32Values(const std::string& name) const
         throw ChatterboxError::malformedAsset("tensor '" + name + "': " + std::to_string(bytes) + " bytes not 4-aligned");
     }
     std::vector<int32_t> values(size_t(bytes / 4));
-    std::memcpy(values.data(), data_.data() + dataStart_ + e.begin, size_t(bytes));
+    if (bytes > 0) std::memcpy(values.data(), data_.data() + dataStart_ + e.begin, size_t(bytes));
     return values;
 }
 
