@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "kestrune/asr/shared/model_lookup.hpp"
-#include "kestrune/asr/shared/special_tags.hpp"
+#include "kestrune/asr/shared/bracket_tags.hpp"
 #include "kestrune/asr/shared/token_stream_merge.hpp"
 #include "kestrune/asr/shared/token_text.hpp"
 #include "kestrune/shared/asr_error.hpp"

@@ -7,7 +7,7 @@
 #include "kestrune/asr/shared/feature_frames.hpp"
 #include "kestrune/asr/shared/logits_argmax.hpp"
 #include "kestrune/asr/shared/model_lookup.hpp"
-#include "kestrune/asr/shared/special_tags.hpp"
+#include "kestrune/asr/shared/bracket_tags.hpp"
 #include "kestrune/asr/shared/token_text.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/asr_error.hpp"

@@ -1,4 +1,4 @@
-#include "kestrune/asr/shared/special_tags.hpp"
+#include "kestrune/asr/shared/bracket_tags.hpp"
 
 namespace kestrune::asr {
 namespace {
