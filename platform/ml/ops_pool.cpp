@@ -507,56 +507,78 @@ int64_t batchOffset(int64_t i, const Shape& batch, const std::vector<int64_t>& s
 
 // One query row (a decoder step) needs no matrix product: the scores are dot
 // products with the key rows and the result a weighted sum of the value rows,
-// read straight from K and V instead of through the product's packed copies.
-__attribute__((target("avx2,fma"))) float dotAvx2(const float* a, const float* b, int64_t n) {
-    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
-    int64_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
-        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), _mm256_loadu_ps(b + i + 8), s1);
-    }
-    __m256 v = _mm256_add_ps(s0, s1);
-    __m128 h = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-    h = _mm_add_ps(h, _mm_movehl_ps(h, h));
-    h = _mm_add_ss(h, _mm_movehdup_ps(h));
-    float sum = _mm_cvtss_f32(h);
-    for (; i < n; ++i) sum += a[i] * b[i];
-    return sum;
+// read straight from K and V (fp16 widened in registers) instead of through
+// the product's packed copies. Four keys share each load of the query, and the
+// weighted sum keeps its output in registers across all keys: per key, only
+// the key's and value's own bytes move.
+__attribute__((target("avx2,fma,f16c"))) inline __m256 load8(const float* p) { return _mm256_loadu_ps(p); }
+__attribute__((target("avx2,fma,f16c"))) inline __m256 load8(const uint16_t* p) {
+    return _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-__attribute__((target("avx2,fma"))) void axpyAvx2(float p, const float* x, float* y, int64_t n) {
-    __m256 pv = _mm256_set1_ps(p);
-    int64_t i = 0;
-    for (; i + 8 <= n; i += 8) _mm256_storeu_ps(y + i, _mm256_fmadd_ps(pv, _mm256_loadu_ps(x + i), _mm256_loadu_ps(y + i)));
-    for (; i < n; ++i) y[i] += p * x[i];
+float widen(float v) { return v; }
+float widen(uint16_t v) { return halfBitsToFloat(v); }
+
+template <class K>
+__attribute__((target("avx2,fma,f16c"))) void oneRowScoresAvx2(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E,
+                                                               float scale, float* scores) {
+    int64_t E8 = E / 8 * 8;
+    int64_t j = 0;
+    for (; j + 4 <= S; j += 4) {
+        const K* k0 = k + j * kRow;
+        const K *k1 = k0 + kRow, *k2 = k1 + kRow, *k3 = k2 + kRow;
+        __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+        for (int64_t e = 0; e < E8; e += 8) {
+            __m256 qv = _mm256_loadu_ps(q + e);
+            a0 = _mm256_fmadd_ps(qv, load8(k0 + e), a0);
+            a1 = _mm256_fmadd_ps(qv, load8(k1 + e), a1);
+            a2 = _mm256_fmadd_ps(qv, load8(k2 + e), a2);
+            a3 = _mm256_fmadd_ps(qv, load8(k3 + e), a3);
+        }
+        // Four horizontal sums at once.
+        __m256 t = _mm256_hadd_ps(_mm256_hadd_ps(a0, a1), _mm256_hadd_ps(a2, a3));
+        __m128 s = _mm_add_ps(_mm256_castps256_ps128(t), _mm256_extractf128_ps(t, 1));
+        alignas(16) float d[4];
+        _mm_store_ps(d, s);
+        for (int64_t e = E8; e < E; ++e) {
+            d[0] += q[e] * widen(k0[e]);
+            d[1] += q[e] * widen(k1[e]);
+            d[2] += q[e] * widen(k2[e]);
+            d[3] += q[e] * widen(k3[e]);
+        }
+        for (int i = 0; i < 4; ++i) scores[j + i] = scale * d[i];
+    }
+    for (; j < S; ++j) {
+        float d = 0;
+        for (int64_t e = 0; e < E; ++e) d += q[e] * widen(k[j * kRow + e]);
+        scores[j] = scale * d;
+    }
 }
 
-// The same over keys and values held as fp16, widened in registers.
-__attribute__((target("avx2,fma,f16c"))) float dotHalfAvx2(const float* a, const uint16_t* b, int64_t n) {
-    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
-    int64_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))), s0);
-        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8),
-                             _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 8))), s1);
+template <class V>
+__attribute__((target("avx2,fma,f16c"))) void oneRowWeightedSumAvx2(const float* p, const V* v, int64_t vRow, int64_t S, int64_t EV,
+                                                                    float* out) {
+    int64_t e0 = 0;
+    for (; e0 + 64 <= EV; e0 += 64) {
+        __m256 acc[8];
+        for (auto& a : acc) a = _mm256_setzero_ps();
+        for (int64_t j = 0; j < S; ++j) {
+            __m256 pv = _mm256_set1_ps(p[j]);
+            const V* row = v + j * vRow + e0;
+            for (int u = 0; u < 8; ++u) acc[u] = _mm256_fmadd_ps(pv, load8(row + 8 * u), acc[u]);
+        }
+        for (int u = 0; u < 8; ++u) _mm256_storeu_ps(out + e0 + 8 * u, acc[u]);
     }
-    __m256 v = _mm256_add_ps(s0, s1);
-    __m128 h = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-    h = _mm_add_ps(h, _mm_movehl_ps(h, h));
-    h = _mm_add_ss(h, _mm_movehdup_ps(h));
-    float sum = _mm_cvtss_f32(h);
-    for (; i < n; ++i) sum += a[i] * halfBitsToFloat(b[i]);
-    return sum;
-}
-
-__attribute__((target("avx2,fma,f16c"))) void axpyHalfAvx2(float p, const uint16_t* x, float* y, int64_t n) {
-    __m256 pv = _mm256_set1_ps(p);
-    int64_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256 xv = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)));
-        _mm256_storeu_ps(y + i, _mm256_fmadd_ps(pv, xv, _mm256_loadu_ps(y + i)));
+    for (; e0 + 8 <= EV; e0 += 8) {
+        __m256 acc = _mm256_setzero_ps();
+        for (int64_t j = 0; j < S; ++j) acc = _mm256_fmadd_ps(_mm256_set1_ps(p[j]), load8(v + j * vRow + e0), acc);
+        _mm256_storeu_ps(out + e0, acc);
     }
-    for (; i < n; ++i) y[i] += p * halfBitsToFloat(x[i]);
+    for (; e0 < EV; ++e0) {
+        float s = 0;
+        for (int64_t j = 0; j < S; ++j) s += p[j] * widen(v[j * vRow + e0]);
+        out[e0] = s;
+    }
 }
 
 bool hasAvx2() {
@@ -564,35 +586,22 @@ bool hasAvx2() {
     return yes;
 }
 
-float widen(float v) { return v; }
-float widen(uint16_t v) { return halfBitsToFloat(v); }
-float dotFast(const float* a, const float* b, int64_t n) { return dotAvx2(a, b, n); }
-float dotFast(const float* a, const uint16_t* b, int64_t n) { return dotHalfAvx2(a, b, n); }
-void axpyFast(float p, const float* x, float* y, int64_t n) { axpyAvx2(p, x, y, n); }
-void axpyFast(float p, const uint16_t* x, float* y, int64_t n) { axpyHalfAvx2(p, x, y, n); }
-
 template <class K>
 void oneRowScores(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E, float scale, float* scores) {
+    if (hasAvx2()) return oneRowScoresAvx2(q, k, kRow, S, E, scale, scores);
     for (int64_t j = 0; j < S; ++j) {
         float d = 0;
-        if (hasAvx2()) {
-            d = dotFast(q, k + j * kRow, E);
-        } else {
-            for (int64_t e = 0; e < E; ++e) d += q[e] * widen(k[j * kRow + e]);
-        }
+        for (int64_t e = 0; e < E; ++e) d += q[e] * widen(k[j * kRow + e]);
         scores[j] = scale * d;
     }
 }
 
 template <class V>
 void oneRowWeightedSum(const float* p, const V* v, int64_t vRow, int64_t S, int64_t EV, float* out) {
+    if (hasAvx2()) return oneRowWeightedSumAvx2(p, v, vRow, S, EV, out);
     std::fill(out, out + EV, 0.f);
     for (int64_t j = 0; j < S; ++j) {
-        if (hasAvx2()) {
-            axpyFast(p[j], v + j * vRow, out, EV);
-        } else {
-            for (int64_t e = 0; e < EV; ++e) out[e] += p[j] * widen(v[j * vRow + e]);
-        }
+        for (int64_t e = 0; e < EV; ++e) out[e] += p[j] * widen(v[j * vRow + e]);
     }
 }
 

@@ -115,9 +115,12 @@ TEST(LargeAttention, QueryBlocksAndBroadcastMaskMatchReference) {
     expectNear(r.values, referenceAttention(q, k, v, &zeroMask, H, L, S, E), 1e-4);
 }
 
-// One query row, as in a decoder step, takes its own path (no matrix product).
-TEST(LargeAttention, SingleQueryRowMatchesReference) {
-    const int64_t H = 2, L = 1, S = 300, E = 40;  // E is not a multiple of the vector width
+// One query row, as in a decoder step, takes its own path (no matrix product):
+// keys in groups of four, outputs in blocks of 64, 8 and single values.
+class SingleQueryRow : public ::testing::TestWithParam<std::pair<int64_t, int64_t>> {};
+
+TEST_P(SingleQueryRow, MatchesReference) {
+    const int64_t H = 2, L = 1, S = GetParam().first, E = GetParam().second;
     auto q = randomValues(size_t(H * L * E), 7), k = randomValues(size_t(H * S * E), 8), v = randomValues(size_t(H * S * E), 9);
     std::vector<double> mask(static_cast<size_t>(S));
     for (int64_t j = 0; j < S; ++j) mask[size_t(j)] = j % 7 == 3 ? -INFINITY : 0.05 * double(j % 5);
@@ -128,6 +131,8 @@ TEST(LargeAttention, SingleQueryRowMatchesReference) {
     auto r = runOp1("scaled_dot_product_attention", inputs, {}, {"fp32", {1, H, L, E}});
     expectNear(r.values, referenceAttention(q, k, v, &mask, H, L, S, E), 1e-4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SingleQueryRow, ::testing::Values(std::pair<int64_t, int64_t>{300, 40}, std::pair<int64_t, int64_t>{301, 75}));
 
 }  // namespace
 
