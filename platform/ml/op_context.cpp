@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -168,9 +166,38 @@ bool spinUntil(Ready ready) {
     }
 }
 
+// One parallelFor: chunks taken in turn by whoever is free.
+struct Job {
+    const std::function<void(int64_t, int64_t)>* fn = nullptr;
+    int64_t n = 0, per = 0;
+    int chunks = 0;
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    std::mutex errorMutex;
+    std::exception_ptr error;
+
+    void work() {
+        for (;;) {
+            int c = next.fetch_add(1, std::memory_order_relaxed);
+            if (c >= chunks) return;
+            try {
+                (*fn)(c * per, std::min(n, (c + 1) * per));
+            } catch (...) {
+                std::lock_guard lock(errorMutex);
+                if (!error) error = std::current_exception();
+            }
+            if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) done.notify_all();
+        }
+    }
+};
+
 // A fixed set of workers shared by every model, one per CPU this process may
-// use; a parallelFor caller also works on its own chunks, so nested or
-// concurrent calls cannot deadlock.
+// use. A model's ops follow each other within microseconds, so a job is not
+// queued: it is published in one place, every worker spinning nearby joins
+// it at once, and the caller works on it too. Workers that found nothing to
+// do for a while sleep until the next job. One job runs at a time; a caller
+// that finds the pool taken (a nested call, another model at the same moment)
+// runs its loop alone, so nothing waits on anything but its own chunks.
 class WorkerPool {
 public:
     WorkerPool() {
@@ -178,56 +205,57 @@ public:
         for (unsigned k = 1; k < n; ++k) threads_.emplace_back([this] { loop(); });
     }
     ~WorkerPool() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-            stopping_ = true;
-        }
-        cv_.notify_all();
+        stopping_.store(true);
+        epoch_.fetch_add(1);
+        epoch_.notify_all();
         for (auto& t : threads_) t.join();
     }
     size_t size() const { return threads_.size() + 1; }
-    void submit(std::function<void()> job) {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-            queued_.fetch_add(1, std::memory_order_release);
+
+    // False when the pool is taken; the caller then runs the job alone.
+    bool run(Job& job) {
+        bool expected = false;
+        if (threads_.empty() || !busy_.compare_exchange_strong(expected, true, std::memory_order_acquire)) return false;
+        current_.store(&job);
+        epoch_.fetch_add(1);
+        if (sleepers_.load() > 0) epoch_.notify_all();
+        job.work();
+        if (!spinUntil([&] { return job.done.load(std::memory_order_acquire) == job.chunks; })) {
+            for (int d = job.done.load(std::memory_order_acquire); d != job.chunks; d = job.done.load(std::memory_order_acquire)) {
+                job.done.wait(d, std::memory_order_acquire);
+            }
         }
-        // A worker still spinning takes the job without a system call.
-        if (sleeping_.load(std::memory_order_acquire) > 0) cv_.notify_one();
+        // Workers that picked up the job are leaving it; the job lives on the
+        // caller's stack, so none may still hold it when this returns.
+        current_.store(nullptr);
+        while (inside_.load() != 0) std::this_thread::yield();
+        busy_.store(false, std::memory_order_release);
+        return true;
     }
 
 private:
     void loop() {
+        uint32_t seen = epoch_.load();
         for (;;) {
-            // The ops of a model follow each other within microseconds: a
-            // worker that just finished stays awake briefly so the next op's
-            // hand-off costs no wake-up, then sleeps.
-            spinUntil([this] { return queued_.load(std::memory_order_acquire) > 0 || stopping_.load(); });
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                if (jobs_.empty() && !stop_) {
-                    sleeping_.fetch_add(1, std::memory_order_acq_rel);
-                    cv_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-                    sleeping_.fetch_sub(1, std::memory_order_acq_rel);
-                }
-                if (stop_ && jobs_.empty()) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-                queued_.fetch_sub(1, std::memory_order_release);
+            if (!spinUntil([&] { return epoch_.load(std::memory_order_acquire) != seen; })) {
+                sleepers_.fetch_add(1);
+                epoch_.wait(seen);
+                sleepers_.fetch_sub(1);
             }
-            job();
+            if (stopping_.load()) return;
+            seen = epoch_.load();
+            inside_.fetch_add(1);
+            if (Job* job = current_.load()) job->work();
+            inside_.fetch_sub(1);
         }
     }
     std::vector<std::thread> threads_;
-    std::deque<std::function<void()>> jobs_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool stop_ = false;
+    std::atomic<bool> busy_{false};
+    std::atomic<Job*> current_{nullptr};
+    std::atomic<uint32_t> epoch_{0};
+    std::atomic<int> inside_{0};
+    std::atomic<int> sleepers_{0};
     std::atomic<bool> stopping_{false};
-    std::atomic<int64_t> queued_{0};
-    std::atomic<int> sleeping_{0};
 };
 
 WorkerPool& pool() {
@@ -245,41 +273,13 @@ void parallelFor(int64_t n, int64_t grain, const std::function<void(int64_t, int
         fn(0, n);
         return;
     }
-    struct Shared {
-        std::atomic<int64_t> next{0};
-        std::atomic<int64_t> done{0};
-        std::mutex m;
-        std::condition_variable cv;
-        std::exception_ptr error;
-    };
-    auto shared = std::make_shared<Shared>();
-    int64_t per = (n + chunks - 1) / chunks;
-    auto work = [shared, &fn, n, per, chunks] {
-        for (;;) {
-            int64_t c = shared->next.fetch_add(1);
-            if (c >= chunks) return;
-            try {
-                fn(c * per, std::min(n, (c + 1) * per));
-            } catch (...) {
-                std::lock_guard lock(shared->m);
-                if (!shared->error) shared->error = std::current_exception();
-            }
-            if (shared->done.fetch_add(1) + 1 == chunks) {
-                std::lock_guard lock(shared->m);
-                shared->cv.notify_all();
-            }
-        }
-    };
-    // Every helper takes chunks until none is left: one per worker is enough,
-    // and each one woken costs a system call.
-    int64_t helpers = std::min<int64_t>(chunks - 1, int64_t(pool().size()) - 1);
-    for (int64_t k = 0; k < helpers; ++k) pool().submit(work);
-    work();
-    if (!spinUntil([&] { return shared->done.load(std::memory_order_acquire) == chunks; })) {
-        std::unique_lock lock(shared->m);
-        shared->cv.wait(lock, [&] { return shared->done.load() == chunks; });
-    }
-    if (shared->error) std::rethrow_exception(shared->error);
+    Job job;
+    job.fn = &fn;
+    job.n = n;
+    job.per = (n + chunks - 1) / chunks;
+    job.chunks = int((n + job.per - 1) / job.per);
+    if (!pool().run(job)) job.work();
+    if (job.error) std::rethrow_exception(job.error);
 }
 
 template <class T>
