@@ -1,6 +1,10 @@
 #include "app/ui/common/view_style.hpp"
 
+#include <cmath>
+
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPalette>
 #include <QWidget>
 
@@ -37,6 +41,34 @@ QFont textFont(TextStyle style, QFont::Weight weight) {
     font.setPixelSize(static_cast<int>(styleOf(style).points));
     font.setWeight(weight);
     return font;
+}
+
+bool hasMonospacedDigits(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (std::abs(metrics.horizontalAdvance(QLatin1Char(digit)) - zero) > 0.01) return false;
+    }
+    return true;
+}
+
+QFont monospacedDigits(const QFont& font) {
+    if (hasMonospacedDigits(font)) return font;
+    // Families Debian's desktops ship whose figures are tabular by default.
+    for (const char* family : {"DejaVu Sans", "Liberation Sans", "Noto Sans", "Nimbus Sans"}) {
+        if (!QFontDatabase::hasFamily(QString::fromLatin1(family))) continue;
+        QFont candidate = font;
+        candidate.setFamilies({QString::fromLatin1(family)});
+        if (hasMonospacedDigits(candidate)) return candidate;
+    }
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (font.pixelSize() > 0) {
+        fixed.setPixelSize(font.pixelSize());
+    } else {
+        fixed.setPointSizeF(font.pointSizeF());
+    }
+    fixed.setWeight(font.weight());
+    return fixed;
 }
 
 QColor systemColour(SystemColour colour) {

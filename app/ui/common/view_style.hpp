@@ -31,6 +31,13 @@ QFont textFont(TextStyle style);
 // A semibold (or other weight) form of a style, as "body, semibold".
 QFont textFont(TextStyle style, QFont::Weight weight);
 
+// The font with ten digits of one width, for numbers that count or line up
+// in columns (times, lengths, counts): the font itself when its digits are
+// already so, else the first installed sans family whose digits are, at the
+// same size and weight, else the fixed-pitch system font.
+QFont monospacedDigits(const QFont& font);
+bool hasMonospacedDigits(const QFont& font);
+
 // The colour, from the application's palette where the palette has it.
 QColor systemColour(SystemColour colour);
 

@@ -1,5 +1,7 @@
 #include "app/ui/main_window/record_button.hpp"
 
+#include <QApplication>
+
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
@@ -23,6 +25,9 @@ RecordButton::RecordButton(app::AppState& state, std::shared_ptr<diagnostics::Cl
 void RecordButton::refresh() {
     const auto& phase = state_.phase();
     ticking_.reset();
+    // The running clock keeps its width as its digits change.
+    const QFont font = QApplication::font(this);
+    setFont(phase.kind() == Kind::recording ? monospacedDigits(font) : font);
     QColor tint;
     switch (phase.kind()) {
         case Kind::idle:

@@ -230,7 +230,7 @@ void MenuBarView::addStatus(QVBoxLayout& layout) {
         line->addWidget(dot);
         line->addWidget(textLabel(QStringLiteral("Recording"), headline, content_));
         line->addStretch(1);
-        timer_ = textLabel({}, textFont(TextStyle::body), content_);
+        timer_ = textLabel({}, monospacedDigits(textFont(TextStyle::body)), content_);
         setTextColour(*timer_, SystemColour::secondary);
         line->addWidget(timer_);
         layout.addLayout(line);

@@ -25,6 +25,7 @@ CallRow::CallRow(const QString& title, platform::Date date, const QString& trail
     titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* trailingLabel = new QLabel(trailing, this);
     setTextColour(*trailingLabel, SystemColour::secondary);
+    trailingLabel->setFont(monospacedDigits(trailingLabel->font()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(10);

@@ -39,7 +39,9 @@ QWidget* personRow(const library::LibraryDatabase::Person& person) {
     facts->addWidget(label(callsText(person.calls), row, TextStyle::caption, SystemColour::secondary));
     if (person.talkSec > 0) {
         facts->addWidget(label(QStringLiteral("\u00B7"), row, TextStyle::caption, SystemColour::secondary));
-        facts->addWidget(label(durationText(person.talkSec), row, TextStyle::caption, SystemColour::secondary));
+        auto* talk = label(durationText(person.talkSec), row, TextStyle::caption, SystemColour::secondary);
+        talk->setFont(monospacedDigits(talk->font()));
+        facts->addWidget(talk);
     }
     facts->addStretch(1);
     if (person.lastCall) {

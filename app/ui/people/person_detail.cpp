@@ -123,7 +123,7 @@ PersonDetail::PersonDetail(Fields fields, ChartCalendar calendar, QWidget* paren
         label->setFont(textFont(TextStyle::caption));
         setTextColour(*label, SystemColour::secondary);
         auto* value = plainLabel(statistics_[static_cast<std::size_t>(i)], content);
-        value->setFont(textFont(TextStyle::title3));
+        value->setFont(monospacedDigits(textFont(TextStyle::title3)));
         cell->addWidget(label);
         cell->addWidget(value);
         grid->addLayout(cell, i / 3, i % 3, Qt::AlignLeft | Qt::AlignTop);

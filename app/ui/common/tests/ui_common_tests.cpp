@@ -5,6 +5,8 @@
 #include <limits>
 #include <memory>
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QSignalSpy>
@@ -94,6 +96,24 @@ TEST(ViewText, DurationsRoundToSecondsAndShowHoursFromAnHour) {
         {-0.4, "0:00"},     {std::nan(""), "0:00"},  {std::numeric_limits<double>::infinity(), "0:00"},
     };
     for (const auto& c : cases) EXPECT_EQ(durationText(c.seconds), c.text) << c.seconds;
+}
+
+// Counting numbers keep their width whatever font the desktop gives.
+TEST(ViewStyle, MonospacedDigitsKeepSizeAndWeightInEveryInstalledFamily) {
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    for (const QString& family : families) {
+        QFont font = textFont(TextStyle::caption, QFont::DemiBold);
+        font.setFamilies({family});
+        const QFont shown = monospacedDigits(font);
+        EXPECT_TRUE(hasMonospacedDigits(shown)) << family.toStdString();
+        EXPECT_EQ(shown.pixelSize(), font.pixelSize()) << family.toStdString();
+        EXPECT_EQ(shown.weight(), font.weight()) << family.toStdString();
+        if (hasMonospacedDigits(font)) EXPECT_EQ(shown, font) << family.toStdString();
+        const QFontMetricsF metrics(shown);
+        EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QStringLiteral("11:11")), metrics.horizontalAdvance(QStringLiteral("48:08")))
+            << family.toStdString();
+    }
 }
 
 TEST(ViewText, PercentagesTruncateTowardZeroAndOnlyFiniteOnesHaveOne) {
