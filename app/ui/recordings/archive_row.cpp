@@ -69,12 +69,13 @@ int layoutHeight(const QTextLayout& layout) {
     return static_cast<int>(std::ceil(layout.boundingRect().height()));
 }
 
-void drawSpinner(QPainter& painter, const QRect& box, const QColor& colour) {
+void drawSpinner(QPainter& painter, const QRect& box, const QColor& colour, int step) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap));
     const QRectF ring = QRectF(box).adjusted(2, 2, -2, -2);
-    painter.drawArc(ring, 90 * 16, 270 * 16);
+    // Clockwise: Qt's angles run counter-clockwise.
+    painter.drawArc(ring, (90 - 30 * (step % 12)) * 16, 270 * 16);
     painter.restore();
 }
 
@@ -125,6 +126,7 @@ ArchiveRowDelegate::Layout ArchiveRowDelegate::layout(const QRect& row, int inde
     Layout result;
     const QFontMetrics body(textFont(TextStyle::body));
     const QFontMetrics caption(textFont(TextStyle::caption));
+    const QFontMetrics times(monospacedDigits(textFont(TextStyle::caption)));
     const int left = row.left() + sidePadding;
     const int width = row.width() - 2 * sidePadding;
     int y = row.top() + rowPadding;
@@ -140,7 +142,7 @@ ArchiveRowDelegate::Layout ArchiveRowDelegate::layout(const QRect& row, int inde
             if (i > 0) y += hitSpacing;
             const auto& hit = match->hits[i];
             Layout::Hit placed;
-            const int timeWidth = caption.horizontalAdvance(durationText(hit.startSec));
+            const int timeWidth = times.horizontalAdvance(durationText(hit.startSec));
             const int snippetLeft = left + hitIndent + timeWidth + hitGap;
             placed.snippetWidth = row.right() - sidePadding - snippetLeft;
             const auto snippet = snippetLayout(hit.snippet, placed.snippetWidth, palette, false);
@@ -159,6 +161,13 @@ ArchiveRowDelegate::Layout ArchiveRowDelegate::layout(const QRect& row, int inde
     }
     result.height = y + rowPadding - row.top();
     return result;
+}
+
+bool ArchiveRowDelegate::anySpinner() const {
+    for (int row = 0; row < model_.rowCount(); ++row) {
+        if (statusBadge(model_.entry(row).meta.status, model_.isProcessing(row)) == StatusBadge::spinner) return true;
+    }
+    return false;
 }
 
 std::vector<QRect> ArchiveRowDelegate::hitRects(const QRect& row, int index) const {
@@ -205,26 +214,29 @@ void ArchiveRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QRect badge(placed.detail.right() - badgeSide + 1, placed.detail.top(), badgeSide, badgeSide);
     int x = placed.detail.left();
     const int end = badge.left() - detailSpacing;
-    auto drawPiece = [&](const QString& text, bool elide) {
-        const QString shown = elide ? caption.elidedText(text, Qt::ElideRight, std::max(end - x, 0)) : text;
-        const int width = caption.horizontalAdvance(shown);
+    const QFont timeFont = monospacedDigits(captionFont);
+    auto drawPiece = [&](const QString& text, bool elide, const QFont& font) {
+        painter->setFont(font);
+        const QFontMetrics metrics(font);
+        const QString shown = elide ? metrics.elidedText(text, Qt::ElideRight, std::max(end - x, 0)) : text;
+        const int width = metrics.horizontalAdvance(shown);
         painter->drawText(QRect(x, placed.detail.top(), width, placed.detail.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           shown);
         x += width + detailSpacing;
     };
     painter->setPen(secondary);
-    drawPiece(detail.date, false);
+    drawPiece(detail.date, false, captionFont);
     if (detail.length) {
-        drawPiece(middleDot, false);
-        drawPiece(*detail.length, false);
+        drawPiece(middleDot, false, captionFont);
+        drawPiece(*detail.length, false, timeFont);
     }
     if (detail.group && x < end) {
-        drawPiece(middleDot, false);
-        drawPiece(*detail.group, true);
+        drawPiece(middleDot, false, captionFont);
+        drawPiece(*detail.group, true, captionFont);
     }
     switch (statusBadge(meta.status, model_.isProcessing(row))) {
         case StatusBadge::spinner:
-            drawSpinner(*painter, badge, secondary);
+            drawSpinner(*painter, badge, secondary, spinnerStep_);
             break;
         case StatusBadge::recording:
             painter->drawImage(badge, symbolImage("record.circle.fill", badgeSide * 0.8, systemColour(SystemColour::red)));
@@ -241,7 +253,9 @@ void ArchiveRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         for (std::size_t i = 0; i < placed.hits.size() && i < match->hits.size(); ++i) {
             const auto& hit = placed.hits[i];
             painter->setPen(tertiary);
+            painter->setFont(timeFont);
             painter->drawText(hit.time, Qt::AlignLeft | Qt::AlignVCenter, durationText(match->hits[i].startSec));
+            painter->setFont(captionFont);
             const auto snippet = snippetLayout(match->hits[i].snippet, hit.snippetWidth, palette, selected);
             snippet->draw(painter, hit.snippet);
         }

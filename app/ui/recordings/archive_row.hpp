@@ -47,11 +47,18 @@ public:
     // Where each hit of the row lies in the row's rectangle (the full width).
     std::vector<QRect> hitRects(const QRect& row, int index) const;
 
+    // The spinners' turn: each step turns their arcs by one twelfth.
+    int spinnerStep() const { return spinnerStep_; }
+    void setSpinnerStep(int step) { spinnerStep_ = step; }
+    // Whether any row of the model shows a spinner now.
+    bool anySpinner() const;
+
 private:
     struct Layout;
     Layout layout(const QRect& row, int index) const;
 
     RecordingsListModel& model_;
+    int spinnerStep_ = 0;
 };
 
 }  // namespace quorvane::ui

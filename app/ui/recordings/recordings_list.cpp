@@ -23,20 +23,21 @@ namespace quorvane::ui {
 
 RecordingsList::RecordingsList(library::Library& library, app::RecordingsBrowser& browser, app::MainSection section,
                                Actions actions, std::shared_ptr<diagnostics::Clock> clock, QWidget* parent)
-    : QWidget(parent), library_(library), browser_(browser), actions_(std::move(actions)) {
+    : QWidget(parent), library_(library), browser_(browser), actions_(std::move(actions)), clock_(clock) {
     model_ = new RecordingsListModel(library, browser, std::move(section), std::move(clock), this);
     trash_ = new TrashConfirmation(library, browser, this);
     setMinimumWidth(240);
 
-    search_ = new QLineEdit(this);
+    toolbarItems_ = new QWidget(this);
+    search_ = new QLineEdit(toolbarItems_);
     search_->setPlaceholderText(QStringLiteral("Search Transcripts"));
     search_->setClearButtonEnabled(true);
-    folderButton_ = new QToolButton(this);
+    folderButton_ = new QToolButton(toolbarItems_);
     folderButton_->setText(QStringLiteral("Open Recordings Folder"));
     folderButton_->setToolTip(QStringLiteral("Open Recordings Folder"));
     folderButton_->setIcon(symbolIcon("folder"));
     folderButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    auto* bar = new QHBoxLayout;
+    auto* bar = new QHBoxLayout(toolbarItems_);
     bar->setContentsMargins(6, 6, 6, 6);
     bar->addWidget(search_, 1);
     bar->addWidget(folderButton_);
@@ -63,7 +64,7 @@ RecordingsList::RecordingsList(library::Library& library, app::RecordingsBrowser
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addLayout(bar);
+    column->addWidget(toolbarItems_);
     column->addLayout(stack_, 1);
 
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { browser_.setQuery(text.toStdString()); });
@@ -74,7 +75,10 @@ RecordingsList::RecordingsList(library::Library& library, app::RecordingsBrowser
     connect(folderButton_, &QToolButton::clicked, this, [this] {
         if (actions_.openRecordingsFolder) actions_.openRecordingsFolder();
     });
-    connect(model_, &RecordingsListModel::rowsRebuilt, this, [this] { showSelection(); });
+    connect(model_, &RecordingsListModel::rowsRebuilt, this, [this] {
+        showSelection();
+        if (!spinning_) spin();
+    });
     connect(model_, &RecordingsListModel::placeholderChanged, this, [this] { showPlaceholder(); });
     connect(&browser_, &app::RecordingsBrowser::selectionChanged, this, [this] { showSelection(); });
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { takeSelection(); });
@@ -103,11 +107,21 @@ ContentUnavailableView* RecordingsList::placeholder() const {
 void RecordingsList::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     model_->appear();
+    if (!spinning_) spin();
 }
 
 void RecordingsList::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     model_->disappear();
+    spinning_.reset();
+}
+
+void RecordingsList::spin() {
+    spinning_.reset();
+    if (!isVisible() || !delegate_->anySpinner()) return;
+    delegate_->setSpinnerStep(delegate_->spinnerStep() + 1);
+    view_->viewport()->update();
+    spinning_ = clock_->after(spinInterval, std::chrono::milliseconds(20), [this] { spin(); });
 }
 
 bool RecordingsList::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -39,6 +40,9 @@ class RecordingsList : public QWidget {
     Q_OBJECT
 
 public:
+    // How often a spinner turns by one step.
+    static constexpr std::chrono::milliseconds spinInterval{100};
+
     struct Actions {
         // Opens the window's group-name prompt for these recordings.
         std::function<void(const std::set<platform::Uuid>&)> newGroup;
@@ -54,6 +58,9 @@ public:
     RecordingsListModel& model() { return *model_; }
     QListView& view() { return *view_; }
     QLineEdit& searchField() { return *search_; }
+    // The search field and the folder button, which the window moves into
+    // its toolbar; until then they sit above the list.
+    QWidget& toolbarItems() { return *toolbarItems_; }
     // The placeholder while one shows, else null.
     ContentUnavailableView* placeholder() const;
     // The context menu on screen, while there is one.
@@ -71,12 +78,15 @@ private:
     void openMenu(const QPoint& at);
     void showTrashConfirmation();
     void showTrashError();
+    // Turns the spinners while a shown row has one.
+    void spin();
 
     library::Library& library_;
     app::RecordingsBrowser& browser_;
     Actions actions_;
     RecordingsListModel* model_;
     TrashConfirmation* trash_;
+    QWidget* toolbarItems_;
     QLineEdit* search_;
     QToolButton* folderButton_;
     QListView* view_;
@@ -87,6 +97,8 @@ private:
     QPointer<QMessageBox> confirmation_;
     QPointer<QMessageBox> errorAlert_;
     bool showingSelection_ = false;
+    std::shared_ptr<diagnostics::Clock> clock_;
+    std::unique_ptr<diagnostics::Clock::Scheduled> spinning_;
 };
 
 }  // namespace quorvane::ui

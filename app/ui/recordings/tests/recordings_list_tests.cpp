@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include "app/diagnostics/virtual_clock.hpp"
 #include "app/ui/common/content_unavailable_view.hpp"
@@ -34,13 +36,13 @@ using Ids = std::set<platform::Uuid>;
 // Newest first: 3 "Weekly sync" (says "weekly numbers"), 2 "Standup", 1
 // "Weekly review" (says "a weekly plan"); 4 "Live" is being recorded.
 struct ListWindow : RecordingsFolder {
-    explicit ListWindow(bool withLive = false) {
+    explicit ListWindow(bool withLive = false, RecordingMeta::Status liveStatus = RecordingMeta::Status::recording) {
         add(1, "Weekly review", "2026-03-01T09:00:00Z", RecordingMeta::Status::done, std::nullopt, 90,
             {"a weekly plan"});
         add(2, "Standup", "2026-03-02T09:00:00Z", RecordingMeta::Status::done, "Team");
         add(3, "Planning", "2026-03-03T09:00:00Z", RecordingMeta::Status::done, std::nullopt, std::nullopt,
             {"hello", "weekly numbers"});
-        if (withLive) add(4, "Live", "2026-03-04T09:00:00Z", RecordingMeta::Status::recording);
+        if (withLive) add(4, "Live", "2026-03-04T09:00:00Z", liveStatus);
         open();
         list = std::make_unique<RecordingsList>(
             *library, browser, MainSection::recordings(),
@@ -125,6 +127,13 @@ TEST(RecordingsList, TypingASearchListsOnlyTheMatchingRecordingsWithTheirHits) {
     EXPECT_EQ(window.browser.selection(), Ids{id(2)});
     window.clickRow(1);
     EXPECT_EQ(window.browser.selection(), Ids{id(1)});
+
+    // Hovering a hit explains the click.
+    const QPoint hover(hits[0].left() + 4, hits[0].center().y());
+    QHelpEvent help(QEvent::ToolTip, hover, window.list->view().viewport()->mapToGlobal(hover));
+    QApplication::sendEvent(window.list->view().viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), ArchiveRowDelegate::hitToolTip);
+    QToolTip::hideText();
 
     window.browser.setQuery("");  // the main window's open clears the field
     EXPECT_EQ(window.list->searchField().text(), "");
@@ -252,6 +261,29 @@ TEST(MultipleRecordingsPane, CountsTheSelectedRecordingsAndTheirLength) {
     });
     ASSERT_TRUE(clickButton(pane, QStringLiteral("Move to Trash\u2026")));
     ASSERT_TRUE(runUntil([&] { return answer.answered() == 1; }));
+}
+
+TEST(RecordingsList, SpinnersTurnWhileARowIsProcessedAndStopWhenHidden) {
+    ListWindow window(true, RecordingMeta::Status::processing);
+    const auto& delegate = *static_cast<ArchiveRowDelegate*>(window.list->view().itemDelegate());
+    ASSERT_TRUE(delegate.anySpinner());
+    const int before = delegate.spinnerStep();
+    window.clock->advance(3 * RecordingsList::spinInterval);
+    EXPECT_EQ(delegate.spinnerStep(), before + 3);
+
+    window.list->hide();
+    const int hidden = delegate.spinnerStep();
+    window.clock->advance(3 * RecordingsList::spinInterval);
+    EXPECT_EQ(delegate.spinnerStep(), hidden);
+}
+
+TEST(RecordingsList, NothingTurnsWithoutASpinner) {
+    ListWindow window(true);  // recording, not processed
+    const auto& delegate = *static_cast<ArchiveRowDelegate*>(window.list->view().itemDelegate());
+    EXPECT_FALSE(delegate.anySpinner());
+    const int before = delegate.spinnerStep();
+    window.clock->advance(3 * RecordingsList::spinInterval);
+    EXPECT_EQ(delegate.spinnerStep(), before);
 }
 
 struct BadgeCase {
