@@ -64,6 +64,12 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
         RecordingsList::Actions{[this](const std::set<platform::Uuid>& ids) { openGroupPrompt({ids, {}}); },
                                 [this] { state_.openRecordingsFolder(); }},
         options_.clock);
+    // The search field and the folder button at the toolbar's trailing end.
+    auto* spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+    recordingsList_->toolbarItems().setMinimumWidth(260);
+    recordingsToolbarItems_ = toolbar->addWidget(&recordingsList_->toolbarItems());
     peopleList_ = new PeopleList(library, people_);
     pendingList_ = new PendingList(people_);
     content_ = new QStackedWidget(this);
@@ -164,6 +170,7 @@ void MainWindow::showSection() {
             content_->setCurrentWidget(recordingsList_);
             break;
     }
+    recordingsToolbarItems_->setVisible(listsRecordings(section));
     refreshDetail();
 }
 

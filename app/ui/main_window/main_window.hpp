@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAction;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -102,6 +104,7 @@ private:
     std::optional<std::string> deletingGroup_;
 
     RecordButton* recordButton_;
+    QAction* recordingsToolbarItems_;
     Sidebar* sidebar_;
     QSplitter* splitter_;
     QStackedWidget* content_;

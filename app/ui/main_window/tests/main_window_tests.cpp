@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QToolBar>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -270,6 +273,20 @@ TEST(MainWindow, OpeningACallClearsTheSearchSelectsItAloneAndGoesToRecordings) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(window.window->recordings().focus());
     EXPECT_NE(window.window->recordings().focus()->token, first.token);
+}
+
+TEST(MainWindow, TheSearchFieldSitsInTheToolbarWhileRecordingsAreListed) {
+    Window window({{1, std::nullopt}});
+    auto& field = window.window->recordingsList().searchField();
+    ASSERT_NE(field.parentWidget(), nullptr);
+    EXPECT_NE(qobject_cast<QToolBar*>(field.parentWidget()->parentWidget()), nullptr);
+    EXPECT_TRUE(field.isVisibleTo(window.window.get()));
+    window.state->setMainSection(MainSection::people());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(field.isVisibleTo(window.window.get()));
+    window.state->setMainSection(MainSection::recordings());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(field.isVisibleTo(window.window.get()));
 }
 
 TEST(MainWindow, TwoSelectedRecordingsShowTheMultipleSelectionPane) {
