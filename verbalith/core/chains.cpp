@@ -76,6 +76,16 @@
 #include "verbalith/tn/hi/telephone.hpp"
 #include "verbalith/tn/hi/time.hpp"
 #include "verbalith/tn/hi/whitelist.hpp"
+#include "verbalith/tn/ja/cardinal.hpp"
+#include "verbalith/tn/ja/date.hpp"
+#include "verbalith/tn/ja/decimal.hpp"
+#include "verbalith/tn/ja/electronic.hpp"
+#include "verbalith/tn/ja/measure.hpp"
+#include "verbalith/tn/ja/money.hpp"
+#include "verbalith/tn/ja/ordinal.hpp"
+#include "verbalith/tn/ja/telephone.hpp"
+#include "verbalith/tn/ja/time.hpp"
+#include "verbalith/tn/ja/whitelist.hpp"
 
 namespace verbalith {
 
@@ -216,10 +226,11 @@ constexpr LanguageTnChain hiTn = {{
     {"tn::hi::decimal", &tn::hi::decimal::parse, 73},      {"tn::hi::cardinal", &tn::hi::cardinal::parse, 70},
 }};
 constexpr LanguageTnChain jaTn = {{
-    {"tn::ja::whitelist", nullptr, 100}, {"tn::ja::money", nullptr, 95},     {"tn::ja::measure", nullptr, 90},
-    {"tn::ja::date", nullptr, 88},       {"tn::ja::time", nullptr, 85},      {"tn::ja::electronic", nullptr, 82},
-    {"tn::ja::telephone", nullptr, 78},  {"tn::ja::ordinal", nullptr, 75},   {"tn::ja::decimal", nullptr, 73},
-    {"tn::ja::cardinal", nullptr, 70},
+    {"tn::ja::whitelist", &tn::ja::whitelist::parse, 100}, {"tn::ja::money", &tn::ja::money::parse, 95},
+    {"tn::ja::measure", &tn::ja::measure::parse, 90},      {"tn::ja::date", &tn::ja::date::parse, 88},
+    {"tn::ja::time", &tn::ja::time::parse, 85},            {"tn::ja::electronic", &tn::ja::electronic::parse, 82},
+    {"tn::ja::telephone", &tn::ja::telephone::parse, 78},  {"tn::ja::ordinal", &tn::ja::ordinal::parse, 75},
+    {"tn::ja::decimal", &tn::ja::decimal::parse, 73},      {"tn::ja::cardinal", &tn::ja::cardinal::parse, 70},
 }};
 
 // Whole-text ITN passes of Hindi, Japanese and Chinese -------------------------

@@ -1,0 +1,17 @@
+#include "verbalith/tn/ja/cardinal.hpp"
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/tn/ja/number_words.hpp"
+#include "verbalith/tn/shared/number_taggers.hpp"
+
+namespace verbalith::tn::ja::cardinal {
+
+std::optional<std::string> parse(std::string_view span) {
+    // Separators are dropped wherever they stand, so the digits alone give the value.
+    const std::optional<UInt128> value = parseUnsigned128(digits_only(span));
+    if (value && *value >= READABLE_LIMIT) return std::nullopt;
+    static constexpr CardinalStyle style{",.", &number_to_words, "mainasu "};
+    return parse_cardinal(span, style);
+}
+
+}  // namespace verbalith::tn::ja::cardinal

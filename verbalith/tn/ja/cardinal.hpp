@@ -1,0 +1,14 @@
+// Japanese written-to-spoken cardinal tagger: an optional "-", then ASCII digits
+// with spaces, no-break spaces, "," and "." anywhere among them (all dropped, so
+// "1,000,000" is "hyaku man"); the last tagger of the ja chain.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::tn::ja::cardinal {
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::tn::ja::cardinal

@@ -1,0 +1,19 @@
+// Japanese written-to-spoken decimal tagger: digits, a decimal point and the
+// fraction digits spoken one by one after "ten", with an optional "oku" or "man"
+// after them: "2.5man" is "ni ten go man". A lone "," is a decimal point when no "."
+// is present ("1,5" is "ichi ten go").
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace verbalith::tn::ja::decimal {
+
+// "oku", "man": the order in which they are tried.
+const std::vector<std::string_view>& scale_words();
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::tn::ja::decimal
