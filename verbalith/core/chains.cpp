@@ -41,6 +41,12 @@
 #include "verbalith/itn/hi/telephone.hpp"
 #include "verbalith/itn/hi/time.hpp"
 #include "verbalith/itn/hi/whitelist.hpp"
+#include "verbalith/itn/ja/cardinal.hpp"
+#include "verbalith/itn/ja/date.hpp"
+#include "verbalith/itn/ja/decimal.hpp"
+#include "verbalith/itn/ja/fraction.hpp"
+#include "verbalith/itn/ja/ordinal.hpp"
+#include "verbalith/itn/ja/time.hpp"
 #include "verbalith/tn/de/cardinal.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
 #include "verbalith/tn/en/address.hpp"
@@ -248,8 +254,10 @@ constexpr PassLink hiItnPasses[] = {
     {"itn::hi::telephone", &itn::hi::telephone::process}, {"itn::hi::address", &itn::hi::address::process},
 };
 constexpr PassLink jaItnPasses[] = {
-    {"itn::ja::fraction", nullptr}, {"itn::ja::decimal", nullptr}, {"itn::ja::date", nullptr},
-    {"itn::ja::time", nullptr},     {"itn::ja::ordinal", nullptr}, {"itn::ja::cardinal::replace_kanji_numbers", nullptr},
+    {"itn::ja::fraction", &itn::ja::fraction::process}, {"itn::ja::decimal", &itn::ja::decimal::process},
+    {"itn::ja::date", &itn::ja::date::process},         {"itn::ja::time", &itn::ja::time::process},
+    {"itn::ja::ordinal", &itn::ja::ordinal::process},
+    {"itn::ja::cardinal::replace_kanji_numbers", &itn::ja::cardinal::replace_kanji_numbers},
 };
 constexpr PassLink zhItnPasses[] = {
     {"itn::zh::whitelist", nullptr}, {"itn::zh::money", nullptr},   {"itn::zh::fraction", nullptr},

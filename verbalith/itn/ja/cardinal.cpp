@@ -1,0 +1,180 @@
+#include "verbalith/itn/ja/cardinal.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/unicode/utf8.hpp"
+
+namespace verbalith::itn::ja::cardinal {
+
+namespace {
+
+constexpr std::uint64_t man = 10'000, oku = 100'000'000, cho = 1'000'000'000'000ULL;
+
+std::vector<char32_t> characters(std::string_view text) {
+    std::vector<char32_t> out;
+    std::size_t position = 0;
+    while (position < text.size()) out.push_back(platform::unicode::decodeNext(text, position));
+    return out;
+}
+
+std::size_t find(std::span<const char32_t> text, char32_t c, std::size_t from) {
+    const auto found = std::find(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), c);
+    return static_cast<std::size_t>(found - text.begin());
+}
+
+}  // namespace
+
+bool is_kanji_numeral(char32_t c) {
+    switch (c) {
+    case U'十': case U'百': case U'千': case U'万': case U'億': case U'兆':
+        return true;
+    default:
+        return kanji_digit(c).has_value();
+    }
+}
+
+std::optional<std::uint64_t> kanji_digit(char32_t c) {
+    switch (c) {
+    case U'〇': case U'零': return 0;
+    case U'一': return 1;
+    case U'二': return 2;
+    case U'三': return 3;
+    case U'四': return 4;
+    case U'五': return 5;
+    case U'六': return 6;
+    case U'七': return 7;
+    case U'八': return 8;
+    case U'九': return 9;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<std::uint64_t> parse_sub_man(std::span<const char32_t> group) {
+    std::uint64_t value = 0;
+    std::size_t position = 0;
+    for (const auto& [unit, scale] : {std::pair{U'千', 1000}, {U'百', 100}, {U'十', 10}}) {
+        const std::size_t at = find(group, unit, position);
+        if (at == group.size()) continue;
+        if (at == position) {
+            value += static_cast<std::uint64_t>(scale);
+        } else {
+            const std::optional<std::uint64_t> digit = kanji_digit(group[position]);
+            if (at != position + 1 || !digit) return std::nullopt;
+            value += *digit * static_cast<std::uint64_t>(scale);
+        }
+        position = at + 1;
+    }
+    if (position == group.size()) return value;
+    const std::optional<std::uint64_t> ones = kanji_digit(group[position]);
+    if (position + 1 != group.size() || !ones) return std::nullopt;
+    return value + *ones;
+}
+
+std::optional<std::uint64_t> kanji_to_number(std::string_view text) {
+    const std::vector<char32_t> all = characters(text);
+    if (all.empty() || !std::all_of(all.begin(), all.end(), is_kanji_numeral)) return std::nullopt;
+    const std::span<const char32_t> chars(all);
+    std::uint64_t value = 0;
+    std::size_t position = 0;
+    for (const auto& [unit, scale] : {std::pair{U'兆', cho}, {U'億', oku}, {U'万', man}}) {
+        const std::size_t at = find(chars, unit, position);
+        if (at == chars.size()) continue;
+        std::uint64_t multiplier = 1;
+        if (at != position) {
+            const std::optional<std::uint64_t> group = parse_sub_man(chars.subspan(position, at - position));
+            if (!group) return std::nullopt;
+            multiplier = *group;
+        }
+        value += multiplier * scale;
+        position = at + 1;
+    }
+    if (position == chars.size()) return value;
+    const std::optional<std::uint64_t> rest = parse_sub_man(chars.subspan(position));
+    if (!rest) return std::nullopt;
+    return value + *rest;
+}
+
+std::string format_with_commas(std::int64_t n) {
+    // The magnitude of the most negative value only fits the unsigned type.
+    std::uint64_t magnitude = n < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    std::string digits = std::to_string(magnitude);
+    std::string out;
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0) out.push_back(',');
+        out.push_back(digits[k]);
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+std::size_t trailing_numeral_run(std::string_view text) {
+    std::size_t begin = text.size();
+    while (begin > 0) {
+        std::size_t start = begin - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        std::size_t position = start;
+        const char32_t c = platform::unicode::decodeNext(text, position);
+        if (position != begin || !is_kanji_numeral(c)) break;
+        begin = start;
+    }
+    return text.size() - begin;
+}
+
+std::size_t leading_numeral_run(std::string_view text) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        std::size_t position = end;
+        if (!is_kanji_numeral(platform::unicode::decodeNext(text, position))) break;
+        end = position;
+    }
+    return end;
+}
+
+std::string digits_or_run(std::string_view run) {
+    const std::optional<std::uint64_t> value = kanji_to_number(run);
+    return value ? std::to_string(*value) : std::string(run);
+}
+
+std::string convert_before(std::string_view text, std::string_view marker, std::string_view unless_followed_by) {
+    std::string out;
+    std::size_t cursor = 0;
+    for (std::size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, cursor)) {
+        const std::string_view before = text.substr(cursor, at - cursor);
+        cursor = at + marker.size();
+        if (!unless_followed_by.empty() && text.substr(cursor).starts_with(unless_followed_by)) {
+            out += before;
+        } else {
+            const std::size_t run = trailing_numeral_run(before);
+            out += before.substr(0, before.size() - run);
+            if (run > 0) out += digits_or_run(before.substr(before.size() - run));
+        }
+        out += marker;
+    }
+    out += text.substr(cursor);
+    return out;
+}
+
+std::string replace_kanji_numbers(std::string_view text) {
+    std::string out;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const std::size_t run = leading_numeral_run(text.substr(position));
+        if (run > 0) {
+            const std::optional<std::uint64_t> value = kanji_to_number(text.substr(position, run));
+            if (value) {
+                out += format_with_commas(static_cast<std::int64_t>(*value));
+            } else {
+                out += text.substr(position, run);
+            }
+            position += run;
+            continue;
+        }
+        std::size_t next = position;
+        platform::unicode::decodeNext(text, next);
+        out += text.substr(position, next - position);
+        position = next;
+    }
+    return out;
+}
+
+}  // namespace verbalith::itn::ja::cardinal

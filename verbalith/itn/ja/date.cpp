@@ -1,0 +1,68 @@
+#include "verbalith/itn/ja/date.hpp"
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/unicode/text_search.hpp"
+#include "verbalith/itn/ja/cardinal.hpp"
+
+namespace verbalith::itn::ja::date {
+
+namespace {
+
+constexpr std::string_view range = "から";
+
+std::string shortenWeekdays(std::string_view text) {
+    static constexpr std::pair<std::string_view, std::string_view> weekdays[] = {
+        {"月曜日", "(月)"}, {"火曜日", "(火)"}, {"水曜日", "(水)"}, {"木曜日", "(木)"},
+        {"金曜日", "(金)"}, {"土曜日", "(土)"}, {"日曜日", "(日)"},
+    };
+    std::string out(text);
+    for (const auto& [name, written] : weekdays) out = platform::unicode::replacingBytes(out, name, written);
+    return out;
+}
+
+// "三から五日": both ends numbers and a day, month or decade right after the second.
+std::string writeRanges(std::string_view text) {
+    std::string out;
+    std::size_t cursor = 0;
+    for (std::size_t at = text.find(range); at != std::string_view::npos; at = text.find(range, cursor)) {
+        const std::string_view before = text.substr(cursor, at - cursor);
+        const std::string_view after = text.substr(at + range.size());
+        const std::size_t firstRun = cardinal::trailing_numeral_run(before);
+        const std::size_t secondRun = cardinal::leading_numeral_run(after);
+        const std::optional<std::uint64_t> from =
+            firstRun == 0 ? std::nullopt : cardinal::kanji_to_number(before.substr(before.size() - firstRun));
+        const std::optional<std::uint64_t> to =
+            secondRun == 0 ? std::nullopt : cardinal::kanji_to_number(after.substr(0, secondRun));
+        const std::string_view unit = after.substr(secondRun);
+        if (!from || !to || !(unit.starts_with("日") || unit.starts_with("月") || unit.starts_with("年代"))) {
+            out += before;
+            out += range;
+            cursor = at + range.size();
+            continue;
+        }
+        out += before.substr(0, before.size() - firstRun);
+        out += std::to_string(*from) + "〜" + std::to_string(*to);
+        cursor = at + range.size() + secondRun;
+    }
+    out += text.substr(cursor);
+    return out;
+}
+
+}  // namespace
+
+std::string process_suffix(std::string_view text, std::string_view suffix) {
+    return cardinal::convert_before(text, suffix);
+}
+
+std::string process(std::string_view text) {
+    std::string out = writeRanges(shortenWeekdays(text));
+    out = process_suffix(out, "世紀");
+    out = process_suffix(out, "年代");
+    out = cardinal::convert_before(out, "年", "代");
+    out = process_suffix(out, "月");
+    return process_suffix(out, "日");
+}
+
+}  // namespace verbalith::itn::ja::date

@@ -1,0 +1,112 @@
+// Spoken-to-written Japanese: the kanji-number reader and the six passes, each alone
+// and in their order through the C interface.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/ja/cardinal.hpp"
+#include "verbalith/itn/ja/date.hpp"
+#include "verbalith/itn/ja/decimal.hpp"
+#include "verbalith/itn/ja/fraction.hpp"
+#include "verbalith/itn/ja/ordinal.hpp"
+#include "verbalith/itn/ja/time.hpp"
+
+namespace verbalith::itn::ja {
+namespace {
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+std::optional<std::uint64_t> subMan(std::u32string_view group) {
+    return cardinal::parse_sub_man(std::span<const char32_t>(group.data(), group.size()));
+}
+
+TEST(JapaneseKanjiReader, ReadsGroupsAndLargeUnitsInFallingOrder) {
+    const std::pair<std::u32string_view, std::optional<std::uint64_t>> groups[] = {
+        {U"千", 1000}, {U"一千", 1000}, {U"二千五", 2005}, {U"三百五", 305}, {U"十", 10}, {U"十二", 12},
+        {U"二十", 20}, {U"〇", 0}, {U"〇千", 0}, {U"九千九百九十九", 9999}, {U"二〇二四", std::nullopt},
+        {U"十二三", std::nullopt}, {U"百千", std::nullopt}, {U"千千", std::nullopt}, {U"二三千", std::nullopt},
+    };
+    for (std::size_t k = 0; k < std::size(groups); ++k) EXPECT_EQ(subMan(groups[k].first), groups[k].second) << "row " << k;
+    const std::pair<const char*, std::optional<std::uint64_t>> numbers[] = {
+        {"十", 10}, {"百", 100}, {"千", 1000}, {"万", 10'000}, {"億", 100'000'000}, {"兆", 1'000'000'000'000},
+        {"〇", 0}, {"零", 0}, {"〇万", 0}, {"三千五百万", 35'000'000}, {"一億二千万", 120'000'000},
+        {"九千九百九十九兆九千九百九十九億九千九百九十九万九千九百九十九", 9'999'999'999'999'999},
+        {"一兆一", 1'000'000'000'001}, {"二〇二四", std::nullopt}, {"一万二億", std::nullopt},
+        {"一万二万", std::nullopt}, {"", std::nullopt}, {"三つ", std::nullopt}, {"1", std::nullopt},
+    };
+    for (const auto& [text, value] : numbers) EXPECT_EQ(cardinal::kanji_to_number(text), value) << text;
+    const std::pair<std::int64_t, const char*> grouped[] = {
+        {0, "0"}, {7, "7"}, {999, "999"}, {1005, "1,005"}, {1'234'567, "1,234,567"}, {-1234, "-1,234"},
+        {INT64_MIN, "-9,223,372,036,854,775,808"},
+    };
+    for (const auto& [n, text] : grouped) EXPECT_EQ(cardinal::format_with_commas(n), text);
+}
+
+using Pass = std::string (*)(std::string_view);
+
+void expectPass(Pass pass, std::initializer_list<std::pair<const char*, const char*>> cases) {
+    for (const auto& [text, result] : cases) EXPECT_EQ(pass(text), result) << text;
+}
+
+TEST(JapaneseItnPasses, EachPassConvertsOnlyItsOwnForms) {
+    expectPass(&cardinal::replace_kanji_numbers, {
+        {"三千五百円", "3,500円"}, {"一億二千万人", "120,000,000人"}, {"一つ", "1つ"}, {"二〇二四", "二〇二四"},
+        {"", ""}, {"abc", "abc"}, {"千五", "1,005"},
+    });
+    expectPass(&fraction::process, {
+        {"三分の二", "2/3"}, {"千分の一", "1/1000"}, {"マイナス三分の一", "-1/3"}, {"二と三分の一", "2 1/3"},
+        {"マイナス二と三分の一", "-2 1/3"}, {"五荷四分の三", "5 3/4"}, {"分の一", "分の一"},
+        {"三と言った五分の一", "三と言った1/5"}, {"二〇と三分の一", "二〇と1/3"}, {"三分の", "三分の"},
+        {"三分の二と四分の一", "2/3と1/4"}, {"これはマイナスだ三分の一", "これはマイナスだ1/3"},
+    });
+    expectPass(&decimal::process, {
+        {"三点一四", "3.14"}, {"〇点五", "0.5"}, {"千二百点五", "1200.5"}, {"マイナス三点五", "-3.5"},
+        {"三点〇五〇", "3.050"}, {"三点十", "三点十"}, {"二〇点五", "二0.5"}, {"三点一四五", "3.145"},
+        {"三点一五円", "3.15円"}, {"一万点五", "10000.5"}, {"点五", "点五"}, {"マイナス点五", "マイナス点五"},
+        {"マイナス", "マイナス"},
+    });
+    expectPass(&date::process, {
+        {"二千二十四年十二月二十五日", "2024年12月25日"}, {"二十一世紀", "21世紀"}, {"九十年代", "90年代"},
+        {"三から五日", "3〜5日"}, {"一から三月", "1〜3月"}, {"五月三日月曜日", "5月3日(月)"},
+        {"三日から五日", "3日から5日"}, {"二〇二四年", "二〇二四年"}, {"二千二十から二千二十四年", "二千二十から2024年"},
+        {"一万年", "10000年"}, {"日曜日", "(日)"}, {"月曜", "月曜"}, {"八十から九十年代", "80〜90年代"},
+    });
+    expectPass(&time::process, {
+        {"三時十五分", "3時15分"}, {"零時零分", "0時0分"}, {"十二時間", "12時間"}, {"三分の", "三分の"},
+        {"二十五時", "25時"}, {"何時", "何時"}, {"二〇時", "二〇時"},
+    });
+    expectPass(&ordinal::process, {
+        {"第三章", "第3章"}, {"第十二回", "第12回"}, {"三番目", "3番目"}, {"第一万", "第10000"},
+        {"第何回第二", "第何回第2"}, {"第", "第"},
+    });
+}
+
+TEST(JapaneseItnPasses, RunInTheirOrderThroughTheCInterface) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"三千五百円", "3,500円"}, {"一億二千万人", "120,000,000人"}, {"一つ", "1つ"}, {"千五", "1,005"},
+        {"九千九百九十九兆九千九百九十九億九千九百九十九万九千九百九十九", "9,999,999,999,999,999"},
+        {"二〇二四", "二〇二四"}, {"十二三", "十二三"}, {"一万二億", "一万二億"},
+        {"三分の二", "2/3"}, {"千分の一", "1/1000"}, {"マイナス三分の一", "-1/3"}, {"二と三分の一", "2 1/3"},
+        {"五荷四分の三", "5 3/4"}, {"三点一四", "3.14"}, {"千二百点五", "1200.5"}, {"マイナス三点五", "-3.5"},
+        {"三点〇五〇", "3.050"}, {"一万点五", "10000.5"}, {"三点十", "3点10"}, {"二〇点五", "20.5"},
+        {"二千二十四年十二月二十五日", "2024年12月25日"}, {"二十一世紀", "21世紀"}, {"九十年代", "90年代"},
+        {"三から五日", "3〜5日"}, {"五月三日月曜日", "5月3日(月)"}, {"三日から五日", "3日から5日"},
+        {"二千二十から二千二十四年", "2,020から2024年"}, {"三時十五分", "3時15分"}, {"十二時間", "12時間"},
+        {"二十五時", "25時"}, {"第三章", "第3章"}, {"第十二回", "第12回"}, {"三番目", "3番目"},
+        {"第一万", "第10000"}, {"何時", "何時"}, {"  三千円  ", "3,000円"},
+    };
+    for (const auto& [spoken, written] : cases) {
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "ja")), written) << spoken;
+    }
+}
+
+}  // namespace
+}  // namespace verbalith::itn::ja
