@@ -71,6 +71,10 @@ bool isAlphabetic(char32_t codePoint) {
     return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_ALPHABETIC);
 }
 
+bool isDiacritic(char32_t codePoint) {
+    return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_DIACRITIC);
+}
+
 bool isEmoji(char32_t codePoint) {
     const auto c = static_cast<UChar32>(codePoint);
     return u_hasBinaryProperty(c, UCHAR_EMOJI) || u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION);

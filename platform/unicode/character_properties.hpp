@@ -30,6 +30,9 @@ bool hasNumericType(char32_t codePoint);
 // The Alphabetic property.
 bool isAlphabetic(char32_t codePoint);
 
+// The Diacritic property (accents, tone marks, length marks).
+bool isDiacritic(char32_t codePoint);
+
 // The Emoji or Emoji_Presentation property (Emoji also covers the ASCII digits, '#' and '*').
 bool isEmoji(char32_t codePoint);
 

@@ -1,0 +1,45 @@
+// The French front end: text in, one phoneme string for the Kokoro French voice out. Words come
+// from the citation overrides, the French lexicon or, for words it lacks, a fallback given by the
+// creator (the model store asks the multilingual neural model); fallback answers are cached per
+// word, "" recording that it had nothing, so a word reaches the fallback at most once.
+//
+//   FrenchG2P g2p(lexicon, [](const std::string& word) { return askModel(word); });
+//   std::string phonemes = g2p.phonemize("Bonjour, les amis !");
+//
+// A serial object: calls run one at a time, except that a call waiting for the fallback lets
+// another run (both may then ask for the same word once).
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "kestrune/tts/kokoro_ane/kokoro_ane_lexicon.hpp"
+
+namespace kestrune::tts {
+
+class FrenchG2P {
+public:
+    // Returns the phonemes of one all-letter word, none when it has nothing; may throw.
+    using Fallback = std::function<std::optional<std::string>(const std::string& word)>;
+
+    FrenchG2P(KokoroAneLexicon lexicon, Fallback fallback);
+
+    // Throws only what the fallback throws; the answers cached before the failure stay.
+    std::string phonemize(std::string_view text);
+
+    const KokoroAneLexicon& lexicon() const { return lexicon_; }
+
+private:
+    bool isLexiconEntry(const std::string& word) const;
+
+    const KokoroAneLexicon lexicon_;
+    const Fallback fallback_;
+    std::mutex lock_;
+    std::unordered_map<std::string, std::string> fallbackCache_;
+};
+
+}  // namespace kestrune::tts

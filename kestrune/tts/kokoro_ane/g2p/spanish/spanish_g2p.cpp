@@ -1,0 +1,236 @@
+#include "kestrune/tts/kokoro_ane/g2p/spanish/spanish_g2p.hpp"
+
+#include <map>
+#include <set>
+
+#include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/normalization.hpp"
+#include "platform/unicode/text_search.hpp"
+#include "platform/unicode/whitespace.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using namespace phoneme_text;
+using StringSet = std::set<std::string, std::less<>>;
+
+const StringSet& unstressedWords() {
+    static const StringSet set = {"de", "la", "el", "en", "que", "y", "los", "a", "las", "se", "del", "con",
+                                  "su", "por", "o", "al", "sus", "si", "lo", "le", "sin", "tras", "e", "quien",
+                                  "u", "nos", "mis", "me", "te", "mi", "tu", "tus", "les", "os"};
+    return set;
+}
+
+const StringSet& secondaryWords() {
+    static const StringSet set = {"para", "como", "entre", "pero", "cuando", "sobre", "desde",
+                                  "hacia", "hasta", "quienes", "bajo", "aunque", "donde", "mientras",
+                                  "porque", "nuestros", "nuestra", "nuestro", "nuestras", "ante", "cuanto"};
+    return set;
+}
+
+const StringSet& pauseMarks() {
+    static const StringSet set = {",", ".", "!", "?", ";", ":", "—", "…", "(", ")", "«", "»", "\"", "“", "”"};
+    return set;
+}
+
+const StringSet& attachLeft() {
+    static const StringSet set = {",", ".", "!", "?", ";", ":", "…", ")", "»", "”"};
+    return set;
+}
+
+const StringSet& attachRight() {
+    static const StringSet set = {"¿", "¡", "(", "«", "“"};
+    return set;
+}
+
+const std::map<std::string, std::string, std::less<>>& letterNames() {
+    static const std::map<std::string, std::string, std::less<>> table = {
+        {"a", "a"}, {"b", "be"}, {"c", "ce"}, {"d", "de"}, {"e", "e"}, {"f", "efe"}, {"g", "ge"},
+        {"h", "ache"}, {"i", "i"}, {"j", "jota"}, {"k", "ka"}, {"l", "ele"}, {"m", "eme"}, {"n", "ene"},
+        {"ñ", "eñe"}, {"o", "o"}, {"p", "pe"}, {"q", "cu"}, {"r", "ere"}, {"s", "ese"}, {"t", "te"},
+        {"u", "u"}, {"v", "uve"}, {"w", "uvedoble"}, {"x", "equis"}, {"y", "igriega"}, {"z", "zeta"},
+    };
+    return table;
+}
+
+bool isNasal(char32_t scalar) { return std::u32string_view(U"mnɲŋ").find(scalar) != std::u32string_view::npos; }
+
+bool isVocalic(char32_t scalar) {
+    return std::u32string_view(U"aeiouɛIAWOɪʊ").find(scalar) != std::u32string_view::npos;
+}
+
+bool isApproximantNext(char32_t scalar) {
+    return std::u32string_view(U"ɾlwjr").find(scalar) != std::u32string_view::npos;
+}
+
+enum class ItemKind { word, acronym, punctuation };
+
+struct Item {
+    ItemKind kind;
+    std::string text;
+    SpanishG2P::Stress stress = SpanishG2P::Stress::primary;
+};
+
+struct Piece {
+    bool isWord;
+    std::string text;
+};
+
+std::string joinPieces(const std::vector<Piece>& pieces) {
+    std::string out;
+    for (const auto& piece : pieces) {
+        if (!piece.isWord && attachLeft().contains(piece.text)) {
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+            out += piece.text + " ";
+        } else if (!piece.isWord && attachRight().contains(piece.text)) {
+            out += piece.text;
+        } else {
+            out += piece.text + " ";
+        }
+    }
+    return std::string(platform::unicode::trimmingSpacesAndTabs(out));
+}
+
+}  // namespace
+
+std::vector<SpanishG2P::Token> SpanishG2P::tokenize(std::string_view text) {
+    std::vector<Token> tokens;
+    std::string buffer;
+    for (const auto cluster : platform::unicode::graphemes(text)) {
+        const char32_t first = firstScalar(cluster);
+        if (platform::unicode::isAlphabetic(first)) {
+            buffer += cluster;
+            continue;
+        }
+        if (!buffer.empty()) tokens.push_back({std::exchange(buffer, {}), true});
+        if (platform::unicode::isWhiteSpace(first) || platform::unicode::hasNumericType(first) || cluster == "_") continue;
+        tokens.push_back({std::string(cluster), false});
+    }
+    if (!buffer.empty()) tokens.push_back({buffer, true});
+    return tokens;
+}
+
+bool SpanishG2P::isAcronym(std::string_view word) {
+    const std::string lower = platform::unicode::lowercased(word);
+    if (word != platform::unicode::uppercased(word) || word == lower) return false;
+    const auto letters = characters(lower);
+    for (const auto& letter : letters)
+        if (!letterNames().contains(letter)) return false;
+    static const StringSet vowelsAndY = {"a", "e", "i", "o", "u", "á", "é", "í", "ó", "ú", "ü", "y"};
+    if (letters.size() == 1) return !vowelsAndY.contains(letters[0]);
+    if (letters.size() < 2 || letters.size() > 5) return false;
+    for (const auto& letter : letters)
+        if (vowelsAndY.contains(letter)) return false;
+    return true;
+}
+
+std::string SpanishG2P::spell(std::string_view word) {
+    std::vector<std::string> names;
+    for (const auto& letter : characters(platform::unicode::lowercased(word)))
+        if (const auto found = letterNames().find(letter); found != letterNames().end())
+            names.push_back(phonemizeWord(found->second, Stress::primary));
+    std::string out;
+    for (std::size_t k = 0; k < names.size(); ++k)
+        out += k + 1 < names.size() ? platform::unicode::replacingBytes(names[k], "ˈ", "ˌ") : names[k];
+    return out;
+}
+
+std::string SpanishG2P::applyAllophones(std::string_view phonemes, char32_t previous, bool firstPhoneOnly) {
+    const std::u32string in = scalars(phonemes);
+    std::u32string out;
+    char32_t prev = previous;
+    bool handled = false;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const char32_t scalar = in[i];
+        if (isStressMark(scalar) || (firstPhoneOnly && handled)) {
+            out.push_back(scalar);
+            continue;
+        }
+        char32_t next = 0;
+        for (std::size_t k = i + 1; k < in.size() && next == 0; ++k)
+            if (!isStressMark(in[k])) next = in[k];
+        const bool strong = prev == 0 || isNasal(prev);
+        const bool softens = !strong && next != 0 && (isVocalic(next) || isApproximantNext(next));
+        switch (scalar) {
+        case U'b': out.push_back(next == U't' || strong ? U'b' : U'β'); break;
+        case U'd': out.push_back(softens ? U'ð' : U'd'); break;
+        case U'ɡ': out.push_back(softens ? U'ɣ' : U'ɡ'); break;
+        case U'n':
+            out.push_back(next == U'b' || next == U'p' || next == U'f' ? U'm' : next == U'ɡ' || next == U'x' ? U'ŋ' : U'n');
+            break;
+        case U'p':
+            out.push_back(U'p');
+            if (next == U't') out.push_back(U'ː');
+            break;
+        default: out.push_back(scalar);
+        }
+        prev = out.back();
+        handled = true;
+    }
+    return utf8(out);
+}
+
+std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon& lexicon) {
+    using platform::unicode::replacingBytes;
+    std::string normalized = platform::unicode::normalize(text, platform::unicode::NormalizationForm::nfc);
+    normalized = replacingBytes(normalized, "«", "“");
+    normalized = replacingBytes(normalized, "»", "”");
+    normalized = replacingBytes(normalized, "'", " ");
+    const auto tokens = tokenize(normalized);
+
+    std::vector<Item> items;
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        if (!tokens[k].isWord) {
+            items.push_back({ItemKind::punctuation, tokens[k].text});
+            continue;
+        }
+        const std::string lw = platform::unicode::lowercased(tokens[k].text);
+        Stress stress = unstressedWords().contains(lw)   ? Stress::none
+                        : secondaryWords().contains(lw) ? Stress::secondary
+                                                        : Stress::primary;
+        const std::string next = k + 1 < tokens.size() ? tokens[k + 1].text : ".";
+        if (stress != Stress::primary && pauseMarks().contains(next)) stress = Stress::primary;
+        items.push_back({isAcronym(tokens[k].text) ? ItemKind::acronym : ItemKind::word, lw, stress});
+    }
+
+    std::vector<Piece> pieces;
+    char32_t previous = 0;
+    for (const auto& item : items) {
+        if (item.kind == ItemKind::punctuation) {
+            pieces.push_back({false, item.text});
+            if (pauseMarks().contains(item.text)) previous = 0;
+            continue;
+        }
+        std::optional<std::string> raw;
+        bool fromLexicon = false;
+        if (item.kind == ItemKind::acronym) {
+            raw = spell(item.text);
+        } else if (item.stress == Stress::primary) {
+            if (const auto found = lexicon.caseSensitive.find(item.text); found != lexicon.caseSensitive.end()) raw = found->second;
+            else if (const auto lower = lexicon.lower.find(platform::unicode::lowercased(item.text)); lower != lexicon.lower.end())
+                raw = lower->second;
+            fromLexicon = raw.has_value();
+        }
+        if (!raw) raw = item.text == "y" ? "i" : phonemizeWord(item.text, item.stress);
+
+        std::string out = applyAllophones(*raw, previous, fromLexicon);
+        const std::u32string clean = scalars(withoutStress(out));
+        if (previous != 0 && !pieces.empty() && pieces.back().isWord && !clean.empty()) {
+            std::u32string last = scalars(pieces.back().text);
+            const char32_t f = clean.front();
+            if (!last.empty()) {
+                if (last.back() == U'n' && (f == U'p' || f == U'b')) last.back() = U'm';
+                else if (last.back() == U'n' && (f == U'ɡ' || f == U'x')) last.back() = U'ŋ';
+                else if (last.back() == U'd' && std::u32string_view(U"aeiou").find(f) != std::u32string_view::npos)
+                    last.back() = U'ð';
+                pieces.back().text = utf8(last);
+            }
+        }
+        pieces.push_back({true, out});
+        if (!clean.empty()) previous = clean.back();
+    }
+    return joinPieces(pieces);
+}
+
+}  // namespace kestrune::tts

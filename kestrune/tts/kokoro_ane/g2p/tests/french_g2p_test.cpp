@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+
+#include "kestrune/tts/kokoro_ane/g2p/french/french_g2p.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+KokoroAneLexicon fixtureLexicon() {
+    KokoroAneLexicon lexicon;
+    lexicon.lower = {
+        {"tout", "tu"},       {"le", "lə"},     {"monde", "mɔ̃d"},   {"ami", "ami"},    {"amis", "ami"},
+        {"les", "le"},        {"chats", "ʃa"},  {"il", "il"},       {"hibou", "ibu"},  {"mot", "mo"},
+        {"suivant", "sɥivɑ̃"}, {"donne", "dɔn"}, {"moi", "mwa"},     {"a", "a"},        {"bon", "bˈɔ̃"},
+        {"aujourd'hui", "oʒuʁdɥi"},             {"d'abord", "dabɔʁ"}, {"abord", "abɔʁ"},
+    };
+    lexicon.hAspireWords = {"hibou"};
+    return lexicon;
+}
+
+class FrenchG2PTest : public ::testing::Test {
+protected:
+    FrenchG2P g2p{fixtureLexicon(), [this](const std::string& word) -> std::optional<std::string> {
+                      ++asked[word];
+                      if (word == failingWord) throw std::runtime_error("model failed");
+                      const auto found = answers.find(word);
+                      return found == answers.end() ? std::nullopt : std::optional(found->second);
+                  }};
+    std::map<std::string, std::string> answers = {{"zorglub", "zɔʁglyb"}, {"hache", "ʼaʃ"}};
+    std::map<std::string, int> asked;
+    std::string failingWord;
+};
+
+TEST_F(FrenchG2PTest, PhonemizesTextThroughLexiconPhrasesElisionAndLiaison) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"SNCF", "ˌɛsˌɛnsˌeˈɛf"},
+        {"tout le monde", "tulmˈɔ̃d"},
+        {"Tout  le   monde", "tulmˈɔ̃d"},
+        {"tout, le monde", "tˈu, lə mˈɔ̃d"},
+        {"L'ami", "lamˈi"},
+        {"L’ami", "lamˈi"},
+        {"l' ami", "l amˈi"},
+        {"les amis", "lez amˈi"},
+        {"les, amis", "lˈe, amˈi"},
+        {"les hibou", "le ibˈu"},           // h aspiré from the lexicon
+        {"les hache", "le ˈaʃ"},            // h aspiré marked in the fallback's answer
+        {"3 chats", "ʃˈa"},
+        {"lorsqu'il", "lɔʁskˈil"},
+        {"aujourd'hui", "oʒuʁdɥˈi"},        // a lexicon entry is not split at its apostrophe
+        {"d'abord", "dabˈɔʁ"},              // an elided entry keeps its head's sound
+        {"a-t-il", "atil"},
+        {"donne-moi", "dˈɔnmwˌa"},
+        {"mot- suivant", "mˈo- sɥivˈɑ̃"},
+        {"«ami»", "“amˈi”"},
+        {"ami !", "amˈi !"},
+        {"bon ami", "bˈɔ̃n amˈi"},           // a lexicon stress mark is kept
+        {"zorglub", "zɔʁɡlˈyb"},            // a fallback answer passes the adjustments
+        {"inconnu", ""},
+        {"  \n", ""},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
+TEST_F(FrenchG2PTest, AsksTheFallbackOncePerAllLetterWord) {
+    EXPECT_EQ(g2p.phonemize("zorglub inconnu"), "zɔʁɡlˈyb");
+    EXPECT_EQ(g2p.phonemize("zorglub, inconnu"), "zɔʁɡlˈyb,");
+    EXPECT_EQ(asked, (std::map<std::string, int>{{"inconnu", 1}, {"zorglub", 1}}));
+    g2p.phonemize("truc-bidule qu'inconnu");  // only the parts of a hyphenated or elided word are sent
+    EXPECT_EQ(asked, (std::map<std::string, int>{{"bidule", 1}, {"inconnu", 1}, {"truc", 1}, {"zorglub", 1}}));
+}
+
+TEST_F(FrenchG2PTest, FallbackFailureEndsTheCallAndKeepsWhatWasCached) {
+    failingWord = "erreur";
+    try {
+        g2p.phonemize("zorglub erreur");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "model failed");
+    }
+    failingWord.clear();
+    answers["erreur"] = "eʁœʁ";
+    EXPECT_EQ(g2p.phonemize("zorglub erreur"), "zɔʁɡlˈyb ɛʁˈœʁ");
+    EXPECT_EQ(asked, (std::map<std::string, int>{{"erreur", 2}, {"zorglub", 1}}));
+}
+
+}  // namespace
+}  // namespace kestrune::tts

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "kestrune/tts/kokoro_ane/g2p/spanish/spanish_g2p.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using Stress = SpanishG2P::Stress;
+
+struct TextCase {
+    const char* text;
+    const char* phonemes;
+};
+
+TEST(SpanishG2PTest, TextWithoutLexicon) {
+    const TextCase cases[] = {
+        {"Hola, ¿cómo estás?", "ˈola, ¿kˈomo estˈas?"},
+        {"El perro de San Roque no tiene rabo.", "el pˈero ðe sˈan rˈoke nˈo tjˈene rˈaβo."},
+        {"un beso", "ˈum bˈeso"},
+        {"tengo ganas", "tˈɛŋɡo ɣˈanas"},
+        {"un gato", "ˈuŋ ɡˈato"},
+        {"un juego", "ˈuŋ xwˈeɣo"},
+        {"usted es", "ustˈeð ˈes"},
+        {"usted, amigo", "ustˈed, amˈiɣo"},  // the comma resets the previous phoneme
+        {"Es para.", "ˈes pˈaɾa."},
+        {"Es para ti.", "ˈes pˌaɾa tˈi."},
+        {"de", "dˈe"},  // a function word at the end is stressed
+        {"PP y PSOE", "pˌepˈe i psˈoe"},
+        {"CD", "θˌeðˈe"},
+        {"B", "bˈe"},
+        {"A", "ˈa"},
+        {"Y", "i"},
+        {"«hola»", "“ˈola”"},
+        {"bien-estar", "bjˈen - estˈaɾ"},  // a spaced mark keeps previous but blocks assimilation
+        {"Tengo 3 gatos", "tˈɛŋɡo ɣˈatos"},
+        {"apto", "ˈapːto"},
+        {"obtener", "ˌobtenˈeɾ"},
+        {"mi dedo", "mi ðˈeðo"},
+        {"l'agua", "l ˈaɣwa"},
+        {"   ", ""},
+        {"casa  blanca", "kˈasa βlˈanka"},
+        {"3 4", ""},
+        {"¡!", "¡!"},
+    };
+    for (const auto& [text, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+}
+
+TEST(SpanishG2PTest, LexiconEntriesChangeOnlyTheirFirstPhoneAndNeedPrimaryStress) {
+    KokoroAneLexicon lexicon;
+    lexicon.lower["dedo"] = "dˈedo";
+    lexicon.caseSensitive["dedo"] = "dˈedo";
+    lexicon.lower["para"] = "pˈaXa";  // a function word never consults the lexicon
+    const TextCase cases[] = {
+        {"mi dedo", "mi ðˈedo"},
+        {"un dedo", "ˈun dˈedo"},
+        {"Dedo", "dˈedo"},  // the lower-cased word is found
+        {"es para ti", "ˈes pˌaɾa tˈi"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(SpanishG2P::phonemize(text, lexicon), phonemes) << text;
+}
+
+TEST(SpanishG2PTest, WordRules) {
+    const TextCase cases[] = {
+        {"casa", "kˈasa"}, {"perro", "pˈero"}, {"rosa", "rˈosa"}, {"honra", "ˈonra"}, {"israel", "ˌisraˈel"},
+        {"ciudad", "θjudˈad"}, {"cuidado", "kwidˈado"}, {"hacia", "ˈaθja"}, {"canción", "kanθjˈon"},
+        {"maíz", "maˈiθ"}, {"baúl", "baˈul"}, {"aire", "ˈIɾe"}, {"auto", "ˈWto"}, {"rey", "rˈA"},
+        {"hoy", "ˈoɪ"}, {"europa", "eʊɾˈopa"}, {"muy", "mˈuj"}, {"ayer", "aʝˈeɾ"}, {"criar", "kɾiˈaɾ"},
+        {"rio", "rˈio"}, {"fluir", "flwˈiɾ"}, {"guion", "ɡjˈon"}, {"ahora", "aˈoɾa"}, {"prohibir", "pɾˌoibˈiɾ"},
+        {"alcohol", "ˌalkoˈol"}, {"quiero", "kjˈeɾo"}, {"guerra", "ɡˈera"}, {"agua", "ˈaɡwa"},
+        {"pingüino", "pinɡwˈino"}, {"ring", "rˈiŋ"}, {"examen", "eksˈamen"}, {"chico", "ʧˈiko"},
+        {"llave", "ʎˈabe"}, {"niño", "nˈiɲo"}, {"vaca", "bˈaka"}, {"zapato", "θapˈato"}, {"siento", "sjˈɛnto"},
+        {"cuento", "kwˈɛnto"}, {"tengo", "tˈɛnɡo"}, {"tiempo", "tjˈempo"}, {"bien", "bjˈen"},
+        {"rápidamente", "rˈapidamˈente"}, {"demente", "dˈemˈente"}, {"miente", "mjˈɛnte"},
+        {"façade", "fakˈade"}, {"straße", "stɾˈae"}, {"pst", "pst"}, {"bcd", "bkd"}, {"whisky", "wiskˈi"},
+        {"", ""}, {"CASA", "kˈasa"},
+    };
+    for (const auto& [word, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemizeWord(word, Stress::primary), phonemes) << word;
+    EXPECT_EQ(SpanishG2P::phonemizeWord("rápidamente", Stress::secondary), "rˌapidamente");
+    EXPECT_EQ(SpanishG2P::phonemizeWord("casa", Stress::secondary), "kˌasa");
+    EXPECT_EQ(SpanishG2P::phonemizeWord("casa", Stress::none), "kasa");
+}
+
+TEST(SpanishG2PTest, TokensAndAcronyms) {
+    using Token = SpanishG2P::Token;
+    EXPECT_EQ(SpanishG2P::tokenize("bien-estar 3 gatos_¿"),
+              (std::vector<Token>{{"bien", true}, {"-", false}, {"estar", true}, {"gatos", true}, {"¿", false}}));
+    const std::pair<const char*, bool> acronyms[] = {
+        {"PP", true}, {"CD", true}, {"B", true}, {"ONU", false}, {"PSOE", false}, {"A", false},
+        {"Y", false}, {"Pp", false}, {"BCDFGH", false}, {"ÑT", true}, {"ÇT", false},
+    };
+    for (const auto& [word, spelled] : acronyms) EXPECT_EQ(SpanishG2P::isAcronym(word), spelled) << word;
+    EXPECT_EQ(SpanishG2P::spell("CD"), "θˌedˈe");
+    EXPECT_EQ(SpanishG2P::spell("#"), "");
+}
+
+}  // namespace
+}  // namespace kestrune::tts
