@@ -1,0 +1,40 @@
+// The Kokoro Japanese front end: loads the MeCab dictionary and the word list "ja_words.txt" of
+// one asset folder once, then turns Japanese text into the voice's phoneme string through the
+// lattice tokenizer and the romanization.
+//
+//   JapaneseG2P g2p(assetFolder);
+//   std::string phonemes = g2p.phonemize("学校");  // "ɡaʔkoː"
+//
+// A serial object: calls run one at a time; its tables never change after construction.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_tokenizer.hpp"
+
+namespace kestrune::tts {
+
+class JapaneseG2P {
+public:
+    // Dictionary errors (KokoroAneError) and file errors (platform::FileError, also for a word
+    // list that is not UTF-8) pass through unchanged.
+    explicit JapaneseG2P(const std::filesystem::path& directory);
+
+    // KokoroAneError::inputProcessingFailed for blank text or text that romanizes to nothing.
+    std::string phonemize(std::string_view text);
+
+    const JapaneseRomanizer::WordSet& dictionaryWords() const { return dictionaryWords_; }
+    // The word list's lines: trimmed of spaces and tabs, blank lines dropped, one member per line.
+    static JapaneseRomanizer::WordSet readWordList(std::string_view text);
+
+private:
+    std::mutex lock_;
+    const JapaneseTokenizer tokenizer_;
+    const JapaneseRomanizer::WordSet dictionaryWords_;
+};
+
+}  // namespace kestrune::tts

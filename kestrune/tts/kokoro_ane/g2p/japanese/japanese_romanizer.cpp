@@ -1,0 +1,334 @@
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/normalization.hpp"
+#include "platform/unicode/utf8.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using namespace phoneme_text;
+using Table = std::unordered_map<std::string, std::string>;
+
+const Table& kanaTable() {
+    static const Table table = {
+        // the regular grid
+        {"あ", "a"}, {"い", "i"}, {"う", "ɯ"}, {"え", "e"}, {"お", "o"},
+        {"ぁ", "a"}, {"ぃ", "i"}, {"ぅ", "ɯ"}, {"ぇ", "e"}, {"ぉ", "o"},
+        {"か", "ka"}, {"き", "kʲi"}, {"く", "kɯ"}, {"け", "ke"}, {"こ", "ko"},
+        {"が", "ɡa"}, {"ぎ", "ɡʲi"}, {"ぐ", "ɡɯ"}, {"げ", "ɡe"}, {"ご", "ɡo"},
+        {"さ", "sa"}, {"し", "ɕi"}, {"す", "sɨ"}, {"せ", "se"}, {"そ", "so"},
+        {"ざ", "ʣa"}, {"じ", "ʥi"}, {"ず", "zɨ"}, {"ぜ", "ʣe"}, {"ぞ", "ʣo"},
+        {"た", "ta"}, {"ち", "ʨi"}, {"つ", "ʦɨ"}, {"て", "te"}, {"と", "to"},
+        {"だ", "da"}, {"ぢ", "ʥi"}, {"づ", "zɨ"}, {"で", "de"}, {"ど", "do"},
+        {"な", "na"}, {"に", "ɲi"}, {"ぬ", "nɯ"}, {"ね", "ne"}, {"の", "no"},
+        {"は", "ha"}, {"ひ", "çi"}, {"ふ", "ɸɯ"}, {"へ", "he"}, {"ほ", "ho"},
+        {"ば", "ba"}, {"び", "bʲi"}, {"ぶ", "bɯ"}, {"べ", "be"}, {"ぼ", "bo"},
+        {"ぱ", "pa"}, {"ぴ", "pʲi"}, {"ぷ", "pɯ"}, {"ぺ", "pe"}, {"ぽ", "po"},
+        {"ま", "ma"}, {"み", "mʲi"}, {"む", "mɯ"}, {"め", "me"}, {"も", "mo"},
+        {"ら", "ɾa"}, {"り", "ɾʲi"}, {"る", "ɾɯ"}, {"れ", "ɾe"}, {"ろ", "ɾo"},
+        // y and w rows, rare kana
+        {"や", "ja"}, {"ゃ", "ja"}, {"ゆ", "jɯ"}, {"ゅ", "jɯ"}, {"よ", "jo"}, {"ょ", "jo"},
+        {"わ", "βa"}, {"ゎ", "βa"}, {"ゐ", "i"}, {"ゑ", "e"}, {"を", "o"}, {"ゔ", "vɯ"},
+        {"ゕ", "ka"}, {"ゖ", "ke"}, {"ヷ", "va"}, {"ヸ", "vʲi"}, {"ヹ", "ve"}, {"ヺ", "vo"},
+        // two-kana keys
+        {"いぇ", "je"}, {"うぃ", "βi"}, {"うぇ", "βe"}, {"うぉ", "βo"},
+        {"きぇ", "kʲe"}, {"きゃ", "kʲa"}, {"きゅ", "kʲɨ"}, {"きょ", "kʲo"},
+        {"ぎゃ", "ɡʲa"}, {"ぎゅ", "ɡʲɨ"}, {"ぎょ", "ɡʲo"},
+        {"くぁ", "kᵝa"}, {"くぃ", "kᵝi"}, {"くぇ", "kᵝe"}, {"くぉ", "kᵝo"},
+        {"ぐぁ", "ɡᵝa"}, {"ぐぃ", "ɡᵝi"}, {"ぐぇ", "ɡᵝe"}, {"ぐぉ", "ɡᵝo"},
+        {"しぇ", "ɕe"}, {"しゃ", "ɕa"}, {"しゅ", "ɕɨ"}, {"しょ", "ɕo"},
+        {"じぇ", "ʥe"}, {"じゃ", "ʥa"}, {"じゅ", "ʥɨ"}, {"じょ", "ʥo"},
+        {"ちぇ", "ʨe"}, {"ちゃ", "ʨa"}, {"ちゅ", "ʨɨ"}, {"ちょ", "ʨo"},
+        {"ぢゃ", "ʥa"}, {"ぢゅ", "ʥɨ"}, {"ぢょ", "ʥo"},
+        {"つぁ", "ʦa"}, {"つぃ", "ʦʲi"}, {"つぇ", "ʦe"}, {"つぉ", "ʦo"},
+        {"てぃ", "tʲi"}, {"てゅ", "tʲɨ"}, {"でぃ", "dʲi"}, {"でゅ", "dʲɨ"}, {"とぅ", "tɯ"}, {"どぅ", "dɯ"},
+        {"にぇ", "ɲe"}, {"にゃ", "ɲa"}, {"にゅ", "ɲɨ"}, {"にょ", "ɲo"},
+        {"ひぇ", "çe"}, {"ひゃ", "ça"}, {"ひゅ", "çɨ"}, {"ひょ", "ço"},
+        {"びゃ", "bʲa"}, {"びゅ", "bʲɨ"}, {"びょ", "bʲo"},
+        {"ぴゃ", "pʲa"}, {"ぴゅ", "pʲɨ"}, {"ぴょ", "pʲo"},
+        {"ふぁ", "ɸa"}, {"ふぃ", "ɸʲi"}, {"ふぇ", "ɸe"}, {"ふぉ", "ɸo"}, {"ふゅ", "ɸʲɨ"}, {"ふょ", "ɸʲo"},
+        {"みゃ", "mʲa"}, {"みゅ", "mʲɨ"}, {"みょ", "mʲo"},
+        {"りゃ", "ɾʲa"}, {"りゅ", "ɾʲɨ"}, {"りょ", "ɾʲo"},
+        {"ゔぁ", "va"}, {"ゔぃ", "vʲi"}, {"ゔぇ", "ve"}, {"ゔぉ", "vo"}, {"ゔゅ", "bʲɨ"}, {"ゔょ", "bʲo"},
+        // punctuation
+        {"。", "."}, {"、", ","}, {"，", ","}, {"？", "?"}, {"！", "!"},
+        {"「", "“"}, {"『", "“"}, {"«", "“"}, {"」", "”"}, {"』", "”"}, {"»", "”"},
+        {"：", ":"}, {"；", ";"}, {"（", "("}, {"《", "("}, {"）", ")"}, {"》", ")"},
+        {"【", "["}, {"】", "]"}, {"・", " "}, {"～", "—"}, {"〜", "—"}, {"—", "—"},
+        // combining sound marks
+        {"\u3099", ""}, {"\u309A", ""},
+    };
+    return table;
+}
+
+bool isSutegana(std::string_view c) {
+    for (const std::string_view small : {"ゃ", "ゅ", "ょ", "ぁ", "ぃ", "ぅ", "ぇ", "ぉ"})
+        if (c == small) return true;
+    return false;
+}
+
+std::optional<std::string> readingOf(std::string_view key) {
+    const auto found = kanaTable().find(std::string(key));
+    return found == kanaTable().end() ? std::nullopt : std::optional(found->second);
+}
+
+bool isAsciiCharacter(std::string_view character) { return platform::unicode::isAscii(character); }
+
+std::string katakanaExtension(std::string_view character) {
+    static const Table table = {
+        {"ㇰ", "ク"}, {"ㇱ", "シ"}, {"ㇲ", "ス"}, {"ㇳ", "ト"}, {"ㇴ", "ヌ"}, {"ㇵ", "ハ"}, {"ㇶ", "ヒ"}, {"ㇷ", "フ"},
+        {"ㇸ", "ヘ"}, {"ㇹ", "ホ"}, {"ㇺ", "ム"}, {"ㇻ", "ラ"}, {"ㇼ", "リ"}, {"ㇽ", "ル"}, {"ㇾ", "レ"}, {"ㇿ", "ロ"},
+    };
+    const auto found = table.find(std::string(character));
+    return found == table.end() ? std::string(character) : found->second;
+}
+
+bool isDecimalScalar(char32_t scalar) {
+    // Numeric_Type=Decimal is exactly the general category Nd.
+    return platform::unicode::generalCategory(scalar) == platform::unicode::GeneralCategory::Nd;
+}
+
+std::string nfkc(std::string_view text) {
+    return platform::unicode::normalize(text, platform::unicode::NormalizationForm::nfkc);
+}
+
+}  // namespace
+
+bool JapaneseRomanizer::isDecimalDigit(std::string_view character) {
+    const auto s = scalars(character);
+    return s.size() == 1 && isDecimalScalar(s[0]);
+}
+
+std::string JapaneseRomanizer::katakanaToHiragana(std::string_view text) {
+    std::u32string out = scalars(text);
+    for (char32_t& scalar : out)
+        if (scalar >= 0x30A1 && scalar <= 0x30F6) scalar -= 0x60;
+    return utf8(out);
+}
+
+std::string JapaneseRomanizer::foldingHalfWidthForms(std::string_view text) {
+    const std::u32string in = scalars(text);
+    std::string out;
+    std::u32string pending;
+    const auto flush = [&] {
+        if (!pending.empty()) out += nfkc(utf8(pending));
+        pending.clear();
+    };
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        if (in[k] >= 0xFF61 && in[k] <= 0xFF9F) {
+            pending.push_back(in[k]);
+        } else if (in[k] == 0xFF5E && k + 1 < in.size() && isDecimalScalar(in[k + 1])) {
+            flush();
+            platform::unicode::appendUtf8(out, 0x301C);
+        } else {
+            flush();
+            platform::unicode::appendUtf8(out, in[k]);
+        }
+    }
+    flush();
+    return out;
+}
+
+std::string JapaneseRomanizer::normalize(std::string_view text) {
+    const auto chars = characters(text);
+    std::string prepared;
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+        if ((chars[k] == "〜" || chars[k] == "～") && k + 1 < chars.size() && isDecimalDigit(chars[k + 1]))
+            prepared += "から";
+        else
+            prepared += katakanaExtension(chars[k]);
+    }
+    std::string out;
+    std::string run;
+    const auto flushRun = [&] {
+        if (!run.empty()) out += " " + JapaneseNumberReader::hiragana(run);
+        run.clear();
+    };
+    for (const auto& character : characters(nfkc(prepared))) {
+        if (character.size() == 1 && character[0] >= '0' && character[0] <= '9') {
+            run += character;
+            continue;
+        }
+        flushRun();
+        out += character;
+    }
+    flushRun();
+    return out;
+}
+
+std::optional<std::string> JapaneseRomanizer::addDakuten(std::string_view character) {
+    static const std::vector<std::string> plain = characters("かきくけこさしすせそたちつてとはひふへほ");
+    static const std::vector<std::string> voiced = characters("がぎぐげござじずぜぞだぢづでどばびぶべぼ");
+    const auto found = std::find(plain.begin(), plain.end(), character);
+    if (found == plain.end()) return std::nullopt;
+    return voiced[static_cast<std::size_t>(found - plain.begin())];
+}
+
+std::string JapaneseRomanizer::singleMapping(const std::optional<std::string>& previous, const std::string& current,
+                                             const std::optional<std::string>& next) {
+    const auto reading = [](const std::string& key) { return readingOf(key).value_or(""); };
+    if (current == "ゝ" || current == "ヽ") return previous ? reading(*previous) : "";
+    if (current == "ゞ" || current == "ヾ") {
+        if (!previous) return "";
+        const auto voiced = addDakuten(*previous);
+        return voiced ? reading(*voiced) : "";
+    }
+    if (current == "々" || current == "〃") return "";
+    if (previous)
+        if (const auto pair = readingOf(*previous + current)) return *pair;
+    if (next) {
+        if (readingOf(current + *next)) return "";
+        if (isSutegana(*next)) {
+            if (current == "っ") return "";
+            const auto own = characters(reading(current));
+            std::string out;
+            for (std::size_t k = 0; k + 1 < own.size(); ++k) out += own[k];
+            return out + reading(*next);
+        }
+    }
+    if (isSutegana(current)) return "";
+    if (current == "ー") return "ː";
+    if (current == "っ") return "ʔ";
+    if (current == "ん") {
+        const std::string following = next ? reading(*next) : "";
+        if (following.empty()) return "ɴ";
+        const std::string first = characters(following).front();
+        if (first == "m" || first == "p" || first == "b") return "m";
+        if (first == "k" || first == "ɡ") return "ŋ";
+        if (first == "ɲ" || first == "ʨ" || first == "ʥ") return "ɲ";
+        if (first == "n" || first == "t" || first == "d" || first == "ɾ" || first == "z") return "n";
+        return "ɴ";
+    }
+    return reading(current);
+}
+
+std::string JapaneseRomanizer::romajiWord(const Word& word) {
+    const auto surface = characters(word.surface);
+    if (std::all_of(surface.begin(), surface.end(), isAsciiCharacter)) return word.surface;
+    if (word.charType == symbolType) {
+        std::string out;
+        for (const auto& character : surface) out += readingOf(character).value_or(character);
+        return out;
+    }
+    if (word.charType != hiraganaType) return "";
+    const auto kana = characters(word.hira);
+    std::string out;
+    for (std::size_t k = 0; k < kana.size(); ++k) {
+        const std::optional<std::string> previous = k > 0 ? std::optional(kana[k - 1]) : std::nullopt;
+        const std::optional<std::string> next = k + 1 < kana.size() ? std::optional(kana[k + 1]) : std::nullopt;
+        out += singleMapping(previous, kana[k], next);
+    }
+    return out;
+}
+
+std::vector<JapaneseRomanizer::Token> JapaneseRomanizer::romajiTokens(const std::vector<Word>& words,
+                                                                      const WordSet& dictionaryWords) {
+    std::vector<Word> merged;
+    for (std::size_t i = 0; i < words.size();) {
+        std::size_t j = i + 1;
+        while (j < words.size() && words[j].charType == words[i].charType) ++j;
+        std::size_t groupEnd = i + 1;
+        for (std::size_t end = j; end > i + 1 && !dictionaryWords.empty(); --end) {
+            std::string candidate;
+            for (std::size_t k = i; k < end; ++k) candidate += words[k].surface;
+            if (dictionaryWords.contains(candidate)) {
+                groupEnd = end;
+                break;
+            }
+        }
+        Word group{"", "", words[i].charType};
+        for (std::size_t k = i; k < groupEnd; ++k) {
+            group.surface += words[k].surface;
+            group.hira += words[k].hira;
+        }
+        merged.push_back(std::move(group));
+        i = groupEnd;
+    }
+
+    std::vector<Token> tokens;
+    for (const auto& word : merged) {
+        const std::string r = romajiWord(word);
+        const bool opening = word.surface == "「" || word.surface == "『" || word.surface == "«" || r == "(" || r == "[";
+        const bool closing = word.surface == "」" || word.surface == "』" || word.surface == "»" || r == "]" ||
+                             r == ")" || r == "." || r == "," || r == "?" || r == "!" || r == ":";
+        if (opening) {
+            if (!tokens.empty()) tokens.back().space = true;
+            tokens.push_back({r, false});
+        } else if (closing) {
+            if (!tokens.empty()) tokens.back().space = false;
+            tokens.push_back({r, true});
+        } else {
+            tokens.push_back({r, r != " "});
+        }
+    }
+    for (auto& token : tokens) {
+        std::string cleaned;
+        for (const auto& character : characters(token.surface))
+            if (character != "っ") cleaned += character;
+        token.surface = std::move(cleaned);
+    }
+    return tokens;
+}
+
+std::string JapaneseRomanizer::removingSpacesAroundGlottalStop(std::string_view text) {
+    const auto chars = characters(text);
+    std::string out;
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+        if (chars[k] != " ") {
+            out += chars[k];
+            continue;
+        }
+        const std::optional<std::string> p = k > 0 ? std::optional(chars[k - 1]) : std::nullopt;
+        const std::optional<std::string> n = k + 1 < chars.size() ? std::optional(chars[k + 1]) : std::nullopt;
+        bool keep = true;
+        if (n == "ʔ") {
+            static const std::vector<std::string> phraseEnds = {"!", ",", ".", ":", ";", "?", "»", "—", "…", "”", "\""};
+            keep = !p || std::find(phraseEnds.begin(), phraseEnds.end(), *p) != phraseEnds.end();
+        } else if (p == "ʔ") {
+            keep = n == "\"" || n == "«" || n == "“";
+        }
+        if (keep) out += chars[k];
+    }
+    return out;
+}
+
+std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTokenizer& tokenizer,
+                                         const WordSet& words) {
+    if (text.empty()) return "";
+    std::vector<Word> romanizerWords;
+    for (const auto& word : tokenizer.tokenize(normalize(text))) {
+        const std::string& reading = !word.pron.empty() ? word.pron : !word.kana.empty() ? word.kana : word.surface;
+        const std::int64_t charType =
+            word.charType == katakanaType ? hiraganaType : word.isUnknown ? word.charType : hiraganaType;
+        romanizerWords.push_back({word.surface, katakanaToHiragana(reading), charType});
+    }
+    std::string joined;
+    for (const auto& token : romajiTokens(romanizerWords, words)) joined += token.surface + (token.space ? " " : "");
+    std::string collapsed;
+    std::string piece;
+    const auto flushPiece = [&] {
+        if (piece.empty()) return;
+        collapsed += (collapsed.empty() ? "" : " ") + piece;
+        piece.clear();
+    };
+    for (const char c : joined) {
+        if (c == ' ') flushPiece();
+        else piece += c;
+    }
+    flushPiece();
+    std::string bracketed;
+    for (const char c : collapsed) {
+        if (c == '(') bracketed += "«";
+        else if (c == ')') bracketed += "»";
+        else bracketed += c;
+    }
+    return removingSpacesAroundGlottalStop(bracketed);
+}
+
+}  // namespace kestrune::tts

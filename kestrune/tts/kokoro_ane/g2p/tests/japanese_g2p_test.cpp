@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_g2p.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/tests/tiny_mecab_dictionary.hpp"
+#include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path generatedAssets = fs::path(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml/ANE-ja/assets";
+
+template <class Call>
+std::string failure(Call call) {
+    try {
+        call();
+    } catch (const KokoroAneError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+TEST(JapaneseG2PTest, RejectsBlankTextAndTextWithoutPhonemes) {
+    platform::TemporaryFolder temp("kestrune-japanese-g2p-");
+    testing::buildTinyMecabDictionary(temp.path(), "学校,1,1,100,名詞,ガッコー,ガッコウ\n");
+    EXPECT_THROW(JapaneseG2P{temp.path()}, platform::FileError);  // no word list
+    std::ofstream(temp.path() / "ja_words.txt") << "学校\n";
+    JapaneseG2P g2p(temp.path());
+    EXPECT_EQ(g2p.phonemize("学校"), "ɡaʔkoː");
+    for (const char* blank : {"", "  \n", "\t\u3000"})
+        EXPECT_EQ(failure([&] { g2p.phonemize(blank); }),
+                  "KokoroAne input processing failed: Japanese G2P received empty text.")
+            << blank;
+    EXPECT_EQ(failure([&] { g2p.phonemize(" 漢\n"); }),
+              "KokoroAne input processing failed: Japanese G2P produced no phonemes for ' 漢\n'.");
+}
+
+TEST(JapaneseG2PTest, WordListLinesAreTrimmedAndDeduplicated) {
+    const auto clean = JapaneseG2P::readWordList("本部\n学校\n");
+    EXPECT_EQ(JapaneseG2P::readWordList("本部\r\n\r\n  本部\t\r\n学校\u2028本部"), clean);
+    EXPECT_EQ(JapaneseG2P::readWordList("本部\n \n"), (JapaneseRomanizer::WordSet{"本部", ""}));
+    EXPECT_TRUE(JapaneseG2P::readWordList("").empty());
+}
+
+TEST(JapaneseG2PTest, ReadsWithTheDictionaryBuiltFromIpadic) {
+    for (const char* name : {"sys.dic", "unk.dic", "char.bin", "matrix.bin", "ja_words.txt"})
+        EXPECT_NO_THROW(JapaneseMecabDictionary::validateAsset(name, generatedAssets / name)) << name;
+    JapaneseG2P g2p(generatedAssets);
+    EXPECT_TRUE(g2p.dictionaryWords().contains("学校"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"学校", "ɡaʔkoː"},
+        {"乗った", "noʔta"},
+        {"ABC", "ABC"},
+        {"ｶﾞｯｺｰ", "ɡaʔkoː"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
+}  // namespace
+}  // namespace kestrune::tts
