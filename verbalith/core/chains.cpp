@@ -82,6 +82,16 @@
 #include "verbalith/tn/hi/telephone.hpp"
 #include "verbalith/tn/hi/time.hpp"
 #include "verbalith/tn/hi/whitelist.hpp"
+#include "verbalith/tn/zh/cardinal.hpp"
+#include "verbalith/tn/zh/date.hpp"
+#include "verbalith/tn/zh/decimal.hpp"
+#include "verbalith/tn/zh/electronic.hpp"
+#include "verbalith/tn/zh/measure.hpp"
+#include "verbalith/tn/zh/money.hpp"
+#include "verbalith/tn/zh/ordinal.hpp"
+#include "verbalith/tn/zh/telephone.hpp"
+#include "verbalith/tn/zh/time.hpp"
+#include "verbalith/tn/zh/whitelist.hpp"
 #include "verbalith/tn/ja/cardinal.hpp"
 #include "verbalith/tn/ja/date.hpp"
 #include "verbalith/tn/ja/decimal.hpp"
@@ -219,10 +229,11 @@ constexpr LanguageTnChain frTn = {{
     {"tn::fr::cardinal", &tn::fr::cardinal::parse, 70},
 }};
 constexpr LanguageTnChain zhTn = {{
-    {"tn::zh::whitelist", nullptr, 100}, {"tn::zh::money", nullptr, 95},     {"tn::zh::measure", nullptr, 90},
-    {"tn::zh::date", nullptr, 88},       {"tn::zh::time", nullptr, 85},      {"tn::zh::electronic", nullptr, 82},
-    {"tn::zh::telephone", nullptr, 78},  {"tn::zh::ordinal", nullptr, 75},   {"tn::zh::decimal", nullptr, 73},
-    {"tn::zh::cardinal", nullptr, 70},
+    {"tn::zh::whitelist", &tn::zh::whitelist::parse, 100}, {"tn::zh::money", &tn::zh::money::parse, 95},
+    {"tn::zh::measure", &tn::zh::measure::parse, 90},      {"tn::zh::date", &tn::zh::date::parse, 88},
+    {"tn::zh::time", &tn::zh::time::parse, 85},            {"tn::zh::electronic", &tn::zh::electronic::parse, 82},
+    {"tn::zh::telephone", &tn::zh::telephone::parse, 78},  {"tn::zh::ordinal", &tn::zh::ordinal::parse, 75},
+    {"tn::zh::decimal", &tn::zh::decimal::parse, 73},      {"tn::zh::cardinal", &tn::zh::cardinal::parse, 70},
 }};
 constexpr LanguageTnChain hiTn = {{
     {"tn::hi::whitelist", &tn::hi::whitelist::parse, 100}, {"tn::hi::money", &tn::hi::money::parse, 95},

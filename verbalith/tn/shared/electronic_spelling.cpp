@@ -1,5 +1,7 @@
 #include "verbalith/tn/shared/electronic_spelling.hpp"
 
+#include "verbalith/core/text.hpp"
+
 namespace verbalith::tn {
 
 std::optional<std::string> spell_electronic(std::string_view text, const ElectronicWords& words) {
@@ -44,6 +46,34 @@ std::optional<std::string> spell_domain(std::string_view text, const ElectronicW
         out += words.dot;
         begin = dot + 1;
     }
+}
+
+std::optional<std::string> read_address(std::string_view span, const ElectronicWords& words,
+                                        std::span<const SpokenScheme> schemes) {
+    const std::string_view trimmed = trim(span);
+    if (trimmed.empty()) return std::nullopt;
+    if (const std::size_t at = trimmed.find('@'); at != std::string_view::npos) {
+        const std::string_view user = trimmed.substr(0, at);
+        const std::string_view host = trimmed.substr(at + 1);
+        if (user.empty() || host.empty()) return std::nullopt;
+        const std::optional<std::string> spokenUser = spell_domain(user, words);
+        const std::optional<std::string> spokenHost = spell_domain(host, words);
+        if (!spokenUser || !spokenHost) return std::nullopt;
+        return *spokenUser + " at " + *spokenHost;
+    }
+    const auto startsWith = [trimmed](std::string_view prefix) {
+        return trimmed.size() >= prefix.size() && equalsIgnoringAsciiCase(trimmed.substr(0, prefix.size()), prefix);
+    };
+    for (const SpokenScheme& scheme : schemes) {
+        if (!startsWith(scheme.written)) continue;
+        const std::string_view rest = trimmed.substr(scheme.written.size());
+        if (rest.empty()) return std::string(scheme.spoken);
+        const std::optional<std::string> spokenRest = spell_domain(rest, words);
+        if (!spokenRest) return std::nullopt;
+        return std::string(scheme.spoken) + " " + *spokenRest;
+    }
+    if (startsWith("www.")) return spell_domain(trimmed, words);
+    return std::nullopt;
 }
 
 }  // namespace verbalith::tn

@@ -31,7 +31,7 @@ std::vector<std::string> split_phone_groups(std::string_view text) {
     return groups;
 }
 
-std::optional<std::string> read_phone_groups(std::string_view span, const DigitWords& digits) {
+std::optional<std::string> read_phone_groups(std::string_view span, const DigitWords& digits, std::string_view plus) {
     const std::string_view s = trim(span);
     std::size_t digitCount = 0;
     bool separator = false;
@@ -45,10 +45,10 @@ std::optional<std::string> read_phone_groups(std::string_view span, const DigitW
         }
     }
     if (digitCount < 7 || !separator) return std::nullopt;
-    const bool plus = s.front() == '+';
-    const std::vector<std::string> groups = split_phone_groups(plus ? trim(s.substr(1)) : s);
+    const bool international = s.front() == '+';
+    const std::vector<std::string> groups = split_phone_groups(international ? trim(s.substr(1)) : s);
     if (groups.empty()) return std::nullopt;
-    std::string out = plus ? "plus " : "";
+    std::string out = international ? std::string(plus) : std::string();
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (i > 0) out += ", ";
         out += spell_digits_with(groups[i], digits);

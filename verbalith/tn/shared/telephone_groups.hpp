@@ -17,7 +17,8 @@ namespace verbalith::tn {
 std::vector<std::string> split_phone_groups(std::string_view text);
 
 // A trimmed span of at least 7 digits, group separators (at least one) and "+" only,
-// read group by group and joined by ", "; a leading "+" is spoken "plus ".
-std::optional<std::string> read_phone_groups(std::string_view span, const DigitWords& digits);
+// read group by group and joined by ", "; a leading "+" is spoken `plus` ("plus ").
+std::optional<std::string> read_phone_groups(std::string_view span, const DigitWords& digits,
+                                             std::string_view plus = "plus ");
 
 }  // namespace verbalith::tn

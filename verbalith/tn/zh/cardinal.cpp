@@ -1,0 +1,13 @@
+#include "verbalith/tn/zh/cardinal.hpp"
+
+#include "verbalith/tn/shared/number_taggers.hpp"
+#include "verbalith/tn/zh/number_words.hpp"
+
+namespace verbalith::tn::zh::cardinal {
+
+std::optional<std::string> parse(std::string_view span) {
+    static constexpr CardinalStyle style{",.", &number_to_words, "fu "};
+    return parse_cardinal(span, style);
+}
+
+}  // namespace verbalith::tn::zh::cardinal

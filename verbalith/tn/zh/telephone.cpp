@@ -1,0 +1,15 @@
+#include "verbalith/tn/zh/telephone.hpp"
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/tn/shared/telephone_groups.hpp"
+#include "verbalith/tn/zh/number_words.hpp"
+
+namespace verbalith::tn::zh::telephone {
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    if (trimmed.empty()) return std::nullopt;
+    return read_phone_groups(trimmed, digit_words(), "jia ");
+}
+
+}  // namespace verbalith::tn::zh::telephone
