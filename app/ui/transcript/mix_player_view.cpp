@@ -41,7 +41,8 @@ MixPlayerView::MixPlayerView(postprocess::MixPlayerModel& model, QWidget* parent
     elapsed_ = new QLabel(this);
     length_ = new QLabel(this);
     for (QLabel* label : {elapsed_, length_}) {
-        label->setFont(textFont(TextStyle::callout));
+        // The clock keeps its width while it counts.
+        label->setFont(monospacedDigits(textFont(TextStyle::callout)));
         setTextColour(*label, SystemColour::secondary);
     }
     slider_ = new QSlider(Qt::Horizontal, this);

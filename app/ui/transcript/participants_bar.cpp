@@ -38,7 +38,7 @@ struct ChipContent {
     }
 
     QSize size() const {
-        const QFontMetrics label(labelFont()), time(textFont(TextStyle::callout));
+        const QFontMetrics label(labelFont()), time(monospacedDigits(textFont(TextStyle::callout)));
         const int height = std::max({dotSide, label.height(), time.height()});
         return {dotSide + gap + label.horizontalAdvance(this->label) + gap + time.horizontalAdvance(talkTime), height};
     }
@@ -53,7 +53,7 @@ struct ChipContent {
         const int labelWidth = QFontMetrics(labelFont()).horizontalAdvance(label);
         painter.drawText(QRect(x, rect.top(), labelWidth, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
         x += labelWidth + gap;
-        painter.setFont(textFont(TextStyle::callout));
+        painter.setFont(monospacedDigits(textFont(TextStyle::callout)));
         painter.setPen(systemColour(SystemColour::tertiary));
         painter.drawText(QRect(x, rect.top(), rect.right() - x + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
                          talkTime);

@@ -79,7 +79,7 @@ public:
         const QRect line(row.left(), row.top() + paddingY, row.width(), row.height() - 2 * paddingY);
         const int lineHeight = QFontMetrics(textFont(TextStyle::body)).height();
 
-        painter->setFont(textFont(TextStyle::body));
+        painter->setFont(monospacedDigits(textFont(TextStyle::body)));
         painter->setPen(systemColour(SystemColour::tertiary));
         painter->drawText(QRect(line.left(), line.top(), timeWidth, lineHeight), Qt::AlignRight | Qt::AlignTop,
                           index.data(timeRole).toString());

@@ -158,7 +158,9 @@ TalkTimeView::TalkTimeView(TalkTime talk, Labels labels, postprocess::MixPlayerM
         shares->addWidget(new ShareBar(talk.share(speaker), SpeakerColor::of(speaker.speaker), content), row, 1);
         auto* percent = new QLabel(percentText(talk.share(speaker)), content);
         shares->addWidget(percent, row, 2, Qt::AlignRight);
-        shares->addWidget(secondaryText(durationText(speaker.seconds), content), row, 3, Qt::AlignRight);
+        auto* seconds = secondaryText(durationText(speaker.seconds), content);
+        seconds->setFont(monospacedDigits(seconds->font()));
+        shares->addWidget(seconds, row, 3, Qt::AlignRight);
         ++row;
     }
     if (talk.silence >= 1) {
