@@ -7,6 +7,7 @@
 #include "verbalith/itn/de/cardinal.hpp"
 #include "verbalith/itn/de/decimal.hpp"
 #include "verbalith/itn/de/fraction.hpp"
+#include "verbalith/itn/de/measure.hpp"
 #include "verbalith/itn/de/money.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/date.hpp"
@@ -23,10 +24,12 @@
 #include "verbalith/itn/es/cardinal.hpp"
 #include "verbalith/itn/es/decimal.hpp"
 #include "verbalith/itn/es/fraction.hpp"
+#include "verbalith/itn/es/measure.hpp"
 #include "verbalith/itn/es/money.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
 #include "verbalith/itn/fr/decimal.hpp"
 #include "verbalith/itn/fr/fraction.hpp"
+#include "verbalith/itn/fr/measure.hpp"
 #include "verbalith/itn/fr/money.hpp"
 #include "verbalith/itn/fr/ordinal.hpp"
 #include "verbalith/itn/en/word.hpp"
@@ -166,7 +169,7 @@ constexpr std::size_t standardCardinalWordLimit = 4;
 constexpr ChainLink deItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::de::whitelist", nullptr}, {"itn::de::punctuation", nullptr},
     {"itn::de::time", nullptr},             {"itn::de::date", nullptr},      {"itn::de::money", &itn::de::money::parse},
-    {"itn::de::measure", nullptr},          {"itn::de::electronic", nullptr}, {"itn::de::ordinal", nullptr},
+    {"itn::de::measure", &itn::de::measure::parse},          {"itn::de::electronic", nullptr}, {"itn::de::ordinal", nullptr},
     {"itn::de::fraction", &itn::de::fraction::parse},         {"itn::de::decimal", &itn::de::decimal::parse},   {"itn::de::cardinal", &itn::de::cardinal::parse},
     {"itn::de::telephone", nullptr},
 };
@@ -174,7 +177,7 @@ constexpr ChainLink deItn[] = {
 constexpr ChainLink esItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::es::whitelist", nullptr}, {"itn::es::punctuation", nullptr},
     {"itn::es::time", nullptr},             {"itn::es::date", nullptr},      {"itn::es::money", &itn::es::money::parse},
-    {"itn::es::measure", nullptr},          {"itn::es::electronic", nullptr}, {"itn::es::ordinal", nullptr},
+    {"itn::es::measure", &itn::es::measure::parse},          {"itn::es::electronic", nullptr}, {"itn::es::ordinal", nullptr},
     {"itn::es::fraction", &itn::es::fraction::parse},         {"itn::es::decimal", &itn::es::decimal::parse},   {"itn::es::cardinal", &itn::es::cardinal::parse},
     {"itn::es::telephone", nullptr},
 };
@@ -182,7 +185,7 @@ constexpr ChainLink esItn[] = {
 constexpr ChainLink frItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::fr::whitelist", nullptr}, {"itn::fr::punctuation", nullptr},
     {"itn::fr::word", nullptr},             {"itn::fr::time", nullptr},      {"itn::fr::date", nullptr},
-    {"itn::fr::money", &itn::fr::money::parse},            {"itn::fr::measure", nullptr},   {"itn::fr::electronic", nullptr},
+    {"itn::fr::money", &itn::fr::money::parse},            {"itn::fr::measure", &itn::fr::measure::parse},   {"itn::fr::electronic", nullptr},
     {"itn::fr::fraction", &itn::fr::fraction::parse},         {"itn::fr::ordinal", &itn::fr::ordinal::parse},   {"itn::fr::decimal", &itn::fr::decimal::parse},
     {"itn::fr::cardinal", &itn::fr::cardinal::parse},         {"itn::fr::telephone", nullptr},
 };

@@ -1,0 +1,109 @@
+#include "verbalith/itn/de/measure.hpp"
+
+#include <utility>
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/de/cardinal.hpp"
+#include "verbalith/itn/de/decimal.hpp"
+#include "verbalith/itn/de/fraction.hpp"
+
+namespace verbalith::itn::de::measure {
+
+namespace {
+
+using Unit = std::pair<std::string_view, std::string_view>;
+
+// Longer words stand before the shorter ones they end with, so the first ending found
+// is the longest unit.
+constexpr Unit units[] = {
+    {"kilowattstunden", "kwh"}, {"kilowattstunde", "kwh"}, {"mikrometer", "\xCE\xBCm"}, {"millimeter", "mm"},
+    {"zentimeter", "cm"},       {"kilometer", "km"},       {"millivolt", "mv"},         {"milliliter", "ml"},
+    {"kilogramm", "kg"},        {"milligramm", "mg"},      {"meter", "m"},              {"gramm", "g"},
+    {"tonnen", "t"},            {"tonne", "t"},            {"liter", "l"},              {"stunden", "h"},
+    {"stunde", "h"},            {"minuten", "min"},        {"minute", "min"},           {"sekunden", "s"},
+    {"sekunde", "s"},           {"hertz", "hz"},           {"volt", "v"},               {"watt", "w"},
+    {"fu\xC3\x9F", "ft"},       {"fuss", "ft"},
+};
+
+constexpr Unit twoWordUnits[] = {
+    {"quadrat kilometer", "km\xC2\xB2"},
+    {"quadrat meter", "m\xC2\xB2"},
+    {"kubik zentimeter", "cm\xC2\xB3"},
+    {"kubik meter", "m\xC2\xB3"},
+};
+
+// The endings of the compound form, in the order they are tested.
+constexpr Unit compoundEndings[] = {
+    {"kilometer pro stunde", "km/h"}, {"meter pro sekunde", "m/s"}, twoWordUnits[0],
+    twoWordUnits[1],                  twoWordUnits[2],              twoWordUnits[3],
+};
+
+constexpr std::string_view scales[] = {"millionen", "million", "milliarden", "milliarde"};
+
+std::string_view withoutEnding(std::string_view text, std::string_view ending) {
+    return trim(text.substr(0, text.size() - ending.size()));
+}
+
+std::optional<std::string_view> perUnitSymbol(std::string_view unit) {
+    for (const auto& [spoken, symbol] : twoWordUnits) {
+        if (unit == spoken) return symbol;
+    }
+    for (const auto& [spoken, symbol] : units) {
+        if (unit == spoken) return symbol;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_number_value(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    if (std::optional<std::string> fraction = fraction::parse(text)) return fraction;
+    if (text.find("komma") != std::string_view::npos) return decimal::parse(text);
+    for (const std::string_view scale : scales) {
+        if (!text.ends_with(scale)) continue;
+        if (const std::optional<Int128> n = cardinal::words_to_number(withoutEnding(text, scale))) {
+            return decimalString(*n) + " " + std::string(scale);
+        }
+    }
+    if (const std::optional<Int128> n = cardinal::words_to_number(text)) return decimalString(*n);
+    if (text == "null") return std::string("0");
+    return std::nullopt;
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string lowered = lowercase(span);
+    std::string_view text = trim(std::string_view(lowered));
+
+    if (const std::size_t pro = text.find(" pro "); pro != std::string_view::npos) {
+        const std::optional<std::string_view> symbol = perUnitSymbol(trim(text.substr(pro + 5)));
+        if (symbol) {
+            if (const std::optional<std::string> value = parse_number_value(trim(text.substr(0, pro)))) {
+                return *value + " /" + std::string(*symbol);
+            }
+        }
+    }
+
+    for (const auto& [ending, symbol] : compoundEndings) {
+        if (!text.ends_with(ending)) continue;
+        if (const std::optional<std::string> value = parse_number_value(withoutEnding(text, ending))) {
+            return *value + " " + std::string(symbol);
+        }
+    }
+
+    std::string_view sign;
+    if (text.starts_with("minus ")) {
+        text.remove_prefix(6);
+        sign = "-";
+    }
+    for (const auto& [spoken, symbol] : units) {
+        if (!text.ends_with(spoken)) continue;
+        const std::optional<std::string> value = parse_number_value(withoutEnding(text, spoken));
+        if (!value) return std::nullopt;
+        return std::string(sign) + *value + " " + std::string(symbol);
+    }
+    return std::nullopt;
+}
+
+}  // namespace verbalith::itn::de::measure

@@ -1,0 +1,160 @@
+#include "verbalith/itn/es/measure.hpp"
+
+#include <cstdint>
+#include <utility>
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/es/cardinal.hpp"
+#include "verbalith/itn/es/decimal.hpp"
+#include "verbalith/itn/es/fraction.hpp"
+
+namespace verbalith::itn::es::measure {
+
+namespace {
+
+struct Unit {
+    std::string_view spoken[4];  // plural before singular; empty names unused
+    std::string_view symbol;
+};
+
+// Every row stands before the rows whose forms end like its own, so the first ending
+// found is the longest unit.
+constexpr Unit units[] = {
+    {{"kil\xC3\xB3metros por hora", "kil\xC3\xB3metro por hora"}, "kph"},
+    {{"millas por hora", "milla por hora"}, "mph"},
+    {{"metros por hora", "metro por hora"}, "m/h"},
+    {{"metros c\xC3\xBA" "bicos", "metro c\xC3\xBA" "bico"}, "m\xC2\xB3"},
+    {{"kil\xC3\xB3metros", "kil\xC3\xB3metro"}, "km"},
+    {{"cent\xC3\xADmetros", "cent\xC3\xADmetro"}, "cm"},
+    {{"mil\xC3\xADmetros", "mil\xC3\xADmetro"}, "mm"},
+    {{"metros", "metro"}, "m"},
+    {{"kilogramos", "kilogramo", "kilos", "kilo"}, "kg"},
+    {{"gramos", "gramo"}, "g"},
+    {{"mililitros", "mililitro"}, "ml"},
+    {{"litros", "litro"}, "l"},
+    {{"horas", "hora"}, "h"},
+    {{"segundos", "segundo"}, "s"},
+    {{"minutos", "minuto"}, "min"},
+    {{"grados farenheit", "grado farenheit"}, "\xC2\xB0 F"},
+    {{"grados celsius", "grado celsius"}, "\xC2\xB0 C"},
+    {{"grados", "grado"}, "\xC2\xB0"},
+    {{"por ciento", "porciento"}, "%"},
+    {{"millas", "milla"}, "mi"},
+};
+
+std::string_view withoutEnding(std::string_view text, std::string_view ending) {
+    return trim(text.substr(0, text.size() - ending.size()));
+}
+
+// "a + b = r" or "a - b = r"; the sum itself is not checked.
+std::optional<std::string> sum(std::string_view text) {
+    constexpr std::string_view equals = " es igual a ";
+    const std::size_t at = text.find(equals);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::optional<Int128> result = cardinal::words_to_number(trim(text.substr(at + equals.size())));
+    if (!result) return std::nullopt;
+    const std::string_view left = trim(text.substr(0, at));
+    constexpr std::pair<std::string_view, std::string_view> operators[] = {{" m\xC3\xA1s ", " + "}, {" menos ", " - "}};
+    for (const auto& [word, written] : operators) {
+        const std::size_t op = left.find(word);
+        if (op == std::string_view::npos) continue;
+        const std::optional<Int128> a = cardinal::words_to_number(trim(left.substr(0, op)));
+        const std::optional<Int128> b = cardinal::words_to_number(trim(left.substr(op + word.size())));
+        if (!a || !b) return std::nullopt;
+        return decimalString(*a) + std::string(written) + decimalString(*b) + " = " + decimalString(*result);
+    }
+    return std::nullopt;
+}
+
+// "menos " in front: the sign and the text after it.
+std::pair<std::string_view, std::string_view> signed_(std::string_view text) {
+    if (text.size() >= 6 && text.starts_with("menos ")) return {"-", text.substr(6)};
+    return {"", text};
+}
+
+// "dos kilos y medio" and "dos y medio kilos"; the first ending that fits decides.
+std::optional<std::string> halves(std::string_view text) {
+    const auto [sign, rest] = signed_(text);
+    for (const Unit& unit : units) {
+        for (const std::string_view w : unit.spoken) {
+            if (w.empty()) continue;
+            std::optional<std::string_view> number;
+            const std::string spokenUnit = " " + std::string(w);
+            for (const char* half : {" y medio", " y media"}) {
+                if (!number && rest.ends_with(spokenUnit + half)) number = withoutEnding(rest, spokenUnit + half);
+            }
+            if (!number && rest.ends_with(w)) {
+                const std::string_view head = withoutEnding(rest, w);
+                if (head.ends_with(" y medio") || head.ends_with(" y media")) number = withoutEnding(head, " y medio");
+            }
+            if (!number) continue;
+            const std::optional<Int128> value = cardinal::words_to_number(*number);
+            if (!value) return std::nullopt;
+            return std::string(sign) + decimalString(*value) + " 1/2 " + std::string(unit.symbol);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> fractionOfUnit(std::string_view text) {
+    for (const Unit& unit : units) {
+        for (const std::string_view w : unit.spoken) {
+            if (w.empty()) continue;
+            const std::string ending = " de " + std::string(w);
+            if (!text.ends_with(ending)) continue;
+            if (const std::optional<std::string> f = fraction::parse(withoutEnding(text, ending))) {
+                return *f + " " + std::string(unit.symbol);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> decimalOfUnit(std::string_view text) {
+    if (text.find(" coma ") == std::string_view::npos) return std::nullopt;
+    for (const Unit& unit : units) {
+        for (const std::string_view w : unit.spoken) {
+            if (w.empty()) continue;
+            if (!text.ends_with(w)) continue;
+            if (const std::optional<std::string> d = decimal::parse(withoutEnding(text, w))) {
+                return *d + " " + std::string(unit.symbol);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> quantity(std::string_view text) {
+    const auto [sign, rest] = signed_(text);
+    for (const Unit& unit : units) {
+        for (const std::string_view w : unit.spoken) {
+            if (w.empty()) continue;
+            if (!rest.ends_with(w)) continue;
+            const std::string_view number = withoutEnding(rest, w);
+            if (number.empty()) continue;
+            std::int64_t value = 1;
+            if (number != "un" && number != "una") {
+                const std::optional<Int128> n = cardinal::words_to_number(number);
+                if (!n) return std::nullopt;
+                value = static_cast<std::int64_t>(*n);
+            }
+            return std::string(sign) + decimalString(Int128{value}) + " " + std::string(unit.symbol);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string lowered = lowercase(span);
+    const std::string_view text = trim(std::string_view(lowered));
+    if (std::optional<std::string> out = sum(text)) return out;
+    if (std::optional<std::string> out = halves(text)) return out;
+    if (std::optional<std::string> out = fractionOfUnit(text)) return out;
+    if (std::optional<std::string> out = decimalOfUnit(text)) return out;
+    return quantity(text);
+}
+
+}  // namespace verbalith::itn::es::measure

@@ -1,0 +1,98 @@
+#include "verbalith/itn/fr/measure.hpp"
+
+#include <initializer_list>
+#include <utility>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/fr/decimal.hpp"
+#include "verbalith/itn/fr/money.hpp"
+
+namespace verbalith::itn::fr::measure {
+
+namespace {
+
+using Unit = std::pair<std::string_view, std::string_view>;
+
+// At most one of these can end a span.
+constexpr Unit perUnitEndings[] = {
+    {" par kilom\xC3\xA8tre carr\xC3\xA9", "/km\xC2\xB2"}, {" par m\xC3\xA8tre carr\xC3\xA9", "/m\xC2\xB2"},
+    {" par m\xC3\xA8tre cube", "/m\xC2\xB3"},              {" par kilom\xC3\xA8tre", "/km"},
+    {" par m\xC3\xA8tre", "/m"},                           {" par seconde", "/s"},
+    {" par heure", "/h"},                                  {" par minute", "/min"},
+    {" par litre", "/l"},
+};
+
+constexpr Unit speedEndings[] = {
+    {" kilom\xC3\xA8tres par heure", "km/h"}, {" kilom\xC3\xA8tre par heure", "km/h"},
+    {" kilom\xC3\xA8tres heure", "km/h"},     {" kilom\xC3\xA8tre heure", "km/h"},
+    {" m\xC3\xA8tres par seconde", "m/s"},    {" m\xC3\xA8tre par seconde", "m/s"},
+};
+
+constexpr Unit areaAndVolumeEndings[] = {
+    {" kilom\xC3\xA8tres carr\xC3\xA9s", "km\xC2\xB2"},  {" kilom\xC3\xA8tre carr\xC3\xA9", "km\xC2\xB2"},
+    {" m\xC3\xA8tres carr\xC3\xA9s", "m\xC2\xB2"},       {" m\xC3\xA8tre carr\xC3\xA9", "m\xC2\xB2"},
+    {" centim\xC3\xA8tres carr\xC3\xA9s", "cm\xC2\xB2"}, {" centim\xC3\xA8tre carr\xC3\xA9", "cm\xC2\xB2"},
+    {" m\xC3\xA8tres cubes", "m\xC2\xB3"},               {" m\xC3\xA8tre cube", "m\xC2\xB3"},
+    {" centim\xC3\xA8tres cubes", "cm\xC2\xB3"},         {" centim\xC3\xA8tre cube", "cm\xC2\xB3"},
+};
+
+constexpr Unit units[] = {
+    {" kilom\xC3\xA8tres", "km"},   {" kilom\xC3\xA8tre", "km"},   {" m\xC3\xA8tres", "m"},
+    {" m\xC3\xA8tre", "m"},         {" centim\xC3\xA8tres", "cm"}, {" centim\xC3\xA8tre", "cm"},
+    {" millim\xC3\xA8tres", "mm"},  {" millim\xC3\xA8tre", "mm"},  {" microm\xC3\xA8tres", "\xC2\xB5m"},
+    {" microm\xC3\xA8tre", "\xC2\xB5m"}, {" kilogrammes", "kg"},   {" kilogramme", "kg"},
+    {" grammes", "g"},              {" gramme", "g"},              {" tonnes", "t"},
+    {" tonne", "t"},                {" litres", "l"},              {" litre", "l"},
+    {" millilitres", "ml"},         {" millilitre", "ml"},         {" heures", "h"},
+    {" heure", "h"},                {" minutes", "min"},           {" minute", "min"},
+    {" secondes", "s"},             {" seconde", "s"},             {" degr\xC3\xA9s celsius", "\xC2\xB0" "C"},
+    {" degr\xC3\xA9 celsius", "\xC2\xB0" "C"}, {" degr\xC3\xA9s", "\xC2\xB0"}, {" degr\xC3\xA9", "\xC2\xB0"},
+    {" gigaoctets", "Go"},          {" gigaoctet", "Go"},          {" m\xC3\xA9gaoctets", "Mo"},
+    {" m\xC3\xA9gaoctet", "Mo"},    {" kilooctets", "Ko"},         {" kilooctet", "Ko"},
+    {" kilowatts", "kW"},           {" kilowatt", "kW"},           {" watts", "W"},
+    {" watt", "W"},                 {" pourcent", "%"},
+};
+
+template <std::size_t N>
+const Unit* endingOf(std::string_view text, const Unit (&table)[N]) {
+    for (const Unit& unit : table) {
+        if (text.ends_with(unit.first)) return &unit;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> valueBefore(std::string_view text, const Unit& unit) {
+    return parse_number_value(trim(text.substr(0, text.size() - unit.first.size())));
+}
+
+}  // namespace
+
+std::optional<std::string> parse_number_value(std::string_view text) {
+    if (text == "z\xC3\xA9ro" || text == "zero") return std::string("0");
+    if (text.empty()) return std::nullopt;
+    if (text.find("virgule") != std::string_view::npos) return decimal::parse(text);
+    return money::parse_money_number(text);
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string lowered = lowercase(span);
+    std::string_view text = trim(std::string_view(lowered));
+    // A per-unit or speed ending whose value does not read hands the span on.
+    for (const Unit* unit : {endingOf(text, perUnitEndings), endingOf(text, speedEndings)}) {
+        if (!unit) continue;
+        if (const std::optional<std::string> value = valueBefore(text, *unit)) return *value + " " + std::string(unit->second);
+    }
+    std::string_view sign;
+    if (text.size() >= 6 && text.starts_with("moins ")) {
+        text.remove_prefix(6);
+        sign = "-";
+    }
+    const Unit* unit = endingOf(text, areaAndVolumeEndings);
+    if (!unit) unit = endingOf(text, units);
+    if (!unit) return std::nullopt;
+    const std::optional<std::string> value = valueBefore(text, *unit);
+    if (!value) return std::nullopt;
+    return std::string(sign) + *value + " " + std::string(unit->second);
+}
+
+}  // namespace verbalith::itn::fr::measure

@@ -1,0 +1,115 @@
+// German, Spanish and French spoken-to-written measures.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
+#include "verbalith/itn/de/measure.hpp"
+#include "verbalith/itn/es/measure.hpp"
+#include "verbalith/itn/fr/measure.hpp"
+
+namespace verbalith::itn {
+namespace {
+
+using tests::take;
+using Case = std::pair<const char*, std::optional<std::string>>;
+
+TEST(ItnMeasures, German) {
+    const Case cases[] = {
+        {"f\xC3\xBCnf kilometer", "5 km"},
+        {"F\xC3\xBCnf Kilometer", "5 km"},
+        {"zw\xC3\xB6lf kilowattstunden", "12 kwh"},
+        {"f\xC3\xBCnf fu\xC3\x9F", "5 ft"},
+        {"drei mikrometer", "3 \xCE\xBCm"},
+        {"null meter", "0 m"},
+        {"drei millionen liter", "3 millionen l"},
+        {"zwei komma f\xC3\xBCnf kilogramm", "2,5 kg"},
+        {"drei viertel liter", "3/4 l"},
+        // The per-unit form fails first: "achtzig kilometer" is no value.
+        {"achtzig kilometer pro stunde", "80 km/h"},
+        {"zehn meter pro sekunde", "10 m/s"},
+        {"zehn pro kilometer", "10 /km"},
+        {"zehn pro kubik meter", "10 /m\xC2\xB3"},
+        {"zehn pro quadrat meter", "10 /m\xC2\xB2"},
+        {"zwanzig quadrat meter", "20 m\xC2\xB2"},
+        {"minus zehn meter", "-10 m"},
+        {"zehnmeter", "10 m"},
+        {"zehn pro parsec", std::nullopt},
+        // "meter" ends the span and decides, but "zwanzig quadrat" is no value.
+        {"zwanzig quadratmeter", std::nullopt},
+        {"meter", std::nullopt},
+        {"viele meter", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(de::measure::parse(spoken), written) << spoken;
+    EXPECT_EQ(de::measure::parse_number_value("drei milliarden"), "3 milliarden");
+    EXPECT_EQ(de::measure::parse_number_value(""), std::nullopt);
+}
+
+TEST(ItnMeasures, Spanish) {
+    const Case cases[] = {
+        {"cinco kil\xC3\xB3metros", "5 km"},
+        {"cinco kil\xC3\xB3metros por hora", "5 kph"},
+        {"diez millas por hora", "10 mph"},
+        {"un kilo", "1 kg"},
+        {"una hora", "1 h"},
+        {"cinco mililitros", "5 ml"},
+        {"cinco litros", "5 l"},
+        {"veinte grados celsius", "20 \xC2\xB0 C"},
+        {"veinte grados", "20 \xC2\xB0"},
+        {"menos cinco grados", "-5 \xC2\xB0"},
+        {"diez por ciento", "10 %"},
+        {"dos kilos y medio", "2 1/2 kg"},
+        {"dos y medio kilos", "2 1/2 kg"},
+        {"dos horas y media", "2 1/2 h"},
+        {"menos dos kilos y medio", "-2 1/2 kg"},
+        {"tres cuartos de kilo", "3/4 kg"},
+        {"dos coma cinco metros", "2,5 m"},
+        {"dos m\xC3\xA1s dos es igual a cuatro", "2 + 2 = 4"},
+        {"dos m\xC3\xA1s dos es igual a cinco", "2 + 2 = 5"},
+        {"cinco menos tres es igual a dos", "5 - 3 = 2"},
+        {"dos por dos es igual a cuatro", std::nullopt},
+        {"metros", std::nullopt},
+        {"cinco kil\xC3\xB3metros cuadrados", std::nullopt},
+        // The unit decides: a number that does not read ends the tagger.
+        {"muchos metros", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(es::measure::parse(spoken), written) << spoken;
+}
+
+TEST(ItnMeasures, French) {
+    const Case cases[] = {
+        {"cinq kilom\xC3\xA8tres", "5 km"},
+        {"mille deux cents kilom\xC3\xA8tres", "1 200 km"},
+        {"deux mille par kilom\xC3\xA8tre", "2 000 /km"},
+        {"dix par m\xC3\xA8tre carr\xC3\xA9", "10 /m\xC2\xB2"},
+        {"cinq kilom\xC3\xA8tres par heure", "5 km/h"},
+        {"cinq kilom\xC3\xA8tres heure", "5 km/h"},
+        {"moins cinq degr\xC3\xA9s celsius", "-5 \xC2\xB0" "C"},
+        {"z\xC3\xA9ro degr\xC3\xA9", "0 \xC2\xB0"},
+        {"dix pourcent", "10 %"},
+        {"cinq gigaoctets", "5 Go"},
+        {"trois microm\xC3\xA8tres", "3 \xC2\xB5m"},
+        {"deux m\xC3\xA8tres cubes", "2 m\xC2\xB3"},
+        {"moins cinq m\xC3\xA8tres carr\xC3\xA9s", "-5 m\xC2\xB2"},
+        {"trois virgule cinq litres", "3,5 l"},
+        {"cinqkilom\xC3\xA8tres", std::nullopt},
+        {"dix pour cent", std::nullopt},
+        {"beaucoup de litres", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(fr::measure::parse(spoken), written) << spoken;
+    EXPECT_EQ(fr::measure::parse_number_value("zero"), "0");
+    EXPECT_EQ(fr::measure::parse_number_value("un million deux cent mille"), "1 200 000");
+}
+
+TEST(ItnMeasures, Sentences) {
+    EXPECT_EQ(take(roro_normalize_sentence_lang("wir fahren achtzig kilometer pro stunde", "de")), "wir fahren 80 km/h");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("es pesa dos kilos y medio", "es")), "es pesa 2 1/2 kg");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("dos m\xC3\xA1s dos es igual a cuatro", "es")), "2 + 2 = 4");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("il fait moins cinq degr\xC3\xA9s celsius", "fr")), "il fait -5 \xC2\xB0" "C");
+}
+
+}  // namespace
+}  // namespace verbalith::itn
