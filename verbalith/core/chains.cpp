@@ -44,6 +44,14 @@
 #include "verbalith/itn/hi/telephone.hpp"
 #include "verbalith/itn/hi/time.hpp"
 #include "verbalith/itn/hi/whitelist.hpp"
+#include "verbalith/itn/zh/cardinal.hpp"
+#include "verbalith/itn/zh/date.hpp"
+#include "verbalith/itn/zh/decimal.hpp"
+#include "verbalith/itn/zh/fraction.hpp"
+#include "verbalith/itn/zh/money.hpp"
+#include "verbalith/itn/zh/ordinal.hpp"
+#include "verbalith/itn/zh/time.hpp"
+#include "verbalith/itn/zh/whitelist.hpp"
 #include "verbalith/itn/ja/cardinal.hpp"
 #include "verbalith/itn/ja/date.hpp"
 #include "verbalith/itn/ja/decimal.hpp"
@@ -274,9 +282,11 @@ constexpr PassLink jaItnPasses[] = {
     {"itn::ja::cardinal::replace_kanji_numbers", &itn::ja::cardinal::replace_kanji_numbers},
 };
 constexpr PassLink zhItnPasses[] = {
-    {"itn::zh::whitelist", nullptr}, {"itn::zh::money", nullptr},   {"itn::zh::fraction", nullptr},
-    {"itn::zh::time", nullptr},      {"itn::zh::decimal", nullptr}, {"itn::zh::date", nullptr},
-    {"itn::zh::ordinal", nullptr},   {"itn::zh::cardinal::replace_zh_numbers", nullptr},
+    {"itn::zh::whitelist", &itn::zh::whitelist::process}, {"itn::zh::money", &itn::zh::money::process},
+    {"itn::zh::fraction", &itn::zh::fraction::process},   {"itn::zh::time", &itn::zh::time::process},
+    {"itn::zh::decimal", &itn::zh::decimal::process},     {"itn::zh::date", &itn::zh::date::process},
+    {"itn::zh::ordinal", &itn::zh::ordinal::process},
+    {"itn::zh::cardinal::replace_zh_numbers", &itn::zh::cardinal::replace_zh_numbers},
 };
 
 std::string runPasses(std::span<const PassLink> passes, std::string_view text) {

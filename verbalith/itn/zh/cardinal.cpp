@@ -1,0 +1,274 @@
+#include "verbalith/itn/zh/cardinal.hpp"
+
+#include <algorithm>
+
+#include "platform/unicode/utf8.hpp"
+
+namespace verbalith::itn::zh::cardinal {
+
+namespace {
+
+struct DigitCharacter {
+    char32_t c;
+    int value;
+};
+constexpr DigitCharacter digitCharacters[] = {
+    {U'〇', 0}, {U'零', 0}, {U'一', 1}, {U'壹', 1}, {U'二', 2}, {U'两', 2}, {U'兩', 2}, {U'贰', 2}, {U'貳', 2},
+    {U'三', 3}, {U'叁', 3}, {U'參', 3}, {U'四', 4}, {U'肆', 4}, {U'五', 5}, {U'伍', 5}, {U'六', 6}, {U'陆', 6},
+    {U'陸', 6}, {U'七', 7}, {U'柒', 7}, {U'八', 8}, {U'捌', 8}, {U'九', 9}, {U'玖', 9},
+};
+
+struct Place {
+    char32_t ordinary;
+    char32_t financial;
+    std::int64_t value;
+};
+constexpr Place places[] = {{U'千', U'仟', 1000}, {U'百', U'佰', 100}, {U'十', U'拾', 10}};
+
+constexpr std::int64_t wan = 10'000;
+constexpr std::int64_t yi = 100'000'000;
+
+bool isLargeUnit(char32_t c) {
+    return is_wan_unit(c) || is_yi_unit(c);
+}
+
+// Empty counts `empty`; otherwise the group's value.
+std::optional<std::int64_t> groupOr(std::u32string_view chars, std::int64_t empty) {
+    if (chars.empty()) return empty;
+    return parse_sub_wan(chars.data(), chars.size());
+}
+
+std::u32string_view skipOneZero(std::u32string_view chars) {
+    if (!chars.empty() && chars.front() == U'零') chars.remove_prefix(1);
+    return chars;
+}
+
+// Nothing after the unit, or a single 零: the unit is kept as written.
+bool endsTheText(std::u32string_view chars, std::size_t unit) {
+    return unit + 1 == chars.size() || (unit + 2 == chars.size() && chars[unit + 1] == U'零');
+}
+
+bool allNumerals(std::u32string_view chars) {
+    return !chars.empty() && std::all_of(chars.begin(), chars.end(), is_zh_numeral_char);
+}
+
+std::u32string decode(std::string_view text) {
+    std::u32string out;
+    std::size_t position = 0;
+    while (position < text.size()) out.push_back(platform::unicode::decodeNext(text, position));
+    return out;
+}
+
+std::string encode(char32_t c) {
+    std::string out;
+    platform::unicode::appendUtf8(out, c);
+    return out;
+}
+
+// Plain digits up to 999, grouped from 1000 on, before a kept unit.
+std::string keptUnit(std::int64_t value, char32_t unit) {
+    return (value <= 999 ? std::to_string(value) : format_with_commas(value)) + encode(unit);
+}
+
+std::optional<std::string> formatCardinal(std::u32string_view chars) {
+    if (!allNumerals(chars) || std::all_of(chars.begin(), chars.end(), isLargeUnit)) return std::nullopt;
+    const std::size_t yiAt = std::find_if(chars.begin(), chars.end(), is_yi_unit) - chars.begin();
+    const std::size_t wanAt = std::find_if(chars.begin(), chars.end(), is_wan_unit) - chars.begin();
+    if (yiAt == chars.size() && wanAt == chars.size()) {
+        const std::optional<std::int64_t> value = groupOr(chars, 0);
+        if (!value) return std::nullopt;
+        return format_with_commas(*value);
+    }
+    if (yiAt == chars.size()) {
+        const std::optional<std::int64_t> head = groupOr(chars.substr(0, wanAt), 1);
+        if (!head) return std::nullopt;
+        if (endsTheText(chars, wanAt)) return keptUnit(*head, chars[wanAt]);
+        const std::optional<std::int64_t> rest = groupOr(skipOneZero(chars.substr(wanAt + 1)), 0);
+        if (!rest) return std::nullopt;
+        return format_with_commas(*head * wan + *rest);
+    }
+    // One group before the yi unit: a wan unit there is not written.
+    const std::optional<std::int64_t> head = groupOr(chars.substr(0, yiAt), 1);
+    if (!head) return std::nullopt;
+    if (endsTheText(chars, yiAt)) return keptUnit(*head, chars[yiAt]);
+    const std::u32string_view rest = skipOneZero(chars.substr(yiAt + 1));
+    std::int64_t total = *head * yi;
+    const std::size_t restWan = std::find_if(rest.begin(), rest.end(), is_wan_unit) - rest.begin();
+    if (restWan == rest.size()) {
+        const std::optional<std::int64_t> tail = groupOr(rest, 0);
+        if (!tail) return std::nullopt;
+        return format_with_commas(total + *tail);
+    }
+    const std::optional<std::int64_t> wans = groupOr(rest.substr(0, restWan), 1);
+    if (!wans) return std::nullopt;
+    total += *wans * wan;
+    if (!endsTheText(rest, restWan)) {
+        const std::optional<std::int64_t> tail = groupOr(skipOneZero(rest.substr(restWan + 1)), 0);
+        if (!tail) return std::nullopt;
+        total += *tail;
+    }
+    return format_with_commas(total);
+}
+
+std::optional<std::string> formatOrdinal(std::u32string_view chars) {
+    if (!allNumerals(chars)) return std::nullopt;
+    for (bool (*isUnit)(char32_t) : {&is_yi_unit, &is_wan_unit}) {
+        const std::size_t at = std::find_if(chars.begin(), chars.end(), isUnit) - chars.begin();
+        if (at == chars.size()) continue;
+        const std::optional<std::int64_t> head = groupOr(chars.substr(0, at), 1);
+        if (!head) return std::nullopt;
+        if (endsTheText(chars, at)) return std::to_string(*head) + encode(chars[at]);
+        const std::optional<std::int64_t> value = zh_to_number(chars);
+        if (!value) return std::nullopt;
+        return std::to_string(*value);
+    }
+    const std::optional<std::int64_t> value = groupOr(chars, 0);
+    if (!value) return std::nullopt;
+    return std::to_string(*value);
+}
+
+}  // namespace
+
+bool is_wan_unit(char32_t c) {
+    return c == U'万' || c == U'萬';
+}
+
+bool is_yi_unit(char32_t c) {
+    return c == U'亿' || c == U'億';
+}
+
+std::optional<int> zh_digit_value(char32_t c) {
+    for (const DigitCharacter& d : digitCharacters) {
+        if (d.c == c) return d.value;
+    }
+    return std::nullopt;
+}
+
+bool is_zh_numeral_char(char32_t c) {
+    if (zh_digit_value(c) || isLargeUnit(c)) return true;
+    return std::any_of(std::begin(places), std::end(places),
+                       [c](const Place& p) { return c == p.ordinary || c == p.financial; });
+}
+
+std::optional<std::int64_t> parse_sub_wan(const char32_t* chars, std::size_t count) {
+    if (count == 0) return std::nullopt;
+    if (count == 1 && chars[0] == U'零') return 0;
+    std::size_t position = count > 1 && chars[0] == U'零' ? 1 : 0;
+    std::int64_t value = 0;
+    for (const Place& place : places) {
+        std::size_t at = position;
+        while (at < count && chars[at] != place.ordinary && chars[at] != place.financial) ++at;
+        if (at == count) continue;
+        if (at == position) {
+            value += place.value;
+        } else if (at == position + 1) {
+            const std::optional<int> digit = zh_digit_value(chars[position]);
+            if (!digit) return std::nullopt;
+            value += *digit * place.value;
+        } else {
+            return std::nullopt;
+        }
+        position = at + 1;
+        if (place.value != 10 && position < count && chars[position] == U'零') ++position;
+    }
+    if (position == count) return value;
+    if (position + 1 != count) return std::nullopt;
+    const std::optional<int> digit = zh_digit_value(chars[position]);
+    if (!digit) return std::nullopt;
+    return value + *digit;
+}
+
+std::optional<std::int64_t> zh_to_number(std::u32string_view chars) {
+    if (!allNumerals(chars) || std::all_of(chars.begin(), chars.end(), isLargeUnit)) return std::nullopt;
+    std::int64_t total = 0;
+    std::u32string_view rest = chars;
+    if (const std::size_t yiAt = std::find_if(rest.begin(), rest.end(), is_yi_unit) - rest.begin(); yiAt < rest.size()) {
+        const std::u32string_view head = rest.substr(0, yiAt);
+        std::optional<std::int64_t> headValue;
+        const std::size_t wanAt = std::find_if(head.begin(), head.end(), is_wan_unit) - head.begin();
+        if (head.empty()) {
+            headValue = 1;
+        } else if (wanAt == head.size()) {
+            headValue = groupOr(head, 1);
+        } else {
+            const std::optional<std::int64_t> before = groupOr(head.substr(0, wanAt), 1);
+            const std::optional<std::int64_t> after = groupOr(skipOneZero(head.substr(wanAt + 1)), 0);
+            if (before && after) headValue = *before * wan + *after;
+        }
+        if (!headValue) return std::nullopt;
+        total = *headValue * yi;
+        rest = skipOneZero(rest.substr(yiAt + 1));
+    }
+    if (const std::size_t wanAt = std::find_if(rest.begin(), rest.end(), is_wan_unit) - rest.begin(); wanAt < rest.size()) {
+        const std::optional<std::int64_t> before = groupOr(rest.substr(0, wanAt), 1);
+        if (!before) return std::nullopt;
+        total += *before * wan;
+        rest = skipOneZero(rest.substr(wanAt + 1));
+    }
+    if (!rest.empty()) {
+        const std::optional<std::int64_t> group = parse_sub_wan(rest.data(), rest.size());
+        if (!group) return std::nullopt;
+        total += *group;
+    }
+    return total;
+}
+
+std::optional<std::int64_t> zh_to_number(std::string_view text) {
+    return zh_to_number(decode(text));
+}
+
+std::string format_with_commas(std::int64_t value) {
+    if (value == 0) return "0";
+    std::uint64_t magnitude = value < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::string digits = std::to_string(magnitude);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return value < 0 ? "-" + out : out;
+}
+
+std::optional<std::string> format_zh_cardinal(std::string_view text) {
+    return formatCardinal(decode(text));
+}
+
+std::optional<std::string> format_zh_ordinal(std::string_view text) {
+    return formatOrdinal(decode(text));
+}
+
+std::optional<std::string> format_zh_money(std::string_view text) {
+    const std::optional<std::int64_t> value = zh_to_number(text);
+    if (!value) return std::nullopt;
+    return std::to_string(*value);
+}
+
+std::string replace_zh_numbers(std::string_view text) {
+    const CharText t(text);
+    std::string out;
+    std::size_t i = 0;
+    while (i < t.size()) {
+        if (!is_zh_numeral_char(t.chars[i])) {
+            out += t.slice(i, i + 1);
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < t.size() && is_zh_numeral_char(t.chars[end])) ++end;
+        const std::optional<std::string> written = formatCardinal(std::u32string_view(t.chars).substr(i, end - i));
+        out += written ? std::string_view(*written) : t.slice(i, end);
+        i = end;
+    }
+    return out;
+}
+
+CharText::CharText(std::string_view text) : bytes(text) {
+    std::size_t position = 0;
+    while (position < text.size()) {
+        offsets.push_back(position);
+        chars.push_back(platform::unicode::decodeNext(text, position));
+    }
+    offsets.push_back(text.size());
+}
+
+}  // namespace verbalith::itn::zh::cardinal

@@ -1,0 +1,64 @@
+#include "verbalith/itn/zh/date.hpp"
+
+#include "platform/unicode/text_search.hpp"
+#include "verbalith/itn/zh/cardinal.hpp"
+
+namespace verbalith::itn::zh::date {
+
+namespace {
+
+using cardinal::CharText;
+
+// Digit characters before each 年, one digit each; place characters end the run.
+std::string spellYears(std::string_view text) {
+    const CharText t(text);
+    std::string out;
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t.chars[i] != U'年') continue;
+        std::size_t start = i;
+        while (start > done && cardinal::zh_digit_value(t.chars[start - 1])) --start;
+        out += t.slice(done, start);
+        for (std::size_t k = start; k < i; ++k) out.push_back(static_cast<char>('0' + *cardinal::zh_digit_value(t.chars[k])));
+        done = i;
+    }
+    out += t.slice(done, t.size());
+    return out;
+}
+
+}  // namespace
+
+std::string process_suffix(std::string_view text, std::string_view marker) {
+    const CharText t(text);
+    const CharText m(marker);
+    if (m.size() != 1) return std::string(text);
+    std::string out;
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t.chars[i] != m.chars[0]) continue;
+        std::size_t start = i;
+        while (start > done && cardinal::is_zh_numeral_char(t.chars[start - 1])) --start;
+        out += t.slice(done, start);
+        const std::optional<std::int64_t> value =
+            start == i ? std::nullopt : cardinal::zh_to_number(std::u32string_view(t.chars).substr(start, i - start));
+        if (value) {
+            out += std::to_string(*value);
+        } else {
+            out += t.slice(start, i);
+        }
+        out += t.slice(i, i + 1);
+        done = i + 1;
+    }
+    out += t.slice(done, t.size());
+    return out;
+}
+
+std::string process(std::string_view text) {
+    std::string out = platform::unicode::replacingBytes(text, "纪元前", "公元前");
+    out = platform::unicode::replacingBytes(out, "纪元", "公元");
+    out = spellYears(out);
+    out = process_suffix(out, "月");
+    return process_suffix(out, "日");
+}
+
+}  // namespace verbalith::itn::zh::date

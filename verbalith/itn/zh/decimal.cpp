@@ -1,0 +1,72 @@
+#include "verbalith/itn/zh/decimal.hpp"
+
+#include "platform/unicode/utf8.hpp"
+#include "verbalith/itn/zh/cardinal.hpp"
+
+namespace verbalith::itn::zh::decimal {
+
+namespace {
+
+using cardinal::CharText;
+
+bool isPoint(char32_t c) {
+    return c == U'点' || c == U'點';
+}
+
+bool isMinus(char32_t c) {
+    return c == U'负' || c == U'負';
+}
+
+}  // namespace
+
+std::optional<std::pair<std::string, std::size_t>> parse_decimal_at(std::string_view text) {
+    // Decoded only as far as the number goes: the pass tries this at many positions.
+    std::u32string integerChars;
+    std::size_t position = 0;
+    char32_t c = 0;
+    while (position < text.size()) {
+        c = platform::unicode::decodeNext(text, position);
+        if (!cardinal::is_zh_numeral_char(c)) break;
+        integerChars.push_back(c);
+    }
+    if (integerChars.empty() || !isPoint(c)) return std::nullopt;
+    const std::optional<std::int64_t> integer = cardinal::zh_to_number(integerChars);
+    if (!integer) return std::nullopt;
+    std::string digits;
+    std::size_t end = position;
+    while (position < text.size()) {
+        const std::optional<int> digit = cardinal::zh_digit_value(platform::unicode::decodeNext(text, position));
+        if (!digit) break;
+        digits.push_back(static_cast<char>('0' + *digit));
+        end = position;
+    }
+    if (digits.empty()) return std::nullopt;
+    return std::pair{cardinal::format_with_commas(*integer) + "." + digits, end};
+}
+
+std::string process(std::string_view text) {
+    const CharText t(text);
+    std::string out;
+    std::size_t copied = 0;  // bytes of the text already in `out`
+    std::size_t i = 0;
+    while (i < t.size()) {
+        const char32_t c = t.chars[i];
+        const bool minus = isMinus(c);
+        if (minus || cardinal::is_zh_numeral_char(c)) {
+            const std::size_t start = t.offsets[minus ? i + 1 : i];
+            if (const auto decimal = parse_decimal_at(text.substr(start))) {
+                out += text.substr(copied, t.offsets[i] - copied);
+                if (minus) out += '-';
+                out += decimal->first;
+                copied = start + decimal->second;
+                while (i < t.size() && t.offsets[i] < copied) ++i;
+                continue;
+            }
+        }
+        ++i;
+    }
+    out += text.substr(copied);
+    return out;
+}
+
+}  // namespace verbalith::itn::zh::decimal

@@ -1,0 +1,63 @@
+#include "verbalith/itn/zh/fraction.hpp"
+
+#include "verbalith/itn/zh/cardinal.hpp"
+
+namespace verbalith::itn::zh::fraction {
+
+namespace {
+
+using cardinal::CharText;
+
+// The first character of the numeral run that ends at `end`, not before `from`.
+std::size_t runStart(const CharText& t, std::size_t from, std::size_t end) {
+    while (end > from && cardinal::is_zh_numeral_char(t.chars[end - 1])) --end;
+    return end;
+}
+
+std::optional<std::int64_t> read(const CharText& t, std::size_t from, std::size_t to) {
+    return cardinal::zh_to_number(std::u32string_view(t.chars).substr(from, to - from));
+}
+
+}  // namespace
+
+std::string process(std::string_view text) {
+    const CharText t(text);
+    std::string out;
+    std::size_t done = 0;  // characters already written
+    std::size_t i = 0;
+    while (i + 1 < t.size()) {
+        if (t.chars[i] != U'分' || t.chars[i + 1] != U'之') {
+            ++i;
+            continue;
+        }
+        const std::size_t denominatorStart = runStart(t, done, i);
+        std::size_t numeratorEnd = i + 2;
+        while (numeratorEnd < t.size() && cardinal::is_zh_numeral_char(t.chars[numeratorEnd])) ++numeratorEnd;
+        const std::optional<std::int64_t> denominator = read(t, denominatorStart, i);
+        const std::optional<std::int64_t> numerator = read(t, i + 2, numeratorEnd);
+        if (!denominator || !numerator) {
+            i += 2;  // copied with the text around it
+            continue;
+        }
+        const std::string written = std::to_string(*numerator) + "/" + std::to_string(*denominator);
+        std::size_t prefixEnd = denominatorStart;
+        std::optional<std::int64_t> whole;
+        std::size_t wholeStart = prefixEnd;
+        if (prefixEnd > done && t.chars[prefixEnd - 1] == U'又') {
+            wholeStart = runStart(t, done, prefixEnd - 1);
+            if (wholeStart < prefixEnd - 1) whole = read(t, wholeStart, prefixEnd - 1);
+        }
+        if (whole) {
+            out += t.slice(done, wholeStart);
+            out += std::to_string(*whole) + "\xE5\x8F\x88";  // 又
+        } else {
+            out += t.slice(done, prefixEnd);
+        }
+        out += written;
+        done = i = numeratorEnd;
+    }
+    out += t.slice(done, t.size());
+    return out;
+}
+
+}  // namespace verbalith::itn::zh::fraction

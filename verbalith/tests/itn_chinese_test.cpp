@@ -1,0 +1,234 @@
+// Spoken-to-written Chinese: the numeral reader, each pass by itself and the whole
+// sequence through the C interface.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/zh/cardinal.hpp"
+#include "verbalith/itn/zh/date.hpp"
+#include "verbalith/itn/zh/decimal.hpp"
+#include "verbalith/itn/zh/fraction.hpp"
+#include "verbalith/itn/zh/money.hpp"
+#include "verbalith/itn/zh/ordinal.hpp"
+#include "verbalith/itn/zh/time.hpp"
+#include "verbalith/itn/zh/whitelist.hpp"
+#include "verbalith/itn/zh/word.hpp"
+
+namespace verbalith::itn::zh {
+namespace {
+
+using Pass = std::string (*)(std::string_view);
+
+struct PassCase {
+    Pass pass;
+    const char* spoken;
+    const char* written;
+};
+
+void expectRewrites(std::initializer_list<PassCase> cases) {
+    for (const auto& [pass, spoken, written] : cases) EXPECT_EQ(pass(spoken), written) << spoken;
+}
+
+TEST(ChineseNumberReader, ReadsGroupsAndLargeUnits) {
+    const std::pair<const char*, std::optional<std::int64_t>> numbers[] = {
+        {"零", 0}, {"〇", 0}, {"十", 10}, {"一十", 10}, {"十五", 15}, {"二十", 20}, {"拾伍", 15}, {"贰佰", 200},
+        {"一百零五", 105}, {"一千零五十", 1050}, {"两千", 2000}, {"一千零一十五", 1015}, {"三万", 30'000},
+        {"万一", 10'001}, {"一万二", 10'002}, {"一万零五", 10'005}, {"壹万贰仟", 12'000}, {"一亿零五", 100'000'005},
+        {"一万亿", 1'000'000'000'000}, {"三亿五千万", 350'000'000}, {"九千九百九十九万九千九百九十九亿九千九百九十九万九千九百九十九", 9'999'999'999'999'999},
+        {"", std::nullopt}, {"万", std::nullopt}, {"亿万", std::nullopt}, {"一二三", std::nullopt},
+        {"二十一百", std::nullopt}, {"零零五", std::nullopt}, {"十零", 10}, {"三a", std::nullopt},
+        {"一万二万", std::nullopt}, {"1", std::nullopt},
+    };
+    for (const auto& [text, value] : numbers) EXPECT_EQ(cardinal::zh_to_number(std::string_view(text)), value) << text;
+    EXPECT_EQ(cardinal::format_with_commas(0), "0");
+    EXPECT_EQ(cardinal::format_with_commas(1005), "1,005");
+    EXPECT_EQ(cardinal::format_with_commas(-1234567), "-1,234,567");
+    EXPECT_EQ(cardinal::format_with_commas(INT64_MIN), "-9,223,372,036,854,775,808");
+    const std::pair<const char*, std::optional<std::string>> written[] = {
+        {"十", "10"}, {"一千", "1,000"}, {"一千万", "1,000万"}, {"一千二百萬", "1,200萬"}, {"三万", "3万"},
+        {"一万零", "1万"}, {"三万五千", "35,000"}, {"三亿", "3亿"}, {"一亿二千万", "120,000,000"},
+        {"三亿零", "3亿"}, {"一亿零五", "100,000,005"}, {"一万亿", std::nullopt}, {"万", std::nullopt},
+    };
+    for (const auto& [text, form] : written) EXPECT_EQ(cardinal::format_zh_cardinal(text), form) << text;
+    EXPECT_EQ(cardinal::format_zh_ordinal("一千二百"), "1200");
+    EXPECT_EQ(cardinal::format_zh_ordinal("三万"), "3万");
+    EXPECT_EQ(cardinal::format_zh_ordinal("万"), "1万");
+    EXPECT_EQ(cardinal::format_zh_ordinal("一万零"), "1万");
+    EXPECT_EQ(cardinal::format_zh_ordinal("一万零五"), "10005");
+    EXPECT_EQ(cardinal::format_zh_ordinal("亿万"), std::nullopt);
+    EXPECT_EQ(cardinal::format_zh_money("一万零五"), "10005");
+    EXPECT_EQ(cardinal::format_zh_money("一二"), std::nullopt);
+}
+
+TEST(ChinesePasses, RewriteWhatTheyReadAndCopyTheRest) {
+    expectRewrites({
+        {&cardinal::replace_zh_numbers, "一心一意", "1心1意"},
+        {&cardinal::replace_zh_numbers, "第三", "第3"},
+        {&cardinal::replace_zh_numbers, "三点五", "3点5"},
+        {&cardinal::replace_zh_numbers, "万 亿万 萬億", "万 亿万 萬億"},
+        {&cardinal::replace_zh_numbers, "一二三和二十一百", "一二三和二十一百"},
+        {&cardinal::replace_zh_numbers, "一万亿", "一万亿"},
+        {&cardinal::replace_zh_numbers, "no numerals \xFF here", "no numerals \xFF here"},
+        {&decimal::process, "三点一四", "3.14"},
+        {&decimal::process, "零点五", "0.5"},
+        {&decimal::process, "负三点五", "-3.5"},
+        {&decimal::process, "負零点五", "-0.5"},
+        {&decimal::process, "一万点五", "10,000.5"},
+        {&decimal::process, "一千二百三十四点五六", "1,234.56"},
+        {&decimal::process, "三點五", "3.5"},
+        {&decimal::process, "点五和三点", "点五和三点"},
+        {&decimal::process, "三点一四十", "3.14十"},
+        {&decimal::process, "十一点半", "十一点半"},
+        {&decimal::process, "一个点五", "一个点五"},
+        {&decimal::process, "一二三点五", "一二3.5"},
+        {&decimal::process, "负号", "负号"},
+        {&fraction::process, "三分之一", "1/3"},
+        {&fraction::process, "十分之一", "1/10"},
+        {&fraction::process, "二又三分之一", "2又1/3"},
+        {&fraction::process, "又三分之一", "又1/3"},
+        {&fraction::process, "百分之五十", "50/100"},
+        {&fraction::process, "三千分之一和一万分之三", "1/3000和3/10000"},
+        {&fraction::process, "万分之一", "万分之一"},
+        {&fraction::process, "三分之", "三分之"},
+        {&fraction::process, "分之一", "分之一"},
+        {&ordinal::process, "第二第三", "第2第3"},
+        {&ordinal::process, "第一千二百", "第1200"},
+        {&ordinal::process, "第三万", "第3万"},
+        {&ordinal::process, "第一万零", "第1万"},
+        {&ordinal::process, "第", "第"},
+        {&ordinal::process, "第一二三名", "第一二三名"},
+        {&whitelist::process, "人力资源部", "HR部"},
+        {&whitelist::process, "他是博士", "他是PhD"},
+        {&whitelist::process, "刷卡机", "POS机"},
+        {&whitelist::process, "脱氧核糖核酸和核糖核酸", "DNA和RNA"},
+        {&whitelist::process, "人力资源人力资源", "HRHR"},
+        {&whitelist::process, "平均学分绩点三点五", "GPA三点五"},
+        {&whitelist::process, "", ""},
+        {&word::process, "三百美元", "三百美元"},
+    });
+    EXPECT_EQ(whitelist::phrases().front().second, "GMAT");
+    EXPECT_EQ(whitelist::phrases().back().second, "PhD");
+}
+
+TEST(ChineseMoneyPass, WritesTheSignBeforeTheAmount) {
+    expectRewrites({
+        {&money::process, "三百美元", "US$300"},
+        {&money::process, "五十日元", "JPY¥50"},
+        {&money::process, "五千印度卢布", "₹5000"},
+        {&money::process, "二十欧元", "€20"},
+        {&money::process, "三点五英镑", "£3.5"},
+        {&money::process, "一百韩元", "₩100"},
+        {&money::process, "三万元", "¥3万"},
+        {&money::process, "三万零元", "¥3万"},
+        {&money::process, "一千万元", "¥1000万"},
+        {&money::process, "三万五千元", "¥35000"},
+        {&money::process, "三亿元", "¥300000000"},
+        {&money::process, "三点五万元", "¥3.5万"},
+        {&money::process, "三点五亿元", "¥3.5亿"},
+        {&money::process, "三点一十元", "¥3.1"},
+        {&money::process, "公元二千元", "公元¥2000"},
+        {&money::process, "纪元", "纪元"},
+        {&money::process, "美元和元", "美元和元"},
+        {&money::process, "一二三元", "¥一二三"},
+        {&money::process, "点五元", "¥点五"},
+        {&money::process, "三点万元", "¥三点万"},
+        {&money::process, "两块五角", "两块五角"},
+        {&money::process, "我有三百元和五美元", "我有¥300和US$5"},
+        // A 万 after a 亿 keeps nothing: the amount is read whole.
+        {&money::process, "一亿三万元", "¥100030000"},
+        {&money::process, "一亿三千万元", "¥130000000"},
+    });
+}
+
+TEST(ChineseTimeAndDatePasses, WriteClockTimesYearsMonthsAndDays) {
+    expectRewrites({
+        {&time::process, "三点十五分", "03:15"},
+        {&time::process, "三点十五分二十秒", "03:15:20"},
+        {&time::process, "十二点零五分", "12:05"},
+        {&time::process, "三点十五分钟", "03:15钟"},
+        {&time::process, "十一点半", "11点半"},
+        {&time::process, "三点一刻", "3点1刻"},
+        {&time::process, "三点", "3点"},
+        {&time::process, "三点钟", "3点钟"},
+        {&time::process, "三点十分", "03:10"},
+        {&time::process, "三点五", "三点五"},
+        {&time::process, "五分钟", "5分钟"},
+        {&time::process, "三十秒钟", "30秒钟"},
+        {&time::process, "分钟", "分钟"},
+        {&time::process, "二十五点七十分", "25:70"},
+        {&time::process, "他三点走，五分钟后回", "他3点走，5分钟后回"},
+        {&time::process, "点", "点"},
+        {&date::process, "二零二四年", "2024年"},
+        {&date::process, "一九九八年", "1998年"},
+        {&date::process, "二〇〇八年", "2008年"},
+        {&date::process, "两年", "2年"},
+        {&date::process, "十年和今年", "十年和今年"},
+        {&date::process, "十二月二十五日", "12月25日"},
+        {&date::process, "三月五号", "3月五号"},
+        {&date::process, "纪元前二百年", "公元前二百年"},
+        {&date::process, "纪元二年", "公元2年"},
+    });
+    EXPECT_EQ(date::process_suffix("五号和六号", "号"), "5号和6号");
+}
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+TEST(ChineseItnSequence, RunsThePassesInOrderThroughTheCInterface) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"三百美元", "US$300"},
+        {"五十日元", "JPY¥50"},
+        {"五千印度卢布", "₹5000"},
+        {"三点五英镑", "£3.5"},
+        {"三万元", "¥3万"},
+        {"公元二千元", "公元¥2000"},
+        {"一二三元", "¥一二三"},
+        {"人力资源部", "HR部"},
+        {"脱氧核糖核酸和核糖核酸", "DNA和RNA"},
+        {"他是博士", "他是PhD"},
+        {"三点一四", "3.14"},
+        {"负三点五", "-3.5"},
+        {"一千二百三十四点五六", "1,234.56"},
+        {"三分之一", "1/3"},
+        {"二又三分之一", "2又1/3"},
+        {"百分之五十", "50/100"},
+        {"第二第三", "第2第3"},
+        {"第一千二百", "第1200"},
+        {"第三万", "第3万"},
+        {"点五", "点5"},
+        {"三点", "3点"},
+        {"一个点五", "1个点5"},
+        {"三点十五分二十秒", "03:15:20"},
+        {"十二点零五分", "12:05"},
+        {"十一点半", "11点半"},
+        {"三点一刻", "3点1刻"},
+        {"五分钟", "5分钟"},
+        {"二十五点七十分", "25:70"},
+        {"二零二四年", "2024年"},
+        {"两年", "2年"},
+        {"十二月二十五日", "12月25日"},
+        {"纪元前二百年", "公元前200年"},
+        {"十", "10"},
+        {"壹万贰仟", "12,000"},
+        {"一亿二千万", "120,000,000"},
+        {"一千万", "1,000万"},
+        {"一万零五", "10,005"},
+        {"万", "万"},
+        {"一二三", "一二三"},
+        {"一万亿", "一万亿"},
+        {"平均学分绩点三点五", "GPA3.5"},
+        {"一心一意", "1心1意"},
+    };
+    for (const auto& [spoken, written] : cases) {
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "zh")), written) << spoken;
+    }
+}
+
+}  // namespace
+}  // namespace verbalith::itn::zh
