@@ -1,0 +1,18 @@
+// A text as its list of words: the maximal runs of characters that are not white space.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace verbalith {
+
+// Views into `text`; no empty words.
+std::vector<std::string_view> splitWords(std::string_view text);
+
+// The words joined with single spaces.
+std::string joinWords(std::span<const std::string_view> words);
+
+}  // namespace verbalith

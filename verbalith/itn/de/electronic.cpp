@@ -1,0 +1,45 @@
+#include "verbalith/itn/de/electronic.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
+
+namespace verbalith::itn::de::electronic {
+
+namespace {
+
+constexpr std::pair<std::string_view, std::string_view> spokenSymbols[] = {
+    {"at", "@"},           {"punkt", "."},        {"slash", "/"},
+    {"doppelpunkt", ":"},  {"bindestrich", "-"},  {"unterstrich", "_"},
+    {"tilde", "~"},        {"fragezeichen", "?"}, {"gleichheitszeichen", "="},
+    {"null", "0"},         {"ein", "1"},          {"eins", "1"},
+    {"eine", "1"},         {"zwei", "2"},         {"drei", "3"},
+    {"vier", "4"},         {"f\xC3\xBCnf", "5"},  {"sechs", "6"},
+    {"sieben", "7"},       {"acht", "8"},         {"neun", "9"},
+};
+
+std::string_view written(std::string_view word) {
+    for (const auto& [spoken, symbol] : spokenSymbols) {
+        if (word == spoken) return symbol;
+    }
+    return word;
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string text = lowercase(trim(span));
+    if (text.find(" at ") == std::string::npos && text.find("doppelpunkt") == std::string::npos &&
+        text.find(" punkt ") == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::vector<std::string_view> words = splitWords(text);
+    if (words.size() < 3) return std::nullopt;
+    std::string out;
+    for (const std::string_view word : words) out += written(word);
+    return out;
+}
+
+}  // namespace verbalith::itn::de::electronic

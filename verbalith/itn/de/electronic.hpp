@@ -1,0 +1,14 @@
+// German spoken-to-written e-mail and web addresses, told word by word: "a punkt b at
+// c" is "a.b@c", "x doppelpunkt slash slash y" "x://y". The pieces are joined with
+// nothing between them and come out lower-cased.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::itn::de::electronic {
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::de::electronic

@@ -1,0 +1,14 @@
+// German spoken-to-written ordinals of ten and more: "der einundzwanzigste" is "der
+// 21.", "zwölfter" "12.". The ordinals below ten are claimed as words ("erste" stays
+// "erste"), and dative forms ("am zwanzigsten") are left alone.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::itn::de::ordinal {
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::de::ordinal

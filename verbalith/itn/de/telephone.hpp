@@ -1,0 +1,14 @@
+// German spoken-to-written telephone numbers, told digit by digit: "null drei null eins
+// zwei drei vier" is "030-1234"; from ten digits the first four are the area code,
+// "(0301) 2345-6789". Only digit words are read: "zwo" or "zwanzig" decline the span.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::itn::de::telephone {
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::de::telephone

@@ -1,0 +1,102 @@
+#include "verbalith/itn/es/electronic.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
+#include "verbalith/itn/es/cardinal.hpp"
+
+namespace verbalith::itn::es::electronic {
+
+namespace {
+
+constexpr std::pair<std::string_view, std::string_view> spokenCharacters[] = {
+    {"arroba", "@"}, {"punto", "."}, {"barra", "/"}, {"guion", "-"}, {"gui\xC3\xB3n", "-"},
+    {"ce", "c"},     {"cu", "q"},    {"de", "d"},    {"efe", "f"},   {"ele", "l"},
+    {"eme", "m"},    {"ene", "n"},   {"equis", "x"}, {"ere", "r"},   {"ese", "s"},
+    {"ge", "g"},     {"hache", "h"}, {"jota", "j"},  {"ka", "k"},    {"pe", "p"},
+    {"te", "t"},     {"ye", "y"},    {"zeta", "z"},
+};
+
+// Word groups, each written as one character when all its words follow in order.
+struct Group {
+    std::string_view words[3];
+    std::string_view written;
+};
+constexpr Group groups[] = {
+    {{"dos", "puntos"}, ":"},
+    {{"doble", "ve"}, "w"},
+    {{"signo", "de", "interrogaci\xC3\xB3n"}, "?"},
+    {{"signo", "igual"}, "="},
+    {{"i", "griega"}, "y"},
+};
+
+std::size_t countOf(std::string_view text, std::string_view pattern) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, at + pattern.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// The number of words of the group starting at `at`, or 0.
+std::size_t groupLength(const Group& group, const std::vector<std::string_view>& words, std::size_t at) {
+    std::size_t length = 0;
+    for (const std::string_view word : group.words) {
+        if (word.empty()) break;
+        if (at + length >= words.size() || words[at + length] != word) return 0;
+        ++length;
+    }
+    return length;
+}
+
+void appendWord(std::string& out, std::string_view word) {
+    for (const auto& [spoken, written] : spokenCharacters) {
+        if (word == spoken) {
+            out += written;
+            return;
+        }
+    }
+    if (word.size() == 1) {
+        // A lone digit or punctuation mark is dropped.
+        if ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z')) out += word;
+        return;
+    }
+    if (const std::optional<std::int64_t> digit = cardinal::word_to_digit(word)) {
+        out += static_cast<char>('0' + *digit);
+        return;
+    }
+    out += word;
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string text = lowercase(trim(span));
+    const bool arroba = text.find("arroba") != std::string::npos;
+    if (!arroba && text.find("punto") == std::string::npos && text.find("barra") == std::string::npos) return std::nullopt;
+    if (!arroba && countOf(text, "punto") + countOf(text, "barra") + countOf(text, "dos puntos") < 2) return std::nullopt;
+    const std::vector<std::string_view> words = splitWords(text);
+    if (words.size() < 3) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < words.size();) {
+        std::size_t taken = 0;
+        for (const Group& group : groups) {
+            if ((taken = groupLength(group, words, i))) {
+                out += group.written;
+                break;
+            }
+        }
+        if (taken == 0) {
+            appendWord(out, words[i]);
+            taken = 1;
+        }
+        i += taken;
+    }
+    if (out.empty() || out == text) return std::nullopt;
+    return out;
+}
+
+}  // namespace verbalith::itn::es::electronic

@@ -1,0 +1,58 @@
+#include "verbalith/itn/fr/electronic.hpp"
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
+
+namespace verbalith::itn::fr::electronic {
+
+namespace {
+
+constexpr std::pair<std::string_view, std::string_view> spokenCharacters[] = {
+    {"zero", "0"},       {"z\xC3\xA9ro", "0"}, {"un", "1"},     {"une", "1"},   {"deux", "2"},
+    {"trois", "3"},      {"quatre", "4"},      {"cinq", "5"},   {"six", "6"},   {"sept", "7"},
+    {"huit", "8"},       {"neuf", "9"},        {"point", "."},  {"tiret", "-"}, {"sous-tiret", "_"},
+    {"underscore", "_"},
+};
+
+}  // namespace
+
+std::string convert_email_part(std::string_view part) {
+    const std::vector<std::string_view> words = splitWords(part);
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i + 2 < words.size() && words[i] == "tiret" && words[i + 1] == "du" && words[i + 2] == "bas") {
+            out += '_';
+            i += 2;
+            continue;
+        }
+        std::string_view written = words[i];
+        for (const auto& [spoken, character] : spokenCharacters) {
+            if (words[i] == spoken) written = character;
+        }
+        out += written;
+    }
+    return out;
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string text = lowercase(trim(span));
+    std::size_t at = std::string::npos;
+    std::size_t separator = 0;
+    for (const std::string_view candidate : {std::string_view(" arobase "), std::string_view(" at ")}) {
+        if ((at = text.find(candidate)) != std::string::npos) {
+            separator = candidate.size();
+            break;
+        }
+    }
+    if (at == std::string::npos) return std::nullopt;
+    const std::string local = convert_email_part(trim(std::string_view(text).substr(0, at)));
+    const std::string domain = convert_email_part(trim(std::string_view(text).substr(at + separator)));
+    if (local.empty() || domain.empty()) return std::nullopt;
+    return local + "@" + domain;
+}
+
+}  // namespace verbalith::itn::fr::electronic
