@@ -155,9 +155,8 @@ int main(int argc, char** argv) {
         add("de", verbalith::grammars::germanGrammars());
         add("es", verbalith::grammars::spanishGrammars());
         add("fr", verbalith::grammars::frenchGrammars());
-        for (const char* language : {"ja", "zh"}) {
-            add(language, verbalith::grammars::passThroughGrammars(false));
-        }
+        add("ja", verbalith::grammars::japaneseGrammars());
+        add("zh", verbalith::grammars::chineseGrammars());
         add("hi", verbalith::grammars::hindiGrammars());
         writeSource(argv[1], stored);
     } catch (const std::exception& error) {

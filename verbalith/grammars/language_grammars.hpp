@@ -68,6 +68,8 @@ LanguageGrammars germanGrammars();
 LanguageGrammars spanishGrammars();
 LanguageGrammars frenchGrammars();
 LanguageGrammars hindiGrammars();
+LanguageGrammars japaneseGrammars();
+LanguageGrammars chineseGrammars();
 
 // Every word a name, spoken as written: the grammars of a language until its own exist.
 LanguageGrammars passThroughGrammars(bool withPost);

@@ -1,0 +1,125 @@
+// The Japanese grammar route: written forms spoken in kanji, and read back by the
+// Japanese spoken-to-written passes to the same written form.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/ja/cardinal.hpp"
+
+namespace verbalith {
+namespace {
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+bool hasAsciiDigit(const std::string& text) {
+    return text.find_first_of("0123456789") != std::string::npos;
+}
+
+TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2024年12月25日", "二千二十四年十二月二十五日"},
+        {"3時15分", "三時十五分"},
+        {"3,500円", "三千五百円"},
+        {"3.14", "三点一四"},
+        {"2/3", "三分の二"},
+        {"-1/3", "マイナス三分の一"},
+        {"2 1/3", "二と三分の一"},
+        {"第3章", "第三章"},
+        {"21世紀", "二十一世紀"},
+        {"0", "〇"},
+        {"10", "十"},
+        {"1005", "千五"},
+        {"10000", "一万"},
+        {"10000000", "千万"},
+        {"100010000", "一億一万"},
+        {"1000000000000", "一兆"},
+        {"9999999999999999", "九千九百九十九兆九千九百九十九億九千九百九十九万九千九百九十九"},
+        {"12345678901234567", "一二三四五六七八九〇一二三四五六七"},
+        {"090-1234-5678", "〇九〇-千二百三十四-五千六百七十八"},
+        {"-5度", "マイナス五度"},
+        {"-3.5", "マイナス三点五"},
+        {"0.05", "〇点〇五"},
+        {"10:30", "十時三十分"},
+        {"9:05", "九時五分"},
+        {"10:00", "十時"},
+        {"10:00:30", "十時〇分三十秒"},
+        {"$5", "五ドル"},
+        {"¥1,000", "千円"},
+        {"€2.5", "二点五ユーロ"},
+        {"1990s", "千九百九十年代"},
+        {"21st", "第二十一"},
+        {"3〜5日", "三から五日"},
+        {"5月3日(月)", "五月三日月曜日"},
+        {"2024/03/15", "二千二十四年三月十五日"},
+        {"今日は 3 人", "今日は三人"},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "ja")), spoken) << written;
+}
+
+// Rows that read back another way, each with its reason.
+const std::set<std::string>& readsBackOtherwise() {
+    static const std::set<std::string> rows = {
+        "-5",          // a minus before a whole number stays a word: マイナス5
+        "10:30",       // clock times are spoken with 時 and 分 and read back so: 10時30分
+        "$5",          // the currency is spoken as a word after the amount: 5ドル
+        "1990s",       // spoken as a decade in 年代: 1990年代
+        "21st",        // spoken with 第: 第21
+        "2024/03/15",  // spoken with 年 月 日: 2024年3月15日
+        ".5",          // the integer part is spoken: 0.5
+    };
+    return rows;
+}
+
+TEST(JapaneseGrammarRoute, ReadsBackThroughTheJapanesePasses) {
+    std::vector<std::string> written = {
+        "0", "5", "10", "1,005", "3,500円", "120,000,000人", "3.14", "0.05", "3.050", "1200.5", "10000.5", "-3.5",
+        "2/3", "1/1000", "-1/3", "2 1/3", "-2 1/3", "2024年12月25日", "21世紀", "90年代", "3〜5日", "1〜3月",
+        "5月3日(月)", "3日から5日", "2,020から2024年", "3時15分", "12時間", "25時", "0時0分", "第3章", "第12回",
+        "3番目", "第10000", "10000年", "-5", "10:30", "$5", "1990s", "21st", "2024/03/15", ".5",
+    };
+    std::mt19937_64 random(11);
+    const auto number = [&](std::uint64_t limit) {
+        return std::uniform_int_distribution<std::uint64_t>(0, limit)(random);
+    };
+    const auto grouped = [](std::uint64_t n) { return itn::ja::cardinal::format_with_commas(static_cast<std::int64_t>(n)); };
+    for (int k = 0; k < 64; ++k) {
+        const std::uint64_t limit = std::min<std::uint64_t>(std::uint64_t(10) << (k % 52), 9'999'999'999'999'999ULL);
+        const std::uint64_t n = number(limit);
+        written.push_back(grouped(n));
+        written.push_back(std::to_string(n) + "." + std::to_string(number(999)));
+        written.push_back(std::to_string(number(limit)) + "/" + std::to_string(1 + number(limit - 1)));
+        written.push_back(std::to_string(1 + number(99)) + " " + std::to_string(number(99)) + "/" + std::to_string(1 + number(99)));
+        written.push_back(std::to_string(1 + number(2999)) + "年" + std::to_string(1 + number(11)) + "月" +
+                          std::to_string(1 + number(30)) + "日");
+        written.push_back(std::to_string(number(23)) + "時" + std::to_string(number(59)) + "分");
+        written.push_back("第" + std::to_string(1 + number(limit - 1)));
+        written.push_back(std::to_string(1 + number(999)) + "番目");
+    }
+    for (const std::string& w : written) {
+        const std::string spoken = take(roro_tn_fst(w.c_str(), "ja"));
+        EXPECT_FALSE(hasAsciiDigit(spoken)) << w << " -> " << spoken;
+        const std::string back = take(roro_normalize_sentence_lang(spoken.c_str(), "ja"));
+        if (readsBackOtherwise().count(w)) {
+            EXPECT_NE(back, w) << w << " -> " << spoken;
+            continue;
+        }
+        // A plain integer of 1000 or more reads back in the grouped form.
+        std::string expected = w;
+        if (!w.empty() && w.find_first_not_of("0123456789") == std::string::npos) {
+            expected = grouped(std::stoull(w));
+        }
+        EXPECT_EQ(back, expected) << w << " -> " << spoken;
+    }
+}
+
+}  // namespace
+}  // namespace verbalith
