@@ -1,0 +1,297 @@
+// Model loading, decode-path selection, model bundles, compute-unit overrides, prediction
+// options and warm-up of the multilingual streaming recognizer.
+#include <cstdlib>
+#include <set>
+#include <system_error>
+
+#include "kestrune/asr/parakeet/streaming/encoder_cache_manager.hpp"
+#include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
+#include "kestrune/shared/asr_error.hpp"
+#include "kestrune/shared/ml_model_configuration_utils.hpp"
+#include "platform/ml/feature_provider.hpp"
+
+namespace kestrune::asr {
+
+using platform::ml::MultiArray;
+using platform::ml::MultiArrayDataType;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The projection width of the step models, fixed by the model family.
+constexpr std::int64_t projectionWidth = 640;
+
+bool pathExists(const fs::path& path) {
+    std::error_code ignored;
+    return fs::exists(path, ignored);
+}
+
+std::string upperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// A rename, or a copy and removal across file systems.
+void moveItem(const fs::path& from, const fs::path& to) {
+    std::error_code renameError;
+    fs::rename(from, to, renameError);
+    if (!renameError) return;
+    fs::copy(from, to, fs::copy_options::recursive);
+    fs::remove_all(from);
+}
+
+MultiArray zeros(std::vector<std::int64_t> shape, MultiArrayDataType type) {
+    return EncoderCacheManager::createZeroArray(shape, type);
+}
+
+MultiArray int32Value(std::vector<std::int64_t> shape, std::int64_t value) {
+    MultiArray array = zeros(std::move(shape), MultiArrayDataType::Int32);
+    array.fill(static_cast<double>(value));
+    return array;
+}
+
+// A prediction whose result and failure do not matter.
+void runIgnoringFailure(const platform::ml::Model& model, const platform::ml::FeatureProvider& input,
+                        const platform::ml::PredictionOptions& options = {}) {
+    try {
+        (void)model.prediction(input, options);
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+fs::path StreamingNemotronMultilingualAsrManager::locateModelBundle(const fs::path& directory,
+                                                                    const std::string& compiled,
+                                                                    const std::string& uncompiled) const {
+    const fs::path compiledPath = directory / compiled;
+    if (pathExists(compiledPath)) return compiledPath;
+    const fs::path package = directory / uncompiled;
+    if (!pathExists(package))
+        throw ASRError::processingFailed("Could not find " + compiled + " or " + uncompiled + " in " + directory.string());
+    const fs::path cachePath = directory / (fs::path(compiled).stem().string() + ".mlmodelc");
+    if (pathExists(cachePath)) return cachePath;
+    logger_.info("Compiling " + uncompiled + " to .mlmodelc (first run only)...");
+    const fs::path temporary = platform::ml::Model::compileModel(package);
+    try {
+        if (pathExists(cachePath)) fs::remove_all(cachePath);
+        moveItem(temporary, cachePath);
+    } catch (const std::exception& error) {
+        logger_.warning(std::string("Could not cache compiled model next to .mlpackage (") + error.what() +
+                        "); using temp path.");
+        return temporary;
+    }
+    std::error_code ignored;
+    fs::remove_all(temporary.parent_path(), ignored);
+    return cachePath;
+}
+
+platform::ml::ModelConfiguration StreamingNemotronMultilingualAsrManager::computeUnitOverride(
+    const std::string& name, const platform::ml::ModelConfiguration& base, const AppLogger& logger) {
+    const char* value = std::getenv(name.c_str());
+    if (!value) return base;
+    const std::string upper = upperAscii(value);
+    std::optional<platform::ml::ComputeUnits> units;
+    if (upper == "CPU" || upper == "CPU_ONLY") units = platform::ml::ComputeUnits::cpuOnly;
+    if (upper == "CPU_AND_GPU") units = platform::ml::ComputeUnits::cpuAndGPU;
+    if (upper == "ALL") units = platform::ml::ComputeUnits::all;
+    if (upper == "CPU_AND_NE") units = platform::ml::ComputeUnits::cpuAndNeuralEngine;
+    if (!units) {
+        logger.warning("Unknown value for " + name + ": " + upper + "; ignoring");
+        return base;
+    }
+    platform::ml::ModelConfiguration configuration;
+    configuration.computeUnits = *units;
+    logger.info(name + "=" + upper + " \u2192 MLComputeUnits." + std::to_string(static_cast<int>(*units)));
+    return configuration;
+}
+
+std::optional<platform::ml::PredictionOptions> StreamingNemotronMultilingualAsrManager::makePredictionOptions(
+    const ModelPointer& model) {
+    if (!model) return std::nullopt;
+    // Outputs fed back as the next step's inputs never get a backing.
+    static const std::set<std::string> loopbackOutputNames = {"h_out",          "c_out",         "cache_channel_out",
+                                                              "cache_time_out", "cache_len_out", "mel_cache_out"};
+    platform::ml::PredictionOptions options;
+    for (const auto& output : model->modelDescription().outputs) {
+        if (loopbackOutputNames.contains(output.name) || !output.multiArrayConstraint) continue;
+        const auto& constraint = *output.multiArrayConstraint;
+        if (constraint.shape.empty() || !constraint.shapeRange.empty() || !constraint.enumeratedShapes.empty()) continue;
+        bool fixed = true;
+        for (const std::int64_t dimension : constraint.shape) fixed = fixed && dimension > 0;
+        if (!fixed) continue;
+        try {
+            options.outputBackings[output.name] = MultiArray(constraint.shape, constraint.dataType);
+        } catch (const std::exception&) {
+        }
+    }
+    if (options.outputBackings.empty()) return std::nullopt;
+    return options;
+}
+
+std::optional<std::int64_t> StreamingNemotronMultilingualAsrManager::batchedWindowSize(const ModelPointer& batched) {
+    if (!batched) return std::nullopt;
+    const auto* input = batched->modelDescription().input("encoder_proj");
+    if (!input || !input->multiArrayConstraint) return std::nullopt;
+    const auto& shape = input->multiArrayConstraint->shape;
+    if (shape.size() < 2 || shape[1] < 1) return std::nullopt;
+    return shape[1];
+}
+
+StreamingNemotronMultilingualAsrManager::ModelPointer StreamingNemotronMultilingualAsrManager::loadBundle(
+    const fs::path& directory, const std::string& name, const std::optional<std::string>& computeUnitVariable) {
+    const fs::path bundle = locateModelBundle(directory, name + ".mlmodelc", name + ".mlpackage");
+    const platform::ml::ModelConfiguration configuration =
+        computeUnitVariable ? computeUnitOverride(*computeUnitVariable, mlConfiguration_, logger_) : mlConfiguration_;
+    return platform::ml::Model::load(bundle, configuration);
+}
+
+void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directory) {
+    std::lock_guard guard(lock_);
+    logger_.info("Loading Nemotron multilingual CoreML models from " + directory.string() + "...");
+    modelDirectory_ = directory;
+    const fs::path metadataPath = directory / "metadata.json";
+    if (!pathExists(metadataPath))
+        throw ASRError::processingFailed("metadata.json not found at " + metadataPath.string() +
+                                         ". The multilingual variant requires it for prompt_dictionary and "
+                                         "lang_tag_token_ids.");
+    NemotronMultilingualStreamingConfig loaded = NemotronMultilingualStreamingConfig::fromFile(metadataPath);
+    // Token and prompt ids travel as 32-bit model inputs.
+    if (loaded.blankIdx < INT32_MIN || loaded.blankIdx > INT32_MAX || loaded.defaultPromptId < INT32_MIN ||
+        loaded.defaultPromptId > INT32_MAX)
+        throw ASRError::processingFailed("Invalid multilingual metadata.json format");
+    config_ = std::move(loaded);
+    lastToken_ = static_cast<std::int32_t>(config_.blankIdx);
+    currentPromptId_ = static_cast<std::int32_t>(config_.defaultPromptId);
+    logger_.info("Loaded multilingual config: " + std::to_string(config_.chunkMs) +
+                 "ms chunks, vocab=" + std::to_string(config_.vocabSize) + ", " + std::to_string(config_.numPrompts) +
+                 " prompts, default=" + std::to_string(config_.defaultPromptId));
+    melExtractor_ = NemotronMelExtractor::make(config_.melFeatures);
+    prefetchMelExtractor_ = NemotronMelExtractor::make(config_.melFeatures);
+
+    encoder_ = loadBundle(directory, "encoder", "KESTRUNE_ENCODER_CU");
+    if (!encoder_->modelDescription().states.empty()) {
+        encoderState_ = encoder_->makeState();
+        logger_.info("Loaded stateful encoder (MLState cache) \u2014 using ANE-resident cache path");
+    }
+    const auto present = [&](const std::string& name) {
+        return pathExists(directory / (name + ".mlmodelc")) || pathExists(directory / (name + ".mlpackage"));
+    };
+    if (present("decoder")) decoder_ = loadBundle(directory, "decoder", "KESTRUNE_DECODER_CU");
+    if (present("joint")) joint_ = loadBundle(directory, "joint", "KESTRUNE_JOINT_CU");
+    if (present("decoder_joint_argmax")) {
+        decoderJointArgmax_ = loadBundle(directory, "decoder_joint_argmax", "KESTRUNE_DECODERJOINT_CU");
+        logger_.info("Loaded decoder_joint_argmax \u2014 using triple-fusion inner-loop path");
+    }
+    if (!decoderJointArgmax_ && present("decoder_joint_noencproj")) {
+        decoderJointNoEncProj_ = loadBundle(directory, "decoder_joint_noencproj", std::nullopt);
+        logger_.info("Loaded decoder_joint_noencproj \u2014 using B3+B1 inner-loop path");
+    }
+    if (!decoderJointArgmax_ && !decoderJointNoEncProj_ && present("decoder_joint")) {
+        decoderJoint_ = loadBundle(directory, "decoder_joint", std::nullopt);
+        logger_.info("Loaded decoder_joint \u2014 using merged inner-loop path");
+    }
+    if (present("joint_noencproj_batched")) {
+        jointNoEncProjBatched_ = loadBundle(directory, "joint_noencproj_batched", "KESTRUNE_JOINT_BATCHED_CU");
+        logger_.info("Loaded joint_noencproj_batched \u2014 smart speculative-blank path available");
+    }
+    if (auto k = batchedWindowSize(jointNoEncProjBatched_)) {
+        jointNoEncProjBatchedK_ = *k;
+        logger_.info("Smart-spec K = " + std::to_string(*k) + " (from joint_noencproj_batched encoder_proj input shape)");
+    }
+
+    const char* speculative = std::getenv("KESTRUNE_ENABLE_SMART_SPECULATIVE");
+    if (!smartSpeculativeEnabled()) {
+        logger_.info(std::string("Smart-spec: explicitly disabled via KESTRUNE_ENABLE_SMART_SPECULATIVE=") +
+                     (speculative ? speculative : ""));
+    } else if (!jointNoEncProjBatched_) {
+        const std::string line = "Smart-spec: assets missing (joint_noencproj_batched.mlpackage); falling back to "
+                                 "legacy inner loop";
+        if (speculative)
+            logger_.warning(line);
+        else
+            logger_.info(line);
+    } else {
+        logger_.info("Smart-spec: enabled (default-on; assets present; K=" + std::to_string(jointNoEncProjBatchedK_) +
+                     ")");
+    }
+
+    tokenizer_ = std::make_shared<const NemotronMultilingualTokenizer>(directory / "tokenizer.json",
+                                                                       config_.langTagTokenIds);
+    rebuildVocabularyBias();
+    resetStates();
+
+    prepareOptionsAndStepBuffers();
+    warmupModels();
+    logger_.info("Nemotron multilingual models loaded successfully (" + std::to_string(config_.chunkMs) + "ms chunks).");
+}
+
+void StreamingNemotronMultilingualAsrManager::prepareOptionsAndStepBuffers() {
+    encoderPredictionOptions_ = makePredictionOptions(encoder_);
+    decoderPredictionOptions_ = makePredictionOptions(decoder_);
+    jointPredictionOptions_ = makePredictionOptions(joint_);
+    decoderJointPredictionOptions_ = makePredictionOptions(decoderJoint_);
+    decoderJointArgmaxPredictionOptions_ = makePredictionOptions(decoderJointArgmax_);
+    decoderJointNoEncProjPredictionOptions_ = makePredictionOptions(decoderJointNoEncProj_);
+    jointNoEncProjBatchedPredictionOptions_ = makePredictionOptions(jointNoEncProjBatched_);
+    try {
+        encoderStepBuf_ = zeros({1, config_.encoderDim, 1}, MultiArrayDataType::Float32);
+    } catch (const std::exception&) {
+        encoderStepBuf_.reset();
+    }
+    encoderProjStepBuf_ = zeros({1, 1, projectionWidth}, MultiArrayDataType::Float32);
+    tokenInputBuf_ = zeros({1, 1}, MultiArrayDataType::Int32);
+    tokenLenBuf_ = int32Value({1}, 1);
+}
+
+void StreamingNemotronMultilingualAsrManager::warmupModels() {
+    if (!encoder_ || !cacheChannel_ || !cacheTime_ || !cacheLen_ || !hState_ || !cState_) return;
+    try {
+        platform::ml::DictionaryFeatureProvider input;
+        input.set("mel", zeros({1, config_.melFeatures, config_.totalMelFrames}, MultiArrayDataType::Float32));
+        input.set("mel_length", int32Value({1}, config_.totalMelFrames));
+        input.set("cache_channel", *cacheChannel_);
+        input.set("cache_time", *cacheTime_);
+        input.set("cache_len", *cacheLen_);
+        input.set("prompt_id", int32Value({1}, currentPromptId_));
+        runIgnoringFailure(*encoder_, input);
+    } catch (const std::exception&) {
+    }
+    MultiArray token, tokenLength, encoderStep;
+    try {
+        token = int32Value({1, 1}, config_.blankIdx);
+        tokenLength = int32Value({1}, 1);
+        encoderStep = zeros({1, config_.encoderDim, 1}, MultiArrayDataType::Float32);
+    } catch (const std::exception&) {
+        return;
+    }
+    const platform::ml::DictionaryFeatureProvider stepInput{
+        {"token", token}, {"token_length", tokenLength}, {"h_in", *hState_}, {"c_in", *cState_}, {"encoder", encoderStep}};
+    const MultiArray decoderStep = zeros({1, projectionWidth, 1}, MultiArrayDataType::Float32);
+    if (decoderJointArgmax_) {
+        runIgnoringFailure(*decoderJointArgmax_, stepInput);
+    } else if (decoderJoint_) {
+        runIgnoringFailure(*decoderJoint_, stepInput);
+    } else if (decoder_ && joint_) {
+        runIgnoringFailure(*decoder_, platform::ml::DictionaryFeatureProvider{
+                                          {"token", token}, {"token_length", tokenLength}, {"h_in", *hState_},
+                                          {"c_in", *cState_}});
+        runIgnoringFailure(*joint_, platform::ml::DictionaryFeatureProvider{{"encoder", encoderStep},
+                                                                             {"decoder", decoderStep}});
+    }
+    if (jointNoEncProjBatched_) {
+        try {
+            const platform::ml::DictionaryFeatureProvider batch{
+                {"encoder_proj", zeros({1, jointNoEncProjBatchedK_, projectionWidth}, MultiArrayDataType::Float32)},
+                {"decoder", decoderStep}};
+            runIgnoringFailure(*jointNoEncProjBatched_, batch,
+                               jointNoEncProjBatchedPredictionOptions_.value_or(platform::ml::PredictionOptions{}));
+        } catch (const std::exception&) {
+        }
+    }
+    logger_.info("Model warm-up complete");
+}
+
+}  // namespace kestrune::asr

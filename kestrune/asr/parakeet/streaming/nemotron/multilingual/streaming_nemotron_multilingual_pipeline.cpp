@@ -1,0 +1,456 @@
+// The per-chunk pipeline of the multilingual streaming recognizer: speech gate, mel with the
+// cached frames in front, the streaming encoder (or the output computed ahead for this chunk),
+// the next chunk's mel and encoder on a worker thread while this chunk decodes, the per-frame
+// decode loop, token timings, and the take-over of what was computed ahead.
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <future>
+#include <utility>
+
+#include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
+#include "kestrune/shared/asr_error.hpp"
+#include "platform/ml/feature_provider.hpp"
+
+namespace kestrune::asr {
+
+using platform::ml::MultiArray;
+using platform::ml::MultiArrayDataType;
+
+namespace {
+
+constexpr std::int64_t encoderFrameSamples = 1280;
+constexpr double frameSeconds = 0.08;
+constexpr int maxSymbolsPerFrame = 10;
+constexpr std::int64_t projectionWidth = 640;
+
+std::uint64_t nowNanos() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+MultiArray int32Scalar(std::int64_t value) {
+    MultiArray array({1}, MultiArrayDataType::Int32);
+    array.data<std::int32_t>()[0] = static_cast<std::int32_t>(value);
+    return array;
+}
+
+std::optional<MultiArray> arrayOutput(const platform::ml::FeatureProvider& output, const std::string& name) {
+    const auto value = output.featureValue(name);
+    if (!value || !value->multiArrayValue()) return std::nullopt;
+    return *value->multiArrayValue();
+}
+
+// What the worker computed for the next chunk.
+struct Prefetched {
+    MultiArray encoded;
+    std::optional<MultiArray> encoderProj;
+    MultiArray cacheChannel, cacheTime, cacheLen, newMelCache;
+};
+
+// Everything the worker reads, captured when it starts; it touches no recognizer field.
+struct PrefetchInput {
+    std::vector<float> samples;
+    MultiArray cacheChannel, cacheTime, cacheLen;
+    std::optional<MultiArray> melCache;
+    NemotronMelExtractor melExtractor;
+    std::int32_t promptId = 0;
+    std::int64_t totalMelFrames = 0, melFeatures = 0, preEncodeCache = 0;
+    std::shared_ptr<platform::ml::Model> encoder;
+};
+
+std::optional<Prefetched> prefetchNextChunk(const PrefetchInput& in, const std::atomic<bool>& stop) {
+    const MultiArray chunkMel = in.melExtractor.melSpectrogram(in.samples);
+    if (stop.load()) return std::nullopt;
+    platform::ml::DictionaryFeatureProvider input;
+    input.set("mel", StreamingNemotronMultilingualAsrManager::prependMelCachePure(
+                         in.melCache, chunkMel, in.totalMelFrames, in.melFeatures, in.preEncodeCache));
+    input.set("mel_length", int32Scalar(in.totalMelFrames));
+    input.set("cache_channel", in.cacheChannel);
+    input.set("cache_time", in.cacheTime);
+    input.set("cache_len", in.cacheLen);
+    input.set("prompt_id", int32Scalar(in.promptId));
+    const auto output = in.encoder->prediction(input);
+    const auto encoded = arrayOutput(*output, "encoded");
+    const auto channel = arrayOutput(*output, "cache_channel_out");
+    const auto time = arrayOutput(*output, "cache_time_out");
+    const auto length = arrayOutput(*output, "cache_len_out");
+    if (!encoded || !channel || !time || !length) return std::nullopt;
+    return Prefetched{*encoded,
+                      arrayOutput(*output, "encoder_proj"),
+                      *channel,
+                      *time,
+                      *length,
+                      StreamingNemotronMultilingualAsrManager::extractMelCachePure(chunkMel, in.melFeatures,
+                                                                                   in.preEncodeCache)};
+}
+
+// Root mean square in double, so a constant signal equal to the threshold is not below it.
+float rootMeanSquare(const std::vector<float>& samples) {
+    double sum = 0;
+    for (const float s : samples) sum += double(s) * double(s);
+    return static_cast<float>(std::sqrt(sum / double(samples.size())));
+}
+
+bool isLow(const std::vector<float>& samples, float threshold) {
+    if (samples.empty()) return true;
+    return rootMeanSquare(samples) < threshold;  // NaN is not low
+}
+
+// The worker is joined however the chunk ends; on an early exit it is told to stop first.
+struct PrefetchJoin {
+    std::atomic<bool> stop{false};
+    std::future<std::optional<Prefetched>> result;
+    ~PrefetchJoin() {
+        if (!result.valid()) return;
+        stop.store(true);
+        result.wait();
+    }
+};
+
+}  // namespace
+
+void StreamingNemotronMultilingualAsrManager::processChunk(const std::vector<float>& samples,
+                                                           const std::optional<std::vector<float>>& nextChunk) {
+    if (!melExtractor_ || !encoder_ || !cacheChannel_ || !cacheTime_ || !cacheLen_ || !hState_ || !cState_ || !tokenizer_)
+        throw ASRError::notInitialized();
+    std::int32_t token = lastToken_;
+    MultiArray h = *hState_;
+    MultiArray c = *cState_;
+    std::vector<std::int64_t> newTokens;
+    ++chunkCount_;
+
+    const SpeechGate gate = speechGate();
+    if (gate.threshold > 0) {
+        if (!isLow(samples, gate.threshold)) {
+            vadConsecutiveLowChunks_ = 0;
+        } else if (++vadConsecutiveLowChunks_ >= gate.hangoverChunks) {
+            ++vadSkipCount_;
+            absoluteFrameBase_ += static_cast<std::int64_t>(samples.size()) / encoderFrameSamples;
+            return;
+        }
+    }
+
+    const std::uint64_t t0 = nowNanos();
+    MultiArray encoded;
+    std::optional<MultiArray> encoderProj;
+    const bool stateful = encoderState_ != nullptr;
+    if (prefetchedEncoded_) {
+        // The previous call encoded this chunk and already installed the caches that follow it.
+        encoded = *prefetchedEncoded_;
+        encoderProj = prefetchedEncoderProj_;
+        prefetchedEncoded_.reset();
+        prefetchedEncoderProj_.reset();
+        prefetchedMel_.reset();
+        prepNanos_ += nowNanos() - t0;
+    } else {
+        MultiArray chunkMel;
+        if (prefetchedMel_) {
+            chunkMel = *prefetchedMel_;
+            prefetchedMel_.reset();
+        } else {
+            chunkMel = melExtractor_->melSpectrogram(samples);
+        }
+        prepNanos_ += nowNanos() - t0;
+
+        const std::uint64_t encoderStart = nowNanos();
+        platform::ml::DictionaryFeatureProvider input;
+        input.set("mel", prependMelCache(chunkMel));
+        input.set("mel_length", int32Scalar(config_.totalMelFrames));
+        if (!stateful) {
+            input.set("cache_channel", *cacheChannel_);
+            input.set("cache_time", *cacheTime_);
+        }
+        input.set("cache_len", *cacheLen_);
+        input.set("prompt_id", int32Scalar(currentPromptId_));
+        const platform::ml::PredictionOptions options = encoderPredictionOptions_.value_or(platform::ml::PredictionOptions{});
+        const auto output = stateful ? encoder_->prediction(input, *encoderState_, options)
+                                     : encoder_->prediction(input, options);
+        if (!stateful) {
+            if (auto channel = arrayOutput(*output, "cache_channel_out")) cacheChannel_ = *channel;
+            if (auto time = arrayOutput(*output, "cache_time_out")) cacheTime_ = *time;
+        }
+        if (auto length = arrayOutput(*output, "cache_len_out")) cacheLen_ = *length;
+        const auto encodedOutput = arrayOutput(*output, "encoded");
+        if (!encodedOutput) throw ASRError::processingFailed("Encoder failed to produce output");
+        encoded = *encodedOutput;
+        encoderProj = arrayOutput(*output, "encoder_proj");
+        encNanos_ += nowNanos() - encoderStart;
+        melCache_ = extractMelCache(chunkMel);
+    }
+
+    PrefetchJoin prefetch;
+    // No hangover here: a quiet next chunk is left to its own call.
+    const bool prefetchAllowed = nextChunk && !stateful && !std::getenv("KESTRUNE_DISABLE_TRIPLE_STAGE") &&
+                                 prefetchMelExtractor_ && !(gate.threshold > 0 && isLow(*nextChunk, gate.threshold));
+    if (prefetchAllowed) {
+        auto input = std::make_shared<PrefetchInput>(PrefetchInput{*nextChunk, *cacheChannel_, *cacheTime_, *cacheLen_,
+                                                                   melCache_, *prefetchMelExtractor_, currentPromptId_,
+                                                                   config_.totalMelFrames, config_.melFeatures,
+                                                                   config_.preEncodeCache, encoder_});
+        prefetch.result = std::async(std::launch::async, [input, &stop = prefetch.stop] {
+            return prefetchNextChunk(*input, stop);
+        });
+    }
+
+    const std::uint64_t decodeStart = nowNanos();
+    if (encoded.shape().size() < 3) throw ASRError::processingFailed("Encoder failed to produce output");
+    const std::int64_t numEncoderFrames = encoded.shape()[2];
+    if (smartSpeculativeEnabled() && jointNoEncProjBatched_ && decoder_ && encoderProj)
+        runSpeculativeBlankDecode(encoded, *encoderProj, numEncoderFrames, token, h, c, newTokens);
+    else
+        decodeFrames(encoded, encoderProj, numEncoderFrames, token, h, c, newTokens);
+    decNanos_ += nowNanos() - decodeStart;
+    lastToken_ = token;
+    hState_ = h;
+    cState_ = c;
+    if (!newTokens.empty() && partialCallback_) partialCallback_(tokenizer_->decode(accumulatedTokenIds_).text);
+
+    if (prefetch.result.valid()) {
+        // An error of the worker surfaces here, after this chunk's tokens and state are in place.
+        if (auto ahead = prefetch.result.get()) {
+            prefetchedEncoded_ = ahead->encoded;
+            prefetchedEncoderProj_ = ahead->encoderProj;
+            cacheChannel_ = ahead->cacheChannel;
+            cacheTime_ = ahead->cacheTime;
+            cacheLen_ = ahead->cacheLen;
+            melCache_ = ahead->newMelCache;
+        }
+    }
+    absoluteFrameBase_ += numEncoderFrames;
+    ++processedChunks_;
+}
+
+void StreamingNemotronMultilingualAsrManager::decodeFrames(const MultiArray& encoded,
+                                                           const std::optional<MultiArray>& encoderProj,
+                                                           std::int64_t numEncoderFrames, std::int32_t& token,
+                                                           MultiArray& h, MultiArray& c,
+                                                           std::vector<std::int64_t>& newTokens) {
+    static const StepFailures frameStepFailures{"B3+B1 fused decoder_joint_noencproj failed",
+                                                "Triple-fused decoder_joint_argmax failed", "Fused decoder_joint failed",
+                                                "Decoder failed", "Joint failed", true};
+    for (std::int64_t t = 0; t < numEncoderFrames; ++t) {
+        MultiArray encoderStep;
+        if (encoderStepBuf_) {
+            fillEncoderStep(*encoderStepBuf_, encoded, t);
+            encoderStep = *encoderStepBuf_;
+        } else {
+            encoderStep = extractEncoderStep(encoded, t);
+        }
+        std::optional<MultiArray> projectedStep;
+        if (encoderProj && decoderJointNoEncProj_) {
+            if (encoderProjStepBuf_) {
+                fillEncoderProjStep(*encoderProjStepBuf_, *encoderProj, t);
+                projectedStep = *encoderProjStepBuf_;
+            } else {
+                projectedStep = extractEncoderProjStep(*encoderProj, t);
+            }
+        }
+        const bool reuse = !std::getenv("KESTRUNE_DISABLE_TOKEN_PREALLOC");
+        for (int symbols = 0; symbols < maxSymbolsPerFrame; ++symbols) {
+            const StepResult step = decodeStep(token, h, c, encoderStep, projectedStep, reuse, frameStepFailures);
+            if (step.token == config_.blankIdx) break;
+            emitToken(step, t, token, h, c, newTokens);
+        }
+    }
+}
+
+std::pair<MultiArray, MultiArray> StreamingNemotronMultilingualAsrManager::tokenInputs(std::int32_t token,
+                                                                                      bool reuseBuffers) const {
+    MultiArray tokenInput;
+    if (reuseBuffers && tokenInputBuf_) {
+        tokenInput = *tokenInputBuf_;
+    } else {
+        tokenInput = MultiArray({1, 1}, MultiArrayDataType::Int32);
+    }
+    tokenInput.data<std::int32_t>()[0] = token;
+    return {tokenInput, reuseBuffers && tokenLenBuf_ ? *tokenLenBuf_ : int32Scalar(1)};
+}
+
+StreamingNemotronMultilingualAsrManager::StepResult StreamingNemotronMultilingualAsrManager::decodeStep(
+    std::int32_t token, const MultiArray& h, const MultiArray& c, const MultiArray& encoderStep,
+    const std::optional<MultiArray>& projectedStep, bool reuseTokenBuffers, const StepFailures& failures) {
+    const auto [tokenInput, tokenLength] = tokenInputs(token, reuseTokenBuffers);
+    const auto options = [](const std::optional<platform::ml::PredictionOptions>& field) {
+        return field.value_or(platform::ml::PredictionOptions{});
+    };
+    const auto stateStep = [&](const platform::ml::Model& model, const std::string& stepInput, const MultiArray& stepValue,
+                               const std::optional<platform::ml::PredictionOptions>& field, const std::string& resultName,
+                               const std::string& failure) {
+        const platform::ml::DictionaryFeatureProvider input{
+            {"token", tokenInput}, {"token_length", tokenLength}, {"h_in", h}, {"c_in", c}, {stepInput, stepValue}};
+        const auto output = model.prediction(input, options(field));
+        const auto result = arrayOutput(*output, resultName);
+        const auto hOut = arrayOutput(*output, "h_out");
+        const auto cOut = arrayOutput(*output, "c_out");
+        if (!result || !hOut || !cOut) throw ASRError::processingFailed(failure);
+        return std::tuple{*result, *hOut, *cOut};
+    };
+
+    if (decoderJointNoEncProj_ && projectedStep) {
+        auto [logits, hOut, cOut] = stateStep(*decoderJointNoEncProj_, "encoder_proj", *projectedStep,
+                                              decoderJointNoEncProjPredictionOptions_, "logits", failures.noEncProj);
+        return {selectToken(logits), hOut, cOut};
+    }
+    const bool preferLogits = vocabularyBiasPrefersLogits();
+    if (decoderJointArgmax_ && !preferLogits) {
+        auto [tokenId, hOut, cOut] = stateStep(*decoderJointArgmax_, "encoder", encoderStep,
+                                               decoderJointArgmaxPredictionOptions_, "token_id", failures.argmax);
+        return {static_cast<std::int64_t>(static_cast<std::int32_t>(tokenId.value(0))), hOut, cOut};
+    }
+    if (decoderJoint_) {
+        auto [logits, hOut, cOut] = stateStep(*decoderJoint_, "encoder", encoderStep, decoderJointPredictionOptions_,
+                                              "logits", failures.fused);
+        return {selectToken(logits), hOut, cOut};
+    }
+    if (decoder_ && joint_) {
+        const platform::ml::DictionaryFeatureProvider decoderInput{
+            {"token", tokenInput}, {"token_length", tokenLength}, {"h_in", h}, {"c_in", c}};
+        const auto decoded =
+            decoder_->prediction(decoderInput, failures.bareWithOwnOptions ? options(decoderPredictionOptions_)
+                                                                           : platform::ml::PredictionOptions{});
+        const auto decoderOut = arrayOutput(*decoded, "decoder_out");
+        const auto hOut = arrayOutput(*decoded, "h_out");
+        const auto cOut = arrayOutput(*decoded, "c_out");
+        if (!decoderOut || !hOut || !cOut) throw ASRError::processingFailed(failures.decoder);
+        const platform::ml::DictionaryFeatureProvider jointInput{{"encoder", encoderStep},
+                                                                 {"decoder", sliceDecoderOutput(*decoderOut)}};
+        const auto joined = joint_->prediction(
+            jointInput, failures.bareWithOwnOptions ? options(jointPredictionOptions_) : platform::ml::PredictionOptions{});
+        const auto logits = arrayOutput(*joined, "logits");
+        if (!logits) throw ASRError::processingFailed(failures.joint);
+        return {selectToken(*logits), *hOut, *cOut};
+    }
+    throw ASRError::processingFailed("No decode path: need a fused decoder_joint (B1/B3/B2) or bare decoder+joint");
+}
+
+void StreamingNemotronMultilingualAsrManager::emitToken(const StepResult& step, std::int64_t frameInChunk,
+                                                        std::int32_t& token, MultiArray& h, MultiArray& c,
+                                                        std::vector<std::int64_t>& newTokens) {
+    newTokens.push_back(step.token);
+    accumulatedTokenIds_.push_back(step.token);
+    appendTokenTiming(step.token, frameInChunk);
+    token = static_cast<std::int32_t>(step.token);
+    h = step.h;
+    c = step.c;
+    if (!config_.langTagTokenIds.contains(step.token)) return;
+    if (const auto piece = tokenizerPiece(step.token, *tokenizer_); piece && !firstDetectedLanguage_)
+        firstDetectedLanguage_ = NemotronMultilingualTokenizer::stripAngleBrackets(*piece);
+}
+
+void StreamingNemotronMultilingualAsrManager::appendTokenTiming(std::int64_t token, std::int64_t frameInChunk) {
+    observeVocabularyToken(token);
+    if (config_.langTagTokenIds.contains(token)) return;
+    const double start = double(absoluteFrameBase_ + frameInChunk) * frameSeconds;
+    accumulatedTokenTimings_.push_back(
+        {tokenizer_ ? tokenizer_->rawToken(token).value_or("") : "", token, start, start + frameSeconds, 1.0f});
+}
+
+
+// One decoder call and one batched joint call score K frames; a blank keeps the state, so every
+// row up to the first token was scored with the state a frame-by-frame search would use there.
+void StreamingNemotronMultilingualAsrManager::runSpeculativeBlankDecode(const MultiArray& encoded,
+                                                                        const MultiArray& encoderProj,
+                                                                        std::int64_t numEncoderFrames,
+                                                                        std::int32_t& token, MultiArray& h, MultiArray& c,
+                                                                        std::vector<std::int64_t>& newTokens) {
+    const std::int64_t k = jointNoEncProjBatchedK_;
+    if (!encProjBatchReusable_ || encProjBatchReusable_->shape()[1] != k)
+        encProjBatchReusable_ = MultiArray({1, k, projectionWidth}, MultiArrayDataType::Float32);
+    if (encoderProj.shape().size() != 3 || encoderProj.shape()[2] != projectionWidth)
+        throw ASRError::processingFailed("Speculative decode needs encoder_proj frames of 640 values");
+    if (numEncoderFrames < 1) return;
+    const MultiArray& window = *encProjBatchReusable_;
+    float* rows = window.data<float>();
+    const std::int64_t frameStride = encoderProj.strides()[1];
+    const std::int64_t valueStride = encoderProj.strides()[2];
+    std::int64_t t = 0;
+    while (t < numEncoderFrames) {
+        const std::int64_t n = std::min(k, numEncoderFrames - t);
+        const auto [tokenInput, tokenLength] = tokenInputs(token, true);
+        const auto decoded = decoder_->prediction(
+            platform::ml::DictionaryFeatureProvider{
+                {"token", tokenInput}, {"token_length", tokenLength}, {"h_in", h}, {"c_in", c}},
+            decoderPredictionOptions_.value_or(platform::ml::PredictionOptions{}));
+        const auto decoderOut = arrayOutput(*decoded, "decoder_out");
+        const auto hOut = arrayOutput(*decoded, "h_out");
+        const auto cOut = arrayOutput(*decoded, "c_out");
+        if (!decoderOut || !hOut || !cOut) throw ASRError::processingFailed("Speculative decoder failed");
+        const MultiArray decoderStep = sliceDecoderOutput(*decoderOut);
+        for (std::int64_t i = 0; i < k; ++i) {
+            float* row = rows + i * projectionWidth;
+            if (i >= n) {
+                std::fill(row, row + projectionWidth, 0.0f);
+                continue;
+            }
+            for (std::int64_t d = 0; d < projectionWidth; ++d)
+                row[d] = readFloat(encoderProj, (t + i) * frameStride + d * valueStride);
+        }
+        const auto joined = jointNoEncProjBatched_->prediction(
+            platform::ml::DictionaryFeatureProvider{{"encoder_proj", window}, {"decoder", decoderStep}},
+            jointNoEncProjBatchedPredictionOptions_.value_or(platform::ml::PredictionOptions{}));
+        const auto logits = arrayOutput(*joined, "logits");
+        if (!logits || logits->shape().size() != 4)
+            throw ASRError::processingFailed("Speculative joint_noencproj_batched failed");
+        std::optional<std::int64_t> stop;
+        std::int64_t chosen = config_.blankIdx;
+        for (std::int64_t row = 0; row < n; ++row) {
+            chosen = chooseInRow(*logits, row);
+            if (chosen != config_.blankIdx) {
+                stop = row;
+                break;
+            }
+        }
+        ++specWindowsTotal_;
+        if (!stop) {
+            ++specWindowsAllBlank_;
+            t += n;
+            continue;
+        }
+        ++specWindowsHitNonBlank_;
+        const std::int64_t frame = t + *stop;
+        emitToken({chosen, *hOut, *cOut}, frame, token, h, c, newTokens);
+        drainFrame(encoded, encoderProj, frame, token, h, c, newTokens);
+        t = frame + 1;
+    }
+}
+
+// The rest of a frame where the window found a token, by the per-frame step: up to nine more.
+void StreamingNemotronMultilingualAsrManager::drainFrame(const MultiArray& encoded, const MultiArray& encoderProj,
+                                                         std::int64_t frame, std::int32_t& token, MultiArray& h,
+                                                         MultiArray& c, std::vector<std::int64_t>& newTokens) {
+    static const StepFailures drainFailures{"Drain B3+B1 failed", "Drain B2 failed", "Drain B1 failed",
+                                            "Drain decoder failed", "Drain joint failed", false};
+    MultiArray encoderStep;
+    if (encoderStepBuf_) {
+        fillEncoderStep(*encoderStepBuf_, encoded, frame);
+        encoderStep = *encoderStepBuf_;
+    } else {
+        encoderStep = extractEncoderStep(encoded, frame);
+    }
+    std::optional<MultiArray> projectedStep;
+    if (decoderJointNoEncProj_) {
+        if (encoderProjStepBuf_) {
+            fillEncoderProjStep(*encoderProjStepBuf_, encoderProj, frame);
+            projectedStep = *encoderProjStepBuf_;
+        } else {
+            projectedStep = extractEncoderProjStep(encoderProj, frame);
+        }
+    }
+    for (int symbols = 0; symbols < maxSymbolsPerFrame - 1; ++symbols) {
+        const StepResult step = decodeStep(token, h, c, encoderStep, projectedStep, true, drainFailures);
+        if (step.token == config_.blankIdx) return;
+        emitToken(step, frame, token, h, c, newTokens);
+    }
+}
+
+std::optional<std::string> StreamingNemotronMultilingualAsrManager::tokenizerPiece(
+    std::int64_t token, const NemotronMultilingualTokenizer& tokenizer) {
+    const NemotronMultilingualDecoded decoded = tokenizer.decode({token});
+    if (decoded.detectedLanguage) return "<" + *decoded.detectedLanguage + ">";
+    if (decoded.text.empty()) return std::nullopt;
+    return decoded.text;
+}
+
+}  // namespace kestrune::asr
