@@ -4,45 +4,24 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/hi/number_words.hpp"
-#include "verbalith/tn/shared/number_taggers.hpp"
 #include "verbalith/tn/shared/unit_candidates.hpp"
 
 namespace verbalith::tn::hi::measure {
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 std::optional<std::string> withUnit(std::string_view span, std::string_view symbol, const UnitInfo& unit) {
-    std::string_view number = trim(span.substr(0, span.size() - symbol.size()));
-    if (number.empty()) return std::nullopt;
-    const bool negative = number.starts_with('-');
-    if (negative) number = trim(number.substr(1));
-    // Spaces group digits; any other sign or a letter is not part of a number.
-    std::string kept;
-    for (const char c : number) {
-        if (isDigit(c) || c == ',' || c == '.') {
-            kept.push_back(c);
-        } else if (c != ' ') {
+    const std::optional<UnitNumber> number = read_unit_number(span.substr(0, span.size() - symbol.size()));
+    if (!number) return std::nullopt;
+    const std::string sign = number->negative ? "rhin " : "";
+    if (const std::optional<std::string>& fraction = number->fraction) {
+        // "5. km" has nothing to say after "dashmlav", "1.5.5 km" a point it would drop.
+        if (fraction->empty() || !std::all_of(fraction->begin(), fraction->end(), [](char c) { return c >= '0' && c <= '9'; })) {
             return std::nullopt;
         }
+        return sign + number_to_words(number->integer) + " dashmlav " + spell_digits(*fraction) + " " + std::string(unit.plural);
     }
-    if (kept.empty()) return std::nullopt;
-    const std::string sign = negative ? "rhin " : "";
-    const char separator = kept.find(',') != std::string::npos ? ',' : '.';
-    if (const std::size_t point = kept.find(separator); point != std::string::npos) {
-        const std::string_view integer = std::string_view(kept).substr(0, point);
-        const std::string_view fraction = std::string_view(kept).substr(point + 1);
-        const std::optional<std::int64_t> value = integer.empty() ? std::optional<std::int64_t>(0) : parse_int64_digits(integer);
-        // "5. km" has nothing to say after "dashmlav", "1.5.5 km" a point it would drop.
-        if (!value || fraction.empty() || !std::all_of(fraction.begin(), fraction.end(), isDigit)) return std::nullopt;
-        return sign + number_to_words(*value) + " dashmlav " + spell_digits(fraction) + " " + std::string(unit.plural);
-    }
-    const std::optional<std::int64_t> value = parse_int64_digits(kept);
-    if (!value) return std::nullopt;
-    return sign + number_to_words(*value) + " " + std::string(*value == 1 ? unit.singular : unit.plural);
+    return sign + number_to_words(number->integer) + " " + std::string(number->integer == 1 ? unit.singular : unit.plural);
 }
 
 }  // namespace

@@ -1,48 +1,23 @@
 #include "verbalith/tn/ja/measure.hpp"
 
-#include <algorithm>
-
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/ja/number_words.hpp"
-#include "verbalith/tn/shared/number_taggers.hpp"
 #include "verbalith/tn/shared/unit_candidates.hpp"
 
 namespace verbalith::tn::ja::measure {
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 std::optional<std::string> withUnit(std::string_view span, std::string_view symbol, const UnitInfo& unit) {
-    std::string_view number = trim(span.substr(0, span.size() - symbol.size()));
-    if (number.empty()) return std::nullopt;
-    const bool negative = number.starts_with('-');
-    if (negative) number = trim(number.substr(1));
-    // Spaces group digits; any other sign or a letter is not part of a number.
-    std::string kept;
-    for (const char c : number) {
-        if (isDigit(c) || c == ',' || c == '.') {
-            kept.push_back(c);
-        } else if (c != ' ') {
-            return std::nullopt;
-        }
-    }
-    if (kept.empty()) return std::nullopt;
-    std::string out = negative ? "mainasu " : "";
-    const char separator = kept.find(',') != std::string::npos ? ',' : '.';
-    if (const std::size_t point = kept.find(separator); point != std::string::npos) {
-        const std::string_view integer = std::string_view(kept).substr(0, point);
-        const std::string_view fraction = std::string_view(kept).substr(point + 1);
-        const std::optional<std::int64_t> value = integer.empty() ? std::optional<std::int64_t>(0) : readable_value(integer);
-        // "5. km" has nothing to say after "ten".
-        if (!value || digits_only(fraction).empty()) return std::nullopt;
-        out += number_to_words(*value) + " ten " + spell_digits(fraction);
-    } else {
-        const std::optional<std::int64_t> value = readable_value(kept);
-        if (!value) return std::nullopt;
-        out += number_to_words(*value);
+    const std::optional<UnitNumber> number = read_unit_number(span.substr(0, span.size() - symbol.size()));
+    if (!number || static_cast<std::uint64_t>(number->integer) >= READABLE_LIMIT) return std::nullopt;
+    std::string out = number->negative ? "mainasu " : "";
+    out += number_to_words(number->integer);
+    if (number->fraction) {
+        // A separator inside the fraction is skipped; "5. km" has nothing to say after "ten".
+        const std::string digits = spell_digits(*number->fraction);
+        if (digits.empty()) return std::nullopt;
+        out += " ten " + digits;
     }
     return out + " " + std::string(unit.spoken);
 }

@@ -49,17 +49,17 @@ std::optional<std::string> spell_domain(std::string_view text, const ElectronicW
 }
 
 std::optional<std::string> read_address(std::string_view span, const ElectronicWords& words,
-                                        std::span<const SpokenScheme> schemes) {
+                                        std::span<const SpokenScheme> schemes, std::string_view at) {
     const std::string_view trimmed = trim(span);
     if (trimmed.empty()) return std::nullopt;
-    if (const std::size_t at = trimmed.find('@'); at != std::string_view::npos) {
-        const std::string_view user = trimmed.substr(0, at);
-        const std::string_view host = trimmed.substr(at + 1);
+    if (const std::size_t sign = trimmed.find('@'); sign != std::string_view::npos) {
+        const std::string_view user = trimmed.substr(0, sign);
+        const std::string_view host = trimmed.substr(sign + 1);
         if (user.empty() || host.empty()) return std::nullopt;
         const std::optional<std::string> spokenUser = spell_domain(user, words);
         const std::optional<std::string> spokenHost = spell_domain(host, words);
         if (!spokenUser || !spokenHost) return std::nullopt;
-        return *spokenUser + " at " + *spokenHost;
+        return *spokenUser + std::string(at) + *spokenHost;
     }
     const auto startsWith = [trimmed](std::string_view prefix) {
         return trimmed.size() >= prefix.size() && equalsIgnoringAsciiCase(trimmed.substr(0, prefix.size()), prefix);

@@ -36,9 +36,9 @@ struct SpokenScheme {
 };
 
 // A trimmed span that is an e-mail address (split at its first "@", both parts
-// non-empty, " at " between them) or a web address beginning with one of `schemes`
+// non-empty, `at` between them) or a web address beginning with one of `schemes`
 // (longest first) or "www.", spelled; nothing for anything else.
 std::optional<std::string> read_address(std::string_view span, const ElectronicWords& words,
-                                        std::span<const SpokenScheme> schemes);
+                                        std::span<const SpokenScheme> schemes, std::string_view at = " at ");
 
 }  // namespace verbalith::tn

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "verbalith/tn/en/whitelist.hpp"
@@ -12,6 +15,17 @@
 namespace verbalith::tn {
 
 bool accepts_unit_key(std::string_view span, std::string_view key);
+
+// The number in front of a unit: an optional "-", then only ASCII digits, spaces, ","
+// and "." (spaces group digits; the comma is the decimal point when there is one,
+// else the full stop). The integer part fits int64 (empty before a point: 0); the
+// fraction is what follows the first point, unchecked.
+struct UnitNumber {
+    bool negative;
+    std::int64_t integer;
+    std::optional<std::string> fraction;
+};
+std::optional<UnitNumber> read_unit_number(std::string_view number);
 
 template <class UnitMap>
 auto unit_candidates(const UnitMap& units, std::string_view span) {
