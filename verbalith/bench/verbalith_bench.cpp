@@ -1,7 +1,8 @@
 // English sentences per second through both sentence routes of the C interface and
 // the grammar route, on a built-in corpus of 200 sentences of about 15 words, and
-// Hindi sentences through the Hindi passes and the Hindi grammar. Each figure is also given as a
-// multiple of real time: how many times faster than a speaker at 150 words a minute.
+// Hindi and Japanese sentences through their passes and their grammars. Each figure is
+// also given as a multiple of real time: how many times faster than a speaker at 150
+// words a minute.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -119,6 +120,44 @@ std::vector<Sentence> hindiCorpus() {
     return sentences;
 }
 
+// Japanese: eight frames times ten quantities, spoken in kanji numerals and written
+// with digits. Japanese has no spaces: two characters count as one word.
+std::vector<Sentence> japaneseCorpus() {
+    static const char* const frames[] = {
+        "会議の資料には{}と書いてあります", "彼は確かに{}だと言いました", "今回の予算は{}で決まりました", "昨日の店で{}を見ました",
+        "この作業には{}がかかりました", "報告書の最初に{}とあります", "表の一行目は{}で間違いありません", "みんなで{}を確認しました",
+    };
+    static const char* const quantities[][2] = {
+        {"三千五百円", "3,500円"}, {"三点一四", "3.14"}, {"三分の二", "2/3"},
+        {"二千二十四年十二月二十五日", "2024年12月25日"}, {"三時十五分", "3時15分"}, {"第三章", "第3章"},
+        {"一億二千万人", "120,000,000人"}, {"マイナス三点五", "-3.5"}, {"二十一世紀", "21世紀"}, {"三番目", "3番目"},
+    };
+    std::vector<Sentence> sentences;
+    for (const char* frame : frames) {
+        for (const auto& quantity : quantities) {
+            Sentence s;
+            for (int form = 0; form < 2; ++form) {
+                std::string text = frame;
+                text.replace(text.find("{}"), 2, quantity[form]);
+                (form == 0 ? s.spoken : s.written) = text;
+            }
+            int characters = 0;
+            for (const char c : s.spoken) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            s.words = characters / 2;
+            sentences.push_back(std::move(s));
+        }
+    }
+    return sentences;
+}
+
+char* japaneseSpokenToWritten(const char* text) {
+    return roro_normalize_sentence_lang(text, "ja");
+}
+
+char* japaneseGrammar(const char* text) {
+    return roro_tn_fst(text, "ja");
+}
+
 char* hindiSpokenToWritten(const char* text) {
     return roro_normalize_sentence_lang(text, "hi");
 }
@@ -181,6 +220,10 @@ BENCHMARK(sentences<roro_tn_normalize_sentence, false>)->Name("written_to_spoken
 BENCHMARK(sentences<hindiSpokenToWritten, true, hindiCorpus>)->Name("spoken_to_written/roro_normalize_sentence_lang/hi")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(sentences<hindiGrammar, false, hindiCorpus>)->Name("written_to_spoken/roro_tn_fst/hi_sentences")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<japaneseSpokenToWritten, true, japaneseCorpus>)->Name("spoken_to_written/roro_normalize_sentence_lang/ja")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<japaneseGrammar, false, japaneseCorpus>)->Name("written_to_spoken/roro_tn_fst/ja_sentences")
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
