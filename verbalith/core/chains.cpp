@@ -5,6 +5,7 @@
 #include "verbalith/core/custom_rules.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
+#include "verbalith/itn/de/date.hpp"
 #include "verbalith/itn/de/decimal.hpp"
 #include "verbalith/itn/de/electronic.hpp"
 #include "verbalith/itn/de/fraction.hpp"
@@ -12,6 +13,7 @@
 #include "verbalith/itn/de/money.hpp"
 #include "verbalith/itn/de/ordinal.hpp"
 #include "verbalith/itn/de/telephone.hpp"
+#include "verbalith/itn/de/time.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/date.hpp"
 #include "verbalith/itn/en/decimal.hpp"
@@ -25,6 +27,7 @@
 #include "verbalith/itn/en/time.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
+#include "verbalith/itn/es/date.hpp"
 #include "verbalith/itn/es/decimal.hpp"
 #include "verbalith/itn/es/electronic.hpp"
 #include "verbalith/itn/es/fraction.hpp"
@@ -32,7 +35,9 @@
 #include "verbalith/itn/es/money.hpp"
 #include "verbalith/itn/es/ordinal.hpp"
 #include "verbalith/itn/es/telephone.hpp"
+#include "verbalith/itn/es/time.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/itn/fr/date.hpp"
 #include "verbalith/itn/fr/decimal.hpp"
 #include "verbalith/itn/fr/electronic.hpp"
 #include "verbalith/itn/fr/fraction.hpp"
@@ -40,6 +45,8 @@
 #include "verbalith/itn/fr/money.hpp"
 #include "verbalith/itn/fr/ordinal.hpp"
 #include "verbalith/itn/fr/telephone.hpp"
+#include "verbalith/itn/fr/time.hpp"
+#include "verbalith/itn/fr/whitelist.hpp"
 #include "verbalith/itn/en/word.hpp"
 #include "verbalith/itn/hi/address.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
@@ -184,7 +191,7 @@ constexpr std::size_t standardCardinalWordLimit = 4;
 
 constexpr ChainLink deItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::de::whitelist", nullptr}, {"itn::de::punctuation", nullptr},
-    {"itn::de::time", nullptr},             {"itn::de::date", nullptr},      {"itn::de::money", &itn::de::money::parse},
+    {"itn::de::time", &itn::de::time::parse},             {"itn::de::date", &itn::de::date::parse},      {"itn::de::money", &itn::de::money::parse},
     {"itn::de::measure", &itn::de::measure::parse},          {"itn::de::electronic", &itn::de::electronic::parse}, {"itn::de::ordinal", &itn::de::ordinal::parse},
     {"itn::de::fraction", &itn::de::fraction::parse},         {"itn::de::decimal", &itn::de::decimal::parse},   {"itn::de::cardinal", &itn::de::cardinal::parse},
     {"itn::de::telephone", &itn::de::telephone::parse},
@@ -192,15 +199,15 @@ constexpr ChainLink deItn[] = {
 
 constexpr ChainLink esItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::es::whitelist", nullptr}, {"itn::es::punctuation", nullptr},
-    {"itn::es::time", nullptr},             {"itn::es::date", nullptr},      {"itn::es::money", &itn::es::money::parse},
+    {"itn::es::time", &itn::es::time::parse},             {"itn::es::date", &itn::es::date::parse},      {"itn::es::money", &itn::es::money::parse},
     {"itn::es::measure", &itn::es::measure::parse},          {"itn::es::electronic", &itn::es::electronic::parse}, {"itn::es::ordinal", &itn::es::ordinal::parse},
     {"itn::es::fraction", &itn::es::fraction::parse},         {"itn::es::decimal", &itn::es::decimal::parse},   {"itn::es::cardinal", &itn::es::cardinal::parse},
     {"itn::es::telephone", &itn::es::telephone::parse},
 };
 
 constexpr ChainLink frItn[] = {
-    {"custom_rules", &custom_rules::parse}, {"itn::fr::whitelist", nullptr}, {"itn::fr::punctuation", nullptr},
-    {"itn::fr::word", nullptr},             {"itn::fr::time", nullptr},      {"itn::fr::date", nullptr},
+    {"custom_rules", &custom_rules::parse}, {"itn::fr::whitelist", &itn::fr::whitelist::parse}, {"itn::fr::punctuation", nullptr},
+    {"itn::fr::word", nullptr},             {"itn::fr::time", &itn::fr::time::parse},      {"itn::fr::date", &itn::fr::date::parse},
     {"itn::fr::money", &itn::fr::money::parse},            {"itn::fr::measure", &itn::fr::measure::parse},   {"itn::fr::electronic", &itn::fr::electronic::parse},
     {"itn::fr::fraction", &itn::fr::fraction::parse},         {"itn::fr::ordinal", &itn::fr::ordinal::parse},   {"itn::fr::decimal", &itn::fr::decimal::parse},
     {"itn::fr::cardinal", &itn::fr::cardinal::parse},         {"itn::fr::telephone", &itn::fr::telephone::parse},

@@ -21,4 +21,8 @@ std::optional<Int128> parseSigned128(std::string_view digits);
 // True when every byte is an ASCII digit (the empty text included).
 bool isAsciiDigits(std::string_view text);
 
+// 1 to 3999 in upper-case subtractive Roman numerals ("XIX"); nothing beyond, where
+// they have no standard form.
+std::optional<std::string> romanNumeral(Int128 value);
+
 }  // namespace verbalith

@@ -41,19 +41,6 @@ std::string_view before(std::string_view text, std::size_t endingSize) {
     return trim(part);
 }
 
-std::optional<std::string> roman(Int128 value) {
-    if (value < 1 || value > 3999) return std::nullopt;
-    constexpr std::pair<int, const char*> numerals[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"},
-                                                        {90, "XC"},  {50, "L"},   {40, "XL"}, {10, "X"},  {9, "IX"},
-                                                        {5, "V"},    {4, "IV"},   {1, "I"}};
-    std::string out;
-    auto n = static_cast<int>(value);
-    for (const auto& [amount, letters] : numerals) {
-        for (; n >= amount; n -= amount) out += letters;
-    }
-    return out;
-}
-
 std::optional<Int128> readStem(std::string_view part) {
     const std::optional<std::string> words = reconstruct_cardinal(part);
     if (!words) return std::nullopt;
@@ -97,7 +84,7 @@ std::optional<std::string> parse(std::string_view span) {
         if (part.empty()) return std::nullopt;
         const std::optional<Int128> value = readStem(part);
         if (!value) return std::nullopt;
-        const std::optional<std::string> numeral = roman(*value);
+        const std::optional<std::string> numeral = romanNumeral(*value);
         if (!numeral) return std::nullopt;
         return *numeral + "\u1D49" + std::string(siecle);
     }

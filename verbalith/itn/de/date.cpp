@@ -1,0 +1,123 @@
+#include "verbalith/itn/de/date.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
+#include "verbalith/itn/de/cardinal.hpp"
+
+namespace verbalith::itn::de::date {
+
+namespace {
+
+struct Month {
+    std::string_view spoken;
+    std::string_view written;
+};
+constexpr Month months[] = {
+    {"januar", "Jan."},    {"februar", "Feb."}, {"m\xC3\xA4rz", "M\xC3\xA4r."}, {"april", "Apr."},
+    {"mai", "Mai"},        {"juni", "Jun."},    {"juli", "Jul."},               {"august", "Aug."},
+    {"september", "Sep."}, {"oktober", "Okt."}, {"november", "Nov."},           {"dezember", "Dez."},
+};
+
+constexpr std::string_view decades[] = {"achtziger", "siebziger", "sechziger", "f\xC3\xBCnfziger",
+                                        "vierziger", "drei\xC3\x9Figer", "zwanziger", "neunziger"};
+
+// Each group needs a text at least as long as its endings.
+struct EndingGroup {
+    std::size_t minimumLength;
+    std::vector<std::string_view> endings;
+};
+
+constexpr std::pair<std::string_view, std::string_view> stems[] = {
+    {"er", "eins"}, {"ers", "eins"}, {"ach", "acht"}, {"drit", "drei"}, {"sech", "sechs"}, {"sieb", "sieben"},
+};
+
+bool isDay(const std::optional<Int128>& day) {
+    return day && *day >= 1 && *day <= 31;
+}
+
+std::string dayAndMonth(Int128 day, const Month& month) {
+    return decimalString(day) + ". " + std::string(month.written);
+}
+
+}  // namespace
+
+std::optional<Int128> parse_year(std::string_view text) {
+    if (const std::optional<Int128> n = cardinal::words_to_number(text); n && *n >= 1000 && *n <= 9999) return n;
+    std::vector<std::string_view> pieces = splitWords(text);
+    std::string decomposed;
+    if (pieces.size() == 1) {
+        decomposed = cardinal::decompose_compound(text);
+        pieces = splitWords(decomposed);
+    }
+    if (pieces.size() != 2) return std::nullopt;
+    const std::optional<Int128> a = cardinal::words_to_number(pieces[0]), b = cardinal::words_to_number(pieces[1]);
+    if (!a || !b || *a < 10 || *a > 99 || *b < 0 || *b > 99) return std::nullopt;
+    return *a * 100 + *b;
+}
+
+std::optional<Int128> parse_ordinal_day(std::string_view text) {
+    static const EndingGroup groups[] = {
+        {4, {"ster", "sten", "stem", "stes"}},
+        {3, {"ste", "ter", "ten", "tem", "tes"}},
+        {2, {"te"}},
+    };
+    std::optional<std::string_view> stem;
+    for (const EndingGroup& group : groups) {
+        if (text.size() < group.minimumLength) continue;
+        for (const std::string_view ending : group.endings) {
+            if (!stem && text.ends_with(ending)) stem = text.substr(0, text.size() - ending.size());
+        }
+        if (stem) break;
+    }
+    if (!stem) return std::nullopt;
+    for (const auto& [written, read] : stems) {
+        if (*stem == written) return cardinal::words_to_number(read);
+    }
+    return cardinal::words_to_number(*stem);
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string lowered = lowercase(span);
+    const std::string_view text = trim(std::string_view(lowered));
+
+    for (const Month& month : months) {
+        const std::size_t at = text.find(month.spoken);
+        if (at == std::string_view::npos) continue;
+        const std::optional<Int128> day = parse_ordinal_day(trim(text.substr(0, at)));
+        const std::string_view yearText = trim(text.substr(at + month.spoken.size()));
+        if (!isDay(day) || yearText.empty()) break;
+        const std::optional<Int128> year = parse_year(yearText);
+        if (!year) break;
+        return dayAndMonth(*day, month) + " " + decimalString(*year);
+    }
+    for (const Month& month : months) {
+        if (!text.ends_with(month.spoken)) continue;
+        const std::optional<Int128> day = parse_ordinal_day(trim(text.substr(0, text.size() - month.spoken.size())));
+        if (isDay(day)) return dayAndMonth(*day, month);
+        break;
+    }
+    for (const Month& month : months) {
+        if (!text.starts_with(month.spoken) || trim(text.substr(month.spoken.size())).empty()) continue;
+        if (text.find(' ') == std::string_view::npos) break;
+        if (const std::optional<Int128> year = parse_year(trim(text.substr(month.spoken.size())))) {
+            return std::string(month.written) + " " + decimalString(*year);
+        }
+        break;
+    }
+    if (text.ends_with("er") && text.size() > 8) {
+        for (const std::string_view decade : decades) {
+            if (!text.ends_with(decade)) continue;
+            const std::string_view prefix = trim(text.substr(0, text.size() - decade.size()));
+            const std::optional<Int128> n = prefix.empty() ? std::nullopt : cardinal::words_to_number(prefix);
+            if (!n) return std::nullopt;
+            return decimalString(*n) + " " + std::string(decade);
+        }
+    }
+    if (const std::optional<Int128> year = parse_year(text)) return decimalString(*year);
+    return std::nullopt;
+}
+
+}  // namespace verbalith::itn::de::date

@@ -1,0 +1,22 @@
+// German spoken-to-written dates: "dritter oktober neunzehnhundertneunzig" is "3. Okt.
+// 1990", "erster mai" "1. Mai", "mai zweitausendzwanzig" "Mai 2020", "neunzehnhundert
+// achtziger" "1900 achtziger"; a year alone ("zweitausend") is written as one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "verbalith/core/integer_text.hpp"
+
+namespace verbalith::itn::de::date {
+
+// 1000 to 9999 as one number, or two pieces of 10-99 and 0-99 ("neunzehn neunzig").
+std::optional<Int128> parse_year(std::string_view text);
+
+// "dritte" 3, "zwanzigsten" 20: the ordinal ending cut off, the stem read.
+std::optional<Int128> parse_ordinal_day(std::string_view text);
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::de::date

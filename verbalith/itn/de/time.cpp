@@ -1,0 +1,187 @@
+#include "verbalith/itn/de/time.hpp"
+
+#include <cstdio>
+#include <initializer_list>
+#include <vector>
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
+#include "verbalith/itn/de/cardinal.hpp"
+
+namespace verbalith::itn::de::time {
+
+namespace {
+
+constexpr std::string_view gluedZones[] = {"est", "pst", "cst", "mst", "cet", "gmt", "utc"};
+
+std::optional<std::int64_t> number(std::string_view text) {
+    const std::optional<Int128> n = cardinal::words_to_number(text);
+    if (!n) return std::nullopt;
+    return static_cast<std::int64_t>(*n);
+}
+
+// At least two digits: 7 is "07", 125 "125", -5 "-5".
+std::string padded(std::int64_t value) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%02lld", static_cast<long long>(value));
+    return buffer;
+}
+
+// The hour before `hour` on a 24-hour clock.
+std::int64_t hourBefore(std::int64_t hour) {
+    return static_cast<std::int64_t>((static_cast<Int128>(hour) % 24 + 47) % 24);
+}
+
+std::string clock(std::int64_t hour, std::int64_t minute) {
+    return padded(hour) + ":" + padded(minute) + " Uhr";
+}
+
+// " part" for each part present, in order.
+std::string tail(std::initializer_list<std::optional<std::string_view>> parts) {
+    std::string out;
+    for (const std::optional<std::string_view>& part : parts) {
+        if (part) out += " " + std::string(*part);
+    }
+    return out;
+}
+
+std::optional<std::string_view> view(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return std::string_view(*text);
+}
+
+std::optional<std::string> hoursMinutesSeconds(std::string_view text) {
+    if (text.find("minute") == std::string_view::npos || text.find("sekunde") == std::string_view::npos) return std::nullopt;
+    const auto [rest, zone] = extract_timezone(text);
+    const std::size_t uhr = rest.find(" uhr ");
+    if (uhr == std::string_view::npos) return std::nullopt;
+    const std::string_view afterHour = rest.substr(uhr + 5);
+    std::size_t minuteAt = afterHour.find(" minuten");
+    if (minuteAt == std::string_view::npos) minuteAt = afterHour.find(" minute");
+    if (minuteAt == std::string_view::npos) return std::nullopt;
+    std::string_view seconds = afterHour.substr(minuteAt);
+    if (seconds.starts_with(" minuten ")) seconds.remove_prefix(9);
+    else if (seconds.starts_with(" minute ")) seconds.remove_prefix(8);
+    else return std::nullopt;
+    std::size_t secondAt = seconds.find(" sekunden");
+    if (secondAt == std::string_view::npos) secondAt = seconds.find(" sekunde");
+    const std::optional<std::int64_t> h = parse_time_number(rest.substr(0, uhr));
+    const std::optional<std::int64_t> m = parse_time_number(trim(afterHour.substr(0, minuteAt)));
+    const std::optional<std::int64_t> s = parse_time_number(trim(seconds.substr(0, secondAt)));
+    if (!h || !m || !s) return std::nullopt;
+    return padded(*h) + ":" + padded(*m) + ":" + padded(*s) + " Uhr" + tail({view(zone)});
+}
+
+std::optional<std::string> quarter(std::string_view text) {
+    if (text.starts_with("viertel vor ")) {
+        const auto [rest, dayPart] = extract_time_modifier(text.substr(12));
+        const std::optional<std::int64_t> n = number(trim(rest));
+        if (!n) return std::nullopt;
+        return clock(hourBefore(*n), 45) + tail({dayPart});
+    }
+    if (text.starts_with("viertel nach ")) {
+        const auto [rest, dayPart] = extract_time_modifier(text.substr(13));
+        const auto [hour, zone] = extract_timezone(trim(rest));
+        const std::optional<std::int64_t> n = number(trim(hour));
+        if (!n) return std::nullopt;
+        return clock(*n, 15) + tail({dayPart, view(zone)});
+    }
+    return std::nullopt;
+}
+
+// "fünf vor zwölf", "zehn nach drei".
+std::optional<std::string> beforeOrAfter(std::string_view text) {
+    if (const std::size_t vor = text.find(" vor "); vor != std::string_view::npos) {
+        const std::optional<std::int64_t> m = number(text.substr(0, vor)), h = number(text.substr(vor + 5));
+        if (!m || !h) return std::nullopt;
+        return clock(hourBefore(*h), static_cast<std::int64_t>(Int128{60} - *m));
+    }
+    if (const std::size_t nach = text.find(" nach "); nach != std::string_view::npos) {
+        const auto [hour, zone] = extract_timezone(text.substr(nach + 6));
+        const std::optional<std::int64_t> m = number(text.substr(0, nach)), h = number(trim(hour));
+        if (!m || !h) return std::nullopt;
+        return clock(*h, *m) + tail({view(zone)});
+    }
+    return std::nullopt;
+}
+
+// "zehnuhr", "zehnuhrdreißig", "zehnuhrdreißigutc".
+std::optional<std::string> gluedUhr(std::string_view text) {
+    const auto [rest, zone] = extract_timezone(text);
+    const std::size_t uhr = rest.find("uhr");
+    if (uhr == std::string_view::npos || rest.find(" uhr") != std::string_view::npos) return std::nullopt;
+    const std::optional<std::int64_t> h = number(rest.substr(0, uhr));
+    if (!h) return std::nullopt;
+    const std::string_view after = rest.substr(uhr + 3);
+    if (after.empty()) return std::to_string(*h) + " Uhr" + tail({view(zone)});
+    if (const std::optional<std::int64_t> m = number(after); m && *m < 60) return clock(*h, *m) + tail({view(zone)});
+    if (after.size() < 3) return std::nullopt;
+    for (const std::string_view suffix : gluedZones) {
+        if (!after.ends_with(suffix)) continue;
+        const std::optional<std::int64_t> m = number(after.substr(0, after.size() - 3));
+        if (m && *m < 60) return clock(*h, *m) + " " + std::string(suffix);
+    }
+    return std::nullopt;
+}
+
+// "zehn uhr", "zehn uhr dreißig", "drei uhr nachts".
+std::optional<std::string> spacedUhr(std::string_view text) {
+    const auto [withoutZone, zone] = extract_timezone(text);
+    const auto [rest, dayPart] = extract_time_modifier(withoutZone);
+    const std::size_t uhr = rest.find(" uhr");
+    if (uhr == std::string_view::npos) return std::nullopt;
+    const std::string_view hourText = trim(rest.substr(0, uhr)), minuteText = trim(rest.substr(uhr + 4));
+    const std::optional<std::int64_t> h = hourText == "null" ? 0 : parse_time_number(hourText);
+    if (!h) return std::nullopt;
+    if (minuteText.empty()) return std::to_string(*h) + " Uhr" + tail({dayPart, view(zone)});
+    const std::optional<std::int64_t> m = minuteText == "null" ? 0 : parse_time_number(minuteText);
+    if (!m || *m >= 60) return std::nullopt;
+    return clock(*h, *m) + tail({dayPart, view(zone)});
+}
+
+bool isAsciiLetter(std::string_view word) {
+    return word.size() == 1 && ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z'));
+}
+
+}  // namespace
+
+std::pair<std::string_view, std::optional<std::string>> extract_timezone(std::string_view text) {
+    const std::vector<std::string_view> words = splitWords(text);
+    if (words.size() < 3) return {text, std::nullopt};
+    std::size_t first = words.size();
+    while (first > 0 && isAsciiLetter(words[first - 1])) --first;
+    if (words.size() - first < 2) return {text, std::nullopt};
+    std::string zone;
+    for (std::size_t i = first; i < words.size(); ++i) zone += words[i];
+    return {trim(text.substr(0, static_cast<std::size_t>(words[first].data() - text.data()))), zone};
+}
+
+std::optional<std::int64_t> parse_time_number(std::string_view text) {
+    const std::string_view trimmed = trim(text);
+    if (trimmed == "ein" || trimmed == "eine" || trimmed == "eins" || trimmed == "einer") return 1;
+    if (trimmed == "null") return 0;
+    return number(trimmed);
+}
+
+std::pair<std::string_view, std::optional<std::string_view>> extract_time_modifier(std::string_view text) {
+    for (const std::string_view dayPart : {"nachts", "mittags", "morgens", "abends"}) {
+        if (text.ends_with(dayPart)) return {trim(text.substr(0, text.size() - dayPart.size())), dayPart};
+    }
+    return {text, std::nullopt};
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string lowered = lowercase(span);
+    const std::string_view text = trim(std::string_view(lowered));
+    if (std::optional<std::string> out = hoursMinutesSeconds(text)) return out;
+    if (text.starts_with("halb ")) {
+        if (const std::optional<std::int64_t> n = number(text.substr(5))) return clock(hourBefore(*n), 30);
+    }
+    if (std::optional<std::string> out = quarter(text)) return out;
+    if (std::optional<std::string> out = beforeOrAfter(text)) return out;
+    if (std::optional<std::string> out = gluedUhr(text)) return out;
+    return spacedUhr(text);
+}
+
+}  // namespace verbalith::itn::de::time

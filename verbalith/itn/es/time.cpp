@@ -1,0 +1,164 @@
+#include "verbalith/itn/es/time.hpp"
+
+#include <initializer_list>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
+#include "verbalith/itn/es/cardinal.hpp"
+
+namespace verbalith::itn::es::time {
+
+namespace {
+
+std::optional<std::int64_t> number(std::string_view text) {
+    const std::optional<Int128> n = cardinal::words_to_number(text);
+    if (!n) return std::nullopt;
+    return static_cast<std::int64_t>(*n);
+}
+
+std::string twoDigits(std::int64_t minute) {
+    return (minute >= 0 && minute < 10 ? "0" : "") + std::to_string(minute);
+}
+
+struct Clock {
+    std::int64_t hour;
+    std::int64_t minute;
+};
+
+// `minutes` before `hour`, on a 24-hour dial.
+Clock fold(std::int64_t hour, std::int64_t minutes) {
+    const Int128 total = Int128{hour} * 60 - minutes;
+    const auto floorMod = [](Int128 a, Int128 b) { return ((a % b) + b) % b; };
+    const Int128 hours = (total - floorMod(total, 60)) / 60;
+    return {static_cast<std::int64_t>(floorMod(hours, 24)), static_cast<std::int64_t>(floorMod(total, 60))};
+}
+
+std::string_view articleFor(std::int64_t hour, std::string_view article) {
+    return hour == 1 ? "la" : article;
+}
+
+std::string_view before(std::string_view text, std::size_t at) {
+    return trim(text.substr(0, at));
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parse_hour_word(std::string_view text) {
+    const std::string_view t = trim(text);
+    if (t == "un" || t == "una" || t == "uno") return 1;
+    if (t == "cero") return 0;
+    return number(t);
+}
+
+std::optional<std::int64_t> parse_minutes_before(std::string_view text) {
+    const std::string_view t = trim(text);
+    if (t == "cuarto" || t == "un cuarto") return 15;
+    if (t == "media") return 30;
+    return number(t);
+}
+
+std::string format_time(std::string_view article, std::int64_t hour, std::int64_t minute,
+                        const std::optional<std::string_view>& period, const std::optional<std::string>& offset) {
+    std::string out = std::string(article) + " " + std::to_string(hour);
+    if (minute != 0 || period) out += ":" + twoDigits(minute);
+    if (period) out += " " + std::string(*period);
+    if (offset) out += " " + *offset;
+    return out;
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string lowered = lowercase(span);
+    const std::string_view text = trim(std::string_view(lowered));
+
+    if (const std::size_t para = text.find(" para las "); para != std::string_view::npos) {
+        const std::optional<std::int64_t> hour = parse_hour_word(text.substr(para + 10));
+        const std::optional<std::int64_t> minutes = parse_minutes_before(text.substr(0, para));
+        if (hour && minutes) {
+            const Clock c = fold(*hour, *minutes);
+            return std::string(articleFor(c.hour, "las")) + " " + std::to_string(c.hour) + ":" + twoDigits(c.minute);
+        }
+    }
+    constexpr std::string_view afternoon = " de la tarde", morning = " de la ma\xC3\xB1" "ana";
+    if (text.ends_with(afternoon)) {
+        const std::string_view head = before(text, text.size() - afternoon.size());
+        if (head.ends_with(" y media")) {
+            if (const std::optional<std::int64_t> hour = parse_hour_word(before(head, head.size() - 8))) {
+                return std::to_string(*hour) + ":30 p.m.";
+            }
+        }
+    }
+
+    std::string_view article;
+    std::string_view rest;
+    if (text.starts_with("la ")) article = "la", rest = trim(text.substr(3));
+    else if (text.starts_with("las ")) article = "las", rest = trim(text.substr(4));
+    else return std::nullopt;
+
+    std::optional<std::string> offset;
+    for (const auto& [piece, written] : {std::pair{std::string_view(" u t c m\xC3\xA1s "), "UTC+"},
+                                         std::pair{std::string_view(" u t c menos "), "UTC-"}}) {
+        const std::size_t at = rest.find(piece);
+        if (at == std::string_view::npos) continue;
+        if (const std::optional<Int128> n = cardinal::words_to_number(rest.substr(at + piece.size()))) {
+            offset = written + decimalString(*n);
+            rest = rest.substr(0, at);
+            break;
+        }
+    }
+
+    std::optional<std::string_view> period;
+    rest = trim(rest);
+    for (const auto& [ending, written] : {std::pair{std::string_view(" a eme"), "a.m."}, std::pair{std::string_view(" pe eme"), "p.m."}}) {
+        if (!rest.ends_with(ending)) continue;
+        period = written;
+        rest = trim(rest.substr(0, rest.size() - ending.size()));
+        break;
+    }
+    for (const auto& [ending, written] : {std::pair{afternoon, "p.m."}, std::pair{morning, "a.m."}}) {
+        if (!rest.ends_with(ending)) continue;
+        if (!period) period = written;
+        rest = rest.substr(0, rest.size() - ending.size());
+        break;
+    }
+    const std::string_view core = trim(rest);
+
+    if (const std::size_t menos = core.find(" menos "); menos != std::string_view::npos) {
+        const std::optional<std::int64_t> hour = parse_hour_word(core.substr(0, menos));
+        const std::optional<std::int64_t> minutes = parse_minutes_before(core.substr(menos + 7));
+        if (hour && minutes) {
+            const Clock c = fold(*hour, *minutes);
+            return format_time(articleFor(c.hour, "las"), c.hour, c.minute, period, offset);
+        }
+    }
+    for (const auto& [ending, minute] : {std::pair{std::string_view(" y cuarto"), 15}, std::pair{std::string_view(" y media"), 30}}) {
+        if (!core.ends_with(ending)) continue;
+        // "... y cuarto" or "... y media" without an hour word ends the tagger.
+        const std::optional<std::int64_t> hour = parse_hour_word(core.substr(0, core.size() - ending.size()));
+        if (!hour) return std::nullopt;
+        return format_time(articleFor(*hour, article), *hour, minute, period, offset);
+    }
+    for (const std::string_view joint : {std::string_view(" y "), std::string_view(" con ")}) {
+        const std::size_t at = core.find(joint);
+        if (at == std::string_view::npos) continue;
+        const std::optional<std::int64_t> hour = parse_hour_word(core.substr(0, at));
+        const std::optional<std::int64_t> minutes = number(core.substr(at + joint.size()));
+        if (hour && minutes && *minutes < 60) return format_time(articleFor(*hour, article), *hour, *minutes, period, offset);
+    }
+    const std::vector<std::string_view> words = splitWords(core);
+    if (words.empty()) return std::nullopt;
+    const std::optional<std::int64_t> hour = parse_hour_word(words[0]);
+    if (!hour) return std::nullopt;
+    if (words.size() == 1) {
+        if (!period) return std::nullopt;
+        return format_time(articleFor(*hour, article), *hour, 0, period, offset);
+    }
+    const std::optional<std::int64_t> minutes = number(joinWords(std::span(words).subspan(1)));
+    if (!minutes || *minutes < 1 || *minutes > 59) return std::nullopt;
+    return format_time(articleFor(*hour, article), *hour, *minutes, period, offset);
+}
+
+}  // namespace verbalith::itn::es::time

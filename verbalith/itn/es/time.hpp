@@ -1,0 +1,25 @@
+// Spanish spoken-to-written clock times, the article kept: "las tres y media" is "las
+// 3:30", "cuarto para las tres" "las 2:45", "la una menos diez" "las 0:50", "las tres de
+// la tarde u t c más dos" "las 3:00 p.m. UTC+2". Hours are written as spoken.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::itn::es::time {
+
+// "un", "una", "uno" 1, "cero" 0, else the number reader.
+std::optional<std::int64_t> parse_hour_word(std::string_view text);
+
+// "cuarto" and "un cuarto" 15, "media" 30, else the number reader.
+std::optional<std::int64_t> parse_minutes_before(std::string_view text);
+
+// "las 3" for a whole hour without period, else "las 3:05", then " p.m." and " UTC+2".
+std::string format_time(std::string_view article, std::int64_t hour, std::int64_t minute,
+                        const std::optional<std::string_view>& period, const std::optional<std::string>& offset);
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::es::time

@@ -1,0 +1,14 @@
+// French spoken-to-written dates, the month kept as a word: "premier janvier deux mille
+// vingt-quatre" is "1ᵉʳ janvier 2024", "quatorze juillet" "14 juillet". Months only with
+// their accents.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::itn::fr::date {
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::fr::date

@@ -1,0 +1,117 @@
+#include "verbalith/itn/fr/time.hpp"
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#include "platform/unicode/text_search.hpp"
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/fr/cardinal.hpp"
+
+namespace verbalith::itn::fr::time {
+
+namespace {
+
+std::optional<std::int64_t> number(std::string_view text) {
+    const std::optional<Int128> n = cardinal::words_to_number(text);
+    if (!n) return std::nullopt;
+    return static_cast<std::int64_t>(*n);
+}
+
+std::string minutes(std::int64_t minute) {
+    return (minute >= 0 && minute < 10 ? "0" : "") + std::to_string(minute);
+}
+
+std::int64_t hourBefore(std::int64_t hour) {
+    return hour >= 1 ? hour - 1 : 23;
+}
+
+std::int64_t minutesTo(std::int64_t minute) {
+    return static_cast<std::int64_t>(Int128{60} - minute);
+}
+
+std::string withoutEnding(std::string_view text, std::string_view ending) {
+    return std::string(text.substr(0, text.size() - ending.size()));
+}
+
+// Nothing from a "midi" or "minuit" form ends the tagger.
+std::optional<std::string> noonOrMidnight(std::string_view text) {
+    if (text.starts_with("midi")) {
+        if (text == "midi moins le quart") return std::string("11 h 45");
+        if (text == "midi") return std::string("12 h");
+        if (text.starts_with("midi moins ")) {
+            if (const std::optional<std::int64_t> m = number(text.substr(11))) return "11 h " + minutes(minutesTo(*m));
+        }
+        return std::nullopt;
+    }
+    if (text == "minuit") return std::string("0 h");
+    if (text.starts_with("minuit ")) {
+        if (const std::optional<std::int64_t> m = number(text.substr(7)); m && *m <= 59) return "0 h " + minutes(*m);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> hours(std::string_view text) {
+    constexpr std::string_view morning = " du matin", evening = " du soir", afternoon = " de l'apr\xC3\xA8s-midi";
+    std::string cleaned(text);
+    for (const std::string_view part : {morning, evening, afternoon}) {
+        cleaned = platform::unicode::replacingBytes(cleaned, part, "");
+    }
+    const bool late = text.find(evening) != std::string_view::npos || text.find(afternoon) != std::string_view::npos;
+    const std::string_view t = cleaned;
+    // Nothing for an unread number or an hour past 23.
+    const auto hourOf = [late](std::optional<std::int64_t> n) -> std::optional<std::int64_t> {
+        if (!n) return std::nullopt;
+        const std::int64_t hour = late && *n < 12 ? *n + 12 : *n;
+        if (hour > 23) return std::nullopt;
+        return hour;
+    };
+    const auto at = [](std::int64_t hour, std::string_view minute) { return std::to_string(hour) + " h" + std::string(minute); };
+    for (const auto& [ending, minute] : {std::pair{std::string_view(" heures et demie"), std::string_view(" 30")},
+                                         std::pair{std::string_view(" heures et trois quarts"), std::string_view(" 45")}}) {
+        if (!t.ends_with(ending)) continue;
+        const std::optional<std::int64_t> hour = hourOf(number(withoutEnding(t, ending)));
+        if (!hour) return std::nullopt;
+        return at(*hour, minute);
+    }
+    if (const std::size_t heures = t.find(" heures "); heures != std::string_view::npos) {
+        const std::optional<std::int64_t> hour = hourOf(number(t.substr(0, heures)));
+        if (!hour) return std::nullopt;
+        const std::optional<std::int64_t> m = number(t.substr(heures + 8));
+        if (!m || *m > 59) return std::nullopt;
+        return at(*hour, " " + minutes(*m));
+    }
+    if (t.ends_with(" heures")) {
+        const std::optional<std::int64_t> hour = hourOf(number(withoutEnding(t, " heures")));
+        if (!hour) return std::nullopt;
+        return at(*hour, "");
+    }
+    if (t.ends_with(" heure")) {
+        const std::string rest = withoutEnding(t, " heure");
+        const std::optional<std::int64_t> hour = hourOf(rest == "une" ? 1 : number(rest));
+        if (!hour) return std::nullopt;
+        return at(*hour, "");
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string text = lowercase(trim(span));
+    constexpr std::string_view quarterTo = " heures moins le quart", minutesBefore = " heures moins ";
+    if (text.ends_with(quarterTo)) {
+        if (const std::optional<std::int64_t> n = number(withoutEnding(text, quarterTo))) {
+            return std::to_string(hourBefore(*n)) + " h 45";
+        }
+    }
+    if (const std::size_t at = text.find(minutesBefore); at != std::string::npos) {
+        const std::optional<std::int64_t> h = number(text.substr(0, at)), m = number(text.substr(at + minutesBefore.size()));
+        if (h && m) return std::to_string(hourBefore(*h)) + " h " + minutes(minutesTo(*m));
+    }
+    if (text.starts_with("midi") || text.starts_with("minuit")) return noonOrMidnight(text);
+    return hours(text);
+}
+
+}  // namespace verbalith::itn::fr::time

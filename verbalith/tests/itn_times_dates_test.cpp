@@ -1,0 +1,207 @@
+// German, Spanish and French spoken clock times and dates, and French spoken titles.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/de/date.hpp"
+#include "verbalith/itn/de/time.hpp"
+#include "verbalith/itn/es/date.hpp"
+#include "verbalith/itn/es/time.hpp"
+#include "verbalith/itn/fr/date.hpp"
+#include "verbalith/itn/fr/time.hpp"
+#include "verbalith/itn/fr/whitelist.hpp"
+#include "verbalith/tests/roro_result.hpp"
+
+namespace verbalith::itn {
+namespace {
+
+using tests::take;
+using Case = std::pair<const char*, std::optional<std::string>>;
+
+TEST(ItnTimes, German) {
+    const Case cases[] = {
+        {"halb drei", "02:30 Uhr"},
+        {"Halb Drei", "02:30 Uhr"},
+        {"halb eins", "00:30 Uhr"},
+        {"viertel vor acht abends", "07:45 Uhr abends"},
+        {"viertel nach acht", "08:15 Uhr"},
+        {"viertel nach acht m e z morgens", "08:15 Uhr morgens mez"},
+        {"f\xC3\xBCnf vor zw\xC3\xB6lf", "11:55 Uhr"},
+        {"zehn nach drei", "03:10 Uhr"},
+        {"zehn nach drei u t c", "03:10 Uhr utc"},
+        {"zehn uhr", "10 Uhr"},
+        {"zehn uhr drei\xC3\x9Fig", "10:30 Uhr"},
+        {"null uhr f\xC3\xBCnf", "00:05 Uhr"},
+        {"drei uhr nachts", "3 Uhr nachts"},
+        {"zehn uhr f\xC3\xBCnfzehn m e z", "10:15 Uhr mez"},
+        {"zehnuhrdrei\xC3\x9Fig", "10:30 Uhr"},
+        {"zehnuhr", "10 Uhr"},
+        {"zehnuhrdrei\xC3\x9Figutc", "10:30 Uhr utc"},
+        {"zw\xC3\xB6lf uhr f\xC3\xBCnf minuten zehn sekunden", "12:05:10 Uhr"},
+        {"zw\xC3\xB6lf uhr eine minute eine sekunde c e t", "12:01:01 Uhr cet"},
+        {"drei\xC3\x9Fig uhr", "30 Uhr"},
+        // A single letter is no zone; minutes are range-tested, hours are not.
+        {"zehn uhr f\xC3\xBCnfzehn z", std::nullopt},
+        {"zehn uhr siebzig", std::nullopt},
+        {"zehn katzen", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(de::time::parse(spoken), written) << spoken;
+    EXPECT_EQ(de::time::extract_timezone("m e z"), (std::pair<std::string_view, std::optional<std::string>>{"", "mez"}));
+    EXPECT_EQ(de::time::extract_time_modifier("zehnnachts").second, "nachts");
+}
+
+TEST(ItnTimes, Spanish) {
+    const Case cases[] = {
+        {"las tres y media", "las 3:30"},
+        {"la una y cuarto", "la 1:15"},
+        {"las una y cuarto", "la 1:15"},
+        {"las cuatro menos cuarto", "las 3:45"},
+        {"la una menos diez", "las 0:50"},
+        {"las cero menos cinco", "las 23:55"},
+        {"cuarto para las tres", "las 2:45"},
+        {"media para las una", "las 0:30"},
+        {"tres y media de la tarde", "3:30 p.m."},
+        {"las tres y media de la tarde", "las 3:30 p.m."},
+        {"las tres de la tarde", "las 3:00 p.m."},
+        {"las diez pe eme", "las 10:00 p.m."},
+        {"las tres y cinco", "las 3:05"},
+        {"las tres con diez", "las 3:10"},
+        {"las tres cuarenta", "las 3:40"},
+        {"las tres y cero", "las 3"},
+        {"las veinticinco y media", "las 25:30"},
+        {"las tres y media de la tarde u t c m\xC3\xA1s dos", "las 3:30 p.m. UTC+2"},
+        {"las diez de la ma\xC3\xB1" "ana u t c menos cinco", "las 10:00 a.m. UTC-5"},
+        {"las tres", std::nullopt},
+        {"tres y cuarto", std::nullopt},
+        {"las tres sesenta", std::nullopt},
+        // A quarter or half past that follows no hour word ends the tagger.
+        {"las gatas y media", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(es::time::parse(spoken), written) << spoken;
+}
+
+TEST(ItnTimes, French) {
+    const Case cases[] = {
+        {"trois heures", "3 h"},
+        {"trois heures du soir", "15 h"},
+        {"onze heures du soir", "23 h"},
+        {"huit heures du matin", "8 h"},
+        {"sept heures et demie", "7 h 30"},
+        {"deux heures et trois quarts de l'apr\xC3\xA8s-midi", "14 h 45"},
+        {"trois heures moins le quart", "2 h 45"},
+        {"une heures moins le quart", "0 h 45"},
+        {"trois heures moins dix", "2 h 50"},
+        {"midi", "12 h"},
+        {"midi moins le quart", "11 h 45"},
+        {"midi moins cinq", "11 h 55"},
+        {"minuit", "0 h"},
+        {"minuit vingt", "0 h 20"},
+        {"une heure", "1 h"},
+        {"dix heures cinq", "10 h 05"},
+        {"quatorze heures trente", "14 h 30"},
+        {"midi et demi", std::nullopt},
+        {"minuit soixante", std::nullopt},
+        {"trente heures", std::nullopt},
+        {"dix heures soixante", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(fr::time::parse(spoken), written) << spoken;
+}
+
+TEST(ItnDates, German) {
+    const Case cases[] = {
+        {"dritter oktober neunzehnhundertneunzig", "3. Okt. 1990"},
+        {"erster mai", "1. Mai"},
+        {"zweiter m\xC3\xA4rz zwanzig zwanzig", "2. M\xC3\xA4r. 2020"},
+        {"sechsten juni", "6. Jun."},
+        {"siebter juli", "7. Jul."},
+        {"achten august", "8. Aug."},
+        {"einunddrei\xC3\x9Figster dezember", "31. Dez."},
+        {"mai zweitausendzwanzig", "Mai 2020"},
+        {"zweitausend", "2000"},
+        {"neunzehn neunzig", "1990"},
+        {"zwanzigzwanzig", "2020"},
+        {"neunzehnhundert achtziger", "1900 achtziger"},
+        {"zweiunddrei\xC3\x9Figster mai", std::nullopt},
+        {"mai", std::nullopt},
+        {"neunhundert", std::nullopt},
+        {"zwanziger", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(de::date::parse(spoken), written) << spoken;
+    EXPECT_EQ(de::date::parse_ordinal_day("ersten"), 1);
+    EXPECT_EQ(de::date::parse_ordinal_day("te"), std::nullopt);
+}
+
+TEST(ItnDates, Spanish) {
+    const Case cases[] = {
+        {"siglo veintiuno", "siglo xxi"},
+        {"quinientos antes de cristo", "500 a. c."},
+        {"quince de marzo de dos mil veinte", "15 de marzo de 2020"},
+        {"primero de enero", "1 de enero"},
+        {"el primero de mayo", "el 1 de mayo"},
+        {"lunes cinco de marzo", "lunes 5 de marzo"},
+        {"cuarenta de mayo", "40 de mayo"},
+        {"siglo cuatro mil", std::nullopt},
+        {"el lunes cinco de marzo", std::nullopt},
+        {"de mayo", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(es::date::parse(spoken), written) << spoken;
+}
+
+TEST(ItnDates, French) {
+    const Case cases[] = {
+        {"premier janvier", "1\xE1\xB5\x89\xCA\xB3 janvier"},
+        {"premi\xC3\xA8re mai", "1\xE1\xB5\x89\xCA\xB3 mai"},
+        {"quatorze juillet", "14 juillet"},
+        {"premier janvier deux mille vingt-quatre", "1\xE1\xB5\x89\xCA\xB3 janvier 2024"},
+        {"deux f\xC3\xA9vrier", "2 f\xC3\xA9vrier"},
+        {"quinze ao\xC3\xBBt prochain", std::nullopt},
+        {"janvier deux mille", std::nullopt},
+        {"quinze aout", std::nullopt},
+        {"deux fevrier", std::nullopt},
+        {"le premier mai", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(fr::date::parse(spoken), written) << spoken;
+}
+
+TEST(ItnWhitelist, French) {
+    const Case cases[] = {
+        {"monsieur", "M."},
+        {"Madame", "M\xE1\xB5\x90\xE1\xB5\x89"},
+        {" mesdames ", "M\xE1\xB5\x90\xE1\xB5\x89\xCB\xA2"},
+        {"docteur", "D\xCA\xB3"},
+        {"madame x", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(fr::whitelist::parse(spoken), written) << spoken;
+}
+
+TEST(ItnTimesDates, Sentences) {
+    const std::pair<const char*, const char*> de[] = {
+        {"halb drei", "02:30 Uhr"},
+        {"viertel vor acht abends", "07:45 Uhr abends"},
+        {"zw\xC3\xB6lf uhr f\xC3\xBCnf minuten zehn sekunden", "12:05:10 Uhr"},
+        {"zehn uhr f\xC3\xBCnfzehn m e z", "10:15 Uhr mez"},
+        {"dritter oktober neunzehnhundertneunzig", "3. Okt. 1990"},
+        {"mai zweitausendzwanzig", "Mai 2020"},
+    };
+    for (const auto& [spoken, written] : de) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "de")), written) << spoken;
+    const std::pair<const char*, const char*> es[] = {
+        {"la una menos diez", "las 0:50"},
+        {"las tres y media de la tarde u t c m\xC3\xA1s dos", "las 3:30 p.m. UTC+2"},
+        {"quince de marzo de dos mil veinte", "15 de marzo de 2020"},
+        {"siglo veintiuno", "siglo xxi"},
+    };
+    for (const auto& [spoken, written] : es) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "es")), written) << spoken;
+    const std::pair<const char*, const char*> fr[] = {
+        {"trois heures moins le quart", "2 h 45"},
+        {"midi moins cinq", "11 h 55"},
+        {"premier janvier deux mille vingt-quatre", "1\xE1\xB5\x89\xCA\xB3 janvier 2024"},
+        {"Madame", "M\xE1\xB5\x90\xE1\xB5\x89"},
+    };
+    for (const auto& [spoken, written] : fr) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "fr")), written) << spoken;
+}
+
+}  // namespace
+}  // namespace verbalith::itn
