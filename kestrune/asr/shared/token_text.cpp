@@ -13,18 +13,23 @@ bool isBlank(char32_t c) {
 
 }  // namespace
 
-std::string textFromJoinedPieces(std::string_view joined) {
+std::string pieceWithSpaces(std::string_view piece) {
     const std::string_view mark = ASRConstants::sentencePieceWordBoundary;
     std::string text;
-    text.reserve(joined.size());
-    for (std::size_t position = 0; position < joined.size();) {
-        if (joined.substr(position).starts_with(mark)) {
+    text.reserve(piece.size());
+    for (std::size_t position = 0; position < piece.size();) {
+        if (piece.substr(position).starts_with(mark)) {
             text += ' ';
             position += mark.size();
         } else {
-            text += joined[position++];
+            text += piece[position++];
         }
     }
+    return text;
+}
+
+std::string textFromJoinedPieces(std::string_view joined) {
+    const std::string text = pieceWithSpaces(joined);
     std::size_t first = text.size(), last = 0;
     for (std::size_t position = 0; position < text.size();) {
         const std::size_t start = position;

@@ -15,6 +15,9 @@ namespace kestrune::asr {
 // The joined pieces with marks turned to spaces and the ends trimmed.
 std::string textFromJoinedPieces(std::string_view joined);
 
+// One piece with its marks turned to spaces, nothing trimmed.
+std::string pieceWithSpaces(std::string_view piece);
+
 template <typename Vocabulary, typename Id>
 std::string textFromTokenIds(std::span<const Id> ids, const Vocabulary& vocabulary) {
     std::string joined;

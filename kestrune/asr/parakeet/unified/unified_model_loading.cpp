@@ -1,0 +1,69 @@
+#include "kestrune/asr/parakeet/unified/unified_model_loading.hpp"
+
+#include "kestrune/asr/shared/model_lookup.hpp"
+#include "kestrune/shared/model_names.hpp"
+#include "kestrune/shared/repo.hpp"
+
+namespace kestrune::asr {
+
+namespace fs = std::filesystem;
+namespace Names = ModelNames::ParakeetUnified;
+using platform::ml::ComputeUnits;
+using platform::ml::ModelConfiguration;
+
+namespace {
+
+// The compiled model first, then the package; with neither, the loader's own missing-file error.
+std::shared_ptr<platform::ml::Model> loadModelFile(const fs::path& folder, std::string_view file,
+                                                   const ModelConfiguration& configuration) {
+    std::string stem(file);
+    if (stem.ends_with(".mlmodelc")) stem.resize(stem.size() - 9);
+    if (auto model = loadCompiledOrPackage(folder, stem, configuration)) return model;
+    return platform::ml::Model::load(folder / file, configuration);
+}
+
+}  // namespace
+
+ModelConfiguration unifiedDefaultConfiguration() {
+    ModelConfiguration configuration;
+    configuration.allowLowPrecisionAccumulationOnGPU = true;
+    configuration.computeUnits = ComputeUnits::cpuAndNeuralEngine;
+    return configuration;
+}
+
+fs::path unifiedModelsRoot(const std::optional<fs::path>& modelsRoot) {
+    return modelsRoot ? *modelsRoot : modelsRootDirectory();
+}
+
+fs::path unifiedModelFolder(const std::optional<fs::path>& modelsRoot) {
+    return unifiedModelsRoot(modelsRoot) / Repo(Repo::parakeetUnified).folderName();
+}
+
+UnifiedModelSet loadUnifiedModelSet(const fs::path& folder, const std::string& encoderFile,
+                                    UnifiedEncoderPrecision precision, const ModelConfiguration& configuration,
+                                    const AppLogger& logger) {
+    ModelConfiguration cpuOnly;
+    cpuOnly.computeUnits = ComputeUnits::cpuOnly;
+    ModelConfiguration encoderConfiguration = configuration;
+    if (precision == UnifiedEncoderPrecision::int8 && configuration.computeUnits == ComputeUnits::all) {
+        encoderConfiguration = ModelConfiguration{};
+        encoderConfiguration.computeUnits = ComputeUnits::cpuAndNeuralEngine;
+    }
+    UnifiedModelSet set;
+    try {
+        set.encoder = loadModelFile(folder, encoderFile, encoderConfiguration);
+    } catch (const std::exception& error) {
+        if (precision == UnifiedEncoderPrecision::int8)
+            logger.error(
+                "int8 unified encoder failed to load. On some A-series chips (A16 verified) it cannot build an "
+                "execution plan on any compute unit even from an intact download \u2014 retry with encoderPrecision: "
+                ".fp16. Underlying error: " + std::string(error.what()));
+        throw;
+    }
+    set.decoder = loadModelFile(folder, Names::decoderFile, cpuOnly);
+    set.jointDecision = loadModelFile(folder, Names::jointDecisionFile, cpuOnly);
+    set.tokenizer = std::make_shared<Tokenizer>(folder / Names::vocab);
+    return set;
+}
+
+}  // namespace kestrune::asr

@@ -1,0 +1,227 @@
+// The Parakeet Unified transducer decoder and both recognizers, on band-recipe models built in
+// the real format: tones of distinct frequencies stand for words.
+#include <gtest/gtest.h>
+
+#include "kestrune/asr/parakeet/unified/streaming_unified_asr_manager.hpp"
+#include "kestrune/asr/parakeet/unified/unified_asr_manager.hpp"
+#include "kestrune/asr/parakeet/unified/unified_model_loading.hpp"
+#include "kestrune/asr/tests/error_text.hpp"
+#include "platform/base/temporary_folder.hpp"
+#include "test_support/ml/band_models.hpp"
+
+namespace kestrune::asr {
+namespace {
+
+namespace fs = std::filesystem;
+namespace band = test_support::ml::band;
+using platform::ml::MultiArray;
+using platform::ml::MultiArrayDataType;
+using testing::errorOf;
+
+// Speech of the script below and its text.
+const std::vector<band::Step> script = {{0, 5}, {1, 4}, {0, 2}, {2, 4}, {0, 2}, {3, 4}, {6, 3},
+                                        {0, 2}, {4, 4}, {0, 3}, {5, 4}, {0, 2}};
+constexpr const char* scriptText = "alpha bravo charlies delta echo";
+
+// An encoder output whose frames are one-hots of the given bands.
+MultiArray bandFrames(const band::BandRecipe& recipe, const std::vector<std::int64_t>& bands) {
+    MultiArray encoded({1, recipe.bands(), std::int64_t(bands.size())}, MultiArrayDataType::Float32);
+    for (std::size_t t = 0; t < bands.size(); ++t) encoded.setValueAt({0, bands[t], std::int64_t(t)}, 1.0);
+    return encoded;
+}
+
+platform::audio::PcmBuffer monoBuffer(const std::vector<float>& samples) {
+    platform::audio::PcmBuffer buffer({16000, 1}, std::uint32_t(samples.size()));
+    std::copy(samples.begin(), samples.end(), buffer.channel(0));
+    buffer.setFrameLength(std::uint32_t(samples.size()));
+    return buffer;
+}
+
+class UnifiedTest : public ::testing::Test {
+protected:
+    fs::path models(const std::string& suffix, band::JointVariant joint = band::JointVariant::normal) {
+        const auto folder = temp.path() / (suffix.empty() ? "offline" : suffix) / std::to_string(int(joint));
+        if (!fs::exists(folder)) band::writeUnifiedModels(folder, recipe, suffix, joint);
+        return folder;
+    }
+    UnifiedRnntDecoder decoder(band::JointVariant joint = band::JointVariant::normal) {
+        const auto folder = models("70_7_7", joint);
+        return UnifiedRnntDecoder(platform::ml::Model::load(folder / "parakeet_unified_decoder.mlmodelc"),
+                                  platform::ml::Model::load(folder / "parakeet_unified_joint_decision_single_step.mlmodelc"),
+                                  UnifiedConfig::published(7, 7));
+    }
+
+    platform::TemporaryFolder temp{"kestrune-unified-"};
+    band::BandRecipe recipe = band::BandRecipe::unified();
+};
+
+TEST_F(UnifiedTest, DecoderEmitsEachRunOnceAndCarriesItsState) {
+    auto whole = decoder();
+    const auto frames = bandFrames(recipe, {0, 1, 1, 0, 2, 2, 3, 0, 1, 0});
+    const auto all = whole.decode(frames, 0, 10, 100);
+    const std::vector<UnifiedRnntDecoder::Emission> expected = {{11, 101, 0}, {23, 104, 0}, {35, 106, 0}, {11, 108, 0}};
+    ASSERT_EQ(all.size(), expected.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].token, expected[i].token) << i;
+        EXPECT_EQ(all[i].frame, expected[i].frame) << i;
+        EXPECT_GT(all[i].prob, 0.9f) << i;
+    }
+    // Two calls over [0, 5) and [5, 10) are one call over [0, 10).
+    auto split = decoder();
+    auto first = split.decode(frames, 0, 5, 100);
+    const auto second = split.decode(frames, 5, 10, 100);
+    first.insert(first.end(), second.begin(), second.end());
+    EXPECT_EQ(first, all);
+    // An empty range keeps the state: band 1 again after it is still held down.
+    const auto emptyBefore = split.lastToken();
+    EXPECT_TRUE(split.decode(frames, 3, 3, 0).empty());
+    EXPECT_EQ(split.lastToken(), emptyBefore);
+    split.reset();
+    EXPECT_EQ(split.lastToken(), 1024);
+    EXPECT_EQ(split.decode(frames, 1, 2, 0).size(), 1u);
+}
+
+TEST_F(UnifiedTest, DecoderLimitsAndErrors) {
+    auto never = decoder(band::JointVariant::neverBlank);
+    const auto frames = bandFrames(recipe, {0, 0});
+    const auto emissions = never.decode(frames, 0, 2, 0);
+    ASSERT_EQ(emissions.size(), 20u);
+    EXPECT_EQ(emissions[9].frame, 0);
+    EXPECT_EQ(emissions[10].frame, 1);
+    auto missing = decoder(band::JointVariant::noTokenId);
+    EXPECT_EQ(errorOf([&] { missing.decode(frames, 0, 2, 0); }),
+              "ASR processing failed: Unified joint decision missing token_id");
+    // The failed call left the state as it was.
+    EXPECT_EQ(missing.lastToken(), 1024);
+}
+
+TEST_F(UnifiedTest, StreamingLifecycle) {
+    StreamingUnifiedAsrManager manager(std::nullopt, UnifiedConfig::published(7, 1), UnifiedEncoderPrecision::int8);
+    EXPECT_EQ(manager.displayName(), "Parakeet Unified 0.6B (640ms)");
+    EXPECT_EQ(manager.mlConfiguration().computeUnits, platform::ml::ComputeUnits::cpuAndNeuralEngine);
+    EXPECT_EQ(errorOf([&] { manager.processBufferedAudio(); }), "AsrManager not initialized. Call initialize() first.");
+    EXPECT_EQ(errorOf([&] { manager.finish(); }), "AsrManager not initialized. Call initialize() first.");
+    manager.loadModelsFrom(models("70_7_1"));
+    EXPECT_EQ(manager.finish(), "");
+    manager.cleanup();
+    EXPECT_EQ(errorOf([&] { manager.processBufferedAudio(); }), "AsrManager not initialized. Call initialize() first.");
+}
+
+TEST_F(UnifiedTest, StreamingWaitsForTheFirstWindowAndFlushesTheLookAhead) {
+    StreamingUnifiedAsrManager manager(std::nullopt, UnifiedConfig::published(7, 7), UnifiedEncoderPrecision::int8);
+    const auto folder = models("70_7_7");
+    manager.loadModelsFrom(folder);
+    const auto audio = band::speak(recipe, script);
+    std::vector<std::string> partials;
+    manager.setPartialTranscriptCallback([&](const std::string& text) { partials.push_back(text); });
+    manager.appendSamples(std::vector<float>(audio.begin(), audio.begin() + 17919));
+    manager.processBufferedAudio();
+    EXPECT_EQ(manager.getPartialTranscript(), "");
+    manager.appendSamples(std::vector<float>(audio.begin() + 17919, audio.end()));
+    manager.processBufferedAudio();
+    const auto partial = manager.getPartialTranscript();
+    EXPECT_EQ(manager.finish(), scriptText);
+    EXPECT_EQ(partial.find("echo"), std::string::npos) << "the look-ahead is decoded only by finish()";
+    ASSERT_FALSE(partials.empty());
+    EXPECT_EQ(partials.back(), scriptText);
+    // Finished: nothing more until reset().
+    manager.appendSamples(audio);
+    manager.processBufferedAudio();
+    EXPECT_EQ(manager.finish(), scriptText);
+    const auto timings = manager.consumeTokenTimings();
+    ASSERT_EQ(timings.size(), 6u);
+    EXPECT_EQ(timings[0].token, " alpha");
+    EXPECT_EQ(timings[0].tokenId, 11);
+    EXPECT_TRUE(manager.consumeWordTimings().empty());
+    manager.reset();
+    EXPECT_EQ(manager.getPartialTranscript(), "");
+    manager.appendAudio(monoBuffer(audio));
+    EXPECT_EQ(manager.finish(), scriptText);
+    const auto words = manager.consumeWordTimings();
+    ASSERT_EQ(words.size(), 5u);
+    EXPECT_EQ(words[2].word, "charlies");
+}
+
+TEST_F(UnifiedTest, StreamingClipsTheEndOfATokenOnTheSameFrame) {
+    StreamingUnifiedAsrManager manager(std::nullopt, UnifiedConfig::published(7, 7), UnifiedEncoderPrecision::int8);
+    manager.loadModelsFrom(models("70_7_7", band::JointVariant::neverBlank));
+    manager.appendSamples(std::vector<float>(17920, 0.0f));
+    manager.processBufferedAudio();
+    const auto timings = manager.consumeTokenTimings();
+    ASSERT_EQ(timings.size(), 70u);  // 7 frames of 10
+    EXPECT_EQ(timings[0].startTime, 0.0);
+    EXPECT_EQ(timings[0].endTime, 0.0);
+    EXPECT_DOUBLE_EQ(timings[9].endTime, 0.08);
+    EXPECT_DOUBLE_EQ(timings[69].startTime, 6 * 0.08);
+}
+
+TEST(UnifiedBatchLayoutTest, WindowStarts) {
+    const UnifiedBatchLayout layout{UnifiedConfig::published(13, 13)};
+    EXPECT_EQ(layout.windowSamples(), 239360);
+    EXPECT_EQ(layout.overlapSamples(), 32000);
+    EXPECT_EQ(layout.strideSamples(), 207360);
+    const std::vector<std::pair<std::int64_t, std::vector<std::int64_t>>> rows = {
+        {0, {}},
+        {1, {0}},
+        {239360, {0}},
+        {239361, {0, 207360}},
+        {446720, {0, 207360}},
+        {480000, {0, 207360, 414720}},
+    };
+    for (const auto& [samples, starts] : rows) EXPECT_EQ(layout.chunkStarts(samples), starts) << samples;
+}
+
+TEST(UnifiedAsrManagerTimingsTest, EndsAreClipped) {
+    const Vocabulary vocabulary = {{5, "\u2581a"}, {6, "b"}};
+    const auto timings = UnifiedAsrManager::tokenTimings({{5, 10, 0.5f, 0}, {6, 10, 0.7f, 0}, {9, 11, 1, 0}}, 0.08,
+                                                         vocabulary, std::nullopt);
+    ASSERT_EQ(timings.size(), 2u);
+    EXPECT_EQ(timings[0].token, " a");
+    EXPECT_DOUBLE_EQ(timings[0].startTime, 0.8);
+    EXPECT_DOUBLE_EQ(timings[0].endTime, 0.8);
+    EXPECT_DOUBLE_EQ(timings[1].endTime, 0.88);
+    EXPECT_EQ(timings[1].confidence, 0.7f);
+    const auto last = UnifiedAsrManager::tokenTimings({{5, 12, 1, 0}}, 0.08, vocabulary, 1.0);
+    EXPECT_DOUBLE_EQ(last[0].endTime, 1.0);
+}
+
+TEST_F(UnifiedTest, OfflineTranscribesLikeTheStreamingRecognizer) {
+    UnifiedAsrManager manager(std::nullopt, UnifiedConfig::published(13, 13), UnifiedEncoderPrecision::int8);
+    EXPECT_EQ(manager.displayName(), "Parakeet Unified 0.6B (offline 15s batch)");
+    EXPECT_EQ(errorOf([&] { manager.transcribe(std::vector<float>(100)); }),
+              "AsrManager not initialized. Call initialize() first.");
+    manager.loadModelsFrom(models(""));
+    const auto audio = band::speak(recipe, script);
+    EXPECT_EQ(manager.transcribe(audio), scriptText);
+    const auto withTimings = manager.transcribeWithTimings(audio);
+    EXPECT_EQ(withTimings.text, scriptText);
+    ASSERT_EQ(withTimings.tokenTimings.size(), 6u);
+    EXPECT_EQ(manager.transcribe(std::vector<float>{}), "");
+
+    std::vector<std::string> reported;
+    manager.setPartialTranscriptCallback([&](const std::string& text) { reported.push_back(text); });
+    const std::size_t half = audio.size() / 2;
+    manager.appendAudio(monoBuffer(std::vector<float>(audio.begin(), audio.begin() + std::ptrdiff_t(half))));
+    manager.appendAudio(monoBuffer(std::vector<float>(audio.begin() + std::ptrdiff_t(half), audio.end())));
+    manager.processBufferedAudio();
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(manager.finish(), scriptText);
+    EXPECT_EQ(manager.getPartialTranscript(), scriptText);
+    EXPECT_EQ(manager.finish(), "");
+    EXPECT_EQ(reported, (std::vector<std::string>{scriptText, ""}));
+    EXPECT_EQ(manager.getPartialTranscript(), "");
+    manager.cleanup();
+    EXPECT_EQ(errorOf([&] { manager.transcribe(audio); }), "AsrManager not initialized. Call initialize() first.");
+}
+
+TEST_F(UnifiedTest, OfflineWordAcrossTheOverlapAppearsOnce) {
+    UnifiedAsrManager manager(std::nullopt, UnifiedConfig::published(13, 13), UnifiedEncoderPrecision::int8);
+    manager.loadModelsFrom(models(""));
+    // The second window starts at frame 162, the first ends at frame 187: "delta" sounds in both.
+    const auto audio = band::speak(recipe, {{0, 20}, {1, 4}, {0, 140}, {4, 5}, {0, 30}, {2, 4}, {0, 10}});
+    EXPECT_EQ(manager.layout().chunkStarts(std::int64_t(audio.size())).size(), 2u);
+    EXPECT_EQ(manager.transcribe(audio), "alpha delta bravo");
+}
+
+}  // namespace
+}  // namespace kestrune::asr
