@@ -32,6 +32,12 @@ int64_t dataTypeCode(MultiArrayDataType type) {
     return 0;
 }
 
+std::optional<MultiArray> outputArray(const platform::ml::FeatureProvider& outputs, const std::string& name) {
+    const auto value = outputs.featureValue(name);
+    if (!value || !value->multiArrayValue()) return std::nullopt;
+    return *value->multiArrayValue();
+}
+
 std::vector<float> floatBuffer(const MultiArray& array) {
     const auto& shape = array.shape();
     const auto& strides = array.strides();
@@ -69,18 +75,50 @@ std::vector<float> floatBuffer(const MultiArray& array) {
     return result;
 }
 
+namespace {
+
+// One prefill cache output read layer block by layer block: a packed float16 or float32 array in
+// place (the caches run to hundreds of megabytes), any other layout through floatBuffer.
+class CacheSource {
+public:
+    explicit CacheSource(const MultiArray& array) : array_(array) {
+        const auto type = array.dataType();
+        inPlace_ = array.valid() && array.isContiguous() &&
+                   (type == MultiArrayDataType::Float16 || type == MultiArrayDataType::Float32);
+        if (!inPlace_) dense_ = floatBuffer(array);
+    }
+    int64_t count() const { return inPlace_ ? array_.count() : int64_t(dense_.size()); }
+    void copyHalves(int64_t offset, int64_t count, uint16_t* out) const {
+        if (!inPlace_) {
+            platform::ml::convertFloatToHalf(dense_.data() + offset, out, size_t(count));
+        } else if (array_.dataType() == MultiArrayDataType::Float16) {
+            std::memcpy(out, static_cast<const uint16_t*>(array_.dataPointer()) + offset, size_t(count) * 2);
+        } else {
+            platform::ml::convertFloatToHalf(static_cast<const float*>(array_.dataPointer()) + offset, out,
+                                             size_t(count));
+        }
+    }
+
+private:
+    const MultiArray& array_;
+    bool inPlace_ = false;
+    std::vector<float> dense_;
+};
+
+}  // namespace
+
 void seedState(const platform::ml::State& state, const MultiArray& kvK, const MultiArray& kvV, int64_t layerCount,
                int64_t layerElements) {
-    const std::vector<float> keys = floatBuffer(kvK);
-    const std::vector<float> values = floatBuffer(kvV);
+    const CacheSource keys(kvK);
+    const CacheSource values(kvV);
     int64_t needed = 0;
     if (layerCount < 0 || layerElements < 0 || __builtin_mul_overflow(layerCount, layerElements, &needed)) {
         throw ChatterboxError::processingFailed("key/value cache size overflow");
     }
     for (const auto& [name, source] : {std::pair{"kvK", &keys}, std::pair{"kvV", &values}}) {
-        if (int64_t(source->size()) < needed) {
+        if (source->count() < needed) {
             throw ChatterboxError::processingFailed("prefill output " + std::string(name) + " holds " +
-                                                    std::to_string(source->size()) + " values, " +
+                                                    std::to_string(source->count()) + " values, " +
                                                     std::to_string(needed) + " needed");
         }
     }
@@ -88,7 +126,8 @@ void seedState(const platform::ml::State& state, const MultiArray& kvK, const Mu
     // Open and check every buffer first: a short one must not leave earlier layers half seeded.
     struct Target {
         MultiArray buffer;
-        const float* source;
+        const CacheSource* source;
+        int64_t offset;
     };
     std::vector<Target> targets;
     for (int64_t layer = 0; layer < layerCount; ++layer) {
@@ -104,12 +143,11 @@ void seedState(const platform::ml::State& state, const MultiArray& kvK, const Mu
                                                         std::to_string(buffer.count()) + " values, " +
                                                         std::to_string(layerElements) + " needed");
             }
-            targets.push_back({buffer, source->data() + layer * layerElements});
+            targets.push_back({buffer, source, layer * layerElements});
         }
     }
     for (const auto& target : targets) {
-        platform::ml::convertFloatToHalf(target.source, static_cast<uint16_t*>(target.buffer.dataPointer()),
-                                         size_t(layerElements));
+        target.source->copyHalves(target.offset, layerElements, static_cast<uint16_t*>(target.buffer.dataPointer()));
     }
 }
 

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/ml/feature_provider.hpp"
 #include "platform/ml/multi_array.hpp"
 #include "platform/ml/state.hpp"
 
@@ -15,6 +18,9 @@ namespace kestrune::tts::ChatterboxMLSupport {
 
 // The type codes our messages print (those of the model format's array types).
 int64_t dataTypeCode(platform::ml::MultiArrayDataType type);
+
+// The named output when it is present and a multi-array.
+std::optional<platform::ml::MultiArray> outputArray(const platform::ml::FeatureProvider& outputs, const std::string& name);
 
 // A float16 or float32 array of any layout as dense row-major floats. The innermost stride
 // must be 1; padded outer strides are skipped. Throws ChatterboxError::processingFailed.

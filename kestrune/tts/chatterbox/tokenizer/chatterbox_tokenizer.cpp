@@ -9,6 +9,7 @@
 
 #include "kestrune/tts/chatterbox/assets/json_integer.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
+#include "kestrune/tts/chatterbox/tokenizer/bpe_merges_json.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
@@ -56,6 +57,46 @@ void applyBpeMerges(std::vector<std::string>& symbols, const BpeMergeRanks& merg
     }
 }
 
+void sortLongestFirst(std::vector<BpeAddedToken>& tokens) {
+    // Longest (in characters) first, so the longest added token matching at a position wins.
+    std::vector<std::pair<size_t, BpeAddedToken>> counted;
+    for (auto& token : tokens) counted.emplace_back(platform::unicode::graphemeCount(token.content), token);
+    std::stable_sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t k = 0; k < counted.size(); ++k) tokens[k] = counted[k].second;
+}
+
+std::vector<BpeSegment> splitAddedTokens(std::string_view text, const std::vector<BpeAddedToken>& addedTokens,
+                                         bool onlyAtBracket) {
+    const auto bounds = platform::unicode::graphemeBoundaries(text);
+    const size_t characters = bounds.size() - 1;
+    std::vector<BpeSegment> segments;
+    std::string pending;
+    size_t cursor = 0;
+    while (cursor < characters) {
+        const std::string_view character = text.substr(bounds[cursor], bounds[cursor + 1] - bounds[cursor]);
+        bool matched = false;
+        if (!onlyAtBracket || character == "[") {
+            for (const auto& token : addedTokens) {
+                const size_t count = platform::unicode::graphemeCount(token.content);
+                if (count == 0 || cursor + count > characters) continue;
+                if (text.substr(bounds[cursor], bounds[cursor + count] - bounds[cursor]) != token.content) continue;
+                if (!pending.empty()) segments.push_back({false, 0, std::move(pending)});
+                pending.clear();
+                segments.push_back({true, token.id, {}});
+                cursor += count;
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) {
+            pending += character;
+            ++cursor;
+        }
+    }
+    if (!pending.empty()) segments.push_back({false, 0, std::move(pending)});
+    return segments;
+}
+
 ChatterboxTokenizer::ChatterboxTokenizer(const std::filesystem::path& tokenizerJsonURL)
     : splitRegex_(R"([\w]+|[^\w\s]+)") {
     const auto json = nlohmann::json::parse(platform::readFile(tokenizerJsonURL));
@@ -80,22 +121,10 @@ ChatterboxTokenizer::ChatterboxTokenizer(const std::filesystem::path& tokenizerJ
             addedTokens_.push_back({entry["content"].get<std::string>(), *id});
         }
     }
-    // Longest (in characters) first, so the longest added token matching at a position wins.
-    std::vector<std::pair<size_t, AddedToken>> counted;
-    for (auto& token : addedTokens_) counted.emplace_back(platform::unicode::graphemeCount(token.content), token);
-    std::stable_sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (size_t k = 0; k < counted.size(); ++k) addedTokens_[k] = counted[k].second;
+    sortLongestFirst(addedTokens_);
 
     if (auto merges = model.find("merges"); merges != model.end() && merges->is_array()) {
-        int64_t rank = 0;
-        for (const auto& merge : *merges) {
-            if (merge.is_string()) {
-                mergeRank_[merge.get<std::string>()] = rank;
-            } else if (merge.is_array() && merge.size() == 2 && merge[0].is_string() && merge[1].is_string()) {
-                mergeRank_[merge[0].get<std::string>() + " " + merge[1].get<std::string>()] = rank;
-            }
-            ++rank;  // a skipped element still takes its position
-        }
+        mergeRank_ = mergeRanksFromJson(*merges);
     }
     if (auto unk = vocab_.find("[UNK]"); unk != vocab_.end()) unkId_ = unk->second;
 }
@@ -105,7 +134,7 @@ std::vector<int64_t> ChatterboxTokenizer::encode(std::string_view text, std::str
     std::string tagged = "[" + lowercased(languageId) + "]" + normalize(lowercased(text), NormalizationForm::nfkd);
     replaceAll(tagged, " ", "[SPACE]");
     std::vector<int64_t> ids;
-    for (const auto& segment : splitAddedTokens(tagged)) {
+    for (const auto& segment : splitAddedTokens(tagged, addedTokens_, true)) {
         if (segment.added) {
             ids.push_back(segment.id);
             continue;
@@ -116,37 +145,6 @@ std::vector<int64_t> ChatterboxTokenizer::encode(std::string_view text, std::str
         }
     }
     return ids;
-}
-
-std::vector<ChatterboxTokenizer::Segment> ChatterboxTokenizer::splitAddedTokens(std::string_view text) const {
-    const auto bounds = platform::unicode::graphemeBoundaries(text);
-    const size_t characters = bounds.size() - 1;
-    std::vector<Segment> segments;
-    std::string pending;
-    size_t cursor = 0;
-    while (cursor < characters) {
-        const std::string_view character = text.substr(bounds[cursor], bounds[cursor + 1] - bounds[cursor]);
-        bool matched = false;
-        if (character == "[") {
-            for (const auto& token : addedTokens_) {
-                const size_t count = platform::unicode::graphemeCount(token.content);
-                if (count == 0 || cursor + count > characters) continue;
-                if (text.substr(bounds[cursor], bounds[cursor + count] - bounds[cursor]) != token.content) continue;
-                if (!pending.empty()) segments.push_back({false, 0, std::move(pending)});
-                pending.clear();
-                segments.push_back({true, token.id, {}});
-                cursor += count;
-                matched = true;
-                break;
-            }
-        }
-        if (!matched) {
-            pending += character;
-            ++cursor;
-        }
-    }
-    if (!pending.empty()) segments.push_back({false, 0, std::move(pending)});
-    return segments;
 }
 
 void ChatterboxTokenizer::bpe(std::string_view piece, std::vector<int64_t>& ids) const {
@@ -182,7 +180,9 @@ void ChatterboxTokenizer::validate(int64_t embeddingRows) const {
     }
 }
 
-std::string ChatterboxTokenizer::puncNorm(std::string_view text) {
+std::string chatterboxPuncNorm(std::string_view text,
+                               std::span<const std::pair<std::string_view, std::string_view>> replacements,
+                               std::span<const std::string_view> enders, std::string_view whenEmpty) {
     using namespace platform::unicode;
     if (text.empty()) return "You need to add some text for me to talk.";
     const auto characters = graphemes(text);
@@ -205,19 +205,23 @@ std::string ChatterboxTokenizer::puncNorm(std::string_view text) {
     }
     if (!word.empty()) collapsed += (collapsed.empty() ? "" : " ") + word;
 
+    for (const auto& [from, to] : replacements) replaceAll(collapsed, from, to);
+    while (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
+    if (collapsed.empty()) return std::string(whenEmpty);
+
+    const auto last = graphemes(collapsed).back();
+    if (std::find(enders.begin(), enders.end(), last) == enders.end()) collapsed += ".";
+    return collapsed;
+}
+
+std::string ChatterboxTokenizer::puncNorm(std::string_view text) {
     static const std::array<std::pair<std::string_view, std::string_view>, 12> replacements{{
         {"...", ", "}, {"\u2026", ", "}, {":", ","}, {" - ", ", "}, {";", ", "}, {"\u2014", "-"},
         {"\u2013", "-"}, {" ,", ","}, {"\u201C", "\""}, {"\u201D", "\""}, {"\u2018", "'"}, {"\u2019", "'"},
     }};
-    for (const auto& [from, to] : replacements) replaceAll(collapsed, from, to);
-    while (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
-    if (collapsed.empty()) return ".";
-
     static const std::array<std::string_view, 10> sentenceEnders{
         ".", "!", "?", "-", ",", "\u3001", "\uFF0C", "\u3002", "\uFF1F", "\uFF01"};
-    const auto last = graphemes(collapsed).back();
-    if (std::find(sentenceEnders.begin(), sentenceEnders.end(), last) == sentenceEnders.end()) collapsed += ".";
-    return collapsed;
+    return chatterboxPuncNorm(text, replacements, sentenceEnders, ".");
 }
 
 }  // namespace kestrune::tts

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,12 +27,37 @@ using BpeMergeRanks = std::unordered_map<std::string, int64_t>;
 // until no pair has a rank. Shared by every byte-pair tokenizer of the Chatterbox family.
 void applyBpeMerges(std::vector<std::string>& symbols, const BpeMergeRanks& mergeRank);
 
+struct BpeAddedToken {
+    std::string content;
+    int64_t id = 0;
+};
+
+// A run of text between added tokens, or one added token.
+struct BpeSegment {
+    bool added = false;
+    int64_t id = 0;    // when added
+    std::string text;  // otherwise
+};
+
+// Sorts by character count, longest first, keeping the order of equally long ones.
+void sortLongestFirst(std::vector<BpeAddedToken>& tokens);
+// Cuts `text` at the added tokens (sorted longest first): at each character position the first
+// token whose characters equal the text there wins. `onlyAtBracket`: tried only where the text
+// has "[".
+std::vector<BpeSegment> splitAddedTokens(std::string_view text, const std::vector<BpeAddedToken>& addedTokens,
+                                         bool onlyAtBracket);
+
+// The punctuation cleanup of the Chatterbox tokenizers: an empty text becomes a fixed sentence;
+// a lower-case first character is upper-cased; whitespace runs become single spaces; the
+// replacements apply in order; trailing spaces go; then an empty result becomes `whenEmpty`,
+// and any other gets "." unless it ends in one of the enders.
+std::string chatterboxPuncNorm(std::string_view text,
+                               std::span<const std::pair<std::string_view, std::string_view>> replacements,
+                               std::span<const std::string_view> enders, std::string_view whenEmpty);
+
 class ChatterboxTokenizer {
 public:
-    struct AddedToken {
-        std::string content;
-        int64_t id = 0;
-    };
+    using AddedToken = BpeAddedToken;
 
     // Throws ChatterboxError::malformedAsset for bad content; read errors pass as
     // platform::FileError and JSON errors as nlohmann::json::parse_error.
@@ -49,12 +75,6 @@ public:
     int64_t unkId() const { return unkId_; }
 
 private:
-    struct Segment {
-        bool added = false;
-        int64_t id = 0;    // when added
-        std::string text;  // otherwise
-    };
-    std::vector<Segment> splitAddedTokens(std::string_view text) const;
     void bpe(std::string_view piece, std::vector<int64_t>& ids) const;
 
     std::unordered_map<std::string, int64_t> vocab_;
