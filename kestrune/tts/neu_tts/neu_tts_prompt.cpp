@@ -1,0 +1,129 @@
+#include "kestrune/tts/neu_tts/neu_tts_prompt.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrune/tts/neu_tts/neu_tts_constants.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/unicode/normalization.hpp"
+
+namespace kestrune::tts::NeuTtsPrompt {
+
+namespace {
+
+template <size_t N>
+std::string listed(const std::array<std::string_view, N>& names) {
+    std::string out;
+    for (auto name : names) out += (out.empty() ? "" : ", ") + std::string(name);
+    return out;
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+}  // namespace
+
+SpeakerReference SpeakerReference::load(const std::filesystem::path& url) {
+    const auto json = nlohmann::json::parse(platform::readFile(url));
+    SpeakerReference reference;
+    reference.codes = json.at("codes").get<std::vector<int64_t>>();
+    reference.text = json.at("text").get<std::string>();
+    for (int64_t code : reference.codes) {
+        if (code < 0 || code >= NeuTtsConstants::codebookSize) {
+            throw nlohmann::json::out_of_range::create(
+                401, "speaker reference code " + std::to_string(code) + " outside 0...65535", &json);
+        }
+    }
+    return reference;
+}
+
+std::string SpeakerReference::json() const {
+    nlohmann::ordered_json out;
+    out["codes"] = codes;
+    out["text"] = text;
+    return out.dump();
+}
+
+PromptError PromptError::unknownSpeaker(const std::string& name) {
+    return {Kind::unknownSpeaker, "Unknown speaker '" + name + "'. Available: " + listed(NeuTtsConstants::speakers)};
+}
+
+PromptError PromptError::unknownEmotion(const std::string& name) {
+    return {Kind::unknownEmotion, "Unknown emotion '" + name + "'. Available: " + listed(NeuTtsConstants::emotions)};
+}
+
+PromptError PromptError::missingSpecialToken(const std::string& token) {
+    return {Kind::missingSpecialToken, "Special token " + token + " missing from tokenizer vocabulary"};
+}
+
+PromptError PromptError::promptTooLong(int64_t length, int64_t window) {
+    return {Kind::promptTooLong, "Prompt is " + std::to_string(length) + " tokens; prefill window is " +
+                                     std::to_string(window) + ". Use shorter text."};
+}
+
+int64_t specialTokenId(const NeuTtsBpeTokenizer& tokenizer, const std::string& token) {
+    if (auto found = tokenizer.addedTokens().find(token); found != tokenizer.addedTokens().end()) return found->second;
+    if (auto found = tokenizer.vocab().find(token); found != tokenizer.vocab().end()) return found->second;
+    throw PromptError::missingSpecialToken(token);
+}
+
+std::string cleaned(std::string_view text) {
+    std::string out(text);
+    replaceAll(out, "\u2018", "'");
+    replaceAll(out, "\u2019", "'");
+    replaceAll(out, "\u201C", "\"");
+    replaceAll(out, "\u201D", "\"");
+    return platform::unicode::normalize(out, platform::unicode::NormalizationForm::nfkc);
+}
+
+std::vector<int64_t> buildIds(const NeuTtsBpeTokenizer& tokenizer, std::string_view text,
+                              const SpeakerReference& reference, std::string_view emotion) {
+    const auto& emotions = NeuTtsConstants::emotions;
+    if (std::find(emotions.begin(), emotions.end(), emotion) == emotions.end()) {
+        throw PromptError::unknownEmotion(std::string(emotion));
+    }
+    const std::string transcript = cleaned(reference.text);
+    const std::string spoken = cleaned(text);
+    std::vector<int64_t> textIds;
+    if (emotion == "neutral") {
+        textIds = tokenizer.encode(transcript + " " + spoken);
+    } else {
+        std::string tag(emotion);
+        std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        const int64_t tagId = specialTokenId(tokenizer, "<|" + tag + "|>");
+        textIds = tokenizer.encode(transcript);
+        textIds.push_back(tagId);
+        for (int64_t id : tokenizer.encode(spoken)) textIds.push_back(id);
+    }
+    const int64_t speech0 = specialTokenId(tokenizer, "<|speech_0|>");
+    const int64_t start = specialTokenId(tokenizer, "<|TEXT_PROMPT_START|>");
+    const int64_t end = specialTokenId(tokenizer, "<|TEXT_PROMPT_END|>");
+    const int64_t generationStart = specialTokenId(tokenizer, "<|SPEECH_GENERATION_START|>");
+
+    std::vector<int64_t> prompt{start};
+    prompt.insert(prompt.end(), textIds.begin(), textIds.end());
+    prompt.push_back(end);
+    prompt.push_back(generationStart);
+    for (int64_t code : reference.codes) prompt.push_back(speech0 + code);
+    if (int64_t(prompt.size()) > NeuTtsConstants::prefillLength) {
+        throw PromptError::promptTooLong(int64_t(prompt.size()), NeuTtsConstants::prefillLength);
+    }
+    return prompt;
+}
+
+std::vector<int64_t> extractCodes(const NeuTtsBpeTokenizer& tokenizer, const std::vector<int64_t>& ids) {
+    const int64_t speech0 = specialTokenId(tokenizer, "<|speech_0|>");
+    std::vector<int64_t> codes;
+    for (int64_t id : ids) {
+        const int64_t code = id - speech0;
+        if (code >= 0 && code < NeuTtsConstants::codebookSize) codes.push_back(code);
+    }
+    return codes;
+}
+
+}  // namespace kestrune::tts::NeuTtsPrompt

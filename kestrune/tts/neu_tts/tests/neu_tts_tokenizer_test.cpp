@@ -1,0 +1,149 @@
+#include "kestrune/tts/neu_tts/tokenizer/neu_tts_bpe_tokenizer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kestrune/tts/neu_tts/neu_tts_prompt.hpp"
+#include "kestrune/tts/neu_tts/tests/neu_tts_fixtures.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace neu_tts_test;
+using chatterbox_test::writeBytes;
+
+class NeuTtsTokenizerTest : public ::testing::Test {
+protected:
+    NeuTtsBpeTokenizer tokenizer(const nlohmann::json& description) const {
+        writeBytes(folder.path() / "tokenizer.json", description.dump());
+        return NeuTtsBpeTokenizer(folder.path() / "tokenizer.json");
+    }
+    static std::vector<int64_t> bytes(std::string_view text) {
+        return std::vector<int64_t>(reinterpret_cast<const unsigned char*>(text.data()),
+                                    reinterpret_cast<const unsigned char*>(text.data()) + text.size());
+    }
+    std::string error(const nlohmann::json& description) const {
+        try {
+            tokenizer(description);
+        } catch (const NeuTtsBpeTokenizer::TokenizerError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+
+    test_support::ml::TempDir folder;
+};
+
+TEST_F(NeuTtsTokenizerTest, TheFallbackPatternSplitsDigitsContractionsAndWords) {
+    auto description = tokenizerDescription();
+    description["model"]["vocab"]["20"] = 260;
+    description["model"]["vocab"]["La"] = 261;
+    description["model"]["vocab"]["bad"] = "string ids are skipped";
+    description["model"]["merges"] = {"H i", "2 0", nlohmann::json::array({"L", "a"}), 17};
+    const auto t = tokenizer(description);
+    EXPECT_EQ(t.splitPattern(), NeuTtsBpeTokenizer::fallbackPattern);
+    EXPECT_FALSE(t.vocab().contains("bad"));
+    EXPECT_EQ(t.encode("2024"), bytes("2024"));  // four one-digit pieces: "2 0" never meets
+    EXPECT_EQ(t.encode("Hello world"), bytes("Hello world"));
+    // "'LL" splits off as a contraction whatever its case, so "L a" cannot merge across.
+    EXPECT_EQ(t.encode("'LLama"), bytes("'LLama"));
+    EXPECT_EQ(t.encode("Lama"), (std::vector<int64_t>{261, 'm', 'a'}));
+    // Special-token text is ordinary text.
+    EXPECT_EQ(t.encode("<|TEXT_PROMPT_START|>"), bytes("<|TEXT_PROMPT_START|>"));
+}
+
+TEST_F(NeuTtsTokenizerTest, TakesTheSplitPatternOfTheDescription) {
+    auto description = tokenizerDescription();
+    description["model"]["vocab"]["20"] = 260;
+    description["model"]["merges"] = {"H i", "2 0"};
+    description["pre_tokenizer"] = {{"type", "Sequence"},
+                                    {"pretokenizers",
+                                     {{{"type", "Split"}, {"pattern", {{"String", "x"}}}},
+                                      {{"type", "Split"}, {"pattern", {{"Regex", "[0-9]{2}|\\S"}}}},
+                                      {{"type", "ByteLevel"}}}}};
+    EXPECT_EQ(tokenizer(description).encode("2024"), (std::vector<int64_t>{260, '2', '4'}));
+    description["pre_tokenizer"] = {{"type", "Sequence"}, {"pretokenizers", {{{"type", "ByteLevel"}}}}};
+    EXPECT_EQ(tokenizer(description).splitPattern(), NeuTtsBpeTokenizer::fallbackPattern);
+}
+
+TEST_F(NeuTtsTokenizerTest, RefusesDescriptionsWithoutTheirParts) {
+    EXPECT_EQ(error(nlohmann::json::array({1})), "Malformed tokenizer.json: root is not an object");
+    EXPECT_EQ(error({{"model", {{"merges", nlohmann::json::array()}}}}),
+              "Malformed tokenizer.json: missing model.vocab");
+    EXPECT_EQ(error({{"model", {{"vocab", nlohmann::json::object()}}}}),
+              "Malformed tokenizer.json: missing model.merges");
+    auto description = tokenizerDescription();
+    description.erase("added_tokens");
+    description["model"]["vocab"]["<|speech_0|>"] = 399;
+    const auto t = tokenizer(description);
+    EXPECT_TRUE(t.addedTokens().empty());
+    EXPECT_EQ(NeuTtsPrompt::specialTokenId(t, "<|speech_0|>"), 399);
+    // Both maps: the added token wins.
+    description = tokenizerDescription();
+    description["model"]["vocab"]["<|speech_0|>"] = 399;
+    EXPECT_EQ(NeuTtsPrompt::specialTokenId(tokenizer(description), "<|speech_0|>"), speech0);
+}
+
+class NeuTtsPromptTest : public NeuTtsTokenizerTest {
+protected:
+    std::string promptError(const nlohmann::json& description, std::string_view text,
+                            const NeuTtsPrompt::SpeakerReference& reference, std::string_view emotion) const {
+        try {
+            NeuTtsPrompt::buildIds(tokenizer(description), text, reference, emotion);
+        } catch (const NeuTtsPrompt::PromptError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+};
+
+TEST_F(NeuTtsPromptTest, LaysOutTheTextPromptAndTheReferenceSpeech) {
+    const auto t = tokenizer(tokenizerDescription());
+    const NeuTtsPrompt::SpeakerReference reference{{5, 0}, "Hi"};
+    EXPECT_EQ(
+        NeuTtsPrompt::buildIds(t, "Hi", reference, "neutral"),
+        (std::vector<int64_t>{textPromptStart, 256, 32, 256, textPromptEnd, generationStart, speech0 + 5, speech0}));
+    EXPECT_EQ(NeuTtsPrompt::buildIds(t, "Hi", reference, "happy"),
+              (std::vector<int64_t>{textPromptStart, 256, happyTag, 256, textPromptEnd, generationStart, speech0 + 5,
+                                    speech0}));
+    EXPECT_EQ(NeuTtsPrompt::buildIds(t, "Hi", {{}, "Hi"}, "sad").back(), generationStart);
+    // Curly quotes straightened, compatibility forms composed.
+    EXPECT_EQ(NeuTtsPrompt::cleaned("\u2018a\u2019 \u201Cb\u201D \uFB01"), "'a' \"b\" fi");
+
+    EXPECT_EQ(
+        NeuTtsPrompt::extractCodes(t, {256, speech0 + 7, generationEnd, speech0, speech0 + 65535, speech0 + 65536, 3}),
+        (std::vector<int64_t>{7, 0, 65535}));
+    EXPECT_TRUE(NeuTtsPrompt::extractCodes(t, {1, 2, generationEnd}).empty());
+}
+
+TEST_F(NeuTtsPromptTest, RefusesUnknownNamesMissingTokensAndLongPrompts) {
+    const NeuTtsPrompt::SpeakerReference reference{{1}, "Hi"};
+    EXPECT_EQ(promptError(tokenizerDescription(), "Hi", reference, "Happy"),
+              "Unknown emotion 'Happy'. Available: angry, disgusted, fearful, happy, neutral, sad, surprised");
+    EXPECT_EQ(NeuTtsPrompt::PromptError::unknownSpeaker("robot").what(),
+              std::string("Unknown speaker 'robot'. Available: emily, paul, sophie, steven"));
+    EXPECT_EQ(promptError(tokenizerDescription({"<|SAD|>"}), "Hi", reference, "sad"),
+              "Special token <|SAD|> missing from tokenizer vocabulary");
+    EXPECT_EQ(promptError(tokenizerDescription({"<|SAD|>"}), "Hi", reference, "angry"), "(no error)");
+    // "Hi Hi" is 3 ids: 6 around the codes.
+    const NeuTtsPrompt::SpeakerReference fits{std::vector<int64_t>(762, 9), "Hi"};
+    EXPECT_EQ(promptError(tokenizerDescription(), "Hi", fits, "neutral"), "(no error)");
+    const NeuTtsPrompt::SpeakerReference tooLong{std::vector<int64_t>(763, 9), "Hi"};
+    EXPECT_EQ(promptError(tokenizerDescription(), "Hi", tooLong, "neutral"),
+              "Prompt is 769 tokens; prefill window is 768. Use shorter text.");
+}
+
+TEST_F(NeuTtsPromptTest, ReadsSpeakerReferences) {
+    writeReference(folder.path() / "a.json", {4, 65535}, "Hello");
+    const auto reference = NeuTtsPrompt::SpeakerReference::load(folder.path() / "a.json");
+    EXPECT_EQ(reference.codes, (std::vector<int64_t>{4, 65535}));
+    EXPECT_EQ(reference.text, "Hello");
+    EXPECT_EQ(reference.json(), R"({"codes":[4,65535],"text":"Hello"})");
+    writeBytes(folder.path() / "b.json", R"({"codes": [1]})");
+    EXPECT_THROW(NeuTtsPrompt::SpeakerReference::load(folder.path() / "b.json"), nlohmann::json::exception);
+    writeReference(folder.path() / "c.json", {70000}, "x");
+    EXPECT_THROW(NeuTtsPrompt::SpeakerReference::load(folder.path() / "c.json"), nlohmann::json::exception);
+}
+
+}  // namespace
+}  // namespace kestrune::tts
