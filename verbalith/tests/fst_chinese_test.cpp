@@ -1,0 +1,137 @@
+// The Chinese grammar route: written forms spoken in hanzi, and read back by the
+// Chinese spoken-to-written passes to the same written form.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "verbalith/capi/roro.h"
+
+namespace verbalith {
+namespace {
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+std::string spoken(const std::string& written) {
+    return take(roro_tn_fst(written.c_str(), "zh"));
+}
+
+std::string readBack(const std::string& text) {
+    return take(roro_normalize_sentence_lang(text.c_str(), "zh"));
+}
+
+bool hasAsciiDigit(const std::string& text) {
+    return text.find_first_of("0123456789") != std::string::npos;
+}
+
+// Digits grouped by three with ",", as the last pass writes values from 1000 on.
+std::string grouped(std::int64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+TEST(ChineseGrammarRoute, SpeaksHanzi) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"US$300", "三百美元"},
+        {"3.14", "三点一四"},
+        {"-3.5", "负三点五"},
+        {"1/3", "三分之一"},
+        {"2又1/3", "二又三分之一"},
+        {"2024年", "二零二四年"},
+        {"12月25日", "十二月二十五日"},
+        {"03:15", "三点十五分"},
+        {"03:15:20", "三点十五分二十秒"},
+        {"12:05", "十二点零五分"},
+        {"第3", "第三"},
+        {"3rd", "第三"},
+        {"0", "零"},
+        {"10", "十"},
+        {"15", "十五"},
+        {"110", "一百一十"},
+        {"1,015", "一千零一十五"},
+        {"10015", "一万零十五"},
+        {"100010000", "一亿一万"},
+        {"100000001", "一亿零一"},
+        {"007", "七"},
+        {"50%", "百分之五十"},
+        {"12.5%", "百分之十二点五"},
+        {"JPY¥50", "五十日元"},
+        {"¥3.5万", "三点五万元"},
+        {"£1,234.56", "一千二百三十四点五六英镑"},
+        {"2024-03-15", "二零二四年三月十五日"},
+        {"15/03/2024", "二零二四年三月十五日"},
+        {"HR部", "人力资源部"},
+        {"DNA和RNA", "脱氧核糖核酸和核糖核酸"},
+        {"POS机", "刷卡机"},
+        {"SHIP", "SHIP"},
+        {"我有 3 本书", "我有 三 本书"},
+        {"-5 度", "负五 度"},
+        {"138-1234", "一百三十八-一千二百三十四"},
+        {"12345678901234567890", "一二三四五六七八九零一二三四五六七八九零"},
+        {"hello, world", "hello, world"},
+    };
+    for (const auto& [written, words] : cases) EXPECT_EQ(spoken(written), words) << written;
+}
+
+// Written forms that the passes write, and generated numbers, decimals, amounts,
+// dates and times: spoken by the grammar, they read back as written.
+TEST(ChineseGrammarRoute, ReadsBackThroughTheChinesePasses) {
+    std::vector<std::string> written = {
+        "US$300", "JPY¥50", "₹5000", "£3.5", "€20", "₩100", "¥3万", "¥3.5万", "¥3.5亿", "公元¥2000", "3.14",
+        "-3.5", "1,234.56", "10,000.5", "1/3", "2又1/3", "50/100", "1/3000", "第2第3", "第1200", "03:15:20", "12:05",
+        "11点半", "3点1刻", "5分钟", "30秒钟", "25:70", "2024年", "1998年", "2年", "12月25日", "公元前200年", "10",
+        "12,000", "120,000,000", "1,000万", "10,005", "HR部", "DNA和RNA", "他是PhD", "POS机", "¥一二三",
+        "第3万", "3万", "3亿",
+    };
+    // Read back another way, each for its reason.
+    const std::pair<const char*, const char*> otherwise[] = {
+        {"-5", "负5"},             // 负 is read only before a decimal
+        {"10000", "1万"},          // a trailing 万 is kept as a character
+        {"300000000", "3亿"},      // so is a trailing 亿
+        {"US$30000", "US$3万"},    // and 万 after an amount
+        {"50%", "50/100"},         // 百分之 is a fraction
+        {"3rd", "第3"},            // ordinals are written with 第
+        {"2024-03-15", "2024年3月15日"},
+        {"007", "7"},
+        {"1/3,000", "1/3000"},
+        {"刷卡机", "POS机"},       // the whitelist writes the abbreviation
+    };
+    for (const auto& [w, back] : otherwise) {
+        EXPECT_EQ(readBack(spoken(w)), back) << w << " -> " << spoken(w);
+    }
+    std::mt19937_64 random(11);
+    const auto upTo = [&](std::int64_t limit) { return std::uniform_int_distribution<std::int64_t>(0, limit)(random); };
+    for (int k = 0; k < 48; ++k) {
+        // Every length up to 12 digits; values from 10^12 have a 万 inside their 亿 head.
+        const std::int64_t n = upTo(std::int64_t(9) * (std::int64_t(1) << (k % 37)) + 9) % 1'000'000'000'000;
+        const bool keptUnit = n != 0 && ((n % 10'000 == 0 && n < 100'000'000) || n % 100'000'000 == 0);
+        if (!keptUnit) written.push_back(grouped(n));
+        written.push_back(grouped(n) + "." + std::to_string(upTo(999)));
+        if (n % 10'000 != 0) written.push_back("US$" + std::to_string(n));
+        written.push_back("¥" + std::to_string(n % 100'000) + "." + std::to_string(1 + upTo(8)));
+        written.push_back(std::to_string(1 + upTo(9998)) + "/" + std::to_string(1 + upTo(99'998)));
+        written.push_back(std::to_string(1000 + upTo(8999)) + "年" + std::to_string(1 + upTo(11)) + "月" +
+                          std::to_string(1 + upTo(30)) + "日");
+        const auto twoDigits = [](std::int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+        written.push_back(twoDigits(upTo(23)) + ":" + twoDigits(upTo(59)));
+        written.push_back(twoDigits(upTo(23)) + ":" + twoDigits(upTo(59)) + ":" + twoDigits(upTo(59)));
+    }
+    for (const std::string& w : written) {
+        const std::string words = spoken(w);
+        EXPECT_FALSE(hasAsciiDigit(words)) << w << " -> " << words;
+        EXPECT_EQ(readBack(words), w) << words;
+    }
+}
+
+}  // namespace
+}  // namespace verbalith
