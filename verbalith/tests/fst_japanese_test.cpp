@@ -84,7 +84,8 @@ TEST(JapaneseGrammarRoute, ReadsBackThroughTheJapanesePasses) {
         "0", "5", "10", "1,005", "3,500円", "120,000,000人", "3.14", "0.05", "3.050", "1200.5", "10000.5", "-3.5",
         "2/3", "1/1000", "-1/3", "2 1/3", "-2 1/3", "2024年12月25日", "21世紀", "90年代", "3〜5日", "1〜3月",
         "5月3日(月)", "3日から5日", "2,020から2024年", "3時15分", "12時間", "25時", "0時0分", "第3章", "第12回",
-        "3番目", "第10000", "10000年", "-5", "10:30", "$5", "1990s", "21st", "2024/03/15", ".5",
+        "3番目", "第10000", "10000年", "1つ", "二〇二四", "十二三", "一万二億", "3点10", "5 3/4", "分の1", "3分の", "何時",
+        "9,999,999,999,999,999", "-5", "10:30", "$5", "1990s", "21st", "2024/03/15", ".5",
     };
     std::mt19937_64 random(11);
     const auto number = [&](std::uint64_t limit) {
@@ -95,6 +96,7 @@ TEST(JapaneseGrammarRoute, ReadsBackThroughTheJapanesePasses) {
         const std::uint64_t limit = std::min<std::uint64_t>(std::uint64_t(10) << (k % 52), 9'999'999'999'999'999ULL);
         const std::uint64_t n = number(limit);
         written.push_back(grouped(n));
+        written.push_back(std::to_string(number(limit)));
         written.push_back(std::to_string(n) + "." + std::to_string(number(999)));
         written.push_back(std::to_string(number(limit)) + "/" + std::to_string(1 + number(limit - 1)));
         written.push_back(std::to_string(1 + number(99)) + " " + std::to_string(number(99)) + "/" + std::to_string(1 + number(99)));
