@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_text_cleaner.hpp"
@@ -97,18 +98,7 @@ std::vector<std::string> StyleTTS2Phonemizer::splitWords(std::string_view text) 
 }
 
 std::string StyleTTS2Phonemizer::normalizeKey(std::string_view word) {
-    const std::string lower = unicode::lowercased(word);
-    std::string key;
-    for (std::size_t position = 0; position < lower.size();) {
-        const std::size_t start = position;
-        const char32_t scalar = unicode::decodeNext(lower, position);
-        using Category = unicode::GeneralCategory;
-        const Category category = unicode::generalCategory(scalar);
-        const bool kept = (category >= Category::Lu && category <= Category::Me) || category == Category::Nd ||
-                          scalar == U'\'';
-        if (kept) key.append(lower, start, position - start);
-    }
-    return key;
+    return KokoroAneEnglishPhonemizer::normalizeKey(word);
 }
 
 std::optional<std::vector<std::string>> StyleTTS2Phonemizer::lookupLexicon(const std::string& word) const {

@@ -1,0 +1,269 @@
+#include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
+
+#include <algorithm>
+
+#include "kestrune/shared/app_logger.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/shared/english_initialisms.hpp"
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/normalization.hpp"
+#include "platform/unicode/whitespace.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using namespace phoneme_text;
+
+const AppLogger& logger() {
+    static const AppLogger instance("KokoroAneEnglishPhonemizer");
+    return instance;
+}
+
+bool isLetter(std::string_view character) {
+    const auto category = platform::unicode::generalCategory(firstScalar(character));
+    using Category = platform::unicode::GeneralCategory;
+    return category >= Category::Lu && category <= Category::Lo;
+}
+
+bool isNumber(std::string_view character) {
+    const auto category = platform::unicode::generalCategory(firstScalar(character));
+    using Category = platform::unicode::GeneralCategory;
+    return category >= Category::Nd && category <= Category::No;
+}
+
+bool isLetterOrNumber(std::string_view character) { return isLetter(character) || isNumber(character); }
+
+bool isWhitespace(std::string_view character) { return platform::unicode::isWhiteSpace(firstScalar(character)); }
+
+std::string joinedTokens(const std::vector<std::string>& tokens) {
+    std::string out;
+    for (const auto& token : tokens) out += token;
+    return out;
+}
+
+std::string possessiveSuffix(std::string_view phonemes) {
+    const auto chars = characters(phonemes);
+    const std::string last = chars.empty() ? "" : chars.back();
+    for (const char* voiceless : {"p", "t", "k", "f", "θ"})
+        if (last == voiceless) return "s";
+    for (const char* sibilant : {"s", "z", "ʃ", "ʒ", "ʧ", "ʤ"})
+        if (last == sibilant) return "ᵻz";
+    return "z";
+}
+
+// The base of a word ending in 's; none when it is empty or ends in an apostrophe itself.
+std::optional<std::string> possessiveBase(const std::string& word) {
+    const std::string lowered = platform::unicode::lowercased(word);
+    if (!endsWith(lowered, "'s") || word.size() < 2) return std::nullopt;
+    std::string base = word.substr(0, word.size() - 2);
+    if (base.empty() || base.back() == '\'') return std::nullopt;
+    return base;
+}
+
+}  // namespace
+
+std::string KokoroAneEnglishPhonemizer::normalizeKey(std::string_view word) {
+    using Category = platform::unicode::GeneralCategory;
+    const std::string lower = platform::unicode::lowercased(word);
+    std::u32string key;
+    for (const char32_t scalar : scalars(lower)) {
+        const Category category = platform::unicode::generalCategory(scalar);
+        if ((category >= Category::Lu && category <= Category::Me) || category == Category::Nd || scalar == U'\'')
+            key.push_back(scalar);
+    }
+    return utf8(key);
+}
+
+std::string KokoroAneEnglishPhonemizer::normalizeApostrophes(std::string_view text) {
+    std::string out;
+    bool changed = false;
+    for (const auto& character : characters(text)) {
+        if (character == "\u2019" || character == "\u2018" || character == "\u02BC") {
+            out += '\'';
+            changed = true;
+        } else {
+            out += character;
+        }
+    }
+    return changed ? out : std::string(text);
+}
+
+std::vector<std::string> KokoroAneEnglishPhonemizer::splitWords(std::string_view text) {
+    static const std::set<std::string, std::less<>> leadingApostropheWords = {"'cause", "'em", "'til",
+                                                                                "'tis", "'twas", "'twere"};
+    const auto chars = characters(text);
+    std::vector<std::string> tokens;
+    std::string current;
+    const auto flush = [&] {
+        if (!current.empty()) tokens.push_back(std::exchange(current, {}));
+    };
+    const auto startsKnownWord = [&](std::size_t at) {
+        if (at + 1 >= chars.size() || !isLetter(chars[at + 1])) return false;
+        std::string run = "'";
+        for (std::size_t k = at + 1; k < chars.size() && isLetter(chars[k]); ++k) run += chars[k];
+        return leadingApostropheWords.contains(platform::unicode::lowercased(run));
+    };
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const std::string& c = chars[i];
+        if (isWhitespace(c)) {
+            flush();
+        } else if (c == "'") {
+            if (!current.empty() && i + 1 < chars.size() && isLetterOrNumber(chars[i + 1])) {
+                current += c;
+            } else if (!current.empty()) {
+                flush();
+                tokens.push_back(c);
+            } else if (startsKnownWord(i)) {
+                current += c;
+            } else {
+                tokens.push_back(c);
+            }
+        } else if (isLetterOrNumber(c) || c == "-") {
+            current += c;
+        } else {
+            flush();
+            tokens.push_back(c);
+        }
+    }
+    flush();
+    return tokens;
+}
+
+std::string KokoroAneEnglishPhonemizer::phonemize(std::string_view text, const Fallback& fallback) const {
+    const std::string_view trimmed = platform::unicode::trimmingWhiteSpace(text);
+    if (trimmed.empty()) throw KokoroAneError::inputProcessingFailed("(empty input)");
+    std::vector<std::string> elements;
+    for (const auto& token : splitWords(normalizeApostrophes(trimmed))) {
+        if (token.empty()) continue;
+        const auto chars = characters(token);
+        if (chars.size() > 1 || isLetterOrNumber(token)) {
+            if (auto phonemes = resolveWord(token, &fallback)) elements.push_back(std::move(*phonemes));
+        } else if (allowedPunctuation.contains(token)) {
+            if (elements.empty()) elements.push_back(token);
+            else elements.back() += token;
+        }
+    }
+    std::string out;
+    for (std::size_t k = 0; k < elements.size(); ++k) out += (k > 0 ? " " : "") + elements[k];
+    if (out.empty())
+        throw KokoroAneError::inputProcessingFailed("produced no phonemes for input '" + std::string(trimmed) + "'");
+    return out;
+}
+
+std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::string& word,
+                                                                   const Fallback* fallback) const {
+    const std::string key = normalizeKey(word);
+    if (!customLexicon.empty()) {
+        if (const auto found = customLexicon.find(word); found != customLexicon.end()) return found->second;
+        if (const auto found = customLexicon.find(key); found != customLexicon.end()) return found->second;
+    }
+    if (EnglishInitialisms::letterNameOverrides().contains(word)) {
+        if (auto spelled = spellAsLetterNames(word)) return spelled;
+        logger().warning("Letter-name override '" + word +
+                         "' unspellable (missing per-letter lexicon entries); falling back to the bundled pronunciation");
+    }
+    if (auto found = lookupLexiconWord(word)) return found;
+    const auto chars = characters(word);
+    const bool shortCapitals = chars.size() >= 2 && chars.size() <= 5 &&
+                               std::all_of(chars.begin(), chars.end(), [](const std::string& c) {
+                                   return c.size() == 1 && c[0] >= 'A' && c[0] <= 'Z';
+                               });
+    if (shortCapitals)
+        if (auto spelled = spellAsLetterNames(word)) return spelled;
+    if (auto found = resolveWholeCompoundPossessive(word)) return found;
+    if (word.find('-') != std::string::npos)
+        if (auto found = resolveHyphenatedCompound(word, fallback)) return found;
+    if (auto found = resolvePossessive(word)) return found;
+    if (fallback == nullptr || key.empty()) return std::nullopt;
+    std::optional<Tokens> answer;
+    try {
+        answer = (*fallback)(key);
+    } catch (const std::exception& error) {
+        logger().warning("G2P failed on word '" + key + "': " + error.what());
+        throw;
+    }
+    if (!answer || answer->empty()) {
+        logger().warning("G2P returned nil for word '" + key + "' \u2014 skipping");
+        return std::nullopt;
+    }
+    return joinedTokens(*answer);
+}
+
+std::optional<std::string> KokoroAneEnglishPhonemizer::lookupLexiconWord(const std::string& word) const {
+    const std::string key = normalizeKey(word);
+    const std::string lowered = platform::unicode::lowercased(word);
+    const Tokens* found = nullptr;
+    const auto find = [&](const std::unordered_map<std::string, Tokens>& map, const std::string& name) {
+        if (found != nullptr) return;
+        if (const auto entry = map.find(name); entry != map.end()) found = &entry->second;
+    };
+    if (!caseSensitiveWordToPhonemes.empty()) {
+        find(caseSensitiveWordToPhonemes, word);
+        find(caseSensitiveWordToPhonemes, key);
+    }
+    find(wordToPhonemes, lowered);
+    find(wordToPhonemes, key);
+    if (found == nullptr || found->empty()) return std::nullopt;  // an empty entry hides the later maps
+    return joinedTokens(*found);
+}
+
+std::optional<std::string> KokoroAneEnglishPhonemizer::spellAsLetterNames(const std::string& word) const {
+    const auto chars = characters(word);
+    if (chars.empty()) return std::nullopt;
+    std::string out;
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+        const auto found = caseSensitiveWordToPhonemes.find(chars[k]);
+        if (found == caseSensitiveWordToPhonemes.end() || found->second.empty()) return std::nullopt;
+        out += (k > 0 ? " " : "") + joinedTokens(found->second);
+    }
+    return out;
+}
+
+std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWholeCompoundPossessive(const std::string& word) const {
+    if (word.find('-') == std::string::npos) return std::nullopt;
+    const auto base = possessiveBase(word);
+    if (!base) return std::nullopt;
+    std::optional<std::string> phonemes;
+    if (!customLexicon.empty()) {
+        if (const auto found = customLexicon.find(*base); found != customLexicon.end()) phonemes = found->second;
+        else if (const auto keyed = customLexicon.find(normalizeKey(*base)); keyed != customLexicon.end())
+            phonemes = keyed->second;
+    }
+    if (!phonemes) phonemes = lookupLexiconWord(*base);
+    if (!phonemes || phonemes->empty()) return std::nullopt;
+    return *phonemes + possessiveSuffix(*phonemes);
+}
+
+std::optional<std::string> KokoroAneEnglishPhonemizer::resolveHyphenatedCompound(const std::string& word,
+                                                                                 const Fallback* fallback) const {
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (const char c : word + "-") {
+        if (c != '-') {
+            piece += c;
+        } else if (!piece.empty()) {
+            pieces.push_back(std::exchange(piece, {}));
+        }
+    }
+    if (pieces.size() < 2) return std::nullopt;
+    std::string out;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const auto resolved = resolveWord(pieces[k], fallback);
+        if (!resolved || resolved->empty()) return std::nullopt;
+        out += (k > 0 ? " " : "") + *resolved;
+    }
+    return out;
+}
+
+std::optional<std::string> KokoroAneEnglishPhonemizer::resolvePossessive(const std::string& word) const {
+    const auto chars = characters(platform::unicode::lowercased(word));
+    if (chars.size() <= 2) return std::nullopt;
+    const auto base = possessiveBase(word);
+    if (!base) return std::nullopt;
+    const auto resolved = resolveWord(*base, nullptr);
+    if (!resolved || resolved->empty()) return std::nullopt;
+    return *resolved + possessiveSuffix(*resolved);
+}
+
+}  // namespace kestrune::tts

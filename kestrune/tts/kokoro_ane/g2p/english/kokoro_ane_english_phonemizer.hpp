@@ -1,0 +1,49 @@
+// The English front end of the Kokoro synthesizer: normalized English text in, one phoneme group
+// per word out, groups separated by single spaces, known punctuation attached to the group
+// before it. Each word goes through the custom lexicon, the letter-name exceptions, the lexicon
+// maps, short initialisms, possessive and hyphenated decompositions and, last, the caller's
+// fallback (the neural model), which receives the word's key.
+//
+//   KokoroAneEnglishPhonemizer phonemizer{words, caseSensitive, {}, {",", "!"}};
+//   phonemizer.phonemize("Hello, world!", fallback);  // "həlˈO, wˈɜɹld!"
+//
+// An immutable value; the fallback is called one word at a time.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kestrune::tts {
+
+struct KokoroAneEnglishPhonemizer {
+    using Tokens = std::vector<std::string>;
+    // Receives a word's key; none when it has no answer; may throw.
+    using Fallback = std::function<std::optional<Tokens>(const std::string& key)>;
+
+    std::unordered_map<std::string, Tokens> wordToPhonemes;
+    std::unordered_map<std::string, Tokens> caseSensitiveWordToPhonemes;
+    std::unordered_map<std::string, std::string> customLexicon;
+    std::set<std::string, std::less<>> allowedPunctuation;
+
+    // KokoroAneError::inputProcessingFailed for blank text or no output; the fallback's errors pass.
+    std::string phonemize(std::string_view text, const Fallback& fallback) const;
+
+    static std::string normalizeKey(std::string_view word);
+    static std::vector<std::string> splitWords(std::string_view text);
+    static std::string normalizeApostrophes(std::string_view text);
+
+private:
+    std::optional<std::string> resolveWord(const std::string& word, const Fallback* fallback) const;
+    std::optional<std::string> lookupLexiconWord(const std::string& word) const;
+    std::optional<std::string> spellAsLetterNames(const std::string& word) const;
+    std::optional<std::string> resolveWholeCompoundPossessive(const std::string& word) const;
+    std::optional<std::string> resolveHyphenatedCompound(const std::string& word, const Fallback* fallback) const;
+    std::optional<std::string> resolvePossessive(const std::string& word) const;
+};
+
+}  // namespace kestrune::tts

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
+#include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using Tokens = KokoroAneEnglishPhonemizer::Tokens;
+
+class KokoroAneEnglishPhonemizerTest : public ::testing::Test {
+protected:
+    KokoroAneEnglishPhonemizer phonemizer{
+        {{"hello", {"h", "ə", "l", "ˈ", "O"}},
+         {"world", {"w", "ˈ", "ɜ", "ɹ", "l", "d"}},
+         {"cat", {"k", "ˈ", "æ", "t"}},
+         {"bus", {"b", "ˈ", "ʌ", "s"}},
+         {"dog", {"d", "ˈ", "ɔ", "ɡ"}},
+         {"mother", {"m", "ˈ", "ʌ", "ð", "ɚ"}},
+         {"in", {"ˈ", "ɪ", "n"}},
+         {"law", {"l", "ˈ", "ɔ"}},
+         {"don't", {"d", "ˈ", "O", "n", "t"}},
+         {"'twas", {"t", "w", "ˈ", "ʌ", "z"}},
+         {"us", {"ˈ", "ʌ", "s"}},
+         {"ai", {"ˈ", "I"}},
+         {"silent", {}}},
+        {{"F", {"ˈ", "ɛ", "f"}}, {"B", {"b", "ˈ", "i"}}, {"I", {"ˈ", "I"}}, {"U", {"j", "ˈ", "u"}},
+         {"S", {"ˈ", "ɛ", "s"}}, {"NASA", {"n", "ˈ", "æ", "s", "ə"}}},
+        {},
+        {",", "!", ".", "'"}};
+
+    std::vector<std::string> asked;
+    std::string phonemize(std::string_view text) {
+        return phonemizer.phonemize(text, [this](const std::string& key) -> std::optional<Tokens> {
+            asked.push_back(key);
+            if (key == "boom") throw std::runtime_error("model failed");
+            if (key == "zorp") return Tokens{"z", "ˈ", "ɔ", "ɹ", "p"};
+            return std::nullopt;
+        });
+    }
+    template <class Call>
+    std::string failure(Call call) {
+        try {
+            call();
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "no error";
+    }
+};
+
+TEST_F(KokoroAneEnglishPhonemizerTest, ResolvesWordsInOrder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Hello, world!", "həlˈO, wˈɜɹld!"},
+        {"...", "..."},
+        {", hello", ", həlˈO"},
+        {"US us", "jˈu ˈɛs ˈʌs"},           // the override reads letters; lower case is a plain word
+        {"FBI", "ˈɛf bˈi ˈI"},
+        {"NASA", "nˈæsə"},
+        {"don’t 'twas", "dˈOnt twˈʌz"},
+        {"'hello'", "' həlˈO'"},
+        {"cat's bus's dog's", "kˈæts bˈʌsᵻz dˈɔɡz"},
+        {"mother-in-law's", "mˈʌðɚ ˈɪn lˈɔz"},
+        {"zorp", "zˈɔɹp"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(phonemize(text), phonemes) << text;
+}
+
+TEST_F(KokoroAneEnglishPhonemizerTest, SendsTheKeyOfWhatNothingElseKnowsToTheFallback) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"xyz's", {"xyz's"}},
+        {"co-op", {"co", "coop"}},  // the first unresolved piece ends the compound
+        {"abc--", {"abc"}},
+        {"Fbi ABCDEF", {"fbi", "abcdef"}},
+        {"silent", {"silent"}},  // an empty entry hides the later maps
+        {"-- --", {}},
+    };
+    for (const auto& [text, keys] : cases) {
+        asked.clear();
+        failure([&] { phonemize(text); });
+        EXPECT_EQ(asked, keys) << text;
+    }
+    EXPECT_EQ(failure([&] { phonemize("boom"); }), "model failed");
+}
+
+TEST_F(KokoroAneEnglishPhonemizerTest, FailsWithoutAnyOutput) {
+    EXPECT_EQ(failure([&] { phonemize("  \n"); }), "KokoroAne input processing failed: (empty input)");
+    EXPECT_EQ(failure([&] { phonemize(" § "); }),
+              "KokoroAne input processing failed: produced no phonemes for input '§'");
+    EXPECT_EQ(KokoroAneEnglishPhonemizer::normalizeKey("Rock-n-Roll"), "rocknroll");
+    EXPECT_EQ(KokoroAneEnglishPhonemizer::splitWords("dogs' it's -x"),
+              (std::vector<std::string>{"dogs", "'", "it's", "-x"}));
+}
+
+}  // namespace
+}  // namespace kestrune::tts
