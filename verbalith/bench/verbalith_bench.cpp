@@ -1,10 +1,11 @@
 // English sentences per second through both sentence routes of the C interface and
 // the grammar route, on a built-in corpus of 200 sentences of about 15 words, and
-// Hindi and Japanese sentences through their passes and their grammars. Each figure is
-// also given as a multiple of real time: how many times faster than a speaker at 150
-// words a minute.
+// Hindi, Japanese and Chinese sentences through their passes and their grammars. Each
+// figure is also given as a multiple of real time: how many times faster than a
+// speaker at 150 words a minute.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,33 @@ int countWords(const std::string& text) {
         inWord = !space;
     }
     return words;
+}
+
+// Every frame with every quantity put in its "{}", spoken and written.
+template <std::size_t Frames, std::size_t Quantities>
+std::vector<Sentence> framed(const char* const (&frames)[Frames], const char* const (&quantities)[Quantities][2],
+                             int (*words)(const std::string&)) {
+    std::vector<Sentence> sentences;
+    for (const char* frame : frames) {
+        for (const auto& quantity : quantities) {
+            Sentence s;
+            for (int form = 0; form < 2; ++form) {
+                std::string text = frame;
+                text.replace(text.find("{}"), 2, quantity[form]);
+                (form == 0 ? s.spoken : s.written) = text;
+            }
+            s.words = words(s.spoken);
+            sentences.push_back(std::move(s));
+        }
+    }
+    return sentences;
+}
+
+// Chinese and Japanese have no spaces: two characters count as one word.
+int halfCharacters(const std::string& text) {
+    int characters = 0;
+    for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return characters / 2;
 }
 
 // Ten sentence frames times twenty quantities, each in spoken and written form.
@@ -104,20 +132,30 @@ std::vector<Sentence> hindiCorpus() {
         {"एक सौ बीस दशमलव शून्य पाँच", "१२०.०५"},
         {"दस बाई बीस वर्ग सेंटीमीटर", "१०x२० cm²"},
     };
-    std::vector<Sentence> sentences;
-    for (const char* frame : frames) {
-        for (const auto& quantity : quantities) {
-            Sentence s;
-            for (int form = 0; form < 2; ++form) {
-                std::string text = frame;
-                text.replace(text.find("{}"), 2, quantity[form]);
-                (form == 0 ? s.spoken : s.written) = text;
-            }
-            s.words = countWords(s.spoken);
-            sentences.push_back(std::move(s));
-        }
-    }
-    return sentences;
+    return framed(frames, quantities, &countWords);
+}
+
+// Chinese: eight frames times ten quantities, spoken in hanzi numerals and written
+// with digits. Chinese has no spaces: two characters count as one word.
+std::vector<Sentence> chineseCorpus() {
+    static const char* const frames[] = {
+        "我们在会上讨论了{}的问题", "他说价格大约是{}左右", "报告里写着{}这个数字", "请在{}之前把文件发给我",
+        "她一共准备了{}的材料", "会议定在{}开始", "这个项目用了{}才完成", "表格第一行是{}没有错",
+    };
+    static const char* const quantities[][2] = {
+        {"三百美元", "US$300"}, {"三点一四", "3.14"},     {"一千二百三十四点五六", "1,234.56"},
+        {"三分之一", "1/3"},    {"二零二四年", "2024年"}, {"三点十五分", "03:15"},
+        {"十二月二十五日", "12月25日"}, {"第三", "第3"}, {"一万零五", "10,005"}, {"百分之五十", "50%"},
+    };
+    return framed(frames, quantities, &halfCharacters);
+}
+
+char* chineseSpokenToWritten(const char* text) {
+    return roro_normalize_sentence_lang(text, "zh");
+}
+
+char* chineseGrammar(const char* text) {
+    return roro_tn_fst(text, "zh");
 }
 
 // Japanese: eight frames times ten quantities, spoken in kanji numerals and written
@@ -132,22 +170,7 @@ std::vector<Sentence> japaneseCorpus() {
         {"二千二十四年十二月二十五日", "2024年12月25日"}, {"三時十五分", "3時15分"}, {"第三章", "第3章"},
         {"一億二千万人", "120,000,000人"}, {"マイナス三点五", "-3.5"}, {"二十一世紀", "21世紀"}, {"三番目", "3番目"},
     };
-    std::vector<Sentence> sentences;
-    for (const char* frame : frames) {
-        for (const auto& quantity : quantities) {
-            Sentence s;
-            for (int form = 0; form < 2; ++form) {
-                std::string text = frame;
-                text.replace(text.find("{}"), 2, quantity[form]);
-                (form == 0 ? s.spoken : s.written) = text;
-            }
-            int characters = 0;
-            for (const char c : s.spoken) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-            s.words = characters / 2;
-            sentences.push_back(std::move(s));
-        }
-    }
-    return sentences;
+    return framed(frames, quantities, &halfCharacters);
 }
 
 char* japaneseSpokenToWritten(const char* text) {
@@ -224,6 +247,10 @@ BENCHMARK(sentences<hindiGrammar, false, hindiCorpus>)->Name("written_to_spoken/
 BENCHMARK(sentences<japaneseSpokenToWritten, true, japaneseCorpus>)->Name("spoken_to_written/roro_normalize_sentence_lang/ja")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(sentences<japaneseGrammar, false, japaneseCorpus>)->Name("written_to_spoken/roro_tn_fst/ja_sentences")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<chineseSpokenToWritten, true, chineseCorpus>)->Name("spoken_to_written/roro_normalize_sentence_lang/zh")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<chineseGrammar, false, chineseCorpus>)->Name("written_to_spoken/roro_tn_fst/zh_sentences")
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
