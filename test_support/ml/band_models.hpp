@@ -117,8 +117,9 @@ inline void addBandEncoder(FunctionBuilder& f, const BandRecipe& recipe, const s
     f.op("cast", {{"x", var("frames_up")}, {"dtype", str("int32")}}, {"int32", {1}}, "encoder_length");
 }
 
-// "decoder" [1, bands, 1] from a [1, 1] int32 token input named `tokenName`.
-inline void addBandDecoderOutput(FunctionBuilder& f, const BandRecipe& recipe, const std::string& tokenName) {
+// `outputName` [1, bands, 1] from a [1, 1] int32 token input named `tokenName`.
+inline void addBandDecoderOutput(FunctionBuilder& f, const BandRecipe& recipe, const std::string& tokenName,
+                                 const std::string& outputName = "decoder") {
     const int64_t bands = recipe.bands();
     std::vector<double> table(size_t(recipe.vocabularySize), 0.0);
     for (size_t b = 0; b < recipe.tokenIds.size(); ++b) table[size_t(recipe.tokenIds[b])] = double(b + 1);
@@ -126,7 +127,7 @@ inline void addBandDecoderOutput(FunctionBuilder& f, const BandRecipe& recipe, c
     f.op("gather", {{"x", var(bandOf)}, {"indices", var(tokenName)}, {"axis", i32(0)}}, {"int32", {1, 1}}, "token_band");
     f.op("one_hot", {{"indices", var("token_band")}, {"one_hot_vector_size", i32(bands)}, {"axis", i32(1)},
                      {"on_value", f32(1.0)}, {"off_value", f32(0.0)}},
-         {"fp32", {1, bands, 1}}, "decoder");
+         {"fp32", {1, bands, 1}}, outputName);
 }
 
 // The joint's logits [1, vocabularySize] from "encoder_step" and "decoder_step" ([1, bands, 1]).
@@ -222,7 +223,7 @@ inline BandRecipe eouRecipe() {
     recipe.pieces.push_back("<EOU>");
     recipe.vocabularySize = 1027;
     recipe.blankId = 1026;
-    recipe.threshold = -12.0;  // log energy: silence is ln(2^-24), about -16.6
+    recipe.threshold = -14.5;  // log energy: silence is ln(2^-24), about -16.6
     recipe.scale = 2.0;
     recipe.stateShape = {1, 1, 640};
     return recipe;
@@ -256,29 +257,28 @@ inline void writeEouModels(const std::filesystem::path& folder, const BandRecipe
             .output("new_cache_last_channel_len");
         builder.write(folder);
     }
-    const auto decoderBody = [&](FunctionBuilder& f) {
+    const auto decoderBody = [&](FunctionBuilder& f, const std::string& outputName) {
         f.input("targets", {"int32", {1, 1}});
         f.input("h_in", {"fp32", recipe.stateShape});
         f.input("c_in", {"fp32", recipe.stateShape});
-        addBandDecoderOutput(f, recipe, "targets");
+        addBandDecoderOutput(f, recipe, "targets", outputName);
         f.op("add", {{"x", var("h_in")}, {"y", f32(1.0)}}, {"fp32", recipe.stateShape}, "h_out");
         f.op("mul", {{"x", var("c_in")}, {"y", f32(1.0)}}, {"fp32", recipe.stateShape}, "c_out");
     };
     {
         ModelBuilder builder("decoder");
         auto& f = builder.function("main");
-        decoderBody(f);
+        const bool threeSteps = decoder == DecoderVariant::threeSteps;
+        decoderBody(f, threeSteps ? "last_step" : "decoder");
         f.input("target_length", {"int32", {1}});
-        if (decoder == DecoderVariant::threeSteps) {
+        if (threeSteps) {
             // Two empty steps before the real one: only the last step may feed the joint.
-            f.op("mul", {{"x", var("decoder")}, {"y", f32(0.0)}}, {"fp32", {1, bands, 1}}, "empty_step");
-            f.op("concat", {{"values", list({"empty_step", "empty_step", "decoder"})}, {"axis", i32(2)},
+            f.op("mul", {{"x", var("last_step")}, {"y", f32(0.0)}}, {"fp32", {1, bands, 1}}, "empty_step");
+            f.op("concat", {{"values", list({"empty_step", "empty_step", "last_step"})}, {"axis", i32(2)},
                             {"interleave", boolean(false)}},
-                 {"fp32", {1, bands, 3}}, "decoder_steps");
-            f.output("decoder_steps");
-        } else {
-            f.output("decoder");
+                 {"fp32", {1, bands, 3}}, "decoder");
         }
+        f.output("decoder");
         f.output("h_out").output("c_out");
         builder.write(folder);
     }
@@ -295,7 +295,7 @@ inline void writeEouModels(const std::filesystem::path& folder, const BandRecipe
     if (fused) {
         ModelBuilder builder("decoder_joint_decision_fused");
         auto& f = builder.function("main");
-        decoderBody(f);
+        decoderBody(f, "decoder");
         f.input("encoder_step", {"fp32", {1, bands, 1}});
         addBandJointLogits(f, recipe, "encoder_step", "decoder");
         addArgmaxOutputs(f, recipe);
@@ -308,7 +308,7 @@ inline void writeEouModels(const std::filesystem::path& folder, const BandRecipe
 // The English Nemotron recipe: the bands of `unified()` on plain log-mel features, blank 1024.
 inline BandRecipe nemotronRecipe() {
     BandRecipe recipe = BandRecipe::unified();
-    recipe.threshold = -12.0;
+    recipe.threshold = -14.5;
     recipe.scale = 2.0;
     return recipe;
 }

@@ -18,16 +18,20 @@ void StreamingAsrUtils::resetSharedState(std::vector<float>& audioBuffer, std::v
 }
 
 bool StreamingAsrUtils::processRemainingAudio(std::vector<float>& audioBuffer, std::int64_t chunkSamples,
+                                              std::int64_t stepSamples,
                                               const std::function<void(const std::vector<float>&)>& processChunk) {
     if (audioBuffer.empty()) return false;
     const auto chunk = static_cast<std::size_t>(std::max<std::int64_t>(chunkSamples, 0));
-    // Every full chunk first: dropping them would lose the end of the stream.
-    while (chunk > 0 && audioBuffer.size() > chunk) {
+    const auto step = static_cast<std::size_t>(std::clamp<std::int64_t>(stepSamples, 1, std::max<std::int64_t>(chunkSamples, 1)));
+    // Every buffered sample is decoded: dropping any would lose the end of the stream.
+    std::size_t real = audioBuffer.size();
+    while (real > 0) {
+        if (audioBuffer.size() < chunk) audioBuffer.resize(chunk, 0.0f);
         processChunk(std::vector<float>(audioBuffer.begin(), audioBuffer.begin() + static_cast<std::ptrdiff_t>(chunk)));
-        audioBuffer.erase(audioBuffer.begin(), audioBuffer.begin() + static_cast<std::ptrdiff_t>(chunk));
+        const std::size_t advance = std::min(step, audioBuffer.size());
+        audioBuffer.erase(audioBuffer.begin(), audioBuffer.begin() + static_cast<std::ptrdiff_t>(advance));
+        real = real > step ? real - step : 0;
     }
-    audioBuffer.resize(chunk, 0.0f);
-    processChunk(audioBuffer);
     audioBuffer.clear();
     return true;
 }

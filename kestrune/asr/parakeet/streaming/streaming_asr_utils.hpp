@@ -25,6 +25,14 @@ struct StreamingAsrUtils {
     // processChunk, and empties the buffer. False when the buffer was empty. When processChunk
     // throws, the error is passed on and the buffer keeps what was not processed, padded.
     static bool processRemainingAudio(std::vector<float>& audioBuffer, std::int64_t chunkSamples,
+                                      const std::function<void(const std::vector<float>&)>& processChunk) {
+        return processRemainingAudio(audioBuffer, chunkSamples, chunkSamples, processChunk);
+    }
+    // The same for chunks that overlap: the stream advances `stepSamples` after each chunk, and
+    // each chunk decodes its first `stepSamples`. Zero-padded chunks follow until every buffered
+    // sample has been decoded.
+    static bool processRemainingAudio(std::vector<float>& audioBuffer, std::int64_t chunkSamples,
+                                      std::int64_t stepSamples,
                                       const std::function<void(const std::vector<float>&)>& processChunk);
 
     static std::string decodeTokens(const std::vector<std::int64_t>& ids, const Tokenizer& tokenizer) {
