@@ -171,6 +171,37 @@ TEST_F(VariantDownload, FetchesCompiledModelsAndPreloadsThem) {
     EXPECT_TRUE(logged(captured, "Downloading multilingual variant latin/1120ms (.mlmodelc only)..."));
 }
 
+// A repeated band after silence: the stream writes nothing for the second run, the rescue
+// recovers it; two recognizers share the downloaded models, the speculative decode on.
+TEST_F(VariantDownload, TwoRecognizersRecoverABlankSpanOnDownloadedModels) {
+    ScopedEnvironment speculative("KESTRUNE_ENABLE_SMART_SPECULATIVE", std::nullopt);
+    test_support::ml::TempDir built;
+    testing::band::writeModels(built.path(), {.steps = {Step::argmax}, .decoder = true, .joint = true, .batchedK = 8});
+    publish("latin/560ms", built.path());
+    const auto shared = Manager::downloadAndPreloadShared("en-US", 560, base());
+    ManagerProbe first, second;
+    for (auto* manager : {&first, &second}) {
+        manager->loadFromShared(shared);
+        manager->enableRescue();
+    }
+    const auto repeated =
+        testing::band::speak({{std::nullopt, 2}, {0, 4}, {std::nullopt, 2}, {4, 4}, {std::nullopt, 8}, {4, 4},
+                              {std::nullopt, 4}});
+    std::vector<std::string> partials;
+    first.setPartialCallback([&](const std::string& text) { partials.push_back(text); });
+    first.process(repeated);
+    second.process(testing::band::speak({{6, 4}, {std::nullopt, 10}}));
+    const auto [text, timings] = first.finishWithTokenTimings();
+    EXPECT_EQ(text, "world world");
+    EXPECT_EQ(first.detectedLanguage(), "en");
+    EXPECT_EQ(first.blankRescueCount(), 1);
+    EXPECT_GT(first.specWindowsHitNonBlank(), 0);
+    ASSERT_EQ(timings.size(), 2u);
+    EXPECT_NEAR(timings[1].startTime, 20 * 0.08, 1e-9);
+    EXPECT_EQ(partials.back(), "world world");
+    EXPECT_EQ(second.finish(), "hallo");
+}
+
 TEST_F(VariantDownload, ReusesAVariantWithMetadata) {
     const fs::path variant = base() / "nemotron-multilingual" / "multilingual" / "560ms";
     fs::create_directories(variant);
