@@ -69,6 +69,9 @@ struct Options {
     bool metadata = true;
     bool tokenizer = true;
     nlohmann::json metadataOverrides = nlohmann::json::object();
+    // The encoder's cache tensors (the real ones are [1, 24, 56, 1024] and [1, 24, 1024, 8]).
+    std::vector<std::int64_t> cacheChannelShape{1, 2, 3, 4};
+    std::vector<std::int64_t> cacheTimeShape{1, 2, 4, 3};
 };
 
 inline void writeText(const std::filesystem::path& path, const std::string& text) {
@@ -132,8 +135,8 @@ inline void writeEncoder(const std::filesystem::path& folder, const Options& opt
     f.input("mel", {"fp32", {1, bands, totalMel}});
     f.input("mel_length", {"int32", {1}});
     if (!options.statefulEncoder) {
-        f.input("cache_channel", {"fp32", {1, 2, 3, 4}});
-        f.input("cache_time", {"fp32", {1, 2, 4, 3}});
+        f.input("cache_channel", {"fp32", options.cacheChannelShape});
+        f.input("cache_time", {"fp32", options.cacheTimeShape});
     } else {
         f.state("encoder_cache", {"fp16", {1, 4}});
     }
@@ -165,8 +168,9 @@ inline void writeEncoder(const std::filesystem::path& folder, const Options& opt
                          {"constant_val", f32(0.0)}},
                  {"fp32", {1, 2, 3, 5}}, "cache_channel_out");
         else
-            f.op("add", {{"x", var("cache_channel")}, {"y", f32(1.0)}}, {"fp32", {1, 2, 3, 4}}, "cache_channel_out");
-        f.op("mul", {{"x", var("cache_time")}, {"y", f32(1.0)}}, {"fp32", {1, 2, 4, 3}}, "cache_time_out");
+            f.op("add", {{"x", var("cache_channel")}, {"y", f32(1.0)}}, {"fp32", options.cacheChannelShape},
+                 "cache_channel_out");
+        f.op("mul", {{"x", var("cache_time")}, {"y", f32(1.0)}}, {"fp32", options.cacheTimeShape}, "cache_time_out");
         f.output("cache_channel_out").output("cache_time_out");
     } else {
         f.op("read_state", {{"input", var("encoder_cache")}}, {"fp16", {1, 4}}, "old_cache");
@@ -292,6 +296,8 @@ inline std::filesystem::path writeModels(const std::filesystem::path& folder, co
     std::filesystem::create_directories(folder);
     if (options.metadata) {
         nlohmann::json meta = metadata();
+        meta["cache_channel_shape"] = options.cacheChannelShape;
+        meta["cache_time_shape"] = options.cacheTimeShape;
         for (const auto& [key, value] : options.metadataOverrides.items()) meta[key] = value;
         writeText(folder / "metadata.json", meta.dump());
     }

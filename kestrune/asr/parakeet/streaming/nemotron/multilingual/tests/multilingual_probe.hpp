@@ -83,6 +83,7 @@ public:
         return tokenizerPiece(token, *probe.tokenizer_);
     }
     std::int64_t selectTokenOf(const platform::ml::MultiArray& logits) { return selectToken(logits); }
+    void observeForBenchmark(std::int64_t token) { observeVocabularyToken(token); }
     bool biasActive() const { return vocabularyBias_ != nullptr; }
     bool holdsPrefetch() const { return prefetchedEncoded_.has_value(); }
     const std::optional<std::string>& firstLanguage() const { return firstDetectedLanguage_; }
