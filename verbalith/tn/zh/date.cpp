@@ -1,11 +1,11 @@
 #include "verbalith/tn/zh/date.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/tn/shared/date_parts.hpp"
 #include "verbalith/tn/zh/number_words.hpp"
 
 namespace verbalith::tn::zh::date {
@@ -16,17 +16,6 @@ constexpr std::string_view yearMark = "\xE5\xB9\xB4";   // 年
 constexpr std::string_view monthMark = "\xE6\x9C\x88";  // 月
 constexpr std::string_view dayMark = "\xE6\x97\xA5";    // 日
 constexpr std::string_view dayMarkSpoken = "\xE5\x8F\xB7";  // 号
-
-// In calendar order: the month's number is its index plus one.
-constexpr std::string_view MONTHS[] = {"january", "february", "march",     "april",   "may",      "june",
-                                       "july",    "august",   "september", "october", "november", "december"};
-
-std::optional<std::uint32_t> uint32Value(std::string_view digits) {
-    if (digits.empty() || !isAsciiDigits(digits)) return std::nullopt;
-    const std::optional<UInt128> value = parseUnsigned128(digits);
-    if (!value || *value > UINT32_MAX) return std::nullopt;
-    return static_cast<std::uint32_t>(*value);
-}
 
 std::string yearItem(std::string_view digits) {
     return spell_digits(digits) + " nian";
@@ -49,25 +38,8 @@ std::string joined(const std::vector<std::string>& items) {
     return out;
 }
 
-std::string_view withoutTrailing(std::string_view text, std::string_view ending) {
-    while (text.ends_with(ending)) text.remove_suffix(ending.size());
-    return text;
-}
-
-std::string_view withoutTrailingMarks(std::string_view text) {
-    while (!text.empty() && std::string_view("!,.?").find(text.back()) != std::string_view::npos) text.remove_suffix(1);
-    return text;
-}
-
-std::string_view withoutDaySuffixes(std::string_view text) {
-    for (const std::string_view suffix : {"st", "nd", "rd", "th"}) text = withoutTrailing(text, suffix);
-    return text;
-}
-
 std::optional<std::string> decade(std::string_view t) {
-    if (t.size() != 5 || t[4] != 's') return std::nullopt;
-    const std::optional<std::uint32_t> value = uint32Value(t.substr(0, 4));
-    if (!value || *value < 1000 || *value % 10 != 0) return std::nullopt;
+    if (!decade_value(t)) return std::nullopt;
     return spell_digits(t.substr(0, 4)) + " nian dai";
 }
 
@@ -76,7 +48,7 @@ std::optional<std::string> decade(std::string_view t) {
 enum class Part { empty, value, unreadable };
 Part readPart(std::string_view text, std::uint32_t limit, std::uint32_t& value) {
     if (text.empty()) return Part::empty;
-    const std::optional<std::uint32_t> number = uint32Value(text);
+    const std::optional<std::uint32_t> number = uint32_digits(text);
     if (!number || *number < 1 || *number > limit) return Part::unreadable;
     value = *number;
     return Part::value;
@@ -124,69 +96,23 @@ std::optional<std::string> characterDate(std::string_view t) {
     return joined(items);
 }
 
-std::optional<std::string> englishMonthDate(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    const std::string_view text = lowered;
-    std::size_t month = 0;
-    while (month < std::size(MONTHS)) {
-        const std::string_view name = MONTHS[month];
-        if (text.starts_with(name) && text.size() > name.size() && (text[name.size()] == ' ' || text[name.size()] == ',')) {
-            break;
-        }
-        ++month;
-    }
-    if (month == std::size(MONTHS)) return std::nullopt;
-    std::string_view rest = text.substr(MONTHS[month].size());
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == ',')) rest.remove_prefix(1);
-    if (rest.empty()) return std::nullopt;
-    std::string_view dayPart = rest;
-    std::optional<std::string_view> yearPart;
-    if (const std::size_t comma = rest.find(','); comma != std::string_view::npos) {
-        dayPart = rest.substr(0, comma);
-        yearPart = trim(rest.substr(comma + 1));
-    } else if (const std::size_t space = rest.find(' '); space != std::string_view::npos) {
-        const std::string_view head = rest.substr(0, space);
-        const std::string_view tail = withoutTrailingMarks(rest.substr(space + 1));
-        if (isAsciiDigits(withoutDaySuffixes(head)) && tail.size() == 4 && isAsciiDigits(tail)) {
-            dayPart = head;
-            yearPart = tail;
-        }
-    }
-    const std::optional<std::uint32_t> day = uint32Value(withoutDaySuffixes(trim(dayPart)));
-    if (!day || *day < 1 || *day > 31) return std::nullopt;
+std::optional<std::string> englishMonthDate(std::string_view t) {
+    const std::optional<MonthDayYear> date = read_month_day_year(t);
+    if (!date) return std::nullopt;
     std::vector<std::string> items;
-    if (yearPart) {
-        const std::string_view year = withoutTrailingMarks(trim(*yearPart));
-        if (!year.empty()) {
-            // A year that is not a number would be dropped from the reading: decline.
-            if (!isAsciiDigits(year)) return std::nullopt;
-            items.push_back(yearItem(year));
-        }
-    }
-    items.push_back(monthItem(static_cast<std::uint32_t>(month + 1)));
-    items.push_back(dayItem(*day));
+    if (date->year) items.push_back(yearItem(std::to_string(*date->year)));
+    items.push_back(monthItem(date->month));
+    items.push_back(dayItem(date->day));
     return joined(items);
 }
 
 std::optional<std::string> numericDate(std::string_view t) {
-    char separator = '/';
-    if (t.find('/') == std::string_view::npos) {
-        if (std::count(t.begin(), t.end(), '-') != 2) return std::nullopt;
-        separator = '-';
-    }
-    std::vector<std::string_view> parts;
-    std::size_t begin = 0;
-    while (true) {
-        const std::size_t end = t.find(separator, begin);
-        parts.push_back(t.substr(begin, end - begin));
-        if (end == std::string_view::npos) break;
-        begin = end + 1;
-    }
-    if (parts.size() != 3) return std::nullopt;
-    const bool yearFirst = parts[0].size() == 4;
-    const std::optional<std::uint32_t> year = uint32Value(yearFirst ? parts[0] : parts[2]);
-    const std::optional<std::uint32_t> month = uint32Value(parts[1]);
-    const std::optional<std::uint32_t> day = uint32Value(yearFirst ? parts[2] : parts[0]);
+    const auto parts = numeric_date_parts(t);
+    if (!parts) return std::nullopt;
+    const bool yearFirst = (*parts)[0].size() == 4;
+    const std::optional<std::uint32_t> year = uint32_digits((*parts)[yearFirst ? 0 : 2]);
+    const std::optional<std::uint32_t> month = uint32_digits((*parts)[1]);
+    const std::optional<std::uint32_t> day = uint32_digits((*parts)[yearFirst ? 2 : 0]);
     if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
     return joined({yearItem(std::to_string(*year)), monthItem(*month), dayItem(*day)});
 }
