@@ -95,6 +95,10 @@ TEST_F(ChatterboxGeneration, RefusesWhatItCannotSpeakWithItsOwnTexts) {
     const auto stopsAtOnce = scripted({.contextLen = helloContext, .stopAfter = 0}, "stop-at-once");
     EXPECT_EQ(failure(stopsAtOnce, "Hi").errorDescription(), "Chatterbox synthesis failed: no speech tokens generated");
 
+    // Sampled tokens past the stop token are fed back to the model but are not speech.
+    const auto notSpeech = scripted({.contextLen = helloContext, .stopAfter = 4, .firstCode = 6563}, "not-speech");
+    EXPECT_EQ(failure(notSpeech, "Hi").errorDescription(), "Chatterbox synthesis failed: no speech tokens generated");
+
     // 30 prompt tokens leave 470 for speech.
     const auto tooLong = scripted({.contextLen = helloContext, .stopAfter = 471}, "too-long");
     EXPECT_EQ(failure(tooLong, "Hi").errorDescription(),

@@ -46,7 +46,7 @@ void writeModels(const fs::path& folder, const Models& models) {
         chatterbox_test::scriptedLogits(f, "first", script, "logits_last");
         f.output("logits_last");
         if (models.withKvV) {
-            chatterbox_test::filledCaches(f, 28, layer, "fp16", 0.125);
+            chatterbox_test::filledCaches(f, models.cacheLayers, layer, "fp16", 0.125);
         } else {
             f.op("fill", {{"shape", i32s({28, 4, 2048, 128})}, {"value", f16(0)}}, {"fp16", {28, 4, 2048, 128}},
                  "kv_k");

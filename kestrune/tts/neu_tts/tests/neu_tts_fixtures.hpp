@@ -30,6 +30,7 @@ struct Models {
                                         .rows = 1};
     std::string logitsType = "fp32";
     bool withKvV = true;
+    int64_t cacheLayers = 28;  // of the prefill's cache outputs
     std::string audioType = "fp32";  // of the codec output
 };
 void writeModels(const std::filesystem::path& folder, const Models& models);

@@ -157,6 +157,9 @@ TEST_F(NeuTtsTest, RefusesMissingAndMistypedOutputs) {
     const auto models = NeuTtsModels::load();
     EXPECT_EQ(errorText([&] { speak(variant(models, Models{.withKvV = false}, "no-kv")); }),
               "Model output 'logits_last/kv_k/kv_v' missing or has unexpected type");
+    // A cache output one layer short is refused before the decode state is written.
+    EXPECT_EQ(errorText([&] { speak(variant(models, Models{.cacheLayers = 27}, "short-kv")); }),
+              "Model output 'logits_last/kv_k/kv_v' missing or has unexpected type");
     EXPECT_EQ(errorText([&] { speak(variant(models, Models{.audioType = "fp64"}, "fp64")); }),
               "Model output 'unexpected dataType 65600' missing or has unexpected type");
 }

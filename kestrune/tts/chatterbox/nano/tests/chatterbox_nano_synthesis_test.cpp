@@ -159,6 +159,9 @@ TEST_F(ChatterboxNanoTest, SynthesizesAndRefusesWhatDoesNotFit) {
         error(scripted(models, {.vocab = 6563, .contextLen = helloContext, .stopAfter = 0, .rows = 1}, scripts / "a"),
               "Hi"),
         "Chatterbox synthesis failed: no speech tokens generated");
+    // A sampled start id is fed to the decoder and counts as a step, but it is no speech code.
+    EXPECT_EQ(error(scripted(models, {.vocab = 6563, .contextLen = helloContext, .stopAfter = 1, .firstCode = 6561, .rows = 1}, scripts / "c"), "Hi"),
+              "Chatterbox synthesis failed: no speech tokens generated");
     // 30 prompt codes leave 467: the 468th code ends the call.
     EXPECT_EQ(error(scripted(models, {.vocab = 6563, .contextLen = helloContext, .stopAfter = 5000, .rows = 1},
                              scripts / "b"),
