@@ -3,20 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
 
 namespace verbalith {
 namespace {
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 std::string spoken(const std::string& written) {
     return take(roro_tn_fst(written.c_str(), "zh"));

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/itn/zh/date.hpp"
 #include "verbalith/itn/zh/decimal.hpp"
@@ -175,10 +175,7 @@ TEST(ChineseTimeAndDatePasses, WriteClockTimesYearsMonthsAndDays) {
     EXPECT_EQ(date::process_suffix("五号和六号", "号"), "5号和6号");
 }
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(ChineseItnSequence, RunsThePassesInOrderThroughTheCInterface) {
     const std::pair<const char*, const char*> cases[] = {

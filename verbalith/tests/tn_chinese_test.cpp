@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
 #include "verbalith/tn/zh/cardinal.hpp"
 #include "verbalith/tn/zh/date.hpp"
 #include "verbalith/tn/zh/decimal.hpp"
@@ -297,10 +297,7 @@ TEST(ChineseTelephoneElectronicWhitelist, SpellAndLookUp) {
     EXPECT_EQ(whitelist::WHITELIST().size(), 19u);
 }
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(ChineseTnChain, TriesTheTaggersInOrderThroughTheCInterface) {
     const std::pair<std::string, std::string> cases[] = {
