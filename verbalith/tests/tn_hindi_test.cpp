@@ -9,6 +9,7 @@
 #include <string>
 
 #include "verbalith/capi/roro.h"
+#include "verbalith/tests/tagger_cases.hpp"
 #include "verbalith/tn/hi/cardinal.hpp"
 #include "verbalith/tn/hi/date.hpp"
 #include "verbalith/tn/hi/decimal.hpp"
@@ -23,18 +24,6 @@
 
 namespace verbalith::tn::hi {
 namespace {
-
-using Tagger = std::optional<std::string> (*)(std::string_view);
-
-struct TaggerCase {
-    Tagger tagger;
-    const char* written;
-    std::optional<std::string> spoken;  // nothing: the tagger declines
-};
-
-void expectReadings(std::initializer_list<TaggerCase> cases) {
-    for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << "'" << written << "'";
-}
 
 TEST(HindiNumberWords, SpeaksTheIndianScale) {
     const struct {

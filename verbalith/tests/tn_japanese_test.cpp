@@ -8,6 +8,7 @@
 #include <string>
 
 #include "verbalith/capi/roro.h"
+#include "verbalith/tests/tagger_cases.hpp"
 #include "verbalith/tn/ja/cardinal.hpp"
 #include "verbalith/tn/ja/date.hpp"
 #include "verbalith/tn/ja/decimal.hpp"
@@ -22,18 +23,6 @@
 
 namespace verbalith::tn::ja {
 namespace {
-
-using Tagger = std::optional<std::string> (*)(std::string_view);
-
-struct TaggerCase {
-    Tagger tagger;
-    const char* written;
-    std::optional<std::string> spoken;  // nothing: the tagger declines
-};
-
-void expectReadings(std::initializer_list<TaggerCase> cases) {
-    for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << "'" << written << "'";
-}
 
 std::string take(char* result) {
     const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);

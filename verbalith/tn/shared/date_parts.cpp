@@ -28,6 +28,12 @@ std::optional<std::uint32_t> uint32_digits(std::string_view digits) {
     return static_cast<std::uint32_t>(*value);
 }
 
+std::optional<std::uint32_t> uint32_below(std::string_view digits, std::uint32_t limit) {
+    const std::optional<std::uint32_t> value = uint32_digits(digits);
+    if (!value || *value >= limit) return std::nullopt;
+    return value;
+}
+
 std::optional<std::uint32_t> month_number(std::string_view name) {
     const auto found = std::find(std::begin(MONTHS), std::end(MONTHS), name);
     if (found == std::end(MONTHS)) return std::nullopt;

@@ -1,7 +1,7 @@
-// The steps of reading a written date that every language's date tagger shares:
+// The steps of reading a written date or time that the languages' taggers share:
 // English month names, day numbers with "st", "nd", "rd" or "th", years with a final
-// mark, decades ("1990s"), the three parts of a numeric date, and the month-first
-// form "March 15, 2024". Each language speaks the parts in its own order and words.
+// mark, decades ("1990s"), the three parts of a numeric date and the month-first form
+// "March 15, 2024". Each language speaks the parts in its own order and words.
 #pragma once
 
 #include <array>
@@ -13,6 +13,9 @@ namespace verbalith::tn {
 
 // Non-empty ASCII digits whose value fits 32 bits.
 std::optional<std::uint32_t> uint32_digits(std::string_view digits);
+
+// Non-empty ASCII digits (leading zeros allowed) worth less than `limit`.
+std::optional<std::uint32_t> uint32_below(std::string_view digits, std::uint32_t limit);
 
 // A full lower-case English month name ("march" is 3).
 std::optional<std::uint32_t> month_number(std::string_view name);
