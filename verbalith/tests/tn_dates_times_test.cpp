@@ -1,0 +1,164 @@
+// German, Spanish and French written dates and clock times, Spanish written ordinals
+// and telephone numbers, spoken.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/tn/de/date.hpp"
+#include "verbalith/tn/de/ordinal.hpp"
+#include "verbalith/tn/de/time.hpp"
+#include "verbalith/tn/es/date.hpp"
+#include "verbalith/tn/es/ordinal.hpp"
+#include "verbalith/tn/es/telephone.hpp"
+#include "verbalith/tn/es/time.hpp"
+#include "verbalith/tn/fr/date.hpp"
+#include "verbalith/tn/fr/time.hpp"
+#include "verbalith/tests/roro_result.hpp"
+
+namespace verbalith::tn {
+namespace {
+
+using tests::take;
+using Case = std::pair<const char*, std::optional<std::string>>;
+
+TEST(TnDates, German) {
+    const Case cases[] = {
+        {"5. Mai", "fuenfter mai"},
+        {"1. Januar 2000", "erster januar zweitausend"},
+        {"5. Mai 2020.", "fuenfter mai zweitausendzwanzig"},
+        {"21. Juni", "einundzwanzigster juni"},
+        {"05.03.2020", "fuenfter maerz zweitausendzwanzig"},
+        {"1.1.0", "erster januar null"},
+        {"31.02.2020", "einunddreissigster februar zweitausendzwanzig"},
+        {"5-3-2020", "fuenfter maerz zweitausendzwanzig"},
+        {"2020s", "die zweitausendzwanziger jahre"},
+        {"January 5th, 2020", "fuenfter januar zweitausendzwanzig"},
+        {"January 5", "fuenfter januar"},
+        {"January 5,", "fuenfter januar"},
+        {"may 1st", "erster mai"},
+        {"32. Mai", std::nullopt},
+        {"0. Mai", std::nullopt},
+        {"5 Mai", std::nullopt},
+        {"5. M\xC3\xA4rz", std::nullopt},
+        {"5. Mai 20", std::nullopt},
+        {"5. Mai und", std::nullopt},
+        {"5. Mai und dann", std::nullopt},
+        {"5. Mai, 2020", std::nullopt},
+        {"January", std::nullopt},
+        {"January 32", std::nullopt},
+        {"January 5 foo", std::nullopt},
+        {"January 5, foo", std::nullopt},
+        {"5.3.2020.", std::nullopt},
+        {"5-3-2020-1", std::nullopt},
+        {"5/3/2020/1", std::nullopt},
+        {"5/13/2020", std::nullopt},
+        {"1990er", std::nullopt},
+        {"1995s", std::nullopt},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(de::date::parse(written), spoken) << written;
+    EXPECT_EQ(de::ordinal::ordinal_word_ter(0), "nullter");
+    EXPECT_EQ(de::ordinal::ordinal_word_ter(7), "siebter");
+    EXPECT_EQ(de::ordinal::ordinal_word_ter(12), "zwoelfter");
+    EXPECT_EQ(de::ordinal::ordinal_word_ter(20), "zwanzigster");
+}
+
+TEST(TnDates, SpanishAndFrench) {
+    const Case spanish[] = {
+        {"5 de mayo de 2020", "cinco de mayo de dos mil veinte"},
+        {"1 de mayo", "uno de mayo"},
+        {"5/3/2020", "cinco de marzo de dos mil veinte"},
+        {"1/1/0", "uno de enero de cero"},
+        {"January 5th, 2020", "cinco de enero de dos mil veinte"},
+        {"1990s", "los anos mil novecientos noventa"},
+        {"5 mayo", std::nullopt},
+        {"5 de mayo 2020", std::nullopt},
+        {"5 de mayo de 2020 hoy", std::nullopt},
+        {"05.03.2020", std::nullopt},
+    };
+    for (const auto& [written, spoken] : spanish) EXPECT_EQ(es::date::parse(written), spoken) << written;
+    const Case french[] = {
+        {"1er mai", "premier mai"},
+        {"2eme mai", "deux mai"},
+        {"2e mai 2020", "deux mai deux mille vingt"},
+        {"1/5/2020", "premier mai deux mille vingt"},
+        {"5/3/2020", "cinq mars deux mille vingt"},
+        {"1/1/0", "premier janvier zero"},
+        {"January 5th, 2020", "cinq janvier deux mille vingt"},
+        {"2020s", "les annees deux mille vingt"},
+        {"1\xC3\xA8re mai", std::nullopt},
+        {"05.03.2020", std::nullopt},
+    };
+    for (const auto& [written, spoken] : french) EXPECT_EQ(fr::date::parse(written), spoken) << written;
+}
+
+TEST(TnTimes, German) {
+    const Case cases[] = {
+        {"14:30", "vierzehn uhr dreissig"}, {"7:5", "sieben uhr fuenf"},   {"9:00", "neun uhr"},
+        {"1:00", "eins uhr"},               {"0:00", "mitternacht"},       {"12:00", "mittag"},
+        {"0:30", "null uhr dreissig"},      {"14 Uhr", "vierzehn uhr"},    {"14 Uhr 30", "vierzehn uhr dreissig"},
+        {"14 uhr30", "vierzehn uhr dreissig"}, {"12 Uhr", "mittag"},       {"14:30 Uhr", std::nullopt},
+        {"14.30", std::nullopt},            {"14uhr", std::nullopt},       {"um 14 Uhr", std::nullopt},
+        {"24:00", std::nullopt},            {"23:60", std::nullopt},       {"10:30:15", std::nullopt},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(de::time::parse(written), spoken) << written;
+}
+
+TEST(TnTimes, FrenchAndSpanish) {
+    const Case french[] = {
+        {"14h30", "quatorze heures trente"}, {"14H30", "quatorze heures trente"}, {"14h 30", "quatorze heures trente"},
+        {"14:30", "quatorze heures trente"}, {"14h", "quatorze heures"},          {"1h", "un heures"},
+        {"12h05", "midi cinq"},              {"0h15", "minuit quinze"},           {"0:00", "minuit"},
+        {"14 h 30", std::nullopt},           {"14 h", std::nullopt},              {"24h00", std::nullopt},
+        {"14h60", std::nullopt},
+    };
+    for (const auto& [written, spoken] : french) EXPECT_EQ(fr::time::parse(written), spoken) << written;
+    const Case spanish[] = {
+        {"0:00", "medianoche"}, {"12:00", "mediodia"},  {"12:30", "doce treinta"}, {"10:00", "diez en punto"},
+        {"0:15", "cero quince"}, {"08:05", "ocho cinco"}, {"24:00", std::nullopt},  {"10:60", std::nullopt},
+        {"10:", std::nullopt},   {":30", std::nullopt},   {"10:30:15", std::nullopt},
+    };
+    for (const auto& [written, spoken] : spanish) EXPECT_EQ(es::time::parse(written), spoken) << written;
+}
+
+TEST(TnSpanish, OrdinalsAndTelephones) {
+    const Case ordinals[] = {
+        {"1o", "primero"},   {"1er", "primero"}, {"2as", "segunda"}, {"20.a", "vigesima"}, {"12as", "duodecima"},
+        {"3o", "tercero"},   {"1.a", "primera"}, {"21o", "veintiuno"}, {"o", std::nullopt}, {"a", std::nullopt},
+        {".o", std::nullopt}, {"0o", std::nullopt}, {"1\xC2\xBA", std::nullopt}, {"hola", std::nullopt},
+    };
+    for (const auto& [written, spoken] : ordinals) EXPECT_EQ(es::ordinal::parse(written), spoken) << written;
+    const Case phones[] = {
+        {"(01) 234-5678", "cero uno, dos tres cuatro, cinco seis siete ocho"},
+        {"+12 345 6789", "mas uno dos, tres cuatro cinco, seis siete ocho nueve"},
+        {"123 456 789", "uno dos tres, cuatro cinco seis, siete ocho nueve"},
+        {"123456789", std::nullopt},
+        {"123 456", std::nullopt},
+        {"123-456-789 ext", std::nullopt},
+        {"1,23 456 789", std::nullopt},
+    };
+    for (const auto& [written, spoken] : phones) EXPECT_EQ(es::telephone::parse(written), spoken) << written;
+}
+
+TEST(TnDatesTimes, Chains) {
+    const std::pair<const char*, const char*> de[] = {
+        {"5. Mai", "fuenfter mai"}, {"05.03.2020", "fuenfter maerz zweitausendzwanzig"},
+        {"2020s", "die zweitausendzwanziger jahre"}, {"14:30", "vierzehn uhr dreissig"}, {"0:00", "mitternacht"},
+    };
+    for (const auto& [written, spoken] : de) EXPECT_EQ(take(roro_tn_normalize_lang(written, "de")), spoken) << written;
+    const std::pair<const char*, const char*> es[] = {
+        {"5 de mayo de 2020", "cinco de mayo de dos mil veinte"}, {"10:00", "diez en punto"},
+        {"20.a", "vigesima"},
+    };
+    for (const auto& [written, spoken] : es) EXPECT_EQ(take(roro_tn_normalize_lang(written, "es")), spoken) << written;
+    const std::pair<const char*, const char*> fr[] = {
+        {"1er mai", "premier mai"}, {"1/5/2020", "premier mai deux mille vingt"}, {"12h05", "midi cinq"},
+    };
+    for (const auto& [written, spoken] : fr) EXPECT_EQ(take(roro_tn_normalize_lang(written, "fr")), spoken) << written;
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("am 5. Mai und dann", "de")), "am fuenfter mai und dann");
+}
+
+}  // namespace
+}  // namespace verbalith::tn

@@ -1,0 +1,21 @@
+// German written-to-spoken dates: "5. Mai" is "fuenfter mai", "05.03.2020" "fuenfter
+// maerz zweitausendzwanzig", "January 5th, 2020" "fuenfter januar zweitausendzwanzig",
+// "2020s" "die zweitausendzwanziger jahre". Years are spoken as whole numbers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace verbalith::tn::de::date {
+
+std::string verbalize_year(std::uint32_t year);
+
+// "5. Mai" and "5. Mai 2020" on the lower-cased words.
+std::optional<std::string> parse_german_date(std::span<const std::string_view> words);
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::tn::de::date

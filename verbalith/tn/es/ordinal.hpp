@@ -1,0 +1,13 @@
+// Spanish written-to-spoken ordinals: "3o" is "tercero", "1.a" "primera", "12as"
+// "duodecima"; from 21 on the cardinal words. The indicators "º" and "ª" are not read.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::tn::es::ordinal {
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::tn::es::ordinal

@@ -1,0 +1,23 @@
+// The clock reading that the German, Spanish and French written-to-spoken time taggers
+// share: hours 0 to 23 and minutes 0 to 59 in ASCII digits, leading zeros allowed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace verbalith::tn {
+
+struct ClockTime {
+    std::uint32_t hour;
+    std::uint32_t minute;
+};
+
+// Digits of an hour (0 to 23) and of a minute (0 to 59; the empty text is 0 only with
+// `emptyMinuteIsZero`), neither trimmed here.
+std::optional<ClockTime> clock_time(std::string_view hour, std::string_view minute, bool emptyMinuteIsZero);
+
+// "14:30": cut at the first ":", both sides trimmed; a second ":" rejects the minute.
+std::optional<ClockTime> colon_time(std::string_view text);
+
+}  // namespace verbalith::tn
