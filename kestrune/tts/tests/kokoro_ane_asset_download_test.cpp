@@ -6,6 +6,7 @@
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/tts/kokoro_ane/assets/kokoro_ane_resource_downloader.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_model_store.hpp"
 #include "kestrune/tts/tests/tiny_g2p_models.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
@@ -113,8 +114,12 @@ TEST_F(KokoroAneAssetDownloadTest, ACachedJapaneseFileFailingItsCheckIsFetchedAg
     EXPECT_EQ(readFile(g2p / "matrix.bin"), "fresh");
     EXPECT_EQ(readFile(g2p / "sys.dic"), "cached");
 
-    // Without the front end's checks an empty file is rejected; a missing one is fetched unchecked.
+    // The dictionary's own checks: the generated files pass, an empty char.bin does not; a
+    // missing file is fetched unchecked.
     Downloader::setJapaneseAssetCheck({});
+    for (const char* name : {"sys.dic", "unk.dic", "char.bin", "matrix.bin"})
+        fs::copy_file(fs::path(KESTRUNE_DATA_DIR) / kokoroRepo / "ANE-ja/assets" / name, g2p / name,
+                      fs::copy_options::overwrite_existing);
     writeFile(g2p / "char.bin", "");
     fs::remove(g2p / "ja_words.txt");
     hub.clearRequests();
@@ -177,6 +182,43 @@ TEST_F(KokoroAneAssetDownloadTest, EnglishGraphemeModelFilesAreFetchedOnlyWhenOn
     hub.clearRequests();
     Downloader::ensureG2PAssets(models());
     EXPECT_TRUE(hub.requests().empty());
+}
+
+// The language front ends a store builds from the generated French lexicon and Japanese
+// dictionary, served by the hub.
+TEST_F(KokoroAneAssetDownloadTest, FrenchFrontEndComesFromTheSharedLexiconAndIsKept) {
+    const tarvenic::hub::testing_support::ScopedEnvironment home{"HOME", temp.path().string()};
+    test_support::addRepositories(hub, KESTRUNE_DATA_DIR);
+    KokoroAneModelStore french(models(), KokoroAneComputeUnits::cpuOnly(), KokoroAneVariant::french);
+    const auto g2p = french.frenchG2PPipeline();
+    EXPECT_EQ(french.frenchG2PPipeline(), g2p);
+    EXPECT_EQ(hub.requests().size(), 1u);
+    // The default location, not the store's own folder.
+    EXPECT_TRUE(fs::exists(temp.path() / ".cache/kestrune/Models/kokoro/fr_lexicon_cache.json"));
+    EXPECT_TRUE(logged("Loaded French G2P (" + std::to_string(g2p->lexicon().lower.size()) + " lexicon entries)"));
+    EXPECT_EQ(g2p->phonemize("bonjour"), "bɔ̃ʒˈuʁ");
+    // A word the lexicon lacks goes to the multilingual model, whose files this hub lacks.
+    EXPECT_NE(failure([&] { g2p->phonemize("zxqwv"); }), "no error");
+    french.cleanup();
+    EXPECT_NE(french.frenchG2PPipeline(), g2p);
+
+    hub.clearRequests();
+    KokoroAneModelStore english(models(), KokoroAneComputeUnits::cpuOnly(), KokoroAneVariant::english);
+    EXPECT_EQ(failure([&] { english.frenchG2PPipeline(); }),
+              "KokoroAne input processing failed: French G2P requested on a non-french store");
+    EXPECT_EQ(failure([&] { english.japaneseG2PPipeline(); }),
+              "KokoroAne input processing failed: Japanese G2P requested on a non-japanese store");
+    EXPECT_TRUE(hub.requests().empty());
+}
+
+TEST_F(KokoroAneAssetDownloadTest, JapaneseFrontEndIsBuiltBeforeTheModelsLoad) {
+    test_support::addRepositories(hub, KESTRUNE_DATA_DIR);
+    KokoroAneModelStore japanese(models(), KokoroAneComputeUnits::cpuOnly(), KokoroAneVariant::japanese);
+    const auto g2p = japanese.japaneseG2PPipeline();
+    EXPECT_EQ(japanese.japaneseG2PPipeline(), g2p);
+    EXPECT_TRUE(logged("Loaded Japanese G2P (MeCab + romanizer)"));
+    EXPECT_EQ(g2p->phonemize("学校"), "ɡaʔkoː");
+    EXPECT_TRUE(fs::exists(ja() / "g2p" / "sys.dic"));
 }
 
 }  // namespace

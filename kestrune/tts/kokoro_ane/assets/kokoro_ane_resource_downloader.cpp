@@ -9,6 +9,7 @@
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/model_registry.hpp"
 #include "kestrune/tts/kokoro_ane/assets/kokoro_ane_model_cache_migration.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_mecab_dictionary.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_constants.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_voice_pack.hpp"
@@ -164,9 +165,7 @@ void checkJapaneseAsset(const std::string& name, const fs::path& file) {
         check = japaneseCheck;
     }
     if (check) return check(name, file);
-    if (fs::file_size(file) == 0) {
-        throw KokoroAneError::inputProcessingFailed("Japanese G2P asset " + name + " is empty");
-    }
+    JapaneseMecabDictionary::validateAsset(name, file);
 }
 
 fs::path kokoroFolder(const std::optional<fs::path>& directory) {

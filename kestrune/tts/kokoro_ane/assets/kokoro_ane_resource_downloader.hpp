@@ -65,9 +65,8 @@ struct KokoroAneResourceDownloader {
     static void ensureMultilingualG2PAssets(const std::optional<std::filesystem::path>& directory = std::nullopt,
                                             const DownloadProgressHandler& progressHandler = {});
 
-    // Checks a cached Japanese asset by its file name; throws when it must not be used. The
-    // Japanese front end installs its dictionary checks; until then a file passes when it is
-    // not empty.
+    // Checks a cached Japanese asset by its file name; throws when it must not be used. Without
+    // a check set here, the MeCab dictionary's own file checks decide.
     using JapaneseAssetCheck = std::function<void(const std::string& name, const std::filesystem::path& file)>;
     static void setJapaneseAssetCheck(JapaneseAssetCheck check);
 };

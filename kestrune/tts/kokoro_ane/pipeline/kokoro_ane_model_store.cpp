@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "kestrune/tts/g2p/multilingual_g2p_model.hpp"
 #include "kestrune/tts/kokoro_ane/assets/kokoro_ane_resource_downloader.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_constants.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
@@ -112,8 +113,57 @@ void KokoroAneModelStore::cleanup() {
     voicePacks_.clear();
     vocab_.reset();
     repoDirectory_.reset();
+    japaneseG2P_.reset();
+    frenchG2P_.reset();
     spanishLexiconCache_.reset();
     spanishLexiconRetryAfter_.reset();
+}
+
+std::shared_ptr<FrenchG2P> KokoroAneModelStore::frenchG2PPipeline() {
+    {
+        std::lock_guard guard(lock_);
+        if (frenchG2P_) return frenchG2P_;
+    }
+    if (variant_ != KokoroAneVariant::french)
+        throw KokoroAneError::inputProcessingFailed("French G2P requested on a non-french store");
+    // Always the default cache location: the lexicon is shared by every store.
+    KokoroAneLexicon lexicon =
+        KokoroAneLexicon::load(KokoroAneResourceDownloader::ensureLexiconCache(KokoroAneConstants::frenchLexiconCacheFile));
+    const std::size_t entries = lexicon.lower.size();
+    auto g2p = std::make_shared<FrenchG2P>(std::move(lexicon), [](const std::string& word) -> std::optional<std::string> {
+        KokoroAneResourceDownloader::ensureMultilingualG2PAssets();
+        const auto phonemes = MultilingualG2PModel::shared().phonemize(word, MultilingualG2PLanguage::french);
+        if (!phonemes) return std::nullopt;
+        std::string joined;
+        for (const auto& piece : *phonemes) joined += piece;
+        return joined;
+    });
+    {
+        std::lock_guard guard(lock_);
+        frenchG2P_ = g2p;
+    }
+    logger_.info("Loaded French G2P (" + std::to_string(entries) + " lexicon entries)");
+    return g2p;
+}
+
+std::shared_ptr<JapaneseG2P> KokoroAneModelStore::japaneseG2PPipeline() {
+    std::optional<fs::path> repository;
+    {
+        std::lock_guard guard(lock_);
+        if (japaneseG2P_) return japaneseG2P_;
+        repository = repoDirectory_;
+    }
+    if (variant_ != KokoroAneVariant::japanese)
+        throw KokoroAneError::inputProcessingFailed("Japanese G2P requested on a non-japanese store");
+    // Worked out from the store's folder when the models are not loaded yet.
+    if (!repository) repository = KokoroAneResourceDownloader::repositoryDirectory(variant_, directory_);
+    auto g2p = std::make_shared<JapaneseG2P>(KokoroAneResourceDownloader::ensureJapaneseG2P(*repository));
+    {
+        std::lock_guard guard(lock_);
+        japaneseG2P_ = g2p;
+    }
+    logger_.info("Loaded Japanese G2P (MeCab + romanizer)");
+    return g2p;
 }
 
 KokoroAneLexicon KokoroAneModelStore::spanishLexicon() {

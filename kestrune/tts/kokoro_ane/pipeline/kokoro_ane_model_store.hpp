@@ -20,6 +20,8 @@
 #include <string>
 
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/french/french_g2p.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_g2p.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_lexicon.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_variant.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_vocab.hpp"
@@ -56,6 +58,12 @@ public:
     // Drops everything loaded, the front-end caches included.
     void cleanup();
 
+    // The French front end, built once: the lexicon from the default cache location and the
+    // multilingual neural model as fallback. inputProcessingFailed on a store of another language.
+    std::shared_ptr<FrenchG2P> frenchG2PPipeline();
+    // The Japanese front end, built once from the Japanese assets; works before loadIfNeeded().
+    std::shared_ptr<JapaneseG2P> japaneseG2PPipeline();
+
     // The Spanish exception lexicon from the default cache location, kept once read. Never
     // fails: without it, the empty lexicon and a warning, and no new attempt for 300 seconds.
     KokoroAneLexicon spanishLexicon();
@@ -83,6 +91,8 @@ private:
     std::optional<KokoroAneVocab> vocab_;
     std::map<std::string, std::shared_ptr<const KokoroAneVoicePack>> voicePacks_;
     std::optional<std::filesystem::path> repoDirectory_;
+    std::shared_ptr<JapaneseG2P> japaneseG2P_;
+    std::shared_ptr<FrenchG2P> frenchG2P_;
     std::optional<KokoroAneLexicon> spanishLexiconCache_;
     std::optional<std::chrono::steady_clock::time_point> spanishLexiconRetryAfter_;
     Now now_ = [] { return std::chrono::steady_clock::now(); };
