@@ -17,6 +17,7 @@
 #include "app/storage/transcript.hpp"
 #include "app/ui/main_window/main_window.hpp"
 #include "app/ui/recordings/recordings_list.hpp"
+#include "app/ui/transcript/recording_pane.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/dbus/private_session_bus.hpp"
@@ -184,10 +185,16 @@ TEST_F(app_end_to_end, RecordsFromTheTrayAndTheHotkeyTranscribesAndFindsTheWords
     ASSERT_TRUE(processEventsUntil([&] { return list.model().row(entry->meta.id) >= 0; }));
     QTest::mouseClick(list.view().viewport(), Qt::LeftButton, {},
                       list.view().visualRect(list.model().index(list.model().row(entry->meta.id))).center());
+    // The pane of the recording that was shown before may still be up for a
+    // moment: its button would transcribe that one.
+    ASSERT_TRUE(processEventsUntil([&] {
+        auto* pane = dynamic_cast<RecordingPane*>(window->detail());
+        return pane && pane->detail() && pane->detail()->entry().meta.id == entry->meta.id;
+    }));
     QPushButton* transcribe = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
         transcribe = nullptr;
-        for (auto* button : window->findChildren<QPushButton*>()) {
+        for (auto* button : window->detail()->findChildren<QPushButton*>()) {
             if (button->isVisible() && button->text() == "Transcribe with PocketSphinx") transcribe = button;
         }
         return transcribe && transcribe->isEnabled();
