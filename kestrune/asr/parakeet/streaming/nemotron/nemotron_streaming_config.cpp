@@ -1,0 +1,63 @@
+#include "kestrune/asr/parakeet/streaming/nemotron/nemotron_streaming_config.hpp"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrune/shared/asr_error.hpp"
+#include "platform/base/file_io.hpp"
+
+namespace kestrune::asr {
+
+namespace {
+
+// An integral JSON number, however it is written (2240 or 2240.0).
+std::optional<std::int64_t> integral(const nlohmann::json& value) {
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::isfinite(number) && std::floor(number) == number && std::abs(number) < 9.0e18)
+            return std::int64_t(number);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+NemotronStreamingConfig NemotronStreamingConfig::read(const std::filesystem::path& metadataFile) {
+    const auto json = nlohmann::json::parse(platform::readFile(metadataFile));
+    if (!json.is_object()) throw ASRError::processingFailed("Invalid metadata.json format");
+    NemotronStreamingConfig config;
+    const auto number = [&](const char* key, std::int64_t fallback) {
+        const auto found = json.find(key);
+        if (found == json.end()) return fallback;
+        return integral(*found).value_or(fallback);
+    };
+    const auto shape = [&](const char* key, const std::vector<std::int64_t>& fallback) {
+        const auto found = json.find(key);
+        if (found == json.end() || !found->is_array()) return fallback;
+        std::vector<std::int64_t> dimensions;
+        for (const auto& element : *found) {
+            const auto value = integral(element);
+            if (!value) return fallback;
+            dimensions.push_back(*value);
+        }
+        return dimensions;
+    };
+    config.sampleRate = number("sample_rate", 16000);
+    config.melFeatures = number("mel_features", 128);
+    config.chunkMelFrames = number("chunk_mel_frames", 112);
+    config.chunkMs = number("chunk_ms", 1120);
+    config.preEncodeCache = number("pre_encode_cache", 9);
+    config.totalMelFrames = number("total_mel_frames", 121);
+    config.vocabSize = number("vocab_size", 1024);
+    config.blankIdx = number("blank_idx", 1024);
+    config.encoderDim = number("encoder_dim", 1024);
+    config.decoderHidden = number("decoder_hidden", 640);
+    config.decoderLayers = number("decoder_layers", 2);
+    config.cacheChannelShape = shape("cache_channel_shape", {1, 24, 70, 1024});
+    config.cacheTimeShape = shape("cache_time_shape", {1, 24, 1024, 8});
+    return config;
+}
+
+}  // namespace kestrune::asr

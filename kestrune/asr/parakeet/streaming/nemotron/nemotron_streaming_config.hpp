@@ -1,0 +1,39 @@
+// The geometry of one English Nemotron streaming model set, from its "metadata.json" when the
+// folder has one. A key that is absent or not an integral number takes the reader's default,
+// which describes 1,120 ms chunks; the built-in default describes 2,240 ms chunks.
+//
+//   auto config = NemotronStreamingConfig::read(folder / "metadata.json");
+//   config.chunkSamples();   // 17,920 for 112 mel frames
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace kestrune::asr {
+
+struct NemotronStreamingConfig {
+    std::int64_t sampleRate = 16000;
+    std::int64_t melFeatures = 128;
+    std::int64_t chunkMelFrames = 224;  // 10 ms mel frames of new audio per chunk
+    std::int64_t chunkMs = 2240;
+    std::int64_t preEncodeCache = 9;    // mel frames of the previous chunk before each chunk
+    std::int64_t totalMelFrames = 233;  // mel frames of one encoder call
+    std::int64_t vocabSize = 1024;
+    std::int64_t blankIdx = 1024;
+    std::int64_t encoderDim = 1024;
+    std::int64_t decoderHidden = 640;
+    std::int64_t decoderLayers = 2;
+    std::vector<std::int64_t> cacheChannelShape = {1, 24, 70, 1024};
+    std::vector<std::int64_t> cacheTimeShape = {1, 24, 1024, 8};
+
+    std::int64_t chunkSamples() const { return chunkMelFrames * 160; }
+
+    // Throws the file's read or JSON error, and ASRError "Invalid metadata.json format" when the
+    // top level is not an object.
+    static NemotronStreamingConfig read(const std::filesystem::path& metadataFile);
+
+    bool operator==(const NemotronStreamingConfig&) const = default;
+};
+
+}  // namespace kestrune::asr

@@ -1,0 +1,222 @@
+// The English Nemotron streaming recognizer and its configuration, on band-recipe models built
+// in the real format, and the streaming variants that make every streaming recognizer.
+#include <gtest/gtest.h>
+
+#include "kestrune/asr/parakeet/streaming/eou/streaming_eou_asr_manager.hpp"
+#include "kestrune/asr/parakeet/streaming/nemotron/streaming_nemotron_asr_manager.hpp"
+#include "kestrune/asr/parakeet/streaming/streaming_model_variant.hpp"
+#include "kestrune/asr/parakeet/unified/streaming_unified_asr_manager.hpp"
+#include "kestrune/asr/parakeet/unified/unified_asr_manager.hpp"
+#include "kestrune/asr/tests/error_text.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
+#include "test_support/ml/band_models.hpp"
+
+namespace kestrune::asr {
+namespace {
+
+namespace fs = std::filesystem;
+namespace band = test_support::ml::band;
+using platform::ml::MultiArray;
+using platform::ml::MultiArrayDataType;
+using testing::errorOf;
+
+class NemotronTest : public ::testing::Test {
+protected:
+    // A model folder with small caches; `chunkMelFrames` 224 is the 2,240 ms geometry.
+    fs::path models(std::optional<std::int64_t> chunkMelFrames, band::JointVariant joint = band::JointVariant::normal,
+                    band::NemotronEncoderVariant encoder = band::NemotronEncoderVariant::bands, bool fused = false) {
+        const auto folder = temp.path() / ("m" + std::to_string(counter++));
+        band::writeNemotronModels(folder, recipe, geometry, encoder, joint, fused);
+        if (chunkMelFrames) {
+            const nlohmann::json metadata = {{"chunk_mel_frames", *chunkMelFrames},
+                                             {"chunk_ms", *chunkMelFrames * 10},
+                                             {"total_mel_frames", *chunkMelFrames + 9},
+                                             {"cache_channel_shape", geometry.cacheChannelShape},
+                                             {"cache_time_shape", geometry.cacheTimeShape}};
+            platform::writeFileAtomically(folder / "metadata.json", metadata.dump());
+        }
+        return folder;
+    }
+    NemotronStreamingConfig readConfig(const std::string& json) {
+        const auto file = temp.path() / "metadata.json";
+        platform::writeFileAtomically(file, json);
+        return NemotronStreamingConfig::read(file);
+    }
+
+    platform::TemporaryFolder temp{"kestrune-nemotron-"};
+    band::BandRecipe recipe = band::nemotronRecipe();
+    band::NemotronGeometry geometry{9, {1, 2, 3, 4}, {1, 2, 4, 2}};
+    int counter = 0;
+};
+
+TEST_F(NemotronTest, ConfigurationReader) {
+    const auto defaults = readConfig("{}");
+    EXPECT_EQ(defaults.chunkMelFrames, 112);
+    EXPECT_EQ(defaults.chunkMs, 1120);
+    EXPECT_EQ(defaults.totalMelFrames, 121);
+    EXPECT_EQ(defaults.cacheChannelShape, (std::vector<std::int64_t>{1, 24, 70, 1024}));
+    EXPECT_EQ(defaults.cacheTimeShape, (std::vector<std::int64_t>{1, 24, 1024, 8}));
+    EXPECT_EQ(defaults.chunkSamples(), 17920);
+    const auto half = readConfig(R"({"chunk_mel_frames": 56})");
+    EXPECT_EQ(half.chunkSamples(), 8960);
+    EXPECT_EQ(half.totalMelFrames, 121);
+    for (const auto& [json, chunkMs] : std::vector<std::pair<std::string, std::int64_t>>{
+             {R"({"chunk_ms": 2240.0})", 2240}, {R"({"chunk_ms": 2240.5})", 1120}, {R"({"chunk_ms": "2240"})", 1120},
+             {R"({"chunk_ms": null})", 1120}})
+        EXPECT_EQ(readConfig(json).chunkMs, chunkMs) << json;
+    EXPECT_EQ(readConfig(R"({"cache_time_shape": [1, 24, 1024]})").cacheTimeShape,
+              (std::vector<std::int64_t>{1, 24, 1024}));
+    EXPECT_EQ(readConfig(R"({"cache_time_shape": [1, "24"]})").cacheTimeShape, (std::vector<std::int64_t>{1, 24, 1024, 8}));
+    EXPECT_EQ(errorOf([&] { readConfig("[1, 2]"); }), "ASR processing failed: Invalid metadata.json format");
+    const NemotronStreamingConfig builtIn;
+    EXPECT_EQ(readConfig(R"({"chunk_mel_frames": 224, "chunk_ms": 2240, "total_mel_frames": 233})"), builtIn);
+}
+
+TEST_F(NemotronTest, ChunksOf2240msAndAPaddedLastChunk) {
+    StreamingNemotronAsrManager manager(std::nullopt, NemotronChunkSize::ms560);
+    EXPECT_EQ(errorOf([&] { manager.finish(); }), "AsrManager not initialized. Call initialize() first.");
+    manager.loadModelsFrom(models(224));
+    EXPECT_EQ(manager.displayName(), "Nemotron 0.6B (2240ms)");
+    manager.appendSamples(std::vector<float>(80000, 0.0f));
+    manager.processBufferedAudio();
+    EXPECT_EQ(manager.processedChunks(), 2);
+    EXPECT_EQ(manager.bufferedSamples(), 8320u);
+    EXPECT_EQ(manager.finish(), "");
+    EXPECT_EQ(manager.processedChunks(), 3);
+    EXPECT_EQ(manager.bufferedSamples(), 0u);
+
+    // Full chunks still buffered at the end are decoded too, not dropped.
+    manager.reset();
+    manager.appendSamples(band::speak(recipe, {{0, 28}, {0, 20}, {2, 4}, {0, 20}}));
+    EXPECT_EQ(manager.finish(), "bravo");
+    EXPECT_EQ(manager.processedChunks(), 3);
+
+    // The first chunk of a stream has zeros where the previous chunk's frames go.
+    manager.reset();
+    MultiArray mel({1, 128, 225}, MultiArrayDataType::Float32);
+    mel.fill(3.0);
+    const auto input = manager.prependMelCache(mel);
+    ASSERT_EQ(input.shape(), (std::vector<std::int64_t>{1, 128, 233}));
+    for (std::int64_t t = 0; t < 233; ++t) EXPECT_EQ(input.valueAt({0, 5, t}), t < 9 ? 0.0 : 3.0) << t;
+}
+
+TEST_F(NemotronTest, NeverBlankJointAndStreamTimes) {
+    StreamingNemotronAsrManager manager;
+    manager.loadModelsFrom(models(224, band::JointVariant::neverBlank));
+    manager.appendSamples(std::vector<float>(3 * 35840, 0.0f));
+    manager.processBufferedAudio();
+    const auto timings = manager.getTokenTimings();
+    // 28 encoder frames a chunk, ten tokens a frame.
+    ASSERT_EQ(timings.size(), 3u * 280u);
+    const std::int64_t t = 5;
+    EXPECT_DOUBLE_EQ(timings[size_t(2 * 280 + 10 * t)].startTime, double(2 * 28 + t) * 0.08);
+    EXPECT_DOUBLE_EQ(timings[size_t(2 * 280 + 10 * t)].endTime, double(2 * 28 + t + 1) * 0.08);
+    manager.reset();
+    manager.appendSamples(std::vector<float>(35840, 0.0f));
+    manager.processBufferedAudio();
+    EXPECT_DOUBLE_EQ(manager.getTokenTimings().front().startTime, 0.0);
+}
+
+TEST_F(NemotronTest, LoadingRules) {
+    StreamingNemotronAsrManager zeros;
+    EXPECT_EQ(errorOf([&] { zeros.loadModelsFrom(models(224, band::JointVariant::normal, band::NemotronEncoderVariant::zeros)); })
+                  .rfind("Encoder ANE program failed to instantiate: Nemotron int8 encoder returned all-zero output on a "
+                         "load-time probe \u2014 ", 0),
+              0u);
+    // Without metadata the built-in 2,240 ms geometry stays, whatever size was asked for; the
+    // default caches are too large for these models' inputs.
+    StreamingNemotronAsrManager plain(std::nullopt, NemotronChunkSize::ms560);
+    geometry = {9, {1, 24, 70, 1024}, {1, 24, 1024, 8}};
+    plain.loadModelsFrom(models(std::nullopt));
+    EXPECT_EQ(plain.displayName(), "Nemotron 0.6B (2240ms)");
+    EXPECT_EQ(plain.config().chunkSamples(), 35840);
+}
+
+const std::vector<band::Step> script = {{0, 5}, {1, 4}, {0, 2}, {2, 4}, {0, 2}, {3, 4}, {6, 3},
+                                        {0, 2}, {4, 4}, {0, 3}, {5, 4}, {0, 2}};
+constexpr const char* scriptText = "alpha bravo charlies delta echo";
+
+TEST_F(NemotronTest, TranscribesThroughTheVariantFactory) {
+    const auto folder = models(112);
+    auto manager = createManager(StreamingModelVariant::nemotron1120ms);
+    auto* nemotron = dynamic_cast<StreamingNemotronAsrManager*>(manager.get());
+    ASSERT_NE(nemotron, nullptr);
+    nemotron->loadModelsFrom(folder);
+    std::vector<std::string> partials;
+    manager->setPartialTranscriptCallback([&](const std::string& text) { partials.push_back(text); });
+    nemotron->appendSamples(band::speak(recipe, script));
+    manager->processBufferedAudio();
+    EXPECT_EQ(manager->finish(), scriptText);
+    ASSERT_FALSE(partials.empty());
+    EXPECT_EQ(partials.back(), scriptText);
+    EXPECT_EQ(manager->displayName(), "Nemotron 0.6B (1120ms)");
+
+    // The fused model, when present, serves alone.
+    StreamingNemotronAsrManager fused;
+    const auto fusedFolder = models(112, band::JointVariant::normal, band::NemotronEncoderVariant::bands, true);
+    fused.loadModelsFrom(fusedFolder);
+    fused.appendSamples(band::speak(recipe, script));
+    EXPECT_EQ(fused.finish(), scriptText);
+}
+
+TEST_F(NemotronTest, EndOfUtteranceVariantTranscribes) {
+    const auto folder = temp.path() / "eou";
+    const auto eou = band::eouRecipe();
+    band::writeEouModels(folder, eou, 16, 4);
+    auto manager = createManager(StreamingModelVariant::parakeetEou160ms);
+    auto* recognizer = dynamic_cast<StreamingEouAsrManager*>(manager.get());
+    ASSERT_NE(recognizer, nullptr);
+    recognizer->loadModelsFrom(folder);
+    recognizer->appendSamples(band::speak(eou, script));
+    manager->processBufferedAudio();
+    EXPECT_EQ(manager->finish(), scriptText);
+}
+
+TEST(StreamingModelVariantTest, NamesAndFamilies) {
+    EXPECT_EQ(streamingModelVariant("nemotron-560ms"), StreamingModelVariant::nemotron560ms);
+    for (const char* wrong : {"Nemotron-560ms", "nemotron_560ms", "nemotron-560"})
+        EXPECT_EQ(streamingModelVariant(wrong), std::nullopt) << wrong;
+    for (const auto variant : allStreamingModelVariants) EXPECT_EQ(streamingModelVariant(rawValue(variant)), variant);
+    EXPECT_EQ(streamingEngineFamily("parakeet-unified"), StreamingEngineFamily::parakeetUnified);
+    EXPECT_EQ(displayName(StreamingModelVariant::parakeetEou320ms), "Parakeet EOU 120M (320ms)");
+    EXPECT_EQ(displayName(StreamingModelVariant::parakeetUnified640ms), "Parakeet Unified 0.6B (640ms)");
+    EXPECT_EQ(repo(StreamingModelVariant::nemotron560ms), Repo::nemotronStreaming560);
+    EXPECT_EQ(repo(StreamingModelVariant::parakeetUnifiedOffline15s), Repo::parakeetUnified);
+    EXPECT_EQ(unifiedConfig(StreamingModelVariant::parakeetUnifiedOffline15s), std::nullopt);
+    EXPECT_EQ(unifiedConfig(StreamingModelVariant::parakeetUnified640ms), UnifiedConfig::published(7, 1));
+    for (const auto variant : allStreamingModelVariants) {
+        EXPECT_EQ(eouChunkSize(variant).has_value(), engineFamily(variant) == StreamingEngineFamily::parakeetEou);
+        EXPECT_EQ(nemotronChunkSize(variant).has_value(), engineFamily(variant) == StreamingEngineFamily::nemotron);
+        EXPECT_EQ(createManager(variant)->displayName().empty(), false);
+    }
+}
+
+TEST(StreamingModelVariantTest, TheGivenConfigurationIsHandedOn) {
+    platform::ml::ModelConfiguration given;
+    given.computeUnits = platform::ml::ComputeUnits::cpuAndGPU;
+    given.functionName = "given";
+    const platform::ml::ModelConfiguration plain;
+    const auto same = [](const platform::ml::ModelConfiguration& a, const platform::ml::ModelConfiguration& b) {
+        return a.computeUnits == b.computeUnits && a.functionName == b.functionName &&
+               a.allowLowPrecisionAccumulationOnGPU == b.allowLowPrecisionAccumulationOnGPU;
+    };
+    const std::vector<const platform::ml::ModelConfiguration*> configurations = {&given, &plain};
+    for (const auto* configuration : configurations) {
+        const std::optional<platform::ml::ModelConfiguration> passed =
+            configuration == &given ? std::optional(given) : std::nullopt;
+        auto eou = createManager(StreamingModelVariant::parakeetEou1280ms, passed);
+        EXPECT_TRUE(same(dynamic_cast<StreamingEouAsrManager&>(*eou).configuration(), *configuration));
+        auto nemotron = createManager(StreamingModelVariant::nemotron2240ms, passed);
+        EXPECT_TRUE(same(dynamic_cast<StreamingNemotronAsrManager&>(*nemotron).mlConfiguration(), *configuration));
+        auto unified = createManager(StreamingModelVariant::parakeetUnified320ms, passed);
+        EXPECT_TRUE(same(dynamic_cast<StreamingUnifiedAsrManager&>(*unified).mlConfiguration(), *configuration));
+        auto offline = createManager(StreamingModelVariant::parakeetUnifiedOffline15s, passed);
+        auto& batch = dynamic_cast<UnifiedAsrManager&>(*offline);
+        EXPECT_TRUE(same(batch.mlConfiguration(), *configuration));
+        EXPECT_EQ(batch.config(), UnifiedConfig::published(13, 13));
+    }
+}
+
+}  // namespace
+}  // namespace kestrune::asr
