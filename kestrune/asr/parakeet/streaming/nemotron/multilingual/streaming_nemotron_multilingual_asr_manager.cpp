@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "kestrune/asr/parakeet/streaming/encoder_cache_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/streaming_asr_utils.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "platform/ml/feature_provider.hpp"

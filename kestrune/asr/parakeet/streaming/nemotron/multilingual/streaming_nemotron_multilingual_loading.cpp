@@ -131,6 +131,13 @@ std::optional<platform::ml::PredictionOptions> StreamingNemotronMultilingualAsrM
     return options;
 }
 
+void StreamingNemotronMultilingualAsrManager::requireThirtyTwoBitIds(const NemotronMultilingualStreamingConfig& config) {
+    // Token and prompt ids travel as 32-bit model inputs.
+    const auto fits = [](std::int64_t id) { return id >= INT32_MIN && id <= INT32_MAX; };
+    if (!fits(config.blankIdx) || !fits(config.defaultPromptId))
+        throw ASRError::processingFailed("Invalid multilingual metadata.json format");
+}
+
 std::optional<std::int64_t> StreamingNemotronMultilingualAsrManager::batchedWindowSize(const ModelPointer& batched) {
     if (!batched) return std::nullopt;
     const auto* input = batched->modelDescription().input("encoder_proj");
@@ -158,10 +165,7 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
                                          ". The multilingual variant requires it for prompt_dictionary and "
                                          "lang_tag_token_ids.");
     NemotronMultilingualStreamingConfig loaded = NemotronMultilingualStreamingConfig::fromFile(metadataPath);
-    // Token and prompt ids travel as 32-bit model inputs.
-    if (loaded.blankIdx < INT32_MIN || loaded.blankIdx > INT32_MAX || loaded.defaultPromptId < INT32_MIN ||
-        loaded.defaultPromptId > INT32_MAX)
-        throw ASRError::processingFailed("Invalid multilingual metadata.json format");
+    requireThirtyTwoBitIds(loaded);
     config_ = std::move(loaded);
     lastToken_ = static_cast<std::int32_t>(config_.blankIdx);
     currentPromptId_ = static_cast<std::int32_t>(config_.defaultPromptId);

@@ -72,6 +72,7 @@ struct Options {
     // The encoder's cache tensors (the real ones are [1, 24, 56, 1024] and [1, 24, 1024, 8]).
     std::vector<std::int64_t> cacheChannelShape{1, 2, 3, 4};
     std::vector<std::int64_t> cacheTimeShape{1, 2, 4, 3};
+    std::int64_t projectionWidth = width;  // of "encoder_proj"
 };
 
 inline void writeText(const std::filesystem::path& path, const std::string& text) {
@@ -157,9 +158,9 @@ inline void writeEncoder(const std::filesystem::path& folder, const Options& opt
     if (options.encoderProj) {
         f.op("transpose", {{"x", var("encoded")}, {"perm", i32s({0, 2, 1})}}, {"fp32", {1, frames, encoderDim}},
              "frame_major");
-        f.op("pad", {{"x", var("frame_major")}, {"pad", i32s({0, 0, 0, 0, 0, width - encoderDim})},
+        f.op("pad", {{"x", var("frame_major")}, {"pad", i32s({0, 0, 0, 0, 0, options.projectionWidth - encoderDim})},
                      {"mode", str("constant")}, {"constant_val", f32(0.0)}},
-             {"fp32", {1, frames, width}}, "encoder_proj");
+             {"fp32", {1, frames, options.projectionWidth}}, "encoder_proj");
         f.output("encoder_proj");
     }
     if (!options.statefulEncoder) {

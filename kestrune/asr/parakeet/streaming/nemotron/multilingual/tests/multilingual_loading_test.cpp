@@ -269,6 +269,15 @@ TEST_F(MultilingualLoading, FailsWithoutAnEncoderAfterReadingTheConfiguration) {
     EXPECT_TRUE(manager.hasMelExtractors());
 }
 
+TEST_F(MultilingualLoading, RefusesIdsThatDoNotFitTheModelInputs) {
+    testing::band::writeModels(folder.path(), {.steps = {Step::fused}, .metadataOverrides = {{"blank_idx", 2147483648LL}}});
+    ManagerProbe manager;
+    EXPECT_EQ(testing::errorOf([&] { manager.loadModels(folder.path()); }),
+              "ASR processing failed: Invalid multilingual metadata.json format");
+    EXPECT_EQ(testing::errorOf([&] { Manager::preloadShared(folder.path()); }),
+              "ASR processing failed: Invalid multilingual metadata.json format");
+}
+
 TEST_F(MultilingualLoading, AFolderWithoutStepModelsLoadsButRefusesAudio) {
     testing::band::writeModels(folder.path(), {.steps = {}, .decoder = true, .batchedK = 8});
     ManagerProbe manager;

@@ -83,6 +83,7 @@ public:
         return tokenizerPiece(token, *probe.tokenizer_);
     }
     std::int64_t selectTokenOf(const platform::ml::MultiArray& logits) { return selectToken(logits); }
+    std::int64_t chooseInRowOf(const platform::ml::MultiArray& logits, std::int64_t row) { return chooseInRow(logits, row); }
     void observeForBenchmark(std::int64_t token) { observeVocabularyToken(token); }
     bool biasActive() const { return vocabularyBias_ != nullptr; }
     bool holdsPrefetch() const { return prefetchedEncoded_.has_value(); }

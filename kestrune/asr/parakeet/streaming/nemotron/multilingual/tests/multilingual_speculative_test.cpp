@@ -81,6 +81,34 @@ TEST_F(SpeculativeDecode, NamesAMissingBatchedOutput) {
               "ASR processing failed: Speculative joint_noencproj_batched failed");
 }
 
+TEST_F(SpeculativeDecode, NeedsProjectedFramesOf640Values) {
+    load({.steps = {Step::fused}, .projectionWidth = 320});
+    EXPECT_EQ(testing::errorOf([&] { manager.process(testing::band::speak({{2, 14}})); }),
+              "ASR processing failed: Speculative decode needs encoder_proj frames of 640 values");
+}
+
+TEST_F(SpeculativeDecode, ChoosesInARowFromTheBlankWithTheBias) {
+    load({.steps = {Step::fused}});
+    manager.setCustomVocabulary({CustomVocabularyTerm("kubernetes")});
+    // Rows of 5 values: the candidate "▁ku" (8) lies outside and is skipped.
+    platform::ml::MultiArray narrow({1, 2, 1, 5}, platform::ml::MultiArrayDataType::Float32);
+    narrow.fill(1);
+    narrow.setValue(5 + 3, 2);
+    EXPECT_EQ(manager.chooseInRowOf(narrow, 0), 0);
+    EXPECT_EQ(manager.chooseInRowOf(narrow, 1), 3);
+    platform::ml::MultiArray wide({1, 1, 1, 17}, platform::ml::MultiArrayDataType::Float32);
+    wide.fill(0);
+    wide.setValue(16, 5);  // the blank scores 5, "▁ku" 0 + 4.5
+    EXPECT_EQ(manager.chooseInRowOf(wide, 0), 16);
+    wide.setValue(8, 0.6);
+    EXPECT_EQ(manager.chooseInRowOf(wide, 0), 8);
+    // Float16 rows are read as well.
+    platform::ml::MultiArray half({1, 1, 1, 17}, platform::ml::MultiArrayDataType::Float16);
+    half.fill(0);
+    half.setValue(16, 9);
+    EXPECT_EQ(manager.chooseInRowOf(half, 0), 16);
+}
+
 TEST_F(SpeculativeDecode, IsOffWhenTheSwitchSaysSo) {
     load({.steps = {Step::fused}});
     ScopedEnvironment off("KESTRUNE_ENABLE_SMART_SPECULATIVE", "No");
