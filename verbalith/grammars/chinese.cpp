@@ -223,6 +223,7 @@ LanguageGrammars chineseGrammars() {
     const Transducer negative = unionOf({
         weighted(valueRecord("cardinal", concat({accept("-"), number})), 0.9f),
         weighted(valueRecord("decimal", concat({accept("-"), decimal})), 0.8f),
+        weighted(valueRecord("percent", concat({accept("-"), unionOf({number, decimal}), accept("%")})), 0.8f),
     });
     std::vector<Transducer> readings = pieces;
     readings.push_back(negative);
@@ -252,7 +253,8 @@ LanguageGrammars chineseGrammars() {
         spokenRecord("digits", {{"value", digits}}),
         spokenRecord("cardinal", {{"value", concat({minus, numberWords})}}),
         spokenRecord("decimal", {{"value", concat({minus, numberWords, point, digits})}}),
-        spokenRecord("percent", {{"value", concat({insert("百分之"), numberWords, optional(concat({point, digits})), erase("%")})}}),
+        spokenRecord("percent",
+                     {{"value", concat({minus, insert("百分之"), numberWords, optional(concat({point, digits})), erase("%")})}}),
         spokenRecord("ordinal", {{"value", concat({insert("第"), numberWords})}}),
         spokenRecord("year", {{"value", concat({digits, insert("年")})}}),
         spokenRecord("time", {{"value", concat({rewrites(hourWords), erase(":"), sixtySpoken, insert("分"),
