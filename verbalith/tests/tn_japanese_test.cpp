@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/tests/tagger_cases.hpp"
@@ -317,6 +318,8 @@ TEST(JapaneseAddressTaggers, ReadWhitelistAddressesAndTelephoneNumbers) {
         {&telephone::parse, "03-1234-5678 ext", std::nullopt},
         {&telephone::parse, "1,234,567", std::nullopt},
     });
+    EXPECT_EQ(telephone::split_phone_groups("+81 (3) 12+34--5"), (std::vector<std::string>{"81", "3", "1234", "5"}));
+    EXPECT_EQ(telephone::spell_digit_group("090"), "zero kyuu zero");
 }
 
 // The chain's order decides overlaps; a span no tagger reads comes back trimmed.

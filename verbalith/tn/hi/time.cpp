@@ -1,29 +1,13 @@
 #include "verbalith/tn/hi/time.hpp"
 
-#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/hi/number_words.hpp"
+#include "verbalith/tn/shared/clock_parts.hpp"
+#include "verbalith/tn/shared/date_parts.hpp"
 
 namespace verbalith::tn::hi::time {
 
 namespace {
-
-// Non-empty ASCII digits, any number of leading zeros, worth less than `limit`.
-std::optional<std::uint32_t> below(std::string_view digits, std::uint32_t limit) {
-    if (digits.empty() || !isAsciiDigits(digits)) return std::nullopt;
-    const std::optional<UInt128> value = parseUnsigned128(digits);
-    if (!value || *value >= limit) return std::nullopt;
-    return static_cast<std::uint32_t>(*value);
-}
-
-std::optional<std::string> clock(std::string_view span) {
-    const std::size_t colon = span.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    const std::optional<std::uint32_t> hour = below(trim(span.substr(0, colon)), 24);
-    const std::optional<std::uint32_t> minute = below(trim(span.substr(colon + 1)), 60);
-    if (!hour || !minute) return std::nullopt;
-    return format_time(*hour, *minute);
-}
 
 // "5 baje", "5 baj kar 30", "5 baj kar 30 minat" (or "minute"); nothing else may follow.
 std::optional<std::string> spokenForm(std::string_view span) {
@@ -31,7 +15,7 @@ std::optional<std::string> spokenForm(std::string_view span) {
     const std::string_view text = lowered;
     const std::size_t baj = text.find("baj");
     if (baj == std::string_view::npos) return std::nullopt;
-    const std::optional<std::uint32_t> hour = below(trim(text.substr(0, baj)), 24);
+    const std::optional<std::uint32_t> hour = uint32_below(trim(text.substr(0, baj)), 24);
     if (!hour) return std::nullopt;
     const std::string_view rest = text.substr(baj);
     if (rest == "baje") return format_time(*hour, 0);
@@ -40,7 +24,7 @@ std::optional<std::string> spokenForm(std::string_view span) {
     for (const std::string_view unit : {"minat", "minute"}) {
         if (minute.ends_with(unit)) minute.remove_suffix(unit.size());
     }
-    const std::optional<std::uint32_t> value = below(trim(minute), 60);
+    const std::optional<std::uint32_t> value = uint32_below(trim(minute), 60);
     if (!value) return std::nullopt;
     return format_time(*hour, *value);
 }
@@ -55,7 +39,7 @@ std::string format_time(std::uint32_t hour, std::uint32_t minute) {
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
-    if (std::optional<std::string> out = clock(trimmed)) return out;
+    if (const std::optional<ClockTime> clock = colon_time(trimmed)) return format_time(clock->hour, clock->minute);
     return spokenForm(trimmed);
 }
 

@@ -9,4 +9,12 @@ std::optional<std::string> parse(std::string_view span) {
     return read_phone_groups(span, digit_words(), "purasu ");
 }
 
+std::vector<std::string> split_phone_groups(std::string_view text) {
+    return tn::split_phone_groups(text);
+}
+
+std::string spell_digit_group(std::string_view group) {
+    return spell_digits(group);
+}
+
 }  // namespace verbalith::tn::ja::telephone

@@ -1,8 +1,8 @@
 #include "verbalith/tn/ja/time.hpp"
 
-#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/ja/number_words.hpp"
+#include "verbalith/tn/shared/clock_parts.hpp"
 
 namespace verbalith::tn::ja::time {
 
@@ -35,42 +35,20 @@ std::string minuteReading(std::uint32_t minute) {
     return tens == 1 ? "juu " + unit : number_to_words(tens) + " juu " + unit;
 }
 
-// Non-empty ASCII digits worth less than `limit`, leading zeros allowed.
-std::optional<std::uint32_t> below(std::string_view digits, std::uint32_t limit) {
-    if (digits.empty() || !isAsciiDigits(digits)) return std::nullopt;
-    const std::optional<UInt128> value = parseUnsigned128(digits);
-    if (!value || *value >= limit) return std::nullopt;
-    return static_cast<std::uint32_t>(*value);
-}
-
-std::optional<std::string> clock(std::string_view span) {
-    const std::size_t colon = span.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    const std::optional<std::uint32_t> hour = below(trim(span.substr(0, colon)), 24);
-    const std::optional<std::uint32_t> minute = below(trim(span.substr(colon + 1)), 60);
-    if (!hour || !minute) return std::nullopt;
-    return format_time(*hour, *minute);
-}
-
 // "3時", "3時15分", "3時 15", "3時分": the hour as written right before 時, the
 // minutes up to 分 (nothing may follow it) or to the end.
 std::optional<std::string> parse_japanese_format(std::string_view span) {
     const std::size_t at = span.find(ji);
     if (at == std::string_view::npos) return std::nullopt;
-    const std::optional<std::uint32_t> hour = below(span.substr(0, at), 24);
-    if (!hour) return std::nullopt;
     const std::string_view after = span.substr(at + ji.size());
-    std::string_view minuteText;
+    std::string_view minuteText = trim(after);
     if (const std::size_t end = after.find(fun); end != std::string_view::npos) {
         if (end + fun.size() != after.size()) return std::nullopt;
         minuteText = after.substr(0, end);
-    } else {
-        minuteText = trim(after);
     }
-    if (minuteText.empty()) return format_time(*hour, 0);
-    const std::optional<std::uint32_t> minute = below(minuteText, 60);
-    if (!minute) return std::nullopt;
-    return format_time(*hour, *minute);
+    const std::optional<ClockTime> time = clock_time(span.substr(0, at), minuteText, true);
+    if (!time) return std::nullopt;
+    return format_time(time->hour, time->minute);
 }
 
 }  // namespace
@@ -83,7 +61,7 @@ std::string format_time(std::uint32_t hour, std::uint32_t minute) {
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
     if (trimmed.empty()) return std::nullopt;
-    if (std::optional<std::string> out = clock(trimmed)) return out;
+    if (const std::optional<ClockTime> clock = colon_time(trimmed)) return format_time(clock->hour, clock->minute);
     return parse_japanese_format(trimmed);
 }
 
