@@ -8,6 +8,7 @@
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/tests/roro_result.hpp"
+#include "verbalith/tests/tagger_cases.hpp"
 #include "verbalith/tn/zh/cardinal.hpp"
 #include "verbalith/tn/zh/date.hpp"
 #include "verbalith/tn/zh/decimal.hpp"
@@ -22,18 +23,6 @@
 
 namespace verbalith::tn::zh {
 namespace {
-
-using Tagger = std::optional<std::string> (*)(std::string_view);
-
-struct TaggerCase {
-    Tagger tagger;
-    const char* written;
-    std::optional<std::string> spoken;  // nothing: the tagger declines
-};
-
-void expectReadings(std::initializer_list<TaggerCase> cases) {
-    for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << "'" << written << "'";
-}
 
 TEST(ChineseNumberWords, ReadsByGroupsOfTenThousand) {
     const struct {
