@@ -179,6 +179,9 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
     if (!encoder_->modelDescription().states.empty()) {
         encoderState_ = encoder_->makeState();
         logger_.info("Loaded stateful encoder (MLState cache) \u2014 using ANE-resident cache path");
+    } else {
+        // A state left from an earlier stateful encoder would be fed to this one.
+        encoderState_.reset();
     }
     const auto present = [&](const std::string& name) {
         return pathExists(directory / (name + ".mlmodelc")) || pathExists(directory / (name + ".mlpackage"));

@@ -126,7 +126,10 @@ void StreamingNemotronMultilingualAsrManager::loadFromShared(const SharedNemotro
     tokenizer_ = shared.tokenizer;
     if (auto k = batchedWindowSize(jointNoEncProjBatched_)) jointNoEncProjBatchedK_ = *k;
     // Every recognizer keeps its own state over the one shared encoder.
-    if (shared.encoderIsStateful) encoderState_ = encoder_->makeState();
+    if (shared.encoderIsStateful)
+        encoderState_ = encoder_->makeState();
+    else
+        encoderState_.reset();  // never a state of an earlier stateful encoder
     resetStates();
     prepareOptionsAndStepBuffers();
     logger_.info("Nemotron multilingual manager initialized from shared models (" + std::to_string(config_.chunkMs) +

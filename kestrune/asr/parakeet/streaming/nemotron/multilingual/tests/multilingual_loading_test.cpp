@@ -322,6 +322,22 @@ TEST_F(MultilingualLoading, GivesAStatefulEncoderItsState) {
     EXPECT_TRUE(logged(log, "Loaded stateful encoder (MLState cache) \u2014 using ANE-resident cache path"));
 }
 
+TEST_F(MultilingualLoading, AStatelessEncoderLoadedLaterDropsTheOldState) {
+    testing::band::writeModels(folder.path(), {.steps = {Step::fused}, .statefulEncoder = true});
+    test_support::ml::TempDir stateless;
+    testing::band::writeModels(stateless.path(), {.steps = {Step::fused}});
+    ManagerProbe manager;
+    manager.loadModels(folder.path());
+    manager.loadModels(stateless.path());
+    EXPECT_FALSE(manager.hasEncoderState());
+    manager.process(testing::band::speak({{2, 14}}));
+    EXPECT_EQ(manager.finish(), "hel");
+    manager.loadFromShared(Manager::preloadShared(folder.path()));
+    EXPECT_TRUE(manager.hasEncoderState());
+    manager.loadFromShared(Manager::preloadShared(stateless.path()));
+    EXPECT_FALSE(manager.hasEncoderState());
+}
+
 TEST_F(MultilingualLoading, TheEncoderVariableChangesOnlyTheEncoder) {
     ScopedEnvironment units("KESTRUNE_ENCODER_CU", "cpu_only");
     testing::band::writeModels(folder.path(), {.steps = {Step::fused}});
