@@ -129,14 +129,7 @@ void StreamingUnifiedAsrManager::processWindow(const UnifiedStreamingWindower::P
     // The encoder always takes a full window; a short one is zero-padded at its end.
     std::vector<float> window(size_t(config_.windowSamples()), 0.0f);
     std::copy(samples_.begin() + localStart, samples_.begin() + localEnd, window.begin());
-    const auto features = melExtractor_->features(window, localEnd - localStart);
-    const auto output = encoder_->prediction(UnifiedEncoderFeatureProvider(features.mel, features.length));
-    const auto encodedValue = output->featureValue("encoder");
-    const auto lengthValue = output->featureValue("encoder_length");
-    if (!encodedValue || !encodedValue->multiArrayValue() || !lengthValue || !lengthValue->multiArrayValue())
-        throw ASRError::processingFailed("Unified encoder failed to produce output");
-    const MultiArray encoded = *encodedValue->multiArrayValue();
-    const auto encoderLength = std::int64_t(lengthValue->multiArrayValue()->value(0));
+    const auto [encoded, encoderLength] = encodeUnifiedWindow(*encoder_, *melExtractor_, window, localEnd - localStart);
     const std::int64_t first = windower_.decodedFrames - plan.startFrame;
     const std::int64_t end = std::min(encoded.shape()[2], encoderLength) - plan.rightContextFrames;
     if (first < 0 || end <= first || !rnntDecoder_) return;

@@ -95,14 +95,7 @@ TokenTuples UnifiedAsrManager::transcribeWindow(const std::vector<float>& sample
     if (!melExtractor_ || !encoder_ || !rnntDecoder_) throw ASRError::notInitialized();
     std::vector<float> window(size_t(15 * config_.sampleRate), 0.0f);
     std::copy(samples.begin() + chunkStart, samples.begin() + chunkEnd, window.begin());
-    const auto features = melExtractor_->features(window, chunkEnd - chunkStart);
-    const auto output = encoder_->prediction(UnifiedEncoderFeatureProvider(features.mel, features.length));
-    const auto encodedValue = output->featureValue("encoder");
-    const auto lengthValue = output->featureValue("encoder_length");
-    if (!encodedValue || !encodedValue->multiArrayValue() || !lengthValue || !lengthValue->multiArrayValue())
-        throw ASRError::processingFailed("Unified encoder failed to produce output");
-    const MultiArray encoded = *encodedValue->multiArrayValue();
-    const auto encoderLength = std::int64_t(lengthValue->multiArrayValue()->value(0));
+    const auto [encoded, encoderLength] = encodeUnifiedWindow(*encoder_, *melExtractor_, window, chunkEnd - chunkStart);
     // Every window starts from blank and a zero state.
     rnntDecoder_->reset();
     const auto emissions = rnntDecoder_->decode(encoded, 0, std::min(encoded.shape()[2], encoderLength),

@@ -1,6 +1,7 @@
 #include "kestrune/asr/parakeet/unified/unified_model_loading.hpp"
 
 #include "kestrune/asr/shared/model_lookup.hpp"
+#include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/repo.hpp"
 
@@ -64,6 +65,17 @@ UnifiedModelSet loadUnifiedModelSet(const fs::path& folder, const std::string& e
     set.jointDecision = loadModelFile(folder, Names::jointDecisionFile, cpuOnly);
     set.tokenizer = std::make_shared<Tokenizer>(folder / Names::vocab);
     return set;
+}
+
+UnifiedEncoding encodeUnifiedWindow(const platform::ml::Model& encoder, const UnifiedMelExtractor& extractor,
+                                    const std::vector<float>& window, std::int64_t validCount) {
+    const auto features = extractor.features(window, validCount);
+    const auto output = encoder.prediction(UnifiedEncoderFeatureProvider(features.mel, features.length));
+    const auto encodedValue = output->featureValue("encoder");
+    const auto lengthValue = output->featureValue("encoder_length");
+    if (!encodedValue || !encodedValue->multiArrayValue() || !lengthValue || !lengthValue->multiArrayValue())
+        throw ASRError::processingFailed("Unified encoder failed to produce output");
+    return {*encodedValue->multiArrayValue(), std::int64_t(lengthValue->multiArrayValue()->value(0))};
 }
 
 }  // namespace kestrune::asr

@@ -2,13 +2,16 @@
 // root, the compute units of each model, and the three models with their tokenizer.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kestrune/asr/parakeet/streaming/tokenizer.hpp"
 #include "kestrune/asr/parakeet/unified/unified_config.hpp"
+#include "kestrune/asr/parakeet/unified/unified_mel_extractor.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "platform/ml/model.hpp"
 
@@ -32,5 +35,15 @@ std::filesystem::path unifiedModelsRoot(const std::optional<std::filesystem::pat
 UnifiedModelSet loadUnifiedModelSet(const std::filesystem::path& folder, const std::string& encoderFile,
                                     UnifiedEncoderPrecision precision,
                                     const platform::ml::ModelConfiguration& configuration, const AppLogger& logger);
+
+struct UnifiedEncoding {
+    platform::ml::MultiArray encoded;  // [1, H, T]
+    std::int64_t encoderLength = 0;    // valid frames
+};
+
+// A full window's features through the encoder; ASRError "Unified encoder failed to produce
+// output" when an output is missing.
+UnifiedEncoding encodeUnifiedWindow(const platform::ml::Model& encoder, const UnifiedMelExtractor& extractor,
+                                    const std::vector<float>& window, std::int64_t validCount);
 
 }  // namespace kestrune::asr
