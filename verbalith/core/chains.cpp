@@ -12,8 +12,10 @@
 #include "verbalith/itn/de/measure.hpp"
 #include "verbalith/itn/de/money.hpp"
 #include "verbalith/itn/de/ordinal.hpp"
+#include "verbalith/itn/de/punctuation.hpp"
 #include "verbalith/itn/de/telephone.hpp"
 #include "verbalith/itn/de/time.hpp"
+#include "verbalith/itn/de/whitelist.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/date.hpp"
 #include "verbalith/itn/en/decimal.hpp"
@@ -34,8 +36,10 @@
 #include "verbalith/itn/es/measure.hpp"
 #include "verbalith/itn/es/money.hpp"
 #include "verbalith/itn/es/ordinal.hpp"
+#include "verbalith/itn/es/punctuation.hpp"
 #include "verbalith/itn/es/telephone.hpp"
 #include "verbalith/itn/es/time.hpp"
+#include "verbalith/itn/es/whitelist.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
 #include "verbalith/itn/fr/date.hpp"
 #include "verbalith/itn/fr/decimal.hpp"
@@ -44,9 +48,11 @@
 #include "verbalith/itn/fr/measure.hpp"
 #include "verbalith/itn/fr/money.hpp"
 #include "verbalith/itn/fr/ordinal.hpp"
+#include "verbalith/itn/fr/punctuation.hpp"
 #include "verbalith/itn/fr/telephone.hpp"
 #include "verbalith/itn/fr/time.hpp"
 #include "verbalith/itn/fr/whitelist.hpp"
+#include "verbalith/itn/fr/word.hpp"
 #include "verbalith/itn/en/word.hpp"
 #include "verbalith/itn/hi/address.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
@@ -197,7 +203,7 @@ constexpr std::size_t standardCardinalWordLimit = 4;
 // ITN chains of German, Spanish and French -------------------------------------
 
 constexpr ChainLink deItn[] = {
-    {"custom_rules", &custom_rules::parse}, {"itn::de::whitelist", nullptr}, {"itn::de::punctuation", nullptr},
+    {"custom_rules", &custom_rules::parse}, {"itn::de::whitelist", &itn::de::whitelist::parse}, {"itn::de::punctuation", &itn::de::punctuation::parse},
     {"itn::de::time", &itn::de::time::parse},             {"itn::de::date", &itn::de::date::parse},      {"itn::de::money", &itn::de::money::parse},
     {"itn::de::measure", &itn::de::measure::parse},          {"itn::de::electronic", &itn::de::electronic::parse}, {"itn::de::ordinal", &itn::de::ordinal::parse},
     {"itn::de::fraction", &itn::de::fraction::parse},         {"itn::de::decimal", &itn::de::decimal::parse},   {"itn::de::cardinal", &itn::de::cardinal::parse},
@@ -205,7 +211,7 @@ constexpr ChainLink deItn[] = {
 };
 
 constexpr ChainLink esItn[] = {
-    {"custom_rules", &custom_rules::parse}, {"itn::es::whitelist", nullptr}, {"itn::es::punctuation", nullptr},
+    {"custom_rules", &custom_rules::parse}, {"itn::es::whitelist", &itn::es::whitelist::parse}, {"itn::es::punctuation", &itn::es::punctuation::parse},
     {"itn::es::time", &itn::es::time::parse},             {"itn::es::date", &itn::es::date::parse},      {"itn::es::money", &itn::es::money::parse},
     {"itn::es::measure", &itn::es::measure::parse},          {"itn::es::electronic", &itn::es::electronic::parse}, {"itn::es::ordinal", &itn::es::ordinal::parse},
     {"itn::es::fraction", &itn::es::fraction::parse},         {"itn::es::decimal", &itn::es::decimal::parse},   {"itn::es::cardinal", &itn::es::cardinal::parse},
@@ -213,8 +219,8 @@ constexpr ChainLink esItn[] = {
 };
 
 constexpr ChainLink frItn[] = {
-    {"custom_rules", &custom_rules::parse}, {"itn::fr::whitelist", &itn::fr::whitelist::parse}, {"itn::fr::punctuation", nullptr},
-    {"itn::fr::word", nullptr},             {"itn::fr::time", &itn::fr::time::parse},      {"itn::fr::date", &itn::fr::date::parse},
+    {"custom_rules", &custom_rules::parse}, {"itn::fr::whitelist", &itn::fr::whitelist::parse}, {"itn::fr::punctuation", &itn::fr::punctuation::parse},
+    {"itn::fr::word", &itn::fr::word::parse},             {"itn::fr::time", &itn::fr::time::parse},      {"itn::fr::date", &itn::fr::date::parse},
     {"itn::fr::money", &itn::fr::money::parse},            {"itn::fr::measure", &itn::fr::measure::parse},   {"itn::fr::electronic", &itn::fr::electronic::parse},
     {"itn::fr::fraction", &itn::fr::fraction::parse},         {"itn::fr::ordinal", &itn::fr::ordinal::parse},   {"itn::fr::decimal", &itn::fr::decimal::parse},
     {"itn::fr::cardinal", &itn::fr::cardinal::parse},         {"itn::fr::telephone", &itn::fr::telephone::parse},

@@ -1,0 +1,19 @@
+// German spoken phrases to their written abbreviations: "zum beispiel" is "z.B.",
+// "Frau Doktor Schmidt" "Frau Dr. Schmidt". A phrase is a whole span or stands at the
+// start, inside or at the end between spaces; the other words keep their case.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "verbalith/itn/shared/spoken_table.hpp"
+
+namespace verbalith::itn::de::whitelist {
+
+// In the order the phrases are tried; built once on first use.
+const SpokenTable& WHITELIST();
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::de::whitelist

@@ -1,0 +1,18 @@
+// Spanish spoken punctuation marks: "punto y coma" is ";", "signo de interrogación" "?".
+// Only a span that is exactly one spoken name is written as its mark.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "verbalith/itn/shared/spoken_table.hpp"
+
+namespace verbalith::itn::es::punctuation {
+
+// In the order the names are tried; built once on first use.
+const SpokenTable& PUNCTUATION();
+
+std::optional<std::string> parse(std::string_view span);
+
+}  // namespace verbalith::itn::es::punctuation

@@ -1,0 +1,29 @@
+#include "verbalith/itn/fr/punctuation.hpp"
+
+namespace verbalith::itn::fr::punctuation {
+
+const SpokenTable& PUNCTUATION() {
+    // The apostrophe is the ASCII one: a typographic apostrophe is no match.
+    static const SpokenTable table = {
+        {"point d'interrogation", "?"},       {"point dinterrogation", "?"},
+        {"point d'exclamation", "!"},         {"point dexclamation", "!"},
+        {"guillemet ouvrant", "\xC2\xAB"},    {"guillemet fermant", "\xC2\xBB"},
+        {"parenth\xC3\xA8se ouvrante", "("},  {"parenth\xC3\xA8se fermante", ")"},
+        {"crochet ouvrant", "["},             {"crochet fermant", "]"},
+        {"accolade ouvrante", "{"},           {"accolade fermante", "}"},
+        {"deux points", ":"},                 {"point virgule", ";"},
+        {"trait d'union", "-"},               {"barre oblique", "/"},
+        {"point", "."},                       {"virgule", ","},
+        {"tiret", "-"},                       {"arobase", "@"},
+        {"di\xC3\xA8se", "#"},                {"pourcent", "%"},
+        {"plus", "+"},                        {"\xC3\xA9gal", "="},
+        {"ast\xC3\xA9risque", "*"},           {"slash", "/"},
+    };
+    return table;
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    return whole_span_lookup(span, PUNCTUATION());
+}
+
+}  // namespace verbalith::itn::fr::punctuation

@@ -1,0 +1,114 @@
+// German and Spanish spoken whitelists, spoken punctuation of German, Spanish and
+// French, and French spelled-out letters.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/de/punctuation.hpp"
+#include "verbalith/itn/de/whitelist.hpp"
+#include "verbalith/itn/es/punctuation.hpp"
+#include "verbalith/itn/es/whitelist.hpp"
+#include "verbalith/itn/fr/punctuation.hpp"
+#include "verbalith/itn/fr/word.hpp"
+#include "verbalith/tests/roro_result.hpp"
+
+namespace verbalith::itn {
+namespace {
+
+using tests::take;
+using Case = std::pair<const char*, std::optional<std::string>>;
+
+TEST(ItnWhitelist, German) {
+    const Case cases[] = {
+        {"Zum Beispiel", "z.B."},
+        {"das heisst", "d.h."},
+        {"das hei\xC3\x9Ft", "d.h."},
+        {"nummer f\xC3\xBCnf", "Nr. f\xC3\xBCnf"},
+        {"Frau Doktor Schmidt", "Frau Dr. Schmidt"},
+        {"Das ist Doktor M\xC3\xBCller", "Das ist Dr. M\xC3\xBCller"},
+        {"Anruf von Professor", "Anruf von Prof."},
+        {"misses", "Mrs."},
+        {"miss", "Ms."},
+        {"doktorarbeit", std::nullopt},
+        // Lower-casing lengthens "İ"; the other words are still cut at their own places.
+        {"\xC4\xB0stanbul doktor", "\xC4\xB0stanbul Dr."},
+        {"\xC4\xB0n \xC4\xB0zmir Doktor \xC4\xB0lhan", "\xC4\xB0n \xC4\xB0zmir Dr. \xC4\xB0lhan"},
+        {"guten tag", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(de::whitelist::parse(spoken), written) << spoken;
+}
+
+TEST(ItnWhitelist, Spanish) {
+    const Case cases[] = {
+        {"se\xC3\xB1ora", "Sra."},
+        {"se\xC3\xB1or", "Sr."},
+        {"Estados Unidos", "EE. UU."},
+        {"la se\xC3\xB1ora y el se\xC3\xB1or", "la Sra. y el se\xC3\xB1or"},
+        {"ustedes, por favor", "Uds., por favor"},
+        {"Hola Se\xC3\xB1ora Garc\xC3\xAD" "a", "hola Sra. garc\xC3\xAD" "a"},
+        {"gracias, doctora.", "gracias, Dra.."},
+        {"se\xC3\xB1oras", std::nullopt},
+        {"hola", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(es::whitelist::parse(spoken), written) << spoken;
+}
+
+TEST(ItnPunctuation, GermanSpanishFrench) {
+    const Case german[] = {
+        {"Punkt", "."}, {"Anf\xC3\xBChrungszeichen", "\""}, {"gedankenstrich", "\xE2\x80\x94"},
+        {"bindestrich", "-"}, {" komma ", ","}, {"punkt punkt", std::nullopt},
+    };
+    for (const auto& [spoken, mark] : german) EXPECT_EQ(de::punctuation::parse(spoken), mark) << spoken;
+    const Case spanish[] = {
+        {"Punto y coma", ";"}, {"punto", "."}, {"signo de interrogaci\xC3\xB3n", "?"}, {"punto y", std::nullopt},
+    };
+    for (const auto& [spoken, mark] : spanish) EXPECT_EQ(es::punctuation::parse(spoken), mark) << spoken;
+    const Case french[] = {
+        {"point d'interrogation", "?"}, {"point dinterrogation", "?"}, {"Point virgule", ";"},
+        {"trait d'union", "-"},         {"tiret", "-"},                 {"slash", "/"},
+        {"barre oblique", "/"},         {"guillemet ouvrant", "\xC2\xAB"}, {"\xC3\xA9gal", "="},
+        {"point d\xE2\x80\x99interrogation", std::nullopt},
+    };
+    for (const auto& [spoken, mark] : french) EXPECT_EQ(fr::punctuation::parse(spoken), mark) << spoken;
+}
+
+TEST(ItnSpelledLetters, French) {
+    const Case cases[] = {
+        {"a b\xC3\xA9 c\xC3\xA9", "ABC"},
+        {"A B\xC3\xA9 C\xC3\xA9", "ABC"},
+        {"p\xC3\xA9 d\xC3\xA9 effe", "PDF"},
+        {"u e", "UE"},
+        {"double v\xC3\xA9 v\xC3\xA9", "WV"},
+        {"i grec o", "YO"},
+        {"i b\xC3\xA9", "IB"},
+        {"double v\xC3\xA9", "W"},
+        {"a", std::nullopt},
+        {"z\xC3\xA8" "de", std::nullopt},
+        {"", std::nullopt},
+        {"a b\xC3\xA9 x", std::nullopt},
+        {"a b\xC3\xA8", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(fr::word::parse(spoken), written) << spoken;
+}
+
+TEST(ItnWhitelistPunctuationLetters, Sentences) {
+    const std::pair<const char*, const char*> de[] = {
+        {"Zum Beispiel", "z.B."}, {"das hei\xC3\x9Ft", "d.h."}, {"Frau Doktor Schmidt", "Frau Dr. Schmidt"},
+        {"misses", "Mrs."}, {"Punkt", "."},
+    };
+    for (const auto& [spoken, written] : de) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "de")), written) << spoken;
+    const std::pair<const char*, const char*> es[] = {
+        {"se\xC3\xB1ora", "Sra."}, {"Estados Unidos", "EE. UU."}, {"Punto y coma", ";"},
+    };
+    for (const auto& [spoken, written] : es) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "es")), written) << spoken;
+    const std::pair<const char*, const char*> fr[] = {
+        {"point d'interrogation", "?"}, {"a b\xC3\xA9 c\xC3\xA9", "ABC"}, {"p\xC3\xA9 d\xC3\xA9 effe", "PDF"},
+    };
+    for (const auto& [spoken, written] : fr) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "fr")), written) << spoken;
+}
+
+}  // namespace
+}  // namespace verbalith::itn
