@@ -1,0 +1,93 @@
+// The value types of the sliding-window recognizer and its session: the window geometry and
+// confirmation rule with its presets and its check against the model's input limit, the update
+// published for each decoded window, and the sliding-window error with its user-facing texts.
+//
+//   auto config = SlidingWindowAsrConfig::streaming();
+//   config.validate();               // throws SlidingWindowAsrError when the window is too long
+//   config.windowSamples();          // 240,000
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kestrune/asr/parakeet/asr_config.hpp"
+#include "kestrune/asr/parakeet/asr_result.hpp"
+#include "kestrune/shared/audio_sample_source.hpp"
+#include "kestrune/shared/token_language_filter.hpp"
+
+namespace kestrune::asr {
+
+struct SlidingWindowAsrConfig {
+    double chunkSeconds = 11.0;            // new audio each window decodes; the window start advances by it
+    double hypothesisChunkSeconds = 2.0;   // carried; the recognizer does not read it
+    double leftContextSeconds = 2.0;
+    double rightContextSeconds = 2.0;      // look-ahead of a regular window
+    double minContextForConfirmation = 10.0;  // seconds received before a window may be confirmed
+    double confirmationThreshold = 0.85;
+    std::optional<TdtConfig> tdtConfig;
+    std::optional<Language> language;
+
+    static SlidingWindowAsrConfig defaultConfig() { return {}; }
+    static SlidingWindowAsrConfig streaming() { return {11.0, 1.0, 2.0, 2.0, 10.0, 0.8, std::nullopt, std::nullopt}; }
+    static SlidingWindowAsrConfig custom(double chunkDuration, double confirmationThreshold);
+
+    // Each part truncated to whole samples on its own, then summed.
+    std::int64_t windowSamples() const;
+    // The default recognizer configuration with this decoder configuration.
+    ASRConfig asrConfig() const;
+    SlidingWindowAsrConfig applying(const TdtConfig& config) const;
+    SlidingWindowAsrConfig applying(std::optional<Language> language) const;
+    // SlidingWindowAsrError.invalidConfiguration for a window longer than 15 s.
+    void validate() const;
+
+    static constexpr std::int64_t maxWindowSamples = 240000;
+};
+
+struct SlidingWindowTranscriptionUpdate {
+    std::string text;
+    bool isConfirmed = false;
+    float confidence = 0;
+    std::chrono::system_clock::time_point timestamp;
+    std::vector<std::int64_t> tokenIds;
+    std::vector<TokenTiming> tokenTimings;  // on the stream's time line
+    std::optional<std::vector<std::string>> ctcDetectedTerms;
+    std::optional<std::vector<std::string>> ctcAppliedTerms;
+
+    std::vector<std::string> tokens() const;
+};
+
+class SlidingWindowAsrError : public std::exception {
+public:
+    enum class Kind {
+        streamAlreadyExists,
+        audioBufferProcessingFailed,
+        audioConversionFailed,
+        modelProcessingFailed,
+        invalidConfiguration,
+        modelsNotLoaded,
+        bufferOverflow,
+    };
+
+    static SlidingWindowAsrError streamAlreadyExists(AudioSource source);
+    static SlidingWindowAsrError audioBufferProcessingFailed(const std::exception& error);
+    static SlidingWindowAsrError audioConversionFailed(const std::exception& error);
+    static SlidingWindowAsrError modelProcessingFailed(const std::exception& error);
+    static SlidingWindowAsrError invalidConfiguration(const std::string& message);
+    static SlidingWindowAsrError modelsNotLoaded();
+    static SlidingWindowAsrError bufferOverflow();
+
+    Kind kind() const { return kind_; }
+    const std::string& errorDescription() const { return description_; }
+    const char* what() const noexcept override { return description_.c_str(); }
+
+private:
+    SlidingWindowAsrError(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
+    Kind kind_;
+    std::string description_;
+};
+
+}  // namespace kestrune::asr
