@@ -263,8 +263,7 @@ PocketTtsConstantsBundle load(const fs::path& directory) {
     return {std::move(bos), std::move(table), std::move(*tokenizer), std::move(bosBeforeVoice)};
 }
 
-PocketTtsVoiceData loadVoice(std::string_view voiceName, const fs::path& directory) {
-    // Letters, numbers and "_" only: a name never leaves constants_bin.
+std::string sanitizedVoiceName(std::string_view voiceName) {
     std::string sanitized;
     for (size_t position = 0; position < voiceName.size();) {
         size_t start = position;
@@ -274,6 +273,11 @@ PocketTtsVoiceData loadVoice(std::string_view voiceName, const fs::path& directo
         bool keep = c == U'_' || (category >= G::Lu && category <= G::Lo) || (category >= G::Nd && category <= G::No);
         if (keep) sanitized.append(voiceName.substr(start, position - start));
     }
+    return sanitized;
+}
+
+PocketTtsVoiceData loadVoice(std::string_view voiceName, const fs::path& directory) {
+    const std::string sanitized = sanitizedVoiceName(voiceName);
     if (sanitized.empty()) throw LoadError::fileNotFound("invalid voice name: " + std::string(voiceName));
     std::string fileName = sanitized + ".safetensors";
     fs::path file = directory / "constants_bin" / fileName;

@@ -46,6 +46,8 @@ private:
 // Throws LoadError; file-system read errors pass as std::filesystem::filesystem_error.
 PocketTtsConstantsBundle load(const std::filesystem::path& directory);
 PocketTtsVoiceData loadVoice(std::string_view voiceName, const std::filesystem::path& directory);
+// The letters, numbers and "_" of a voice name: a name never leaves constants_bin.
+std::string sanitizedVoiceName(std::string_view voiceName);
 
 }  // namespace PocketTtsConstantsLoader
 
