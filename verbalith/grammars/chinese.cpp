@@ -188,7 +188,9 @@ LanguageGrammars chineseGrammars() {
     const Transducer sixty = concat({anyOf({'0', '1', '2', '3', '4', '5'}), digit});
 
     // A piece costs 1, a reading less than the pieces it would otherwise be: the
-    // fewest pieces win, and every digit is read.
+    // fewest pieces win, and every digit is read. A reading that ends in a sign ("¥",
+    // "%") costs less than the bare number, which could leave that sign to the
+    // neighbouring piece for free.
     const Transducer spaceToken =
         weighted(token(name(concat({plus(deleteAnyOf(bytes(isAsciiWhiteSpace))), insert(" ")}))), 1.0f);
     const auto isOther = [](int b) { return !isAsciiLetter(b) && !isAsciiWhiteSpace(b) && !(b >= '0' && b <= '9'); };
@@ -209,12 +211,12 @@ LanguageGrammars chineseGrammars() {
         weighted(valueRecord("digits", plus(digit)), 1.5f),  // too long for a number
         weighted(valueRecord("cardinal", number), 0.9f),
         weighted(valueRecord("decimal", decimal), 0.8f),
-        weighted(valueRecord("percent", concat({unionOf({number, decimal}), accept("%")})), 0.8f),
+        weighted(valueRecord("percent", concat({unionOf({number, decimal}), accept("%")})), 0.75f),
         weighted(valueRecord("ordinal", concat({number, unionOf({erase("st"), erase("nd"), erase("rd"), erase("th")})})), 0.85f),
         weighted(valueRecord("year", concat({plus(digit), erase("年")})), 0.85f),
         weighted(valueRecord("time", concat({hour, accept(":"), sixty, optional(concat({accept(":"), sixty}))})), 0.8f),
         weighted(record("fraction", unionOf({fractionFields, concat({field("integer_part", number), erase("又"), fractionFields})})), 0.8f),
-        weighted(valueRecord("money", optimize(unionOf(std::move(moneyValues)))), 0.8f),
+        weighted(valueRecord("money", optimize(unionOf(std::move(moneyValues)))), 0.7f),
         weighted(record("date", unionOf({dateWith("-"), dateWith("/")})), 0.7f),
         weighted(token(whitelistKeys(abbreviations())), 0.9f),
     };
@@ -223,7 +225,7 @@ LanguageGrammars chineseGrammars() {
     const Transducer negative = unionOf({
         weighted(valueRecord("cardinal", concat({accept("-"), number})), 0.9f),
         weighted(valueRecord("decimal", concat({accept("-"), decimal})), 0.8f),
-        weighted(valueRecord("percent", concat({accept("-"), unionOf({number, decimal}), accept("%")})), 0.8f),
+        weighted(valueRecord("percent", concat({accept("-"), unionOf({number, decimal}), accept("%")})), 0.75f),
     });
     std::vector<Transducer> readings = pieces;
     readings.push_back(negative);
