@@ -119,6 +119,9 @@ TEST_F(MultilingualPipeline, UsesTheNextChunkEncodedAhead) {
     manager.process(audio);
     EXPECT_EQ(manager.heldAfterChunk, (std::vector<bool>{true, false}));
     EXPECT_EQ(manager.encoder()->predictionCount(), 1 + 2);  // warm-up, the first chunk, the second ahead
+    ASSERT_EQ(manager.encNanosAfterChunk.size(), 2u);
+    EXPECT_GT(manager.encNanosAfterChunk[0], 0u);
+    EXPECT_EQ(manager.encNanosAfterChunk[1], manager.encNanosAfterChunk[0]);
     EXPECT_EQ(manager.finish(), "hello");
 }
 
@@ -130,6 +133,7 @@ TEST_F(MultilingualPipeline, WorksAheadOnlyWhenAllowed) {
         manager.process(twoChunks);
         EXPECT_EQ(manager.heldAfterChunk, (std::vector<bool>{false, false}));
         EXPECT_EQ(manager.encoder()->predictionCount(), 1 + 2);
+        EXPECT_GT(manager.encNanosAfterChunk[1], manager.encNanosAfterChunk[0]);
     }
     // With the gate on, a next chunk at the threshold is worked on ahead, one below it is not.
     manager.setGate(0.01f, 100);

@@ -54,11 +54,13 @@ public:
     std::function<void(ManagerProbe&, const HandedChunk&)> standIn;
     std::vector<HandedChunk> handed;
     std::vector<bool> heldAfterChunk;  // whether the pipeline left the next chunk encoded
+    std::vector<std::uint64_t> encNanosAfterChunk;
 
     void processChunk(const std::vector<float>& samples, const std::optional<std::vector<float>>& next) override {
         if (!standIn) {
             StreamingNemotronMultilingualAsrManager::processChunk(samples, next);
             heldAfterChunk.push_back(prefetchedEncoded_.has_value());
+            encNanosAfterChunk.push_back(encNanos_);
             return;
         }
         handed.push_back({samples, next});
