@@ -8,6 +8,11 @@ function(quorvane_test name)
   cmake_parse_arguments(T "ASAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # A test's own code runs once: optimising it harder costs more compile time
+  # than it saves (the code under test keeps its libraries' flags).
+  if(NOT QUORVANE_ASAN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  endif()
   # One label only: gtest_discover_tests flattens a list-valued property.
   set(label unit)
   if(T_LABELS)
