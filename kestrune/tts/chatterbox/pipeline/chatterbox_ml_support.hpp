@@ -20,7 +20,8 @@ namespace kestrune::tts::ChatterboxMLSupport {
 int64_t dataTypeCode(platform::ml::MultiArrayDataType type);
 
 // The named output when it is present and a multi-array.
-std::optional<platform::ml::MultiArray> outputArray(const platform::ml::FeatureProvider& outputs, const std::string& name);
+std::optional<platform::ml::MultiArray> outputArray(const platform::ml::FeatureProvider& outputs,
+                                                   const std::string& name);
 
 // A float16 or float32 array of any layout as dense row-major floats. The innermost stride
 // must be 1; padded outer strides are skipped. Throws ChatterboxError::processingFailed.

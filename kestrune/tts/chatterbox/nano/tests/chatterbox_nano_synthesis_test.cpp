@@ -155,18 +155,15 @@ TEST_F(ChatterboxNanoTest, SynthesizesAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(models.prefill->predictionCount(), before);
 
     const fs::path scripts = temp.path() / "scripts";
-    EXPECT_EQ(
-        error(scripted(models, {.vocab = 6563, .contextLen = helloContext, .stopAfter = 0, .rows = 1}, scripts / "a"),
-              "Hi"),
-        "Chatterbox synthesis failed: no speech tokens generated");
+    const auto script = [&](int64_t stopAfter, int64_t firstCode, const char* name) {
+        TokenScript s{.vocab = 6563, .contextLen = helloContext, .stopAfter = stopAfter, .firstCode = firstCode, .rows = 1};
+        return scripted(models, s, scripts / name);
+    };
+    EXPECT_EQ(error(script(0, 100, "a"), "Hi"), "Chatterbox synthesis failed: no speech tokens generated");
     // A sampled start id is fed to the decoder and counts as a step, but it is no speech code.
-    EXPECT_EQ(error(scripted(models, {.vocab = 6563, .contextLen = helloContext, .stopAfter = 1, .firstCode = 6561, .rows = 1}, scripts / "c"), "Hi"),
-              "Chatterbox synthesis failed: no speech tokens generated");
+    EXPECT_EQ(error(script(1, 6561, "b"), "Hi"), "Chatterbox synthesis failed: no speech tokens generated");
     // 30 prompt codes leave 467: the 468th code ends the call.
-    EXPECT_EQ(error(scripted(models, {.vocab = 6563, .contextLen = helloContext, .stopAfter = 5000, .rows = 1},
-                             scripts / "b"),
-                    "Hi"),
-              ChatterboxError::generationTooLong(468, 467).errorDescription());
+    EXPECT_EQ(error(script(5000, 100, "c"), "Hi"), ChatterboxError::generationTooLong(468, 467).errorDescription());
 }
 
 TEST_F(ChatterboxNanoTest, TheManagerLogsReadyOnceAndATimingLinePerSynthesis) {
