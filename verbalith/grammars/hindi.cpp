@@ -1,8 +1,8 @@
 // The Hindi grammars: written forms to Devanagari words, the reverse of the Hindi
 // spoken-to-written passes. Cardinals on the Indian scale, decimals with "दशमलव",
 // fractions with "बटा" ("सही" after a whole number), ordinals with their ending,
-// money, measures, dates with the year in hundreds, clock times and the whitelist's
-// titles; ASCII and Devanagari digits are read alike. One spelling per value, the
+// money, measures, dates with the year in hundreds (also in ranges and before an era
+// mark), clock times and the whitelist's titles; ASCII and Devanagari digits are read alike. One spelling per value, the
 // standard one; the passes read every spelling anyway.
 #include "verbalith/grammars/language_grammars.hpp"
 
@@ -202,6 +202,9 @@ LanguageGrammars hindiGrammars() {
     const Transducer year = compose(optimize(repeat(digit, 4)), optimize(concat({anyOf(nonzeroDigitBytes()), repeat(anyOf(digitBytes()), 3)})));
     const Transducer date = unionOf({concat({day, accept(" "), month, accept(", "), year}),
                                      concat({month, accept(" "), day, accept(", "), year})});
+    // Ranges "1947-1950" and era marks "500 ई.पू.", "1947 ई." as the date pass writes them.
+    const Transducer era = unionOf({accept(" ई.पू."), accept(" ई.")});
+    const Transducer yearSpan = unionOf({concat({number, accept("-"), number, optional(era)}), concat({number, era})});
     // Times: "5:10", "5:10:30", "00:10:30" (hours 0 to 24 without a leading zero).
     std::vector<std::pair<std::string, std::string>> hourPairs;
     for (int hour = 0; hour <= 24; ++hour) hourPairs.emplace_back(std::to_string(hour), std::to_string(hour));
@@ -216,6 +219,7 @@ LanguageGrammars hindiGrammars() {
         // A whole number and a fraction: "2 3/4".
         weighted(record("fraction", "value", concat({number, accept(" "), number, accept("/"), number})), 0.7f),
         weighted(record("date", "value", date), 0.7f),
+        weighted(record("date", "value", yearSpan), 0.7f),
         weighted(record("time", "value", time), 0.7f),
     };
     std::vector<Transducer> readings = pieces;
@@ -251,9 +255,16 @@ LanguageGrammars hindiGrammars() {
     std::vector<std::pair<std::string, std::string>> monthPairs;
     for (const std::string& month : months()) monthPairs.emplace_back(month, " " + month);
     const Transducer monthSpoken = rewrites(monthPairs);
+    // In a range or before an era mark a four-digit number is a year, said in hundreds.
+    const Transducer d = anyOf(digitBytes());
+    const Transducer notFourDigits = unionOf({repeat(d, 1), repeat(d, 2), repeat(d, 3), concat({repeat(d, 5), star(d)})});
+    const Transducer yearOrNumber = unionOf({yearWords(), compose(notFourDigits, numberWords)});
+    const Transducer eraSpoken = unionOf({cross(" ई.पू.", " ईसा पूर्व"), cross(" ई.", " ईसवी")});
     spokenParts.push_back(spoken("date", "value", unionOf({
         concat({numberWords, erase(" "), monthSpoken, erase(", "), yearWords()}),
         concat({monthSpoken, erase(" "), numberWords, erase(", "), yearWords()}),
+        concat({yearOrNumber, cross("-", " से"), yearOrNumber, optional(eraSpoken)}),
+        concat({yearOrNumber, eraSpoken}),
     })));
     const Transducer minutes = unionOf({cross("00", " बजे"), concat({insert(" बजकर"), twoDigits(" मिनट", false)})});
     const Transducer seconds = concat({erase(":"), twoDigits(" सेकंड", true)});
