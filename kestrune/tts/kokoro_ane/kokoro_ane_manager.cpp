@@ -1,0 +1,246 @@
+#include "kestrune/tts/kokoro_ane/kokoro_ane_manager.hpp"
+
+#include <system_error>
+
+#include "kestrune/shared/audio_converter.hpp"
+#include "kestrune/tts/g2p/g2p_model.hpp"
+#include "kestrune/tts/kokoro_ane/assets/kokoro_ane_resource_downloader.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/spanish/spanish_g2p.hpp"
+#include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_synthesizer.hpp"
+#include "kestrune/tts/shared/english_text_normalizer.hpp"
+#include "kestrune/tts/shared/phoneme_chunker.hpp"
+#include "kestrune/tts/shared/verbalith_call.hpp"
+#include "platform/unicode/character_properties.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+std::string normalized(std::string_view text, std::string_view language) {
+    return verbalithNormalize(text, language).value_or(std::string(text));
+}
+
+bool isHanzi(char32_t c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0x20000 && c <= 0x2FA1F) || (c >= 0x30000 && c <= 0x3134F) || c == 0x3007;
+}
+
+}  // namespace
+
+KokoroAneManager::KokoroAneManager(KokoroAneVariant variant, std::optional<std::string> defaultVoice,
+                                   std::optional<std::filesystem::path> directory, KokoroAneComputeUnits computeUnits,
+                                   std::shared_ptr<KokoroAneModelStore> modelStore)
+    : store_(modelStore ? std::move(modelStore)
+                        : std::make_shared<KokoroAneModelStore>(std::move(directory), computeUnits, variant)),
+      variant_(variant),
+      defaultVoice_(defaultVoice.value_or(std::string(variant.defaultVoice()))) {}
+
+void KokoroAneManager::initialize(const std::vector<std::string>& preloadVoices) {
+    Lock hold(lock_);
+    store_->loadIfNeeded();
+    switch (variant_) {
+    case KokoroAneVariant::english: prepareEnglishFrontend(); break;
+    case KokoroAneVariant::spanish: store_->spanishLexicon(); break;
+    case KokoroAneVariant::french:
+        store_->frenchG2PPipeline();
+        KokoroAneResourceDownloader::ensureMultilingualG2PAssets();
+        break;
+    default: break;  // Mandarin and Japanese build their front ends at the first synthesis
+    }
+    for (const auto& voice : preloadVoices) store_->voicePack(voice);
+}
+
+bool KokoroAneManager::isAvailable() const { return store_->isLoaded(); }
+
+void KokoroAneManager::setDefaultVoice(std::string voice) {
+    Lock hold(lock_);
+    defaultVoice_ = std::move(voice);
+}
+
+void KokoroAneManager::setEnglishCustomLexicon(std::unordered_map<std::string, std::string> lexicon) {
+    Lock hold(lock_);
+    englishCustomLexicon_ = std::move(lexicon);
+    englishPhonemizer_.reset();
+}
+
+void KokoroAneManager::prepareEnglishFrontend() {
+    Lock hold(lock_);
+    if (englishFrontendReady_) return;
+    KokoroAneResourceDownloader::ensureG2PAssets();
+    G2PModel::shared().ensureModelsAvailable();
+    KokoroAneResourceDownloader::ensureEnglishLexicon();
+    englishFrontendReady_ = true;
+}
+
+KokoroAneEnglishPhonemizer KokoroAneManager::ensureEnglishPhonemizer() {
+    if (englishPhonemizer_) return *englishPhonemizer_;
+    std::set<std::string, std::less<>> punctuation;
+    const auto fallback = [&](const std::exception& error) {
+        logger_.warning(std::string("English lexicon unavailable (") + error.what() + "); using BART G2P only");
+        return KokoroAneEnglishPhonemizer{{}, {}, englishCustomLexicon_, punctuation};
+    };
+    std::set<std::string, std::less<>> symbols;
+    try {
+        store_->loadIfNeeded();
+        const KokoroAneVocab vocab = store_->vocabulary();
+        for (const auto& [symbol, id] : vocab.map()) {
+            symbols.insert(symbol);
+            const char32_t scalar = phoneme_text::firstScalar(symbol);
+            const auto category = platform::unicode::generalCategory(scalar);
+            using Category = platform::unicode::GeneralCategory;
+            const bool letter = category >= Category::Lu && category <= Category::Lo;
+            const bool number = category >= Category::Nd && category <= Category::No;
+            if (!letter && !number && !platform::unicode::isWhiteSpace(scalar)) punctuation.insert(symbol);
+        }
+    } catch (const std::exception& error) {
+        punctuation.clear();
+        return fallback(error);
+    }
+    const auto folder = KokoroAneResourceDownloader::ensureEnglishLexicon();
+    if (!folder) return {{}, {}, englishCustomLexicon_, punctuation};
+    try {
+        englishLexiconCache_.ensureLoaded(*folder, symbols);
+    } catch (const std::exception& error) {
+        return fallback(error);
+    }
+    auto [words, caseSensitive] = englishLexiconCache_.lexicons();
+    englishPhonemizer_ = KokoroAneEnglishPhonemizer{std::move(words), std::move(caseSensitive), englishCustomLexicon_,
+                                                    punctuation};
+    return *englishPhonemizer_;
+}
+
+std::pair<std::optional<std::string>, std::string> KokoroAneManager::englishFrontend(std::string_view text) {
+    std::string n = EnglishTextNormalizer::normalizeForFrontend(text);
+    std::string p = ensureEnglishPhonemizer().phonemize(n, [](const std::string& key) {
+        return G2PModel::shared().phonemize(key);
+    });
+    return {std::move(n), std::move(p)};
+}
+
+std::string KokoroAneManager::englishPhonemes(std::string_view text) {
+    Lock hold(lock_);
+    prepareEnglishFrontend();
+    return englishFrontend(text).second;
+}
+
+std::string KokoroAneManager::phonemes(std::string_view text) {
+    Lock hold(lock_);
+    return resolveFrontend(text).second;
+}
+
+std::pair<std::optional<std::string>, std::string> KokoroAneManager::resolveFrontend(std::string_view text) {
+    switch (variant_) {
+    case KokoroAneVariant::english: return englishFrontend(text);
+    case KokoroAneVariant::mandarin: {
+        store_->loadIfNeeded();
+        std::string n = normalized(text, "zh");
+        bool hanzi = false;
+        for (const char32_t scalar : phoneme_text::scalars(n)) hanzi = hanzi || isHanzi(scalar);
+        if (!hanzi) return {std::nullopt, std::move(n)};
+        // The Mandarin pipeline (dictionaries, segmentation, polyphones) is not part of this build.
+        throw KokoroAneError::modelNotLoaded("Mandarin G2P");
+    }
+    case KokoroAneVariant::japanese: {
+        if (!text.empty() && looksLikePrecomputedJapaneseIPA(text)) return {std::nullopt, std::string(text)};
+        const std::string n = normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja");
+        return {n, store_->japaneseG2PPipeline()->phonemize(n)};
+    }
+    case KokoroAneVariant::spanish: {
+        const std::string n = normalized(text, "es");
+        return {n, nonEmpty(SpanishG2P::phonemize(n, store_->spanishLexicon()), text)};
+    }
+    case KokoroAneVariant::french: {
+        const std::string n = normalized(text, "fr");
+        return {n, nonEmpty(store_->frenchG2PPipeline()->phonemize(n), text)};
+    }
+    }
+    return {std::nullopt, std::string(text)};
+}
+
+std::string KokoroAneManager::nonEmpty(std::string phonemes, std::string_view text) {
+    for (const auto& character : phoneme_text::characters(phonemes))
+        if (platform::unicode::isAlphabetic(phoneme_text::firstScalar(character))) return phonemes;
+    throw KokoroAneError::inputProcessingFailed("G2P produced no phonemes for '" + std::string(text) + "'.");
+}
+
+bool KokoroAneManager::looksLikePrecomputedJapaneseIPA(std::string_view text) {
+    for (const char32_t c : phoneme_text::scalars(text)) {
+        const bool allowed = (c >= 0x20 && c <= 0x2F) || (c >= 0x3A && c <= 0x7E) || c == 0xAB || c == 0xBB ||
+                             (c >= 0xC0 && c <= 0x3FF) || (c >= 0x1D00 && c <= 0x1DBF) ||
+                             (c >= 0x2010 && c <= 0x2027) || c == 0x2039 || c == 0x203A;
+        if (!allowed) return false;
+    }
+    return true;
+}
+
+KokoroAneSynthesisResult KokoroAneManager::synthesisPass(std::string_view phonemes, const Voice& voice, float speed) {
+    store_->loadIfNeeded();
+    const KokoroAneVocab vocab = store_->vocabulary();
+    const auto pack = store_->voicePack(voice.value_or(defaultVoice_));
+    const auto ids = vocab.encode(phonemes);
+    const auto [styleS, styleTimbre] =
+        pack->slice(static_cast<long long>(KokoroAneVocab::phonemeLength(phonemes)));
+    return KokoroAneSynthesizer::synthesize(ids, styleS, styleTimbre, speed, *store_);
+}
+
+KokoroAneSynthesisResult KokoroAneManager::synthesizeDetailed(std::string_view text, const Voice& voice, float speed,
+                                                              std::stop_token stop) {
+    Lock hold(lock_);
+    auto [normalizedText, phonemeText] = resolveFrontend(text);
+    const auto chunks = PhonemeChunker::chunk(phonemeText, KokoroAneConstants::maxPhonemeLength,
+                                              PhonemeChunker::defaultBoundaryPunctuation(), true);
+    KokoroAneSynthesisResult result;
+    if (chunks.size() < 2) {
+        result = synthesisPass(phonemeText, voice, speed);
+    } else {
+        std::vector<KokoroAneSynthesisResult> pieces;
+        for (const auto& chunk : chunks) {
+            if (stop.stop_requested()) throw std::system_error(std::make_error_code(std::errc::operation_canceled));
+            pieces.push_back(synthesisPass(chunk, voice, speed));
+            pieces.back().phonemes = chunk;
+        }
+        result = KokoroAneSynthesisResult::concatenating(pieces);
+    }
+    result.normalizedText = std::move(normalizedText);
+    result.phonemes = std::move(phonemeText);
+    return result;
+}
+
+KokoroAneSynthesisResult KokoroAneManager::synthesizeFromPhonemesDetailed(std::string_view phonemes, const Voice& voice,
+                                                                          float speed) {
+    Lock hold(lock_);
+    KokoroAneSynthesisResult result = synthesisPass(phonemes, voice, speed);
+    result.normalizedText.reset();
+    result.phonemes = std::string(phonemes);
+    return result;
+}
+
+std::vector<std::uint8_t> KokoroAneManager::wav(const KokoroAneSynthesisResult& result) {
+    try {
+        return AudioWAV::data(result.samples, result.sampleRate, false);
+    } catch (const std::exception& error) {
+        throw KokoroAneError::audioConversionFailed(error.what());
+    }
+}
+
+std::vector<std::uint8_t> KokoroAneManager::synthesize(std::string_view text, const Voice& voice, float speed,
+                                                       std::stop_token stop) {
+    return wav(synthesizeDetailed(text, voice, speed, std::move(stop)));
+}
+
+std::vector<std::uint8_t> KokoroAneManager::synthesizeFromPhonemes(std::string_view phonemes, const Voice& voice,
+                                                                   float speed) {
+    return wav(synthesizeFromPhonemesDetailed(phonemes, voice, speed));
+}
+
+void KokoroAneManager::cleanup() {
+    Lock hold(lock_);
+    store_->cleanup();
+    englishPhonemizer_.reset();
+}
+
+}  // namespace kestrune::tts

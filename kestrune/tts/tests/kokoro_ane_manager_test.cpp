@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/kokoro_ane/kokoro_ane_manager.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "kestrune/tts/tests/tiny_kokoro_models.hpp"
+#include "test_support/hub/hub_folder.hpp"
+#include "test_support/hub/hub_test_support.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Tiny stage models give every id 2 frames of 600 samples: 1200 × (scalars + 2) samples.
+std::size_t samplesFor(std::string_view phonemes) { return 1200 * (phoneme_text::scalars(phonemes).size() + 2); }
+
+// A vocabulary holding every scalar of `symbols`.
+std::string vocabularyOf(std::string_view symbols) {
+    nlohmann::json vocab = nlohmann::json::object();
+    int id = 0;
+    for (const char32_t scalar : phoneme_text::scalars(symbols)) vocab[phoneme_text::utf8(std::u32string(1, scalar))] = ++id;
+    return vocab.dump();
+}
+
+class KokoroAneManagerTest : public kestrune::testing::HubFixture {
+protected:
+    void SetUp() override {
+        HubFixture::SetUp();
+        test_support::addRepositories(hub, KESTRUNE_DATA_DIR);
+    }
+    fs::path models() const { return temp.path() / "models"; }
+    // The variant's model folder with the tiny stages and its default voice.
+    void writeRepository(const fs::path& relative, const std::string& voiceFile) {
+        const fs::path repository = models() / relative;
+        testing::writeKokoroRepository(repository, {},
+                                       vocabularyOf(" abdehiklmnoprstuzwOɔɛɜɹəɡʁʒʔː\u0303ˈˌ,.!?¡¿“”"));
+        if (voiceFile == "af_heart.bin") return;
+        fs::create_directories((repository / voiceFile).parent_path());
+        fs::copy_file(repository / "af_heart.bin", repository / voiceFile, fs::copy_options::overwrite_existing);
+    }
+    std::string failure(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "no error";
+    }
+    long logCount(const std::string& message) {
+        const auto messages = captured.log().messages();
+        return std::count(messages.begin(), messages.end(), message);
+    }
+    const tarvenic::hub::testing_support::ScopedEnvironment home{"HOME", temp.path().string()};
+};
+
+TEST_F(KokoroAneManagerTest, EnglishTextThroughTheGeneratedLexicon) {
+    writeRepository("kokoro-82m-coreml/ANE", "af_heart.bin");
+    KokoroAneManager manager(KokoroAneVariant::english, std::nullopt, models(), KokoroAneComputeUnits::cpuOnly());
+    const auto result = manager.synthesizeDetailed("Hello, world!");
+    EXPECT_EQ(result.phonemes, "həlˈO, wˈɜɹld!");
+    EXPECT_EQ(result.inputIds.size(), 16u);
+    EXPECT_EQ(result.samples.size(), 19200u);
+}
+
+TEST_F(KokoroAneManagerTest, AnUnreadableEnglishLexiconIsReportedAtEveryCall) {
+    writeRepository("kokoro-82m-coreml/ANE", "af_heart.bin");
+    const fs::path lexicon = temp.path() / ".cache/kestrune/Models/kokoro/us_lexicon_cache.json";
+    fs::create_directories(lexicon.parent_path());
+    std::ofstream(lexicon) << "[";
+    KokoroAneManager manager(KokoroAneVariant::english, std::nullopt, models(), KokoroAneComputeUnits::cpuOnly());
+    manager.setEnglishCustomLexicon({{"hello", "həlˈO"}});
+    EXPECT_EQ(manager.synthesizeDetailed("hello!").phonemes, "həlˈO!");
+    EXPECT_EQ(manager.synthesizeDetailed("Hello").phonemes, "həlˈO");
+    const auto messages = captured.log().messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& message) {
+                  return message.starts_with("English lexicon unavailable (") &&
+                         message.ends_with("); using BART G2P only");
+              }),
+              2);
+}
+
+TEST_F(KokoroAneManagerTest, SpanishTextBecomesSpeechAndAWavFile) {
+    writeRepository("kokoro-82m-coreml/ANE", "ef_dora.bin");
+    KokoroAneManager manager(KokoroAneVariant::spanish, std::nullopt, models(), KokoroAneComputeUnits::cpuOnly());
+    EXPECT_FALSE(manager.isAvailable());
+    EXPECT_EQ(failure([&] { manager.initialize({"nobody"}); }).rfind("KokoroAne voice 'nobody' is not available", 0), 0u);
+    EXPECT_TRUE(manager.isAvailable());
+
+    const auto result = manager.synthesizeDetailed("Hola");
+    EXPECT_EQ(result.phonemes, "ˈola");
+    EXPECT_EQ(result.normalizedText, "Hola");
+    EXPECT_EQ(result.samples.size(), samplesFor("ˈola"));
+    EXPECT_EQ(failure([&] { manager.synthesizeDetailed("¡ !"); }),
+              "KokoroAne input processing failed: G2P produced no phonemes for '¡ !'.");
+
+    const auto wav = manager.synthesize("Hola");
+    ASSERT_EQ(wav.size(), 44 + 2 * samplesFor("ˈola"));
+    EXPECT_TRUE(std::equal(wav.begin(), wav.begin() + 4, "RIFF"));
+    EXPECT_EQ(wav[22], 1);                                   // one channel
+    EXPECT_EQ(wav[24] | (wav[25] << 8) | (wav[26] << 16), 24000);
+    EXPECT_EQ(wav[34], 16);                                  // bits per sample
+
+    manager.cleanup();
+    EXPECT_FALSE(manager.isAvailable());
+}
+
+TEST_F(KokoroAneManagerTest, JapanesePhonemeTextIsChunkedOnlyFromText) {
+    writeRepository("kokoro-82m-coreml/ANE-ja", "voices/jf_alpha.bin");
+    KokoroAneManager manager(KokoroAneVariant::japanese, std::nullopt, models(), KokoroAneComputeUnits::cpuOnly());
+
+    const auto kanji = manager.synthesizeDetailed("学校");
+    EXPECT_EQ(kanji.phonemes, "ɡaʔkoː");
+    EXPECT_EQ(kanji.samples.size(), samplesFor("ɡaʔkoː"));
+
+    const auto ipa = manager.synthesizeDetailed("ɡaʔ koː");
+    EXPECT_FALSE(ipa.normalizedText.has_value());
+    EXPECT_EQ(ipa.phonemes, "ɡaʔ koː");
+
+    std::string fits;
+    while (phoneme_text::scalars(fits).size() < 510) fits += "ab ";
+    fits.resize(510);
+    EXPECT_EQ(manager.synthesizeDetailed(fits).encoderTokens, 512);
+    const std::string tooLong = fits + "a";
+    const auto chunked = manager.synthesizeDetailed(tooLong);
+    EXPECT_EQ(chunked.phonemes, tooLong);
+    EXPECT_GT(chunked.encoderTokens, 512);
+    EXPECT_EQ(chunked.samples.size(), std::size_t(chunked.acousticFrames) * 600);
+    EXPECT_EQ(failure([&] { manager.synthesizeFromPhonemes(tooLong); }),
+              "KokoroAne phoneme sequence has 511 characters (max 510).");
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(manager.synthesizeDetailed(tooLong, std::nullopt, 1.0f, stop.get_token()), std::system_error);
+}
+
+TEST_F(KokoroAneManagerTest, FrenchTextGoesThroughTheGeneratedLexicon) {
+    writeRepository("kokoro-82m-coreml/ANE", "ff_siwis.bin");
+    KokoroAneManager manager(KokoroAneVariant::french, std::nullopt, models(), KokoroAneComputeUnits::cpuOnly());
+    const auto result = manager.synthesizeDetailed("Bonjour !");
+    EXPECT_EQ(result.phonemes, "bɔ̃ʒˈuʁ !");
+    EXPECT_EQ(result.samples.size(), samplesFor(result.phonemes));
+    EXPECT_EQ(failure([&] { manager.synthesizeDetailed("« »"); }),
+              "KokoroAne input processing failed: G2P produced no phonemes for '« »'.");
+}
+
+}  // namespace
+}  // namespace kestrune::tts
