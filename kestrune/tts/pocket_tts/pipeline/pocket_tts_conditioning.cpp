@@ -95,47 +95,51 @@ PocketTtsSynthesizer::FlowLMStepResult PocketTtsSynthesizer::runFlowLMStep(const
     return {*transformer, logit};
 }
 
-PocketTtsSynthesizer::KVCacheState PocketTtsSynthesizer::prefillKVCache(
-    const PocketTtsVoiceData& voice, const std::vector<std::vector<float>>& textEmbeddings,
-    const std::optional<std::vector<float>>& bosBeforeVoice, const platform::ml::Model& model, const PocketTtsLayerKeys& layerKeys,
-    const platform::ml::Model* prefillModel, const std::optional<PocketTtsLayerKeys>& prefillLayerKeys, bool useFastPrefill) {
+PocketTtsSynthesizer::KVCacheState PocketTtsSynthesizer::conditionVoice(
+    const PocketTtsVoiceData& voice, const std::optional<std::vector<float>>& bosBeforeVoice, const platform::ml::Model& model,
+    const PocketTtsLayerKeys& layerKeys, const platform::ml::Model* prefillModel,
+    const std::optional<PocketTtsLayerKeys>& prefillLayerKeys, bool useFastPrefill) {
     bool split = layerKeys.vCacheKeys.has_value();
     int64_t layers = layerCount(layerKeys);
     bool block = useFastPrefill && prefillLayerKeys && prefillModel;
-    KVCacheState state;
-    if (voice.cacheSnapshot) {
-        state = kvCacheStateFromSnapshot(*voice.cacheSnapshot, layers, split);
+    if (voice.cacheSnapshot) return kvCacheStateFromSnapshot(*voice.cacheSnapshot, layers, split);
+    KVCacheState state = emptyKVCacheState(layers, split);
+    int64_t frames = voice.promptLength;
+    if (frames < 1) return state;
+    if (!bosBeforeVoice) {
+        throw PocketTTSError::processingFailed(
+            "PocketTTS v1 cloned-voice prefill requires bos_before_voice constant. Re-download the language pack to get "
+            "constants_bin/bos_before_voice.bin (added in the Kestrune #592 fix).");
+    }
+    if (int64_t(bosBeforeVoice->size()) != width) {
+        throw PocketTTSError::processingFailed("bos_before_voice has " + std::to_string(bosBeforeVoice->size()) +
+                                               " floats, expected " + std::to_string(width));
+    }
+    // A prompt shorter than its frame count would be read past its end.
+    if (int64_t(voice.audioPrompt.size()) < frames * width) {
+        throw PocketTTSError::processingFailed("PocketTTS voice prompt holds " + std::to_string(voice.audioPrompt.size()) +
+                                               " floats, expected " + std::to_string(frames * width));
+    }
+    if (block) {
+        std::vector<float> flat;
+        flat.reserve(size_t((frames + 1) * width));
+        flat.insert(flat.end(), bosBeforeVoice->begin(), bosBeforeVoice->end());
+        flat.insert(flat.end(), voice.audioPrompt.begin(), voice.audioPrompt.begin() + frames * width);
+        runCondPrefill(flat, frames + 1, state, *prefillModel, *prefillLayerKeys);
     } else {
-        state = emptyKVCacheState(layers, split);
-        int64_t frames = voice.promptLength;
-        if (frames >= 1) {
-            if (!bosBeforeVoice) {
-                throw PocketTTSError::processingFailed(
-                    "PocketTTS v1 cloned-voice prefill requires bos_before_voice constant. Re-download the language pack to get "
-                    "constants_bin/bos_before_voice.bin (added in the Kestrune #592 fix).");
-            }
-            if (int64_t(bosBeforeVoice->size()) != width) {
-                throw PocketTTSError::processingFailed("bos_before_voice has " + std::to_string(bosBeforeVoice->size()) +
-                                                       " floats, expected " + std::to_string(width));
-            }
-            // A prompt shorter than its frame count would be read past its end.
-            if (int64_t(voice.audioPrompt.size()) < frames * width) {
-                throw PocketTTSError::processingFailed("PocketTTS voice prompt holds " + std::to_string(voice.audioPrompt.size()) +
-                                                       " floats, expected " + std::to_string(frames * width));
-            }
-            if (block) {
-                std::vector<float> flat(*bosBeforeVoice);
-                flat.insert(flat.end(), voice.audioPrompt.begin(), voice.audioPrompt.begin() + frames * width);
-                runCondPrefill(flat, frames + 1, state, *prefillModel, *prefillLayerKeys);
-            } else {
-                stepPrefill(createConditioningToken(*bosBeforeVoice, 0, width), state, model, layerKeys);
-                for (int64_t j = 0; j < frames; ++j) {
-                    stepPrefill(createConditioningToken(voice.audioPrompt, j * width, width), state, model, layerKeys);
-                }
-            }
+        stepPrefill(createConditioningToken(*bosBeforeVoice, 0, width), state, model, layerKeys);
+        for (int64_t j = 0; j < frames; ++j) {
+            stepPrefill(createConditioningToken(voice.audioPrompt, j * width, width), state, model, layerKeys);
         }
     }
-    if (block && !textEmbeddings.empty()) {
+    return state;
+}
+
+void PocketTtsSynthesizer::conditionText(KVCacheState& state, const std::vector<std::vector<float>>& textEmbeddings,
+                                         const platform::ml::Model& model, const PocketTtsLayerKeys& layerKeys,
+                                         const platform::ml::Model* prefillModel,
+                                         const std::optional<PocketTtsLayerKeys>& prefillLayerKeys, bool useFastPrefill) {
+    if (useFastPrefill && prefillLayerKeys && prefillModel && !textEmbeddings.empty()) {
         std::vector<float> flat;
         flat.reserve(textEmbeddings.size() * size_t(width));
         for (const auto& e : textEmbeddings) {
@@ -147,6 +151,14 @@ PocketTtsSynthesizer::KVCacheState PocketTtsSynthesizer::prefillKVCache(
     } else {
         for (const auto& e : textEmbeddings) stepPrefill(createConditioningToken(e, 0, width), state, model, layerKeys);
     }
+}
+
+PocketTtsSynthesizer::KVCacheState PocketTtsSynthesizer::prefillKVCache(
+    const PocketTtsVoiceData& voice, const std::vector<std::vector<float>>& textEmbeddings,
+    const std::optional<std::vector<float>>& bosBeforeVoice, const platform::ml::Model& model, const PocketTtsLayerKeys& layerKeys,
+    const platform::ml::Model* prefillModel, const std::optional<PocketTtsLayerKeys>& prefillLayerKeys, bool useFastPrefill) {
+    KVCacheState state = conditionVoice(voice, bosBeforeVoice, model, layerKeys, prefillModel, prefillLayerKeys, useFastPrefill);
+    conditionText(state, textEmbeddings, model, layerKeys, prefillModel, prefillLayerKeys, useFastPrefill);
     int64_t first = state.positions.empty() ? 0 : int64_t(float(state.positions.front().value(0)));
     logger().info("KV cache prefilled to position " + std::to_string(first));
     return state;

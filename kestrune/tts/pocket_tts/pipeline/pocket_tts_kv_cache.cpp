@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
@@ -24,7 +25,14 @@ MultiArray counter(float value) {
     return array;
 }
 
-int64_t counterValue(const MultiArray& position) { return int64_t(float(position.value(0))); }
+// A counter that is not a finite number in range would make the position undefined.
+int64_t counterValue(const MultiArray& position) {
+    const float value = float(position.value(0));
+    if (!std::isfinite(value) || std::fabs(value) > 9.0e18f) {
+        throw PocketTTSError::processingFailed("PocketTTS KV cache position is not a finite number");
+    }
+    return int64_t(value);
+}
 
 MultiArray outputArray(const platform::ml::FeatureProvider& outputs, const std::string& name, const std::string& what) {
     auto value = outputs.featureValue(name);

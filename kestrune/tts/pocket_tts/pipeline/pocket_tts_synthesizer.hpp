@@ -1,17 +1,31 @@
-// The PocketTTS synthesizer's text rules: cleaning and normalization per
-// language, sentence, clause and word splitting, and the greedy chunker that
-// keeps each chunk's tokens and audio frames inside the 512-position cache.
+// The PocketTTS synthesizer: one-shot synthesis to a WAV clip, streaming synthesis to a stream
+// of 1920-sample frames, and sessions fed text piece by piece; beneath them the text rules
+// (cleaning, normalization per language, sentence, clause and word splitting, and the greedy
+// chunker that keeps each chunk's tokens and audio frames inside the 512-position cache), the
+// key-value cache, conditioning, flow decoding and Mimi decoding.
+//
+// The entry points take their models from the model store bound for the calling thread:
+//
+//   auto result = PocketTtsSynthesizer::withModelStore(store, [&] {
+//       return PocketTtsSynthesizer::synthesize("Hello world.", "alba", 0.7f, 42, false, 512,
+//                                               PocketTtsLanguage::english);
+//   });
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <stop_token>
 #include <vector>
 
+#include "kestrune/shared/async_throwing_stream.hpp"
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_constants_bundle.hpp"
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_voice_data.hpp"
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_layer_keys.hpp"
@@ -25,8 +39,81 @@
 
 namespace kestrune::tts {
 
+class PocketTtsModelStore;
+class PocketTtsSession;
+
 class PocketTtsSynthesizer {
 public:
+    struct AudioFrame {
+        std::vector<float> samples;  // 1920 at 24 kHz
+        int64_t frameIndex = 0;      // step within the chunk
+        int64_t chunkIndex = 0;
+        int64_t chunkCount = 0;
+        std::optional<int64_t> utteranceIndex;  // sessions only
+    };
+    using FrameStream = AsyncThrowingStream<AudioFrame>;
+
+    struct SynthesisResult {
+        std::vector<uint8_t> audio;  // 16-bit mono WAV at 24 kHz, peak-normalized
+        std::vector<float> samples;
+        int64_t frameCount = 0;
+        std::optional<int64_t> eosStep;  // never filled
+    };
+
+    // Binds `store` as the model store of the calling thread while `operation` runs (the
+    // tasks the synthesizer starts take what they need from it before they start).
+    template <class Operation>
+    static auto withModelStore(std::shared_ptr<PocketTtsModelStore> store, Operation&& operation) {
+        const StoreBinding binding(std::move(store));
+        return operation();
+    }
+    // The bound store, or processingFailed "PocketTtsSynthesizer requires a model store context.".
+    static std::shared_ptr<PocketTtsModelStore> requireModelStore();
+
+    // Drains the streaming synthesis into one clip; with deEss the rumble filter and a -3 dB
+    // shelf at 6 kHz. A cancelled `stop` ends the stream early and the frames so far are used.
+    static SynthesisResult synthesize(const std::string& text, const std::string& voice, float temperature,
+                                      std::optional<uint64_t> seed, bool deEss, int64_t maxTokensPerChunk,
+                                      PocketTtsLanguage language, std::stop_token stop = {});
+    static SynthesisResult synthesize(const std::string& text, const PocketTtsVoiceData& voiceData, float temperature,
+                                      std::optional<uint64_t> seed, bool deEss, int64_t maxTokensPerChunk,
+                                      PocketTtsLanguage language, std::stop_token stop = {});
+    // Joins the frames of a stream and finishes the clip; for synthesize().
+    // The timing line counts from `start` (default: now).
+    static SynthesisResult drain(const FrameStream& stream, bool deEss, std::stop_token stop = {},
+                                 std::optional<std::chrono::steady_clock::time_point> start = std::nullopt);
+
+    // The stream starts generating at once; failures of the preparation are thrown here,
+    // failures of generation end the stream. Cancel the stream to stop generation.
+    static FrameStream synthesizeStreaming(const std::string& text, const std::string& voice, float temperature,
+                                           std::optional<uint64_t> seed, int64_t maxTokensPerChunk, PocketTtsLanguage language);
+    static FrameStream synthesizeStreaming(const std::string& text, const PocketTtsVoiceData& voiceData, float temperature,
+                                           std::optional<uint64_t> seed, int64_t maxTokensPerChunk, PocketTtsLanguage language);
+
+    // A started session with the voice conditioned once (a state session for aneState stores).
+    static std::shared_ptr<PocketTtsSession> makeSession(const PocketTtsVoiceData& voiceData, float temperature,
+                                                         std::optional<uint64_t> seed, PocketTtsLanguage language);
+    static std::shared_ptr<PocketTtsSession> makeStateSession(const PocketTtsVoiceData& voiceData, float temperature,
+                                                              std::optional<uint64_t> seed, PocketTtsLanguage language,
+                                                              int64_t maxTokensPerChunk);
+
+    // 8 bytes of the system's random source.
+    static uint64_t randomSeed();
+
+    // The per-chunk frame rule of every generator. `step(s)` runs one model step and returns
+    // its end-of-speech logit; `emit(s)` makes and yields that step's frame. Speech ends at the
+    // first logit above -4; frames run to that step + tail; a budget set by the cache that
+    // speech did not end in fails with the exhausted-cache error. False when stopped.
+    struct FrameBudget {
+        int64_t budget = 0;
+        int64_t room = 0;      // 512 - position, at least 0
+        int64_t position = 0;  // after conditioning
+        int64_t tail = 0;      // frames after the end of speech
+        static FrameBudget forChunk(int64_t position, std::string_view chunkText, int64_t framesAfterEos);
+    };
+    static bool runFrameLoop(const FrameBudget& budget, std::stop_token stop, const std::function<float(int64_t)>& step,
+                             const std::function<void(int64_t)>& emit, const std::function<void(int64_t)>& endOfSpeech);
+
     struct TextChunk {
         std::string text;  // cleaned, not yet end-normalized
         bool isMidSentence = false;
@@ -94,6 +181,17 @@ public:
                                        const PocketTtsLayerKeys& layerKeys, const platform::ml::Model* prefillModel,
                                        const std::optional<PocketTtsLayerKeys>& prefillLayerKeys, bool useFastPrefill);
 
+    // The voice alone (a snapshot, an audio prompt prefilled, or nothing), then the text.
+    static KVCacheState conditionVoice(const PocketTtsVoiceData& voiceData, const std::optional<std::vector<float>>& bosBeforeVoice,
+                                       const platform::ml::Model& model, const PocketTtsLayerKeys& layerKeys,
+                                       const platform::ml::Model* prefillModel,
+                                       const std::optional<PocketTtsLayerKeys>& prefillLayerKeys, bool useFastPrefill);
+
+    static void conditionText(KVCacheState& state, const std::vector<std::vector<float>>& textEmbeddings,
+                              const platform::ml::Model& model, const PocketTtsLayerKeys& layerKeys,
+                              const platform::ml::Model* prefillModel,
+                              const std::optional<PocketTtsLayerKeys>& prefillLayerKeys, bool useFastPrefill);
+
     // Throws PocketTTSError::processingFailed for a limit below 1 or a position
     // outside 0…510.
     static int64_t effectiveMaxTokensPerChunk(int64_t requested, int64_t voiceCachePosition);
@@ -133,6 +231,18 @@ public:
                                                         int64_t maxTokens, std::optional<int64_t> preferredMaxTokens,
                                                         std::optional<int64_t> voiceCachePosition,
                                                         PocketTtsLanguage language);
+
+private:
+    class StoreBinding {
+    public:
+        explicit StoreBinding(std::shared_ptr<PocketTtsModelStore> store);
+        ~StoreBinding();
+        StoreBinding(const StoreBinding&) = delete;
+        StoreBinding& operator=(const StoreBinding&) = delete;
+
+    private:
+        std::shared_ptr<PocketTtsModelStore> previous_;
+    };
 };
 
 }  // namespace kestrune::tts

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/tts/pocket_tts/tests/pocket_tts_error_text.hpp"
 #include "kestrune/tts/pocket_tts/tests/tiny_pocket_tts_models.hpp"
 #include "test_support/hub/hub_folder.hpp"
 
@@ -39,14 +40,7 @@ protected:
         }
         return found;
     }
-    static std::string failure(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-        return "no error";
-    }
+    static std::string failure(const std::function<void()>& action) { return testing::failure(action); }
 
 private:
     int served_ = 0;

@@ -5,6 +5,7 @@
 #include "kestrune/shared/audio_converter.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "kestrune/tts/pocket_tts/pocket_tts_voice_cloner.hpp"
+#include "kestrune/tts/pocket_tts/tests/pocket_tts_error_text.hpp"
 #include "kestrune/tts/pocket_tts/tests/tiny_pocket_tts_models.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
 #include "test_support/ml/model_builder.hpp"
@@ -16,14 +17,7 @@ namespace fs = std::filesystem;
 using Cloner = PocketTtsVoiceCloner;
 using test_support::ml::TempDir;
 
-std::string failure(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using testing::failure;
 
 std::vector<float> ramp(size_t count) {
     std::vector<float> samples(count);
@@ -37,7 +31,7 @@ class PocketTtsVoiceClonerTest : public ::testing::Test {
 protected:
     TempDir dir;
     std::shared_ptr<platform::ml::Model> encoder = platform::ml::Model::load(tiny_pocket_tts::writeMimiEncoder(dir.path()));
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
 };
 
 TEST_F(PocketTtsVoiceClonerTest, KeepsOneFramePerStartedEightiethOfASecond) {
