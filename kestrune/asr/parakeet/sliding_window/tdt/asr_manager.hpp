@@ -104,6 +104,23 @@ public:
     ASRResult transcribeWithState(const std::vector<float>& samples, TdtDecoderState& decoderState,
                                   std::optional<Language> language = std::nullopt, std::stop_token stopToken = {});
 
+    struct WindowTranscription {
+        std::vector<std::int64_t> tokens;
+        std::vector<std::int64_t> timestamps;  // local frames
+        std::vector<float> confidences;
+        std::int64_t encoderSequenceLength = 0;
+        std::int64_t droppedPreviousTokens = 0;  // the caller removes this many of its tokens from the end
+    };
+    // One sliding window (at most 240,000 samples) after the tokens accumulated so far: only its
+    // new tokens, the repeats of the previous windows removed; at the seam the previous trailing
+    // word is decoded again from a fresh state and reconciled. `previousTokenTimestamps` are
+    // global frames; `globalFrameOffset` is the window's first global frame.
+    WindowTranscription transcribeChunk(const std::vector<float>& samples, TdtDecoderState& decoderState,
+                                        const std::vector<std::int64_t>& previousTokens,
+                                        const std::optional<std::vector<std::int64_t>>& previousTokenTimestamps,
+                                        std::int64_t globalFrameOffset, bool isLastChunk,
+                                        std::optional<Language> language = std::nullopt);
+
     // One pass under a length policy, without the recovery.
     InferenceOutput runInference(const std::vector<float>& samples, InferenceLengthPolicy lengthPolicy,
                                  TdtDecoderState& decoderState, const InferencePass& pass = {});
