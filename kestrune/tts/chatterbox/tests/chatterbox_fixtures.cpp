@@ -17,17 +17,16 @@ std::string safetensors(const std::vector<FixtureTensor>& tensors) {
     nlohmann::json header = {{"__metadata__", {{"format", "pt"}}}};
     std::string data;
     for (const auto& t : tensors) {
+        // Written in bulk: the Nano text table alone is 38.6 million values.
         std::string bytes;
-        for (float v : t.values) {
-            if (t.dtype == "F16") {
-                const uint16_t half = platform::ml::floatToHalfBits(v);
-                bytes.append(reinterpret_cast<const char*>(&half), 2);
-            } else if (t.dtype == "I32") {
-                const int32_t integer = int32_t(v);
-                bytes.append(reinterpret_cast<const char*>(&integer), 4);
-            } else {
-                bytes.append(reinterpret_cast<const char*>(&v), 4);
-            }
+        if (t.dtype == "F16") {
+            bytes.resize(t.values.size() * 2);
+            platform::ml::convertFloatToHalf(t.values.data(), reinterpret_cast<uint16_t*>(bytes.data()), t.values.size());
+        } else if (t.dtype == "I32") {
+            std::vector<int32_t> integers(t.values.begin(), t.values.end());
+            bytes.assign(reinterpret_cast<const char*>(integers.data()), integers.size() * 4);
+        } else {
+            bytes.assign(reinterpret_cast<const char*>(t.values.data()), t.values.size() * 4);
         }
         header[t.name] = {
             {"dtype", t.dtype}, {"shape", t.shape}, {"data_offsets", {data.size(), data.size() + bytes.size()}}};

@@ -83,7 +83,7 @@ TEST_F(ChatterboxNanoTest, LoadsEachCapacityFromTheSharedFolder) {
     EXPECT_FALSE(requestsFor("FlowMean-N1000-fp16.mlmodelc").empty());
 }
 
-TEST_F(ChatterboxNanoTest, ChecksTheTablesAndTheVoiceDimensions) {
+TEST(ChatterboxNanoModelChecks, RefuseTablesAndVoicesOfOtherDimensions) {
     const auto table = [](int64_t rows, int64_t cols) { return ChatterboxTable{rows, cols, {}}; };
     const auto voice = [&](int64_t frames, int promptTokens, size_t embedding) {
         ChatterboxTables::Voice v;
