@@ -81,6 +81,7 @@
 #include "verbalith/itn/ja/time.hpp"
 #include "verbalith/tn/de/cardinal.hpp"
 #include "verbalith/tn/de/date.hpp"
+#include "verbalith/tn/de/telephone.hpp"
 #include "verbalith/tn/de/time.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
 #include "verbalith/tn/en/address.hpp"
@@ -104,10 +105,12 @@
 #include "verbalith/tn/es/date.hpp"
 #include "verbalith/tn/es/decimal.hpp"
 #include "verbalith/tn/es/ordinal.hpp"
+#include "verbalith/tn/es/telephone.hpp"
 #include "verbalith/tn/es/time.hpp"
 #include "verbalith/tn/es/whitelist.hpp"
 #include "verbalith/tn/fr/cardinal.hpp"
 #include "verbalith/tn/fr/date.hpp"
+#include "verbalith/tn/fr/telephone.hpp"
 #include "verbalith/tn/fr/decimal.hpp"
 #include "verbalith/tn/fr/time.hpp"
 #include "verbalith/tn/fr/whitelist.hpp"
@@ -252,19 +255,19 @@ using LanguageTnChain = std::array<ChainLink, 10>;
 constexpr LanguageTnChain deTn = {{
     {"tn::de::whitelist", &tn::de::whitelist::parse, 100}, {"tn::de::money", nullptr, 95},     {"tn::de::measure", nullptr, 90},
     {"tn::de::date", &tn::de::date::parse, 88},       {"tn::de::time", &tn::de::time::parse, 85},      {"tn::de::electronic", nullptr, 82},
-    {"tn::de::telephone", nullptr, 78},  {"tn::de::ordinal", nullptr, 75},   {"tn::de::decimal", nullptr, 73},
+    {"tn::de::telephone", &tn::de::telephone::parse, 78},  {"tn::de::ordinal", nullptr, 75},   {"tn::de::decimal", nullptr, 73},
     {"tn::de::cardinal", &tn::de::cardinal::parse, 70},
 }};
 constexpr LanguageTnChain esTn = {{
     {"tn::es::whitelist", &tn::es::whitelist::parse, 100}, {"tn::es::money", nullptr, 95},     {"tn::es::measure", nullptr, 90},
     {"tn::es::date", &tn::es::date::parse, 88},       {"tn::es::time", &tn::es::time::parse, 85},      {"tn::es::electronic", nullptr, 82},
-    {"tn::es::telephone", nullptr, 78},  {"tn::es::ordinal", &tn::es::ordinal::parse, 75},   {"tn::es::decimal", &tn::es::decimal::parse, 73},
+    {"tn::es::telephone", &tn::es::telephone::parse, 78},  {"tn::es::ordinal", &tn::es::ordinal::parse, 75},   {"tn::es::decimal", &tn::es::decimal::parse, 73},
     {"tn::es::cardinal", &tn::es::cardinal::parse, 70},
 }};
 constexpr LanguageTnChain frTn = {{
     {"tn::fr::whitelist", &tn::fr::whitelist::parse, 100}, {"tn::fr::money", nullptr, 95},     {"tn::fr::measure", nullptr, 90},
     {"tn::fr::date", &tn::fr::date::parse, 88},       {"tn::fr::time", &tn::fr::time::parse, 85},      {"tn::fr::electronic", nullptr, 82},
-    {"tn::fr::telephone", nullptr, 78},  {"tn::fr::ordinal", nullptr, 75},   {"tn::fr::decimal", &tn::fr::decimal::parse, 73},
+    {"tn::fr::telephone", &tn::fr::telephone::parse, 78},  {"tn::fr::ordinal", nullptr, 75},   {"tn::fr::decimal", &tn::fr::decimal::parse, 73},
     {"tn::fr::cardinal", &tn::fr::cardinal::parse, 70},
 }};
 constexpr LanguageTnChain zhTn = {{

@@ -1,6 +1,6 @@
 // The German, Spanish and French grammars: pass-through words, punctuation split off
 // words, cardinals (digit runs with the language's separators and sign), whitelist
-// entries and, for Spanish and French, decimals with scale words. The verbalizers
+// entries, telephone numbers and, for Spanish and French, decimals with scale words. The verbalizers
 // enumerate the taggers' own word functions, so both routes speak alike.
 #include "verbalith/grammars/language_grammars.hpp"
 
@@ -126,6 +126,8 @@ struct Language {
     std::string point;
     const std::vector<std::string_view>* scaleWords;
     const tn::DigitWords* digitWords = nullptr;
+    const tn::DigitWords* phoneDigits = nullptr;
+    std::string phonePlus = "plus ";  // a leading "+", with its space
 };
 
 WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
@@ -171,6 +173,45 @@ Transducer spokenDecimal(const Language& language) {
                    erase("\"  }  } ")});
 }
 
+// A telephone number read digit by digit, group by group: at least seven digits, at
+// least one group separator (space, "(", ")", "-", "."), nothing else but "+", which a
+// group skips; a leading "+" is spoken "plus". `telephone { number_part: "..." }`.
+Transducer telephoneNumber(const tn::DigitWords& words, const std::string& plusWord) {
+    const std::vector<int> separatorBytes = {' ', '(', ')', '-', '.'};
+    std::vector<int> allowedBytes = digitBytes();
+    allowedBytes.insert(allowedBytes.end(), separatorBytes.begin(), separatorBytes.end());
+    allowedBytes.push_back('+');
+    std::vector<int> otherBytes = separatorBytes;
+    otherBytes.push_back('+');
+    const Transducer digit = anyOf(digitBytes()), allowed = anyOf(allowedBytes), other = anyOf(otherBytes);
+    const Transducer atLeastSevenDigits = concat({repeat(concat({star(other), digit}), 7), star(allowed)});
+    const Transducer someSeparator = concat({star(allowed), anyOf(separatorBytes), star(allowed)});
+    const Transducer shape = compose(optimize(atLeastSevenDigits), optimize(someSeparator));
+
+    std::vector<std::pair<std::string, std::string>> first, next;
+    for (int d = 0; d < 10; ++d) {
+        first.emplace_back(std::string(1, char('0' + d)), std::string(words[d]));
+        next.emplace_back(std::string(1, char('0' + d)), " " + std::string(words[d]));
+    }
+    const Transducer skipPlus = star(erase("+"));
+    const Transducer group = concat({rewrites(first), star(concat({skipPlus, rewrites(next)}))});
+    const Transducer dropSeparator = deleteAnyOf(separatorBytes);
+    const Transducer dropAny = star(unionOf({dropSeparator, erase("+")}));
+    const Transducer between = concat({skipPlus, dropSeparator, dropAny, insert(", ")});
+    const Transducer groups = concat({dropAny, group, star(concat({between, group})), dropAny});
+    std::vector<int> firstBytes = digitBytes();
+    firstBytes.insert(firstBytes.end(), separatorBytes.begin(), separatorBytes.end());
+    const Transducer withoutPlus = compose(optimize(concat({anyOf(firstBytes), star(allowed)})), optimize(groups));
+    const Transducer number = unionOf({concat({cross("+", plusWord), groups}), withoutPlus});
+    return concat({insert("telephone { number_part: \""), compose(shape, optimize(number)), insert("\" }")});
+}
+
+Transducer spokenTelephone() {
+    std::vector<int> bytes = {' ', ','};
+    for (int b = 'a'; b <= 'z'; ++b) bytes.push_back(b);
+    return concat({erase(" tokens {  telephone { number_part: \""), plus(anyOf(bytes)), erase("\"  }  } ")});
+}
+
 LanguageGrammars grammarsOf(const Language& language) {
     const Transducer cardinal = cardinalDigits(language.separators);
     const auto record = [](const Transducer& digits, bool negative) {
@@ -188,10 +229,13 @@ LanguageGrammars grammarsOf(const Language& language) {
     // The decimal tagger comes before the cardinal tagger: "1.000" and "-1,5" are
     // decimals, so one decimal costs less than a cardinal, but two cost more.
     if (!language.point.empty()) pieces.push_back(weighted(token(decimalNumber(language)), 0.6f));
-    const std::vector<Transducer> wholeWords = {
+    std::vector<Transducer> wholeWords = {
         weighted(token(whitelistKeys(language.whitelist)), 0.5f),
         weighted(token(record(cardinal, true)), 0.7f),
     };
+    // The telephone tagger comes before the number taggers: "1.234.567" is a number
+    // told digit by digit, so it weighs less than any cardinal or decimal reading.
+    if (language.phoneDigits) wholeWords.push_back(weighted(token(telephoneNumber(*language.phoneDigits, language.phonePlus)), 0.3f));
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
     std::vector<Transducer> words = wholeWords;
@@ -204,6 +248,7 @@ LanguageGrammars grammarsOf(const Language& language) {
         concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(language.whitelist), erase("\"  }  } ")}),
     };
     if (!language.point.empty()) spoken.push_back(spokenDecimal(language));
+    if (language.phoneDigits) spoken.push_back(spokenTelephone());
     return {sentence(unionOf(std::move(words))), optimize(unionOf(spoken)), std::nullopt,
             optimize(unionOf(std::move(readings))), spoken};
 }
@@ -211,17 +256,18 @@ LanguageGrammars grammarsOf(const Language& language) {
 }  // namespace
 
 LanguageGrammars germanGrammars() {
-    return grammarsOf({".", "minus", germanNumberWords(), entriesOf(tn::de::whitelist::WHITELIST()), "", nullptr, nullptr});
+    return grammarsOf({".", "minus", germanNumberWords(), entriesOf(tn::de::whitelist::WHITELIST()), "", nullptr, nullptr,
+                       &tn::de::digit_words()});
 }
 
 LanguageGrammars spanishGrammars() {
     return grammarsOf({".,", "menos", spanishNumberWords(), entriesOf(tn::es::whitelist::WHITELIST()), " coma",
-                       &tn::es::decimal::scale_words(), &tn::es::digit_words()});
+                       &tn::es::decimal::scale_words(), &tn::es::digit_words(), &tn::es::digit_words(), "mas "});
 }
 
 LanguageGrammars frenchGrammars() {
     return grammarsOf({".,", "moins", frenchNumberWords(), entriesOf(tn::fr::whitelist::WHITELIST()), " virgule",
-                       &tn::fr::decimal::scale_words(), &tn::fr::digit_words()});
+                       &tn::fr::decimal::scale_words(), &tn::fr::digit_words(), &tn::fr::digit_words()});
 }
 
 }  // namespace verbalith::grammars

@@ -153,7 +153,10 @@ TEST(GrammarRoute, SpeaksGermanSpanishAndFrenchAsTheirTaggersDo) {
         {"21000", "es", "veintiuno mil"},
         {"3,14", "es", "tres coma uno cuatro"},
         {"GmbH", "de", "gesellschaft mit beschraenkter haftung"},
-        {"Dr. Meier hat 1.000.000 Euro.", "de", "doktor Meier hat eine million Euro."},
+        {"Dr. Meier hat 100.000 Euro.", "de", "doktor Meier hat einhunderttausend Euro."},
+        // Seven digits and a separator are a telephone number.
+        {"Dr. Meier hat 1.000.000 Euro.", "de", "doktor Meier hat eins, null null null, null null null Euro."},
+        {"appelez le 01 23 45 67 89", "fr", "appelez le zero un, deux trois, quatre cinq, six sept, huit neuf"},
         {"1 000", "de", "eintausend"},
         {"-5", "es", "menos cinco"},
         {"1,5 millones de personas", "es", "uno coma cinco millones de personas"},
@@ -216,6 +219,12 @@ TEST(GrammarRoute, MatchesTheLanguageTaggersOverGeneratedSpans) {
                 spans.push_back(decimal + std::string(word));
                 spans.push_back(decimal + ("  " + std::string(word)));
             }
+        }
+        // Telephone numbers.
+        for (const char* phone : {"+49 (30) 123-4567", "+ 49 30 1234567", "01 23 45 67 89", "123-4567",
+                                  "(+49) 30 1234567", "49 30 12+34567", "1.234.567", "++1 (2) 3.4-5 6 7",
+                                  "12 34 56 7+", "(((1234567)))", "+1 (234) 56-7"}) {
+            spans.emplace_back(phone);
         }
         const tn::WhitelistTable* tables[] = {&tn::de::whitelist::WHITELIST(), &tn::es::whitelist::WHITELIST(),
                                               &tn::fr::whitelist::WHITELIST()};

@@ -1,5 +1,5 @@
-// German, Spanish and French written dates and clock times, Spanish written ordinals
-// and telephone numbers, spoken.
+// German, Spanish and French written dates, clock times and telephone numbers, and
+// Spanish written ordinals, spoken.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,12 +9,14 @@
 #include "verbalith/capi/roro.h"
 #include "verbalith/tn/de/date.hpp"
 #include "verbalith/tn/de/ordinal.hpp"
+#include "verbalith/tn/de/telephone.hpp"
 #include "verbalith/tn/de/time.hpp"
 #include "verbalith/tn/es/date.hpp"
 #include "verbalith/tn/es/ordinal.hpp"
 #include "verbalith/tn/es/telephone.hpp"
 #include "verbalith/tn/es/time.hpp"
 #include "verbalith/tn/fr/date.hpp"
+#include "verbalith/tn/fr/telephone.hpp"
 #include "verbalith/tn/fr/time.hpp"
 #include "verbalith/tests/roro_result.hpp"
 
@@ -142,22 +144,49 @@ TEST(TnSpanish, OrdinalsAndTelephones) {
     for (const auto& [written, spoken] : phones) EXPECT_EQ(es::telephone::parse(written), spoken) << written;
 }
 
+TEST(TnTelephones, GermanAndFrench) {
+    const Case german[] = {
+        {"+49 (30) 123-4567", "plus vier neun, drei null, eins zwei drei, vier fuenf sechs sieben"},
+        {"+ 49 30 1234567", "plus vier neun, drei null, eins zwei drei vier fuenf sechs sieben"},
+        {"(+49) 30 1234567", "vier neun, drei null, eins zwei drei vier fuenf sechs sieben"},
+        {"49 30 12+34567", "vier neun, drei null, eins zwei drei vier fuenf sechs sieben"},
+        {"1.234.567", "eins, zwei drei vier, fuenf sechs sieben"},
+        {"123-4567", "eins zwei drei, vier fuenf sechs sieben"},
+        {"123-456", std::nullopt},
+        {"0301234567", std::nullopt},
+        {"+0301234567", std::nullopt},
+        {"030/1234567", std::nullopt},
+        {"030 123456a", std::nullopt},
+        {"030\t1234567", std::nullopt},
+        {"030\xC2\xA0" "1234567", std::nullopt},
+    };
+    for (const auto& [written, spoken] : german) EXPECT_EQ(de::telephone::parse(written), spoken) << written;
+    EXPECT_EQ(fr::telephone::parse("01 23 45 67 89"), "zero un, deux trois, quatre cinq, six sept, huit neuf");
+    EXPECT_EQ(fr::telephone::spell_digit_group("030"), "zero trois zero");
+    EXPECT_EQ(de::telephone::spell_digit_group("030"), "null drei null");
+}
+
 TEST(TnDatesTimes, Chains) {
     const std::pair<const char*, const char*> de[] = {
         {"5. Mai", "fuenfter mai"}, {"05.03.2020", "fuenfter maerz zweitausendzwanzig"},
         {"2020s", "die zweitausendzwanziger jahre"}, {"14:30", "vierzehn uhr dreissig"}, {"0:00", "mitternacht"},
+        {"1.234.567", "eins, zwei drei vier, fuenf sechs sieben"},
     };
     for (const auto& [written, spoken] : de) EXPECT_EQ(take(roro_tn_normalize_lang(written, "de")), spoken) << written;
     const std::pair<const char*, const char*> es[] = {
         {"5 de mayo de 2020", "cinco de mayo de dos mil veinte"}, {"10:00", "diez en punto"},
-        {"20.a", "vigesima"},
+        {"20.a", "vigesima"}, {"(01) 234-5678", "cero uno, dos tres cuatro, cinco seis siete ocho"},
     };
     for (const auto& [written, spoken] : es) EXPECT_EQ(take(roro_tn_normalize_lang(written, "es")), spoken) << written;
     const std::pair<const char*, const char*> fr[] = {
         {"1er mai", "premier mai"}, {"1/5/2020", "premier mai deux mille vingt"}, {"12h05", "midi cinq"},
+        {"01 23 45 67 89", "zero un, deux trois, quatre cinq, six sept, huit neuf"},
     };
     for (const auto& [written, spoken] : fr) EXPECT_EQ(take(roro_tn_normalize_lang(written, "fr")), spoken) << written;
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("am 5. Mai und dann", "de")), "am fuenfter mai und dann");
+    // The written-to-spoken grammar reads telephone numbers as the taggers do.
+    EXPECT_EQ(take(roro_tn_fst("+49 (30) 123-4567", "de")), "plus vier neun, drei null, eins zwei drei, vier fuenf sechs sieben");
+    EXPECT_EQ(take(roro_tn_fst("(01) 234-5678", "es")), "cero uno, dos tres cuatro, cinco seis siete ocho");
 }
 
 }  // namespace
