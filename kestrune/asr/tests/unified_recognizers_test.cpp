@@ -214,6 +214,28 @@ TEST_F(UnifiedTest, OfflineTranscribesLikeTheStreamingRecognizer) {
     EXPECT_EQ(errorOf([&] { manager.transcribe(audio); }), "AsrManager not initialized. Call initialize() first.");
 }
 
+TEST_F(UnifiedTest, OfflineFinishKeepsTheBufferWhenItFails) {
+    // An encoder that gives no "encoder_length".
+    const auto broken = temp.path() / "broken";
+    band::writeUnifiedModels(broken, recipe, "");
+    {
+        test_support::ml::ModelBuilder builder("parakeet_unified_encoder_int8");
+        auto& f = builder.function("main");
+        f.input("mel", {"fp32", {1, band::melBins, -1}}, {{1, 1}, {band::melBins, band::melBins}, {1, -1}});
+        f.input("mel_length", {"int32", {1}});
+        band::addBandEncoder(f, recipe);
+        f.output("encoder");
+        fs::remove_all(broken / "parakeet_unified_encoder_int8.mlmodelc");
+        builder.write(broken);
+    }
+    UnifiedAsrManager failing(std::nullopt, UnifiedConfig::published(13, 13), UnifiedEncoderPrecision::int8);
+    failing.loadModelsFrom(broken);
+    failing.appendAudio(monoBuffer(band::speak(recipe, script)));
+    EXPECT_EQ(errorOf([&] { failing.finish(); }), "ASR processing failed: Unified encoder failed to produce output");
+    failing.loadModelsFrom(models(""));
+    EXPECT_EQ(failing.finish(), scriptText);
+}
+
 TEST_F(UnifiedTest, OfflineWordAcrossTheOverlapAppearsOnce) {
     UnifiedAsrManager manager(std::nullopt, UnifiedConfig::published(13, 13), UnifiedEncoderPrecision::int8);
     manager.loadModelsFrom(models(""));
