@@ -10,6 +10,7 @@
 #include "kestrune/tts/kokoro_ane/kokoro_ane_manager.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/tests/tiny_kokoro_models.hpp"
+#include "platform/base/file_io.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 
@@ -21,13 +22,8 @@ namespace fs = std::filesystem;
 // Tiny stage models give every id 2 frames of 600 samples: 1200 × (scalars + 2) samples.
 std::size_t samplesFor(std::string_view phonemes) { return 1200 * (phoneme_text::scalars(phonemes).size() + 2); }
 
-// A vocabulary holding every scalar of `symbols`.
-std::string vocabularyOf(std::string_view symbols) {
-    nlohmann::json vocab = nlohmann::json::object();
-    int id = 0;
-    for (const char32_t scalar : phoneme_text::scalars(symbols)) vocab[phoneme_text::utf8(std::u32string(1, scalar))] = ++id;
-    return vocab.dump();
-}
+// The vocabulary the build writes for the five front ends.
+const fs::path generatedVocabulary = fs::path(KESTRUNE_DATA_DIR) / "kokoro/vocab.json";
 
 class KokoroAneManagerTest : public kestrune::testing::HubFixture {
 protected:
@@ -39,8 +35,7 @@ protected:
     // The variant's model folder with the tiny stages and its default voice.
     void writeRepository(const fs::path& relative, const std::string& voiceFile) {
         const fs::path repository = models() / relative;
-        testing::writeKokoroRepository(repository, {},
-                                       vocabularyOf(" abdehiklmnoprstuzwOɔɛɜɹəɡʁʒʔː\u0303ˈˌ,.!?¡¿“”"));
+        testing::writeKokoroRepository(repository, {}, platform::readFile(generatedVocabulary));
         if (voiceFile == "af_heart.bin") return;
         fs::create_directories((repository / voiceFile).parent_path());
         fs::copy_file(repository / "af_heart.bin", repository / voiceFile, fs::copy_options::overwrite_existing);
@@ -147,6 +142,21 @@ TEST_F(KokoroAneManagerTest, FrenchTextGoesThroughTheGeneratedLexicon) {
     EXPECT_EQ(result.samples.size(), samplesFor(result.phonemes));
     EXPECT_EQ(failure([&] { manager.synthesizeDetailed("« »"); }),
               "KokoroAne input processing failed: G2P produced no phonemes for '« »'.");
+}
+
+TEST_F(KokoroAneManagerTest, GeneratedLexiconsStayInsideTheGeneratedVocabulary) {
+    const KokoroAneVocab vocab = KokoroAneVocab::load(generatedVocabulary);
+    EXPECT_EQ(vocab.map().at(" "), 1);  // ids from 1 in code-point order
+    for (const char* file : {"fr_lexicon_cache.json", "es_lexicon_cache.json", "us_lexicon_cache.json"}) {
+        const auto document = nlohmann::json::parse(
+            platform::readFile(fs::path(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml" / file));
+        for (const char* member : {"lower", "caseSensitive"})
+            for (const auto& [word, tokens] : document[member].items())
+                for (const auto& token : tokens)
+                    for (const char32_t scalar : phoneme_text::scalars(token.get<std::string>()))
+                        ASSERT_TRUE(vocab.map().contains(phoneme_text::utf8(std::u32string(1, scalar))))
+                            << file << " " << word << " " << token;
+    }
 }
 
 }  // namespace
