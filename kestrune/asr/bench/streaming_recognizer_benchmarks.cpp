@@ -2,16 +2,19 @@
 // time per step against the audio it covers (x real time): a 1,120 ms Parakeet Unified window
 // (normalized mel of the 6.72 s context window, encoder, 7 frames decoded) and a 15 s offline
 // window; a 160 ms end-of-utterance chunk with its 17 x 70 x 512 and 17 x 512 x 8 caches; a
-// 1,120 ms Nemotron chunk with its 24 x 70 x 1024 and 24 x 1024 x 8 caches.
+// 1,120 ms Nemotron chunk with its 24 x 70 x 1024 and 24 x 1024 x 8 caches; and one 15 s
+// sliding window through the transducer recognizer's window entry on the tone test models.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
+#include "kestrune/asr/parakeet/sliding_window/tdt/asr_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/eou/streaming_eou_asr_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/streaming_nemotron_asr_manager.hpp"
 #include "kestrune/asr/parakeet/unified/streaming_unified_asr_manager.hpp"
 #include "kestrune/asr/parakeet/unified/unified_asr_manager.hpp"
 #include "platform/base/file_io.hpp"
+#include "kestrune/asr/tests/tone_models.hpp"
 #include "test_support/ml/band_models.hpp"
 
 namespace kestrune::asr {
@@ -113,6 +116,26 @@ void BM_NemotronChunk1120ms(benchmark::State& state) {
     reportRealTime(state, 1.12);
 }
 BENCHMARK(BM_NemotronChunk1120ms)->Unit(benchmark::kMillisecond);
+
+// One sliding window of the default geometry (15 s) after the tokens of the windows before it:
+// fresh decoder state, emission from the seam on, seam reconciliation and overlap removal.
+void BM_SlidingWindowSeamWindow(benchmark::State& state) {
+    using namespace test_support::ml;
+    const auto manager = AsrManager::make(ASRConfig(), testing::loadToneModels(tdt::ToneModelSet::v2));
+    std::vector<std::string> pieces;
+    for (int i = 0; i < 24; ++i) pieces.push_back(tdt::tonePieces()[std::size_t(3 + i % 20)]);
+    auto script = tdt::speak(tdt::ToneModelSet::v2, pieces);
+    script.samples.resize(240000, 0.0f);
+    auto first = TdtDecoderState::make(2);
+    const auto previous = manager->transcribeChunk(script.samples, first, {}, std::nullopt, 0, false);
+    for (auto _ : state) {
+        auto decoder = first;
+        benchmark::DoNotOptimize(
+            manager->transcribeChunk(script.samples, decoder, previous.tokens, previous.timestamps, 0, false));
+    }
+    reportRealTime(state, 15.0);
+}
+BENCHMARK(BM_SlidingWindowSeamWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrune::asr
