@@ -1,0 +1,166 @@
+#include "kestrune/tts/data/mandarin_pinyin_converter.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/normalization.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using platform::unicode::NormalizationForm;
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == separator) {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+std::vector<std::string_view> lines(std::string_view text) {
+    auto out = split(text, '\n');
+    for (auto& line : out)
+        if (line.ends_with('\r')) line.remove_suffix(1);
+    return out;
+}
+
+void appendUnique(std::vector<std::string>& readings, std::string_view reading) {
+    if (reading.empty()) return;
+    auto text = platform::unicode::normalize(reading, NormalizationForm::nfc);
+    if (std::find(readings.begin(), readings.end(), text) == readings.end()) readings.push_back(std::move(text));
+}
+
+double weightOf(std::string_view field) {
+    if (field.empty()) return 100;
+    if (field.ends_with('%')) field.remove_suffix(1);
+    double value = 0;
+    std::from_chars(field.data(), field.data() + field.size(), value);
+    return value;
+}
+
+void appendRecordText(std::string& out, std::string_view text) {
+    out += static_cast<char>(std::min<std::size_t>(text.size(), 255));
+    out.append(text.substr(0, 255));
+}
+
+void appendReadings(std::string& out, const std::vector<std::string>& readings) {
+    const auto count = std::min<std::size_t>(readings.size(), 255);
+    out += static_cast<char>(count);
+    for (std::size_t i = 0; i < count; ++i) appendRecordText(out, readings[i]);
+}
+
+}  // namespace
+
+std::string MandarinPinyinConverter::toneMarked(std::string_view syllable) {
+    std::string letters;
+    int tone = 0;
+    if (!syllable.empty() && syllable.back() >= '0' && syllable.back() <= '9') {
+        tone = syllable.back() - '0';
+        syllable.remove_suffix(1);
+    }
+    std::size_t mark = std::string::npos;
+    std::string plain(syllable);
+    if (const auto a = plain.find('a'); a != std::string::npos) mark = a;
+    else if (const auto e = plain.find('e'); e != std::string::npos) mark = e;
+    else if (const auto ou = plain.find("ou"); ou != std::string::npos) mark = ou;
+    else if (const auto last = plain.find_last_of("iouv"); last != std::string::npos) mark = last;
+    else if (const auto nasal = plain.find_first_of("mn"); nasal != std::string::npos) mark = nasal;
+
+    static constexpr std::string_view combining[] = {"", "\u0304", "\u0301", "\u030C", "\u0300"};
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        letters += plain[i] == 'v' ? "ü" : std::string(1, plain[i]);
+        if (i == mark && tone >= 1 && tone <= 4) letters += combining[tone];
+    }
+    return platform::unicode::normalize(letters, NormalizationForm::nfc);
+}
+
+MandarinPinyinConverter::Singles MandarinPinyinConverter::unihanSingles(std::string_view readingsText) {
+    struct Fields {
+        std::vector<std::string> mandarin, others;
+    };
+    std::map<std::uint32_t, Fields> fields;
+    // Readings after "page.position:" and between commas: "10028.100:zhōng,zhòng 10029.010:..."
+    const auto indexedReadings = [](std::string_view value, std::vector<std::string>& out) {
+        for (const auto entry : split(value, ' ')) {
+            const auto colon = entry.find(':');
+            for (const auto reading : split(colon == std::string_view::npos ? entry : entry.substr(colon + 1), ','))
+                appendUnique(out, reading);
+        }
+    };
+    for (const auto line : lines(readingsText)) {
+        if (!line.starts_with("U+")) continue;
+        const auto parts = split(line, '\t');
+        if (parts.size() < 3) continue;
+        std::uint32_t codePoint = 0;
+        std::from_chars(parts[0].data() + 2, parts[0].data() + parts[0].size(), codePoint, 16);
+        if (parts[1] == "kMandarin") {
+            for (const auto reading : split(parts[2], ' ')) appendUnique(fields[codePoint].mandarin, reading);
+        } else if (parts[1] == "kHanyuPinyin" || parts[1] == "kXHC1983") {
+            indexedReadings(parts[2], fields[codePoint].others);
+        }
+    }
+    Singles singles;
+    for (auto& [codePoint, field] : fields) {
+        auto readings = field.mandarin;
+        // kHanyuPinyin comes before kXHC1983 in the file, so "others" keeps that order.
+        for (const auto& reading : field.others) appendUnique(readings, reading);
+        if (!readings.empty()) singles[codePoint] = std::move(readings);
+    }
+    return singles;
+}
+
+MandarinPinyinConverter::Phrases MandarinPinyinConverter::terraPhrases(std::string_view dictionaryText) {
+    Phrases phrases;
+    std::unordered_map<std::string, double> weights;
+    bool inEntries = false;
+    for (const auto line : lines(dictionaryText)) {
+        if (!inEntries) {
+            inEntries = line == "...";
+            continue;
+        }
+        if (line.empty() || line.starts_with('#')) continue;
+        const auto parts = split(line, '\t');
+        if (parts.size() < 2 || platform::unicode::graphemeCount(parts[0]) < 2) continue;
+        const auto key = platform::unicode::normalize(parts[0], NormalizationForm::nfc);
+        const double weight = weightOf(parts.size() > 2 ? parts[2] : std::string_view());
+        // Ties keep the reading listed first.
+        if (const auto known = weights.find(key); known != weights.end() && known->second >= weight) continue;
+        std::vector<std::string> readings;
+        for (const auto syllable : split(parts[1], ' '))
+            if (!syllable.empty()) readings.push_back(toneMarked(syllable));
+        weights[key] = weight;
+        phrases[key] = std::move(readings);
+    }
+    return phrases;
+}
+
+std::string MandarinPinyinConverter::encodedSingles(const Singles& singles) {
+    std::string out;
+    for (const auto& [codePoint, readings] : singles) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((codePoint >> (8 * i)) & 0xFF);
+        appendReadings(out, readings);
+    }
+    return out;
+}
+
+std::string MandarinPinyinConverter::encodedPhrases(const Phrases& phrases) {
+    std::string out;
+    for (const auto& [text, readings] : phrases) {
+        if (text.size() > 0xFFFF) continue;
+        out += static_cast<char>(text.size() & 0xFF);
+        out += static_cast<char>(text.size() >> 8);
+        out += text;
+        appendReadings(out, readings);
+    }
+    return out;
+}
+
+}  // namespace kestrune::tts

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kestrune/tts/data/mandarin_pinyin_converter.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_pinyin_dict.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_pinyin_normalizer.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using Readings = std::vector<std::string>;
+
+TEST(MandarinPinyinConverterTest, MarksTones) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"zhong1", "zhōng"}, {"lve4", "lüè"}, {"nv3", "nǚ"}, {"lv2", "lǘ"}, {"hao3", "hǎo"}, {"gou3", "gǒu"},
+        {"liu2", "liú"}, {"gui4", "guì"}, {"xue2", "xué"}, {"ma5", "ma"}, {"ma", "ma"}, {"ng2", "ńg"},
+        {"m2", "ḿ"}, {"er4", "èr"},
+    };
+    for (const auto& [digits, marked] : cases) {
+        EXPECT_EQ(MandarinPinyinConverter::toneMarked(digits), marked) << digits;
+        // What the front end reads back is the syllable the tone digit named.
+        const auto parsed = MandarinPinyinNormalizer::parseDigitForm(digits);
+        if (parsed) {
+            EXPECT_EQ(MandarinPinyinNormalizer::normalize(marked), *parsed) << digits;
+        }
+    }
+}
+
+TEST(MandarinPinyinConverterTest, CollectsUnihanReadingsInOrder) {
+    const auto singles = MandarinPinyinConverter::unihanSingles(
+        "# comment\n"
+        "U+4E2D\tkHanyuPinyin\t10028.100:zhōng,zhòng\n"
+        "U+4E2D\tkMandarin\tzhōng\n"
+        "U+4E2D\tkXHC1983\t1494.100:zhōng 1501.040:zhòng 1502.010:zhǒng\n"
+        "U+884C\tkDefinition\tgo\n"
+        "U+884C\tkHanyuPinyin\t20811.060:háng,xíng\n"
+        "U+884C\tkMandarin\txíng\n"
+        "U+4E01\tkCantonese\tding1\n");
+    EXPECT_EQ(singles.at(0x4E2D), (Readings{"zhōng", "zhòng", "zhǒng"}));
+    EXPECT_EQ(singles.at(0x884C), (Readings{"xíng", "háng"}));
+    EXPECT_FALSE(singles.contains(0x4E01));
+}
+
+TEST(MandarinPinyinConverterTest, KeepsTheHeaviestPhraseReading) {
+    const auto phrases = MandarinPinyinConverter::terraPhrases(
+        "---\nname: terra_pinyin\n...\n\n"
+        "银\tyin2\n"
+        "大家\tda4 gu1\t0%\n大家\tda4 jia1\n"
+        "五百\twu3 bai3\n五百\two3 bo2\t0%\n"
+        "银行\tyin2 hang2\n银行\tyin2 xing2\n");
+    EXPECT_FALSE(phrases.contains("银"));
+    EXPECT_EQ(phrases.at("大家"), (Readings{"dà", "jiā"}));
+    EXPECT_EQ(phrases.at("五百"), (Readings{"wǔ", "bǎi"}));
+    EXPECT_EQ(phrases.at("银行"), (Readings{"yín", "háng"}));
+
+    // What is written reads back through the dictionary parser.
+    EXPECT_EQ(MandarinPinyinDict::parsePhrases(MandarinPinyinConverter::encodedPhrases(phrases)).at("大家"),
+              (Readings{"dà", "jiā"}));
+    EXPECT_EQ(MandarinPinyinDict::parseSingles(MandarinPinyinConverter::encodedSingles({{0x4E2D, {"zhōng"}}})).at(0x4E2D),
+              Readings{"zhōng"});
+}
+
+TEST(MandarinPinyinDataTest, GeneratedDictionariesReadCommonWords) {
+    const std::filesystem::path assets = std::filesystem::path(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml/ANE-zh/assets";
+    const auto dict = MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin");
+    ASSERT_TRUE(dict.singles().contains(0x4E2D));
+    EXPECT_EQ(dict.singles().at(0x4E2D).front(), "zhōng");
+    EXPECT_GE(dict.singles().at(0x884C).size(), 2u);
+    EXPECT_EQ(dict.phrases().at("银行"), (Readings{"yín", "háng"}));
+    EXPECT_GE(dict.maxPhraseCharCount(), 4);
+}
+
+}  // namespace
+}  // namespace kestrune::tts
