@@ -13,6 +13,7 @@
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/shared/phoneme_chunker.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
+#include "platform/base/system_version.hpp"
 #include "platform/unicode/character_properties.hpp"
 
 namespace kestrune::tts {
@@ -41,6 +42,12 @@ KokoroAneManager::KokoroAneManager(KokoroAneVariant variant, std::optional<std::
 
 void KokoroAneManager::initialize(const std::vector<std::string>& preloadVoices) {
     Lock hold(lock_);
+    if (platform::SystemVersion::major() == 26 &&
+        (platform::SystemVersion::minor() == 4 || platform::SystemVersion::minor() == 5))
+        logger_.warning(
+            "This OS build has a known Apple BNNS bug that can intermittently crash Kokoro synthesis (EXC_BAD_ACCESS "
+            "in libBNNS) regardless of compute-unit routing. macOS 26.6 fixes it; on iOS the 26.6 line still crashes. "
+            "See README.md#what-it-does-not-do");
     store_->loadIfNeeded();
     switch (variant_) {
     case KokoroAneVariant::english: prepareEnglishFrontend(); break;

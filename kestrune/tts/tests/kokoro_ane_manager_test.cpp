@@ -11,6 +11,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/tests/tiny_kokoro_models.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/system_version.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 
@@ -104,6 +105,28 @@ TEST_F(KokoroAneManagerTest, SpanishTextBecomesSpeechAndAWavFile) {
 
     manager.cleanup();
     EXPECT_FALSE(manager.isAvailable());
+}
+
+TEST_F(KokoroAneManagerTest, WarnsOfTheBnnsFaultOnlyOnTheVersionsThatHaveIt) {
+    writeRepository("kokoro-82m-coreml/ANE", "ef_dora.bin");
+    KokoroAneManager manager(KokoroAneVariant::spanish, std::nullopt, models(), KokoroAneComputeUnits::cpuOnly());
+    const auto warnings = [&] {
+        const auto messages = captured.log().messages();
+        return std::count_if(messages.begin(), messages.end(),
+                             [](const std::string& message) { return message.starts_with("This OS build has a known"); });
+    };
+    const int major = platform::SystemVersion::setMajor(26);
+    const int minor = platform::SystemVersion::minor();
+    const std::pair<int, long> cases[] = {{3, 0}, {4, 1}, {5, 2}, {6, 2}};
+    for (const auto& [version, count] : cases) {
+        platform::SystemVersion::setMinor(version);
+        manager.initialize();
+        EXPECT_EQ(warnings(), count) << "26." << version;
+    }
+    platform::SystemVersion::setMajor(major);
+    platform::SystemVersion::setMinor(minor);
+    manager.initialize();  // the newest version, which Linux stands for, never warns
+    EXPECT_EQ(warnings(), 2);
 }
 
 TEST_F(KokoroAneManagerTest, JapanesePhonemeTextIsChunkedOnlyFromText) {
