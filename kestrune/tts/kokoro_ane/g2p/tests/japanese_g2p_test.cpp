@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_g2p.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/tests/kokoro_error_text.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/tests/tiny_mecab_dictionary.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "platform/base/file_io.hpp"
@@ -17,12 +18,7 @@ const fs::path generatedAssets = fs::path(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-8
 
 template <class Call>
 std::string failure(Call call) {
-    try {
-        call();
-    } catch (const KokoroAneError& error) {
-        return error.what();
-    }
-    return "no error";
+    return testing::kokoroErrorText(call);
 }
 
 TEST(JapaneseG2PTest, RejectsBlankTextAndTextWithoutPhonemes) {

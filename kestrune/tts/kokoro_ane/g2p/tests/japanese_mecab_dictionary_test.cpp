@@ -5,6 +5,7 @@
 
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_mecab_dictionary.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_tokenizer.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/tests/kokoro_error_text.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/tests/tiny_mecab_dictionary.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "platform/base/file_io.hpp"
@@ -20,12 +21,7 @@ std::string notLoaded(const std::string& text) { return "KokoroAne model '" + te
 
 template <class Call>
 std::string failure(Call call) {
-    try {
-        call();
-    } catch (const KokoroAneError& error) {
-        return error.what();
-    }
-    return "no error";
+    return testing::kokoroErrorText(call);
 }
 
 // A lexicon header: version, tokens, contexts, section sizes; `size` bytes in all.
