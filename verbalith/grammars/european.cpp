@@ -4,17 +4,21 @@
 // enumerate the taggers' own word functions, so both routes speak alike.
 #include "verbalith/grammars/language_grammars.hpp"
 
+#include <cstdint>
 #include <vector>
 #include <string>
 #include <string_view>
 
 #include "verbalith/tn/de/number_words.hpp"
+#include "verbalith/tn/de/time.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
 #include "verbalith/tn/es/decimal.hpp"
 #include "verbalith/tn/es/number_words.hpp"
+#include "verbalith/tn/es/time.hpp"
 #include "verbalith/tn/es/whitelist.hpp"
 #include "verbalith/tn/fr/decimal.hpp"
 #include "verbalith/tn/fr/number_words.hpp"
+#include "verbalith/tn/fr/time.hpp"
 #include "verbalith/tn/fr/whitelist.hpp"
 
 namespace verbalith::grammars {
@@ -128,6 +132,10 @@ struct Language {
     const tn::DigitWords* digitWords = nullptr;
     const tn::DigitWords* phoneDigits = nullptr;
     std::string phonePlus = "plus ";  // a leading "+", with its space
+    // Clock times: the language's words for hour and minute, and its written forms.
+    std::string (*clockWords)(std::uint32_t hour, std::uint32_t minute) = nullptr;
+    std::string hourWord;  // "uhr" after the hour, "h" glued to it, or "" for none
+    bool hourWordGlued = false;
 };
 
 WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
@@ -206,6 +214,51 @@ Transducer telephoneNumber(const tn::DigitWords& words, const std::string& plusW
     return concat({insert("telephone { number_part: \""), compose(shape, optimize(number)), insert("\" }")});
 }
 
+// Digits worth `0` to `largest`, leading zeros allowed, to two digits ("007" is "07").
+Transducer paddedValue(int largest) {
+    std::vector<std::pair<std::string, std::string>> values;
+    for (int v = 0; v <= largest; ++v) values.emplace_back(std::to_string(v), (v < 10 ? "0" : "") + std::to_string(v));
+    return concat({star(erase("0")), rewrites(values)});
+}
+
+// A letter in either case, written as nothing.
+Transducer eraseEitherCase(char lower) {
+    return unionOf({erase(std::string(1, lower)), erase(std::string(1, char(lower - 'a' + 'A')))});
+}
+
+// "14:30" (blanks around the colon allowed) and the language's hour-word form ("14 Uhr
+// 30", "14h30"): `time { value: "..." }` with the spoken time.
+Transducer clockTime(const Language& language) {
+    std::vector<std::pair<std::string, std::string>> spoken;
+    for (std::uint32_t h = 0; h < 24; ++h) {
+        for (std::uint32_t m = 0; m < 60; ++m) {
+            const std::string digits = threeDigits(static_cast<int>(h)).substr(1) + threeDigits(static_cast<int>(m)).substr(1);
+            spoken.emplace_back(digits, language.clockWords(h, m));
+        }
+    }
+    const Transducer blanks = star(erase(" "));
+    std::vector<Transducer> forms = {concat({paddedValue(23), blanks, erase(":"), blanks, paddedValue(59)})};
+    if (!language.hourWord.empty()) {
+        std::vector<Transducer> word;
+        for (const char c : language.hourWord) word.push_back(eraseEitherCase(c));
+        const Transducer minute = unionOf({paddedValue(59), insert("00")});
+        std::vector<Transducer> form = {paddedValue(23)};
+        if (!language.hourWordGlued) form.push_back(plus(erase(" ")));
+        form.push_back(concat(std::move(word)));
+        form.push_back(blanks);
+        form.push_back(minute);
+        forms.push_back(concat(std::move(form)));
+    }
+    return concat({insert("time { value: \""), compose(optimize(unionOf(std::move(forms))), rewrites(spoken)), insert("\" }")});
+}
+
+// Speaks a record whose value holds the spoken words already.
+Transducer spokenValue(const std::string& record) {
+    std::vector<int> bytes = {' ', ',', '-'};
+    for (int b = 'a'; b <= 'z'; ++b) bytes.push_back(b);
+    return concat({erase(" tokens {  " + record + " { value: \""), plus(anyOf(bytes)), erase("\"  }  } ")});
+}
+
 Transducer spokenTelephone() {
     std::vector<int> bytes = {' ', ','};
     for (int b = 'a'; b <= 'z'; ++b) bytes.push_back(b);
@@ -236,6 +289,8 @@ LanguageGrammars grammarsOf(const Language& language) {
     // The telephone tagger comes before the number taggers: "1.234.567" is a number
     // told digit by digit, so it weighs less than any cardinal or decimal reading.
     if (language.phoneDigits) wholeWords.push_back(weighted(token(telephoneNumber(*language.phoneDigits, language.phonePlus)), 0.3f));
+    // The time tagger comes before the number taggers too.
+    if (language.clockWords) wholeWords.push_back(weighted(token(clockTime(language)), 0.35f));
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
     std::vector<Transducer> words = wholeWords;
@@ -249,6 +304,7 @@ LanguageGrammars grammarsOf(const Language& language) {
     };
     if (!language.point.empty()) spoken.push_back(spokenDecimal(language));
     if (language.phoneDigits) spoken.push_back(spokenTelephone());
+    if (language.clockWords) spoken.push_back(spokenValue("time"));
     return {sentence(unionOf(std::move(words))), optimize(unionOf(spoken)), std::nullopt,
             optimize(unionOf(std::move(readings))), spoken};
 }
@@ -257,17 +313,19 @@ LanguageGrammars grammarsOf(const Language& language) {
 
 LanguageGrammars germanGrammars() {
     return grammarsOf({".", "minus", germanNumberWords(), entriesOf(tn::de::whitelist::WHITELIST()), "", nullptr, nullptr,
-                       &tn::de::digit_words()});
+                       &tn::de::digit_words(), "plus ", &tn::de::time::format_time, "uhr", false});
 }
 
 LanguageGrammars spanishGrammars() {
     return grammarsOf({".,", "menos", spanishNumberWords(), entriesOf(tn::es::whitelist::WHITELIST()), " coma",
-                       &tn::es::decimal::scale_words(), &tn::es::digit_words(), &tn::es::digit_words(), "mas "});
+                       &tn::es::decimal::scale_words(), &tn::es::digit_words(), &tn::es::digit_words(), "mas ",
+                       &tn::es::time::format_time});
 }
 
 LanguageGrammars frenchGrammars() {
     return grammarsOf({".,", "moins", frenchNumberWords(), entriesOf(tn::fr::whitelist::WHITELIST()), " virgule",
-                       &tn::fr::decimal::scale_words(), &tn::fr::digit_words(), &tn::fr::digit_words()});
+                       &tn::fr::decimal::scale_words(), &tn::fr::digit_words(), &tn::fr::digit_words(), "plus ",
+                       &tn::fr::time::format_time, "h", true});
 }
 
 }  // namespace verbalith::grammars

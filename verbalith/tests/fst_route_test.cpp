@@ -220,6 +220,13 @@ TEST(GrammarRoute, MatchesTheLanguageTaggersOverGeneratedSpans) {
                 spans.push_back(decimal + ("  " + std::string(word)));
             }
         }
+        // Clock times, in the written forms of every language and of this one.
+        std::vector<const char*> times = {"14:30", "7:5", "09:00", "0:00", "12:00", "0:30", "23:59", "007:05", "14 : 30", "10:00"};
+        const std::vector<const char*> withUhr = {"14 Uhr", "14 Uhr 30", "14 uhr30", "12 Uhr", "0 UHR 5", "14  uhr  07"};
+        const std::vector<const char*> withH = {"14h30", "14H30", "14h 30", "14h", "12h05", "0h15", "1h", "0h"};
+        if (std::string_view(code) == "de") times.insert(times.end(), withUhr.begin(), withUhr.end());
+        if (std::string_view(code) == "fr") times.insert(times.end(), withH.begin(), withH.end());
+        for (const char* time : times) spans.emplace_back(time);
         // Telephone numbers.
         for (const char* phone : {"+49 (30) 123-4567", "+ 49 30 1234567", "01 23 45 67 89", "123-4567",
                                   "(+49) 30 1234567", "49 30 12+34567", "1.234.567", "++1 (2) 3.4-5 6 7",
