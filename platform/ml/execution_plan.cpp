@@ -514,8 +514,10 @@ void fuseAttentionTransposes(std::vector<Step>& steps, const std::set<int>& retu
 
 // Slots only attention reads as keys or values, directly or through a
 // reshape: those take fp16 values as stored, so a window's cross-attention
-// keys and values are never widened.
-std::set<int> slotsAttentionReadsAsHalf(const std::vector<Step>& steps, const std::set<int>& returned) {
+// keys and values are never widened. A concat whose fp16 result only
+// attention reads (a self-attention cache grown by the step's new key) is
+// marked to keep fp16 storage, and its inputs count as read by attention.
+std::set<int> slotsAttentionReadsAsHalf(std::vector<Step>& steps, const std::set<int>& returned) {
     std::map<int, std::vector<std::pair<const Step*, std::string>>> readers;
     for (const auto& step : steps) {
         for (const auto& [name, a] : step.arguments) {
@@ -524,16 +526,27 @@ std::set<int> slotsAttentionReadsAsHalf(const std::vector<Step>& steps, const st
             for (int slot : used) readers[slot].emplace_back(&step, name);
         }
     }
+    auto hasFlag = [](const Step& step, const std::string& flag) {
+        return std::any_of(step.arguments.begin(), step.arguments.end(), [&](const auto& a) { return a.first == flag; });
+    };
     std::function<bool(int, int)> onlyAttention = [&](int slot, int depth) {
         if (returned.count(slot) || !readers.count(slot)) return false;
         for (const auto& [step, name] : readers[slot]) {
             bool keyOrValue = step->op == "scaled_dot_product_attention" && (name == "key" || name == "value");
             bool reshapeToAttention = depth == 0 && step->op == "reshape" && name == "x" && step->resultSlots.size() == 1 &&
                                       onlyAttention(step->resultSlots[0], depth + 1);
-            if (!keyOrValue && !reshapeToAttention) return false;
+            bool halfConcat = step->op == "concat" && name == "values" && hasFlag(*step, "~half_output");
+            if (!keyOrValue && !reshapeToAttention && !halfConcat) return false;
         }
         return true;
     };
+    for (auto& step : steps) {
+        if (step.op != "concat" || step.resultSlots.size() != 1 || step.results.size() != 1) continue;
+        if (step.results[0].type.element != ElementType::Float16 || !onlyAttention(step.resultSlots[0], 0)) continue;
+        Argument flag;
+        flag.constant = Tensor::scalarInt(1, ElementType::Bool);
+        step.arguments.emplace_back("~half_output", std::move(flag));
+    }
     std::set<int> out;
     for (const auto& [slot, list] : readers) {
         if (onlyAttention(slot, 0)) out.insert(slot);

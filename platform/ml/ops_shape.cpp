@@ -3,6 +3,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/ml/float16.hpp"
 #include "platform/ml/op_context.hpp"
 
 namespace platform::ml {
@@ -207,7 +208,44 @@ Tensor concatTensors(std::vector<Tensor> vs, int64_t axisArg, bool interleave, E
     return out;
 }
 
+// fp16 storage for a result only attention reads (a key or value cache grown by
+// one step): the cache passed in is copied as stored, the new rows narrowed.
+Tensor concatHalf(std::vector<Tensor> vs, int64_t axisArg, bool interleave) {
+    for (auto& v : vs) {
+        if (v.half) continue;
+        Tensor narrow = Tensor::make(ElementType::Float16, v.shape);
+        narrow.half = true;
+        const Tensor wide = v.convertedTo(ElementType::Float32);
+        convertFloatToHalf(wide.f(), static_cast<uint16_t*>(narrow.ptr), size_t(wide.count()));
+        v = std::move(narrow);
+    }
+    // Shapes are checked as for any concat; the fp32 result is never made.
+    int64_t rank = vs[0].rank();
+    int64_t axis = normalizeAxis(axisArg, rank);
+    Shape os = vs[0].shape;
+    os[size_t(axis)] = 0;
+    for (const auto& v : vs) {
+        if (v.rank() != rank) throw ModelError("concat values differ in rank");
+        for (int64_t d = 0; d < rank; ++d) {
+            if (d != axis && v.shape[size_t(d)] != vs[0].shape[size_t(d)]) {
+                throw ModelError("concat values " + shapeText(vs[0].shape) + " and " + shapeText(v.shape) + " differ off the axis");
+            }
+        }
+        if (interleave && v.shape != vs[0].shape) throw ModelError("interleaved concat needs equal shapes");
+        os[size_t(axis)] += v.shape[size_t(axis)];
+    }
+    Tensor out = Tensor::make(ElementType::Float16, os);
+    out.half = true;
+    concatInto<uint16_t>(vs, axis, interleave, static_cast<uint16_t*>(out.ptr), os,
+                         [](const Tensor& t) { return static_cast<uint16_t*>(t.ptr); });
+    return out;
+}
+
 void opConcat(OpContext& c) {
+    if (c.boolArg("~half_output", false) && c.outType() == ElementType::Float16) {
+        c.outputs.push_back(concatHalf(c.list("values"), c.intArg("axis", 0), c.boolArg("interleave", false)));
+        return;
+    }
     c.outputs.push_back(concatTensors(c.list("values"), c.intArg("axis", 0), c.boolArg("interleave", false), c.outType()));
 }
 

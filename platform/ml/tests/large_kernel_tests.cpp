@@ -261,4 +261,66 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SwappedAttention,
                                            SwappedCase{"HalfKeyTransposeAlsoReturned", 1, true, "fp16"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+
+// A decoder step grows its fp16 key and value caches by one row and attends
+// over them: the grown caches keep fp16 storage (the new rows rounded to fp16,
+// as their declared type says) unless something else reads them.
+class GrownHalfCache : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GrownHalfCache, AttentionMatchesTheDeclaredPrecision) {
+    const bool alsoReturned = GetParam();
+    const int64_t H = 2, S = 9, E = 16;
+    auto half = [](std::vector<double> x) {
+        for (auto& v : x) v = roundToHalf(float(v));
+        return x;
+    };
+    auto q = half(randomValues(size_t(H * E), 31)), kc = half(randomValues(size_t(H * S * E), 32)),
+         vc = half(randomValues(size_t(H * S * E), 33)), kn = half(randomValues(size_t(H * E), 34)),
+         vn = half(randomValues(size_t(H * E), 35));
+    for (auto& x : q) x *= 4;
+    TempDir dir;
+    ModelBuilder mb("Grown");
+    auto& f = mb.function();
+    f.input("q", {"fp16", {1, H, 1, E}}).input("kc", {"fp16", {1, H, S, E}}).input("vc", {"fp16", {1, H, S, E}});
+    f.input("kn", {"fp16", {1, H, 1, E}}).input("vn", {"fp16", {1, H, 1, E}});
+    // The new rows are computed: 1.1 times the input, not exactly an fp16 value.
+    f.op("mul", {{"x", var("kn")}, {"y", f16(1.1)}}, {"fp16", {1, H, 1, E}}, "k1");
+    f.op("mul", {{"x", var("vn")}, {"y", f16(1.1)}}, {"fp16", {1, H, 1, E}}, "v1");
+    f.op("concat", {{"values", list({"kc", "k1"})}, {"axis", i32(2)}, {"interleave", boolean(false)}}, {"fp16", {1, H, S + 1, E}}, "k");
+    f.op("concat", {{"values", list({"vc", "v1"})}, {"axis", i32(2)}, {"interleave", boolean(false)}}, {"fp16", {1, H, S + 1, E}}, "v");
+    f.op("scaled_dot_product_attention", {{"query", var("q")}, {"key", var("k")}, {"value", var("v")}}, {"fp32", {1, H, 1, E}}, "y");
+    f.output("y");
+    if (alsoReturned) f.output("k");
+    auto model = Model::load(mb.write(dir.path()));
+    auto array = [](std::vector<int64_t> shape, const std::vector<double>& values) {
+        MultiArray a(shape, MultiArrayDataType::Float16);
+        a.assign(std::vector<float>(values.begin(), values.end()));
+        return a;
+    };
+    auto out = model->prediction(DictionaryFeatureProvider{{"q", array({1, H, 1, E}, q)}, {"kc", array({1, H, S, E}, kc)},
+                                                           {"vc", array({1, H, S, E}, vc)}, {"kn", array({1, H, 1, E}, kn)},
+                                                           {"vn", array({1, H, 1, E}, vn)}});
+    // Keys and values per head: the S cached rows, then the new one.
+    const double step = roundToHalf(1.1f);
+    auto grown = [&](const std::vector<double>& cache, const std::vector<double>& added, bool rounded) {
+        std::vector<double> all;
+        for (int64_t h = 0; h < H; ++h) {
+            all.insert(all.end(), cache.begin() + h * S * E, cache.begin() + (h + 1) * S * E);
+            for (int64_t e = 0; e < E; ++e) {
+                const double x = step * added[size_t(h * E + e)];
+                all.push_back(rounded ? roundToHalf(float(x)) : x);
+            }
+        }
+        return all;
+    };
+    // Returned, the keys are an fp32 value until they leave the model; the values
+    // only attention reads either way.
+    const auto k = grown(kc, kn, !alsoReturned), v = grown(vc, vn, true);
+    expectNear(out->featureValue("y")->multiArrayValue()->toFloats(), referenceAttention(q, k, v, nullptr, H, 1, S + 1, E), 2e-5);
+    if (alsoReturned) expectNear(out->featureValue("k")->multiArrayValue()->toFloats(), half(k), 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, GrownHalfCache, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "AlsoReturned" : "OnlyAttention"); });
+
 }  // namespace
