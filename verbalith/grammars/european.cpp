@@ -5,6 +5,7 @@
 #include "verbalith/grammars/language_grammars.hpp"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "verbalith/tn/de/whitelist.hpp"
 #include "verbalith/tn/es/decimal.hpp"
 #include "verbalith/tn/es/number_words.hpp"
+#include "verbalith/tn/es/ordinal.hpp"
 #include "verbalith/tn/es/time.hpp"
 #include "verbalith/tn/es/whitelist.hpp"
 #include "verbalith/tn/fr/decimal.hpp"
@@ -136,6 +138,7 @@ struct Language {
     std::string (*clockWords)(std::uint32_t hour, std::uint32_t minute) = nullptr;
     std::string hourWord;  // "uhr" after the hour, "h" glued to it, or "" for none
     bool hourWordGlued = false;
+    bool spanishOrdinals = false;  // "3o", "1.a", "12as"
 };
 
 WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
@@ -252,6 +255,37 @@ Transducer clockTime(const Language& language) {
     return concat({insert("time { value: \""), compose(optimize(unionOf(std::move(forms))), rewrites(spoken)), insert("\" }")});
 }
 
+// Spanish written ordinals: digits and an ending of gender ("3o", "1.a", "2as", "1er")
+// to the ordinal word up to 20, to the cardinal words from 21 on. `ordinal { value: "..." }`.
+Transducer spanishOrdinal(const Transducer& numberWords) {
+    std::vector<std::pair<std::string, std::string>> small[2];
+    for (int feminine = 0; feminine < 2; ++feminine) {
+        for (int v = 1; v <= 20; ++v) {
+            small[feminine].emplace_back(std::to_string(v), std::string(tn::es::ordinal::ordinal_word(v, feminine == 1)));
+        }
+    }
+    const auto digitsFrom = [](char first, char last) {
+        std::vector<int> bytes;
+        for (char c = first; c <= last; ++c) bytes.push_back(c);
+        return anyOf(bytes);
+    };
+    const Transducer digit = anyOf(digitBytes());
+    const Transducer fromTwentyOne = unionOf({concat({accept("2"), digitsFrom('1', '9')}), concat({digitsFrom('3', '9'), digit}),
+                                              concat({digitsFrom('1', '9'), digit, plus(digit)})});
+    const Transducer large = compose(optimize(fromTwentyOne), numberWords);
+    const auto endings = [](std::initializer_list<const char*> list) {
+        std::vector<Transducer> out;
+        for (const char* ending : list) out.push_back(erase(ending));
+        return unionOf(std::move(out));
+    };
+    const Transducer masculine = endings({".o", ".os", ".er", "er", "os", "o"});
+    const Transducer feminine = endings({".a", ".as", "as", "a"});
+    const Transducer number = unionOf({concat({star(erase("0")), rewrites(small[0]), masculine}),
+                                       concat({star(erase("0")), rewrites(small[1]), feminine}),
+                                       concat({star(erase("0")), large, unionOf({masculine, feminine})})});
+    return concat({insert("ordinal { value: \""), optimize(number), insert("\" }")});
+}
+
 // Speaks a record whose value holds the spoken words already.
 Transducer spokenValue(const std::string& record) {
     std::vector<int> bytes = {' ', ',', '-'};
@@ -291,6 +325,7 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (language.phoneDigits) wholeWords.push_back(weighted(token(telephoneNumber(*language.phoneDigits, language.phonePlus)), 0.3f));
     // The time tagger comes before the number taggers too.
     if (language.clockWords) wholeWords.push_back(weighted(token(clockTime(language)), 0.35f));
+    if (language.spanishOrdinals) wholeWords.push_back(weighted(token(spanishOrdinal(language.numberWords)), 0.45f));
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
     std::vector<Transducer> words = wholeWords;
@@ -305,6 +340,7 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (!language.point.empty()) spoken.push_back(spokenDecimal(language));
     if (language.phoneDigits) spoken.push_back(spokenTelephone());
     if (language.clockWords) spoken.push_back(spokenValue("time"));
+    if (language.spanishOrdinals) spoken.push_back(spokenValue("ordinal"));
     return {sentence(unionOf(std::move(words))), optimize(unionOf(spoken)), std::nullopt,
             optimize(unionOf(std::move(readings))), spoken};
 }
@@ -319,7 +355,7 @@ LanguageGrammars germanGrammars() {
 LanguageGrammars spanishGrammars() {
     return grammarsOf({".,", "menos", spanishNumberWords(), entriesOf(tn::es::whitelist::WHITELIST()), " coma",
                        &tn::es::decimal::scale_words(), &tn::es::digit_words(), &tn::es::digit_words(), "mas ",
-                       &tn::es::time::format_time});
+                       &tn::es::time::format_time, "", false, true});
 }
 
 LanguageGrammars frenchGrammars() {

@@ -227,6 +227,12 @@ TEST(GrammarRoute, MatchesTheLanguageTaggersOverGeneratedSpans) {
         if (std::string_view(code) == "de") times.insert(times.end(), withUhr.begin(), withUhr.end());
         if (std::string_view(code) == "fr") times.insert(times.end(), withH.begin(), withH.end());
         for (const char* time : times) spans.emplace_back(time);
+        if (std::string_view(code) == "es") {
+            for (const char* ordinal : {"1o", "1er", "1.er", "2as", "20.a", "12as", "3.os", "007a", "21o", "21.a", "100o",
+                                        "1000000os"}) {
+                spans.emplace_back(ordinal);
+            }
+        }
         // Telephone numbers.
         for (const char* phone : {"+49 (30) 123-4567", "+ 49 30 1234567", "01 23 45 67 89", "123-4567",
                                   "(+49) 30 1234567", "49 30 12+34567", "1.234.567", "++1 (2) 3.4-5 6 7",

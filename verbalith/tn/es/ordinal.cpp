@@ -11,11 +11,11 @@ namespace verbalith::tn::es::ordinal {
 
 namespace {
 
-constexpr std::string_view masculine[] = {
+constexpr std::string_view masculineWords[] = {
     "primero", "segundo", "tercero", "cuarto", "quinto", "sexto", "septimo", "octavo", "noveno", "decimo",
     "undecimo", "duodecimo", "decimotercero", "decimocuarto", "decimoquinto", "decimosexto", "decimoseptimo",
     "decimoctavo", "decimonoveno", "vigesimo"};
-constexpr std::string_view feminine[] = {
+constexpr std::string_view feminineWords[] = {
     "primera", "segunda", "tercera", "cuarta", "quinta", "sexta", "septima", "octava", "novena", "decima",
     "undecima", "duodecima", "decimotercera", "decimocuarta", "decimoquinta", "decimosexta", "decimoseptima",
     "decimoctava", "decimonovena", "vigesima"};
@@ -29,6 +29,11 @@ constexpr Ending endings[] = {{".a", true}, {".as", true}, {".o", false}, {".os"
 
 }  // namespace
 
+std::string_view ordinal_word(std::int64_t value, bool feminine) {
+    if (value < 1 || value > 20) return {};
+    return (feminine ? feminineWords : masculineWords)[value - 1];
+}
+
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view text = trim(span);
     if (text.size() < 2) return std::nullopt;
@@ -37,7 +42,7 @@ std::optional<std::string> parse(std::string_view span) {
         const std::string_view digits = text.substr(0, text.size() - ending.text.size());
         const std::optional<std::int64_t> value = parse_int64_digits(digits);
         if (digits.empty() || !isAsciiDigits(digits) || !value || *value < 1) return std::nullopt;
-        if (*value <= 20) return std::string((ending.isFeminine ? feminine : masculine)[*value - 1]);
+        if (*value <= 20) return std::string(ordinal_word(*value, ending.isFeminine));
         return number_to_words(*value);
     }
     return std::nullopt;
