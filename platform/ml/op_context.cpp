@@ -166,40 +166,23 @@ bool spinUntil(Ready ready) {
     }
 }
 
-// One parallelFor: chunks taken in turn by whoever is free.
-struct Job {
-    const std::function<void(int64_t, int64_t)>* fn = nullptr;
-    int64_t n = 0, per = 0;
-    int chunks = 0;
-    std::atomic<int> next{0};
-    std::atomic<int> done{0};
-    std::mutex errorMutex;
-    std::exception_ptr error;
-
-    void work() {
-        for (;;) {
-            int c = next.fetch_add(1, std::memory_order_relaxed);
-            if (c >= chunks) return;
-            try {
-                (*fn)(c * per, std::min(n, (c + 1) * per));
-            } catch (...) {
-                std::lock_guard lock(errorMutex);
-                if (!error) error = std::current_exception();
-            }
-            if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) done.notify_all();
-        }
-    }
-};
-
 // A fixed set of workers shared by every model, one per CPU this process may
-// use. A model's ops follow each other within microseconds, so a job is not
+// use. A model's ops follow each other within microseconds, so a loop is not
 // queued: it is published in one place, every worker spinning nearby joins
 // it at once, and the caller works on it too. Workers that found nothing to
-// do for a while sleep until the next job. One job runs at a time; a caller
+// do for a while sleep until the next loop. One loop runs at a time; a caller
 // that finds the pool taken (a nested call, another model at the same moment)
 // runs its loop alone, so nothing waits on anything but its own chunks.
+//
+// A worker claims chunks from one word holding the loop's generation, its
+// chunk count and the next chunk: a claim past the count touches nothing,
+// and a loop cannot finish (nor the next one replace its description) while
+// a claimed chunk runs. So the caller returns as soon as its chunks are done,
+// without waiting for a worker that was slow to notice the loop.
 class WorkerPool {
 public:
+    using Body = std::function<void(int64_t, int64_t)>;
+
     WorkerPool() {
         unsigned n = usableCpus();
         for (unsigned k = 1; k < n; ++k) threads_.emplace_back([this] { loop(); });
@@ -212,28 +195,49 @@ public:
     }
     size_t size() const { return threads_.size() + 1; }
 
-    // False when the pool is taken; the caller then runs the job alone.
-    bool run(Job& job) {
+    // False when the pool is taken; the caller then runs the loop alone.
+    bool run(const Body& body, int64_t n, int64_t per, int chunks, std::exception_ptr& error) {
         bool expected = false;
-        if (threads_.empty() || !busy_.compare_exchange_strong(expected, true, std::memory_order_acquire)) return false;
-        current_.store(&job);
+        if (threads_.empty() || chunks > 0xFFFF || !busy_.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
+            return false;
+        }
+        body_ = &body;
+        n_ = n;
+        per_ = per;
+        error_ = nullptr;
+        done_.store(0, std::memory_order_relaxed);
+        generation_ = (generation_ + 1) & 0xFFFFFFFF;
+        claims_.store(generation_ << 32 | uint64_t(chunks) << 16, std::memory_order_release);
         epoch_.fetch_add(1);
         if (sleepers_.load() > 0) epoch_.notify_all();
-        job.work();
-        if (!spinUntil([&] { return job.done.load(std::memory_order_acquire) == job.chunks; })) {
-            for (int d = job.done.load(std::memory_order_acquire); d != job.chunks; d = job.done.load(std::memory_order_acquire)) {
-                job.done.wait(d, std::memory_order_acquire);
+        work();
+        if (!spinUntil([&] { return done_.load(std::memory_order_acquire) == uint32_t(chunks); })) {
+            for (uint32_t d = done_.load(std::memory_order_acquire); d != uint32_t(chunks); d = done_.load(std::memory_order_acquire)) {
+                done_.wait(d, std::memory_order_acquire);
             }
         }
-        // Workers that picked up the job are leaving it; the job lives on the
-        // caller's stack, so none may still hold it when this returns.
-        current_.store(nullptr);
-        while (inside_.load() != 0) std::this_thread::yield();
+        error = error_;
         busy_.store(false, std::memory_order_release);
         return true;
     }
 
 private:
+    // Takes chunks of the published loop until none is left.
+    void work() {
+        for (;;) {
+            const uint64_t claim = claims_.fetch_add(1, std::memory_order_acq_rel);
+            const int64_t chunk = int64_t(claim & 0xFFFF), chunks = int64_t(claim >> 16 & 0xFFFF);
+            if (chunk >= chunks) return;
+            try {
+                (*body_)(chunk * per_, std::min(n_, (chunk + 1) * per_));
+            } catch (...) {
+                std::lock_guard lock(errorMutex_);
+                if (!error_) error_ = std::current_exception();
+            }
+            if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == uint32_t(chunks)) done_.notify_all();
+        }
+    }
+
     void loop() {
         uint32_t seen = epoch_.load();
         for (;;) {
@@ -244,16 +248,21 @@ private:
             }
             if (stopping_.load()) return;
             seen = epoch_.load();
-            inside_.fetch_add(1);
-            if (Job* job = current_.load()) job->work();
-            inside_.fetch_sub(1);
+            work();
         }
     }
+
     std::vector<std::thread> threads_;
     std::atomic<bool> busy_{false};
-    std::atomic<Job*> current_{nullptr};
+    // The published loop; written by the caller holding busy_ before claims_.
+    const Body* body_ = nullptr;
+    int64_t n_ = 0, per_ = 0;
+    uint64_t generation_ = 0;
+    std::atomic<uint64_t> claims_{0};  // generation << 32 | chunks << 16 | next chunk
+    std::atomic<uint32_t> done_{0};
+    std::mutex errorMutex_;
+    std::exception_ptr error_;
     std::atomic<uint32_t> epoch_{0};
-    std::atomic<int> inside_{0};
     std::atomic<int> sleepers_{0};
     std::atomic<bool> stopping_{false};
 };
@@ -273,13 +282,14 @@ void parallelFor(int64_t n, int64_t grain, const std::function<void(int64_t, int
         fn(0, n);
         return;
     }
-    Job job;
-    job.fn = &fn;
-    job.n = n;
-    job.per = (n + chunks - 1) / chunks;
-    job.chunks = int((n + job.per - 1) / job.per);
-    if (!pool().run(job)) job.work();
-    if (job.error) std::rethrow_exception(job.error);
+    int64_t per = (n + chunks - 1) / chunks;
+    chunks = (n + per - 1) / per;
+    std::exception_ptr error;
+    if (!pool().run(fn, n, per, int(chunks), error)) {
+        fn(0, n);
+        return;
+    }
+    if (error) std::rethrow_exception(error);
 }
 
 template <class T>
