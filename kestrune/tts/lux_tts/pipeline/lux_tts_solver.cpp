@@ -1,0 +1,64 @@
+#include "kestrune/tts/lux_tts/pipeline/lux_tts_solver.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "kestrune/tts/lux_tts/lux_tts_error.hpp"
+
+namespace kestrune::tts::LuxTtsSolver {
+
+std::int64_t featuresLength(std::int64_t promptFrames, std::int64_t promptTokenCount, std::int64_t textTokenCount,
+                            double speed) {
+    const double perToken = static_cast<double>(promptFrames) / static_cast<double>(promptTokenCount);
+    return promptFrames + static_cast<std::int64_t>(std::ceil(perToken * static_cast<double>(textTokenCount) / speed));
+}
+
+std::vector<double> timeSteps(int numSteps, double tShift) {
+    std::vector<double> times;
+    for (int i = 0; i <= numSteps; ++i) {
+        const double t = static_cast<double>(i) / numSteps;
+        times.push_back(tShift * t / ((tShift - 1) * t + 1));
+    }
+    return times;
+}
+
+std::vector<std::int64_t> tokensIndex(std::int64_t tokensCount, std::int64_t featuresLength) {
+    const std::int64_t k = tokensCount > 0 ? featuresLength / tokensCount : 0;
+    if (k < 1) throw LuxTtsError::degenerateDuration(featuresLength, tokensCount);
+    std::vector<std::int64_t> index(static_cast<std::size_t>(featuresLength));
+    for (std::int64_t f = 0; f < featuresLength; ++f) index[f] = f < tokensCount * k ? f / k : tokensCount;
+    return index;
+}
+
+std::vector<double> anchorEulerUpdate(const std::vector<double>& x, const std::vector<double>& v, double tCur,
+                                      double tNext, bool isLast) {
+    std::vector<double> result(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double x0 = x[i] + (1 - tCur) * v[i];
+        result[i] = isLast ? x0 : (1 - tNext) * (x[i] - tCur * v[i]) + tNext * x0;
+    }
+    return result;
+}
+
+std::vector<float> gaussianNoise(std::uint64_t seed, std::size_t count) {
+    std::uint64_t state = seed == 0 ? 0xDEADBEEFCAFEBABEull : seed;
+    const auto uniform = [&state] {
+        state += 0x9E3779B97F4A7C15ull;
+        std::uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return std::max(static_cast<double>(z >> 11) * 0x1.0p-53, std::numeric_limits<double>::min());
+    };
+    std::vector<float> noise(count);
+    for (auto& value : noise) {
+        const double u1 = uniform();
+        const double u2 = uniform();
+        value = static_cast<float>(std::sqrt(-2 * std::log(u1)) * std::cos(2 * std::numbers::pi * u2));
+    }
+    return noise;
+}
+
+}  // namespace kestrune::tts::LuxTtsSolver
