@@ -59,7 +59,7 @@ TEST(LuxTtsSolver, NoiseIsSeededNormalAndSeedZeroIsRemapped) {
 // Tiny models in the real format with the engine's feature names and shapes: token embeddings
 // that scale the token id, a decoder whose velocity is the sum of its conditions, and vocoders
 // that spread each frame over 512 samples.
-void writeTinyLuxTts(const fs::path& repository) {
+void writeTinyLuxTts(const fs::path& repository, const std::string& variant = "gpu", const std::string& embedType = "fp32") {
     {
         ModelBuilder builder("TextEncoder");
         auto& f = builder.function("main");
@@ -70,10 +70,11 @@ void writeTinyLuxTts(const fs::path& repository) {
         std::vector<double> scale(100);
         for (int d = 0; d < 100; ++d) scale[d] = 0.001 * (d + 1);
         f.constant("scale", {"fp32", {1, 1, 100}}, scale);
-        f.op("mul", {{"x", var("column")}, {"y", var("scale")}}, {"fp32", {1, 256, 100}}, "token_embeds");
+        f.op("mul", {{"x", var("column")}, {"y", var("scale")}}, {"fp32", {1, 256, 100}}, "embeds");
+        f.op("cast", {{"x", var("embeds")}, {"dtype", str(embedType)}}, {embedType, {1, 256, 100}}, "token_embeds");
         f.output("token_embeds");
-        fs::create_directories(repository / "gpu");
-        builder.write(repository / "gpu");
+        fs::create_directories(repository / variant);
+        builder.write(repository / variant);
     }
     {
         ModelBuilder builder("FmDecoder");
@@ -86,7 +87,7 @@ void writeTinyLuxTts(const fs::path& repository) {
         f.input("padding_mask", {"fp32", {1, 1024}});
         f.op("add", {{"x", var("text_condition")}, {"y", var("speech_condition")}}, {"fp32", {1, 1024, 100}}, "v");
         f.output("v");
-        builder.write(repository / "gpu");
+        builder.write(repository / variant);
     }
     fs::create_directories(repository / "vocoder");
     for (const int bucket : {282, 555}) {
@@ -110,11 +111,12 @@ protected:
     static void SetUpTestSuite() {
         folder = new TempDir;
         writeTinyLuxTts(folder->path() / "luxtts");
+        writeTinyLuxTts(folder->path() / "luxtts", "half", "fp16");
     }
     static void TearDownTestSuite() { delete folder; }
 
-    std::shared_ptr<LuxTtsModelStore> loadedStore() {
-        auto store = std::make_shared<LuxTtsModelStore>(folder->path(), "gpu", std::nullopt);
+    std::shared_ptr<LuxTtsModelStore> loadedStore(const std::string& variant = "gpu") {
+        auto store = std::make_shared<LuxTtsModelStore>(folder->path(), variant, std::nullopt);
         store->loadIfNeeded();
         return store;
     }
@@ -213,6 +215,18 @@ TEST_F(LuxTtsSynthesizerTest, ChecksInputsInOrderBeforeAnyModel) {
         } catch (const LuxTtsError& error) {
             EXPECT_EQ(error.errorDescription(), c.expected);
         }
+    }
+}
+
+TEST_F(LuxTtsSynthesizerTest, RefusesOutputsItCannotReadAsFloatRows) {
+    const LuxTtsSynthesizer synthesizer(loadedStore("half"));
+    try {
+        synthesizer.synthesize(ids(20), ids(30), prompt(15360), 1.0f, 1);
+        FAIL();
+    } catch (const LuxTtsError& error) {
+        EXPECT_EQ(error.errorDescription(),
+                  "LuxTTS inference failed at TextEncoder: unexpected output layout: shape [1, 256, 100] strides "
+                  "[25600, 100, 1] dtype 65552 for 51\u00D7100 read");
     }
 }
 
