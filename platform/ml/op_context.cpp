@@ -152,11 +152,11 @@ unsigned usableCpus() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Waits up to about 50 microseconds for ready() without a system call;
-// true when it became ready.
+// Waits up to `limit` for ready() without a system call; true when it became
+// ready.
 template <class Ready>
-bool spinUntil(Ready ready) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+bool spinUntil(Ready ready, std::chrono::microseconds limit = std::chrono::microseconds(50)) {
+    auto until = std::chrono::steady_clock::now() + limit;
     for (int n = 0;; ++n) {
         if (ready()) return true;
 #if defined(__x86_64__) || defined(__i386__)
@@ -241,7 +241,10 @@ private:
     void loop() {
         uint32_t seen = epoch_.load();
         for (;;) {
-            if (!spinUntil([&] { return epoch_.load(std::memory_order_acquire) != seen; })) {
+            // A step's serial ops (norms, small products) run on the caller
+            // between loops for a few hundred microseconds; a worker that
+            // slept through them would cost a wake-up at the next loop.
+            if (!spinUntil([&] { return epoch_.load(std::memory_order_acquire) != seen; }, std::chrono::microseconds(500))) {
                 sleepers_.fetch_add(1);
                 epoch_.wait(seen);
                 sleepers_.fetch_sub(1);
