@@ -1,0 +1,217 @@
+// The sliding-window recognizer on the tone test models: audio queued as buffers, windows
+// scheduled as audio arrives and at the end, confirmation, the update streams and finish().
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+#include "kestrune/asr/parakeet/sliding_window/sliding_window_asr_manager.hpp"
+#include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/asr/tests/tone_models.hpp"
+#include "kestrune/shared/asr_error.hpp"
+
+namespace kestrune::asr {
+namespace {
+
+namespace tdt = test_support::ml::tdt;
+
+// `count` one-piece words, one every 1.44 s, in `seconds` of audio.
+tdt::ToneScript spacedWords(std::size_t count, double seconds) {
+    const auto& pieces = tdt::tonePieces();
+    std::vector<std::string> words(pieces.begin() + 3, pieces.begin() + 3 + std::ptrdiff_t(count));
+    auto script = tdt::speak(tdt::ToneModelSet::v2, words, {0.44, 0.32, 1.12, 0.4});
+    script.samples.resize(std::size_t(std::llround(seconds * 16000.0)), 0.0f);
+    return script;
+}
+
+// The 16 kHz samples as 0.25 s buffers at 16 kHz mono.
+std::vector<platform::audio::PcmBuffer> monoBuffers(const std::vector<float>& samples) {
+    std::vector<platform::audio::PcmBuffer> buffers;
+    for (std::size_t at = 0; at < samples.size(); at += 4000) {
+        const auto frames = std::uint32_t(std::min<std::size_t>(4000, samples.size() - at));
+        platform::audio::PcmBuffer buffer({16000, 1}, frames);
+        std::copy_n(samples.begin() + std::ptrdiff_t(at), frames, buffer.channel(0));
+        buffer.setFrameLength(frames);
+        buffers.push_back(std::move(buffer));
+    }
+    return buffers;
+}
+
+// The script's tones drawn again at 48 kHz on two channels, as 0.25 s buffers.
+std::vector<platform::audio::PcmBuffer> stereoBuffers(const tdt::ToneScript& script) {
+    const std::size_t total = script.samples.size() * 3;
+    std::vector<float> samples(total, 0.0f);
+    for (std::size_t i = 0; i < script.tokenIds.size(); ++i) {
+        const auto toneClass = (script.tokenIds[i] - tdt::tokenId(tdt::ToneModelSet::v2, 0)) / 7;
+        const auto start = std::size_t(std::llround(script.startSeconds[i] * 48000.0));
+        for (std::size_t n = 0; n < std::size_t(0.32 * 48000) && start + n < total; ++n)
+            samples[start + n] += float(tdt::toneAmplitude *
+                                        std::cos(2.0 * std::numbers::pi * tdt::toneFrequency(toneClass) * double(n) / 48000.0));
+    }
+    std::vector<platform::audio::PcmBuffer> buffers;
+    for (std::size_t at = 0; at < total; at += 12000) {
+        const auto frames = std::uint32_t(std::min<std::size_t>(12000, total - at));
+        platform::audio::PcmBuffer buffer({48000, 2}, frames);
+        for (std::uint32_t c = 0; c < 2; ++c) std::copy_n(samples.begin() + std::ptrdiff_t(at), frames, buffer.channel(c));
+        buffer.setFrameLength(frames);
+        buffers.push_back(std::move(buffer));
+    }
+    return buffers;
+}
+
+std::shared_ptr<SlidingWindowAsrManager> startedManager(SlidingWindowAsrConfig config = {}) {
+    auto manager = SlidingWindowAsrManager::make(std::move(config));
+    manager->loadModels(testing::loadToneModels(tdt::ToneModelSet::v2));
+    return manager;
+}
+
+std::string textOf(const std::vector<std::int64_t>& tokens) {
+    static const auto manager = AsrManager::make(ASRConfig(), testing::loadToneModels(tdt::ToneModelSet::v2));
+    return manager->convertTokensToText(tokens);
+}
+
+// Every update that was yielded to a stream that the manager has since ended.
+std::vector<SlidingWindowTranscriptionUpdate> drain(const SlidingWindowAsrManager::UpdateStream& stream) {
+    std::vector<SlidingWindowTranscriptionUpdate> updates;
+    while (auto update = stream.next()) updates.push_back(std::move(*update));
+    return updates;
+}
+
+TEST(SlidingWindowAsrManagerTest, WindowsFollowTheAudioAndTheTailIsFlushed) {
+    struct Case {
+        double seconds;
+        std::size_t words;
+        std::size_t windows;
+    };
+    // 9.5 s and 12 s give no window while streaming; 12 s is flushed as two (the second, reaching
+    // back to the start, adds nothing); 30 s gives two streaming windows and one at the end.
+    for (const auto& c : {Case{9.5, 6, 1}, Case{12.0, 8, 2}, Case{30.0, 20, 3}}) {
+        SCOPED_TRACE(c.seconds);
+        const auto script = spacedWords(c.words, c.seconds);
+        const auto manager = startedManager();
+        const auto updates = manager->transcriptionUpdates();
+        manager->startStreaming(AudioSource::system);
+        EXPECT_EQ(manager->source(), AudioSource::system);
+        for (const auto& buffer : monoBuffers(script.samples)) manager->streamAudio(buffer);
+        const auto text = manager->finish();
+        EXPECT_EQ(text, textOf(script.tokenIds));
+        manager->cancel();
+        const auto received = drain(updates);
+        EXPECT_EQ(received.size(), c.windows);
+        EXPECT_EQ(manager->processedChunks(), std::int64_t(c.windows));
+        // In window order: every word once, on the stream's time line.
+        std::vector<std::int64_t> tokens;
+        double lastStart = -1;
+        for (const auto& update : received) {
+            tokens.insert(tokens.end(), update.tokenIds.begin(), update.tokenIds.end());
+            ASSERT_EQ(update.tokenTimings.size(), update.tokenIds.size());
+            for (const auto& timing : update.tokenTimings) {
+                EXPECT_GT(timing.startTime, lastStart);
+                lastStart = timing.startTime;
+            }
+        }
+        EXPECT_EQ(tokens, script.tokenIds);
+        EXPECT_NEAR(lastStart, script.startSeconds.back(), 0.2);
+    }
+}
+
+TEST(SlidingWindowAsrManagerTest, AWindowIsConfirmedOnlyWithEnoughContext) {
+    for (const auto& [seconds, confirmed] : {std::pair{9.5, false}, std::pair{10.5, true}}) {
+        SCOPED_TRACE(seconds);
+        const auto script = spacedWords(6, seconds);
+        const auto manager = startedManager();
+        const auto updates = manager->transcriptionUpdates();
+        manager->startStreaming(AudioSource::microphone);
+        for (const auto& buffer : monoBuffers(script.samples)) manager->streamAudio(buffer);
+        manager->finish();
+        manager->cancel();
+        const auto received = drain(updates);
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_GE(received[0].confidence, 0.85f);
+        EXPECT_EQ(received[0].isConfirmed, confirmed);
+        EXPECT_EQ(received[0].text, textOf(script.tokenIds));
+        EXPECT_EQ(manager->confirmedTranscript(), "");
+        EXPECT_EQ(manager->volatileTranscript(), received[0].text);
+    }
+}
+
+TEST(SlidingWindowAsrManagerTest, ConvertsAnyBufferFormat) {
+    const auto script = spacedWords(20, 30.0);
+    const auto manager = startedManager();
+    manager->startStreaming(AudioSource::microphone);
+    // Pushed from another thread than the one that finishes.
+    std::thread producer([&] {
+        for (const auto& buffer : stereoBuffers(script)) manager->streamAudio(buffer);
+    });
+    producer.join();
+    EXPECT_EQ(manager->finish(), textOf(script.tokenIds));
+}
+
+TEST(SlidingWindowAsrManagerTest, FinishIsFinal) {
+    const auto script = spacedWords(6, 9.5);
+    const auto manager = startedManager();
+    manager->startStreaming(AudioSource::microphone);
+    for (const auto& buffer : monoBuffers(script.samples)) manager->streamAudio(buffer);
+    const auto text = manager->finish();
+    ASSERT_FALSE(text.empty());
+    // Audio after the end is dropped; the text stays.
+    for (const auto& buffer : monoBuffers(spacedWords(20, 30.0).samples)) manager->streamAudio(buffer);
+    EXPECT_EQ(manager->finish(), text);
+    EXPECT_EQ(manager->processedChunks(), 1);
+    manager->reset();
+    EXPECT_EQ(manager->volatileTranscript(), "");
+    EXPECT_EQ(manager->processedChunks(), 0);
+    EXPECT_EQ(manager->finish(), "");
+}
+
+TEST(SlidingWindowAsrManagerTest, OnlyTheLatestUpdateStreamReceives) {
+    const auto script = spacedWords(6, 9.5);
+    const auto manager = startedManager();
+    auto first = std::make_optional(manager->transcriptionUpdates());
+    const auto second = manager->transcriptionUpdates();
+    // The replaced stream ending leaves the installed one in place.
+    first.reset();
+    manager->startStreaming(AudioSource::microphone);
+    for (const auto& buffer : monoBuffers(script.samples)) manager->streamAudio(buffer);
+    manager->finish();
+    manager->cancel();
+    EXPECT_EQ(drain(second).size(), 1u);
+}
+
+TEST(SlidingWindowAsrManagerTest, StartingNeedsModelsAValidWindowAndNoRunningTask) {
+    const auto unloaded = SlidingWindowAsrManager::make({});
+    EXPECT_THROW(unloaded->startStreaming(AudioSource::microphone), ASRError);
+
+    auto oversized = SlidingWindowAsrConfig::defaultConfig();
+    oversized.chunkSeconds = 12;
+    const auto manager = startedManager(oversized);
+    EXPECT_EQ(testing::errorOf([&] { manager->startStreaming(AudioSource::microphone); }),
+              "Invalid configuration: leftContextSeconds + chunkSeconds + rightContextSeconds = 16.0s (256000 samples) "
+              "exceeds the model's maximum input of 15.0s (240000 samples at 16 kHz)");
+
+    const auto running = startedManager();
+    running->startStreaming(AudioSource::microphone);
+    try {
+        running->startStreaming(AudioSource::system);
+        ADD_FAILURE() << "a second task started";
+    } catch (const SlidingWindowAsrError& error) {
+        EXPECT_EQ(error.kind(), SlidingWindowAsrError::Kind::invalidConfiguration);
+    }
+    EXPECT_EQ(running->source(), AudioSource::microphone);
+    EXPECT_EQ(running->finish(), "");
+}
+
+TEST(SlidingWindowAsrManagerTest, AfterCleanupWindowsAreSkipped) {
+    const auto script = spacedWords(20, 30.0);
+    const auto manager = startedManager();
+    manager->startStreaming(AudioSource::microphone);
+    manager->cleanup();
+    for (const auto& buffer : monoBuffers(script.samples)) manager->streamAudio(buffer);
+    EXPECT_EQ(manager->finish(), "");
+    EXPECT_EQ(manager->processedChunks(), 0);
+    EXPECT_THROW(manager->startStreaming(AudioSource::microphone), ASRError);
+}
+
+}  // namespace
+}  // namespace kestrune::asr
