@@ -5,20 +5,24 @@
 #include "verbalith/grammars/language_grammars.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 #include <string>
 #include <string_view>
 
+#include "verbalith/tn/de/date.hpp"
 #include "verbalith/tn/de/number_words.hpp"
 #include "verbalith/tn/de/time.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
 #include "verbalith/tn/es/decimal.hpp"
+#include "verbalith/tn/es/date.hpp"
 #include "verbalith/tn/es/number_words.hpp"
 #include "verbalith/tn/es/ordinal.hpp"
 #include "verbalith/tn/es/time.hpp"
 #include "verbalith/tn/es/whitelist.hpp"
 #include "verbalith/tn/fr/decimal.hpp"
+#include "verbalith/tn/fr/date.hpp"
 #include "verbalith/tn/fr/number_words.hpp"
 #include "verbalith/tn/fr/time.hpp"
 #include "verbalith/tn/fr/whitelist.hpp"
@@ -139,6 +143,8 @@ struct Language {
     std::string hourWord;  // "uhr" after the hour, "h" glued to it, or "" for none
     bool hourWordGlued = false;
     bool spanishOrdinals = false;  // "3o", "1.a", "12as"
+    const tn::DateLanguage* dates = nullptr;
+    enum class DayFirst { german, spanish, french } dayFirst = DayFirst::german;
 };
 
 WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
@@ -286,6 +292,73 @@ Transducer spanishOrdinal(const Transducer& numberWords) {
     return concat({insert("ordinal { value: \""), optimize(number), insert("\" }")});
 }
 
+// A word in either case of its ASCII letters, read and written as nothing.
+Transducer eraseWordEitherCase(std::string_view word) {
+    std::vector<Transducer> letters;
+    for (const char c : word) letters.push_back(c >= 'a' && c <= 'z' ? eraseEitherCase(c) : erase(std::string(1, c)));
+    return concat(std::move(letters));
+}
+
+// Written dates: decades ("1990s"), the day-first form of the language ("5. Mai 2020",
+// "5 de mayo de 2020", "1er mai 2020") and numeric dates ("05.03.2020", "5/3/2020",
+// "5-3-2020"), spoken in the date tagger's words: `date { value: "..." }`.
+Transducer writtenDate(const Language& language) {
+    const tn::DateLanguage& dates = *language.dates;
+    const Transducer digit = anyOf(digitBytes());
+    const auto valued = [](int first, int last, const std::function<std::string(int)>& words) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (int v = first; v <= last; ++v) pairs.emplace_back(std::to_string(v), words(v));
+        return concat({star(erase("0")), rewrites(pairs)});
+    };
+    const Transducer day = valued(1, 31, [&](int d) { return dates.dayWords(static_cast<std::uint32_t>(d)); });
+    std::vector<Transducer> monthNames, monthNumbers;
+    for (int m = 1; m <= 12; ++m) {
+        const std::string name(dates.months[static_cast<std::size_t>(m - 1)]);
+        monthNames.push_back(concat({eraseWordEitherCase(name), insert(name)}));
+        monthNumbers.push_back(concat({star(erase("0")), cross(std::to_string(m), name)}));
+    }
+    // Years as whole numbers, at most nine digits after leading zeros.
+    Transducer upToNine = digit;
+    for (int i = 2; i <= 9; ++i) upToNine = unionOf({upToNine, repeat(digit, i)});
+    const Transducer year = compose(compose(optimize(plus(digit)), significantUpTo18()), concat({optimize(upToNine)}));
+    const Transducer yearWords = compose(year, language.numberWords);
+    const Transducer fourDigitYear = compose(optimize(repeat(digit, 4)), yearWords);
+    const Transducer joiner = insert(std::string(dates.joiner));
+    const Transducer blanks = plus(erase(" "));
+    const Transducer trailingMarks = star(deleteAnyOf({'.', ',', '!', '?'}));
+
+    std::vector<Transducer> forms;
+    std::vector<std::pair<std::string, std::string>> decades;
+    for (int n = 1000; n <= 9990; n += 10) {
+        decades.emplace_back(std::to_string(n) + "s", dates.decadeWords(static_cast<std::uint32_t>(n)));
+    }
+    forms.push_back(rewrites(decades));
+    const Transducer month = unionOf(monthNames);
+    switch (language.dayFirst) {
+    case Language::DayFirst::german:
+        forms.push_back(concat({day, erase("."), blanks, joiner, month,
+                                optional(concat({blanks, fourDigitYear, trailingMarks}))}));
+        break;
+    case Language::DayFirst::spanish: {
+        const Transducer de = concat({blanks, eraseWordEitherCase("de"), blanks});
+        forms.push_back(concat({day, de, joiner, month, optional(concat({de, joiner, fourDigitYear, trailingMarks}))}));
+        break;
+    }
+    case Language::DayFirst::french: {
+        const Transducer suffixes = concat({star(eraseEitherCase('e')), star(eraseWordEitherCase("eme")), star(eraseWordEitherCase("er"))});
+        forms.push_back(concat({day, suffixes, blanks, joiner, month, optional(concat({blanks, fourDigitYear, trailingMarks}))}));
+        break;
+    }
+    }
+    std::vector<char> separators = {'/', '-'};
+    if (dates.dotSeparates) separators.push_back('.');
+    for (const char separator : separators) {
+        const Transducer cut = erase(std::string(1, separator));
+        forms.push_back(concat({day, cut, joiner, unionOf(monthNumbers), cut, joiner, yearWords}));
+    }
+    return concat({insert("date { value: \""), optimize(unionOf(std::move(forms))), insert("\" }")});
+}
+
 // Speaks a record whose value holds the spoken words already.
 Transducer spokenValue(const std::string& record) {
     std::vector<int> bytes = {' ', ',', '-'};
@@ -326,6 +399,8 @@ LanguageGrammars grammarsOf(const Language& language) {
     // The time tagger comes before the number taggers too.
     if (language.clockWords) wholeWords.push_back(weighted(token(clockTime(language)), 0.35f));
     if (language.spanishOrdinals) wholeWords.push_back(weighted(token(spanishOrdinal(language.numberWords)), 0.45f));
+    // The date tagger comes before the time and number taggers.
+    if (language.dates) wholeWords.push_back(weighted(token(writtenDate(language)), 0.25f));
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
     std::vector<Transducer> words = wholeWords;
@@ -341,6 +416,7 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (language.phoneDigits) spoken.push_back(spokenTelephone());
     if (language.clockWords) spoken.push_back(spokenValue("time"));
     if (language.spanishOrdinals) spoken.push_back(spokenValue("ordinal"));
+    if (language.dates) spoken.push_back(spokenValue("date"));
     return {sentence(unionOf(std::move(words))), optimize(unionOf(spoken)), std::nullopt,
             optimize(unionOf(std::move(readings))), spoken};
 }
@@ -349,19 +425,22 @@ LanguageGrammars grammarsOf(const Language& language) {
 
 LanguageGrammars germanGrammars() {
     return grammarsOf({".", "minus", germanNumberWords(), entriesOf(tn::de::whitelist::WHITELIST()), "", nullptr, nullptr,
-                       &tn::de::digit_words(), "plus ", &tn::de::time::format_time, "uhr", false});
+                       &tn::de::digit_words(), "plus ", &tn::de::time::format_time, "uhr", false, false,
+                       &tn::de::date::date_language(), Language::DayFirst::german});
 }
 
 LanguageGrammars spanishGrammars() {
     return grammarsOf({".,", "menos", spanishNumberWords(), entriesOf(tn::es::whitelist::WHITELIST()), " coma",
                        &tn::es::decimal::scale_words(), &tn::es::digit_words(), &tn::es::digit_words(), "mas ",
-                       &tn::es::time::format_time, "", false, true});
+                       &tn::es::time::format_time, "", false, true, &tn::es::date::date_language(),
+                       Language::DayFirst::spanish});
 }
 
 LanguageGrammars frenchGrammars() {
     return grammarsOf({".,", "moins", frenchNumberWords(), entriesOf(tn::fr::whitelist::WHITELIST()), " virgule",
                        &tn::fr::decimal::scale_words(), &tn::fr::digit_words(), &tn::fr::digit_words(), "plus ",
-                       &tn::fr::time::format_time, "h", true});
+                       &tn::fr::time::format_time, "h", true, false, &tn::fr::date::date_language(),
+                       Language::DayFirst::french});
 }
 
 }  // namespace verbalith::grammars

@@ -227,6 +227,16 @@ TEST(GrammarRoute, MatchesTheLanguageTaggersOverGeneratedSpans) {
         if (std::string_view(code) == "de") times.insert(times.end(), withUhr.begin(), withUhr.end());
         if (std::string_view(code) == "fr") times.insert(times.end(), withH.begin(), withH.end());
         for (const char* time : times) spans.emplace_back(time);
+        // Dates: decades, numeric dates and the language's day-first form.
+        std::vector<const char*> dates = {"1990s", "2000s", "5/3/2020", "05/03/2020", "1/1/0", "31-12-1999"};
+        const std::vector<const char*> german = {"5. Mai", "1. Januar 2000", "05. MAERZ 2020.", "31.02.2020", "1.1.0",
+                                                 "5.3.21", "21. Juni"};
+        const std::vector<const char*> spanish = {"5 de mayo", "5 de mayo de 2020", "1 De Enero De 1999!", "31 de diciembre"};
+        const std::vector<const char*> french = {"1er mai", "2eme mai", "2e mai 2020", "15 aout", "1/5/2020", "3ER Mars 1999."};
+        const std::string_view language(code);
+        const auto& own = language == "de" ? german : language == "es" ? spanish : french;
+        dates.insert(dates.end(), own.begin(), own.end());
+        for (const char* date : dates) spans.emplace_back(date);
         if (std::string_view(code) == "es") {
             for (const char* ordinal : {"1o", "1er", "1.er", "2as", "20.a", "12as", "3.os", "007a", "21o", "21.a", "100o",
                                         "1000000os"}) {

@@ -184,13 +184,15 @@ TEST(TnDatesTimes, Chains) {
     };
     for (const auto& [written, spoken] : fr) EXPECT_EQ(take(roro_tn_normalize_lang(written, "fr")), spoken) << written;
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("am 5. Mai und dann", "de")), "am fuenfter mai und dann");
-    // The written-to-spoken grammar reads telephone numbers, clock times and Spanish
-    // ordinals as the taggers do.
+    // The written-to-spoken grammar reads telephone numbers, clock times, dates and
+    // Spanish ordinals as the taggers do.
     EXPECT_EQ(take(roro_tn_fst("+49 (30) 123-4567", "de")), "plus vier neun, drei null, eins zwei drei, vier fuenf sechs sieben");
     EXPECT_EQ(take(roro_tn_fst("(01) 234-5678", "es")), "cero uno, dos tres cuatro, cinco seis siete ocho");
     EXPECT_EQ(take(roro_tn_fst("14h30", "fr")), "quatorze heures trente");
     EXPECT_EQ(take(roro_tn_fst("12:00", "es")), "mediodia");
     EXPECT_EQ(take(roro_tn_fst("la 20.a vez", "es")), "la vigesima vez");
+    EXPECT_EQ(take(roro_tn_fst("5. Mai 2020", "de")), "fuenfter mai zweitausendzwanzig");
+    EXPECT_EQ(take(roro_tn_fst("5 de mayo de 2020", "es")), "cinco de mayo de dos mil veinte");
     EXPECT_EQ(take(roro_tn_fst("um 14 Uhr 30 bitte", "de")), "um vierzehn uhr dreissig bitte");
 }
 

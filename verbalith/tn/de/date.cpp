@@ -26,11 +26,15 @@ const DateLanguage german = {
 
 }  // namespace
 
+const DateLanguage& date_language() {
+    return german;
+}
+
 std::string verbalize_year(std::uint32_t year) {
     return number_to_words(year);
 }
 
-std::optional<std::string> parse_german_date(std::span<const std::string_view> words) {
+std::optional<std::string> parse_german_date(const std::vector<std::string_view>& words) {
     if (words.size() < 2 || !words[0].ends_with('.')) return std::nullopt;
     const std::optional<std::uint32_t> day = uint32_digits(words[0].substr(0, words[0].size() - 1));
     if (!day || *day < 1 || *day > 31) return std::nullopt;

@@ -30,11 +30,15 @@ const DateLanguage spanish = {
 
 }  // namespace
 
+const DateLanguage& date_language() {
+    return spanish;
+}
+
 std::string verbalize_year(std::uint32_t year) {
     return number_to_words(year);
 }
 
-std::optional<std::string> parse_spanish_date(std::span<const std::string_view> words) {
+std::optional<std::string> parse_spanish_date(const std::vector<std::string_view>& words) {
     if (words.size() != 3 && words.size() != 5) return std::nullopt;
     const std::optional<std::uint32_t> day = uint32_digits(words[0]);
     const std::optional<std::uint32_t> month = month_of(spanish, words[2]);

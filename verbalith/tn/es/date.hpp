@@ -5,16 +5,21 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
+#include <vector>
 #include <string>
 #include <string_view>
+
+#include "verbalith/tn/shared/european_dates.hpp"
 
 namespace verbalith::tn::es::date {
 
 std::string verbalize_year(std::uint32_t year);
 
+// Month names, day, year and decade words and the joiner of this language's dates.
+const DateLanguage& date_language();
+
 // "5 de mayo" and "5 de mayo de 2020" on the lower-cased words.
-std::optional<std::string> parse_spanish_date(std::span<const std::string_view> words);
+std::optional<std::string> parse_spanish_date(const std::vector<std::string_view>& words);
 
 std::optional<std::string> parse(std::string_view span);
 

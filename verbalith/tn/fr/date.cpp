@@ -34,11 +34,15 @@ std::string_view withoutAll(std::string_view text, std::string_view ending) {
 
 }  // namespace
 
+const DateLanguage& date_language() {
+    return french;
+}
+
 std::string verbalize_year(std::uint32_t year) {
     return number_to_words(year);
 }
 
-std::optional<std::string> parse_french_date(std::span<const std::string_view> words) {
+std::optional<std::string> parse_french_date(const std::vector<std::string_view>& words) {
     if (words.size() < 2) return std::nullopt;
     const std::optional<std::uint32_t> dayOfMonth = uint32_digits(withoutAll(withoutAll(withoutAll(words[0], "er"), "eme"), "e"));
     if (!dayOfMonth || *dayOfMonth < 1 || *dayOfMonth > 31) return std::nullopt;

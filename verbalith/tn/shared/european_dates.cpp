@@ -44,7 +44,7 @@ std::string speak_date(const DateLanguage& language, std::uint32_t day, std::uin
 }
 
 std::optional<std::string> month_and_year(const DateLanguage& language, std::uint32_t day,
-                                          std::span<const std::string_view> words) {
+                                          const std::vector<std::string_view>& words) {
     if (words.size() < 2 || words.size() > 3) return std::nullopt;
     const std::optional<std::uint32_t> month = month_of(language, words[1]);
     if (!month) return std::nullopt;

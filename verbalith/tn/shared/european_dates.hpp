@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -21,7 +21,7 @@ struct DateLanguage {
     std::string_view joiner;  // between day, month and year: " " or " de "
     bool dotSeparates;        // numeric dates with two "." ("05.03.2020")
     // The day-first form on the lower-cased words of the span.
-    std::optional<std::string> (*dayFirst)(std::span<const std::string_view> words);
+    std::optional<std::string> (*dayFirst)(const std::vector<std::string_view>& words);
 };
 
 // 1 to 12 for a month name of the language, exactly as written.
@@ -34,7 +34,7 @@ std::string speak_date(const DateLanguage& language, std::uint32_t day, std::uin
 // Words 2 and 3 after a day already read: a month name, then nothing or a four-digit
 // year (trailing ".", ",", "!", "?" dropped); nothing for more words.
 std::optional<std::string> month_and_year(const DateLanguage& language, std::uint32_t day,
-                                          std::span<const std::string_view> words);
+                                          const std::vector<std::string_view>& words);
 
 std::optional<std::string> parse_english_month_date(const DateLanguage& language, std::string_view lowered);
 
