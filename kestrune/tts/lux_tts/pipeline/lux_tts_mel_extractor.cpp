@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kestrune/tts/lux_tts/lux_tts_constants.hpp"
+#include "kestrune/tts/shared/reflect_pad.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -64,11 +65,7 @@ std::vector<std::vector<float>> LuxTtsMelExtractor::extract(std::span<const floa
     if (n == 0 || n + 128 < 256 || !fftSetup_) return {};
     const std::int64_t frames = frameCount(n);
 
-    // Reflect padding without repeating the edge sample; the clamps keep short inputs in range.
-    std::vector<float> padded(static_cast<std::size_t>(n + nFFT));
-    for (std::int64_t i = 0; i < half; ++i) padded[i] = audio[std::min(n - 1, half - i)];
-    std::copy(audio.begin(), audio.end(), padded.begin() + half);
-    for (std::int64_t j = 0; j < half; ++j) padded[n + half + j] = audio[std::max<std::int64_t>(n - 2 - j, 0)];
+    const std::vector<float> padded = reflectPad(audio, half);
 
     std::vector<std::vector<float>> result;
     result.reserve(static_cast<std::size_t>(frames));
