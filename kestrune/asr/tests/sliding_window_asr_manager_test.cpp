@@ -10,17 +10,18 @@
 #include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/tests/tone_models.hpp"
 #include "kestrune/shared/asr_error.hpp"
+#include "test_support/ml/model_builder.hpp"
 
 namespace kestrune::asr {
 namespace {
 
 namespace tdt = test_support::ml::tdt;
 
-// `count` one-piece words, one every 1.44 s, in `seconds` of audio.
-tdt::ToneScript spacedWords(std::size_t count, double seconds) {
+// `count` one-piece words, one every `spacing` seconds, in `seconds` of audio.
+tdt::ToneScript spacedWords(std::size_t count, double seconds, double spacing = 1.44) {
     const auto& pieces = tdt::tonePieces();
     std::vector<std::string> words(pieces.begin() + 3, pieces.begin() + 3 + std::ptrdiff_t(count));
-    auto script = tdt::speak(tdt::ToneModelSet::v2, words, {0.44, 0.32, 1.12, 0.4});
+    auto script = tdt::speak(tdt::ToneModelSet::v2, words, {0.44, 0.32, spacing - 0.32, 0.4});
     script.samples.resize(std::size_t(std::llround(seconds * 16000.0)), 0.0f);
     return script;
 }
@@ -137,8 +138,10 @@ TEST(SlidingWindowAsrManagerTest, AWindowIsConfirmedOnlyWithEnoughContext) {
 }
 
 TEST(SlidingWindowAsrManagerTest, ConvertsAnyBufferFormat) {
-    const auto script = spacedWords(20, 30.0);
+    // Seven windows; words on both sides of every seam.
+    const auto script = spacedWords(20, 75.0, 3.6);
     const auto manager = startedManager();
+    const auto updates = manager->transcriptionUpdates();
     manager->startStreaming(AudioSource::microphone);
     // Pushed from another thread than the one that finishes.
     std::thread producer([&] {
@@ -146,6 +149,47 @@ TEST(SlidingWindowAsrManagerTest, ConvertsAnyBufferFormat) {
     });
     producer.join();
     EXPECT_EQ(manager->finish(), textOf(script.tokenIds));
+    manager->cancel();
+    std::vector<std::int64_t> tokens;
+    for (const auto& update : drain(updates)) tokens.insert(tokens.end(), update.tokenIds.begin(), update.tokenIds.end());
+    EXPECT_EQ(tokens, script.tokenIds);
+}
+
+// Tone models whose encoder names its output otherwise: every window fails to decode.
+AsrModels modelsWithoutEncoderOutput() {
+    using namespace test_support::ml;
+    static TempDir parent;
+    const auto folder = tdt::writeToneModels(parent.path(), tdt::ToneModelSet::v2);
+    ModelBuilder builder("Encoder");
+    auto& f = builder.function("main");
+    f.input("mel", {"fp32", {1, tdt::toneClasses, -1}}, {{1, 1}, {tdt::toneClasses, tdt::toneClasses}, {1, -1}});
+    f.input("mel_length", {"int32", {1}});
+    f.op("mul", {{"x", var("mel")}, {"y", f32(1.0)}}, {"fp32", {1, tdt::toneClasses, -1}}, "features");
+    f.op("mul", {{"x", var("mel_length")}, {"y", i32(1)}}, {"int32", {1}}, "encoder_length");
+    f.output("features").output("encoder_length");
+    builder.write(folder);
+    return AsrModels::loadLocal(folder, AsrModelVersion::v2, std::nullopt, ParakeetEncoderPrecision::int8);
+}
+
+TEST(SlidingWindowAsrManagerTest, FinishThrowsTheLastErrorWhenEveryWindowFailed) {
+    const auto script = spacedWords(20, 30.0);
+    const auto manager = SlidingWindowAsrManager::make({});
+    manager->loadModels(modelsWithoutEncoderOutput());
+    const auto updates = manager->transcriptionUpdates();
+    manager->startStreaming(AudioSource::microphone);
+    for (const auto& buffer : monoBuffers(script.samples)) manager->streamAudio(buffer);
+    try {
+        manager->finish();
+        ADD_FAILURE() << "finish() returned";
+    } catch (const SlidingWindowAsrError& error) {
+        EXPECT_EQ(error.kind(), SlidingWindowAsrError::Kind::modelProcessingFailed);
+        EXPECT_EQ(std::string(error.what()).rfind("Model processing failed: ", 0), 0u) << error.what();
+    }
+    // Each window was tried once and counted; none was published.
+    EXPECT_EQ(manager->failedWindowCount(), 3);
+    EXPECT_EQ(manager->processedChunks(), 0);
+    manager->cancel();
+    EXPECT_TRUE(drain(updates).empty());
 }
 
 TEST(SlidingWindowAsrManagerTest, FinishIsFinal) {
