@@ -1,0 +1,256 @@
+#include "kestrune/tts/kokoro_ane/g2p/mandarin_models/mandarin_g2p.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "kestrune/shared/app_logger.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_bopomofo_map.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_erhua.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_number_normalizer.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_tone_sandhi.hpp"
+#include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/normalization.hpp"
+#include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+const AppLogger& logger() {
+    static const AppLogger instance("MandarinG2P");
+    return instance;
+}
+
+char32_t firstScalar(std::string_view character) {
+    std::size_t position = 0;
+    return character.empty() ? U'\0' : platform::unicode::decodeNext(character, position);
+}
+
+bool isAllowedPunctuation(const std::string& character) {
+    return MandarinBopomofoMap::allowedPunctuation().contains(character);
+}
+
+std::string canonical(std::string_view text) {
+    return platform::unicode::normalize(text, platform::unicode::NormalizationForm::nfc);
+}
+
+}  // namespace
+
+MandarinG2P::MandarinG2P(MandarinPinyinDict dict, std::optional<MandarinJiebaHmm> jiebaHmm,
+                         std::shared_ptr<const MandarinG2pwModel> g2pw)
+    : dict_(std::move(dict)), jiebaHmm_(std::move(jiebaHmm)), g2pw_(std::move(g2pw)),
+      customLexicon_(MandarinCustomLexicon::empty()) {}
+
+MandarinG2P::MandarinG2P(MandarinPinyinDict dict, MandarinCustomLexicon customLexicon)
+    : dict_(std::move(dict)), customLexicon_(std::move(customLexicon)) {}
+
+bool MandarinG2P::looksLikeHanzi(std::string_view text) {
+    for (std::size_t position = 0; position < text.size();) {
+        const char32_t c = platform::unicode::decodeNext(text, position);
+        if (c == 0x3007 || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x2FA1F) || (c >= 0x30000 && c <= 0x3134F))
+            return true;
+    }
+    return false;
+}
+
+std::string MandarinG2P::normalizeText(std::string_view text) {
+    static const std::unordered_map<std::string_view, std::string_view> replacements{
+        {"，", ","}, {"、", ","}, {"。", "."}, {"！", "!"}, {"？", "?"}, {"；", ";"}, {"：", ":"},
+        {"（", "("}, {"）", ")"}, {"／", "/"}, {"「", "\u201C"}, {"『", "\u201C"}, {"」", "\u201D"}, {"』", "\u201D"},
+    };
+    std::string out;
+    out.reserve(text.size());
+    bool lastWasSpace = false;
+    for (std::string_view character : platform::unicode::graphemes(text)) {
+        if (auto found = replacements.find(character); found != replacements.end()) {
+            out += found->second;
+            lastWasSpace = false;
+        } else if (platform::unicode::isWhiteSpace(firstScalar(character))) {
+            if (!lastWasSpace && !out.empty()) out += ' ';
+            lastWasSpace = true;
+        } else {
+            out += character;
+            lastWasSpace = false;
+        }
+    }
+    return std::string(platform::unicode::trimmingWhiteSpace(out));
+}
+
+void MandarinG2P::emitLexiconHit(const std::vector<MandarinCustomLexicon::Token>& tokens,
+                                 std::vector<Segment>& segments) {
+    std::vector<Syllable> syllables;
+    std::string text;
+    for (const auto& token : tokens) {
+        if (const auto* syllable = std::get_if<Syllable>(&token)) {
+            if (!text.empty()) segments.emplace_back(Literal{std::exchange(text, {})});
+            syllables.push_back(*syllable);
+        } else {
+            if (!syllables.empty()) segments.emplace_back(Syllables{std::exchange(syllables, {})});
+            text += std::get<MandarinCustomLexicon::Bopomofo>(token).symbols;
+        }
+    }
+    if (!syllables.empty()) segments.emplace_back(Syllables{std::move(syllables)});
+    if (!text.empty()) segments.emplace_back(Literal{std::move(text)});
+}
+
+MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& chars) const {
+    SegmentResult result;
+    auto& segments = result.segments;
+    std::string literal;
+    std::string run;
+    std::size_t runStart = 0;
+    const std::size_t maxLength = static_cast<std::size_t>(std::max<std::int64_t>(dict_.maxPhraseCharCount(), 2));
+
+    const auto flushLiteral = [&] {
+        if (!literal.empty()) segments.emplace_back(Literal{std::exchange(literal, {})});
+    };
+    const auto phraseReadings = [&](const std::string& text) -> const std::vector<std::string>* {
+        auto found = dict_.phrases().find(canonical(text));
+        return found == dict_.phrases().end() ? nullptr : &found->second;
+    };
+    const auto flushRun = [&] {
+        if (run.empty()) return;
+        flushLiteral();
+        std::vector<std::string> words;
+        if (jiebaHmm_) {
+            words = jiebaHmm_->segment(run);
+        } else {
+            for (std::string_view character : platform::unicode::graphemes(run)) words.emplace_back(character);
+        }
+        std::size_t offset = 0;
+        for (const auto& word : words) {
+            const auto characters = platform::unicode::graphemes(word);
+            const auto* readings = characters.size() > 1 ? phraseReadings(word) : nullptr;
+            if (readings != nullptr) {
+                segments.emplace_back(Pinyin{*readings, static_cast<std::int64_t>(characters.size())});
+            } else {
+                for (std::size_t j = 0; j < characters.size(); ++j) {
+                    auto found = dict_.singles().find(static_cast<std::uint32_t>(firstScalar(characters[j])));
+                    if (found == dict_.singles().end() || found->second.empty()) {
+                        segments.emplace_back(Literal{std::string(characters[j])});
+                        continue;
+                    }
+                    if (found->second.size() >= 2)
+                        result.targets.push_back({static_cast<std::int64_t>(segments.size()),
+                                                  static_cast<std::int64_t>(runStart + offset + j)});
+                    segments.emplace_back(Pinyin{{found->second.front()}, 1});
+                }
+            }
+            offset += characters.size();
+        }
+        run.clear();
+    };
+
+    const std::size_t n = chars.size();
+    for (std::size_t i = 0; i < n;) {
+        const std::string& c = chars[i];
+        if (firstScalar(c) < 0x80 || isAllowedPunctuation(c)) {
+            flushRun();
+            if (isAllowedPunctuation(c)) {
+                flushLiteral();
+                segments.emplace_back(Punctuation{c});
+            } else {
+                literal += c;
+            }
+            ++i;
+            continue;
+        }
+        if (auto match = customLexicon_.longestMatch(chars, i)) {
+            flushRun();
+            flushLiteral();
+            emitLexiconHit(match->tokens, segments);
+            i += static_cast<std::size_t>(match->length);
+            continue;
+        }
+        bool phraseFound = false;
+        if (n - i >= 2) {
+            for (std::size_t length = std::min(n - i, maxLength); length >= 2; --length) {
+                std::string text;
+                for (std::size_t k = i; k < i + length; ++k) text += chars[k];
+                if (const auto* readings = phraseReadings(text)) {
+                    flushRun();
+                    flushLiteral();
+                    segments.emplace_back(Pinyin{*readings, static_cast<std::int64_t>(length)});
+                    i += length;
+                    phraseFound = true;
+                    break;
+                }
+            }
+        }
+        if (phraseFound) continue;
+        if (run.empty()) runStart = i;
+        run += c;
+        ++i;
+    }
+    flushRun();
+    flushLiteral();
+    return result;
+}
+
+std::string MandarinG2P::phonemize(std::string_view text) const {
+    const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(text));
+    if (normalized.empty()) throw KokoroAneError::inputProcessingFailed("(empty input)");
+    std::vector<std::string> chars;
+    for (std::string_view character : platform::unicode::graphemes(normalized)) chars.emplace_back(character);
+    auto [segments, targets] = segment(chars);
+
+    if (g2pw_ && !targets.empty()) {
+        std::vector<std::int64_t> positions;
+        positions.reserve(targets.size());
+        for (const auto& target : targets) positions.push_back(target.charPos);
+        try {
+            const auto answers = g2pw_->disambiguate(chars, positions);
+            for (const auto& target : targets) {
+                auto found = answers.find(target.charPos);
+                if (found == answers.end()) continue;
+                segments[static_cast<std::size_t>(target.segmentIdx)] =
+                    BopomofoOverride{MandarinPolyphoneCatalog::toneDigitForm(found->second)};
+            }
+        } catch (const std::exception& error) {
+            logger().warning(std::string("g2pW disambiguation failed (") + error.what() +
+                             ") \u2014 falling back to dict pick");
+        }
+    }
+
+    std::string output;
+    std::vector<Syllable> pending;
+    const auto flush = [&] {
+        if (pending.empty()) return;
+        MandarinErhua::merge(pending);
+        MandarinToneSandhi::apply(pending);
+        for (const auto& syllable : pending) {
+            if (auto written = MandarinBopomofoMap::encode(syllable.base, syllable.tone, syllable.erhua)) {
+                output += *written;
+            } else {
+                logger().warning("Mandarin G2P dropped untranslatable syllable '" + syllable.base +
+                                 std::to_string(syllable.tone) + "'");
+            }
+        }
+        pending.clear();
+    };
+    for (const auto& segment : segments) {
+        if (const auto* pinyin = std::get_if<Pinyin>(&segment)) {
+            for (const auto& reading : pinyin->readings) pending.push_back(MandarinPinyinNormalizer::normalize(reading));
+        } else if (const auto* syllables = std::get_if<Syllables>(&segment)) {
+            pending.insert(pending.end(), syllables->syllables.begin(), syllables->syllables.end());
+        } else {
+            flush();
+            std::visit(
+                [&](const auto& piece) {
+                    if constexpr (requires { piece.text; }) output += piece.text;
+                },
+                segment);
+        }
+    }
+    flush();
+    if (output.empty())
+        throw KokoroAneError::inputProcessingFailed("Mandarin G2P produced no phonemes for input '" + std::string(text) +
+                                                    "'");
+    return output;
+}
+
+}  // namespace kestrune::tts

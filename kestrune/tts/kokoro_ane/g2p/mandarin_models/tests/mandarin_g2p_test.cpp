@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "kestrune/tts/kokoro_ane/g2p/mandarin_models/mandarin_g2p.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/mandarin_models/tests/mandarin_g2pw_test_model.hpp"
+#include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "platform/base/temporary_folder.hpp"
+#include "platform/unicode/graphemes.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using Segments = std::vector<MandarinG2P::Segment>;
+using Targets = std::vector<MandarinG2P::PolyphoneTarget>;
+
+const std::filesystem::path assets = JIEBA_HMM_ASSETS;
+
+MandarinPinyinDict generatedDict() {
+    return MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin");
+}
+
+MandarinG2P frontEnd(std::shared_ptr<const MandarinG2pwModel> g2pw = nullptr) {
+    return MandarinG2P(generatedDict(), MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), std::move(g2pw));
+}
+
+std::string failure(const MandarinG2P& g2p, std::string_view text) {
+    try {
+        return "(phonemized) " + g2p.phonemize(text);
+    } catch (const KokoroAneError& error) {
+        return error.what();
+    }
+}
+
+std::vector<std::string> characters(const std::string& text) {
+    std::vector<std::string> chars;
+    for (auto character : platform::unicode::graphemes(text)) chars.emplace_back(character);
+    return chars;
+}
+
+TEST(MandarinG2P, PhonemizesWithTheGeneratedTables) {
+    const auto g2p = frontEnd();
+    EXPECT_EQ(g2p.phonemize("你好"), "ㄋㄧ2ㄏㄠ3");  // third tone before third tone
+    EXPECT_EQ(g2p.phonemize("你好，世界"), "ㄋㄧ2ㄏㄠ3,ㄕ十4ㄐㄝ4");
+    // Breaks end the stretch: no sandhi across a comma or a space; white-space runs become one space.
+    EXPECT_EQ(g2p.phonemize("你，好"), "ㄋㄧ3,ㄏㄠ3");
+    EXPECT_EQ(g2p.phonemize("你 \n\t 好"), "ㄋㄧ3 ㄏㄠ3");
+    EXPECT_EQ(g2p.phonemize("iPhone很好"), "iPhoneㄏㄣ2ㄏㄠ3");
+    EXPECT_EQ(g2p.phonemize("😀👍"), "😀👍");
+    EXPECT_EQ(failure(g2p, "   "), "KokoroAne input processing failed: (empty input)");
+    EXPECT_EQ(failure(g2p, ""), "KokoroAne input processing failed: (empty input)");
+}
+
+TEST(MandarinG2P, NormalizesPunctuationAndSpace) {
+    EXPECT_EQ(MandarinG2P::normalizeText("  「你」、（好）！\r\n\u3000 ？ "), "\u201C你\u201D,(好)! ?");
+    EXPECT_EQ(MandarinG2P::normalizeText(" \n "), "");
+    EXPECT_TRUE(MandarinG2P::looksLikeHanzi("abc中"));
+    EXPECT_TRUE(MandarinG2P::looksLikeHanzi("〇"));
+    EXPECT_TRUE(MandarinG2P::looksLikeHanzi("\U00020000"));
+    EXPECT_FALSE(MandarinG2P::looksLikeHanzi("かな abc"));
+    EXPECT_FALSE(MandarinG2P::looksLikeHanzi(""));
+}
+
+TEST(MandarinG2P, SegmentsLexiconWordsPhrasesAndSingleCharacters) {
+    // A dictionary of our own: 长 and 行 have two readings, 好 one; 银行 is a phrase.
+    const MandarinPinyinDict dict({{"银行", {"yín", "háng"}}},
+                                  {{0x957F, {"cháng", "zhǎng"}}, {0x884C, {"xíng", "háng"}}, {0x597D, {"hǎo"}},
+                                   {0x94F6, {"yín"}}});
+    const MandarinCustomLexicon lexicon(std::map<std::string, std::vector<std::string>>{{"长行", {"zhang3", "@ㄏㄤ2"}}});
+    const MandarinG2P g2p(dict, lexicon);
+    const auto result = g2p.segment(characters("长行a好银行长😀,行"));
+    using P = MandarinG2P::Pinyin;
+    const Segments expected{
+        MandarinG2P::Syllables{{{"zhang", 3, false}}},
+        MandarinG2P::Literal{"ㄏㄤ2"},
+        MandarinG2P::Literal{"a"},
+        P{{"hǎo"}, 1},
+        P{{"yín", "háng"}, 2},
+        P{{"cháng"}, 1},
+        MandarinG2P::Literal{"😀"},
+        MandarinG2P::Punctuation{","},
+        P{{"xíng"}, 1},
+    };
+    EXPECT_EQ(result.segments, expected);
+    EXPECT_EQ(result.targets, (Targets{{5, 6}, {8, 9}}));
+}
+
+TEST(MandarinG2P, ClassifierReadingsReplaceDictionaryReadings) {
+    platform::TemporaryFolder folder;
+    const auto classifier = [&](const g2pw_test::ClassifierOptions& options) {
+        return std::make_shared<const MandarinG2pwModel>(
+            platform::ml::Model::load(g2pw_test::tinyClassifier(folder.path(), options)),
+            MandarinBertTokenizer(MandarinBertTokenizer::parseVocabulary(g2pw_test::vocabText)),
+            MandarinPolyphoneCatalog(g2pw_test::catalogText), g2pw_test::length);
+    };
+    // 好 before x scores ㄏㄠˋ: written in digit form, and the stretch is flushed around it.
+    EXPECT_EQ(frontEnd(classifier({})).phonemize("好x"), "ㄏㄠ4x");
+    EXPECT_EQ(frontEnd().phonemize("好x"), "ㄏㄠ3x");
+    // A classifier that fails keeps the dictionary readings.
+    EXPECT_EQ(frontEnd(classifier({.output = "scores"})).phonemize("好x"), "ㄏㄠ3x");
+}
+
+}  // namespace
+}  // namespace kestrune::tts
