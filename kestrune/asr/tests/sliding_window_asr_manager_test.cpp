@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "kestrune/asr/parakeet/sliding_window/sliding_window_asr_manager.hpp"
+#include "kestrune/asr/tests/ctc_test_models.hpp"
 #include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/tests/tone_models.hpp"
 #include "kestrune/shared/asr_error.hpp"
@@ -153,6 +154,33 @@ TEST(SlidingWindowAsrManagerTest, ConvertsAnyBufferFormat) {
     std::vector<std::int64_t> tokens;
     for (const auto& update : drain(updates)) tokens.insert(tokens.end(), update.tokenIds.begin(), update.tokenIds.end());
     EXPECT_EQ(tokens, script.tokenIds);
+}
+
+TEST(SlidingWindowAsrManagerTest, WithBoostingTheTextIsBuiltFromTheConfirmedAndVolatileParts) {
+    const auto ctcFolder = CtcModels::defaultCacheDirectory(CtcModelVariant::ctc110m);
+    testing::writeCtcModels(ctcFolder);
+    CustomVocabularyContext vocabulary;
+    vocabulary.terms = {CustomVocabularyTerm("zulu")};
+
+    const auto script = spacedWords(20, 30.0);
+    const auto manager = startedManager();
+    manager->configureVocabularyBoosting(vocabulary, CtcModels::loadDirect(ctcFolder, CtcModelVariant::ctc110m),
+                                         std::nullopt);
+    const auto updates = manager->transcriptionUpdates();
+    manager->startStreaming(AudioSource::microphone);
+    for (const auto& buffer : monoBuffers(script.samples)) manager->streamAudio(buffer);
+    EXPECT_EQ(manager->finish(), textOf(script.tokenIds));
+    manager->cancel();
+    const auto received = drain(updates);
+    ASSERT_EQ(received.size(), 3u);
+    // Each window has enough context: its confirmation promotes the one before.
+    for (const auto& update : received) {
+        EXPECT_TRUE(update.isConfirmed);
+        ASSERT_TRUE(update.ctcDetectedTerms);  // boosting ran, whatever it heard
+        EXPECT_FALSE(update.ctcAppliedTerms);
+    }
+    EXPECT_EQ(manager->volatileTranscript(), received.back().text);
+    EXPECT_EQ(manager->confirmedTranscript(), received[0].text + " " + received[1].text);
 }
 
 // Tone models whose encoder names its output otherwise: every window fails to decode.

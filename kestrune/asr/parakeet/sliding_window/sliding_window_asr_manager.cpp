@@ -383,10 +383,10 @@ void SlidingWindowAsrManager::reset() {
 
 void SlidingWindowAsrManager::cancel() {
     input_.second.finish();
-    taskStop_.request_stop();
     std::optional<UpdateStream::Continuation> updates;
     {
         const std::lock_guard guard(lock_);
+        taskStop_.request_stop();
         updates = updateContinuation_;
     }
     if (updates) updates->finish();  // its termination handler takes the lock
