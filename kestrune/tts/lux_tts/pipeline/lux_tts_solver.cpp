@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <numbers>
 
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
+#include "kestrune/tts/shared/seeded_gaussian.hpp"
 
 namespace kestrune::tts::LuxTtsSolver {
 
@@ -43,22 +42,7 @@ std::vector<double> anchorEulerUpdate(const std::vector<double>& x, const std::v
 }
 
 std::vector<float> gaussianNoise(std::uint64_t seed, std::size_t count) {
-    std::uint64_t state = seed == 0 ? 0xDEADBEEFCAFEBABEull : seed;
-    const auto uniform = [&state] {
-        state += 0x9E3779B97F4A7C15ull;
-        std::uint64_t z = state;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        return std::max(static_cast<double>(z >> 11) * 0x1.0p-53, std::numeric_limits<double>::min());
-    };
-    std::vector<float> noise(count);
-    for (auto& value : noise) {
-        const double u1 = uniform();
-        const double u2 = uniform();
-        value = static_cast<float>(std::sqrt(-2 * std::log(u1)) * std::cos(2 * std::numbers::pi * u2));
-    }
-    return noise;
+    return SeededGaussian(seed).nextGaussianArray(count);
 }
 
 }  // namespace kestrune::tts::LuxTtsSolver
