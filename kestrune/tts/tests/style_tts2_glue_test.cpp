@@ -6,6 +6,7 @@
 #include "kestrune/tts/style_tts2/pipeline/sampler/style_tts2_diffusion_schedule.hpp"
 #include "kestrune/tts/style_tts2/pipeline/sampler/style_tts2_noise_source.hpp"
 #include "kestrune/tts/style_tts2/pipeline/synthesize/style_tts2_glue_ops.hpp"
+#include "kestrune/tts/style_tts2/pipeline/synthesize/style_tts2_multi_array.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
 
 namespace kestrune::tts {
@@ -83,6 +84,27 @@ TEST(StyleTTS2GlueOps, AlignsTokensToFramesAndShifts) {
     const auto [ref128, s128] = StyleTTS2GlueOps::blendStyle(std::vector<float>(256, 1), std::vector<float>(256, 0), 0.3f, 0.7f);
     EXPECT_EQ(ref128, std::vector<float>(128, 0.3f));
     EXPECT_EQ(s128, std::vector<float>(128, 0.7f));
+}
+
+TEST(StyleTTS2MultiArray, MovesFlatValuesInAndOutOfEachType) {
+    const auto floats = StyleTTS2MultiArray::makeFloat32({1, 2, 3, 4, 5, 6}, {1, 2, 3});
+    EXPECT_EQ(StyleTTS2MultiArray::shape(floats), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(floats.valueAt({0, 1, 0}), 4.0);
+    EXPECT_EQ(StyleTTS2MultiArray::extractFloats(floats), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+
+    const auto ids = StyleTTS2MultiArray::makeInt32({7, -2}, {1, 2});
+    EXPECT_EQ(ids.dataType(), MultiArrayDataType::Int32);
+    EXPECT_EQ(StyleTTS2MultiArray::extractFloats(ids), (std::vector<float>{7, -2}));
+    EXPECT_EQ(StyleTTS2MultiArray::makeFloat32({2.5f}, {}).count(), 1);
+
+    for (const auto type : {MultiArrayDataType::Float16, MultiArrayDataType::Float64, MultiArrayDataType::Int8}) {
+        MultiArray array({3}, type);
+        array.setValue(0, 1.5);
+        array.setValue(1, -2);
+        array.setValue(2, 0);
+        const std::vector<float> expected = {type == MultiArrayDataType::Int8 ? 1.0f : 1.5f, -2, 0};
+        EXPECT_EQ(StyleTTS2MultiArray::extractFloats(array), expected);
+    }
 }
 
 }  // namespace
