@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ml/dot_four.hpp"
 #include "platform/ml/float16.hpp"
 #include "platform/ml/op_context.hpp"
 
@@ -79,30 +80,10 @@ template <int M>
 __attribute__((target("avx2,fma,f16c"))) void halfRowsF16C(const uint16_t* w, const float* x, int64_t k, int64_t r0,
                                                             int64_t r1, int64_t rows, float* y, bool accumulate) {
     if constexpr (M == 1) {
-        // One vector: four rows at a time, so four independent sums hide the
-        // multiply-add latency and each load of x serves four rows.
-        int64_t k8 = k / 8 * 8;
         for (; r0 + 4 <= r1; r0 += 4) {
             const uint16_t* w0 = w + r0 * k;
-            const uint16_t *w1 = w0 + k, *w2 = w1 + k, *w3 = w2 + k;
-            __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
-            for (int64_t i = 0; i < k8; i += 8) {
-                __m256 xv = _mm256_loadu_ps(x + i);
-                a0 = _mm256_fmadd_ps(_mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w0 + i))), xv, a0);
-                a1 = _mm256_fmadd_ps(_mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w1 + i))), xv, a1);
-                a2 = _mm256_fmadd_ps(_mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w2 + i))), xv, a2);
-                a3 = _mm256_fmadd_ps(_mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w3 + i))), xv, a3);
-            }
-            __m256 t = _mm256_hadd_ps(_mm256_hadd_ps(a0, a1), _mm256_hadd_ps(a2, a3));
-            __m128 s = _mm_add_ps(_mm256_castps256_ps128(t), _mm256_extractf128_ps(t, 1));
-            alignas(16) float d[4];
-            _mm_store_ps(d, s);
-            for (int64_t i = k8; i < k; ++i) {
-                d[0] += halfBitsToFloat(w0[i]) * x[i];
-                d[1] += halfBitsToFloat(w1[i]) * x[i];
-                d[2] += halfBitsToFloat(w2[i]) * x[i];
-                d[3] += halfBitsToFloat(w3[i]) * x[i];
-            }
+            float d[4];
+            dotFour(x, w0, w0 + k, w0 + 2 * k, w0 + 3 * k, k, d);
             for (int j = 0; j < 4; ++j) y[r0 + j] = accumulate ? y[r0 + j] + d[j] : d[j];
         }
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/ml/dot_four.hpp"
 #include "platform/ml/float16.hpp"
 #include "platform/ml/op_context.hpp"
 
@@ -511,41 +512,14 @@ int64_t batchOffset(int64_t i, const Shape& batch, const std::vector<int64_t>& s
 // the product's packed copies. Four keys share each load of the query, and the
 // weighted sum keeps its output in registers across all keys: per key, only
 // the key's and value's own bytes move.
-__attribute__((target("avx2,fma,f16c"))) inline __m256 load8(const float* p) { return _mm256_loadu_ps(p); }
-__attribute__((target("avx2,fma,f16c"))) inline __m256 load8(const uint16_t* p) {
-    return _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
-
-float widen(float v) { return v; }
-float widen(uint16_t v) { return halfBitsToFloat(v); }
-
 template <class K>
 __attribute__((target("avx2,fma,f16c"))) void oneRowScoresAvx2(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E,
                                                                float scale, float* scores) {
-    int64_t E8 = E / 8 * 8;
     int64_t j = 0;
     for (; j + 4 <= S; j += 4) {
         const K* k0 = k + j * kRow;
-        const K *k1 = k0 + kRow, *k2 = k1 + kRow, *k3 = k2 + kRow;
-        __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
-        for (int64_t e = 0; e < E8; e += 8) {
-            __m256 qv = _mm256_loadu_ps(q + e);
-            a0 = _mm256_fmadd_ps(qv, load8(k0 + e), a0);
-            a1 = _mm256_fmadd_ps(qv, load8(k1 + e), a1);
-            a2 = _mm256_fmadd_ps(qv, load8(k2 + e), a2);
-            a3 = _mm256_fmadd_ps(qv, load8(k3 + e), a3);
-        }
-        // Four horizontal sums at once.
-        __m256 t = _mm256_hadd_ps(_mm256_hadd_ps(a0, a1), _mm256_hadd_ps(a2, a3));
-        __m128 s = _mm_add_ps(_mm256_castps256_ps128(t), _mm256_extractf128_ps(t, 1));
-        alignas(16) float d[4];
-        _mm_store_ps(d, s);
-        for (int64_t e = E8; e < E; ++e) {
-            d[0] += q[e] * widen(k0[e]);
-            d[1] += q[e] * widen(k1[e]);
-            d[2] += q[e] * widen(k2[e]);
-            d[3] += q[e] * widen(k3[e]);
-        }
+        float d[4];
+        dotFour(q, k0, k0 + kRow, k0 + 2 * kRow, k0 + 3 * kRow, E, d);
         for (int i = 0; i < 4; ++i) scores[j + i] = scale * d[i];
     }
     for (; j < S; ++j) {

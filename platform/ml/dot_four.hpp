@@ -1,0 +1,44 @@
+#pragma once
+// Four dot products of one fp32 vector with four rows (fp32, or fp16 widened in
+// registers), for the one-vector kernels: four independent sums hide the
+// multiply-add latency and each load of the vector serves four rows. Callers
+// check for AVX2, FMA and F16C first.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "platform/ml/float16.hpp"
+
+namespace platform::ml {
+
+__attribute__((target("avx2,fma,f16c"))) inline __m256 load8(const float* p) { return _mm256_loadu_ps(p); }
+__attribute__((target("avx2,fma,f16c"))) inline __m256 load8(const uint16_t* p) {
+    return _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+inline float widen(float v) { return v; }
+inline float widen(uint16_t v) { return halfBitsToFloat(v); }
+
+template <class R>
+__attribute__((target("avx2,fma,f16c"))) inline void dotFour(const float* x, const R* r0, const R* r1, const R* r2, const R* r3,
+                                                             int64_t n, float out[4]) {
+    const int64_t n8 = n / 8 * 8;
+    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (int64_t i = 0; i < n8; i += 8) {
+        const __m256 xv = _mm256_loadu_ps(x + i);
+        a0 = _mm256_fmadd_ps(load8(r0 + i), xv, a0);
+        a1 = _mm256_fmadd_ps(load8(r1 + i), xv, a1);
+        a2 = _mm256_fmadd_ps(load8(r2 + i), xv, a2);
+        a3 = _mm256_fmadd_ps(load8(r3 + i), xv, a3);
+    }
+    // Four horizontal sums at once.
+    const __m256 t = _mm256_hadd_ps(_mm256_hadd_ps(a0, a1), _mm256_hadd_ps(a2, a3));
+    _mm_storeu_ps(out, _mm_add_ps(_mm256_castps256_ps128(t), _mm256_extractf128_ps(t, 1)));
+    for (int64_t i = n8; i < n; ++i) {
+        out[0] += widen(r0[i]) * x[i];
+        out[1] += widen(r1[i]) * x[i];
+        out[2] += widen(r2[i]) * x[i];
+        out[3] += widen(r3[i]) * x[i];
+    }
+}
+
+}  // namespace platform::ml
