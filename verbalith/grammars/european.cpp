@@ -300,8 +300,9 @@ Transducer eraseWordEitherCase(std::string_view word) {
 }
 
 // Written dates: decades ("1990s"), the day-first form of the language ("5. Mai 2020",
-// "5 de mayo de 2020", "1er mai 2020") and numeric dates ("05.03.2020", "5/3/2020",
-// "5-3-2020"), spoken in the date tagger's words: `date { value: "..." }`.
+// "5 de mayo de 2020", "1er mai 2020"), English month first ("January 5th, 2020") and
+// numeric dates ("05.03.2020", "5/3/2020", "5-3-2020"), spoken in the date tagger's
+// words: `date { value: "..." }`.
 Transducer writtenDate(const Language& language) {
     const tn::DateLanguage& dates = *language.dates;
     const Transducer digit = anyOf(digitBytes());
@@ -349,6 +350,24 @@ Transducer writtenDate(const Language& language) {
         forms.push_back(concat({day, suffixes, blanks, joiner, month, optional(concat({blanks, fourDigitYear, trailingMarks}))}));
         break;
     }
+    }
+    // English month first: "January 5th, 2020", "march 15 2024.", "May 1st".
+    constexpr const char* english[] = {"january", "february", "march",     "april",   "may",      "june",
+                                       "july",    "august",   "september", "october", "november", "december"};
+    const Transducer daySuffixes = concat({star(eraseWordEitherCase("th")), star(eraseWordEitherCase("rd")),
+                                           star(eraseWordEitherCase("nd")), star(eraseWordEitherCase("st"))});
+    const Transducer spaces = star(erase(" "));
+    const Transducer afterComma = concat({spaces, erase(","), spaces,
+                                          optional(concat({joiner, yearWords})), trailingMarks});
+    const Transducer afterSpace = optional(concat({erase(" "), joiner, fourDigitYear, trailingMarks}));
+    for (int m = 1; m <= 12; ++m) {
+        std::vector<std::pair<std::string, std::string>> days;
+        for (int d = 1; d <= 31; ++d) {
+            days.emplace_back(std::to_string(d), dates.dayWords(static_cast<std::uint32_t>(d)) + std::string(dates.joiner) +
+                                                     std::string(dates.months[static_cast<std::size_t>(m - 1)]));
+        }
+        forms.push_back(concat({eraseWordEitherCase(english[m - 1]), plus(deleteAnyOf({' ', ','})), star(erase("0")),
+                                rewrites(days), daySuffixes, unionOf({afterComma, afterSpace})}));
     }
     std::vector<char> separators = {'/', '-'};
     if (dates.dotSeparates) separators.push_back('.');

@@ -228,7 +228,9 @@ TEST(GrammarRoute, MatchesTheLanguageTaggersOverGeneratedSpans) {
         if (std::string_view(code) == "fr") times.insert(times.end(), withH.begin(), withH.end());
         for (const char* time : times) spans.emplace_back(time);
         // Dates: decades, numeric dates and the language's day-first form.
-        std::vector<const char*> dates = {"1990s", "2000s", "5/3/2020", "05/03/2020", "1/1/0", "31-12-1999"};
+        std::vector<const char*> dates = {"1990s", "2000s", "5/3/2020", "05/03/2020", "1/1/0", "31-12-1999",
+                                          "January 5th, 2020", "january 5", "January 5,", "may 1st", "March 15 2024.",
+                                          "DECEMBER 31ST , 20", "june,,  07th", "July 4th, 1776!", "august 2nd,"};
         const std::vector<const char*> german = {"5. Mai", "1. Januar 2000", "05. MAERZ 2020.", "31.02.2020", "1.1.0",
                                                  "5.3.21", "21. Juni"};
         const std::vector<const char*> spanish = {"5 de mayo", "5 de mayo de 2020", "1 De Enero De 1999!", "31 de diciembre"};

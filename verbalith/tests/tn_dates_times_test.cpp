@@ -193,6 +193,7 @@ TEST(TnDatesTimes, Chains) {
     EXPECT_EQ(take(roro_tn_fst("la 20.a vez", "es")), "la vigesima vez");
     EXPECT_EQ(take(roro_tn_fst("5. Mai 2020", "de")), "fuenfter mai zweitausendzwanzig");
     EXPECT_EQ(take(roro_tn_fst("5 de mayo de 2020", "es")), "cinco de mayo de dos mil veinte");
+    EXPECT_EQ(take(roro_tn_fst("January 5th, 2020", "fr")), "cinq janvier deux mille vingt");
     EXPECT_EQ(take(roro_tn_fst("um 14 Uhr 30 bitte", "de")), "um vierzehn uhr dreissig bitte");
 }
 
