@@ -183,6 +183,26 @@ TEST(SlidingWindowAsrManagerTest, WithBoostingTheTextIsBuiltFromTheConfirmedAndV
     EXPECT_EQ(manager->confirmedTranscript(), received[0].text + " " + received[1].text);
 }
 
+TEST(SlidingWindowAsrManagerTest, AWordCutByTheWindowEndIsTakenBackAndDecodedWhole) {
+    // "▁hel" ends before the first window does (13 s), "lo" starts after it.
+    auto script = tdt::speak(tdt::ToneModelSet::v2, {"\u2581alpha", "\u2581hel", "lo", "\u2581world"},
+                             {12.16, 0.32, 0.16, 0.4});
+    script.samples.resize(480000, 0.0f);
+    const auto manager = startedManager();
+    const auto updates = manager->transcriptionUpdates();
+    manager->startStreaming(AudioSource::microphone);
+    for (const auto& buffer : monoBuffers(script.samples)) manager->streamAudio(buffer);
+    const auto text = manager->finish();
+    EXPECT_EQ(text, textOf(script.tokenIds));
+    EXPECT_EQ(SlidingWindowTranscript::appendingVolatile(manager->confirmedTranscript(), manager->volatileTranscript()),
+              text);
+    manager->cancel();
+    const auto received = drain(updates);
+    ASSERT_GE(received.size(), 2u);
+    EXPECT_EQ(received[0].text, textOf({script.tokenIds[0], script.tokenIds[1]}));
+    EXPECT_EQ(received[1].text, textOf({script.tokenIds[1], script.tokenIds[2], script.tokenIds[3]}));
+}
+
 // Tone models whose encoder names its output otherwise: every window fails to decode.
 AsrModels modelsWithoutEncoderOutput() {
     using namespace test_support::ml;
