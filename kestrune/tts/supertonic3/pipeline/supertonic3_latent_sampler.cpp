@@ -12,21 +12,24 @@ namespace kestrune::tts {
 
 namespace {
 
-// Samples covered by `duration` seconds, truncated. A duration that is not finite or whose
-// sample count leaves the 32-bit range cannot size a latent.
+// A duration that cannot size a latent is the duration predictor's failure.
 int64_t waveLength(float duration, int64_t sampleRate) {
-    const float samples = duration * static_cast<float>(sampleRate);
-    if (!std::isfinite(samples) || samples >= 2147483648.0f) {
-        std::ostringstream text;
-        text << "unusable duration " << duration;
-        throw Supertonic3Error::inferenceFailed("duration_predictor", text.str());
-    }
-    return std::max<int64_t>(static_cast<int64_t>(samples), 0);
+    return Supertonic3LatentSampler::sampleCount(duration, sampleRate, "duration_predictor");
 }
 
 int64_t frames(int64_t wave, int64_t frameSize) { return wave == 0 ? 0 : (wave + frameSize - 1) / frameSize; }
 
 }  // namespace
+
+int64_t Supertonic3LatentSampler::sampleCount(float seconds, int64_t sampleRate, const std::string& stage) {
+    const float samples = seconds * static_cast<float>(sampleRate);
+    if (!std::isfinite(samples) || samples >= 2147483648.0f) {
+        std::ostringstream text;
+        text << "unusable duration " << seconds;
+        throw Supertonic3Error::inferenceFailed(stage, text.str());
+    }
+    return std::max<int64_t>(static_cast<int64_t>(samples), 0);
+}
 
 Supertonic3LatentSampler::UniformSource Supertonic3LatentSampler::systemUniformSource() {
     auto engine = std::make_shared<std::mt19937>(std::random_device{}());

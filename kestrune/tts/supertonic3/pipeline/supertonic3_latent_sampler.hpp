@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace kestrune::tts {
@@ -33,6 +34,10 @@ UniformSource systemUniformSource();
 // Supertonic3Error::inferenceFailed for "duration_predictor".
 Sample sampleNoisyLatent(const std::vector<float>& durations, int64_t sampleRate, int64_t baseChunkSize,
                          int64_t chunkCompress, int64_t latentDim, const UniformSource& rng = systemUniformSource());
+
+// Samples covered by `seconds`, truncated toward zero (none for a negative time). A time that is
+// not finite or reaches 2^31 samples throws inferenceFailed for `stage`, "unusable duration <s>".
+int64_t sampleCount(float seconds, int64_t sampleRate, const std::string& stage);
 
 // lengths.size() × maxLen values: row i is 1 for its first min(length, maxLen) positions, else 0.
 std::vector<float> mask(const std::vector<int64_t>& lengths, int64_t maxLen);

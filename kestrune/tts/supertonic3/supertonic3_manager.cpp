@@ -1,0 +1,114 @@
+#include "kestrune/tts/supertonic3/supertonic3_manager.hpp"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "kestrune/shared/model_names.hpp"
+#include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+#include "kestrune/tts/supertonic3/text/supertonic3_text_chunker.hpp"
+
+namespace kestrune::tts {
+
+namespace {
+
+std::vector<int64_t> readIndexer(const std::filesystem::path& file) {
+    try {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) throw std::runtime_error("cannot open " + file.string());
+        std::ostringstream text;
+        text << in.rdbuf();
+        const auto json = nlohmann::json::parse(text.str());
+        if (!json.is_array()) throw std::runtime_error("unicode_indexer.json is not an array");
+        std::vector<int64_t> indexer;
+        indexer.reserve(json.size());
+        for (const auto& entry : json) {
+            if (!entry.is_number_integer()) throw std::runtime_error("unicode_indexer.json holds a value that is not an integer");
+            indexer.push_back(entry.get<int64_t>());
+        }
+        return indexer;
+    } catch (const std::exception& error) {
+        throw Supertonic3Error::unicodeIndexerLoadFailed(error.what());
+    }
+}
+
+}  // namespace
+
+Supertonic3Manager::Supertonic3Manager(std::optional<std::filesystem::path> directory,
+                                       platform::ml::ComputeUnits computeUnits,
+                                       Supertonic3VectorEstimator vectorEstimator,
+                                       Supertonic3LatentSampler::UniformSource noise)
+    : directory_(std::move(directory)),
+      computeUnits_(computeUnits),
+      vectorEstimatorOption_(vectorEstimator),
+      noise_(std::move(noise)) {}
+
+std::unique_ptr<Supertonic3Manager> Supertonic3Manager::downloadAndCreate(std::optional<std::filesystem::path> cacheDirectory,
+                                                                          platform::ml::ComputeUnits computeUnits,
+                                                                          Supertonic3VectorEstimator vectorEstimator) {
+    auto manager = std::make_unique<Supertonic3Manager>(std::move(cacheDirectory), computeUnits, vectorEstimator);
+    manager->initialize();
+    return manager;
+}
+
+bool Supertonic3Manager::isAvailable() const {
+    std::lock_guard guard(lock_);
+    return synthesizer_ != nullptr;
+}
+
+void Supertonic3Manager::initialize() {
+    if (isAvailable()) return;
+    auto store = std::make_shared<Supertonic3ModelStore>(directory_, computeUnits_, vectorEstimatorOption_);
+    store->loadIfNeeded();
+    const auto repository = store->repoDirectory();
+    if (!repository) throw Supertonic3Error::notInitialized();
+    auto indexer = readIndexer(*repository / std::string(ModelNames::Supertonic3::unicodeIndexerFile));
+    auto synthesizer =
+        std::make_shared<const Supertonic3Synthesizer>(store, Supertonic3UnicodeProcessor(std::move(indexer)), noise_);
+    {
+        std::lock_guard guard(lock_);
+        store_ = std::move(store);
+        synthesizer_ = std::move(synthesizer);
+    }
+    logger_.info("Supertonic-3 ready (compute units: " + platform::ml::computeUnitsName(computeUnits_) + ")");
+}
+
+Supertonic3Manager::Result Supertonic3Manager::synthesize(const std::string& text, const std::string& language,
+                                                          const Supertonic3VoiceStyle& style, int totalSteps,
+                                                          float speed, float silenceDuration) {
+    std::shared_ptr<const Supertonic3Synthesizer> synthesizer;
+    std::shared_ptr<Supertonic3ModelStore> store;
+    {
+        std::lock_guard guard(lock_);
+        synthesizer = synthesizer_;
+        store = store_;
+    }
+    if (!synthesizer) throw Supertonic3Error::notInitialized();
+    const int64_t maxLen = Supertonic3Constants::isCjkLanguage(language) ? Supertonic3Constants::maxChunkLengthCJK
+                                                                         : Supertonic3Constants::maxChunkLengthLatin;
+    const auto chunks = Supertonic3TextChunker::chunk(text, maxLen);
+    if (chunks.empty()) throw Supertonic3Error::emptyText();
+    const int64_t silence = Supertonic3LatentSampler::sampleCount(silenceDuration, store->config().ae.sampleRate, "silence");
+
+    Result joined = synthesizer->infer(chunks.front(), language, style, totalSteps, speed);
+    for (size_t i = 1; i < chunks.size(); ++i) {
+        const Result next = synthesizer->infer(chunks[i], language, style, totalSteps, speed);
+        joined.samples.insert(joined.samples.end(), static_cast<size_t>(silence), 0.0f);
+        joined.samples.insert(joined.samples.end(), next.samples.begin(), next.samples.end());
+        joined.duration += next.duration + silenceDuration;
+    }
+    return joined;
+}
+
+void Supertonic3Manager::cleanup() {
+    std::shared_ptr<Supertonic3ModelStore> store;
+    {
+        std::lock_guard guard(lock_);
+        store = std::move(store_);
+        store_.reset();
+        synthesizer_.reset();
+    }
+    if (store) store->unload();
+}
+
+}  // namespace kestrune::tts

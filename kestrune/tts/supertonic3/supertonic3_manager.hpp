@@ -1,0 +1,59 @@
+// The public entry point of the Supertonic3 engine: fetches and loads the models, splits text
+// into chunks the models take, synthesizes them one after another and joins them with short
+// silences. Any thread may call it; its lock is never held across the model load or a chunk, so
+// a synthesize() during initialize() finds no synthesizer.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kestrune/shared/app_logger.hpp"
+#include "kestrune/tts/supertonic3/assets/supertonic3_model_store.hpp"
+#include "kestrune/tts/supertonic3/pipeline/supertonic3_synthesizer.hpp"
+#include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
+
+namespace kestrune::tts {
+
+class Supertonic3Manager {
+public:
+    using Result = Supertonic3Synthesizer::Result;
+
+    // No file or network access. `noise` feeds the starting latents; empty means fresh
+    // system randomness for every chunk.
+    explicit Supertonic3Manager(std::optional<std::filesystem::path> directory = std::nullopt,
+                                platform::ml::ComputeUnits computeUnits = platform::ml::ComputeUnits::all,
+                                Supertonic3VectorEstimator vectorEstimator = Supertonic3VectorEstimator::defaultEstimator(),
+                                Supertonic3LatentSampler::UniformSource noise = {});
+
+    static std::unique_ptr<Supertonic3Manager> downloadAndCreate(
+        std::optional<std::filesystem::path> cacheDirectory = std::nullopt,
+        platform::ml::ComputeUnits computeUnits = platform::ml::ComputeUnits::all,
+        Supertonic3VectorEstimator vectorEstimator = Supertonic3VectorEstimator::defaultEstimator());
+
+    bool isAvailable() const;
+    // Returns at once when ready. Throws Supertonic3Error (the store's errors unchanged).
+    void initialize();
+    // Throws Supertonic3Error; no partial audio on failure.
+    Result synthesize(const std::string& text, const std::string& language, const Supertonic3VoiceStyle& style,
+                      int totalSteps = static_cast<int>(Supertonic3Constants::defaultTotalSteps),
+                      float speed = Supertonic3Constants::defaultSpeed,
+                      float silenceDuration = Supertonic3Constants::defaultSilenceDuration);
+    void cleanup();
+
+private:
+    const AppLogger logger_{"Supertonic3Manager"};
+    const std::optional<std::filesystem::path> directory_;
+    const platform::ml::ComputeUnits computeUnits_;
+    const Supertonic3VectorEstimator vectorEstimatorOption_;
+    const Supertonic3LatentSampler::UniformSource noise_;
+
+    mutable std::mutex lock_;
+    std::shared_ptr<Supertonic3ModelStore> store_;
+    std::shared_ptr<const Supertonic3Synthesizer> synthesizer_;
+};
+
+}  // namespace kestrune::tts
