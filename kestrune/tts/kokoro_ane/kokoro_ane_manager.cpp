@@ -25,11 +25,6 @@ std::string normalized(std::string_view text, std::string_view language) {
     return verbalithNormalize(text, language).value_or(std::string(text));
 }
 
-bool isHanzi(char32_t c) {
-    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0x20000 && c <= 0x2FA1F) || (c >= 0x30000 && c <= 0x3134F) || c == 0x3007;
-}
-
 }  // namespace
 
 KokoroAneManager::KokoroAneManager(KokoroAneVariant variant, std::optional<std::string> defaultVoice,
@@ -72,6 +67,11 @@ void KokoroAneManager::setEnglishCustomLexicon(std::unordered_map<std::string, s
     Lock hold(lock_);
     englishCustomLexicon_ = std::move(lexicon);
     englishPhonemizer_.reset();
+}
+
+void KokoroAneManager::setMandarinCustomLexicon(MandarinCustomLexicon lexicon) {
+    Lock hold(lock_);
+    store_->setMandarinCustomLexicon(std::move(lexicon));
 }
 
 void KokoroAneManager::prepareEnglishFrontend() {
@@ -145,11 +145,9 @@ std::pair<std::optional<std::string>, std::string> KokoroAneManager::resolveFron
     case KokoroAneVariant::mandarin: {
         store_->loadIfNeeded();
         std::string n = normalized(text, "zh");
-        bool hanzi = false;
-        for (const char32_t scalar : phoneme_text::scalars(n)) hanzi = hanzi || isHanzi(scalar);
-        if (!hanzi) return {std::nullopt, std::move(n)};
-        // The Mandarin pipeline (dictionaries, segmentation, polyphones) is not part of this build.
-        throw KokoroAneError::modelNotLoaded("Mandarin G2P");
+        if (!MandarinG2P::looksLikeHanzi(n)) return {std::nullopt, std::move(n)};
+        std::string p = store_->mandarinG2PPipeline()->phonemize(n);
+        return {std::move(n), std::move(p)};
     }
     case KokoroAneVariant::japanese: {
         if (!text.empty() && looksLikePrecomputedJapaneseIPA(text)) return {std::nullopt, std::string(text)};

@@ -49,6 +49,8 @@ public:
     void setDefaultVoice(std::string voice);
     // The next English call builds its phonemizer again with these overrides.
     void setEnglishCustomLexicon(std::unordered_map<std::string, std::string> lexicon);
+    // Forwarded to the store: the next Mandarin call reads with these overrides.
+    void setMandarinCustomLexicon(MandarinCustomLexicon lexicon);
     void prepareEnglishFrontend();
     std::string englishPhonemes(std::string_view text);
     std::string phonemes(std::string_view text);

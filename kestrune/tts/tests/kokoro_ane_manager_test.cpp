@@ -37,6 +37,11 @@ protected:
     void writeRepository(const fs::path& relative, const std::string& voiceFile) {
         const fs::path repository = models() / relative;
         testing::writeKokoroRepository(repository, {}, platform::readFile(generatedVocabulary));
+        if (relative.filename() == "ANE-zh") {
+            // The classifier bundle comes with the models; its side files are not served, so it stays off.
+            fs::create_directories(repository / "g2pw");
+            fs::copy(repository / "KokoroTail_v2.mlmodelc", repository / "g2pw/g2pw.mlmodelc", fs::copy_options::recursive);
+        }
         if (voiceFile == "af_heart.bin") return;
         fs::create_directories((repository / voiceFile).parent_path());
         fs::copy_file(repository / "af_heart.bin", repository / voiceFile, fs::copy_options::overwrite_existing);
@@ -165,6 +170,64 @@ TEST_F(KokoroAneManagerTest, FrenchTextGoesThroughTheGeneratedLexicon) {
     EXPECT_EQ(result.samples.size(), samplesFor(result.phonemes));
     EXPECT_EQ(failure([&] { manager.synthesizeDetailed("« »"); }),
               "KokoroAne input processing failed: G2P produced no phonemes for '« »'.");
+}
+
+TEST_F(KokoroAneManagerTest, MandarinTextBecomesBopomofoThroughTheGeneratedDictionaries) {
+    writeRepository("kokoro-82m-coreml/ANE-zh", "voices/zf_001.bin");
+    KokoroAneManager manager(KokoroAneVariant::mandarin, std::nullopt, models(), KokoroAneComputeUnits::cpuOnly());
+    const auto result = manager.synthesizeDetailed("你好");
+    EXPECT_EQ(result.normalizedText, "你好");
+    EXPECT_EQ(result.phonemes, "ㄋㄧ2ㄏㄠ3");
+    EXPECT_EQ(result.samples.size(), 9600u);
+    const auto messages = captured.log().messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& message) {
+                  return message.starts_with("Loaded Mandarin G2P (phrases=") &&
+                         message.ends_with(", jieba=true, g2pw=off)");
+              }),
+              1);
+
+    // Text without Chinese characters is taken as phonemes, unchanged; a digit is read as a
+    // Chinese numeral first, so it goes through the dictionaries.
+    const auto bopomofo = manager.synthesizeDetailed("ㄋㄧ");
+    EXPECT_FALSE(bopomofo.normalizedText.has_value());
+    EXPECT_EQ(bopomofo.phonemes, "ㄋㄧ");
+    EXPECT_EQ(manager.synthesizeDetailed("ㄋㄧ2").phonemes, "ㄋㄧㄦ4");
+
+    // A custom reading reaches the pipeline already built, and survives cleanup().
+    manager.setMandarinCustomLexicon(MandarinCustomLexicon(std::map<std::string, std::vector<std::string>>{
+        {"你好", {"hao3"}}}));
+    EXPECT_EQ(manager.synthesizeDetailed("你好").phonemes, "ㄏㄠ3");
+    manager.cleanup();
+    EXPECT_EQ(manager.synthesizeDetailed("你好").phonemes, "ㄏㄠ3");
+}
+
+TEST_F(KokoroAneManagerTest, MandarinPipelineNeedsALoadedMandarinStore) {
+    writeRepository("kokoro-82m-coreml/ANE-zh", "voices/zf_001.bin");
+    const fs::path emit = models() / "kokoro-82m-coreml/ANE-zh/g2p/jieba_hmm_emit.bin";
+    fs::create_directories(emit.parent_path());
+    std::ofstream(emit) << "short";
+    KokoroAneModelStore english(models(), KokoroAneComputeUnits::cpuOnly(), KokoroAneVariant::english);
+    EXPECT_EQ(failure([&] { english.mandarinG2PPipeline(); }),
+              "KokoroAne input processing failed: Mandarin G2P requested on a non-mandarin store");
+    KokoroAneModelStore store(models(), KokoroAneComputeUnits::cpuOnly(), KokoroAneVariant::mandarin);
+    EXPECT_EQ(failure([&] { store.mandarinG2PPipeline(); }),
+              "KokoroAne model 'Mandarin G2P (repo not initialized)' not loaded. Call initialize() first.");
+    EXPECT_TRUE(hub.requests().empty());
+
+    store.loadIfNeeded();
+    const auto pipeline = store.mandarinG2PPipeline();
+    EXPECT_EQ(store.mandarinG2PPipeline(), pipeline);  // built once
+    EXPECT_EQ(pipeline->phonemize("你好"), "ㄋㄧ2ㄏㄠ3");
+    const auto messages = captured.log().messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& message) {
+                  return message.starts_with("Jieba HMM tables failed to parse (") &&
+                         message.ends_with("); HMM segmentation disabled.");
+              }),
+              1);
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& message) {
+                  return message.ends_with(", jieba=false, g2pw=off)");
+              }),
+              1);
 }
 
 TEST_F(KokoroAneManagerTest, GeneratedLexiconsStayInsideTheGeneratedVocabulary) {

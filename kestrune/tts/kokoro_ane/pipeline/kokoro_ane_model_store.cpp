@@ -7,6 +7,7 @@
 #include "kestrune/tts/kokoro_ane/assets/kokoro_ane_resource_downloader.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_constants.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "platform/base/file_io.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -115,6 +116,7 @@ void KokoroAneModelStore::cleanup() {
     repoDirectory_.reset();
     japaneseG2P_.reset();
     frenchG2P_.reset();
+    mandarinG2P_.reset();
     spanishLexiconCache_.reset();
     spanishLexiconRetryAfter_.reset();
 }
@@ -144,6 +146,73 @@ std::shared_ptr<FrenchG2P> KokoroAneModelStore::frenchG2PPipeline() {
     }
     logger_.info("Loaded French G2P (" + std::to_string(entries) + " lexicon entries)");
     return g2p;
+}
+
+std::shared_ptr<const MandarinG2P> KokoroAneModelStore::mandarinG2PPipeline() {
+    std::optional<fs::path> repository;
+    {
+        std::lock_guard guard(lock_);
+        if (mandarinG2P_) return mandarinG2P_;
+        repository = repoDirectory_;
+    }
+    if (variant_ != KokoroAneVariant::mandarin)
+        throw KokoroAneError::inputProcessingFailed("Mandarin G2P requested on a non-mandarin store");
+    if (!repository) throw KokoroAneError::modelNotLoaded("Mandarin G2P (repo not initialized)");
+
+    const fs::path dictionaries = KokoroAneResourceDownloader::ensureMandarinG2P(*repository);
+    MandarinPinyinDict dict =
+        MandarinPinyinDict::load(dictionaries / KokoroAneConstants::g2pPinyinSingleFile,
+                                 dictionaries / KokoroAneConstants::g2pPinyinPhrasesFile);
+    std::optional<MandarinJiebaHmm> jieba;
+    if (const auto folder = KokoroAneResourceDownloader::ensureMandarinJiebaHmm(*repository)) {
+        try {
+            MandarinJiebaHmmTables tables = MandarinJiebaHmmTables::load(*folder);
+            logger_.info("Loaded jieba HMM tables (emit chars=" + std::to_string(tables.emit().size()) + ")");
+            jieba.emplace(std::move(tables));
+        } catch (const std::exception& error) {
+            logger_.warning(std::string("Jieba HMM tables failed to parse (") + error.what() +
+                            "); HMM segmentation disabled.");
+        }
+    }
+    const auto g2pw = loadG2pwIfAvailable(*repository);
+    const std::size_t phrases = dict.phrases().size();
+    const std::size_t singles = dict.singles().size();
+    const bool hasJieba = jieba.has_value();
+    auto g2p = std::make_shared<MandarinG2P>(std::move(dict), std::move(jieba), g2pw);
+    {
+        std::lock_guard guard(lock_);
+        g2p->setCustomLexicon(mandarinCustomLexicon_);
+        mandarinG2P_ = g2p;
+    }
+    logger_.info("Loaded Mandarin G2P (phrases=" + std::to_string(phrases) + ", singles=" + std::to_string(singles) +
+                 ", jieba=" + (hasJieba ? "true" : "false") + ", g2pw=" + (g2pw ? "on" : "off") + ")");
+    return g2p;
+}
+
+std::shared_ptr<const MandarinG2pwModel> KokoroAneModelStore::loadG2pwIfAvailable(const fs::path& repository) {
+    const auto folder = KokoroAneResourceDownloader::ensureMandarinG2pw(repository);
+    if (!folder) return nullptr;
+    try {
+        MandarinBertTokenizer tokenizer = MandarinBertTokenizer::load(*folder / KokoroAneConstants::g2pwVocabFile);
+        MandarinPolyphoneCatalog catalog(platform::readFile(*folder / KokoroAneConstants::g2pwPolyphonicCharsFile));
+        platform::ml::ModelConfiguration configuration;
+        configuration.computeUnits = platform::ml::ComputeUnits::cpuAndNeuralEngine;
+        auto model = platform::ml::Model::load(*folder / KokoroAneConstants::g2pwModelBundle, configuration);
+        return std::make_shared<const MandarinG2pwModel>(std::move(model), std::move(tokenizer), std::move(catalog), 512);
+    } catch (const std::exception& error) {
+        logger_.info(std::string("g2pW load failed (") + error.what() + ") \u2014 Mandarin G2P will run dict-only");
+        return nullptr;
+    }
+}
+
+void KokoroAneModelStore::setMandarinCustomLexicon(MandarinCustomLexicon lexicon) {
+    std::lock_guard guard(lock_);
+    mandarinCustomLexicon_ = std::move(lexicon);
+    // Copy on write: pipelines already handed out keep the lexicon they had.
+    if (!mandarinG2P_) return;
+    auto updated = std::make_shared<MandarinG2P>(*mandarinG2P_);
+    updated->setCustomLexicon(mandarinCustomLexicon_);
+    mandarinG2P_ = std::move(updated);
 }
 
 std::shared_ptr<JapaneseG2P> KokoroAneModelStore::japaneseG2PPipeline() {

@@ -22,6 +22,7 @@
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/french/french_g2p.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_g2p.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/mandarin_models/mandarin_g2p.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_lexicon.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_variant.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_vocab.hpp"
@@ -61,6 +62,13 @@ public:
     // The French front end, built once: the lexicon from the default cache location and the
     // multilingual neural model as fallback. inputProcessingFailed on a store of another language.
     std::shared_ptr<FrenchG2P> frenchG2PPipeline();
+    // The Mandarin front end, built once: the pinyin dictionaries (required), the segmentation
+    // tables and the polyphone classifier (both optional) and the current custom lexicon.
+    // inputProcessingFailed on a store of another language, modelNotLoaded before loadIfNeeded().
+    // The pipeline handed out is a snapshot: a later custom lexicon does not change it.
+    std::shared_ptr<const MandarinG2P> mandarinG2PPipeline();
+    // Kept across cleanup(); also swapped into the cached pipeline so no rebuild is needed.
+    void setMandarinCustomLexicon(MandarinCustomLexicon lexicon);
     // The Japanese front end, built once from the Japanese assets; works before loadIfNeeded().
     std::shared_ptr<JapaneseG2P> japaneseG2PPipeline();
 
@@ -80,6 +88,7 @@ private:
     using ModelMap = std::map<KokoroAneStage::Value, std::shared_ptr<const platform::ml::Model>>;
 
     ModelMap loadModels(const std::filesystem::path& repository) const;
+    std::shared_ptr<const MandarinG2pwModel> loadG2pwIfAvailable(const std::filesystem::path& repository);
 
     AppLogger logger_{"KokoroAneModelStore"};
     const std::optional<std::filesystem::path> directory_;
@@ -93,6 +102,8 @@ private:
     std::optional<std::filesystem::path> repoDirectory_;
     std::shared_ptr<JapaneseG2P> japaneseG2P_;
     std::shared_ptr<FrenchG2P> frenchG2P_;
+    std::shared_ptr<const MandarinG2P> mandarinG2P_;
+    MandarinCustomLexicon mandarinCustomLexicon_;
     std::optional<KokoroAneLexicon> spanishLexiconCache_;
     std::optional<std::chrono::steady_clock::time_point> spanishLexiconRetryAfter_;
     Now now_ = [] { return std::chrono::steady_clock::now(); };
