@@ -49,9 +49,10 @@ TEST(LuxTtsTokenizer, RefusesBadTablesAsAWhole) {
         {"a\t1\nb\t2\n", "LuxTTS tokenizer failure: tokens.txt has no pad token '_'"},
         {"_\t0\nx\t\xff\n", ""},  // not UTF-8: checked below by prefix
     };
-    for (const auto& [content, expected] : cases) {
+    for (const auto& testCase : cases) {
+        const std::string& expected = testCase.second;
         TempDir dir;
-        const auto text = failureText([&] { load(dir, content); });
+        const auto text = failureText([&] { load(dir, testCase.first); });
         if (expected.empty())
             EXPECT_EQ(text.rfind("LuxTTS tokenizer failure: cannot read " + (dir.path() / "tokens.txt").string(), 0), 0u)
                 << text;
