@@ -107,6 +107,21 @@ TEST_F(Supertonic3SynthesizerTest, RejectsBadInputsAndUnloadedModels) {
               "Supertonic3 manager has not been initialized. Call initialize() first.");
 }
 
+// A predictor that answers one value per text position instead of one per text.
+TEST_F(Supertonic3SynthesizerTest, DurationOutputMustHoldOneValue) {
+    fs::remove_all(repository() / "DurationPredictor.mlmodelc");
+    ModelBuilder builder("DurationPredictor");
+    auto& f = builder.function("main");
+    f.input("text_ids", {"int32", {1, 128}}).input("text_mask", {"fp32", {1, 1, 128}}).input("style_dp", {"fp32", {1, 8, 16}});
+    f.op("reduce_sum", {{"x", var("text_mask")}, {"axes", i32s({1})}, {"keep_dims", boolean(false)}}, {"fp32", {1, 128}},
+         "duration");
+    f.output("duration");
+    builder.write(repository());
+    const Supertonic3Synthesizer synthesizer(loadedStore(), processor(), half());
+    EXPECT_EQ(supertonic3Failure([&] { synthesizer.infer("Hello.", "en", style(), 1, 1.0f); }, Kind::inferenceFailed),
+              "Supertonic3 duration_predictor inference failed: expected 1 duration, got 128");
+}
+
 TEST(Supertonic3SynthesizerReshape, ChecksTheCountAndConvertsToFloat) {
     platform::ml::MultiArray short_({100}, platform::ml::MultiArrayDataType::Float32);
     EXPECT_EQ(supertonic3Failure([&] { Supertonic3Synthesizer::reshape(short_, {1, 144, 128}); },
