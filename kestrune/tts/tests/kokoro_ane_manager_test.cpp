@@ -206,6 +206,9 @@ TEST_F(KokoroAneManagerTest, MandarinPipelineNeedsALoadedMandarinStore) {
     const fs::path emit = models() / "kokoro-82m-coreml/ANE-zh/g2p/jieba_hmm_emit.bin";
     fs::create_directories(emit.parent_path());
     std::ofstream(emit) << "short";
+    const fs::path g2pw = models() / "kokoro-82m-coreml/ANE-zh/g2pw";
+    std::ofstream(g2pw / "vocab.txt") << "[PAD]\n[UNK]\n[CLS]\n[SEP]\n";
+    std::ofstream(g2pw / "POLYPHONIC_CHARS.txt") << "行\n";  // a character without a reading
     KokoroAneModelStore english(models(), KokoroAneComputeUnits::cpuOnly(), KokoroAneVariant::english);
     EXPECT_EQ(failure([&] { english.mandarinG2PPipeline(); }),
               "KokoroAne input processing failed: Mandarin G2P requested on a non-mandarin store");
@@ -226,6 +229,11 @@ TEST_F(KokoroAneManagerTest, MandarinPipelineNeedsALoadedMandarinStore) {
               1);
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& message) {
                   return message.ends_with(", jieba=false, g2pw=off)");
+              }),
+              1);
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& message) {
+                  return message.starts_with("g2pW load failed (") &&
+                         message.ends_with(") \u2014 Mandarin G2P will run dict-only");
               }),
               1);
 }
