@@ -239,14 +239,18 @@ private:
     }
 
     void loop() {
-        uint32_t seen = epoch_.load();
+        // Not the current epoch: a thread that starts late (a busy machine)
+        // may find loops published, or the pool already stopping, and must
+        // not wait for a change that has already happened.
+        uint32_t seen = 0;
         for (;;) {
             // A step's serial ops (norms, small products) run on the caller
             // between loops for a few hundred microseconds; a worker that
             // slept through them would cost a wake-up at the next loop.
-            if (!spinUntil([&] { return epoch_.load(std::memory_order_acquire) != seen; }, std::chrono::microseconds(500))) {
+            if (!spinUntil([&] { return epoch_.load(std::memory_order_acquire) != seen || stopping_.load(); },
+                           std::chrono::microseconds(500))) {
                 sleepers_.fetch_add(1);
-                epoch_.wait(seen);
+                if (!stopping_.load()) epoch_.wait(seen);
                 sleepers_.fetch_sub(1);
             }
             if (stopping_.load()) return;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -68,6 +69,21 @@ TEST(ParallelFor, SimultaneousCallersEachGetTheirOwnWork) {
     }
     for (auto& th : threads) th.join();
     for (size_t t = 0; t < sums.size(); ++t) EXPECT_EQ(sums[t], 200 * 499500 * int64_t(t + 1)) << "caller " << t;
+}
+
+// A process that ends right after its first loop, before the worker threads
+// have even started, exits instead of waiting for them forever.
+TEST(ParallelForDeathTest, AProcessEndingRightAfterItsFirstLoopExits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int run = 0; run < 20; ++run) {
+        EXPECT_EXIT(
+            {
+                std::atomic<int64_t> sum{0};
+                parallelFor(1 << 16, 1, [&](int64_t b, int64_t e) { sum.fetch_add(e - b); });
+                std::exit(sum.load() == (1 << 16) ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 }  // namespace
