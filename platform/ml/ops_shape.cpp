@@ -182,13 +182,14 @@ void concatInto(const std::vector<Tensor>& vs, int64_t axis, bool interleave, T*
     }
 }
 
-Tensor concatTensors(std::vector<Tensor> vs, int64_t axisArg, bool interleave, ElementType type) {
+// The shape of the joined values along `axis` (normalised in place), checked.
+Shape concatShape(const std::vector<Tensor>& vs, int64_t& axis, bool interleave) {
     if (vs.empty()) throw ModelError("concat needs at least one value");
     int64_t rank = vs[0].rank();
-    int64_t axis = normalizeAxis(axisArg, rank);
+    axis = normalizeAxis(axis, rank);
     Shape os = vs[0].shape;
     os[size_t(axis)] = 0;
-    for (auto& v : vs) {
+    for (const auto& v : vs) {
         if (v.rank() != rank) throw ModelError("concat values differ in rank");
         for (int64_t d = 0; d < rank; ++d) {
             if (d != axis && v.shape[size_t(d)] != os[size_t(d)]) {
@@ -197,8 +198,13 @@ Tensor concatTensors(std::vector<Tensor> vs, int64_t axisArg, bool interleave, E
         }
         if (interleave && v.shape != vs[0].shape) throw ModelError("interleaved concat needs equal shapes");
         os[size_t(axis)] += v.shape[size_t(axis)];
-        v = v.convertedTo(type);
     }
+    return os;
+}
+
+Tensor concatTensors(std::vector<Tensor> vs, int64_t axis, bool interleave, ElementType type) {
+    const Shape os = concatShape(vs, axis, interleave);
+    for (auto& v : vs) v = v.convertedTo(type);
     Tensor out = Tensor::make(type, os);
     if (isFloatType(type)) {
         concatInto<float>(vs, axis, interleave, out.f(), os, [](const Tensor& t) { return t.f(); });
@@ -210,7 +216,7 @@ Tensor concatTensors(std::vector<Tensor> vs, int64_t axisArg, bool interleave, E
 
 // fp16 storage for a result only attention reads (a key or value cache grown by
 // one step): the cache passed in is copied as stored, the new rows narrowed.
-Tensor concatHalf(std::vector<Tensor> vs, int64_t axisArg, bool interleave) {
+Tensor concatHalf(std::vector<Tensor> vs, int64_t axis, bool interleave) {
     for (auto& v : vs) {
         if (v.half) continue;
         Tensor narrow = Tensor::make(ElementType::Float16, v.shape);
@@ -219,21 +225,7 @@ Tensor concatHalf(std::vector<Tensor> vs, int64_t axisArg, bool interleave) {
         convertFloatToHalf(wide.f(), static_cast<uint16_t*>(narrow.ptr), size_t(wide.count()));
         v = std::move(narrow);
     }
-    // Shapes are checked as for any concat; the fp32 result is never made.
-    int64_t rank = vs[0].rank();
-    int64_t axis = normalizeAxis(axisArg, rank);
-    Shape os = vs[0].shape;
-    os[size_t(axis)] = 0;
-    for (const auto& v : vs) {
-        if (v.rank() != rank) throw ModelError("concat values differ in rank");
-        for (int64_t d = 0; d < rank; ++d) {
-            if (d != axis && v.shape[size_t(d)] != vs[0].shape[size_t(d)]) {
-                throw ModelError("concat values " + shapeText(vs[0].shape) + " and " + shapeText(v.shape) + " differ off the axis");
-            }
-        }
-        if (interleave && v.shape != vs[0].shape) throw ModelError("interleaved concat needs equal shapes");
-        os[size_t(axis)] += v.shape[size_t(axis)];
-    }
+    const Shape os = concatShape(vs, axis, interleave);
     Tensor out = Tensor::make(ElementType::Float16, os);
     out.half = true;
     concatInto<uint16_t>(vs, axis, interleave, static_cast<uint16_t*>(out.ptr), os,
