@@ -21,17 +21,6 @@ std::string bracketed(const std::vector<int64_t>& values) {
 
 }  // namespace
 
-int64_t dataTypeCode(MultiArrayDataType type) {
-    switch (type) {
-        case MultiArrayDataType::Float16: return 65552;
-        case MultiArrayDataType::Float32: return 65568;
-        case MultiArrayDataType::Float64: return 65600;
-        case MultiArrayDataType::Int32: return 131104;
-        case MultiArrayDataType::Int8: return 131080;
-    }
-    return 0;
-}
-
 std::optional<MultiArray> outputArray(const platform::ml::FeatureProvider& outputs, const std::string& name) {
     const auto value = outputs.featureValue(name);
     if (!value || !value->multiArrayValue()) return std::nullopt;

@@ -12,12 +12,13 @@
 
 #include "platform/ml/feature_provider.hpp"
 #include "platform/ml/multi_array.hpp"
+#include "platform/ml/multi_array_data_type_code.hpp"
 #include "platform/ml/state.hpp"
 
 namespace kestrune::tts::ChatterboxMLSupport {
 
 // The type codes our messages print (those of the model format's array types).
-int64_t dataTypeCode(platform::ml::MultiArrayDataType type);
+using platform::ml::dataTypeCode;
 
 // The named output when it is present and a multi-array.
 std::optional<platform::ml::MultiArray> outputArray(const platform::ml::FeatureProvider& outputs,

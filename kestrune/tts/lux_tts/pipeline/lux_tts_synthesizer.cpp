@@ -9,6 +9,7 @@
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_mel_extractor.hpp"
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_solver.hpp"
 #include "platform/ml/feature_provider.hpp"
+#include "platform/ml/multi_array_data_type_code.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -16,18 +17,6 @@ namespace {
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 namespace K = LuxTtsConstants;
-
-// The type codes of the model format's array types, as the layout message prints them.
-std::int64_t dataTypeCode(MultiArrayDataType type) {
-    switch (type) {
-    case MultiArrayDataType::Float16: return 65552;
-    case MultiArrayDataType::Float32: return 65568;
-    case MultiArrayDataType::Float64: return 65600;
-    case MultiArrayDataType::Int32: return 131104;
-    case MultiArrayDataType::Int8: return 131080;
-    }
-    return 0;
-}
 
 std::string bracketed(const std::vector<std::int64_t>& values) {
     std::string text = "[";
@@ -73,7 +62,7 @@ void copyRows(const MultiArray& array, float* into, std::int64_t rowCount, std::
         shape[rank - 1] < rowLength || shape[rank - 2] < rowCount) {
         throw LuxTtsError::inferenceFailed(
             stage, "unexpected output layout: shape " + bracketed(shape) + " strides " + bracketed(strides) +
-                       " dtype " + std::to_string(dataTypeCode(array.dataType())) + " for " +
+                       " dtype " + std::to_string(platform::ml::dataTypeCode(array.dataType())) + " for " +
                        std::to_string(rowCount) + "\u00D7" + std::to_string(rowLength) + " read");
     }
     const float* data = static_cast<const float*>(array.dataPointer());
