@@ -76,6 +76,13 @@ std::string number_to_words(std::int64_t n) {
     return "menos " + unsigned_to_words(std::uint64_t(0) - static_cast<std::uint64_t>(n));
 }
 
+std::string apocope_uno(std::string_view words) {
+    if (words == "uno" || words.ends_with(" uno") || words.ends_with("iuno")) {
+        return std::string(words.substr(0, words.size() - 1));
+    }
+    return std::string(words);
+}
+
 std::string spell_digits(std::string_view text) {
     return spell_digits_with(text, digit_words());
 }

@@ -20,6 +20,10 @@ std::string unsigned_to_words(std::uint64_t n);
 // One group, 0 to 999 ("" for 0); "cien" only for exactly 100.
 std::string chunk_to_words(std::uint32_t n);
 
+// Number words with a final "uno" shortened before a noun: "uno" is "un", "treinta y
+// uno" "treinta y un", "veintiuno" "veintiun"; any other text unchanged.
+std::string apocope_uno(std::string_view words);
+
 std::string spell_digits(std::string_view text);
 
 // "cero" to "nueve".
