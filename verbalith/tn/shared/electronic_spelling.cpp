@@ -49,7 +49,8 @@ std::optional<std::string> spell_domain(std::string_view text, const ElectronicW
 }
 
 std::optional<std::string> read_address(std::string_view span, const ElectronicWords& words,
-                                        std::span<const SpokenScheme> schemes, std::string_view at) {
+                                        std::span<const SpokenScheme> schemes, std::string_view at,
+                                        bool httpStartsAddress) {
     const std::string_view trimmed = trim(span);
     if (trimmed.empty()) return std::nullopt;
     if (const std::size_t sign = trimmed.find('@'); sign != std::string_view::npos) {
@@ -72,7 +73,9 @@ std::optional<std::string> read_address(std::string_view span, const ElectronicW
         if (!spokenRest) return std::nullopt;
         return std::string(scheme.spoken) + " " + *spokenRest;
     }
-    if (startsWith("www.")) return spell_domain(trimmed, words);
+    if (startsWith("www.") || (httpStartsAddress && trimmed.size() >= 7 && startsWith("http"))) {
+        return spell_domain(trimmed, words);
+    }
     return std::nullopt;
 }
 

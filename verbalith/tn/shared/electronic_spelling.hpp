@@ -37,8 +37,11 @@ struct SpokenScheme {
 
 // A trimmed span that is an e-mail address (split at its first "@", both parts
 // non-empty, `at` between them) or a web address beginning with one of `schemes`
-// (longest first) or "www.", spelled; nothing for anything else.
+// (longest first) or "www.", spelled; nothing for anything else. With
+// `httpStartsAddress`, a span of seven bytes or more that begins with "http" in any
+// case is an address too, spelled whole ("httpx.c1").
 std::optional<std::string> read_address(std::string_view span, const ElectronicWords& words,
-                                        std::span<const SpokenScheme> schemes, std::string_view at = " at ");
+                                        std::span<const SpokenScheme> schemes, std::string_view at = " at ",
+                                        bool httpStartsAddress = false);
 
 }  // namespace verbalith::tn
