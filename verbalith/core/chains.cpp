@@ -81,6 +81,11 @@
 #include "verbalith/itn/ja/time.hpp"
 #include "verbalith/tn/de/cardinal.hpp"
 #include "verbalith/tn/de/date.hpp"
+#include "verbalith/tn/de/decimal.hpp"
+#include "verbalith/tn/de/electronic.hpp"
+#include "verbalith/tn/de/measure.hpp"
+#include "verbalith/tn/de/money.hpp"
+#include "verbalith/tn/de/ordinal.hpp"
 #include "verbalith/tn/de/telephone.hpp"
 #include "verbalith/tn/de/time.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
@@ -104,12 +109,19 @@
 #include "verbalith/tn/es/cardinal.hpp"
 #include "verbalith/tn/es/date.hpp"
 #include "verbalith/tn/es/decimal.hpp"
+#include "verbalith/tn/es/electronic.hpp"
+#include "verbalith/tn/es/measure.hpp"
+#include "verbalith/tn/es/money.hpp"
 #include "verbalith/tn/es/ordinal.hpp"
 #include "verbalith/tn/es/telephone.hpp"
 #include "verbalith/tn/es/time.hpp"
 #include "verbalith/tn/es/whitelist.hpp"
 #include "verbalith/tn/fr/cardinal.hpp"
 #include "verbalith/tn/fr/date.hpp"
+#include "verbalith/tn/fr/electronic.hpp"
+#include "verbalith/tn/fr/measure.hpp"
+#include "verbalith/tn/fr/money.hpp"
+#include "verbalith/tn/fr/ordinal.hpp"
 #include "verbalith/tn/fr/telephone.hpp"
 #include "verbalith/tn/fr/decimal.hpp"
 #include "verbalith/tn/fr/time.hpp"
@@ -253,21 +265,21 @@ constexpr ChainLink enTnWindow[] = {
 using LanguageTnChain = std::array<ChainLink, 10>;
 
 constexpr LanguageTnChain deTn = {{
-    {"tn::de::whitelist", &tn::de::whitelist::parse, 100}, {"tn::de::money", nullptr, 95},     {"tn::de::measure", nullptr, 90},
-    {"tn::de::date", &tn::de::date::parse, 88},       {"tn::de::time", &tn::de::time::parse, 85},      {"tn::de::electronic", nullptr, 82},
-    {"tn::de::telephone", &tn::de::telephone::parse, 78},  {"tn::de::ordinal", nullptr, 75},   {"tn::de::decimal", nullptr, 73},
+    {"tn::de::whitelist", &tn::de::whitelist::parse, 100}, {"tn::de::money", &tn::de::money::parse, 95},     {"tn::de::measure", &tn::de::measure::parse, 90},
+    {"tn::de::date", &tn::de::date::parse, 88},       {"tn::de::time", &tn::de::time::parse, 85},      {"tn::de::electronic", &tn::de::electronic::parse, 82},
+    {"tn::de::telephone", &tn::de::telephone::parse, 78},  {"tn::de::ordinal", &tn::de::ordinal::parse, 75},   {"tn::de::decimal", &tn::de::decimal::parse, 73},
     {"tn::de::cardinal", &tn::de::cardinal::parse, 70},
 }};
 constexpr LanguageTnChain esTn = {{
-    {"tn::es::whitelist", &tn::es::whitelist::parse, 100}, {"tn::es::money", nullptr, 95},     {"tn::es::measure", nullptr, 90},
-    {"tn::es::date", &tn::es::date::parse, 88},       {"tn::es::time", &tn::es::time::parse, 85},      {"tn::es::electronic", nullptr, 82},
+    {"tn::es::whitelist", &tn::es::whitelist::parse, 100}, {"tn::es::money", &tn::es::money::parse, 95},     {"tn::es::measure", &tn::es::measure::parse, 90},
+    {"tn::es::date", &tn::es::date::parse, 88},       {"tn::es::time", &tn::es::time::parse, 85},      {"tn::es::electronic", &tn::es::electronic::parse, 82},
     {"tn::es::telephone", &tn::es::telephone::parse, 78},  {"tn::es::ordinal", &tn::es::ordinal::parse, 75},   {"tn::es::decimal", &tn::es::decimal::parse, 73},
     {"tn::es::cardinal", &tn::es::cardinal::parse, 70},
 }};
 constexpr LanguageTnChain frTn = {{
-    {"tn::fr::whitelist", &tn::fr::whitelist::parse, 100}, {"tn::fr::money", nullptr, 95},     {"tn::fr::measure", nullptr, 90},
-    {"tn::fr::date", &tn::fr::date::parse, 88},       {"tn::fr::time", &tn::fr::time::parse, 85},      {"tn::fr::electronic", nullptr, 82},
-    {"tn::fr::telephone", &tn::fr::telephone::parse, 78},  {"tn::fr::ordinal", nullptr, 75},   {"tn::fr::decimal", &tn::fr::decimal::parse, 73},
+    {"tn::fr::whitelist", &tn::fr::whitelist::parse, 100}, {"tn::fr::money", &tn::fr::money::parse, 95},     {"tn::fr::measure", &tn::fr::measure::parse, 90},
+    {"tn::fr::date", &tn::fr::date::parse, 88},       {"tn::fr::time", &tn::fr::time::parse, 85},      {"tn::fr::electronic", &tn::fr::electronic::parse, 82},
+    {"tn::fr::telephone", &tn::fr::telephone::parse, 78},  {"tn::fr::ordinal", &tn::fr::ordinal::parse, 75},   {"tn::fr::decimal", &tn::fr::decimal::parse, 73},
     {"tn::fr::cardinal", &tn::fr::cardinal::parse, 70},
 }};
 constexpr LanguageTnChain zhTn = {{

@@ -1,0 +1,226 @@
+// Written-to-spoken measures and e-mail and web addresses of German, Spanish and
+// French: the taggers, their places in the language chains and the grammar route.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/tests/tagger_cases.hpp"
+#include "verbalith/tn/de/electronic.hpp"
+#include "verbalith/tn/de/measure.hpp"
+#include "verbalith/tn/de/number_words.hpp"
+#include "verbalith/tn/es/electronic.hpp"
+#include "verbalith/tn/es/measure.hpp"
+#include "verbalith/tn/es/number_words.hpp"
+#include "verbalith/tn/fr/electronic.hpp"
+#include "verbalith/tn/fr/measure.hpp"
+
+namespace verbalith::tn {
+namespace {
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
+    return result ? std::string(result) : std::string("<null>");
+}
+
+TEST(SpanishNumberWords, ShortensOnlyAFinalUno) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"uno", "un"}, {"veintiuno", "veintiun"}, {"treinta y uno", "treinta y un"}, {"menos uno", "menos un"},
+        {"ciento uno", "ciento un"}, {"veintiuno mil", "veintiuno mil"}, {"un millon", "un millon"},
+        {"ninguno", "ninguno"}, {"dos", "dos"}, {"", ""},
+    };
+    for (const auto& [words, shortened] : cases) EXPECT_EQ(es::apocope_uno(words), shortened) << words;
+}
+
+TEST(TnMeasures, German) {
+    const auto parse = &de::measure::parse;
+    expectReadings({
+        {parse, "5 km", "fuenf kilometer"},
+        {parse, "5km", "fuenf kilometer"},
+        {parse, " 1 km ", "ein kilometer"},
+        {parse, "-1 m", "minus ein meter"},
+        {parse, "- 3 kg", "minus drei kilogramm"},
+        {parse, "1 mi", "ein meile"},
+        {parse, "2 mi", "zwei meilen"},
+        {parse, "2,5 kg", "zwei komma fuenf kilogramm"},
+        {parse, "2.5 kg", "zwei komma fuenf kilogramm"},
+        {parse, "0,5 l", "null komma fuenf liter"},
+        {parse, ",5 l", "null komma fuenf liter"},
+        {parse, "-1,5 t", "minus eins komma fuenf tonnen"},
+        // Decimals take the plural, even for one.
+        {parse, "1,0 mi", "eins komma null meilen"},
+        {parse, "1.000 km", "eins komma null null null kilometer"},
+        {parse, "1,2.3 km", "eins komma zwei drei kilometer"},
+        {parse, "1 234 km", "eintausend zweihundertvierunddreissig kilometer"},
+        {parse, "5 m", "fuenf meter"},
+        {parse, "5 m/s", "fuenf meter pro sekunde"},
+        {parse, "100km/h", "einhundert kilometer pro stunde"},
+        {parse, "10 kHz", "zehn kilohertz"},
+        {parse, "3 min", "drei minuten"},
+        {parse, "10 ml", "zehn milliliter"},
+        {parse, "25 \xC2\xB0" "C", "fuenfundzwanzig grad celsius"},
+        {parse, "50%", "fuenfzig prozent"},
+        {parse, "50 %", "fuenfzig prozent"},
+        // A one-letter unit needs a space in front.
+        {parse, "5m", std::nullopt},
+        {parse, "5g", std::nullopt},
+        {parse, "5s", std::nullopt},
+        {parse, "km", std::nullopt},
+        {parse, "- km", std::nullopt},
+        {parse, "x km", std::nullopt},
+        {parse, "", std::nullopt},
+        {parse, "5 KM", std::nullopt},
+        {parse, "1.234,5 km", std::nullopt},
+        {parse, "9223372036854775808 GB", std::nullopt},
+        {parse, "92233720368547758070 GB", std::nullopt},
+        // Nothing but digits, spaces, "," and "." may stand before the unit.
+        {parse, "ca. 5 km", std::nullopt},
+        {parse, "abc5 km", std::nullopt},
+        {parse, "+5 km", std::nullopt},
+        {parse, "--5 km", std::nullopt},
+        {parse, "5-6 km", std::nullopt},
+        {parse, "5 \t3 km", std::nullopt},
+        // A point with no digit after it has nothing to say.
+        {parse, "5. km", std::nullopt},
+        {parse, "5, km", std::nullopt},
+    });
+    EXPECT_EQ(parse("9223372036854775807 GB"), de::number_to_words(INT64_MAX) + " gigabyte");
+}
+
+TEST(TnMeasures, SpanishAndFrench) {
+    const auto es = &es::measure::parse;
+    const auto fr = &fr::measure::parse;
+    expectReadings({
+        {es, "1 km", "un kilometro"},
+        {es, "21 km", "veintiun kilometros"},
+        {es, "31 kg", "treinta y un kilogramos"},
+        {es, "101 m", "ciento un metros"},
+        {es, "-1 m", "menos un metro"},
+        {es, "1 h", "un hora"},
+        {es, "0 h", "cero horas"},
+        {es, "2,5 kg", "dos coma cinco kilogramos"},
+        {es, "21,5 kg", "veintiuno coma cinco kilogramos"},
+        {es, "21000 km", "veintiuno mil kilometros"},
+        {es, "50%", "cincuenta por ciento"},
+        {es, "5 m", "cinco metros"},
+        {es, "5m", std::nullopt},
+        {es, "ca. 5 km", std::nullopt},
+        {fr, "1 km", "un kilometre"},
+        {fr, "1 t", "un tonne"},
+        {fr, "2 h", "deux heures"},
+        {fr, "3 km/h", "trois kilometres par heure"},
+        {fr, "2,5 kg", "deux virgule cinq kilogrammes"},
+        {fr, "-0,25 \xC2\xB0" "F", "moins zero virgule deux cinq degres fahrenheit"},
+        {fr, "71 MHz", "soixante et onze megahertz"},
+        {fr, "5 L", "cinq litres"},
+        {fr, "km", std::nullopt},
+        {fr, "abc5 km", std::nullopt},
+    });
+}
+
+TEST(TnElectronic, German) {
+    const auto parse = &de::electronic::parse;
+    expectReadings({
+        {parse, "https://Ab.c/d-e",
+         "h t t p s doppelpunkt schraegstrich schraegstrich a b punkt c schraegstrich d bindestrich e"},
+        {parse, "WWW.AB.C", "w w w punkt a b punkt c"},
+        {parse, " www.ab.c ", "w w w punkt a b punkt c"},
+        {parse, "HTTP://x_y~z:8", "h t t p doppelpunkt schraegstrich schraegstrich x unterstrich y tilde z doppelpunkt acht"},
+        {parse, "http://", "h t t p doppelpunkt schraegstrich schraegstrich"},
+        {parse, "ab.c@d.e", "a b punkt c at d punkt e"},
+        {parse, "a@b", "a at b"},
+        {parse, "Max_99@x", "m a x unterstrich neun neun at x"},
+        {parse, "a..b@c", "a punkt  punkt b at c"},
+        {parse, "ab.c", std::nullopt},
+        {parse, "httpx.c1", std::nullopt},
+        {parse, "@d.e", std::nullopt},
+        {parse, "ab@", std::nullopt},
+        {parse, "", std::nullopt},
+        // A character without a word makes the whole span decline.
+        {parse, "www.m\xC3\xBC.x", std::nullopt},
+        {parse, "www.a.b/?c=1", std::nullopt},
+        {parse, "a@b@c", std::nullopt},
+        {parse, "ab+c@d", std::nullopt},
+        {parse, "a b@c", std::nullopt},
+    });
+    EXPECT_EQ(de::electronic::spell_electronic("Max_99"), "m a x unterstrich neun neun");
+    EXPECT_EQ(de::electronic::spell_domain("a..b"), "a punkt  punkt b");
+    EXPECT_EQ(de::electronic::spell_electronic("a.b"), std::nullopt);
+}
+
+TEST(TnElectronic, SpanishAndFrench) {
+    const auto es = &es::electronic::parse;
+    const auto fr = &fr::electronic::parse;
+    expectReadings({
+        {es, "Info@Ab.C1", "i n f o arroba a b punto c uno"},
+        {fr, "Info@Ab.C1", "i n f o arobase a b point c un"},
+        {es, "Juan.Perez@X", "j u a n punto p e r e z arroba x"},
+        {es, "https://www.ab.c1/a_b", "h t t p s dos puntos barra barra w w w punto a b punto c uno barra a guion bajo b"},
+        {fr, "https://www.ab.c1/a_b",
+         "h t t p s deux-points barre oblique barre oblique w w w point a b point c un barre oblique a tiret bas b"},
+        {es, "http://", "h t t p dos puntos barra barra"},
+        {fr, "http://", "h t t p deux-points barre oblique barre oblique"},
+        {es, "www.", "w w w punto "},
+        {es, "www.ab.c1:8080", "w w w punto a b punto c uno dos puntos ocho cero ocho cero"},
+        {fr, "Ab-1.x", std::nullopt},
+        // From seven bytes on, a beginning "http" makes a web address.
+        {es, "httpx.c1", "h t t p x punto c uno"},
+        {fr, "HTTP:/x", "h t t p deux-points barre oblique x"},
+        {es, "http.c", std::nullopt},
+        {es, "https", std::nullopt},
+        {es, "www", std::nullopt},
+        {es, "ab.c1:8080", std::nullopt},
+        {es, "@x", std::nullopt},
+        {fr, "a@", std::nullopt},
+        {es, "ab+c@d", std::nullopt},
+        {fr, "jos\xC3\xA9@d", std::nullopt},
+        {es, "a@b@c", std::nullopt},
+        {fr, "www.a.b/?c=1", std::nullopt},
+    });
+    EXPECT_EQ(es::electronic::spell_domain("ab-1.c_d"), "a b guion uno punto c guion bajo d");
+    EXPECT_EQ(fr::electronic::spell_electronic("Ab-1~"), "a b tiret un tilde");
+}
+
+TEST(TnMeasuresAddresses, Chains) {
+    struct Case {
+        const char* code;
+        const char* written;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {"de", "5km", "fuenf kilometer"},
+        {"de", "1 mi", "ein meile"},
+        {"de", "2 mi", "zwei meilen"},
+        {"de", "2,5 kg", "zwei komma fuenf kilogramm"},
+        {"es", "21 km", "veintiun kilometros"},
+        {"es", "31 kg", "treinta y un kilogramos"},
+        {"es", "1 h", "un hora"},
+        {"fr", "3 km/h", "trois kilometres par heure"},
+        {"fr", "2 h", "deux heures"},
+        {"de", "https://Ab.c/d-e",
+         "h t t p s doppelpunkt schraegstrich schraegstrich a b punkt c schraegstrich d bindestrich e"},
+        {"de", "WWW.AB.C", "w w w punkt a b punkt c"},
+        {"es", "Info@Ab.C1", "i n f o arroba a b punto c uno"},
+        {"fr", "Info@Ab.C1", "i n f o arobase a b point c un"},
+        // Not a measure or an address: the span comes back as it is.
+        {"de", "5m", "5m"},
+        {"es", "km", "km"},
+        {"de", "ab.c", "ab.c"},
+        {"de", "ca. 5 km", "ca. 5 km"},
+        {"de", "abc5 km", "abc5 km"},
+        {"de", "www.m\xC3\xBC.x", "www.m\xC3\xBC.x"},
+        {"es", "ab+c@d", "ab+c@d"},
+    };
+    for (const auto& [code, written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_lang(written, code)), spoken) << code << " " << written;
+    }
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("es sind 5 km bis www.ab.de", "de")),
+              "es sind fuenf kilometer bis w w w punkt a b punkt d e");
+}
+
+}  // namespace
+}  // namespace verbalith::tn

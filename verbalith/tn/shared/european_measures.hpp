@@ -1,0 +1,39 @@
+// The measure tagger that German, Spanish and French share: a number, then a unit key
+// of the language's table (candidates as `unit_candidates` finds them), spoken as the
+// number's words and the unit's singular or plural word. Each language brings its
+// words, its number speller and its way of saying a whole amount.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "verbalith/tn/shared/number_taggers.hpp"
+
+namespace verbalith::tn {
+
+struct UnitInfo {
+    std::string_view singular;
+    std::string_view plural;
+};
+
+using UnitTable = std::unordered_map<std::string_view, UnitInfo>;
+
+struct MeasureStyle {
+    NumberSpeller speak;  // the integer part of a decimal
+    // A whole amount (its magnitude) with the sign word when negative: German "ein"
+    // for 1, Spanish "un" for a final "uno".
+    std::string (*whole)(bool negative, std::int64_t magnitude);
+    const DigitWords& digits;
+    std::string_view point;     // with its spaces: " komma "
+    std::string_view negative;  // with its trailing space: "minus "
+};
+
+// "5 km", "-1 m", "2,5 kg", "50%": the singular only for the whole amount 1, the
+// plural for every other amount and every decimal. Nothing when no candidate key
+// leaves a number before it (only digits, spaces, "," and "." after an optional "-").
+std::optional<std::string> read_measure(const UnitTable& units, std::string_view span, const MeasureStyle& style);
+
+}  // namespace verbalith::tn
