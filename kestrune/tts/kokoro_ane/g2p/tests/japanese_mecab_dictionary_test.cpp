@@ -63,8 +63,10 @@ TEST(JapaneseMecabDictionaryTest, ValidatorsNameWhatIsWrong) {
         {lexiconBytes(102, 0, 3, 8, 16, 1, 97), "MeCab dictionary sys.dic has an empty section"},
         {lexiconBytes(102, 3, 3, 8, 16, 1, 98), "MeCab dictionary sys.dic is 98 bytes, header implies 97"},
     };
-    for (const auto& [bytes, message] : lexicons)
-        EXPECT_EQ(failure([&] { Dictionary::validateLexicon(bytes, "sys.dic"); }), notLoaded(message)) << message;
+    for (const auto& [bytes, message] : lexicons) {
+        const std::string& file = bytes;  // a lambda cannot capture a structured binding in clang
+        EXPECT_EQ(failure([&] { Dictionary::validateLexicon(file, "sys.dic"); }), notLoaded(message)) << message;
+    }
     EXPECT_EQ(failure([&] { Dictionary::validateLexicon(lexiconBytes(102, 3, 3, 8, 16, 1, 97), "sys.dic"); }), "no error");
 
     EXPECT_EQ(failure([] { Dictionary::validateCharCategories(std::string(3, '\0')); }),
