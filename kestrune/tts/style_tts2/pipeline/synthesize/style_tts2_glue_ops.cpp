@@ -6,16 +6,13 @@
 #include <string>
 
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
+#include "platform/ml/tensor.hpp"
 
 namespace kestrune::tts::StyleTTS2GlueOps {
 
 std::vector<std::int64_t> roundDurations(const platform::ml::MultiArray& logits) {
     const auto& shape = logits.shape();
-    if (shape.size() != 3) {
-        std::string got = "[";
-        for (std::size_t i = 0; i < shape.size(); ++i) got += (i ? ", " : "") + std::to_string(shape[i]);
-        throw StyleTTS2Error::invalidTensorShape("duration_logits", "[1, T, C]", got + "]");
-    }
+    if (shape.size() != 3) throw StyleTTS2Error::invalidTensorShape("duration_logits", "[1, T, C]", platform::ml::shapeText(shape));
     std::vector<std::int64_t> durations;
     for (std::int64_t t = 0; t < shape[1]; ++t) {
         double sum = 0;
