@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <sstream>
 
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_mel_extractor.hpp"
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_solver.hpp"
+#include "platform/base/number_description.hpp"
 #include "platform/ml/feature_provider.hpp"
 #include "platform/ml/multi_array_data_type_code.hpp"
 
@@ -70,12 +70,6 @@ void copyRows(const MultiArray& array, float* into, std::int64_t rowCount, std::
         std::copy_n(data + r * strides[rank - 2], rowLength, into + r * rowLength);
 }
 
-std::string floatText(float value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
 }  // namespace
 
 LuxTtsSynthesisResult LuxTtsSynthesizer::synthesize(const std::vector<std::int64_t>& promptTokenIds,
@@ -85,7 +79,7 @@ LuxTtsSynthesisResult LuxTtsSynthesizer::synthesize(const std::vector<std::int64
     if (promptTokenIds.empty()) throw LuxTtsError::tokenizerFailed("prompt produced no tokens");
     if (textTokenIds.empty()) throw LuxTtsError::tokenizerFailed("text produced no tokens");
     if (prompt.empty()) throw LuxTtsError::invalidPromptAudio("no samples");
-    if (!(speed > 0)) throw LuxTtsError::invalidPromptAudio("speed must be > 0 (got " + floatText(speed) + ")");
+    if (!(speed > 0)) throw LuxTtsError::invalidPromptAudio("speed must be > 0 (got " + platform::numberDescription(speed) + ")");
     if (prompt.size() > static_cast<std::size_t>(K::maxPromptSamples)) prompt.resize(K::maxPromptSamples);
 
     double sumOfSquares = 0;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_solver.hpp"
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_synthesizer.hpp"
+#include "kestrune/tts/lux_tts/tests/tiny_lux_tts_models.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace kestrune::tts {
@@ -56,62 +56,12 @@ TEST(LuxTtsSolver, NoiseIsSeededNormalAndSeedZeroIsRemapped) {
     EXPECT_NEAR(squares / many.size(), 1.0, 0.05);
 }
 
-// Tiny models in the real format with the engine's feature names and shapes: token embeddings
-// that scale the token id, a decoder whose velocity is the sum of its conditions, and vocoders
-// that spread each frame over 512 samples.
-void writeTinyLuxTts(const fs::path& repository, const std::string& variant = "gpu", const std::string& embedType = "fp32") {
-    {
-        ModelBuilder builder("TextEncoder");
-        auto& f = builder.function("main");
-        f.input("tokens", {"int32", {1, 256}});
-        f.input("padding_mask", {"fp32", {1, 256}});
-        f.op("cast", {{"x", var("tokens")}, {"dtype", str("fp32")}}, {"fp32", {1, 256}}, "ids");
-        f.op("expand_dims", {{"x", var("ids")}, {"axes", i32s({2})}}, {"fp32", {1, 256, 1}}, "column");
-        std::vector<double> scale(100);
-        for (int d = 0; d < 100; ++d) scale[d] = 0.001 * (d + 1);
-        f.constant("scale", {"fp32", {1, 1, 100}}, scale);
-        f.op("mul", {{"x", var("column")}, {"y", var("scale")}}, {"fp32", {1, 256, 100}}, "embeds");
-        f.op("cast", {{"x", var("embeds")}, {"dtype", str(embedType)}}, {embedType, {1, 256, 100}}, "token_embeds");
-        f.output("token_embeds");
-        fs::create_directories(repository / variant);
-        builder.write(repository / variant);
-    }
-    {
-        ModelBuilder builder("FmDecoder");
-        auto& f = builder.function("main");
-        f.input("t", {"fp32", {1}});
-        f.input("x", {"fp32", {1, 1024, 100}});
-        f.input("text_condition", {"fp32", {1, 1024, 100}});
-        f.input("speech_condition", {"fp32", {1, 1024, 100}});
-        f.input("guidance_scale", {"fp32", {1}});
-        f.input("padding_mask", {"fp32", {1, 1024}});
-        f.op("add", {{"x", var("text_condition")}, {"y", var("speech_condition")}}, {"fp32", {1, 1024, 100}}, "v");
-        f.output("v");
-        builder.write(repository / variant);
-    }
-    fs::create_directories(repository / "vocoder");
-    for (const int bucket : {282, 555}) {
-        ModelBuilder builder("Vocoder" + std::to_string(bucket));
-        auto& f = builder.function("main");
-        f.input("mel", {"fp32", {1, 100, bucket}});
-        f.weight("kernel", {"fp32", {100, 1, 512}}, std::vector<double>(100 * 512, 1e-4));
-        f.op("conv_transpose",
-             {{"x", var("mel")}, {"weight", var("kernel")}, {"strides", i32s({512})}, {"pad_type", str("valid")},
-              {"pad", i32s({0, 0})}, {"dilations", i32s({1})}, {"groups", i32(1)}},
-             {"fp32", {1, 1, std::int64_t(bucket) * 512}}, "audio");
-        f.output("audio");
-        builder.write(repository / "vocoder");
-    }
-    std::ofstream(repository / "tokens.txt") << "_\t0\na\t1\n";
-    std::ofstream(repository / "config.json") << "{}";
-}
-
 class LuxTtsSynthesizerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new TempDir;
-        writeTinyLuxTts(folder->path() / "luxtts");
-        writeTinyLuxTts(folder->path() / "luxtts", "half", "fp16");
+        TinyLuxTts::writeRepository(folder->path() / "luxtts");
+        TinyLuxTts::writeRepository(folder->path() / "luxtts", "half", "fp16");
     }
     static void TearDownTestSuite() { delete folder; }
 
@@ -195,6 +145,7 @@ TEST_F(LuxTtsSynthesizerTest, ChecksInputsInOrderBeforeAnyModel) {
         {1, 0, 0, 0, 0, "LuxTTS tokenizer failure: text produced no tokens"},
         {1, 1, 0, 0, 0, "LuxTTS prompt audio invalid: no samples"},
         {1, 1, 10, -0.5f, 0, "LuxTTS prompt audio invalid: speed must be > 0 (got -0.5)"},
+        {1, 1, 10, 0, 0, "LuxTTS prompt audio invalid: speed must be > 0 (got 0.0)"},
         {1, 1, 10, 1, 0, "LuxTTS prompt audio invalid: prompt audio is silent"},
         {1, 1, 100, 1, 0.2, "LuxTTS prompt audio invalid: prompt too short for one mel frame"},
         {128, 128, 15360, 1, 0.2, "LuxTTS input exceeds the fixed CoreML shape bucket: prompt + text tokens 256 + pad slot > 256"},
