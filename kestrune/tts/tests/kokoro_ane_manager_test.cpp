@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
+#include <functional>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_manager.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "kestrune/tts/tests/tiny_g2p_models.hpp"
 #include "kestrune/tts/tests/tiny_kokoro_models.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/system_version.hpp"
@@ -20,31 +22,55 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kokoroRepo = "Ambrevo/kokoro-82m-coreml";
+
 // Tiny stage models give every id 2 frames of 600 samples: 1200 × (scalars + 2) samples.
 std::size_t samplesFor(std::string_view phonemes) { return 1200 * (phoneme_text::scalars(phonemes).size() + 2); }
 
 // The vocabulary the build writes for the five front ends.
 const fs::path generatedVocabulary = fs::path(KESTRUNE_DATA_DIR) / "kokoro/vocab.json";
+const fs::path generatedEnglishLexicon = fs::path(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml/us_lexicon_cache.json";
+
+constexpr int byteToken(unsigned char byte) { return byte + 3; }
 
 class KokoroAneManagerTest : public kestrune::testing::HubFixture {
 protected:
-    void SetUp() override {
-        HubFixture::SetUp();
-        test_support::addRepositories(hub, KESTRUNE_DATA_DIR);
+    // Everything the manager fetches lands in the default cache below the test's home.
+    fs::path cache() const { return temp.path() / ".cache/kestrune/Models"; }
+    std::unique_ptr<KokoroAneManager> makeManager(KokoroAneVariant variant) {
+        return std::make_unique<KokoroAneManager>(variant, std::nullopt, std::nullopt, KokoroAneComputeUnits::cpuOnly());
     }
-    fs::path models() const { return temp.path() / "models"; }
-    // The variant's model folder with the tiny stages and its default voice.
-    void writeRepository(const fs::path& relative, const std::string& voiceFile) {
-        const fs::path repository = models() / relative;
-        testing::writeKokoroRepository(repository, {}, platform::readFile(generatedVocabulary));
-        if (relative.filename() == "ANE-zh") {
+    // A hub folder's model set ("ANE", "ANE-ja", "ANE-zh"): the tiny stages, the generated
+    // vocabulary and a voice pack under the variant's file name.
+    void serveModels(const std::string& folder, const std::string& voiceFile) {
+        const fs::path served = temp.path() / "served" / folder;
+        testing::writeKokoroRepository(served, {}, platform::readFile(generatedVocabulary));
+        if (folder == "ANE-zh") {
             // The classifier bundle comes with the models; its side files are not served, so it stays off.
-            fs::create_directories(repository / "g2pw");
-            fs::copy(repository / "KokoroTail_v2.mlmodelc", repository / "g2pw/g2pw.mlmodelc", fs::copy_options::recursive);
+            fs::create_directories(served / "g2pw");
+            fs::copy(served / "KokoroTail_v2.mlmodelc", served / "g2pw/g2pw.mlmodelc", fs::copy_options::recursive);
         }
-        if (voiceFile == "af_heart.bin") return;
-        fs::create_directories((repository / voiceFile).parent_path());
-        fs::copy_file(repository / "af_heart.bin", repository / voiceFile, fs::copy_options::overwrite_existing);
+        if (voiceFile != "af_heart.bin") {
+            fs::create_directories((served / voiceFile).parent_path());
+            fs::copy_file(served / "af_heart.bin", served / voiceFile);
+        }
+        test_support::addFolder(hub, kokoroRepo, served, folder + "/");
+    }
+    // The lexicons and the Japanese and Mandarin assets the build generates.
+    void serveFrontEndData() { test_support::addRepositories(hub, KESTRUNE_DATA_DIR); }
+    void serveEnglishG2P() {
+        testing::writeEnglishLetterG2P(temp.path() / "served" / "g2p");
+        test_support::addFolder(hub, kokoroRepo, temp.path() / "served" / "g2p");
+    }
+    // A multilingual model that answers "zik" to every word.
+    void serveMultilingualG2P() {
+        const fs::path served = temp.path() / "served" / "multilingual";
+        testing::writeMultilingualG2PModels(
+            served,
+            testing::successorTable(300, 1, {{0, byteToken('z')}, {byteToken('z'), byteToken('i')},
+                                             {byteToken('i'), byteToken('k')}}),
+            300);
+        test_support::addFolder(hub, kokoroRepo, served);
     }
     std::string failure(const std::function<void()>& action) {
         try {
@@ -54,42 +80,85 @@ protected:
         }
         return "no error";
     }
-    long logCount(const std::string& message) {
+    long logCount(const std::function<bool(const std::string&)>& match) {
         const auto messages = captured.log().messages();
-        return std::count(messages.begin(), messages.end(), message);
+        return std::count_if(messages.begin(), messages.end(), match);
+    }
+    static bool managerLexiconWarning(const std::string& message) {
+        return message.starts_with("English lexicon unavailable (") && message.ends_with("); using BART G2P only");
     }
     const tarvenic::hub::testing_support::ScopedEnvironment home{"HOME", temp.path().string()};
 };
 
-TEST_F(KokoroAneManagerTest, EnglishTextThroughTheGeneratedLexicon) {
-    writeRepository("kokoro-82m-coreml/ANE", "af_heart.bin");
-    KokoroAneManager manager(KokoroAneVariant::english, std::nullopt, models(), KokoroAneComputeUnits::cpuOnly());
-    const auto result = manager.synthesizeDetailed("Hello, world!");
+TEST_F(KokoroAneManagerTest, EnglishTextThroughTheLexiconAndTheGraphemeModelFromTheHub) {
+    serveModels("ANE", "af_heart.bin");
+    hub.addFile(kokoroRepo, "us_lexicon_cache.json", platform::readFile(generatedEnglishLexicon));
+    serveEnglishG2P();
+    auto manager = makeManager(KokoroAneVariant::english);
+    manager->initialize();
+    EXPECT_TRUE(manager->isAvailable());
+    for (const char* name : {"G2PEncoder.mlmodelc", "G2PDecoder.mlmodelc", "g2p_vocab.json", "us_lexicon_cache.json"})
+        EXPECT_TRUE(fs::exists(cache() / "kokoro" / name)) << name;
+
+    const auto result = manager->synthesizeDetailed("Hello, world!");
+    EXPECT_EQ(result.normalizedText, "Hello, world!");
     EXPECT_EQ(result.phonemes, "həlˈO, wˈɜɹld!");
     EXPECT_EQ(result.inputIds.size(), 16u);
     EXPECT_EQ(result.samples.size(), 19200u);
+    // A word the lexicon lacks goes to the grapheme model.
+    EXPECT_EQ(manager->synthesizeDetailed("Hello, lorp!").phonemes, "həlˈO, lOɹp!");
+    EXPECT_EQ(manager->englishPhonemes("lorp"), "lOɹp");
+    manager->setEnglishCustomLexicon({{"lorp", "lˈɔɹp"}});
+    EXPECT_EQ(manager->synthesizeDetailed("lorp").phonemes, "lˈɔɹp");
+    EXPECT_EQ(logCount([](const std::string& message) { return message.starts_with("English lexicon"); }), 0);
+
+    hub.clearRequests();
+    manager->initialize();
+    EXPECT_TRUE(hub.requests().empty());
+}
+
+TEST_F(KokoroAneManagerTest, WithoutAnEnglishLexiconOnlyTheDownloadWarnsAndTheGraphemeModelSpeaks) {
+    serveModels("ANE", "af_heart.bin");
+    auto manager = makeManager(KokoroAneVariant::english);
+    // Without the grapheme model the preparation fails, and the next initialization tries again.
+    EXPECT_EQ(failure([&] { manager->initialize(); }), "Model file not found: G2PDecoder.mlmodelc");
+    EXPECT_TRUE(manager->isAvailable());
+    serveEnglishG2P();
+    manager->initialize();
+    const auto result = manager->synthesizeDetailed("Hello, world!");
+    EXPECT_EQ(result.phonemes, "hɛllO, wOɹld!");
+    EXPECT_EQ(result.samples.size(), samplesFor("hɛllO, wOɹld!"));
+    // The initialization and the call each ask for the lexicon; the manager itself says nothing.
+    EXPECT_EQ(logCount([](const std::string& message) {
+                  return message == "English lexicon cache unavailable (Unexpected response (status 404) while "
+                                    "downloading us_lexicon_cache.json) \u2014 falling back to BART G2P only";
+              }),
+              2);
+    EXPECT_EQ(logCount(managerLexiconWarning), 0);
 }
 
 TEST_F(KokoroAneManagerTest, AnUnreadableEnglishLexiconIsReportedAtEveryCall) {
-    writeRepository("kokoro-82m-coreml/ANE", "af_heart.bin");
-    const fs::path lexicon = temp.path() / ".cache/kestrune/Models/kokoro/us_lexicon_cache.json";
-    fs::create_directories(lexicon.parent_path());
-    std::ofstream(lexicon) << "[";
-    KokoroAneManager manager(KokoroAneVariant::english, std::nullopt, models(), KokoroAneComputeUnits::cpuOnly());
-    manager.setEnglishCustomLexicon({{"hello", "həlˈO"}});
-    EXPECT_EQ(manager.synthesizeDetailed("hello!").phonemes, "həlˈO!");
-    EXPECT_EQ(manager.synthesizeDetailed("Hello").phonemes, "həlˈO");
-    const auto messages = captured.log().messages();
-    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& message) {
-                  return message.starts_with("English lexicon unavailable (") &&
-                         message.ends_with("); using BART G2P only");
-              }),
-              2);
+    serveModels("ANE", "af_heart.bin");
+    serveEnglishG2P();
+    hub.addFile(kokoroRepo, "us_lexicon_cache.json", "[");
+    auto manager = makeManager(KokoroAneVariant::english);
+    manager->initialize();
+    manager->setEnglishCustomLexicon({{"hello", "həlˈO"}});
+    EXPECT_EQ(manager->synthesizeDetailed("hello!").phonemes, "həlˈO!");
+    EXPECT_EQ(manager->synthesizeDetailed("Hello world").phonemes, "həlˈO wOɹld");
+    EXPECT_EQ(logCount(managerLexiconWarning), 2);
+
+    // Once the file reads, the lexicon is used and the warnings stop.
+    fs::copy_file(generatedEnglishLexicon, cache() / "kokoro/us_lexicon_cache.json", fs::copy_options::overwrite_existing);
+    EXPECT_EQ(manager->synthesizeDetailed("world").phonemes, "wˈɜɹld");
+    EXPECT_EQ(manager->synthesizeDetailed("world").phonemes, "wˈɜɹld");
+    EXPECT_EQ(logCount(managerLexiconWarning), 2);
 }
 
 TEST_F(KokoroAneManagerTest, SpanishTextBecomesSpeechAndAWavFile) {
-    writeRepository("kokoro-82m-coreml/ANE", "ef_dora.bin");
-    KokoroAneManager manager(KokoroAneVariant::spanish, std::nullopt, models(), KokoroAneComputeUnits::cpuOnly());
+    serveModels("ANE", "ef_dora.bin");
+    serveFrontEndData();
+    KokoroAneManager manager(KokoroAneVariant::spanish, std::nullopt, std::nullopt, KokoroAneComputeUnits::cpuOnly());
     EXPECT_FALSE(manager.isAvailable());
     EXPECT_EQ(failure([&] { manager.initialize({"nobody"}); }).rfind("KokoroAne voice 'nobody' is not available", 0), 0u);
     EXPECT_TRUE(manager.isAvailable());
@@ -113,8 +182,9 @@ TEST_F(KokoroAneManagerTest, SpanishTextBecomesSpeechAndAWavFile) {
 }
 
 TEST_F(KokoroAneManagerTest, WarnsOfTheBnnsFaultOnlyOnTheVersionsThatHaveIt) {
-    writeRepository("kokoro-82m-coreml/ANE", "ef_dora.bin");
-    KokoroAneManager manager(KokoroAneVariant::spanish, std::nullopt, models(), KokoroAneComputeUnits::cpuOnly());
+    serveModels("ANE", "ef_dora.bin");
+    serveFrontEndData();
+    KokoroAneManager manager(KokoroAneVariant::spanish, std::nullopt, std::nullopt, KokoroAneComputeUnits::cpuOnly());
     const auto warnings = [&] {
         const auto messages = captured.log().messages();
         return std::count_if(messages.begin(), messages.end(),
@@ -135,8 +205,9 @@ TEST_F(KokoroAneManagerTest, WarnsOfTheBnnsFaultOnlyOnTheVersionsThatHaveIt) {
 }
 
 TEST_F(KokoroAneManagerTest, JapanesePhonemeTextIsChunkedOnlyFromText) {
-    writeRepository("kokoro-82m-coreml/ANE-ja", "voices/jf_alpha.bin");
-    KokoroAneManager manager(KokoroAneVariant::japanese, std::nullopt, models(), KokoroAneComputeUnits::cpuOnly());
+    serveModels("ANE-ja", "voices/jf_alpha.bin");
+    serveFrontEndData();
+    KokoroAneManager manager(KokoroAneVariant::japanese, std::nullopt, std::nullopt, KokoroAneComputeUnits::cpuOnly());
 
     const auto kanji = manager.synthesizeDetailed("学校");
     EXPECT_EQ(kanji.phonemes, "ɡaʔkoː");
@@ -145,6 +216,8 @@ TEST_F(KokoroAneManagerTest, JapanesePhonemeTextIsChunkedOnlyFromText) {
     const auto ipa = manager.synthesizeDetailed("ɡaʔ koː");
     EXPECT_FALSE(ipa.normalizedText.has_value());
     EXPECT_EQ(ipa.phonemes, "ɡaʔ koː");
+    // One digit makes it text for the front end.
+    EXPECT_TRUE(manager.synthesizeDetailed("ɡaʔ koː 1").normalizedText.has_value());
 
     std::string fits;
     while (phoneme_text::scalars(fits).size() < 510) fits += "ab ";
@@ -162,19 +235,33 @@ TEST_F(KokoroAneManagerTest, JapanesePhonemeTextIsChunkedOnlyFromText) {
     EXPECT_THROW(manager.synthesizeDetailed(tooLong, std::nullopt, 1.0f, stop.get_token()), std::system_error);
 }
 
-TEST_F(KokoroAneManagerTest, FrenchTextGoesThroughTheGeneratedLexicon) {
-    writeRepository("kokoro-82m-coreml/ANE", "ff_siwis.bin");
-    KokoroAneManager manager(KokoroAneVariant::french, std::nullopt, models(), KokoroAneComputeUnits::cpuOnly());
+TEST_F(KokoroAneManagerTest, FrenchTextThroughTheLexiconAndTheMultilingualModelFromTheHub) {
+    serveModels("ANE", "ff_siwis.bin");
+    serveFrontEndData();
+    serveMultilingualG2P();
+    KokoroAneManager manager(KokoroAneVariant::french, std::nullopt, std::nullopt, KokoroAneComputeUnits::cpuOnly());
+    manager.initialize();
+    EXPECT_TRUE(manager.isAvailable());
+    for (const char* name : {"MultilingualG2PEncoder.mlmodelc", "MultilingualG2PDecoder.mlmodelc"})
+        EXPECT_TRUE(fs::exists(cache() / "kokoro" / name / "model.mil")) << name;
+    EXPECT_TRUE(fs::exists(cache() / "kokoro-82m-coreml/ANE/ff_siwis.bin"));
+
     const auto result = manager.synthesizeDetailed("Bonjour !");
+    EXPECT_EQ(result.normalizedText, "Bonjour !");
     EXPECT_EQ(result.phonemes, "bɔ̃ʒˈuʁ !");
     EXPECT_EQ(result.samples.size(), samplesFor(result.phonemes));
+    // A word the lexicon lacks goes to the multilingual model.
+    const auto unknown = manager.synthesizeDetailed("Bonjour quorvane");
+    EXPECT_EQ(unknown.phonemes, "bɔ̃ʒˈuʁ zˈik");
+    EXPECT_EQ(unknown.samples.size(), samplesFor(unknown.phonemes));
     EXPECT_EQ(failure([&] { manager.synthesizeDetailed("« »"); }),
               "KokoroAne input processing failed: G2P produced no phonemes for '« »'.");
 }
 
 TEST_F(KokoroAneManagerTest, MandarinTextBecomesBopomofoThroughTheGeneratedDictionaries) {
-    writeRepository("kokoro-82m-coreml/ANE-zh", "voices/zf_001.bin");
-    KokoroAneManager manager(KokoroAneVariant::mandarin, std::nullopt, models(), KokoroAneComputeUnits::cpuOnly());
+    serveModels("ANE-zh", "voices/zf_001.bin");
+    serveFrontEndData();
+    KokoroAneManager manager(KokoroAneVariant::mandarin, std::nullopt, std::nullopt, KokoroAneComputeUnits::cpuOnly());
     const auto result = manager.synthesizeDetailed("你好");
     EXPECT_EQ(result.normalizedText, "你好");
     EXPECT_EQ(result.phonemes, "ㄋㄧ2ㄏㄠ3");
@@ -202,17 +289,15 @@ TEST_F(KokoroAneManagerTest, MandarinTextBecomesBopomofoThroughTheGeneratedDicti
 }
 
 TEST_F(KokoroAneManagerTest, MandarinPipelineNeedsALoadedMandarinStore) {
-    writeRepository("kokoro-82m-coreml/ANE-zh", "voices/zf_001.bin");
-    const fs::path emit = models() / "kokoro-82m-coreml/ANE-zh/g2p/jieba_hmm_emit.bin";
-    fs::create_directories(emit.parent_path());
-    std::ofstream(emit) << "short";
-    const fs::path g2pw = models() / "kokoro-82m-coreml/ANE-zh/g2pw";
-    std::ofstream(g2pw / "vocab.txt") << "[PAD]\n[UNK]\n[CLS]\n[SEP]\n";
-    std::ofstream(g2pw / "POLYPHONIC_CHARS.txt") << "行\n";  // a character without a reading
-    KokoroAneModelStore english(models(), KokoroAneComputeUnits::cpuOnly(), KokoroAneVariant::english);
+    serveModels("ANE-zh", "voices/zf_001.bin");
+    serveFrontEndData();
+    hub.addFile(kokoroRepo, "ANE-zh/assets/jieba_hmm_emit.bin", "short");
+    hub.addFile(kokoroRepo, "ANE-zh/g2pw/vocab.txt", "[PAD]\n[UNK]\n[CLS]\n[SEP]\n");
+    hub.addFile(kokoroRepo, "ANE-zh/g2pw/POLYPHONIC_CHARS.txt", "行\n");  // a character without a reading
+    KokoroAneModelStore english(std::nullopt, KokoroAneComputeUnits::cpuOnly(), KokoroAneVariant::english);
     EXPECT_EQ(failure([&] { english.mandarinG2PPipeline(); }),
               "KokoroAne input processing failed: Mandarin G2P requested on a non-mandarin store");
-    KokoroAneModelStore store(models(), KokoroAneComputeUnits::cpuOnly(), KokoroAneVariant::mandarin);
+    KokoroAneModelStore store(std::nullopt, KokoroAneComputeUnits::cpuOnly(), KokoroAneVariant::mandarin);
     EXPECT_EQ(failure([&] { store.mandarinG2PPipeline(); }),
               "KokoroAne model 'Mandarin G2P (repo not initialized)' not loaded. Call initialize() first.");
     EXPECT_TRUE(hub.requests().empty());

@@ -81,6 +81,19 @@ void writeG2PVocabulary(const std::filesystem::path& folder, const nlohmann::jso
     std::ofstream(folder / "g2p_vocab.json") << vocabulary.dump();
 }
 
+void writeEnglishLetterG2P(const std::filesystem::path& folder) {
+    const std::pair<const char*, const char*> letters[] = {{"h", "h"}, {"e", "ɛ"}, {"l", "l"}, {"o", "O"},
+                                                           {"w", "w"}, {"r", "ɹ"}, {"d", "d"}, {"p", "p"}};
+    nlohmann::json graphemes = nlohmann::json::object(), phonemes = nlohmann::json::object();
+    int id = 10;
+    for (const auto& [letter, phoneme] : letters) {
+        graphemes[letter] = id;
+        phonemes[std::to_string(id++)] = phoneme;
+    }
+    writeG2PModels(folder, {}, id);
+    writeG2PVocabulary(folder, {{"grapheme_to_id", graphemes}, {"id_to_phoneme", phonemes}});
+}
+
 void writeMultilingualG2PModels(const std::filesystem::path& folder, const std::vector<int>& next,
                                 int vocabularySize) {
     writeEncoder(folder, "MultilingualG2PEncoder", true);

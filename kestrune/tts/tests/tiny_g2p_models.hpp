@@ -17,6 +17,11 @@ namespace kestrune::tts::testing {
 void writeG2PModels(const std::filesystem::path& folder, const std::vector<int>& next, int vocabularySize);
 void writeG2PVocabulary(const std::filesystem::path& folder, const nlohmann::json& vocabulary);
 
+// The English model the engine tests serve (the process-wide model keeps the first one loaded,
+// so every test that loads it uses this one): the echo decoder over a vocabulary reading each
+// of h, e, l, o, w, r, d and p as one phoneme (h ɛ l O w ɹ d p); a word of other letters gets none.
+void writeEnglishLetterG2P(const std::filesystem::path& folder);
+
 // "MultilingualG2PEncoder.mlmodelc" (input ids as floats, then the end token 1) and
 // "MultilingualG2PDecoder.mlmodelc"; an empty `next` gives the echo decoder.
 void writeMultilingualG2PModels(const std::filesystem::path& folder, const std::vector<int>& next,

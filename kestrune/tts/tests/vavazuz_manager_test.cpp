@@ -51,9 +51,7 @@ TEST_F(VavazuzManagerTest, SpeaksEnglishTextWithAssetsFromTheHub) {
     const fs::path served = temp.path() / "served";
     testing::writeVavazuzModels(served / "vavazuz");
     test_support::addFolder(hub, "Ambrevo/vavazuz-v2-coreml", served / "vavazuz", "nano/");
-    testing::writeG2PModels(served / "g2p", testing::successorTable(8, 2, {}), 8);
-    testing::writeG2PVocabulary(served / "g2p", {{"grapheme_to_id", nlohmann::json::object()},
-                                                 {"id_to_phoneme", nlohmann::json::object()}});
+    testing::writeEnglishLetterG2P(served / "g2p");
     test_support::addFolder(hub, "Ambrevo/kokoro-82m-coreml", served / "g2p");
     test_support::addRepositories(hub, KESTRUNE_DATA_DIR);
 
