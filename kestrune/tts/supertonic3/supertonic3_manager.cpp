@@ -1,38 +1,11 @@
 #include "kestrune/tts/supertonic3/supertonic3_manager.hpp"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-
 #include "kestrune/shared/model_names.hpp"
+#include "kestrune/tts/supertonic3/assets/supertonic3_unicode_indexer.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_chunker.hpp"
 
 namespace kestrune::tts {
-
-namespace {
-
-std::vector<int64_t> readIndexer(const std::filesystem::path& file) {
-    try {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot open " + file.string());
-        std::ostringstream text;
-        text << in.rdbuf();
-        const auto json = nlohmann::json::parse(text.str());
-        if (!json.is_array()) throw std::runtime_error("unicode_indexer.json is not an array");
-        std::vector<int64_t> indexer;
-        indexer.reserve(json.size());
-        for (const auto& entry : json) {
-            if (!entry.is_number_integer()) throw std::runtime_error("unicode_indexer.json holds a value that is not an integer");
-            indexer.push_back(entry.get<int64_t>());
-        }
-        return indexer;
-    } catch (const std::exception& error) {
-        throw Supertonic3Error::unicodeIndexerLoadFailed(error.what());
-    }
-}
-
-}  // namespace
 
 Supertonic3Manager::Supertonic3Manager(std::optional<std::filesystem::path> directory,
                                        platform::ml::ComputeUnits computeUnits,
@@ -62,7 +35,7 @@ void Supertonic3Manager::initialize() {
     store->loadIfNeeded();
     const auto repository = store->repoDirectory();
     if (!repository) throw Supertonic3Error::notInitialized();
-    auto indexer = readIndexer(*repository / std::string(ModelNames::Supertonic3::unicodeIndexerFile));
+    auto indexer = readSupertonic3UnicodeIndexer(*repository / std::string(ModelNames::Supertonic3::unicodeIndexerFile));
     auto synthesizer =
         std::make_shared<const Supertonic3Synthesizer>(store, Supertonic3UnicodeProcessor(std::move(indexer)), noise_);
     {

@@ -1,0 +1,32 @@
+#include "kestrune/tts/supertonic3/assets/supertonic3_unicode_indexer.hpp"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+#include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+
+namespace kestrune::tts {
+
+std::vector<int64_t> readSupertonic3UnicodeIndexer(const std::filesystem::path& file) {
+    try {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) throw std::runtime_error("cannot open " + file.string());
+        std::ostringstream text;
+        text << in.rdbuf();
+        const auto json = nlohmann::json::parse(text.str());
+        if (!json.is_array()) throw std::runtime_error("unicode_indexer.json is not an array");
+        std::vector<int64_t> indexer;
+        indexer.reserve(json.size());
+        for (const auto& entry : json) {
+            if (!entry.is_number_integer()) throw std::runtime_error("unicode_indexer.json holds a value that is not an integer");
+            indexer.push_back(entry.get<int64_t>());
+        }
+        return indexer;
+    } catch (const std::exception& error) {
+        throw Supertonic3Error::unicodeIndexerLoadFailed(error.what());
+    }
+}
+
+}  // namespace kestrune::tts
