@@ -181,6 +181,30 @@ TEST_F(LuxTtsManagerTest, PlansOnePassOrBalancedSpans) {
     }
 }
 
+// Span 1 is the pass the synthesizer makes from span 0's tokens and audio (at 24 kHz, fitted to its
+// frames), at speed 1.0 with seed + 64; it follows span 0 after a 30 ms crossfade.
+TEST_F(LuxTtsManagerTest, ContinuesEachSpanFromThePreviousSpansAudioWithItsOwnSeed) {
+    const auto manager = readyManager();
+    const auto promptFile = prompt(15360);
+    const Ids promptIds = repeated(20, TinyLuxTts::speech), text = repeated(103, TinyLuxTts::speech);
+    const auto result = manager->synthesize(text, promptFile, promptIds, 1.0f, 500, 0);
+
+    auto store = std::make_shared<LuxTtsModelStore>(root(), "gpu", std::nullopt);
+    store->loadIfNeeded();
+    const LuxTtsSynthesizer synthesizer(store);
+    const AudioConverter converter(24000.0);
+    const Ids first(text.begin(), text.begin() + 52), second(text.begin() + 52, text.end());
+    const auto span0 = synthesizer.synthesize(promptIds, first, converter.resampleAudioFile(promptFile), 1.0f, 500);
+    auto nextPrompt = converter.resample(span0.samples, 48000);
+    LuxTtsContinuation::fitPromptLength(nextPrompt, span0.generatedFrames);
+    const auto span1 = synthesizer.synthesize(first, second, nextPrompt, 1.0f, 564);
+
+    ASSERT_EQ(result.samples.size(), span0.samples.size() + span1.samples.size() - 1440);
+    EXPECT_TRUE(std::equal(span0.samples.begin(), span0.samples.end() - 1440, result.samples.begin()));
+    EXPECT_TRUE(std::equal(span1.samples.begin() + 1440, span1.samples.end(), result.samples.end() - (span1.samples.size() - 1440)));
+    EXPECT_EQ(result.generatedFrames, span0.generatedFrames + span1.generatedFrames);
+}
+
 TEST_F(LuxTtsManagerTest, RefusesSpansThePromptCannotCarry) {
     const auto manager = readyManager();
     // 300 prompt frames over 20 tokens.
