@@ -29,7 +29,6 @@ std::size_t samplesFor(std::string_view phonemes) { return 1200 * (phoneme_text:
 
 // The vocabulary the build writes for the five front ends.
 const fs::path generatedVocabulary = fs::path(KESTRUNE_DATA_DIR) / "kokoro/vocab.json";
-const fs::path generatedEnglishLexicon = fs::path(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml/us_lexicon_cache.json";
 
 constexpr int byteToken(unsigned char byte) { return byte + 3; }
 
@@ -56,8 +55,15 @@ protected:
         }
         test_support::addFolder(hub, kokoroRepo, served, folder + "/");
     }
-    // The lexicons and the Japanese and Mandarin assets the build generates.
-    void serveFrontEndData() { test_support::addRepositories(hub, KESTRUNE_DATA_DIR); }
+    // A lexicon file or an asset folder ("ANE-ja/assets") of the front-end data the build generates.
+    void serveGenerated(const std::string& path) {
+        const fs::path local = fs::path(KESTRUNE_DATA_DIR) / kokoroRepo / path;
+        if (fs::is_directory(local)) {
+            test_support::addFolder(hub, kokoroRepo, local, path + "/");
+        } else {
+            hub.addFile(kokoroRepo, path, platform::readFile(local));
+        }
+    }
     void serveEnglishG2P() {
         testing::writeEnglishLetterG2P(temp.path() / "served" / "g2p");
         test_support::addFolder(hub, kokoroRepo, temp.path() / "served" / "g2p");
@@ -92,7 +98,7 @@ protected:
 
 TEST_F(KokoroAneManagerTest, EnglishTextThroughTheLexiconAndTheGraphemeModelFromTheHub) {
     serveModels("ANE", "af_heart.bin");
-    hub.addFile(kokoroRepo, "us_lexicon_cache.json", platform::readFile(generatedEnglishLexicon));
+    serveGenerated("us_lexicon_cache.json");
     serveEnglishG2P();
     auto manager = makeManager(KokoroAneVariant::english);
     manager->initialize();
@@ -149,7 +155,8 @@ TEST_F(KokoroAneManagerTest, AnUnreadableEnglishLexiconIsReportedAtEveryCall) {
     EXPECT_EQ(logCount(managerLexiconWarning), 2);
 
     // Once the file reads, the lexicon is used and the warnings stop.
-    fs::copy_file(generatedEnglishLexicon, cache() / "kokoro/us_lexicon_cache.json", fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(KESTRUNE_DATA_DIR) / kokoroRepo / "us_lexicon_cache.json", cache() / "kokoro/us_lexicon_cache.json",
+                  fs::copy_options::overwrite_existing);
     EXPECT_EQ(manager->synthesizeDetailed("world").phonemes, "wˈɜɹld");
     EXPECT_EQ(manager->synthesizeDetailed("world").phonemes, "wˈɜɹld");
     EXPECT_EQ(logCount(managerLexiconWarning), 2);
@@ -157,7 +164,9 @@ TEST_F(KokoroAneManagerTest, AnUnreadableEnglishLexiconIsReportedAtEveryCall) {
 
 TEST_F(KokoroAneManagerTest, SpanishTextBecomesSpeechAndAWavFile) {
     serveModels("ANE", "ef_dora.bin");
-    serveFrontEndData();
+    serveGenerated("es_lexicon_cache.json");
+    serveGenerated("us_lexicon_cache.json");
+    serveEnglishG2P();
     KokoroAneManager manager(KokoroAneVariant::spanish, std::nullopt, std::nullopt, KokoroAneComputeUnits::cpuOnly());
     EXPECT_FALSE(manager.isAvailable());
     EXPECT_EQ(failure([&] { manager.initialize({"nobody"}); }).rfind("KokoroAne voice 'nobody' is not available", 0), 0u);
@@ -177,13 +186,21 @@ TEST_F(KokoroAneManagerTest, SpanishTextBecomesSpeechAndAWavFile) {
     EXPECT_EQ(wav[24] | (wav[25] << 8) | (wav[26] << 16), 24000);
     EXPECT_EQ(wav[34], 16);                                  // bits per sample
 
+    // A default voice is checked only when a synthesis uses it.
+    manager.setDefaultVoice("nobody");
+    EXPECT_EQ(failure([&] { manager.synthesizeDetailed("Hola"); }).rfind("KokoroAne voice 'nobody' is not available", 0),
+              0u);
+    EXPECT_EQ(manager.synthesizeDetailed("Hola", "ef_dora").samples.size(), samplesFor("ˈola"));
+    // English phonemes are there for a manager of any language.
+    EXPECT_EQ(manager.englishPhonemes("Hello, world!"), "həlˈO, wˈɜɹld!");
+
     manager.cleanup();
     EXPECT_FALSE(manager.isAvailable());
 }
 
 TEST_F(KokoroAneManagerTest, WarnsOfTheBnnsFaultOnlyOnTheVersionsThatHaveIt) {
     serveModels("ANE", "ef_dora.bin");
-    serveFrontEndData();
+    serveGenerated("es_lexicon_cache.json");
     KokoroAneManager manager(KokoroAneVariant::spanish, std::nullopt, std::nullopt, KokoroAneComputeUnits::cpuOnly());
     const auto warnings = [&] {
         const auto messages = captured.log().messages();
@@ -206,7 +223,7 @@ TEST_F(KokoroAneManagerTest, WarnsOfTheBnnsFaultOnlyOnTheVersionsThatHaveIt) {
 
 TEST_F(KokoroAneManagerTest, JapanesePhonemeTextIsChunkedOnlyFromText) {
     serveModels("ANE-ja", "voices/jf_alpha.bin");
-    serveFrontEndData();
+    serveGenerated("ANE-ja/assets");
     KokoroAneManager manager(KokoroAneVariant::japanese, std::nullopt, std::nullopt, KokoroAneComputeUnits::cpuOnly());
 
     const auto kanji = manager.synthesizeDetailed("学校");
@@ -237,7 +254,7 @@ TEST_F(KokoroAneManagerTest, JapanesePhonemeTextIsChunkedOnlyFromText) {
 
 TEST_F(KokoroAneManagerTest, FrenchTextThroughTheLexiconAndTheMultilingualModelFromTheHub) {
     serveModels("ANE", "ff_siwis.bin");
-    serveFrontEndData();
+    serveGenerated("fr_lexicon_cache.json");
     serveMultilingualG2P();
     KokoroAneManager manager(KokoroAneVariant::french, std::nullopt, std::nullopt, KokoroAneComputeUnits::cpuOnly());
     manager.initialize();
@@ -260,7 +277,7 @@ TEST_F(KokoroAneManagerTest, FrenchTextThroughTheLexiconAndTheMultilingualModelF
 
 TEST_F(KokoroAneManagerTest, MandarinTextBecomesBopomofoThroughTheGeneratedDictionaries) {
     serveModels("ANE-zh", "voices/zf_001.bin");
-    serveFrontEndData();
+    serveGenerated("ANE-zh/assets");
     KokoroAneManager manager(KokoroAneVariant::mandarin, std::nullopt, std::nullopt, KokoroAneComputeUnits::cpuOnly());
     const auto result = manager.synthesizeDetailed("你好");
     EXPECT_EQ(result.normalizedText, "你好");
@@ -290,7 +307,7 @@ TEST_F(KokoroAneManagerTest, MandarinTextBecomesBopomofoThroughTheGeneratedDicti
 
 TEST_F(KokoroAneManagerTest, MandarinPipelineNeedsALoadedMandarinStore) {
     serveModels("ANE-zh", "voices/zf_001.bin");
-    serveFrontEndData();
+    serveGenerated("ANE-zh/assets");
     hub.addFile(kokoroRepo, "ANE-zh/assets/jieba_hmm_emit.bin", "short");
     hub.addFile(kokoroRepo, "ANE-zh/g2pw/vocab.txt", "[PAD]\n[UNK]\n[CLS]\n[SEP]\n");
     hub.addFile(kokoroRepo, "ANE-zh/g2pw/POLYPHONIC_CHARS.txt", "行\n");  // a character without a reading
