@@ -9,6 +9,8 @@
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_manager.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_bopomofo_map.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/tests/tiny_g2p_models.hpp"
 #include "kestrune/tts/tests/tiny_kokoro_models.hpp"
@@ -353,6 +355,32 @@ TEST_F(KokoroAneManagerTest, GeneratedLexiconsStayInsideTheGeneratedVocabulary) 
                         ASSERT_TRUE(vocab.map().contains(phoneme_text::utf8(std::u32string(1, scalar))))
                             << file << " " << word << " " << token;
     }
+}
+
+// What the Japanese and Mandarin front ends write from their tables: every reading of a kana,
+// alone, before a small kana, after っ or ん, and every bopomofo initial, final and tone.
+TEST_F(KokoroAneManagerTest, FrontEndTablesStayInsideTheGeneratedVocabulary) {
+    const KokoroAneVocab vocab = KokoroAneVocab::load(generatedVocabulary);
+    const auto expectKnown = [&](const std::string& phonemes, const std::string& source) {
+        for (const char32_t scalar : phoneme_text::scalars(phonemes))
+            EXPECT_TRUE(vocab.map().contains(phoneme_text::utf8(std::u32string(1, scalar))))
+                << source << " -> " << phonemes;
+    };
+    std::vector<std::string> kana;
+    for (char32_t c = 0x3041; c <= 0x3094; ++c) kana.push_back(phoneme_text::utf8(std::u32string(1, c)));
+    kana.push_back("ー");
+    for (const auto& first : kana) {
+        for (const std::string second : {"", "ゃ", "ゅ", "ょ", "ぁ", "ぃ", "ぅ", "ぇ", "ぉ", "ー", "っ", "ん"}) {
+            for (const std::string before : {"", "っ", "ん"}) {
+                const std::string reading = before + first + second;
+                expectKnown(JapaneseRomanizer::romajiWord({reading, reading, JapaneseRomanizer::hiraganaType}), reading);
+            }
+        }
+    }
+    for (const auto* table : {&MandarinBopomofoMap::initial(), &MandarinBopomofoMap::final()})
+        for (const auto& [pinyin, symbol] : *table) expectKnown(symbol, pinyin);
+    for (const auto& mark : MandarinBopomofoMap::allowedPunctuation()) expectKnown(mark, "punctuation");
+    for (int tone = 1; tone <= 5; ++tone) expectKnown(*MandarinBopomofoMap::encode("er", tone, true), "er");
 }
 
 }  // namespace
