@@ -7,22 +7,27 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 #include <string>
 #include <string_view>
 
+#include "verbalith/grammars/european_measures.hpp"
 #include "verbalith/tn/de/date.hpp"
+#include "verbalith/tn/de/measure.hpp"
 #include "verbalith/tn/de/number_words.hpp"
 #include "verbalith/tn/de/time.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
 #include "verbalith/tn/es/decimal.hpp"
 #include "verbalith/tn/es/date.hpp"
+#include "verbalith/tn/es/measure.hpp"
 #include "verbalith/tn/es/number_words.hpp"
 #include "verbalith/tn/es/ordinal.hpp"
 #include "verbalith/tn/es/time.hpp"
 #include "verbalith/tn/es/whitelist.hpp"
 #include "verbalith/tn/fr/decimal.hpp"
 #include "verbalith/tn/fr/date.hpp"
+#include "verbalith/tn/fr/measure.hpp"
 #include "verbalith/tn/fr/number_words.hpp"
 #include "verbalith/tn/fr/time.hpp"
 #include "verbalith/tn/fr/whitelist.hpp"
@@ -82,10 +87,12 @@ Transducer germanNumberWords() {
     }));
 }
 
-// Spanish, long scale: a count of millions or billions may reach 999 999.
-Transducer spanishNumberWords() {
+// Spanish, long scale: a count of millions or billions may reach 999 999. With
+// `shortened`, a final "uno" is "un" (before a noun); a count never is.
+Transducer spanishNumberWords(bool shortened = false) {
     using namespace tn::es;
     const Words chunk = [](int q) { return spaced(chunk_to_words(q)); };
+    const Words last = [shortened](int q) { return spaced(shortened ? apocope_uno(chunk_to_words(q)) : chunk_to_words(q)); };
     const Words mil = [](int c) { return c == 0 ? std::string() : c == 1 ? std::string(" mil") : " " + chunk_to_words(c) + " mil"; };
     const auto big = [&](const std::string& singular, const std::string& plural, bool leading) {
         const Words alone = [=](int c) {
@@ -95,11 +102,11 @@ Transducer spanishNumberWords() {
         if (leading) return unionOf({lead(alone), counted});
         return unionOf({concat({erase("000"), full(alone)}), counted});
     };
-    const Transducer tail = concat({full(mil), full(chunk)});
+    const Transducer tail = concat({full(mil), full(last)});
     return optimize(unionOf({
         cross("0", " cero"),
-        lead(chunk),
-        concat({lead(mil), full(chunk)}),
+        lead(last),
+        concat({lead(mil), full(last)}),
         concat({big("millon", "millones", true), tail}),
         concat({big("billon", "billones", true), big("millon", "millones", false), tail}),
     }));
@@ -145,6 +152,7 @@ struct Language {
     bool spanishOrdinals = false;  // "3o", "1.a", "12as"
     const tn::DateLanguage* dates = nullptr;
     enum class DayFirst { german, spanish, french } dayFirst = DayFirst::german;
+    std::optional<MeasureGrammar> measure;
 };
 
 WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
@@ -420,6 +428,8 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (language.spanishOrdinals) wholeWords.push_back(weighted(token(spanishOrdinal(language.numberWords)), 0.45f));
     // The date tagger comes before the time and number taggers.
     if (language.dates) wholeWords.push_back(weighted(token(writtenDate(language)), 0.25f));
+    // The measure tagger comes before the date tagger.
+    if (language.measure) wholeWords.push_back(weighted(token(writtenMeasure(*language.measure)), 0.2f));
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
     std::vector<Transducer> words = wholeWords;
@@ -436,6 +446,7 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (language.clockWords) spoken.push_back(spokenValue("time"));
     if (language.spanishOrdinals) spoken.push_back(spokenValue("ordinal"));
     if (language.dates) spoken.push_back(spokenValue("date"));
+    if (language.measure) spoken.push_back(spokenValue("measure"));
     return {sentence(unionOf(std::move(words))), optimize(unionOf(spoken)), std::nullopt,
             optimize(unionOf(std::move(readings))), spoken};
 }
@@ -443,23 +454,32 @@ LanguageGrammars grammarsOf(const Language& language) {
 }  // namespace
 
 LanguageGrammars germanGrammars() {
-    return grammarsOf({".", "minus", germanNumberWords(), entriesOf(tn::de::whitelist::WHITELIST()), "", nullptr, nullptr,
-                       &tn::de::digit_words(), "plus ", &tn::de::time::format_time, "uhr", false, false,
-                       &tn::de::date::date_language(), Language::DayFirst::german});
+    Language german{".", "minus", germanNumberWords(), entriesOf(tn::de::whitelist::WHITELIST()), "", nullptr, nullptr,
+                    &tn::de::digit_words(), "plus ", &tn::de::time::format_time, "uhr", false, false,
+                    &tn::de::date::date_language(), Language::DayFirst::german, std::nullopt};
+    german.measure = MeasureGrammar{&tn::de::measure::UNITS(), german.numberWords, german.numberWords, " ein",
+                                    &tn::de::digit_words(), " komma", "minus"};
+    return grammarsOf(german);
 }
 
 LanguageGrammars spanishGrammars() {
-    return grammarsOf({".,", "menos", spanishNumberWords(), entriesOf(tn::es::whitelist::WHITELIST()), " coma",
-                       &tn::es::decimal::scale_words(), &tn::es::digit_words(), &tn::es::digit_words(), "mas ",
-                       &tn::es::time::format_time, "", false, true, &tn::es::date::date_language(),
-                       Language::DayFirst::spanish});
+    Language spanish{".,", "menos", spanishNumberWords(), entriesOf(tn::es::whitelist::WHITELIST()), " coma",
+                     &tn::es::decimal::scale_words(), &tn::es::digit_words(), &tn::es::digit_words(), "mas ",
+                     &tn::es::time::format_time, "", false, true, &tn::es::date::date_language(),
+                     Language::DayFirst::spanish, std::nullopt};
+    spanish.measure = MeasureGrammar{&tn::es::measure::UNITS(), spanish.numberWords, spanishNumberWords(true), " un",
+                                     &tn::es::digit_words(), " coma", "menos"};
+    return grammarsOf(spanish);
 }
 
 LanguageGrammars frenchGrammars() {
-    return grammarsOf({".,", "moins", frenchNumberWords(), entriesOf(tn::fr::whitelist::WHITELIST()), " virgule",
-                       &tn::fr::decimal::scale_words(), &tn::fr::digit_words(), &tn::fr::digit_words(), "plus ",
-                       &tn::fr::time::format_time, "h", true, false, &tn::fr::date::date_language(),
-                       Language::DayFirst::french});
+    Language french{".,", "moins", frenchNumberWords(), entriesOf(tn::fr::whitelist::WHITELIST()), " virgule",
+                    &tn::fr::decimal::scale_words(), &tn::fr::digit_words(), &tn::fr::digit_words(), "plus ",
+                    &tn::fr::time::format_time, "h", true, false, &tn::fr::date::date_language(),
+                    Language::DayFirst::french, std::nullopt};
+    french.measure = MeasureGrammar{&tn::fr::measure::UNITS(), french.numberWords, french.numberWords, " un",
+                                    &tn::fr::digit_words(), " virgule", "moins"};
+    return grammarsOf(french);
 }
 
 }  // namespace verbalith::grammars

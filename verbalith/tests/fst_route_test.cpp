@@ -7,11 +7,14 @@
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/fst/languages.hpp"
+#include "verbalith/tn/de/measure.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
 #include "verbalith/tn/es/decimal.hpp"
+#include "verbalith/tn/es/measure.hpp"
 #include "verbalith/tn/es/whitelist.hpp"
 #include "verbalith/tn/fr/decimal.hpp"
+#include "verbalith/tn/fr/measure.hpp"
 #include "verbalith/tn/fr/whitelist.hpp"
 
 namespace verbalith::fst {
@@ -250,6 +253,21 @@ TEST(GrammarRoute, MatchesTheLanguageTaggersOverGeneratedSpans) {
                                   "(+49) 30 1234567", "49 30 12+34567", "1.234.567", "++1 (2) 3.4-5 6 7",
                                   "12 34 56 7+", "(((1234567)))", "+1 (234) 56-7"}) {
             spans.emplace_back(phone);
+        }
+        // Measures: whole amounts, decimals and spaced digits before every unit, and glued
+        // to every unit that may follow a digit directly.
+        for (const char* amount : {"1", "-1", "01", "0", "21", "-31", "101", "2021", "1000001", "21000000", "2,5", "2.5",
+                                   ",5", "-0,25", "1.000", "1,2.3", "1,0", "1 234", "- 3", "999999999999999999"}) {
+            for (const auto& [key, unit] : std::string_view(code) == "de" ? tn::de::measure::UNITS()
+                                           : std::string_view(code) == "es" ? tn::es::measure::UNITS()
+                                                                            : tn::fr::measure::UNITS()) {
+                spans.push_back(std::string(amount) + " " + std::string(key));
+                const bool oneLetter = key.size() == 1 && key != "%";
+                if (!oneLetter) spans.push_back(std::string(amount) + std::string(key));
+            }
+        }
+        for (const char* measure : {"5  km", "1,5 , km", "- km", "km", "5 m/s", "10 kHz", "3 min", "10 ml"}) {
+            spans.emplace_back(measure);
         }
         const tn::WhitelistTable* tables[] = {&tn::de::whitelist::WHITELIST(), &tn::es::whitelist::WHITELIST(),
                                               &tn::fr::whitelist::WHITELIST()};

@@ -220,6 +220,10 @@ TEST(TnMeasuresAddresses, Chains) {
     }
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("es sind 5 km bis www.ab.de", "de")),
               "es sind fuenf kilometer bis w w w punkt a b punkt d e");
+    // The grammars read measures as the taggers do, in a sentence too.
+    EXPECT_EQ(take(roro_tn_fst("21 km", "es")), "veintiun kilometros");
+    EXPECT_EQ(take(roro_tn_fst("es sind 2,5 km bis dort", "de")), "es sind zwei komma fuenf kilometer bis dort");
+    EXPECT_EQ(take(roro_tn_fst("a 100km/h", "fr")), "a cent kilometres par heure");
 }
 
 }  // namespace

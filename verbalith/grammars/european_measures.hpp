@@ -1,0 +1,29 @@
+// The written measures of the German, Spanish and French grammars: a number, then a
+// unit key of the measure tagger's table, read as the tagger reads them and spoken in
+// its words. Built as C++17 (see fst/grammar.hpp).
+#pragma once
+
+#include <string>
+
+#include "verbalith/grammars/combinators.hpp"
+#include "verbalith/tn/shared/european_measures.hpp"
+
+namespace verbalith::grammars {
+
+struct MeasureGrammar {
+    const tn::UnitTable* units;
+    // Digits without leading zeros to words with a space before each piece: the
+    // speller's words for the integer part of a decimal, the words of a whole amount
+    // other than 1, and the word for one (" ein").
+    Transducer numberWords;
+    Transducer wholeWords;
+    std::string one;
+    const tn::DigitWords* digits;
+    std::string point;     // " komma"
+    std::string negative;  // "minus"
+};
+
+// `measure { value: "..." }` with the spoken measure.
+Transducer writtenMeasure(const MeasureGrammar& measure);
+
+}  // namespace verbalith::grammars
