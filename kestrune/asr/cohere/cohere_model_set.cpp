@@ -1,14 +1,7 @@
-// The static side of the Cohere pipeline: loading the model set from the caller's folders and
-// turning token ids (byte pieces included) into text.
-#include <nlohmann/json.hpp>
-
+// The static side of the Cohere pipeline: loading the model set from the caller's folders.
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
-#include "kestrune/asr/shared/token_text.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/model_names.hpp"
-#include "kestrune/shared/strict_integer.hpp"
-#include "platform/base/file_io.hpp"
-#include "platform/unicode/utf8.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -18,13 +11,6 @@ namespace fs = std::filesystem;
 const AppLogger& logger() {
     static const AppLogger instance("CoherePipeline");
     return instance;
-}
-
-std::optional<std::uint8_t> hexDigit(char c) {
-    if (c >= '0' && c <= '9') return std::uint8_t(c - '0');
-    if (c >= 'a' && c <= 'f') return std::uint8_t(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return std::uint8_t(c - 'A' + 10);
-    return std::nullopt;
 }
 
 }  // namespace
@@ -55,47 +41,6 @@ CoherePipeline::LoadedModels CoherePipeline::loadModels(const fs::path& encoderD
                                              " is not cache-external (missing k_cache_0).");
     models.vocabulary = loadVocabulary(vocabDir);
     return models;
-}
-
-std::map<std::int64_t, std::string> CoherePipeline::loadVocabulary(const fs::path& vocabDir) {
-    const auto document = nlohmann::json::parse(platform::readFile(vocabDir / ModelNames::CohereTranscribe::vocab));
-    const bool objectOfStrings =
-        document.is_object() && std::all_of(document.begin(), document.end(), [](const auto& v) { return v.is_string(); });
-    if (!objectOfStrings) throw CohereAsrError::modelNotFound("Invalid vocab.json format");
-    std::map<std::int64_t, std::string> vocabulary;
-    for (const auto& [key, piece] : document.items())
-        if (const auto id = parseStrictInteger(key)) vocabulary[*id] = piece.template get<std::string>();
-    logger().info("Loaded vocabulary with " + std::to_string(vocabulary.size()) + " tokens");
-    return vocabulary;
-}
-
-std::optional<std::uint8_t> CoherePipeline::parseByteFallback(std::string_view piece) {
-    if (piece.size() != 6 || !piece.starts_with("<0x") || piece.back() != '>') return std::nullopt;
-    const auto high = hexDigit(piece[3]), low = hexDigit(piece[4]);
-    if (!high || !low) return std::nullopt;
-    return std::uint8_t(*high * 16 + *low);
-}
-
-std::string CoherePipeline::convertTokensToText(const std::vector<std::int64_t>& tokens,
-                                                const std::map<std::int64_t, std::string>& vocabulary) {
-    std::string text, bytes;
-    const auto flush = [&] {
-        text += platform::unicode::decodeUtf8Lossy(bytes);
-        bytes.clear();
-    };
-    for (const auto id : tokens) {
-        if (id <= CohereAsrConfig::SpecialTokens::startToken) continue;
-        const auto found = vocabulary.find(id);
-        if (found == vocabulary.end() || found->second.empty() || found->second.starts_with("<|")) continue;
-        if (const auto byte = parseByteFallback(found->second)) {
-            bytes += char(*byte);
-            continue;
-        }
-        flush();
-        text += found->second;
-    }
-    flush();
-    return textFromJoinedPieces(text);
 }
 
 }  // namespace kestrune::asr

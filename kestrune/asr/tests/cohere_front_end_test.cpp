@@ -1,4 +1,4 @@
-// The Cohere recognizer's fixed values, its log-mel front end and its detokenizer.
+// The Cohere recognizer's fixed values and its log-mel front end.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,8 +7,6 @@
 
 #include "kestrune/asr/cohere/cohere_mel_spectrogram.hpp"
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
-#include "platform/base/file_io.hpp"
-#include "platform/base/temporary_folder.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -139,49 +137,6 @@ TEST(CohereMelTest, SlaneyFilterBankTrianglesHaveUnitArea) {
         }
         EXPECT_NEAR(area, 1.0, 0.05) << row;
     }
-}
-
-class CohereTextTest : public ::testing::Test {
-protected:
-    std::string vocabularyError(const std::string& document) {
-        platform::writeFileAtomically(temp.path() / "vocab.json", document);
-        try {
-            CoherePipeline::loadVocabulary(temp.path());
-        } catch (const CohereAsrError& error) {
-            return error.what();
-        }
-        return "";
-    }
-    platform::TemporaryFolder temp{"kestrune-cohere-"};
-};
-
-TEST_F(CohereTextTest, VocabularyMustBeAnObjectOfStrings) {
-    EXPECT_EQ(vocabularyError(R"(["a","b"])"), "Model not found: Invalid vocab.json format");
-    EXPECT_EQ(vocabularyError(R"({"1":"a","2":3})"), "Model not found: Invalid vocab.json format");
-    platform::writeFileAtomically(temp.path() / "vocab.json", R"({"0":"a","+5":"b","abc":"c","-2":"d","99999999999999999999":"e"})");
-    const auto vocabulary = CoherePipeline::loadVocabulary(temp.path());
-    EXPECT_EQ(vocabulary, (std::map<std::int64_t, std::string>{{-2, "d"}, {0, "a"}, {5, "b"}}));
-}
-
-TEST_F(CohereTextTest, TokensToTextWithBytePieces) {
-    const std::map<std::int64_t, std::string> vocabulary = {
-        {1, "\u2581no"},    {4, "\u2581start"}, {10, "\u2581Hello"}, {11, "\u2581world"}, {12, "<0xE2>"},
-        {13, "<0x82>"},     {14, "<0xac>"},     {15, "<0xFF>"},      {16, "<0x41>"},      {17, "\u2581b"},
-        {18, "<0xZZ>"},     {19, "<0x414>"},    {20, "<|en|>"},      {21, ""},            {22, "\u2581\u2581x\t"}};
-    const std::vector<std::pair<std::vector<std::int64_t>, std::string>> cases = {
-        {{10, 11}, "Hello world"},
-        {{12, 13, 14}, "\u20ac"},
-        {{15}, "\uFFFD"},
-        {{16, 17}, "A b"},
-        {{18, 19}, "<0xZZ><0x414>"},
-        {{1, 4, 20, 10, 999, 21}, "Hello"},
-        {{12, 13, 10}, "\uFFFD Hello"},
-        {{22}, "x"},
-        {{}, ""},
-    };
-    for (const auto& [ids, text] : cases) EXPECT_EQ(CoherePipeline::convertTokensToText(ids, vocabulary), text) << text;
-    EXPECT_EQ(CoherePipeline::parseByteFallback("<0x7f>"), std::uint8_t(0x7f));
-    EXPECT_EQ(CoherePipeline::parseByteFallback("<0x7f"), std::nullopt);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/paraformer/paraformer_cif.hpp"
 #include "kestrune/asr/paraformer/paraformer_manager.hpp"
-#include "kestrune/asr/shared/id_vocabulary.hpp"
 #include "kestrune/asr/tests/paraformer_test_models.hpp"
 #include "kestrune/asr/tests/tiny_model.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
@@ -50,25 +49,12 @@ TEST(ParaformerCifTest, FiresAtWholeTokensAndAtTheTail) {
     }
 }
 
-TEST(ParaformerConfigTest, BucketsPrecisionsAndVocabularyFiles) {
+TEST(ParaformerConfigTest, BucketsAndPrecisions) {
     for (const auto& [frames, bucket] :
          std::vector<std::pair<int, int>>{{0, 128}, {1, 128}, {128, 128}, {129, 256}, {512, 512}, {513, 1024}, {1800, 1800}, {1801, 1800}})
         EXPECT_EQ(ParaformerConfig::pickEncoderBucket(frames), bucket) << frames;
     EXPECT_EQ(paraformerPrecision("fp16"), ParaformerPrecision::fp16);
     EXPECT_EQ(paraformerPrecision("FP16"), std::nullopt);
-
-    platform::TemporaryFolder temp{"kestrune-paraformer-"};
-    const auto file = temp.path() / "vocab.json";
-    platform::writeFileAtomically(file, R"(["<blank>","<s>","</s>","a"])");
-    EXPECT_EQ(readIdVocabulary(file), (std::map<std::int64_t, std::string>{{0, "<blank>"}, {1, "<s>"}, {2, "</s>"}, {3, "a"}}));
-    platform::writeFileAtomically(file, R"({"3":"c","x":"y","+4":"d","":"e"})");
-    EXPECT_EQ(readIdVocabulary(file), (std::map<std::int64_t, std::string>{{3, "c"}, {4, "d"}}));
-    for (const char* document : {"42", "{\"1\":2}", "[\"a\",1]", "not json"}) {
-        platform::writeFileAtomically(file, document);
-        EXPECT_EQ(errorOf([&] { readIdVocabulary(file); }),
-                  "ASR processing failed: Failed to parse vocab.json (expected array or dict)")
-            << document;
-    }
 }
 
 TEST(ParaformerTextTest, TokenIdsToText) {

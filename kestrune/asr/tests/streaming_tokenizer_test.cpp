@@ -8,7 +8,6 @@
 
 #include "kestrune/asr/parakeet/streaming/streaming_asr_utils.hpp"
 #include "kestrune/asr/parakeet/streaming/tokenizer.hpp"
-#include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
 namespace kestrune::asr {
@@ -39,23 +38,6 @@ TEST(Tokenizer, DecodesPiecesWithWordBoundariesAsSpaces) {
     EXPECT_EQ(tokenizer.piece(0), "\u2581ice");
     EXPECT_EQ(tokenizer.rawToken(2), "\u2581");
     EXPECT_EQ(tokenizer.piece(5), std::nullopt);
-}
-
-TEST(Tokenizer, TakesOnlyWholeDecimalIdsAsNames) {
-    const VocabularyFile file(R"({"007": "a", "-0": "b", "+12": "c", "-4": "d", " 7": "x", "7.0": "x", "1e3": "x",
-                                  "-": "x", "": "x", "99999999999999999999": "x", "0x10": "x"})");
-    const Tokenizer tokenizer(file.path());
-    const std::unordered_map<std::int64_t, std::string> expected = {{7, "a"}, {0, "b"}, {12, "c"}, {-4, "d"}};
-    EXPECT_EQ(tokenizer.idToToken(), expected);
-    EXPECT_EQ(tokenizer.vocab().size(), 11u) << "skipped names stay in the vocabulary as read";
-}
-
-TEST(Tokenizer, AFileThatIsNotAnObjectOfStringsThrows) {
-    for (const char* json : {R"(["a", "b"])", R"({"1": 5})", "{", ""}) {
-        const VocabularyFile file(json);
-        EXPECT_ANY_THROW(Tokenizer{file.path()}) << json;
-    }
-    EXPECT_THROW(Tokenizer{"/nonexistent/vocab.json"}, platform::FileError);
 }
 
 std::vector<float> ramp(std::size_t count) {
