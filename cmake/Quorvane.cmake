@@ -71,6 +71,17 @@ function(quorvane_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  # Coverage counters in the libraries the fuzzer drives: without them libFuzzer sees only the
+  # fuzzer's own code and mutates blindly.
+  foreach(lib IN LISTS F_LIBS)
+    if(TARGET ${lib})
+      get_target_property(imported ${lib} IMPORTED)
+      get_target_property(aliased ${lib} ALIASED_TARGET)
+      if(NOT imported AND NOT aliased)
+        target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+      endif()
+    endif()
+  endforeach()
   add_dependencies(asan_tests ${name})
   # libFuzzer adds new inputs to its corpus folder: it works on a copy in the
   # build tree, so fuzzing never writes into the sources.
