@@ -1,7 +1,7 @@
 // The German, Spanish and French grammars: pass-through words, punctuation split off
 // words, cardinals (digit runs with the language's separators and sign), whitelist
-// entries, telephone numbers and, for Spanish and French, decimals with scale words. The verbalizers
-// enumerate the taggers' own word functions, so both routes speak alike.
+// entries, telephone numbers, decimals with scale words, money and ordinals. The
+// verbalizers enumerate the taggers' own word functions, so both routes speak alike.
 #include "verbalith/grammars/language_grammars.hpp"
 
 #include <cstdint>
@@ -13,14 +13,18 @@
 #include <string_view>
 
 #include "verbalith/grammars/european_measures.hpp"
+#include "verbalith/grammars/european_money.hpp"
 #include "verbalith/tn/de/date.hpp"
+#include "verbalith/tn/de/decimal.hpp"
 #include "verbalith/tn/de/measure.hpp"
+#include "verbalith/tn/de/money.hpp"
 #include "verbalith/tn/de/number_words.hpp"
 #include "verbalith/tn/de/time.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
 #include "verbalith/tn/es/decimal.hpp"
 #include "verbalith/tn/es/date.hpp"
 #include "verbalith/tn/es/measure.hpp"
+#include "verbalith/tn/es/money.hpp"
 #include "verbalith/tn/es/number_words.hpp"
 #include "verbalith/tn/es/ordinal.hpp"
 #include "verbalith/tn/es/time.hpp"
@@ -28,6 +32,7 @@
 #include "verbalith/tn/fr/decimal.hpp"
 #include "verbalith/tn/fr/date.hpp"
 #include "verbalith/tn/fr/measure.hpp"
+#include "verbalith/tn/fr/money.hpp"
 #include "verbalith/tn/fr/number_words.hpp"
 #include "verbalith/tn/fr/time.hpp"
 #include "verbalith/tn/fr/whitelist.hpp"
@@ -153,6 +158,9 @@ struct Language {
     const tn::DateLanguage* dates = nullptr;
     enum class DayFirst { german, spanish, french } dayFirst = DayFirst::german;
     std::optional<MeasureGrammar> measure;
+    std::optional<MoneyGrammar> money;
+    Transducer (*ordinal)(const Transducer& numberWords) = nullptr;  // "7.", "1er"
+    bool periodIsPoint = true;  // German decimals take only the comma
 };
 
 WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
@@ -185,7 +193,8 @@ Transducer decimalNumber(const Language& language) {
     for (const std::string_view word : *language.scaleWords) scales.push_back(accept(std::string(word)));
     const Transducer scale = concat({star(deleteAnyOf(asciiSpaces())), insert(" "), unionOf(std::move(scales))});
     return concat({insert("decimal { value: \""), optional(accept("-")), integer,
-                   unionOf({accept(","), cross(".", ",")}), plus(digit), optional(scale), insert("\" }")});
+                   language.periodIsPoint ? unionOf({accept(","), cross(".", ",")}) : accept(","), plus(digit), optional(scale),
+                   insert("\" }")});
 }
 
 Transducer spokenDecimal(const Language& language) {
@@ -426,6 +435,9 @@ LanguageGrammars grammarsOf(const Language& language) {
     // The time tagger comes before the number taggers too.
     if (language.clockWords) wholeWords.push_back(weighted(token(clockTime(language)), 0.35f));
     if (language.spanishOrdinals) wholeWords.push_back(weighted(token(spanishOrdinal(language.numberWords)), 0.45f));
+    if (language.ordinal) wholeWords.push_back(weighted(token(language.ordinal(language.numberWords)), 0.45f));
+    // The money tagger comes before the measure tagger.
+    if (language.money) wholeWords.push_back(weighted(token(writtenMoney(*language.money)), 0.15f));
     // The date tagger comes before the time and number taggers.
     if (language.dates) wholeWords.push_back(weighted(token(writtenDate(language)), 0.25f));
     // The measure tagger comes before the date tagger.
@@ -444,7 +456,8 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (!language.point.empty()) spoken.push_back(spokenDecimal(language));
     if (language.phoneDigits) spoken.push_back(spokenTelephone());
     if (language.clockWords) spoken.push_back(spokenValue("time"));
-    if (language.spanishOrdinals) spoken.push_back(spokenValue("ordinal"));
+    if (language.spanishOrdinals || language.ordinal) spoken.push_back(spokenValue("ordinal"));
+    if (language.money) spoken.push_back(spokenMoney(*language.money));
     if (language.dates) spoken.push_back(spokenValue("date"));
     if (language.measure) spoken.push_back(spokenValue("measure"));
     return {sentence(unionOf(std::move(words))), optimize(unionOf(spoken)), std::nullopt,
@@ -454,11 +467,15 @@ LanguageGrammars grammarsOf(const Language& language) {
 }  // namespace
 
 LanguageGrammars germanGrammars() {
-    Language german{".", "minus", germanNumberWords(), entriesOf(tn::de::whitelist::WHITELIST()), "", nullptr, nullptr,
+    Language german{".", "minus", germanNumberWords(), entriesOf(tn::de::whitelist::WHITELIST()), " komma",
+                    &tn::de::decimal::scale_words(), &tn::de::digit_words(),
                     &tn::de::digit_words(), "plus ", &tn::de::time::format_time, "uhr", false, false,
-                    &tn::de::date::date_language(), Language::DayFirst::german, std::nullopt};
+                    &tn::de::date::date_language(), Language::DayFirst::german, std::nullopt, std::nullopt, nullptr, true};
     german.measure = MeasureGrammar{&tn::de::measure::UNITS(), german.numberWords, german.numberWords, " ein",
                                     &tn::de::digit_words(), " komma", "minus"};
+    german.money = MoneyGrammar{&tn::de::money::style(), german.numberWords, std::nullopt};
+    german.ordinal = &germanOrdinal;
+    german.periodIsPoint = false;
     return grammarsOf(german);
 }
 
@@ -466,9 +483,10 @@ LanguageGrammars spanishGrammars() {
     Language spanish{".,", "menos", spanishNumberWords(), entriesOf(tn::es::whitelist::WHITELIST()), " coma",
                      &tn::es::decimal::scale_words(), &tn::es::digit_words(), &tn::es::digit_words(), "mas ",
                      &tn::es::time::format_time, "", false, true, &tn::es::date::date_language(),
-                     Language::DayFirst::spanish, std::nullopt};
+                     Language::DayFirst::spanish, std::nullopt, std::nullopt, nullptr, true};
     spanish.measure = MeasureGrammar{&tn::es::measure::UNITS(), spanish.numberWords, spanishNumberWords(true), " un",
                                      &tn::es::digit_words(), " coma", "menos"};
+    spanish.money = MoneyGrammar{&tn::es::money::style(), spanish.numberWords, spanish.measure->wholeWords};
     return grammarsOf(spanish);
 }
 
@@ -476,9 +494,11 @@ LanguageGrammars frenchGrammars() {
     Language french{".,", "moins", frenchNumberWords(), entriesOf(tn::fr::whitelist::WHITELIST()), " virgule",
                     &tn::fr::decimal::scale_words(), &tn::fr::digit_words(), &tn::fr::digit_words(), "plus ",
                     &tn::fr::time::format_time, "h", true, false, &tn::fr::date::date_language(),
-                    Language::DayFirst::french, std::nullopt};
+                    Language::DayFirst::french, std::nullopt, std::nullopt, nullptr, true};
     french.measure = MeasureGrammar{&tn::fr::measure::UNITS(), french.numberWords, french.numberWords, " un",
                                     &tn::fr::digit_words(), " virgule", "moins"};
+    french.money = MoneyGrammar{&tn::fr::money::style(), french.numberWords, std::nullopt};
+    french.ordinal = &frenchOrdinal;
     return grammarsOf(french);
 }
 

@@ -7,6 +7,7 @@
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/fst/languages.hpp"
+#include "verbalith/tn/de/decimal.hpp"
 #include "verbalith/tn/de/measure.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
@@ -212,13 +213,18 @@ TEST(GrammarRoute, MatchesTheLanguageTaggersOverGeneratedSpans) {
             spans.push_back("-" + number);
             for (const std::string& separator : separators) spans.push_back(grouped(number, separator));
         }
-        // German decimals are not read yet by either route.
+        // German decimals take only the comma: "3.14" is a cardinal in both routes.
         const std::vector<const char*> decimals = {"3,14", "3.14", "-0,5", ",5", "0,05", "12.5", "1.000", "1,234", "-1,05",
                                     "007,10", "999999999999999999,9"};
-        for (const char* decimal : std::string_view(code) == "de" ? std::vector<const char*>{} : decimals) {
+        const std::string_view language(code);
+        const auto& scaleWords = language == "de"   ? tn::de::decimal::scale_words()
+                                 : language == "es" ? tn::es::decimal::scale_words()
+                                                    : tn::fr::decimal::scale_words();
+        for (const char* decimal : decimals) {
             spans.push_back(decimal);
-            const bool spanish = std::string_view(code) == "es";
-            for (const std::string_view word : (spanish ? tn::es::decimal::scale_words() : tn::fr::decimal::scale_words())) {
+            // No German tagger reads "3.14 millionen": the grammar reads its pieces.
+            if (language == "de" && std::string_view(decimal).find('.') != std::string_view::npos) continue;
+            for (const std::string_view word : scaleWords) {
                 spans.push_back(decimal + std::string(word));
                 spans.push_back(decimal + ("  " + std::string(word)));
             }
@@ -238,7 +244,6 @@ TEST(GrammarRoute, MatchesTheLanguageTaggersOverGeneratedSpans) {
                                                  "5.3.21", "21. Juni"};
         const std::vector<const char*> spanish = {"5 de mayo", "5 de mayo de 2020", "1 De Enero De 1999!", "31 de diciembre"};
         const std::vector<const char*> french = {"1er mai", "2eme mai", "2e mai 2020", "15 aout", "1/5/2020", "3ER Mars 1999."};
-        const std::string_view language(code);
         const auto& own = language == "de" ? german : language == "es" ? spanish : french;
         dates.insert(dates.end(), own.begin(), own.end());
         for (const char* date : dates) spans.emplace_back(date);
@@ -246,6 +251,38 @@ TEST(GrammarRoute, MatchesTheLanguageTaggersOverGeneratedSpans) {
             for (const char* ordinal : {"1o", "1er", "1.er", "2as", "20.a", "12as", "3.os", "007a", "21o", "21.a", "100o",
                                         "1000000os"}) {
                 spans.emplace_back(ordinal);
+            }
+        }
+        // Ordinals of German and French.
+        if (language == "de") {
+            for (const char* ordinal : {"1.", "7.", "8.", "9.", "12.", "19.", "20.", "21.", "100.", "101.", "103.", "007.",
+                                        "123456.", "999999."}) {
+                spans.emplace_back(ordinal);
+            }
+        }
+        if (language == "fr") {
+            for (const char* ordinal : {"1er", "1re", "1ere", "1nd", "1nde", "1eme", "2e", "2eme", "2ieme", "2nd", "2nde",
+                                        "2re", "3e", "3nd", "4e", "5e", "9e", "11e", "19e", "21e", "25e", "30e", "80e",
+                                        "100e", "200e", "1000e", "007e", "71ieme", "999999999999999999e"}) {
+                spans.emplace_back(ordinal);
+            }
+        }
+        // Money: every currency before the amount, the euro after it, and scale words.
+        for (const char* amount : {"0", "1", "2", "21", "31", "101", "1000", "2021", "1 000", "1.000.000", "1,000,000",
+                                   "2,02", "0,02", "0,01", "1,5", "1,50", "0,99", "2.50", "0.01", "1,", ",5", "1, 5",
+                                   "1.000,50", "007", "21,01", "999999999999999999", "1 000 000,5"}) {
+            const std::string text(amount);
+            for (const char* symbol : {"$", "\xE2\x82\xAC", "\xC2\xA3", "\xC2\xA5"}) {
+                spans.push_back(symbol + text);
+                spans.push_back(std::string(symbol) + " " + text);
+            }
+            for (const char* euro : {" \xE2\x82\xAC", "\xE2\x82\xAC", " EUR", "EUR"}) spans.push_back(text + euro);
+        }
+        for (const char* number : {"1", "2", "21", "2,5", "0,05", "1.000.000", "1 000", "3", "1,5 0", "1.5"}) {
+            for (const std::string_view word : scaleWords) {
+                spans.push_back("\xE2\x82\xAC" + std::string(number) + " " + std::string(word));
+                spans.push_back("$ " + std::string(number) + std::string(word));
+                spans.push_back("\xC2\xA3" + std::string(number) + "  " + std::string(word));
             }
         }
         // Telephone numbers.

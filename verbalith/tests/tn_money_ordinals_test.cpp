@@ -2,6 +2,7 @@
 // decimals, spoken; each tagger reads the whole span or declines.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,12 @@ namespace {
 
 using tests::take;
 constexpr auto none = std::nullopt;
+
+struct Case {
+    const char* written;
+    const char* code;
+    const char* spoken;
+};
 
 TEST(TnMoney, German) {
     const auto m = &de::money::parse;
@@ -140,11 +147,11 @@ TEST(TnMoney, French) {
 }
 
 TEST(TnMoney, AmountsPartUnitsAndCentsAtTheirSeparator) {
-    struct Case {
+    struct AmountCase {
         const char* amount;
         std::optional<std::int64_t> units, cents;
     };
-    const Case cases[] = {
+    const AmountCase cases[] = {
         {"1,5", 1, 50}, {"1,05", 1, 5}, {"1,99", 1, 99}, {"1, 5 ", 1, 50}, {",5", 0, 50}, {"1,", 1, 0},
         {"1.000,5", 1000, 50}, {"1.5.5", 155, 0}, {"1 2,5", 12, 50}, {"007", 7, 0},
         {"1,999", none, none}, {"1,5.5", none, none}, {"1,2,3.4", none, none}, {" ", none, none}, {"1a", none, none},
@@ -249,11 +256,6 @@ TEST(TnDecimals, German) {
 // The language chains, through the C interface, and the mended forms that a tagger
 // used to read only in part.
 TEST(TnMoneyOrdinals, Chains) {
-    struct Case {
-        const char* written;
-        const char* code;
-        const char* spoken;
-    };
     const Case cases[] = {
         {"\xE2\x82\xAC" "2,02", "de", "zwei euro und zwei cent"},
         {"2 EUR", "de", "zwei euro"},
@@ -291,6 +293,24 @@ TEST(TnMoneyOrdinals, Chains) {
     };
     for (const auto& [written, code, spoken] : cases) {
         EXPECT_EQ(take(roro_tn_normalize_lang(written, code)), spoken) << code << " " << written;
+    }
+}
+
+// The grammars read money, ordinals and German decimals as the taggers do, also
+// inside a sentence.
+TEST(TnMoneyOrdinals, Grammars) {
+    const Case cases[] = {
+        {"\xE2\x82\xAC" "2,02", "de", "zwei euro und zwei cent"},
+        {"1,50 \xE2\x82\xAC", "fr", "un euro et cinquante centimes"},
+        {"7.", "de", "siebte"},
+        {"das kostet \xE2\x82\xAC 2,5 millionen und 3 EUR", "de", "das kostet zwei komma fuenf millionen euro und drei euro"},
+        {"son $21 y \xC2\xA3" "21", "es", "son veintiun dolares y veintiuno libras"},
+        {"le 2nde et le 21e pour $1,5 million", "fr", "le seconde et le vingt et unieme pour un virgule cinq million de dollars"},
+        {"am 3. Tag 3,14 mal", "de", "am dritte Tag drei komma eins vier mal"},
+        {"\xE2\x82\xAC" "1.000.000", "fr", "un million euros"},
+    };
+    for (const auto& [written, code, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, code)), spoken) << code << " " << written;
     }
 }
 

@@ -1,0 +1,243 @@
+#include "verbalith/grammars/european_money.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "verbalith/grammars/language_grammars.hpp"
+#include "verbalith/tn/de/ordinal.hpp"
+
+namespace verbalith::grammars {
+
+namespace {
+
+std::vector<int> bytesOf(std::string_view chars) {
+    return std::vector<int>(chars.begin(), chars.end());
+}
+
+const std::string digitChars = "0123456789";
+
+Transducer digit() {
+    return anyOf(digitBytes());
+}
+
+Transducer nonzero() {
+    return anyOf(nonzeroDigitBytes());
+}
+
+// Digits without leading zeros worth 2 or more.
+Transducer twoOrMore() {
+    return unionOf({anyOf(bytesOf("23456789")), concat({nonzero(), plus(digit())})});
+}
+
+// Digits without leading zeros from 1 to `bound`.
+Transducer upTo(const std::string& bound) {
+    const auto digits = [](std::size_t count) {
+        std::vector<Transducer> parts(count, digit());
+        return parts.empty() ? accept("") : concat(std::move(parts));
+    };
+    std::vector<Transducer> forms = {accept(bound)};
+    for (std::size_t length = 1; length < bound.size(); ++length) forms.push_back(concat({nonzero(), digits(length - 1)}));
+    for (std::size_t i = 0; i < bound.size(); ++i) {
+        std::vector<int> lower;
+        for (char c = i == 0 ? '1' : '0'; c < bound[i]; ++c) lower.push_back(c);
+        if (!lower.empty()) forms.push_back(concat({accept(bound.substr(0, i)), anyOf(lower), digits(bound.size() - i - 1)}));
+    }
+    return optimize(unionOf(std::move(forms)));
+}
+
+// Acceptor of texts over the digits and `others` with at least one digit.
+Transducer withDigit(std::string_view others) {
+    const Transducer any = anyOf(bytesOf(digitChars + std::string(others)));
+    return concat({star(anyOf(bytesOf(others))), digit(), star(any)});
+}
+
+// Acceptor of texts over the digits and `others` in which `separator` stands twice or more.
+Transducer repeated(char separator, std::string_view others) {
+    const Transducer other = anyOf(bytesOf(digitChars + std::string(others)));
+    const Transducer mark = accept(std::string(1, separator));
+    return concat({star(other), mark, star(other), mark, star(unionOf({other, mark}))});
+}
+
+// Acceptors of texts over `alphabet` that do not end (or neither begin nor end) with a space.
+Transducer noTrailingSpace(std::string_view alphabet) {
+    std::string inner(alphabet);
+    inner.erase(std::remove(inner.begin(), inner.end(), ' '), inner.end());
+    return concat({star(anyOf(bytesOf(alphabet))), anyOf(bytesOf(inner))});
+}
+
+Transducer noOuterSpace(std::string_view alphabet) {
+    std::string inner(alphabet);
+    inner.erase(std::remove(inner.begin(), inner.end(), ' '), inner.end());
+    const Transducer edge = anyOf(bytesOf(inner));
+    return unionOf({edge, concat({edge, star(anyOf(bytesOf(alphabet))), edge})});
+}
+
+// The digits of a text whose other characters are dropped, without leading zeros ("0"
+// for all zeros); nothing for a text without digits.
+Transducer significantOf(std::string_view dropped) {
+    return compose(optimize(star(unionOf({digit(), deleteAnyOf(bytesOf(dropped))}))), significantUpTo18());
+}
+
+// The record of an amount is "a", the units' significant digits, ",", two digits of
+// cents and the currency's letter ("a2,02e"); the record of a scaled amount is "s",
+// the number ("2.5" or "2"), a blank, the scale word, a blank and the letter ("s2.5
+// millionen e"). The classifier only moves digits; the verbalizer speaks them once
+// for every currency.
+struct CurrencyMark {
+    const char* symbol;
+    const char* letter;
+    const tn::Currency* currency;
+};
+
+std::vector<CurrencyMark> marksOf(const tn::MoneyStyle& style) {
+    return {{"$", "d", &style.dollar}, {"\xE2\x82\xAC", "e", &style.euro}, {"\xC2\xA3", "p", &style.pound}, {"\xC2\xA5", "y", &style.yen}};
+}
+
+// After the separator: blanks, then nothing or one or two digits (tens of cents, or
+// cents) and blanks, written as two digits.
+Transducer cents(bool needDigit) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int d = 0; d < 10; ++d) pairs.emplace_back(std::string(1, char('0' + d)), std::string(1, char('0' + d)) + "0");
+    for (int v = 0; v < 100; ++v) pairs.emplace_back(threeDigits(v).substr(1), threeDigits(v).substr(1));
+    const Transducer blanks = star(erase(" "));
+    const Transducer digits = concat({blanks, rewrites(pairs), blanks});
+    if (needDigit) return digits;
+    return unionOf({concat({blanks, insert("00")}), digits});
+}
+
+// An amount as `read_money_amount` reads it: "a" units "," cents, without the letter.
+Transducer amountRecord() {
+    std::vector<Transducer> forms;
+    // No separator, or one that groups digits: units alone.
+    const Transducer units = concat({significantOf(" .,"), insert(",00")});
+    forms.push_back(compose(optimize(withDigit(" ")), units));
+    forms.push_back(compose(optimize(compose(repeated('.', " "), withDigit(" ."))), units));
+    forms.push_back(compose(optimize(compose(repeated(',', " "), withDigit(" ,"))), units));
+    // One separator: units before it, cents after it.
+    for (const auto& [separator, dropped] : {std::pair<char, std::string_view>{',', " ."}, {'.', " "}}) {
+        const Transducer mark = cross(std::string(1, separator), ",");
+        forms.push_back(concat({significantOf(dropped), mark, cents(false)}));
+        forms.push_back(concat({star(deleteAnyOf(bytesOf(dropped))), insert("0"), mark, cents(true)}));
+    }
+    return concat({insert("a"), optimize(unionOf(std::move(forms)))});
+}
+
+// "2,5 millionen": a number part without blanks at its ends, then a scale word.
+Transducer scaledRecord(const tn::MoneyStyle& style) {
+    std::vector<Transducer> numbers;
+    const Transducer grouped = significantOf(" .,");
+    numbers.push_back(compose(optimize(compose(noOuterSpace(" 0123456789"), withDigit(" "))), grouped));
+    numbers.push_back(compose(optimize(compose(compose(noOuterSpace(" .0123456789"), repeated('.', " ")), withDigit(" ."))), grouped));
+    numbers.push_back(compose(optimize(compose(compose(noOuterSpace(" ,0123456789"), repeated(',', " ")), withDigit(" ,"))), grouped));
+    for (const auto& [separator, others] : {std::pair<char, std::string_view>{',', " ."}, {'.', " "}}) {
+        const Transducer integer = compose(optimize(plus(digit())), significantUpTo18());
+        const Transducer fraction = compose(optimize(compose(noTrailingSpace(digitChars + std::string(others)), withDigit(others))),
+                                            optimize(star(unionOf({digit(), deleteAnyOf(bytesOf(others))}))));
+        numbers.push_back(concat({integer, cross(std::string(1, separator), "."), fraction}));
+    }
+    std::vector<Transducer> words;
+    for (const std::string_view word : *style.scaleWords) words.push_back(accept(std::string(word)));
+    const Transducer blanks = star(erase(" "));
+    return concat({insert("s"), blanks, optimize(unionOf(std::move(numbers))), blanks, insert(" "), unionOf(std::move(words)), insert(" ")});
+}
+
+}  // namespace
+
+Transducer writtenMoney(const MoneyGrammar& money) {
+    const Transducer amount = amountRecord();
+    const Transducer scaled = scaledRecord(*money.style);
+    std::vector<Transducer> forms;
+    for (const CurrencyMark& mark : marksOf(*money.style)) {
+        forms.push_back(concat({erase(mark.symbol), unionOf({amount, scaled}), insert(mark.letter)}));
+    }
+    forms.push_back(concat({amount, unionOf({erase("\xE2\x82\xAC"), erase("EUR")}), insert("e")}));
+    return concat({insert("money { value: \""), optimize(unionOf(std::move(forms))), insert("\" }")});
+}
+
+Transducer spokenMoney(const MoneyGrammar& money) {
+    const tn::MoneyStyle& style = *money.style;
+    const auto format = [&](const tn::Currency& currency, int u, int c) { return " " + style.format(u, c, currency); };
+    std::vector<Transducer> amounts;
+    std::vector<Transducer> many[2];  // by the words of the units: the speller's, the masculine
+    for (const CurrencyMark& mark : marksOf(style)) {
+        const tn::Currency& currency = *mark.currency;
+        std::vector<std::pair<std::string, std::string>> zero, one, tail;
+        const std::string name = format(currency, 2, 0);
+        for (int c = 0; c < 100; ++c) {
+            const std::string cc = threeDigits(c).substr(1) + mark.letter;
+            zero.emplace_back("0," + cc, format(currency, 0, c));
+            one.emplace_back("1," + cc, format(currency, 1, c));
+            tail.emplace_back("," + cc, " " + std::string(currency.majorPlural) + format(currency, 2, c).substr(name.size()));
+        }
+        amounts.push_back(rewrites(zero));
+        amounts.push_back(rewrites(one));
+        many[currency.feminine || !money.masculineUnits ? 0 : 1].push_back(rewrites(tail));
+    }
+    if (!many[0].empty()) amounts.push_back(concat({compose(twoOrMore(), money.numberWords), unionOf(many[0])}));
+    if (!many[1].empty()) amounts.push_back(concat({compose(twoOrMore(), *money.masculineUnits), unionOf(many[1])}));
+
+    std::vector<std::pair<std::string, std::string>> spelled;
+    for (int d = 0; d < 10; ++d) spelled.emplace_back(std::string(1, char('0' + d)), " " + std::string(style.digits[d]));
+    std::vector<Transducer> words, currencies;
+    for (const std::string_view word : *style.scaleWords) words.push_back(accept(std::string(word)));
+    for (const CurrencyMark& mark : marksOf(style)) {
+        currencies.push_back(cross(std::string(" ") + mark.letter, std::string(style.ofWord) + std::string(mark.currency->majorPlural)));
+    }
+    std::string point(style.point);
+    while (!point.empty() && point.back() == ' ') point.pop_back();
+    const Transducer scaled = concat({money.numberWords, optional(concat({cross(".", point), plus(rewrites(spelled))})),
+                                      accept(" "), unionOf(std::move(words)), unionOf(std::move(currencies))});
+    return concat({erase(" tokens {  money { value: \""),
+                   unionOf({concat({erase("a"), optimize(unionOf(std::move(amounts)))}), concat({erase("s"), optimize(scaled)})}),
+                   erase("\"  }  } ")});
+}
+
+Transducer germanOrdinal(const Transducer& numberWords) {
+    std::vector<std::pair<std::string, std::string>> small;
+    for (int v = 1; v < 20; ++v) small.emplace_back(std::to_string(v), " " + tn::de::ordinal::ordinal_word_te(static_cast<std::uint32_t>(v)));
+    const Transducer fromTwenty = compose(optimize(unionOf({concat({anyOf(bytesOf("23456789")), digit()}),
+                                                           concat({nonzero(), digit(), plus(digit())})})),
+                                          upTo("4294967295"));
+    const Transducer large = concat({compose(fromTwenty, numberWords), insert("ste")});
+    const Transducer number = concat({star(erase("0")), unionOf({rewrites(small), large}), erase(".")});
+    return concat({insert("ordinal { value: \""), optimize(number), insert("\" }")});
+}
+
+Transducer frenchOrdinal(const Transducer& numberWords) {
+    // The cardinal words with "ieme" formed from their end: "cinq" and "neuf" change
+    // their last letter, a final "e" gives way.
+    std::vector<int> letters = {' ', '-'};
+    for (int b = 'a'; b <= 'z'; ++b) letters.push_back(b);
+    std::vector<int> plain;
+    for (const int b : letters) {
+        if (b != 'q' && b != 'f' && b != 'e') plain.push_back(b);
+    }
+    const Transducer ending = concat({star(anyOf(letters)), unionOf({cross("q", "quieme"), cross("f", "vieme"), cross("e", "ieme"),
+                                                                    concat({anyOf(plain), insert("ieme")})})});
+    const Transducer ieme = compose(numberWords, optimize(ending));
+    const auto endings = [](std::initializer_list<const char*> list) {
+        std::vector<Transducer> out;
+        for (const char* text : list) out.push_back(erase(text));
+        return unionOf(std::move(out));
+    };
+    const Transducer feminine = endings({"ere", "re", "nde"});
+    const Transducer masculine = endings({"ieme", "eme", "er", "nd", "e"});
+    const Transducer any = unionOf({feminine, masculine});
+    const Transducer fromThree = compose(optimize(unionOf({anyOf(bytesOf("3456789")), concat({nonzero(), plus(digit())})})),
+                                         significantUpTo18());
+    const Transducer number = concat({star(erase("0")), unionOf({
+        concat({erase("1"), feminine, insert(" premiere")}),
+        concat({erase("1"), masculine, insert(" premier")}),
+        concat({erase("2"), erase("nd"), insert(" second")}),
+        concat({erase("2"), erase("nde"), insert(" seconde")}),
+        concat({compose(accept("2"), ieme), endings({"ere", "re", "ieme", "eme", "er", "e"})}),
+        concat({compose(fromThree, ieme), any}),
+    })});
+    return concat({insert("ordinal { value: \""), optimize(number), insert("\" }")});
+}
+
+}  // namespace verbalith::grammars
