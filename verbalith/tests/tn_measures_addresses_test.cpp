@@ -65,6 +65,8 @@ TEST(TnMeasures, German) {
         {parse, "25 \xC2\xB0" "C", "fuenfundzwanzig grad celsius"},
         {parse, "50%", "fuenfzig prozent"},
         {parse, "50 %", "fuenfzig prozent"},
+        {parse, "2 oz", "zwei unzen"},
+        {parse, "2 KB", "zwei kilobyte"},
         // A one-letter unit needs a space in front.
         {parse, "5m", std::nullopt},
         {parse, "5g", std::nullopt},
@@ -117,6 +119,10 @@ TEST(TnMeasures, SpanishAndFrench) {
         {fr, "-0,25 \xC2\xB0" "F", "moins zero virgule deux cinq degres fahrenheit"},
         {fr, "71 MHz", "soixante et onze megahertz"},
         {fr, "5 L", "cinq litres"},
+        {fr, "2 ft", "deux pieds"},
+        {fr, "2 KB", "deux kilooctets"},
+        {es, "2 KB", "dos kilobytes"},
+        {es, "1 oz", "un onza"},
         {fr, "km", std::nullopt},
         {fr, "abc5 km", std::nullopt},
     });

@@ -13,43 +13,7 @@ std::string whole(bool negative, std::int64_t magnitude) {
 }  // namespace
 
 const UnitTable& UNITS() {
-    static const UnitTable units = {
-        {"mm", {"milimetro", "milimetros"}},
-        {"cm", {"centimetro", "centimetros"}},
-        {"m", {"metro", "metros"}},
-        {"km", {"kilometro", "kilometros"}},
-        {"in", {"pulgada", "pulgadas"}},
-        {"ft", {"pie", "pies"}},
-        {"mi", {"milla", "millas"}},
-        {"mg", {"miligramo", "miligramos"}},
-        {"g", {"gramo", "gramos"}},
-        {"kg", {"kilogramo", "kilogramos"}},
-        {"lb", {"libra", "libras"}},
-        {"oz", {"onza", "onzas"}},
-        {"t", {"tonelada", "toneladas"}},
-        {"ml", {"mililitro", "mililitros"}},
-        {"l", {"litro", "litros"}},
-        {"L", {"litro", "litros"}},
-        {"km/h", {"kilometro por hora", "kilometros por hora"}},
-        {"mph", {"milla por hora", "millas por hora"}},
-        {"m/s", {"metro por segundo", "metros por segundo"}},
-        {"s", {"segundo", "segundos"}},
-        {"sec", {"segundo", "segundos"}},
-        {"min", {"minuto", "minutos"}},
-        {"h", {"hora", "horas"}},
-        {"hr", {"hora", "horas"}},
-        {"\xC2\xB0" "C", {"grado celsius", "grados celsius"}},
-        {"\xC2\xB0" "F", {"grado fahrenheit", "grados fahrenheit"}},
-        {"KB", {"kilobyte", "kilobytes"}},
-        {"MB", {"megabyte", "megabytes"}},
-        {"GB", {"gigabyte", "gigabytes"}},
-        {"TB", {"terabyte", "terabytes"}},
-        {"%", {"por ciento", "por ciento"}},
-        {"Hz", {"hercio", "hercios"}},
-        {"kHz", {"kilohercio", "kilohercios"}},
-        {"MHz", {"megahercio", "megahercios"}},
-        {"GHz", {"gigahercio", "gigahercios"}},
-    };
+    static const UnitTable units = unit_table(UnitLanguage::spanish);
     return units;
 }
 

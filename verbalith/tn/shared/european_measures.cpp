@@ -24,7 +24,70 @@ std::optional<std::string> withUnit(std::string_view number, const UnitInfo& uni
     return out + " " + std::string(unit.plural);
 }
 
+struct UnitRow {
+    std::string_view key;
+    UnitInfo words[3];  // German, Spanish, French
+};
+
 }  // namespace
+
+UnitTable unit_table(UnitLanguage language) {
+    static constexpr UnitRow rows[] = {
+        {"mm", {{"millimeter", "millimeter"}, {"milimetro", "milimetros"}, {"millimetre", "millimetres"}}},
+        {"cm", {{"zentimeter", "zentimeter"}, {"centimetro", "centimetros"}, {"centimetre", "centimetres"}}},
+        {"m", {{"meter", "meter"}, {"metro", "metros"}, {"metre", "metres"}}},
+        {"km", {{"kilometer", "kilometer"}, {"kilometro", "kilometros"}, {"kilometre", "kilometres"}}},
+        {"in", {{"zoll", "zoll"}, {"pulgada", "pulgadas"}, {"pouce", "pouces"}}},
+        {"ft", {{"fuss", "fuss"}, {"pie", "pies"}, {"pied", "pieds"}}},
+        {"mi", {{"meile", "meilen"}, {"milla", "millas"}, {"mile", "miles"}}},
+        {"mg", {{"milligramm", "milligramm"}, {"miligramo", "miligramos"}, {"milligramme", "milligrammes"}}},
+        {"g", {{"gramm", "gramm"}, {"gramo", "gramos"}, {"gramme", "grammes"}}},
+        {"kg", {{"kilogramm", "kilogramm"}, {"kilogramo", "kilogramos"}, {"kilogramme", "kilogrammes"}}},
+        {"lb", {{"pfund", "pfund"}, {"libra", "libras"}, {"livre", "livres"}}},
+        {"oz", {{"unze", "unzen"}, {"onza", "onzas"}, {"once", "onces"}}},
+        {"t", {{"tonne", "tonnen"}, {"tonelada", "toneladas"}, {"tonne", "tonnes"}}},
+        {"ml", {{"milliliter", "milliliter"}, {"mililitro", "mililitros"}, {"millilitre", "millilitres"}}},
+        {"l", {{"liter", "liter"}, {"litro", "litros"}, {"litre", "litres"}}},
+        {"L", {{"liter", "liter"}, {"litro", "litros"}, {"litre", "litres"}}},
+        {"km/h",
+         {{"kilometer pro stunde", "kilometer pro stunde"},
+          {"kilometro por hora", "kilometros por hora"},
+          {"kilometre par heure", "kilometres par heure"}}},
+        {"mph",
+         {{"meile pro stunde", "meilen pro stunde"},
+          {"milla por hora", "millas por hora"},
+          {"mile par heure", "miles par heure"}}},
+        {"m/s",
+         {{"meter pro sekunde", "meter pro sekunde"},
+          {"metro por segundo", "metros por segundo"},
+          {"metre par seconde", "metres par seconde"}}},
+        {"s", {{"sekunde", "sekunden"}, {"segundo", "segundos"}, {"seconde", "secondes"}}},
+        {"sec", {{"sekunde", "sekunden"}, {"segundo", "segundos"}, {"seconde", "secondes"}}},
+        {"min", {{"minute", "minuten"}, {"minuto", "minutos"}, {"minute", "minutes"}}},
+        {"h", {{"stunde", "stunden"}, {"hora", "horas"}, {"heure", "heures"}}},
+        {"hr", {{"stunde", "stunden"}, {"hora", "horas"}, {"heure", "heures"}}},
+        {"\xC2\xB0" "C",
+         {{"grad celsius", "grad celsius"},
+          {"grado celsius", "grados celsius"},
+          {"degre celsius", "degres celsius"}}},
+        {"\xC2\xB0" "F",
+         {{"grad fahrenheit", "grad fahrenheit"},
+          {"grado fahrenheit", "grados fahrenheit"},
+          {"degre fahrenheit", "degres fahrenheit"}}},
+        {"KB", {{"kilobyte", "kilobyte"}, {"kilobyte", "kilobytes"}, {"kilooctet", "kilooctets"}}},
+        {"MB", {{"megabyte", "megabyte"}, {"megabyte", "megabytes"}, {"megaoctet", "megaoctets"}}},
+        {"GB", {{"gigabyte", "gigabyte"}, {"gigabyte", "gigabytes"}, {"gigaoctet", "gigaoctets"}}},
+        {"TB", {{"terabyte", "terabyte"}, {"terabyte", "terabytes"}, {"teraoctet", "teraoctets"}}},
+        {"%", {{"prozent", "prozent"}, {"por ciento", "por ciento"}, {"pour cent", "pour cent"}}},
+        {"Hz", {{"hertz", "hertz"}, {"hercio", "hercios"}, {"hertz", "hertz"}}},
+        {"kHz", {{"kilohertz", "kilohertz"}, {"kilohercio", "kilohercios"}, {"kilohertz", "kilohertz"}}},
+        {"MHz", {{"megahertz", "megahertz"}, {"megahercio", "megahercios"}, {"megahertz", "megahertz"}}},
+        {"GHz", {{"gigahertz", "gigahertz"}, {"gigahercio", "gigahercios"}, {"gigahertz", "gigahertz"}}},
+    };
+    UnitTable table;
+    for (const UnitRow& row : rows) table.emplace(row.key, row.words[static_cast<int>(language)]);
+    return table;
+}
 
 std::optional<std::string> read_measure(const UnitTable& units, std::string_view span, const MeasureStyle& style) {
     const std::string_view trimmed = trim(span);

@@ -21,6 +21,10 @@ struct UnitInfo {
 
 using UnitTable = std::unordered_map<std::string_view, UnitInfo>;
 
+// The 35 unit keys (case-sensitive) with the words of one language.
+enum class UnitLanguage { german, spanish, french };
+UnitTable unit_table(UnitLanguage language);
+
 struct MeasureStyle {
     NumberSpeller speak;  // the integer part of a decimal
     // A whole amount (its magnitude) with the sign word when negative: German "ein"
