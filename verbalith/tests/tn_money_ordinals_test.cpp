@@ -294,6 +294,10 @@ TEST(TnMoneyOrdinals, Chains) {
     for (const auto& [written, code, spoken] : cases) {
         EXPECT_EQ(take(roro_tn_normalize_lang(written, code)), spoken) << code << " " << written;
     }
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("das kostet 5 \xE2\x82\xAC heute", "de")), "das kostet fuenf euro heute");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("sie kam als 3. an", "de")), "sie kam als dritte an");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("le 21e jour pour $2 millions", "fr")),
+              "le vingt et unieme jour pour deux millions de dollars");
 }
 
 // The grammars read money, ordinals and German decimals as the taggers do, also
