@@ -1,8 +1,8 @@
 // The public entry to the StyleTTS2 engine: fetches and loads the stage models (into the caller's
 // cache root or the default one), readies the English front end (grapheme-to-phoneme model and
 // lexicon, which live in the default root) and speaks English text, a phoneme string or token
-// ids in the voice of a reference recording, as 24 kHz mono samples. Phonemes longer than 255
-// characters are spoken chunk by chunk with the same reference and seed.
+// ids in the voice of a reference recording, as 24 kHz mono samples. Text whose phonemes run
+// past 255 characters is spoken chunk by chunk with the same reference and seed.
 //
 //   auto manager = StyleTTS2Manager::downloadAndCreate();
 //   auto samples = manager->synthesizeText("Hello, world!", "voice.wav");

@@ -9,6 +9,7 @@
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/tts/shared/phoneme_chunker.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
+#include "kestrune/tts/tests/style_tts2_failure.hpp"
 #include "kestrune/tts/tests/tiny_g2p_models.hpp"
 #include "kestrune/tts/tests/tiny_style_tts2_models.hpp"
 #include "platform/audio/wav_file.hpp"
@@ -26,14 +27,7 @@ const std::string notInitialized = "StyleTTS2 manager has not been initialized. 
 // "hɛˈloʊ" with the pad: 7 ids, two frames each.
 const std::vector<std::int32_t> helloIds = {0, 50, 86, 156, 54, 57, 135};
 
-std::string failure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const StyleTTS2Error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+constexpr auto failure = testing::styleTTS2Failure;
 
 class StyleTTS2ManagerTest : public kestrune::testing::HubFixture {
 protected:

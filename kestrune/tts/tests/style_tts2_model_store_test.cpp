@@ -5,6 +5,7 @@
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
+#include "kestrune/tts/tests/style_tts2_failure.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/ml/model_builder.hpp"
 
@@ -25,15 +26,7 @@ void writeModel(const fs::path& folder, const std::string& file) {
     builder.write(folder);
 }
 
-template <class Call>
-std::string failure(Call call) {
-    try {
-        call();
-    } catch (const StyleTTS2Error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+constexpr auto failure = testing::styleTTS2Failure;
 
 const std::string notInitialized = "StyleTTS2 manager has not been initialized. Call initialize() first.";
 

@@ -10,6 +10,7 @@
 #include "kestrune/tts/style_tts2/pipeline/preprocess/style_tts2_mel_extractor.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_text_cleaner.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
+#include "kestrune/tts/tests/style_tts2_failure.hpp"
 #include "kestrune/tts/tests/tiny_style_tts2_models.hpp"
 
 namespace kestrune::tts {
@@ -18,14 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ml::ComputeUnits;
 
-std::string failure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const StyleTTS2Error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+constexpr auto failure = testing::styleTTS2Failure;
 
 // A reference of 0.1 s: a quiet 220 Hz tone, 9 mel frames.
 std::pair<std::vector<float>, std::int64_t> referenceMel() {
