@@ -80,8 +80,13 @@ TEST_F(StyleTTS2SynthesizerTest, SpeaksTwoFramesPerTokenWithTheFrameShiftAndTheT
     EXPECT_EQ(speak(models, tokens), samples);
     EXPECT_NE(speak(models, tokens, 8), samples);
     EXPECT_EQ(speak(models, tokens, 0), speak(models, tokens, 0xDEADBEEFCAFEBABEull));
-    // The blend decides which style conditions the decoder.
-    EXPECT_NE(speak(models, tokens, 7, 1.0f, 1.0f), speak(models, tokens, 7, 0.0f, 0.0f));
+    // The blend decides which style conditions the stages: the reference's alone leaves the
+    // seeded noise no say, though the sampler still runs.
+    EXPECT_NE(speak(models, tokens, 7, 1.0f, 1.0f), speak(models, tokens, 8, 1.0f, 1.0f));
+    const auto sampled = models->fusedDiffusionSampler()->predictionCount();
+    EXPECT_EQ(speak(models, tokens, 7, 0.0f, 0.0f), speak(models, tokens, 8, 0.0f, 0.0f));
+    EXPECT_EQ(models->fusedDiffusionSampler()->predictionCount(), sampled + 2);
+    EXPECT_NE(speak(models, tokens, 7, 0.0f, 0.0f), speak(models, tokens, 7, 1.0f, 1.0f));
 
     // Only BERT and the sampler see the padding: the 57-token defaults here, a bucket beyond.
     EXPECT_EQ(models->bert()->predictionCount(), models->textEncoder()->predictionCount());
