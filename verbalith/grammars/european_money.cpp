@@ -1,7 +1,6 @@
 #include "verbalith/grammars/european_money.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
