@@ -98,6 +98,8 @@ Tensor matmulTensors(const Tensor& a, const Tensor& b, bool transposeA, bool tra
 void matrixVector(const float* w, const float* x, int64_t rows, int64_t k, float* y, bool accumulate);
 Tensor addBroadcast(const Tensor& a, const Tensor& b);  // fp32 result
 void softmaxRows(const float* in, float* out, int64_t outer, int64_t n, int64_t inner);
+// out[k] = e^(in[k] − m) for k in [0, n) (in may equal out); returns their sum.
+float expShiftedSum(const float* in, float* out, int64_t n, float m);
 // The same on the calling thread only, for rows [begin, end) of contiguous data.
 void softmaxRowsSerial(const float* in, float* out, int64_t begin, int64_t end, int64_t n);
 // The op's "axes" argument normalised for `rank`, sorted and without repeats;

@@ -385,6 +385,19 @@ void expMinus4(const float* p, float m, float* q) {
 #endif
 }
 
+}  // namespace
+
+float expShiftedSum(const float* in, float* out, int64_t n, float m) {
+    int64_t k = 0;
+    for (; k + 4 <= n; k += 4) expMinus4(in + k, m, out + k);
+    for (; k < n; ++k) out[k] = expApprox(in[k] - m);
+    float sum = 0;
+    for (k = 0; k < n; ++k) sum += out[k];
+    return sum;
+}
+
+namespace {
+
 void softmaxRange(const float* in, float* out, int64_t begin, int64_t end, int64_t n, int64_t inner) {
     for (int64_t r = begin; r < end; ++r) {
         int64_t o = r / inner, i = r % inner;
@@ -399,10 +412,7 @@ void softmaxRange(const float* in, float* out, int64_t begin, int64_t end, int64
         }
         float sum = 0;
         if (inner == 1) {
-            int64_t k = 0;
-            for (; k + 4 <= n; k += 4) expMinus4(p + k, m, q + k);
-            for (; k < n; ++k) q[k] = expApprox(p[k] - m);
-            for (int64_t k = 0; k < n; ++k) sum += q[k];
+            sum = expShiftedSum(p, q, n, m);
         } else {
             for (int64_t k = 0; k < n; ++k) {
                 float v = expApprox(p[k * inner] - m);

@@ -579,6 +579,74 @@ void oneRowWeightedSum(const float* p, const V* v, int64_t vRow, int64_t S, int6
     }
 }
 
+// One query row against many keys (a decoder step): the keys are split into
+// blocks spread over every worker, however few the heads, and each block is
+// read for all heads together, so neighbouring rows leave memory together.
+// Each block keeps its own softmax maximum, sum and weighted sum per head;
+// they are merged at the end. Offsets are per batch entry (head).
+struct OneRowOperands {
+    const float* q;
+    const std::vector<int64_t>& qOff;
+    int64_t kRow, vRow, S, E, EV;
+    float scale;
+    const float* mask;  // null when unmasked
+    const std::vector<int64_t>& mOff;
+    int64_t mCol;
+    float* out;
+    const std::vector<int64_t>& oOff;
+};
+
+template <class K, class V>
+void oneRowAttentionByKeys(const OneRowOperands& a, const K* k, const std::vector<int64_t>& kOff, const V* v,
+                           const std::vector<int64_t>& vOff) {
+    const int64_t heads = int64_t(a.qOff.size()), slotSize = a.EV + 2;
+    // Blocks of about 32K multiply-adds: enough to pay for a hand-off.
+    const int64_t rows = std::clamp<int64_t>((int64_t(1) << 15) / std::max<int64_t>(1, heads * (a.E + a.EV)), 16, a.S);
+    const int64_t blocks = (a.S + rows - 1) / rows;
+    std::vector<float> partial(size_t(blocks * heads * slotSize));
+    parallelFor(blocks, 1, [&](int64_t b, int64_t e) {
+        thread_local std::vector<float> scores;
+        scores.resize(size_t(rows));
+        float* sp = scores.data();
+        for (int64_t block = b; block < e; ++block) {
+            int64_t j0 = block * rows, n = std::min(rows, a.S - j0);
+            for (int64_t h = 0; h < heads; ++h) {
+                float* slot = partial.data() + (block * heads + h) * slotSize;
+                oneRowScores(a.q + a.qOff[size_t(h)], k + kOff[size_t(h)] + j0 * a.kRow, a.kRow, n, a.E, a.scale, sp);
+                if (a.mask) {
+                    const float* m = a.mask + a.mOff[size_t(h)] + j0 * a.mCol;
+                    for (int64_t j = 0; j < n; ++j) sp[j] += m[j * a.mCol];
+                }
+                float m = *std::max_element(sp, sp + n);
+                if (m == -INFINITY) {
+                    slot[0] = -INFINITY;
+                    std::fill(slot + 1, slot + slotSize, 0.f);
+                    continue;
+                }
+                slot[0] = m;
+                slot[1] = expShiftedSum(sp, sp, n, m);
+                oneRowWeightedSum(sp, v + vOff[size_t(h)] + j0 * a.vRow, a.vRow, n, a.EV, slot + 2);
+            }
+        }
+    });
+    for (int64_t h = 0; h < heads; ++h) {
+        float* o = a.out + a.oOff[size_t(h)];
+        float top = -INFINITY;
+        for (int64_t block = 0; block < blocks; ++block) top = std::max(top, partial[size_t((block * heads + h) * slotSize)]);
+        std::fill(o, o + a.EV, 0.f);
+        if (top == -INFINITY) continue;  // every position masked out: attend to nothing
+        float sum = 0;
+        for (int64_t block = 0; block < blocks; ++block) {
+            const float* slot = partial.data() + (block * heads + h) * slotSize;
+            if (slot[0] == -INFINITY) continue;
+            float w = std::exp(slot[0] - top);
+            sum += w * slot[1];
+            for (int64_t i = 0; i < a.EV; ++i) o[i] += w * slot[2 + i];
+        }
+        for (int64_t i = 0; i < a.EV; ++i) o[i] /= sum;
+    }
+}
+
 // An attention operand as the op sees it, [batch..., rows, E], over memory
 // that may hold the heads and positions swapped ([..., rows, heads, E], the
 // layout of the projections around it): batch and row strides in elements.
@@ -677,9 +745,26 @@ void opScaledDotProductAttention(OpContext& c) {
         c.outputs.push_back(std::move(out));
         return;
     }
+    float scale = 1.f / std::sqrt(float(E));
+    if (L == 1 && S >= 64 && batches <= 64) {
+        auto offsets = [&](const std::vector<int64_t>& strides) {
+            std::vector<int64_t> o(static_cast<size_t>(batches));
+            for (int64_t bi = 0; bi < batches; ++bi) o[size_t(bi)] = batchOffset(bi, batch, strides);
+            return o;
+        };
+        std::vector<int64_t> qOff = offsets(qs), kOff = offsets(ks), vOff = offsets(vs), oOff = offsets(outStrides), mOff;
+        if (mask.ptr) mOff = offsets(std::vector<int64_t>(ms.begin(), ms.begin() + int64_t(batch.size())));
+        OneRowOperands a{q.f(), qOff, kRow, vRow, S, E, EV, scale, mask.ptr ? mask.f() : nullptr, mOff,
+                         mask.ptr ? ms[batch.size() + 1] : 0, out.f(), oOff};
+        if (k.half && v.half) oneRowAttentionByKeys(a, k.h(), kOff, v.h(), vOff);
+        else if (k.half) oneRowAttentionByKeys(a, k.h(), kOff, v.f(), vOff);
+        else if (v.half) oneRowAttentionByKeys(a, k.f(), kOff, v.h(), vOff);
+        else oneRowAttentionByKeys(a, k.f(), kOff, v.f(), vOff);
+        c.outputs.push_back(std::move(out));
+        return;
+    }
     constexpr int64_t blockRows = 32;
     int64_t blocks = (L + blockRows - 1) / blockRows;
-    float scale = 1.f / std::sqrt(float(E));
     std::vector<int64_t> mbs;
     if (mask.ptr) mbs.assign(ms.begin(), ms.begin() + int64_t(batch.size()));
     // Tasks of a few thousand multiply-adds (a decoder step's heads) go to a

@@ -173,13 +173,30 @@ void concatInto(const std::vector<Tensor>& vs, int64_t axis, bool interleave, T*
         }
         return;
     }
-    int64_t at = 0;
-    for (const auto& v : vs) {
-        int64_t row = v.shape[size_t(axis)] * inner;
-        const T* src = data(v);
-        for (int64_t o = 0; o < outer; ++o) std::copy(src + o * row, src + (o + 1) * row, out + o * outRow + at);
-        at += row;
+    // The pieces tile the result in order; a large result (a grown key or value
+    // cache) is copied by all workers.
+    struct Piece {
+        const T* src;
+        int64_t start, length;  // in the result
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(size_t(outer) * vs.size());
+    int64_t start = 0;
+    for (int64_t o = 0; o < outer; ++o) {
+        for (const auto& v : vs) {
+            int64_t row = v.shape[size_t(axis)] * inner;
+            if (row > 0) pieces.push_back({data(v) + o * row, start, row});
+            start += row;
+        }
     }
+    parallelFor(start, int64_t(1) << 15, [&](int64_t b, int64_t e) {
+        auto it = std::upper_bound(pieces.begin(), pieces.end(), b, [](int64_t at, const Piece& p) { return at < p.start; }) - 1;
+        for (; b < e; ++it) {
+            int64_t from = b - it->start, n = std::min(e - b, it->length - from);
+            std::copy(it->src + from, it->src + from + n, out + b);
+            b += n;
+        }
+    });
 }
 
 // The shape of the joined values along `axis` (normalised in place), checked.

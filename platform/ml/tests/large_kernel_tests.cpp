@@ -54,6 +54,35 @@ INSTANTIATE_TEST_SUITE_P(Splits, LargeLinear,
                                            LinearCase{"TooSmallToSplit", 5, 16, 7}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A large concat is copied by several workers in pieces that need not start
+// at an input's edge; each outer row holds a piece of every input.
+TEST(LargeConcat, SplitCopiesTileTheResult) {
+    const std::vector<int64_t> widths = {30000, 7, 25000};
+    TempDir dir;
+    ModelBuilder mb("Concat");
+    auto& f = mb.function();
+    std::vector<std::string> names;
+    DictionaryFeatureProvider input;
+    std::vector<std::vector<double>> values;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        names.push_back("in" + std::to_string(i));
+        f.input(names.back(), {"fp32", {2, widths[i]}});
+        values.push_back(randomValues(size_t(2 * widths[i]), uint32_t(50 + i)));
+        input.set(names.back(), arrayFor({names.back(), {"fp32", {2, widths[i]}}, values.back()}));
+    }
+    const int64_t total = widths[0] + widths[1] + widths[2];
+    f.op("concat", {{"values", list(names)}, {"axis", i32(1)}, {"interleave", boolean(false)}}, {"fp32", {2, total}}, "y");
+    f.output("y");
+    auto out = Model::load(mb.write(dir.path()))->prediction(input);
+    std::vector<double> want;
+    for (int64_t row = 0; row < 2; ++row) {
+        for (size_t i = 0; i < widths.size(); ++i) {
+            want.insert(want.end(), values[i].begin() + row * widths[i], values[i].begin() + (row + 1) * widths[i]);
+        }
+    }
+    expectNear(out->featureValue("y")->multiArrayValue()->toFloats(), want, 1e-6);
+}
+
 // softmax(q·kᵀ/√E + mask)·v for q [B, H, L, E], k/v [B, H, S, E], mask [L, S].
 std::vector<double> referenceAttention(const std::vector<double>& q, const std::vector<double>& k, const std::vector<double>& v,
                                        const std::vector<double>* mask, int64_t heads, int64_t L, int64_t S, int64_t E) {
@@ -116,23 +145,41 @@ TEST(LargeAttention, QueryBlocksAndBroadcastMaskMatchReference) {
 }
 
 // One query row, as in a decoder step, takes its own path (no matrix product):
-// keys in groups of four, outputs in blocks of 64, 8 and single values.
-class SingleQueryRow : public ::testing::TestWithParam<std::pair<int64_t, int64_t>> {};
+// keys in groups of four, outputs in blocks of 64, 8 and single values; a long
+// sequence is split over the keys in blocks whose softmax parts are merged, so
+// whole blocks may be masked out.
+enum class RowMask { Scattered, OnlyLastAttends, NothingAttends };
+
+class SingleQueryRow : public ::testing::TestWithParam<std::tuple<int64_t, int64_t, RowMask>> {};
 
 TEST_P(SingleQueryRow, MatchesReference) {
-    const int64_t H = 2, L = 1, S = GetParam().first, E = GetParam().second;
+    const auto [S, E, kind] = GetParam();
+    const int64_t H = 2, L = 1;
     auto q = randomValues(size_t(H * L * E), 7), k = randomValues(size_t(H * S * E), 8), v = randomValues(size_t(H * S * E), 9);
     std::vector<double> mask(static_cast<size_t>(S));
-    for (int64_t j = 0; j < S; ++j) mask[size_t(j)] = j % 7 == 3 ? -INFINITY : 0.05 * double(j % 5);
+    for (int64_t j = 0; j < S; ++j) {
+        bool masked = kind == RowMask::Scattered ? j % 7 == 3 : kind == RowMask::NothingAttends || j != S - 1;
+        mask[size_t(j)] = masked ? -INFINITY : 0.05 * double(j % 5);
+    }
     std::vector<InputTensor> inputs = {{"query", {"fp32", {1, H, L, E}}, q},
                                        {"key", {"fp32", {1, H, S, E}}, k},
                                        {"value", {"fp32", {1, H, S, E}}, v},
                                        {"attn_mask", {"fp32", {L, S}}, mask}};
     auto r = runOp1("scaled_dot_product_attention", inputs, {}, {"fp32", {1, H, L, E}});
-    expectNear(r.values, referenceAttention(q, k, v, &mask, H, L, S, E), 1e-4);
+    if (kind == RowMask::NothingAttends) {
+        EXPECT_EQ(r.values, std::vector<float>(size_t(H * E), 0.f)) << "attends to nothing";
+    } else {
+        expectNear(r.values, referenceAttention(q, k, v, &mask, H, L, S, E), 1e-4);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, SingleQueryRow, ::testing::Values(std::pair<int64_t, int64_t>{300, 40}, std::pair<int64_t, int64_t>{301, 75}));
+INSTANTIATE_TEST_SUITE_P(Shapes, SingleQueryRow,
+                         ::testing::Values(std::tuple{int64_t(300), int64_t(40), RowMask::Scattered},
+                                           std::tuple{int64_t(301), int64_t(75), RowMask::Scattered},
+                                           std::tuple{int64_t(30), int64_t(16), RowMask::Scattered},
+                                           std::tuple{int64_t(700), int64_t(16), RowMask::OnlyLastAttends},
+                                           std::tuple{int64_t(700), int64_t(16), RowMask::NothingAttends},
+                                           std::tuple{int64_t(20), int64_t(16), RowMask::NothingAttends}));
 
 }  // namespace
 
@@ -190,13 +237,14 @@ struct SwappedCase {
     int64_t L;
     bool keyTransposeReturned;  // a second reader keeps that transpose
     const char* dtype;          // of the inputs; fp16 keys and values are read as stored
+    int64_t S = 37;             // a long sequence splits one query row over the keys
 };
 
 class SwappedAttention : public ::testing::TestWithParam<SwappedCase> {};
 
 TEST_P(SwappedAttention, MatchesReference) {
     const auto& c = GetParam();
-    const int64_t H = 3, S = 37, E = 12;
+    const int64_t H = 3, S = c.S, E = 12;
     auto q = randomValues(size_t(c.L * H * E), 21), k = randomValues(size_t(S * H * E), 22), v = randomValues(size_t(S * H * E), 23);
     for (auto& x : q) x *= 3;
     bool half = std::string(c.dtype) == "fp16";
@@ -258,7 +306,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SwappedAttention,
                                            SwappedCase{"KeyTransposeAlsoReturned", 70, true, "fp32"},
                                            SwappedCase{"HalfKeysOneQueryRow", 1, false, "fp16"},
                                            SwappedCase{"HalfKeysQueryBlocks", 70, false, "fp16"},
-                                           SwappedCase{"HalfKeyTransposeAlsoReturned", 1, true, "fp16"}),
+                                           SwappedCase{"HalfKeyTransposeAlsoReturned", 1, true, "fp16"},
+                                           SwappedCase{"HalfKeysOneQueryRowLongSequence", 1, false, "fp16", 1500},
+                                           SwappedCase{"OneQueryRowLongSequence", 1, false, "fp32", 300}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 
