@@ -1,5 +1,7 @@
 #include "platform/audio/aac_encoder.hpp"
 
+#include "platform/audio/ffmpeg_error.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -19,14 +21,8 @@ namespace platform::audio {
 
 namespace {
 
-[[noreturn]] void fail(int error) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    throw AudioFileError(text);
-}
-
 void check(int error) {
-    if (error < 0) fail(error);
+    if (error < 0) throwFfmpegError(error);
 }
 
 [[noreturn]] void failWithErrno() { throw AudioFileError(std::strerror(errno)); }
@@ -140,7 +136,7 @@ AacEncoder::AacEncoder(const std::string& path, AudioFormat format, std::int64_t
     d.encoder = avcodec_alloc_context3(codec);
     d.frame = av_frame_alloc();
     d.packet = av_packet_alloc();
-    if (!d.stream || !d.encoder || !d.frame || !d.packet) fail(AVERROR(ENOMEM));
+    if (!d.stream || !d.encoder || !d.frame || !d.packet) throwFfmpegError(AVERROR(ENOMEM));
 
     d.encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
     d.encoder->sample_rate = static_cast<int>(format.sampleRate);
@@ -154,11 +150,11 @@ AacEncoder::AacEncoder(const std::string& path, AudioFormat format, std::int64_t
 
     constexpr int ioBufferSize = 64 * 1024;
     auto* ioBuffer = static_cast<unsigned char*>(av_malloc(ioBufferSize));
-    if (!ioBuffer) fail(AVERROR(ENOMEM));
+    if (!ioBuffer) throwFfmpegError(AVERROR(ENOMEM));
     d.container->pb = avio_alloc_context(ioBuffer, ioBufferSize, 1, &d.fd, nullptr, writePacket, seekPacket);
     if (!d.container->pb) {
         av_free(ioBuffer);
-        fail(AVERROR(ENOMEM));
+        throwFfmpegError(AVERROR(ENOMEM));
     }
     d.container->flags |= AVFMT_FLAG_CUSTOM_IO;
     // The edit list that hides the encoder's priming is kept in the movie's timescale; at

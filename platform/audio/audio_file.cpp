@@ -1,5 +1,7 @@
 #include "platform/audio/audio_file.hpp"
 
+#include "platform/audio/ffmpeg_error.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -13,18 +15,6 @@ extern "C" {
 }
 
 namespace platform::audio {
-
-namespace {
-
-std::string ffmpegMessage(int error) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    return text;
-}
-
-[[noreturn]] void fail(int error) { throw AudioFileError(ffmpegMessage(error)); }
-
-}  // namespace
 
 struct AudioFile::Impl {
     AVFormatContext* container = nullptr;
@@ -86,7 +76,7 @@ struct AudioFile::Impl {
 
     void restartDecoder(std::int64_t timestamp) {
         int error = av_seek_frame(container, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
-        if (error < 0) fail(error);
+        if (error < 0) throwFfmpegError(error);
         avcodec_flush_buffers(decoder);
         clearFifo();
         inputDone = false;
@@ -124,8 +114,8 @@ struct AudioFile::Impl {
                                             static_cast<AVSampleFormat>(decoded->format), decoded->sample_rate, 0,
                                             nullptr);
             av_channel_layout_uninit(&layout);
-            if (error < 0) fail(error);
-            if ((error = swr_init(converter)) < 0) fail(error);
+            if (error < 0) throwFfmpegError(error);
+            if ((error = swr_init(converter)) < 0) throwFfmpegError(error);
             converterFormat = decoded->format;
             converterRate = decoded->sample_rate;
             converterChannels = channels;
@@ -146,7 +136,7 @@ struct AudioFile::Impl {
         }
         int converted = swr_convert(converter, out.data(), decoded->nb_samples,
                                     const_cast<const std::uint8_t**>(decoded->extended_data), decoded->nb_samples);
-        if (converted < 0) fail(converted);
+        if (converted < 0) throwFfmpegError(converted);
         for (auto& samples : fifo) samples.resize(before + static_cast<std::size_t>(converted));
     }
 
@@ -173,14 +163,14 @@ struct AudioFile::Impl {
                 drained = true;
                 break;
             }
-            if (error != AVERROR(EAGAIN)) fail(error);
+            if (error != AVERROR(EAGAIN)) throwFfmpegError(error);
             if (inputDone) {
                 drained = true;
                 break;
             }
             error = av_read_frame(container, packet);
             if (error < 0) {
-                if (error != AVERROR_EOF && !avio_feof(container->pb)) fail(error);
+                if (error != AVERROR_EOF && !avio_feof(container->pb)) throwFfmpegError(error);
                 inputDone = true;
                 avcodec_send_packet(decoder, nullptr);
                 continue;
@@ -190,7 +180,7 @@ struct AudioFile::Impl {
                 // A damaged packet is skipped, as players do; other failures are real.
                 if (error < 0 && error != AVERROR_INVALIDDATA && error != AVERROR(EAGAIN)) {
                     av_packet_unref(packet);
-                    fail(error);
+                    throwFfmpegError(error);
                 }
             }
             av_packet_unref(packet);
@@ -202,20 +192,20 @@ struct AudioFile::Impl {
 AudioFile::AudioFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     int error = avformat_open_input(&d.container, path.c_str(), nullptr, nullptr);
-    if (error < 0) fail(error);
-    if ((error = avformat_find_stream_info(d.container, nullptr)) < 0) fail(error);
+    if (error < 0) throwFfmpegError(error);
+    if ((error = avformat_find_stream_info(d.container, nullptr)) < 0) throwFfmpegError(error);
     const AVCodec* codec = nullptr;
     d.streamIndex = av_find_best_stream(d.container, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (d.streamIndex < 0) fail(d.streamIndex);
+    if (d.streamIndex < 0) throwFfmpegError(d.streamIndex);
     AVStream* stream = d.container->streams[d.streamIndex];
     d.decoder = avcodec_alloc_context3(codec);
-    if (!d.decoder) fail(AVERROR(ENOMEM));
-    if ((error = avcodec_parameters_to_context(d.decoder, stream->codecpar)) < 0) fail(error);
-    if ((error = avcodec_open2(d.decoder, codec, nullptr)) < 0) fail(error);
-    if (d.decoder->sample_rate <= 0 || d.decoder->ch_layout.nb_channels <= 0) fail(AVERROR_INVALIDDATA);
+    if (!d.decoder) throwFfmpegError(AVERROR(ENOMEM));
+    if ((error = avcodec_parameters_to_context(d.decoder, stream->codecpar)) < 0) throwFfmpegError(error);
+    if ((error = avcodec_open2(d.decoder, codec, nullptr)) < 0) throwFfmpegError(error);
+    if (d.decoder->sample_rate <= 0 || d.decoder->ch_layout.nb_channels <= 0) throwFfmpegError(AVERROR_INVALIDDATA);
     d.packet = av_packet_alloc();
     d.frame = av_frame_alloc();
-    if (!d.packet || !d.frame) fail(AVERROR(ENOMEM));
+    if (!d.packet || !d.frame) throwFfmpegError(AVERROR(ENOMEM));
 
     d.timeBase = stream->time_base;
     d.startTime = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;

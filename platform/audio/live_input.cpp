@@ -8,13 +8,11 @@
 
 namespace platform::audio {
 
-namespace {
-
 // One client connection with its own event thread; every call below blocks until the
-// server answered.
-class Connection {
+// server answered. Not file-local: LiveInput::Impl holds one.
+class PulseConnection {
 public:
-    Connection() {
+    PulseConnection() {
         mainloop_ = pa_threaded_mainloop_new();
         if (!mainloop_) throw AudioInputError("Cannot create the sound server event loop");
         context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "Quorvane");
@@ -44,13 +42,13 @@ public:
             wait();
         }
     }
-    ~Connection() { release(); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+    ~PulseConnection() { release(); }
+    PulseConnection(const PulseConnection&) = delete;
+    PulseConnection& operator=(const PulseConnection&) = delete;
 
     class Lock {
     public:
-        explicit Lock(Connection& owner) : owner_(&owner) { pa_threaded_mainloop_lock(owner.mainloop_); }
+        explicit Lock(PulseConnection& owner) : owner_(&owner) { pa_threaded_mainloop_lock(owner.mainloop_); }
         ~Lock() { release(); }
         void release() {
             if (owner_) pa_threaded_mainloop_unlock(owner_->mainloop_);
@@ -58,7 +56,7 @@ public:
         }
 
     private:
-        Connection* owner_;
+        PulseConnection* owner_;
     };
 
     pa_context* context() const { return context_; }
@@ -91,8 +89,10 @@ private:
     pa_context* context_ = nullptr;
 };
 
+namespace {
+
 struct SourceQuery {
-    Connection* connection;
+    PulseConnection* connection;
     std::vector<InputDevice> devices;  // monitors left out
     std::optional<pa_sample_spec> spec;  // of the last source seen, monitors included
 };
@@ -113,15 +113,15 @@ void collectSource(pa_context*, const pa_source_info* info, int eol, void* user)
 }  // namespace
 
 std::vector<InputDevice> listInputDevices() {
-    Connection connection;
+    PulseConnection connection;
     SourceQuery query{&connection, {}, std::nullopt};
-    Connection::Lock lock(connection);
+    PulseConnection::Lock lock(connection);
     connection.finish(pa_context_get_source_info_list(connection.context(), collectSource, &query));
     return query.devices;
 }
 
 struct LiveInput::Impl {
-    Connection connection;
+    PulseConnection connection;
     Handler handler;
     pa_stream* stream = nullptr;
     AudioFormat format;
@@ -153,7 +153,7 @@ struct LiveInput::Impl {
     }
 
     void cork(int corked) {
-        Connection::Lock lock(connection);
+        PulseConnection::Lock lock(connection);
         connection.finish(pa_stream_cork(
             stream, corked, [](pa_stream*, int, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
             connection.mainloop()));
@@ -164,7 +164,7 @@ LiveInput::LiveInput(std::optional<std::uint32_t> sourceId, std::uint32_t buffer
     : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.handler = std::move(handler);
-    Connection::Lock lock(d.connection);
+    PulseConnection::Lock lock(d.connection);
 
     // The source's own format, so the server converts nothing.
     SourceQuery query{&d.connection, {}, std::nullopt};
@@ -207,7 +207,7 @@ LiveInput::LiveInput(std::optional<std::uint32_t> sourceId, std::uint32_t buffer
 LiveInput::~LiveInput() {
     Impl& d = *impl_;
     if (!d.stream) return;
-    Connection::Lock lock(d.connection);
+    PulseConnection::Lock lock(d.connection);
     pa_stream_set_read_callback(d.stream, nullptr, nullptr);
     pa_stream_set_state_callback(d.stream, nullptr, nullptr);
     pa_stream_disconnect(d.stream);
