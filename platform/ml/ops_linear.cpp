@@ -11,12 +11,6 @@
 
 namespace platform::ml {
 
-namespace {
-
-Tensor asFloat(const Tensor& t) { return t.isFloat() ? t : t.convertedTo(ElementType::Float32); }
-
-}  // namespace
-
 void gemm(bool transA, bool transB, int64_t m, int64_t n, int64_t k, float alpha, const float* a, int64_t lda,
           const float* b, int64_t ldb, float beta, float* c, int64_t ldc, bool parallel) {
     static const bool singleThreaded = [] {

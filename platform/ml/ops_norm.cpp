@@ -8,8 +8,6 @@ namespace platform::ml {
 
 namespace {
 
-Tensor asFloat(const Tensor& t) { return t.isFloat() ? t : t.convertedTo(ElementType::Float32); }
-
 // Normalises each contiguous row of n values in place: (x - mean)/sqrt(var + eps).
 void normalizeRows(float* data, int64_t rows, int64_t n, float eps) {
     parallelFor(rows, std::max<int64_t>(1, 8192 / std::max<int64_t>(n, 1)), [&](int64_t b, int64_t e) {

@@ -13,8 +13,6 @@ namespace platform::ml {
 
 namespace {
 
-Tensor asFloat(const Tensor& t) { return t.isFloat() ? t : t.convertedTo(ElementType::Float32); }
-
 enum class Pool { Avg, Max, L2 };
 
 template <Pool P> void poolKernel(OpContext& c) {

@@ -29,8 +29,6 @@ Activation activation(const std::string& name) {
     throw ModelError("unknown activation '" + name + "'");
 }
 
-Tensor asFloat(const Tensor& t) { return t.isFloat() ? t : t.convertedTo(ElementType::Float32); }
-
 Tensor requireShape(const Tensor* t, const Shape& shape, const char* name) {
     if (!t) return Tensor::zeros(ElementType::Float32, shape);
     Tensor f = asFloat(*t);

@@ -207,6 +207,8 @@ int32_t wrapInteger(double v, ElementType target) {
 
 }  // namespace
 
+Tensor asFloat(const Tensor& t) { return t.isFloat() ? t : t.convertedTo(ElementType::Float32); }
+
 Tensor Tensor::convertedTo(ElementType target) const {
     if (half) return widened().convertedTo(target);
     if (target == type) return *this;

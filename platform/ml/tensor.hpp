@@ -54,4 +54,7 @@ struct Tensor {
     Tensor convertedTo(ElementType target) const;
 };
 
+// The tensor itself when it holds a floating type, else its values as fp32.
+Tensor asFloat(const Tensor& t);
+
 }  // namespace platform::ml

@@ -14,17 +14,6 @@ using namespace test_support::ml;
 
 namespace {
 
-void expectNear(const std::vector<float>& got, const std::vector<double>& want, double tol) {
-    ASSERT_EQ(got.size(), want.size());
-    size_t bad = 0;
-    for (size_t k = 0; k < want.size(); ++k) {
-        if (std::fabs(got[k] - want[k]) > tol * (1 + std::fabs(want[k])) && ++bad < 5) {
-            ADD_FAILURE() << "element " << k << ": " << got[k] << " vs " << want[k];
-        }
-    }
-    EXPECT_EQ(bad, 0u);
-}
-
 struct LinearCase {
     const char* name;
     int64_t rows, in, out;

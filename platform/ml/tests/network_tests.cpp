@@ -13,7 +13,7 @@ using namespace test_support::ml;
 
 namespace {
 
-void expectNear(const std::vector<float>& got, const std::vector<double>& want, double tol, const char* what) {
+void expectNearAbsolute(const std::vector<float>& got, const std::vector<double>& want, double tol, const char* what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], tol) << what << " element " << k;
 }
@@ -92,9 +92,9 @@ TEST(Recurrent, BidirectionalLstmMatchesReference) {
         for (int k = 0; k < H; ++k) h.push_back(fwd.h[size_t(b * H + k)]), c.push_back(fwd.c[size_t(b * H + k)]);
         for (int k = 0; k < H; ++k) h.push_back(bwd.h[size_t(b * H + k)]), c.push_back(bwd.c[size_t(b * H + k)]);
     }
-    expectNear(r[0].values, seq, 1e-5, "sequence");
-    expectNear(r[1].values, h, 1e-5, "final h");
-    expectNear(r[2].values, c, 1e-5, "final c");
+    expectNearAbsolute(r[0].values, seq, 1e-5, "sequence");
+    expectNearAbsolute(r[1].values, h, 1e-5, "final h");
+    expectNearAbsolute(r[2].values, c, 1e-5, "final c");
 }
 
 TEST(Recurrent, ReverseLstmWithClipReturnsLastStepOnly) {
@@ -107,8 +107,8 @@ TEST(Recurrent, ReverseLstmWithClipReturnsLastStepOnly) {
                     {"bias", tensor({"fp32", {4 * H}}, bias)}, {"direction", str("reverse")}, {"clip", f32(0.25)}},
                    {{"last", {"fp32", {1, B, H}}}, {"h", {"fp32", {B, H}}}, {"c", {"fp32", {B, H}}}});
     auto ref = lstmReference(x, S, B, I, H, wih, whh, bias, zeros, zeros, true, 1, 0, 0.25);
-    expectNear(r[0].values, ref.h, 1e-5, "last");
-    expectNear(r[2].values, ref.c, 1e-6, "c");
+    expectNearAbsolute(r[0].values, ref.h, 1e-5, "last");
+    expectNearAbsolute(r[2].values, ref.c, 1e-6, "c");
     for (float v : r[2].values) EXPECT_LE(std::fabs(v), 0.25f + 1e-6f);
 }
 
@@ -153,8 +153,8 @@ TEST(Recurrent, GruResetAfterMatchesReference) {
             h = nh;
             seq.insert(seq.end(), h.begin(), h.end());
         }
-        expectNear(r[0].values, seq, 1e-5, resetAfter ? "reset after" : "reset before");
-        expectNear(r[1].values, h, 1e-5, "final h");
+        expectNearAbsolute(r[0].values, seq, 1e-5, resetAfter ? "reset after" : "reset before");
+        expectNearAbsolute(r[1].values, h, 1e-5, "final h");
     }
 }
 
@@ -176,7 +176,7 @@ TEST(Recurrent, RnnMatchesReference) {
         }
         h = nh;
     }
-    expectNear(r[0].values, h, 1e-6, "last");
+    expectNearAbsolute(r[0].values, h, 1e-6, "last");
 }
 
 // Naive convolution: x [N, Cin, L], w [Cout, Cin/g, K].
@@ -238,7 +238,7 @@ TEST(Convolution, ConvStackMatchesNaiveLoops) {
     // "same" with K=3, stride 1: one pad each side.
     auto ref2 = conv1dReference(r1, N, C2, l1, w2, C2, K2, {}, 1, 1, 1, 1, C2, l2);
     ASSERT_EQ(l2, l1);
-    expectNear(out->featureValue("c2")->multiArrayValue()->toFloats(), ref2, 1e-5, "depthwise");
+    expectNearAbsolute(out->featureValue("c2")->multiArrayValue()->toFloats(), ref2, 1e-5, "depthwise");
     // Transposed: out[oc, i*2 + k] += x[ic, i] * w[ic, oc_in_group, k].
     int outL = (l1 - 1) * 2 + 2;
     std::vector<double> ref3(size_t(6 * outL), 0);
@@ -252,7 +252,7 @@ TEST(Convolution, ConvStackMatchesNaiveLoops) {
             }
         }
     }
-    expectNear(out->featureValue("y")->multiArrayValue()->toFloats(), ref3, 1e-5, "transposed");
+    expectNearAbsolute(out->featureValue("y")->multiArrayValue()->toFloats(), ref3, 1e-5, "transposed");
 }
 
 TEST(Convolution, Conv2dGroupsAndSamePaddingMatchNaive) {
@@ -285,7 +285,7 @@ TEST(Convolution, Conv2dGroupsAndSamePaddingMatchNaive) {
             }
         }
     }
-    expectNear(r.values, ref, 1e-5, "conv2d");
+    expectNearAbsolute(r.values, ref, 1e-5, "conv2d");
 }
 
 // One attention layer with a key-value cache passed in and out, as a decoder step runs it.
@@ -366,8 +366,8 @@ TEST(Attention, DecoderStepWithKeyValueCacheMatchesReference) {
     auto proj = lin(Wo, att);
     std::vector<double> y(D);
     for (int k = 0; k < D; ++k) y[size_t(k)] = xh[size_t(k)] + proj[size_t(k)];
-    expectNear(out->featureValue("y")->multiArrayValue()->toFloats(), y, 1e-2, "y");
-    expectNear(out->featureValue("k_new")->multiArrayValue()->toFloats(), kn, 5e-3, "k_new");
+    expectNearAbsolute(out->featureValue("y")->multiArrayValue()->toFloats(), y, 1e-2, "y");
+    expectNearAbsolute(out->featureValue("k_new")->multiArrayValue()->toFloats(), kn, 5e-3, "k_new");
     EXPECT_EQ(out->featureValue("y")->multiArrayValue()->dataType(), MultiArrayDataType::Float16);
 }
 

@@ -2,6 +2,9 @@
 // Runs one op inside a freshly written model folder: the named tensors become
 // the function's inputs, the literals are written inline, and the outputs
 // come back as floats. Every call goes through the real loader.
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,19 @@ inline OpResult runOp1(const std::string& op, const std::vector<InputTensor>& in
                        const std::vector<std::pair<std::string, test_support::ml::Arg>>& literals,
                        const test_support::ml::TensorType& result, const std::string& opset = "ios18") {
     return runOp(op, inputs, literals, {{"out", result}}, opset)[0];
+}
+
+// Each element within tol of the reference, relative to its magnitude; names the
+// first few that are not.
+inline void expectNear(const std::vector<float>& got, const std::vector<double>& want, double tol = 1e-5) {
+    ASSERT_EQ(got.size(), want.size());
+    size_t bad = 0;
+    for (size_t k = 0; k < want.size(); ++k) {
+        if (std::fabs(got[k] - want[k]) > tol * (1 + std::fabs(want[k])) && ++bad < 5) {
+            ADD_FAILURE() << "element " << k << ": " << got[k] << " vs " << want[k];
+        }
+    }
+    EXPECT_EQ(bad, 0u);
 }
 
 }  // namespace platform::ml::testing

@@ -14,7 +14,7 @@ std::string wrap(const std::string& statement, const std::string& version = "1.3
            "\n        } -> (x);\n}\n";
 }
 
-const Literal& constantValue(const Program& p) {
+const platform::ml::Literal& constantValue(const Program& p) {
     const auto& args = p.functions.at(0).statements.at(0).arguments;
     for (const auto& [name, b] : args) {
         if (name == "val") return *b.literal;
@@ -31,7 +31,7 @@ class LiteralForms : public ::testing::TestWithParam<LiteralCase> {};
 
 TEST_P(LiteralForms, ParseToRowMajorNumbers) {
     Program p = parseProgram(wrap(GetParam().text));
-    const Literal& l = constantValue(p);
+    const platform::ml::Literal& l = constantValue(p);
     ASSERT_EQ(l.numbers.size(), GetParam().numbers.size());
     for (size_t k = 0; k < l.numbers.size(); ++k) {
         double want = GetParam().numbers[k];
@@ -97,7 +97,7 @@ TEST(ProgramParser, SeveralFunctionsAndBlobReferences) {
     ASSERT_EQ(p.functions.size(), 2u);
     ASSERT_NE(p.function("b"), nullptr);
     EXPECT_EQ(p.function("b")->opsetVersion, 17);
-    const Literal& l = constantValue(p);
+    const platform::ml::Literal& l = constantValue(p);
     ASSERT_TRUE(l.blob);
     EXPECT_EQ(l.blob->path, "@model_path/weights/weight.bin");
     EXPECT_EQ(l.blob->offset, 64u);

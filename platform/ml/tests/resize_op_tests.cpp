@@ -20,11 +20,6 @@ std::vector<double> ramp(int64_t n, double step = 0.37) {
     return v;
 }
 
-void expectNear(const std::vector<float>& got, const std::vector<double>& want, double tol = 1e-5) {
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], tol * (1 + std::fabs(want[k]))) << "element " << k;
-}
-
 // Source coordinate of output i for a resampling mode (in = input size).
 double referencePoint(const std::string& mode, int64_t i, int64_t in, int64_t out) {
     double p = 0;
