@@ -126,6 +126,11 @@ float rounded(float value, int places) {
     return std::round(value * scale) / scale;
 }
 
+bool itemExists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
 std::string resolveAbsolutePath(std::string_view path) {
     std::string expanded(path);
     if (!expanded.empty() && expanded[0] == '~' && (expanded.size() == 1 || expanded[1] == '/')) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ float rounded(float value, int places);
 
 // Expands a leading "~" and joins a relative path to the current directory.
 std::string resolveAbsolutePath(std::string_view path);
+
+// Whether anything is at `path`; a path that cannot be examined counts as absent.
+bool itemExists(const std::filesystem::path& path);
 
 // The longest beginning of `text` that ends at a sentence, clause or word break and
 // whose trimmed form encodes to at least `minTokenCount` tokens.

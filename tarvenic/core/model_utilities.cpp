@@ -1,6 +1,7 @@
 #include "tarvenic/core/model_utilities.hpp"
 
 #include "platform/ml/model.hpp"
+#include "tarvenic/core/foundation_extensions.hpp"
 
 namespace tarvenic {
 
@@ -26,11 +27,6 @@ std::optional<std::vector<std::int64_t>> shape(const std::shared_ptr<platform::m
 std::optional<std::int64_t> dimension(const std::optional<std::vector<std::int64_t>>& dimensions, int position) {
     if (!dimensions || position < 0 || static_cast<std::size_t>(position) >= dimensions->size()) return std::nullopt;
     return (*dimensions)[static_cast<std::size_t>(position)];
-}
-
-bool itemExists(const fs::path& path) {
-    std::error_code error;
-    return fs::exists(path, error);
 }
 
 }  // namespace

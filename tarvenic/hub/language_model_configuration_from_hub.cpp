@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "tarvenic/config/bom_preserving_json.hpp"
+#include "tarvenic/core/foundation_extensions.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "tarvenic/hub/http_client.hpp"
 #include "tarvenic/hub/url_error.hpp"
@@ -35,11 +36,6 @@ std::string readWholeFile(const fs::path& path) {
     content << in.rdbuf();
     if (in.bad()) throw std::system_error(errno, std::generic_category(), "read " + path.string());
     return content.str();
-}
-
-bool itemExists(const fs::path& path) {
-    std::error_code error;
-    return fs::exists(path, error);
 }
 
 std::optional<std::string> chatTemplate(const fs::path& folder) {

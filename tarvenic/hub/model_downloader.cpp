@@ -1,5 +1,6 @@
 #include "tarvenic/hub/model_downloader.hpp"
 
+#include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/core/logging.hpp"
 #include "tarvenic/core/model_utilities.hpp"
 
@@ -12,11 +13,6 @@ namespace {
 void logLine(Logging::OSLogType type, const std::string& text) { Logging::shared().log({text}, " ", "", type); }
 void debug(const std::string& text) { logLine(Logging::OSLogType::debug, text); }
 void info(const std::string& text) { logLine(Logging::OSLogType::info, text); }
-
-bool itemExists(const fs::path& path) {
-    std::error_code error;
-    return fs::exists(path, error);
-}
 
 }  // namespace
 

@@ -15,7 +15,7 @@ using fixtures::tree;
 
 const std::string G = "\xC4\xA0";       // Ġ, the byte-level space
 const std::string C = "\xC4\x8A";       // Ċ, the byte-level line feed
-const std::string mark = "\xE2\x96\x81";  // ▁
+using fixtures::spaceMark;
 
 // Pre-tokenizers
 
@@ -56,9 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         PreTokenizerCase{byteLevelPrefix, "I'm", true, {G + "I", G + "'m"}},
         PreTokenizerCase{byteLevelNoRegex, "", true, {G}},
         PreTokenizerCase{byteLevelNoRegex, "a b", true, {G + "a" + G + "b"}},
-        PreTokenizerCase{metaspace, "Hello world", true, {mark + "Hello", mark + "world"}},
-        PreTokenizerCase{metaspace, "Hello world", false, {"Hello", mark + "world"}},
-        PreTokenizerCase{metaspace, mark + "Hi", true, {mark + "Hi"}},
+        PreTokenizerCase{metaspace, "Hello world", true, {spaceMark + "Hello", spaceMark + "world"}},
+        PreTokenizerCase{metaspace, "Hello world", false, {"Hello", spaceMark + "world"}},
+        PreTokenizerCase{metaspace, spaceMark + "Hi", true, {spaceMark + "Hi"}},
         PreTokenizerCase{R"({"type": "Metaspace"})", "a b c", true, {"a", " b", " c"}},
         PreTokenizerCase{R"({"type": "Split", "pattern": {"String": "-"}})", "a-b", true, {"a", "-", "b"}},
         PreTokenizerCase{R"({"type": "Split", "pattern": {"String": "-"}, "invert": true})", "a-b", true, {"a", "b"}},
@@ -121,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecoderCase{R"({"type": "Strip", "content": " ", "start": 1, "stop": 0})", {"  a "}, {" a "}},
         DecoderCase{R"({"type": "Strip", "content": "x", "start": 5, "stop": 1})", {"xxaxx", "xx"}, {"ax", ""}},
         DecoderCase{R"({"type": "Metaspace", "replacement": "▁", "add_prefix_space": true})",
-                    {mark + "Hello", mark + "world"}, {"Hello", " world"}},
+                    {spaceMark + "Hello", spaceMark + "world"}, {"Hello", " world"}},
         DecoderCase{R"({"type": "Metaspace"})", {"a_b"}, {"a b"}},
-        DecoderCase{R"({"type": "Replace", "pattern": {"String": "▁"}, "content": " "})", {mark + "a" + mark + "b"},
+        DecoderCase{R"({"type": "Replace", "pattern": {"String": "▁"}, "content": " "})", {spaceMark + "a" + spaceMark + "b"},
                     {" a b"}},
         DecoderCase{R"json({"type": "Replace", "pattern": {"Regex": "(a)(b)"}, "content": "$2$1"})json", {"ab"}, {"ba"}},
         DecoderCase{R"({"type": "Replace", "pattern": {"String": "x"}})", {"x"}, {"x"}}));
@@ -216,9 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
         NormalizerCase{R"({"type": "NFKC"})", "\xEF\xAC\x81", "fi"},
         NormalizerCase{R"({"type": "Strip"})", "  a b  ", "a b"},
         NormalizerCase{R"({"type": "Strip", "strip_right": false})", "  a b  ", "a b  "},
-        NormalizerCase{R"({"type": "Prepend", "prepend": "▁"})", "", mark},
+        NormalizerCase{R"({"type": "Prepend", "prepend": "▁"})", "", spaceMark},
         NormalizerCase{R"({"type": "Lowercase", "extra": [1, 2]})", "\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},
-        NormalizerCase{R"({"type": "Replace", "pattern": {"String": " "}, "content": "▁"})", "a b", "a" + mark + "b"},
+        NormalizerCase{R"({"type": "Replace", "pattern": {"String": " "}, "content": "▁"})", "a b", "a" + spaceMark + "b"},
         NormalizerCase{R"({"type": "Sequence", "normalizers": [{"type": "Lowercase"}, {"type": "Prepend", "prepend": "_"}, {}]})",
                        "AB", "_ab"}));
 

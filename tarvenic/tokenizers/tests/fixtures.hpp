@@ -9,6 +9,9 @@
 
 namespace tarvenic::tokenizers::fixtures {
 
+// The mark that stands for a space in SentencePiece-style vocabularies ("▁").
+inline const std::string spaceMark = "\xE2\x96\x81";
+
 // Parses JSON text into a configuration tree.
 hub::Config tree(const std::string& json);
 

@@ -18,7 +18,7 @@ using Tokens = std::vector<std::string>;
 using Ids = std::vector<std::int64_t>;
 using fixtures::tree;
 
-const std::string mark = "\xE2\x96\x81";  // ▁
+using fixtures::spaceMark;
 
 PreTrainedTokenizer whisperLike(bool cleanUp = false) {
     const auto files = fixtures::byteLevelBpe(fixtures::defaultWords(), cleanUp);
@@ -138,7 +138,7 @@ TEST(AddedTokens, FirstSectionOptionOnlyForTheTextsFirstSection) {
         "pre_tokenizer": {"type": "Metaspace", "replacement": "▁", "add_prefix_space": true, "prepend_scheme": "first"},
         "model": {"vocab": {"▁": 0, "a": 1, "▁a": 2, "<s>": 9}, "merges": ["▁ a"]}})";
     const PreTrainedTokenizer tokenizer(tree(R"({"tokenizer_class": "LlamaTokenizer"})"), tree(data), true);
-    EXPECT_EQ(tokenizer.tokenize("a<s>a"), (Tokens{mark + "a", "<s>", "a"}));
+    EXPECT_EQ(tokenizer.tokenize("a<s>a"), (Tokens{spaceMark + "a", "<s>", "a"}));
     EXPECT_EQ(tokenizer.tokenize("<s>a"), (Tokens{"<s>", "a"}));
     EXPECT_EQ(tokenizer.specialTokens().count("<s>"), 1u);
 }
@@ -238,11 +238,11 @@ TEST(LlamaVariant, NonLegacySplitsAtWordBoundaryMarks) {
         tree(R"({"tokenizer_class": "LlamaTokenizer", "legacy": false, "add_eos_token": "true", "eos_token": "</s>"})"),
         tree(llamaData), true);
     EXPECT_FALSE(tokenizer.isLegacy());
-    EXPECT_EQ(tokenizer.tokenize("a b"), (Tokens{mark + "a", mark + "b"}));
-    EXPECT_EQ(tokenizer.tokenize("a" + mark + "b"), (Tokens{mark + "a", mark + "b"}));
+    EXPECT_EQ(tokenizer.tokenize("a b"), (Tokens{spaceMark + "a", spaceMark + "b"}));
+    EXPECT_EQ(tokenizer.tokenize("a" + spaceMark + "b"), (Tokens{spaceMark + "a", spaceMark + "b"}));
     EXPECT_EQ(tokenizer.tokenize("<s>a"), (Tokens{"<s>", "a"}));
     // An empty text is the pre-trained tokenizer's: one section, which gets the mark.
-    EXPECT_EQ(tokenizer.tokenize(""), Tokens{mark});
+    EXPECT_EQ(tokenizer.tokenize(""), Tokens{spaceMark});
     EXPECT_EQ(tokenizer.encode("a"), (Ids{6, 2}));
 }
 
