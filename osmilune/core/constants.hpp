@@ -19,6 +19,7 @@ struct Constants {
     static constexpr std::string_view defaultLanguageCode = "en";
 
     static constexpr std::int64_t maxTokenContext = 224;
+    static constexpr std::int64_t sampleRate = 16000;  // the models' input, in Hz
     static constexpr std::int64_t defaultWindowSamples = 480000;   // 30 s at 16 kHz
     static constexpr std::uint32_t defaultAudioReadFrameSize = 1323000;  // 30 s at 44.1 kHz
 

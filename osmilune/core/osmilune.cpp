@@ -3,11 +3,13 @@
 #include "osmilune/core/audio/audio_processor.hpp"
 #include "osmilune/core/audio_encoder.hpp"
 #include "osmilune/core/feature_extractor.hpp"
+#include "osmilune/core/model_prediction.hpp"
 #include "osmilune/core/text/segment_seeker.hpp"
 #include "osmilune/core/text_decoder.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/utilities/absolute_time.hpp"
 #include "osmilune/utilities/model_utilities.hpp"
+#include "osmilune/utilities/text_utilities.hpp"
 #include "platform/base/error_description.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/ml/model.hpp"
@@ -18,7 +20,6 @@
 #include "tarvenic/hub/url_error.hpp"
 
 #include <chrono>
-#include <cstdio>
 #include <set>
 
 namespace osmilune {
@@ -43,9 +44,7 @@ std::string describe(const std::vector<std::string>& names) {
 }
 
 std::string describe(const tarvenic::hub::Progress& progress) {
-    char fraction[32];
-    std::snprintf(fraction, sizeof fraction, "%.4f", progress.fractionCompleted());
-    return std::string("Progress: Fraction completed: ") + fraction + " / Completed: " +
+    return "Progress: Fraction completed: " + formatted("%.4f", progress.fractionCompleted()) + " / Completed: " +
            std::to_string(progress.completedUnitCount()) + " of " + std::to_string(progress.totalUnitCount());
 }
 
@@ -54,10 +53,6 @@ std::set<std::string> firstComponents(const std::vector<std::string>& paths) {
     std::set<std::string> folders;
     for (const std::string& path : paths) folders.insert(path.substr(0, path.find('/')));
     return folders;
-}
-
-void throwIfStopped(const std::stop_token& stop) {
-    if (stop.stop_requested()) throw tarvenic::hub::CancellationError();
 }
 
 }  // namespace
@@ -178,12 +173,6 @@ void loadComponent(WhisperMLModel& component, const fs::path& location, platform
     }
     platform::ml::Model::withCompiledPackage(
         location, [&](const fs::path& compiled) { component.loadModel(compiled, units, prewarmMode); });
-}
-
-std::string twoDecimals(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
 }
 
 }  // namespace
@@ -368,7 +357,7 @@ void Osmilune::loadModels(bool prewarmMode) {
         const double seconds = absoluteTimeNow() - start;
         (prewarmMode ? specializationTime : loadTime) = seconds;
         setCurrentTimings(timings);
-        Logging::debug("Loaded " + label + " in " + twoDecimals(seconds) + "s");
+        Logging::debug("Loaded " + label + " in " + formatted("%.2f", seconds) + "s");
     };
     timedLoad(dynamic_cast<WhisperMLModel*>(textDecoder().get()), "text decoder", locations[2],
               compute.textDecoderCompute, timings.decoderLoadTime, timings.decoderSpecializationTime);
@@ -388,7 +377,7 @@ void Osmilune::loadModels(bool prewarmMode) {
     timings.modelLoading = absoluteTimeNow() - start + timings.prewarmLoadTime;
     setCurrentTimings(timings);
     Logging::info("Loaded models for whisper size: " + description(modelVariant()) + " in " +
-                  twoDecimals(timings.modelLoading) + "s");
+                  formatted("%.2f", timings.modelLoading) + "s");
 }
 
 void Osmilune::loadTokenizerIfNeeded() {
@@ -415,7 +404,7 @@ void Osmilune::loadTokenizerIfNeeded() {
     auto timings = currentTimings();
     timings.tokenizerLoadTime = absoluteTimeNow() - start;
     setCurrentTimings(timings);
-    Logging::debug("Loaded tokenizer in " + twoDecimals(timings.tokenizerLoadTime) + "s");
+    Logging::debug("Loaded tokenizer in " + formatted("%.2f", timings.tokenizerLoadTime) + "s");
 }
 
 void Osmilune::unloadModels() {

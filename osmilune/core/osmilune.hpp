@@ -47,7 +47,7 @@ class TranscribeTask;
 class Osmilune : public std::enable_shared_from_this<Osmilune> {
 public:
     static constexpr const char* defaultModelRepository = "vantrelhq/osmilune-coreml";
-    static constexpr std::int64_t sampleRate = 16000;
+    static constexpr std::int64_t sampleRate = Constants::sampleRate;
     static constexpr std::int64_t hopLength = 160;
     static constexpr float secondsPerTimeToken = 0.02f;
 

@@ -7,6 +7,7 @@
 #include "osmilune/core/audio/incremental_file_loader.hpp"
 #include "osmilune/core/transcribe_task.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "osmilune/utilities/absolute_time.hpp"
 #include "osmilune/utilities/extensions.hpp"
 #include "osmilune/utilities/transcription_utilities.hpp"
 #include "tarvenic/core/concurrency_utilities.hpp"
@@ -25,10 +26,6 @@ using tarvenic::Logging;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int64_t chunkerWindowPadding = 16000;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::shared_ptr<const VoiceActivityDetector> detectorOf(const std::shared_ptr<VoiceActivityDetector>& detector) {
     if (detector) return detector;

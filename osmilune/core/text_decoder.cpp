@@ -37,10 +37,6 @@ constexpr std::int64_t maxLoopCount = 223;
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 std::string languageCode(const WhisperTokenizer& tokenizer, std::int64_t token) {
     return Constants::trimmingSpecialTokenCharacters(tokenizer.decode({token}));
 }

@@ -2,17 +2,18 @@
 
 #include "osmilune/core/audio/audio_processor.hpp"
 #include "osmilune/core/constants.hpp"
+#include "osmilune/core/model_prediction.hpp"
 #include "osmilune/core/text/greedy_token_sampler.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/utilities/absolute_time.hpp"
 #include "osmilune/utilities/signposts.hpp"
+#include "osmilune/utilities/text_utilities.hpp"
 #include "platform/unicode/whitespace.hpp"
 #include "tarvenic/core/logging.hpp"
 #include "tarvenic/hub/url_error.hpp"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -24,18 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using platform::ml::Float16;
 using tarvenic::Logging;
-
-constexpr std::int64_t sampleRate = 16000;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string formatted(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 // Whether a decimal read as a half, rounded to nearest or toward zero, is `half`: a
 // schedule entry such as 0.599609375 reads as "0.6".
@@ -61,10 +50,6 @@ void resetForNextWindow(DecodingInputs& inputs) {
     const auto& shape = inputs.keyCache.shape();
     const std::int64_t cacheLength = shape.empty() ? Constants::maxTokenContext : shape.back();
     inputs.reset(std::min(Constants::maxTokenContext, cacheLength));
-}
-
-void checkCancellation(const std::stop_token& stopToken) {
-    if (stopToken.stop_requested()) throw tarvenic::hub::CancellationError();
 }
 
 // Ends the interval on every exit.
@@ -215,7 +200,7 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
     const double firstClip = decodeOptions && !decodeOptions->clipTimestamps.empty()
                                  ? static_cast<double>(decodeOptions->clipTimestamps.front())
                                  : 0.0;
-    timings_.inputAudioSeconds = static_cast<double>(contentFrames) / sampleRate - firstClip;
+    timings_.inputAudioSeconds = static_cast<double>(contentFrames) / Constants::sampleRate - firstClip;
 
     const auto& tokenizer = *tokenizer_;
     const auto initStart = Clock::now();
@@ -266,14 +251,14 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
             windowPreprocess(*audio, seek, segmentSize);
             timings_.audioProcessing += secondsSince(processingStart);
             timings_.totalAudioProcessingRuns += 1;
-            checkCancellation(stopToken);
+            throwIfStopped(stopToken);
 
             auto stepStart = Clock::now();
             auto mel = featureExtractor_->logMelSpectrogram(*audio, stopToken);
             if (!mel) throw WhisperError::transcriptionFailed("Mel output is nil");
             timings_.logmels += secondsSince(stepStart);
             timings_.totalLogmelRuns += 1;
-            checkCancellation(stopToken);
+            throwIfStopped(stopToken);
 
             stepStart = Clock::now();
             auto encoded = audioEncoder_->encodeFeatures(*mel, stopToken);
@@ -290,14 +275,14 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
                 report.windowId = windowId;
                 return callback(report);
             };
-            checkCancellation(stopToken);
+            throwIfStopped(stopToken);
             auto result =
                 decodeWithFallback(*encoded, options, decoderInputs, detectedLanguage, windowCallback, stopToken);
 
             const auto windowingStart = Clock::now();
             auto found = segmentSeeker_->findSeekPointAndSegments(
-                result, options, static_cast<std::int64_t>(allSegments.size()), seek, segmentSize, sampleRate,
-                special.timeTokenBegin, special.specialTokenBegin, tokenizer);
+                result, options, static_cast<std::int64_t>(allSegments.size()), seek, segmentSize,
+                Constants::sampleRate, special.timeTokenBegin, special.specialTokenBegin, tokenizer);
             std::int64_t nextSeek = std::max(found.seek, seek);
             auto segments = std::move(found.segments);
 

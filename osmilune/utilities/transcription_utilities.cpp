@@ -1,5 +1,6 @@
 #include "osmilune/utilities/transcription_utilities.hpp"
 
+#include "osmilune/core/constants.hpp"
 #include "osmilune/utilities/extensions.hpp"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 namespace osmilune {
 
 namespace {
-
-constexpr float sampleRate = 16000.0f;
 
 TranscriptionSegment shifted(const TranscriptionSegment& segment, std::int64_t seekSamples, float seconds) {
     TranscriptionSegment moved = segment;
@@ -28,12 +27,12 @@ TranscriptionSegment shifted(const TranscriptionSegment& segment, std::int64_t s
 }  // namespace
 
 TranscriptionSegment TranscriptionUtilities::updateSegmentTimings(const TranscriptionSegment& segment, float seekTime) {
-    return shifted(segment, static_cast<std::int64_t>(seekTime * sampleRate), seekTime);
+    return shifted(segment, static_cast<std::int64_t>(seekTime * Constants::sampleRate), seekTime);
 }
 
 TranscriptionSegment TranscriptionUtilities::updateSegmentTimings(const TranscriptionSegment& segment,
                                                                   std::int64_t seekOffsetIndex) {
-    return shifted(segment, seekOffsetIndex, static_cast<float>(seekOffsetIndex) / sampleRate);
+    return shifted(segment, seekOffsetIndex, static_cast<float>(seekOffsetIndex) / Constants::sampleRate);
 }
 
 std::vector<std::string> TranscriptionUtilities::formatSegments(const std::vector<TranscriptionSegment>& segments,

@@ -3,12 +3,12 @@
 #include "osmilune/core/audio/energy_vad.hpp"
 #include "osmilune/core/constants.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "osmilune/utilities/text_utilities.hpp"
 #include "tarvenic/core/concurrency_utilities.hpp"
 #include "tarvenic/core/logging.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -22,12 +22,6 @@ using platform::audio::PcmBuffer;
 using tarvenic::Logging;
 
 namespace {
-
-std::string formatted(const char* pattern, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
 
 void requireExistingFile(const std::string& path) {
     std::error_code ignored;
