@@ -11,8 +11,8 @@ namespace osmilune {
 namespace {
 
 // Speech stands in as a loud tone; silences are stretches of zeros, given in samples.
-std::vector<float> speech(std::int64_t total, const std::vector<IndexRange>& silences = {}) {
-    auto samples = testing::sine(220, 16000, static_cast<std::size_t>(total), 0.5f);
+std::vector<float> toneWithSilences(std::int64_t total, const std::vector<IndexRange>& silences = {}) {
+    auto samples = testing_support::sine(220, 16000, static_cast<std::size_t>(total), 0.5f);
     for (auto [start, end] : silences) std::fill(samples.begin() + start, samples.begin() + end, 0.0f);
     return samples;
 }
@@ -35,7 +35,7 @@ TEST(VadAudioChunker, CutsAtTheMiddleOfTheLongestSilenceInEachSecondHalf) {
     // starts at 15 s + 55 frames = 328,000. Window 2 (from 20.5 s, second half from 35.5 s):
     // 1.5 s at 45 s beats 0.5 s at 40 s, middle frame 95 + 7 gives 731,200. Window 3 has no
     // silence in its second half and ends at its end; the rest fits one window.
-    const std::vector<float> input = speech(1520000, {{80000, 128000},
+    const std::vector<float> input = toneWithSilences(1520000, {{80000, 128000},
                                                       {320000, 336000},
                                                       {400000, 416000},
                                                       {640000, 648000},
@@ -57,7 +57,8 @@ class ChunkLengths : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(ChunkLengths, CoverEverySampleOnce) {
     const auto& c = GetParam();
-    std::vector<float> input = c.silent ? std::vector<float>(static_cast<std::size_t>(c.total), 0.0f) : speech(c.total);
+    std::vector<float> input =
+        c.silent ? std::vector<float>(static_cast<std::size_t>(c.total), 0.0f) : toneWithSilences(c.total);
     EXPECT_EQ(spans(VADAudioChunker(16000).chunkAll(input, 480000, std::nullopt), input), c.expected) << c.name;
 }
 
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(VadAudioChunker, KeepsToTheClipRanges) {
-    const std::vector<float> minute = speech(960000);
+    const std::vector<float> minute = toneWithSilences(960000);
     VADAudioChunker chunker;
     DecodingOptions options;
     options.clipTimestamps = {0, 10};
@@ -110,7 +111,7 @@ TEST(VadAudioChunker, KeepsToTheClipRanges) {
 TEST(VadAudioChunker, UsesTheGivenDetector) {
     // A detector with 3,200-sample frames finds the silence's middle on its own grid.
     auto coarse = std::make_shared<EnergyVAD>(16000, std::int64_t{3200}, std::int64_t{0}, 0.02f);
-    const std::vector<float> input = speech(600000, {{320000, 352000}});
+    const std::vector<float> input = toneWithSilences(600000, {{320000, 352000}});
     auto chunks = VADAudioChunker(16000, coarse).chunkAll(input, 480000, std::nullopt);
     ASSERT_FALSE(chunks.empty());
     // Second half from 240,000: silent frames 25..34, middle frame 30.

@@ -11,7 +11,7 @@ namespace osmilune {
 namespace {
 
 using platform::audio::PcmBuffer;
-using testing::TemporaryFolder;
+using testing_support::TemporaryFolder;
 
 class AudioFileLoading : public ::testing::Test {
 protected:
@@ -21,14 +21,14 @@ protected:
 TEST_F(AudioFileLoading, StereoAt48kBecomesMonoAt16kWithTheRangeLength) {
     // 2.5 s of identical channels: the sum is rescaled back to one channel's level.
     const std::size_t frames = 120000 + 7;
-    auto tone = testing::sine(440, 48000, frames, 0.5f);
+    auto tone = testing_support::sine(440, 48000, frames, 0.5f);
     const std::string path = folder_.file("stereo.wav");
-    testing::writeWav(path, 48000, {tone, tone});
+    testing_support::writeWav(path, 48000, {tone, tone});
 
     PcmBuffer loaded = AudioProcessor::loadAudio(path, ChannelMode::sumChannels());
     EXPECT_EQ(loaded.format(), (platform::audio::AudioFormat{16000, 1}));
     EXPECT_EQ(loaded.frameLength(), static_cast<std::uint32_t>(frames / 48000.0 * 16000));  // toward zero
-    auto expected = testing::sine(440, 16000, loaded.frameLength(), 0.5f);
+    auto expected = testing_support::sine(440, 16000, loaded.frameLength(), 0.5f);
     double noise = 0;
     for (std::size_t i = 100; i + 100 < loaded.frameLength(); ++i)
         noise += std::pow(loaded.channel(0)[i] - expected[i], 2);
@@ -42,7 +42,7 @@ TEST_F(AudioFileLoading, SixteenKilohertzMonoIsReadStraight) {
     std::vector<float> ramp(48000);
     for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 65536.0f;
     const std::string path = folder_.file("mono16k.wav");
-    testing::writeWav(path, 16000, {ramp});
+    testing_support::writeWav(path, 16000, {ramp});
 
     auto middle = AudioProcessor::loadAudioAsFloatArray(path, ChannelMode::sumChannels(), 1.0, 2.0);
     ASSERT_EQ(middle.size(), 16000u);
@@ -59,7 +59,7 @@ TEST_F(AudioFileLoading, ReadsInPiecesOfTheDefaultSizeWithinTheOutputCapacity) {
     struct Case { std::size_t frames; std::uint32_t expected; };
     for (Case c : {Case{1323000, 480000}, Case{1323001, 480000}}) {
         const std::string path = folder_.file("long.wav");
-        testing::writeWav(path, 44100, {testing::sine(300, 44100, c.frames, 0.2f)},
+        testing_support::writeWav(path, 44100, {testing_support::sine(300, 44100, c.frames, 0.2f)},
                           platform::audio::WavSampleType::int16);
         PcmBuffer loaded = AudioProcessor::loadAudio(path, ChannelMode::sumChannels());
         EXPECT_EQ(loaded.frameLength(), c.expected) << c.frames << " frames";
@@ -68,10 +68,10 @@ TEST_F(AudioFileLoading, ReadsInPiecesOfTheDefaultSizeWithinTheOutputCapacity) {
 
 TEST_F(AudioFileLoading, SmallPiecesJoinIntoTheWholeRange) {
     const std::string path = folder_.file("tone.wav");
-    testing::writeWav(path, 44100, {testing::sine(300, 44100, 44100, 0.3f)});
+    testing_support::writeWav(path, 44100, {testing_support::sine(300, 44100, 44100, 0.3f)});
     PcmBuffer pieces = AudioProcessor::loadAudio(path, ChannelMode::sumChannels(), std::nullopt, std::nullopt, 4410);
     EXPECT_EQ(pieces.frameLength(), 16000u);
-    EXPECT_NEAR(testing::rms(pieces.channel(0), 16000), 0.3f / std::sqrt(2.0f), 0.01f);
+    EXPECT_NEAR(testing_support::rms(pieces.channel(0), 16000), 0.3f / std::sqrt(2.0f), 0.01f);
 }
 
 TEST_F(AudioFileLoading, ReportsMissingAndUnreadableFiles) {
@@ -96,8 +96,8 @@ TEST_F(AudioFileLoading, ReportsMissingAndUnreadableFiles) {
 TEST_F(AudioFileLoading, SeveralFilesComeBackInPathOrder) {
     const std::string first = folder_.file("a.wav");
     const std::string third = folder_.file("c.wav");
-    testing::writeWav(first, 16000, {std::vector<float>(1600, 0.1f)});
-    testing::writeWav(third, 16000, {std::vector<float>(3200, 0.2f)});
+    testing_support::writeWav(first, 16000, {std::vector<float>(1600, 0.1f)});
+    testing_support::writeWav(third, 16000, {std::vector<float>(3200, 0.2f)});
     const std::string missing = folder_.file("b.wav");
 
     auto results = AudioProcessor::loadAudio({first, missing, third}, ChannelMode::sumChannels());
@@ -118,7 +118,7 @@ TEST_F(AudioFileLoading, MoreFilesThanProcessorsShareThePoolAndKeepTheirOrder) {
     std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) {
         paths.push_back(folder_.file("f" + std::to_string(i) + ".wav"));
-        if (i % 5 != 4) testing::writeWav(paths.back(), 16000, {std::vector<float>(160 * (i + 1), 0.1f)});
+        if (i % 5 != 4) testing_support::writeWav(paths.back(), 16000, {std::vector<float>(160 * (i + 1), 0.1f)});
     }
     const auto results = AudioProcessor::loadAudio(paths, ChannelMode::sumChannels());
     ASSERT_EQ(results.size(), paths.size());
@@ -140,7 +140,7 @@ class MixToMono : public ::testing::TestWithParam<MixCase> {};
 
 TEST_P(MixToMono, FollowsTheChannelMode) {
     // Left 0.5, right 0.25, in two frames.
-    PcmBuffer stereo = testing::buffer(16000, {{0.5f, -0.5f}, {0.25f, 0.25f}});
+    PcmBuffer stereo = testing_support::buffer(16000, {{0.5f, -0.5f}, {0.25f, 0.25f}});
     PcmBuffer mono = AudioProcessor::convertToMono(stereo, GetParam().mode);
     ASSERT_EQ(mono.format().channelCount, 1u);
     ASSERT_EQ(mono.frameLength(), 2u);
@@ -165,13 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(MixToMonoEdges, OppositeChannelsStayNearSilentAndMonoPassesThrough) {
-    PcmBuffer opposite = testing::buffer(16000, {{0.5f, 0.5f}, {-0.5f, -0.49999f}});
+    PcmBuffer opposite = testing_support::buffer(16000, {{0.5f, 0.5f}, {-0.5f, -0.49999f}});
     PcmBuffer mixed = AudioProcessor::convertToMono(opposite, ChannelMode::sumChannels());
     // The tiny residue is scaled by peak / 0.0001.
     EXPECT_FLOAT_EQ(mixed.channel(0)[0], 0.0f);
     EXPECT_NEAR(mixed.channel(0)[1], 0.00001f * 0.5f / 0.0001f, 1e-4);
 
-    PcmBuffer mono = testing::buffer(16000, {{0.1f, 0.2f, 0.3f}});
+    PcmBuffer mono = testing_support::buffer(16000, {{0.1f, 0.2f, 0.3f}});
     PcmBuffer same = AudioProcessor::convertToMono(mono, ChannelMode::specificChannel(3));
     EXPECT_EQ(std::vector<float>(same.channel(0), same.channel(0) + 3), (std::vector<float>{0.1f, 0.2f, 0.3f}));
 }
@@ -182,7 +182,7 @@ TEST(ResampleBuffer, RoundsTheOutputLengthHalfToEven) {
     for (Case c : {Case{1000, 44100, 16000, 363}, Case{441, 44100, 16000, 160}, Case{1, 44100, 16000, 1},
                    Case{3, 48000, 8000, 1}, Case{9, 48000, 8000, 2}}) {
         std::vector<float> input(c.frames, 0.1f);
-        PcmBuffer in = testing::buffer(c.from, {input});
+        PcmBuffer in = testing_support::buffer(c.from, {input});
         platform::audio::Resampler converter(c.from, c.to, 1);
         PcmBuffer out = AudioProcessor::resampleBuffer(in, converter);
         EXPECT_EQ(out.frameCapacity(), c.capacity) << c.frames << " frames";
@@ -193,21 +193,21 @@ TEST(ResampleBuffer, RoundsTheOutputLengthHalfToEven) {
 TEST(ConvertBufferToArray, CopiesInStepsAndZeroesTheSource) {
     std::vector<float> samples(2500);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(i + 1);
-    PcmBuffer source = testing::buffer(16000, {samples});
+    PcmBuffer source = testing_support::buffer(16000, {samples});
     EXPECT_EQ(AudioProcessor::convertBufferToArray(source, 1024), samples);
     for (std::size_t i = 0; i < samples.size(); ++i) ASSERT_EQ(source.channel(0)[i], 0.0f) << i;
 }
 
 TEST(AppendContents, KeepsWithinCapacityAndRefusesWhatIsNotThere) {
     PcmBuffer destination({16000, 1}, 4);
-    PcmBuffer source = testing::buffer(16000, {{1, 2, 3}});
+    PcmBuffer source = testing_support::buffer(16000, {{1, 2, 3}});
     EXPECT_TRUE(AudioProcessor::appendContents(destination, source, 0, 3));
     EXPECT_TRUE(AudioProcessor::appendContents(destination, source, 1, 2));  // one fits
     EXPECT_EQ(destination.frameLength(), 4u);
     EXPECT_EQ(destination.channel(0)[3], 2.0f);
     EXPECT_FALSE(AudioProcessor::appendContents(destination, source, 2, 2));
     EXPECT_FALSE(AudioProcessor::appendContents(destination, source, -1, 1));
-    PcmBuffer other = testing::buffer(8000, {{1}});
+    PcmBuffer other = testing_support::buffer(8000, {{1}});
     EXPECT_FALSE(AudioProcessor::appendContents(destination, other, 0, 1));
 }
 

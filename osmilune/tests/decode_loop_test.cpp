@@ -24,9 +24,11 @@ using testing_support::FakeWhisperTokenizer;
 namespace whisper = test_support::ml::whisper;
 using Tokens = std::vector<std::int64_t>;
 
-constexpr std::int64_t V = FakeWhisperTokenizer::vocabularySize, W = 6;
-constexpr std::int64_t sot = 9, eot = 8, en = 10, fr = 11, transcribe = 13, previous = 14, noTimestamps = 16,
-                       T = 17;
+using testing_support::E;
+using testing_support::T;
+using testing_support::V;
+constexpr std::int64_t encoderFrames = 6;
+constexpr std::int64_t sot = 9, en = 10, fr = 11, transcribe = 13, previous = 14, noTimestamps = 16;
 constexpr std::int64_t flat = -1;
 
 // Row p favours script[p] (flat: every logit equal); rows past the script favour `rest`.
@@ -52,7 +54,7 @@ public:
     }
 
 private:
-    GreedyTokenSampler greedy_{Float16(0.0f), eot, DecodingOptions{}};
+    GreedyTokenSampler greedy_{Float16(0.0f), E, DecodingOptions{}};
     std::int64_t waitFromCall_;
     std::int64_t calls_ = 0;
 };
@@ -68,7 +70,8 @@ protected:
                                                   bool multilingual = true) {
         const auto parent = folder.path() / std::to_string(models++);
         std::filesystem::create_directories(parent);
-        whisper::DecoderSizes sizes{.embedDim = 4, .sequenceLength = sequenceLength, .windowSize = W, .vocabulary = V};
+        whisper::DecoderSizes sizes{
+            .embedDim = 4, .sequenceLength = sequenceLength, .windowSize = encoderFrames, .vocabulary = V};
         auto result = std::make_unique<TextDecoder>();
         result->loadModel(whisper::writeCountingDecoder(parent, sizes, table),
                           platform::ml::ComputeUnits::cpuOnly, false);
@@ -80,7 +83,7 @@ protected:
     DecodingResult decode(TextDecoder& target, const Tokens& prompt, const DecodingOptions& options,
                           const TranscriptionCallback& callback = {}, TokenSampling* sampler = nullptr) {
         inputs = std::make_unique<DecodingInputs>(target.prepareDecoderInputs(prompt));
-        GreedyTokenSampler greedy(Float16(0.0f), eot, options);
+        GreedyTokenSampler greedy(Float16(0.0f), E, options);
         return target.decodeText(encoderOutput, *inputs, sampler ? *sampler : greedy, options, callback);
     }
 
@@ -93,7 +96,7 @@ protected:
     platform::TemporaryFolder folder;
     int models = 0;
     std::shared_ptr<FakeWhisperTokenizer> tokenizer = std::make_shared<FakeWhisperTokenizer>();
-    MultiArray encoderOutput{{1, 2, 1, W}, MultiArrayDataType::Float16};
+    MultiArray encoderOutput{{1, 2, 1, encoderFrames}, MultiArrayDataType::Float16};
     std::unique_ptr<DecodingInputs> inputs;
 };
 
@@ -104,7 +107,7 @@ TEST_F(DecodeLoop, AOneTokenPromptWithoutSampleLengthPredictsNothing) {
     auto options = plain();
     options.sampleLength = 0;
     const auto result = decode(*target, {sot}, options);
-    EXPECT_EQ(result.tokens, (Tokens{sot, eot}));
+    EXPECT_EQ(result.tokens, (Tokens{sot, E}));
     EXPECT_EQ(result.avgLogProb, 0.0f);
     EXPECT_EQ(target->model()->predictionCount(), 0);
     EXPECT_EQ(result.timings->totalDecodingLoops, 0);
@@ -113,12 +116,12 @@ TEST_F(DecodeLoop, AOneTokenPromptWithoutSampleLengthPredictsNothing) {
 TEST_F(DecodeLoop, ForcesThePromptThenSamplesUntilTheEndToken) {
     // A completion predicted at a prompt step (row 0) is ignored; the sampled end (row 5) is not
     // appended, finalize adds it with 0.
-    auto target = decoder({eot, 1, 2, 5, 6, eot});
+    auto target = decoder({E, 1, 2, 5, 6, E});
     const auto result = decode(*target, fourTokenPrompt, plain());
-    EXPECT_EQ(result.tokens, (Tokens{sot, en, transcribe, noTimestamps, 5, 6, eot}));
+    EXPECT_EQ(result.tokens, (Tokens{sot, en, transcribe, noTimestamps, 5, 6, E}));
     ASSERT_EQ(result.tokenLogProbs.size(), 7u);
     EXPECT_EQ(result.tokenLogProbs[0].at(sot), 0.0f);
-    EXPECT_EQ(result.tokenLogProbs[6].at(eot), 0.0f);
+    EXPECT_EQ(result.tokenLogProbs[6].at(E), 0.0f);
     const float sampledLogProb = result.tokenLogProbs[4].at(5);
     EXPECT_LT(sampledLogProb, 0.0f);
     EXPECT_FLOAT_EQ(result.avgLogProb, 2 * sampledLogProb / 7);
@@ -143,7 +146,7 @@ TEST_F(DecodeLoop, RunsAtMostTheTokenContextAndTheCache) {
     EXPECT_EQ(full->model()->predictionCount(), 223);
     EXPECT_EQ(result.timings->totalDecodingLoops, 223);
     EXPECT_EQ(result.tokens.size(), 224u);
-    EXPECT_EQ(result.tokens.back(), eot);
+    EXPECT_EQ(result.tokens.back(), E);
 
     // A cache of 100 positions: 99 steps, nothing written past it.
     auto shortCache = decoder({}, 100);
@@ -155,14 +158,14 @@ TEST_F(DecodeLoop, RunsAtMostTheTokenContextAndTheCache) {
 TEST_F(DecodeLoop, AnImprobableFirstTokenEndsTheWindowForAFallback) {
     auto target = decoder({1, 2, 3, flat});
     const auto result = decode(*target, fourTokenPrompt, plain());
-    EXPECT_EQ(result.tokens, (Tokens{sot, en, transcribe, noTimestamps, eot}));
+    EXPECT_EQ(result.tokens, (Tokens{sot, en, transcribe, noTimestamps, E}));
     ASSERT_TRUE(result.fallback);
     EXPECT_TRUE(result.fallback->needsFallback);
     EXPECT_EQ(result.fallback->fallbackReason, "firstTokenLogProbThreshold");
 
     auto options = plain();
     options.noSpeechThreshold = -0.5f;
-    auto fluent = decoder({1, 2, 3, 5, eot});
+    auto fluent = decoder({1, 2, 3, 5, E});
     const auto silent = decode(*fluent, fourTokenPrompt, options);
     ASSERT_TRUE(silent.fallback);
     EXPECT_FALSE(silent.fallback->needsFallback);
@@ -170,7 +173,7 @@ TEST_F(DecodeLoop, AnImprobableFirstTokenEndsTheWindowForAFallback) {
 }
 
 TEST_F(DecodeLoop, LanguageOfTheResult) {
-    auto target = decoder({1, 2, 3, 5, eot});
+    auto target = decoder({1, 2, 3, 5, E});
     auto french = plain();
     french.language = "fr";
     auto result = decode(*target, fourTokenPrompt, french);
@@ -181,7 +184,7 @@ TEST_F(DecodeLoop, LanguageOfTheResult) {
     EXPECT_EQ(result.language, "fr");
     EXPECT_EQ(result.languageProbs, (std::map<std::string, float>{{"fr", 0.0f}}));
 
-    auto english = decoder({1, 5, eot});
+    auto english = decoder({1, 5, E});
     result = decode(*english, {sot, noTimestamps}, plain());
     EXPECT_EQ(result.language, "en");
     EXPECT_EQ(result.languageProbs, (std::map<std::string, float>{{"en", 0.0f}}));
@@ -191,7 +194,7 @@ TEST_F(DecodeLoop, APreviousTextPromptStaysOutOfTheResultAndTheAlignmentRows) {
     const Tokens sampled{5, 6, 7};
     Tokens script{1, 2, 3};
     script.insert(script.end(), sampled.begin(), sampled.end());
-    script.push_back(eot);
+    script.push_back(E);
     auto plainDecoder = decoder(script);
     const auto without = decode(*plainDecoder, fourTokenPrompt, plain());
     const auto rowsWithout = inputs->alignmentWeights.toFloats();
@@ -212,15 +215,15 @@ TEST_F(DecodeLoop, APreviousTextPromptStaysOutOfTheResultAndTheAlignmentRows) {
         const bool written = r >= 1 && r + 1 < resultLength;
         const double rowStart = inputs->alignmentWeights.valueAt({static_cast<std::int64_t>(r), 0});
         EXPECT_EQ(rowStart, written ? double(r - 1 + 3) : 0.0) << "row " << r;
-        EXPECT_EQ(rowsWithout[r * W], written ? float(r - 1) : 0.0f) << "row " << r;
+        EXPECT_EQ(rowsWithout[r * encoderFrames], written ? float(r - 1) : 0.0f) << "row " << r;
     }
 }
 
 TEST_F(DecodeLoop, AModelTimestampReplacesThePromptsTimestamp) {
-    auto target = decoder({T + 3, 5, eot}, 224, false);
+    auto target = decoder({T + 3, 5, E}, 224, false);
     DecodingOptions options;  // timestamps on: prompt [sot, T + 0]
     const auto result = decode(*target, {sot, T}, options);
-    EXPECT_EQ(result.tokens, (Tokens{sot, T + 3, 5, eot}));
+    EXPECT_EQ(result.tokens, (Tokens{sot, T + 3, 5, E}));
     EXPECT_EQ(inputs->valueCache.valueAt({0, 0, 0, 1}), double(T + 3)) << "the prediction is what the model was fed";
 }
 
@@ -256,18 +259,18 @@ TEST_F(DecodeLoop, ACallbacksFalseAtASampledStepStopsTheWindow) {
     const auto falseAtPrompt = [](const TranscriptionProgress& progress) -> std::optional<bool> {
         return progress.tokens.size() == fourTokenPrompt.size() ? std::optional(false) : std::nullopt;
     };
-    auto finishing = decoder({1, 2, 3, 5, 6, 7, eot});
+    auto finishing = decoder({1, 2, 3, 5, 6, 7, E});
     WaitingSampler waiting(0);
     tarvenic::hub::testing_support::LogLines log;
     const auto full = decode(*finishing, fourTokenPrompt, plain(), falseAtPrompt, &waiting);
-    EXPECT_EQ(full.tokens, (Tokens{sot, en, transcribe, noTimestamps, 5, 6, 7, eot}));
+    EXPECT_EQ(full.tokens, (Tokens{sot, en, transcribe, noTimestamps, 5, 6, 7, E}));
     LowPriorityWorker::shared().waitUntilIdle();
     EXPECT_TRUE(log.startingWith("Early stop flag not found").empty());
     EXPECT_TRUE(log.contains("Early stopping") == false);
 }
 
 TEST_F(DecodeLoop, ProgressShowsTheTokensSoFar) {
-    auto target = decoder({1, 2, 3, 5, 6, eot});
+    auto target = decoder({1, 2, 3, 5, 6, E});
     std::mutex lock;
     std::vector<TranscriptionProgress> seen;
     const auto record = [&](const TranscriptionProgress& progress) -> std::optional<bool> {
@@ -289,7 +292,7 @@ TEST_F(DecodeLoop, ProgressShowsTheTokensSoFar) {
 }
 
 TEST_F(DecodeLoop, DumpsTheFirstFourStepsWithinTheArrays) {
-    auto target = decoder({1, 2, 3, 5, eot});
+    auto target = decoder({1, 2, 3, 5, E});
     tarvenic::hub::testing_support::LogLines log;
     decode(*target, fourTokenPrompt, plain());
     const auto lines = log.all();
@@ -301,7 +304,7 @@ TEST_F(DecodeLoop, DumpsTheFirstFourStepsWithinTheArrays) {
     const std::size_t step3 = headers[3];
     ASSERT_GT(lines.size(), step3 + 6);
     EXPECT_EQ(lines[step3 + 1], "Cache Length:  3 Input Token:   16");
-    // Row i of the alignment weights (i x W): step 2 wrote row 3 with its position 2.
+    // Row i of the alignment weights (i x encoderFrames): step 2 wrote row 3 with its position 2.
     char expected[160];
     std::snprintf(expected, sizeof expected, "%9.6f | %9.6f | %9.6f | %11.0f | %12.0f | %d", 0.0, 0.0, 2.0, 1.0, 0.0, 3);
     EXPECT_EQ(lines[step3 + 6], expected);
@@ -313,7 +316,7 @@ TEST_F(DecodeLoop, DumpsTheFirstFourStepsWithinTheArrays) {
 TEST_F(DecodeLoop, FailsWithoutTokenizerPromptOrModel) {
     auto target = decoder({});
     auto prepared = target->prepareDecoderInputs({});
-    GreedyTokenSampler sampler(Float16(0.0f), eot, plain());
+    GreedyTokenSampler sampler(Float16(0.0f), E, plain());
     try {
         target->decodeText(encoderOutput, prepared, sampler, plain());
         ADD_FAILURE() << "an empty prompt decoded";
@@ -346,7 +349,7 @@ TEST_F(DecodeLoop, DetectsTheLanguageFromOneStep) {
     table[en] = 1.0;
     auto target = decoderWithTable(table);
     auto prepared = target->prepareDecoderInputs({sot});
-    GreedyTokenSampler sampler(Float16(0.0f), eot, plain());
+    GreedyTokenSampler sampler(Float16(0.0f), E, plain());
     auto options = plain();
     options.language = "en";
     const auto result = target->detectLanguage(encoderOutput, prepared, sampler, options, Float16(0.7f));
@@ -370,7 +373,7 @@ TEST_F(DecodeLoop, AnUnknownLanguageCodeFallsBackToEnglish) {
     tokenizer->vocabulary["<|zz|>"] = fr;
     auto target = decoder({fr});
     auto prepared = target->prepareDecoderInputs({sot});
-    GreedyTokenSampler sampler(Float16(0.0f), eot, plain());
+    GreedyTokenSampler sampler(Float16(0.0f), E, plain());
     tarvenic::hub::testing_support::LogLines log;
     const auto result = target->detectLanguage(encoderOutput, prepared, sampler, plain(), Float16(0.0f));
     EXPECT_EQ(result.language, "en");
@@ -381,8 +384,8 @@ TEST_F(DecodeLoop, AnUnknownLanguageCodeFallsBackToEnglish) {
 TEST_F(DecodeLoop, DetectionNeedsAModel) {
     TextDecoder bare;
     bare.setTokenizer(tokenizer);
-    DecodingInputs prepared = DecodingInputs::create({sot}, 4, 8, W);
-    GreedyTokenSampler sampler(Float16(0.0f), eot, plain());
+    DecodingInputs prepared = DecodingInputs::create({sot}, 4, 8, encoderFrames);
+    GreedyTokenSampler sampler(Float16(0.0f), E, plain());
     try {
         bare.detectLanguage(encoderOutput, prepared, sampler, plain(), Float16(0.0f));
         ADD_FAILURE() << "detected without a model";

@@ -154,7 +154,7 @@ TEST(FeatureProviders, OutputsNameTheirFeaturesAndRefuseMissingOnes) {
 }
 
 TEST(WhisperMLModel, LoadsPrewarmsAndKeepsTheModelOnFailure) {
-    testing::TemporaryFolder folder;
+    testing_support::TemporaryFolder folder;
     test_support::ml::ModelBuilder builder("Echo");
     auto& main = builder.function("main");
     main.input("x", {"fp32", {1, 2}});

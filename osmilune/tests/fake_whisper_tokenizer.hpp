@@ -9,14 +9,18 @@
 
 namespace osmilune::testing_support {
 
+// Ids the tests write out in token lists: the end of text and the 0.00 s timestamp.
+inline constexpr std::int64_t E = 8;
+inline constexpr std::int64_t T = 17;
+
 class FakeWhisperTokenizer : public WhisperTokenizer {
 public:
     static constexpr std::int64_t vocabularySize = 24;
 
     FakeWhisperTokenizer() {
         special.whitespaceToken = 2;
-        special.endToken = 8;
-        special.specialTokenBegin = 8;
+        special.endToken = E;
+        special.specialTokenBegin = E;
         special.startOfTranscriptToken = 9;
         special.englishToken = 10;
         special.translateToken = 12;
@@ -24,7 +28,7 @@ public:
         special.startOfPreviousToken = 14;
         special.noSpeechToken = 15;
         special.noTimestampsToken = 16;
-        special.timeTokenBegin = 17;
+        special.timeTokenBegin = T;
         vocabulary = {{"<|endoftext|>", 8},  {"<|startoftranscript|>", 9}, {"<|en|>", 10},
                       {"<|fr|>", 11},        {"<|translate|>", 12},        {"<|transcribe|>", 13},
                       {"<|startofprev|>", 14}, {"<|nospeech|>", 15},       {"<|notimestamps|>", 16}};
@@ -68,5 +72,7 @@ public:
     std::map<std::string, std::int64_t> vocabulary;
     std::set<std::int64_t> languages;
 };
+
+inline constexpr std::int64_t V = FakeWhisperTokenizer::vocabularySize;
 
 }  // namespace osmilune::testing_support

@@ -13,7 +13,7 @@
 namespace osmilune {
 namespace {
 
-using testing::TemporaryFolder;
+using testing_support::TemporaryFolder;
 
 // Spins (without sleeping) until `condition` holds; the reader thread gets there on its own.
 template <typename Condition>
@@ -26,7 +26,7 @@ bool eventually(Condition condition) {
 }
 
 std::vector<float> speechWithPauses(std::size_t seconds) {
-    auto samples = testing::sine(220, 16000, seconds * 16000, 0.4f);
+    auto samples = testing_support::sine(220, 16000, seconds * 16000, 0.4f);
     // Half a second of silence every 7 s.
     for (std::size_t start = 5 * 16000; start + 8000 < samples.size(); start += 7 * 16000)
         std::fill(samples.begin() + start, samples.begin() + start + 8000, 0.0f);
@@ -49,7 +49,7 @@ TEST_F(IncrementalLoading, HandsOutEverySampleInOrderAcrossRefills) {
     auto samples = speechWithPauses(100);
     samples.resize(samples.size() + 9000, 0.25f);
     const std::string path = folder_.file("long.wav");
-    testing::writeWav(path, 16000, {samples});
+    testing_support::writeWav(path, 16000, {samples});
 
     auto stream = open(path, 20, 2);
     std::vector<float> joined;
@@ -70,7 +70,7 @@ TEST_F(IncrementalLoading, HandsOutEverySampleInOrderAcrossRefills) {
 
 TEST_F(IncrementalLoading, AShortFileIsOneChunkAndAnEmptyOneNone) {
     const std::string shortFile = folder_.file("short.wav");
-    testing::writeWav(shortFile, 16000, {testing::sine(300, 16000, 320000)});
+    testing_support::writeWav(shortFile, 16000, {testing_support::sine(300, 16000, 320000)});
     auto stream = open(shortFile, 120, 2);
     auto chunk = stream->next();
     ASSERT_TRUE(chunk);
@@ -86,7 +86,7 @@ TEST_F(IncrementalLoading, AShortFileIsOneChunkAndAnEmptyOneNone) {
 
 TEST_F(IncrementalLoading, WaitsForACompletionSignalBeforeTheNextChunk) {
     const std::string path = folder_.file("speech.wav");
-    testing::writeWav(path, 16000, {speechWithPauses(70)});
+    testing_support::writeWav(path, 16000, {speechWithPauses(70)});
     auto stream = open(path, 30, 1);
 
     auto first = stream->next();
@@ -103,7 +103,7 @@ TEST_F(IncrementalLoading, WaitsForACompletionSignalBeforeTheNextChunk) {
 
 TEST_F(IncrementalLoading, AConsumerThatStopsListeningEndsTheStreamQuietly) {
     const std::string path = folder_.file("speech.wav");
-    testing::writeWav(path, 16000, {speechWithPauses(70)});
+    testing_support::writeWav(path, 16000, {speechWithPauses(70)});
     auto stream = open(path, 30, 1);
     ASSERT_TRUE(stream->next());
     ASSERT_TRUE(eventually([&] { return stream->isWaitingForSlot(); }));
@@ -113,7 +113,7 @@ TEST_F(IncrementalLoading, AConsumerThatStopsListeningEndsTheStreamQuietly) {
 
 TEST_F(IncrementalLoading, RefusesBadArgumentsAtOnceAndReportsReadErrorsThroughTheStream) {
     const std::string path = folder_.file("speech.wav");
-    testing::writeWav(path, 16000, {speechWithPauses(2)});
+    testing_support::writeWav(path, 16000, {speechWithPauses(2)});
     struct Case { double seconds; std::int64_t buffered; std::string file; std::string message; };
     for (const Case& c : {Case{0, 2, path, "Incremental chunk duration must be greater than 0"},
                           Case{-1, 2, path, "Incremental chunk duration must be greater than 0"},

@@ -19,6 +19,9 @@ using platform::ml::MultiArrayDataType;
 
 // A small vocabulary: text 0 ... 9, end 10, transcribe 11, translate 12, no-timestamps 13,
 // timestamps from 14 (0.00 s) to 23.
+constexpr std::int64_t vocabulary = 24;
+constexpr std::int64_t t0 = 14;  // 0.00 s
+
 SpecialTokens tinyTokens() {
     SpecialTokens tokens;
     tokens.whitespaceToken = 2;
@@ -27,14 +30,12 @@ SpecialTokens tinyTokens() {
     tokens.transcribeToken = 11;
     tokens.translateToken = 12;
     tokens.noTimestampsToken = 13;
-    tokens.timeTokenBegin = 14;
+    tokens.timeTokenBegin = t0;
     tokens.startOfTranscriptToken = 9;
     return tokens;
 }
-constexpr std::int64_t V = 24;
-constexpr std::int64_t T = 14;
 
-MultiArray logits(float value = 0.0f, std::int64_t count = V) {
+MultiArray logits(float value = 0.0f, std::int64_t count = vocabulary) {
     MultiArray array({1, 1, count}, MultiArrayDataType::Float16);
     array.fill(value);
     return array;
@@ -63,7 +64,7 @@ std::set<std::int64_t> unite(std::set<std::int64_t> a, const std::set<std::int64
 
 TEST(SuppressTokensFilter, SuppressesListedIdsInsideTheVocabularyAndLogsNegativeIdsOnce) {
     tarvenic::hub::testing_support::LogLines log;
-    SuppressTokensFilter filter({-1, 5, V, 1000});
+    SuppressTokensFilter filter({-1, 5, vocabulary, 1000});
     EXPECT_EQ(log.all(), std::vector<std::string>{
                              "SuppressTokensFilter: ignoring negative ids in suppressTokens; the -1 sentinel "
                              "(suppress default non-speech tokens) is not supported"});
@@ -94,12 +95,12 @@ TEST(SuppressBlankFilter, ActsOnlyAtTheFirstSampledPosition) {
 }
 
 TEST(LanguageLogitsFilter, KeepsOnlyLanguageTokensFromSampleBeginOn) {
-    LanguageLogitsFilter filter({3, 7}, V, 1);
-    ASSERT_EQ(filter.nonLanguageTokenIndexes.size(), static_cast<std::size_t>(V - 2));
+    LanguageLogitsFilter filter({3, 7}, vocabulary, 1);
+    ASSERT_EQ(filter.nonLanguageTokenIndexes.size(), static_cast<std::size_t>(vocabulary - 2));
     EXPECT_EQ(filter.nonLanguageTokenIndexes.front(), (std::vector<std::int64_t>{0, 0, 0}));
     EXPECT_EQ(filter.nonLanguageTokenIndexes[3], (std::vector<std::int64_t>{0, 0, 4}));
     const auto everyOther = [] {
-        auto all = range(0, V);
+        auto all = range(0, vocabulary);
         all.erase(3);
         all.erase(7);
         return all;
@@ -114,10 +115,10 @@ TEST(LanguageLogitsFilter, KeepsOnlyLanguageTokensFromSampleBeginOn) {
     EXPECT_TRUE(suppressed(untouched).empty());
 
     // A filter wider than the logits writes nothing past them.
-    LanguageLogitsFilter wide({3}, V + 50, 0);
+    LanguageLogitsFilter wide({3}, vocabulary + 50, 0);
     auto small = logits();
     wide.filterLogits(small, {});
-    EXPECT_EQ(suppressed(small).size(), static_cast<std::size_t>(V - 1));
+    EXPECT_EQ(suppressed(small).size(), static_cast<std::size_t>(vocabulary - 1));
 }
 
 struct TimestampCase {
@@ -144,11 +145,11 @@ TEST_P(TimestampRules, SuppressesWhatMayNotComeNext) {
 INSTANTIATE_TEST_SUITE_P(
     Pairs, TimestampRules,
     testing::Values(TimestampCase{"first sampled position: any timestamp may come", {}, {}},
-                    TimestampCase{"text then timestamp: text closed, earlier timestamps too", {4, T + 3},
-                                  unite(range(0, 10), range(T, T + 3))},
-                    TimestampCase{"a timestamp pair: no timestamp may follow", {T + 1, T + 3}, range(T, V)},
-                    TimestampCase{"timestamp then text: up to and including it", {T + 3, 4}, range(T, T + 4)},
-                    TimestampCase{"a single sampled timestamp is a completed pair", {T + 3}, range(T, V)},
+                    TimestampCase{"text then timestamp: text closed, earlier timestamps too", {4, t0 + 3},
+                                  unite(range(0, 10), range(t0, t0 + 3))},
+                    TimestampCase{"a timestamp pair: no timestamp may follow", {t0 + 1, t0 + 3}, range(t0, vocabulary)},
+                    TimestampCase{"timestamp then text: up to and including it", {t0 + 3, 4}, range(t0, t0 + 4)},
+                    TimestampCase{"a single sampled timestamp is a completed pair", {t0 + 3}, range(t0, vocabulary)},
                     TimestampCase{"plain text", {4, 5}, {}}),
     [](const testing::TestParamInfo<TimestampCase>& info) { return "case" + std::to_string(info.index); });
 
@@ -162,7 +163,7 @@ TEST(TimestampRulesFilter, MultilingualBeginFollowsTheTaskTokenAmongTheFirstThre
 
     // A previous-text prompt in front: no task token among the first three, nothing changes.
     auto prompted = logits(-20.0f);
-    filter.filterLogits(prompted, {5, 6, 7, 9, 0, 11, T + 2});
+    filter.filterLogits(prompted, {5, 6, 7, 9, 0, 11, t0 + 2});
     EXPECT_TRUE(suppressed(prompted).empty());
 
     // Translate counts as a task token too.
@@ -183,25 +184,25 @@ TEST(TimestampRulesFilter, ForcesATimestampOnlyWhenTheTimestampsAreStrictlyMoreP
     // Equal logits: ten timestamps together beat any single token.
     auto favoured = logits(0.0f);
     filter.filterLogits(favoured, {9, 11});
-    EXPECT_EQ(suppressed(favoured), range(0, T));
+    EXPECT_EQ(suppressed(favoured), range(0, t0));
 
     // One timestamp exactly as probable as the best other token: no forcing.
     auto tie = logits(-60000.0f);
-    for (std::int64_t t = T; t < V; ++t) tie.setValue(t, -std::numeric_limits<float>::infinity());
+    for (std::int64_t t = t0; t < vocabulary; ++t) tie.setValue(t, -std::numeric_limits<float>::infinity());
     tie.setValue(4, 3.0f);
-    tie.setValue(T + 5, 3.0f);
+    tie.setValue(t0 + 5, 3.0f);
     filter.filterLogits(tie, {9, 11});
-    EXPECT_EQ(suppressed(tie), unite(unite(range(T, T + 5), range(T + 6, V)), {13}));
+    EXPECT_EQ(suppressed(tie), unite(unite(range(t0, t0 + 5), range(t0 + 6, vocabulary)), {13}));
 }
 
 TEST(TimestampRulesFilter, NeverWritesOutsideSmallLogits) {
     // A vocabulary that ends before the timestamps and the end token.
     TimestampRulesFilter filter(tinyTokens(), 2, std::nullopt, false);
     auto small = logits(0.0f, 8);
-    filter.filterLogits(small, {9, 11, 4, T + 3});
+    filter.filterLogits(small, {9, 11, 4, t0 + 3});
     EXPECT_EQ(suppressed(small), range(0, 8));
-    auto other = MultiArray({V}, MultiArrayDataType::Float16);
-    filter.filterLogits(other, {9, 11, T});
+    auto other = MultiArray({vocabulary}, MultiArrayDataType::Float16);
+    filter.filterLogits(other, {9, 11, t0});
     EXPECT_TRUE(suppressed(other).empty()) << "another shape is left alone";
 }
 

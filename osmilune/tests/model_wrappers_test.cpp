@@ -1,6 +1,7 @@
 #include "osmilune/core/audio_encoder.hpp"
 #include "osmilune/core/feature_extractor.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "osmilune/tests/recording_signpost_sink.hpp"
 #include "osmilune/utilities/signposts.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "tarvenic/hub/url_error.hpp"
@@ -8,24 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 namespace osmilune {
 namespace {
 
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
+using testing_support::RecordingSignpostSink;
 namespace whisper = test_support::ml::whisper;
-
-class RecordingSink : public SignpostSink {
-public:
-    void record(const SignpostEvent& event) override {
-        std::lock_guard guard(lock);
-        names.push_back((event.type == SignpostEvent::Type::intervalBegin ? "begin " : "end ") + event.name);
-    }
-    std::mutex lock;
-    std::vector<std::string> names;
-};
 
 class ModelWrappers : public testing::Test {
 protected:
@@ -46,7 +36,7 @@ protected:
     platform::TemporaryFolder folder;
     FeatureExtractor extractor;
     AudioEncoder encoder;
-    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+    std::shared_ptr<RecordingSignpostSink> sink = std::make_shared<RecordingSignpostSink>();
 };
 
 template <typename Call>
@@ -72,7 +62,7 @@ TEST_F(ModelWrappers, SizesComeFromTheModelsAndARunGoesThroughBoth) {
     const auto embeds = encoder.encodeFeatures(*mel);
     ASSERT_TRUE(embeds);
     EXPECT_EQ(embeds->value(9), 9.0 / 2);
-    EXPECT_EQ(sink->names, (std::vector<std::string>{"begin ExtractAudioFeatures", "end ExtractAudioFeatures",
+    EXPECT_EQ(sink->intervalNames(), (std::vector<std::string>{"begin ExtractAudioFeatures", "end ExtractAudioFeatures",
                                                      "begin EncodeAudio", "end EncodeAudio"}));
 }
 
@@ -92,7 +82,7 @@ TEST_F(ModelWrappers, WithoutModelsNothingRunsAndNoSizeIsGuessed) {
                        WhisperError::Kind::audioProcessingFailed, "FeatureExtractor input must be MLMultiArray");
     expectWhisperError([&] { encoder.encodeFeatures(MultiArray()); }, WhisperError::Kind::audioProcessingFailed,
                        "AudioEncoder input must be MLMultiArray");
-    EXPECT_TRUE(sink->names.empty());
+    EXPECT_TRUE(sink->intervalNames().empty());
 
     extractor.unloadModel();
     EXPECT_FALSE(extractor.windowSamples());
@@ -106,13 +96,13 @@ TEST_F(ModelWrappers, AStopRunsNoModelAndBeginsNoInterval) {
                  tarvenic::hub::CancellationError);
     EXPECT_EQ(extractor.model()->predictionCount(), 0);
     EXPECT_EQ(encoder.model()->predictionCount(), 0);
-    EXPECT_TRUE(sink->names.empty());
+    EXPECT_TRUE(sink->intervalNames().empty());
 }
 
 TEST_F(ModelWrappers, AFailingPredictionEndsItsIntervalFirst) {
     EXPECT_ANY_THROW(extractor.logMelSpectrogram(samples(10)));
     EXPECT_ANY_THROW(encoder.encodeFeatures(samples(3)));
-    EXPECT_EQ(sink->names, (std::vector<std::string>{"begin ExtractAudioFeatures", "end ExtractAudioFeatures",
+    EXPECT_EQ(sink->intervalNames(), (std::vector<std::string>{"begin ExtractAudioFeatures", "end ExtractAudioFeatures",
                                                      "begin EncodeAudio", "end EncodeAudio"}));
 }
 

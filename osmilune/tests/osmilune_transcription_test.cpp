@@ -348,7 +348,7 @@ class SpeakingWhisperFiles : public SpeakingWhisper {
 protected:
     std::string wav(const std::string& name, const std::vector<float>& samples) {
         const auto path = files.file(name);
-        testing::writeWav(path, 16000, {samples});
+        testing_support::writeWav(path, 16000, {samples});
         return path;
     }
     std::shared_ptr<Osmilune> watchedEngine() {
@@ -357,7 +357,7 @@ protected:
         return whisper;
     }
 
-    testing::TemporaryFolder files;
+    testing_support::TemporaryFolder files;
     std::vector<TranscriptionState> states;
 };
 
@@ -484,7 +484,7 @@ TEST_F(SpeakingWhisperFiles, DetectionJudgesTheFirstWindowOfAMixedFile) {
     // Stereo, 40 s: only the first window is read and judged.
     const auto long_ = padded(speech::burstAudio(), 40 * 16000);
     const auto path = files.file("stereo.wav");
-    testing::writeWav(path, 16000, {long_, long_});
+    testing_support::writeWav(path, 16000, {long_, long_});
     const auto detected = whisper->detectLanguage(path);
     EXPECT_EQ(detected.language, "en");
     EXPECT_EQ(extractor->sizes, (std::vector<std::int64_t>{480000}));

@@ -1,3 +1,4 @@
+#include "osmilune/tests/transcription_fixtures.hpp"
 #include "osmilune/utilities/extensions.hpp"
 #include "osmilune/utilities/text_utilities.hpp"
 #include "osmilune/utilities/transcription_utilities.hpp"
@@ -14,21 +15,8 @@ namespace {
 
 using Clips = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
-TranscriptionSegment segment(float start, float end, std::string text) {
-    TranscriptionSegment s;
-    s.start = start;
-    s.end = end;
-    s.text = std::move(text);
-    return s;
-}
-
-WordTiming word(std::string text, float start = 0, float end = 0) {
-    WordTiming w;
-    w.word = std::move(text);
-    w.start = start;
-    w.end = end;
-    return w;
-}
+using testing_support::segment;
+using testing_support::word;
 
 std::vector<WordTiming> words(std::initializer_list<const char*> texts) {
     std::vector<WordTiming> list;

@@ -1,3 +1,4 @@
+#include "osmilune/tests/transcription_fixtures.hpp"
 #include "osmilune/utilities/result_writer.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -14,15 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TranscriptionSegment segment(float start, float end, std::string text,
-                             std::optional<std::vector<WordTiming>> words = std::nullopt) {
-    TranscriptionSegment s;
-    s.start = start;
-    s.end = end;
-    s.text = std::move(text);
-    s.words = std::move(words);
-    return s;
-}
+using testing_support::segment;
 
 TranscriptionResult resultOf(std::vector<TranscriptionSegment> segments) {
     return TranscriptionResult(" Hello", std::move(segments), "en", TranscriptionTimings{});

@@ -14,8 +14,9 @@ using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 using testing_support::FakeWhisperTokenizer;
 
-constexpr std::int64_t T = 17;  // 0.00 s in the fake vocabulary
-constexpr std::int64_t x = 9, a = 3, b = 4, c = 5, d = 6, E = 8;
+using testing_support::E;
+using testing_support::T;
+constexpr std::int64_t x = 9, a = 3, b = 4, c = 5, d = 6;
 
 DecodingResult resultOf(std::vector<std::int64_t> tokens) {
     DecodingResult result;
@@ -135,7 +136,7 @@ public:
     }
 };
 
-WordTiming word(std::string text, float start, float end, std::int64_t token = 1, float probability = 0.5f) {
+WordTiming oneTokenWord(std::string text, float start, float end, std::int64_t token = 1, float probability = 0.5f) {
     return {std::move(text), {token}, start, end, probability};
 }
 
@@ -171,13 +172,14 @@ TEST(SegmentSeekerTest, WarpingFollowsTheLargestWeightsAndTiesTakeTheLeftMove) {
 TEST(SegmentSeekerTest, DurationConstraintsUseTheUpperMiddleAndCapTheMedian) {
     SegmentSeeker seeker;
     auto constraints = seeker.calculateWordDurationConstraints(
-        {word(" a", 0, 0.2f), word(" b", 1, 1.4f), word(" c", 2, 2), word(" d", 3, 3.6f)});
+        {oneTokenWord(" a", 0, 0.2f), oneTokenWord(" b", 1, 1.4f), oneTokenWord(" c", 2, 2),
+         oneTokenWord(" d", 3, 3.6f)});
     EXPECT_NEAR(constraints.constrainedMedian, 0.4f, 1e-6);
     EXPECT_NEAR(constraints.maxDuration, 0.8f, 1e-6);
-    constraints = seeker.calculateWordDurationConstraints({word(" a", 0, 1), word(" b", 1, 3)});
+    constraints = seeker.calculateWordDurationConstraints({oneTokenWord(" a", 0, 1), oneTokenWord(" b", 1, 3)});
     EXPECT_FLOAT_EQ(constraints.constrainedMedian, 0.7f);
     EXPECT_FLOAT_EQ(constraints.maxDuration, 1.4f);
-    constraints = seeker.calculateWordDurationConstraints({word(" a", 1, 1)});
+    constraints = seeker.calculateWordDurationConstraints({oneTokenWord(" a", 1, 1)});
     EXPECT_EQ(constraints.constrainedMedian, 0);
     EXPECT_EQ(constraints.maxDuration, 0);
 }
@@ -185,8 +187,8 @@ TEST(SegmentSeekerTest, DurationConstraintsUseTheUpperMiddleAndCapTheMedian) {
 TEST(SegmentSeekerTest, LongWordsAreCutOnlyAtSentenceEnds) {
     SegmentSeeker seeker;
     const auto words = seeker.truncateLongWordsAtSentenceBoundaries(
-        {word(" long", 0, 3), word(".", 3, 6), word(" next", 6, 9), word("?", 9, 9.2f), word(" after", 9.2f, 12.2f),
-         word(" plain", 12.2f, 15.2f)},
+        {oneTokenWord(" long", 0, 3), oneTokenWord(".", 3, 6), oneTokenWord(" next", 6, 9), oneTokenWord("?", 9, 9.2f),
+         oneTokenWord(" after", 9.2f, 12.2f), oneTokenWord(" plain", 12.2f, 15.2f)},
         1.4f);
     EXPECT_FLOAT_EQ(words[0].end, 3);  // the first word is never cut
     EXPECT_NEAR(words[1].end, 4.4f, 1e-5);
@@ -207,11 +209,15 @@ TEST(SegmentSeekerTest, PunctuationMergesIntoNeighbouringWords) {
         float end;
     };
     const std::vector<Case> cases{
-        {"opening", {word(" (", 0, 1, 1), word("Hello", 1, 2, 2)}, {" (Hello"}, 1, 2},
-        {"closing", {word(" Hello", 0, 1, 1), word(".", 1, 2, 2)}, {" Hello."}, 0, 1},
-        {"two closing", {word(" Hello", 0, 1, 1), word(".", 1, 2, 2), word("\"", 2, 3, 3)}, {" Hello.\""}, 0, 1},
-        {"after a space", {word(" Hello ", 0, 1, 1), word(",", 1, 2, 2)}, {" Hello "}, 0, 1},
-        {"held back without space", {word("(", 0, 1, 1), word("Hi", 1, 2, 2)}, {"Hi"}, 1, 2},
+        {"opening", {oneTokenWord(" (", 0, 1, 1), oneTokenWord("Hello", 1, 2, 2)}, {" (Hello"}, 1, 2},
+        {"closing", {oneTokenWord(" Hello", 0, 1, 1), oneTokenWord(".", 1, 2, 2)}, {" Hello."}, 0, 1},
+        {"two closing",
+         {oneTokenWord(" Hello", 0, 1, 1), oneTokenWord(".", 1, 2, 2), oneTokenWord("\"", 2, 3, 3)},
+         {" Hello.\""},
+         0,
+         1},
+        {"after a space", {oneTokenWord(" Hello ", 0, 1, 1), oneTokenWord(",", 1, 2, 2)}, {" Hello "}, 0, 1},
+        {"held back without space", {oneTokenWord("(", 0, 1, 1), oneTokenWord("Hi", 1, 2, 2)}, {"Hi"}, 1, 2},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -223,7 +229,8 @@ TEST(SegmentSeekerTest, PunctuationMergesIntoNeighbouringWords) {
         EXPECT_FLOAT_EQ(merged[0].start, testCase.start);
         EXPECT_FLOAT_EQ(merged[0].end, testCase.end);
     }
-    const auto merged = seeker.mergePunctuations({word(" (", 0, 1, 1), word("Hello", 1, 2, 2)}, prepend, append);
+    const auto merged =
+        seeker.mergePunctuations({oneTokenWord(" (", 0, 1, 1), oneTokenWord("Hello", 1, 2, 2)}, prepend, append);
     EXPECT_EQ(merged[0].tokens, (std::vector<std::int64_t>{1, 2}));
 }
 
@@ -238,7 +245,7 @@ TEST(SegmentSeekerTest, SegmentsTakeTheirWordsAndEdges) {
     second.start = 2;
     second.end = 3;
     second.tokens = {T + 50, 3, T + 100};
-    const std::vector<WordTiming> words{word(" a", 0.1f, 0.4f, 1, 0.456f), word(" b", 0.4f, 0.9f, 2),
+    const std::vector<WordTiming> words{oneTokenWord(" a", 0.1f, 0.4f, 1, 0.456f), oneTokenWord(" b", 0.4f, 0.9f, 2),
                                         {" <|0.00|>c", {T, 3}, 1.0f, 1.5f, 0.9f}};
     const auto updated = seeker.updateSegmentsWithWordTimings({first, second}, words, 16000, 1.0f, 0.4f, 0.8f, tokenizer);
     ASSERT_EQ(updated.size(), 2u);

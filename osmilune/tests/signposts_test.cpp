@@ -1,28 +1,20 @@
+#include "osmilune/tests/recording_signpost_sink.hpp"
 #include "osmilune/utilities/signposts.hpp"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <vector>
 
 namespace osmilune {
 namespace {
 
-class RecordingSink : public SignpostSink {
-public:
-    void record(const SignpostEvent& event) override {
-        std::lock_guard guard(lock);
-        events.push_back(event);
-    }
-    std::mutex lock;
-    std::vector<SignpostEvent> events;
-};
+using testing_support::RecordingSignpostSink;
 
 class SignpostsTest : public testing::Test {
 protected:
     void SetUp() override { Signposts::installSink(sink); }
     void TearDown() override { Signposts::installSink(nullptr); }
-    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+    std::shared_ptr<RecordingSignpostSink> sink = std::make_shared<RecordingSignpostSink>();
 };
 
 TEST_F(SignpostsTest, ComponentSignpostersFileUnderTheEngineSubsystem) {
@@ -75,7 +67,7 @@ TEST(Signposts, WithoutASinkNothingIsEmittedAndIntervalsStayOpen) {
     Signposts::endSignpost("ExtractAudioFeatures", first, signposter);
     EXPECT_TRUE(first.isOpen());
 
-    auto sink = std::make_shared<RecordingSink>();
+    auto sink = std::make_shared<RecordingSignpostSink>();
     Signposts::installSink(sink);
     Signposts::endSignpost("ExtractAudioFeatures", first, signposter);
     Signposts::installSink(nullptr);

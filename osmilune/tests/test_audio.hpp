@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace osmilune::testing {
+namespace osmilune::testing_support {
 
 class TemporaryFolder {
 public:
@@ -56,4 +56,4 @@ inline float rms(const float* samples, std::size_t count) {
     return count ? static_cast<float>(std::sqrt(sum / count)) : 0.0f;
 }
 
-}  // namespace osmilune::testing
+}  // namespace osmilune::testing_support

@@ -18,12 +18,13 @@ using platform::ml::MultiArrayDataType;
 using testing_support::FakeWhisperTokenizer;
 namespace whisper = test_support::ml::whisper;
 
-constexpr std::int64_t E = 8, S = 224, W = 1500, V = FakeWhisperTokenizer::vocabularySize;
+using testing_support::V;
+constexpr std::int64_t embedDim = 8, sequenceLength = 224, windowSize = 1500;
 
 // Row p favours token p % V.
 std::vector<double> positionTable() {
-    std::vector<double> table(static_cast<std::size_t>(S * V), 0.0);
-    for (std::int64_t p = 0; p < S; ++p) table[p * V + p % V] = 10.0;
+    std::vector<double> table(static_cast<std::size_t>(sequenceLength * V), 0.0);
+    for (std::int64_t p = 0; p < sequenceLength; ++p) table[p * V + p % V] = 10.0;
     return table;
 }
 
@@ -45,7 +46,10 @@ void expectWhisperError(Call&& call, const WhisperError& expected) {
 class TextDecoderTest : public testing::Test {
 protected:
     void load(TextDecoder& target, bool alignment = true) {
-        whisper::DecoderSizes sizes{.embedDim = E, .sequenceLength = S, .windowSize = W, .vocabulary = V,
+        whisper::DecoderSizes sizes{.embedDim = embedDim,
+                                    .sequenceLength = sequenceLength,
+                                    .windowSize = windowSize,
+                                    .vocabulary = V,
                                     .alignmentWeights = alignment};
         const auto parent = folder.path() / (alignment ? "with" : "without");
         std::filesystem::create_directories(parent);
@@ -87,7 +91,7 @@ protected:
 
     platform::TemporaryFolder folder;
     std::shared_ptr<FakeWhisperTokenizer> tokenizer = std::make_shared<FakeWhisperTokenizer>();
-    MultiArray encoderOutput{{1, 2, 1, W}, MultiArrayDataType::Float16};
+    MultiArray encoderOutput{{1, 2, 1, windowSize}, MultiArrayDataType::Float16};
 };
 
 TEST_F(TextDecoderTest, WithoutAModelNothingIsSizedOrRun) {
@@ -113,17 +117,17 @@ TEST_F(TextDecoderTest, PreparesInputsSizedByTheModel) {
     TextDecoder decoder;
     load(decoder);
     EXPECT_EQ(decoder.logitsSize(), V);
-    EXPECT_EQ(decoder.kvCacheEmbedDim(), E);
-    EXPECT_EQ(decoder.kvCacheMaxSequenceLength(), S);
-    EXPECT_EQ(decoder.windowSize(), W);
+    EXPECT_EQ(decoder.kvCacheEmbedDim(), embedDim);
+    EXPECT_EQ(decoder.kvCacheMaxSequenceLength(), sequenceLength);
+    EXPECT_EQ(decoder.windowSize(), windowSize);
     EXPECT_EQ(decoder.embedSize(), 2);
     EXPECT_TRUE(decoder.supportsWordTimestamps());
 
     const auto inputs = decoder.prepareDecoderInputs({9});
     EXPECT_EQ(inputs.initialPrompt, std::vector<std::int64_t>{9});
-    EXPECT_EQ(inputs.keyCache.shape(), (std::vector<std::int64_t>{1, E, 1, S}));
+    EXPECT_EQ(inputs.keyCache.shape(), (std::vector<std::int64_t>{1, embedDim, 1, sequenceLength}));
     EXPECT_EQ(inputs.valueCache.dataType(), MultiArrayDataType::Float16);
-    EXPECT_EQ(inputs.alignmentWeights.shape(), (std::vector<std::int64_t>{S, W}));
+    EXPECT_EQ(inputs.alignmentWeights.shape(), (std::vector<std::int64_t>{sequenceLength, windowSize}));
     EXPECT_EQ(inputs.inputIds.dataType(), MultiArrayDataType::Int32);
     const auto keys = inputs.keyCache.toFloats();
     EXPECT_TRUE(std::all_of(keys.begin(), keys.end(), [](float v) { return v == 0; }));
@@ -132,7 +136,7 @@ TEST_F(TextDecoderTest, PreparesInputsSizedByTheModel) {
     const auto* padding = inputs.decoderKeyPaddingMask.data<Float16>();
     EXPECT_EQ(padding[0].bits, 0);
     EXPECT_EQ(padding[1].bits, 0xF0E2);
-    EXPECT_EQ(padding[S - 1].bits, 0xF0E2);
+    EXPECT_EQ(padding[sequenceLength - 1].bits, 0xF0E2);
 }
 
 TEST_F(TextDecoderTest, StepsFillTheCacheAndAlignmentRowsThatTheModelCountsFrom) {
@@ -140,7 +144,7 @@ TEST_F(TextDecoderTest, StepsFillTheCacheAndAlignmentRowsThatTheModelCountsFrom)
     load(decoder);
     auto inputs = decoder.prepareDecoderInputs({9});
     EXPECT_EQ(run(decoder, inputs, 5), (std::vector<std::int64_t>{0, 1, 2, 3, 4})) << "step t reads row t";
-    for (std::int64_t c = 0; c < E; ++c) {
+    for (std::int64_t c = 0; c < embedDim; ++c) {
         for (std::int64_t p = 0; p < 6; ++p) {
             const double key = inputs.keyCache.valueAt({0, c, 0, p});
             EXPECT_EQ(key, p < 5 ? 1.0 + double(c) : 0.0) << "channel " << c << ", position " << p;
@@ -178,10 +182,10 @@ TEST_F(TextDecoderTest, LogitsWithoutCacheSlicesAreAnInvalidOutput) {
     test_support::ml::ModelBuilder builder("LogitsOnly");
     auto& f = builder.function("main");
     for (const char* name : {"input_ids", "cache_length"}) f.input(name, {"int32", {1}});
-    for (const char* name : {"key_cache", "value_cache"}) f.input(name, {"fp16", {1, E, 1, S}});
-    f.input("kv_cache_update_mask", {"int32", {1, S}});
-    f.input("encoder_output_embeds", {"fp16", {1, 2, 1, W}});
-    f.input("decoder_key_padding_mask", {"fp16", {1, S}});
+    for (const char* name : {"key_cache", "value_cache"}) f.input(name, {"fp16", {1, embedDim, 1, sequenceLength}});
+    f.input("kv_cache_update_mask", {"int32", {1, sequenceLength}});
+    f.input("encoder_output_embeds", {"fp16", {1, 2, 1, windowSize}});
+    f.input("decoder_key_padding_mask", {"fp16", {1, sequenceLength}});
     const auto table = f.weight("table", {"fp16", {1, 1, V}}, std::vector<double>(V, 1.0));
     f.op("identity", {{"x", test_support::ml::var(table)}}, {"fp16", {1, 1, V}}, "logits");
     f.output("logits");

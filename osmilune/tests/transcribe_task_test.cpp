@@ -19,8 +19,9 @@ using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 using testing_support::FakeWhisperTokenizer;
 
-constexpr std::int64_t T = 17;  // 0.00 s
-constexpr std::int64_t E = 8;
+using testing_support::E;
+using testing_support::T;
+using testing_support::V;
 
 DecodingResult decoded(std::vector<std::int64_t> tokens, std::optional<DecodingFallback> fallback = std::nullopt) {
     DecodingResult result;
@@ -281,7 +282,6 @@ TEST(TranscribeTaskModelsTest, TranscribesWindowsThroughTheModels) {
     auto encoder = std::make_shared<AudioEncoder>();
     encoder->loadModel(whisper::writeAudioEncoder(folder.path(), melSizes), platform::ml::ComputeUnits::cpuOnly, false);
 
-    constexpr std::int64_t V = FakeWhisperTokenizer::vocabularySize;
     const std::vector<std::int64_t> script{0, 3, 4, T + 3, E};  // row 0 is forced by the prompt
     std::vector<double> table(static_cast<std::size_t>(224 * V), 0.0);
     for (std::size_t p = 0; p < 224; ++p) table[p * V + (p < script.size() ? script[p] : E)] = 10.0;

@@ -66,7 +66,7 @@ TEST(TranscriptionTimings, JsonNeedsAllThirtyThreeKeys) {
     EXPECT_THROW(TranscriptionTimings::fromJson(json), JSONDecodingError);
 }
 
-TranscriptionSegment segment(std::int64_t id, std::optional<std::vector<WordTiming>> words) {
+TranscriptionSegment cafeSegment(std::int64_t id, std::optional<std::vector<WordTiming>> words) {
     TranscriptionSegment result;
     result.id = id;
     result.text = " caf\u00e9";
@@ -77,7 +77,7 @@ TranscriptionSegment segment(std::int64_t id, std::optional<std::vector<WordTimi
 }
 
 TEST(TranscriptionResult, SeekTimeIsAlwaysWrittenButOnlyTheStructMayOmitIt) {
-    TranscriptionResult result("hello", {segment(0, std::nullopt)}, "en", TranscriptionTimings{});
+    TranscriptionResult result("hello", {cafeSegment(0, std::nullopt)}, "en", TranscriptionTimings{});
     Json json = result.toJson();
     ASSERT_TRUE(json.contains("seekTime"));
     EXPECT_TRUE(json["seekTime"].is_null());
@@ -103,13 +103,13 @@ TEST(TranscriptionResult, SeekTimeIsAlwaysWrittenButOnlyTheStructMayOmitIt) {
 }
 
 TEST(TranscriptionSegment, EqualityFollowsTheValuesNotTheirBits) {
-    TranscriptionSegment composed = segment(1, std::vector<WordTiming>{});
+    TranscriptionSegment composed = cafeSegment(1, std::vector<WordTiming>{});
     TranscriptionSegment decomposed = composed;
     decomposed.text = " cafe\u0301";  // canonically equivalent
     EXPECT_EQ(composed, decomposed);
     EXPECT_EQ(hashValue(composed), hashValue(decomposed));
 
-    TranscriptionSegment absent = segment(1, std::nullopt);
+    TranscriptionSegment absent = cafeSegment(1, std::nullopt);
     EXPECT_NE(composed, absent) << "an empty word list is not an absent one";
     auto reread = TranscriptionSegment::fromJson(composed.toJson());
     ASSERT_TRUE(reread.words);
@@ -120,7 +120,7 @@ TEST(TranscriptionSegment, EqualityFollowsTheValuesNotTheirBits) {
     EXPECT_EQ(positive, negative);
     EXPECT_EQ(hashValue(positive), hashValue(negative));
 
-    TranscriptionSegment nan = segment(2, std::nullopt);
+    TranscriptionSegment nan = cafeSegment(2, std::nullopt);
     nan.noSpeechProb = std::nanf("");
     EXPECT_NE(nan, nan);
     EXPECT_FLOAT_EQ(WordTiming({"b", {}, 2.0f, 1.5f, 0}).duration(), -0.5f);
@@ -130,11 +130,11 @@ TEST(TranscriptionResult, AllWordsFollowSegmentOrder) {
     WordTiming one{"one", {1}, 0, 1, 1};
     WordTiming two{"two", {2}, 1, 2, 1};
     WordTiming three{"three", {3}, 2, 3, 1};
-    TranscriptionResult result("", {segment(0, std::vector{one, two}), segment(1, std::nullopt),
-                                    segment(2, std::vector{three})},
+    TranscriptionResult result("", {cafeSegment(0, std::vector{one, two}), cafeSegment(1, std::nullopt),
+                                    cafeSegment(2, std::vector{three})},
                                "en", {});
     EXPECT_EQ(result.allWords(), (std::vector{one, two, three}));
-    EXPECT_TRUE(TranscriptionResult("", {segment(0, std::nullopt)}, "en", {}).allWords().empty());
+    EXPECT_TRUE(TranscriptionResult("", {cafeSegment(0, std::nullopt)}, "en", {}).allWords().empty());
     EXPECT_TRUE(TranscriptionResult("", {}, "en", {}).allWords().empty());
 }
 

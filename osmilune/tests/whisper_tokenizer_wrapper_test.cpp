@@ -16,7 +16,7 @@ namespace {
 constexpr std::int64_t endOfText = 1000;
 constexpr std::int64_t helloWord = 400, commaWord = 44, worldWord = 401, apostropheS = 402, ellipsis = 403;
 
-tarvenic::tokenizers::TokenizerWrapper loadTokenizer(const testing::TemporaryFolder& folder) {
+tarvenic::tokenizers::TokenizerWrapper loadTokenizer(const testing_support::TemporaryFolder& folder) {
     nlohmann::json vocab = nlohmann::json::object();
     for (int byte = 0; byte < 256; ++byte) vocab[tarvenic::tokenizers::byteEncoder()[byte]] = byte;
     using tarvenic::tokenizers::byteLevelForm;
@@ -60,7 +60,7 @@ std::vector<std::int64_t> bytes(std::string_view text) {
 
 class WhisperTokenizerWrapperTest : public ::testing::Test {
 protected:
-    testing::TemporaryFolder folder_;
+    testing_support::TemporaryFolder folder_;
     WhisperTokenizerWrapper wrapper_{loadTokenizer(folder_), std::nullopt};
 };
 
