@@ -28,8 +28,6 @@ RetryPolicy::Sleep& installedSleep() {
     return sleep;
 }
 
-std::string lowerCased(const std::string& text) { return platform::unicode::lowercased(text); }
-
 // The validator file's text, trimmed; nothing when it cannot be read as UTF-8 text.
 std::optional<std::string> readValidator(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -103,7 +101,7 @@ void FileDownloader::validateDownloadedArtifact(const fs::path& file, const Http
                                                 const std::string& path, std::int64_t expectedSize) {
     if (response != nullptr) {
         if (const auto type = response->headers.value("Content-Type")) {
-            const std::string lower = lowerCased(*type);
+            const std::string lower = platform::unicode::lowercased(*type);
             if (lower.find("text/html") != std::string::npos) {
                 throw DownloadError::invalidArtifact(path, "server returned Content-Type: " + lower);
             }
@@ -266,7 +264,7 @@ std::string FileDownloader::fetchData(const std::string& url, const std::string&
                 throw DownloadError::downloadFailed(description, httpStatusError(response.status));
             }
             if (const auto type = response.headers.value("Content-Type")) {
-                const std::string lower = lowerCased(*type);
+                const std::string lower = platform::unicode::lowercased(*type);
                 if (lower.find("text/html") != std::string::npos) {
                     throw DownloadError::invalidArtifact(description, "server returned Content-Type: " + lower);
                 }

@@ -23,7 +23,7 @@
 namespace kestrune {
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& hubClientLogger() {
     static const AppLogger instance("HubClient");
     return instance;
 }
@@ -49,8 +49,6 @@ long urlCode(tarvenic::hub::UrlError::Code code) {
     }
     return -1;
 }
-
-std::string lowerCased(std::string_view text) { return platform::unicode::lowercased(text); }
 
 std::string_view trimmed(std::string_view text, bool (*isTrimmed)(char)) {
     while (!text.empty() && isTrimmed(text.front())) text.remove_prefix(1);
@@ -78,8 +76,8 @@ std::optional<UrlParts> urlParts(std::string_view url) {
             }
             return text;
         };
-        parts = UrlParts{lowerCased(get(CURLUPART_SCHEME, 0)), lowerCased(get(CURLUPART_HOST, 0)),
-                         get(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
+        parts = UrlParts{platform::unicode::lowercased(get(CURLUPART_SCHEME, 0)),
+                         platform::unicode::lowercased(get(CURLUPART_HOST, 0)), get(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
     }
     curl_url_cleanup(handle);
     return parts;
@@ -95,9 +93,9 @@ std::optional<std::int64_t> parseHttpDate(const std::string& text) {
         return std::nullopt;
     }
     static const char* months[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-    const std::string monthName = lowerCased(month);
+    const std::string monthName = platform::unicode::lowercased(month);
     const auto found = std::find(std::begin(months), std::end(months), monthName);
-    const std::string zoneName = lowerCased(zone);
+    const std::string zoneName = platform::unicode::lowercased(zone);
     if (found == std::end(months) || (zoneName != "gmt" && zoneName != "utc")) return std::nullopt;
     std::tm time{};
     time.tm_year = year - 1900;
@@ -164,7 +162,7 @@ std::optional<std::string> HubClient::hubAccessToken() {
             std::lock_guard guard(lock);
             if (key != lastRejected) {
                 lastRejected = key;
-                logger().warning(std::string("Ignoring the access token in ") + name + ": it holds a control character");
+                hubClientLogger().warning(std::string("Ignoring the access token in ") + name + ": it holds a control character");
             }
             return std::nullopt;
         }
@@ -197,7 +195,7 @@ std::optional<std::string> HubClient::nextPageURL(const HttpResponse& response) 
         const std::string_view target = rest.substr(open + 1, close - open - 1);
         const auto comma = rest.find(',', close + 1);
         const std::string parameters =
-            lowerCased(rest.substr(close + 1, comma == std::string_view::npos ? std::string_view::npos : comma - close - 1));
+            platform::unicode::lowercased(rest.substr(close + 1, comma == std::string_view::npos ? std::string_view::npos : comma - close - 1));
         const auto rel = parameters.find("rel=");
         if (rel != std::string::npos) {
             std::string_view value = std::string_view(parameters).substr(rel + 4);
@@ -223,7 +221,7 @@ std::optional<std::string> HubClient::nextPageURL(const HttpResponse& response) 
 
 bool HubClient::looksLikeHTML(std::string_view body) {
     const std::string text = platform::unicode::decodeUtf8Lossy(body.substr(0, 512));
-    const std::string lower = lowerCased(trimmingWhitespaceAndNewlines(text));
+    const std::string lower = platform::unicode::lowercased(trimmingWhitespaceAndNewlines(text));
     return lower.starts_with("<!doctype html") || lower.starts_with("<html") || lower.starts_with("<?xml");
 }
 

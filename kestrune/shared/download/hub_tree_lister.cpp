@@ -15,7 +15,7 @@
 namespace kestrune {
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& hubTreeListerLogger() {
     static const AppLogger instance("HubTreeLister");
     return instance;
 }
@@ -78,7 +78,7 @@ std::vector<RemoteFile> listFolder(const std::string& repoRemotePath, const std:
     std::set<std::string> requested;
     for (;;) {
         if (!requested.insert(url).second) {
-            logger().warning("Pagination cursor for " + (startingAt.empty() ? std::string("repo root") : startingAt) +
+            hubTreeListerLogger().warning("Pagination cursor for " + (startingAt.empty() ? std::string("repo root") : startingAt) +
                              " repeats " + url + "; stopping after " + std::to_string(requested.size()) +
                              " page(s).");
             return result;

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const AppLogger& logger() {
+const AppLogger& downloadLogger() {
     static const AppLogger instance("DownloadUtils");
     return instance;
 }
@@ -123,7 +123,7 @@ void ModelCache::validateCompiledModelLayout(const fs::path& model, const std::s
         throw FileSystemError(FileSystemError::Kind::corruptFile, model, "Model path is not a directory: " + name);
     }
     if (entryExists(model / "coremldata.bin")) return;
-    logger().error("Missing coremldata.bin in " + name);
+    downloadLogger().error("Missing coremldata.bin in " + name);
     throw FileSystemError(FileSystemError::Kind::corruptFile, model / "coremldata.bin",
                           "Missing coremldata.bin in model: " + name);
 }
@@ -173,7 +173,7 @@ void ModelCache::createDirectoryRobustly(const fs::path& folder, const std::opti
         if (!isInside(prefix, fs::absolute(root))) {
             throw platform::FileError("create folder", prefix, std::make_error_code(std::errc::not_a_directory));
         }
-        logger().warning("Removing file blocking directory creation: " + prefix.string());
+        downloadLogger().warning("Removing file blocking directory creation: " + prefix.string());
         fs::remove(prefix);
         fs::create_directory(prefix);
     }
@@ -184,12 +184,12 @@ void ModelCache::purgeCorruptedCache(const fs::path& folder) {
     if (!entryExists(folder)) return;
     fs::remove_all(folder, error);
     if (!error) {
-        logger().info("Successfully deleted corrupted cache at " + folder.string());
+        downloadLogger().info("Successfully deleted corrupted cache at " + folder.string());
         return;
     }
     if (error == std::errc::no_such_file_or_directory) return;
-    logger().warning("Failed to delete cache: " + error.message());
-    logger().info("Will attempt to overwrite during re-download");
+    downloadLogger().warning("Failed to delete cache: " + error.message());
+    downloadLogger().info("Will attempt to overwrite during re-download");
 }
 
 std::vector<std::string> ModelCache::undersizedFiles(const std::vector<RemoteFile>& remote, const fs::path& folder,

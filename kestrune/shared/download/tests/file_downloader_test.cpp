@@ -1,6 +1,5 @@
 #include "kestrune/shared/download/file_downloader.hpp"
 
-#include <fstream>
 #include <future>
 #include <thread>
 
@@ -8,6 +7,7 @@
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/shared/download/watchdog_queue.hpp"
 #include "platform/base/file_io.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 
 namespace kestrune {
 namespace {
@@ -89,10 +89,7 @@ protected:
     std::shared_ptr<WatchdogQueue> previousWatchdog;
 };
 
-void writeFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using tarvenic::hub::testing_support::writeFile;
 
 TEST_F(FileDownloads, DroppedConnectionResumesFromThePartialFileWithItsValidator) {
     hub.updateFaults([](auto& f) {

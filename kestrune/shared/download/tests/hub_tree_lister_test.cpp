@@ -9,10 +9,10 @@
 namespace kestrune {
 namespace {
 
-const std::string repoId = "Ambrevo/tree-test";
-
 class TreeListing : public testing::HubFixture {
 protected:
+    const std::string repoId = "Ambrevo/tree-test";
+
     std::vector<RemoteFile> list(const std::string& start = "", HubTreeLister::Include include = {}) {
         if (!include) include = [](const std::string&, bool) { return true; };
         return HubTreeLister::listTree(repoId, "main", start, include, HubTreeLister::fetch(HubClient::session()));

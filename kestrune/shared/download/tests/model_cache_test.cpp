@@ -2,22 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "kestrune/shared/download_types.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 
 namespace kestrune {
 namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& path, const std::string& content = "x") {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
+using tarvenic::hub::testing_support::writeFile;
 
 class ModelCacheTest : public ::testing::Test {
 protected:
@@ -40,7 +37,7 @@ TEST_F(ModelCacheTest, RevisionMarkerDecidesWhetherTheFolderIsWiped) {
                           Case{commit + "\n", "main", false, std::nullopt},
                           Case{std::string("\xff\xfe", 2), "main", false, std::nullopt}}) {
         fs::remove_all(folder);
-        writeFile(folder / "model.bin");
+        writeFile(folder / "model.bin", "x");
         if (c.marker) writeFile(folder / ModelCache::revisionMarker, *c.marker);
         ModelCache::prepareForDownload(folder, c.wanted);
         EXPECT_EQ(fs::exists(folder / "model.bin"), c.keepsFiles) << c.marker.value_or("<none>") << " -> " << c.wanted;
@@ -53,11 +50,11 @@ TEST_F(ModelCacheTest, RevisionMarkerDecidesWhetherTheFolderIsWiped) {
 }
 
 TEST_F(ModelCacheTest, CompiledModelsNeedTheirDataFileAndNoPartialDownload) {
-    writeFile(folder / "Good.mlmodelc" / "coremldata.bin");
-    writeFile(folder / "Bare.mlmodelc" / "model.mil");
-    writeFile(folder / "Partial.mlmodelc" / "coremldata.bin");
-    writeFile(folder / "Partial.mlmodelc" / "weights" / "weight.bin.partial");
-    writeFile(folder / "Flat.mlmodelc");
+    writeFile(folder / "Good.mlmodelc" / "coremldata.bin", "x");
+    writeFile(folder / "Bare.mlmodelc" / "model.mil", "x");
+    writeFile(folder / "Partial.mlmodelc" / "coremldata.bin", "x");
+    writeFile(folder / "Partial.mlmodelc" / "weights" / "weight.bin.partial", "x");
+    writeFile(folder / "Flat.mlmodelc", "x");
     writeFile(folder / "empty.json", "");
     const ModelCache::Names required{"Good.mlmodelc", "Bare.mlmodelc", "Partial.mlmodelc", "Flat.mlmodelc",
                                      "empty.json", "absent.txt"};
@@ -74,7 +71,7 @@ TEST_F(ModelCacheTest, CompiledModelsNeedTheirDataFileAndNoPartialDownload) {
 }
 
 TEST_F(ModelCacheTest, LayoutFailuresCarryKindPathAndText) {
-    writeFile(folder / "Flat.mlmodelc");
+    writeFile(folder / "Flat.mlmodelc", "x");
     fs::create_directories(folder / "Bare.mlmodelc");
     struct Case {
         const char* name;
@@ -100,7 +97,7 @@ TEST_F(ModelCacheTest, LayoutFailuresCarryKindPathAndText) {
 }
 
 TEST_F(ModelCacheTest, BlockingFilesAreReplacedOnlyInsideTheCache) {
-    writeFile(folder / "sub");
+    writeFile(folder / "sub", "x");
     ModelCache::createDirectoryRobustly(folder / "sub" / "deeper", folder);
     EXPECT_TRUE(fs::is_directory(folder / "sub" / "deeper"));
     EXPECT_EQ(captured.log().messages(),
@@ -115,7 +112,7 @@ TEST_F(ModelCacheTest, BlockingFilesAreReplacedOnlyInsideTheCache) {
 TEST_F(ModelCacheTest, PurgeIsSilentForAMissingFolder) {
     ModelCache::purgeCorruptedCache(folder);
     EXPECT_TRUE(captured.log().messages().empty());
-    writeFile(folder / "a.bin");
+    writeFile(folder / "a.bin", "x");
     ModelCache::purgeCorruptedCache(folder);
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(captured.log().messages(), (std::vector<std::string>{"Successfully deleted corrupted cache at " + folder.string()}));
