@@ -28,7 +28,7 @@ void writeRaw(const std::filesystem::path& path, const std::vector<float>& sampl
     for (std::size_t i = 0; i < extraBytes; ++i) out.put('\x7f');
 }
 
-class CopySamples : public testing::TestWithParam<WindowCase> {};
+class CopySamples : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(CopySamples, LandsAtPositionZeroAndLeavesTheRestUntouchedInBothSources) {
     const WindowCase& c = GetParam();
@@ -47,7 +47,7 @@ TEST_P(CopySamples, LandsAtPositionZeroAndLeavesTheRestUntouchedInBothSources) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, CopySamples,
-    testing::Values(WindowCase{8, 5, {8, 9, -1, -1, -1}}, WindowCase{-3, 4, {0, 1, 2, 3}},
+    ::testing::Values(WindowCase{8, 5, {8, 9, -1, -1, -1}}, WindowCase{-3, 4, {0, 1, 2, 3}},
                     WindowCase{0, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, WindowCase{10, 3, {-1, -1, -1}},
                     WindowCase{12, 3, {-1, -1, -1}}, WindowCase{2, 0, {-1, -1}}, WindowCase{2, -4, {-1, -1}}));
 

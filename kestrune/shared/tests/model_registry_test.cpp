@@ -34,14 +34,15 @@ TEST_F(ModelRegistryTest, BaseUrlComesFromExplicitValueThenEnvironmentThenDefaul
     EXPECT_EQ(ModelRegistry::resolveModel("A/b", "f.bin", "main"), "http://first.test//A/b/resolve/main/f.bin");
 }
 
-// An explicit base URL stays for the rest of the process, so it is assigned in a child process.
+// An explicit base URL stays for the rest of the process, so it is assigned in a child process,
+// which leaves with _Exit: the parent's worker threads do not exist in it to be joined.
 TEST_F(ModelRegistryTest, ExplicitBaseUrlOutranksTheEnvironment) {
     EXPECT_EXIT(
         {
             setenv("REGISTRY_URL", "http://env.test", 1);
             ModelRegistry::setBaseURL("http://explicit.test");
             const bool explicitWins = ModelRegistry::baseURL() == "http://explicit.test";
-            std::exit(explicitWins ? 0 : 1);
+            std::_Exit(explicitWins ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -31,7 +31,7 @@ TextNormalizer withClasses(std::map<std::string, LexicalClass> classes) {
 
 using Restore = std::map<std::string, std::string>;
 
-class Facade : public testing::Test {
+class Facade : public ::testing::Test {
 protected:
     void SetUp() override { TextNormalizer::shared().clearRules(); }
     void TearDown() override { TextNormalizer::shared().clearRules(); }
