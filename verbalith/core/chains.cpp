@@ -352,8 +352,6 @@ bool isSecond(std::string_view span) {
 
 }  // namespace
 
-const FrenchNumberReader french_two_word_reader = &itn::fr::cardinal::words_to_number;
-
 std::optional<RankedResult> run_chain(std::span<const ChainLink> chain, std::string_view span) {
     for (const ChainLink& link : chain) {
         if (!link.tagger) continue;

@@ -66,10 +66,6 @@ std::string normalize_lang_hi_passes(std::string_view text);
 std::string normalize_lang_ja(std::string_view text);
 std::string normalize_lang_zh(std::string_view text);
 
-// The French number reader of the two-word fallback; empty until French ITN exists.
-using FrenchNumberReader = std::optional<__int128> (*)(std::string_view words);
-extern const FrenchNumberReader french_two_word_reader;
-
 // The text without its last character when that is one of "!", "?", ".", ",", ";",
 // ":" or "…" and what precedes it is not blank: (head trimmed, mark).
 std::optional<std::pair<std::string, std::string>> strip_trailing_punctuation(std::string_view text);

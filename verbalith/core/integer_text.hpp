@@ -20,6 +20,7 @@ std::optional<Int128> parseSigned128(std::string_view digits);
 
 // True when every byte is an ASCII digit (the empty text included).
 bool isAsciiDigits(std::string_view text);
+inline bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // 1 to 3999 in upper-case subtractive Roman numerals ("XIX"); nothing beyond, where
 // they have no standard form.

@@ -4,6 +4,7 @@
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/fr/cardinal.hpp"
 
 namespace verbalith {
 
@@ -45,7 +46,7 @@ std::string normalizeLatinLanguage(std::string_view trimmed, std::string_view co
             return *answer + " " + stripped->second;
         }
     }
-    if (code == "fr" && french_two_word_reader) {
+    if (code == "fr") {
         std::string_view words[3];
         std::size_t count = 0;
         forEachWord(trimmed, [&](std::string_view word) {
@@ -53,7 +54,7 @@ std::string normalizeLatinLanguage(std::string_view trimmed, std::string_view co
             ++count;
         });
         if (count == 2) {
-            const std::optional<__int128> value = french_two_word_reader(lowercase(words[0]));
+            const std::optional<__int128> value = itn::fr::cardinal::words_to_number(lowercase(words[0]));
             if (value && *value >= 10) return decimalString(*value) + " " + std::string(words[1]);
         }
     }

@@ -4,13 +4,11 @@
 #include <memory>
 
 #include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
 
 namespace {
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(EnglishChains, SpokenToWrittenSpans) {
     const std::pair<const char*, const char*> cases[] = {

@@ -13,6 +13,7 @@
 namespace verbalith {
 namespace {
 
+using verbalith::tests::hasAsciiDigit;
 using verbalith::tests::take;
 
 std::string spoken(const std::string& written) {
@@ -21,10 +22,6 @@ std::string spoken(const std::string& written) {
 
 std::string readBack(const std::string& text) {
     return take(roro_normalize_sentence_lang(text.c_str(), "zh"));
-}
-
-bool hasAsciiDigit(const std::string& text) {
-    return text.find_first_of("0123456789") != std::string::npos;
 }
 
 // Digits grouped by three with ",", as the last pass writes values from 1000 on.

@@ -10,14 +10,12 @@
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/itn/hi/cardinal.hpp"
+#include "verbalith/tests/roro_result.hpp"
 
 namespace verbalith {
 namespace {
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 bool hasDigit(const std::string& text) {
     for (std::size_t k = 0; k < text.size(); ++k) {

@@ -11,18 +11,13 @@
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/itn/ja/cardinal.hpp"
+#include "verbalith/tests/roro_result.hpp"
 
 namespace verbalith {
 namespace {
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
-
-bool hasAsciiDigit(const std::string& text) {
-    return text.find_first_of("0123456789") != std::string::npos;
-}
+using verbalith::tests::hasAsciiDigit;
+using verbalith::tests::take;
 
 TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
     const std::pair<const char*, const char*> cases[] = {

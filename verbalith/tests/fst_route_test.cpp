@@ -7,6 +7,7 @@
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/fst/languages.hpp"
+#include "verbalith/tests/roro_result.hpp"
 #include "verbalith/tn/de/decimal.hpp"
 #include "verbalith/tn/de/measure.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
@@ -21,10 +22,7 @@
 namespace verbalith::fst {
 namespace {
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(GrammarRoute, TakesExactlyTheSevenTwoByteCodes) {
     for (const char* code : {"EN", "en ", "pt", "e", "", "eng"}) {

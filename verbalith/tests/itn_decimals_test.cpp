@@ -9,26 +9,17 @@
 #include "verbalith/itn/de/decimal.hpp"
 #include "verbalith/itn/es/decimal.hpp"
 #include "verbalith/itn/fr/decimal.hpp"
+#include "verbalith/tests/roro_result.hpp"
+#include "verbalith/tests/tagger_cases.hpp"
 
 namespace verbalith::itn {
 namespace {
 
-using Tagger = std::optional<std::string> (*)(std::string_view);
-
-struct Case {
-    Tagger tagger;
-    const char* spoken;
-    std::optional<std::string> written;
-};
-
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(ItnDecimals, WriteDecimalsInEachLanguage) {
-    const Tagger de = &de::decimal::parse, es = &es::decimal::parse, fr = &fr::decimal::parse;
-    const Case cases[] = {
+    const SpanTagger de = &de::decimal::parse, es = &es::decimal::parse, fr = &fr::decimal::parse;
+    const WritingCase cases[] = {
         {de, "drei komma eins vier", "3,14"}, {de, "minus null komma f\xC3\xBCnf", "-0,5"},
         {de, "zwei komma f\xC3\xBCnf millionen", "2,5 millionen"}, {de, "zwei komma vier millionen", "2,4 millionen"},
         {de, "null komma null", "0,0"}, {de, "zwei millionen", "2 millionen"},

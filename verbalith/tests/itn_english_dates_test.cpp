@@ -8,24 +8,16 @@
 #include "verbalith/capi/roro.h"
 #include "verbalith/itn/en/date.hpp"
 #include "verbalith/itn/en/time.hpp"
+#include "verbalith/tests/roro_result.hpp"
+#include "verbalith/tests/tagger_cases.hpp"
 
 namespace verbalith::itn::en {
 namespace {
 
-const std::optional<std::string> declines;
-
-struct Case {
-    const char* spoken;
-    std::optional<std::string> written;
-};
-
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(ItnEnglishDate, WritesDates) {
-    const Case cases[] = {
+    const SpokenCase cases[] = {
         {"first quarter of twenty twenty four", "Q1 2024"},
         {"nineteen eighty four b c", "1984BC"},
         {"five hundred a d", "500AD"},
@@ -62,7 +54,7 @@ TEST(ItnEnglishDate, WritesDates) {
 }
 
 TEST(ItnEnglishTime, WritesClockTimes) {
-    const Case cases[] = {
+    const SpokenCase cases[] = {
         {"quarter past three", "03:15"},
         {"half past seven p m", "07:30 p.m."},
         {"five o'clock", "05:00"},

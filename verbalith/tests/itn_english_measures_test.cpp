@@ -9,24 +9,16 @@
 #include "verbalith/itn/en/fraction.hpp"
 #include "verbalith/itn/en/measure.hpp"
 #include "verbalith/itn/en/word.hpp"
+#include "verbalith/tests/roro_result.hpp"
+#include "verbalith/tests/tagger_cases.hpp"
 
 namespace verbalith::itn::en {
 namespace {
 
-const std::optional<std::string> declines;
-
-struct Case {
-    const char* spoken;
-    std::optional<std::string> written;
-};
-
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(ItnEnglishMeasure, WritesQuantitiesWithUnits) {
-    const Case cases[] = {
+    const SpokenCase cases[] = {
         {"five kilometers", "5 km"},
         {"one kilometer", "1 km"},
         {"sixty kilometers per hour", "60 km/h"},
@@ -56,7 +48,7 @@ TEST(ItnEnglishMeasure, WritesQuantitiesWithUnits) {
 }
 
 TEST(ItnEnglishFraction, WritesFractions) {
-    const Case cases[] = {
+    const SpokenCase cases[] = {
         {"three quarters", "3/4"}, {"two thirds", "2/3"}, {"one half", "1/2"}, {"one halves", "1/2"},
         {"three hundredths", "3/100"}, {"one fifth", "1/5"}, {"twenty one sixtieths", "21/60"},
         {"three quarter", declines}, {"one hundredth", declines}, {"zero halves", declines}, {"half", declines},
@@ -66,7 +58,7 @@ TEST(ItnEnglishFraction, WritesFractions) {
 }
 
 TEST(ItnEnglishWord, WritesLettersWithNumbersAndTrailingMarks) {
-    const Case cases[] = {
+    const SpokenCase cases[] = {
         {"b two", "b2"}, {"B two", "B2"}, {"a one", "a1"}, {"a b c three", "abc3"}, {"twenty three!", "23 !"},
         {"bee two", declines}, {"!", declines}, {"hello!", declines},
     };

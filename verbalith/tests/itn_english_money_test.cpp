@@ -10,29 +10,16 @@
 #include "verbalith/capi/roro.h"
 #include "verbalith/itn/en/decimal.hpp"
 #include "verbalith/itn/en/money.hpp"
+#include "verbalith/tests/roro_result.hpp"
+#include "verbalith/tests/tagger_cases.hpp"
 
 namespace verbalith::itn::en {
 namespace {
 
-using Tagger = std::optional<std::string> (*)(std::string_view);
-const std::optional<std::string> declines;
-
-struct Case {
-    const char* spoken;
-    std::optional<std::string> written;
-};
-
-void expectAll(Tagger tagger, std::initializer_list<Case> cases) {
-    for (const auto& [spoken, written] : cases) EXPECT_EQ(tagger(spoken), written) << spoken;
-}
-
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(ItnEnglishMoney, WritesAmounts) {
-    expectAll(&money::parse, {
+    expectWritings(&money::parse, {
         {"twenty dollars", "$20"},
         {"five dollars and five cents", "$5.05"},
         {"one dollar and one cent", "$1.01"},
@@ -56,7 +43,7 @@ TEST(ItnEnglishMoney, WritesAmounts) {
         {"five dollars ninety nine", "$5.99"},
         {"ten united states dollars and five cents", "$10.05"},
     });
-    expectAll(&money::parse, {
+    expectWritings(&money::parse, {
         {"one dollars", declines}, {"two cent", declines}, {"five won", declines}, {"five yen", declines},
         {"five dollars one hundred", declines}, {"dollars", declines}, {"twenty", declines},
         // Cents of 100 or more would change the amount once written after the point.
@@ -66,7 +53,7 @@ TEST(ItnEnglishMoney, WritesAmounts) {
 }
 
 TEST(ItnEnglishDecimal, WritesDecimalsAndScaledNumbers) {
-    expectAll(&decimal::parse, {
+    expectWritings(&decimal::parse, {
         {"zero point five", "0.5"},
         {"minus two point five", "-2.5"},
         {"negative point five", "-.5"},
@@ -79,8 +66,8 @@ TEST(ItnEnglishDecimal, WritesDecimalsAndScaledNumbers) {
         {"five million", "5 million"},
         {"one hundred Thousand", "100 Thousand"},
     });
-    expectAll(&decimal::parse, {{"five", declines}, {"million", declines}, {"point", declines}, {"one point", declines},
-                                {"one point apple", declines}});
+    expectWritings(&decimal::parse, {{"five", declines}, {"million", declines}, {"point", declines},
+                                     {"one point", declines}, {"one point apple", declines}});
 }
 
 TEST(ItnEnglishMoney, SentencesAndWholeSpans) {

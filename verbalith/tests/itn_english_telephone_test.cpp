@@ -8,24 +8,16 @@
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/itn/en/telephone.hpp"
+#include "verbalith/tests/roro_result.hpp"
+#include "verbalith/tests/tagger_cases.hpp"
 
 namespace verbalith::itn::en {
 namespace {
 
-const std::optional<std::string> declines;
-
-struct Case {
-    const char* spoken;
-    std::optional<std::string> written;
-};
-
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(ItnEnglishTelephone, WritesNumbersAndCodes) {
-    const Case cases[] = {
+    const SpokenCase cases[] = {
         {"five five five one two three four", "555-1234"},
         {"nine one one", "911"},
         {"double five five", "555"},
@@ -52,7 +44,7 @@ TEST(ItnEnglishTelephone, WritesNumbersAndCodes) {
         {"i have a dog and two cats", "i have a dog and 2 cats"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(telephone::parse(spoken), written) << spoken;
-    const Case declined[] = {
+    const SpokenCase declined[] = {
         {"one one", declines},
         {"one eight hundred five five five one two three four", declines},
         {"plus one eight hundred five five five", declines},

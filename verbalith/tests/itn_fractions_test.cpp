@@ -9,26 +9,17 @@
 #include "verbalith/itn/de/fraction.hpp"
 #include "verbalith/itn/es/fraction.hpp"
 #include "verbalith/itn/fr/fraction.hpp"
+#include "verbalith/tests/roro_result.hpp"
+#include "verbalith/tests/tagger_cases.hpp"
 
 namespace verbalith::itn {
 namespace {
 
-using Tagger = std::optional<std::string> (*)(std::string_view);
-
-struct Case {
-    Tagger tagger;
-    const char* spoken;
-    std::optional<std::string> written;
-};
-
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(ItnFractions, WriteFractionsInEachLanguage) {
-    const Tagger de = &de::fraction::parse, es = &es::fraction::parse, fr = &fr::fraction::parse;
-    const Case cases[] = {
+    const SpanTagger de = &de::fraction::parse, es = &es::fraction::parse, fr = &fr::fraction::parse;
+    const WritingCase cases[] = {
         {de, "drei viertel", "3/4"}, {de, "ein halb", "1/2"}, {de, "ein halbes", "1/2"}, {de, "null drittel", "0/3"},
         {de, "minus zwei drittel", "-2/3"}, {de, "zwei drei viertel", "2 3/4"}, {de, "ein hundertstel", "1/100"},
         {de, "drei zwei hundertstel", "3/200"}, {de, "Drei Viertel", "3/4"},

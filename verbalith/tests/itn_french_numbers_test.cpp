@@ -9,14 +9,12 @@
 #include "verbalith/capi/roro.h"
 #include "verbalith/core/normalize.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/tests/roro_result.hpp"
 
 namespace verbalith::itn::fr {
 namespace {
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(ItnFrenchCardinal, ReadsNumberWords) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {

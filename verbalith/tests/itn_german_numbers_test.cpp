@@ -8,14 +8,12 @@
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/itn/de/cardinal.hpp"
+#include "verbalith/tests/roro_result.hpp"
 
 namespace verbalith::itn::de {
 namespace {
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(ItnGermanCardinal, SplitsCompoundsLongestPieceFirst) {
     EXPECT_EQ(cardinal::decompose_compound("dreihundertf\xC3\xBCnfundzwanzigtausend"),

@@ -19,6 +19,7 @@
 #include "verbalith/itn/hi/telephone.hpp"
 #include "verbalith/itn/hi/time.hpp"
 #include "verbalith/itn/hi/whitelist.hpp"
+#include "verbalith/tests/roro_result.hpp"
 
 namespace verbalith::itn::hi {
 namespace {
@@ -253,10 +254,7 @@ TEST(HindiMeasurePass, WritesNumbersWithUnitSymbols) {
     for (const auto& [pass, spoken, written] : cases) EXPECT_EQ(pass(spoken), written) << spoken;
 }
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(HindiItnSequence, RunsOrdinalDecimalAndCardinalThroughTheCInterface) {
     const std::pair<const char*, const char*> cases[] = {

@@ -15,14 +15,12 @@
 #include "verbalith/itn/ja/fraction.hpp"
 #include "verbalith/itn/ja/ordinal.hpp"
 #include "verbalith/itn/ja/time.hpp"
+#include "verbalith/tests/roro_result.hpp"
 
 namespace verbalith::itn::ja {
 namespace {
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 std::optional<std::uint64_t> subMan(std::u32string_view group) {
     return cardinal::parse_sub_man(std::span<const char32_t>(group.data(), group.size()));

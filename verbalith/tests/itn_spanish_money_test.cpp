@@ -7,14 +7,12 @@
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/itn/es/money.hpp"
+#include "verbalith/tests/roro_result.hpp"
 
 namespace verbalith::itn::es {
 namespace {
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(ItnSpanishMoney, WritesAmounts) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {

@@ -13,4 +13,7 @@ inline std::string take(char* result) {
     return result ? std::string(result) : std::string("<null>");
 }
 
+// Whether a spoken result still holds a written digit.
+inline bool hasAsciiDigit(const std::string& text) { return text.find_first_of("0123456789") != std::string::npos; }
+
 }  // namespace verbalith::tests

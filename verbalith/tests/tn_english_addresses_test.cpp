@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
+#include "verbalith/tests/tagger_cases.hpp"
 #include "verbalith/tn/en/address.hpp"
 #include "verbalith/tn/en/electronic.hpp"
 #include "verbalith/tn/en/fraction.hpp"
@@ -22,25 +24,10 @@
 namespace verbalith::tn::en {
 namespace {
 
-using Tagger = std::optional<std::string> (*)(std::string_view);
-const std::optional<std::string> declines;
-
-struct Case {
-    const char* written;
-    std::optional<std::string> spoken;
-};
-
-void expectAll(Tagger tagger, std::initializer_list<Case> cases) {
-    for (const auto& [written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
-}
-
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(TnEnglishElectronic, ReadsAddressesLabelByLabel) {
-    expectAll(&electronic::parse, {
+    expectReadings(&electronic::parse, {
         {"first.last@example.com", "first dot last at example dot com"},
         {"earlyaccess@example.com", "early access at example dot com"},
         {"user_name+tag@mail.example.org", "user underscore name plus tag at mail dot example dot org"},
@@ -68,7 +55,7 @@ TEST(TnEnglishElectronic, ReadsAddressesLabelByLabel) {
 }
 
 TEST(TnEnglishElectronic, DeclinesWhatIsNoAddressOrCannotBeReadWhole) {
-    expectAll(&electronic::parse, {
+    expectReadings(&electronic::parse, {
         {"and/or", declines}, {"AND/OR", declines}, {"a1/b", declines}, {"big cat/dog", declines},
         {"a@b@c", declines}, {"@b.com", declines}, {"a@", declines}, {"http:", declines},
         {"3.14", declines}, {"1.5.com", declines}, {"e.g", declines}, {"St.Louis", declines}, {"", declines},
@@ -78,7 +65,7 @@ TEST(TnEnglishElectronic, DeclinesWhatIsNoAddressOrCannotBeReadWhole) {
 }
 
 TEST(TnEnglishRange, JoinsTwoQuantities) {
-    expectAll(&range::parse, {
+    expectReadings(&range::parse, {
         {"5-10 km", "five to ten kilometers"},
         {"1990-2000", "nineteen ninety to two thousand"},
         {"2010-15", "twenty ten to fifteen"},
@@ -92,19 +79,19 @@ TEST(TnEnglishRange, JoinsTwoQuantities) {
         {"555-1234", "five hundred and fifty five - one thousand two hundred and thirty four"},
         {"mid-1990s", "mid nineteen nineties"},
     });
-    expectAll(&range::parse, {
+    expectReadings(&range::parse, {
         {"mid-air", declines}, {"3X4", declines}, {"1-800-555-1234", declines}, {"3+x", declines},
         {"2xl", declines}, {"-5", declines}, {"5-", declines}, {"$5-10", declines}, {"1990-2000s", declines},
     });
 }
 
 TEST(TnEnglishWord, ReadsTokensOfLettersDigitsAndSymbols) {
-    expectAll(&word::parse, {
+    expectReadings(&word::parse, {
         {"mp3", "mp three"}, {"AT&T", "AT and T"}, {"C#", "C hash"}, {"5g", "five g"}, {"abc123", "abc one two three"},
         {"iPhone15", "iPhone one five"}, {"#1", "hash one"}, {"a/b", "a slash b"}, {"50\xC2\xB0", "five zero degree"},
         {"&", "and"}, {"$", "dollar"}, {"\xE2\x84\xA2", "trademark"},
     });
-    expectAll(&word::parse, {
+    expectReadings(&word::parse, {
         {"hello", declines}, {"123", declines}, {"ABC123", declines}, {"R2D2", declines}, {"e.g.", declines},
         {"don't", declines}, {"x-ray", declines}, {"caf\xC3\xA9", declines}, {"hello world", declines},
         {"and/or", declines}, {"AND/OR", declines},
@@ -112,21 +99,21 @@ TEST(TnEnglishWord, ReadsTokensOfLettersDigitsAndSymbols) {
 }
 
 TEST(TnEnglishFraction, ReadsFractionsAndMixedNumbers) {
-    expectAll(&fraction::parse, {
+    expectReadings(&fraction::parse, {
         {"1/2", "one half"}, {"1 1/2", "one and a half"}, {"3 1/2", "three and a half"}, {"2 3/4", "two and three quarters"},
         {"1 1/4", "one and one quarter"}, {"2/3", "two thirds"}, {"3/8", "three eighths"}, {"1/5", "one fifth"},
         {"1/100", "one one hundredth"}, {"1/4th", "one quarter"}, {"1/2ND", "one half"}, {"5/1", "five over one"},
         {"1/1", "one over one"}, {"2 5/1", "two and five over one"}, {"-1/2", "minus one halves"},
         {"0/4", "zero quarters"}, {"1 / 2", "one half"},
     });
-    expectAll(&fraction::parse, {
+    expectReadings(&fraction::parse, {
         {"3/8ths", declines}, {"1/2 cup", declines}, {"a 1/2", declines}, {"1.5", declines},
         {"1/99999999999999999999", declines}, {"x/2", declines},
     });
 }
 
 TEST(TnEnglishTelephone, ReadsDigitGroupsAndLetteredNumbers) {
-    expectAll(&telephone::parse, {
+    expectReadings(&telephone::parse, {
         {"(555) 123-4567", "five five five, one two three, four five six seven"},
         {"+44 20 7946 0958", "plus four four, two zero, seven nine four six, zero nine five eight"},
         {"555.123.4567", "five five five, one two three, four five six seven"},
@@ -137,28 +124,28 @@ TEST(TnEnglishTelephone, ReadsDigitGroupsAndLetteredNumbers) {
         // An inner "+" joins the digits on its two sides.
         {"49 30 12+34567", "four nine, three zero, one two three four five six seven"},
     });
-    expectAll(&telephone::parse, {
+    expectReadings(&telephone::parse, {
         {"555-123", declines}, {"1-800-Samples", declines}, {"800-SAMPLES", declines}, {"5551234567", declines},
         {"+5551234567", declines}, {"555\t123 4567", declines}, {"555/123-4567", declines},
     });
 }
 
 TEST(TnEnglishSerial, ReadsCodes) {
-    expectAll(&serial::parse, {
+    expectReadings(&serial::parse, {
         {"B737", "B seven three seven"}, {"A100", "A one hundred"}, {"PS5", "PS five"}, {"A3", "A three"},
         {"B12", "B twelve"}, {"A05", "A zero five"}, {"A120", "A one two zero"}, {"A200", "A two hundred"},
         {"0123", "zero one two three"}, {"12345", "one two three four five"}, {"1234-5678", "one thousand two hundred thirty four-five thousand six hundred seventy eight"},
         {"X-15", "X-fifteen"}, {"15-X", "fifteen-X"}, {"60/s", "sixty per S"}, {"60/sec", "sixty/sec"},
         {"#5", "hash five"}, {"5%A", "five percent A"}, {"\xE2\x82\xAC" "20X", "euro twenty X"},
     });
-    expectAll(&serial::parse, {
+    expectReadings(&serial::parse, {
         {"A1", declines}, {"AB2", declines}, {"XYZ0", declines}, {"AB 12", declines}, {"A.12", declines},
         {"ABC", declines}, {"A-B", declines}, {"99999999999999999999/s", declines},
     });
 }
 
 TEST(TnEnglishAddress, ReadsStreetAddresses) {
-    expectAll(&address::parse, {
+    expectReadings(&address::parse, {
         {"123 N Main St, Springfield, IL 62704",
          "one twenty three North Main Street, Springfield, Illinois six two seven zero four"},
         {"1905 Elm Ave", "nineteen zero five Elm Avenue"},
@@ -169,7 +156,7 @@ TEST(TnEnglishAddress, ReadsStreetAddresses) {
         {"123 Main St,Springfield", "one twenty three Main Street, Springfield"},
         {"123 Main St, Springfield, il 62704-1234", "one twenty three Main Street, Springfield, il 62704-1234"},
     });
-    expectAll(&address::parse, {
+    expectReadings(&address::parse, {
         {"123 NE", declines}, {"123 Main Street", declines}, {"123 Main St NW", declines}, {"123, Main St", declines},
         {"A123 Main St", declines}, {"123 Main St.", declines}, {"123 Main St,", declines}, {"4294967296 Main St", declines},
     });

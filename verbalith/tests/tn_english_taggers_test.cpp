@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "verbalith/core/chains.hpp"
+#include "verbalith/tests/tagger_cases.hpp"
 #include "verbalith/tn/en/date.hpp"
 #include "verbalith/tn/en/decimal.hpp"
 #include "verbalith/tn/en/math.hpp"
@@ -20,20 +21,8 @@
 namespace verbalith::tn::en {
 namespace {
 
-using Tagger = std::optional<std::string> (*)(std::string_view);
-const std::optional<std::string> declines;
-
-struct Case {
-    const char* written;
-    std::optional<std::string> spoken;
-};
-
-void expectAll(Tagger tagger, std::initializer_list<Case> cases) {
-    for (const auto& [written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
-}
-
 TEST(TnEnglishMoney, ReadsAmountsSubunitsScalesAndRates) {
-    expectAll(&money::parse, {
+    expectReadings(&money::parse, {
         {"$1.10", "one dollar ten cents"},
         {"$1.120", "one dollar twelve cents"},
         {"$1.5", "one dollar fifty cents"},
@@ -71,7 +60,7 @@ TEST(TnEnglishMoney, ReadsAmountsSubunitsScalesAndRates) {
 }
 
 TEST(TnEnglishRoman, ReadsKeywordsAsCardinalsAndNamesAsOrdinals) {
-    expectAll(&roman::parse, {
+    expectReadings(&roman::parse, {
         {"Chapter IV", "Chapter four"},
         {"SECTION ix", "SECTION nine"},
         {"Part I", "Part one"},
@@ -87,7 +76,7 @@ TEST(TnEnglishRoman, ReadsKeywordsAsCardinalsAndNamesAsOrdinals) {
 }
 
 TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {
-    expectAll(&math::parse, {
+    expectReadings(&math::parse, {
         {"2+2=4", "two plus two equals four"},
         {"x = 5", "x equals five"},
         {"a*b=c", "a times b equals c"},
@@ -101,7 +90,7 @@ TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {
 }
 
 TEST(TnEnglishMeasure, ReadsUnitsDimensionsAndRates) {
-    expectAll(&measure::parse, {
+    expectReadings(&measure::parse, {
         {"1 km", "one kilometer"},
         {"2 km", "two kilometers"},
         {"1.5 km", "one point five kilometers"},
@@ -178,7 +167,7 @@ TEST(UnitCandidates, NeedASpaceBeforeOneLetterKeysAndTryTheLongestFirst) {
 }
 
 TEST(TnEnglishDecimal, ReadsFractionsDigitByDigitWithScaleWordsAndLetters) {
-    expectAll(&decimal::parse, {
+    expectReadings(&decimal::parse, {
         {"0.5", "zero point five"},
         {"-0.5", "minus zero point five"},
         {"10.01", "ten point zero one"},
@@ -207,7 +196,7 @@ TEST(TnEnglishDecimal, ReadsFractionsDigitByDigitWithScaleWordsAndLetters) {
 }
 
 TEST(TnEnglishOrdinal, ReadsMatchingSuffixesAndSpeaksWrongOnes) {
-    expectAll(&ordinal::parse, {
+    expectReadings(&ordinal::parse, {
         {"1st", "first"},
         {"11th", "eleventh"},
         {"12th", "twelfth"},
@@ -237,7 +226,7 @@ TEST(TnEnglishOrdinal, ReadsMatchingSuffixesAndSpeaksWrongOnes) {
 }
 
 TEST(TnEnglishDate, ReadsEveryShape) {
-    expectAll(&date::parse, {
+    expectReadings(&date::parse, {
         {"January 5, 2020", "january fifth, twenty twenty"},
         {"January 5 2020", "january fifth twenty twenty"},
         {"Sept 5", "september fifth"},
@@ -299,7 +288,7 @@ TEST(TnEnglishDate, ReadsEveryShape) {
 }
 
 TEST(TnEnglishTime, ReadsClockTimesDayHalvesZonesAndDurations) {
-    expectAll(&time::parse, {
+    expectReadings(&time::parse, {
         {"10:30", "ten thirty"},
         {"10:05", "ten oh five"},
         {"10:5", "ten oh five"},

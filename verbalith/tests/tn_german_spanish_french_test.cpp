@@ -8,6 +8,7 @@
 #include <string>
 
 #include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
 #include "verbalith/tn/de/cardinal.hpp"
 #include "verbalith/tn/de/number_words.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
@@ -183,10 +184,7 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
     EXPECT_EQ(fr::whitelist::WHITELIST().size(), 23u);
 }
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(LanguageTnChains, ReachTheTaggersThroughTheCInterface) {
     struct Case {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
 #include "verbalith/tests/tagger_cases.hpp"
 #include "verbalith/tn/hi/cardinal.hpp"
 #include "verbalith/tn/hi/date.hpp"
@@ -271,10 +272,7 @@ TEST(HindiTelephoneElectronicWhitelist, SpellAndLookUp) {
     EXPECT_EQ(whitelist::WHITELIST().size(), 21u);
 }
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(HindiTnChain, TriesTheTaggersInOrderThroughTheCInterface) {
     const std::pair<const char*, const char*> cases[] = {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
 #include "verbalith/tests/tagger_cases.hpp"
 #include "verbalith/tn/ja/cardinal.hpp"
 #include "verbalith/tn/ja/date.hpp"
@@ -25,10 +26,7 @@
 namespace verbalith::tn::ja {
 namespace {
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(JapaneseNumberWords, SpeaksManAndOkuGroupsWithTheirSoundChanges) {
     const struct {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
 #include "verbalith/tests/tagger_cases.hpp"
 #include "verbalith/tn/de/electronic.hpp"
 #include "verbalith/tn/de/measure.hpp"
@@ -22,10 +23,7 @@
 namespace verbalith::tn {
 namespace {
 
-std::string take(char* result) {
-    const std::unique_ptr<char, decltype(&roro_free_string)> owned(result, &roro_free_string);
-    return result ? std::string(result) : std::string("<null>");
-}
+using verbalith::tests::take;
 
 TEST(SpanishNumberWords, ShortensOnlyAFinalUno) {
     const std::pair<const char*, const char*> cases[] = {

@@ -23,7 +23,7 @@ namespace {
 using tests::take;
 constexpr auto none = std::nullopt;
 
-struct Case {
+struct LanguageCase {
     const char* written;
     const char* code;
     const char* spoken;
@@ -256,7 +256,7 @@ TEST(TnDecimals, German) {
 // The language chains, through the C interface, and the mended forms that a tagger
 // used to read only in part.
 TEST(TnMoneyOrdinals, Chains) {
-    const Case cases[] = {
+    const LanguageCase cases[] = {
         {"\xE2\x82\xAC" "2,02", "de", "zwei euro und zwei cent"},
         {"2 EUR", "de", "zwei euro"},
         {"2EUR", "de", "zwei euro"},
@@ -303,7 +303,7 @@ TEST(TnMoneyOrdinals, Chains) {
 // The grammars read money, ordinals and German decimals as the taggers do, also
 // inside a sentence.
 TEST(TnMoneyOrdinals, Grammars) {
-    const Case cases[] = {
+    const LanguageCase cases[] = {
         {"\xE2\x82\xAC" "2,02", "de", "zwei euro und zwei cent"},
         {"1,50 \xE2\x82\xAC", "fr", "un euro et cinquante centimes"},
         {"7.", "de", "siebte"},

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 
@@ -46,10 +47,6 @@ namespace {
 
 bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 std::string asciiLower(std::string_view text) {
@@ -145,7 +142,7 @@ std::optional<std::string> render_label(std::string_view label, bool explicitAdd
             while (end < label.size() && isLetter(label[end])) ++end;
             pieces.push_back(case_word(label.substr(i, end - i), explicitAddress, false));
             i = end;
-        } else if (isDigit(label[i])) {
+        } else if (isAsciiDigit(label[i])) {
             pieces.push_back(spell_digits(label.substr(i, 1)));
             ++i;
         } else if (const std::optional<std::string> word = symbolWord(label[i])) {
@@ -272,7 +269,7 @@ std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
     if (s.empty()) return std::nullopt;
     const char first = s.front(), last = s.back();
-    if (!(isLetter(first) || isDigit(first)) || !(isLetter(last) || isDigit(last) || last == '/')) return std::nullopt;
+    if (!(isLetter(first) || isAsciiDigit(first)) || !(isLetter(last) || isAsciiDigit(last) || last == '/')) return std::nullopt;
     if (std::optional<std::string> words = parse_slash_words(s)) return words;
     bool whiteSpace = false;
     forEachCharacter(s, [&](std::size_t, std::size_t, char32_t c) { whiteSpace = whiteSpace || isWhiteSpace(c); });

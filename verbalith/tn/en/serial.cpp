@@ -25,10 +25,6 @@ bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // The symbol at the start of the text, if it is one.
 const Symbol* symbolAt(std::string_view text) {
     for (const Symbol& symbol : symbols) {
@@ -56,10 +52,10 @@ bool render_segment(std::string_view segment, std::string& output) {
     for (const char c : segment) letters = letters || isLetter(c);
     for (std::size_t i = 0; i < segment.size();) {
         std::string reading;
-        if (isLetter(segment[i]) || isDigit(segment[i])) {
+        if (isLetter(segment[i]) || isAsciiDigit(segment[i])) {
             const bool letterRun = isLetter(segment[i]);
             std::size_t end = i;
-            while (end < segment.size() && (letterRun ? isLetter(segment[end]) : isDigit(segment[end]))) ++end;
+            while (end < segment.size() && (letterRun ? isLetter(segment[end]) : isAsciiDigit(segment[end]))) ++end;
             if (letterRun) {
                 reading = std::string(segment.substr(i, end - i));
             } else {
@@ -87,8 +83,8 @@ std::optional<std::string> parse(std::string_view span) {
     if (s.empty()) return std::nullopt;
     bool anyDigit = false;
     for (std::size_t i = 0; i < s.size();) {
-        if (isLetter(s[i]) || isDigit(s[i]) || s[i] == '-' || s[i] == '/') {
-            anyDigit = anyDigit || isDigit(s[i]);
+        if (isLetter(s[i]) || isAsciiDigit(s[i]) || s[i] == '-' || s[i] == '/') {
+            anyDigit = anyDigit || isAsciiDigit(s[i]);
             ++i;
         } else if (const Symbol* symbol = symbolAt(s.substr(i))) {
             i += symbol->character.size();

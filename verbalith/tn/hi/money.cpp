@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/hi/decimal.hpp"
 #include "verbalith/tn/hi/number_words.hpp"
@@ -29,13 +30,9 @@ constexpr Written prefixes[] = {{rupeeSign, &rupee},     {"Rs", &rupee},        
                                 {euroSign, &euro},       {"\xC2\xA3", &pound},    {"\xC2\xA5", &yen}};
 constexpr Written suffixes[] = {{rupeeSign, &rupee}, {"INR", &rupee}, {euroSign, &euro}, {"EUR", &euro}};
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Digits and the characters that only group them.
 bool isPlainAmount(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == ' ' || c == ',' || c == '.'; });
+    return std::all_of(text.begin(), text.end(), [](char c) { return isAsciiDigit(c) || c == ' ' || c == ',' || c == '.'; });
 }
 
 std::string words(std::int64_t n, std::string_view name) {
@@ -50,7 +47,7 @@ std::optional<std::string> scaledReading(std::string_view number, std::string_vi
         const std::optional<std::int64_t> integer = parse_int64_digits(number.substr(0, point));
         const std::string_view fraction = number.substr(point + 1);
         // Every digit after the point is spoken, so anything else there would be lost.
-        if (!integer || fraction.empty() || !std::all_of(fraction.begin(), fraction.end(), isDigit)) return std::nullopt;
+        if (!integer || fraction.empty() || !isAsciiDigits(fraction)) return std::nullopt;
         out = number_to_words(*integer) + " dashmlav " + spell_digits(fraction);
     } else {
         const std::optional<std::int64_t> value = parse_int64_digits(digits_only(number));
@@ -105,7 +102,7 @@ std::optional<std::string> parse_amount(std::string_view amount, const CurrencyW
     if (!major) return std::nullopt;
     // One digit is tens of sub-units ("1.5" is 50 paise); a third digit would be cut.
     const std::string_view subunits = trim(amount.substr(point + 1));
-    if (subunits.size() > 2 || !std::all_of(subunits.begin(), subunits.end(), isDigit)) return std::nullopt;
+    if (subunits.size() > 2 || !isAsciiDigits(subunits)) return std::nullopt;
     std::int64_t minor = 0;
     if (subunits.size() == 1) minor = 10 * (subunits[0] - '0');
     if (subunits.size() == 2) minor = 10 * (subunits[0] - '0') + (subunits[1] - '0');

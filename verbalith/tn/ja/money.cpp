@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/ja/decimal.hpp"
 #include "verbalith/tn/ja/number_words.hpp"
@@ -19,12 +20,8 @@ constexpr Currency prefixed[] = {
     {"\xC2\xA3", false, "pondo", "pensu"},
 };
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 bool isPlainAmount(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == ' ' || c == ',' || c == '.'; });
+    return std::all_of(text.begin(), text.end(), [](char c) { return isAsciiDigit(c) || c == ' ' || c == ',' || c == '.'; });
 }
 
 // "¥5man", "$1.5 man": the number before the scale word, its words and the scale.
@@ -39,7 +36,7 @@ std::optional<std::string> scaledReading(std::string_view number, std::string_vi
         const std::optional<std::int64_t> integer = readable_value(number.substr(0, point));
         const std::string_view fraction = number.substr(point + 1);
         // Every fraction digit is spoken; a second separator or a space there would be lost.
-        if (!integer || fraction.empty() || !std::all_of(fraction.begin(), fraction.end(), isDigit)) return std::nullopt;
+        if (!integer || fraction.empty() || !isAsciiDigits(fraction)) return std::nullopt;
         out = number_to_words(*integer) + " ten " + spell_digits(fraction);
     }
     return out + " " + std::string(scale) + " " + std::string(currency.unit);
@@ -78,7 +75,7 @@ std::optional<std::string> parse_amount(std::string_view text, const Currency& c
     if (!amount) return std::nullopt;
     // One digit is tens of subunits ("1.5" is fifty); a third digit would be cut.
     const std::string_view subunitText = trim(text.substr(point + 1));
-    if (subunitText.size() > 2 || !std::all_of(subunitText.begin(), subunitText.end(), isDigit)) return std::nullopt;
+    if (subunitText.size() > 2 || !isAsciiDigits(subunitText)) return std::nullopt;
     std::int64_t subunits = 0;
     if (subunitText.size() == 1) subunits = 10 * (subunitText[0] - '0');
     if (subunitText.size() == 2) subunits = 10 * (subunitText[0] - '0') + (subunitText[1] - '0');

@@ -9,10 +9,6 @@ namespace {
 
 constexpr std::string_view noBreakSpace = "\xC2\xA0";
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // The value of a digit run that fits int64; an empty run is 0.
 std::optional<std::int64_t> int64Value(std::string_view digits) {
     if (digits.empty()) return 0;
@@ -37,7 +33,7 @@ std::optional<std::int64_t> parse_int64_digits(std::string_view digits) {
 std::string digits_only(std::string_view text) {
     std::string out;
     for (const char c : text) {
-        if (isDigit(c)) out.push_back(c);
+        if (isAsciiDigit(c)) out.push_back(c);
     }
     return out;
 }
@@ -45,7 +41,7 @@ std::string digits_only(std::string_view text) {
 std::string spell_digits_with(std::string_view text, const DigitWords& words) {
     std::string out;
     for (const char c : text) {
-        if (!isDigit(c)) continue;
+        if (!isAsciiDigit(c)) continue;
         if (!out.empty()) out.push_back(' ');
         out.append(words[static_cast<std::size_t>(c - '0')]);
     }
@@ -59,7 +55,7 @@ std::optional<std::string> parse_cardinal(std::string_view span, const CardinalS
     std::string_view rest = negative ? trimmed.substr(1) : trimmed;
     std::string digits;
     while (!rest.empty()) {
-        if (isDigit(rest.front())) {
+        if (isAsciiDigit(rest.front())) {
             digits.push_back(rest.front());
         } else if (rest.starts_with(noBreakSpace)) {
             rest.remove_prefix(noBreakSpace.size() - 1);

@@ -1,5 +1,6 @@
 #include "verbalith/tn/shared/telephone_groups.hpp"
 
+#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 
 namespace verbalith::tn {
@@ -10,17 +11,13 @@ bool isGroupSeparator(char c) {
     return c == ' ' || c == '(' || c == ')' || c == '-' || c == '.';
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 }  // namespace
 
 std::vector<std::string> split_phone_groups(std::string_view text) {
     std::vector<std::string> groups;
     std::string current;
     for (const char c : text) {
-        if (isDigit(c)) {
+        if (isAsciiDigit(c)) {
             current.push_back(c);
         } else if (isGroupSeparator(c) && !current.empty()) {
             groups.push_back(std::move(current));
@@ -36,7 +33,7 @@ std::optional<std::string> read_phone_groups(std::string_view span, const DigitW
     std::size_t digitCount = 0;
     bool separator = false;
     for (const char c : s) {
-        if (isDigit(c)) {
+        if (isAsciiDigit(c)) {
             ++digitCount;
         } else if (isGroupSeparator(c)) {
             separator = true;

@@ -1,8 +1,8 @@
 #include "verbalith/tn/zh/measure.hpp"
 
-#include <algorithm>
 #include <cstdint>
 
+#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/shared/number_taggers.hpp"
 #include "verbalith/tn/shared/unit_candidates.hpp"
@@ -12,20 +12,12 @@ namespace verbalith::tn::zh::measure {
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool allDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), isDigit);
-}
-
 // "12.5" or "12" (digits only) to words; nothing for anything else.
 std::optional<std::string> percentNumber(std::string_view number) {
     if (const std::size_t point = number.find('.'); point != std::string_view::npos) {
         const std::string_view fraction = number.substr(point + 1);
         const std::optional<std::int64_t> integer = parse_int64_digits(number.substr(0, point));
-        if (!integer || fraction.empty() || !allDigits(fraction)) return std::nullopt;
+        if (!integer || fraction.empty() || !isAsciiDigits(fraction)) return std::nullopt;
         return number_to_words(*integer) + " dian " + spell_digits(fraction);
     }
     const std::optional<std::int64_t> value = parse_int64_digits(number);
@@ -52,7 +44,7 @@ std::optional<std::string> unitNumber(std::string_view number) {
     if (negative) number = trim(number.substr(1));
     std::string kept;
     for (const char c : number) {
-        if (isDigit(c) || c == '.') {
+        if (isAsciiDigit(c) || c == '.') {
             kept.push_back(c);
         } else if (c != ',' && c != ' ') {
             return std::nullopt;
@@ -67,7 +59,7 @@ std::optional<std::string> unitNumber(std::string_view number) {
     if (point == std::string::npos) return sign + number_to_words(*value);
     // "5. km" has nothing to say after "dian"; a second point would be dropped.
     const std::string_view fraction = std::string_view(kept).substr(point + 1);
-    if (fraction.empty() || !allDigits(fraction)) return std::nullopt;
+    if (fraction.empty() || !isAsciiDigits(fraction)) return std::nullopt;
     // A "," after the point would be dropped unspoken.
     if (number.find(',', number.find('.')) != std::string_view::npos) return std::nullopt;
     return sign + number_to_words(*value) + " dian " + spell_digits(fraction);

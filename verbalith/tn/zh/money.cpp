@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/shared/number_taggers.hpp"
 #include "verbalith/tn/zh/decimal.hpp"
@@ -25,17 +26,9 @@ struct Sign {
 };
 constexpr Sign signs[] = {{"\xC2\xA5", &yuan}, {"\xE2\x82\xAC", &euro}, {"\xC2\xA3", &pound}, {"$", &dollar}};
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool allDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), isDigit);
-}
-
 // Digits and the characters that only group them.
 bool isPlainAmount(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == ' ' || c == ',' || c == '.'; });
+    return std::all_of(text.begin(), text.end(), [](char c) { return isAsciiDigit(c) || c == ' ' || c == ',' || c == '.'; });
 }
 
 std::string joinedWords(std::initializer_list<std::string_view> items) {
@@ -54,7 +47,7 @@ std::optional<std::string> scaledReading(std::string_view number, std::string_vi
         const std::optional<std::int64_t> integer = parse_int64_digits(number.substr(0, point));
         const std::string_view fraction = number.substr(point + 1);
         // Every digit after the point is spoken, so anything else there would be lost.
-        if (!integer || fraction.empty() || !allDigits(fraction)) return std::nullopt;
+        if (!integer || fraction.empty() || !isAsciiDigits(fraction)) return std::nullopt;
         return joinedWords({number_to_words(*integer), "dian", spell_digits(fraction), scale, currency.word});
     }
     const std::optional<std::int64_t> value = parse_int64_digits(digits_only(number));
@@ -94,7 +87,7 @@ std::optional<std::string> parse_amount(std::string_view amount, const Currency&
     if (!major) return std::nullopt;
     // Two digits at most: a third would be cut off unspoken.
     const std::string_view decimals = trim(amount.substr(point + 1));
-    if (decimals.size() > 2 || !allDigits(decimals)) return std::nullopt;
+    if (decimals.size() > 2 || !isAsciiDigits(decimals)) return std::nullopt;
     const int d1 = decimals.size() > 0 ? decimals[0] - '0' : 0;
     const int d2 = decimals.size() > 1 ? decimals[1] - '0' : 0;
     const DigitWords& digits = digit_words();
@@ -118,7 +111,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (trimmed.size() < 3 || !trimmed.ends_with(yuanCharacter)) return std::nullopt;
     // After the amount no separator may stand: "1,000元" is not read.
     const std::string_view amount = trim(trimmed.substr(0, trimmed.size() - yuanCharacter.size()));
-    if (amount.empty() || !std::all_of(amount.begin(), amount.end(), [](char c) { return isDigit(c) || c == '.'; })) {
+    if (amount.empty() || !std::all_of(amount.begin(), amount.end(), [](char c) { return isAsciiDigit(c) || c == '.'; })) {
         return std::nullopt;
     }
     return parse_amount(amount, yuan);
