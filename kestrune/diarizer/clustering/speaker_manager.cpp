@@ -14,7 +14,7 @@
 namespace kestrune::diarizer {
 namespace {
 
-constexpr float infinity = std::numeric_limits<float>::infinity();
+constexpr float noMatchDistance = std::numeric_limits<float>::infinity();
 
 // Numeric ids that can be counted: the largest 64-bit value would leave no next id.
 std::optional<std::int64_t> countableId(const std::string& id) {
@@ -64,7 +64,7 @@ std::optional<Speaker> SpeakerManager::assignSpeaker(const std::vector<float>& e
 }
 
 SpeakerManager::Match SpeakerManager::findClosestSpeaker(const std::vector<float>& embedding) const {
-    Match best{std::nullopt, infinity};
+    Match best{std::nullopt, noMatchDistance};
     for (const auto& [id, speaker] : speakerDatabase) {
         const float distance = SpeakerUtilities::cosineDistance(embedding, speaker.currentEmbedding);
         if (distance < best.distance) best = {id, distance};
@@ -88,7 +88,7 @@ SpeakerManager::Match SpeakerManager::findSpeaker(const std::vector<float>& embe
                                                   std::optional<float> threshold) const {
     const auto closest = findClosestSpeaker(embedding);
     if (closest.id && closest.distance <= threshold.value_or(speakerThreshold)) return closest;
-    return {std::nullopt, infinity};
+    return {std::nullopt, noMatchDistance};
 }
 
 std::vector<SpeakerManager::SpeakerDistance> SpeakerManager::findMatchingSpeakers(

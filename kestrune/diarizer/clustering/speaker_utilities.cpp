@@ -12,7 +12,7 @@
 namespace kestrune::diarizer {
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& speakerUtilitiesLogger() {
     static const AppLogger instance("SpeakerUtilities");
     return instance;
 }
@@ -34,7 +34,7 @@ SpeakerUtilities::SpeakerCreationParams::SpeakerCreationParams(std::string id, s
 
 float SpeakerUtilities::cosineDistance(const std::vector<float>& a, const std::vector<float>& b) {
     if (a.empty() || a.size() != b.size()) {
-        logger().error("Invalid embeddings: a.count=" + std::to_string(a.size()) +
+        speakerUtilitiesLogger().error("Invalid embeddings: a.count=" + std::to_string(a.size()) +
                        ", b.count=" + std::to_string(b.size()));
         return infinity;
     }
@@ -45,7 +45,7 @@ float SpeakerUtilities::cosineDistance(const std::vector<float>& a, const std::v
         sumB += b[i] * b[i];
     }
     if (!(sumA > 0 && sumB > 0)) {
-        logger().warning("Zero magnitude embedding detected");
+        speakerUtilitiesLogger().warning("Zero magnitude embedding detected");
         return infinity;
     }
     // Unit vectors (within a thousandth) skip the division.
@@ -58,18 +58,18 @@ float SpeakerUtilities::cosineDistance(const std::vector<float>& a, const std::v
 
 bool SpeakerUtilities::validateEmbedding(const std::vector<float>& embedding, float minMagnitude) {
     if (embedding.empty()) {
-        logger().error("Empty embedding");
+        speakerUtilitiesLogger().error("Empty embedding");
         return false;
     }
     float sum = 0;
     for (float value : embedding) sum += value * value;
     const float magnitude = std::sqrt(sum);
     if (!(minMagnitude < magnitude)) {
-        logger().warning("Low magnitude embedding: " + platform::numberDescription(magnitude));
+        speakerUtilitiesLogger().warning("Low magnitude embedding: " + platform::numberDescription(magnitude));
         return false;
     }
     if (std::any_of(embedding.begin(), embedding.end(), [](float value) { return !std::isfinite(value); })) {
-        logger().error("Embedding contains NaN or Inf");
+        speakerUtilitiesLogger().error("Embedding contains NaN or Inf");
         return false;
     }
     return true;
@@ -120,7 +120,7 @@ std::optional<Speaker> SpeakerUtilities::createSpeaker(const std::string& id, st
                                                        const AssignmentConfig& config) {
     auto result = validateSpeakerCreation(id, std::move(name), duration, embedding, config);
     if (const auto* failure = std::get_if<SpeakerCreationFailure>(&result)) {
-        logger().error("Failed to create speaker: " + failure->message);
+        speakerUtilitiesLogger().error("Failed to create speaker: " + failure->message);
         return std::nullopt;
     }
     const auto& params = std::get<SpeakerCreationParams>(result);
@@ -133,7 +133,7 @@ std::optional<std::vector<float>> SpeakerUtilities::updateEmbedding(const std::v
                                                                     float alpha) {
     if (current.empty() || current.size() != newEmbedding.size() ||
         !validateEmbedding(newEmbedding, minimumMagnitude)) {
-        logger().error("Invalid embeddings for update");
+        speakerUtilitiesLogger().error("Invalid embeddings for update");
         return std::nullopt;
     }
     const auto c = VDSPOperations::l2Normalize(current);
@@ -147,7 +147,7 @@ std::optional<SpeakerUtilities::AddedRawEmbedding> SpeakerUtilities::addRawEmbed
     const std::vector<RawEmbedding>& list, platform::Uuid segmentId, const std::vector<float>& embedding,
     platform::Date timestamp, std::size_t maxCapacity) {
     if (!validateEmbedding(embedding, minimumMagnitude)) {
-        logger().warning("Invalid embedding for segment " + segmentId.toString());
+        speakerUtilitiesLogger().warning("Invalid embedding for segment " + segmentId.toString());
         return std::nullopt;
     }
     auto updated = list;

@@ -6,16 +6,13 @@
 
 #include "kestrune/diarizer/segmentation/audio_validation.hpp"
 #include "kestrune/shared/diarizer_error.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 
 namespace kestrune::diarizer {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t slots = SegmentationProcessor::slotCount;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 }  // namespace
 

@@ -12,7 +12,7 @@ namespace kestrune {
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& lseendModelLogger() {
     static const AppLogger instance("LS-EEND Model");
     return instance;
 }
@@ -81,7 +81,7 @@ std::shared_ptr<LSEENDModel> LSEENDModel::loadFromHub(ModelNames::LSEEND::Varian
         return std::filesystem::exists(modelURL, error) && !std::filesystem::is_empty(modelURL, error);
     };
     if (!present()) {
-        logger().info("Models not found in cache at " + modelURL.string() + "; downloading " + relative + "\u2026");
+        lseendModelLogger().info("Models not found in cache at " + modelURL.string() + "; downloading " + relative + "\u2026");
         ModelHub::download(repo, relative, repoFolder, DownloadConfig::defaultConfig(), progressHandler, {}, std::nullopt,
                            stop);
     }

@@ -4,14 +4,13 @@
 #include <chrono>
 
 #include "kestrune/shared/audio_mel_spectrogram.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 
 namespace kestrune {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 }  // namespace
 

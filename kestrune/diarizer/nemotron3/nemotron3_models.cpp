@@ -13,6 +13,7 @@
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/model_names.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/shared/zero_copy_feature_provider.hpp"
 #include "platform/base/error_description.hpp"
 #include "platform/base/file_io.hpp"
@@ -30,12 +31,10 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int64_t projectionRows = 1024;
 constexpr std::size_t projectionBytes = 1024 * 512 * sizeof(float);
 
-const AppLogger& logger() {
+const AppLogger& nemotron3ModelsLogger() {
     static const AppLogger instance("Nemotron3Models");
     return instance;
 }
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::optional<std::string> readBytes(const fs::path& path) {
     try {
@@ -139,7 +138,7 @@ Nemotron3Models Nemotron3Models::load(const Nemotron3Config& config, const fs::p
         projection = floatsOf(*bytes);
     }
     const double elapsed = secondsSince(started);
-    logger().info("Loaded Nemotron 3 diarization model in " + platform::fixedText(elapsed, 2) + "s");
+    nemotron3ModelsLogger().info("Loaded Nemotron 3 diarization model in " + platform::fixedText(elapsed, 2) + "s");
     return Nemotron3Models(config, std::move(model), std::move(silence), std::move(projection), elapsed);
 }
 
@@ -150,7 +149,7 @@ void Nemotron3Models::discardStaleCache(const fs::path& folder) {
     const std::string release(ModelNames::Nemotron3::weightsVersion);
     const auto text = marker ? std::optional(trimmed(*marker)) : std::nullopt;
     if (text == release) return;
-    logger().info("Cached Nemotron 3 models are from " + text.value_or("an earlier release") + "; replacing with " +
+    nemotron3ModelsLogger().info("Cached Nemotron 3 models are from " + text.value_or("an earlier release") + "; replacing with " +
                   release + ".");
     fs::remove_all(folder);  // a failure ends the load
 }
@@ -167,7 +166,7 @@ Nemotron3Models Nemotron3Models::loadFromHub(const Nemotron3Config& config,
     discardStaleCache(repoFolder);
     std::error_code error;
     if (!fs::exists(modelFolder / "coremldata.bin", error)) {
-        logger().info("Downloading " + modelPath + " from " + repo.remotePath() + "...");
+        nemotron3ModelsLogger().info("Downloading " + modelPath + " from " + repo.remotePath() + "...");
         ModelHub::download(repo, modelPath, repoFolder, DownloadConfig::defaultConfig(), progressHandler, {},
                            std::nullopt, stop);
     }
@@ -206,7 +205,7 @@ std::shared_ptr<platform::ml::FeatureProvider> Nemotron3Models::predict(const pl
         return model_->prediction(input, options);
     } catch (const std::exception& error) {
         if (options.outputBackings.empty()) throw;
-        logger().warning("Output backings rejected (" + std::string(error.what()) + "); retrying without them");
+        nemotron3ModelsLogger().warning("Output backings rejected (" + std::string(error.what()) + "); retrying without them");
         options.outputBackings.clear();
         return model_->prediction(input, options);
     }

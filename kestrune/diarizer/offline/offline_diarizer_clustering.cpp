@@ -14,18 +14,15 @@
 #include "kestrune/diarizer/offline/offline_diarizer_manager.hpp"
 #include "kestrune/diarizer/offline/utils/count_histogram.hpp"
 #include "kestrune/diarizer/offline/utils/offline_reconstruction.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "platform/base/number_description.hpp"
 
 namespace kestrune::diarizer {
 
 namespace {
 
-using Matrix = std::vector<std::vector<double>>;
+using RowMatrix = std::vector<std::vector<double>>;
 using WallClock = std::chrono::system_clock;
-
-double secondsSince(WallClock::time_point start) {
-    return std::chrono::duration<double>(WallClock::now() - start).count();
-}
 
 // Positions of the embeddings that hold only finite values; all of them when none does.
 std::vector<std::size_t> selectTrainingEmbeddings(const std::vector<TimedEmbedding>& timedEmbeddings) {
@@ -47,7 +44,7 @@ void accumulate(std::vector<double>& sum, const std::vector<double>& row, double
 }
 
 // The mean of each labelled group, groups in ascending label order.
-Matrix computeCentroidsFromClusters(const Matrix& embeddings, const std::vector<std::int64_t>& clusters) {
+RowMatrix computeCentroidsFromClusters(const RowMatrix& embeddings, const std::vector<std::int64_t>& clusters) {
     if (embeddings.empty() || embeddings.size() != clusters.size()) return {};
     std::map<std::int64_t, std::pair<std::vector<double>, double>> groups;
     for (std::size_t i = 0; i < embeddings.size(); ++i) {
@@ -55,7 +52,7 @@ Matrix computeCentroidsFromClusters(const Matrix& embeddings, const std::vector<
         accumulate(group->second.first, embeddings[i], 1.0);
         group->second.second += 1;
     }
-    Matrix centroids;
+    RowMatrix centroids;
     for (auto& [label, group] : groups) {
         for (auto& value : group.first) value /= group.second;
         centroids.push_back(std::move(group.first));
@@ -63,7 +60,7 @@ Matrix computeCentroidsFromClusters(const Matrix& embeddings, const std::vector<
     return centroids;
 }
 
-Matrix computeFallbackCentroids(const Matrix& rows) {
+RowMatrix computeFallbackCentroids(const RowMatrix& rows) {
     if (rows.empty()) return {};
     std::vector<double> mean(rows.front().size(), 0.0);
     const double scale = 1.0 / static_cast<double>(rows.size());
@@ -71,14 +68,14 @@ Matrix computeFallbackCentroids(const Matrix& rows) {
     return {mean};
 }
 
-Matrix computeCentroids(const Matrix& trainingEmbeddings, const VBxOutput& vbx,
+RowMatrix computeCentroids(const RowMatrix& trainingEmbeddings, const VBxOutput& vbx,
                         const std::vector<std::int64_t>& initialClusters) {
     if (trainingEmbeddings.empty()) return {};
     if (vbx.wasAdjusted && !vbx.centroids.empty()) return vbx.centroids;
     if (!vbx.gamma.empty() && !vbx.pi.empty()) {
         const std::size_t D = trainingEmbeddings.front().size();
         const std::size_t T = std::min(vbx.gamma.size(), trainingEmbeddings.size());
-        Matrix centroids;
+        RowMatrix centroids;
         for (std::size_t k = 0; k < vbx.pi.size(); ++k) {
             if (!(vbx.pi[k] > VBxOutput::activeClusterEpsilon)) continue;
             std::vector<double> sum(D, 0.0);
@@ -111,10 +108,10 @@ std::vector<double> unitScaled(const std::vector<double>& x) {
     return y;
 }
 
-Matrix centroidScores(const Matrix& embeddingFeatures, const Matrix& centroids) {
-    Matrix units;
+RowMatrix centroidScores(const RowMatrix& embeddingFeatures, const RowMatrix& centroids) {
+    RowMatrix units;
     for (const auto& centroid : centroids) units.push_back(unitScaled(centroid));
-    Matrix scores;
+    RowMatrix scores;
     scores.reserve(embeddingFeatures.size());
     for (const auto& embedding : embeddingFeatures) {
         const auto e = unitScaled(embedding);
@@ -132,7 +129,7 @@ Matrix centroidScores(const Matrix& embeddingFeatures, const Matrix& centroids) 
     return scores;
 }
 
-std::vector<std::int64_t> assignEmbeddings(const Matrix& embeddingFeatures, const Matrix& centroids) {
+std::vector<std::int64_t> assignEmbeddings(const RowMatrix& embeddingFeatures, const RowMatrix& centroids) {
     if (embeddingFeatures.empty()) return {};
     if (centroids.empty()) return std::vector<std::int64_t>(embeddingFeatures.size(), 0);
     std::vector<std::int64_t> assignments;
@@ -199,7 +196,7 @@ DiarizationResult OfflineDiarizerManager::cluster(const PreparedDiarization& pre
     const auto& timed = prepared.timedEmbeddings;
     if (timed.empty()) throw OfflineDiarizationError::noSpeechDetected();
 
-    Matrix embeddingFeatures, rhoFeatures;
+    RowMatrix embeddingFeatures, rhoFeatures;
     embeddingFeatures.reserve(timed.size());
     rhoFeatures.reserve(timed.size());
     for (const auto& e : timed) {
@@ -208,7 +205,7 @@ DiarizationResult OfflineDiarizerManager::cluster(const PreparedDiarization& pre
     }
     const auto clusteringStarted = WallClock::now();
 
-    Matrix trainingEmbeddings, trainingRho;
+    RowMatrix trainingEmbeddings, trainingRho;
     for (const auto i : selectTrainingEmbeddings(timed)) {
         trainingEmbeddings.push_back(embeddingFeatures[i]);
         trainingRho.push_back(rhoFeatures[i]);
@@ -242,7 +239,7 @@ DiarizationResult OfflineDiarizerManager::cluster(const PreparedDiarization& pre
     chunkIndices.reserve(timed.size());
     for (const auto& e : timed) chunkIndices.push_back(e.chunkIndex);
 
-    Matrix centroids = computeCentroids(trainingEmbeddings, vbx, initialClusters);
+    RowMatrix centroids = computeCentroids(trainingEmbeddings, vbx, initialClusters);
     if (centroids.empty()) centroids = computeFallbackCentroids(embeddingFeatures);
 
     std::vector<std::int64_t> assignments;

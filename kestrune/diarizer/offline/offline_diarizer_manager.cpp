@@ -10,6 +10,7 @@
 #include "kestrune/diarizer/offline/segmentation/offline_segmentation_processor.hpp"
 #include "kestrune/shared/async_throwing_stream.hpp"
 #include "kestrune/shared/audio_source_factory.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "platform/base/number_description.hpp"
 
 namespace kestrune::diarizer {
@@ -17,10 +18,6 @@ namespace kestrune::diarizer {
 namespace {
 
 using WallClock = std::chrono::system_clock;
-
-double secondsSince(WallClock::time_point start) {
-    return std::chrono::duration<double>(WallClock::now() - start).count();
-}
 
 std::shared_ptr<const AudioSampleSource> arraySource(std::span<const float> audio) {
     return std::make_shared<ArrayAudioSampleSource>(std::vector<float>(audio.begin(), audio.end()));

@@ -10,6 +10,7 @@
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/repo.hpp"
 #include "kestrune/shared/retry_policy.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/shared/zero_copy_feature_provider.hpp"
 #include "platform/base/error_description.hpp"
 #include "platform/base/number_description.hpp"
@@ -19,8 +20,6 @@ namespace kestrune::diarizer {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The window in samples; settings whose product is not a positive finite 64-bit value fail
 // the warm-up instead of sizing an array from it.

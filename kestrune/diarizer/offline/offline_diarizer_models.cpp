@@ -17,7 +17,7 @@ namespace {
 
 using platform::ml::ComputeUnits;
 
-const AppLogger& logger() {
+const AppLogger& offlineDiarizerModelsLogger() {
     static const AppLogger value("OfflineDiarizerModels");
     return value;
 }
@@ -52,7 +52,7 @@ OfflineDiarizerModels OfflineDiarizerModels::load(const std::optional<std::files
                                                   const DownloadProgressHandler& progressHandler,
                                                   std::stop_token stop) {
     const std::filesystem::path root = from.value_or(MLModelConfigurationUtils::defaultModelsDirectory());
-    logger().info("Loading offline diarization models from " + root.string());
+    offlineDiarizerModelsLogger().info("Loading offline diarization models from " + root.string());
     const auto started = std::chrono::steady_clock::now();
     const ComputeUnits computeUnits = configuration ? configuration->computeUnits : ComputeUnits::all;
     const std::optional<std::string> variant = "offline";
@@ -73,7 +73,7 @@ OfflineDiarizerModels OfflineDiarizerModels::load(const std::optional<std::files
     models.pldaPsi = loadPLDAPsi(root);
     models.compilationDuration = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    logger().info("Offline diarization models ready (compile: " + platform::fixedText(models.compilationDuration, 3) +
+    offlineDiarizerModelsLogger().info("Offline diarization models ready (compile: " + platform::fixedText(models.compilationDuration, 3) +
                   "s, computeUnits: segmentation/embedding/plda=" + unitsText(computeUnits) +
                   ", fbank=.cpuOnly)");
     return models;

@@ -7,6 +7,7 @@
 #include "kestrune/shared/compiled_model_package.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 #include "kestrune/shared/zero_copy_feature_provider.hpp"
 #include "platform/base/number_description.hpp"
@@ -17,12 +18,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const AppLogger& logger() {
+const AppLogger& sortformerModelsLogger() {
     static const AppLogger instance("SortformerModels");
     return instance;
 }
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The array of that name when it holds elements of `type`.
 const platform::ml::MultiArray* arrayOf(const platform::ml::FeatureProvider& outputs, const std::string& name,
@@ -90,7 +89,7 @@ platform::ml::ComputeUnits SortformerModels::recommendedComputeUnits(const Sortf
     if (!bytes) return platform::ml::ComputeUnits::all;
     const double gib = static_cast<double>(*bytes) / static_cast<double>(1ULL << 30);
     if (gib >= 8.0) return platform::ml::ComputeUnits::all;
-    logger().warning(std::string("Loading large fp16 ") +
+    sortformerModelsLogger().warning(std::string("Loading large fp16 ") +
                    (variant == Variant::highContextV2 ? "highContextV2" : "highContextV2_1") + " head on a " +
                    platform::fixedText(gib, 1) +
                    "GB device with .cpuOnly to avoid the multi-minute ANE compile hang. Use "
@@ -120,16 +119,16 @@ SortformerModels::SortformerModels(const SortformerConfig& config, std::shared_p
 
 SortformerModels SortformerModels::load(const SortformerConfig& config, const std::filesystem::path& mainModelPath,
                                         std::optional<platform::ml::ComputeUnits> computeUnits) {
-    logger().info("Loading Sortformer models from local paths (combined pipeline mode)");
+    sortformerModelsLogger().info("Loading Sortformer models from local paths (combined pipeline mode)");
     const auto started = Clock::now();
-    logger().info("Compiling main model...");
+    sortformerModelsLogger().info("Compiling main model...");
     platform::ml::ModelConfiguration configuration;
     configuration.computeUnits = computeUnits.value_or(recommendedComputeUnits(config));
     auto main = loadCompiledPackage(mainModelPath, configuration);
-    logger().info("Loaded main Sortformer model (computeUnits=" +
+    sortformerModelsLogger().info("Loaded main Sortformer model (computeUnits=" +
                   std::to_string(static_cast<int>(configuration.computeUnits)) + ")");
     const double elapsed = secondsSince(started);
-    logger().info("Models loaded in " + platform::fixedText(elapsed, 2) + "s");
+    sortformerModelsLogger().info("Models loaded in " + platform::fixedText(elapsed, 2) + "s");
     return SortformerModels(config, std::move(main), elapsed);
 }
 
@@ -137,12 +136,12 @@ SortformerModels SortformerModels::loadFromHub(const SortformerConfig& config,
                                                const std::optional<std::filesystem::path>& cacheDirectory,
                                                std::optional<platform::ml::ComputeUnits> computeUnits,
                                                const DownloadProgressHandler& progressHandler, std::stop_token stop) {
-    logger().info("Loading Sortformer models from the model hub...");
+    sortformerModelsLogger().info("Loading Sortformer models from the model hub...");
     const auto started = Clock::now();
     const auto directory = cacheDirectory.value_or(MLModelConfigurationUtils::defaultModelsDirectory());
     if (!config.modelVariant) throw SortformerError::modelLoadFailed("Unsupported Sortformer configuration");
     const auto fileName = ModelNames::Sortformer::fileName(*config.modelVariant, config.precision);
-    logger().info("Downloading Sortformer models from the model hub from bundle: " + fileName + "...");
+    sortformerModelsLogger().info("Downloading Sortformer models from the model hub from bundle: " + fileName + "...");
     const auto units = computeUnits.value_or(recommendedComputeUnits(config));
     // The hub's recovery: a failed load that is not offline mode, a cancellation or a transient
     // network error purges the "sortformer" folder and loads once more.
@@ -152,7 +151,7 @@ SortformerModels SortformerModels::loadFromHub(const SortformerConfig& config,
     if (found == models.end() || !found->second)
         throw SortformerError::modelLoadFailed("Failed to load Sortformer models from the model hub");
     const double elapsed = secondsSince(started);
-    logger().info("Sortformer models loaded from the model hub in " + platform::fixedText(elapsed, 2) + "s");
+    sortformerModelsLogger().info("Sortformer models loaded from the model hub in " + platform::fixedText(elapsed, 2) + "s");
     return SortformerModels(config, found->second, elapsed);
 }
 

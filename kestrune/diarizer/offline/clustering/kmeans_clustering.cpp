@@ -13,7 +13,7 @@ namespace {
 using Vectors = std::vector<std::vector<double>>;
 constexpr double largestDistance = std::numeric_limits<double>::max();
 
-const AppLogger& logger() {
+const AppLogger& kmeansClusteringLogger() {
     static const AppLogger value("KMeansClustering");
     return value;
 }
@@ -129,7 +129,7 @@ KMeansClustering::Result KMeansClustering::clusterWithCentroids(const Vectors& e
         auto next = assignToCentroids(normalized, centroids);
         if (next == assignments) break;
         centroids = updateCentroids(normalized, next, numClusters, d, rng);
-        if (iteration >= 81) logger().warning("K-Means slow convergence at iteration " + std::to_string(iteration + 1));
+        if (iteration >= 81) kmeansClusteringLogger().warning("K-Means slow convergence at iteration " + std::to_string(iteration + 1));
         assignments = std::move(next);
     }
     return {std::move(assignments), std::move(centroids)};

@@ -9,7 +9,7 @@ namespace kestrune::diarizer {
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& speakerCountConstraintsLogger() {
     static const AppLogger value("SpeakerCountConstraints");
     return value;
 }
@@ -26,12 +26,12 @@ SpeakerCountConstraints SpeakerCountConstraints::resolve(std::int64_t numEmbeddi
     lower = std::max<std::int64_t>(std::min(lower, numEmbeddings), 1);
     upper = std::max<std::int64_t>(std::min(upper, numEmbeddings), 1);
     if (upper < lower) {
-        logger().warning("minSpeakers (" + std::to_string(lower) + ") > maxSpeakers (" + std::to_string(upper) +
+        speakerCountConstraintsLogger().warning("minSpeakers (" + std::to_string(lower) + ") > maxSpeakers (" + std::to_string(upper) +
                          "); clamping minSpeakers to " + std::to_string(upper));
         lower = upper;
     }
     const std::optional<std::int64_t> exact = lower == upper ? std::optional(lower) : std::nullopt;
-    logger().debug("Resolved constraints: numSpeakers=" + (exact ? std::to_string(*exact) : std::string("nil")) +
+    speakerCountConstraintsLogger().debug("Resolved constraints: numSpeakers=" + (exact ? std::to_string(*exact) : std::string("nil")) +
                    ", min=" + std::to_string(lower) + ", max=" + std::to_string(upper));
     return {exact, lower, upper};
 }

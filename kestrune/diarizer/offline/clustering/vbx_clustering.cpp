@@ -17,7 +17,7 @@ namespace kestrune::diarizer {
 
 namespace {
 
-using Matrix = std::vector<double>;  // flat, row-major
+using FlatMatrix = std::vector<double>;  // flat, row-major
 
 constexpr double initialSmoothing = 7.0;
 constexpr double logTwoPi = 1.8378770664093453;
@@ -37,7 +37,7 @@ std::int64_t argmax(const std::vector<double>& row) {
 }
 
 struct VBxRun {
-    Matrix gamma;
+    FlatMatrix gamma;
     std::vector<double> pi;
     std::vector<double> elbos;
 };
@@ -57,8 +57,8 @@ void normalizeRow(double* row, std::size_t count) {
     for (std::size_t s = 0; s < count; ++s) row[s] = usable ? row[s] / sum : 1.0 / static_cast<double>(count);
 }
 
-VBxRun runVBx(const Matrix& features, std::size_t frameCount, std::size_t dimension, const std::vector<double>& phi,
-              Matrix gamma, std::size_t speakerCount, std::int64_t maxIterations, double epsilon, double Fa, double Fb,
+VBxRun runVBx(const FlatMatrix& features, std::size_t frameCount, std::size_t dimension, const std::vector<double>& phi,
+              FlatMatrix gamma, std::size_t speakerCount, std::int64_t maxIterations, double epsilon, double Fa, double Fb,
               double initSmoothing) {
     const int N = blasSize(frameCount, "VBx frame count");
     const int S = blasSize(speakerCount, "VBx speaker count");
@@ -79,7 +79,7 @@ VBxRun runVBx(const Matrix& features, std::size_t frameCount, std::size_t dimens
 
     std::vector<double> priorVariance(d);
     for (std::size_t k = 0; k < d; ++k) priorVariance[k] = phi[k] <= 1e-12 ? 1e-12 : phi[k];
-    Matrix rho(n * d);
+    FlatMatrix rho(n * d);
     std::vector<double> frameConstant(n);
     for (std::size_t t = 0; t < n; ++t) {
         double sumOfSquares = 0;
@@ -94,7 +94,7 @@ VBxRun runVBx(const Matrix& features, std::size_t frameCount, std::size_t dimens
     const double ratio = Fa / Fb;
     const std::vector<double> ones(n, 1.0);
     std::vector<double> counts(s), penalty(s), logWeights(s), logEvidence(n), exponentials(s);
-    Matrix invL(s * d), statistics(s * d), alpha(s * d), likelihood(n * s);
+    FlatMatrix invL(s * d), statistics(s * d), alpha(s * d), likelihood(n * s);
     std::vector<double> elbos;
     elbos.reserve(static_cast<std::size_t>(std::max<std::int64_t>(maxIterations, 1)));
 
@@ -198,12 +198,12 @@ VBxOutput VBxClustering::refine(const std::vector<std::vector<double>>& rhoFeatu
     logger.debug("VBx warm start clusters: " + std::to_string(s) + " histogram: " + histogramDescription(histogram));
 
     // Rows of another length would read or write past the arrays: they count as zeros.
-    Matrix features(n * d, 0.0);
+    FlatMatrix features(n * d, 0.0);
     for (std::size_t t = 0; t < n; ++t) {
         std::copy_n(rhoFeatures[t].begin(), std::min(d, rhoFeatures[t].size()), features.begin() + t * d);
     }
 
-    Matrix warmStart(n * s, 0.0);
+    FlatMatrix warmStart(n * s, 0.0);
     if (initialClusters.empty()) {
         std::fill(warmStart.begin(), warmStart.end(), 1.0 / static_cast<double>(s));
     } else {

@@ -10,6 +10,7 @@
 #include "kestrune/diarizer/offline/extraction/weight_interpolation.hpp"
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
 #include "kestrune/shared/domain_error.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "platform/base/number_description.hpp"
 
 namespace kestrune::diarizer {
@@ -45,8 +46,6 @@ float sum(const std::vector<float>& values) {
     for (const float value : values) total += value;
     return total;
 }
-
-double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 std::string perUnit(double total, std::int64_t count) {
     return fixedText(count > 0 ? total / static_cast<double>(count) : 0.0, 3);
@@ -298,8 +297,8 @@ std::vector<TimedEmbedding> OfflineEmbeddingExtractor::extractEmbeddings(
         logger_.debug("Embedding extractor produced no valid speaker masks");
     }
     if (windows > 0) {
-        const double t1 = milliseconds(fbankTime), t2 = milliseconds(maskTime), t3 = milliseconds(resampleTime),
-                     t4 = milliseconds(embeddingTime), t5 = milliseconds(projectionTime);
+        const double t1 = millisecondsIn(fbankTime), t2 = millisecondsIn(maskTime), t3 = millisecondsIn(resampleTime),
+                     t4 = millisecondsIn(embeddingTime), t5 = millisecondsIn(projectionTime);
         std::string line = "Embedding timings: fbankTotal=" + fixedText(t1, 2) + "ms (perWindow=" + perUnit(t1, windows) +
                            "ms), maskPrepTotal=" + fixedText(t2, 2) + "ms (perEval=" + perUnit(t2, maskEvaluations) +
                            "ms), resampleTotal=" + fixedText(t3, 2) + "ms (perValid=" + perUnit(t3, validMasks) +

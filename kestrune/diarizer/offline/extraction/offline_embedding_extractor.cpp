@@ -18,7 +18,7 @@ using platform::ml::FeatureValue;
 using platform::ml::MultiArrayConstraint;
 using platform::ml::MultiArrayDataType;
 
-const AppLogger& profilingLogger() {
+const AppLogger& embeddingProfilingLogger() {
     static const AppLogger value("OfflineEmbedding");
     return value;
 }
@@ -246,6 +246,6 @@ void OfflineEmbeddingExtractor::performEmbeddingWarmup() const {
     runEmbeddingModel(features, prepareWeightsInput(std::vector<float>(static_cast<std::size_t>(weightFrameCount_), 0.0f)));
 }
 
-void OfflineEmbeddingExtractor::emitProfileLog(std::string_view message) { writeProfilingLine(message, profilingLogger()); }
+void OfflineEmbeddingExtractor::emitProfileLog(std::string_view message) { writeProfilingLine(message, embeddingProfilingLogger()); }
 
 }  // namespace kestrune::diarizer

@@ -11,6 +11,7 @@
 #include "kestrune/diarizer/offline/utils/profiling_line.hpp"
 #include "kestrune/diarizer/offline/utils/vdsp_operations.hpp"
 #include "kestrune/shared/domain_error.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/shared/zero_copy_feature_provider.hpp"
 #include "platform/base/number_description.hpp"
 
@@ -27,7 +28,7 @@ constexpr std::int64_t maxBatch = 32;
 constexpr std::size_t localSpeakers = 3;
 constexpr std::array<float, 9> winningThresholds{0.5f, 0.7f, 0.8f, 0.9f, 0.95f, 0.98f, 0.99f, 0.995f, 0.999f};
 
-const AppLogger& profilingLogger() {
+const AppLogger& segmentationProfilingLogger() {
     static const AppLogger value("OfflineSegmentation");
     return value;
 }
@@ -77,8 +78,6 @@ struct RunState {
     std::int64_t nextChunkIndex = 0;
     bool handlerActive = false;
 };
-
-double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 }  // namespace
 
@@ -313,15 +312,15 @@ SegmentationOutput OfflineSegmentationProcessor::process(const AudioSampleSource
     }
     if (state.windowsSubmitted > 0) {
         const auto windows = static_cast<double>(state.windowsSubmitted);
-        const double prepare = milliseconds(state.prepareTime);
-        const double prediction = milliseconds(state.predictionTime);
+        const double prepare = millisecondsIn(state.prepareTime);
+        const double prediction = millisecondsIn(state.predictionTime);
         const std::string timings = "Segmentation timings: windows=" + std::to_string(state.windowsSubmitted) +
                                     " prepareTotal=" + fixedText(prepare, 2) + "ms (perWindow=" +
                                     fixedText(prepare / windows, 4) + "ms) predictionTotal=" +
                                     fixedText(prediction, 2) + "ms (perWindow=" + fixedText(prediction / windows, 4) +
                                     "ms)";
         logger_.debug(timings);
-        writeProfilingLine(timings, profilingLogger());
+        writeProfilingLine(timings, segmentationProfilingLogger());
     }
     return output;
 }

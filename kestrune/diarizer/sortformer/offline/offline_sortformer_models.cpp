@@ -8,6 +8,7 @@
 #include "kestrune/shared/compiled_model_package.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/shared/zero_copy_feature_provider.hpp"
 #include "platform/base/number_description.hpp"
 
@@ -17,12 +18,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const AppLogger& logger() {
+const AppLogger& offlineSortformerModelsLogger() {
     static const AppLogger instance("OfflineSortformerModels");
     return instance;
 }
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 }  // namespace
 
@@ -47,7 +46,7 @@ OfflineSortformerModels OfflineSortformerModels::load(const OfflineSortformerCon
     auto main = modelPath.extension() == ".mlmodelc" ? platform::ml::Model::load(modelPath, configuration)
                                                      : loadCompiledPackage(modelPath, configuration);
     const double elapsed = secondsSince(started);
-    logger().info("Loaded offline Sortformer model in " + platform::fixedText(elapsed, 2) + "s (computeUnits=" +
+    offlineSortformerModelsLogger().info("Loaded offline Sortformer model in " + platform::fixedText(elapsed, 2) + "s (computeUnits=" +
                   std::to_string(static_cast<int>(computeUnits)) + ")");
     return OfflineSortformerModels(config, std::move(main), elapsed);
 }
@@ -60,7 +59,7 @@ OfflineSortformerModels OfflineSortformerModels::loadFromHub(const OfflineSortfo
     const auto started = Clock::now();
     const auto directory = cacheDirectory.value_or(MLModelConfigurationUtils::defaultModelsDirectory());
     const auto fileName = ModelNames::Sortformer::offlineBundle(config.precision);
-    logger().info("Downloading offline Sortformer model: " + fileName + "...");
+    offlineSortformerModelsLogger().info("Downloading offline Sortformer model: " + fileName + "...");
     // The hub's recovery: a failed load that is not offline mode, a cancellation or a transient
     // network error purges the "sortformer" folder and loads once more.
     const auto models = ModelHub::loadModels(Repo::sortformer, {fileName}, directory, computeUnits, fileName,
@@ -69,7 +68,7 @@ OfflineSortformerModels OfflineSortformerModels::loadFromHub(const OfflineSortfo
     if (found == models.end() || !found->second)
         throw SortformerError::modelLoadFailed("Failed to load offline Sortformer model from the model hub");
     const double elapsed = secondsSince(started);
-    logger().info("Offline Sortformer model loaded from the model hub in " + platform::fixedText(elapsed, 2) + "s");
+    offlineSortformerModelsLogger().info("Offline Sortformer model loaded from the model hub in " + platform::fixedText(elapsed, 2) + "s");
     return OfflineSortformerModels(config, found->second, elapsed);
 }
 
