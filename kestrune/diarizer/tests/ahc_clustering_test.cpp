@@ -4,14 +4,15 @@
 #include <limits>
 
 #include "kestrune/diarizer/offline/clustering/ahc_clustering.hpp"
+#include "kestrune/diarizer/tests/test_values.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 
 namespace kestrune::diarizer {
 namespace {
 
+using testing::nan;
 using Labels = std::vector<std::int64_t>;
 using Embeddings = std::vector<std::vector<double>>;
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(AHCClustering, CutsTheTreeAndNumbersByFirstAppearance) {
     struct Case {
@@ -32,7 +33,7 @@ TEST(AHCClustering, CutsTheTreeAndNumbersByFirstAppearance) {
         {"zero vector is 1 from every unit vector", {{0, 0}, {1, 0}}, 0.99, {0, 1}},
         {"zero vector within 1", {{0, 0}, {1, 0}}, 1, {0, 0}},
     };
-    const testing::CapturedLog captured;
+    const kestrune::testing::CapturedLog captured;
     const AHCClustering ahc;
     for (const auto& c : cases) EXPECT_EQ(ahc.cluster(c.embeddings, c.threshold), c.expected) << c.name;
 }
@@ -50,7 +51,7 @@ TEST(AHCClustering, BadThresholdsAreClampedWithAWarning) {
         {nan, "Clustering threshold is NaN; disabling AHC merging", {0, 0, 1, 2}},
     };
     for (const auto& c : cases) {
-        testing::CapturedLog captured;
+        kestrune::testing::CapturedLog captured;
         EXPECT_EQ(AHCClustering().cluster(embeddings, c.threshold), c.expected) << c.warning;
         const auto entries = captured.log().entries();
         ASSERT_EQ(entries.size(), 1u) << c.warning;
@@ -60,7 +61,7 @@ TEST(AHCClustering, BadThresholdsAreClampedWithAWarning) {
 }
 
 TEST(AHCClustering, AFailedLinkageLeavesEveryEmbeddingAlone) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     EXPECT_EQ(AHCClustering().cluster({{1, 0}, {nan, 1}, {1, 0}}, 0.6), (Labels{0, 1, 2}));
     EXPECT_EQ(captured.log().messages(), std::vector<std::string>{"fastcluster failed with status 5"});
 }

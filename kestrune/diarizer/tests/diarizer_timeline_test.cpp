@@ -21,7 +21,7 @@ struct BuilderCase {
     std::vector<std::tuple<std::int64_t, std::int64_t, float>> expected;  // start, end, activity
 };
 
-class SegmentBuilderTest : public testing::TestWithParam<BuilderCase> {};
+class SegmentBuilderTest : public ::testing::TestWithParam<BuilderCase> {};
 
 TEST_P(SegmentBuilderTest, EmitsTheFinalizedSegments) {
     const auto& c = GetParam();
@@ -44,7 +44,7 @@ TEST_P(SegmentBuilderTest, EmitsTheFinalizedSegments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SegmentBuilderTest,
-    testing::Values(
+    ::testing::Values(
         BuilderCase{"plain run", 0, 0, 0, 0, {0.1f, 0.9f, 0.8f, 0.2f, 0.1f}, {{1, 3, 0.85f}}},
         BuilderCase{"gap merged", 0, 0, 0, 2, {0.9f, 0.1f, 0.1f, 0.9f, 0.1f, 0.1f, 0.1f, 0.1f}, {{0, 4, 0.9f}}},
         BuilderCase{"short run dropped", 0, 0, 2, 0, {0.9f, 0.1f, 0.1f}, {}},

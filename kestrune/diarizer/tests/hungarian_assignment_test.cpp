@@ -9,14 +9,15 @@
 
 #include "kestrune/diarizer/hungarian_assignment.hpp"
 #include "kestrune/diarizer/offline/clustering/constrained_cluster_assignment.hpp"
+#include "kestrune/diarizer/tests/test_values.hpp"
 
 namespace kestrune::diarizer {
 namespace {
 
+using testing::infinity;
+using testing::nan;
 using Assignment = std::vector<std::int64_t>;
 using Scores = std::vector<std::vector<double>>;
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinity = std::numeric_limits<double>::infinity();
 
 TEST(HungarianAssignment, Solve) {
     EXPECT_EQ(HungarianAssignment::solve({4, 1, 2, 3}, 2), (Assignment{1, 0}));

@@ -6,12 +6,13 @@
 
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
 #include "kestrune/diarizer/offline/offline_diarizer_config.hpp"
+#include "kestrune/diarizer/tests/test_values.hpp"
 
 namespace kestrune::diarizer {
 namespace {
 
+using testing::nan;
 using Kind = OfflineDiarizationError::Kind;
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 struct ValidationCase {
     const char* name;

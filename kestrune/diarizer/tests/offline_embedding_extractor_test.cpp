@@ -11,6 +11,7 @@
 #include "kestrune/diarizer/offline/extraction/offline_embedding_extractor.hpp"
 #include "kestrune/diarizer/offline/extraction/weight_interpolation.hpp"
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
+#include "kestrune/diarizer/tests/segmentation_fixture.hpp"
 #include "kestrune/diarizer/tests/voice_embedding_models.hpp"
 #include "kestrune/diarizer/tests/voice_segmentation_model.hpp"
 #include "kestrune/shared/domain_error.hpp"
@@ -33,18 +34,7 @@ Mask window(std::int64_t frames, const std::vector<std::tuple<int, std::int64_t,
     return mask;
 }
 
-SegmentationOutput segmentation(std::vector<Mask> windows, double frameDuration, std::vector<double> offsets = {}) {
-    SegmentationOutput output;
-    output.numChunks = static_cast<std::int64_t>(windows.size());
-    output.numFrames = windows.empty() ? 0 : static_cast<std::int64_t>(windows.front().size());
-    output.frameDuration = frameDuration;
-    if (offsets.empty()) {
-        for (std::size_t i = 0; i < windows.size(); ++i) offsets.push_back(2.0 * static_cast<double>(i));
-    }
-    output.chunkOffsets = std::move(offsets);
-    output.speakerWeights = std::move(windows);
-    return output;
-}
+using testing::segmentationOf;
 
 bool contains(const std::vector<std::string>& messages, const std::string& prefix) {
     return std::any_of(messages.begin(), messages.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; });
@@ -197,7 +187,7 @@ TEST_F(OfflineEmbeddingExtractorTest, OverlapExclusionAndTheTwentyPercentRule) {
     const auto m = models();
     const std::vector<float> audio(480000, 0.0f);
     // Speaker 0 active in 130 frames, 40 of them shared with speaker 1.
-    const auto shared = segmentation({window(500, {{0, 0, 130}, {1, 90, 300}})}, 0.02);
+    const auto shared = segmentationOf({window(500, {{0, 0, 130}, {1, 90, 300}})}, 0.02);
 
     const auto excluded = extractor(m).extractEmbeddings(audio, shared);
     ASSERT_EQ(excluded.size(), 1u);
@@ -217,7 +207,7 @@ TEST_F(OfflineEmbeddingExtractorTest, OverlapExclusionAndTheTwentyPercentRule) {
 TEST_F(OfflineEmbeddingExtractorTest, SpansAndCountsOfAcceptedMasks) {
     const auto m = models();
     const std::vector<float> audio(480000, 0.0f);
-    const auto output = segmentation({window(400, {{0, 10, 100}}), window(400, {})}, 0.02, {4.0, 6.0});
+    const auto output = segmentationOf({window(400, {{0, 10, 100}}), window(400, {})}, 0.02, {4.0, 6.0});
     const auto embeddings = extractor(m).extractEmbeddings(audio, output);
     ASSERT_EQ(embeddings.size(), 1u);
     EXPECT_EQ(embeddings[0].chunkIndex, 0);
@@ -237,7 +227,7 @@ TEST_F(OfflineEmbeddingExtractorTest, ProjectionBatchesFollowTheAcceptedMasks) {
         log.log();
         const auto before = m.plda->predictionCount();
         std::vector<Mask> masks(static_cast<std::size_t>(windows), window(100, {{0, 0, 100}}));
-        const auto embeddings = extractor(m).extractEmbeddings(audio, segmentation(masks, 0.1));
+        const auto embeddings = extractor(m).extractEmbeddings(audio, segmentationOf(masks, 0.1));
         ASSERT_EQ(embeddings.size(), static_cast<std::size_t>(windows));
         for (std::int64_t i = 0; i < windows; ++i) EXPECT_EQ(embeddings[static_cast<std::size_t>(i)].chunkIndex, i);
         // Each projection is a warm-up and one batch.
@@ -281,7 +271,7 @@ TEST_F(OfflineEmbeddingExtractorTest, MaskSimilarityReusesASlotWithinOneFilterBa
     config.embedding.skipStrategy = OfflineDiarizerConfig::EmbeddingSkipStrategy::maskSimilarity(0.9f);
     const std::vector<float> audio(16000 * 20, 0.0f);
     const auto same = window(100, {{0, 0, 100}});
-    const auto embeddings = extractor(m, config).extractEmbeddings(audio, segmentation({same, same, same}, 0.1));
+    const auto embeddings = extractor(m, config).extractEmbeddings(audio, segmentationOf({same, same, same}, 0.1));
     ASSERT_EQ(embeddings.size(), 3u);
     EXPECT_EQ(m.embedding->predictionCount(), 3) << "warm-up, first window, third window (next batch)";
     for (const auto& e : embeddings) EXPECT_EQ(e.rho128.size(), 128u);
@@ -295,7 +285,7 @@ TEST_F(OfflineEmbeddingExtractorTest, VoicesGiveTheirOwnEmbeddings) {
     const auto m = models();
     auto audio = voiceTone(2, 0.5f, 0, 160000);
     const auto e = extractor(m);
-    const auto embeddings = e.extractEmbeddings(audio, segmentation({window(625, {{0, 0, 625}})}, 0.016));
+    const auto embeddings = e.extractEmbeddings(audio, segmentationOf({window(625, {{0, 0, 625}})}, 0.016));
     ASSERT_EQ(embeddings.size(), 1u);
     const auto expected = voiceEmbedding(2);
     for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_NEAR(embeddings[0].embedding256[i], expected[i], 1e-3) << i;

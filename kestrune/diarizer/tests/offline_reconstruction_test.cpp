@@ -6,28 +6,21 @@
 
 #include "kestrune/diarizer/offline/utils/offline_reconstruction.hpp"
 #include "kestrune/diarizer/offline/utils/zero_vote_reembedder.hpp"
+#include "kestrune/diarizer/tests/segmentation_fixture.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 
 namespace kestrune::diarizer {
 namespace {
 
-using Weights = std::vector<std::vector<float>>;  // frame x local speaker
+using FrameWeights = std::vector<std::vector<float>>;  // frame x local speaker
 using Clusters = std::vector<std::vector<std::int64_t>>;
 using Centroids = std::vector<std::vector<double>>;
 
-SegmentationOutput segmentation(std::vector<Weights> windows, std::vector<double> offsets, double frameDuration) {
-    SegmentationOutput output;
-    output.numChunks = static_cast<std::int64_t>(windows.size());
-    output.numFrames = windows.empty() ? 0 : static_cast<std::int64_t>(windows.front().size());
-    output.speakerWeights = std::move(windows);
-    output.chunkOffsets = std::move(offsets);
-    output.frameDuration = frameDuration;
-    return output;
-}
+using testing::segmentationOf;
 
 // Frames [first, end) of a window of `frames` frames with local speaker `slot` active.
-Weights activity(std::size_t frames, std::vector<std::tuple<std::size_t, std::size_t, std::size_t>> runs) {
-    Weights weights(frames, std::vector<float>(3, 0.0f));
+FrameWeights activity(std::size_t frames, std::vector<std::tuple<std::size_t, std::size_t, std::size_t>> runs) {
+    FrameWeights weights(frames, std::vector<float>(3, 0.0f));
     for (const auto& [slot, first, end] : runs) {
         for (std::size_t f = first; f < end; ++f) weights[f][slot] = 1.0f;
     }
@@ -61,7 +54,7 @@ const Centroids twoCentroids{{1, 0}, {0, 1}};
 
 TEST(OfflineReconstruction, WorkedExample) {
     const OfflineReconstruction reconstruction(OfflineDiarizerConfig::defaultConfig());
-    const auto output = segmentation({activity(4, {{0, 0, 2}, {0, 3, 4}})}, {0.0}, 0.5);
+    const auto output = segmentationOf({activity(4, {{0, 0, 2}, {0, 3, 4}})}, 0.5, {0.0});
     const auto segments = reconstruction.buildSegments(output, {{0, -2, -2}}, {{0.5, 0.25}}, {});
     expectTurns(segments, {{"S1", 0.0f, 1.0f, 1.0f}}, "worked example");
     EXPECT_EQ(segments[0].embedding, (std::vector<float>{0.5f, 0.25f}));
@@ -76,7 +69,7 @@ TEST(OfflineReconstruction, MergesCloseTurnsAndRemovesOverlaps) {
     auto config = OfflineDiarizerConfig::defaultConfig();
     struct Case {
         const char* name;
-        Weights weights;
+        FrameWeights weights;
         Clusters clusters;
         std::vector<Turn> expected;
         double minGapDuration = 0.1;
@@ -101,22 +94,22 @@ TEST(OfflineReconstruction, MergesCloseTurnsAndRemovesOverlaps) {
         config.postProcessing.minGapDurationSeconds = c.minGapDuration;
         config.postProcessing.exclusiveSegments = c.exclusive;
         const OfflineReconstruction reconstruction(config);
-        expectTurns(reconstruction.buildSegments(segmentation({c.weights}, {0.0}, 0.05), c.clusters, twoCentroids, {}),
+        expectTurns(reconstruction.buildSegments(segmentationOf({c.weights}, 0.05, {0.0}), c.clusters, twoCentroids, {}),
                     c.expected, c.name);
     }
 }
 
 TEST(OfflineReconstruction, SpeakerCountsRoundHalvesToEvenAndFillWithTopVotes) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     // Two windows over the same frames: frame 0 has totals 1 and 0 (mean 0.5), frame 1 has
     // totals 2 and 1 (mean 1.5), frame 2 has 1 and 1 but only the unassigned slot speaks.
-    const Weights first{{1, 0, 0}, {1, 1, 0}, {0, 0, 1}};
-    const Weights second{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    const FrameWeights first{{1, 0, 0}, {1, 1, 0}, {0, 0, 1}};
+    const FrameWeights second{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
     auto config = OfflineDiarizerConfig::defaultConfig();
     config.embedding.minSegmentDurationSeconds = 0;
     config.postProcessing.exclusiveSegments = false;
     const OfflineReconstruction reconstruction(config);
-    const auto segments = reconstruction.buildSegments(segmentation({first, second}, {0.0, 0.0}, 1.0),
+    const auto segments = reconstruction.buildSegments(segmentationOf({first, second}, 1.0, {0.0, 0.0}),
                                                        {{1, 0, -2}, {1, 0, -2}}, twoCentroids, {});
     EXPECT_EQ(captured.log().messages(), std::vector<std::string>{"Speaker-count histogram 0:1, 1:1, 2:1"});
     // Frame 1: count 2, both clusters voted. Frame 2: count 1 and no votes: the tie-break gives cluster 0.
@@ -126,7 +119,7 @@ TEST(OfflineReconstruction, SpeakerCountsRoundHalvesToEvenAndFillWithTopVotes) {
 TEST(OfflineReconstruction, SpeakerDatabaseHoldsOnlyTheFinalSpeakers) {
     const OfflineReconstruction reconstruction(OfflineDiarizerConfig::defaultConfig());
     const auto segments = reconstruction.buildSegments(
-        segmentation({activity(100, {{0, 0, 30}, {1, 40, 50}, {0, 60, 100}})}, {0.0}, 0.05), {{0, 1, -2}},
+        segmentationOf({activity(100, {{0, 0, 30}, {1, 40, 50}, {0, 60, 100}})}, 0.05, {0.0}), {{0, 1, -2}},
         twoCentroids, {});
     expectTurns(segments, {{"S1", 0.0f, 1.5f, 1.0f}, {"S1", 3.0f, 5.0f, 1.0f}}, "short S2 dropped");
     const auto database = reconstruction.buildSpeakerDatabase(segments);
@@ -146,11 +139,11 @@ TEST(OfflineReconstruction, ZeroVoteRunsAreReembedded) {
         return std::optional<std::vector<float>>(std::vector<float>{1, 0, 0});
     };
     const auto run = [&](std::size_t frames, const OfflineReconstruction::SpanEmbedder& spanEmbedder) {
-        return reconstruction.buildSegments(segmentation({activity(frames, {{0, 0, frames}})}, {0.0}, 0.02),
+        return reconstruction.buildSegments(segmentationOf({activity(frames, {{0, 0, frames}})}, 0.02, {0.0}),
                                             {{-2, -2, -2}}, centroids, spanEmbedder);
     };
     {
-        testing::CapturedLog captured;
+        kestrune::testing::CapturedLog captured;
         expectTurns(run(20, embedder), {{"S2", 0.0f, 0.4f, 0.0f}}, "20 frames");
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(captured.log().messages().back(),
@@ -159,7 +152,7 @@ TEST(OfflineReconstruction, ZeroVoteRunsAreReembedded) {
     expectTurns(run(19, embedder), {{"S1", 0.0f, 0.38f, 0.0f}}, "19 frames keep the tie-break");
     EXPECT_EQ(calls, 1);
     {
-        testing::CapturedLog captured;
+        kestrune::testing::CapturedLog captured;
         const auto silent = [](double, double) { return std::optional<std::vector<float>>(); };
         expectTurns(run(20, silent), {{"S1", 0.0f, 0.4f, 0.0f}}, "no embedding");
         EXPECT_EQ(captured.log().messages().back(),

@@ -16,16 +16,9 @@ namespace kestrune {
 namespace {
 
 using diarizer::testing::sortformerVoiceScript;
+using diarizer::testing::speakerIn;
 using diarizer::testing::writeOfflineSortformerVoiceModel;
 using platform::ml::ComputeUnits;
-
-// The speaker whose probability passes 0.5 in `frame`: -1 for none, -2 for several.
-int speakerIn(const std::vector<float>& preds, std::size_t frame) {
-    int found = -1;
-    for (int s = 0; s < 4; ++s)
-        if (preds[frame * 4 + static_cast<std::size_t>(s)] > 0.5f) found = found == -1 ? s : -2;
-    return found;
-}
 
 // Frame-major log-mel frames of the audio, as the diarizer computes them.
 std::vector<float> melOf(const std::vector<float>& audio) {

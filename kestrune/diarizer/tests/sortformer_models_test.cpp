@@ -60,11 +60,11 @@ TEST(SortformerModelsComputeUnits, OnlyLargeFp16ModelsOnSmallMachinesRunOnTheCpu
         {"no variant on 7.9 GiB", handMade, small, ComputeUnits::all},
     };
     for (const auto& c : cases) {
-        testing::CapturedLog captured;
+        kestrune::testing::CapturedLog captured;
         EXPECT_EQ(SortformerModels::recommendedComputeUnits(c.config, c.sources), c.want) << c.name;
         EXPECT_TRUE(captured.log().messages().empty()) << c.name;
     }
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     EXPECT_EQ(SortformerModels::recommendedComputeUnits(SortformerConfig::highContextV2(), small), ComputeUnits::cpuOnly);
     EXPECT_EQ(captured.log().messages(),
               std::vector<std::string>{
@@ -143,13 +143,7 @@ std::vector<float> secondChunkOf(const std::vector<float>& audio) {
     return loader.next()->chunkFeatures;
 }
 
-// The speaker whose probability in `frame` passes 0.5, -1 for none, -2 for several.
-int speakerIn(const std::vector<float>& preds, std::size_t frame) {
-    int found = -1;
-    for (int s = 0; s < 4; ++s)
-        if (preds[frame * 4 + static_cast<std::size_t>(s)] > 0.5f) found = found == -1 ? s : -2;
-    return found;
-}
+using diarizer::testing::speakerIn;
 
 class SortformerModelsRun : public ::testing::Test {
 protected:
@@ -158,7 +152,7 @@ protected:
         return SortformerModels::load(SortformerConfig::defaultConfig(), package, ComputeUnits::cpuOnly);
     }
     platform::TemporaryFolder scratch;
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
 };
 
 TEST_F(SortformerModelsRun, CompilesAPackageAndReadsItsGeometry) {

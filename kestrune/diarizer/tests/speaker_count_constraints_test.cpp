@@ -28,7 +28,7 @@ TEST(SpeakerCountConstraints, Resolve) {
         {"bounds kept", 10, {}, 2, 4, {std::nullopt, 2, 4}},
     };
     for (const auto& c : cases) {
-        testing::CapturedLog captured;
+        kestrune::testing::CapturedLog captured;
         EXPECT_EQ(SpeakerCountConstraints::resolve(c.embeddings, c.num, c.min, c.max), c.expected) << c.name;
         std::vector<std::string> warnings;
         for (const auto& entry : captured.log().entries()) {
@@ -41,7 +41,7 @@ TEST(SpeakerCountConstraints, Resolve) {
 }
 
 TEST(SpeakerCountConstraints, LogsTheResolvedBounds) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     SpeakerCountConstraints::resolve(10, {}, 2, 4);
     SpeakerCountConstraints::resolve(10, 3, {}, {});
     EXPECT_EQ(captured.log().messages(),

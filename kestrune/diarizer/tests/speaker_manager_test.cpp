@@ -5,12 +5,14 @@
 #include <limits>
 
 #include "kestrune/diarizer/clustering/speaker_manager.hpp"
+#include "kestrune/diarizer/tests/test_values.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 
 namespace kestrune::diarizer {
 namespace {
 
-constexpr float infinity = std::numeric_limits<float>::infinity();
+using testing::at;
+using testing::infinity;
 
 // A unit vector of 256 values at the given cosine distance from axis `axis`, leaning toward the
 // next axis.
@@ -22,8 +24,6 @@ std::vector<float> voice(std::size_t axis, float distance = 0, std::size_t size 
     return values;
 }
 
-platform::Date at(int seconds) { return platform::Date(std::chrono::seconds(1'700'000'000 + seconds)); }
-
 Speaker known(const std::string& id, std::size_t axis, bool permanent = false, std::size_t size = 256) {
     auto speaker = Speaker::make(id, "Name " + id, voice(axis, 0, size), 5.0f, at(0), at(10), permanent);
     speaker.rawEmbeddings.push_back(RawEmbedding::make(platform::Uuid::random(), voice(axis, 0, size), at(5)));
@@ -33,7 +33,7 @@ Speaker known(const std::string& id, std::size_t axis, bool permanent = false, s
 SpeakerManager manager() { return SpeakerManager(0.65f, 0.45f, 1.0f, 2.0f); }
 
 TEST(SpeakerManagerTest, FirstAssignmentCreatesSpeakerOne) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     auto speakers = manager();
     const auto created = speakers.assignSpeaker(voice(0), 3.0f);
     ASSERT_TRUE(created);
@@ -54,7 +54,7 @@ TEST(SpeakerManagerTest, FirstAssignmentCreatesSpeakerOne) {
 }
 
 TEST(SpeakerManagerTest, RefusesWrongSizesAndShortSegments) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     auto speakers = manager();
     for (std::size_t size : {255u, 257u}) {
         EXPECT_FALSE(speakers.assignSpeaker(std::vector<float>(size, 0.1f), 5.0f));
@@ -71,7 +71,7 @@ TEST(SpeakerManagerTest, RefusesWrongSizesAndShortSegments) {
 }
 
 TEST(SpeakerManagerTest, DistanceDecidesBetweenBlendDurationAndNewSpeaker) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     auto speakers = manager();
     speakers.assignSpeaker(voice(0), 2.0f);
     const auto before = speakers.getSpeaker("1")->currentEmbedding;
@@ -94,7 +94,7 @@ TEST(SpeakerManagerTest, DistanceDecidesBetweenBlendDurationAndNewSpeaker) {
 }
 
 TEST(SpeakerManagerTest, ThresholdIsStrictForAssignmentAndInclusiveForLookups) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     auto speakers = SpeakerManager(1.0f, 0.45f, 1.0f, 2.0f);
     speakers.assignSpeaker(voice(0), 2.0f);
     // An orthogonal voice lies at exactly 1.0: a new speaker, yet findSpeaker accepts it.
@@ -110,7 +110,7 @@ TEST(SpeakerManagerTest, ThresholdIsStrictForAssignmentAndInclusiveForLookups) {
 }
 
 TEST(SpeakerManagerTest, LookupsOnEmptyAndFilledDatabases) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     auto speakers = manager();
     const auto none = speakers.findSpeaker(voice(0));
     EXPECT_FALSE(none.id);
@@ -140,7 +140,7 @@ TEST(SpeakerManagerTest, LookupsOnEmptyAndFilledDatabases) {
 }
 
 TEST(SpeakerManagerTest, ZeroEmbeddingsMatchNobody) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     auto speakers = manager();
     for (const char* id : {"1", "2"}) {
         const auto created = speakers.assignSpeaker(std::vector<float>(256, 0.0f), 2.0f);
@@ -150,7 +150,7 @@ TEST(SpeakerManagerTest, ZeroEmbeddingsMatchNobody) {
 }
 
 TEST(SpeakerManagerTest, IdsAreNeverReused) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     auto speakers = manager();
     speakers.assignSpeaker(voice(0), 2.0f);
     speakers.assignSpeaker(voice(5), 2.0f);
@@ -164,7 +164,7 @@ TEST(SpeakerManagerTest, IdsAreNeverReused) {
 }
 
 TEST(SpeakerManagerTest, LoadingKnownSpeakersMovesTheCounters) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     for (auto mode : {SpeakerInitializationMode::reset, SpeakerInitializationMode::merge,
                       SpeakerInitializationMode::overwrite, SpeakerInitializationMode::skip}) {
         auto speakers = manager();
@@ -190,7 +190,7 @@ TEST(SpeakerManagerTest, LoadingKnownSpeakersMovesTheCounters) {
 }
 
 TEST(SpeakerManagerTest, ModesTreatAStoredSpeakerAsTheyShould) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     auto speakers = manager();
     speakers.initializeKnownSpeakers({known("3", 0, true)});
     auto incoming = known("3", 50);
@@ -221,7 +221,7 @@ TEST(SpeakerManagerTest, ModesTreatAStoredSpeakerAsTheyShould) {
 }
 
 TEST(SpeakerManagerTest, ResetModeKeepsPermanentSpeakers) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     auto speakers = manager();
     speakers.initializeKnownSpeakers({known("5", 0, true), known("6", 10)});
     speakers.initializeKnownSpeakers({known("5", 50), known("2", 60)}, SpeakerInitializationMode::reset, true);
@@ -241,7 +241,7 @@ TEST(SpeakerManagerTest, ResetModeKeepsPermanentSpeakers) {
 }
 
 TEST(SpeakerManagerTest, PermanenceAndRemoval) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     auto speakers = manager();
     speakers.initializeKnownSpeakers({known("1", 0), known("2", 10), known("3", 20)});
     struct Case {
@@ -283,7 +283,7 @@ TEST(SpeakerManagerTest, PermanenceAndRemoval) {
 }
 
 TEST(SpeakerManagerTest, MergingSpeakers) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     auto speakers = manager();
     speakers.initializeKnownSpeakers({known("1", 0, true), known("2", 10), known("3", 20)});
     const auto logged = captured.log().messages().size();
@@ -303,7 +303,7 @@ TEST(SpeakerManagerTest, MergingSpeakers) {
 }
 
 TEST(SpeakerManagerTest, FindsMergeablePairs) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     auto speakers = manager();
     speakers.initializeKnownSpeakers({known("1", 0), known("2", 0), known("3", 0)});
     EXPECT_EQ(speakers.findMergeablePairs(),
@@ -322,7 +322,7 @@ TEST(SpeakerManagerTest, FindsMergeablePairs) {
 }
 
 TEST(SpeakerManagerTest, UpsertInsertsOrUpdatesInPlace) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     auto speakers = manager();
     speakers.assignSpeaker(voice(0), 2.0f);
     speakers.assignSpeaker(voice(5), 2.0f);
@@ -352,7 +352,7 @@ TEST(SpeakerManagerTest, UpsertInsertsOrUpdatesInPlace) {
 }
 
 TEST(SpeakerManagerTest, ReassignsOneSegment) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     auto speakers = manager();
     speakers.initializeKnownSpeakers({known("1", 0), known("2", 10)});
     const auto segment = speakers.getSpeaker("1")->rawEmbeddings.front().segmentId;
@@ -393,7 +393,7 @@ TEST(SpeakerManagerTest, ReassignsOneSegment) {
 }
 
 TEST(SpeakerManagerTest, GlobalStatistics) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     auto speakers = manager();
     const auto empty = speakers.getGlobalSpeakerStats();
     EXPECT_EQ(empty.totalSpeakers, 0);

@@ -6,13 +6,14 @@
 #include "kestrune/diarizer/clustering/sendable_speaker.hpp"
 #include "kestrune/diarizer/clustering/speaker.hpp"
 #include "kestrune/diarizer/clustering/speaker_initialization_mode.hpp"
+#include "kestrune/diarizer/tests/test_values.hpp"
 #include "platform/base/json_reader.hpp"
 #include "platform/base/json_writer.hpp"
 
 namespace kestrune::diarizer {
 namespace {
 
-platform::Date at(int seconds) { return platform::Date(std::chrono::seconds(1'700'000'000 + seconds)); }
+using testing::at;
 
 RawEmbedding raw(std::vector<float> embedding, int seconds = 0) {
     return RawEmbedding{platform::Uuid::random(), std::move(embedding), at(seconds)};

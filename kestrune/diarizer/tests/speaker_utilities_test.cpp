@@ -5,15 +5,15 @@
 #include <limits>
 
 #include "kestrune/diarizer/clustering/speaker_utilities.hpp"
+#include "kestrune/diarizer/tests/test_values.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 
 namespace kestrune::diarizer {
 namespace {
 
+using testing::at;
+using testing::infinity;
 using Utilities = SpeakerUtilities;
-constexpr float infinity = std::numeric_limits<float>::infinity();
-
-platform::Date at(int seconds) { return platform::Date(std::chrono::seconds(1'700'000'000 + seconds)); }
 
 std::vector<RawEmbedding> raws(int count, int firstSecond) {
     std::vector<RawEmbedding> list;
@@ -22,7 +22,7 @@ std::vector<RawEmbedding> raws(int count, int firstSecond) {
 }
 
 TEST(SpeakerUtilitiesTest, CosineDistance) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     const std::vector<float> v{0.3f, -0.4f, 0.5f};
     EXPECT_NEAR(Utilities::cosineDistance(v, v), 0.0f, 1e-6);
     EXPECT_FLOAT_EQ(Utilities::cosineDistance(v, {-0.3f, 0.4f, -0.5f}), 2.0f);
@@ -43,7 +43,7 @@ TEST(SpeakerUtilitiesTest, CosineDistance) {
 }
 
 TEST(SpeakerUtilitiesTest, ValidateEmbeddingChecksMagnitudeBeforeFiniteness) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     EXPECT_FALSE(Utilities::validateEmbedding({}, 0.1f));
     EXPECT_FALSE(Utilities::validateEmbedding({0.05f, 0}, 0.1f));
     EXPECT_FALSE(Utilities::validateEmbedding({0.1f, 0}, 0.1f));
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AssignCase{NAN, 10.0f, false, false, "Distance too far"}));
 
 TEST(SpeakerUtilitiesTest, ClosestSpeakerKeepsTheFirstOfEqualDistances) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     const std::vector<Speaker> candidates{Speaker::make("a", "A", {0, 1}), Speaker::make("b", "B", {1, 0}),
                                           Speaker::make("c", "C", {1, 0})};
     const auto best = Utilities::findClosestSpeaker({2, 0}, candidates);
@@ -103,7 +103,7 @@ TEST(SpeakerUtilitiesTest, ClosestSpeakerKeepsTheFirstOfEqualDistances) {
 }
 
 TEST(SpeakerUtilitiesTest, SpeakerCreationChecksDurationThenEmbedding) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     const auto config = Utilities::AssignmentConfig::macOS();
     const auto tooShort = Utilities::validateSpeakerCreation("4", std::nullopt, 3.99f, {1, 0}, config);
     ASSERT_TRUE(std::holds_alternative<Utilities::SpeakerCreationFailure>(tooShort));
@@ -125,7 +125,7 @@ TEST(SpeakerUtilitiesTest, SpeakerCreationChecksDurationThenEmbedding) {
 }
 
 TEST(SpeakerUtilitiesTest, UpdateEmbeddingBlendsNormalisedVectors) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     const auto blended = Utilities::updateEmbedding({2, 0}, {0, 3}, 0.5f);
     ASSERT_TRUE(blended);
     EXPECT_NEAR((*blended)[0], std::sqrt(0.5f), 1e-6);
@@ -136,7 +136,7 @@ TEST(SpeakerUtilitiesTest, UpdateEmbeddingBlendsNormalisedVectors) {
 }
 
 TEST(SpeakerUtilitiesTest, RawEmbeddingListOperations) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     const auto id = platform::Uuid::random();
     auto full = Utilities::addRawEmbedding(raws(50, 0), id, {0, 2}, at(99), 50);
     ASSERT_TRUE(full);
@@ -158,7 +158,7 @@ TEST(SpeakerUtilitiesTest, RawEmbeddingListOperations) {
 }
 
 TEST(SpeakerUtilitiesTest, UpdateSpeakerWithSegment) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     const auto id = platform::Uuid::random();
     EXPECT_FALSE(Utilities::updateSpeakerWithSegment({1, 0}, {}, 1.0f, 0.9f, {1, 0}, id, 0.5f, 1.0f));
     const auto result = Utilities::updateSpeakerWithSegment({}, raws(1, 0), 1.0f, 2.0f, {0, 2}, id, 0.5f, 1.0f);

@@ -129,7 +129,7 @@ TEST(VBxClustering, WarmStartWithoutIterations) {
 }
 
 TEST(VBxClustering, OneInitialClusterAndMismatchedPsi) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     const auto output = vbx(std::vector<double>(127, 2.0)).refine(Rows(4, std::vector<double>(128, 0.5)), {3, 3, 3, 3});
     EXPECT_EQ(output.gamma, Rows(4, std::vector<double>{1.0}));
     EXPECT_EQ(output.pi, std::vector<double>{1.0});
@@ -143,7 +143,7 @@ TEST(VBxClustering, OneInitialClusterAndMismatchedPsi) {
 }
 
 TEST(VBxClustering, EmptyInputs) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     const auto none = vbx({}).refine({}, {});
     EXPECT_TRUE(none.gamma.empty() && none.pi.empty() && none.hardClusters.empty());
     EXPECT_EQ(none.numClusters, 0);
@@ -191,7 +191,7 @@ TEST(VBxClustering, ApplyConstraintsReclustersOutsideTheBounds) {
         {"one active weight", oneActive, 2, 1, "Speaker count 1 outside bounds [2, 4]; re-clustering to 2"},
     };
     for (const auto& c : cases) {
-        testing::CapturedLog captured;
+        kestrune::testing::CapturedLog captured;
         const auto output = VBxClustering::applyConstraints(c.input, embeddings, bounds);
         EXPECT_TRUE(output.wasAdjusted) << c.name;
         EXPECT_EQ(output.originalClusterCount, c.original) << c.name;

@@ -5,12 +5,13 @@
 #include <limits>
 
 #include "kestrune/diarizer/offline/utils/vdsp_operations.hpp"
+#include "kestrune/diarizer/tests/test_values.hpp"
 
 namespace kestrune::diarizer {
 namespace {
 
-constexpr float infinity = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using testing::infinity;
+constexpr float floatNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(VDSPOperations, L2Normalize) {
     struct Case {
@@ -24,7 +25,7 @@ TEST(VDSPOperations, L2Normalize) {
         ASSERT_EQ(y.size(), c.expected.size());
         for (std::size_t i = 0; i < y.size(); ++i) EXPECT_NEAR(y[i], c.expected[i], 1e-6f) << i;
     }
-    for (const float v : VDSPOperations::l2Normalize(std::vector<float>{1, nan, 2})) EXPECT_TRUE(std::isnan(v));
+    for (const float v : VDSPOperations::l2Normalize(std::vector<float>{1, floatNaN, 2})) EXPECT_TRUE(std::isnan(v));
 }
 
 TEST(VDSPOperations, LogSumExp) {
@@ -41,7 +42,7 @@ TEST(VDSPOperations, LogSumExp) {
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(VDSPOperations::logSumExp(c.x), c.expected);
     EXPECT_TRUE(std::isnan(VDSPOperations::logSumExp(std::vector<float>{-infinity, -infinity})));
-    EXPECT_TRUE(std::isnan(VDSPOperations::logSumExp(std::vector<float>{nan, 1})));
+    EXPECT_TRUE(std::isnan(VDSPOperations::logSumExp(std::vector<float>{floatNaN, 1})));
 
     const std::vector<float> x{0.5f, -3, 2.25f};
     std::vector<float> shifted = x;

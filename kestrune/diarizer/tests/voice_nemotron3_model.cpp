@@ -14,9 +14,7 @@ using namespace test_support::ml;
 
 namespace {
 
-constexpr int voices = 4;
 constexpr std::int64_t bands = 128;
-const double silentLogMel = std::log(5.96046448e-08);
 
 std::string bytesOf(const std::vector<float>& values) {
     std::string bytes(values.size() * sizeof(float), '\0');
@@ -25,7 +23,7 @@ std::string bytesOf(const std::vector<float>& values) {
 }
 
 // `rows` [1, count, 512] to probabilities [1, count, 8].
-void addReadout(FunctionBuilder& main, const std::string& rows, std::int64_t count, const std::string& output) {
+void addEightSpeakerReadout(FunctionBuilder& main, const std::string& rows, std::int64_t count, const std::string& output) {
     main.op("linear", {{"x", var(rows)}, {"weight", var("readout_weight")}, {"bias", var("readout_bias")}},
             {"fp32", {1, count, 8}}, output + "_logits");
     main.op("sigmoid", {{"x", var(output + "_logits")}}, {"fp32", {1, count, 8}}, output);
@@ -51,7 +49,7 @@ void addPredictionOutputs(FunctionBuilder& main, const std::string& preds, std::
 
 std::vector<float> nemotron3VoiceSilence() {
     std::vector<float> silence(512, 0.0f);
-    for (int v = 0; v < voices; ++v) silence[static_cast<std::size_t>(v)] = static_cast<float>(silentLogMel);
+    for (int v = 0; v < sortformerVoices; ++v) silence[static_cast<std::size_t>(v)] = static_cast<float>(silentLogMel);
     return silence;
 }
 
@@ -63,7 +61,7 @@ void writeNemotron3VoiceModel(const std::filesystem::path& folder, const Nemotro
     ModelBuilder builder(name);
     auto& main = builder.function("main");
     std::vector<double> readoutWeight(static_cast<std::size_t>(8 * D), 0.0), readoutBias(8, -20.0);
-    for (int v = 0; v < voices; ++v) {
+    for (int v = 0; v < sortformerVoices; ++v) {
         readoutWeight[static_cast<std::size_t>(v * D + v)] = 1.0;
         readoutBias[static_cast<std::size_t>(v)] = -silentLogMel - 8.0;
     }
@@ -74,7 +72,7 @@ void writeNemotron3VoiceModel(const std::filesystem::path& folder, const Nemotro
         main.input("packed", {"fp32", {1, P, D}});
         main.input("attn_bias", {"fp32", {1, 1, 1, P}});
         main.input("output_mask", {"fp32", {1, P, 1}});
-        addReadout(main, "packed", P, "all_preds");
+        addEightSpeakerReadout(main, "packed", P, "all_preds");
         main.op("mul", {{"x", var("all_preds")}, {"y", var("output_mask")}}, {"fp32", {1, P, 8}}, "masked_preds");
         addPredictionOutputs(main, "masked_preds", P, options.refuseBackings);
     } else {
@@ -99,13 +97,13 @@ void writeNemotron3VoiceModel(const std::filesystem::path& folder, const Nemotro
         main.op("reduce_mean", {{"x", var("framed")}, {"axes", i32s({2})}, {"keep_dims", boolean(false)}},
                 {"fp32", {1, E, bands}}, "frame_mel");
         std::vector<double> embedWeight(static_cast<std::size_t>(D * bands), 0.0);
-        for (int v = 0; v < voices; ++v) embedWeight[static_cast<std::size_t>(v * bands + sortformerVoiceBand(v))] = 1.0;
+        for (int v = 0; v < sortformerVoices; ++v) embedWeight[static_cast<std::size_t>(v * bands + sortformerVoiceBand(v))] = 1.0;
         main.weight("embed_weight", {"fp32", {D, bands}}, embedWeight);
         main.op("linear", {{"x", var("frame_mel")}, {"weight", var("embed_weight")}}, {"fp32", {1, E, D}},
                 "chunk_pre_encode_embs");
-        addReadout(main, "spkcache", K, "cache_preds");
-        addReadout(main, "fifo", F, "fifo_preds");
-        addReadout(main, "chunk_pre_encode_embs", E, "chunk_preds");
+        addEightSpeakerReadout(main, "spkcache", K, "cache_preds");
+        addEightSpeakerReadout(main, "fifo", F, "fifo_preds");
+        addEightSpeakerReadout(main, "chunk_pre_encode_embs", E, "chunk_preds");
         main.op("concat", {{"values", list({"cache_preds", "fifo_preds", "chunk_preds"})}, {"axis", i32(1)},
                            {"interleave", boolean(false)}},
                 {"fp32", {1, P, 8}}, "stacked_preds");
@@ -120,7 +118,7 @@ void writeNemotron3VoiceModel(const std::filesystem::path& folder, const Nemotro
     if (config.splitGraph) {
         // Row frame x 128 + band: each voice band's mean over the 8 stacked frames.
         std::vector<float> projection(1024 * 512, 0.0f);
-        for (int v = 0; v < voices; ++v)
+        for (int v = 0; v < sortformerVoices; ++v)
             for (int frame = 0; frame < 8; ++frame)
                 projection[static_cast<std::size_t>((frame * bands + sortformerVoiceBand(v)) * 512 + v)] = 1.0f / 8;
         platform::writeFileAtomically(folder / std::string(ModelNames::Nemotron3::preEncodeProjectionFile),

@@ -13,10 +13,7 @@ using namespace test_support::ml;
 
 namespace {
 
-constexpr int voices = 4;
 constexpr std::int64_t melBands = 128;
-// ln(2^-24): a band with no energy.
-const double silentLogMel = std::log(5.96046448e-08);
 
 }  // namespace
 
@@ -34,8 +31,8 @@ namespace {
 // `x` [1, rows, 512] to probabilities [1, rows, 4].
 std::string addReadout(FunctionBuilder& main, const std::string& x, std::int64_t rows, const std::string& output) {
     main.op("linear", {{"x", var(x)}, {"weight", var("readout_weight")}, {"bias", var("readout_bias")}},
-            {"fp32", {1, rows, voices}}, output + "_logits");
-    return main.op("sigmoid", {{"x", var(output + "_logits")}}, {"fp32", {1, rows, voices}}, output);
+            {"fp32", {1, rows, sortformerVoices}}, output + "_logits");
+    return main.op("sigmoid", {{"x", var(output + "_logits")}}, {"fp32", {1, rows, sortformerVoices}}, output);
 }
 
 }  // namespace
@@ -62,7 +59,7 @@ void addPackedRows(FunctionBuilder& main, const std::string& stacked, std::int64
 }
 
 double sortformerVoiceFrequency(int voice) {
-    static constexpr double frequencies[voices] = {250.0, 625.0, 1250.0, 2500.0};
+    static constexpr double frequencies[sortformerVoices] = {250.0, 625.0, 1250.0, 2500.0};
     return frequencies[voice];
 }
 
@@ -96,7 +93,7 @@ std::filesystem::path writeSortformerVoiceModel(const std::filesystem::path& fol
     main.op("reduce_mean", {{"x", var("framed")}, {"axes", i32s({2})}, {"keep_dims", boolean(false)}},
             {"fp32", {1, O, melBands}}, "frame_mel");
     std::vector<double> embedWeight(static_cast<std::size_t>(D * melBands), 0.0), embedBias(static_cast<std::size_t>(D), 0.0);
-    for (int v = 0; v < voices; ++v) {
+    for (int v = 0; v < sortformerVoices; ++v) {
         embedWeight[static_cast<std::size_t>(v * melBands + sortformerVoiceBand(v))] = 1.0;
         embedBias[static_cast<std::size_t>(v)] = -silentLogMel;
     }
@@ -110,17 +107,17 @@ std::filesystem::path writeSortformerVoiceModel(const std::filesystem::path& fol
         main.op("cast", {{"x", var("embs")}, {"dtype", str("fp16")}}, {"fp16", {1, O, D}}, "chunk_pre_encoder_embs_out");
 
     // Probabilities of the cache, FIFO and chunk rows, then packed by the valid lengths.
-    std::vector<double> readoutWeight(static_cast<std::size_t>(voices * D), 0.0);
-    for (int v = 0; v < voices; ++v) readoutWeight[static_cast<std::size_t>(v * D + v)] = 1.0;
-    main.weight("readout_weight", {"fp32", {voices, D}}, readoutWeight);
-    main.weight("readout_bias", {"fp32", {voices}}, std::vector<double>(voices, -8.0));
+    std::vector<double> readoutWeight(static_cast<std::size_t>(sortformerVoices * D), 0.0);
+    for (int v = 0; v < sortformerVoices; ++v) readoutWeight[static_cast<std::size_t>(v * D + v)] = 1.0;
+    main.weight("readout_weight", {"fp32", {sortformerVoices, D}}, readoutWeight);
+    main.weight("readout_bias", {"fp32", {sortformerVoices}}, std::vector<double>(sortformerVoices, -8.0));
     addReadout(main, "spkcache", K, "cache_preds");
     addReadout(main, "fifo", F, "fifo_preds");
     addReadout(main, embs, O, "chunk_preds");
     main.op("concat", {{"values", list({"cache_preds", "fifo_preds", "chunk_preds"})}, {"axis", i32(1)},
                        {"interleave", boolean(false)}},
-            {"fp32", {1, N, voices}}, "all_preds");
-    addPackedRows(main, "all_preds", K, F, N, voices, "speaker_preds" + options.outputSuffix);
+            {"fp32", {1, N, sortformerVoices}}, "all_preds");
+    addPackedRows(main, "all_preds", K, F, N, sortformerVoices, "speaker_preds" + options.outputSuffix);
 
     // Pre-encoder frames: the chunk's valid mel frames in eighths, rounded up.
     main.op("add", {{"x", var("chunk_lengths")}, {"y", i32(config.subsamplingFactor - 1)}}, {"int32", {1}},
@@ -160,24 +157,24 @@ std::filesystem::path writeOfflineSortformerVoiceModel(const std::filesystem::pa
             {"fp32", {1, melBands, O}}, "band_means");
     main.op("transpose", {{"x", var("band_means")}, {"perm", i32s({0, 2, 1})}}, {"fp32", {1, O, melBands}},
             "frame_mel");
-    std::vector<double> weight(static_cast<std::size_t>(voices * melBands), 0.0);
-    for (int v = 0; v < voices; ++v) weight[static_cast<std::size_t>(v * melBands + sortformerVoiceBand(v))] = 1.0;
-    main.weight("band_weight", {"fp32", {voices, melBands}}, weight);
-    main.weight("band_bias", {"fp32", {voices}}, std::vector<double>(voices, -silentLogMel - 8.0));
+    std::vector<double> weight(static_cast<std::size_t>(sortformerVoices * melBands), 0.0);
+    for (int v = 0; v < sortformerVoices; ++v) weight[static_cast<std::size_t>(v * melBands + sortformerVoiceBand(v))] = 1.0;
+    main.weight("band_weight", {"fp32", {sortformerVoices, melBands}}, weight);
+    main.weight("band_bias", {"fp32", {sortformerVoices}}, std::vector<double>(sortformerVoices, -silentLogMel - 8.0));
     main.op("linear", {{"x", var("frame_mel")}, {"weight", var("band_weight")}, {"bias", var("band_bias")}},
-            {"fp32", {1, O, voices}}, "logits");
+            {"fp32", {1, O, sortformerVoices}}, "logits");
     const std::string probabilities = options.swapShortWindows ? "window_preds" : options.outputName;
-    main.op("sigmoid", {{"x", var("logits")}}, {"fp32", {1, O, voices}}, probabilities);
+    main.op("sigmoid", {{"x", var("logits")}}, {"fp32", {1, O, sortformerVoices}}, probabilities);
     if (options.swapShortWindows) {
         // preds x (1 - short) + preds with columns 0 and 1 swapped x short.
         main.op("less", {{"x", var("mel_length")}, {"y", i32(T)}}, {"bool", {1}}, "is_short");
         main.op("cast", {{"x", var("is_short")}, {"dtype", str("fp32")}}, {"fp32", {1}}, "short");
         main.op("sub", {{"x", f32(1.0)}, {"y", var("short")}}, {"fp32", {1}}, "full");
         main.op("gather", {{"x", var(probabilities)}, {"indices", i32s({1, 0, 2, 3})}, {"axis", i32(2)}},
-                {"fp32", {1, O, voices}}, "swapped");
-        main.op("mul", {{"x", var(probabilities)}, {"y", var("full")}}, {"fp32", {1, O, voices}}, "kept_preds");
-        main.op("mul", {{"x", var("swapped")}, {"y", var("short")}}, {"fp32", {1, O, voices}}, "swapped_preds");
-        main.op("add", {{"x", var("kept_preds")}, {"y", var("swapped_preds")}}, {"fp32", {1, O, voices}},
+                {"fp32", {1, O, sortformerVoices}}, "swapped");
+        main.op("mul", {{"x", var(probabilities)}, {"y", var("full")}}, {"fp32", {1, O, sortformerVoices}}, "kept_preds");
+        main.op("mul", {{"x", var("swapped")}, {"y", var("short")}}, {"fp32", {1, O, sortformerVoices}}, "swapped_preds");
+        main.op("add", {{"x", var("kept_preds")}, {"y", var("swapped_preds")}}, {"fp32", {1, O, sortformerVoices}},
                 options.outputName);
     }
     main.output(options.outputName);

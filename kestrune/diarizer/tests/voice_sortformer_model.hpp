@@ -7,6 +7,7 @@
 // valid cache rows, the valid FIFO rows, then the chunk's frames.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -54,6 +55,18 @@ std::filesystem::path writeOfflineSortformerVoiceModel(const std::filesystem::pa
 // ("fifo_lengths"), then the chunk rows.
 void addPackedRows(test_support::ml::FunctionBuilder& main, const std::string& stacked, std::int64_t K,
                    std::int64_t F, std::int64_t N, std::int64_t width, const std::string& output);
+
+// The voices the test models tell apart, and the log-mel of a band with no energy (ln 2^-24).
+inline constexpr int sortformerVoices = 4;
+inline const double silentLogMel = std::log(5.96046448e-08);
+
+// The voice whose probability in `frame` of `preds` (frames x 4) passes 0.5: -1 for none, -2 for several.
+inline int speakerIn(const std::vector<float>& preds, std::size_t frame) {
+    int found = -1;
+    for (int s = 0; s < sortformerVoices; ++s)
+        if (preds[frame * sortformerVoices + static_cast<std::size_t>(s)] > 0.5f) found = found == -1 ? s : -2;
+    return found;
+}
 
 // The frequency of voice v (0 to 3), on a bin of the 512-point transform, and the band of 128
 // mel bands (0 to 8 kHz) that its energy falls into.
