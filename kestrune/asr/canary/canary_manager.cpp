@@ -34,7 +34,7 @@ float elementAt(const MultiArray& array, std::int64_t offset) {
 }
 
 
-MultiArray scalarInt(std::int64_t value) {
+MultiArray clampedInt32Scalar(std::int64_t value) {
     MultiArray array({1}, DataType::Int32);
     array.data<std::int32_t>()[0] = std::int32_t(std::clamp<std::int64_t>(
         value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
@@ -83,13 +83,13 @@ std::vector<std::int64_t> CanaryManager::transcribeWindow(std::span<const float>
     MultiArray signal({1, CanaryConfig::maxSamples}, DataType::Float32);
     std::copy(audio.begin(), audio.end(), signal.data<float>());
     const auto preprocessed = models_.preprocessor->prediction(
-        DictionaryFeatureProvider{{"audio_signal", signal}, {"audio_length", scalarInt(std::int64_t(audio.size()))}});
+        DictionaryFeatureProvider{{"audio_signal", signal}, {"audio_length", clampedInt32Scalar(std::int64_t(audio.size()))}});
     const auto processed = requiredOutput(*preprocessed, "processed", "Canary", "preprocessor");
     const auto processedLength = requiredOutput(*preprocessed, "processed_length", "Canary", "preprocessor");
     if (processedLength.count() < 1) throw ASRError::processingFailed("Canary preprocessor produced no `processed`");
 
     const auto encoded = models_.encoder->prediction(DictionaryFeatureProvider{
-        {"features", processed}, {"features_length", scalarInt(std::int64_t(processedLength.value(0)))}});
+        {"features", processed}, {"features_length", clampedInt32Scalar(std::int64_t(processedLength.value(0)))}});
     const auto encoder = requiredOutput(*encoded, "encoder", "Canary", "encoder");
     std::int64_t encoderLength = CanaryConfig::encoderFrames;
     if (const auto length = encoded->featureValue("encoder_length");

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ml::ComputeUnits;
 
-const AppLogger& logger() {
+const AppLogger& canaryModelsLogger() {
     static const AppLogger instance("CanaryModels");
     return instance;
 }
@@ -38,13 +38,6 @@ std::string decoderName(CanaryPrecision precision) {
     return {};
 }
 
-std::shared_ptr<platform::ml::Model> loadModel(const std::string& name, const fs::path& from,
-                                               const platform::ml::ModelConfiguration& configuration) {
-    auto model = loadCompiledOrPackage(from, name, configuration);
-    if (!model) throw ASRError::processingFailed("Canary model not found: " + name);
-    return model;
-}
-
 }  // namespace
 
 fs::path CanaryModels::defaultDirectory() { return modelsRootDirectory() / Repo(Repo::canary1bV2).folderName(); }
@@ -60,7 +53,7 @@ fs::path CanaryModels::download(CanaryPrecision precision, bool force, const Dow
                                 std::stop_token stop) {
     return downloadModelSet(Repo::canary1bV2, std::string(rawValue(precision)),
                             force, [&](const fs::path& folder) { return modelsExist(folder, precision); }, "Canary",
-                            "Downloading Canary models (" + std::string(rawValue(precision)) + ") from the model hub...", logger(), progressHandler, stop);
+                            "Downloading Canary models (" + std::string(rawValue(precision)) + ") from the model hub...", canaryModelsLogger(), progressHandler, stop);
 }
 
 CanaryModels CanaryModels::load(const fs::path& from, CanaryPrecision precision) {
@@ -68,12 +61,12 @@ CanaryModels CanaryModels::load(const fs::path& from, CanaryPrecision precision)
     const auto neural = MLModelConfigurationUtils::defaultConfiguration(ComputeUnits::cpuAndNeuralEngine);
     const auto& encoderDecoder = precision == CanaryPrecision::int8 ? cpuOnly : neural;
     CanaryModels models;
-    models.preprocessor = loadModel(std::string(ModelNames::Canary::preprocessor), from, cpuOnly);
-    models.encoder = loadModel(encoderName(precision), from, encoderDecoder);
-    models.decoder = loadModel(decoderName(precision), from, encoderDecoder);
-    models.projection = loadModel(std::string(ModelNames::Canary::projection), from, neural);
+    models.preprocessor = loadRequiredModel(from, std::string(ModelNames::Canary::preprocessor), cpuOnly, "Canary");
+    models.encoder = loadRequiredModel(from, encoderName(precision), encoderDecoder, "Canary");
+    models.decoder = loadRequiredModel(from, decoderName(precision), encoderDecoder, "Canary");
+    models.projection = loadRequiredModel(from, std::string(ModelNames::Canary::projection), neural, "Canary");
     models.tokenizer = std::make_shared<const Tokenizer>(from / ModelNames::Canary::vocabularyFile);
-    logger().info("Loaded Canary (encoder/decoder: " + std::string(rawValue(precision)) + ")");
+    canaryModelsLogger().info("Loaded Canary (encoder/decoder: " + std::string(rawValue(precision)) + ")");
     return models;
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
+#include "kestrune/asr/shared/feature_frames.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -32,12 +33,6 @@ MultiArray maskArray(std::int64_t count, std::int64_t from, DataType dtype) {
         for (std::int64_t i = from; i < count; ++i) mask.setValue(i, maskedOut);
     }
     return mask;
-}
-
-MultiArray scalarInt(std::int64_t value) {
-    MultiArray array({1, 1}, DataType::Int32);
-    array.data<std::int32_t>()[0] = std::int32_t(value);
-    return array;
 }
 
 std::string cacheName(const char* kind, int layer) { return std::string(kind) + "_cache_" + std::to_string(layer); }
@@ -132,8 +127,8 @@ std::vector<std::int64_t> CoherePipeline::decodeCacheExternal(const MultiArray& 
     std::vector<std::int64_t> history;
     std::int64_t toFeed = prompt[0];
     for (std::int64_t step = 0;; ++step) {
-        inputs.set("input_id", scalarInt(toFeed));
-        inputs.set("position_id", scalarInt(step));
+        inputs.set("input_id", int32Scalar2D(toFeed));
+        inputs.set("position_id", int32Scalar2D(step));
         inputs.set("attention_mask", buildSelfAttentionMask(step, useStaticSelfMask, cacheType));
         const auto output = decoder.prediction(inputs);
         const auto logits = output->featureValue("logits");

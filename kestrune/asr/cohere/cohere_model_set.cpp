@@ -8,7 +8,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const AppLogger& logger() {
+const AppLogger& cohereModelSetLogger() {
     static const AppLogger instance("CoherePipeline");
     return instance;
 }
@@ -32,9 +32,9 @@ CoherePipeline::LoadedModels CoherePipeline::loadModels(const fs::path& encoderD
                                             std::string(variantName(decoderVariant)) + ").");
     LoadedModels models;
     models.decoderVariant = decoderVariant;
-    logger().info("Loading encoder from " + encoderPath.string());
+    cohereModelSetLogger().info("Loading encoder from " + encoderPath.string());
     models.encoder = platform::ml::Model::load(encoderPath, configuration);
-    logger().info("Loading decoder from " + decoderPath.string());
+    cohereModelSetLogger().info("Loading decoder from " + decoderPath.string());
     models.decoder = platform::ml::Model::load(decoderPath, configuration);
     if (!models.decoder->modelDescription().input("k_cache_0"))
         throw CohereAsrError::decodingFailed("Decoder at " + decoderPath.string() +

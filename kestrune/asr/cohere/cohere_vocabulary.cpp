@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const AppLogger& logger() {
+const AppLogger& cohereVocabularyLogger() {
     static const AppLogger instance("CoherePipeline");
     return instance;
 }
@@ -38,7 +38,7 @@ std::map<std::int64_t, std::string> CoherePipeline::loadVocabulary(const fs::pat
     std::map<std::int64_t, std::string> vocabulary;
     for (const auto& [key, piece] : document.items())
         if (const auto id = parseStrictInteger(key)) vocabulary[*id] = piece.template get<std::string>();
-    logger().info("Loaded vocabulary with " + std::to_string(vocabulary.size()) + " tokens");
+    cohereVocabularyLogger().info("Loaded vocabulary with " + std::to_string(vocabulary.size()) + " tokens");
     return vocabulary;
 }
 

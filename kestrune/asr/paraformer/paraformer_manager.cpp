@@ -19,7 +19,7 @@ using platform::ml::DictionaryFeatureProvider;
 using platform::ml::MultiArray;
 using DataType = platform::ml::MultiArrayDataType;
 
-const AppLogger& logger() {
+const AppLogger& paraformerManagerLogger() {
     static const AppLogger instance("ParaformerManager");
     return instance;
 }
@@ -76,7 +76,7 @@ ParaformerManager::DecoderRun ParaformerManager::run(std::span<const float> audi
     const std::int64_t frames = features.shape().size() > 1 ? features.shape()[1] : 0;
     std::int64_t valid = frames;
     if (frames > ParaformerConfig::decoderEncFrames) {
-        logger().warning("audio too long (" + std::to_string(frames) + " frames); truncating to " +
+        paraformerManagerLogger().warning("audio too long (" + std::to_string(frames) + " frames); truncating to " +
                          std::to_string(ParaformerConfig::decoderEncFrames));
         valid = ParaformerConfig::decoderEncFrames;
     }

@@ -14,19 +14,12 @@ namespace kestrune::asr {
 namespace {
 
 namespace fs = std::filesystem;
-namespace Names = ModelNames::ParaformerZh;
+namespace ParaformerNames = ModelNames::ParaformerZh;
 using platform::ml::ComputeUnits;
 
-const AppLogger& logger() {
+const AppLogger& paraformerModelsLogger() {
     static const AppLogger instance("ParaformerModels");
     return instance;
-}
-
-std::shared_ptr<platform::ml::Model> loadModel(std::string_view name, const fs::path& from,
-                                               const platform::ml::ModelConfiguration& configuration) {
-    auto model = loadCompiledOrPackage(from, std::string(name), configuration);
-    if (!model) throw ASRError::processingFailed("Paraformer model not found: " + std::string(name));
-    return model;
 }
 
 }  // namespace
@@ -37,9 +30,9 @@ fs::path ParaformerModels::defaultDirectory() {
 
 std::set<std::string> ParaformerModels::requiredFiles(ParaformerPrecision precision) {
     const bool fp16 = precision == ParaformerPrecision::fp16;
-    return ModelNames::names({Names::preprocessorFile, fp16 ? Names::encoderFile : Names::encoderInt8File,
-                              Names::cifAlphasFile, fp16 ? Names::decoderFile : Names::decoderInt8File,
-                              Names::vocabularyFile});
+    return ModelNames::names({ParaformerNames::preprocessorFile, fp16 ? ParaformerNames::encoderFile : ParaformerNames::encoderInt8File,
+                              ParaformerNames::cifAlphasFile, fp16 ? ParaformerNames::decoderFile : ParaformerNames::decoderInt8File,
+                              ParaformerNames::vocabularyFile});
 }
 
 bool ParaformerModels::modelsExist(const fs::path& at, ParaformerPrecision precision) {
@@ -58,7 +51,7 @@ fs::path ParaformerModels::download(ParaformerPrecision precision, bool force,
                                     const DownloadProgressHandler& progressHandler, std::stop_token stop) {
     return downloadModelSet(Repo::paraformerLargeZh, std::nullopt,
                             force, [&](const fs::path& folder) { return modelsExist(folder, precision); }, "Paraformer",
-                            "Downloading Paraformer models from the model hub...", logger(), progressHandler, stop);
+                            "Downloading Paraformer models from the model hub...", paraformerModelsLogger(), progressHandler, stop);
 }
 
 ParaformerModels ParaformerModels::load(const fs::path& from, ParaformerPrecision precision) {
@@ -66,12 +59,14 @@ ParaformerModels ParaformerModels::load(const fs::path& from, ParaformerPrecisio
     const auto neural = MLModelConfigurationUtils::defaultConfiguration(ComputeUnits::cpuAndNeuralEngine);
     const bool fp16 = precision == ParaformerPrecision::fp16;
     ParaformerModels models;
-    models.preprocessor = loadModel(Names::preprocessor, from, cpuOnly);
-    models.encoder = loadModel(fp16 ? Names::encoder : Names::encoderInt8, from, neural);
-    models.cifAlphas = loadModel(Names::cifAlphas, from, neural);
-    models.decoder = loadModel(fp16 ? Names::decoder : Names::decoderInt8, from, neural);
-    models.vocabulary = readIdVocabulary(from / Names::vocabularyFile);
-    logger().info("Loaded Paraformer (encoder/decoder: " + std::string(rawValue(precision)) +
+    models.preprocessor = loadRequiredModel(from, std::string(ParaformerNames::preprocessor), cpuOnly, "Paraformer");
+    models.encoder =
+        loadRequiredModel(from, std::string(fp16 ? ParaformerNames::encoder : ParaformerNames::encoderInt8), neural, "Paraformer");
+    models.cifAlphas = loadRequiredModel(from, std::string(ParaformerNames::cifAlphas), neural, "Paraformer");
+    models.decoder =
+        loadRequiredModel(from, std::string(fp16 ? ParaformerNames::decoder : ParaformerNames::decoderInt8), neural, "Paraformer");
+    models.vocabulary = readIdVocabulary(from / ParaformerNames::vocabularyFile);
+    paraformerModelsLogger().info("Loaded Paraformer (encoder/decoder: " + std::string(rawValue(precision)) +
                   ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
     return models;
 }

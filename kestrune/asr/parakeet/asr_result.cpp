@@ -1,11 +1,11 @@
 #include "kestrune/asr/parakeet/asr_result.hpp"
+#include "kestrune/shared/asr_constants.hpp"
 
 #include <string_view>
 
 namespace kestrune::asr {
 namespace {
 
-constexpr std::string_view wordBoundary = "\u2581";
 
 // Length in bytes of a space separator or tab at the front (or back) of text, 0 when none.
 std::size_t blankAt(std::string_view text, bool atEnd) {
@@ -44,6 +44,7 @@ std::vector<WordTiming> buildWordTimings(const std::vector<TokenTiming>& tokens)
     for (const auto& token : tokens) {
         const std::string_view text = token.token;
         if (text.empty() || text == "<blank>" || text == "<pad>") continue;
+        constexpr std::string_view wordBoundary = ASRConstants::sentencePieceWordBoundary;
         const std::size_t mark = text.starts_with(wordBoundary) ? wordBoundary.size() : text.starts_with(' ') ? 1 : 0;
         if (mark > 0 || current.word.empty()) {
             flush();

@@ -19,7 +19,7 @@ namespace {
 using platform::ml::DictionaryFeatureProvider;
 using platform::ml::MultiArray;
 
-const AppLogger& logger() {
+const AppLogger& senseVoiceManagerLogger() {
     static const AppLogger instance("SenseVoiceManager");
     return instance;
 }
@@ -74,7 +74,7 @@ SenseVoiceTranscription SenseVoiceManager::transcribeDetailed(std::span<const fl
     const std::int64_t frames = features.shape().size() > 1 ? features.shape()[1] : 0;
     std::int64_t valid = frames;
     if (frames > SenseVoiceConfig::maxFrames) {
-        logger().warning("Audio exceeds max length; truncating " + std::to_string(frames) + " \u2192 " +
+        senseVoiceManagerLogger().warning("Audio exceeds max length; truncating " + std::to_string(frames) + " \u2192 " +
                          std::to_string(SenseVoiceConfig::maxFrames) + " frames");
         valid = SenseVoiceConfig::maxFrames;
     }

@@ -14,28 +14,21 @@ namespace kestrune::asr {
 namespace {
 
 namespace fs = std::filesystem;
-namespace Names = ModelNames::SenseVoice;
+namespace SenseVoiceNames = ModelNames::SenseVoice;
 using platform::ml::ComputeUnits;
 
-const AppLogger& logger() {
+const AppLogger& senseVoiceModelsLogger() {
     static const AppLogger instance("SenseVoiceModels");
     return instance;
 }
 
 std::string_view encoderName(SenseVoiceEncoderPrecision precision) {
     switch (precision) {
-    case SenseVoiceEncoderPrecision::fp16: return Names::encoder;
-    case SenseVoiceEncoderPrecision::int8: return Names::encoderInt8;
-    case SenseVoiceEncoderPrecision::fp32: return Names::encoderFp32;
+    case SenseVoiceEncoderPrecision::fp16: return SenseVoiceNames::encoder;
+    case SenseVoiceEncoderPrecision::int8: return SenseVoiceNames::encoderInt8;
+    case SenseVoiceEncoderPrecision::fp32: return SenseVoiceNames::encoderFp32;
     }
-    return Names::encoder;
-}
-
-std::shared_ptr<platform::ml::Model> loadModel(std::string_view name, const fs::path& from,
-                                               const platform::ml::ModelConfiguration& configuration) {
-    auto model = loadCompiledOrPackage(from, std::string(name), configuration);
-    if (!model) throw ASRError::processingFailed("SenseVoice model not found: " + std::string(name));
-    return model;
+    return SenseVoiceNames::encoder;
 }
 
 }  // namespace
@@ -65,7 +58,7 @@ std::optional<SenseVoiceEncoderPrecision> senseVoiceEncoderPrecision(std::string
 fs::path SenseVoiceModels::defaultDirectory() { return modelsRootDirectory() / Repo(Repo::senseVoiceSmall).folderName(); }
 
 std::set<std::string> SenseVoiceModels::requiredFiles(SenseVoiceEncoderPrecision precision) {
-    return ModelNames::names({Names::preprocessorFile, std::string(encoderName(precision)) + ".mlmodelc", Names::vocabularyFile});
+    return ModelNames::names({SenseVoiceNames::preprocessorFile, std::string(encoderName(precision)) + ".mlmodelc", SenseVoiceNames::vocabularyFile});
 }
 
 bool SenseVoiceModels::modelsExist(const fs::path& at, SenseVoiceEncoderPrecision precision) {
@@ -84,7 +77,7 @@ fs::path SenseVoiceModels::download(SenseVoiceEncoderPrecision precision, bool f
                                     const DownloadProgressHandler& progressHandler, std::stop_token stop) {
     return downloadModelSet(Repo::senseVoiceSmall, std::string(rawValue(precision)),
                             force, [&](const fs::path& folder) { return modelsExist(folder, precision); }, "SenseVoice",
-                            "Downloading SenseVoice models from the model hub...", logger(), progressHandler, stop);
+                            "Downloading SenseVoice models from the model hub...", senseVoiceModelsLogger(), progressHandler, stop);
 }
 
 SenseVoiceModels SenseVoiceModels::load(const fs::path& from, SenseVoiceEncoderPrecision precision) {
@@ -92,10 +85,11 @@ SenseVoiceModels SenseVoiceModels::load(const fs::path& from, SenseVoiceEncoderP
     const auto encoderUnits =
         precision == SenseVoiceEncoderPrecision::fp32 ? ComputeUnits::all : ComputeUnits::cpuAndNeuralEngine;
     SenseVoiceModels models;
-    models.preprocessor = loadModel(Names::preprocessor, from, cpuOnly);
-    models.encoder = loadModel(encoderName(precision), from, MLModelConfigurationUtils::defaultConfiguration(encoderUnits));
-    models.vocabulary = readIdVocabulary(from / Names::vocabularyFile);
-    logger().info("Loaded SenseVoice (encoder: " + std::string(rawValue(precision)) +
+    models.preprocessor = loadRequiredModel(from, std::string(SenseVoiceNames::preprocessor), cpuOnly, "SenseVoice");
+    models.encoder = loadRequiredModel(from, std::string(encoderName(precision)),
+                                       MLModelConfigurationUtils::defaultConfiguration(encoderUnits), "SenseVoice");
+    models.vocabulary = readIdVocabulary(from / SenseVoiceNames::vocabularyFile);
+    senseVoiceModelsLogger().info("Loaded SenseVoice (encoder: " + std::string(rawValue(precision)) +
                   ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
     return models;
 }

@@ -31,4 +31,22 @@ MultiArray int32Scalar(std::int64_t value) {
     return array;
 }
 
+MultiArray int32Scalar2D(std::int64_t value) {
+    MultiArray array({1, 1}, DataType::Int32);
+    array.data<std::int32_t>()[0] = std::int32_t(value);
+    return array;
+}
+
+std::optional<MultiArray> outputArray(const platform::ml::FeatureProvider& output, const std::string& name) {
+    const auto value = output.featureValue(name);
+    if (!value || !value->multiArrayValue()) return std::nullopt;
+    return *value->multiArrayValue();
+}
+
+const MultiArray* outputArray(const platform::ml::FeatureProvider& output, const std::string& name,
+                              std::optional<platform::ml::FeatureValue>& holder) {
+    holder = output.featureValue(name);
+    return holder ? holder->multiArrayValue() : nullptr;
+}
+
 }  // namespace kestrune::asr

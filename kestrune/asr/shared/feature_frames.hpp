@@ -1,10 +1,14 @@
 // Inputs of the recognizers whose preprocessor model turns a scaled waveform into feature frames
-// that an encoder takes at a fixed bucket length (Paraformer, SenseVoice).
+// that an encoder takes at a fixed bucket length (Paraformer, SenseVoice), and the small model
+// inputs and outputs every recognizer passes around.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
+#include "platform/ml/feature_provider.hpp"
 #include "platform/ml/multi_array.hpp"
 
 namespace kestrune::asr {
@@ -17,5 +21,14 @@ platform::ml::MultiArray paddedFeatures(const platform::ml::MultiArray& features
                                         std::int64_t bucket, std::int64_t width);
 // [1] 32-bit integer.
 platform::ml::MultiArray int32Scalar(std::int64_t value);
+// [1, 1] 32-bit integer (a decoder's token input).
+platform::ml::MultiArray int32Scalar2D(std::int64_t value);
+
+// The named output as an array; none when it is missing or not an array.
+std::optional<platform::ml::MultiArray> outputArray(const platform::ml::FeatureProvider& output,
+                                                    const std::string& name);
+// The same without copying: `holder` keeps the value alive for the returned pointer.
+const platform::ml::MultiArray* outputArray(const platform::ml::FeatureProvider& output, const std::string& name,
+                                            std::optional<platform::ml::FeatureValue>& holder);
 
 }  // namespace kestrune::asr

@@ -18,6 +18,14 @@ std::shared_ptr<platform::ml::Model> loadCompiledOrPackage(const fs::path& folde
     return nullptr;
 }
 
+std::shared_ptr<platform::ml::Model> loadRequiredModel(const fs::path& folder, const std::string& name,
+                                                       const platform::ml::ModelConfiguration& configuration,
+                                                       const std::string& family) {
+    auto model = loadCompiledOrPackage(folder, name, configuration);
+    if (!model) throw ASRError::processingFailed(family + " model not found: " + name);
+    return model;
+}
+
 fs::path modelsRootDirectory() { return MLModelConfigurationUtils::defaultModelsDirectory(); }
 
 fs::path downloadModelSet(Repo repo, const std::optional<std::string>& variant, bool force,

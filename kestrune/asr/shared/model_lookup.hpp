@@ -21,6 +21,11 @@ namespace kestrune::asr {
 std::shared_ptr<platform::ml::Model> loadCompiledOrPackage(const std::filesystem::path& folder, const std::string& name,
                                                            const platform::ml::ModelConfiguration& configuration);
 
+// The same, but ASRError "<family> model not found: <name>" when neither form exists.
+std::shared_ptr<platform::ml::Model> loadRequiredModel(const std::filesystem::path& folder, const std::string& name,
+                                                       const platform::ml::ModelConfiguration& configuration,
+                                                       const std::string& family);
+
 // The models root of the sets that live in the package's model cache: the data home's
 // "Kestrune/Models". Deliberately never the temporary folder, which other users can write into.
 std::filesystem::path modelsRootDirectory();

@@ -9,13 +9,13 @@
 
 namespace kestrune::asr {
 
+std::string audioSourceName(AudioSource source) { return source == AudioSource::microphone ? "microphone" : "system"; }
+
 namespace {
 
 constexpr std::int64_t samplesPerFrame = 1280;
 
 std::int64_t samplesOf(double seconds) { return std::int64_t(seconds * 16000.0); }
-
-std::string sourceName(AudioSource source) { return source == AudioSource::microphone ? "microphone" : "system"; }
 
 bool isBlank(const std::string& text) {
     return text.find_first_not_of(" \t\n\r\v\f") == std::string::npos;
@@ -111,8 +111,8 @@ void SlidingWindowAsrManager::startStreaming(AudioSource source) {
     // Two tasks would compete for one input queue.
     if (taskRunning_)
         throw SlidingWindowAsrError::invalidConfiguration("recognition is already running for source: " +
-                                                          sourceName(audioSource_));
-    logger_.info("Starting sliding-window ASR engine for source: " + sourceName(source) + "...");
+                                                          audioSourceName(audioSource_));
+    logger_.info("Starting sliding-window ASR engine for source: " + audioSourceName(source) + "...");
     audioSource_ = source;
     decoderState_ = TdtDecoderState::make(asrManager_->decoderLayerCount());
     segmentIndex_ = 0;
@@ -378,7 +378,7 @@ void SlidingWindowAsrManager::reset() {
     accumulatedTokens_.clear();
     accumulatedTokenTimestamps_.clear();
     transcript_.lastWindowRenderedLastWord.reset();
-    logger_.info("SlidingWindowAsrManager reset for source: " + sourceName(audioSource_));
+    logger_.info("SlidingWindowAsrManager reset for source: " + audioSourceName(audioSource_));
 }
 
 void SlidingWindowAsrManager::cancel() {

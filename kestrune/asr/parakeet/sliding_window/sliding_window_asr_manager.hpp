@@ -39,6 +39,9 @@
 
 namespace kestrune::asr {
 
+// "microphone" or "system", as the logs name a source.
+std::string audioSourceName(AudioSource source);
+
 class SlidingWindowAsrManager : public std::enable_shared_from_this<SlidingWindowAsrManager> {
 public:
     using UpdateStream = AsyncThrowingStream<SlidingWindowTranscriptionUpdate>;

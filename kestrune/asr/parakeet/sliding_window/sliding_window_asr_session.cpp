@@ -4,8 +4,6 @@ namespace kestrune::asr {
 
 namespace {
 
-std::string sourceName(AudioSource source) { return source == AudioSource::microphone ? "microphone" : "system"; }
-
 template <typename Recognizer>
 std::shared_ptr<Recognizer> registered(const std::map<AudioSource, std::shared_ptr<Recognizer>>& map, AudioSource source) {
     const auto found = map.find(source);
@@ -15,7 +13,7 @@ std::shared_ptr<Recognizer> registered(const std::map<AudioSource, std::shared_p
 template <typename Recognizer>
 void unregister(std::map<AudioSource, std::shared_ptr<Recognizer>>& map, AudioSource source, const AppLogger& logger,
                 const std::string& kind) {
-    if (map.erase(source)) logger.info("Removed " + kind + " for source: " + sourceName(source));
+    if (map.erase(source)) logger.info("Removed " + kind + " for source: " + audioSourceName(source));
 }
 
 }  // namespace
@@ -51,7 +49,7 @@ std::shared_ptr<SlidingWindowAsrManager> SlidingWindowAsrSession::createStream(A
     {
         const std::lock_guard guard(lock_);
         if (const auto found = streams_.find(source); found != streams_.end()) {
-            logger_.warning("Stream already exists for source: " + sourceName(source) + ". Returning existing stream.");
+            logger_.warning("Stream already exists for source: " + audioSourceName(source) + ". Returning existing stream.");
             return found->second;
         }
         models = loadedModels_;
@@ -62,7 +60,7 @@ std::shared_ptr<SlidingWindowAsrManager> SlidingWindowAsrSession::createStream(A
         models = loadedModels_;
     }
     if (!models) throw SlidingWindowAsrError::modelsNotLoaded();
-    logger_.info("Creating new stream for source: " + sourceName(source));
+    logger_.info("Creating new stream for source: " + audioSourceName(source));
     auto manager = SlidingWindowAsrManager::make(config);
     manager->loadModels(*models);
     manager->startStreaming(source);
@@ -91,11 +89,11 @@ std::shared_ptr<StreamingAsrManager> SlidingWindowAsrSession::createEngine(Strea
     {
         const std::lock_guard guard(lock_);
         if (const auto found = engines_.find(source); found != engines_.end()) {
-            logger_.warning("Engine already exists for source: " + sourceName(source) + ". Returning existing engine.");
+            logger_.warning("Engine already exists for source: " + audioSourceName(source) + ". Returning existing engine.");
             return found->second;
         }
     }
-    logger_.info("Creating " + displayName(variant) + " engine for source: " + sourceName(source));
+    logger_.info("Creating " + displayName(variant) + " engine for source: " + audioSourceName(source));
     auto engine = engineFactory_(variant);
     engine->loadModels();
     const std::lock_guard guard(lock_);
@@ -124,7 +122,7 @@ void SlidingWindowAsrSession::cleanup() {
     }
     for (const auto& [source, stream] : streams) {
         stream->cancel();
-        logger_.info("Cancelled stream for source: " + sourceName(source));
+        logger_.info("Cancelled stream for source: " + audioSourceName(source));
     }
     for (const auto& [source, engine] : engines) {
         try {
@@ -132,7 +130,7 @@ void SlidingWindowAsrSession::cleanup() {
         } catch (const std::exception&) {
             // A recognizer that cannot reset is dropped all the same.
         }
-        logger_.info("Reset engine for source: " + sourceName(source));
+        logger_.info("Reset engine for source: " + audioSourceName(source));
     }
     const std::lock_guard guard(lock_);
     streams_.clear();

@@ -8,7 +8,7 @@
 namespace kestrune::asr {
 
 namespace fs = std::filesystem;
-namespace Names = ModelNames::ParakeetUnified;
+namespace UnifiedNames = ModelNames::ParakeetUnified;
 using platform::ml::ComputeUnits;
 using platform::ml::ModelConfiguration;
 
@@ -61,9 +61,9 @@ UnifiedModelSet loadUnifiedModelSet(const fs::path& folder, const std::string& e
                 ".fp16. Underlying error: " + std::string(error.what()));
         throw;
     }
-    set.decoder = loadModelFile(folder, Names::decoderFile, cpuOnly);
-    set.jointDecision = loadModelFile(folder, Names::jointDecisionFile, cpuOnly);
-    set.tokenizer = std::make_shared<Tokenizer>(folder / Names::vocab);
+    set.decoder = loadModelFile(folder, UnifiedNames::decoderFile, cpuOnly);
+    set.jointDecision = loadModelFile(folder, UnifiedNames::jointDecisionFile, cpuOnly);
+    set.tokenizer = std::make_shared<Tokenizer>(folder / UnifiedNames::vocab);
     return set;
 }
 

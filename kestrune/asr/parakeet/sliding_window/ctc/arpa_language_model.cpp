@@ -13,7 +13,7 @@
 namespace kestrune::asr {
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& arpaLanguageModelLogger() {
     static const AppLogger instance("ARPALanguageModel");
     return instance;
 }
@@ -99,7 +99,7 @@ ARPALanguageModel ARPALanguageModel::load(const std::filesystem::path& path) {
     while (auto line = reader.readLine()) {
         if (!line->validUtf8) {
             // One damaged line must not cost the rest of the model.
-            logger().warning("Skipping malformed ARPA line: " +
+            arpaLanguageModelLogger().warning("Skipping malformed ARPA line: " +
                              std::string(platform::unicode::trimmingWhiteSpace(platform::unicode::decodeUtf8Lossy(line->text))));
             continue;
         }
@@ -114,7 +114,7 @@ ARPALanguageModel ARPALanguageModel::load(const std::filesystem::path& path) {
         const auto parts = fields(text);
         const auto probability = parseStrictFloat(parts.front());
         if (!probability) {
-            logger().warning("Skipping malformed ARPA line: " + line->text);
+            arpaLanguageModelLogger().warning("Skipping malformed ARPA line: " + line->text);
             continue;
         }
         const float logProb = *probability * log10ToNat;

@@ -8,13 +8,12 @@
 #include <unordered_map>
 
 #include "kestrune/asr/parakeet/sliding_window/ctc/arpa_language_model.hpp"
+#include "kestrune/asr/shared/finite_scores.hpp"
 #include "kestrune/asr/shared/token_text.hpp"
 #include "kestrune/shared/asr_constants.hpp"
 
 namespace kestrune::asr {
 namespace {
-
-constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
 
 // Frames of a [1, T, V] tensor, read through its strides and element type (aligned arrays pad
 // their rows, and models also emit half precision).

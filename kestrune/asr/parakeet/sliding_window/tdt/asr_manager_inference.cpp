@@ -6,6 +6,7 @@
 #include "kestrune/asr/parakeet/sliding_window/tdt/decoder/tdt_decoder_v3.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/encoder_input.hpp"
 #include "kestrune/asr/shared/cancellation.hpp"
+#include "kestrune/asr/shared/feature_frames.hpp"
 #include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/ml_array_cache.hpp"
@@ -16,12 +17,6 @@ namespace {
 
 using platform::ml::FeatureProvider;
 using platform::ml::MultiArray;
-
-const MultiArray* multiArray(const FeatureProvider& provider, const std::string& name,
-                             std::optional<platform::ml::FeatureValue>& holder) {
-    holder = provider.featureValue(name);
-    return holder ? holder->multiArrayValue() : nullptr;
-}
 
 // Hands the borrowed "audio_signal" back to the shared cache however the pass ends.
 struct ReturnToCache {
@@ -93,9 +88,9 @@ InferenceOutput AsrManager::runInference(const std::vector<float>& samples, Infe
     }
 
     std::optional<platform::ml::FeatureValue> encoderHolder, lengthHolder;
-    const MultiArray* encoded = multiArray(*encoderOutput, "encoder", encoderHolder);
+    const MultiArray* encoded = outputArray(*encoderOutput, "encoder", encoderHolder);
     if (!encoded) throw ASRError::processingFailed("Invalid encoder output");
-    const MultiArray* encodedLength = multiArray(*encoderOutput, "encoder_length", lengthHolder);
+    const MultiArray* encodedLength = outputArray(*encoderOutput, "encoder_length", lengthHolder);
     if (!encodedLength) throw ASRError::processingFailed("Invalid encoder output length");
     const auto encoderSequenceLength = static_cast<std::int64_t>(encodedLength->value(0));
 

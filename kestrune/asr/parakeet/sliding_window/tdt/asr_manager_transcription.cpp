@@ -4,7 +4,7 @@
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_manager.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/chunk_processor.hpp"
-#include "kestrune/shared/asr_constants.hpp"
+#include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/audio_source_factory.hpp"
 #include "platform/audio/audio_file.hpp"
@@ -12,8 +12,6 @@
 
 namespace kestrune::asr {
 namespace {
-
-constexpr std::int64_t modelWindowSamples = ASRConstants::maxModelSamples;
 
 ChunkProcessor chunkProcessorOver(std::shared_ptr<const AudioSampleSource> source) {
     return ChunkProcessor(std::move(source), 2.0, 1280, 0, AppLogger("ChunkProcessor"));

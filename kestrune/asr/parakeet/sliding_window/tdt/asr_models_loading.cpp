@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ml::ComputeUnits;
 
-const AppLogger& logger() {
+const AppLogger& asrModelsLogger() {
     static const AppLogger instance("AsrModels");
     return instance;
 }
@@ -66,7 +66,7 @@ std::map<std::int64_t, std::string> vocabularyFromJson(const nlohmann::json& jso
 
 std::map<std::int64_t, std::string> AsrModels::parseVocabulary(const fs::path& path) {
     if (!fs::exists(path)) {
-        logger().warning("Vocabulary file not found at " + path.string() +
+        asrModelsLogger().warning("Vocabulary file not found at " + path.string() +
                          ". Please ensure the vocab file is downloaded with the models.");
         throw AsrModelsError::modelNotFound(path.filename().string(), path);
     }
@@ -76,10 +76,10 @@ std::map<std::int64_t, std::string> AsrModels::parseVocabulary(const fs::path& p
     } catch (const AsrModelsError&) {
         throw;
     } catch (const std::exception& error) {
-        logger().error("Failed to load or parse vocabulary file at " + path.string() + ": " + error.what());
+        asrModelsLogger().error("Failed to load or parse vocabulary file at " + path.string() + ": " + error.what());
         throw AsrModelsError::loadingFailed("Vocabulary parsing failed");
     }
-    logger().info("Loaded vocabulary with " + std::to_string(vocabulary.size()) + " tokens from " + path.string());
+    asrModelsLogger().info("Loaded vocabulary with " + std::to_string(vocabulary.size()) + " tokens from " + path.string());
     return vocabulary;
 }
 
@@ -105,7 +105,7 @@ AsrModels AsrModels::load(const fs::path& folder, const Configuration& given, As
                           ParakeetEncoderPrecision precision, EncoderUnits encoderComputeUnits,
                           const DownloadProgressHandler& progressHandler) {
     checkPlatformSupport(version);
-    logger().info("Loading ASR models from: " + folder.string());
+    asrModelsLogger().info("Loading ASR models from: " + folder.string());
     const auto configuration = given.value_or(defaultConfiguration());
     const auto root = repoPath(folder, version).parent_path();
     const auto files = getModelFileNames(version, precision);
@@ -114,7 +114,7 @@ AsrModels AsrModels::load(const fs::path& folder, const Configuration& given, As
     auto group = [&](const std::string& file, ComputeUnits units) {
         auto models = ModelHub::loadModels(versionRepo, {file}, root, units, variant,
                                            DownloadConfig::defaultConfig(), progressHandler);
-        if (models.contains(file)) logger().info("Loaded " + file + " with compute units: " + computeUnitsName(units));
+        if (models.contains(file)) asrModelsLogger().info("Loaded " + file + " with compute units: " + computeUnitsName(units));
         return found(models, file);
     };
 
@@ -141,7 +141,7 @@ AsrModels AsrModels::load(const fs::path& folder, const Configuration& given, As
         throw AsrModelsError::loadingFailed(
             "Failed to load joint model " + files.joint +
             (isV3Family(version) ? " (required for v3; delete the models directory to force a fresh download)" : ""));
-    logger().info("Loaded " + files.joint);
+    asrModelsLogger().info("Loaded " + files.joint);
 
     if (version == AsrModelVersion::tdtCtc110m) {
         // The CTC head is optional: no failure of it, cancellation included, fails the load.
@@ -149,9 +149,9 @@ AsrModels AsrModels::load(const fs::path& folder, const Configuration& given, As
         if (fs::exists(localHead)) {
             try {
                 models.ctcHead = openModel(localHead, configuration.computeUnits);
-                logger().info("[Beta] Loaded CTC head model from local directory");
+                asrModelsLogger().info("[Beta] Loaded CTC head model from local directory");
             } catch (const std::exception&) {
-                logger().warning("CTC head model found but failed to load: " + localHead.string());
+                asrModelsLogger().warning("CTC head model found but failed to load: " + localHead.string());
             }
         }
         if (!models.ctcHead) {
@@ -160,14 +160,14 @@ AsrModels AsrModels::load(const fs::path& folder, const Configuration& given, As
                                                             configuration.computeUnits, std::nullopt,
                                                             DownloadConfig::defaultConfig(), progressHandler),
                                        ctcHeadFile);
-                if (models.ctcHead) logger().info("[Beta] Loaded CTC head model from hub repo");
+                if (models.ctcHead) asrModelsLogger().info("[Beta] Loaded CTC head model from hub repo");
             } catch (const std::exception& error) {
-                logger().warning(std::string("CTC head model not available: ") + error.what());
+                asrModelsLogger().warning(std::string("CTC head model not available: ") + error.what());
             }
         }
     }
     models.vocabulary = parseVocabulary(repoPath(folder, version) / files.vocabulary);
-    logger().info("Successfully loaded all ASR models with optimized compute units");
+    asrModelsLogger().info("Successfully loaded all ASR models with optimized compute units");
     return models;
 }
 
@@ -175,7 +175,7 @@ fs::path AsrModels::download(const std::optional<fs::path>& to, bool force, AsrM
                              ParakeetEncoderPrecision precision, const DownloadProgressHandler& progressHandler) {
     checkPlatformSupport(version);
     const auto target = to.value_or(defaultCacheDirectory(version));
-    logger().info("Downloading ASR models to: " + target.string());
+    asrModelsLogger().info("Downloading ASR models to: " + target.string());
     const auto modelFolder = repoPath(target, version);
     if (force) {
         // Only the folder the files go to; a folder the caller names may hold anything.
@@ -183,7 +183,7 @@ fs::path AsrModels::download(const std::optional<fs::path>& to, bool force, AsrM
         fs::remove_all(modelFolder, error);
         if (error) throw fs::filesystem_error("Failed to remove the model folder", modelFolder, error);
     } else if (modelsExist(target, version, precision)) {
-        logger().info("ASR models already present at: " + target.string());
+        asrModelsLogger().info("ASR models already present at: " + target.string());
         return target;
     }
     const auto files = getModelFileNames(version, precision);
@@ -197,7 +197,7 @@ fs::path AsrModels::download(const std::optional<fs::path>& to, bool force, AsrM
         ModelHub::loadModels(repo(version), {file}, modelFolder.parent_path(), units, variantOf(version, precision),
                              DownloadConfig::defaultConfig(), progressHandler);
     ensureVocabularyDownloaded(version, precision, target);
-    logger().info("Successfully downloaded ASR models");
+    asrModelsLogger().info("Successfully downloaded ASR models");
     return target;
 }
 
@@ -206,13 +206,13 @@ void AsrModels::ensureVocabularyDownloaded(AsrModelVersion version, ParakeetEnco
     const auto fileName = getModelFileNames(version, precision).vocabulary;
     const auto path = repoPath(targetDir, version) / fileName;
     if (fs::exists(path)) return;
-    logger().info("Vocabulary " + fileName + " missing after model download; fetching directly");
+    asrModelsLogger().info("Vocabulary " + fileName + " missing after model download; fetching directly");
     const auto url = ModelRegistry::baseURL() + "/" + ModelRegistry::mapRepoPath(repo(version).remotePath()) +
                      "/resolve/main/" + fileName;
     const auto data = ModelHub::fetchFile(url, fileName, 4, 1.0);
     fs::create_directories(path.parent_path());
     platform::writeFileAtomically(path, data);
-    logger().info("Downloaded vocabulary " + fileName + " (" + std::to_string(data.size() / 1024) + " KB)");
+    asrModelsLogger().info("Downloaded vocabulary " + fileName + " (" + std::to_string(data.size() / 1024) + " KB)");
 }
 
 AsrModels AsrModels::downloadAndLoad(const std::optional<fs::path>& to, const Configuration& configuration,
@@ -267,7 +267,7 @@ AsrModels AsrModels::loadLocal(const fs::path& folder, AsrModelVersion version, 
 bool AsrModels::isModelValid(AsrModelVersion version, ParakeetEncoderPrecision precision) {
     const auto folder = defaultCacheDirectory(version);
     if (!modelsExist(folder, version, precision)) {
-        logger().info("Model validation failed: model files not found");
+        asrModelsLogger().info("Model validation failed: model files not found");
         return false;
     }
     const auto files = getModelFileNames(version, precision);
@@ -279,7 +279,7 @@ bool AsrModels::isModelValid(AsrModelVersion version, ParakeetEncoderPrecision p
         try {
             openModel(repoPath(folder, version) / file, ComputeUnits::cpuOnly);
         } catch (const std::exception& error) {
-            logger().error("Model validation failed: " + label + " - " + error.what());
+            asrModelsLogger().error("Model validation failed: " + label + " - " + error.what());
             return false;
         }
     }

@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "kestrune/asr/parakeet/token_deduplication/sequence_matcher.hpp"
+#include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/shared/asr_constants.hpp"
 
 namespace kestrune::asr {
 namespace {
 
-constexpr double frameSeconds = ASRConstants::secondsPerEncoderFrame;
 constexpr double leastTokenSeconds = 0.001;
 constexpr std::ptrdiff_t boundedSearchTokens = 15;
 
@@ -89,7 +89,7 @@ std::vector<TokenTiming> createTokenTimings(const std::vector<std::int64_t>& tok
 
     const int delay = tdtEmissionDelayFrames();
     auto startOf = [&](const Record& record) {
-        return static_cast<double>(std::max<std::int64_t>(record.timestamp - delay, 0)) * frameSeconds;
+        return static_cast<double>(std::max<std::int64_t>(record.timestamp - delay, 0)) * encoderFrameSeconds;
     };
     std::vector<TokenTiming> timings;
     timings.reserve(records.size());
@@ -98,11 +98,11 @@ std::vector<TokenTiming> createTokenTimings(const std::vector<std::int64_t>& tok
         const double start = startOf(record);
         double end;
         if (durationsGiven && record.duration > 0) {
-            end = start + std::max(record.duration * frameSeconds, frameSeconds);
+            end = start + std::max(record.duration * encoderFrameSeconds, encoderFrameSeconds);
         } else if (i + 1 < records.size()) {
-            end = std::max(startOf(records[i + 1]), start + frameSeconds);
+            end = std::max(startOf(records[i + 1]), start + encoderFrameSeconds);
         } else {
-            end = start + frameSeconds;
+            end = start + encoderFrameSeconds;
         }
         end = std::max(end, start + leastTokenSeconds);
         const auto piece = vocabulary.find(record.id);

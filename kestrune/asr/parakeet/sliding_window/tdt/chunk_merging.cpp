@@ -5,6 +5,7 @@
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/chunk_processor.hpp"
 #include "kestrune/asr/parakeet/token_deduplication/sequence_matcher.hpp"
+#include "kestrune/shared/asr_constants.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -13,7 +14,6 @@ namespace kestrune::asr {
 namespace {
 
 constexpr double frameDuration = 0.08;
-const std::string wordMark = "\u2581";
 
 struct IndexedToken {
     std::size_t index = 0;  // in the chunk's full list
@@ -135,7 +135,9 @@ SpliceSafeIds ChunkProcessor::spliceSafeTokenIds(const Vocabulary& vocabulary) {
     std::set<std::int64_t> safe;
     for (const auto& [id, piece] : vocabulary) {
         if (piece.empty()) continue;
-        if (piece.starts_with(wordMark) || piece.starts_with(' ') || isPunctuationOrSymbolPiece(piece)) safe.insert(id);
+        if (piece.starts_with(ASRConstants::sentencePieceWordBoundary) || piece.starts_with(' ') ||
+            isPunctuationOrSymbolPiece(piece))
+            safe.insert(id);
     }
     return safe;
 }

@@ -6,13 +6,12 @@
 #include <cmath>
 #include <limits>
 
+#include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/shared/asr_constants.hpp"
 
 namespace kestrune::asr {
 namespace {
 
-constexpr std::int64_t frameSamples = ASRConstants::samplesPerEncoderFrame;
-constexpr std::int64_t modelWindowSamples = ASRConstants::maxModelSamples;
 constexpr std::int64_t chunkReserveSamples = 160;
 constexpr std::int64_t minimumOverlapSamples = 7680;  // 6 frames
 constexpr std::int64_t energyHalfWindow = 1280;
@@ -25,8 +24,6 @@ constexpr float speechEndLevel = 0.0005f;
 constexpr std::int64_t warmupProbeSamples = 3200;
 constexpr std::int64_t warmupProbeBlock = 320;
 constexpr float warmupProbeLevel = 0.003f;
-
-std::int64_t floorToFrame(std::int64_t samples) { return samples / frameSamples * frameSamples; }
 
 float meanOfSquares(const std::vector<float>& samples) {
     if (samples.empty()) return 0;
@@ -67,15 +64,15 @@ float ChunkProcessor::windowEnergy(std::int64_t from, std::int64_t to) const {
 ChunkProcessor::ChunkLayout ChunkProcessor::chunkLayout(bool melChunkContext,
                                                         std::optional<AsrModelVersion> modelVersion) const {
     const std::int64_t context = melChunkContext ? melContextSamples_ : 0;
-    const std::int64_t chunk = floorToFrame(std::max(modelWindowSamples - context - chunkReserveSamples, frameSamples));
+    const std::int64_t chunk = floorToEncoderFrame(std::max(modelWindowSamples - context - chunkReserveSamples, encoderFrameSamples));
     const bool warmup = !melChunkContext && modelVersion && isV3Family(*modelVersion);
-    return {chunk, strideSamples(chunk), context, warmup ? noMelWarmupPrefixFrames_ * frameSamples : 0};
+    return {chunk, strideSamples(chunk), context, warmup ? noMelWarmupPrefixFrames_ * encoderFrameSamples : 0};
 }
 
 std::int64_t ChunkProcessor::strideSamples(std::int64_t chunkSamples) const {
     const auto overlap = static_cast<std::int64_t>(overlapSeconds_ * static_cast<double>(ASRConstants::sampleRate));
-    const std::int64_t effectiveOverlap = floorToFrame(std::min(chunkSamples / 2, overlap));
-    return floorToFrame(std::max(chunkSamples - effectiveOverlap, frameSamples));
+    const std::int64_t effectiveOverlap = floorToEncoderFrame(std::min(chunkSamples / 2, overlap));
+    return floorToEncoderFrame(std::max(chunkSamples - effectiveOverlap, encoderFrameSamples));
 }
 
 std::vector<ChunkProcessor::ChunkStartDecision> ChunkProcessor::regularChunkStarts(std::int64_t strideSamples) const {
@@ -90,7 +87,7 @@ std::vector<ChunkProcessor::ChunkStartDecision> ChunkProcessor::silenceAlignedCh
     const std::int64_t total = totalSamples_;
     std::vector<ChunkStartDecision> starts{{0, false}};
     if (strideSamples >= total) return starts;
-    const std::int64_t lastFrame = (total - 1) / frameSamples;
+    const std::int64_t lastFrame = (total - 1) / encoderFrameSamples;
 
     struct Search {
         std::vector<float> energies;
@@ -100,14 +97,14 @@ std::vector<ChunkProcessor::ChunkStartDecision> ChunkProcessor::silenceAlignedCh
     std::int64_t previous = 0;
     for (std::int64_t grid = strideSamples; grid < total; grid += strideSamples) {
         const std::int64_t latest = previous + chunkSamples - minimumOverlapSamples;
-        const std::int64_t gridFrame = grid / frameSamples;
-        const std::int64_t fallback = std::min(std::max(gridFrame * frameSamples, previous + frameSamples), latest);
+        const std::int64_t gridFrame = grid / encoderFrameSamples;
+        const std::int64_t fallback = std::min(std::max(gridFrame * encoderFrameSamples, previous + encoderFrameSamples), latest);
         const auto search = [&](std::int64_t reach) {
             Search result;
             result.bestPosition = fallback;
             const std::int64_t last = std::min(gridFrame + reach, lastFrame);
             for (std::int64_t k = std::max<std::int64_t>(1, gridFrame - reach); k <= last; ++k) {
-                const std::int64_t position = k * frameSamples;
+                const std::int64_t position = k * encoderFrameSamples;
                 if (position <= previous || position > latest) continue;
                 const float energy =
                     windowEnergy(std::max<std::int64_t>(0, position - energyHalfWindow), std::min(total, position + energyHalfWindow));
@@ -166,9 +163,9 @@ bool ChunkProcessor::shouldUseWarmupPrefix(std::int64_t start) const {
 std::int64_t ChunkProcessor::speechEndSamples() const {
     if (totalSamples_ < 1) return totalSamples_;
     for (std::int64_t end = totalSamples_;;) {
-        const std::int64_t blockStart = std::max<std::int64_t>(0, end - frameSamples);
+        const std::int64_t blockStart = std::max<std::int64_t>(0, end - encoderFrameSamples);
         if (std::sqrt(windowEnergy(blockStart, end)) >= speechEndLevel) return end;
-        if (end <= frameSamples) return totalSamples_;
+        if (end <= encoderFrameSamples) return totalSamples_;
         end = blockStart;
     }
 }

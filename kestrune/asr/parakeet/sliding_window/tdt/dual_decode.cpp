@@ -9,7 +9,7 @@
 #include "kestrune/asr/parakeet/sliding_window/tdt/chunk_processor.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/decoder/tdt_decoder_state.hpp"
 #include "kestrune/asr/shared/cancellation.hpp"
-#include "kestrune/shared/asr_constants.hpp"
+#include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -17,7 +17,6 @@
 namespace kestrune::asr {
 namespace {
 
-constexpr std::int64_t frameSamples = ASRConstants::samplesPerEncoderFrame;
 constexpr std::int64_t dualChunkSamples = 239360;
 constexpr std::int64_t warmupCap = 8960;
 constexpr float countThresholdC = 1.15f;
@@ -71,14 +70,14 @@ std::string ChunkProcessor::probeLine(const ProbeStatistics& s, ProbeChoice choi
 
 TokenTuples ChunkProcessor::decodeOneChunk(const ChunkDecode& chunk, AsrManager& recognizer) const {
     std::int64_t warmup = chunk.warmupSamples;
-    const std::int64_t coreLength = std::max(chunk.chunkSamples - warmup, frameSamples);
+    const std::int64_t coreLength = std::max(chunk.chunkSamples - warmup, encoderFrameSamples);
     const std::int64_t remainingSpeech = std::min(totalSamples_, chunk.speechEndSamples) - chunk.chunkStart;
     // The last chunk is filled back toward a whole window with audio from before its start.
     if (chunk.chunkStart + coreLength >= totalSamples_ && chunk.chunkStart >= 1 && remainingSpeech >= 1) {
-        const std::int64_t extension = (chunk.chunkSamples - remainingSpeech) / frameSamples * frameSamples;
-        if (extension >= 1) warmup = std::max(warmup, std::min(extension, chunk.chunkStart / frameSamples * frameSamples));
+        const std::int64_t extension = (chunk.chunkSamples - remainingSpeech) / encoderFrameSamples * encoderFrameSamples;
+        if (extension >= 1) warmup = std::max(warmup, std::min(extension, chunk.chunkStart / encoderFrameSamples * encoderFrameSamples));
     }
-    const std::int64_t coreEnd = chunk.chunkStart + std::max(chunk.chunkSamples - warmup, frameSamples);
+    const std::int64_t coreEnd = chunk.chunkStart + std::max(chunk.chunkSamples - warmup, encoderFrameSamples);
     std::int64_t windowEnd = std::min(coreEnd, totalSamples_);
     if (coreEnd >= totalSamples_ && chunk.speechEndSamples < windowEnd) windowEnd = chunk.speechEndSamples;
     if (chunk.chunkStart >= windowEnd) return {};
@@ -91,12 +90,12 @@ TokenTuples ChunkProcessor::decodeOneChunk(const ChunkDecode& chunk, AsrManager&
 
     InferencePass pass;
     pass.originalLength = windowLength;
-    pass.actualAudioFrames = static_cast<std::int64_t>(std::ceil(static_cast<double>(windowLength) / frameSamples));
+    pass.actualAudioFrames = static_cast<std::int64_t>(std::ceil(static_cast<double>(windowLength) / encoderFrameSamples));
     pass.isLastChunk = coreEnd >= totalSamples_;
-    pass.globalFrameOffset = readStart / frameSamples;
+    pass.globalFrameOffset = readStart / encoderFrameSamples;
     pass.language = chunk.language;
     if (warmup > 0) {
-        pass.emitTokensAfterGlobalFrame = chunk.chunkStart / frameSamples;
+        pass.emitTokensAfterGlobalFrame = chunk.chunkStart / encoderFrameSamples;
         pass.initialTimeIndexOverride = 0;
     }
     pass.stopToken = chunk.stopToken;

@@ -1,5 +1,6 @@
 #include "kestrune/asr/parakeet/sliding_window/tdt/encoder_input.hpp"
 
+#include "kestrune/asr/shared/feature_frames.hpp"
 #include "kestrune/shared/asr_error.hpp"
 
 namespace kestrune::asr {
@@ -12,12 +13,6 @@ std::string sortedNames(const FeatureProvider& provider) {
     std::string joined;
     for (const auto& name : provider.featureNames()) joined += (joined.empty() ? "" : ", ") + name;  // std::set: sorted
     return joined;
-}
-
-std::optional<MultiArray> multiArray(const FeatureProvider& provider, const std::string& name) {
-    const auto value = provider.featureValue(name);
-    if (!value || !value->multiArrayValue()) return std::nullopt;
-    return *value->multiArrayValue();
 }
 
 }  // namespace
@@ -43,8 +38,8 @@ std::shared_ptr<const FeatureProvider> prepareEncoderInput(const platform::ml::M
 }
 
 std::shared_ptr<const FeatureProvider> declaringFullMelLength(const std::shared_ptr<const FeatureProvider>& input) {
-    const auto mel = multiArray(*input, "mel");
-    const auto melLength = multiArray(*input, "mel_length");
+    const auto mel = outputArray(*input, "mel");
+    const auto melLength = outputArray(*input, "mel_length");
     if (!mel || !melLength || mel->shape().size() != 3) return input;
     MultiArray fullLength(melLength->shape(), melLength->dataType());
     fullLength.setValue(0, static_cast<double>(mel->shape()[2]));

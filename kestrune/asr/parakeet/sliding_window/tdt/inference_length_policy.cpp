@@ -4,12 +4,12 @@
 #include <cmath>
 #include <utility>
 
+#include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/shared/asr_constants.hpp"
 
 namespace kestrune::asr {
 namespace {
 
-constexpr std::int64_t frameSamples = ASRConstants::samplesPerEncoderFrame;
 constexpr std::int64_t leastRecoverySamples = 32000;  // 2 s
 constexpr std::int64_t trimmedTailSamples = 3200;     // 0.2 s
 constexpr float leastRecoveryRms = 0.003f;
@@ -36,7 +36,7 @@ const std::vector<InferenceLengthPolicy>& InferenceLengthPolicy::emptyDecodeReco
 
 std::int64_t trimmedTailKeptSamples(std::int64_t effectiveLength) {
     const std::int64_t limit = std::max(effectiveLength - trimmedTailSamples, leastRecoverySamples);
-    return limit / frameSamples * frameSamples;
+    return limit / encoderFrameSamples * encoderFrameSamples;
 }
 
 bool shouldRecoverEmptyDecode(std::span<const float> samples, std::int64_t actualLength) {
@@ -56,7 +56,7 @@ bool recoveryIsCredible(const TdtHypothesis& hypothesis) {
 
 FrameAlignedAudio frameAlignedAudio(std::vector<float> samples, bool allowAlignment) {
     const auto n = static_cast<std::int64_t>(samples.size());
-    const std::int64_t aligned = (n + frameSamples - 1) / frameSamples * frameSamples;
+    const std::int64_t aligned = (n + encoderFrameSamples - 1) / encoderFrameSamples * encoderFrameSamples;
     if (allowAlignment && aligned > n && aligned <= ASRConstants::maxModelSamples) {
         samples.resize(static_cast<std::size_t>(aligned), 0.0f);
         return {std::move(samples), aligned};

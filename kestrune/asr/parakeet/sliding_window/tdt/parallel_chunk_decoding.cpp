@@ -12,16 +12,11 @@
 #include "kestrune/asr/parakeet/sliding_window/tdt/chunk_processor.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/decoder/tdt_decoder_state.hpp"
 #include "kestrune/asr/shared/cancellation.hpp"
-#include "kestrune/shared/asr_constants.hpp"
+#include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/shared/asr_error.hpp"
 
 namespace kestrune::asr {
 namespace {
-
-constexpr std::int64_t frameSamples = ASRConstants::samplesPerEncoderFrame;
-constexpr std::int64_t modelWindowSamples = ASRConstants::maxModelSamples;
-
-std::int64_t floorToFrame(std::int64_t samples) { return samples / frameSamples * frameSamples; }
 
 struct ChunkTask {
     std::int64_t index = 0;
@@ -48,10 +43,10 @@ TokenTuples decodeChunk(ChunkTask task, AsrManager& worker, std::int64_t decoder
     if (count < modelWindowSamples) task.samples.resize(static_cast<std::size_t>(modelWindowSamples), 0.0f);
     InferencePass pass;
     pass.originalLength = count;
-    pass.actualAudioFrames = static_cast<std::int64_t>(std::ceil(static_cast<double>(count - task.melContext) / frameSamples));
-    pass.contextFrameAdjustment = task.melContext / frameSamples;
+    pass.actualAudioFrames = static_cast<std::int64_t>(std::ceil(static_cast<double>(count - task.melContext) / encoderFrameSamples));
+    pass.contextFrameAdjustment = task.melContext / encoderFrameSamples;
     pass.isLastChunk = task.isLastChunk;
-    pass.globalFrameOffset = task.timingOrigin / frameSamples;
+    pass.globalFrameOffset = task.timingOrigin / encoderFrameSamples;
     pass.language = language;
     pass.emitTokensAfterGlobalFrame = task.suppressionFrame;
     if (task.suppressionFrame) pass.initialTimeIndexOverride = 0;
@@ -176,12 +171,12 @@ ASRResult ChunkProcessor::process(AsrManager& recognizer, std::chrono::steady_cl
             const std::int64_t warmupPart = index >= 1 && decision.useWarmupPrefix ? std::min(start, warmupPrefix) : 0;
             std::int64_t prefix = warmupPart;
             const std::int64_t speechLeft = std::min(total, speechEnd) - start;
-            if (trimsTail && start + std::max(chunk - warmupPart, frameSamples) >= total && start > 0 && speechLeft >= 1) {
+            if (trimsTail && start + std::max(chunk - warmupPart, encoderFrameSamples) >= total && start > 0 && speechLeft >= 1) {
                 // The chunk that reaches the end reaches back so that it still spans nearly a chunk.
-                const std::int64_t room = floorToFrame(chunk - speechLeft);
-                if (room >= 1) prefix = std::max(warmupPart, std::min(room, floorToFrame(start)));
+                const std::int64_t room = floorToEncoderFrame(chunk - speechLeft);
+                if (room >= 1) prefix = std::max(warmupPart, std::min(room, floorToEncoderFrame(start)));
             }
-            const std::int64_t chunkEnd = start + std::max(chunk - prefix, frameSamples);
+            const std::int64_t chunkEnd = start + std::max(chunk - prefix, encoderFrameSamples);
             std::int64_t readEnd = std::min(chunkEnd, total);
             if (readEnd <= start) break;
             const bool isLastChunk = chunkEnd >= total;
@@ -196,7 +191,7 @@ ASRResult ChunkProcessor::process(AsrManager& recognizer, std::chrono::steady_cl
             task.samples = read(start - leftContext, readEnd - (start - leftContext));
             task.melContext = index >= 1 && prefix == 0 ? melContext : 0;
             task.timingOrigin = prefix > 0 ? start - prefix : start;
-            if (prefix > 0) task.suppressionFrame = start / frameSamples;
+            if (prefix > 0) task.suppressionFrame = start / encoderFrameSamples;
             task.isLastChunk = isLastChunk;
 
             if (freeWorkers.empty()) collectNextResult();

@@ -7,6 +7,7 @@
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_manager.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/chunk_processor.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/decoder/tdt_decoder_state.hpp"
+#include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "platform/base/number_description.hpp"
@@ -15,8 +16,6 @@
 namespace kestrune::asr {
 namespace {
 
-constexpr std::int64_t frameSamples = ASRConstants::samplesPerEncoderFrame;
-constexpr double frameSeconds = 0.08;
 constexpr float silentRecordingLevel = 0.008f;
 constexpr float leastLevel = 0.0005f;
 constexpr double leastSpeechSeconds = 0.5;
@@ -40,8 +39,8 @@ std::optional<TokenTuples> tokenTuples(const TdtHypothesis& hypothesis, std::int
 
 float ChunkProcessor::adaptiveSpeechRmsThreshold() const {
     std::vector<float> levels;
-    for (std::int64_t start = 0; start + frameSamples <= totalSamples_; start += frameSamples) {
-        const float energy = windowEnergy(start, start + frameSamples);
+    for (std::int64_t start = 0; start + encoderFrameSamples <= totalSamples_; start += encoderFrameSamples) {
+        const float energy = windowEnergy(start, start + encoderFrameSamples);
         if (energy > 0) levels.push_back(std::sqrt(energy));
     }
     if (levels.empty()) return silentRecordingLevel;
@@ -52,9 +51,9 @@ float ChunkProcessor::adaptiveSpeechRmsThreshold() const {
 
 double ChunkProcessor::speechLikeSeconds(std::int64_t from, std::int64_t to, float threshold) const {
     std::int64_t frames = 0;
-    for (std::int64_t start = from; start + frameSamples <= to; start += frameSamples)
-        if (std::sqrt(windowEnergy(start, start + frameSamples)) > threshold) ++frames;
-    return static_cast<double>(frames) * frameSeconds;
+    for (std::int64_t start = from; start + encoderFrameSamples <= to; start += encoderFrameSamples)
+        if (std::sqrt(windowEnergy(start, start + encoderFrameSamples)) > threshold) ++frames;
+    return static_cast<double>(frames) * encoderFrameSeconds;
 }
 
 TokenTuples ChunkProcessor::repairSeamGaps(const TokenTuples& tokens, AsrManager& recognizer, std::int64_t decoderLayers,
@@ -62,8 +61,8 @@ TokenTuples ChunkProcessor::repairSeamGaps(const TokenTuples& tokens, AsrManager
                                            const SpliceSafeIds& spliceSafeTokenIds, const Vocabulary& vocabulary,
                                            std::optional<Language> language, std::stop_token stopToken) const {
     if (tokens.size() < 2) return tokens;
-    const auto minGapFrames = std::max<std::int64_t>(static_cast<std::int64_t>(minGapSeconds / frameSeconds), 2);
-    const std::int64_t windowSamples = std::max((maxModelSamples - 160) / frameSamples * frameSamples, frameSamples);
+    const auto minGapFrames = std::max<std::int64_t>(static_cast<std::int64_t>(minGapSeconds / encoderFrameSeconds), 2);
+    const std::int64_t windowSamples = std::max((maxModelSamples - 160) / encoderFrameSamples * encoderFrameSamples, encoderFrameSamples);
 
     const auto piece = [&](std::int64_t id) -> const std::string* {
         const auto found = vocabulary.find(id);
@@ -87,7 +86,7 @@ TokenTuples ChunkProcessor::repairSeamGaps(const TokenTuples& tokens, AsrManager
     // The tuples a window at `start` wins back for the gap; empty when none survive.
     const auto recover = [&](std::int64_t start, const TokenTuples& scan, std::size_t i, std::int64_t gapStart,
                              std::int64_t gapEnd) -> TokenTuples {
-        start = std::max<std::int64_t>(std::min(start, totalSamples_ - windowSamples), 0) / frameSamples * frameSamples;
+        start = std::max<std::int64_t>(std::min(start, totalSamples_ - windowSamples), 0) / encoderFrameSamples * encoderFrameSamples;
         const std::int64_t end = std::min(start + windowSamples, totalSamples_);
         if (end <= start) return {};
         auto state = TdtDecoderState::make(decoderLayers);
@@ -98,7 +97,7 @@ TokenTuples ChunkProcessor::repairSeamGaps(const TokenTuples& tokens, AsrManager
         pass.originalLength = count;
         pass.actualAudioFrames = ASRConstants::calculateEncoderFrames(count);
         pass.isLastChunk = start + windowSamples >= totalSamples_;
-        pass.globalFrameOffset = start / frameSamples;
+        pass.globalFrameOffset = start / encoderFrameSamples;
         pass.language = language;
         pass.stopToken = stopToken;
         const auto output = recognizer.executeMLInferenceWithTimings(samples, state, pass);
@@ -132,8 +131,8 @@ TokenTuples ChunkProcessor::repairSeamGaps(const TokenTuples& tokens, AsrManager
         for (std::size_t i = 0; i + 1 < scan.size() && attempts < maxAttemptedGaps; ++i) {
             const std::int64_t gapStart = scan[i].timestamp + std::max<std::int64_t>(scan[i].duration, 1);
             const std::int64_t gapEnd = scan[i + 1].timestamp;
-            const std::int64_t from = gapStart * frameSamples;
-            const std::int64_t to = std::min(gapEnd * frameSamples, totalSamples_);
+            const std::int64_t from = gapStart * encoderFrameSamples;
+            const std::int64_t to = std::min(gapEnd * encoderFrameSamples, totalSamples_);
             if (gapEnd - gapStart < minGapFrames || attempted.contains(gapStart) || to <= from ||
                 speechLikeSeconds(from, to, speechRmsThreshold) < leastSpeechSeconds)
                 continue;
@@ -142,8 +141,8 @@ TokenTuples ChunkProcessor::repairSeamGaps(const TokenTuples& tokens, AsrManager
                 const auto recovered = recover(start, scan, i, gapStart, gapEnd);
                 if (recovered.empty()) continue;
                 logger_.info("Seam-gap repair: recovered " + std::to_string(recovered.size()) + " tokens in " +
-                             platform::fixedText(static_cast<double>(gapStart) * frameSeconds, 2) + "s\u2013" +
-                             platform::fixedText(static_cast<double>(gapEnd) * frameSeconds, 2) + "s gap");
+                             platform::fixedText(static_cast<double>(gapStart) * encoderFrameSeconds, 2) + "s\u2013" +
+                             platform::fixedText(static_cast<double>(gapEnd) * encoderFrameSeconds, 2) + "s gap");
                 recoveredInPass.insert(recoveredInPass.end(), recovered.begin(), recovered.end());
                 break;
             }

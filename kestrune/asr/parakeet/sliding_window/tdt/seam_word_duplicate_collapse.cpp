@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/chunk_processor.hpp"
+#include "kestrune/shared/asr_constants.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -11,7 +12,6 @@
 namespace kestrune::asr {
 namespace {
 
-const std::string wordMark = "\u2581";
 
 struct Word {
     TokenTuples tokens;
@@ -21,7 +21,9 @@ struct Word {
     bool kept = true;
 };
 
-bool startsWord(const std::string& piece) { return piece.starts_with(wordMark) || piece.starts_with(' '); }
+bool startsWord(const std::string& piece) {
+    return piece.starts_with(ASRConstants::sentencePieceWordBoundary) || piece.starts_with(' ');
+}
 
 bool isLetter(char32_t codePoint) {
     using platform::unicode::GeneralCategory;
@@ -55,7 +57,7 @@ TokenTuples ChunkProcessor::collapseSeamWordDuplicates(const TokenTuples& tokens
             words.push_back({{}, {}, token.timestamp, false, true});
             text.clear();
         }
-        if (boundary) piece.erase(0, piece.starts_with(' ') ? 1 : wordMark.size());
+        if (boundary) piece.erase(0, piece.starts_with(' ') ? 1 : ASRConstants::sentencePieceWordBoundary.size());
         words.back().tokens.push_back(token);
         text += piece;
     }

@@ -16,12 +16,6 @@ MultiArray output(const platform::ml::FeatureProvider& provider, const std::stri
     return *value->multiArrayValue();
 }
 
-MultiArray tokenInput(std::int32_t token) {
-    MultiArray targets({1, 1}, MultiArrayDataType::Int32);
-    targets.data<std::int32_t>()[0] = token;
-    return targets;
-}
-
 }  // namespace
 
 MultiArray RnntDecoder::makeZeroState(std::int64_t layerCount, std::int64_t hidden) {
@@ -55,7 +49,7 @@ MultiArray RnntDecoder::sliceDecoderStep(const MultiArray& decoderOutput) {
 
 RnntDecoder::Step RnntDecoder::runFusedStep(const MultiArray& encoderStep) const {
     const platform::ml::DictionaryFeatureProvider input{
-        {"targets", tokenInput(lastToken_)}, {"h_in", hState_}, {"c_in", cState_}, {"encoder_step", encoderStep}};
+        {"targets", int32Scalar2D(lastToken_)}, {"h_in", hState_}, {"c_in", cState_}, {"encoder_step", encoderStep}};
     const auto result = fusedModel_->prediction(input);
     const auto token = output(*result, "token_id");
     auto h = output(*result, "h_out");
@@ -65,7 +59,7 @@ RnntDecoder::Step RnntDecoder::runFusedStep(const MultiArray& encoderStep) const
 
 RnntDecoder::Step RnntDecoder::runReferenceStep(const MultiArray& encoderStep) const {
     const platform::ml::DictionaryFeatureProvider input{
-        {"targets", tokenInput(lastToken_)}, {"target_length", int32Scalar(1)}, {"h_in", hState_}, {"c_in", cState_}};
+        {"targets", int32Scalar2D(lastToken_)}, {"target_length", int32Scalar(1)}, {"h_in", hState_}, {"c_in", cState_}};
     const auto decoded = decoderModel_->prediction(input);
     MultiArray decoderStep = output(*decoded, "decoder");
     // A decoder that returns several time steps feeds its last one.

@@ -19,7 +19,7 @@
 namespace kestrune::asr {
 
 namespace fs = std::filesystem;
-namespace Names = ModelNames::ParakeetEOU;
+namespace EouNames = ModelNames::ParakeetEOU;
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -81,17 +81,17 @@ void StreamingEouAsrManager::loadModels(const std::optional<fs::path>& to,
     // existing downloads are found.
     const fs::path base = to ? *to : modelsRootDirectory() / "parakeet-eou-streaming";
     const fs::path folder = base / repo(chunkSize_).folderName();
-    ModelHub::loadWithRecovery(repo(chunkSize_), base, Names::requiredModels(), std::nullopt,
+    ModelHub::loadWithRecovery(repo(chunkSize_), base, EouNames::requiredModels(), std::nullopt,
                                DownloadConfig::defaultConfig(), progressHandler, [&] { loadModelsFrom(folder); });
 }
 
 void StreamingEouAsrManager::loadModelsFrom(const fs::path& folder) {
     const Lock lock(lock_);
     logger_.info("Loading CoreML models from " + folder.string() + "...");
-    streamingEncoder_ = platform::ml::Model::load(folder / Names::encoderFile, configuration_);
-    decoder_ = platform::ml::Model::load(folder / Names::decoderFile, configuration_);
-    joint_ = platform::ml::Model::load(folder / Names::jointFile, configuration_);
-    tokenizer_ = std::make_shared<Tokenizer>(folder / Names::vocab);
+    streamingEncoder_ = platform::ml::Model::load(folder / EouNames::encoderFile, configuration_);
+    decoder_ = platform::ml::Model::load(folder / EouNames::decoderFile, configuration_);
+    joint_ = platform::ml::Model::load(folder / EouNames::jointFile, configuration_);
+    tokenizer_ = std::make_shared<Tokenizer>(folder / EouNames::vocab);
     std::shared_ptr<platform::ml::Model> fused;
     const char* fusedSwitch = std::getenv("VELM_EOU_FUSED");
     if (fusedSwitch && std::string(fusedSwitch) == "1") {

@@ -4,6 +4,7 @@
 
 #include "kestrune/asr/parakeet/streaming/encoder_cache_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/streaming_asr_utils.hpp"
+#include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/asr/shared/encoder_step.hpp"
 #include "kestrune/asr/shared/feature_frames.hpp"
 #include "kestrune/asr/shared/model_lookup.hpp"
@@ -14,27 +15,12 @@
 namespace kestrune::asr {
 
 namespace fs = std::filesystem;
-namespace Names = ModelNames::NemotronStreaming;
+namespace NemotronNames = ModelNames::NemotronStreaming;
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 namespace {
-
-constexpr double frameSeconds = 0.08;
-constexpr std::int64_t maxSymbolsPerFrame = 10;
-
-std::optional<MultiArray> outputArray(const platform::ml::FeatureProvider& output, const char* name) {
-    const auto value = output.featureValue(name);
-    if (!value || !value->multiArrayValue()) return std::nullopt;
-    return *value->multiArrayValue();
-}
-
-MultiArray tokenInput(std::int32_t token) {
-    MultiArray array({1, 1}, MultiArrayDataType::Int32);
-    array.data<std::int32_t>()[0] = token;
-    return array;
-}
 
 // The largest value's flat index; the lowest index on ties.
 std::int64_t argmax(const MultiArray& logits) {
@@ -108,7 +94,7 @@ void StreamingNemotronAsrManager::loadModels(const std::optional<fs::path>& to,
     const Repo repository = requestedChunkSize_ ? repo(*requestedChunkSize_) : Repo(Repo::nemotronStreaming2240);
     const fs::path folder = root / repository.folderName();
     const ModelNames::NameSet required =
-        ModelNames::names({Names::encoderInt8File, Names::decoderFile, Names::jointFile, Names::tokenizer});
+        ModelNames::names({NemotronNames::encoderInt8File, NemotronNames::decoderFile, NemotronNames::jointFile, NemotronNames::tokenizer});
     ModelHub::loadWithRecovery(repository, root, required, std::nullopt, DownloadConfig::defaultConfig(),
                                progressHandler, [&] { loadModelsFrom(folder); });
 }
@@ -116,20 +102,20 @@ void StreamingNemotronAsrManager::loadModels(const std::optional<fs::path>& to,
 void StreamingNemotronAsrManager::loadModelsFrom(const fs::path& folder) {
     const Lock lock(lock_);
     logger_.info("Loading Nemotron CoreML models from " + folder.string() + "...");
-    if (fs::exists(folder / Names::metadata)) {
-        config_ = NemotronStreamingConfig::read(folder / Names::metadata);
+    if (fs::exists(folder / NemotronNames::metadata)) {
+        config_ = NemotronStreamingConfig::read(folder / NemotronNames::metadata);
         logger_.info("Loaded config: " + std::to_string(config_.chunkMs) + "ms chunks, " +
                      std::to_string(config_.chunkMelFrames) + " mel frames");
     }
     melExtractor_.emplace(config_.melFeatures);
-    encoder_ = platform::ml::Model::load(folder / Names::encoderInt8File, mlConfiguration_);
-    decoder_ = platform::ml::Model::load(folder / Names::decoderFile, mlConfiguration_);
-    joint_ = platform::ml::Model::load(folder / Names::jointFile, mlConfiguration_);
-    if (fs::exists(folder / Names::decoderJointFile)) {
-        decoderJoint_ = platform::ml::Model::load(folder / Names::decoderJointFile, mlConfiguration_);
+    encoder_ = platform::ml::Model::load(folder / NemotronNames::encoderInt8File, mlConfiguration_);
+    decoder_ = platform::ml::Model::load(folder / NemotronNames::decoderFile, mlConfiguration_);
+    joint_ = platform::ml::Model::load(folder / NemotronNames::jointFile, mlConfiguration_);
+    if (fs::exists(folder / NemotronNames::decoderJointFile)) {
+        decoderJoint_ = platform::ml::Model::load(folder / NemotronNames::decoderJointFile, mlConfiguration_);
         logger_.info("Loaded fused decoder_joint (B1) \u2014 merged inner-loop path enabled");
     }
-    tokenizer_ = std::make_shared<Tokenizer>(folder / Names::tokenizer);
+    tokenizer_ = std::make_shared<Tokenizer>(folder / NemotronNames::tokenizer);
     resetStates();
     if (!encoderProducesNonZeroOutput())
         throw ASRError::encoderInstantiationFailed(
@@ -235,6 +221,7 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
 
     const std::int64_t frames = encoded->shape()[2];
     bool emitted = false;
+    constexpr std::int64_t maxSymbolsPerFrame = 10;
     for (std::int64_t t = 0; t < frames; ++t) {
         const MultiArray step = encoderFrame(*encoded, t);
         for (std::int64_t symbols = 0; symbols < maxSymbolsPerFrame;) {
@@ -242,7 +229,7 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
             // Checked at every step, so a fused model loaded later is used at once.
             if (decoderJoint_) {
                 const platform::ml::DictionaryFeatureProvider fusedInput{
-                    {"token", tokenInput(token)}, {"token_length", int32Scalar(1)}, {"h_in", h}, {"c_in", c},
+                    {"token", int32Scalar2D(token)}, {"token_length", int32Scalar(1)}, {"h_in", h}, {"c_in", c},
                     {"encoder", step}};
                 const auto fused = decoderJoint_->prediction(fusedInput);
                 logits = outputArray(*fused, "logits");
@@ -251,7 +238,7 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
                 if (!logits || !hOut || !cOut) throw ASRError::processingFailed("Fused decoder_joint failed");
             } else {
                 const platform::ml::DictionaryFeatureProvider decoderInput{
-                    {"token", tokenInput(token)}, {"token_length", int32Scalar(1)}, {"h_in", h}, {"c_in", c}};
+                    {"token", int32Scalar2D(token)}, {"token_length", int32Scalar(1)}, {"h_in", h}, {"c_in", c}};
                 const auto decoded = decoder_->prediction(decoderInput);
                 const auto decoderOut = outputArray(*decoded, "decoder_out");
                 hOut = outputArray(*decoded, "h_out");
@@ -266,9 +253,9 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
             const std::int64_t k = argmax(*logits);
             if (k == config_.blankIdx) break;
             accumulatedTokenIds_.push_back(k);
-            const double start = double(absoluteFrameBase_ + t) * frameSeconds;
+            const double start = double(absoluteFrameBase_ + t) * encoderFrameSeconds;
             accumulatedTokenTimings_.push_back(
-                {tokenizer_ ? tokenizer_->rawToken(k).value_or("") : "", k, start, start + frameSeconds, 1.0f});
+                {tokenizer_ ? tokenizer_->rawToken(k).value_or("") : "", k, start, start + encoderFrameSeconds, 1.0f});
             token = std::int32_t(k);
             h = *hOut;
             c = *cOut;

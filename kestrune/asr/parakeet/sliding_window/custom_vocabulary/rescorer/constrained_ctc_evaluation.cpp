@@ -5,14 +5,12 @@
 
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/context_biasing_constants.hpp"
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/rescorer/vocabulary_rescorer.hpp"
+#include "kestrune/asr/shared/finite_scores.hpp"
 #include "platform/unicode/graphemes.hpp"
 
 namespace kestrune::asr {
 namespace {
 
-constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
-
-std::optional<float> finite(float value) { return std::isfinite(value) ? std::optional<float>(value) : std::nullopt; }
 
 std::string twoDecimals(float value) {
     char buffer[64];
@@ -94,7 +92,7 @@ VocabularyRescorer::CTCMatchResult VocabularyRescorer::evaluateCTCMatch(const CT
         CTCMatchResult result;
         result.originalScore = negativeInfinity;
         result.boostedVocabScore = termScore;
-        result.rawVocabularyCTCScore = finite(termScore);
+        result.rawVocabularyCTCScore = finiteOrNone(termScore);
         result.replacement = candidate.vocabTerm;
         result.reason = std::move(reason);
         return result;
@@ -132,9 +130,9 @@ VocabularyRescorer::CTCMatchResult VocabularyRescorer::evaluateCTCMatch(const CT
     const float boost = config_.adaptiveCbw(cbw, static_cast<std::int64_t>(tokenCount));
     result.boostedVocabScore = termScore + boost;
     result.shouldReplace = result.originalScore < result.boostedVocabScore;
-    result.rawVocabularyCTCScore = finite(termScore);
-    result.rawOriginalCTCScore = finite(result.originalScore);
-    result.effectiveBoost = finite(boost);
+    result.rawVocabularyCTCScore = finiteOrNone(termScore);
+    result.rawOriginalCTCScore = finiteOrNone(result.originalScore);
+    result.effectiveBoost = finiteOrNone(boost);
 
     // A multi-word span takes the capitalisation of its first word.
     std::string_view firstWord = candidate.originalPhrase;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/rescorer/vocabulary_rescorer.hpp"
+#include "kestrune/asr/shared/finite_scores.hpp"
 #include "platform/unicode/graphemes.hpp"
 
 namespace kestrune::asr {
@@ -14,8 +15,6 @@ constexpr float rescueMinScore = -10.0f;
 constexpr double rescueFallbackRadius = 0.5;
 constexpr std::size_t rescueMaxWords = 4;
 
-std::optional<float> finite(float value) { return std::isfinite(value) ? std::optional<float>(value) : std::nullopt; }
-std::optional<double> finite(double value) { return std::isfinite(value) ? std::optional<double>(value) : std::nullopt; }
 
 }  // namespace
 
@@ -101,11 +100,11 @@ std::optional<std::int64_t> VocabularyRescorer::recordCandidateEvidence(const CT
         }
     }
 
-    record.rawVocabularyCTCScore = finite(result.rawVocabularyCTCScore.value_or(NAN));
-    record.rawOriginalCTCScore = finite(result.rawOriginalCTCScore.value_or(NAN));
-    record.effectiveBoost = finite(result.effectiveBoost.value_or(NAN));
-    record.startTime = finite(candidate.spanStartTime);
-    record.endTime = finite(candidate.spanEndTime);
+    record.rawVocabularyCTCScore = finiteOrNone(result.rawVocabularyCTCScore.value_or(NAN));
+    record.rawOriginalCTCScore = finiteOrNone(result.rawOriginalCTCScore.value_or(NAN));
+    record.effectiveBoost = finiteOrNone(result.effectiveBoost.value_or(NAN));
+    record.startTime = finiteOrNone(candidate.spanStartTime);
+    record.endTime = finiteOrNone(candidate.spanEndTime);
     if (!result.comparisonWasPerformed) {
         record.comparisonPassed = false;
         record.legacyOutcome = LegacyApplicationOutcome::unavailableEvidence;

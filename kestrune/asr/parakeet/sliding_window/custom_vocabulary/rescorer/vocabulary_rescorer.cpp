@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/context_biasing_constants.hpp"
+#include "kestrune/shared/asr_constants.hpp"
 #include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::asr {
 namespace {
 
-constexpr std::string_view wordMark = "\u2581";
 
 template <typename Enum, std::size_t N>
 std::optional<Enum> fromRaw(std::string_view raw, const std::pair<Enum, std::string_view> (&table)[N]) {
@@ -32,10 +32,13 @@ constexpr std::pair<VocabularyRescorer::LegacyApplicationOutcome, std::string_vi
 
 }  // namespace
 
-bool isWordBoundary(std::string_view piece) { return piece.starts_with(wordMark) || piece.starts_with(' '); }
+bool isWordBoundary(std::string_view piece) {
+    return piece.starts_with(ASRConstants::sentencePieceWordBoundary) || piece.starts_with(' ');
+}
 
 std::string stripWordBoundaryPrefix(std::string_view piece) {
-    if (piece.starts_with(wordMark)) return std::string(piece.substr(wordMark.size()));
+    constexpr std::string_view mark = ASRConstants::sentencePieceWordBoundary;
+    if (piece.starts_with(mark)) return std::string(piece.substr(mark.size()));
     if (piece.starts_with(' ')) return std::string(piece.substr(1));
     return std::string(piece);
 }

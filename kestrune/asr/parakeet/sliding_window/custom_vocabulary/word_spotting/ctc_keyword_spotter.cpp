@@ -7,6 +7,8 @@
 
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/context_biasing_constants.hpp"
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/word_spotting/ctc_dp_algorithm.hpp"
+#include "kestrune/asr/shared/feature_frames.hpp"
+#include "kestrune/asr/shared/finite_scores.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "platform/unicode/graphemes.hpp"
 
@@ -16,7 +18,6 @@ namespace {
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 using Constants = ContextBiasingConstants;
-constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
 
 std::vector<float> logSoftmax(std::vector<float> row, float temperature) {
     if (row.empty()) return row;
@@ -40,12 +41,6 @@ std::string shapeText(const std::vector<std::int64_t>& shape) {
     std::string text = "[";
     for (std::size_t i = 0; i < shape.size(); ++i) text += (i ? ", " : "") + std::to_string(shape[i]);
     return text + "]";
-}
-
-std::optional<MultiArray> outputArray(const platform::ml::FeatureProvider& output, const std::string& name) {
-    const auto value = output.featureValue(name);
-    if (!value || !value->multiArrayValue()) return std::nullopt;
-    return *value->multiArrayValue();
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ const std::string melFile(ModelNames::CTC::melSpectrogramPath);
 const std::string encoderFile(ModelNames::CTC::audioEncoderPath);
 const std::string vocabularyFile(ModelNames::CTC::vocabularyPath);
 
-const AppLogger& logger() {
+const AppLogger& ctcModelsLogger() {
     static const AppLogger instance("CtcModels");
     return instance;
 }
@@ -40,10 +40,10 @@ std::shared_ptr<platform::ml::Model> loadDirectly(const fs::path& folder, const 
     if (!fs::exists(path)) throw AsrModelsError::modelNotFound(name, path);
     try {
         auto model = platform::ml::Model::load(path, configuration);
-        logger().info("Loaded " + name + " directly from: " + path.string());
+        ctcModelsLogger().info("Loaded " + name + " directly from: " + path.string());
         return model;
     } catch (const std::exception&) {
-        logger().info("Direct load failed, attempting compilation...");
+        ctcModelsLogger().info("Direct load failed, attempting compilation...");
     }
     return platform::ml::Model::withCompiledPackage(
         path, [&](const fs::path& compiled) { return platform::ml::Model::load(compiled, configuration); });
@@ -94,35 +94,35 @@ std::map<std::int64_t, std::string> CtcModels::loadVocabulary(const fs::path& fo
         if (!piece.is_string()) throw unexpected();
         if (const auto id = parseStrictInteger(key)) vocabulary[*id] = piece.get<std::string>();
     }
-    logger().info("Loaded CTC vocabulary with " + std::to_string(vocabulary.size()) + " tokens from " + path.string());
+    ctcModelsLogger().info("Loaded CTC vocabulary with " + std::to_string(vocabulary.size()) + " tokens from " + path.string());
     return vocabulary;
 }
 
 fs::path CtcModels::download(const std::optional<fs::path>& to, CtcModelVariant variant, bool force) {
     const fs::path target = to.value_or(defaultCacheDirectory(variant));
-    logger().info("Preparing CTC models (" + std::string(displayName(variant)) + ") at: " + target.string());
+    ctcModelsLogger().info("Preparing CTC models (" + std::string(displayName(variant)) + ") at: " + target.string());
     const fs::path root = target.parent_path();
     if (force) {
         fs::remove_all(root / repo(variant).folderName());
     } else if (modelsExist(target)) {
-        logger().info("CTC models already present at: " + target.string());
+        ctcModelsLogger().info("CTC models already present at: " + target.string());
         return target;
     }
     for (const auto& name : {melFile, encoderFile})
         ModelHub::loadModels(repo(variant), {name}, root, ComputeUnits::cpuAndNeuralEngine);
-    logger().info("Successfully downloaded CTC models (" + std::string(displayName(variant)) + ")");
+    ctcModelsLogger().info("Successfully downloaded CTC models (" + std::string(displayName(variant)) + ")");
     return target;
 }
 
 CtcModels CtcModels::load(const fs::path& folder, CtcModelVariant variant) {
-    logger().info("Loading CTC models (" + std::string(displayName(variant)) + ") from: " + folder.string());
+    ctcModelsLogger().info("Loading CTC models (" + std::string(displayName(variant)) + ") from: " + folder.string());
     const auto configuration = loadConfiguration();
     auto loaded = ModelHub::loadModels(repo(variant), {melFile, encoderFile}, folder.parent_path(), configuration.computeUnits);
     const auto mel = loaded.find(melFile), encoder = loaded.find(encoderFile);
     if (mel == loaded.end() || encoder == loaded.end())
         throw AsrModelsError::loadingFailed("Failed to load CTC MelSpectrogram or AudioEncoder models");
     CtcModels models{mel->second, encoder->second, configuration, loadVocabulary(folder), variant};
-    logger().info("Successfully loaded CTC models (" + std::string(displayName(variant)) + ") and vocabulary");
+    ctcModelsLogger().info("Successfully loaded CTC models (" + std::string(displayName(variant)) + ") and vocabulary");
     return models;
 }
 
@@ -131,13 +131,13 @@ CtcModels CtcModels::downloadAndLoad(const std::optional<fs::path>& to, CtcModel
 }
 
 CtcModels CtcModels::loadDirect(const fs::path& folder, CtcModelVariant variant) {
-    logger().info("Loading CTC models directly from: " + folder.string());
+    ctcModelsLogger().info("Loading CTC models directly from: " + folder.string());
     const auto configuration = loadConfiguration();
     auto mel = loadDirectly(folder, melFile, std::string(ModelNames::CTC::melSpectrogram), configuration);
     auto encoder = loadDirectly(folder, encoderFile, std::string(ModelNames::CTC::audioEncoder), configuration);
-    logger().info("CTC models loaded with computeUnits: " + computeUnitsName(configuration.computeUnits));
+    ctcModelsLogger().info("CTC models loaded with computeUnits: " + computeUnitsName(configuration.computeUnits));
     CtcModels models{std::move(mel), std::move(encoder), configuration, loadVocabulary(folder), variant};
-    logger().info("Successfully loaded CTC models directly (" + std::to_string(models.vocabulary.size()) +
+    ctcModelsLogger().info("Successfully loaded CTC models directly (" + std::to_string(models.vocabulary.size()) +
                   " vocab tokens)");
     return models;
 }

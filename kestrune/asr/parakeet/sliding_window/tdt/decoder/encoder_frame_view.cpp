@@ -5,18 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "kestrune/shared/asr_error.hpp"
 #include "platform/ml/tensor.hpp"
 
 namespace kestrune::asr {
-namespace {
-
-bool fitsInt32(std::int64_t value) {
-    return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
-}
-
-}  // namespace
 
 EncoderFrameView::EncoderFrameView(const platform::ml::MultiArray& encoderOutput, std::int64_t validLength,
                                    std::int64_t expectedHiddenSize)
@@ -53,9 +47,9 @@ void EncoderFrameView::copyFrame(std::int64_t index, float* destination, std::in
         throw ASRError::processingFailed("Encoder frame index out of range: " + std::to_string(index));
     const float* source = basePointer + (index * timeStride + timeBaseOffset);
     if (hiddenStride == 0) throw ASRError::processingFailed("Invalid hidden stride: 0");
-    if (!fitsInt32(hiddenSize)) throw ASRError::processingFailed("Hidden size exceeds supported range");
-    if (!fitsInt32(hiddenStride)) throw ASRError::processingFailed("Hidden stride exceeds supported range");
-    if (!fitsInt32(destinationStride)) throw ASRError::processingFailed("Destination stride exceeds supported range");
+    if (!std::in_range<std::int32_t>(hiddenSize)) throw ASRError::processingFailed("Hidden size exceeds supported range");
+    if (!std::in_range<std::int32_t>(hiddenStride)) throw ASRError::processingFailed("Hidden stride exceeds supported range");
+    if (!std::in_range<std::int32_t>(destinationStride)) throw ASRError::processingFailed("Destination stride exceeds supported range");
     if (hiddenStride == 1 && destinationStride == 1) {
         if (source != destination) std::memmove(destination, source, static_cast<std::size_t>(hiddenSize) * sizeof(float));
         return;

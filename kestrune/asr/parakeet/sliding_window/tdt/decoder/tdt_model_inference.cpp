@@ -3,7 +3,9 @@
 #include <cblas.h>
 
 #include <limits>
+#include <utility>
 
+#include "kestrune/asr/shared/feature_frames.hpp"
 #include "kestrune/shared/ane_memory_utils.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "platform/ml/tensor.hpp"
@@ -15,10 +17,6 @@ using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 
 constexpr std::int64_t decoderHidden = 640;
-
-bool fitsInt32(std::int64_t value) {
-    return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
-}
 
 // The raw values the models' element types are reported with (kind in the high bits, width below).
 std::int64_t rawValue(MultiArrayDataType type) {
@@ -32,17 +30,11 @@ std::int64_t rawValue(MultiArrayDataType type) {
     return 0;
 }
 
-const MultiArray* multiArray(const platform::ml::FeatureProvider& provider, const std::string& key,
-                             std::optional<platform::ml::FeatureValue>& holder) {
-    holder = provider.featureValue(key);
-    return holder ? holder->multiArrayValue() : nullptr;
-}
-
 template <typename Element, typename Result>
 std::optional<std::vector<Result>> extractArray(const platform::ml::FeatureProvider& provider, const std::string& key,
                                                 MultiArrayDataType expected, const char* expectedName) {
     std::optional<platform::ml::FeatureValue> holder;
-    const MultiArray* array = multiArray(provider, key, holder);
+    const MultiArray* array = outputArray(provider, key, holder);
     if (!array) return std::nullopt;
     if (array->dataType() != expected)
         throw ASRError::processingFailed(std::string("Expected ") + expectedName + " for " + key + ", got " +
@@ -85,8 +77,8 @@ MultiArray TdtModelInference::normalizeDecoderProjection(const MultiArray& proje
     }
     const std::int64_t destinationStride = target.strides()[1];
     const std::int64_t sourceStride = projection.strides()[hiddenAxis];
-    if (!fitsInt32(destinationStride)) throw ASRError::processingFailed("Decoder destination stride exceeds supported range");
-    if (!fitsInt32(sourceStride)) throw ASRError::processingFailed("Decoder projection stride exceeds supported range");
+    if (!std::in_range<std::int32_t>(destinationStride)) throw ASRError::processingFailed("Decoder destination stride exceeds supported range");
+    if (!std::in_range<std::int32_t>(sourceStride)) throw ASRError::processingFailed("Decoder projection stride exceeds supported range");
     cblas_scopy(static_cast<int>(decoderHidden), projection.data<float>(), static_cast<int>(sourceStride),
                 target.data<float>(), static_cast<int>(destinationStride));
     return target;
@@ -105,11 +97,11 @@ TdtJointDecision TdtModelInference::runJointPrepared(const EncoderFrameView& enc
     const auto output = model.prediction(inputProvider, predictionOptions);
 
     std::optional<platform::ml::FeatureValue> tokenHolder, probabilityHolder, durationHolder;
-    const MultiArray* token = multiArray(*output, "token_id", tokenHolder);
+    const MultiArray* token = outputArray(*output, "token_id", tokenHolder);
     if (!token) throw ASRError::processingFailed("Joint decision output missing token_id");
-    const MultiArray* probability = multiArray(*output, "token_prob", probabilityHolder);
+    const MultiArray* probability = outputArray(*output, "token_prob", probabilityHolder);
     if (!probability) throw ASRError::processingFailed("Joint decision output missing token_prob");
-    const MultiArray* duration = multiArray(*output, "duration", durationHolder);
+    const MultiArray* duration = outputArray(*output, "duration", durationHolder);
     if (!duration) throw ASRError::processingFailed("Joint decision output missing duration");
     if (token->count() != 1 || probability->count() != 1 || duration->count() != 1)
         throw ASRError::processingFailed("Joint decision returned unexpected tensor shapes");

@@ -1,11 +1,11 @@
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/nemotron_multilingual_tokenizer.hpp"
 
+#include "kestrune/shared/asr_constants.hpp"
 #include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::asr {
 namespace {
 
-const std::string wordMark = "\u2581";
 
 }  // namespace
 
@@ -26,9 +26,10 @@ NemotronMultilingualDecoded NemotronMultilingualTokenizer::decode(const std::vec
     }
     std::string spaced;
     for (std::size_t at = 0; at < joined.size();) {
-        if (joined.compare(at, wordMark.size(), wordMark) == 0) {
+        constexpr std::string_view mark = ASRConstants::sentencePieceWordBoundary;
+        if (joined.compare(at, mark.size(), mark) == 0) {
             spaced += ' ';
-            at += wordMark.size();
+            at += mark.size();
         } else {
             spaced += joined[at++];
         }

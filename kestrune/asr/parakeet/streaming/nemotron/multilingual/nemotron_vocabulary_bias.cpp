@@ -10,7 +10,7 @@
 namespace kestrune::asr {
 namespace {
 
-constexpr char32_t wordMark = 0x2581;
+constexpr char32_t wordMarkCodePoint = 0x2581;
 constexpr float largestUsableWeight = 6.0f;
 
 bool isCjk(char32_t c) {
@@ -84,7 +84,7 @@ std::u32string NemotronVocabularyBias::pieceForm(std::string_view surface) {
             afterWhiteSpace = true;
             continue;
         }
-        if (!cjkStart && afterWhiteSpace) form.push_back(wordMark);
+        if (!cjkStart && afterWhiteSpace) form.push_back(wordMarkCodePoint);
         form += scalars(character);
         afterWhiteSpace = false;
     }
@@ -123,13 +123,13 @@ std::unique_ptr<NemotronVocabularyBias> NemotronVocabularyBias::make(const std::
 void NemotronVocabularyBias::accumulate(const Entry& entry, std::size_t offset, Table& table) const {
     const std::u32string& form = entry.pieceForm;
     if (offset >= form.size()) return;
-    const bool opensWithMark = form.front() == wordMark;
+    const bool opensWithMark = form.front() == wordMarkCodePoint;
     std::u32string piece;
     std::size_t letters = 0;
     for (std::size_t at = offset; at < form.size(); ++at) {
         piece.push_back(form[at]);
-        if (form[at] != wordMark) ++letters;
-        if (piece.size() == 1 && piece.front() == wordMark) continue;
+        if (form[at] != wordMarkCodePoint) ++letters;
+        if (piece.size() == 1 && piece.front() == wordMarkCodePoint) continue;
         // At a term's very start, the mark with a single letter is never boosted.
         if (offset == 0 && opensWithMark && letters < 2) continue;
         const auto found = idsByPiece_.find(utf8(piece));

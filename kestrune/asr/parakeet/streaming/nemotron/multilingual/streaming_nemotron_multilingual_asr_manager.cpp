@@ -3,6 +3,7 @@
 #include <array>
 
 #include "kestrune/asr/parakeet/streaming/streaming_asr_utils.hpp"
+#include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "platform/ml/feature_provider.hpp"
 #include "platform/unicode/graphemes.hpp"
@@ -16,8 +17,6 @@ using platform::ml::MultiArrayDataType;
 
 namespace {
 
-// One encoder frame of 80 ms: the unit of the rescue's span tracking.
-constexpr std::int64_t rescueFrameSamples = 1280;
 // Consumed samples are cut from the buffer's front only this many chunks at a time.
 constexpr std::int64_t compactionChunks = 16;
 
@@ -161,7 +160,7 @@ void StreamingNemotronMultilingualAsrManager::decodeChunk(const std::vector<floa
     }
     const std::int64_t startFrame = rescueFrameCursor_;
     processChunk(chunk, nextChunk);
-    rescueFrameCursor_ += static_cast<std::int64_t>(chunk.size()) / rescueFrameSamples;
+    rescueFrameCursor_ += static_cast<std::int64_t>(chunk.size()) / encoderFrameSamples;
     updateRescueSpans(chunk, startFrame);
 }
 

@@ -328,6 +328,9 @@ protected:
     platform::ml::ModelConfiguration mlConfiguration_;
 
 private:
+    // Values per frame of the joint's encoder and decoder projections.
+    static constexpr std::int64_t projectionWidth = 640;
+
     // One driver step: the chunk through the pipeline, wrapped in span tracking when active.
     void decodeChunk(const std::vector<float>& chunk, const std::optional<std::vector<float>>& nextChunk);
     // Blank and default prompt ids are 32-bit model inputs; a file with larger ones is refused.

@@ -7,6 +7,7 @@
 
 #include "kestrune/asr/parakeet/streaming/encoder_cache_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
+#include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/shared/strict_float.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -18,12 +19,12 @@ using platform::ml::MultiArrayDataType;
 
 namespace {
 
-constexpr std::size_t frameSamples = 1280;
-constexpr std::size_t preRollSamples = 3 * frameSamples;
+// The rescue tracks speech in encoder frames.
+constexpr std::size_t rescueFrameSamples = encoderFrameSamples;
+constexpr std::size_t preRollSamples = 3 * rescueFrameSamples;
 constexpr std::size_t maxSpanSamples = 240000;
 constexpr std::int64_t quietFramesToClose = 2;
 constexpr std::int64_t speechFramesToRescue = 2;
-constexpr double frameSeconds = 0.08;
 
 float rootMeanSquare(const float* samples, std::size_t count) {
     double sum = 0;
@@ -79,10 +80,10 @@ bool StreamingNemotronMultilingualAsrManager::containsLexicalContent(std::string
 void StreamingNemotronMultilingualAsrManager::updateRescueSpans(const std::vector<float>& chunk,
                                                                 std::int64_t chunkStartFrame) {
     const float threshold = rescueSettings().rmsThreshold;
-    const std::size_t frames = chunk.size() / frameSamples;
+    const std::size_t frames = chunk.size() / rescueFrameSamples;
     for (std::size_t w = 0; w < frames; ++w) {
-        const float* frame = chunk.data() + w * frameSamples;
-        const float rms = rootMeanSquare(frame, frameSamples);
+        const float* frame = chunk.data() + w * rescueFrameSamples;
+        const float rms = rootMeanSquare(frame, rescueFrameSamples);
         const bool speech = !(rms < threshold);  // NaN counts as speech
         const std::int64_t frameNumber = chunkStartFrame + static_cast<std::int64_t>(w);
         if (rescueSpanOpen_) {
@@ -94,7 +95,7 @@ void StreamingNemotronMultilingualAsrManager::updateRescueSpans(const std::vecto
                 ++rescueSilentWindowRun_;
             }
         } else if (!speech) {
-            rescuePreRollTail_.insert(rescuePreRollTail_.end(), frame, frame + frameSamples);
+            rescuePreRollTail_.insert(rescuePreRollTail_.end(), frame, frame + rescueFrameSamples);
             if (rescuePreRollTail_.size() > preRollSamples)
                 rescuePreRollTail_.erase(rescuePreRollTail_.begin(),
                                          rescuePreRollTail_.end() - static_cast<std::ptrdiff_t>(preRollSamples));
@@ -106,11 +107,11 @@ void StreamingNemotronMultilingualAsrManager::updateRescueSpans(const std::vecto
             rescueSpanSpeechWindows_ = 1;
             rescueSilentWindowRun_ = 0;
             rescueSpanAudio_ = rescuePreRollTail_;
-            rescueSpanPreRollFrames_ = static_cast<std::int64_t>(rescuePreRollTail_.size() / frameSamples);
+            rescueSpanPreRollFrames_ = static_cast<std::int64_t>(rescuePreRollTail_.size() / rescueFrameSamples);
             rescueSpanOverflowed_ = false;
         }
         if (!rescueSpanOverflowed_) {
-            rescueSpanAudio_.insert(rescueSpanAudio_.end(), frame, frame + frameSamples);
+            rescueSpanAudio_.insert(rescueSpanAudio_.end(), frame, frame + rescueFrameSamples);
             if (rescueSpanAudio_.size() > maxSpanSamples) {
                 rescueSpanOverflowed_ = true;
                 rescueSpanAudio_.clear();
@@ -134,8 +135,8 @@ void StreamingNemotronMultilingualAsrManager::closeSpanAndMaybeRescue() {
     rescueSpanOverflowed_ = false;
     rescuePreRollTail_.clear();
     if (overflowed || speechFrames < speechFramesToRescue) return;
-    const double lo = double(startFrame - 1) * frameSeconds;
-    const double hi = double(lastSpeechFrame + 5) * frameSeconds;
+    const double lo = double(startFrame - 1) * encoderFrameSeconds;
+    const double hi = double(lastSpeechFrame + 5) * encoderFrameSeconds;
     for (const auto& timing : accumulatedTokenTimings_)
         if (timing.startTime >= lo && timing.startTime <= hi && containsLexicalContent(timing.token)) return;
     ++detectedBlankSpanCount_;
@@ -243,13 +244,13 @@ void StreamingNemotronMultilingualAsrManager::rescueDecode(const std::vector<flo
     std::vector<std::int64_t> rescuedIds;
     for (std::size_t i = idsBefore; i < accumulatedTokenIds_.size(); ++i)
         if (!config_.langTagTokenIds.contains(accumulatedTokenIds_[i])) rescuedIds.push_back(accumulatedTokenIds_[i]);
-    const double spanEnd = double(spanEndFrame) * frameSeconds;
+    const double spanEnd = double(spanEndFrame) * encoderFrameSeconds;
     std::vector<TokenTiming> rescuedTimings(accumulatedTokenTimings_.begin() + static_cast<std::ptrdiff_t>(timingsBefore),
                                             accumulatedTokenTimings_.end());
     for (auto& timing : rescuedTimings) {
         if (timing.startTime <= spanEnd) continue;
         timing.startTime = spanEnd;
-        timing.endTime = spanEnd + frameSeconds;
+        timing.endTime = spanEnd + encoderFrameSeconds;
     }
     accumulatedTokenIds_.resize(idsBefore);
     accumulatedTokenTimings_.resize(timingsBefore);
@@ -262,7 +263,7 @@ void StreamingNemotronMultilingualAsrManager::rescueDecode(const std::vector<flo
         return;
     }
 
-    const double reference = rescuedTimings.empty() ? double(std::max<std::int64_t>(spanStartFrame, 0)) * frameSeconds
+    const double reference = rescuedTimings.empty() ? double(std::max<std::int64_t>(spanStartFrame, 0)) * encoderFrameSeconds
                                                     : rescuedTimings.front().startTime;
     std::size_t timingPosition = 0;
     while (timingPosition < accumulatedTokenTimings_.size() &&

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "kestrune/asr/parakeet/streaming/encoder_cache_manager.hpp"
+#include "kestrune/asr/parakeet/streaming/nemotron/multilingual/multilingual_helpers.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
@@ -20,12 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // The projection width of the step models, fixed by the model family.
-constexpr std::int64_t projectionWidth = 640;
-
-bool pathExists(const fs::path& path) {
-    std::error_code ignored;
-    return fs::exists(path, ignored);
-}
 
 std::string upperAscii(std::string text) {
     for (char& c : text)

@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
+#include "kestrune/asr/shared/encoder_frames.hpp"
+#include "kestrune/asr/shared/feature_frames.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "platform/ml/feature_provider.hpp"
 
@@ -20,26 +22,11 @@ using platform::ml::MultiArrayDataType;
 
 namespace {
 
-constexpr std::int64_t encoderFrameSamples = 1280;
-constexpr double frameSeconds = 0.08;
 constexpr int maxSymbolsPerFrame = 10;
-constexpr std::int64_t projectionWidth = 640;
 
 std::uint64_t nowNanos() {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-}
-
-MultiArray int32Scalar(std::int64_t value) {
-    MultiArray array({1}, MultiArrayDataType::Int32);
-    array.data<std::int32_t>()[0] = static_cast<std::int32_t>(value);
-    return array;
-}
-
-std::optional<MultiArray> arrayOutput(const platform::ml::FeatureProvider& output, const std::string& name) {
-    const auto value = output.featureValue(name);
-    if (!value || !value->multiArrayValue()) return std::nullopt;
-    return *value->multiArrayValue();
 }
 
 // What the worker computed for the next chunk.
@@ -72,13 +59,13 @@ std::optional<Prefetched> prefetchNextChunk(const PrefetchInput& in, const std::
     input.set("cache_len", in.cacheLen);
     input.set("prompt_id", int32Scalar(in.promptId));
     const auto output = in.encoder->prediction(input);
-    const auto encoded = arrayOutput(*output, "encoded");
-    const auto channel = arrayOutput(*output, "cache_channel_out");
-    const auto time = arrayOutput(*output, "cache_time_out");
-    const auto length = arrayOutput(*output, "cache_len_out");
+    const auto encoded = outputArray(*output, "encoded");
+    const auto channel = outputArray(*output, "cache_channel_out");
+    const auto time = outputArray(*output, "cache_time_out");
+    const auto length = outputArray(*output, "cache_len_out");
     if (!encoded || !channel || !time || !length) return std::nullopt;
     return Prefetched{*encoded,
-                      arrayOutput(*output, "encoder_proj"),
+                      outputArray(*output, "encoder_proj"),
                       *channel,
                       *time,
                       *length,
@@ -168,14 +155,14 @@ void StreamingNemotronMultilingualAsrManager::processChunk(const std::vector<flo
         const auto output = stateful ? encoder_->prediction(input, *encoderState_, options)
                                      : encoder_->prediction(input, options);
         if (!stateful) {
-            if (auto channel = arrayOutput(*output, "cache_channel_out")) cacheChannel_ = *channel;
-            if (auto time = arrayOutput(*output, "cache_time_out")) cacheTime_ = *time;
+            if (auto channel = outputArray(*output, "cache_channel_out")) cacheChannel_ = *channel;
+            if (auto time = outputArray(*output, "cache_time_out")) cacheTime_ = *time;
         }
-        if (auto length = arrayOutput(*output, "cache_len_out")) cacheLen_ = *length;
-        const auto encodedOutput = arrayOutput(*output, "encoded");
+        if (auto length = outputArray(*output, "cache_len_out")) cacheLen_ = *length;
+        const auto encodedOutput = outputArray(*output, "encoded");
         if (!encodedOutput) throw ASRError::processingFailed("Encoder failed to produce output");
         encoded = *encodedOutput;
-        encoderProj = arrayOutput(*output, "encoder_proj");
+        encoderProj = outputArray(*output, "encoder_proj");
         encNanos_ += nowNanos() - encoderStart;
         melCache_ = extractMelCache(chunkMel);
     }
@@ -281,9 +268,9 @@ StreamingNemotronMultilingualAsrManager::StepResult StreamingNemotronMultilingua
         const platform::ml::DictionaryFeatureProvider input{
             {"token", tokenInput}, {"token_length", tokenLength}, {"h_in", h}, {"c_in", c}, {stepInput, stepValue}};
         const auto output = model.prediction(input, options(field));
-        const auto result = arrayOutput(*output, resultName);
-        const auto hOut = arrayOutput(*output, "h_out");
-        const auto cOut = arrayOutput(*output, "c_out");
+        const auto result = outputArray(*output, resultName);
+        const auto hOut = outputArray(*output, "h_out");
+        const auto cOut = outputArray(*output, "c_out");
         if (!result || !hOut || !cOut) throw ASRError::processingFailed(failure);
         return std::tuple{*result, *hOut, *cOut};
     };
@@ -310,15 +297,15 @@ StreamingNemotronMultilingualAsrManager::StepResult StreamingNemotronMultilingua
         const auto decoded =
             decoder_->prediction(decoderInput, failures.bareWithOwnOptions ? options(decoderPredictionOptions_)
                                                                            : platform::ml::PredictionOptions{});
-        const auto decoderOut = arrayOutput(*decoded, "decoder_out");
-        const auto hOut = arrayOutput(*decoded, "h_out");
-        const auto cOut = arrayOutput(*decoded, "c_out");
+        const auto decoderOut = outputArray(*decoded, "decoder_out");
+        const auto hOut = outputArray(*decoded, "h_out");
+        const auto cOut = outputArray(*decoded, "c_out");
         if (!decoderOut || !hOut || !cOut) throw ASRError::processingFailed(failures.decoder);
         const platform::ml::DictionaryFeatureProvider jointInput{{"encoder", encoderStep},
                                                                  {"decoder", sliceDecoderOutput(*decoderOut)}};
         const auto joined = joint_->prediction(
             jointInput, failures.bareWithOwnOptions ? options(jointPredictionOptions_) : platform::ml::PredictionOptions{});
-        const auto logits = arrayOutput(*joined, "logits");
+        const auto logits = outputArray(*joined, "logits");
         if (!logits) throw ASRError::processingFailed(failures.joint);
         return {selectToken(*logits), *hOut, *cOut};
     }
@@ -342,9 +329,9 @@ void StreamingNemotronMultilingualAsrManager::emitToken(const StepResult& step, 
 void StreamingNemotronMultilingualAsrManager::appendTokenTiming(std::int64_t token, std::int64_t frameInChunk) {
     observeVocabularyToken(token);
     if (config_.langTagTokenIds.contains(token)) return;
-    const double start = double(absoluteFrameBase_ + frameInChunk) * frameSeconds;
+    const double start = double(absoluteFrameBase_ + frameInChunk) * encoderFrameSeconds;
     accumulatedTokenTimings_.push_back(
-        {tokenizer_ ? tokenizer_->rawToken(token).value_or("") : "", token, start, start + frameSeconds, 1.0f});
+        {tokenizer_ ? tokenizer_->rawToken(token).value_or("") : "", token, start, start + encoderFrameSeconds, 1.0f});
 }
 
 
@@ -373,9 +360,9 @@ void StreamingNemotronMultilingualAsrManager::runSpeculativeBlankDecode(const Mu
             platform::ml::DictionaryFeatureProvider{
                 {"token", tokenInput}, {"token_length", tokenLength}, {"h_in", h}, {"c_in", c}},
             decoderPredictionOptions_.value_or(platform::ml::PredictionOptions{}));
-        const auto decoderOut = arrayOutput(*decoded, "decoder_out");
-        const auto hOut = arrayOutput(*decoded, "h_out");
-        const auto cOut = arrayOutput(*decoded, "c_out");
+        const auto decoderOut = outputArray(*decoded, "decoder_out");
+        const auto hOut = outputArray(*decoded, "h_out");
+        const auto cOut = outputArray(*decoded, "c_out");
         if (!decoderOut || !hOut || !cOut) throw ASRError::processingFailed("Speculative decoder failed");
         const MultiArray decoderStep = sliceDecoderOutput(*decoderOut);
         for (std::int64_t i = 0; i < k; ++i) {
@@ -390,7 +377,7 @@ void StreamingNemotronMultilingualAsrManager::runSpeculativeBlankDecode(const Mu
         const auto joined = jointNoEncProjBatched_->prediction(
             platform::ml::DictionaryFeatureProvider{{"encoder_proj", window}, {"decoder", decoderStep}},
             jointNoEncProjBatchedPredictionOptions_.value_or(platform::ml::PredictionOptions{}));
-        const auto logits = arrayOutput(*joined, "logits");
+        const auto logits = outputArray(*joined, "logits");
         if (!logits || logits->shape().size() != 4)
             throw ASRError::processingFailed("Speculative joint_noencproj_batched failed");
         std::optional<std::int64_t> stop;

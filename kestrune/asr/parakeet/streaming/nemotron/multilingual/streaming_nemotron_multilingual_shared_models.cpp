@@ -2,6 +2,7 @@
 // variant with the repair of a known vocabulary fault of older cached variants.
 #include <nlohmann/json.hpp>
 
+#include "kestrune/asr/parakeet/streaming/nemotron/multilingual/multilingual_helpers.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
@@ -14,11 +15,6 @@ namespace kestrune::asr {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool pathExists(const fs::path& path) {
-    std::error_code ignored;
-    return fs::exists(path, ignored);
-}
 
 // The compiled form when present, else the package compiled (nothing kept beside it); none when
 // neither is there. A damaged compiled model fails: the package is not tried then.
@@ -38,13 +34,6 @@ std::optional<Loaded> loadEitherForm(const fs::path& directory, const std::strin
                                                                }),
                       false};
     return std::nullopt;
-}
-
-std::string lowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
 }
 
 }  // namespace

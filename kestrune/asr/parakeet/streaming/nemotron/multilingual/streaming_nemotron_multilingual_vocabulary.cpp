@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "kestrune/asr/parakeet/streaming/nemotron/multilingual/multilingual_helpers.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
 #include "platform/base/number_description.hpp"
 
@@ -11,12 +12,6 @@ namespace kestrune::asr {
 namespace {
 
 constexpr float defaultBoost = 4.5f;
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 }  // namespace
 

@@ -1,0 +1,25 @@
+// Small helpers the multilingual streaming recognizer's sources share.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace kestrune::asr {
+
+// An unreadable folder counts as missing.
+inline bool pathExists(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
+// Language codes and flag values: only A-Z change.
+inline std::string lowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+}  // namespace kestrune::asr
