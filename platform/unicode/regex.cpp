@@ -13,6 +13,9 @@ namespace {
 // tokenizer patterns, short enough that a hostile pattern cannot hang a load.
 constexpr int32_t searchTimeLimit = 2000;
 
+}  // namespace
+
+// Not file-local: RegexSearch::State holds one.
 struct UTextHandle {
     UText* text = nullptr;
     explicit UTextHandle(std::string_view bytes) {
@@ -24,8 +27,6 @@ struct UTextHandle {
     UTextHandle(const UTextHandle&) = delete;
     UTextHandle& operator=(const UTextHandle&) = delete;
 };
-
-}  // namespace
 
 struct Regex::Compiled {
     std::unique_ptr<icu::RegexPattern> pattern;

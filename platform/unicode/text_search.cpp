@@ -16,7 +16,10 @@ std::vector<std::string> canonicalCharacters(std::string_view text) {
     return keys;
 }
 
-// The text's clusters with their canonical keys, made on demand.
+}  // namespace
+
+// The text's clusters with their canonical keys, made on demand. Not file-local:
+// CanonicalSearch::State holds one.
 class CanonicalText {
 public:
     explicit CanonicalText(std::string_view text)
@@ -49,8 +52,6 @@ private:
     std::vector<std::size_t> boundaries_;
     std::vector<std::optional<std::string>> keys_;
 };
-
-}  // namespace
 
 std::optional<TextRange> findCanonical(std::string_view text, std::string_view pattern, std::size_t from,
                                        std::size_t to) {
