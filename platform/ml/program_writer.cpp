@@ -20,7 +20,7 @@ std::string typeText(const ValueType& type, bool shortScalar) {
     return type.kind == ValueType::Kind::State ? "state<" + s + ">" : s;
 }
 
-std::string quoted(const std::string& text) {
+std::string stringLiteral(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '"' || c == '\\') out += '\\';
@@ -31,7 +31,7 @@ std::string quoted(const std::string& text) {
 
 void payload(std::string& out, const Literal& literal, size_t dim, size_t& at) {
     if (dim == literal.type.dims.size()) {
-        out += literal.type.element == ElementType::String ? quoted(literal.strings.at(at))
+        out += literal.type.element == ElementType::String ? stringLiteral(literal.strings.at(at))
                                                            : literalNumberText(literal.numbers.at(at), literal.type.element);
         ++at;
         return;
@@ -49,7 +49,7 @@ std::string literalText(const Literal& literal, bool shortScalar) {
     if (literal.blob) {
         ValueType path{ValueType::Kind::Tensor, ElementType::String, {}};
         ValueType offset{ValueType::Kind::Tensor, ElementType::UInt64, {}};
-        out += "BLOBFILE(path = " + typeText(path, shortScalar) + "(" + quoted(literal.blob->path) +
+        out += "BLOBFILE(path = " + typeText(path, shortScalar) + "(" + stringLiteral(literal.blob->path) +
                "), offset = " + typeText(offset, shortScalar) + "(" + std::to_string(literal.blob->offset) + "))";
     } else {
         size_t at = 0;
@@ -111,8 +111,8 @@ std::string programText(const Program& program) {
             }
             std::string debugName = s.results.empty() ? s.op : s.results[0].name;
             ValueType nameType{ValueType::Kind::Tensor, ElementType::String, {}};
-            out += s.op + "(" + inputs + ")[name = " + typeText(nameType, shortScalar) + "(" + quoted(debugName) + ")" +
-                   (attributes.empty() ? "" : ", " + attributes) + "];\n";
+            out += s.op + "(" + inputs + ")[name = " + typeText(nameType, shortScalar) + "(" +
+                   stringLiteral(debugName) + ")" + (attributes.empty() ? "" : ", " + attributes) + "];\n";
         }
         out += "        } -> (";
         for (size_t k = 0; k < f.outputs.size(); ++k) out += (k ? ", " : "") + f.outputs[k];

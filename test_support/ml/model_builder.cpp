@@ -479,21 +479,16 @@ nlohmann::json ModelBuilder::metadata() const {
 std::filesystem::path ModelBuilder::write(const std::filesystem::path& parent) const {
     std::filesystem::path folder = parent / (name_ + ".mlmodelc");
     std::filesystem::create_directories(folder / "weights");
-    auto put = [](const std::filesystem::path& p, const std::string& content) {
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), std::streamsize(content.size()));
-        if (!out) throw std::runtime_error("cannot write " + p.string());
-    };
-    put(folder / "model.mil", programText());
-    put(folder / "metadata.json", metadata().dump(2));
+    writeBytes(folder / "model.mil", programText());
+    writeBytes(folder / "metadata.json", metadata().dump(2));
     // The loader never reads it; downloads check that it exists.
-    put(folder / "coremldata.bin", std::string("placeholder\n"));
+    writeBytes(folder / "coremldata.bin", std::string("placeholder\n"));
     std::filesystem::create_directories(folder / "analytics");
-    put(folder / "analytics" / "coremldata.bin", std::string("placeholder\n"));
+    writeBytes(folder / "analytics" / "coremldata.bin", std::string("placeholder\n"));
     if (weightsOverride_) {
-        put(folder / "weights" / "weight.bin", *weightsOverride_);
+        writeBytes(folder / "weights" / "weight.bin", *weightsOverride_);
     } else if (!weights_.empty()) {
-        put(folder / "weights" / "weight.bin", weights_.bytes());
+        writeBytes(folder / "weights" / "weight.bin", weights_.bytes());
     }
     return folder;
 }
@@ -504,6 +499,18 @@ std::vector<double> randomValues(size_t n, uint32_t seed, double scale) {
     std::vector<double> v(n);
     for (auto& x : v) x = dist(rng);
     return v;
+}
+
+std::string readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 TempDir::TempDir() {

@@ -186,12 +186,6 @@ void setFeatures(const json& object, const char* key,
     for (const auto& f : object[key]) setFeature(f, *out->Add());
 }
 
-void put(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), std::streamsize(content.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
 }  // namespace
 
 int ModelBuilder::specificationVersion() const {
@@ -272,11 +266,11 @@ std::filesystem::path ModelBuilder::writePackage(const std::filesystem::path& pa
     std::filesystem::path package = parent / (name_ + ".mlpackage");
     std::filesystem::path data = package / "Data" / "com.apple.CoreML";
     std::filesystem::create_directories(data / "weights");
-    put(data / "model.mlmodel", bytes);
+    writeBytes(data / "model.mlmodel", bytes);
     if (weightsOverride_) {
-        put(data / "weights" / "weight.bin", *weightsOverride_);
+        writeBytes(data / "weights" / "weight.bin", *weightsOverride_);
     } else if (!weights_.empty()) {
-        put(data / "weights" / "weight.bin", weights_.bytes());
+        writeBytes(data / "weights" / "weight.bin", weights_.bytes());
     }
     std::string modelId = platform::Uuid::random().toString(), weightsId = platform::Uuid::random().toString();
     json manifest = {
@@ -287,7 +281,7 @@ std::filesystem::path ModelBuilder::writePackage(const std::filesystem::path& pa
           {weightsId, {{"author", "com.apple.CoreML"}, {"description", "CoreML Model Weights"},
                        {"name", "weights"}, {"path", "com.apple.CoreML/weights"}}}}},
         {"rootModelIdentifier", modelId}};
-    put(package / "Manifest.json", manifest.dump(4));
+    writeBytes(package / "Manifest.json", manifest.dump(4));
     return package;
 }
 

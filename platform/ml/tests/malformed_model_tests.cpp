@@ -14,28 +14,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeAll(const fs::path& p, const std::string& s) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << s;
-}
-
 void patch32(const fs::path& p, size_t at, uint32_t v) {
-    std::string s = readAll(p);
+    std::string s = readBytes(p);
     std::memcpy(&s[at], &v, 4);
-    writeAll(p, s);
+    writeBytes(p, s);
 }
 
 void replaceInProgram(const fs::path& folder, const std::string& from, const std::string& to) {
-    std::string s = readAll(folder / "model.mil");
+    std::string s = readBytes(folder / "model.mil");
     auto at = s.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     s.replace(at, from.size(), to);
-    writeAll(folder / "model.mil", s);
+    writeBytes(folder / "model.mil", s);
 }
 
 // x [1, 12] + w [12] (w in the weight file at offset 64) -> y.
@@ -112,16 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"unknown variable 'nothing'"}},
         BrokenCase{"MetadataTypeDisagrees",
                    [](const fs::path& f) {
-                       std::string s = readAll(f / "metadata.json");
+                       std::string s = readBytes(f / "metadata.json");
                        s.replace(s.find("\"Float32\""), 9, "\"Int32\"");
-                       writeAll(f / "metadata.json", s);
+                       writeBytes(f / "metadata.json", s);
                    },
                    {"metadata.json", "'x'"}},
         BrokenCase{"NotAnMLProgram",
                    [](const fs::path& f) {
-                       std::string s = readAll(f / "metadata.json");
+                       std::string s = readBytes(f / "metadata.json");
                        s.replace(s.find("MLModelType_mlProgram"), 21, "MLModelType_neuralNetwork");
-                       writeAll(f / "metadata.json", s);
+                       writeBytes(f / "metadata.json", s);
                    },
                    {"MLModelType_neuralNetwork"}},
         BrokenCase{"MissingProgram", [](const fs::path& f) { fs::remove(f / "model.mil"); }, {"model.mil"}},

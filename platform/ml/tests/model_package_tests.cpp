@@ -28,23 +28,11 @@ MultiArray array(std::vector<int64_t> shape, uint32_t seed, MultiArrayDataType t
     return a;
 }
 
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeAll(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 // Every file of a folder with its content, to show a package is left as it was.
 std::map<std::string, std::string> snapshot(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
-        if (e.is_regular_file()) files[e.path().lexically_relative(folder).string()] = readAll(e.path());
+        if (e.is_regular_file()) files[e.path().lexically_relative(folder).string()] = readBytes(e.path());
     }
     return files;
 }
@@ -237,12 +225,12 @@ std::filesystem::path tinyPackage(const std::filesystem::path& parent, const std
 
 pb::Model readSpecification(const std::filesystem::path& package) {
     pb::Model m;
-    EXPECT_TRUE(m.ParseFromString(readAll(package / "Data/com.apple.CoreML/model.mlmodel")));
+    EXPECT_TRUE(m.ParseFromString(readBytes(package / "Data/com.apple.CoreML/model.mlmodel")));
     return m;
 }
 
 void writeSpecification(const std::filesystem::path& package, const pb::Model& m) {
-    writeAll(package / "Data/com.apple.CoreML/model.mlmodel", m.SerializeAsString());
+    writeBytes(package / "Data/com.apple.CoreML/model.mlmodel", m.SerializeAsString());
 }
 
 pb::Block& mainBody(pb::Model& m) {
@@ -250,13 +238,13 @@ pb::Block& mainBody(pb::Model& m) {
     return (*function.mutable_block_specializations())[function.opset()];
 }
 
-struct BrokenCase {
+struct BrokenPackageCase {
     const char* name;
     std::function<std::filesystem::path(const std::filesystem::path&)> make;
     const char* message;
 };
 
-class BrokenPackages : public PackageTest, public ::testing::WithParamInterface<BrokenCase> {};
+class BrokenPackages : public PackageTest, public ::testing::WithParamInterface<BrokenPackageCase> {};
 
 TEST_P(BrokenPackages, AreRefusedNamingTheProblemAndNothingIsWritten) {
     auto package = GetParam().make(dir_.path());
@@ -273,7 +261,7 @@ TEST_P(BrokenPackages, AreRefusedNamingTheProblemAndNothingIsWritten) {
     EXPECT_EQ(snapshot(package), before);
 }
 
-const BrokenCase brokenCases[] = {
+const BrokenPackageCase brokenCases[] = {
     {"MissingManifest",
      [](const auto& dir) {
          auto p = tinyPackage(dir);
@@ -284,42 +272,42 @@ const BrokenCase brokenCases[] = {
     {"ManifestNotJson",
      [](const auto& dir) {
          auto p = tinyPackage(dir);
-         writeAll(p / "Manifest.json", "{\"fileFormatVersion\": ");
+         writeBytes(p / "Manifest.json", "{\"fileFormatVersion\": ");
          return p;
      },
      "Manifest.json is not valid JSON"},
     {"NewerFormat",
      [](const auto& dir) {
          auto p = tinyPackage(dir);
-         auto m = nlohmann::json::parse(readAll(p / "Manifest.json"));
+         auto m = nlohmann::json::parse(readBytes(p / "Manifest.json"));
          m["fileFormatVersion"] = "2.0.0";
-         writeAll(p / "Manifest.json", m.dump());
+         writeBytes(p / "Manifest.json", m.dump());
          return p;
      },
      "file format version 2.0.0 is not supported"},
     {"RootModelNotListed",
      [](const auto& dir) {
          auto p = tinyPackage(dir);
-         auto m = nlohmann::json::parse(readAll(p / "Manifest.json"));
+         auto m = nlohmann::json::parse(readBytes(p / "Manifest.json"));
          m["rootModelIdentifier"] = "00000000-0000-0000-0000-000000000000";
-         writeAll(p / "Manifest.json", m.dump());
+         writeBytes(p / "Manifest.json", m.dump());
          return p;
      },
      "root model '00000000-0000-0000-0000-000000000000' is not listed"},
     {"RootModelLeavesThePackage",
      [](const auto& dir) {
          auto p = tinyPackage(dir);
-         auto m = nlohmann::json::parse(readAll(p / "Manifest.json"));
+         auto m = nlohmann::json::parse(readBytes(p / "Manifest.json"));
          std::string root = m["rootModelIdentifier"];
          m["itemInfoEntries"][root]["path"] = "../../Tiny.mlpackage/Data/com.apple.CoreML/model.mlmodel";
-         writeAll(p / "Manifest.json", m.dump());
+         writeBytes(p / "Manifest.json", m.dump());
          return p;
      },
      "leaves the package"},
     {"RootModelLinkedOutside",
      [](const auto& dir) {
          auto p = tinyPackage(dir);
-         writeAll(dir / "outside.mlmodel", readAll(p / "Data/com.apple.CoreML/model.mlmodel"));
+         writeBytes(dir / "outside.mlmodel", readBytes(p / "Data/com.apple.CoreML/model.mlmodel"));
          std::filesystem::remove(p / "Data/com.apple.CoreML/model.mlmodel");
          std::filesystem::create_symlink(dir / "outside.mlmodel", p / "Data/com.apple.CoreML/model.mlmodel");
          return p;
@@ -335,7 +323,7 @@ const BrokenCase brokenCases[] = {
     {"SpecificationNotProtobuf",
      [](const auto& dir) {
          auto p = tinyPackage(dir);
-         writeAll(p / "Data/com.apple.CoreML/model.mlmodel", std::string("\xff\xff\xff\xff garbage", 12));
+         writeBytes(p / "Data/com.apple.CoreML/model.mlmodel", std::string("\xff\xff\xff\xff garbage", 12));
          return p;
      },
      "not a valid model specification"},
@@ -438,7 +426,7 @@ TEST_F(PackageTest, UnknownFieldsAreIgnored) {
     auto path = package / "Data/com.apple.CoreML/model.mlmodel";
     // Field 9999 (varint 7) and field 9998 (a length-delimited blob), unknown to every schema.
     std::string extra = std::string("\xf8\xf0\x04\x07", 4) + std::string("\xf2\xf0\x04\x03xyz", 7);
-    writeAll(path, readAll(path) + extra);
+    writeBytes(path, readBytes(path) + extra);
     auto compiled = Model::compileModel(package);
     auto model = Model::load(compiled);
     EXPECT_EQ(model->modelDescription().outputs.at(0).name, "y");
