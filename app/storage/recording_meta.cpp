@@ -28,7 +28,7 @@ RecordingMeta::TranscriptRef::Status readRefStatus(const JsonValue& json) {
     throw JsonError("unknown transcript status \"" + text + "\"");
 }
 
-JsonValue segmentJson(const RecordingMeta::Segment& segment) {
+JsonValue segmentInfoJson(const RecordingMeta::Segment& segment) {
     JsonValue json = JsonValue::object();
     json.set("file", segment.file)
         .set("startSec", segment.startSec)
@@ -38,7 +38,7 @@ JsonValue segmentJson(const RecordingMeta::Segment& segment) {
     return json;
 }
 
-RecordingMeta::Segment readSegment(const JsonValue& json) {
+RecordingMeta::Segment readSegmentInfo(const JsonValue& json) {
     return {.file = json.member("file").asString(),
             .startSec = json.member("startSec").asDouble(),
             .durationSec = json.member("durationSec").asDouble(),
@@ -53,7 +53,7 @@ JsonValue trackJson(const RecordingMeta::Track& track) {
     json.set("sampleRate", track.sampleRate).set("channels", track.channels).set("segments", std::move(segments));
     if (track.segmentInfo) {
         JsonValue info = JsonValue::array();
-        for (const auto& segment : *track.segmentInfo) info.push(segmentJson(segment));
+        for (const auto& segment : *track.segmentInfo) info.push(segmentInfoJson(segment));
         json.set("segmentInfo", std::move(info));
     }
     return json;
@@ -66,7 +66,7 @@ RecordingMeta::Track readTrack(const JsonValue& json) {
     for (const auto& name : json.member("segments").asArray()) track.segments.push_back(name.asString());
     if (const JsonValue* info = json.optionalMember("segmentInfo")) {
         track.segmentInfo.emplace();
-        for (const auto& segment : info->asArray()) track.segmentInfo->push_back(readSegment(segment));
+        for (const auto& segment : info->asArray()) track.segmentInfo->push_back(readSegmentInfo(segment));
     }
     return track;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/diagnostics/tests/test_date.hpp"
 #include "app/diagnostics/virtual_clock.hpp"
 #include "app/diagnostics/event_loop_clock.hpp"
 
@@ -13,8 +14,6 @@ namespace quorvane::diagnostics {
 namespace {
 
 using namespace std::chrono_literals;
-
-platform::Date at(const char* iso) { return *platform::parseIso8601(iso); }
 
 TEST(VirtualClockTest, RunsWorkInTimeOrderAtItsDueTime) {
     VirtualClock clock(at("2026-12-15T06:55:03Z"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/diagnostics/crash_check.hpp"
+#include "app/diagnostics/tests/test_date.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
@@ -15,8 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-platform::Date at(const char* iso) { return *platform::parseIso8601(iso); }
 
 class CrashCheckTest : public testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/diagnostics/feedback_model.hpp"
+#include "app/diagnostics/tests/test_date.hpp"
 #include "app/diagnostics/virtual_clock.hpp"
 #include "app/diagnostics/tests/report_fixtures.hpp"
 #include "platform/base/file_io.hpp"
@@ -17,8 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Row = FeedbackModel::Row;
-
-platform::Date at(const char* iso) { return *platform::parseIso8601(iso); }
 
 const std::string versions = "Versions: app 1.4, build 212, Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-28-amd64), Testbook1,1";
 

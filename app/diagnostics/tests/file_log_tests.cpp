@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/diagnostics/file_log.hpp"
-#include "platform/base/date.hpp"
+#include "app/diagnostics/tests/test_date.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
@@ -17,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-platform::Date at(const char* iso) { return *platform::parseIso8601(iso); }
 
 std::string contents(const fs::path& file) { return platform::readFile(file); }
 

@@ -6,6 +6,7 @@
 
 #include "app/diagnostics/problem_report.hpp"
 #include "app/diagnostics/tests/report_fixtures.hpp"
+#include "app/diagnostics/tests/test_date.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
@@ -14,8 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-platform::Date at(const char* iso) { return *platform::parseIso8601(iso); }
 
 std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;

@@ -11,6 +11,7 @@
 
 #include "app/diagnostics/crash_handler.hpp"
 #include "app/diagnostics/problem_reporter.hpp"
+#include "app/diagnostics/tests/test_date.hpp"
 #include "app/diagnostics/virtual_clock.hpp"
 #include "app/diagnostics/tests/report_fixtures.hpp"
 #include "platform/base/file_io.hpp"
@@ -22,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-platform::Date at(const char* iso) { return *platform::parseIso8601(iso); }
 
 const platform::Date crashedRunStart = at("2026-12-15T06:00:00Z");
 const platform::Date launchTime = at("2026-12-15T06:55:03Z");

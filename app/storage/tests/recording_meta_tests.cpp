@@ -7,6 +7,7 @@
 
 #include "app/storage/recording_meta.hpp"
 #include "app/storage/recording_store.hpp"
+#include "app/storage/tests/document_fixtures.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_reader.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -16,19 +17,10 @@ namespace {
 
 using namespace std::chrono;
 using platform::JsonValue;
-
-std::string golden(const char* name) {
-    std::ifstream in(std::string(QUORVANE_STORAGE_GOLDEN_DIR) + "/" + name, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    std::string text = content.str();
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-}
-
-platform::Date utc(int y, unsigned mo, unsigned d, int h, int mi, int s = 0) {
-    return platform::Date{sys_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} + seconds{s}};
-}
+using testing_fixtures::BrokenCase;
+using testing_fixtures::golden;
+using testing_fixtures::removeKey;
+using testing_fixtures::utc;
 
 RecordingMeta newDocument() {
     RecordingMeta meta;
@@ -47,11 +39,8 @@ RecordingMeta readText(const std::string& text) {
     return RecordingStore::readMeta(folder.path());
 }
 
-JsonValue fullJson() { return platform::parseJson(golden("meta-full.json")); }
+JsonValue fullMetaJson() { return platform::parseJson(golden("meta-full.json")); }
 
-void removeKey(JsonValue& object, const std::string& key) {
-    std::erase_if(object.asObject(), [&](const auto& member) { return member.first == key; });
-}
 JsonValue& child(JsonValue& object, const char* key) { return *object.find(key); }
 
 TEST(RecordingMetaDocument, NewDocumentHasOnlyItsRequiredKeys) {
@@ -84,7 +73,7 @@ TEST(RecordingMetaDocument, NullAndAbsentOptionalMembersReadAsNoValue) {
     const char* paths[][2] = {{"", "durationSec"}, {"", "group"}, {"", "transcripts"}, {"mic", "segmentInfo"}};
     for (const auto& [parent, key] : paths) {
         for (bool asNull : {true, false}) {
-            JsonValue json = fullJson();
+            JsonValue json = fullMetaJson();
             JsonValue& owner = std::string(parent).empty() ? json : child(json, parent);
             if (asNull) owner.set(key, nullptr); else removeKey(owner, key);
             const RecordingMeta meta = readText(platform::writeJson(json));
@@ -95,7 +84,7 @@ TEST(RecordingMetaDocument, NullAndAbsentOptionalMembersReadAsNoValue) {
             EXPECT_EQ(written.find("null"), std::string::npos);
         }
     }
-    JsonValue json = fullJson();
+    JsonValue json = fullMetaJson();
     auto& refs = child(json, "transcripts").asArray();
     refs[0].set("locale", nullptr);
     refs[1].set("error", nullptr);
@@ -104,15 +93,10 @@ TEST(RecordingMetaDocument, NullAndAbsentOptionalMembersReadAsNoValue) {
     EXPECT_EQ((*meta.transcripts)[1].error, std::nullopt);
 }
 
-struct BrokenCase {
-    const char* description;
-    std::function<void(JsonValue&)> change;
-};
-
 class RecordingMetaUnreadable : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(RecordingMetaUnreadable, AsAWhole) {
-    JsonValue json = fullJson();
+    JsonValue json = fullMetaJson();
     GetParam().change(json);
     EXPECT_THROW(readText(platform::writeJson(json)), platform::JsonError) << GetParam().description;
 }
@@ -150,7 +134,7 @@ TEST(RecordingMetaDocument, NotJsonIsUnreadable) {
 }
 
 TEST(RecordingMetaDocument, VersionZeroIsReadAndKept) {
-    JsonValue json = fullJson();
+    JsonValue json = fullMetaJson();
     json.set("version", 0);
     const RecordingMeta meta = readText(platform::writeJson(json));
     EXPECT_EQ(meta.version, 0);
@@ -158,7 +142,7 @@ TEST(RecordingMetaDocument, VersionZeroIsReadAndKept) {
 }
 
 TEST(RecordingMetaDocument, UnknownKeysAreIgnoredAndDropped) {
-    JsonValue json = fullJson();
+    JsonValue json = fullMetaJson();
     json.set("futureFeature", JsonValue::Array{1, 2});
     child(json, "mic").set("gainDb", 3.5);
     const RecordingMeta meta = readText(platform::writeJson(json));
@@ -166,7 +150,7 @@ TEST(RecordingMetaDocument, UnknownKeysAreIgnoredAndDropped) {
 }
 
 TEST(RecordingMetaDocument, LowerCaseIdsAreReadAndWrittenUpperCase) {
-    JsonValue json = fullJson();
+    JsonValue json = fullMetaJson();
     json.set("id", "e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
     EXPECT_EQ(readText(platform::writeJson(json)).encoded(), golden("meta-full.json"));
 }

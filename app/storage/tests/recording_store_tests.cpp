@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/storage/recording_store.hpp"
+#include "app/storage/tests/document_fixtures.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
@@ -13,10 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
-
-platform::Date utc(int y, unsigned mo, unsigned d, int h, int mi, int s = 0) {
-    return platform::Date{sys_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} + seconds{s}};
-}
+using testing_fixtures::utc;
 
 RecordingMeta document(platform::Date startedAt, std::optional<std::string> group = std::nullopt) {
     RecordingMeta meta;

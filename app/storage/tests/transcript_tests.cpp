@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/storage/recording_meta.hpp"
+#include "app/storage/tests/document_fixtures.hpp"
 #include "app/storage/tests/transcript_fixtures.hpp"
 #include "app/storage/transcript.hpp"
 #include "platform/base/file_io.hpp"
@@ -22,21 +23,8 @@ using namespace std::chrono;
 using namespace testing_fixtures;
 using platform::JsonValue;
 
-std::string golden(const char* name) {
-    std::ifstream in(std::string(QUORVANE_STORAGE_GOLDEN_DIR) + "/" + name, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    std::string text = content.str();
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-}
-
-JsonValue fullJson() { return platform::parseJson(golden("transcript-full.json")); }
+JsonValue fullTranscriptJson() { return platform::parseJson(golden("transcript-full.json")); }
 JsonValue& firstSegment(JsonValue& json) { return json.find("segments")->asArray()[0]; }
-void removeKey(JsonValue& object, const std::string& key) {
-    std::erase_if(object.asObject(), [&](const auto& member) { return member.first == key; });
-}
-
 // What the golden file holds, built in memory.
 Transcript fullTranscript() {
     Transcript transcript = transcriptOf({});
@@ -87,12 +75,12 @@ TEST(TranscriptDocument, CreatedAtIsKeptToTheWholeSecond) {
 
 TEST(TranscriptDocument, AbsentAndEmptyListsStayDistinct) {
     for (const char* key : {"participants", "turns"}) {
-        JsonValue absent = fullJson();
+        JsonValue absent = fullTranscriptJson();
         removeKey(absent, key);
         const std::string withoutKey = Transcript::decode(platform::writeJson(absent)).encoded();
         EXPECT_EQ(platform::parseJson(withoutKey).find(key), nullptr) << key;
 
-        JsonValue empty = fullJson();
+        JsonValue empty = fullTranscriptJson();
         empty.set(key, JsonValue::array());
         const Transcript read = Transcript::decode(platform::writeJson(empty));
         const JsonValue reread = platform::parseJson(read.encoded());
@@ -100,7 +88,7 @@ TEST(TranscriptDocument, AbsentAndEmptyListsStayDistinct) {
         ASSERT_NE(written, nullptr) << key;
         EXPECT_EQ(*written, JsonValue::array()) << key;
     }
-    JsonValue empty = fullJson();
+    JsonValue empty = fullTranscriptJson();
     empty.set("participants", JsonValue::array()).set("turns", nullptr);
     const Transcript read = Transcript::decode(platform::writeJson(empty));
     EXPECT_EQ(read.participants, std::vector<Transcript::Participant>{});
@@ -108,7 +96,7 @@ TEST(TranscriptDocument, AbsentAndEmptyListsStayDistinct) {
 }
 
 TEST(TranscriptDocument, NullOptionalMembersReadAsNoValueAndAreNotWritten) {
-    JsonValue json = fullJson();
+    JsonValue json = fullTranscriptJson();
     firstSegment(json).set("confidence", nullptr).set("language", nullptr).set("noSpeechProb", nullptr);
     json.set("locale", nullptr);
     const Transcript read = Transcript::decode(platform::writeJson(json));
@@ -121,7 +109,7 @@ TEST(TranscriptDocument, NullOptionalMembersReadAsNoValueAndAreNotWritten) {
 }
 
 TEST(TranscriptDocument, UnknownMembersAreIgnoredAndDropped) {
-    JsonValue json = fullJson();
+    JsonValue json = fullTranscriptJson();
     json.set("version", 3);
     firstSegment(json).set("words", JsonValue::Array{1, 2});
     EXPECT_EQ(Transcript::decode(platform::writeJson(json)).encoded(), golden("transcript-full.json"));
@@ -137,7 +125,7 @@ class SpeakerText : public testing::TestWithParam<SpeakerTextCase> {};
 
 TEST_P(SpeakerText, ReadsAndWritesBackOrFailsTheWholeDocument) {
     const auto& param = GetParam();
-    JsonValue json = fullJson();
+    JsonValue json = fullTranscriptJson();
     firstSegment(json).set("speaker", param.stored);
     const std::string text = platform::writeJson(json);
     if (!param.speaker) {
@@ -196,15 +184,10 @@ TEST(TranscriptDocument, DroppedPhrasesStayInTheDocumentButAreNotVisible) {
     EXPECT_EQ(transcript.segments.size(), 4u);
 }
 
-struct BrokenCase {
-    const char* description;
-    std::function<void(JsonValue&)> change;
-};
-
 class TranscriptUnreadable : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(TranscriptUnreadable, AsAWhole) {
-    JsonValue json = fullJson();
+    JsonValue json = fullTranscriptJson();
     GetParam().change(json);
     EXPECT_THROW(Transcript::decode(platform::writeJson(json)), platform::JsonError) << GetParam().description;
 }
