@@ -14,7 +14,7 @@ namespace quorvane::transcription {
 
 namespace {
 
-constexpr double sampleRate = 16000;
+constexpr double recognizerSampleRate = 16000;
 constexpr double frameRate = 100;  // the recognizer's frames per second
 constexpr std::size_t frameSamples = 160;       // 10 ms
 constexpr float speechLevel = 0.005f;             // RMS above about -46 dBFS counts as sound
@@ -65,7 +65,7 @@ std::string spelling(std::string_view word) {
     return std::string(open == std::string_view::npos ? word : word.substr(0, open));
 }
 
-std::string trimmed(std::string_view text) {
+std::string asciiTrimmed(std::string_view text) {
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
@@ -108,7 +108,7 @@ RawSegment AppleEngine::segment(const std::vector<TextRun>& runs, double start, 
             characters += static_cast<double>(run.text.size());
         }
     }
-    result.text = trimmed(text);
+    result.text = asciiTrimmed(text);
     if (characters >= 1) result.confidence = static_cast<float>(confidenceSum / characters);
     result.dropNonFiniteValues(0);
     return result;
@@ -134,14 +134,14 @@ std::vector<RawSegment> AppleEngine::transcribe(const std::vector<float>& sample
     if (!decoder) throw TranscriptionError("Can't convert audio for speech recognition.");
     logmath_t* logmath = ps_get_logmath(decoder.get());
 
-    const double duration = static_cast<double>(samples.size()) / sampleRate;
+    const double duration = static_cast<double>(samples.size()) / recognizerSampleRate;
     std::vector<RawSegment> segments;
     std::size_t utteranceStart = 0;
 
     // Collects the finished utterance that began at `utteranceStart` as one result.
     const auto collect = [&] {
         std::vector<TextRun> runs;
-        const double offset = static_cast<double>(utteranceStart) / sampleRate;
+        const double offset = static_cast<double>(utteranceStart) / recognizerSampleRate;
         // The decoder's frame numbers run on across utterances, and not by the
         // frame counts it reports: the best path starts at the utterance's first
         // frame (with "<s>"), so that segment's first frame is the utterance's start.

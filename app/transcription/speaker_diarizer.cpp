@@ -6,6 +6,7 @@
 
 #include "app/diagnostics/app_log.hpp"
 #include "app/transcription/transcription_error.hpp"
+#include "app/transcription/transcription_log.hpp"
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
 #include "kestrune/diarizer/offline/plda_psi_decoding.hpp"
 #include "platform/base/file_io.hpp"
@@ -19,11 +20,6 @@ using namespace kestrune::diarizer;
 using platform::ml::ComputeUnits;
 
 constexpr double turnJoinGap = 0.5;  // seconds between a speaker's segments that still make one turn
-
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::transcription);
-    return value;
-}
 
 double secondsBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();

@@ -13,6 +13,7 @@
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/transcript_merger.hpp"
 #include "app/transcription/transcription_error.hpp"
+#include "app/transcription/transcription_log.hpp"
 #include "platform/base/file_io.hpp"
 
 namespace quorvane::transcription {
@@ -26,11 +27,6 @@ using storage::RecordingStore;
 using storage::Transcript;
 using Speaker = Transcript::Speaker;
 
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::transcription);
-    return value;
-}
-
 struct Track {
     Speaker speaker;
     const char* file;
@@ -41,10 +37,6 @@ const std::array<Track, 2> trackTable = {Track{Speaker::others(), "system.m4a"},
 std::string folderName(const std::filesystem::path& folder) {
     const auto name = folder.filename();
     return (name.empty() ? folder.parent_path().filename() : name).string();
-}
-
-void throwIfStopped(std::stop_token stop) {
-    if (stop.stop_requested()) throw postprocess::CancellationError();
 }
 
 }  // namespace
@@ -200,7 +192,7 @@ Transcript TranscriptionQueue::run(const Job& job, std::stop_token stop) {
     std::vector<RawSegment> others;
     std::optional<SpeakerDiarizer::Result> diarization;
     for (const auto& track : trackTable) {
-        throwIfStopped(stop);
+        postprocess::throwIfStopped(stop);
         postPhase(job.id, Job::Phase::transcribing(track.speaker, 0));
         const auto samples = services_.loadAudio(job.folder / track.file, stop);
         const auto speaker = track.speaker;
@@ -215,7 +207,7 @@ Transcript TranscriptionQueue::run(const Job& job, std::stop_token stop) {
         }
     }
     // Past this check the job no longer waits for anything and always completes.
-    throwIfStopped(stop);
+    postprocess::throwIfStopped(stop);
 
     const auto turns = diarization ? diarization->turns : std::vector<Transcript::Turn>{};
     const auto split = TranscriptMerger::splitAtTurns(others, turns);

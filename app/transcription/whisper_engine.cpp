@@ -5,6 +5,7 @@
 #include "app/diagnostics/app_log.hpp"
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/silero_vad.hpp"
+#include "app/transcription/transcription_log.hpp"
 #include "osmilune/core/constants.hpp"
 #include "osmilune/core/osmilune.hpp"
 
@@ -15,17 +16,8 @@ namespace {
 using diagnostics::privateValue;
 using diagnostics::publicValue;
 
-constexpr std::int64_t sampleRate = 16000;
+constexpr std::int64_t whisperSampleRate = 16000;
 constexpr float defaultThreshold = 0.85f;
-
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::transcription);
-    return value;
-}
-
-void throwIfStopped(std::stop_token stop) {
-    if (stop.stop_requested()) throw postprocess::CancellationError();
-}
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -168,8 +160,8 @@ std::vector<RawSegment> WhisperEngine::transcribe(const std::vector<float>& samp
     double speech = 0;
     for (const auto& range : ranges) speech += static_cast<double>(range.end - range.start);
     log().notice({"whisper: ", publicValue(static_cast<std::int64_t>(ranges.size())), " speech ranges, ",
-                  publicValue(static_cast<std::int64_t>(speech / sampleRate)), "s of ",
-                  publicValue(static_cast<std::int64_t>(samples.size()) / sampleRate), "s (VAD ",
+                  publicValue(static_cast<std::int64_t>(speech / whisperSampleRate)), "s of ",
+                  publicValue(static_cast<std::int64_t>(samples.size()) / whisperSampleRate), "s (VAD ",
                   privateValue(options.threshold), ")"});
     if (ranges.empty()) return {};
 
@@ -177,7 +169,7 @@ std::vector<RawSegment> WhisperEngine::transcribe(const std::vector<float>& samp
     std::vector<RawSegment> segments;
     double done = 0;
     for (const auto& range : ranges) {
-        throwIfStopped(stop);
+        postprocess::throwIfStopped(stop);
         const std::vector<float> audio(samples.begin() + range.start, samples.begin() + range.end);
         const auto language = language_ ? *language_ : engine->detectLanguage(audio);
         // Called by the engine's progress worker, possibly after this call: it holds its own token.
@@ -185,7 +177,7 @@ std::vector<RawSegment> WhisperEngine::transcribe(const std::vector<float>& samp
             if (stop.stop_requested()) return false;
             return std::nullopt;
         });
-        const double offset = static_cast<double>(range.start) / sampleRate;
+        const double offset = static_cast<double>(range.start) / whisperSampleRate;
         std::int64_t collected = 0;
         std::vector<RawSegment> converted;
         for (const auto& result : results) {
@@ -195,15 +187,15 @@ std::vector<RawSegment> WhisperEngine::transcribe(const std::vector<float>& samp
                 if (auto raw = rawSegment(segment, resultLanguage, offset)) converted.push_back(std::move(*raw));
             }
         }
-        log().notice({"whisper range ", publicValue(range.start / sampleRate), "s+",
-                      publicValue((range.end - range.start) / sampleRate), "s: language ", publicValue(language), ", ",
+        log().notice({"whisper range ", publicValue(range.start / whisperSampleRate), "s+",
+                      publicValue((range.end - range.start) / whisperSampleRate), "s: language ", publicValue(language), ", ",
                       publicValue(static_cast<std::int64_t>(results.size())), " results, ", publicValue(collected),
                       " segments, ", publicValue(static_cast<std::int64_t>(converted.size())), " with text"});
         segments.insert(segments.end(), converted.begin(), converted.end());
         done += static_cast<double>(range.end - range.start);
         progress(done / speech);
     }
-    throwIfStopped(stop);
+    postprocess::throwIfStopped(stop);
     return segments;
 }
 

@@ -11,6 +11,7 @@
 #include "app/diagnostics/app_log.hpp"
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/transcription_error.hpp"
+#include "app/transcription/transcription_log.hpp"
 #include "osmilune/core/osmilune.hpp"
 #include "platform/base/file_io.hpp"
 
@@ -20,11 +21,6 @@ namespace {
 
 using diagnostics::publicValue;
 using Kind = WhisperModelStore::State::Kind;
-
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::transcription);
-    return value;
-}
 
 constexpr const char* modelFiles[] = {"AudioEncoder.mlmodelc", "TextDecoder.mlmodelc", "MelSpectrogram.mlmodelc",
                                       "config.json"};
