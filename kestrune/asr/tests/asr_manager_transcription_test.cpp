@@ -4,6 +4,7 @@
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_manager.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/decoder/tdt_decoder_state.hpp"
+#include "kestrune/asr/tests/audio_inputs.hpp"
 #include "kestrune/asr/tests/tone_models.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/audio_converter.hpp"
@@ -22,13 +23,6 @@ using platform::audio::PcmBuffer;
 const std::vector<std::string> helloWorld = {"\u2581hel", "lo", "\u2581world"};
 
 using testing::errorOf;
-
-PcmBuffer monoBuffer(const std::vector<float>& samples, double sampleRate = 16000) {
-    PcmBuffer buffer({sampleRate, 1}, std::uint32_t(samples.size()));
-    std::copy(samples.begin(), samples.end(), buffer.channel(0));
-    buffer.setFrameLength(std::uint32_t(samples.size()));
-    return buffer;
-}
 
 // The same audio at 44.1 kHz on two channels.
 PcmBuffer stereo44100(const std::vector<float>& samples) {
@@ -167,7 +161,7 @@ TEST_F(AsrManagerTranscriptionTest, LongFilesAreReadFromDisk) {
         script.samples.resize(std::size_t(seconds * 16000), 0.0f);
         auto state = TdtDecoderState::make(2);
         const auto before = readsFromDisk();
-        EXPECT_EQ(manager->transcribe(writeWav("long.wav", monoBuffer(script.samples)), state).text, "hello world");
+        EXPECT_EQ(manager->transcribe(writeWav("long.wav", testing::monoBuffer(script.samples)), state).text, "hello world");
         EXPECT_EQ(readsFromDisk() - before, fromDisk ? 1 : 0) << seconds;
     }
 
@@ -178,7 +172,7 @@ TEST_F(AsrManagerTranscriptionTest, LongFilesAreReadFromDisk) {
     std::filesystem::create_directories(temporary);
     setenv("TMPDIR", temporary.c_str(), 1);
     auto state = TdtDecoderState::make(2);
-    const auto shortFile = writeWav("short.wav", monoBuffer(std::vector<float>(3200, 0.1f)));
+    const auto shortFile = writeWav("short.wav", testing::monoBuffer(std::vector<float>(3200, 0.1f)));
     EXPECT_EQ(errorOf([&] { manager->transcribeDiskBacked(shortFile, state); }),
               "Invalid audio data provided. Must be at least 300ms of 16kHz audio.");
     EXPECT_TRUE(std::filesystem::is_empty(temporary));
@@ -206,7 +200,7 @@ TEST_F(AsrManagerTranscriptionTest, SeventyFiveSecondsOfTwentyWords) {
         ASSERT_EQ(fromSamples.tokenTimings->size(), pieces.size());
         for (std::size_t i = 0; i < pieces.size(); ++i)
             EXPECT_NEAR((*fromSamples.tokenTimings)[i].startTime, script.startSeconds[i], 0.08);
-        const auto fromDisk = manager->transcribe(writeWav("words.wav", monoBuffer(script.samples)), state);
+        const auto fromDisk = manager->transcribe(writeWav("words.wav", testing::monoBuffer(script.samples)), state);
         EXPECT_EQ(fromDisk.text, fromSamples.text);
     }
 }

@@ -10,7 +10,7 @@ namespace kestrune::asr {
 namespace {
 
 const AppLogger logger("AsrManager");
-const std::map<std::int64_t, std::string> vocabulary = {{1, "\u2581Hel"}, {2, "lo"}, {3, "\u2581a\u2581b"}};
+const std::map<std::int64_t, std::string> tokenPieces = {{1, "\u2581Hel"}, {2, "lo"}, {3, "\u2581a\u2581b"}};
 
 // Sets "TDT_EMISSION_DELAY_FRAMES" (or removes it) for one test and restores the old value.
 class EmissionDelay {
@@ -66,14 +66,14 @@ TEST(AsrTokenPostprocessingTest, TimingsFollowFramesDurationsAndTheEmissionDelay
     };
     for (const auto& c : cases) {
         EmissionDelay delay(c.delay);
-        const auto timings = createTokenTimings({1, 2}, c.timestamps, {0.9f, 0.8f}, c.durations, vocabulary);
+        const auto timings = createTokenTimings({1, 2}, c.timestamps, {0.9f, 0.8f}, c.durations, tokenPieces);
         expectSpans(timings, c.expected, c.name);
     }
 }
 
 TEST(AsrTokenPostprocessingTest, TimingsAreSortedAndCarryTextAndConfidence) {
     EmissionDelay delay(nullptr);
-    const auto timings = createTokenTimings({42, 1, 3}, {9, 4, 9}, {0.5f, 0.9f, 0.7f}, {}, vocabulary);
+    const auto timings = createTokenTimings({42, 1, 3}, {9, 4, 9}, {0.5f, 0.9f, 0.7f}, {}, tokenPieces);
     ASSERT_EQ(timings.size(), 3u);
     EXPECT_EQ(timings[0], (TokenTiming{" Hel", 1, 0.24, 0.64, 0.9f}));
     EXPECT_EQ(timings[1].token, "token_42");
@@ -81,13 +81,13 @@ TEST(AsrTokenPostprocessingTest, TimingsAreSortedAndCarryTextAndConfidence) {
     EXPECT_EQ(timings[2].token, " a b");
     EXPECT_EQ(timings[2].tokenId, 3);
 
-    EXPECT_TRUE(createTokenTimings({1, 2, 3}, {1, 2}, {1, 1, 1}, {}, vocabulary).empty());
-    EXPECT_TRUE(createTokenTimings({1, 2}, {1, 2}, {1}, {}, vocabulary).empty());
-    EXPECT_TRUE(createTokenTimings({}, {}, {}, {}, vocabulary).empty());
+    EXPECT_TRUE(createTokenTimings({1, 2, 3}, {1, 2}, {1, 1, 1}, {}, tokenPieces).empty());
+    EXPECT_TRUE(createTokenTimings({1, 2}, {1, 2}, {1}, {}, tokenPieces).empty());
+    EXPECT_TRUE(createTokenTimings({}, {}, {}, {}, tokenPieces).empty());
 }
 
 TEST(AsrTokenPostprocessingTest, ResultConfidence) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     EXPECT_FLOAT_EQ(calculateConfidence(2, true, {0.9f, 0.9f}, logger), 0.1f);
     EXPECT_FLOAT_EQ(calculateConfidence(2, false, {0.05f, 0.05f}, logger), 0.1f);
     EXPECT_FLOAT_EQ(calculateConfidence(2, false, {1.2f, 1.0f}, logger), 1.0f);

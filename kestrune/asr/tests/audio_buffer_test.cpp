@@ -35,7 +35,7 @@ TEST(AudioBufferTest, ChunksWrapAroundTheRing) {
 }
 
 TEST(AudioBufferTest, OverflowAppendsNothing) {
-    testing::CapturedLog captured;
+    kestrune::testing::CapturedLog captured;
     AudioBuffer buffer(4);
     buffer.append(std::vector<float>{1, 2, 3});
     try {

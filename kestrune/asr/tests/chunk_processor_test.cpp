@@ -6,15 +6,13 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "kestrune/asr/tests/audio_inputs.hpp"
+
 namespace kestrune::asr {
 namespace {
 
 using Decision = ChunkProcessor::ChunkStartDecision;
 using Decisions = std::vector<Decision>;
-
-ChunkProcessor processorOver(std::vector<float> samples) {
-    return ChunkProcessor(std::make_shared<ArrayAudioSampleSource>(std::move(samples)));
-}
 
 // A 440 Hz tone of amplitude 0.5 over [from, to).
 void addLoud(std::vector<float>& samples, std::int64_t from, std::int64_t to) {
@@ -29,7 +27,7 @@ public:
 };
 
 TEST(ChunkProcessorTest, LayoutFollowsTheMelContextAndVersion) {
-    const auto processor = processorOver(std::vector<float>(16000));
+    const auto processor = testing::processorOver(std::vector<float>(16000));
     EXPECT_EQ(processor.chunkLayout(true, AsrModelVersion::v2), (ChunkProcessor::ChunkLayout{238080, 206080, 1280, 0}));
     EXPECT_EQ(processor.chunkLayout(false, AsrModelVersion::v3), (ChunkProcessor::ChunkLayout{239360, 207360, 0, 0}));
     EXPECT_EQ(processor.chunkLayout(true, std::nullopt), (ChunkProcessor::ChunkLayout{238080, 206080, 1280, 0}));
@@ -45,10 +43,10 @@ TEST(ChunkProcessorTest, LayoutFollowsTheMelContextAndVersion) {
 }
 
 TEST(ChunkProcessorTest, GridStarts) {
-    EXPECT_EQ(processorOver(std::vector<float>(480000)).regularChunkStarts(206080),
+    EXPECT_EQ(testing::processorOver(std::vector<float>(480000)).regularChunkStarts(206080),
               (Decisions{{0, false}, {206080, false}, {412160, false}}));
     for (const std::int64_t total : {206080, 1000}) {
-        const auto processor = processorOver(std::vector<float>(std::size_t(total), 0.3f));
+        const auto processor = testing::processorOver(std::vector<float>(std::size_t(total), 0.3f));
         EXPECT_EQ(processor.regularChunkStarts(206080), (Decisions{{0, false}}));
         EXPECT_EQ(processor.silenceAlignedChunkStarts(238080, 206080, true), (Decisions{{0, false}}));
     }
@@ -56,7 +54,7 @@ TEST(ChunkProcessorTest, GridStarts) {
 
 TEST(ChunkProcessorTest, SilentAudioStartsAtTheEarliestCandidate) {
     // Every energy is 0: the earliest admissible boundary, 50 frames before each grid point.
-    EXPECT_EQ(processorOver(std::vector<float>(500000)).silenceAlignedChunkStarts(238080, 206080, false),
+    EXPECT_EQ(testing::processorOver(std::vector<float>(500000)).silenceAlignedChunkStarts(238080, 206080, false),
               (Decisions{{0, false}, {142080, false}, {348160, false}}));
 }
 
@@ -90,7 +88,7 @@ TEST(ChunkProcessorTest, QuietBoundariesInSpeechAndTheWarmupDecision) {
         addLoud(samples, 0, 480000);
         for (const auto& quiet : c.quiet)
             std::fill(samples.begin() + quiet.from, samples.begin() + quiet.to, quiet.level);
-        const auto starts = processorOver(samples).silenceAlignedChunkStarts(238080, 206080, c.canUseWarmupPrefix);
+        const auto starts = testing::processorOver(samples).silenceAlignedChunkStarts(238080, 206080, c.canUseWarmupPrefix);
         ASSERT_GE(starts.size(), 2u);
         EXPECT_EQ(starts[1], c.second);
     }
@@ -100,12 +98,12 @@ TEST(ChunkProcessorTest, SpeechEndsAtTheLastAudibleBlock) {
     std::vector<float> trailing(100000);
     addLoud(trailing, 0, 52000);
     // 37 silent blocks of 1,280 samples counted back from the end.
-    EXPECT_EQ(processorOver(trailing).speechEndSamples(), 100000 - 37 * 1280);
-    EXPECT_EQ(processorOver(std::vector<float>(100000)).speechEndSamples(), 100000);
+    EXPECT_EQ(testing::processorOver(trailing).speechEndSamples(), 100000 - 37 * 1280);
+    EXPECT_EQ(testing::processorOver(std::vector<float>(100000)).speechEndSamples(), 100000);
     std::vector<float> loudEnd(100000);
     addLoud(loudEnd, 98000, 100000);
-    EXPECT_EQ(processorOver(loudEnd).speechEndSamples(), 100000);
-    EXPECT_EQ(processorOver({}).speechEndSamples(), 0);
+    EXPECT_EQ(testing::processorOver(loudEnd).speechEndSamples(), 100000);
+    EXPECT_EQ(testing::processorOver({}).speechEndSamples(), 0);
 }
 
 TEST(ChunkProcessorTest, ReadErrorsPassThrough) {

@@ -11,7 +11,7 @@
 namespace kestrune::asr {
 namespace {
 
-using Language = CohereAsrConfig::Language;
+using CohereLanguage = CohereAsrConfig::Language;
 
 CohereMelSpectrogram::Config melConfig(int winLength = 400, float preemph = 0.97f) {
     return {16000, winLength, 160, 128, 0.0f, 8000.0f, preemph, 2.0f, 5.9604645e-08f, 1e-5f};
@@ -28,17 +28,17 @@ std::vector<float> noise(std::size_t count) {
 }
 
 TEST(CohereConfigTest, LanguagesAndPrompts) {
-    EXPECT_EQ(CohereAsrConfig::language("zh"), Language::chinese);
-    EXPECT_EQ(CohereAsrConfig::language("ko"), Language::korean);
+    EXPECT_EQ(CohereAsrConfig::language("zh"), CohereLanguage::chinese);
+    EXPECT_EQ(CohereAsrConfig::language("ko"), CohereLanguage::korean);
     for (const char* raw : {"EN", "eng", ""}) EXPECT_EQ(CohereAsrConfig::language(raw), std::nullopt) << raw;
-    EXPECT_EQ(CohereAsrConfig::promptSequence(Language::chinese), (std::array<int, 10>{13764, 7, 4, 16, 50, 50, 5, 9, 11, 13}));
+    EXPECT_EQ(CohereAsrConfig::promptSequence(CohereLanguage::chinese), (std::array<int, 10>{13764, 7, 4, 16, 50, 50, 5, 9, 11, 13}));
     for (const auto language : CohereAsrConfig::allLanguages) {
         EXPECT_EQ(CohereAsrConfig::language(CohereAsrConfig::rawValue(language)), language);
         const auto prompt = CohereAsrConfig::promptSequence(language);
         EXPECT_EQ(prompt[4], CohereAsrConfig::tokenId(language));
         EXPECT_EQ(prompt[5], CohereAsrConfig::tokenId(language));
     }
-    EXPECT_EQ(CohereAsrConfig::englishName(Language::greek), "Greek");
+    EXPECT_EQ(CohereAsrConfig::englishName(CohereLanguage::greek), "Greek");
     EXPECT_EQ(CohereAsrConfig::chunkHopSeconds, 30.0f);
     EXPECT_STREQ(CohereAsrError::invalidInput("Audio too short to extract mel features").what(),
                  "Invalid input: Audio too short to extract mel features");

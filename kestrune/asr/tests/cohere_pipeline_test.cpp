@@ -12,7 +12,7 @@ namespace kestrune::asr {
 namespace {
 
 namespace fs = std::filesystem;
-using Language = CohereAsrConfig::Language;
+using CohereLanguage = CohereAsrConfig::Language;
 using Variant = CoherePipeline::DecoderVariant;
 using platform::ml::ComputeUnits;
 using platform::ml::MultiArray;
@@ -111,7 +111,7 @@ protected:
     }
     std::vector<std::int64_t> decode(const CoherePipeline::LoadedModels& models, int maxNewTokens, int ngram = 0) {
         MultiArray hidden({1, 438, 16}, DataType::Float32);
-        return pipeline.decodeCacheExternal(hidden, 438, Language::english, maxNewTokens, 1.0f, ngram, *models.decoder,
+        return pipeline.decodeCacheExternal(hidden, 438, CohereLanguage::english, maxNewTokens, 1.0f, ngram, *models.decoder,
                                             CoherePipeline::usesStaticSelfMask(models.decoderVariant));
     }
 };
@@ -176,24 +176,24 @@ TEST_F(CoherePipelineTest, TranscribesShortAndLongAudio) {
     testing::writeCohereModels(folder);
     const auto models = load();
     const std::vector<float> second(16000, 0.1f);
-    const auto result = pipeline.transcribe(second, models, Language::english, 96, 1.0f, 0);
+    const auto result = pipeline.transcribe(second, models, CohereLanguage::english, 96, 1.0f, 0);
     EXPECT_EQ(result.text, "Hello, world again.");
     EXPECT_EQ(result.tokenIds, (std::vector<std::int64_t>{14, 15, 16, 17, 18, 19}));
 
-    const auto long40 = pipeline.transcribeLong(std::vector<float>(640000, 0.1f), models, Language::english, 96, 1.0f, 0);
+    const auto long40 = pipeline.transcribeLong(std::vector<float>(640000, 0.1f), models, CohereLanguage::english, 96, 1.0f, 0);
     EXPECT_EQ(long40.text, "Hello, world again.");
     EXPECT_EQ(models.encoder->predictionCount(), 3);  // one window, then two
 
     for (const std::size_t samples : {0u, 159u})
-        EXPECT_EQ(errorOf([&] { pipeline.transcribe(std::vector<float>(samples), models, Language::english, 96, 1.0f, 0); }),
+        EXPECT_EQ(errorOf([&] { pipeline.transcribe(std::vector<float>(samples), models, CohereLanguage::english, 96, 1.0f, 0); }),
                   "Invalid input: Audio too short to extract mel features")
             << samples;
-    EXPECT_NO_THROW(pipeline.transcribe(std::vector<float>(160), models, Language::english, 96, 1.0f, 0));
+    EXPECT_NO_THROW(pipeline.transcribe(std::vector<float>(160), models, CohereLanguage::english, 96, 1.0f, 0));
 
     fs::create_directories(temp.path() / "v1");
     testing::writeCohereDecoder(temp.path() / "v1", "cohere_decoder_cache_external", true);
     const auto v1 = CoherePipeline::loadModels(folder, temp.path() / "v1", folder, Variant::v1, ComputeUnits::all);
-    EXPECT_EQ(pipeline.transcribe(second, v1, Language::english, 96, 1.0f, 0).text, "Hello, world again.");
+    EXPECT_EQ(pipeline.transcribe(second, v1, CohereLanguage::english, 96, 1.0f, 0).text, "Hello, world again.");
 }
 
 TEST_F(CoherePipelineTest, FewerThan128MelBinsAreRefused) {

@@ -8,6 +8,7 @@
 
 #include "kestrune/asr/parakeet/sliding_window/ctc/ctc_decoder.hpp"
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/word_spotting/ctc_tokenizer.hpp"
+#include "kestrune/asr/shared/finite_scores.hpp"
 #include "kestrune/asr/tests/ctc_test_models.hpp"
 #include "kestrune/shared/asr_error.hpp"
 
@@ -16,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using LogProbs = CtcKeywordSpotter::LogProbs;
-constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
 
 class CtcKeywordSpotterTest : public ::testing::Test {
 protected:

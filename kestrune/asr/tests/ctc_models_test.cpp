@@ -18,7 +18,7 @@ namespace kestrune::asr {
 namespace {
 
 namespace fs = std::filesystem;
-using V = CtcModelVariant;
+using CtcVariant = CtcModelVariant;
 
 const char* const tokenizerJson =
     R"({"model": {"type": "BPE", "vocab": {"<unk>": 0, "\u2581": 1, "a": 2, "b": 3, "ab": 4, "\u2581ab": 5},)"
@@ -43,7 +43,7 @@ protected:
     }
 
     void publish() {
-        const auto repoId = repo(V::ctc110m).remotePath();
+        const auto repoId = repo(CtcVariant::ctc110m).remotePath();
         testing::publishModel(hub, repoId, "MelSpectrogram.mlmodelc", built);
         testing::publishModel(hub, repoId, "AudioEncoder.mlmodelc", built);
         hub.addFile(repoId, "vocab.json", R"({"0": "<unk>", "1": "\u2581a", "2": "b"})");
@@ -71,10 +71,10 @@ protected:
 TEST_F(CtcModelsTest, Variants) {
     for (const auto variant : allCtcModelVariants()) EXPECT_EQ(ctcModelVariant(rawValue(variant)), variant);
     EXPECT_FALSE(ctcModelVariant("CTC110M"));
-    EXPECT_EQ(displayName(V::ctc06b), "Parakeet CTC 0.6B (pure)");
-    EXPECT_EQ(repo(V::ctc06b).remotePath(), "Ambrevo/parakeet-ctc-0.6b-coreml");
+    EXPECT_EQ(displayName(CtcVariant::ctc06b), "Parakeet CTC 0.6B (pure)");
+    EXPECT_EQ(repo(CtcVariant::ctc06b).remotePath(), "Ambrevo/parakeet-ctc-0.6b-coreml");
     setenv("XDG_DATA_HOME", temp.path().c_str(), 1);
-    EXPECT_EQ(CtcModels::defaultCacheDirectory(V::ctc06b), temp.path() / "Kestrune" / "Models" / "parakeet-ctc-0.6b-coreml");
+    EXPECT_EQ(CtcModels::defaultCacheDirectory(CtcVariant::ctc06b), temp.path() / "Kestrune" / "Models" / "parakeet-ctc-0.6b-coreml");
     EXPECT_EQ(CtcTokenizer::getCtcModelDirectory(), temp.path() / "Kestrune" / "Models" / "parakeet-ctc-110m-coreml");
 }
 
@@ -97,16 +97,16 @@ TEST_F(CtcModelsTest, VocabularyForms) {
 
 TEST_F(CtcModelsTest, DownloadLoadAndAFolderAlreadyPresent) {
     publish();
-    EXPECT_EQ(CtcModels::download(target, V::ctc110m), target);
+    EXPECT_EQ(CtcModels::download(target, CtcVariant::ctc110m), target);
     EXPECT_TRUE(CtcModels::modelsExist(target));
 
     fs::remove(target / "tokenizer.json");
     hub.clearRequests();
-    CtcModels::download(target, V::ctc110m);
+    CtcModels::download(target, CtcVariant::ctc110m);
     EXPECT_TRUE(logged("CTC models already present at: " + target.string()));
     EXPECT_TRUE(hub.requests().empty());
 
-    const auto models = CtcModels::load(target, V::ctc110m);
+    const auto models = CtcModels::load(target, CtcVariant::ctc110m);
     ASSERT_TRUE(models.melSpectrogram && models.encoder);
     EXPECT_EQ(models.melSpectrogram->configuration().computeUnits, platform::ml::ComputeUnits::cpuAndNeuralEngine);
     EXPECT_TRUE(models.configuration.allowLowPrecisionAccumulationOnGPU);
@@ -120,9 +120,9 @@ TEST_F(CtcModelsTest, ForceFetchesAgainButKeepsAForeignFolder) {
     const auto foreign = root / "my-notes";
     fs::create_directories(foreign);
     platform::writeFileAtomically(foreign / "keep.txt", "mine");
-    CtcModels::download(target, V::ctc110m);
+    CtcModels::download(target, CtcVariant::ctc110m);
     hub.clearRequests();
-    CtcModels::download(foreign, V::ctc110m, true);
+    CtcModels::download(foreign, CtcVariant::ctc110m, true);
     EXPECT_EQ(platform::readFile(foreign / "keep.txt"), "mine");
     EXPECT_FALSE(hub.requests().empty());
     EXPECT_TRUE(CtcModels::modelsExist(target));
@@ -130,17 +130,17 @@ TEST_F(CtcModelsTest, ForceFetchesAgainButKeepsAForeignFolder) {
 
 TEST_F(CtcModelsTest, ADamagedCacheIsFetchedAgainUnlessOffline) {
     publish();
-    CtcModels::load(target, V::ctc110m);
+    CtcModels::load(target, CtcVariant::ctc110m);
     const auto damaged = target / "AudioEncoder.mlmodelc" / "model.mil";
     platform::writeFileAtomically(damaged, "not a program");
 
     HubClient::setOfflineMode(true);
-    EXPECT_ANY_THROW(CtcModels::load(target, V::ctc110m));
+    EXPECT_ANY_THROW(CtcModels::load(target, CtcVariant::ctc110m));
     EXPECT_TRUE(loggedStart("Offline mode: load failed and re-download blocked. "));
     EXPECT_EQ(platform::readFile(damaged), "not a program");
 
     HubClient::setOfflineMode(false);
-    EXPECT_TRUE(CtcModels::load(target, V::ctc110m).encoder);
+    EXPECT_TRUE(CtcModels::load(target, CtcVariant::ctc110m).encoder);
     EXPECT_TRUE(loggedStart("First load failed: "));
     EXPECT_TRUE(logged("Deleting cache and re-downloading\u2026"));
     EXPECT_NE(platform::readFile(damaged), "not a program");
@@ -150,7 +150,7 @@ TEST_F(CtcModelsTest, DirectLoadCompilesAPackage) {
     const auto folder = temp.path() / "direct";
     copyModel(folder / "AudioEncoder.mlmodelc");
     platform::writeFileAtomically(folder / "vocab.json", R"({"0": "a"})");
-    EXPECT_EQ(errorOf([&] { CtcModels::loadDirect(folder, V::ctc110m); }),
+    EXPECT_EQ(errorOf([&] { CtcModels::loadDirect(folder, CtcVariant::ctc110m); }),
               "ASR model 'MelSpectrogram' not found at: " + (folder / "MelSpectrogram.mlmodelc").string());
 
     // A model package stored under the compiled name is compiled on the fly.
@@ -161,7 +161,7 @@ TEST_F(CtcModelsTest, DirectLoadCompilesAPackage) {
     main.output("y");
     fs::rename(builder.writePackage(temp.path()), folder / "MelSpectrogram.mlmodelc");
 
-    const auto models = CtcModels::loadDirect(folder, V::ctc110m);
+    const auto models = CtcModels::loadDirect(folder, CtcVariant::ctc110m);
     ASSERT_TRUE(models.melSpectrogram && models.encoder);
     EXPECT_EQ(models.vocabulary.size(), 1u);
     EXPECT_TRUE(logged("Direct load failed, attempting compilation..."));
@@ -191,14 +191,14 @@ TEST_F(CtcModelsTest, VocabularyWithCtcTokens) {
     const auto file = temp.path() / "terms.json";
     platform::writeFileAtomically(file, R"({"alpha": 0.6, "terms": [{"text": "ab", "tokenIds": [9], "weight": 2},)"
                                         R"( {"text": "ba", "aliases": ["b a"]}]})");
-    const auto [vocabulary, models] = CustomVocabularyContext::loadWithCtcTokens(file.string(), V::ctc110m);
+    const auto [vocabulary, models] = CustomVocabularyContext::loadWithCtcTokens(file.string(), CtcVariant::ctc110m);
     EXPECT_TRUE(models.melSpectrogram);
     EXPECT_FLOAT_EQ(vocabulary.alpha, 0.6f);
     ASSERT_EQ(vocabulary.terms.size(), 2u);
     EXPECT_EQ(vocabulary.terms[0], CustomVocabularyTerm("ab", 2.0f, std::nullopt, std::nullopt, std::vector<std::int64_t>{5}));
     EXPECT_EQ(vocabulary.terms[1].ctcTokenIds, (std::vector<std::int64_t>{1, 3, 2}));  // ▁, b, a
     EXPECT_EQ(vocabulary.terms[1].aliases, (std::vector<std::string>{"b a"}));
-    EXPECT_TRUE(fs::exists(CtcModels::defaultCacheDirectory(V::ctc110m) / "tokenizer.json"));
+    EXPECT_TRUE(fs::exists(CtcModels::defaultCacheDirectory(CtcVariant::ctc110m) / "tokenizer.json"));
 }
 
 }  // namespace

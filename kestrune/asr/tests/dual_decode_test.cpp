@@ -5,6 +5,7 @@
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_manager.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/chunk_processor.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/decoder/tdt_hypothesis.hpp"
+#include "kestrune/asr/tests/audio_inputs.hpp"
 #include "kestrune/asr/tests/tone_models.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 
@@ -17,10 +18,6 @@ using Choice = ChunkProcessor::ProbeChoice;
 using Statistics = ChunkProcessor::ProbeStatistics;
 
 constexpr float noTokens = -std::numeric_limits<float>::infinity();
-
-ChunkProcessor processorOver(std::vector<float> samples) {
-    return ChunkProcessor(std::make_shared<ArrayAudioSampleSource>(std::move(samples)));
-}
 
 Statistics probe(std::int64_t nA, float confA, std::int64_t nB, float confB, std::int64_t nC, float confC, float agree) {
     Statistics s;
@@ -86,7 +83,7 @@ TEST(DualDecodeTest, ChunkWindows) {
         chunk.chunkSamples = 239360;
         chunk.speechEndSamples = speechEnd;
         std::vector<std::pair<std::int64_t, std::int64_t>> decoded;
-        for (const auto& token : processorOver(samples).decodeOneChunk(chunk, *manager))
+        for (const auto& token : testing::processorOver(samples).decodeOneChunk(chunk, *manager))
             decoded.emplace_back(token.token, token.timestamp);
         return decoded;
     };
@@ -122,7 +119,7 @@ TEST(DualDecodeTest, OneChunkDecisionNeedsNoProbe) {
     const auto manager = AsrManager::make(ASRConfig(), models);
     const auto before = models.preprocessor->predictionCount();
     std::vector<double> progress;
-    const auto result = processorOver(std::vector<float>(200000, 0.0f))
+    const auto result = testing::processorOver(std::vector<float>(200000, 0.0f))
                             .processWithDualDecodeArbitration(*manager, {manager}, 2, 240000, AsrModelVersion::v3,
                                                               std::chrono::steady_clock::now(),
                                                               [&](double value) { progress.push_back(value); }, std::nullopt);
@@ -151,7 +148,7 @@ TEST(DualDecodeTest, FortySecondsOfToneScript) {
     ASSERT_GT(script.samples.size(), 640000u);
 
     std::vector<double> progress;
-    const auto result = processorOver(script.samples)
+    const auto result = testing::processorOver(script.samples)
                             .processWithDualDecodeArbitration(*manager, {manager}, 2, 240000, AsrModelVersion::v3,
                                                               std::chrono::steady_clock::now(),
                                                               [&](double value) { progress.push_back(value); }, std::nullopt);

@@ -7,6 +7,7 @@
 
 #include "kestrune/asr/parakeet/streaming/encoder_cache_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/eou/streaming_eou_asr_manager.hpp"
+#include "kestrune/asr/tests/band_recognizer_inputs.hpp"
 #include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
@@ -23,12 +24,6 @@ using platform::ml::MultiArrayDataType;
 using testing::errorOf;
 
 constexpr std::int64_t endBand = 7;
-
-MultiArray bandFrames(const band::BandRecipe& recipe, const std::vector<std::int64_t>& bands) {
-    MultiArray encoded({1, recipe.bands(), std::int64_t(bands.size())}, MultiArrayDataType::Float32);
-    for (std::size_t t = 0; t < bands.size(); ++t) encoded.setValueAt({0, bands[t], std::int64_t(t)}, 1.0);
-    return encoded;
-}
 
 class EouTest : public ::testing::Test {
 protected:
@@ -54,28 +49,28 @@ protected:
 
 TEST_F(EouTest, DecoderStopsAtTheEndTokenAndEmitsAtMostTwoPerFrame) {
     auto rnnt = decoder(models(StreamingChunkSize::ms160));
-    auto result = rnnt.decodeWithEOU(bandFrames(recipe, {endBand, 1}), 0, 0, std::nullopt);
+    auto result = rnnt.decodeWithEOU(testing::bandFrames(recipe, {endBand, 1}), 0, 0, std::nullopt);
     EXPECT_TRUE(result.eouDetected);
     EXPECT_TRUE(result.tokenIds.empty());
     EXPECT_EQ(rnnt.lastToken(), 1026);
-    result = rnnt.decodeWithEOU(bandFrames(recipe, {0, 1, 1, 2, endBand, 3}), 0, 0, std::nullopt);
+    result = rnnt.decodeWithEOU(testing::bandFrames(recipe, {0, 1, 1, 2, endBand, 3}), 0, 0, std::nullopt);
     EXPECT_EQ(result.tokenIds, (std::vector<std::int64_t>{11, 23}));
     EXPECT_EQ(result.tokenFrames, (std::vector<std::int64_t>{1, 3}));
     EXPECT_TRUE(result.eouDetected);
     EXPECT_EQ(rnnt.lastToken(), 23);
     // Consecutive calls continue the state: band 2 again emits nothing.
-    result = rnnt.decodeWithEOU(bandFrames(recipe, {2, 3}), 0, 0, 5);
+    result = rnnt.decodeWithEOU(testing::bandFrames(recipe, {2, 3}), 0, 0, 5);
     EXPECT_EQ(result.tokenIds, (std::vector<std::int64_t>{35}));
     EXPECT_EQ(result.tokenFrames, (std::vector<std::int64_t>{1}));
 
     auto never = decoder(models(StreamingChunkSize::ms160, band::DecoderVariant::oneStep, false,
                                 band::JointVariant::neverBlank));
-    result = never.decodeWithEOU(bandFrames(recipe, {0, 0, 0}), 0, 1, std::nullopt);
+    result = never.decodeWithEOU(testing::bandFrames(recipe, {0, 0, 0}), 0, 1, std::nullopt);
     EXPECT_EQ(result.tokenFrames, (std::vector<std::int64_t>{1, 1, 2, 2}));
 }
 
 TEST_F(EouTest, DecoderInputsAndErrors) {
-    const auto frames = bandFrames(recipe, {1, 0, 2, 2, 3});
+    const auto frames = testing::bandFrames(recipe, {1, 0, 2, 2, 3});
     const auto reference = decoder(models(StreamingChunkSize::ms160));
     auto one = reference;
     const auto expected = one.decodeWithEOU(frames, 0, 0, std::nullopt).tokenIds;

@@ -7,6 +7,7 @@
 #include "kestrune/asr/parakeet/streaming/streaming_model_variant.hpp"
 #include "kestrune/asr/parakeet/unified/streaming_unified_asr_manager.hpp"
 #include "kestrune/asr/parakeet/unified/unified_asr_manager.hpp"
+#include "kestrune/asr/tests/band_recognizer_inputs.hpp"
 #include "kestrune/asr/tests/error_text.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -133,10 +134,6 @@ TEST_F(NemotronTest, LoadingRules) {
     EXPECT_EQ(plain.config().chunkSamples(), 35840);
 }
 
-const std::vector<band::Step> script = {{0, 5}, {1, 4}, {0, 2}, {2, 4}, {0, 2}, {3, 4}, {6, 3},
-                                        {0, 2}, {4, 4}, {0, 3}, {5, 4}, {0, 2}};
-constexpr const char* scriptText = "alpha bravo charlies delta echo";
-
 TEST_F(NemotronTest, TranscribesThroughTheVariantFactory) {
     const auto folder = models(112);
     auto manager = createManager(StreamingModelVariant::nemotron1120ms);
@@ -145,19 +142,19 @@ TEST_F(NemotronTest, TranscribesThroughTheVariantFactory) {
     nemotron->loadModelsFrom(folder);
     std::vector<std::string> partials;
     manager->setPartialTranscriptCallback([&](const std::string& text) { partials.push_back(text); });
-    nemotron->appendSamples(band::speak(recipe, script));
+    nemotron->appendSamples(band::speak(recipe, testing::bandScript));
     manager->processBufferedAudio();
-    EXPECT_EQ(manager->finish(), scriptText);
+    EXPECT_EQ(manager->finish(), testing::bandScriptText);
     ASSERT_FALSE(partials.empty());
-    EXPECT_EQ(partials.back(), scriptText);
+    EXPECT_EQ(partials.back(), testing::bandScriptText);
     EXPECT_EQ(manager->displayName(), "Nemotron 0.6B (1120ms)");
 
     // The fused model, when present, serves alone.
     StreamingNemotronAsrManager fused;
     const auto fusedFolder = models(112, band::JointVariant::normal, band::NemotronEncoderVariant::bands, true);
     fused.loadModelsFrom(fusedFolder);
-    fused.appendSamples(band::speak(recipe, script));
-    EXPECT_EQ(fused.finish(), scriptText);
+    fused.appendSamples(band::speak(recipe, testing::bandScript));
+    EXPECT_EQ(fused.finish(), testing::bandScriptText);
 }
 
 TEST_F(NemotronTest, EndOfUtteranceVariantTranscribes) {
@@ -168,9 +165,9 @@ TEST_F(NemotronTest, EndOfUtteranceVariantTranscribes) {
     auto* recognizer = dynamic_cast<StreamingEouAsrManager*>(manager.get());
     ASSERT_NE(recognizer, nullptr);
     recognizer->loadModelsFrom(folder);
-    recognizer->appendSamples(band::speak(eou, script));
+    recognizer->appendSamples(band::speak(eou, testing::bandScript));
     manager->processBufferedAudio();
-    EXPECT_EQ(manager->finish(), scriptText);
+    EXPECT_EQ(manager->finish(), testing::bandScriptText);
 }
 
 TEST(StreamingModelVariantTest, NamesAndFamilies) {

@@ -2,6 +2,7 @@
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_manager.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/chunk_processor.hpp"
+#include "kestrune/asr/tests/audio_inputs.hpp"
 #include "kestrune/asr/tests/tone_models.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 
@@ -12,10 +13,6 @@ namespace tdt = test_support::ml::tdt;
 using tdt::ToneModelSet;
 
 constexpr std::int64_t frame = 1280;
-
-ChunkProcessor processorOver(std::vector<float> samples) {
-    return ChunkProcessor(std::make_shared<ArrayAudioSampleSource>(std::move(samples)));
-}
 
 std::int64_t id(const std::string& piece) { return tdt::tokenId(ToneModelSet::v2, tdt::toneClass(piece)); }
 
@@ -36,7 +33,7 @@ TEST(SeamGapRepairTest, AdaptiveSpeechLevel) {
         std::vector<float> samples;
         for (const float level : c.frameLevels) samples.insert(samples.end(), frame, level);
         samples.insert(samples.end(), 1000, 1.0f);  // a partial frame is ignored
-        EXPECT_FLOAT_EQ(processorOver(samples).adaptiveSpeechRmsThreshold(), c.threshold);
+        EXPECT_FLOAT_EQ(testing::processorOver(samples).adaptiveSpeechRmsThreshold(), c.threshold);
     }
 }
 
@@ -48,7 +45,7 @@ TEST(SeamGapRepairTest, AGapNeedsHalfASecondOfSpeechLikeAudio) {
         SCOPED_TRACE(loudFrames);
         std::vector<float> samples(48000, 0.0f);
         std::fill(samples.begin() + 20 * frame, samples.begin() + (20 + loudFrames) * frame, 0.1f);
-        const auto processor = processorOver(samples);
+        const auto processor = testing::processorOver(samples);
         EXPECT_NEAR(processor.speechLikeSeconds(11 * frame, 40 * frame, 0.008f), loudFrames * 0.08, 1e-9);
         const auto before = models.preprocessor->predictionCount();
         processor.repairSeamGaps(tokens, *manager, 2, 240000, 1.5, 0.008f, std::nullopt, manager->vocabulary(), std::nullopt);
@@ -60,7 +57,7 @@ TEST(SeamGapRepairTest, AGapOfAtLeastTheMinimumIsAttempted) {
     const auto models = testing::loadToneModels(ToneModelSet::v2);
     const auto manager = AsrManager::make(ASRConfig(), models);
     std::vector<float> samples(64000, 0.1f);  // loud throughout
-    const auto processor = processorOver(samples);
+    const auto processor = testing::processorOver(samples);
     // 1.5 s is 18 frames; a token of duration 0 still ends one frame after its start.
     for (const auto& [next, attempted] : {std::pair{28, false}, std::pair{29, true}}) {
         SCOPED_TRACE(next);
@@ -75,7 +72,7 @@ TEST(SeamGapRepairTest, RecoversAWordLostAtASeam) {
     kestrune::testing::CapturedLog captured;
     const auto manager = AsrManager::make(ASRConfig(), testing::loadToneModels(ToneModelSet::v2));
     const auto script = tdt::speak(ToneModelSet::v2, {"\u2581alpha", "\u2581bravo", "\u2581charlie", "\u2581delta"});
-    const auto processor = processorOver(script.samples);
+    const auto processor = testing::processorOver(script.samples);
     // Each tone comes out at its first whole frame: 6, 12, 18, 24.
     TokenTuples merged;
     for (std::size_t i = 0; i < script.tokenIds.size(); ++i)
@@ -107,7 +104,7 @@ TEST(SeamGapRepairTest, ARecoveredRepeatOfTheLeftAnchorIsDropped) {
         std::vector<float> samples(64000, 0.0f);
         tdt::addTone(samples, tdt::toneClass("\u2581alpha"), repeatFrame * frame, 4 * frame);
         tdt::addTone(samples, tdt::toneClass("\u2581bravo"), (repeatFrame + 6) * frame, 4 * frame);
-        const auto repaired = processorOver(samples).repairSeamGaps(tokens, *manager, 2, 240000, 1.5, 0.008f, std::nullopt,
+        const auto repaired = testing::processorOver(samples).repairSeamGaps(tokens, *manager, 2, 240000, 1.5, 0.008f, std::nullopt,
                                                                     vocabulary, std::nullopt);
         std::vector<std::int64_t> ids;
         for (const auto& token : repaired) ids.push_back(token.token);

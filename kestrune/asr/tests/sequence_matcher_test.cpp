@@ -30,7 +30,7 @@ TEST(SequenceMatcher, SuffixPrefixPrefersTheLongestOverlapOfAtLeastTwo) {
     for (const auto& c : cases) {
         EXPECT_EQ(SequenceMatcher::findSuffixPrefixMatch(c.previous, c.current, c.maxOverlap, std::equal_to<>()),
                   c.expected)
-            << testing::PrintToString(c.previous) << " / " << testing::PrintToString(c.current) << " max " << c.maxOverlap;
+            << ::testing::PrintToString(c.previous) << " / " << ::testing::PrintToString(c.current) << " max " << c.maxOverlap;
     }
 }
 
@@ -56,7 +56,7 @@ TEST(SequenceMatcher, BoundedSubstringSearchesTheTailAndTheFirstPositions) {
         EXPECT_EQ(SequenceMatcher::findBoundedSubstringMatch(c.previous, c.current, c.maxSearchLength,
                                                              c.boundarySearchFrames, std::equal_to<>()),
                   c.expected)
-            << testing::PrintToString(c.previous) << " / " << testing::PrintToString(c.current);
+            << ::testing::PrintToString(c.previous) << " / " << ::testing::PrintToString(c.current);
     }
 }
 
@@ -72,7 +72,7 @@ TEST(SequenceMatcher, LongestCommonSubsequenceReportsOneEntryPerPairAndStepsAlon
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SequenceMatcher::findLongestCommonSubsequence(c.left, c.right, std::equal_to<>()), c.expected)
-            << testing::PrintToString(c.left) << " / " << testing::PrintToString(c.right);
+            << ::testing::PrintToString(c.left) << " / " << ::testing::PrintToString(c.right);
     }
 }
 

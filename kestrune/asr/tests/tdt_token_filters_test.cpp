@@ -7,7 +7,7 @@
 namespace kestrune::asr {
 namespace {
 
-const std::map<int, std::string> vocabulary = {
+const std::map<int, std::string> pieceVocabulary = {
     {10, "\u2581\u043f\u0440\u0438"},  // ▁при
     {11, "\u2581hola"},
     {12, "s"},
@@ -19,7 +19,7 @@ const std::map<int, std::string> vocabulary = {
     {1502, "\u2581and"},
     {812, "\u2581le"},
 };
-constexpr int blank = 8192;
+constexpr int blankId = 8192;
 
 struct FilterCase {
     const char* name;
@@ -39,13 +39,13 @@ TEST(TdtTokenFiltersTest, ScriptFilterKeepsTheLanguagesScript) {
         {"digits and punctuation pass in Russian", 15, Language::russian, {15, 13}, {5, 1}, 15, false},
         {"an ASCII letter in Russian gives way to Cyrillic", 16, Language::russian, {16, 11, 13}, {5, 4, 1}, 13, true},
         {"no language, no change", 10, std::nullopt, {10, 11}, {5, 1}, 10, false},
-        {"blank is never filtered", blank, Language::spanish, {blank, 11}, {5, 1}, blank, false},
+        {"blank is never filtered", blankId, Language::spanish, {blankId, 11}, {5, 1}, blankId, false},
         {"a label without a piece stays", 99, Language::russian, {99, 13}, {5, 1}, 99, false},
     };
     for (const auto& c : cases) {
         int label = c.label;
         float score = 0.25f;
-        TdtTokenFilters::tokenLanguageFilter(label, score, &c.ids, &c.logits, c.language, &vocabulary, blank);
+        TdtTokenFilters::tokenLanguageFilter(label, score, &c.ids, &c.logits, c.language, &pieceVocabulary, blankId);
         EXPECT_EQ(label, c.expectedLabel) << c.name;
         if (c.replaced) {
             EXPECT_NE(score, 0.25f) << c.name;
@@ -62,9 +62,9 @@ TEST(TdtTokenFiltersTest, ScriptFilterWithoutTopKChangesNothing) {
     float score = 0.5f;
     const std::vector<int> empty;
     const std::vector<float> logits{1.0f};
-    TdtTokenFilters::tokenLanguageFilter(label, score, nullptr, &logits, Language::spanish, &vocabulary, blank);
-    TdtTokenFilters::tokenLanguageFilter(label, score, &empty, &logits, Language::spanish, &vocabulary, blank);
-    TdtTokenFilters::tokenLanguageFilter(label, score, &empty, &logits, Language::spanish, nullptr, blank);
+    TdtTokenFilters::tokenLanguageFilter(label, score, nullptr, &logits, Language::spanish, &pieceVocabulary, blankId);
+    TdtTokenFilters::tokenLanguageFilter(label, score, &empty, &logits, Language::spanish, &pieceVocabulary, blankId);
+    TdtTokenFilters::tokenLanguageFilter(label, score, &empty, &logits, Language::spanish, nullptr, blankId);
     EXPECT_EQ(label, 10);
     EXPECT_EQ(score, 0.5f);
 }
@@ -74,7 +74,7 @@ TEST(TdtTokenFiltersTest, EnglishBlocklistPicksTheBestLatinPieceOffTheList) {
     float score = 0.9f;
     const std::vector<int> ids{506, 1502, 812};
     const std::vector<float> logits{3.0f, 2.5f, 2.0f};
-    TdtTokenFilters::applyEnglishBlocklist(label, score, &ids, &logits, &vocabulary, blank);
+    TdtTokenFilters::applyEnglishBlocklist(label, score, &ids, &logits, &pieceVocabulary, blankId);
     EXPECT_EQ(label, 812);
     EXPECT_NEAR(score, std::exp(-1.0) / (1 + std::exp(-0.5) + std::exp(-1.0)), 1e-6);
 }
@@ -82,10 +82,10 @@ TEST(TdtTokenFiltersTest, EnglishBlocklistPicksTheBestLatinPieceOffTheList) {
 TEST(TdtTokenFiltersTest, EnglishBlocklistLeavesOtherDecisions) {
     const std::vector<int> ids{506, 1502, 10};  // 10 is Cyrillic: not a Latin candidate
     const std::vector<float> logits{3.0f, 2.5f, 2.0f};
-    for (const int start : {506, 812, blank}) {
+    for (const int start : {506, 812, blankId}) {
         int label = start;
         float score = 0.9f;
-        TdtTokenFilters::applyEnglishBlocklist(label, score, &ids, &logits, &vocabulary, blank);
+        TdtTokenFilters::applyEnglishBlocklist(label, score, &ids, &logits, &pieceVocabulary, blankId);
         EXPECT_EQ(label, start);
         EXPECT_EQ(score, 0.9f);
     }

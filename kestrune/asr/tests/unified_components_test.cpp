@@ -19,7 +19,7 @@ namespace {
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 
-std::vector<float> tone(std::size_t count, double hz, double amplitude = 0.3) {
+std::vector<float> sineTone(std::size_t count, double hz, double amplitude = 0.3) {
     std::vector<float> samples(count);
     for (std::size_t i = 0; i < count; ++i)
         samples[i] = float(amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / 16000.0));
@@ -69,7 +69,7 @@ TEST(UnifiedConfigTest, ProvidersHandOutTheirValuesByName) {
 class UnifiedMelExtractorTest : public ::testing::Test {
 protected:
     UnifiedMelExtractor extractor{makeTransducerMelFrontEnd(128), 107520};
-    std::vector<float> window = tone(107520, 1000.0);
+    std::vector<float> window = sineTone(107520, 1000.0);
 
     std::vector<float> values(const MultiArray& mel) const { return mel.toFloats(); }
 };
@@ -189,8 +189,8 @@ TEST(NemotronMelExtractorTest, BandMajorLayoutOfTheFrontEnd) {
         std::int64_t frames;
     };
     for (const auto& row : {Row{35840, 225}, Row{17920, 113}, Row{8960, 57}})
-        EXPECT_EQ(extractor.melSpectrogram(tone(row.samples, 700)).shape(), (std::vector<std::int64_t>{1, 128, row.frames}));
-    const auto samples = tone(8960, 700);
+        EXPECT_EQ(extractor.melSpectrogram(sineTone(row.samples, 700)).shape(), (std::vector<std::int64_t>{1, 128, row.frames}));
+    const auto samples = sineTone(8960, 700);
     const auto mel = extractor.melSpectrogram(samples);
     AudioMelSpectrogram reference(16000, 128);
     const auto flat = reference.computeFlatTransposed(samples, 0, AudioMelSpectrogram::PaddingMode::center).mel;

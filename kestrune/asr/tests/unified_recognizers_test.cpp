@@ -5,6 +5,8 @@
 #include "kestrune/asr/parakeet/unified/streaming_unified_asr_manager.hpp"
 #include "kestrune/asr/parakeet/unified/unified_asr_manager.hpp"
 #include "kestrune/asr/parakeet/unified/unified_model_loading.hpp"
+#include "kestrune/asr/tests/audio_inputs.hpp"
+#include "kestrune/asr/tests/band_recognizer_inputs.hpp"
 #include "kestrune/asr/tests/error_text.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/ml/band_models.hpp"
@@ -17,25 +19,6 @@ namespace band = test_support::ml::band;
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 using testing::errorOf;
-
-// Speech of the script below and its text.
-const std::vector<band::Step> script = {{0, 5}, {1, 4}, {0, 2}, {2, 4}, {0, 2}, {3, 4}, {6, 3},
-                                        {0, 2}, {4, 4}, {0, 3}, {5, 4}, {0, 2}};
-constexpr const char* scriptText = "alpha bravo charlies delta echo";
-
-// An encoder output whose frames are one-hots of the given bands.
-MultiArray bandFrames(const band::BandRecipe& recipe, const std::vector<std::int64_t>& bands) {
-    MultiArray encoded({1, recipe.bands(), std::int64_t(bands.size())}, MultiArrayDataType::Float32);
-    for (std::size_t t = 0; t < bands.size(); ++t) encoded.setValueAt({0, bands[t], std::int64_t(t)}, 1.0);
-    return encoded;
-}
-
-platform::audio::PcmBuffer monoBuffer(const std::vector<float>& samples) {
-    platform::audio::PcmBuffer buffer({16000, 1}, std::uint32_t(samples.size()));
-    std::copy(samples.begin(), samples.end(), buffer.channel(0));
-    buffer.setFrameLength(std::uint32_t(samples.size()));
-    return buffer;
-}
 
 class UnifiedTest : public ::testing::Test {
 protected:
@@ -57,7 +40,7 @@ protected:
 
 TEST_F(UnifiedTest, DecoderEmitsEachRunOnceAndCarriesItsState) {
     auto whole = decoder();
-    const auto frames = bandFrames(recipe, {0, 1, 1, 0, 2, 2, 3, 0, 1, 0});
+    const auto frames = testing::bandFrames(recipe, {0, 1, 1, 0, 2, 2, 3, 0, 1, 0});
     const auto all = whole.decode(frames, 0, 10, 100);
     const std::vector<UnifiedRnntDecoder::Emission> expected = {{11, 101, 0}, {23, 104, 0}, {35, 106, 0}, {11, 108, 0}};
     ASSERT_EQ(all.size(), expected.size());
@@ -83,7 +66,7 @@ TEST_F(UnifiedTest, DecoderEmitsEachRunOnceAndCarriesItsState) {
 
 TEST_F(UnifiedTest, DecoderLimitsAndErrors) {
     auto never = decoder(band::JointVariant::neverBlank);
-    const auto frames = bandFrames(recipe, {0, 0});
+    const auto frames = testing::bandFrames(recipe, {0, 0});
     const auto emissions = never.decode(frames, 0, 2, 0);
     ASSERT_EQ(emissions.size(), 20u);
     EXPECT_EQ(emissions[9].frame, 0);
@@ -111,7 +94,7 @@ TEST_F(UnifiedTest, StreamingWaitsForTheFirstWindowAndFlushesTheLookAhead) {
     StreamingUnifiedAsrManager manager(std::nullopt, UnifiedConfig::published(7, 7), UnifiedEncoderPrecision::int8);
     const auto folder = models("70_7_7");
     manager.loadModelsFrom(folder);
-    const auto audio = band::speak(recipe, script);
+    const auto audio = band::speak(recipe, testing::bandScript);
     std::vector<std::string> partials;
     manager.setPartialTranscriptCallback([&](const std::string& text) { partials.push_back(text); });
     manager.appendSamples(std::vector<float>(audio.begin(), audio.begin() + 17919));
@@ -120,14 +103,14 @@ TEST_F(UnifiedTest, StreamingWaitsForTheFirstWindowAndFlushesTheLookAhead) {
     manager.appendSamples(std::vector<float>(audio.begin() + 17919, audio.end()));
     manager.processBufferedAudio();
     const auto partial = manager.getPartialTranscript();
-    EXPECT_EQ(manager.finish(), scriptText);
+    EXPECT_EQ(manager.finish(), testing::bandScriptText);
     EXPECT_EQ(partial.find("echo"), std::string::npos) << "the look-ahead is decoded only by finish()";
     ASSERT_FALSE(partials.empty());
-    EXPECT_EQ(partials.back(), scriptText);
+    EXPECT_EQ(partials.back(), testing::bandScriptText);
     // Finished: nothing more until reset().
     manager.appendSamples(audio);
     manager.processBufferedAudio();
-    EXPECT_EQ(manager.finish(), scriptText);
+    EXPECT_EQ(manager.finish(), testing::bandScriptText);
     const auto timings = manager.consumeTokenTimings();
     ASSERT_EQ(timings.size(), 6u);
     EXPECT_EQ(timings[0].token, " alpha");
@@ -135,8 +118,8 @@ TEST_F(UnifiedTest, StreamingWaitsForTheFirstWindowAndFlushesTheLookAhead) {
     EXPECT_TRUE(manager.consumeWordTimings().empty());
     manager.reset();
     EXPECT_EQ(manager.getPartialTranscript(), "");
-    manager.appendAudio(monoBuffer(audio));
-    EXPECT_EQ(manager.finish(), scriptText);
+    manager.appendAudio(testing::monoBuffer(audio));
+    EXPECT_EQ(manager.finish(), testing::bandScriptText);
     const auto words = manager.consumeWordTimings();
     ASSERT_EQ(words.size(), 5u);
     EXPECT_EQ(words[2].word, "charlies");
@@ -191,24 +174,24 @@ TEST_F(UnifiedTest, OfflineTranscribesLikeTheStreamingRecognizer) {
     EXPECT_EQ(errorOf([&] { manager.transcribe(std::vector<float>(100)); }),
               "AsrManager not initialized. Call initialize() first.");
     manager.loadModelsFrom(models(""));
-    const auto audio = band::speak(recipe, script);
-    EXPECT_EQ(manager.transcribe(audio), scriptText);
+    const auto audio = band::speak(recipe, testing::bandScript);
+    EXPECT_EQ(manager.transcribe(audio), testing::bandScriptText);
     const auto withTimings = manager.transcribeWithTimings(audio);
-    EXPECT_EQ(withTimings.text, scriptText);
+    EXPECT_EQ(withTimings.text, testing::bandScriptText);
     ASSERT_EQ(withTimings.tokenTimings.size(), 6u);
     EXPECT_EQ(manager.transcribe(std::vector<float>{}), "");
 
     std::vector<std::string> reported;
     manager.setPartialTranscriptCallback([&](const std::string& text) { reported.push_back(text); });
     const std::size_t half = audio.size() / 2;
-    manager.appendAudio(monoBuffer(std::vector<float>(audio.begin(), audio.begin() + std::ptrdiff_t(half))));
-    manager.appendAudio(monoBuffer(std::vector<float>(audio.begin() + std::ptrdiff_t(half), audio.end())));
+    manager.appendAudio(testing::monoBuffer(std::vector<float>(audio.begin(), audio.begin() + std::ptrdiff_t(half))));
+    manager.appendAudio(testing::monoBuffer(std::vector<float>(audio.begin() + std::ptrdiff_t(half), audio.end())));
     manager.processBufferedAudio();
     EXPECT_TRUE(reported.empty());
-    EXPECT_EQ(manager.finish(), scriptText);
-    EXPECT_EQ(manager.getPartialTranscript(), scriptText);
+    EXPECT_EQ(manager.finish(), testing::bandScriptText);
+    EXPECT_EQ(manager.getPartialTranscript(), testing::bandScriptText);
     EXPECT_EQ(manager.finish(), "");
-    EXPECT_EQ(reported, (std::vector<std::string>{scriptText, ""}));
+    EXPECT_EQ(reported, (std::vector<std::string>{testing::bandScriptText, ""}));
     EXPECT_EQ(manager.getPartialTranscript(), "");
     manager.cleanup();
     EXPECT_EQ(errorOf([&] { manager.transcribe(audio); }), "AsrManager not initialized. Call initialize() first.");
@@ -230,10 +213,10 @@ TEST_F(UnifiedTest, OfflineFinishKeepsTheBufferWhenItFails) {
     }
     UnifiedAsrManager failing(std::nullopt, UnifiedConfig::published(13, 13), UnifiedEncoderPrecision::int8);
     failing.loadModelsFrom(broken);
-    failing.appendAudio(monoBuffer(band::speak(recipe, script)));
+    failing.appendAudio(testing::monoBuffer(band::speak(recipe, testing::bandScript)));
     EXPECT_EQ(errorOf([&] { failing.finish(); }), "ASR processing failed: Unified encoder failed to produce output");
     failing.loadModelsFrom(models(""));
-    EXPECT_EQ(failing.finish(), scriptText);
+    EXPECT_EQ(failing.finish(), testing::bandScriptText);
 }
 
 TEST_F(UnifiedTest, OfflineWordAcrossTheOverlapAppearsOnce) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/rescorer/vocabulary_rescorer.hpp"
+#include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/asr/tests/rescorer_fixture.hpp"
 
 namespace kestrune::asr {
@@ -12,10 +13,9 @@ using Rescorer = VocabularyRescorer;
 using Candidate = Rescorer::CTCMatchCandidate;
 using testing::RescorerFixture;
 
-constexpr double frameSeconds = 0.08;
 
 // Frames whose best class is spelled out, one class per frame; every other class is unlikely.
-CtcKeywordSpotter::LogProbs frames(const std::vector<std::int64_t>& classes) {
+CtcKeywordSpotter::LogProbs framesPeakingAt(const std::vector<std::int64_t>& classes) {
     CtcKeywordSpotter::LogProbs logProbs;
     for (const auto best : classes) {
         std::vector<float> frame(testing::ctcClasses, std::log(0.02f));
@@ -26,11 +26,11 @@ CtcKeywordSpotter::LogProbs frames(const std::vector<std::int64_t>& classes) {
 }
 
 // Ten blank frames, five of "▁john", five of "▁smith", ten blank.
-CtcKeywordSpotter::LogProbs johnSmith() {
+CtcKeywordSpotter::LogProbs johnSmithLogProbs() {
     std::vector<std::int64_t> classes(30, testing::ctcBlank);
     for (int t = 10; t < 15; ++t) classes[t] = 1;
     for (int t = 15; t < 20; ++t) classes[t] = 2;
-    return frames(classes);
+    return framesPeakingAt(classes);
 }
 
 Candidate candidate(std::string phrase, std::string term, std::int64_t span, double start, double end) {
@@ -50,7 +50,7 @@ Candidate candidate(std::string phrase, std::string term, std::int64_t span, dou
 TEST(VocabularyMatchEvaluationTest, AudioThatSaysTheTermReplacesTheWords) {
     RescorerFixture fixture({CustomVocabularyTerm("John Smith")});
     const auto result =
-        fixture.rescorer->evaluateCTCMatch(candidate("jon smith", "John Smith", 2, 0.8, 1.6), johnSmith(), frameSeconds, 3.0f, 0.5);
+        fixture.rescorer->evaluateCTCMatch(candidate("jon smith", "John Smith", 2, 0.8, 1.6), johnSmithLogProbs(), encoderFrameSeconds, 3.0f, 0.5);
     EXPECT_TRUE(result.comparisonWasPerformed);
     EXPECT_TRUE(result.shouldReplace) << result.reason;
     EXPECT_EQ(result.replacement, "John Smith");
@@ -65,7 +65,7 @@ TEST(VocabularyMatchEvaluationTest, EqualScoresKeepTheTranscribedWords) {
     RescorerFixture fixture({CustomVocabularyTerm("John Smith")});
     // The words encode to the term's own tokens and no weight is added: a tie.
     const auto result =
-        fixture.rescorer->evaluateCTCMatch(candidate("john smith", "John Smith", 2, 0.8, 1.6), johnSmith(), frameSeconds, 0.0f, 0.5);
+        fixture.rescorer->evaluateCTCMatch(candidate("john smith", "John Smith", 2, 0.8, 1.6), johnSmithLogProbs(), encoderFrameSeconds, 0.0f, 0.5);
     EXPECT_TRUE(result.comparisonWasPerformed);
     EXPECT_FALSE(result.shouldReplace);
     EXPECT_EQ(result.originalScore, result.boostedVocabScore);
@@ -76,7 +76,7 @@ TEST(VocabularyMatchEvaluationTest, SingleWordReasonAndCapitalisationOfTheFirstW
     RescorerFixture fixture({CustomVocabularyTerm("john")});
     auto c = candidate("Jon", "john", 1, 0.8, 1.2);
     c.vocabTokens = {1};
-    const auto result = fixture.rescorer->evaluateCTCMatch(c, johnSmith(), frameSeconds, 3.0f, 0.5);
+    const auto result = fixture.rescorer->evaluateCTCMatch(c, johnSmithLogProbs(), encoderFrameSeconds, 3.0f, 0.5);
     EXPECT_TRUE(result.reason.starts_with("CTC-vs-CTC: 'john'=")) << result.reason;
     EXPECT_EQ(result.replacement, "John");
 }
@@ -85,7 +85,7 @@ TEST(VocabularyMatchEvaluationTest, WithoutTokenizerNothingIsCompared) {
     RescorerFixture fixture({CustomVocabularyTerm("John Smith")});
     const auto rescorer = std::move(*fixture.rescorer).withCtcTokenizer(nullptr);
     const auto result =
-        rescorer.evaluateCTCMatch(candidate("jon smith", "John Smith", 2, 0.8, 1.6), johnSmith(), frameSeconds, 3.0f, 0.5);
+        rescorer.evaluateCTCMatch(candidate("jon smith", "John Smith", 2, 0.8, 1.6), johnSmithLogProbs(), encoderFrameSeconds, 3.0f, 0.5);
     EXPECT_FALSE(result.comparisonWasPerformed);
     EXPECT_FALSE(result.shouldReplace);
     EXPECT_EQ(result.reason, "No tokenizer available");
@@ -100,7 +100,7 @@ TEST(VocabularyMatchEvaluationTest, EmptyWindowGivesAPerformedComparisonWithoutF
     RescorerFixture fixture({CustomVocabularyTerm("John Smith")});
     // The span lies past the last frame, so the window is empty.
     const auto result =
-        fixture.rescorer->evaluateCTCMatch(candidate("jon smith", "John Smith", 2, 9.0, 9.5), johnSmith(), frameSeconds, 3.0f, 0.5);
+        fixture.rescorer->evaluateCTCMatch(candidate("jon smith", "John Smith", 2, 9.0, 9.5), johnSmithLogProbs(), encoderFrameSeconds, 3.0f, 0.5);
     EXPECT_TRUE(result.comparisonWasPerformed);
     EXPECT_FALSE(result.shouldReplace);
     EXPECT_FALSE(result.rawVocabularyCTCScore || result.rawOriginalCTCScore);
@@ -110,9 +110,9 @@ TEST(VocabularyMatchEvaluationTest, EmptyWindowGivesAPerformedComparisonWithoutF
 
 TEST(VocabularyMatchEvaluationTest, TimesThatNameNoFrameAreNotCompared) {
     RescorerFixture fixture({CustomVocabularyTerm("John Smith")});
-    for (const auto& [duration, start] : {std::pair{0.0, 0.8}, {-0.08, 0.8}, {frameSeconds, double(NAN)}, {frameSeconds, INFINITY}}) {
+    for (const auto& [duration, start] : {std::pair{0.0, 0.8}, {-0.08, 0.8}, {encoderFrameSeconds, double(NAN)}, {encoderFrameSeconds, INFINITY}}) {
         const auto result =
-            fixture.rescorer->evaluateCTCMatch(candidate("jon smith", "John Smith", 2, start, 1.6), johnSmith(), duration, 3.0f, 0.5);
+            fixture.rescorer->evaluateCTCMatch(candidate("jon smith", "John Smith", 2, start, 1.6), johnSmithLogProbs(), duration, 3.0f, 0.5);
         EXPECT_FALSE(result.comparisonWasPerformed) << duration << " " << start;
         EXPECT_FALSE(result.shouldReplace) << duration << " " << start;
     }

@@ -55,7 +55,7 @@ TEST(VocabularyReplacementArbitrationTest, QuantisedSimilarityThenShorterSpanThe
     }
 }
 
-std::vector<Rescorer::WordTiming> timings(const std::vector<std::tuple<const char*, double, double>>& words) {
+std::vector<Rescorer::WordTiming> wordTimings(const std::vector<std::tuple<const char*, double, double>>& words) {
     std::vector<Rescorer::WordTiming> out;
     std::int64_t token = 0;
     for (const auto& [word, start, end] : words) {
@@ -67,18 +67,18 @@ std::vector<Rescorer::WordTiming> timings(const std::vector<std::tuple<const cha
 
 TEST(VocabularyReplacementArbitrationTest, WordsOverlappedByADetection) {
     RescorerFixture fixture({CustomVocabularyTerm("John Smith")});
-    const auto words = timings({{"a", 0.5, 0.9}, {"b", 1.1, 1.3}, {"c", 1.35, 1.8}});
+    const auto words = wordTimings({{"a", 0.5, 0.9}, {"b", 1.1, 1.3}, {"c", 1.35, 1.8}});
     EXPECT_EQ(fixture.rescorer->wordIndices(words, 1.0, 1.4, 0.5), (Indices{1, 2}));
     EXPECT_EQ(fixture.rescorer->wordIndices(words, 0.9, 1.0, 0.5), (Indices{0}));  // touching counts
     EXPECT_EQ(fixture.rescorer->wordIndices(words, 1.4, 1.4, 0.5), Indices{});
     // Nothing overlapped: the nearest midpoint within the radius.
-    const auto apart = timings({{"a", 1.2, 1.4}, {"b", 3.0, 3.2}});
+    const auto apart = wordTimings({{"a", 1.2, 1.4}, {"b", 3.0, 3.2}});
     EXPECT_EQ(fixture.rescorer->wordIndices(apart, 1.95, 2.05, 0.5), (Indices{}));   // 0.7 s from 1.3
-    EXPECT_EQ(fixture.rescorer->wordIndices(timings({{"a", 1.6, 1.8}}), 2.0, 2.1, 0.5), (Indices{0}));  // 0.35
-    EXPECT_EQ(fixture.rescorer->wordIndices(timings({{"a", 1.3, 1.5}, {"b", 2.7, 2.9}}), 2.0, 2.1, 0.5), Indices{})
+    EXPECT_EQ(fixture.rescorer->wordIndices(wordTimings({{"a", 1.6, 1.8}}), 2.0, 2.1, 0.5), (Indices{0}));  // 0.35
+    EXPECT_EQ(fixture.rescorer->wordIndices(wordTimings({{"a", 1.3, 1.5}, {"b", 2.7, 2.9}}), 2.0, 2.1, 0.5), Indices{})
         << "0.6 s away";
-    EXPECT_EQ(fixture.rescorer->wordIndices(timings({{"a", 1.65, 1.85}}), 2.0, 2.1, 0.5), (Indices{0})) << "0.3 s away";
-    const auto tie = Rescorer::nearestWord(timings({{"a", 0.0, 1.0}, {"b", 2.0, 3.0}}), 1.5);
+    EXPECT_EQ(fixture.rescorer->wordIndices(wordTimings({{"a", 1.65, 1.85}}), 2.0, 2.1, 0.5), (Indices{0})) << "0.3 s away";
+    const auto tie = Rescorer::nearestWord(wordTimings({{"a", 0.0, 1.0}, {"b", 2.0, 3.0}}), 1.5);
     ASSERT_TRUE(tie);
     EXPECT_EQ(tie->index, 0);
 }

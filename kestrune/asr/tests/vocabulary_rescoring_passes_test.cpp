@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/asr/tests/rescorer_fixture.hpp"
 
 namespace kestrune::asr {
@@ -12,7 +13,6 @@ using Origin = Rescorer::CandidateOrigin;
 using Outcome = Rescorer::LegacyApplicationOutcome;
 using testing::RescorerFixture;
 
-constexpr double frameSeconds = 0.08;
 
 // "please call jon smith now", 0.4 s a word, over audio that says "john smith" from 0.8 to 1.6 s.
 struct Transcript {
@@ -48,7 +48,7 @@ TEST(VocabularyRescoringPassesTest, TermCentricReplacesTheMisheardName) {
     RescorerFixture fixture({johnSmith()});
     const Transcript t;
     auto evidence = collector(t);
-    const auto output = fixture.rescorer->rescoreWithConstrainedCTCTermCentric(t.text, t.words, t.logProbs, frameSeconds,
+    const auto output = fixture.rescorer->rescoreWithConstrainedCTCTermCentric(t.text, t.words, t.logProbs, encoderFrameSeconds,
                                                                                3.0f, 0.5, 0.5f, &evidence);
     EXPECT_EQ(output.text, "please call John Smith now");
     ASSERT_EQ(output.replacements.size(), 1u);
@@ -80,7 +80,7 @@ TEST(VocabularyRescoringPassesTest, RescueOnlyForSmallVocabulariesWithRescueOn) 
                                               std::pair{eleven, Rescorer::Config::defaultConfig()}}) {
         RescorerFixture fixture(terms, rescueConfig);
         auto evidence = collector(t);
-        fixture.rescorer->rescoreWithConstrainedCTCTermCentric(t.text, t.words, t.logProbs, frameSeconds, 3.0f, 0.5, 0.5f,
+        fixture.rescorer->rescoreWithConstrainedCTCTermCentric(t.text, t.words, t.logProbs, encoderFrameSeconds, 3.0f, 0.5, 0.5f,
                                                                &evidence);
         EXPECT_FALSE(evidence.candidates.empty());
         for (const auto& record : evidence.candidates) EXPECT_NE(record.origin, Origin::spotterRescue) << terms.size();
@@ -95,7 +95,7 @@ TEST(VocabularyRescoringPassesTest, SpotterRescueOncePerPlaceAndShortSpansOnly) 
     const auto vocabularySet = fixture.rescorer->buildVocabularyNormalizedSet();
     auto evidence = collector(t);
     std::vector<Rescorer::PendingReplacement> pending;
-    fixture.rescorer->collectSpotterAnchoredCandidates(t.words, t.logProbs, frameSeconds, 3.0f, 0.5, {}, pending, &evidence);
+    fixture.rescorer->collectSpotterAnchoredCandidates(t.words, t.logProbs, encoderFrameSeconds, 3.0f, 0.5, {}, pending, &evidence);
     ASSERT_EQ(evidence.candidates.size(), 1u);
     EXPECT_EQ(evidence.candidates[0].origin, Origin::spotterRescue);
     EXPECT_EQ(evidence.candidates[0].basePhrase, "jon smith");
@@ -108,7 +108,7 @@ TEST(VocabularyRescoringPassesTest, SpotterRescueOncePerPlaceAndShortSpansOnly) 
         crowded.words.push_back({"w" + std::to_string(i), 0.8 + 0.04 * double(i), 0.8 + 0.04 * double(i + 1), IndexRange{i, i + 1}});
     auto none = collector(crowded);
     pending.clear();
-    fixture.rescorer->collectSpotterAnchoredCandidates(crowded.words, crowded.logProbs, frameSeconds, 3.0f, 0.5,
+    fixture.rescorer->collectSpotterAnchoredCandidates(crowded.words, crowded.logProbs, encoderFrameSeconds, 3.0f, 0.5,
                                                        vocabularySet, pending, &none);
     EXPECT_TRUE(none.candidates.empty());
     EXPECT_TRUE(pending.empty());
@@ -123,7 +123,7 @@ TEST(VocabularyRescoringPassesTest, SplitWordIsTriedAsACompound) {
     t.words[3].word = "netes";  // neither word alone reads as the term
     t.text = "please call cooper netes now";
     auto evidence = collector(t);
-    fixture.rescorer->rescoreWithConstrainedCTCTermCentric(t.text, t.words, t.logProbs, frameSeconds, 3.0f, 0.5, 0.5f,
+    fixture.rescorer->rescoreWithConstrainedCTCTermCentric(t.text, t.words, t.logProbs, encoderFrameSeconds, 3.0f, 0.5, 0.5f,
                                                            &evidence);
     bool compound = false;
     for (const auto& record : evidence.candidates)
@@ -147,7 +147,7 @@ TEST(VocabularyRescoringPassesTest, MultiWordSpanLengthsFollowTheForms) {
                                                       std::vector<std::int64_t>{1, 2}, 0.0f)},
                                 [] { auto config = Rescorer::Config::defaultConfig(); config.spotterRescueEnabled = false; return config; }());
         auto evidence = collector(t);
-        fixture.rescorer->rescoreWithConstrainedCTCTermCentric("", t.words, t.logProbs, frameSeconds, 3.0f, 0.5, 0.0f,
+        fixture.rescorer->rescoreWithConstrainedCTCTermCentric("", t.words, t.logProbs, encoderFrameSeconds, 3.0f, 0.5, 0.0f,
                                                                &evidence);
         std::set<std::int64_t> spans;
         for (const auto& record : evidence.candidates)
@@ -157,7 +157,7 @@ TEST(VocabularyRescoringPassesTest, MultiWordSpanLengthsFollowTheForms) {
     RescorerFixture five({CustomVocabularyTerm("abcd efgh ijkl mnop qrst", std::nullopt, std::nullopt, std::nullopt,
                                                std::vector<std::int64_t>{1, 2}, 0.0f)});
     auto evidence = collector(t);
-    five.rescorer->rescoreWithConstrainedCTCTermCentric("", t.words, t.logProbs, frameSeconds, 3.0f, 0.5, 0.0f, &evidence);
+    five.rescorer->rescoreWithConstrainedCTCTermCentric("", t.words, t.logProbs, encoderFrameSeconds, 3.0f, 0.5, 0.0f, &evidence);
     for (const auto& record : evidence.candidates) EXPECT_NE(record.origin, Origin::termCentricMultiWord);
 }
 
@@ -168,7 +168,7 @@ TEST(VocabularyRescoringPassesTest, WordCentricWithAndWithoutTree) {
         const Transcript t;
         auto evidence = collector(t);
         const auto output =
-            rescorer.rescoreWithConstrainedCTCWordCentric(t.text, t.words, t.logProbs, frameSeconds, 3.0f, 0.5, 0.5f, &evidence);
+            rescorer.rescoreWithConstrainedCTCWordCentric(t.text, t.words, t.logProbs, encoderFrameSeconds, 3.0f, 0.5, 0.5f, &evidence);
         EXPECT_EQ(output.text, "please call John Smith now") << indexed;
         for (const auto& record : evidence.candidates) EXPECT_EQ(record.origin, Origin::wordCentric);
     }
@@ -183,8 +183,8 @@ TEST(VocabularyRescoringPassesTest, EmptyInputAndUnchangedTranscripts) {
         auto run = [&](const std::string& text, const std::vector<Rescorer::WordTiming>& words,
                        const CtcKeywordSpotter::LogProbs& logProbs) {
             return termCentric
-                       ? fixture.rescorer->rescoreWithConstrainedCTCTermCentric(text, words, logProbs, frameSeconds, 3.0f, 0.5, 0.5f, nullptr)
-                       : fixture.rescorer->rescoreWithConstrainedCTCWordCentric(text, words, logProbs, frameSeconds, 3.0f, 0.5, 0.5f, nullptr);
+                       ? fixture.rescorer->rescoreWithConstrainedCTCTermCentric(text, words, logProbs, encoderFrameSeconds, 3.0f, 0.5, 0.5f, nullptr)
+                       : fixture.rescorer->rescoreWithConstrainedCTCWordCentric(text, words, logProbs, encoderFrameSeconds, 3.0f, 0.5, 0.5f, nullptr);
         };
         EXPECT_EQ(run("as  is", {}, t.logProbs).text, "as  is");
         EXPECT_EQ(run("as  is", t.words, {}).text, "as  is");

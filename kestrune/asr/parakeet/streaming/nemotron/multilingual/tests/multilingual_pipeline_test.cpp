@@ -17,7 +17,6 @@ using testing::band::Options;
 using testing::band::Sound;
 using testing::band::Step;
 
-constexpr std::int64_t L = testing::band::chunkSamples;
 
 // "<en> hello world." with a German tag late in the stream, which must not change the language.
 // Each tone starts on a whole encoder frame: at frames 2, 8, 14 (the second chunk), 20, 26 and 32.
@@ -92,7 +91,7 @@ TEST_F(MultilingualPipeline, SkipsQuietChunksAfterTheHangover) {
     load({.steps = {Step::fused}});
     manager.setGate(0.01f, 2);
     const auto loud = testing::band::speak({{2, 14}});
-    const std::vector<float> quiet(std::size_t(L), 0.0f);
+    const std::vector<float> quiet(std::size_t(testing::band::chunkSamples), 0.0f);
     for (const auto* chunk : {&loud, &quiet, &quiet, &quiet}) manager.process(*chunk);
     EXPECT_EQ(manager.processedChunks(), 2);
     EXPECT_EQ(manager.vadSkipCount(), 2);
@@ -141,7 +140,7 @@ TEST_F(MultilingualPipeline, WorksAheadOnlyWhenAllowed) {
         manager.reset();
         manager.heldAfterChunk.clear();
         std::vector<float> audio = testing::band::speak({{2, 14}});
-        audio.resize(std::size_t(2 * L), level);
+        audio.resize(std::size_t(2 * testing::band::chunkSamples), level);
         manager.process(audio);
         EXPECT_EQ(manager.heldAfterChunk, (std::vector<bool>{ahead, false})) << level;
     }
