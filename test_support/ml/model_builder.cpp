@@ -479,16 +479,16 @@ nlohmann::json ModelBuilder::metadata() const {
 std::filesystem::path ModelBuilder::write(const std::filesystem::path& parent) const {
     std::filesystem::path folder = parent / (name_ + ".mlmodelc");
     std::filesystem::create_directories(folder / "weights");
-    writeBytes(folder / "model.mil", programText());
-    writeBytes(folder / "metadata.json", metadata().dump(2));
+    writeFileBytes(folder / "model.mil", programText());
+    writeFileBytes(folder / "metadata.json", metadata().dump(2));
     // The loader never reads it; downloads check that it exists.
-    writeBytes(folder / "coremldata.bin", std::string("placeholder\n"));
+    writeFileBytes(folder / "coremldata.bin", std::string("placeholder\n"));
     std::filesystem::create_directories(folder / "analytics");
-    writeBytes(folder / "analytics" / "coremldata.bin", std::string("placeholder\n"));
+    writeFileBytes(folder / "analytics" / "coremldata.bin", std::string("placeholder\n"));
     if (weightsOverride_) {
-        writeBytes(folder / "weights" / "weight.bin", *weightsOverride_);
+        writeFileBytes(folder / "weights" / "weight.bin", *weightsOverride_);
     } else if (!weights_.empty()) {
-        writeBytes(folder / "weights" / "weight.bin", weights_.bytes());
+        writeFileBytes(folder / "weights" / "weight.bin", weights_.bytes());
     }
     return folder;
 }
@@ -501,13 +501,13 @@ std::vector<double> randomValues(size_t n, uint32_t seed, double scale) {
     return v;
 }
 
-std::string readBytes(const std::filesystem::path& path) {
+std::string readFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path.string());
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+void writeFileBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());

@@ -185,8 +185,8 @@ private:
 std::vector<double> randomValues(size_t n, uint32_t seed, double scale = 1.0);
 
 // A whole file, and a file replaced by `bytes`. Both throw std::runtime_error.
-std::string readBytes(const std::filesystem::path& path);
-void writeBytes(const std::filesystem::path& path, const std::string& bytes);
+std::string readFileBytes(const std::filesystem::path& path);
+void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // Small helpers shared by tests: a scratch folder removed on destruction.
 class TempDir {

@@ -266,11 +266,11 @@ std::filesystem::path ModelBuilder::writePackage(const std::filesystem::path& pa
     std::filesystem::path package = parent / (name_ + ".mlpackage");
     std::filesystem::path data = package / "Data" / "com.apple.CoreML";
     std::filesystem::create_directories(data / "weights");
-    writeBytes(data / "model.mlmodel", bytes);
+    writeFileBytes(data / "model.mlmodel", bytes);
     if (weightsOverride_) {
-        writeBytes(data / "weights" / "weight.bin", *weightsOverride_);
+        writeFileBytes(data / "weights" / "weight.bin", *weightsOverride_);
     } else if (!weights_.empty()) {
-        writeBytes(data / "weights" / "weight.bin", weights_.bytes());
+        writeFileBytes(data / "weights" / "weight.bin", weights_.bytes());
     }
     std::string modelId = platform::Uuid::random().toString(), weightsId = platform::Uuid::random().toString();
     json manifest = {
@@ -281,7 +281,7 @@ std::filesystem::path ModelBuilder::writePackage(const std::filesystem::path& pa
           {weightsId, {{"author", "com.apple.CoreML"}, {"description", "CoreML Model Weights"},
                        {"name", "weights"}, {"path", "com.apple.CoreML/weights"}}}}},
         {"rootModelIdentifier", modelId}};
-    writeBytes(package / "Manifest.json", manifest.dump(4));
+    writeFileBytes(package / "Manifest.json", manifest.dump(4));
     return package;
 }
 

@@ -15,17 +15,17 @@ namespace fs = std::filesystem;
 namespace {
 
 void patch32(const fs::path& p, size_t at, uint32_t v) {
-    std::string s = readBytes(p);
+    std::string s = readFileBytes(p);
     std::memcpy(&s[at], &v, 4);
-    writeBytes(p, s);
+    writeFileBytes(p, s);
 }
 
 void replaceInProgram(const fs::path& folder, const std::string& from, const std::string& to) {
-    std::string s = readBytes(folder / "model.mil");
+    std::string s = readFileBytes(folder / "model.mil");
     auto at = s.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     s.replace(at, from.size(), to);
-    writeBytes(folder / "model.mil", s);
+    writeFileBytes(folder / "model.mil", s);
 }
 
 // x [1, 12] + w [12] (w in the weight file at offset 64) -> y.
@@ -102,16 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"unknown variable 'nothing'"}},
         BrokenCase{"MetadataTypeDisagrees",
                    [](const fs::path& f) {
-                       std::string s = readBytes(f / "metadata.json");
+                       std::string s = readFileBytes(f / "metadata.json");
                        s.replace(s.find("\"Float32\""), 9, "\"Int32\"");
-                       writeBytes(f / "metadata.json", s);
+                       writeFileBytes(f / "metadata.json", s);
                    },
                    {"metadata.json", "'x'"}},
         BrokenCase{"NotAnMLProgram",
                    [](const fs::path& f) {
-                       std::string s = readBytes(f / "metadata.json");
+                       std::string s = readFileBytes(f / "metadata.json");
                        s.replace(s.find("MLModelType_mlProgram"), 21, "MLModelType_neuralNetwork");
-                       writeBytes(f / "metadata.json", s);
+                       writeFileBytes(f / "metadata.json", s);
                    },
                    {"MLModelType_neuralNetwork"}},
         BrokenCase{"MissingProgram", [](const fs::path& f) { fs::remove(f / "model.mil"); }, {"model.mil"}},

@@ -32,7 +32,7 @@ MultiArray array(std::vector<int64_t> shape, uint32_t seed, MultiArrayDataType t
 std::map<std::string, std::string> snapshot(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
-        if (e.is_regular_file()) files[e.path().lexically_relative(folder).string()] = readBytes(e.path());
+        if (e.is_regular_file()) files[e.path().lexically_relative(folder).string()] = readFileBytes(e.path());
     }
     return files;
 }
@@ -225,12 +225,12 @@ std::filesystem::path tinyPackage(const std::filesystem::path& parent, const std
 
 pb::Model readSpecification(const std::filesystem::path& package) {
     pb::Model m;
-    EXPECT_TRUE(m.ParseFromString(readBytes(package / "Data/com.apple.CoreML/model.mlmodel")));
+    EXPECT_TRUE(m.ParseFromString(readFileBytes(package / "Data/com.apple.CoreML/model.mlmodel")));
     return m;
 }
 
 void writeSpecification(const std::filesystem::path& package, const pb::Model& m) {
-    writeBytes(package / "Data/com.apple.CoreML/model.mlmodel", m.SerializeAsString());
+    writeFileBytes(package / "Data/com.apple.CoreML/model.mlmodel", m.SerializeAsString());
 }
 
 pb::Block& mainBody(pb::Model& m) {
@@ -272,42 +272,42 @@ const BrokenPackageCase brokenCases[] = {
     {"ManifestNotJson",
      [](const auto& dir) {
          auto p = tinyPackage(dir);
-         writeBytes(p / "Manifest.json", "{\"fileFormatVersion\": ");
+         writeFileBytes(p / "Manifest.json", "{\"fileFormatVersion\": ");
          return p;
      },
      "Manifest.json is not valid JSON"},
     {"NewerFormat",
      [](const auto& dir) {
          auto p = tinyPackage(dir);
-         auto m = nlohmann::json::parse(readBytes(p / "Manifest.json"));
+         auto m = nlohmann::json::parse(readFileBytes(p / "Manifest.json"));
          m["fileFormatVersion"] = "2.0.0";
-         writeBytes(p / "Manifest.json", m.dump());
+         writeFileBytes(p / "Manifest.json", m.dump());
          return p;
      },
      "file format version 2.0.0 is not supported"},
     {"RootModelNotListed",
      [](const auto& dir) {
          auto p = tinyPackage(dir);
-         auto m = nlohmann::json::parse(readBytes(p / "Manifest.json"));
+         auto m = nlohmann::json::parse(readFileBytes(p / "Manifest.json"));
          m["rootModelIdentifier"] = "00000000-0000-0000-0000-000000000000";
-         writeBytes(p / "Manifest.json", m.dump());
+         writeFileBytes(p / "Manifest.json", m.dump());
          return p;
      },
      "root model '00000000-0000-0000-0000-000000000000' is not listed"},
     {"RootModelLeavesThePackage",
      [](const auto& dir) {
          auto p = tinyPackage(dir);
-         auto m = nlohmann::json::parse(readBytes(p / "Manifest.json"));
+         auto m = nlohmann::json::parse(readFileBytes(p / "Manifest.json"));
          std::string root = m["rootModelIdentifier"];
          m["itemInfoEntries"][root]["path"] = "../../Tiny.mlpackage/Data/com.apple.CoreML/model.mlmodel";
-         writeBytes(p / "Manifest.json", m.dump());
+         writeFileBytes(p / "Manifest.json", m.dump());
          return p;
      },
      "leaves the package"},
     {"RootModelLinkedOutside",
      [](const auto& dir) {
          auto p = tinyPackage(dir);
-         writeBytes(dir / "outside.mlmodel", readBytes(p / "Data/com.apple.CoreML/model.mlmodel"));
+         writeFileBytes(dir / "outside.mlmodel", readFileBytes(p / "Data/com.apple.CoreML/model.mlmodel"));
          std::filesystem::remove(p / "Data/com.apple.CoreML/model.mlmodel");
          std::filesystem::create_symlink(dir / "outside.mlmodel", p / "Data/com.apple.CoreML/model.mlmodel");
          return p;
@@ -323,7 +323,7 @@ const BrokenPackageCase brokenCases[] = {
     {"SpecificationNotProtobuf",
      [](const auto& dir) {
          auto p = tinyPackage(dir);
-         writeBytes(p / "Data/com.apple.CoreML/model.mlmodel", std::string("\xff\xff\xff\xff garbage", 12));
+         writeFileBytes(p / "Data/com.apple.CoreML/model.mlmodel", std::string("\xff\xff\xff\xff garbage", 12));
          return p;
      },
      "not a valid model specification"},
@@ -426,7 +426,7 @@ TEST_F(PackageTest, UnknownFieldsAreIgnored) {
     auto path = package / "Data/com.apple.CoreML/model.mlmodel";
     // Field 9999 (varint 7) and field 9998 (a length-delimited blob), unknown to every schema.
     std::string extra = std::string("\xf8\xf0\x04\x07", 4) + std::string("\xf2\xf0\x04\x03xyz", 7);
-    writeBytes(path, readBytes(path) + extra);
+    writeFileBytes(path, readFileBytes(path) + extra);
     auto compiled = Model::compileModel(package);
     auto model = Model::load(compiled);
     EXPECT_EQ(model->modelDescription().outputs.at(0).name, "y");
