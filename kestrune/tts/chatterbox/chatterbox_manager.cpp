@@ -10,7 +10,7 @@ namespace kestrune::tts {
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& chatterboxManagerLogger() {
     static const AppLogger instance("ChatterboxManager");
     return instance;
 }
@@ -23,7 +23,7 @@ ChatterboxManager::ChatterboxManager(std::optional<std::filesystem::path> direct
 std::shared_ptr<const ChatterboxModels> ChatterboxManager::loadedModels(
     const DownloadProgressHandler& progressHandler) {
     return models_.get([&] { return ChatterboxModels::load(directory_, progressHandler); },
-                       [&] { logger().info("Chatterbox Multilingual models ready"); });
+                       [&] { chatterboxManagerLogger().info("Chatterbox Multilingual models ready"); });
 }
 
 void ChatterboxManager::initialize(const DownloadProgressHandler& progressHandler) {
@@ -35,7 +35,7 @@ ChatterboxManager::Audio ChatterboxManager::synthesize(std::string_view text, st
                                                        float minP, float topP, uint64_t seed) {
     const ChatterboxSynthesizer synthesizer{*loadedModels({})};
     auto result = synthesizer.synthesize(text, language, cfgWeight, temperature, repetitionPenalty, minP, topP, seed);
-    logger().info(timingLine(result.samples.size(), result.speechTokenCount, result.prefillSeconds,
+    chatterboxManagerLogger().info(timingLine(result.samples.size(), result.speechTokenCount, result.prefillSeconds,
                              result.decodeSeconds, result.decodeSteps, result.flowSeconds, result.vocoderSeconds));
     return {std::move(result.samples), ChatterboxConstants::sampleRate};
 }

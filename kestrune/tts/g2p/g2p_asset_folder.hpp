@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
+#include "kestrune/tts/shared/tts_cache_directory.hpp"  // itemExists
+
 namespace kestrune::tts {
 
 // Creates the cache root when missing (its error propagates), not the sub-folders.
 std::filesystem::path g2pAssetFolder();
-// True when anything (file, folder, link) is at the path.
-bool itemExists(const std::filesystem::path& path);
 
 }  // namespace kestrune::tts

@@ -10,7 +10,7 @@ namespace kestrune::tts {
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& neuTtsManagerLogger() {
     static const AppLogger instance("NeuTtsManager");
     return instance;
 }
@@ -21,7 +21,7 @@ NeuTtsManager::NeuTtsManager(std::optional<std::filesystem::path> directory) : d
 
 std::shared_ptr<const NeuTtsModels> NeuTtsManager::loadedModels(const DownloadProgressHandler& progressHandler) {
     return models_.get([&] { return NeuTtsModels::load(directory_, progressHandler); },
-                       [] { logger().info("NeuTTS-2E models ready"); });
+                       [] { neuTtsManagerLogger().info("NeuTTS-2E models ready"); });
 }
 
 void NeuTtsManager::initialize(const DownloadProgressHandler& progressHandler) {
@@ -33,7 +33,7 @@ NeuTtsManager::Audio NeuTtsManager::synthesize(std::string_view text, std::strin
                                                uint64_t seed) {
     const NeuTtsSynthesizer synthesizer{*loadedModels({})};
     auto result = synthesizer.synthesize(text, speaker, emotion, temperature, topK, seed);
-    logger().info(timingLine(result.samples.size(), result.codeCount, result.prefillSeconds, result.decodeSeconds,
+    neuTtsManagerLogger().info(timingLine(result.samples.size(), result.codeCount, result.prefillSeconds, result.decodeSeconds,
                              result.decodeSteps, result.codecSeconds));
     return {std::move(result.samples), NeuTtsConstants::sampleRate};
 }

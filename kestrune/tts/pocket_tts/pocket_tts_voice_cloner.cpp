@@ -24,13 +24,11 @@ using platform::ml::MultiArrayDataType;
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& pocketTtsVoiceClonerLogger() {
     static const AppLogger instance("PocketTtsVoiceCloner");
     return instance;
 }
 
-constexpr int64_t embeddingDim = PocketTtsConstants::embeddingDim;
-constexpr int64_t latentDim = PocketTtsConstants::latentDim;
 
 std::string oneDecimal(double value) {
     char text[32];
@@ -67,7 +65,7 @@ PocketTtsVoiceData PocketTtsVoiceCloner::cloneVoice(const std::vector<float>& sa
     const int64_t k = std::min(n, encoderInputSamples);
     MultiArray audio({1, 1, encoderInputSamples}, MultiArrayDataType::Float32);
     std::memcpy(audio.data<float>(), samples.data(), size_t(k) * sizeof(float));
-    logger().info("Encoding " + std::to_string(n) + " samples (" + oneDecimal(duration) + "s) padded/truncated to " +
+    pocketTtsVoiceClonerLogger().info("Encoding " + std::to_string(n) + " samples (" + oneDecimal(duration) + "s) padded/truncated to " +
                   std::to_string(encoderInputSamples));
 
     const auto outputs = encoder.prediction(platform::ml::DictionaryFeatureProvider{{"audio", audio}});
@@ -80,7 +78,7 @@ PocketTtsVoiceData PocketTtsVoiceCloner::cloneVoice(const std::vector<float>& sa
     const int64_t t = conditioningArray->shape()[1];
     const int64_t d = conditioningArray->shape()[2];
     const int64_t frames = std::min((k + frameSize - 1) / frameSize, t);
-    logger().info("Encoded to " + std::to_string(t) + " frames, using " + std::to_string(frames));
+    pocketTtsVoiceClonerLogger().info("Encoded to " + std::to_string(t) + " frames, using " + std::to_string(frames));
 
     auto conditioning = extractConditioning(*conditioningArray, frames, d);
     if (int64_t(conditioning.size()) != frames * d) {
@@ -140,20 +138,20 @@ std::vector<float> PocketTtsVoiceCloner::extractConditioning(const MultiArray& o
 
 std::vector<float> PocketTtsVoiceCloner::reproject(const std::vector<float>& conditioning, int64_t frames,
                                                    const SpeakerProjection& projection) {
-    const int64_t matrix = embeddingDim * latentDim;
-    if (int64_t(conditioning.size()) != frames * embeddingDim || int64_t(projection.encoderRecoverPinv.size()) != matrix ||
+    const int64_t matrix = PocketTtsConstants::embeddingDim * PocketTtsConstants::latentDim;
+    if (int64_t(conditioning.size()) != frames * PocketTtsConstants::embeddingDim || int64_t(projection.encoderRecoverPinv.size()) != matrix ||
         int64_t(projection.targetProj.size()) != matrix) {
-        throw PocketTTSError::processingFailed("Speaker projection needs " + std::to_string(frames * embeddingDim) +
+        throw PocketTTSError::processingFailed("Speaker projection needs " + std::to_string(frames * PocketTtsConstants::embeddingDim) +
                                                " conditioning values and two matrices of " + std::to_string(matrix));
     }
-    std::vector<float> latent(size_t(frames * latentDim));
-    std::vector<float> result(size_t(frames * embeddingDim));
+    std::vector<float> latent(size_t(frames * PocketTtsConstants::latentDim));
+    std::vector<float> result(size_t(frames * PocketTtsConstants::embeddingDim));
     if (frames == 0) return result;
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, int(frames), int(latentDim), int(embeddingDim), 1.f,
-                conditioning.data(), int(embeddingDim), projection.encoderRecoverPinv.data(), int(latentDim), 0.f,
-                latent.data(), int(latentDim));
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(frames), int(embeddingDim), int(latentDim), 1.f, latent.data(),
-                int(latentDim), projection.targetProj.data(), int(latentDim), 0.f, result.data(), int(embeddingDim));
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, int(frames), int(PocketTtsConstants::latentDim), int(PocketTtsConstants::embeddingDim), 1.f,
+                conditioning.data(), int(PocketTtsConstants::embeddingDim), projection.encoderRecoverPinv.data(), int(PocketTtsConstants::latentDim), 0.f,
+                latent.data(), int(PocketTtsConstants::latentDim));
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(frames), int(PocketTtsConstants::embeddingDim), int(PocketTtsConstants::latentDim), 1.f, latent.data(),
+                int(PocketTtsConstants::latentDim), projection.targetProj.data(), int(PocketTtsConstants::latentDim), 0.f, result.data(), int(PocketTtsConstants::embeddingDim));
     return result;
 }
 
@@ -172,18 +170,18 @@ void PocketTtsVoiceCloner::saveVoice(const PocketTtsVoiceData& voice, const fs::
         throw fs::filesystem_error("Failed to write voice file", file,
                                    std::error_code(errno ? errno : EIO, std::generic_category()));
     }
-    logger().info("Saved voice to " + file.filename().string() + " (" + std::to_string(bytes.size() / 1024) + " KB)");
+    pocketTtsVoiceClonerLogger().info("Saved voice to " + file.filename().string() + " (" + std::to_string(bytes.size() / 1024) + " KB)");
 }
 
 PocketTtsVoiceData PocketTtsVoiceCloner::loadVoice(const fs::path& file) {
     const std::string bytes = platform::readFile(file);
     const auto size = int64_t(bytes.size());
     const int64_t values = size / 4;
-    if (size < 4 || values % embeddingDim != 0) {
+    if (size < 4 || values % PocketTtsConstants::embeddingDim != 0) {
         throw PocketTTSError::processingFailed("Invalid voice file size: " + std::to_string(size) +
                                                " bytes (not divisible by embedding dim 1024)");
     }
-    const int64_t frames = values / embeddingDim;
+    const int64_t frames = values / PocketTtsConstants::embeddingDim;
     if (frames > maxVoiceFrames) {
         throw PocketTTSError::processingFailed("Voice file too large: " + std::to_string(frames) + " frames (max 125)");
     }
@@ -195,7 +193,7 @@ PocketTtsVoiceData PocketTtsVoiceCloner::loadVoice(const fs::path& file) {
         std::memcpy(&voice.audioPrompt[size_t(i)], &bits, 4);
     }
     voice.promptLength = frames;
-    logger().info("Loaded voice from " + file.filename().string() + ": " + std::to_string(frames) + " frames (" +
+    pocketTtsVoiceClonerLogger().info("Loaded voice from " + file.filename().string() + ": " + std::to_string(frames) + " frames (" +
                   std::to_string(size / 1024) + " KB)");
     return voice;
 }

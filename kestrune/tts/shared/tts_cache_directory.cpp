@@ -7,14 +7,16 @@ namespace kestrune::tts {
 namespace {
 
 std::filesystem::path ensureFolder(std::filesystem::path folder) {
-    std::error_code probe;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, probe))) {
-        std::filesystem::create_directories(folder);
-    }
+    if (!itemExists(folder)) std::filesystem::create_directories(folder);
     return folder;
 }
 
 }  // namespace
+
+bool itemExists(const std::filesystem::path& path) {
+    std::error_code probe;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, probe));
+}
 
 std::filesystem::path TtsCacheDirectory::ensure() {
     return ensureFolder(platform::xdg::homeFolder() / ".cache" / "kestrune");

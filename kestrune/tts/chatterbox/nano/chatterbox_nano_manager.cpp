@@ -8,7 +8,7 @@ namespace kestrune::tts {
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& chatterboxNanoManagerLogger() {
     static const AppLogger instance("ChatterboxNanoManager");
     return instance;
 }
@@ -24,7 +24,7 @@ std::shared_ptr<const ChatterboxNanoModels> ChatterboxNanoManager::loadedModels(
     return models_.get(
         [&] { return ChatterboxNanoModels::load(directory_, outputCapacity_, progressHandler); },
         [&] {
-            logger().info("Chatterbox Nano models ready (" + std::string(rawValue(outputCapacity_)) + " capacity)");
+            chatterboxNanoManagerLogger().info("Chatterbox Nano models ready (" + std::string(rawValue(outputCapacity_)) + " capacity)");
         });
 }
 
@@ -36,7 +36,7 @@ ChatterboxNanoManager::Audio ChatterboxNanoManager::synthesize(std::string_view 
                                                                float topP, float repetitionPenalty, uint64_t seed) {
     const ChatterboxNanoSynthesizer synthesizer{*loadedModels({})};
     auto result = synthesizer.synthesize(text, temperature, topK, topP, repetitionPenalty, seed);
-    logger().info(ChatterboxManager::timingLine(result.samples.size(), result.speechTokenCount, result.prefillSeconds,
+    chatterboxNanoManagerLogger().info(ChatterboxManager::timingLine(result.samples.size(), result.speechTokenCount, result.prefillSeconds,
                                                 result.decodeSeconds, result.decodeSteps, result.flowSeconds,
                                                 result.vocoderSeconds));
     return {std::move(result.samples), ChatterboxNanoConstants::sampleRate};

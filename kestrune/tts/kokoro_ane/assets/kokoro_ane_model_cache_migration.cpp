@@ -6,6 +6,7 @@
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "platform/base/file_io.hpp"
+#include "kestrune/tts/shared/tts_cache_directory.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -13,11 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view marker = "[FlexibleShapeInformation =";
-
-bool itemExists(const fs::path& path) {
-    std::error_code probe;
-    return fs::exists(fs::symlink_status(path, probe));
-}
 
 fs::path backupOf(const fs::path& folder, const std::string& name) {
     return folder / (name + std::string(KokoroAneModelCompatibility::backupSuffix));

@@ -24,11 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool itemExists(const fs::path& path) {
-    std::error_code probe;
-    return fs::exists(fs::symlink_status(path, probe));
-}
-
 // Letters, numbers and "_" only, so a voice name can never leave its folder.
 std::string cleanedVoiceName(std::string_view voice) {
     std::string cleaned;

@@ -11,7 +11,7 @@
 namespace kestrune::tts {
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& luxTtsTokenizerLogger() {
     static const AppLogger instance("LuxTtsTokenizer");
     return instance;
 }
@@ -64,7 +64,7 @@ std::vector<std::int64_t> LuxTtsTokenizer::tokenIds(std::string_view phonemes) c
     if (!unknown.empty()) {
         std::string message = "Skipped OOV phoneme tokens:";
         for (const auto& symbol : unknown) message += " " + symbol;
-        logger().warning(message);
+        luxTtsTokenizerLogger().warning(message);
     }
     return ids;
 }

@@ -22,7 +22,7 @@ static_assert(std::endian::native == std::endian::little, "float files are copie
 
 namespace fs = std::filesystem;
 
-const AppLogger& logger() {
+const AppLogger& pocketTtsConstantsLoaderLogger() {
     static const AppLogger l("PocketTtsConstantsLoader");
     return l;
 }
@@ -253,13 +253,13 @@ PocketTtsConstantsBundle load(const fs::path& directory) {
     std::optional<std::vector<float>> bosBeforeVoice;
     fs::path before = c / "bos_before_voice.bin";
     if (!fs::exists(before)) {
-        logger().debug(
+        pocketTtsConstantsLoaderLogger().debug(
             "PocketTTS constants_bin/bos_before_voice.bin not present; cloned-voice v1 prefill will fail until the language "
             "pack is updated");
     } else {
         bosBeforeVoice = readFloatFile(before, "bos_before_voice", CountRule::exactly, 1024);
     }
-    logger().info("Loaded PocketTTS constants from " + directory.filename().string());
+    pocketTtsConstantsLoaderLogger().info("Loaded PocketTTS constants from " + directory.filename().string());
     return {std::move(bos), std::move(table), std::move(*tokenizer), std::move(bosBeforeVoice)};
 }
 
@@ -283,7 +283,7 @@ PocketTtsVoiceData loadVoice(std::string_view voiceName, const fs::path& directo
     fs::path file = directory / "constants_bin" / fileName;
     if (!fs::exists(file)) throw LoadError::fileNotFound(fileName);
     auto snapshot = loadVoiceSnapshot(file, sanitized);
-    logger().info("Loaded PocketTTS voice '" + sanitized + "' from safetensors (" + std::to_string(snapshot.layers.size()) +
+    pocketTtsConstantsLoaderLogger().info("Loaded PocketTTS voice '" + sanitized + "' from safetensors (" + std::to_string(snapshot.layers.size()) +
                   " layers, seq=" + std::to_string(snapshot.cacheSeqLen) + ")");
     PocketTtsVoiceData voice;
     voice.cacheSnapshot = std::move(snapshot);

@@ -25,7 +25,7 @@ namespace Names = ModelNames::PocketTTS;
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& pocketTtsResourceDownloaderLogger() {
     static const AppLogger instance("PocketTtsResourceDownloader");
     return instance;
 }
@@ -34,16 +34,11 @@ const Repo pocketRepo = Repo::pocketTts;
 
 std::string describe(const std::exception_ptr& error) { return platform::describe(error); }
 
-bool present(const fs::path& path) {
-    std::error_code probe;
-    return fs::exists(fs::symlink_status(path, probe));
-}
-
 // One file of the repository, fetched whole and stored atomically; the number of bytes written.
 size_t fetchInto(const std::string& repositoryPath, const std::string& description, const fs::path& target,
                  std::stop_token stop) {
     const std::string url = ModelRegistry::resolveModel(pocketRepo.remotePath(), repositoryPath, "main");
-    const std::string body = AssetDownloader::fetchData(url, description, HubClient::session(), logger(), stop);
+    const std::string body = AssetDownloader::fetchData(url, description, HubClient::session(), pocketTtsResourceDownloaderLogger(), stop);
     platform::writeFileAtomically(target, body, 0644);
     return body.size();
 }
@@ -52,59 +47,59 @@ fs::path baseFolder(const std::optional<fs::path>& directory) { return directory
 
 void removeUnusedFlowlmVariant(const fs::path& languageRoot, PocketTtsPrecision keeping) {
     const std::string name(keeping == PocketTtsPrecision::int8 ? Names::flowlmStepFile : Names::flowlmStepV2File);
-    if (!present(languageRoot / name)) return;
+    if (!itemExists(languageRoot / name)) return;
     std::error_code failure;
     fs::remove_all(languageRoot / name, failure);
     if (failure) {
-        logger().warning("Failed to remove unused PocketTTS variant " + name + ": " + failure.message());
+        pocketTtsResourceDownloaderLogger().warning("Failed to remove unused PocketTTS variant " + name + ": " + failure.message());
     } else {
-        logger().info("Removed unused PocketTTS variant on disk: " + name);
+        pocketTtsResourceDownloaderLogger().info("Removed unused PocketTTS variant on disk: " + name);
     }
 }
 
 void ensureBosBeforeVoice(PocketTtsLanguage language, const fs::path& languageRoot, std::stop_token stop) {
     const fs::path folder = languageRoot / Names::constantsBinDir;
     const fs::path target = folder / "bos_before_voice.bin";
-    if (present(target)) return;
+    if (itemExists(target)) return;
     fs::create_directories(folder);
     const std::string raw(rawValue(language));
-    logger().info("Backfilling bos_before_voice.bin for cached " + raw + " pack...");
+    pocketTtsResourceDownloaderLogger().info("Backfilling bos_before_voice.bin for cached " + raw + " pack...");
     const size_t bytes = fetchInto("v2.1/" + raw + "/constants_bin/bos_before_voice.bin",
                                    "bos_before_voice.bin (" + raw + ")", target, stop);
-    logger().info("Wrote bos_before_voice.bin (" + std::to_string(bytes) + " bytes)");
+    pocketTtsResourceDownloaderLogger().info("Wrote bos_before_voice.bin (" + std::to_string(bytes) + " bytes)");
 }
 
 void ensureSpeakerProjWeight(PocketTtsLanguage language, const fs::path& languageRoot, std::stop_token stop) {
     const fs::path folder = languageRoot / Names::constantsBinDir;
     const fs::path target = folder / Names::speakerProjWeightFile;
-    if (present(target)) return;
+    if (itemExists(target)) return;
     const std::string raw(rawValue(language));
     try {
         fs::create_directories(folder);
         const size_t bytes = fetchInto("v2.1/" + raw + "/" + std::string(Names::constantsBinDir) + "/" +
                                            std::string(Names::speakerProjWeightFile),
                                        "speaker_proj_weight.bin (" + raw + ")", target, stop);
-        logger().info("Backfilled speaker_proj_weight.bin for " + raw + " (" + std::to_string(bytes) + " bytes)");
+        pocketTtsResourceDownloaderLogger().info("Backfilled speaker_proj_weight.bin for " + raw + " (" + std::to_string(bytes) + " bytes)");
     } catch (...) {
-        logger().debug("No speaker_proj_weight.bin for " + raw + " (" + describe(std::current_exception()) +
+        pocketTtsResourceDownloaderLogger().debug("No speaker_proj_weight.bin for " + raw + " (" + describe(std::current_exception()) +
                        "); voice cloning there is unaffected or unsupported.");
     }
 }
 
 void ensureEncoderRecoverPinv(const fs::path& repoDir, std::stop_token stop) {
     const fs::path target = repoDir / Names::encoderRecoverPinvFile;
-    if (present(target)) return;
+    if (itemExists(target)) return;
     fs::create_directories(repoDir);
-    logger().info("Fetching encoder_recover_pinv.bin (voice-clone reprojection)...");
+    pocketTtsResourceDownloaderLogger().info("Fetching encoder_recover_pinv.bin (voice-clone reprojection)...");
     const size_t bytes = fetchInto(std::string(Names::encoderRecoverPinvFile), "encoder_recover_pinv.bin", target, stop);
-    logger().info("Wrote encoder_recover_pinv.bin (" + std::to_string(bytes) + " bytes)");
+    pocketTtsResourceDownloaderLogger().info("Wrote encoder_recover_pinv.bin (" + std::to_string(bytes) + " bytes)");
 }
 
 void tryEnsureEncoderRecoverPinv(const fs::path& repoDir, std::stop_token stop) {
     try {
         ensureEncoderRecoverPinv(repoDir, stop);
     } catch (...) {
-        logger().warning("Failed to fetch encoder_recover_pinv.bin: " + describe(std::current_exception()) +
+        pocketTtsResourceDownloaderLogger().warning("Failed to fetch encoder_recover_pinv.bin: " + describe(std::current_exception()) +
                          ". Non-English live voice cloning will not re-project correctly until it is available; other "
                          "paths are unaffected.");
     }
@@ -129,18 +124,18 @@ fs::path PocketTtsResourceDownloader::ensureModels(PocketTtsLanguage language, c
 
     bool cached = true;
     for (const auto& name : required) {
-        if (!present(languageRoot / name)) {
+        if (!itemExists(languageRoot / name)) {
             cached = false;
             break;
         }
     }
     if (cached) {
-        logger().info("PocketTTS " + raw + " (" + precisionName + ") models found in cache");
+        pocketTtsResourceDownloaderLogger().info("PocketTTS " + raw + " (" + precisionName + ") models found in cache");
         removeUnusedFlowlmVariant(languageRoot, precision);
         try {
             ensureBosBeforeVoice(language, languageRoot, stop);
         } catch (...) {
-            logger().warning("Failed to backfill bos_before_voice.bin for " + raw + ": " +
+            pocketTtsResourceDownloaderLogger().warning("Failed to backfill bos_before_voice.bin for " + raw + ": " +
                              describe(std::current_exception()) +
                              ". Cloned-voice v1 prefill will fail until this file is available; shipped snapshot voices "
                              "are unaffected.");
@@ -152,13 +147,13 @@ fs::path PocketTtsResourceDownloader::ensureModels(PocketTtsLanguage language, c
         return languageRoot;
     }
 
-    logger().info("Downloading PocketTTS " + raw + " (" + precisionName + ") language pack from the model hub (" +
+    pocketTtsResourceDownloaderLogger().info("Downloading PocketTTS " + raw + " (" + precisionName + ") language pack from the model hub (" +
                   subdirectory + ")...");
     ModelHub::download(
         pocketRepo, subdirectory, repoDir, DownloadConfig::defaultConfig(), progressHandler,
         [required](const std::string& path) { return shouldSkipAsset(path, required); }, std::nullopt, stop);
     removeUnusedFlowlmVariant(languageRoot, precision);
-    if (placement == PocketTtsModelPlacement::aneState && !present(languageRoot / Names::pocketStateFile)) {
+    if (placement == PocketTtsModelPlacement::aneState && !itemExists(languageRoot / Names::pocketStateFile)) {
         throw PocketTTSError::modelNotFound(
             std::string(Names::pocketStateFile) + " is required for the `.aneState` placement but is not published " +
             "upstream. Install the Trial 23 multifunction artifact (built by the stateful flow-LM conversion script, " +
@@ -196,15 +191,15 @@ bool PocketTtsResourceDownloader::shouldSkipAsset(std::string_view path, const s
 fs::path PocketTtsResourceDownloader::ensureMimiEncoder(const std::optional<fs::path>& directory, std::stop_token stop) {
     const fs::path repoDir = repositoryFolder(directory);
     const fs::path bundle = repoDir / Names::mimiEncoderFile;
-    if (present(bundle)) {
-        logger().info("Mimi encoder found in cache");
+    if (itemExists(bundle)) {
+        pocketTtsResourceDownloaderLogger().info("Mimi encoder found in cache");
         return bundle;
     }
     fs::create_directories(repoDir);
-    logger().info("Downloading Mimi encoder for voice cloning...");
+    pocketTtsResourceDownloaderLogger().info("Downloading Mimi encoder for voice cloning...");
     ModelHub::download(pocketRepo, std::string(Names::mimiEncoderFile), repoDir, DownloadConfig::defaultConfig(), {}, {},
                        std::nullopt, stop);
-    if (present(bundle)) return bundle;
+    if (itemExists(bundle)) return bundle;
     throw PocketTTSError::downloadFailed("Failed to download Mimi encoder model");
 }
 
@@ -219,25 +214,25 @@ std::optional<fs::path> PocketTtsResourceDownloader::ensurePackMimiEncoder(Pocke
         const auto complete = [&] { return ModelCache::incompleteFiles(repoDir, {bundlePath}).empty(); };
         if (complete()) return bundle;
         fs::create_directories(repoDir);
-        logger().info("Downloading per-language Mimi encoder for " + raw + " voice cloning...");
+        pocketTtsResourceDownloaderLogger().info("Downloading per-language Mimi encoder for " + raw + " voice cloning...");
         const auto download = [&] {
             ModelHub::download(pocketRepo, bundlePath, repoDir, DownloadConfig::defaultConfig(), {}, {}, std::nullopt, stop);
         };
         download();
         if (complete()) return bundle;
-        logger().warning("Per-language Mimi encoder bundle for " + raw +
+        pocketTtsResourceDownloaderLogger().warning("Per-language Mimi encoder bundle for " + raw +
                          " is corrupt after resume; clearing and re-downloading once...");
         std::error_code ignored;
         fs::remove_all(bundle, ignored);
         download();
         if (complete()) return bundle;
-        logger().warning("Per-language Mimi encoder unavailable or incomplete for " + raw +
+        pocketTtsResourceDownloaderLogger().warning("Per-language Mimi encoder unavailable or incomplete for " + raw +
                          "; falling back to the shared encoder + reprojection.");
         return std::nullopt;
     } catch (...) {
         const auto error = std::current_exception();
         if (RetryPolicy::isCancellation(error)) throw;
-        logger().warning("Failed to fetch per-language Mimi encoder for " + raw + ": " + describe(error) +
+        pocketTtsResourceDownloaderLogger().warning("Failed to fetch per-language Mimi encoder for " + raw + ": " + describe(error) +
                          ". Falling back to the shared encoder + reprojection (#793).");
         return std::nullopt;
     }
@@ -249,19 +244,19 @@ PocketTtsVoiceData PocketTtsResourceDownloader::ensureVoice(const std::string& v
     if (name.empty()) throw PocketTTSError::processingFailed("Invalid voice name: " + voiceName);
     const std::string fileName = name + ".safetensors";
     const fs::path target = languageRoot / Names::constantsBinDir / fileName;
-    if (present(target)) return PocketTtsConstantsLoader::loadVoice(voiceName, languageRoot);
+    if (itemExists(target)) return PocketTtsConstantsLoader::loadVoice(voiceName, languageRoot);
     const std::string raw(rawValue(language));
     const std::string url = ModelRegistry::resolveModel(pocketRepo.remotePath(), "v2.1/" + raw + "/constants_bin/" + fileName,
                                                         "main");
-    logger().info("Downloading voice '" + name + "' for " + raw + " from the model hub (" + fileName + ")...");
+    pocketTtsResourceDownloaderLogger().info("Downloading voice '" + name + "' for " + raw + " from the model hub (" + fileName + ")...");
     const std::string body =
-        AssetDownloader::fetchData(url, name + " voice prompt (" + raw + ")", HubClient::session(), logger(), stop);
+        AssetDownloader::fetchData(url, name + " voice prompt (" + raw + ")", HubClient::session(), pocketTtsResourceDownloaderLogger(), stop);
     // The folder belongs to the pack; a voice never creates it.
     if (!fs::is_directory(target.parent_path())) {
         throw fs::filesystem_error("cannot write voice", target, std::make_error_code(std::errc::no_such_file_or_directory));
     }
     platform::writeFileAtomically(target, body, 0644);
-    logger().info("Downloaded voice '" + name + "' (" + std::to_string(body.size() / 1024) + " KB)");
+    pocketTtsResourceDownloaderLogger().info("Downloaded voice '" + name + "' (" + std::to_string(body.size() / 1024) + " KB)");
     return PocketTtsConstantsLoader::loadVoice(voiceName, languageRoot);
 }
 

@@ -15,11 +15,6 @@ using platform::ml::MultiArrayDataType;
 constexpr int64_t width = 1024;
 constexpr int64_t blockRows = 256;
 
-const AppLogger& logger() {
-    static const AppLogger l("PocketTtsSynthesizer");
-    return l;
-}
-
 int64_t layerCount(const PocketTtsLayerKeys& keys) { return int64_t(keys.cacheKeys.size()); }
 
 // Copies values[offset, offset + count) into dst, as far as the list reaches; the rest stays as it is.
@@ -160,7 +155,7 @@ PocketTtsSynthesizer::KVCacheState PocketTtsSynthesizer::prefillKVCache(
     KVCacheState state = conditionVoice(voice, bosBeforeVoice, model, layerKeys, prefillModel, prefillLayerKeys, useFastPrefill);
     conditionText(state, textEmbeddings, model, layerKeys, prefillModel, prefillLayerKeys, useFastPrefill);
     int64_t first = state.positions.empty() ? 0 : int64_t(float(state.positions.front().value(0)));
-    logger().info("KV cache prefilled to position " + std::to_string(first));
+    pocketTtsSynthesizerLogger().info("KV cache prefilled to position " + std::to_string(first));
     return state;
 }
 

@@ -10,6 +10,7 @@
 #include "kestrune/tts/pocket_tts_error.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/system_version.hpp"
+#include "kestrune/tts/shared/tts_cache_directory.hpp"
 
 namespace kestrune::tts {
 
@@ -32,11 +33,6 @@ template <class T>
 const T& require(const T& item, const char* message) {
     if (!item) throw PocketTTSError::modelNotFound(message);
     return item;
-}
-
-bool present(const fs::path& path) {
-    std::error_code probe;
-    return fs::exists(fs::symlink_status(path, probe));
 }
 
 }  // namespace
@@ -212,8 +208,8 @@ void PocketTtsModelStore::loadMimiEncoderIfNeeded(std::stop_token stop) {
 bool PocketTtsModelStore::isMimiEncoderAvailable() const {
     std::lock_guard guard(lock_);
     if (!languageRootDirectory_) return false;
-    if (present(*languageRootDirectory_ / Names::mimiEncoderV3File)) return true;
-    return present(languageRootDirectory_->parent_path().parent_path() / Names::mimiEncoderFile);
+    if (itemExists(*languageRootDirectory_ / Names::mimiEncoderV3File)) return true;
+    return itemExists(languageRootDirectory_->parent_path().parent_path() / Names::mimiEncoderFile);
 }
 
 PocketTtsVoiceData PocketTtsModelStore::cloneVoice(const fs::path& audioFile) {

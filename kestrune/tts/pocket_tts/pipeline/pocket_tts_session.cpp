@@ -13,7 +13,7 @@ namespace {
 
 using Synth = PocketTtsSynthesizer;
 
-const AppLogger& logger() {
+const AppLogger& pocketTtsSessionLogger() {
     static const AppLogger instance("PocketTtsSession");
     return instance;
 }
@@ -100,7 +100,7 @@ void PocketTtsSession::generateLoop(std::stop_token stop) {
             const auto chunks = Synth::chunkTextWithMetadata(text, parts_.constants->tokenizer, limit,
                                                              std::min<int64_t>(limit, PocketTtsConstants::preferredTokensPerChunk),
                                                              parts_.voiceCachePosition, parts_.language);
-            logger().info("Session enqueued '" + text + "', " + std::to_string(chunks.size()) + " chunk(s)");
+            pocketTtsSessionLogger().info("Session enqueued '" + text + "', " + std::to_string(chunks.size()) + " chunk(s)");
             for (size_t i = 0; i < chunks.size(); ++i) {
                 if (stop.stop_requested()) break;
                 generateChunk(chunks[i], int64_t(i), int64_t(chunks.size()), utterance, stop);
@@ -135,7 +135,7 @@ void PocketTtsSession::generateChunk(const Synth::TextChunk& chunk, int64_t chun
         throw PocketTTSError::processingFailed("PocketTTS session misconfigured: IO models missing");
     }
     const auto normalized = Synth::normalizeText(chunk.text, chunk.isMidSentence, parts_.language);
-    logger().info("Session chunk " + std::to_string(chunkIndex) + ": '" + normalized.text + "'");
+    pocketTtsSessionLogger().info("Session chunk " + std::to_string(chunkIndex) + ": '" + normalized.text + "'");
     const auto& constants = *parts_.constants;
     const auto embeddings = Synth::embedTokens(constants.tokenizer.encode(normalized.text), constants);
 
@@ -165,7 +165,7 @@ void PocketTtsSession::generateChunk(const Synth::TextChunk& chunk, int64_t chun
             sequence = Synth::createSequenceFromLatent(latent);
         },
         [&](int64_t step) {
-            logger().info("Session chunk " + std::to_string(chunkIndex) + " EOS at step " + std::to_string(step));
+            pocketTtsSessionLogger().info("Session chunk " + std::to_string(chunkIndex) + " EOS at step " + std::to_string(step));
         });
 }
 
@@ -207,7 +207,7 @@ const PocketTtsStateEngine::Fp16Snapshot& PocketTtsSession::stateVoiceFp16Snapsh
         snapshot = engine.captureSnapshot();
     }
     stateVoiceSnapshot_ = std::move(snapshot);
-    logger().info("Session state voice snapshot ready at position " + std::to_string(int64_t(stateVoiceSnapshot_->position)));
+    pocketTtsSessionLogger().info("Session state voice snapshot ready at position " + std::to_string(int64_t(stateVoiceSnapshot_->position)));
     return *stateVoiceSnapshot_;
 }
 
@@ -216,13 +216,13 @@ void PocketTtsSession::generateChunkStateful(const Synth::TextChunk& chunk, int6
     auto& engine = stateEngine();
     const auto& voice = stateVoiceFp16Snapshot(engine);
     const auto normalized = Synth::normalizeText(chunk.text, chunk.isMidSentence, parts_.language);
-    logger().info("Session chunk " + std::to_string(chunkIndex) + " (state): '" + normalized.text + "'");
+    pocketTtsSessionLogger().info("Session chunk " + std::to_string(chunkIndex) + " (state): '" + normalized.text + "'");
     const auto& constants = *parts_.constants;
     const auto embeddings = Synth::embedTokens(constants.tokenizer.encode(normalized.text), constants);
     engine.reset(voice);
     engine.prefill(flatEmbeddings(embeddings), int64_t(embeddings.size()));
     const float position = engine.position();
-    logger().info("State KV prefilled to position " + std::to_string(int64_t(position)));
+    pocketTtsSessionLogger().info("State KV prefilled to position " + std::to_string(int64_t(position)));
     const auto budget = Synth::FrameBudget::forChunk(int64_t(position), chunk.text, normalized.framesAfterEos);
 
     std::vector<float> sequence = constants.bosEmbedding;
@@ -242,7 +242,7 @@ void PocketTtsSession::generateChunkStateful(const Synth::TextChunk& chunk, int6
             sequence = current.latent;
         },
         [&](int64_t step) {
-            logger().info("Session chunk " + std::to_string(chunkIndex) + " (state) EOS at step " + std::to_string(step));
+            pocketTtsSessionLogger().info("Session chunk " + std::to_string(chunkIndex) + " (state) EOS at step " + std::to_string(step));
         });
 }
 

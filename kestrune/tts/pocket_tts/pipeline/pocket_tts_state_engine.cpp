@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
+#include "kestrune/tts/pocket_tts/pocket_tts_constants.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
 #include "platform/ml/float16.hpp"
 
@@ -16,8 +17,6 @@ using platform::ml::MultiArrayDataType;
 namespace {
 
 constexpr int64_t blockTokens = 256;
-constexpr int64_t embeddingDim = 1024;
-constexpr int64_t latentDim = 32;
 
 std::string kName(int64_t layer) { return "k_cache" + std::to_string(layer); }
 std::string vName(int64_t layer) { return "v_cache" + std::to_string(layer); }
@@ -164,11 +163,11 @@ void PocketTtsStateEngine::prefill(const std::vector<float>& flatConditioning, i
     PocketTtsSynthesizer::validateKVCacheCapacity(int64_t(position_), tokenCount);
     for (int64_t offset = 0; offset < tokenCount;) {
         const int64_t block = std::min(tokenCount - offset, blockTokens);
-        MultiArray conditioning({1, blockTokens, embeddingDim}, MultiArrayDataType::Float32);
-        const int64_t available = int64_t(flatConditioning.size()) - offset * embeddingDim;
-        const int64_t copied = std::min(available, block * embeddingDim);
+        MultiArray conditioning({1, blockTokens, PocketTtsConstants::embeddingDim}, MultiArrayDataType::Float32);
+        const int64_t available = int64_t(flatConditioning.size()) - offset * PocketTtsConstants::embeddingDim;
+        const int64_t copied = std::min(available, block * PocketTtsConstants::embeddingDim);
         if (copied > 0) {
-            std::memcpy(conditioning.data<float>(), flatConditioning.data() + offset * embeddingDim, size_t(copied) * sizeof(float));
+            std::memcpy(conditioning.data<float>(), flatConditioning.data() + offset * PocketTtsConstants::embeddingDim, size_t(copied) * sizeof(float));
         }
         const float validLength = float(block);
         platform::ml::DictionaryFeatureProvider inputs{{"conditioning", conditioning},
@@ -191,8 +190,8 @@ PocketTtsStateEngine::Frame PocketTtsStateEngine::generateFrame(const std::vecto
     std::lock_guard guard(lock_);
     PocketTtsSynthesizer::validateKVCacheCapacity(int64_t(position_), 1);
     platform::ml::DictionaryFeatureProvider inputs{
-        {"sequence", floatArray({1, 1, latentDim}, sequence.data(), std::min<int64_t>(int64_t(sequence.size()), latentDim))},
-        {"latent_init", floatArray({1, latentDim}, noise.data(), std::min<int64_t>(int64_t(noise.size()), latentDim))},
+        {"sequence", floatArray({1, 1, PocketTtsConstants::latentDim}, sequence.data(), std::min<int64_t>(int64_t(sequence.size()), PocketTtsConstants::latentDim))},
+        {"latent_init", floatArray({1, PocketTtsConstants::latentDim}, noise.data(), std::min<int64_t>(int64_t(noise.size()), PocketTtsConstants::latentDim))},
         {"position", floatArray({1}, &position_, 1)}};
     const auto outputs = models_.generate->prediction(inputs, *mlState_);
     const auto array = [&](const char* name) -> MultiArray {
@@ -203,12 +202,12 @@ PocketTtsStateEngine::Frame PocketTtsStateEngine::generateFrame(const std::vecto
     };
     const MultiArray latent = array("latent_final");
     const MultiArray eos = array("is_eos");
-    if (latent.count() < latentDim || eos.count() < 1) {
+    if (latent.count() < PocketTtsConstants::latentDim || eos.count() < 1) {
         throw PocketTTSError::processingFailed("PocketTTS stateful frame output holds " + std::to_string(latent.count()) +
-                                               " latent values, expected " + std::to_string(latentDim));
+                                               " latent values, expected " + std::to_string(PocketTtsConstants::latentDim));
     }
     position_ += 1;
-    return {readFloats(latent, latentDim), float(eos.value(0))};
+    return {readFloats(latent, PocketTtsConstants::latentDim), float(eos.value(0))};
 }
 
 std::vector<float> PocketTtsStateEngine::readFloats(const MultiArray& array, int64_t count) {

@@ -17,12 +17,12 @@
 
 namespace kestrune::tts {
 
-namespace {
-
-const AppLogger& logger() {
+const AppLogger& pocketTtsSynthesizerLogger() {
     static const AppLogger instance("PocketTtsSynthesizer");
     return instance;
 }
+
+namespace {
 
 thread_local std::shared_ptr<PocketTtsModelStore> boundStore;
 
@@ -72,7 +72,7 @@ PocketTtsSynthesizer::SynthesisResult PocketTtsSynthesizer::synthesize(const std
                                                                        std::optional<uint64_t> seed, bool deEss,
                                                                        int64_t maxTokensPerChunk, PocketTtsLanguage language,
                                                                        std::stop_token stop) {
-    logger().info("PocketTTS synthesizing with custom voice: '" + text + "'");
+    pocketTtsSynthesizerLogger().info("PocketTTS synthesizing with custom voice: '" + text + "'");
     const auto start = std::chrono::steady_clock::now();
     const auto stream = synthesizeStreaming(text, voiceData, temperature, seed, maxTokensPerChunk, language);
     return drain(stream, deEss, stop, start);
@@ -89,11 +89,11 @@ PocketTtsSynthesizer::SynthesisResult PocketTtsSynthesizer::drain(const FrameStr
         result.frameCount += 1;
     }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    logger().info("Generated " + std::to_string(result.frameCount) + " frames in " + twoDecimals(elapsed) + "s");
+    pocketTtsSynthesizerLogger().info("Generated " + std::to_string(result.frameCount) + " frames in " + twoDecimals(elapsed) + "s");
     const auto rate = float(PocketTtsConstants::audioSampleRate);
     if (deEss) AudioPostProcessor::applyTtsPostProcessing(result.samples, rate, -3.f, false);
     result.audio = AudioWAV::data(result.samples, double(rate), true);
-    logger().info("Audio duration: " + twoDecimals(double(result.samples.size()) / 24000.0) + "s");
+    pocketTtsSynthesizerLogger().info("Audio duration: " + twoDecimals(double(result.samples.size()) / 24000.0) + "s");
     return result;
 }
 

@@ -25,6 +25,7 @@
 #include <stop_token>
 #include <vector>
 
+#include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/async_throwing_stream.hpp"
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_constants_bundle.hpp"
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_voice_data.hpp"
@@ -41,6 +42,9 @@ namespace kestrune::tts {
 
 class PocketTtsModelStore;
 class PocketTtsSession;
+
+// The log every synthesizer source writes to.
+const AppLogger& pocketTtsSynthesizerLogger();
 
 class PocketTtsSynthesizer {
 public:

@@ -17,11 +17,6 @@ namespace {
 using Synth = PocketTtsSynthesizer;
 using ModelPointer = std::shared_ptr<platform::ml::Model>;
 
-const AppLogger& logger() {
-    static const AppLogger instance("PocketTtsSynthesizer");
-    return instance;
-}
-
 constexpr int64_t sessionTokenRequest = PocketTtsConstants::maxTokensPerChunk;
 
 // What every tensor-cache generator takes from the store, read in the store's order.
@@ -73,7 +68,7 @@ struct StreamingGenerator {
             for (int64_t i = 0; i < count; ++i) {
                 const auto& chunk = chunks[size_t(i)];
                 const auto normalized = Synth::normalizeText(chunk.text, chunk.isMidSentence, language);
-                logger().info("Stream chunk " + std::to_string(i + 1) + "/" + std::to_string(count) + ": '" +
+                pocketTtsSynthesizerLogger().info("Stream chunk " + std::to_string(i + 1) + "/" + std::to_string(count) + ": '" +
                               normalized.text + "'");
                 const auto embeddings = Synth::embedTokens(constants.tokenizer.encode(normalized.text), constants);
                 auto state = Synth::prefillKVCache(voiceData, embeddings, constants.bosBeforeVoice, *models.condModel,
@@ -101,7 +96,7 @@ struct StreamingGenerator {
                         sequence = Synth::createSequenceFromLatent(latent);
                     },
                     [&](int64_t step) {
-                        logger().info("Stream chunk " + std::to_string(i + 1) + " EOS at step " + std::to_string(step));
+                        pocketTtsSynthesizerLogger().info("Stream chunk " + std::to_string(i + 1) + " EOS at step " + std::to_string(step));
                     });
                 if (!finished) break;
             }
@@ -145,7 +140,7 @@ Synth::FrameStream PocketTtsSynthesizer::synthesizeStreaming(const std::string& 
                                                              float temperature, std::optional<uint64_t> seed,
                                                              int64_t maxTokensPerChunk, PocketTtsLanguage language) {
     const auto store = requireModelStore();
-    logger().info("PocketTTS streaming synthesis with custom voice: '" + text + "'");
+    pocketTtsSynthesizerLogger().info("PocketTTS streaming synthesis with custom voice: '" + text + "'");
     const int64_t voicePosition = voiceCachePosition(voiceData);
     const int64_t limit = effectiveMaxTokensPerChunk(maxTokensPerChunk, voicePosition);
     if (store->placement() == PocketTtsModelPlacement::aneState) {
@@ -184,7 +179,7 @@ std::shared_ptr<PocketTtsSession> PocketTtsSynthesizer::makeSession(const Pocket
     auto voiceState = conditionVoice(voiceData, models.constants->bosBeforeVoice, *models.condModel, models.condLayerKeys,
                                      models.condPrefillModel.get(), models.condPrefillLayerKeys, models.useCondPrefill);
     const int64_t position = kvCachePosition(voiceState);
-    logger().info("Session voice prefill at position " + std::to_string(position));
+    pocketTtsSynthesizerLogger().info("Session voice prefill at position " + std::to_string(position));
     parts.maxTokensPerChunk = effectiveMaxTokensPerChunk(sessionTokenRequest, position);
     parts.voiceCachePosition = position;
     parts.condModel = models.condModel;

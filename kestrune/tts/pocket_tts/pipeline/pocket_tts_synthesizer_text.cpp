@@ -93,11 +93,6 @@ struct Budget {
     bool fits(std::string_view s) const { return fits(s, maxTokens); }
 };
 
-const AppLogger& logger() {
-    static const AppLogger l("PocketTtsSynthesizer");
-    return l;
-}
-
 }  // namespace
 
 int64_t PocketTtsSynthesizer::voiceCachePosition(const PocketTtsVoiceData& voice) {
@@ -119,7 +114,7 @@ std::vector<std::vector<float>> PocketTtsSynthesizer::embedTokens(const std::vec
     std::vector<std::vector<float>> out;
     for (int64_t id : tokens) {
         if (id < 0 || id >= rows) {
-            logger().warning("Token ID " + std::to_string(id) + " out of range [0, " + std::to_string(rows) + "), clamping");
+            pocketTtsSynthesizerLogger().warning("Token ID " + std::to_string(id) + " out of range [0, " + std::to_string(rows) + "), clamping");
             id = std::clamp<int64_t>(id, 0, std::max<int64_t>(rows - 1, 0));
         }
         if (rows == 0) {

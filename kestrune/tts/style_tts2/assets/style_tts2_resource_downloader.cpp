@@ -15,14 +15,9 @@
 namespace kestrune::tts {
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& styleTTS2ResourceDownloaderLogger() {
     static const AppLogger instance("StyleTTS2ResourceDownloader");
     return instance;
-}
-
-bool itemExists(const std::filesystem::path& path) {
-    std::error_code probe;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, probe));
 }
 
 template <class Names>
@@ -41,10 +36,10 @@ std::filesystem::path StyleTTS2ResourceDownloader::ensureDefaultModels(
     const std::filesystem::path root = rootOr(directory);
     const std::filesystem::path repository = root / Repo(Repo::styletts2).folderName();
     if (allPresent(repository, ModelNames::StyleTTS2::requiredModels())) {
-        logger().info("StyleTTS2 default models found in cache at " + repository.string());
+        styleTTS2ResourceDownloaderLogger().info("StyleTTS2 default models found in cache at " + repository.string());
         return repository;
     }
-    logger().info("Downloading StyleTTS2 LibriTTS models (iteration_3) from the model hub\u2026");
+    styleTTS2ResourceDownloaderLogger().info("Downloading StyleTTS2 LibriTTS models (iteration_3) from the model hub\u2026");
     try {
         ModelHub::download(Repo::styletts2, root, std::nullopt, {}, DownloadConfig::defaultConfig(), progressHandler);
     } catch (const std::exception& error) {
@@ -59,7 +54,7 @@ void StyleTTS2ResourceDownloader::ensureBucket(int t, const std::filesystem::pat
     const auto missing = std::count_if(names.begin(), names.end(),
                                        [&](const auto& name) { return !itemExists(repositoryFolder / name); });
     if (missing == 0) return;
-    logger().info("Fetching StyleTTS2 bucket T=" + std::to_string(t) + " (" + std::to_string(missing) + " bundles)");
+    styleTTS2ResourceDownloaderLogger().info("Fetching StyleTTS2 bucket T=" + std::to_string(t) + " (" + std::to_string(missing) + " bundles)");
     // The root is the repository folder less the components of its folder name ("styletts2").
     std::filesystem::path root = repositoryFolder;
     for (const auto& component : std::filesystem::path(Repo(Repo::styletts2).folderName())) {
@@ -77,7 +72,7 @@ std::filesystem::path StyleTTS2ResourceDownloader::ensureG2PAssets(const std::op
     const std::filesystem::path root = rootOr(directory);
     const std::filesystem::path kokoro = root / Repo(Repo::kokoro).folderName();
     if (allPresent(kokoro, ModelNames::G2P::requiredModels())) return kokoro;
-    logger().info("Downloading kokoro G2P CoreML assets (g2p-only variant) from the model hub\u2026");
+    styleTTS2ResourceDownloaderLogger().info("Downloading kokoro G2P CoreML assets (g2p-only variant) from the model hub\u2026");
     try {
         ModelHub::download(Repo::kokoro, root, "g2p-only", {}, DownloadConfig::defaultConfig(), progressHandler);
     } catch (const std::exception& error) {
@@ -101,7 +96,7 @@ std::filesystem::path StyleTTS2ResourceDownloader::ensureLexiconCache() {
     try {
         AssetDownloader::ensure({description, remote, file, true,
                                  AssetDownloader::TransferMode::data(AssetDownloader::defaultDataWriter)},
-                                HubClient::session(), logger());
+                                HubClient::session(), styleTTS2ResourceDownloaderLogger());
     } catch (const std::exception& error) {
         throw StyleTTS2Error::downloadFailed(description + ": " + error.what());
     }

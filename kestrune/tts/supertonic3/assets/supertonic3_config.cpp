@@ -1,7 +1,8 @@
 #include "kestrune/tts/supertonic3/assets/supertonic3_config.hpp"
 
-#include <nlohmann/json.hpp>
 #include <stdexcept>
+
+#include "kestrune/tts/supertonic3/assets/supertonic3_json_member.hpp"
 
 namespace kestrune::tts {
 
@@ -9,15 +10,8 @@ const Supertonic3Config Supertonic3Config::defaults{};
 
 namespace {
 
-const nlohmann::json& member(const nlohmann::json& object, const char* key, const std::string& where) {
-    if (!object.is_object()) throw std::runtime_error(where + " is not an object");
-    auto it = object.find(key);
-    if (it == object.end()) throw std::runtime_error("key '" + std::string(key) + "' not found in " + where);
-    return *it;
-}
-
 int64_t integer(const nlohmann::json& object, const char* key, const std::string& where) {
-    const auto& v = member(object, key, where);
+    const auto& v = supertonic3JsonMember(object, key, where);
     if (!v.is_number_integer()) throw std::runtime_error("'" + std::string(key) + "' in " + where + " is not an integer");
     return v.get<int64_t>();
 }
@@ -32,10 +26,10 @@ Supertonic3Config Supertonic3Config::decode(const std::string& json) {
         throw std::runtime_error(std::string("not valid JSON: ") + e.what());
     }
     Supertonic3Config c;
-    const auto& ae = member(root, "ae", "tts.json");
+    const auto& ae = supertonic3JsonMember(root, "ae", "tts.json");
     c.ae.sampleRate = integer(ae, "sample_rate", "\"ae\"");
     c.ae.baseChunkSize = integer(ae, "base_chunk_size", "\"ae\"");
-    const auto& ttl = member(root, "ttl", "tts.json");
+    const auto& ttl = supertonic3JsonMember(root, "ttl", "tts.json");
     c.ttl.chunkCompressFactor = integer(ttl, "chunk_compress_factor", "\"ttl\"");
     c.ttl.latentDim = integer(ttl, "latent_dim", "\"ttl\"");
     return c;

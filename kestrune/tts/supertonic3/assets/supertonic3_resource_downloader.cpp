@@ -12,17 +12,12 @@ namespace kestrune::tts {
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& supertonic3ResourceDownloaderLogger() {
     static const AppLogger shared("Supertonic3ResourceDownloader");
     return shared;
 }
 
 // Compiled models are folders, side files plain files: either counts.
-bool present(const std::filesystem::path& path) {
-    std::error_code probe;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, probe));
-}
-
 std::filesystem::path repositoryFolder(const std::optional<std::filesystem::path>& directory) {
     return (directory ? *directory : defaultCacheRoot()) / Repo(Repo::supertonic3).folderName();
 }
@@ -35,11 +30,11 @@ std::filesystem::path Supertonic3ResourceDownloader::ensureModels(const std::opt
     const std::filesystem::path root = directory ? *directory : defaultCacheRoot();
     const std::filesystem::path repository = root / Repo(Repo::supertonic3).folderName();
     const auto required = ModelNames::Supertonic3::requiredFiles(veVariant);
-    if (std::all_of(required.begin(), required.end(), [&](const auto& name) { return present(repository / name); })) {
-        logger().info("Supertonic-3 assets found in cache at " + repository.string());
+    if (std::all_of(required.begin(), required.end(), [&](const auto& name) { return itemExists(repository / name); })) {
+        supertonic3ResourceDownloaderLogger().info("Supertonic-3 assets found in cache at " + repository.string());
         return repository;
     }
-    logger().info("Downloading Supertonic-3 CoreML assets from the model hub\u2026");
+    supertonic3ResourceDownloaderLogger().info("Downloading Supertonic-3 CoreML assets from the model hub\u2026");
     try {
         ModelHub::download(Repo::supertonic3, root, veVariant, {}, DownloadConfig::defaultConfig(), progressHandler);
     } catch (const std::exception& error) {
@@ -55,18 +50,18 @@ std::filesystem::path Supertonic3ResourceDownloader::downloadVoiceStyle(Superton
     const std::string raw = rawValue(voice);
     const std::string relative = fileName(voice);
     const std::filesystem::path file = repository / relative;
-    if (present(file)) {
-        logger().info("Supertonic-3 voice " + raw + " found in cache");
+    if (itemExists(file)) {
+        supertonic3ResourceDownloaderLogger().info("Supertonic-3 voice " + raw + " found in cache");
         return file;
     }
-    logger().info("Downloading Supertonic-3 voice " + raw + " from the model hub\u2026");
+    supertonic3ResourceDownloaderLogger().info("Downloading Supertonic-3 voice " + raw + " from the model hub\u2026");
     try {
         ModelHub::download(Repo::supertonic3, "voice_styles", repository, DownloadConfig::defaultConfig(), progressHandler,
                            [&](const std::string& path) { return path != relative; });
     } catch (const std::exception& error) {
         throw Supertonic3Error::downloadFailed("voice " + raw + ": " + error.what());
     }
-    if (!present(file)) throw Supertonic3Error::downloadFailed("voice " + raw + " missing after download");
+    if (!itemExists(file)) throw Supertonic3Error::downloadFailed("voice " + raw + " missing after download");
     return file;
 }
 

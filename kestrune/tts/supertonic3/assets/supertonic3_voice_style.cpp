@@ -3,29 +3,22 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
 #include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+#include "kestrune/tts/supertonic3/assets/supertonic3_json_member.hpp"
 
 namespace kestrune::tts {
 
 namespace {
 
-const nlohmann::json& member(const nlohmann::json& object, const char* key, const std::string& where) {
-    if (!object.is_object()) throw std::runtime_error(where + " is not an object");
-    auto it = object.find(key);
-    if (it == object.end()) throw std::runtime_error("key '" + std::string(key) + "' not found in " + where);
-    return *it;
-}
-
 Supertonic3VoiceStyleData::Component component(const nlohmann::json& root, const char* key) {
     std::string where = "\"" + std::string(key) + "\"";
-    const auto& c = member(root, key, "the voice style");
+    const auto& c = supertonic3JsonMember(root, key, "the voice style");
     Supertonic3VoiceStyleData::Component out;
-    const auto& data = member(c, "data", where);
+    const auto& data = supertonic3JsonMember(c, "data", where);
     if (!data.is_array()) throw std::runtime_error("'data' in " + where + " is not an array");
     for (const auto& outer : data) {
         if (!outer.is_array()) throw std::runtime_error("'data' in " + where + " is not three levels of arrays");
@@ -39,13 +32,13 @@ Supertonic3VoiceStyleData::Component component(const nlohmann::json& root, const
             }
         }
     }
-    const auto& dims = member(c, "dims", where);
+    const auto& dims = supertonic3JsonMember(c, "dims", where);
     if (!dims.is_array()) throw std::runtime_error("'dims' in " + where + " is not an array");
     for (const auto& d : dims) {
         if (!d.is_number_integer()) throw std::runtime_error("'dims' in " + where + " holds a value that is not an integer");
         out.dims.push_back(d.get<int64_t>());
     }
-    const auto& type = member(c, "type", where);
+    const auto& type = supertonic3JsonMember(c, "type", where);
     if (!type.is_string()) throw std::runtime_error("'type' in " + where + " is not a string");
     out.type = type.get<std::string>();
     return out;

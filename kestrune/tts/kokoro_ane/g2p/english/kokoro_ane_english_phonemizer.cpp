@@ -15,7 +15,7 @@ namespace {
 
 using namespace phoneme_text;
 
-const AppLogger& logger() {
+const AppLogger& kokoroAneEnglishPhonemizerLogger() {
     static const AppLogger instance("KokoroAneEnglishPhonemizer");
     return instance;
 }
@@ -160,7 +160,7 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
     }
     if (EnglishInitialisms::letterNameOverrides().contains(word)) {
         if (auto spelled = spellAsLetterNames(word)) return spelled;
-        logger().warning("Letter-name override '" + word +
+        kokoroAneEnglishPhonemizerLogger().warning("Letter-name override '" + word +
                          "' unspellable (missing per-letter lexicon entries); falling back to the bundled pronunciation");
     }
     if (auto found = lookupLexiconWord(word)) return found;
@@ -180,11 +180,11 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
     try {
         answer = (*fallback)(key);
     } catch (const std::exception& error) {
-        logger().warning("G2P failed on word '" + key + "': " + error.what());
+        kokoroAneEnglishPhonemizerLogger().warning("G2P failed on word '" + key + "': " + error.what());
         throw;
     }
     if (!answer || answer->empty()) {
-        logger().warning("G2P returned nil for word '" + key + "' \u2014 skipping");
+        kokoroAneEnglishPhonemizerLogger().warning("G2P returned nil for word '" + key + "' \u2014 skipping");
         return std::nullopt;
     }
     return joinedTokens(*answer);

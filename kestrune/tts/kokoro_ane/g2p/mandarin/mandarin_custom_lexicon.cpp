@@ -11,6 +11,7 @@
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "kestrune/tts/shared/nfc_text.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -20,8 +21,6 @@ using platform::unicode::NormalizationForm;
 KokoroAneError lexiconError(const std::string& message) {
     return KokoroAneError::inputProcessingFailed("MandarinCustomLexicon: " + message);
 }
-
-std::string nfc(std::string_view text) { return platform::unicode::normalize(text, NormalizationForm::nfc); }
 
 char32_t firstScalar(std::string_view character) {
     std::size_t position = 0;
@@ -64,7 +63,7 @@ std::vector<std::string_view> lines(std::string_view text) {
 }  // namespace
 
 MandarinCustomLexicon::MandarinCustomLexicon(const std::map<std::string, std::vector<Token>>& entries) {
-    for (const auto& [word, tokens] : entries) entries_[nfc(word)] = tokens;
+    for (const auto& [word, tokens] : entries) entries_[nfcText(word)] = tokens;
     computeMaxKeyCharCount();
 }
 
@@ -74,7 +73,7 @@ MandarinCustomLexicon::MandarinCustomLexicon(const std::map<std::string, std::ve
         if (texts.empty()) throw lexiconError("'" + word + "' has no tokens");
         std::vector<Token> tokens;
         for (const auto& text : texts) tokens.push_back(parseToken(text, word));
-        entries_[nfc(word)] = std::move(tokens);
+        entries_[nfcText(word)] = std::move(tokens);
     }
     computeMaxKeyCharCount();
 }
@@ -125,7 +124,7 @@ std::optional<MandarinCustomLexicon::Match> MandarinCustomLexicon::longestMatch(
     for (auto length = longest; length >= 1; --length) {
         std::string word;
         for (std::size_t i = from; i < from + static_cast<std::size_t>(length); ++i) word += characters[i];
-        const auto entry = entries_.find(nfc(word));
+        const auto entry = entries_.find(nfcText(word));
         if (entry != entries_.end()) return Match{length, entry->second};
     }
     return std::nullopt;
@@ -173,7 +172,7 @@ MandarinCustomLexicon MandarinCustomLexicon::parse(std::string_view text) {
         if (fields.size() < 2) {
             throw lexiconError("line " + std::to_string(number) + " has no tokens: '" + trimmed + "'");
         }
-        const auto key = nfc(fields.front());
+        const auto key = nfcText(fields.front());
         if (seen.contains(key)) {
             throw lexiconError("duplicate word '" + fields.front() + "' on line " + std::to_string(number));
         }

@@ -5,6 +5,7 @@
 
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
+#include "kestrune/tts/shared/nfc_text.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -27,10 +28,6 @@ const std::unordered_map<std::string, std::pair<std::string, int>>& toneTable() 
     return table;
 }
 
-std::string nfc(std::string_view character) {
-    return platform::unicode::normalize(character, NormalizationForm::nfc);
-}
-
 }  // namespace
 
 MandarinPinyinNormalizer::Syllable MandarinPinyinNormalizer::normalize(std::string_view text) {
@@ -38,7 +35,7 @@ MandarinPinyinNormalizer::Syllable MandarinPinyinNormalizer::normalize(std::stri
     syllable.base.reserve(text.size());
     const auto& table = toneTable();
     for (const auto character : platform::unicode::graphemes(text)) {
-        const auto entry = table.find(nfc(character));
+        const auto entry = table.find(nfcText(character));
         if (entry == table.end()) {
             syllable.base += character;
             continue;
@@ -60,7 +57,7 @@ std::optional<MandarinPinyinNormalizer::Syllable> MandarinPinyinNormalizer::pars
     for (const auto character : platform::unicode::graphemes(rest)) {
         if (character.size() == 1 && character[0] >= 'a' && character[0] <= 'z') {
             syllable.base += character;
-        } else if (nfc(character) == "ü") {
+        } else if (nfcText(character) == "ü") {
             syllable.base += 'v';
         } else {
             return std::nullopt;

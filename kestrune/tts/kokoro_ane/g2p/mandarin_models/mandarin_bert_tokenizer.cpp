@@ -6,19 +6,16 @@
 #include "platform/base/file_io.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "kestrune/tts/shared/nfc_text.hpp"
 
 namespace kestrune::tts {
 namespace {
-
-std::string canonical(std::string_view text) {
-    return platform::unicode::normalize(text, platform::unicode::NormalizationForm::nfc);
-}
 
 }  // namespace
 
 MandarinBertTokenizer::MandarinBertTokenizer(Vocabulary vocab) {
     vocab_.reserve(vocab.size());
-    for (auto& [token, id] : vocab) vocab_.insert_or_assign(canonical(token), id);
+    for (auto& [token, id] : vocab) vocab_.insert_or_assign(nfcText(token), id);
     const auto special = [this](const std::string& token) {
         auto found = vocab_.find(token);
         if (found == vocab_.end()) throw LoadError::missingSpecialToken(token);
@@ -66,7 +63,7 @@ MandarinBertTokenizer::Encoded MandarinBertTokenizer::encode(const std::vector<s
     encoded.inputIds.push_back(clsId_);
     for (std::size_t i = 0; i < kept; ++i) {
         encoded.tokenPositionForChar.push_back(static_cast<std::int64_t>(encoded.inputIds.size()));
-        auto found = vocab_.find(canonical(chars[i]));
+        auto found = vocab_.find(nfcText(chars[i]));
         encoded.inputIds.push_back(found == vocab_.end() ? unkId_ : found->second);
     }
     encoded.inputIds.push_back(sepId_);

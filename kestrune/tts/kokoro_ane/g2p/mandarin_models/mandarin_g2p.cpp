@@ -15,11 +15,12 @@
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
+#include "kestrune/tts/shared/nfc_text.hpp"
 
 namespace kestrune::tts {
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& mandarinG2PLogger() {
     static const AppLogger instance("MandarinG2P");
     return instance;
 }
@@ -31,10 +32,6 @@ char32_t firstScalar(std::string_view character) {
 
 bool isAllowedPunctuation(const std::string& character) {
     return MandarinBopomofoMap::allowedPunctuation().contains(character);
-}
-
-std::string canonical(std::string_view text) {
-    return platform::unicode::normalize(text, platform::unicode::NormalizationForm::nfc);
 }
 
 }  // namespace
@@ -109,7 +106,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
         if (!literal.empty()) segments.emplace_back(Literal{std::exchange(literal, {})});
     };
     const auto phraseReadings = [&](const std::string& text) -> const std::vector<std::string>* {
-        auto found = dict_.phrases().find(canonical(text));
+        auto found = dict_.phrases().find(nfcText(text));
         return found == dict_.phrases().end() ? nullptr : &found->second;
     };
     const auto flushRun = [&] {
@@ -211,7 +208,7 @@ std::string MandarinG2P::phonemize(std::string_view text) const {
                     BopomofoOverride{MandarinPolyphoneCatalog::toneDigitForm(found->second)};
             }
         } catch (const std::exception& error) {
-            logger().warning(std::string("g2pW disambiguation failed (") + error.what() +
+            mandarinG2PLogger().warning(std::string("g2pW disambiguation failed (") + error.what() +
                              ") \u2014 falling back to dict pick");
         }
     }
@@ -226,7 +223,7 @@ std::string MandarinG2P::phonemize(std::string_view text) const {
             if (auto written = MandarinBopomofoMap::encode(syllable.base, syllable.tone, syllable.erhua)) {
                 output += *written;
             } else {
-                logger().warning("Mandarin G2P dropped untranslatable syllable '" + syllable.base +
+                mandarinG2PLogger().warning("Mandarin G2P dropped untranslatable syllable '" + syllable.base +
                                  std::to_string(syllable.tone) + "'");
             }
         }

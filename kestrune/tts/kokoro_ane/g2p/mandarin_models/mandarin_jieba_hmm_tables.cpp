@@ -9,6 +9,7 @@
 #include "platform/base/file_io.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "kestrune/tts/shared/nfc_text.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -45,16 +46,12 @@ std::string hexadecimal(std::uint32_t value) {
     return text;
 }
 
-std::string canonical(std::string_view text) {
-    return platform::unicode::normalize(text, platform::unicode::NormalizationForm::nfc);
-}
-
 }  // namespace
 
 MandarinJiebaHmmTables::MandarinJiebaHmmTables(Row start, std::array<Row, 4> trans, Emissions emit)
     : start_(start), trans_(trans) {
     emit_.reserve(emit.size());
-    for (auto& [character, row] : emit) emit_[canonical(character)] = row;
+    for (auto& [character, row] : emit) emit_[nfcText(character)] = row;
 }
 
 MandarinJiebaHmmTables::MandarinJiebaHmmTables(std::string_view startData, std::string_view transData,
@@ -74,7 +71,7 @@ MandarinJiebaHmmTables::MandarinJiebaHmmTables(std::string_view startData, std::
         for (std::size_t i = 0; i < 4; ++i) row[i] = readFloat(emitData, offset + 4 + 4 * i);
         std::string character;
         platform::unicode::appendUtf8(character, static_cast<char32_t>(codePoint));
-        emit_.insert_or_assign(canonical(character), row);
+        emit_.insert_or_assign(nfcText(character), row);
     }
 }
 
@@ -107,7 +104,7 @@ MandarinJiebaHmmTables::Images MandarinJiebaHmmTables::encoded() const {
 }
 
 MandarinJiebaHmmTables::Row MandarinJiebaHmmTables::emission(std::string_view character) const {
-    auto found = emit_.find(canonical(character));
+    auto found = emit_.find(nfcText(character));
     if (found == emit_.end()) return Row{unknownCharLogProb, unknownCharLogProb, unknownCharLogProb, unknownCharLogProb};
     return found->second;
 }

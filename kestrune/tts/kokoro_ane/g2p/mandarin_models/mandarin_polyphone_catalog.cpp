@@ -10,13 +10,10 @@
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
+#include "kestrune/tts/shared/nfc_text.hpp"
 
 namespace kestrune::tts {
 namespace {
-
-std::string canonical(std::string_view text) {
-    return platform::unicode::normalize(text, platform::unicode::NormalizationForm::nfc);
-}
 
 std::vector<std::string_view> lines(std::string_view text) {
     std::vector<std::string_view> pieces;
@@ -53,13 +50,13 @@ MandarinPolyphoneCatalog::MandarinPolyphoneCatalog(std::string_view text) {
         const std::string_view reading = platform::unicode::trimmingSpacesAndTabs(line.substr(*separator + 1));
         if (reading.empty()) throw LoadError::malformed("empty bopomofo for '" + std::string(column1) + "'");
 
-        std::string character = canonical(column1);
+        std::string character = nfcText(column1);
         auto [index, added] = charIndex_.try_emplace(character, static_cast<int>(chars_.size()));
         if (added) {
             chars_.push_back(std::move(character));
             readingsByChar.emplace_back();
         }
-        std::string canonicalReading = canonical(reading);
+        std::string canonicalReading = nfcText(reading);
         readings.insert(canonicalReading);
         readingsByChar[index->second].push_back(std::move(canonicalReading));
     }
@@ -83,7 +80,7 @@ MandarinPolyphoneCatalog MandarinPolyphoneCatalog::load(const std::filesystem::p
 }
 
 const std::vector<int>* MandarinPolyphoneCatalog::candidates(std::string_view character) const {
-    auto found = candidatesByChar_.find(canonical(character));
+    auto found = candidatesByChar_.find(nfcText(character));
     return found == candidatesByChar_.end() ? nullptr : &found->second;
 }
 
