@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace kestrune::tts;
-constexpr int64_t tokens = 100;
+constexpr int64_t speechTokens = 100;
 
 template <class Speak>
 void measure(benchmark::State& state, Speak&& speak) {
@@ -39,7 +39,7 @@ void measure(benchmark::State& state, Speak&& speak) {
 void BM_Chatterbox(benchmark::State& state) {
     const test_support::ml::TempDir folder;
     const fs::path repo = folder.path() / "chatterbox-multilingual";
-    chatterbox_test::writeChatterboxRepository(repo, {.contextLen = 41, .stopAfter = tokens});
+    chatterbox_test::writeChatterboxRepository(repo, {.contextLen = 41, .stopAfter = speechTokens});
     const ChatterboxSynthesizer synthesizer{ChatterboxModels::load(folder.path())};
     uint64_t seed = 1;
     measure(state,
@@ -51,7 +51,7 @@ void BM_ChatterboxNano(benchmark::State& state) {
                                          : kestrune::ChatterboxNanoOutputCapacity::standard;
     const test_support::ml::TempDir folder;
     chatterbox_test::writeNanoRepository(folder.path() / "chatterbox-nano",
-                                         {.vocab = 6563, .contextLen = 37, .stopAfter = tokens, .rows = 1}, true);
+                                         {.vocab = 6563, .contextLen = 37, .stopAfter = speechTokens, .rows = 1}, true);
     const ChatterboxNanoSynthesizer synthesizer{ChatterboxNanoModels::load(folder.path(), capacity)};
     uint64_t seed = 1;
     measure(state, [&] { return synthesizer.synthesize("Hi", 0.8f, 1000, 0.95f, 1.2f, seed++).samples.size(); });
@@ -60,7 +60,7 @@ void BM_ChatterboxNano(benchmark::State& state) {
 void BM_NeuTts(benchmark::State& state) {
     const test_support::ml::TempDir folder;
     neu_tts_test::Models models;
-    models.script.stopAfter = 2 * tokens;  // 50 codes a second: the same 4 s as the others
+    models.script.stopAfter = 2 * speechTokens;  // 50 codes a second: the same 4 s as the others
     neu_tts_test::writeRepository(folder.path() / "neutts-2e", models);
     const NeuTtsSynthesizer synthesizer{NeuTtsModels::load(folder.path())};
     uint64_t seed = 1;

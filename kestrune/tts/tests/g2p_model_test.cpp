@@ -64,15 +64,11 @@ TEST_F(G2PModelTest, ReadsTheTokenIdsOfTheVocabulary) {
     EXPECT_EQ(model.phonemize("hi"), (Strings{"H", "I"}));
 }
 
-struct ChainCase {
-    const char* name;
-    std::vector<std::pair<int, int>> links;
-    std::optional<Strings> phonemes;
-};
+using testing::G2PChainCase;
 
 TEST_F(G2PModelTest, DecodesGreedilyUntilTheEndToken) {
     writeG2PVocabulary(kokoro(), vocabulary);
-    const ChainCase cases[] = {
+    const G2PChainCase cases[] = {
         {"chain", {{1, 5}, {5, 6}, {6, 2}}, Strings{"h", "aɪ"}},
         {"end first", {{1, 2}}, std::nullopt},
         {"id without phoneme", {{1, 5}, {5, 9}, {9, 6}, {6, 2}}, Strings{"h", "aɪ"}},

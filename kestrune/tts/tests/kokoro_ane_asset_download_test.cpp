@@ -8,6 +8,7 @@
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_model_store.hpp"
 #include "kestrune/tts/tests/tiny_g2p_models.hpp"
+#include "kestrune/tts/tests/tiny_kokoro_models.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 
@@ -19,7 +20,7 @@ using Downloader = KokoroAneResourceDownloader;
 using tarvenic::hub::testing_support::readFile;
 using tarvenic::hub::testing_support::writeFile;
 
-constexpr const char* kokoroRepo = "Ambrevo/kokoro-82m-coreml";
+using testing::kokoroRepo;
 
 class KokoroAneAssetDownloadTest : public kestrune::testing::HubFixture {
 protected:

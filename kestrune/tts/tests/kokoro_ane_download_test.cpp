@@ -10,6 +10,7 @@
 #include "kestrune/tts/kokoro_ane/kokoro_ane_constants.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_voice_pack.hpp"
+#include "kestrune/tts/tests/tiny_kokoro_models.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 #include "test_support/ml/model_builder.hpp"
@@ -22,7 +23,7 @@ using namespace test_support::ml;
 using tarvenic::hub::testing_support::readFile;
 using Downloader = KokoroAneResourceDownloader;
 
-constexpr const char* kokoroRepo = "Ambrevo/kokoro-82m-coreml";
+using testing::kokoroRepo;
 
 // A tiny stage bundle; a flexible input makes the compiler's flexible-shape attribute appear.
 void writeBundle(const fs::path& folder, const std::string& bundle, bool flexible) {

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kokoroRepo = "Ambrevo/kokoro-82m-coreml";
+using testing::kokoroRepo;
 
 // Tiny stage models give every id 2 frames of 600 samples: 1200 × (scalars + 2) samples.
 std::size_t samplesFor(std::string_view phonemes) { return 1200 * (phoneme_text::scalars(phonemes).size() + 2); }

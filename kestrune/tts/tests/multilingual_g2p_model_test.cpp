@@ -34,14 +34,10 @@ TEST_F(MultilingualG2PModelTest, FeedsTheTaggedWordByteByByte) {
               (Strings{"<", "e", "n", "g", "-", "u", "s", ">", ":", "h", "i"}));
 }
 
-struct ChainCase {
-    const char* name;
-    std::vector<std::pair<int, int>> links;
-    std::optional<Strings> phonemes;
-};
+using testing::G2PChainCase;
 
 TEST_F(MultilingualG2PModelTest, ReadsTheProducedBytesBackAsCharacters) {
-    const ChainCase cases[] = {
+    const G2PChainCase cases[] = {
         {"end first", {{0, 1}}, std::nullopt},
         {"two characters", {{0, byteToken('a')}, {byteToken('a'), byteToken(0xC9)}, {byteToken(0xC9), byteToken(0x99)}},
          Strings{"a", "ə"}},

@@ -1,4 +1,4 @@
-// The text of the StyleTTS2 error a call throws, or "no error".
+// The text of the StyleTTS2 error a call throws, or "no error", and the texts several tests expect.
 #pragma once
 
 #include <functional>
@@ -16,5 +16,8 @@ inline std::string styleTTS2Failure(const std::function<void()>& call) {
     }
     return "no error";
 }
+
+inline const std::string styleTTS2NotInitialized =
+    "StyleTTS2 manager has not been initialized. Call initialize() first.";
 
 }  // namespace kestrune::tts::testing

@@ -23,11 +23,11 @@ namespace fs = std::filesystem;
 using platform::ml::ComputeUnits;
 using tarvenic::hub::testing_support::ScopedEnvironment;
 
-const std::string notInitialized = "StyleTTS2 manager has not been initialized. Call initialize() first.";
+using testing::styleTTS2NotInitialized;
 // "hɛˈloʊ" with the pad: 7 ids, two frames each.
 const std::vector<std::int32_t> helloIds = {0, 50, 86, 156, 54, 57, 135};
 
-constexpr auto failure = testing::styleTTS2Failure;
+using testing::styleTTS2Failure;
 
 class StyleTTS2ManagerTest : public kestrune::testing::HubFixture {
 protected:
@@ -76,7 +76,7 @@ TEST_F(StyleTTS2ManagerTest, NothingIsSpokenBeforeInitializeOrAfterCleanup) {
     };
     for (int round = 0; round < 2; ++round) {
         EXPECT_FALSE(manager.isAvailable());
-        for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(failure(calls[i]), notInitialized) << round << " " << i;
+        for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(styleTTS2Failure(calls[i]), styleTTS2NotInitialized) << round << " " << i;
         if (round == 0) {
             manager.initialize();
             EXPECT_TRUE(manager.isAvailable());
@@ -133,7 +133,7 @@ TEST_F(StyleTTS2ManagerTest, SpeaksPhonemesTextAndTokensInTheReferenceVoiceFromT
 
     manager->cleanup();
     EXPECT_FALSE(manager->isAvailable());
-    EXPECT_EQ(failure([&] { manager->synthesize(helloIds, mel, frames); }), notInitialized);
+    EXPECT_EQ(styleTTS2Failure([&] { manager->synthesize(helloIds, mel, frames); }), styleTTS2NotInitialized);
 }
 
 TEST_F(StyleTTS2ManagerTest, ALexiconThatCannotLoadLeavesTheGraphemeModelAlone) {
@@ -154,7 +154,7 @@ TEST_F(StyleTTS2ManagerTest, AnUnreadableReferenceIsRefused) {
     manager.initialize();
     std::ofstream(temp.path() / "ref.wav") << "not audio at all";
     for (const fs::path& file : {temp.path() / "ref.wav", temp.path() / "missing.wav"}) {
-        const std::string text = failure([&] { manager.synthesizeIpa("h\u025b", file); });
+        const std::string text = styleTTS2Failure([&] { manager.synthesizeIpa("h\u025b", file); });
         EXPECT_TRUE(text.starts_with("StyleTTS2 reference audio could not be loaded: ")) << text;
         EXPECT_GT(text.size(), std::string("StyleTTS2 reference audio could not be loaded: ").size()) << text;
     }

@@ -26,9 +26,9 @@ void writeModel(const fs::path& folder, const std::string& file) {
     builder.write(folder);
 }
 
-constexpr auto failure = testing::styleTTS2Failure;
+using testing::styleTTS2Failure;
 
-const std::string notInitialized = "StyleTTS2 manager has not been initialized. Call initialize() first.";
+using testing::styleTTS2NotInitialized;
 
 class StyleTTS2ModelStoreTest : public kestrune::testing::HubFixture {
 protected:
@@ -49,9 +49,9 @@ protected:
 
 TEST_F(StyleTTS2ModelStoreTest, LoadsDefaultsAndFetchesBucketsOnFirstNeed) {
     StyleTTS2ModelStore store(root(), ComputeUnits::all);
-    EXPECT_EQ(failure([&] { store.textEncoder(); }), notInitialized);
-    EXPECT_EQ(failure([&] { store.bert(100); }), notInitialized);
-    EXPECT_EQ(failure([&] { store.repoDir(); }), notInitialized);
+    EXPECT_EQ(styleTTS2Failure([&] { store.textEncoder(); }), styleTTS2NotInitialized);
+    EXPECT_EQ(styleTTS2Failure([&] { store.bert(100); }), styleTTS2NotInitialized);
+    EXPECT_EQ(styleTTS2Failure([&] { store.repoDir(); }), styleTTS2NotInitialized);
 
     store.loadIfNeeded();
     EXPECT_EQ(store.repoDir(), repository());
@@ -66,12 +66,12 @@ TEST_F(StyleTTS2ModelStoreTest, LoadsDefaultsAndFetchesBucketsOnFirstNeed) {
     EXPECT_GT(requests, 0u);
     store.bert(200);
     EXPECT_EQ(hub.requests().size(), requests);  // kept: no second check
-    EXPECT_EQ(failure([&] { store.bert(257); }), "No StyleTTS2 token-axis bucket fits 257 tokens (max bucket = 256).");
+    EXPECT_EQ(styleTTS2Failure([&] { store.bert(257); }), "No StyleTTS2 token-axis bucket fits 257 tokens (max bucket = 256).");
     EXPECT_EQ(StyleTTS2ModelStore::resolveBucket(57), 64);
     EXPECT_EQ(StyleTTS2ModelStore::resolveBucket(129), 256);
 
     store.unload();
-    EXPECT_EQ(failure([&] { store.sampler(30); }), notInitialized);
+    EXPECT_EQ(styleTTS2Failure([&] { store.sampler(30); }), styleTTS2NotInitialized);
     EXPECT_EQ(store.sampler(100)->folder().filename(), "fused_diffusion_sampler_fp16_t128.mlmodelc");
 }
 
@@ -96,11 +96,11 @@ TEST_F(StyleTTS2ModelStoreTest, ABrokenBundleKeepsTheStagesBeforeIt) {
     fs::remove_all(repository() / "duration_predictor_fp16.mlmodelc");
     fs::create_directories(repository() / "duration_predictor_fp16.mlmodelc");
     StyleTTS2ModelStore store(root(), ComputeUnits::all);
-    const std::string text = failure([&] { store.loadIfNeeded(); });
+    const std::string text = styleTTS2Failure([&] { store.loadIfNeeded(); });
     EXPECT_TRUE(text.starts_with("StyleTTS2 model appears corrupted: duration_predictor_fp16.mlmodelc (")) << text;
     store.loadIfNeeded();  // the text encoder stands for a loaded store
     EXPECT_NE(store.fusedDiffusionSampler(), nullptr);
-    EXPECT_EQ(failure([&] { store.decoderPre(); }), notInitialized);
+    EXPECT_EQ(styleTTS2Failure([&] { store.decoderPre(); }), styleTTS2NotInitialized);
 }
 
 }  // namespace

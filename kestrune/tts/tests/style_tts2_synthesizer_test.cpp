@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ml::ComputeUnits;
 
-constexpr auto failure = testing::styleTTS2Failure;
+using testing::styleTTS2Failure;
 
 // A reference of 0.1 s: a quiet 220 Hz tone, 9 mel frames.
 std::pair<std::vector<float>, std::int64_t> referenceMel() {
@@ -98,7 +98,7 @@ TEST_F(StyleTTS2SynthesizerTest, SpeaksTwoFramesPerTokenWithTheFrameShiftAndTheT
 TEST_F(StyleTTS2SynthesizerTest, PadsToTheSmallestLengthThatHoldsTheTokens) {
     const std::pair<int, int> lengths[] = {{1, 57}, {57, 57}, {58, 64}, {64, 64}, {65, 128}, {200, 256}, {256, 256}};
     for (const auto& [tokens, padded] : lengths) EXPECT_EQ(StyleTTS2Synthesizer::paddedLength(tokens), padded) << tokens;
-    EXPECT_EQ(failure([] { StyleTTS2Synthesizer::paddedLength(257); }),
+    EXPECT_EQ(styleTTS2Failure([] { StyleTTS2Synthesizer::paddedLength(257); }),
               "No StyleTTS2 token-axis bucket fits 257 tokens (max bucket = 256).");
 
     const auto [bertIds, mask] = StyleTTS2Synthesizer::bertInputs(ids(10), 57);
@@ -115,8 +115,8 @@ TEST_F(StyleTTS2SynthesizerTest, RefusesTokenListsNoModelTakesBeforeAnyStage) {
         {0, "StyleTTS2 text_encoder inference failed: empty token list"},
         {257, "No StyleTTS2 token-axis bucket fits 257 tokens (max bucket = 256)."},
     };
-    for (const auto& [count, text] : cases) EXPECT_EQ(failure([&] { speak(models, ids(count)); }), text) << count;
-    EXPECT_EQ(failure([&] { StyleTTS2Synthesizer(models).synthesize(ids(3), std::vector<float>(100), 2, 0.3f, 0.7f, 1); }),
+    for (const auto& [count, text] : cases) EXPECT_EQ(styleTTS2Failure([&] { speak(models, ids(count)); }), text) << count;
+    EXPECT_EQ(styleTTS2Failure([&] { StyleTTS2Synthesizer(models).synthesize(ids(3), std::vector<float>(100), 2, 0.3f, 0.7f, 1); }),
               "StyleTTS2 ref_encoder tensor shape mismatch: expected [1, 1, 80, 2], got [100]");
     EXPECT_EQ(models->textEncoder()->predictionCount(), 0);
 }
@@ -145,20 +145,20 @@ TEST_F(StyleTTS2SynthesizerTest, ModelsOutsideTheStageContractsAreThrownErrors) 
         {with([](Stages& s) { s.decoderPreChannels = 256; }), {}, 7,
          "StyleTTS2 decoder_pre tensor shape mismatch: expected [1, 512, 28], got [1, 256, 28]"},
     };
-    for (const auto& c : cases) EXPECT_EQ(failure([&] { speak(store(c.stages, c.edit), ids(c.tokens)); }), c.text);
+    for (const auto& c : cases) EXPECT_EQ(styleTTS2Failure([&] { speak(store(c.stages, c.edit), ids(c.tokens)); }), c.text);
 
     // A bucket model of the wrong length: its prediction fails and says why.
     const auto wrongBucket = store({}, [](const fs::path& repository) {
         fs::remove_all(repository / "bert_fp16_t128.mlmodelc");
         fs::rename(repository / "bert_fp16_t64.mlmodelc", repository / "bert_fp16_t128.mlmodelc");
     });
-    const std::string text = failure([&] { speak(wrongBucket, ids(100)); });
+    const std::string text = styleTTS2Failure([&] { speak(wrongBucket, ids(100)); });
     EXPECT_TRUE(text.starts_with("StyleTTS2 bert inference failed: ")) << text;
     EXPECT_NE(text.find("[1, 128]"), std::string::npos) << text;
 
     const auto unloaded = store();
     unloaded->unload();
-    EXPECT_EQ(failure([&] { speak(unloaded, ids(3)); }), StyleTTS2Error::notInitialized().what());
+    EXPECT_EQ(styleTTS2Failure([&] { speak(unloaded, ids(3)); }), StyleTTS2Error::notInitialized().what());
 }
 
 TEST_F(StyleTTS2SynthesizerTest, CutsTheLastFiftySamples) {

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -29,5 +32,12 @@ void writeMultilingualG2PModels(const std::filesystem::path& folder, const std::
 
 // A successor table of `size` entries, all pointing at `fallback`, with the given links.
 std::vector<int> successorTable(int size, int fallback, const std::vector<std::pair<int, int>>& links);
+
+// A case of the successor decoder: its links and the phonemes it must give (none: it fails).
+struct G2PChainCase {
+    const char* name;
+    std::vector<std::pair<int, int>> links;
+    std::optional<std::vector<std::string>> phonemes;
+};
 
 }  // namespace kestrune::tts::testing

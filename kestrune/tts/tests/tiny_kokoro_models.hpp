@@ -21,6 +21,9 @@ struct TinyKokoroStages {
 
 inline constexpr int tinyKokoroSamplesPerFrame = 600;
 
+// The model hub repository the engine downloads from, as the tests serve it.
+inline constexpr const char* kokoroRepo = "Ambrevo/kokoro-82m-coreml";
+
 // The seven bundles, "vocab.json" (`vocabJson`) and the default English voice "af_heart.bin".
 void writeKokoroRepository(const std::filesystem::path& repository, const TinyKokoroStages& stages = {},
                            const std::string& vocabJson = R"({"h": 1, "ɛ": 2, "ˈ": 3, "l": 4, "o": 5, "ʊ": 6})");

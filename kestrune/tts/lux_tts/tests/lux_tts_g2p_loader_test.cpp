@@ -12,14 +12,7 @@ using namespace testing_files;
 using nlohmann::json;
 using test_support::ml::TempDir;
 
-std::string failureText(const std::function<void()>& load) {
-    try {
-        load();
-    } catch (const LuxTtsError& error) {
-        return error.errorDescription();
-    }
-    return "no error";
-}
+using testing_files::luxTtsFailureText;
 
 TEST(LuxTtsG2pLoader, ReadsEveryLineShapeOfTheLexicon) {
     TempDir dir;
@@ -109,11 +102,11 @@ TEST(LuxTtsG2pLoader, ReportsBrokenFilesWithTheirTexts) {
 
     writeFile(auxPath, emptyAux().dump());
     writeFile(lexicon, "not deflate at all");
-    EXPECT_EQ(failureText(load).rfind("LuxTTS tokenizer failure: cannot decompress lexicon: ", 0), 0u) << failureText(load);
+    EXPECT_EQ(luxTtsFailureText(load).rfind("LuxTTS tokenizer failure: cannot decompress lexicon: ", 0), 0u) << luxTtsFailureText(load);
     writeFile(lexicon, raw_deflate::deflate("word\tpron\n").substr(0, 4));
-    EXPECT_EQ(failureText(load).rfind("LuxTTS tokenizer failure: cannot decompress lexicon: ", 0), 0u);
+    EXPECT_EQ(luxTtsFailureText(load).rfind("LuxTTS tokenizer failure: cannot decompress lexicon: ", 0), 0u);
     writeFile(lexicon, raw_deflate::deflate("w\t\xff\xfe\n"));
-    EXPECT_EQ(failureText(load), "LuxTTS tokenizer failure: lexicon is not UTF-8");
+    EXPECT_EQ(luxTtsFailureText(load), "LuxTTS tokenizer failure: lexicon is not UTF-8");
 
     writeFile(lexicon, raw_deflate::deflate("w\tw\n"));
     const std::string malformed = "LuxTTS tokenizer failure: malformed G2P aux JSON";
@@ -129,7 +122,7 @@ TEST(LuxTtsG2pLoader, ReportsBrokenFilesWithTheirTexts) {
     flagNotStrings["flag_sets"] = {{"verbf", {"to", 2}}};
     for (const json& aux : {json::array(), noLetters, numberLetter, phraseNotObject, homographNotStrings, flagNotStrings}) {
         writeFile(auxPath, aux.dump());
-        EXPECT_EQ(failureText(load), malformed) << aux.dump();
+        EXPECT_EQ(luxTtsFailureText(load), malformed) << aux.dump();
     }
     writeFile(auxPath, "{");
     EXPECT_THROW(load(), json::parse_error);
@@ -138,7 +131,7 @@ TEST(LuxTtsG2pLoader, ReportsBrokenFilesWithTheirTexts) {
 TEST(LuxTtsG2pLoader, ReadsTheLexiconBeforeTheAuxFile) {
     TempDir dir;
     writeFile(dir.path() / "lexicon", "bad");
-    EXPECT_EQ(failureText([&] { LuxTtsG2p(dir.path() / "lexicon", dir.path() / "missing.json"); })
+    EXPECT_EQ(luxTtsFailureText([&] { LuxTtsG2p(dir.path() / "lexicon", dir.path() / "missing.json"); })
                   .rfind("LuxTTS tokenizer failure: cannot decompress lexicon", 0),
               0u);
     EXPECT_THROW(LuxTtsG2p(dir.path() / "missing", dir.path() / "missing.json"), std::filesystem::filesystem_error);
@@ -147,11 +140,11 @@ TEST(LuxTtsG2pLoader, ReadsTheLexiconBeforeTheAuxFile) {
 TEST(LuxTtsG2pLoader, FindsBothResourcesInTheConfiguredFolder) {
     TempDir dir;
     LuxTtsG2p::setResourceFolder(dir.path());
-    EXPECT_EQ(failureText([] { LuxTtsG2p g2p; }), "LuxTTS tokenizer failure: bundled G2P resources missing");
+    EXPECT_EQ(luxTtsFailureText([] { LuxTtsG2p g2p; }), "LuxTTS tokenizer failure: bundled G2P resources missing");
     loadG2p(dir.path(), "hello\thəlˈoʊ\n", emptyAux());
     EXPECT_EQ(LuxTtsG2p().lookup("hello")->mid, "həlˈoʊ");
     std::filesystem::remove(dir.path() / LuxTtsG2p::auxFileName);
-    EXPECT_EQ(failureText([] { LuxTtsG2p g2p; }), "LuxTTS tokenizer failure: bundled G2P resources missing");
+    EXPECT_EQ(luxTtsFailureText([] { LuxTtsG2p g2p; }), "LuxTTS tokenizer failure: bundled G2P resources missing");
 }
 
 }  // namespace

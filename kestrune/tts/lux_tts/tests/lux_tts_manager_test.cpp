@@ -9,6 +9,7 @@
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
 #include "kestrune/tts/lux_tts/lux_tts_manager.hpp"
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_continuation.hpp"
+#include "kestrune/tts/lux_tts/tests/lux_tts_test_files.hpp"
 #include "kestrune/tts/lux_tts/tests/tiny_lux_tts_models.hpp"
 #include "test_support/hub/hub_folder.hpp"
 
@@ -25,15 +26,7 @@ Ids joinedIds(std::initializer_list<Ids> parts) {
     return all;
 }
 
-template <class Call>
-std::string failureText(Call call) {
-    try {
-        call();
-    } catch (const LuxTtsError& error) {
-        return error.errorDescription();
-    }
-    return "no error";
-}
+using testing_files::luxTtsFailureText;
 
 class LuxTtsManagerTest : public kestrune::testing::HubFixture {
 protected:
@@ -92,11 +85,11 @@ TEST_F(LuxTtsManagerTest, LifecycleAndNotInitialized) {
     const Ids ids = repeated(30, TinyLuxTts::speech);
     const std::string notInitialized = "LuxTTS is not initialized. Call initialize() first.";
     LuxTtsManager manager(root(), "gpu");
-    EXPECT_EQ(failureText([&] { manager.synthesize(ids, promptFile, ids); }), notInitialized);
-    EXPECT_EQ(failureText([&] { manager.synthesizePhonemes("a", promptFile, "a"); }), notInitialized);
-    EXPECT_EQ(failureText([&] { manager.synthesize("Hello.", promptFile, "Hi."); }), notInitialized);
+    EXPECT_EQ(luxTtsFailureText([&] { manager.synthesize(ids, promptFile, ids); }), notInitialized);
+    EXPECT_EQ(luxTtsFailureText([&] { manager.synthesizePhonemes("a", promptFile, "a"); }), notInitialized);
+    EXPECT_EQ(luxTtsFailureText([&] { manager.synthesize("Hello.", promptFile, "Hi."); }), notInitialized);
 
-    EXPECT_EQ(failureText([&] { manager.initialize(); }).rfind("LuxTTS model download failed: ", 0), 0u);
+    EXPECT_EQ(luxTtsFailureText([&] { manager.initialize(); }).rfind("LuxTTS model download failed: ", 0), 0u);
     EXPECT_FALSE(manager.isAvailable());
 
     TinyLuxTts::writeRepository(root() / "luxtts");
@@ -108,7 +101,7 @@ TEST_F(LuxTtsManagerTest, LifecycleAndNotInitialized) {
 
     manager.cleanup();
     EXPECT_FALSE(manager.isAvailable());
-    EXPECT_EQ(failureText([&] { manager.synthesize(ids, promptFile, ids); }), notInitialized);
+    EXPECT_EQ(luxTtsFailureText([&] { manager.synthesize(ids, promptFile, ids); }), notInitialized);
     manager.initialize();
     EXPECT_TRUE(manager.isAvailable());
 }
@@ -133,7 +126,7 @@ TEST_F(LuxTtsManagerTest, SpeaksTextAndPhonemesThroughTheTokenTable) {
 TEST_F(LuxTtsManagerTest, RefusesAPromptItCannotRead) {
     const auto manager = readyManager();
     const fs::path missing = temp.path() / "missing.wav";
-    const auto text = failureText([&] { manager->synthesize(Ids{1}, missing, Ids{1}); });
+    const auto text = luxTtsFailureText([&] { manager->synthesize(Ids{1}, missing, Ids{1}); });
     EXPECT_EQ(text.rfind("LuxTTS prompt audio invalid: cannot load " + missing.string() + ": ", 0), 0u) << text;
 }
 
@@ -208,13 +201,13 @@ TEST_F(LuxTtsManagerTest, ContinuesEachSpanFromThePreviousSpansAudioWithItsOwnSe
 TEST_F(LuxTtsManagerTest, RefusesSpansThePromptCannotCarry) {
     const auto manager = readyManager();
     // 300 prompt frames over 20 tokens.
-    EXPECT_EQ(failureText([&] {
+    EXPECT_EQ(luxTtsFailureText([&] {
                   manager->synthesize(repeated(103, TinyLuxTts::speech), prompt(76800), repeated(20, TinyLuxTts::speech));
               }),
               "LuxTTS input exceeds the fixed CoreML shape bucket: prompt yields 15.0 mel frames per token (plausible "
               "\u2264 12) at speed 1.0, leaving spans of 31 tokens (minimum 8); trim prompt silence or check that the "
               "transcript matches the clip");
-    EXPECT_EQ(failureText([&] {
+    EXPECT_EQ(luxTtsFailureText([&] {
                   manager->synthesize(repeated(10, TinyLuxTts::speech), prompt(120000), repeated(250, TinyLuxTts::speech),
                                       0.5f);
               }),

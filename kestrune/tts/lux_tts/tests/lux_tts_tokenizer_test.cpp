@@ -18,7 +18,8 @@ LuxTtsTokenizer load(const TempDir& dir, const std::string& content) {
     return LuxTtsTokenizer(dir.path() / "tokens.txt");
 }
 
-std::string failureText(const std::function<void()>& run) {
+// Only tokenizer failures are expected here.
+std::string tokenizerFailureText(const std::function<void()>& run) {
     try {
         run();
     } catch (const LuxTtsError& error) {
@@ -52,7 +53,7 @@ TEST(LuxTtsTokenizer, RefusesBadTablesAsAWhole) {
     for (const auto& testCase : cases) {
         const std::string& expected = testCase.second;
         TempDir dir;
-        const auto text = failureText([&] { load(dir, testCase.first); });
+        const auto text = tokenizerFailureText([&] { load(dir, testCase.first); });
         if (expected.empty())
             EXPECT_EQ(text.rfind("LuxTTS tokenizer failure: cannot read " + (dir.path() / "tokens.txt").string(), 0), 0u)
                 << text;
@@ -60,7 +61,7 @@ TEST(LuxTtsTokenizer, RefusesBadTablesAsAWhole) {
             EXPECT_EQ(text, expected);
     }
     TempDir dir;
-    EXPECT_EQ(failureText([&] { LuxTtsTokenizer(dir.path() / "missing.txt"); }),
+    EXPECT_EQ(tokenizerFailureText([&] { LuxTtsTokenizer(dir.path() / "missing.txt"); }),
               "LuxTTS tokenizer failure: cannot read " + (dir.path() / "missing.txt").string() +
                   ": No such file or directory");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
+#include "kestrune/tts/pocket_tts/tests/pocket_tts_error_text.hpp"
 #include "kestrune/tts/pocket_tts/tests/tiny_pocket_tts_models.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
 #include "test_support/ml/model_builder.hpp"
@@ -33,14 +34,7 @@ Models& models() {
     return m;
 }
 
-std::string failure(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const PocketTTSError& e) {
-        return e.what();
-    }
-    return "passed";
-}
+using testing::pocketTtsFailure;
 
 void setPosition(Synth::KVCacheState& state, float p) {
     for (auto& position : state.positions) position.setValue(0, p);
@@ -64,7 +58,7 @@ TEST(PocketTtsConditioning, BlockPrefillChecksCapacityOnceForTheRun) {
     auto& m = models();
     auto state = Synth::emptyKVCacheState(2, false);
     setPosition(state, 400);
-    EXPECT_EQ(failure([&] { Synth::runCondPrefill(std::vector<float>(113 * 1024, 1.f), 113, state, *m.prefill, m.prefillKeys); }),
+    EXPECT_EQ(pocketTtsFailure([&] { Synth::runCondPrefill(std::vector<float>(113 * 1024, 1.f), 113, state, *m.prefill, m.prefillKeys); }),
               "Processing failed: PocketTTS KV cache capacity exceeded: position 400, requested 113 additional position(s), capacity 512");
     EXPECT_EQ(state.caches[0].value(0), 0.0);
     Synth::runCondPrefill(std::vector<float>(112 * 1024, 1.f), 112, state, *m.prefill, m.prefillKeys);
@@ -86,16 +80,16 @@ TEST(PocketTtsConditioning, FlowLMStep) {
     EXPECT_EQ(result.transformerOut.value(1023), 0.25);
     EXPECT_EQ(Synth::kvCachePosition(state), 1);
     setPosition(state, 512);
-    EXPECT_EQ(failure([&] { Synth::runFlowLMStep(seq, bos, state, *m.flow, m.flowKeys); }),
+    EXPECT_EQ(pocketTtsFailure([&] { Synth::runFlowLMStep(seq, bos, state, *m.flow, m.flowKeys); }),
               "Processing failed: PocketTTS KV cache capacity exceeded: position 512, requested 1 additional position(s), capacity 512");
     auto noEos = m.flowKeys;
     noEos.eosLogit.reset();
     setPosition(state, 3);
-    EXPECT_EQ(failure([&] { Synth::runFlowLMStep(seq, bos, state, *m.flow, noEos); }),
+    EXPECT_EQ(pocketTtsFailure([&] { Synth::runFlowLMStep(seq, bos, state, *m.flow, noEos); }),
               "Processing failed: flowlm_step layer keys missing transformer/eos outputs");
     auto wrongEos = m.flowKeys;
     wrongEos.eosLogit = "nope";
-    EXPECT_EQ(failure([&] { Synth::runFlowLMStep(seq, bos, state, *m.flow, wrongEos); }), "Processing failed: Missing flowlm_step EOS logit");
+    EXPECT_EQ(pocketTtsFailure([&] { Synth::runFlowLMStep(seq, bos, state, *m.flow, wrongEos); }), "Processing failed: Missing flowlm_step EOS logit");
     EXPECT_EQ(Synth::kvCachePosition(state), 3) << "a missing output leaves the state untouched";
 }
 
@@ -133,16 +127,16 @@ TEST(PocketTtsConditioning, PrefillWithAVoice) {
     auto byStep = Synth::prefillKVCache(cloned, {}, bos, *m.step, m.stepKeys, m.prefill.get(), std::nullopt, true);
     EXPECT_EQ(Synth::kvCachePosition(byStep), 126);
 
-    EXPECT_EQ(failure([&] { Synth::prefillKVCache(cloned, text, std::nullopt, *m.step, m.stepKeys, nullptr, std::nullopt, false); }),
+    EXPECT_EQ(pocketTtsFailure([&] { Synth::prefillKVCache(cloned, text, std::nullopt, *m.step, m.stepKeys, nullptr, std::nullopt, false); }),
               "Processing failed: PocketTTS v1 cloned-voice prefill requires bos_before_voice constant. Re-download the language pack "
               "to get constants_bin/bos_before_voice.bin (added in the Kestrune #592 fix).");
-    EXPECT_EQ(failure([&] {
+    EXPECT_EQ(pocketTtsFailure([&] {
                   Synth::prefillKVCache(cloned, text, std::vector<float>(1023), *m.step, m.stepKeys, nullptr, std::nullopt, false);
               }),
               "Processing failed: bos_before_voice has 1023 floats, expected 1024");
     auto shortPrompt = cloned;
     shortPrompt.audioPrompt.resize(100);
-    EXPECT_NE(failure([&] { Synth::prefillKVCache(shortPrompt, {}, bos, *m.step, m.stepKeys, nullptr, std::nullopt, false); }), "passed");
+    EXPECT_NE(pocketTtsFailure([&] { Synth::prefillKVCache(shortPrompt, {}, bos, *m.step, m.stepKeys, nullptr, std::nullopt, false); }), "no error");
     PocketTtsVoiceData none;
     auto textOnly = Synth::prefillKVCache(none, text, std::nullopt, *m.step, m.stepKeys, nullptr, std::nullopt, false);
     EXPECT_EQ(Synth::kvCachePosition(textOnly), 20);

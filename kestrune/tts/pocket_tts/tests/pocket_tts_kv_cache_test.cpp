@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
+#include "kestrune/tts/pocket_tts/tests/pocket_tts_error_text.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
 
 namespace kestrune::tts {
@@ -10,14 +11,7 @@ using Synth = PocketTtsSynthesizer;
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 
-std::string failure(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const PocketTTSError& e) {
-        return e.what();
-    }
-    return "passed";
-}
+using testing::pocketTtsFailure;
 
 PocketTtsVoiceCacheSnapshot snapshot(int layers, int64_t s, std::vector<int64_t> offsets = {}) {
     PocketTtsVoiceCacheSnapshot snap;
@@ -42,7 +36,7 @@ TEST(PocketTtsKVCache, EmptyStates) {
     auto none = Synth::emptyKVCacheState(0, true);
     ASSERT_TRUE(none.vCaches);
     EXPECT_TRUE(none.vCaches->empty());
-    EXPECT_EQ(failure([&] { Synth::kvCachePosition(none); }), "Processing failed: PocketTTS KV cache state has no position counters");
+    EXPECT_EQ(pocketTtsFailure([&] { Synth::kvCachePosition(none); }), "Processing failed: PocketTTS KV cache state has no position counters");
     auto split = Synth::emptyKVCacheState(2, true);
     EXPECT_EQ((*split.vCaches)[1].shape(), (std::vector<int64_t>{1, 512, 16, 64}));
 }
@@ -60,16 +54,16 @@ TEST(PocketTtsKVCache, StatesFromVoiceSnapshots) {
     EXPECT_EQ((*split.vCaches)[0].value(0), float(3072 % 1000) + 1.0);
     EXPECT_EQ(Synth::kvCacheStateFromSnapshot(snapshot(1, 512), 1, false).caches.size(), 1u);
 
-    EXPECT_EQ(failure([] { Synth::kvCacheStateFromSnapshot(snapshot(24, 1), 6, false); }),
+    EXPECT_EQ(pocketTtsFailure([] { Synth::kvCacheStateFromSnapshot(snapshot(24, 1), 6, false); }),
               "Processing failed: voice snapshot layer count 24 != model layer count 6");
-    EXPECT_EQ(failure([] { Synth::kvCacheStateFromSnapshot(snapshot(1, 513), 1, false); }),
+    EXPECT_EQ(pocketTtsFailure([] { Synth::kvCacheStateFromSnapshot(snapshot(1, 513), 1, false); }),
               "Processing failed: voice snapshot seqLen 513 exceeds model capacity 512");
     auto short3 = snapshot(4, 125);
     short3.layers[3].cache.pop_back();
-    EXPECT_EQ(failure([&] { Synth::kvCacheStateFromSnapshot(short3, 4, false); }),
+    EXPECT_EQ(pocketTtsFailure([&] { Synth::kvCacheStateFromSnapshot(short3, 4, false); }),
               "Processing failed: voice snapshot layer 3 has 255999 floats, expected 256000");
     auto uneven = Synth::kvCacheStateFromSnapshot(snapshot(2, 4, {4, 5}), 2, false);
-    EXPECT_EQ(failure([&] { Synth::kvCachePosition(uneven); }), "Processing failed: PocketTTS KV cache layer positions are inconsistent");
+    EXPECT_EQ(pocketTtsFailure([&] { Synth::kvCachePosition(uneven); }), "Processing failed: PocketTTS KV cache layer positions are inconsistent");
 }
 
 TEST(PocketTtsKVCache, PositionsTruncateAndCapacity) {
@@ -77,12 +71,12 @@ TEST(PocketTtsKVCache, PositionsTruncateAndCapacity) {
     state.positions[0].setValue(0, 125.0);
     state.positions[1].setValue(0, 125.9);
     EXPECT_EQ(Synth::kvCachePosition(state), 125);
-    EXPECT_EQ(failure([] { Synth::validateKVCacheCapacity(512, 0); }), "passed");
-    EXPECT_EQ(failure([] { Synth::validateKVCacheCapacity(511, 1); }), "passed");
-    EXPECT_EQ(failure([] { Synth::validateKVCacheCapacity(511, 2); }),
+    EXPECT_EQ(pocketTtsFailure([] { Synth::validateKVCacheCapacity(512, 0); }), "no error");
+    EXPECT_EQ(pocketTtsFailure([] { Synth::validateKVCacheCapacity(511, 1); }), "no error");
+    EXPECT_EQ(pocketTtsFailure([] { Synth::validateKVCacheCapacity(511, 2); }),
               "Processing failed: PocketTTS KV cache capacity exceeded: position 511, requested 2 additional position(s), capacity 512");
-    EXPECT_NE(failure([] { Synth::validateKVCacheCapacity(-1, 0); }), "passed");
-    EXPECT_NE(failure([] { Synth::validateKVCacheCapacity(0, -1); }), "passed");
+    EXPECT_NE(pocketTtsFailure([] { Synth::validateKVCacheCapacity(-1, 0); }), "no error");
+    EXPECT_NE(pocketTtsFailure([] { Synth::validateKVCacheCapacity(0, -1); }), "no error");
 }
 
 TEST(PocketTtsKVCache, ClonesShareNothing) {
@@ -116,7 +110,7 @@ TEST(PocketTtsKVCache, InputsAndOutputs) {
     MultiArray newCache({2, 1, 512, 16, 64}, MultiArrayDataType::Float16), newPosition({1}, MultiArrayDataType::Float16);
     newPosition.setValue(0, 9);
     platform::ml::DictionaryFeatureProvider outputs{{"new_k_cache0", newCache}, {"new_position0", newPosition}};
-    EXPECT_EQ(failure([&] { Synth::extractCacheOutputs(outputs, joined, keys, "cond_step"); }),
+    EXPECT_EQ(pocketTtsFailure([&] { Synth::extractCacheOutputs(outputs, joined, keys, "cond_step"); }),
               "Processing failed: Missing cond_step v-cache output: new_v_cache0");
     outputs.set("new_v_cache0", newCache);
     Synth::extractCacheOutputs(outputs, joined, keys, "cond_step");
@@ -124,7 +118,7 @@ TEST(PocketTtsKVCache, InputsAndOutputs) {
     EXPECT_EQ(joined.caches[0].dataType(), MultiArrayDataType::Float16);
     EXPECT_FALSE(joined.vCaches);
     platform::ml::DictionaryFeatureProvider none;
-    EXPECT_EQ(failure([&] { Synth::extractCacheOutputs(none, joined, keys, "flowlm_step"); }),
+    EXPECT_EQ(pocketTtsFailure([&] { Synth::extractCacheOutputs(none, joined, keys, "flowlm_step"); }),
               "Processing failed: Missing flowlm_step cache output: new_k_cache0");
 }
 

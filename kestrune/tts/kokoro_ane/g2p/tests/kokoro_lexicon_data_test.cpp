@@ -16,14 +16,14 @@ namespace {
 
 const std::filesystem::path repository = std::filesystem::path(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml";
 
-using Tokens = std::optional<std::vector<std::string>>;
+using ConvertedTokens = std::optional<std::vector<std::string>>;
 
 TEST(KokoroLexiconDataTest, ConvertsEspeakIpaToTheFrenchNotation) {
-    const std::pair<const char*, Tokens> cases[] = {
-        {"bɔ̃ʒˈuʁ", Tokens({"b", "ɔ", "\u0303", "ʒ", "ˈ", "u", "ʁ"})},
-        {"ˈpari", Tokens({"p", "ˈ", "a", "ʁ", "i"})},    // mark moved past the onset, r as ʁ
-        {"ɡa‿ʁ ˌo", Tokens({"ɡ", "a", "ʁ", "ˌ", "o"})},  // joins and spaces dropped
-        {"gˈa", Tokens({"ɡ", "ˈ", "a"})},
+    const std::pair<const char*, ConvertedTokens> cases[] = {
+        {"bɔ̃ʒˈuʁ", ConvertedTokens({"b", "ɔ", "\u0303", "ʒ", "ˈ", "u", "ʁ"})},
+        {"ˈpari", ConvertedTokens({"p", "ˈ", "a", "ʁ", "i"})},    // mark moved past the onset, r as ʁ
+        {"ɡa‿ʁ ˌo", ConvertedTokens({"ɡ", "a", "ʁ", "ˌ", "o"})},  // joins and spaces dropped
+        {"gˈa", ConvertedTokens({"ɡ", "ˈ", "a"})},
         {"θa", std::nullopt},                              // outside the notation
         {"pst", std::nullopt},
         {"", std::nullopt},
