@@ -29,10 +29,10 @@ namespace quorvane::ui {
 namespace {
 
 using app::MainSection;
-using Kind = MainSection::Kind;
+using SectionKind = MainSection::Kind;
 
 bool listsRecordings(const MainSection& section) {
-    return section.kind() == Kind::recordings || section.kind() == Kind::group || section.kind() == Kind::ungrouped;
+    return section.kind() == SectionKind::recordings || section.kind() == SectionKind::group || section.kind() == SectionKind::ungrouped;
 }
 
 }  // namespace
@@ -159,10 +159,10 @@ void MainWindow::showSection() {
     const auto& section = state_.mainSection();
     sidebar_->showSection(section);
     switch (section.kind()) {
-        case Kind::people:
+        case SectionKind::people:
             content_->setCurrentWidget(peopleList_);
             break;
-        case Kind::pending:
+        case SectionKind::pending:
             content_->setCurrentWidget(pendingList_);
             break;
         default:
@@ -185,7 +185,7 @@ void MainWindow::queueDetail() {
 
 void MainWindow::refreshDetail() {
     const auto& section = state_.mainSection();
-    if (section.kind() == Kind::people) {
+    if (section.kind() == SectionKind::people) {
         detail_->setCurrentWidget(personPane_);
         return;
     }
@@ -195,7 +195,7 @@ void MainWindow::refreshDetail() {
     }
     std::optional<platform::Uuid> recording;
     std::optional<app::TranscriptFocus> focus;
-    if (section.kind() == Kind::pending) {
+    if (section.kind() == SectionKind::pending) {
         focus = people_.pendingFocus();
         if (focus) recording = focus->recordingID;
     } else {
@@ -209,9 +209,9 @@ void MainWindow::refreshDetail() {
 void MainWindow::groupsChanged() {
     const auto& groups = state_.library().groups();
     const auto& section = state_.mainSection();
-    if (section.kind() == Kind::ungrouped && groups.empty()) {
+    if (section.kind() == SectionKind::ungrouped && groups.empty()) {
         state_.setMainSection(MainSection::recordings());
-    } else if (section.kind() == Kind::group &&
+    } else if (section.kind() == SectionKind::group &&
                std::find(groups.begin(), groups.end(), section.groupName()) == groups.end()) {
         state_.setMainSection(MainSection::recordings());
     }
@@ -219,11 +219,11 @@ void MainWindow::groupsChanged() {
 }
 
 void MainWindow::openSidebarMenu(const QPoint& global, const MainSection& row) {
-    if (row.kind() != Kind::recordings && row.kind() != Kind::group) return;
+    if (row.kind() != SectionKind::recordings && row.kind() != SectionKind::group) return;
     if (menu_) menu_->deleteLater();
     menu_ = new QMenu(this);
     menu_->setAttribute(Qt::WA_DeleteOnClose);
-    if (row.kind() == Kind::group) {
+    if (row.kind() == SectionKind::group) {
         const auto name = row.groupName();
         connect(menu_->addAction(QStringLiteral("Rename\u2026")), &QAction::triggered, this,
                 [this, name] { openGroupPrompt({name, name}); });
@@ -293,7 +293,7 @@ void MainWindow::commitGroupPrompt() {
         if (!renamed) return;
         // A selected group stays selected under its new name, also after a merge.
         const auto& section = state_.mainSection();
-        if (section.kind() == Kind::group && section.groupName() == old) {
+        if (section.kind() == SectionKind::group && section.groupName() == old) {
             state_.setMainSection(MainSection::group(*renamed));
         }
         return;

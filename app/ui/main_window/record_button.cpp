@@ -10,7 +10,7 @@ namespace quorvane::ui {
 
 namespace {
 
-using Kind = app::AppState::Phase::Kind;
+using PhaseKind = app::AppState::Phase::Kind;
 
 }  // namespace
 
@@ -27,31 +27,31 @@ void RecordButton::refresh() {
     ticking_.reset();
     // The running clock keeps its width as its digits change.
     const QFont font = QApplication::font(this);
-    setFont(phase.kind() == Kind::recording ? monospacedDigits(font) : font);
+    setFont(phase.kind() == PhaseKind::recording ? monospacedDigits(font) : font);
     QColor tint;
     switch (phase.kind()) {
-        case Kind::idle:
-        case Kind::error:
+        case PhaseKind::idle:
+        case PhaseKind::error:
             setText(QStringLiteral("Record"));
             symbol_ = "record.circle";
             break;
-        case Kind::starting:
+        case PhaseKind::starting:
             setText(QStringLiteral("Starting\u2026"));
             symbol_ = "hourglass";
             break;
-        case Kind::stopping:
+        case PhaseKind::stopping:
             setText(QStringLiteral("Saving\u2026"));
             symbol_ = "hourglass";
             break;
-        case Kind::recording:
+        case PhaseKind::recording:
             symbol_ = "stop.fill";
             tint = systemColour(SystemColour::red);
             tick();
             break;
     }
     setIcon(symbolIcon(symbol_, tint));
-    setEnabled(phase.kind() != Kind::starting && phase.kind() != Kind::stopping);
-    setToolTip(QString::fromUtf8(phase.kind() == Kind::recording ? stopHelp : startHelp));
+    setEnabled(phase.kind() != PhaseKind::starting && phase.kind() != PhaseKind::stopping);
+    setToolTip(QString::fromUtf8(phase.kind() == PhaseKind::recording ? stopHelp : startHelp));
 }
 
 void RecordButton::tick() {
