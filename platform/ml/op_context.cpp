@@ -1,6 +1,7 @@
 #include "platform/ml/op_context.hpp"
 
 #include <sched.h>
+#include <unistd.h>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -188,6 +189,12 @@ public:
         for (unsigned k = 1; k < n; ++k) threads_.emplace_back([this] { loop(); });
     }
     ~WorkerPool() {
+        if (getpid() != owner_) {
+            // A forked child has none of the workers: joining them would wait on
+            // threads of another process. Their handles are dropped unjoined.
+            new std::vector<std::thread>(std::move(threads_));
+            return;
+        }
         stopping_.store(true);
         epoch_.fetch_add(1);
         epoch_.notify_all();
@@ -272,6 +279,7 @@ private:
     std::atomic<uint32_t> epoch_{0};
     std::atomic<int> sleepers_{0};
     std::atomic<bool> stopping_{false};
+    const pid_t owner_ = getpid();
 };
 
 WorkerPool& pool() {

@@ -86,4 +86,20 @@ TEST(ParallelForDeathTest, AProcessEndingRightAfterItsFirstLoopExits) {
     }
 }
 
+// A child forked while the workers run (fork without exec) has none of them:
+// its loops still finish, and it exits instead of waiting on the parent's threads.
+TEST(ParallelForDeathTest, AForkedChildRunsLoopsAndExits) {
+    std::atomic<int64_t> before{0};
+    parallelFor(1 << 16, 1, [&](int64_t b, int64_t e) { before.fetch_add(e - b); });
+    ASSERT_EQ(before.load(), 1 << 16);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            std::atomic<int64_t> sum{0};
+            parallelFor(1 << 16, 1, [&](int64_t b, int64_t e) { sum.fetch_add(e - b); });
+            std::exit(sum.load() == (1 << 16) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
