@@ -289,6 +289,8 @@ WorkerPool& pool() {
 
 }  // namespace
 
+int64_t parallelWorkers() { return int64_t(pool().size()); }
+
 void parallelFor(int64_t n, int64_t grain, const std::function<void(int64_t, int64_t)>& fn) {
     if (n <= 0) return;
     grain = std::max<int64_t>(grain, 1);

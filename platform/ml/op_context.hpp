@@ -80,6 +80,8 @@ Shape broadcastShapes(const Shape& a, const Shape& b);
 // Runs fn(begin, end) over [0, n) split across the worker threads when n is
 // large enough to pay for it.
 void parallelFor(int64_t n, int64_t grain, const std::function<void(int64_t, int64_t)>& fn);
+// Threads a parallel loop can use, the caller's included.
+int64_t parallelWorkers();
 // Copies a strided view of src (element strides, may be negative, starting
 // at offset) into packed dst of the given shape; T is float or int32_t.
 template <class T>

@@ -122,11 +122,15 @@ void halfRowsPlain(const uint16_t* w, const float* x, int64_t m, int64_t k, int6
 }
 
 // Up to four input vectors against an fp16 weight [rows, k], spread over the
-// workers in chunks of about 256 KB of weights: a smaller piece is read in less
-// time than it takes to wake a worker for it.
+// workers in chunks of 64 to 256 KB of weights, one per worker where the
+// matrix allows: a smaller piece is read in less time than a hand-off costs,
+// and fewer pieces than workers leave memory bandwidth unused.
 void halfMatrixVectors(const uint16_t* w, const float* x, int64_t m, int64_t rows, int64_t k, float* y, bool accumulate) {
     static const bool f16c = hasF16C() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    parallelFor(rows, std::max<int64_t>(1, (int64_t(1) << 17) / std::max<int64_t>(k, 1)), [=](int64_t r0, int64_t r1) {
+    const int64_t kk = std::max<int64_t>(k, 1), least = std::max<int64_t>(1, (int64_t(1) << 15) / kk),
+                  most = std::max<int64_t>(1, (int64_t(1) << 17) / kk);
+    const int64_t grain = std::clamp((rows + parallelWorkers() - 1) / parallelWorkers(), least, most);
+    parallelFor(rows, grain, [=](int64_t r0, int64_t r1) {
         if (!f16c) return halfRowsPlain(w, x, m, k, r0, r1, rows, y, accumulate);
         switch (m) {
             case 1: return halfRowsF16C<1>(w, x, k, r0, r1, rows, y, accumulate);
