@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <unordered_map>
 
@@ -191,8 +192,10 @@ public:
     ~WorkerPool() {
         if (getpid() != owner_) {
             // A forked child has none of the workers: joining them would wait on
-            // threads of another process. Their handles are dropped unjoined.
-            new std::vector<std::thread>(std::move(threads_));
+            // threads of another process. Their handles are kept, unjoined, in
+            // storage that is never destroyed.
+            alignas(std::vector<std::thread>) static unsigned char kept[sizeof(std::vector<std::thread>)];
+            new (kept) std::vector<std::thread>(std::move(threads_));
             return;
         }
         stopping_.store(true);
