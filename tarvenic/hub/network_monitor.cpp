@@ -120,8 +120,10 @@ void NetworkStateActor::setConnected(bool connected) {
 }
 
 NetworkMonitor& NetworkMonitor::shared() {
-    static const std::shared_ptr<NetworkMonitor> instance = make(makeSystemNetworkPathSource());
-    return *instance;
+    // Never destroyed: at exit the last reference could otherwise drop inside a
+    // report on the monitor's own thread, which cannot join itself.
+    static const auto* const instance = new std::shared_ptr<NetworkMonitor>(make(makeSystemNetworkPathSource()));
+    return **instance;
 }
 
 std::shared_ptr<NetworkMonitor> NetworkMonitor::make(std::unique_ptr<NetworkPathSource> source) {
