@@ -28,6 +28,17 @@ std::string pieceWithSpaces(std::string_view piece) {
     return text;
 }
 
+bool isWordBoundary(std::string_view piece) {
+    return piece.starts_with(ASRConstants::sentencePieceWordBoundary) || piece.starts_with(' ');
+}
+
+std::string stripWordBoundaryPrefix(std::string_view piece) {
+    constexpr std::string_view mark = ASRConstants::sentencePieceWordBoundary;
+    if (piece.starts_with(mark)) return std::string(piece.substr(mark.size()));
+    if (piece.starts_with(' ')) return std::string(piece.substr(1));
+    return std::string(piece);
+}
+
 std::string textFromJoinedPieces(std::string_view joined) {
     const std::string text = pieceWithSpaces(joined);
     std::size_t first = text.size(), last = 0;

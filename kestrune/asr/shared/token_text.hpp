@@ -18,6 +18,11 @@ std::string textFromJoinedPieces(std::string_view joined);
 // One piece with its marks turned to spaces, nothing trimmed.
 std::string pieceWithSpaces(std::string_view piece);
 
+// A piece that starts a word: it begins with the word-boundary mark or a space.
+bool isWordBoundary(std::string_view piece);
+// The piece without that one leading mark or space.
+std::string stripWordBoundaryPrefix(std::string_view piece);
+
 template <typename Vocabulary, typename Id>
 std::string textFromTokenIds(std::span<const Id> ids, const Vocabulary& vocabulary) {
     std::string joined;

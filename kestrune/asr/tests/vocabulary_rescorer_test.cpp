@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kestrune/asr/shared/token_text.hpp"
 #include "kestrune/asr/tests/ctc_test_models.hpp"
 
 namespace kestrune::asr {

@@ -5,7 +5,7 @@
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/chunk_processor.hpp"
 #include "kestrune/asr/parakeet/token_deduplication/sequence_matcher.hpp"
-#include "kestrune/shared/asr_constants.hpp"
+#include "kestrune/asr/shared/token_text.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -135,9 +135,7 @@ SpliceSafeIds ChunkProcessor::spliceSafeTokenIds(const Vocabulary& vocabulary) {
     std::set<std::int64_t> safe;
     for (const auto& [id, piece] : vocabulary) {
         if (piece.empty()) continue;
-        if (piece.starts_with(ASRConstants::sentencePieceWordBoundary) || piece.starts_with(' ') ||
-            isPunctuationOrSymbolPiece(piece))
-            safe.insert(id);
+        if (isWordBoundary(piece) || isPunctuationOrSymbolPiece(piece)) safe.insert(id);
     }
     return safe;
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/chunk_processor.hpp"
-#include "kestrune/shared/asr_constants.hpp"
+#include "kestrune/asr/shared/token_text.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -20,10 +20,6 @@ struct Word {
     bool endsSentence = false;
     bool kept = true;
 };
-
-bool startsWord(const std::string& piece) {
-    return piece.starts_with(ASRConstants::sentencePieceWordBoundary) || piece.starts_with(' ');
-}
 
 bool isLetter(char32_t codePoint) {
     using platform::unicode::GeneralCategory;
@@ -50,16 +46,15 @@ TokenTuples ChunkProcessor::collapseSeamWordDuplicates(const TokenTuples& tokens
     std::vector<Word> words;
     std::string text;
     for (const auto& token : tokens) {
-        std::string piece = pieceOf(token.token);
-        const bool boundary = startsWord(piece);
+        const std::string piece = pieceOf(token.token);
+        const bool boundary = isWordBoundary(piece);
         if (words.empty() || boundary) {
             if (!words.empty()) finish(words.back(), text);
             words.push_back({{}, {}, token.timestamp, false, true});
             text.clear();
         }
-        if (boundary) piece.erase(0, piece.starts_with(' ') ? 1 : ASRConstants::sentencePieceWordBoundary.size());
         words.back().tokens.push_back(token);
-        text += piece;
+        text += boundary ? stripWordBoundaryPrefix(piece) : piece;
     }
     finish(words.back(), text);
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/context_biasing_constants.hpp"
-#include "kestrune/shared/asr_constants.hpp"
+#include "kestrune/asr/shared/token_text.hpp"
 #include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::asr {
@@ -31,17 +31,6 @@ constexpr std::pair<VocabularyRescorer::LegacyApplicationOutcome, std::string_vi
 };
 
 }  // namespace
-
-bool isWordBoundary(std::string_view piece) {
-    return piece.starts_with(ASRConstants::sentencePieceWordBoundary) || piece.starts_with(' ');
-}
-
-std::string stripWordBoundaryPrefix(std::string_view piece) {
-    constexpr std::string_view mark = ASRConstants::sentencePieceWordBoundary;
-    if (piece.starts_with(mark)) return std::string(piece.substr(mark.size()));
-    if (piece.starts_with(' ')) return std::string(piece.substr(1));
-    return std::string(piece);
-}
 
 VocabularyRescorer VocabularyRescorer::create(CtcKeywordSpotter spotter, CustomVocabularyContext vocabulary, Config config,
                                               const std::optional<std::filesystem::path>& ctcModelDirectory) {

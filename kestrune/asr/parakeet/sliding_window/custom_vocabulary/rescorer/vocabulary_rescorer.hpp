@@ -30,11 +30,6 @@ struct IndexRange {
     bool operator==(const IndexRange&) const = default;
 };
 
-// A piece that starts a word: it begins with U+2581 or a space.
-bool isWordBoundary(std::string_view piece);
-// The piece without that one leading character.
-std::string stripWordBoundaryPrefix(std::string_view piece);
-
 class VocabularyRescorer {
 public:
     struct Config {
