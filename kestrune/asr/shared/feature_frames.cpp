@@ -43,10 +43,4 @@ std::optional<MultiArray> outputArray(const platform::ml::FeatureProvider& outpu
     return *value->multiArrayValue();
 }
 
-const MultiArray* outputArray(const platform::ml::FeatureProvider& output, const std::string& name,
-                              std::optional<platform::ml::FeatureValue>& holder) {
-    holder = output.featureValue(name);
-    return holder ? holder->multiArrayValue() : nullptr;
-}
-
 }  // namespace kestrune::asr

@@ -27,8 +27,5 @@ platform::ml::MultiArray int32Scalar2D(std::int64_t value);
 // The named output as an array; none when it is missing or not an array.
 std::optional<platform::ml::MultiArray> outputArray(const platform::ml::FeatureProvider& output,
                                                     const std::string& name);
-// The same without copying: `holder` keeps the value alive for the returned pointer.
-const platform::ml::MultiArray* outputArray(const platform::ml::FeatureProvider& output, const std::string& name,
-                                            std::optional<platform::ml::FeatureValue>& holder);
 
 }  // namespace kestrune::asr

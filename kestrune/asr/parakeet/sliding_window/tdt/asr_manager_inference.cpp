@@ -87,10 +87,9 @@ InferenceOutput AsrManager::runInference(const std::vector<float>& samples, Infe
         encoderOutput = encoder->prediction(*encoderInput, options);
     }
 
-    std::optional<platform::ml::FeatureValue> encoderHolder, lengthHolder;
-    const MultiArray* encoded = outputArray(*encoderOutput, "encoder", encoderHolder);
+    const auto encoded = outputArray(*encoderOutput, "encoder");
     if (!encoded) throw ASRError::processingFailed("Invalid encoder output");
-    const MultiArray* encodedLength = outputArray(*encoderOutput, "encoder_length", lengthHolder);
+    const auto encodedLength = outputArray(*encoderOutput, "encoder_length");
     if (!encodedLength) throw ASRError::processingFailed("Invalid encoder output length");
     const auto encoderSequenceLength = static_cast<std::int64_t>(encodedLength->value(0));
 

@@ -33,8 +33,7 @@ std::int64_t rawValue(MultiArrayDataType type) {
 template <typename Element, typename Result>
 std::optional<std::vector<Result>> extractArray(const platform::ml::FeatureProvider& provider, const std::string& key,
                                                 MultiArrayDataType expected, const char* expectedName) {
-    std::optional<platform::ml::FeatureValue> holder;
-    const MultiArray* array = outputArray(provider, key, holder);
+    const auto array = outputArray(provider, key);
     if (!array) return std::nullopt;
     if (array->dataType() != expected)
         throw ASRError::processingFailed(std::string("Expected ") + expectedName + " for " + key + ", got " +
@@ -96,12 +95,11 @@ TdtJointDecision TdtModelInference::runJointPrepared(const EncoderFrameView& enc
         {"token_id", tokenIdBacking}, {"token_prob", tokenProbBacking}, {"duration", durationBacking}};
     const auto output = model.prediction(inputProvider, predictionOptions);
 
-    std::optional<platform::ml::FeatureValue> tokenHolder, probabilityHolder, durationHolder;
-    const MultiArray* token = outputArray(*output, "token_id", tokenHolder);
+    const auto token = outputArray(*output, "token_id");
     if (!token) throw ASRError::processingFailed("Joint decision output missing token_id");
-    const MultiArray* probability = outputArray(*output, "token_prob", probabilityHolder);
+    const auto probability = outputArray(*output, "token_prob");
     if (!probability) throw ASRError::processingFailed("Joint decision output missing token_prob");
-    const MultiArray* duration = outputArray(*output, "duration", durationHolder);
+    const auto duration = outputArray(*output, "duration");
     if (!duration) throw ASRError::processingFailed("Joint decision output missing duration");
     if (token->count() != 1 || probability->count() != 1 || duration->count() != 1)
         throw ASRError::processingFailed("Joint decision returned unexpected tensor shapes");
