@@ -9,9 +9,9 @@
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/utilities/absolute_time.hpp"
 #include "osmilune/utilities/model_utilities.hpp"
-#include "osmilune/utilities/text_utilities.hpp"
 #include "platform/base/error_description.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/number_description.hpp"
 #include "platform/ml/model.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/core/logging.hpp"
@@ -44,7 +44,7 @@ std::string describe(const std::vector<std::string>& names) {
 }
 
 std::string describe(const tarvenic::hub::Progress& progress) {
-    return "Progress: Fraction completed: " + formatted("%.4f", progress.fractionCompleted()) + " / Completed: " +
+    return "Progress: Fraction completed: " + platform::fixedText(progress.fractionCompleted(), 4) + " / Completed: " +
            std::to_string(progress.completedUnitCount()) + " of " + std::to_string(progress.totalUnitCount());
 }
 
@@ -357,7 +357,7 @@ void Osmilune::loadModels(bool prewarmMode) {
         const double seconds = absoluteTimeNow() - start;
         (prewarmMode ? specializationTime : loadTime) = seconds;
         setCurrentTimings(timings);
-        Logging::debug("Loaded " + label + " in " + formatted("%.2f", seconds) + "s");
+        Logging::debug("Loaded " + label + " in " + platform::fixedText(seconds, 2) + "s");
     };
     timedLoad(dynamic_cast<WhisperMLModel*>(textDecoder().get()), "text decoder", locations[2],
               compute.textDecoderCompute, timings.decoderLoadTime, timings.decoderSpecializationTime);
@@ -377,7 +377,7 @@ void Osmilune::loadModels(bool prewarmMode) {
     timings.modelLoading = absoluteTimeNow() - start + timings.prewarmLoadTime;
     setCurrentTimings(timings);
     Logging::info("Loaded models for whisper size: " + description(modelVariant()) + " in " +
-                  formatted("%.2f", timings.modelLoading) + "s");
+                  platform::fixedText(timings.modelLoading, 2) + "s");
 }
 
 void Osmilune::loadTokenizerIfNeeded() {
@@ -404,7 +404,7 @@ void Osmilune::loadTokenizerIfNeeded() {
     auto timings = currentTimings();
     timings.tokenizerLoadTime = absoluteTimeNow() - start;
     setCurrentTimings(timings);
-    Logging::debug("Loaded tokenizer in " + formatted("%.2f", timings.tokenizerLoadTime) + "s");
+    Logging::debug("Loaded tokenizer in " + platform::fixedText(timings.tokenizerLoadTime, 2) + "s");
 }
 
 void Osmilune::unloadModels() {

@@ -7,13 +7,14 @@
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/utilities/absolute_time.hpp"
 #include "osmilune/utilities/signposts.hpp"
-#include "osmilune/utilities/text_utilities.hpp"
+#include "platform/base/number_description.hpp"
 #include "platform/unicode/whitespace.hpp"
 #include "tarvenic/core/logging.hpp"
 #include "tarvenic/hub/url_error.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -25,6 +26,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using platform::ml::Float16;
 using tarvenic::Logging;
+
+// The value in printf's "%.<digits>g" form.
+std::string significantDigits(double value, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    return text;
+}
 
 // Whether a decimal read as a half, rounded to nearest or toward zero, is `half`: a
 // schedule entry such as 0.599609375 reads as "0.6".
@@ -102,7 +110,7 @@ std::string TranscribeTask::describeTemperatures(const std::vector<Float16>& tem
         const float value = static_cast<float>(temperatures[i]);
         std::string shortest;
         for (int digits = 1; digits <= 9; ++digits) {
-            shortest = formatted(("%." + std::to_string(digits) + "g").c_str(), value);
+            shortest = significantDigits(value, digits);
             if (readsBackAs(std::strtod(shortest.c_str(), nullptr), temperatures[i])) break;
         }
         if (shortest.find_first_of(".eEn") == std::string::npos) shortest += ".0";
@@ -239,9 +247,9 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
             const std::int64_t segmentSize = std::min({windowLength, contentFrames - seek, clipEnd - seek});
             const float seekSeconds = static_cast<float>(seek) / 16000.0f;
             const float endSeconds = static_cast<float>(seek + segmentSize) / 16000.0f;
-            Logging::debug("Decoding Seek: " + std::to_string(seek) + " (" + formatted("%.2f", seekSeconds) + "s)");
+            Logging::debug("Decoding Seek: " + std::to_string(seek) + " (" + platform::fixedText(seekSeconds, 2) + "s)");
             Logging::debug("Decoding Window Size: " + std::to_string(segmentSize) + " (" +
-                           formatted("%.2f", endSeconds - seekSeconds) + "s)");
+                           platform::fixedText(endSeconds - seekSeconds, 2) + "s)");
 
             const auto processingStart = Clock::now();
             std::vector<float> samples;
@@ -265,7 +273,8 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
             if (!encoded) throw WhisperError::transcriptionFailed("Encoder output is nil");
             timings_.encoding += secondsSince(stepStart);
             timings_.totalEncodingRuns += 1;
-            Logging::info("Decoding " + formatted("%.2f", seekSeconds) + "s - " + formatted("%.2f", endSeconds) + "s");
+            Logging::info("Decoding " + platform::fixedText(seekSeconds, 2) + "s - " + platform::fixedText(endSeconds, 2) +
+                          "s");
 
             const auto windowId =
                 static_cast<std::int64_t>(timings_.totalDecodingWindows - timings_.totalDecodingFallbacks);
@@ -312,8 +321,8 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
                     Logging::debug("Word timestamps:");
                     for (const auto& segment : segments.value_or(std::vector<TranscriptionSegment>{})) {
                         for (const auto& word : segment.words.value_or(std::vector<WordTiming>{})) {
-                            Logging::debug("[" + formatted("%.3g", word.start) + " -> " +
-                                           formatted("%.3g", word.end) + "] prob: " +
+                            Logging::debug("[" + significantDigits(word.start, 3) + " -> " +
+                                           significantDigits(word.end, 3) + "] prob: " +
                                            Logging::describe(word.probability) + ", word: " + word.word);
                         }
                     }
@@ -328,8 +337,8 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
                 if (options.verbose) {
                     Logging::debug("Segments for window:");
                     for (const auto& segment : windowSegments) {
-                        Logging::debug("[" + formatted("%.2f", segment.start) + " --> " +
-                                       formatted("%.2f", segment.end) + "] " + segment.text);
+                        Logging::debug("[" + platform::fixedText(segment.start, 2) + " --> " +
+                                       platform::fixedText(segment.end, 2) + "] " + segment.text);
                     }
                 }
                 if (segmentDiscoveryCallback_) segmentDiscoveryCallback_(windowSegments);

@@ -1,10 +1,10 @@
 #include "osmilune/core/transcription_timings.hpp"
 
+#include "platform/base/number_description.hpp"
 #include "tarvenic/core/logging.hpp"
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <utility>
 
 namespace osmilune {
@@ -52,12 +52,6 @@ const std::vector<std::pair<const char*, double TranscriptionTimings::*>>& field
     return all;
 }
 
-std::string format(const char* pattern, double value) {
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
-
 // Shortest text that reads back as the same double, with ".0" on whole numbers.
 std::string shortestDecimal(double value) {
     char text[64];
@@ -100,19 +94,20 @@ std::string TranscriptionTimings::report(std::int64_t tokenTotal) const {
         step("Fallbacks:           ", decodingFallback, totalDecodingFallbacks),
         step("Decoding Full Loop:  ", decodingLoop, totalDecodingLoops),
         "-------------------------------",
-        "Model Load Time:               " + format("%.2f", modelLoading) + " seconds",
-        "- Prewarm:                     " + format("%.2f", prewarmLoadTime) + " seconds",
-        "- Encoder:                     " + format("%.2f", encoderLoadTime) + " seconds",
-        "- Decoder:                     " + format("%.2f", decoderLoadTime) + " seconds",
-        "- Tokenizer:                   " + format("%.2f", tokenizerLoadTime) + " seconds",
-        "Inference Duration (Global):   " + format("%.2f", fullPipeline) + " seconds",
-        "- Decoding Loop (Avg/window):  " + format("%.2f", decodingLoop / totalAudioProcessingRuns) + " seconds",
-        "- Audio Windows:               " + format("%.2f", totalAudioProcessingRuns),
-        "Time to first token:           " + format("%.2f", firstTokenTime - pipelineStart) + " seconds",
+        "Model Load Time:               " + platform::fixedText(modelLoading, 2) + " seconds",
+        "- Prewarm:                     " + platform::fixedText(prewarmLoadTime, 2) + " seconds",
+        "- Encoder:                     " + platform::fixedText(encoderLoadTime, 2) + " seconds",
+        "- Decoder:                     " + platform::fixedText(decoderLoadTime, 2) + " seconds",
+        "- Tokenizer:                   " + platform::fixedText(tokenizerLoadTime, 2) + " seconds",
+        "Inference Duration (Global):   " + platform::fixedText(fullPipeline, 2) + " seconds",
+        "- Decoding Loop (Avg/window):  " + platform::fixedText(decodingLoop / totalAudioProcessingRuns, 2) +
+            " seconds",
+        "- Audio Windows:               " + platform::fixedText(totalAudioProcessingRuns, 2),
+        "Time to first token:           " + platform::fixedText(firstTokenTime - pipelineStart, 2) + " seconds",
         "Total Tokens:                  " + std::to_string(tokenTotal),
-        "Tokens per Second:             " + format("%.2f", totalDecodingLoops / fullPipeline) + " tok/s",
-        "Real Time Factor:              " + format("%.3f", fullPipeline / inputAudioSeconds),
-        "Speed Factor:                  " + format("%.3f", 1 / (fullPipeline / inputAudioSeconds)),
+        "Tokens per Second:             " + platform::fixedText(totalDecodingLoops / fullPipeline, 2) + " tok/s",
+        "Real Time Factor:              " + platform::fixedText(fullPipeline / inputAudioSeconds, 3),
+        "Speed Factor:                  " + platform::fixedText(1 / (fullPipeline / inputAudioSeconds), 3),
         "Fallbacks:                     " + shortestDecimal(totalDecodingFallbacks),
     };
     std::string text;

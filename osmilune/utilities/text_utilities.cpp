@@ -5,7 +5,6 @@
 
 #include <zlib.h>
 
-#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -81,12 +80,6 @@ float TextUtilities::compressionRatio(std::string_view text) {
         return failedRatio;
     }
     return ratio(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
-
-std::string formatted(const char* pattern, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
 }
 
 }  // namespace osmilune

@@ -1,8 +1,7 @@
-// Text measures shared by the decoder and the stream transcriber, and number formatting for logs.
+// Text measures shared by the decoder and the stream transcriber.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,8 +15,5 @@ struct TextUtilities {
     // The same over the text's UTF-8 bytes; empty or ill-formed text gives +infinity.
     static float compressionRatio(std::string_view text);
 };
-
-// One number printed with a printf pattern such as "%.2f", for log lines.
-std::string formatted(const char* pattern, double value);
 
 }  // namespace osmilune

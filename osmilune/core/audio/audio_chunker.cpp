@@ -3,20 +3,18 @@
 #include "osmilune/core/audio/energy_vad.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/utilities/transcription_utilities.hpp"
+#include "platform/base/number_description.hpp"
 #include "tarvenic/core/logging.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace osmilune {
 
 namespace {
 
 std::string seconds(std::int64_t sample) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(static_cast<float>(sample) / 16000.0f));
-    return text;
+    return platform::fixedText(static_cast<float>(sample) / 16000.0f, 2);
 }
 
 AudioChunk makeChunk(const std::vector<float>& audio, std::int64_t start, std::int64_t end) {

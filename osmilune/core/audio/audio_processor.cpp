@@ -3,7 +3,7 @@
 #include "osmilune/core/audio/energy_vad.hpp"
 #include "osmilune/core/constants.hpp"
 #include "osmilune/core/whisper_error.hpp"
-#include "osmilune/utilities/text_utilities.hpp"
+#include "platform/base/number_description.hpp"
 #include "tarvenic/core/concurrency_utilities.hpp"
 #include "tarvenic/core/logging.hpp"
 
@@ -147,7 +147,7 @@ std::optional<PcmBuffer> AudioProcessor::resampleAudio(AudioFile& file, double t
         Logging::error("Failed to create output audio format");
         return std::nullopt;
     }
-    Logging::debug("Resampling " + formatted("%.2f", requested / rate) + " seconds of audio");
+    Logging::debug("Resampling " + platform::fixedText(requested / rate, 2) + " seconds of audio");
 
     const double capacity = std::trunc(requested / rate * toSampleRate);
     // A zero read size would never advance.
@@ -162,8 +162,8 @@ std::optional<PcmBuffer> AudioProcessor::resampleAudio(AudioFile& file, double t
         const std::int64_t position = file.framePosition();
         const auto frames =
             static_cast<std::uint32_t>(std::min<std::int64_t>(endPosition - position, maxReadFrameSize));
-        Logging::debug("Resampling " + formatted("%.2f", position / rate) + "s - " +
-                       formatted("%.2f", (position + frames) / rate) + "s");
+        Logging::debug("Resampling " + platform::fixedText(position / rate, 2) + "s - " +
+                       platform::fixedText((position + frames) / rate, 2) + "s");
         try {
             if (file.read(piece, frames) == 0) break;  // the stream ended before its stated length
         } catch (const AudioFileError& error) {
