@@ -12,10 +12,10 @@
 
 #include <cmath>
 
+#include "app/app/core_log.hpp"
 #include "app/app/logind_inhibitor.hpp"
 #include "app/capture/mic_capture.hpp"
 #include "app/capture/system_audio_capture.hpp"
-#include "app/diagnostics/app_log.hpp"
 #include "app/diagnostics/crash_check.hpp"
 #include "app/diagnostics/crash_handler.hpp"
 #include "app/diagnostics/event_loop_clock.hpp"
@@ -45,11 +45,6 @@ namespace fs = std::filesystem;
 using capture::CaptureSession;
 using diagnostics::publicValue;
 using storage::RecordingMeta;
-
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::app);
-    return value;
-}
 
 // Stores a different value; an equal one changes nothing and tells nobody.
 template <typename T>
@@ -458,7 +453,7 @@ void AppState::checkpoint(std::shared_ptr<Capture> capture, fs::path folder, con
     try {
         meta_->write(folder);
     } catch (...) {
-        log().error({"checkpoint: couldn't write meta.json: ", publicValue(describeCurrent())});
+        appLog().error({"checkpoint: couldn't write meta.json: ", publicValue(describeCurrent())});
     }
     scheduleCheckpoint(std::move(capture), std::move(folder));
 }

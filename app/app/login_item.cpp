@@ -13,7 +13,7 @@ namespace {
 using diagnostics::AppLog;
 using diagnostics::publicValue;
 
-const AppLog& log() {
+const AppLog& loginItemLog() {
     static const AppLog value(diagnostics::logCategory::loginItem);
     return value;
 }
@@ -97,10 +97,10 @@ std::optional<std::string> LoginItem::set(bool enabled) {
             if (error) throw platform::FileError("remove", file, error);
         }
     } catch (const std::exception& error) {
-        log().error({"launch at login ", publicValue(word), " failed: ", publicValue(error)});
+        loginItemLog().error({"launch at login ", publicValue(word), " failed: ", publicValue(error)});
         return std::string(error.what());
     }
-    log().notice({"launch at login ", publicValue(word), ", status ", publicValue(status())});
+    loginItemLog().notice({"launch at login ", publicValue(word), ", status ", publicValue(status())});
     return std::nullopt;
 }
 

@@ -5,15 +5,10 @@
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 
-#include "app/diagnostics/app_log.hpp"
+#include "app/app/core_log.hpp"
 
 namespace quorvane::app {
 namespace {
-
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::app);
-    return value;
-}
 
 // logind answers at once; a bus that does not must not hold up the recording for long.
 constexpr int callTimeoutMs = 3000;
@@ -42,8 +37,8 @@ std::shared_ptr<void> LogindInhibitor::begin(const QDBusConnection& bus, const s
         }
         problem = "the lock's descriptor couldn't be kept";
     }
-    log().notice({"recording: the machine may sleep during this recording (no logind lock: ",
-                  diagnostics::publicValue(problem), ")"});
+    appLog().notice({"recording: the machine may sleep during this recording (no logind lock: ",
+                     diagnostics::publicValue(problem), ")"});
     return nullptr;
 }
 

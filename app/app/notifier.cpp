@@ -6,19 +6,13 @@
 #include <QDBusVariant>
 #include <QVariantMap>
 
-#include "app/diagnostics/app_log.hpp"
+#include "app/app/core_log.hpp"
 #include "app/diagnostics/test_host.hpp"
 
 namespace quorvane::app {
 namespace {
 
-using diagnostics::AppLog;
 using diagnostics::publicValue;
-
-const AppLog& log() {
-    static const AppLog value(diagnostics::logCategory::app);
-    return value;
-}
 
 const QString service = "org.freedesktop.Notifications";
 const QString path = "/org/freedesktop/Notifications";
@@ -45,11 +39,11 @@ Notifier::Notifier(QDBusConnection bus, QObject* parent) : QObject(parent), bus_
 }
 
 void Notifier::notifyNoSystemAudio() {
-    log().notice({"notifying: no system audio after repeated rebuilds"});
+    appLog().notice({"notifying: no system audio after repeated rebuilds"});
     Request request{std::string(noSystemAudioIdentifier), qText(noSystemAudioTitle), qText(noSystemAudioBody)};
     requestAuthorization([this, request](bool granted) {
         if (!granted) {
-            log().notice({"notifications not allowed; the menu shows the warning"});
+            appLog().notice({"notifications not allowed; the menu shows the warning"});
             return;
         }
         add(request);
@@ -63,7 +57,7 @@ void Notifier::requestAuthorization(std::function<void(bool granted)> then) {
     const auto information = QDBusMessage::createMethodCall(service, path, interface, "GetServerInformation");
     whenFinished(this, bus_.asyncCall(information), [this, then](QDBusPendingCallWatcher& answer) {
         if (answer.isError()) {
-            log().error({"notification failed: ", publicValue(answer.error().message().toStdString())});
+            appLog().error({"notification failed: ", publicValue(answer.error().message().toStdString())});
             return;
         }
         auto get = QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Properties", "Get");
@@ -91,7 +85,7 @@ void Notifier::add(const Request& request) {
     whenFinished(this, bus_.asyncCall(notify), [this, identifier = request.identifier](QDBusPendingCallWatcher& answer) {
         const QDBusPendingReply<uint> reply = answer;
         if (reply.isError()) {
-            log().error({"notification failed: ", publicValue(reply.error().message().toStdString())});
+            appLog().error({"notification failed: ", publicValue(reply.error().message().toStdString())});
             return;
         }
         shown_[reply.value()] = identifier;

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <cctype>
 
+#include "app/app/core_log.hpp"
 #include "app/app/update_feed.hpp"
 #include "app/app/update_signature.hpp"
-#include "app/diagnostics/app_log.hpp"
 #include "platform/base/file_io.hpp"
 
 namespace quorvane::app {
@@ -15,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using diagnostics::publicValue;
-
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::updates);
-    return value;
-}
 
 const char* const improperlySigned = "The update is improperly signed and could not be validated.";
 
@@ -293,8 +288,8 @@ void UpdateController::downloadStarted(const UpdateItem& item) {
 
 void UpdateController::verified(const UpdateItem& item, const std::filesystem::path& package) {
     if (driver_ == nullptr) {
-        log().notice({"updates: ", publicValue(item.displayVersion),
-                      " is downloaded and verified; installing it needs the update window"});
+        updatesLog().notice({"updates: ", publicValue(item.displayVersion),
+                             " is downloaded and verified; installing it needs the update window"});
         finishSession();
         return;
     }
@@ -314,7 +309,7 @@ void UpdateController::install(const UpdateItem& item, const std::filesystem::pa
     // controller is gone: it holds what it needs, and checks the package once more.
     auto install = [install = configuration_.install, key = configuration_.publicKey, package, item] {
         if (!verifies(package, item, key)) {
-            log().notice({"updates: ", publicValue(item.displayVersion), " not installed: ", improperlySigned});
+            updatesLog().notice({"updates: ", publicValue(item.displayVersion), " not installed: ", improperlySigned});
             return;
         }
         if (install) install(package, item);

@@ -5,19 +5,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "app/diagnostics/app_log.hpp"
+#include "app/app/core_log.hpp"
 #include "platform/base/xdg_folders.hpp"
 
 namespace quorvane::app {
 namespace {
 
-using diagnostics::AppLog;
 using diagnostics::publicValue;
-
-const AppLog& log() {
-    static const AppLog value(diagnostics::logCategory::updates);
-    return value;
-}
 
 std::optional<std::string> given(const char* value) {
     if (value == nullptr || value[0] == '\0') return std::nullopt;
@@ -77,14 +71,14 @@ Updater::Updater(bool start, std::function<bool()> isBusy, Environment environme
     : QObject(parent), isBusy_(std::move(isBusy)) {
     if (!start) return;
     if (!hasPublicKey(environment.publicKey)) {
-        log().notice({"updates: off, no ", publicValue(std::string(publicKeyEntry)), " in this build"});
+        updatesLog().notice({"updates: off, no ", publicValue(std::string(publicKeyEntry)), " in this build"});
         return;
     }
     controller_ = std::make_unique<UpdateController>(std::move(environment.controller), *this);
     // Like an observation with its initial value: the flag is right from now on.
     controller_->onCanCheckForUpdatesChanged([this] { setCanCheckForUpdates(controller_->canCheckForUpdates()); });
     setCanCheckForUpdates(controller_->canCheckForUpdates());
-    log().notice({"updates: feed ", publicValue(controller_->feedURL().value_or("none"))});
+    updatesLog().notice({"updates: feed ", publicValue(controller_->feedURL().value_or("none"))});
 }
 
 Updater::~Updater() {
@@ -140,14 +134,14 @@ bool Updater::hasPublicKey(const std::optional<std::string>& key) { return key.h
 bool Updater::shouldPostponeRelaunch(const UpdateItem& item, std::function<void()> installAndRelaunch) {
     const bool busy = isBusy_();
     if (busy) {
-        log().notice({"updates: ", publicValue(item.displayVersion), " waits for the recording / queue to finish"});
+        updatesLog().notice({"updates: ", publicValue(item.displayVersion), " waits for the recording / queue to finish"});
         relaunchWhenIdle(std::move(installAndRelaunch));
     }
     return busy;
 }
 
 void Updater::didAbortWithError(const UpdateError& error) {
-    log().notice({"updates: check ended: ", publicValue(error)});
+    updatesLog().notice({"updates: check ended: ", publicValue(error)});
 }
 
 bool Updater::shouldHandleShowingScheduledUpdate(const UpdateItem&, bool immediateFocus) {
@@ -156,7 +150,7 @@ bool Updater::shouldHandleShowingScheduledUpdate(const UpdateItem&, bool immedia
 
 void Updater::willHandleShowingUpdate(bool handleShowingUpdate, const UpdateItem& item) {
     if (handleShowingUpdate) return;
-    log().notice({"updates: ", publicValue(item.displayVersion), " available (reminder)"});
+    updatesLog().notice({"updates: ", publicValue(item.displayVersion), " available (reminder)"});
     setAvailableVersion(item.displayVersion);
 }
 
@@ -188,7 +182,7 @@ void Updater::step(std::weak_ptr<Updater*> self, std::shared_ptr<Waiter> waiter)
     if (updater && (*updater)->isBusy_()) return;
     waiter->cancelled = true;  // runs once
     if (updater && (*updater)->relaunchWaiter_ == waiter) (*updater)->relaunchWaiter_.reset();
-    log().notice({"updates: work finished, relaunching to install"});
+    updatesLog().notice({"updates: work finished, relaunching to install"});
     waiter->relaunch();
 }
 

@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/app/core_log.hpp"
 #include "app/app/dock_presence.hpp"
 #include "app/app/setup_view.hpp"
-#include "app/diagnostics/app_log.hpp"
 #include "app/diagnostics/test_host.hpp"
 #include "app/mute/termination_signals.hpp"
 #include "app/ui/feedback/feedback_view.hpp"
@@ -26,15 +26,6 @@
 static void registerShellResources() { Q_INIT_RESOURCE(shell); }
 
 namespace quorvane::ui {
-namespace {
-
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::app);
-    return value;
-}
-
-}  // namespace
-
 bool QuorvaneApp::showSetupAtLaunch(const platform::Preferences& defaults) {
     if (diagnostics::isTestHost()) return false;
     return !(defaults.boolean("QVNSetupCompleted").value_or(false) &&
@@ -96,7 +87,7 @@ QuorvaneApp::QuorvaneApp(Options options) {
     });
     rebuildMenus();
     tray_->show();
-    if (!trayAvailable) log().notice({"tray: no system tray, the main window opens at launch"});
+    if (!trayAvailable) app::appLog().notice({"tray: no system tray, the main window opens at launch"});
 
     if (showSetupAtLaunch(*platform::Preferences::standard())) scenes_.open("setup");
 

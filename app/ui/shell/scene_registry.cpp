@@ -3,19 +3,10 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
+#include "app/app/core_log.hpp"
 #include "app/app/dock_presence.hpp"
-#include "app/diagnostics/app_log.hpp"
 
 namespace quorvane::ui {
-namespace {
-
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::app);
-    return value;
-}
-
-}  // namespace
-
 const std::map<std::string, SceneRegistry::Scene>& SceneRegistry::scenes() {
     static const std::map<std::string, Scene> value = {
         {"main", {QStringLiteral("Quorvane"), QSize(1080, 640), true}},
@@ -59,7 +50,7 @@ bool SceneRegistry::hasVisibleWindows() const {
 void SceneRegistry::open(const std::string& id) {
     const auto scene = scenes().find(id);
     if (scene == scenes().end()) {
-        log().error({"no window with the id ", diagnostics::publicValue(id)});
+        app::appLog().error({"no window with the id ", diagnostics::publicValue(id)});
         return;
     }
     QWidget* window = this->window(id);

@@ -9,15 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/diagnostics/app_log.hpp"
+#include "app/app/core_log.hpp"
 
 namespace quorvane::ui {
 namespace {
-
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::app);
-    return value;
-}
 
 constexpr const char* socketName = "quorvane.socket";
 constexpr QByteArrayView reopenMessage = "reopen\n";
@@ -40,7 +35,7 @@ std::optional<std::filesystem::path> SingleInstance::socketPath() {
     }
     const std::filesystem::path folder = "/tmp/quorvane-" + std::to_string(::getuid());
     if (!privateFolder(folder)) {
-        log().error({"single instance: ", diagnostics::publicValue(folder.string()), " is not a private folder"});
+        app::appLog().error({"single instance: ", diagnostics::publicValue(folder.string()), " is not a private folder"});
         return std::nullopt;
     }
     return folder / socketName;
@@ -66,7 +61,8 @@ bool SingleInstance::listen(const std::filesystem::path& socket, std::function<v
         // Nobody answered there (checked before), so the socket is a crashed run's.
         QLocalServer::removeServer(name);
         if (!server_->listen(name)) {
-            log().error({"single instance: can't listen: ", diagnostics::publicValue(server_->errorString().toStdString())});
+            app::appLog().error(
+                {"single instance: can't listen: ", diagnostics::publicValue(server_->errorString().toStdString())});
             server_.reset();
             return false;
         }
