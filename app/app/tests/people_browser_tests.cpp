@@ -38,8 +38,8 @@ struct PeopleFixture : library::testing_support::LibraryFixture {
 };
 
 // How often each property told its readers.
-struct Heard {
-    explicit Heard(PeopleBrowser& browser) {
+struct PeopleHeard {
+    explicit PeopleHeard(PeopleBrowser& browser) {
         QObject::connect(&browser, &PeopleBrowser::selectionChanged, [this] { ++selection; });
         QObject::connect(&browser, &PeopleBrowser::pendingSelectionValueChanged, [this] { ++pendingSelection; });
         QObject::connect(&browser, &PeopleBrowser::pendingFocusChanged, [this] { ++pendingFocus; });
@@ -76,7 +76,7 @@ TEST(PeopleBrowser, ReloadingTheSameRowsTellsNobodyAndOneChangedFieldTellsOnce) 
     PeopleFixture fixture;
     PeopleBrowser browser;
     browser.reload(fixture.handle());
-    Heard heard(browser);
+    PeopleHeard heard(browser);
     browser.reload(fixture.handle());
     EXPECT_EQ(heard.counts(), (Counts{0, 0, 0, 0, 0, 0, 0}));
 
@@ -144,7 +144,7 @@ TEST(PeopleBrowser, ChoosingASuggestionFocusesItsFirstPhraseWithANewTokenEachTim
     PeopleFixture fixture;
     PeopleBrowser browser;
     browser.reload(fixture.handle());
-    Heard heard(browser);
+    PeopleHeard heard(browser);
 
     browser.pendingSelectionChanged();  // nothing selected
     browser.setPendingSelection("gone-1");

@@ -10,8 +10,8 @@ namespace {
 using library::testing_support::id;
 
 // Counts the signals of every property, so a test sees who was told.
-struct Heard {
-    explicit Heard(RecordingsBrowser& browser) {
+struct RecordingsHeard {
+    explicit RecordingsHeard(RecordingsBrowser& browser) {
         QObject::connect(&browser, &RecordingsBrowser::selectionChanged, [this] { ++selection; });
         QObject::connect(&browser, &RecordingsBrowser::trashingChanged, [this] { ++trashing; });
         QObject::connect(&browser, &RecordingsBrowser::queryChanged, [this] { ++query; });
@@ -31,7 +31,7 @@ protected:
 
 TEST_F(RecordingsBrowserTest, AnEqualAssignmentTellsNobodyAndAChangeOnlyItsReaders) {
     RecordingsBrowser browser;
-    Heard heard(browser);
+    RecordingsHeard heard(browser);
     browser.setSelection({});
     browser.setTrashing({});
     browser.setQuery("");
@@ -47,7 +47,7 @@ TEST_F(RecordingsBrowserTest, AnEqualAssignmentTellsNobodyAndAChangeOnlyItsReade
 TEST_F(RecordingsBrowserTest, ChangingTheSelectionInPlaceAlwaysTellsItsReaders) {
     RecordingsBrowser browser;
     browser.setSelection({id(1)});
-    Heard heard(browser);
+    RecordingsHeard heard(browser);
     const std::set<platform::Uuid> superset{id(1), id(2)};
     browser.updateSelection([&](auto& selection) {
         std::erase_if(selection, [&](const auto& each) { return !superset.contains(each); });
@@ -58,7 +58,7 @@ TEST_F(RecordingsBrowserTest, ChangingTheSelectionInPlaceAlwaysTellsItsReaders) 
 
 TEST_F(RecordingsBrowserTest, AFocusWithANewTokenIsANewRequest) {
     RecordingsBrowser browser;
-    Heard heard(browser);
+    RecordingsHeard heard(browser);
     const auto first = TranscriptFocus::make(id(1), id(2), 42.0);
     browser.setFocus(first);
     browser.setFocus(first);
@@ -71,7 +71,7 @@ TEST_F(RecordingsBrowserTest, AFocusWithANewTokenIsANewRequest) {
 
 TEST_F(RecordingsBrowserTest, MatchesDistinguishNoResultFromAnEmptyOne) {
     RecordingsBrowser browser;
-    Heard heard(browser);
+    RecordingsHeard heard(browser);
     browser.setMatches(RecordingsBrowser::Matches{});
     EXPECT_EQ(heard.matches, 1);
     browser.setMatches(RecordingsBrowser::Matches{});
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrowserQuery,
 TEST_F(RecordingsBrowserTest, CanonicallyEquivalentQueriesAreEqual) {
     RecordingsBrowser browser;
     browser.setQuery("caf\u00e9");
-    Heard heard(browser);
+    RecordingsHeard heard(browser);
     browser.setQuery("cafe\u0301");
     EXPECT_EQ(heard.query, 0);
     browser.setQuery("cafe");
