@@ -109,7 +109,9 @@ TEST(ViewStyle, MonospacedDigitsKeepSizeAndWeightInEveryInstalledFamily) {
         EXPECT_TRUE(hasMonospacedDigits(shown)) << family.toStdString();
         EXPECT_EQ(shown.pixelSize(), font.pixelSize()) << family.toStdString();
         EXPECT_EQ(shown.weight(), font.weight()) << family.toStdString();
-        if (hasMonospacedDigits(font)) EXPECT_EQ(shown, font) << family.toStdString();
+        if (hasMonospacedDigits(font)) {
+            EXPECT_EQ(shown, font) << family.toStdString();
+        }
         const QFontMetricsF metrics(shown);
         EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QStringLiteral("11:11")), metrics.horizontalAdvance(QStringLiteral("48:08")))
             << family.toStdString();
