@@ -25,7 +25,7 @@ NeuTtsModels NeuTtsModels::load(const std::optional<std::filesystem::path>& dire
     needed.emplace_back(Names::tokenizerFile);
     needed.insert(needed.end(), references.begin(), references.end());
     const bool found = std::all_of(needed.begin(), needed.end(),
-                                   [&](const std::string& name) { return pathExists(models.repoDir / name); });
+                                   [&](const std::string& name) { return itemExists(models.repoDir / name); });
     if (found) {
         logger.info("NeuTTS-2E assets found in cache at " + models.repoDir.string());
     } else {

@@ -12,16 +12,11 @@ namespace kestrune::tts {
 
 namespace fs = std::filesystem;
 
-bool pathExists(const fs::path& path) {
-    std::error_code probe;
-    return fs::exists(fs::symlink_status(path, probe));
-}
-
 void fetchMissingHubFiles(Repo repo, const fs::path& repoDir, const std::vector<std::string>& names,
                           const std::string& descriptionPrefix, const AppLogger& logger) {
     for (const auto& name : names) {
         const fs::path destination = repoDir / name;
-        if (pathExists(destination)) continue;
+        if (itemExists(destination)) continue;
         fs::create_directories(destination.parent_path());
         // Always the main revision: the revision mapping of the model download is not used here.
         const std::string address =
@@ -39,7 +34,7 @@ fs::path ChatterboxAssetSet::ensureFiles(const std::optional<fs::path>& director
     bool found = true;
     for (const auto* list : {&modelNames, &auxFiles}) {
         for (const auto& name : *list) {
-            if (found && !pathExists(repoDir / name)) found = false;
+            if (found && !itemExists(repoDir / name)) found = false;
         }
     }
     if (found) {

@@ -67,7 +67,4 @@ struct ChatterboxAssetSet {
 void fetchMissingHubFiles(Repo repo, const std::filesystem::path& repoDir, const std::vector<std::string>& names,
                           const std::string& descriptionPrefix, const AppLogger& logger);
 
-// Whether something (a file or a folder) is at the path.
-bool pathExists(const std::filesystem::path& path);
-
 }  // namespace kestrune::tts

@@ -7,6 +7,7 @@
 #include "kestrune/tts/kokoro_ane/assets/kokoro_ane_resource_downloader.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_constants.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/shared/tts_cache_directory.hpp"
 #include "platform/base/file_io.hpp"
 
 namespace kestrune::tts {
@@ -31,8 +32,7 @@ KokoroAneModelStore::ModelMap KokoroAneModelStore::loadModels(const fs::path& re
         const KokoroAneStage stage(value);
         const std::string bundle(stage.bundleName());
         const fs::path folder = repository / bundle;
-        std::error_code probe;
-        if (!fs::exists(fs::symlink_status(folder, probe))) throw KokoroAneError::modelNotLoaded(bundle);
+        if (!itemExists(folder)) throw KokoroAneError::modelNotLoaded(bundle);
         platform::ml::ModelConfiguration configuration;
         configuration.computeUnits = computeUnits_.forStage(stage);
         configuration.allowLowPrecisionAccumulationOnGPU = true;

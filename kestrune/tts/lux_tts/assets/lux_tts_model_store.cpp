@@ -6,6 +6,7 @@
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/tts/lux_tts/assets/lux_tts_resource_downloader.hpp"
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
+#include "kestrune/tts/shared/tts_cache_directory.hpp"
 
 namespace kestrune::tts {
 
@@ -19,9 +20,7 @@ LuxTtsModelStore::ModelPointer LuxTtsModelStore::loadModel(const std::filesystem
                                                            const std::string& fileName,
                                                            ComputeUnits computeUnits) const {
     const std::filesystem::path folder = repository / fileName;
-    std::error_code probe;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, probe)))
-        throw LuxTtsError::modelFileNotFound(fileName);
+    if (!itemExists(folder)) throw LuxTtsError::modelFileNotFound(fileName);
     platform::ml::ModelConfiguration configuration;
     configuration.computeUnits = computeUnits;
     ModelPointer model;

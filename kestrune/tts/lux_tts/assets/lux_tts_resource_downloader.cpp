@@ -18,10 +18,8 @@ std::filesystem::path LuxTtsResourceDownloader::ensureModels(const std::optional
     const std::filesystem::path root = directory ? *directory : defaultCacheRoot();
     const std::filesystem::path repository = root / Repo(Repo::luxtts).folderName();
     const auto required = ModelNames::LuxTts::requiredFiles(variant);
-    const bool complete = std::all_of(required.begin(), required.end(), [&](const auto& name) {
-        std::error_code probe;
-        return std::filesystem::exists(std::filesystem::symlink_status(repository / name, probe));
-    });
+    const bool complete =
+        std::all_of(required.begin(), required.end(), [&](const auto& name) { return itemExists(repository / name); });
     if (complete) {
         logger.info("LuxTTS assets found in cache at " + repository.string());
         return repository;

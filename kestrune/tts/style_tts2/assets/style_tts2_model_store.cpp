@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "kestrune/shared/model_names.hpp"
+#include "kestrune/tts/shared/tts_cache_directory.hpp"
 #include "kestrune/tts/style_tts2/assets/style_tts2_resource_downloader.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
 
@@ -51,8 +52,7 @@ ComputeUnits StyleTTS2ModelStore::unitsFor(ComputeUnits stageUnits) const {
 StyleTTS2ModelStore::ModelPointer StyleTTS2ModelStore::loadModel(const std::string& fileName,
                                                                  ComputeUnits units) const {
     const std::filesystem::path folder = *repoDirectory_ / fileName;
-    std::error_code probe;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, probe)))
+    if (!itemExists(folder))
         throw StyleTTS2Error::modelFileNotFound(fileName);
     platform::ml::ModelConfiguration configuration;
     configuration.computeUnits = units;

@@ -1,6 +1,7 @@
 #include "kestrune/tts/vavazuz/assets/vavazuz_model_store.hpp"
 
 #include "kestrune/shared/model_names.hpp"
+#include "kestrune/tts/shared/tts_cache_directory.hpp"
 #include "kestrune/tts/vavazuz/assets/vavazuz_resource_downloader.hpp"
 #include "kestrune/tts/vavazuz/vavazuz_error.hpp"
 
@@ -20,8 +21,7 @@ int VavazuzModelStore::bucket(long long frames) {
 VavazuzModelStore::ModelPointer VavazuzModelStore::loadModel(const std::filesystem::path& repository,
                                                              const std::string& fileName) const {
     const std::filesystem::path folder = repository / fileName;
-    std::error_code probe;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, probe))) {
+    if (!itemExists(folder)) {
         throw VavazuzError::modelFileNotFound(fileName);
     }
     platform::ml::ModelConfiguration configuration;

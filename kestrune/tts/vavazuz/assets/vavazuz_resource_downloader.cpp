@@ -17,10 +17,8 @@ std::filesystem::path VavazuzResourceDownloader::ensureModels(VavazuzVariant var
     const std::filesystem::path root = directory ? *directory : defaultCacheRoot();
     const std::filesystem::path repository = root / repo(variant).folderName();
     const auto& required = ModelNames::Vavazuz::requiredModels();
-    const bool complete = std::all_of(required.begin(), required.end(), [&](const auto& name) {
-        std::error_code probe;
-        return std::filesystem::exists(std::filesystem::symlink_status(repository / name, probe));
-    });
+    const bool complete =
+        std::all_of(required.begin(), required.end(), [&](const auto& name) { return itemExists(repository / name); });
     const std::string name(rawValue(variant));
     if (complete) {
         logger.info("Vavazuz " + name + " models found in cache at " + repository.string());
