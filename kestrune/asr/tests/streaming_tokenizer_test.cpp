@@ -1,27 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "kestrune/asr/parakeet/streaming/streaming_asr_utils.hpp"
 #include "kestrune/asr/parakeet/streaming/tokenizer.hpp"
-#include "platform/base/temporary_folder.hpp"
+#include "kestrune/asr/tests/vocabulary_file.hpp"
 
 namespace kestrune::asr {
 namespace {
 
-// A vocab.json of the given text in a folder of its own, removed with the object.
-class VocabularyFile {
-public:
-    explicit VocabularyFile(const std::string& json) { std::ofstream(path(), std::ios::binary) << json; }
-    std::filesystem::path path() const { return folder_.path() / "vocab.json"; }
-
-private:
-    platform::TemporaryFolder folder_;
-};
+using testing::VocabularyFile;
 
 TEST(Tokenizer, DecodesPiecesWithWordBoundariesAsSpaces) {
     const VocabularyFile file(R"({"0": "\u2581ice", "1": "\u2581cream", "2": "\u2581", "3": "line\n", "4": "<en>"})");

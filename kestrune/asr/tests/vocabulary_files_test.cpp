@@ -3,12 +3,11 @@
 // byte pieces.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
 #include "kestrune/asr/parakeet/streaming/tokenizer.hpp"
 #include "kestrune/asr/shared/id_vocabulary.hpp"
 #include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/asr/tests/vocabulary_file.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
@@ -16,16 +15,7 @@ namespace kestrune::asr {
 namespace {
 
 using testing::errorOf;
-
-// A vocab.json of the given text in a folder of its own, removed with the object.
-class VocabularyFile {
-public:
-    explicit VocabularyFile(const std::string& json) { std::ofstream(path(), std::ios::binary) << json; }
-    std::filesystem::path path() const { return folder_.path() / "vocab.json"; }
-
-private:
-    platform::TemporaryFolder folder_;
-};
+using testing::VocabularyFile;
 
 TEST(Tokenizer, TakesOnlyWholeDecimalIdsAsNames) {
     const VocabularyFile file(R"({"007": "a", "-0": "b", "+12": "c", "-4": "d", " 7": "x", "7.0": "x", "1e3": "x",
