@@ -1,17 +1,13 @@
 #include "app/library/library_database.hpp"
 
 #include "app/diagnostics/app_log.hpp"
+#include "app/library/library_log.hpp"
 #include "app/storage/recording_store.hpp"
 #include "platform/base/file_io.hpp"
 
 namespace quorvane::library {
 
 namespace {
-
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::library);
-    return value;
-}
 
 void createRecordingsSchema(Database& db) {
     db.executeScript(R"sql(
@@ -149,7 +145,7 @@ LibraryDatabase::OpenResult LibraryDatabase::openDefault() {
     } catch (const std::exception& error) {
         result.error = std::current_exception();
         result.errorDescription = error.what();
-        log().error({"couldn't open Library.sqlite: ", diagnostics::publicValue(result.errorDescription)});
+        libraryLog().error({"couldn't open Library.sqlite: ", diagnostics::publicValue(result.errorDescription)});
     }
     return result;
 }

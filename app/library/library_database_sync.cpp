@@ -7,6 +7,7 @@
 #include "app/library/database_error.hpp"
 #include "app/library/library_database.hpp"
 #include "app/library/library_date.hpp"
+#include "app/library/library_log.hpp"
 #include "app/library/white_space.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_writer.hpp"
@@ -17,11 +18,6 @@ namespace {
 
 using diagnostics::publicValue;
 using storage::RecordingMeta;
-
-const diagnostics::AppLog& log() {
-    static const diagnostics::AppLog value(diagnostics::logCategory::library);
-    return value;
-}
 
 std::string trimmedSpacesAndTabs(const std::string& text) {
     const auto begin = text.find_first_not_of(" \t");
@@ -46,7 +42,7 @@ std::optional<std::string> recordingLocale(const RecordingMeta& meta) {
 
 // The part of an error worth a log line: the system's reason for a file error
 // (the file name is in the line already), the message otherwise.
-std::string describe(const std::exception& error) {
+std::string indexLogReason(const std::exception& error) {
     if (const auto* fileError = dynamic_cast<const platform::FileError*>(&error)) return fileError->code().message();
     return error.what();
 }
@@ -100,7 +96,7 @@ ON CONFLICT (id) DO UPDATE SET title = excluded.title, startedAt = excluded.star
                              json(recordingIDs));
     });
     if (added > 0 || removed > 0) {
-        log().notice({"index: ", publicValue(added), " transcript(s) added, ", publicValue(removed),
+        libraryLog().notice({"index: ", publicValue(added), " transcript(s) added, ", publicValue(removed),
                       " recording(s) removed"});
     }
 }
@@ -116,14 +112,14 @@ bool LibraryDatabase::insert(const storage::RecordingMeta::TranscriptRef& refere
         try {
             document = storage::Transcript::read(entry.folder, reference.id);
         } catch (const std::exception& error) {
-            log().error({"index: couldn't read ", publicValue(fileName), ": ", publicValue(describe(error))});
+            libraryLog().error({"index: couldn't read ", publicValue(fileName), ": ", publicValue(indexLogReason(error))});
             return false;
         }
         // Participant rows and voices key on the document's own id; one that
         // differs from its reference would point at a transcript row that
         // doesn't exist, so the document is left out.
         if (document->id != reference.id) {
-            log().error({"index: skipped ", publicValue(fileName), ": its id is ", publicValue(document->id)});
+            libraryLog().error({"index: skipped ", publicValue(fileName), ": its id is ", publicValue(document->id)});
             return false;
         }
     }
@@ -151,7 +147,7 @@ bool LibraryDatabase::insert(const storage::RecordingMeta::TranscriptRef& refere
     } catch (const DatabaseError& error) {
         if (error.primaryResultCode() != SQLITE_CONSTRAINT) throw;
         db.executeScript("ROLLBACK TO index_transcript; RELEASE index_transcript");
-        log().error({"index: skipped ", publicValue(fileName), ": ", publicValue(std::string(error.what()))});
+        libraryLog().error({"index: skipped ", publicValue(fileName), ": ", publicValue(std::string(error.what()))});
         return false;
     }
     return true;

@@ -7,7 +7,7 @@
 
 namespace quorvane::library {
 
-// The log of the library model (category "library").
+// The log of the library and its model (category "library").
 const diagnostics::AppLog& libraryLog();
 
 // The description of a caught error, for log lines and messages.

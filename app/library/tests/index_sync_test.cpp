@@ -16,9 +16,9 @@ using testing_support::id;
 using testing_support::LibraryFixture;
 using Ref = RecordingMeta::TranscriptRef;
 
-platform::Date at(const char* text) { return *parseLibraryDate(text); }
+using testing_support::at;
 
-Ref reference(int transcript, Ref::Status status = Ref::Status::done, std::optional<std::string> locale = "en") {
+Ref transcriptRef(int transcript, Ref::Status status = Ref::Status::done, std::optional<std::string> locale = "en") {
     return Ref{id(transcript), "whisper", at("2026-03-01 10:00:00.000"), status, std::move(locale), std::nullopt};
 }
 
@@ -101,7 +101,7 @@ TEST(IndexSync, IndexesNewTranscriptsOnceAndLogsCounts) {
     SyncFixture fixture;
     std::vector<RecordingStore::Entry> entries;
     for (int r = 1; r <= 10; ++r) {
-        entries.push_back(fixture.entry(r, std::vector{reference(100 + r)},
+        entries.push_back(fixture.entry(r, std::vector{transcriptRef(100 + r)},
                                         {document(100 + r,
                                                   {said(std::nullopt, 1, "hello budget"), said(1, 3, "yes"),
                                                    said(1, 5, "hidden budget", Transcript::DropReason::echo)},
@@ -126,14 +126,14 @@ TEST(IndexSync, IndexesNewTranscriptsOnceAndLogsCounts) {
 
 TEST(IndexSync, RemovesRecordingsAndReferencesThatAreGoneButKeepsVoices) {
     SyncFixture fixture;
-    auto first = fixture.entry(1, std::vector{reference(11), reference(12)},
+    auto first = fixture.entry(1, std::vector{transcriptRef(11), transcriptRef(12)},
                                {document(11, {said(1, 0, "alpha")}, People{participant(1, "Ann", 9, std::vector<float>{1, 0})}),
                                 document(12, {said(std::nullopt, 0, "beta")})});
-    auto second = fixture.entry(2, std::vector{reference(21)}, {document(21, {said(std::nullopt, 0, "gamma")})});
+    auto second = fixture.entry(2, std::vector{transcriptRef(21)}, {document(21, {said(std::nullopt, 0, "gamma")})});
     fixture.sync({first, second});
     ASSERT_EQ(fixture.count("transcript"), 3);
 
-    first.meta.transcripts = std::vector{reference(12)};  // transcript 11 deleted by the user
+    first.meta.transcripts = std::vector{transcriptRef(12)};  // transcript 11 deleted by the user
     fixture.sync({first});
     EXPECT_EQ(fixture.log.back().second, "index: 0 transcript(s) added, 1 recording(s) removed");
     EXPECT_EQ(fixture.column("SELECT id AS v FROM transcript"), std::vector<std::string>{id(12).toString()});
@@ -156,12 +156,12 @@ TEST(IndexSync, WritesRecordingRowsWithTheLocaleOfTheLastFinishedTranscript) {
         const char* locale;
     };
     const std::vector<Case> cases = {
-        {{reference(11, Ref::Status::done, "en"), reference(12, Ref::Status::failed, "fr"),
-          reference(13, Ref::Status::done, "de")},
+        {{transcriptRef(11, Ref::Status::done, "en"), transcriptRef(12, Ref::Status::failed, "fr"),
+          transcriptRef(13, Ref::Status::done, "de")},
          "de"},
-        {{reference(11, Ref::Status::done, "en"), reference(12, Ref::Status::failed, "fr")}, "en"},
-        {{reference(12, Ref::Status::failed, "fr")}, "NULL"},
-        {{reference(11, Ref::Status::done, "en"), reference(14, Ref::Status::done, std::nullopt)}, "NULL"},
+        {{transcriptRef(11, Ref::Status::done, "en"), transcriptRef(12, Ref::Status::failed, "fr")}, "en"},
+        {{transcriptRef(12, Ref::Status::failed, "fr")}, "NULL"},
+        {{transcriptRef(11, Ref::Status::done, "en"), transcriptRef(14, Ref::Status::done, std::nullopt)}, "NULL"},
     };
     for (const auto& c : cases) {
         SyncFixture fixture;
@@ -177,7 +177,7 @@ TEST(IndexSync, WritesRecordingRowsWithTheLocaleOfTheLastFinishedTranscript) {
 
 TEST(IndexSync, IndexesAFailedReferenceWithoutReadingAFile) {
     SyncFixture fixture;
-    const auto e = fixture.entry(1, std::vector{reference(11, Ref::Status::failed)});
+    const auto e = fixture.entry(1, std::vector{transcriptRef(11, Ref::Status::failed)});
     fixture.sync({e});
     EXPECT_EQ(fixture.column("SELECT status AS v FROM transcript"), std::vector<std::string>{"failed"});
     EXPECT_EQ(fixture.log.back().second, "index: 1 transcript(s) added, 0 recording(s) removed");
@@ -187,8 +187,8 @@ TEST(IndexSync, IndexesAFailedReferenceWithoutReadingAFile) {
 
 TEST(IndexSync, RetriesAnUnreadableTranscriptAtEveryRun) {
     SyncFixture fixture;
-    const auto missing = fixture.entry(1, std::vector{reference(11)});
-    const auto broken = fixture.entry(2, std::vector{reference(12)});
+    const auto missing = fixture.entry(1, std::vector{transcriptRef(11)});
+    const auto broken = fixture.entry(2, std::vector{transcriptRef(12)});
     platform::writeFileAtomically(broken.folder / Transcript::fileName(id(12)), "{\"id\": ");
     const std::string missingLine =
         "index: couldn't read transcript-" + id(11).toString() + ".json: No such file or directory";
@@ -217,7 +217,7 @@ TEST(IndexSync, StoresPhrasesAndParticipantsAsTheDocumentHasThem) {
     auto others = said(std::nullopt, 0.5, "\t hi there \n");
     others.speaker = Transcript::Speaker::others();
     others.end = 1.0;
-    const auto e = fixture.entry(1, std::vector{reference(11)},
+    const auto e = fixture.entry(1, std::vector{transcriptRef(11)},
                                  {document(11,
                                            {others, said(1, 3, "dropped", Transcript::DropReason::sound),
                                             said(2, 4, "second"), said(1, 6, "first"), said(2, 8, " "),
@@ -241,7 +241,7 @@ TEST(IndexSync, StoresPhrasesAndParticipantsAsTheDocumentHasThem) {
 TEST(IndexSync, RestoresVoicesFromNamedParticipantsIntoOnePersonPerName) {
     SyncFixture fixture;
     const auto e = fixture.entry(
-        1, std::vector{reference(11), reference(12)},
+        1, std::vector{transcriptRef(11), transcriptRef(12)},
         {document(11, {}, People{participant(1, "Ann", 30, std::vector<float>{1, 0})}),
          document(12, {}, People{participant(2, "ANN", 40, std::vector<float>{0, 1})})});
     fixture.database.rememberVoice("Ann", {5, 5}, 1, id(11), 1);  // already stored: left as it is
@@ -259,11 +259,11 @@ TEST(IndexSync, LeavesOutDocumentsThatDoNotFitAndKeepsIndexingTheRest) {
     const auto duplicateNumbers =
         document(31, {said(std::nullopt, 0, "duplicate")}, People{participant(1, {}, 1), participant(1, {}, 2)});
     std::vector<RecordingStore::Entry> entries = {
-        fixture.entry(1, std::vector{reference(11)}),
-        fixture.entry(2, std::vector{reference(21)}, {twice}),
-        fixture.entry(3, std::vector{reference(21)}, {twice}),  // a copied folder under another id
-        fixture.entry(4, std::vector{reference(31)}, {duplicateNumbers}),
-        fixture.entry(5, std::vector{reference(41)}, {document(41, {said(std::nullopt, 0, "fine")})}),
+        fixture.entry(1, std::vector{transcriptRef(11)}),
+        fixture.entry(2, std::vector{transcriptRef(21)}, {twice}),
+        fixture.entry(3, std::vector{transcriptRef(21)}, {twice}),  // a copied folder under another id
+        fixture.entry(4, std::vector{transcriptRef(31)}, {duplicateNumbers}),
+        fixture.entry(5, std::vector{transcriptRef(41)}, {document(41, {said(std::nullopt, 0, "fine")})}),
     };
     platform::writeFileAtomically(entries[0].folder / Transcript::fileName(id(11)), mismatched.encoded());
 
@@ -279,7 +279,7 @@ TEST(IndexSync, LeavesOutDocumentsThatDoNotFitAndKeepsIndexingTheRest) {
                                                 "index: skipped transcript-" + id(31).toString() + ".json"}));
     EXPECT_EQ(fixture.log.back().second, "index: 2 transcript(s) added, 0 recording(s) removed");
 
-    entries.push_back(fixture.entry(6, std::vector{reference(61)}, {document(61, {said(std::nullopt, 0, "later")})}));
+    entries.push_back(fixture.entry(6, std::vector{transcriptRef(61)}, {document(61, {said(std::nullopt, 0, "later")})}));
     fixture.sync(entries);
     EXPECT_EQ(fixture.log.back().second, "index: 1 transcript(s) added, 0 recording(s) removed");
     EXPECT_EQ(fixture.database.search("later", 3).size(), 1u);
@@ -287,11 +287,11 @@ TEST(IndexSync, LeavesOutDocumentsThatDoNotFitAndKeepsIndexingTheRest) {
 
 TEST(IndexSync, RollsTheWholeRunBackOnADatabaseError) {
     SyncFixture fixture;
-    const auto good = fixture.entry(1, std::vector{reference(11)}, {document(11, {said(std::nullopt, 0, "kept")})});
+    const auto good = fixture.entry(1, std::vector{transcriptRef(11)}, {document(11, {said(std::nullopt, 0, "kept")})});
     fixture.sync({good});
-    auto refused = fixture.entry(2, std::vector{reference(21)}, {document(21, {said(std::nullopt, 0, "lost")})});
+    auto refused = fixture.entry(2, std::vector{transcriptRef(21)}, {document(21, {said(std::nullopt, 0, "lost")})});
     refused.meta.title = "refused";
-    const auto later = fixture.entry(3, std::vector{reference(31)}, {document(31, {said(std::nullopt, 0, "lost")})});
+    const auto later = fixture.entry(3, std::vector{transcriptRef(31)}, {document(31, {said(std::nullopt, 0, "lost")})});
     fixture.database.queue.write([](Database& db) {
         db.executeScript(
             "CREATE TRIGGER refuse BEFORE INSERT ON recording WHEN new.title = 'refused' "
@@ -309,7 +309,7 @@ TEST(IndexSync, RollsTheWholeRunBackOnADatabaseError) {
 TEST(IndexSync, UpdatesParticipantsOnlyOfIndexedTranscripts) {
     SyncFixture fixture;
     auto d = document(11, {said(1, 2, "hi")}, People{participant(1, {}, 3)});
-    fixture.sync({fixture.entry(1, std::vector{reference(11)}, {d})});
+    fixture.sync({fixture.entry(1, std::vector{transcriptRef(11)}, {d})});
 
     d.participants = People{participant(1, "Cy", 3), participant(2, {}, 1)};
     fixture.database.updateParticipants(d);

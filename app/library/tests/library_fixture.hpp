@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/library/library_database.hpp"
+#include "app/library/library_date.hpp"
 #include "app/library/tests/temporary_folder.hpp"
 
 namespace quorvane::library::testing_support {
@@ -55,6 +56,9 @@ struct LibraryFixture {
         });
     }
 };
+
+// A date as the index stores it: at("2026-03-01 10:00:00.000").
+inline platform::Date at(const char* text) { return *parseLibraryDate(text); }
 
 // Deterministic ids that read well in failures: id(1) is 00000000-...-000000000001.
 inline platform::Uuid id(int n) {

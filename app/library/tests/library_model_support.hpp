@@ -15,6 +15,7 @@
 #include "app/library/library.hpp"
 #include "app/library/tests/temporary_folder.hpp"
 #include "app/storage/recording_meta.hpp"
+#include "platform/base/date.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/preferences.hpp"
 #include "test_support/qt/event_loop.hpp"
@@ -27,6 +28,9 @@ using test_support::qt::ensureApplication;
 inline bool runUntil(const std::function<bool()>& done) {
     return test_support::qt::processEventsUntil(done, std::chrono::seconds(20));
 }
+
+// The present of the model tests: the clocks they give the library read this.
+inline const platform::Date now = *platform::parseIso8601("2026-03-10T12:00:00Z");
 
 inline platform::Date daysAgo(platform::Date now, double days) {
     return now - std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(days * 86400));

@@ -14,7 +14,7 @@ using testing_support::id;
 using testing_support::RecordingsFixture;
 using testing_support::runUntil;
 
-const platform::Date now = *platform::parseIso8601("2026-03-10T12:00:00Z");
+using testing_support::now;
 
 TEST(LibraryModel, StartsEmptyOnAnEmptyFolder) {
     RecordingsFixture fixture;

@@ -16,13 +16,13 @@ using testing_support::id;
 using testing_support::RecordingsFixture;
 using testing_support::runUntil;
 
-const platform::Date now = *platform::parseIso8601("2026-03-10T12:00:00Z");
+using testing_support::now;
 
 // Two recordings with one transcript each; participant 1 of both is "Ann",
 // whose voices the database holds. Recording b's participant 2 has a
 // suggestion of Ann's name.
-struct PeopleFixture : RecordingsFixture {
-    PeopleFixture() {
+struct LibraryPeopleFixture : RecordingsFixture {
+    LibraryPeopleFixture() {
         a = addWithTranscript("a", id(1), id(11), now, {participant(1, "Ann", std::nullopt)});
         b = addWithTranscript("b", id(2), id(12), now - std::chrono::hours(1),
                               {participant(1, "Ann", std::nullopt), participant(2, std::nullopt, "ann")});
@@ -90,29 +90,29 @@ struct PeopleFixture : RecordingsFixture {
 };
 
 TEST(LibraryPeople, RenamingMergesIntoAnotherPersonsSpellingInEveryTranscript) {
-    PeopleFixture fixture;
+    LibraryPeopleFixture fixture;
     const auto ann = fixture.person("Ann");
     const auto versionBefore = fixture.library->indexVersion();
     const std::string untouched = platform::readFile(fixture.a / "meta.json");
 
     fixture.library->renamePerson(ann, "BO");
 
-    EXPECT_EQ(PeopleFixture::saved(fixture.a, id(11), 1).name, "Bo");
-    EXPECT_EQ(PeopleFixture::saved(fixture.b, id(12), 1).name, "Bo");
-    EXPECT_EQ(PeopleFixture::saved(fixture.b, id(12), 2).suggestion->name, "Bo");
+    EXPECT_EQ(LibraryPeopleFixture::saved(fixture.a, id(11), 1).name, "Bo");
+    EXPECT_EQ(LibraryPeopleFixture::saved(fixture.b, id(12), 1).name, "Bo");
+    EXPECT_EQ(LibraryPeopleFixture::saved(fixture.b, id(12), 2).suggestion->name, "Bo");
     EXPECT_EQ(fixture.library->indexVersion(), versionBefore + 1);
     EXPECT_EQ(fixture.database.database.people().size(), 1u);
     EXPECT_EQ(platform::readFile(fixture.a / "meta.json"), untouched);
 }
 
 TEST(LibraryPeople, AMissingTranscriptIsLoggedAndThrownAfterTheOthersAreRenamed) {
-    PeopleFixture fixture;
+    LibraryPeopleFixture fixture;
     fs::remove(fixture.a / Transcript::fileName(id(11)));
     AppLogLines log{"library"};
     const auto versionBefore = fixture.library->indexVersion();
 
     EXPECT_THROW(fixture.library->renamePerson(fixture.person("Ann"), "Cy"), platform::FileError);
-    EXPECT_EQ(PeopleFixture::saved(fixture.b, id(12), 1).name, "Cy");
+    EXPECT_EQ(LibraryPeopleFixture::saved(fixture.b, id(12), 1).name, "Cy");
     EXPECT_EQ(fixture.library->indexVersion(), versionBefore + 1);
     const auto lines = log.entries();
     ASSERT_EQ(lines.size(), 1u);
@@ -120,7 +120,7 @@ TEST(LibraryPeople, AMissingTranscriptIsLoggedAndThrownAfterTheOthersAreRenamed)
 }
 
 TEST(LibraryPeople, ATranscriptTheRenameCouldNotWriteCatchesUpAtTheNextReload) {
-    PeopleFixture fixture;
+    LibraryPeopleFixture fixture;
     const std::string bytes = fixture.blockTranscriptOfA();
 
     EXPECT_THROW(fixture.library->renamePerson(fixture.person("Ann"), "Cy"), platform::FileError);
@@ -128,13 +128,13 @@ TEST(LibraryPeople, ATranscriptTheRenameCouldNotWriteCatchesUpAtTheNextReload) {
 
     fixture.restoreTranscriptOfA(bytes);
     fixture.library->reload();
-    EXPECT_EQ(PeopleFixture::saved(fixture.a, id(11), 1).name, "Cy");
+    EXPECT_EQ(LibraryPeopleFixture::saved(fixture.a, id(11), 1).name, "Cy");
 }
 
 // The database is the record of a rename: a transcript that could not be
 // rewritten before the application quit carries the new name after the next start.
 TEST(LibraryPeople, ARenameThatMissedAFileBeforeQuittingIsFinishedAtTheNextStart) {
-    PeopleFixture fixture;
+    LibraryPeopleFixture fixture;
     const std::string bytes = fixture.blockTranscriptOfA();
     EXPECT_THROW(fixture.library->renamePerson(fixture.person("Ann"), "Cy"), platform::FileError);
     fixture.library.reset();  // quit
@@ -144,14 +144,14 @@ TEST(LibraryPeople, ARenameThatMissedAFileBeforeQuittingIsFinishedAtTheNextStart
     fixture.library = std::make_unique<Library>(fixture.store(), fixture.database.database, false);
 
     EXPECT_TRUE(runUntil([&] { return fixture.library->indexVersion() == 1; }));
-    EXPECT_EQ(PeopleFixture::saved(fixture.a, id(11), 1).name, "Cy");
-    EXPECT_EQ(PeopleFixture::saved(fixture.b, id(12), 1).name, "Cy");
+    EXPECT_EQ(LibraryPeopleFixture::saved(fixture.a, id(11), 1).name, "Cy");
+    EXPECT_EQ(LibraryPeopleFixture::saved(fixture.b, id(12), 1).name, "Cy");
     EXPECT_TRUE(fixture.database.database.staleNames().empty());
     EXPECT_EQ(log.messages(), std::vector<std::string>{"finished an earlier rename in " + Transcript::fileName(id(11))});
 }
 
 TEST(LibraryPeople, StaleNamesAreParticipantsWhosePersonHasAnotherName) {
-    PeopleFixture fixture;
+    LibraryPeopleFixture fixture;
     EXPECT_TRUE(fixture.database.database.staleNames().empty());
     fixture.database.database.renameVoiceProfile(fixture.person("Bo").id, "bo");  // case alone counts
     fixture.database.database.renameVoiceProfile(fixture.person("Ann").id, "Ann Lee");
@@ -161,20 +161,20 @@ TEST(LibraryPeople, StaleNamesAreParticipantsWhosePersonHasAnotherName) {
 }
 
 TEST(LibraryPeople, ForgettingRewritesEveryTranscriptThenDeletesTheProfile) {
-    PeopleFixture fixture;
+    LibraryPeopleFixture fixture;
     const auto version = fixture.library->indexVersion();
     fixture.library->forgetPerson(fixture.person("Ann"));
 
-    EXPECT_EQ(PeopleFixture::saved(fixture.a, id(11), 1).embedding, std::nullopt);
-    EXPECT_EQ(PeopleFixture::saved(fixture.a, id(11), 1).name, "Ann");
-    EXPECT_EQ(PeopleFixture::saved(fixture.b, id(12), 2).suggestion, std::nullopt);
+    EXPECT_EQ(LibraryPeopleFixture::saved(fixture.a, id(11), 1).embedding, std::nullopt);
+    EXPECT_EQ(LibraryPeopleFixture::saved(fixture.a, id(11), 1).name, "Ann");
+    EXPECT_EQ(LibraryPeopleFixture::saved(fixture.b, id(12), 2).suggestion, std::nullopt);
     EXPECT_EQ(fixture.library->indexVersion(), version + 2);
     EXPECT_EQ(fixture.library->forgottenPeople(), 1);
     EXPECT_EQ(fixture.database.database.people().size(), 1u);  // Bo stays
 }
 
 TEST(LibraryPeople, ForgettingKeepsTheProfileWhenATranscriptCannotBeWritten) {
-    PeopleFixture fixture;
+    LibraryPeopleFixture fixture;
     const auto file = fixture.b / Transcript::fileName(id(12));
     fs::remove(file);
     fs::create_directory(file);
@@ -187,7 +187,7 @@ TEST(LibraryPeople, ForgettingKeepsTheProfileWhenATranscriptCannotBeWritten) {
 }
 
 TEST(LibraryPeople, TranscriptEditsAndSearchesReachTheDatabase) {
-    PeopleFixture fixture;
+    LibraryPeopleFixture fixture;
     const auto version = fixture.library->indexVersion();
     fixture.library->transcriptEdited(Transcript::read(fixture.a, id(11)));
     EXPECT_EQ(fixture.library->indexVersion(), version + 1);

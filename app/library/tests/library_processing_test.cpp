@@ -25,7 +25,7 @@ using testing_support::id;
 using testing_support::RecordingsFixture;
 using testing_support::runUntil;
 
-const platform::Date now = *platform::parseIso8601("2026-03-10T12:00:00Z");
+using testing_support::now;
 
 void writeSegment(const fs::path& file, double seconds = 0.25) {
     fixtures::writeCaf(file, fixtures::sine(440, 48000, static_cast<std::int64_t>(seconds * 48000)), 48000, 1,

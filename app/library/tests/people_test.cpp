@@ -9,12 +9,12 @@ namespace {
 using testing_support::id;
 using testing_support::LibraryFixture;
 
-platform::Date at(const char* text) { return *parseLibraryDate(text); }
+using testing_support::at;
 
 // Recording 10 (older) with transcript 11; recording 20 (newer) with
 // transcripts 21 (older) and 22 (newer).
-struct PeopleFixture : LibraryFixture {
-    PeopleFixture() {
+struct PeopleIndexFixture : LibraryFixture {
+    PeopleIndexFixture() {
         addRecording(id(10), "Planning", "2026-01-05 09:00:00.000", 1800.0);
         addTranscript(id(11), id(10), "2026-01-05 10:00:00.000");
         addRecording(id(20), "Review", "2026-02-01 09:00:00.000");
@@ -29,7 +29,7 @@ struct PeopleFixture : LibraryFixture {
 };
 
 TEST(People, CountsEachRecordingOnceWithTheLongestVoice) {
-    PeopleFixture fixture;
+    PeopleIndexFixture fixture;
     fixture.addParticipant(id(22), 2, {}, {}, 12.5);
     fixture.database.rememberVoice("Ann", {1}, 40, id(21), 1);
     fixture.database.rememberVoice("Ann", {1}, 55, id(22), 2);
@@ -45,7 +45,7 @@ TEST(People, CountsEachRecordingOnceWithTheLongestVoice) {
 }
 
 TEST(People, KeepsAPersonWhoseCallsLeftTheIndex) {
-    PeopleFixture fixture;
+    PeopleIndexFixture fixture;
     fixture.database.rememberVoice("Ann", {1}, 40, id(99), 1);  // transcript not indexed
     fixture.database.rememberVoice("Bo", {1}, 40, id(98), 1);
     const auto ann = fixture.profile("Ann");
@@ -58,7 +58,7 @@ TEST(People, KeepsAPersonWhoseCallsLeftTheIndex) {
 }
 
 TEST(People, CompanionsShareRecordingsAndAreNeverThemselves) {
-    PeopleFixture fixture;
+    PeopleIndexFixture fixture;
     // Ann twice in one recording (two speakers), with Bo and carl there too;
     // Bo also in the other recording with Ann; Dee only in the other recording.
     fixture.database.rememberVoice("Ann", {1}, 1, id(22), 1);
@@ -80,7 +80,7 @@ TEST(People, CompanionsShareRecordingsAndAreNeverThemselves) {
 }
 
 TEST(People, PendingSuggestionsComeNewestRecordingAndTranscriptFirst) {
-    PeopleFixture fixture;
+    PeopleIndexFixture fixture;
     fixture.addParticipant(id(11), 1, "Old", 0.7);
     fixture.addParticipant(id(21), 1, "Ann", 0.8, 3.0);
     fixture.addParticipant(id(22), 3, "Bo", 0.9);

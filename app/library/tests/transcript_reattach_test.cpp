@@ -28,7 +28,7 @@ using testing_support::RecordingsFixture;
 using testing_support::runUntil;
 using LogLine = AppLogLines::Entry;
 
-const platform::Date now = *platform::parseIso8601("2026-03-10T12:00:00Z");
+using testing_support::now;
 constexpr const char* whisper = "osmilune:large-v3-v20240930_turbo_632MB";
 constexpr const char* system = "apple-speechtranscriber";
 
@@ -44,7 +44,7 @@ Transcript transcript(const platform::Uuid& transcriptID, const std::string& eng
     return value;
 }
 
-RecordingMeta::TranscriptRef reference(const Transcript& transcript) {
+RecordingMeta::TranscriptRef referenceTo(const Transcript& transcript) {
     return {transcript.id, transcript.engine, transcript.createdAt, RecordingMeta::TranscriptRef::Status::done,
             transcript.locale, std::nullopt};
 }
@@ -61,7 +61,7 @@ TEST(TranscriptReattach, AddsAReferenceForEachTranscriptFileNoneNamesInTheOrderT
     RecordingsFixture fixture;
     const auto named = transcript(id(10), whisper, now - std::chrono::hours(3), "en");
     auto meta = RecordingsFixture::document(id(1), now, RecordingMeta::Status::done);
-    meta.transcripts = {reference(named), {id(20), whisper, now, RecordingMeta::TranscriptRef::Status::failed,
+    meta.transcripts = {referenceTo(named), {id(20), whisper, now, RecordingMeta::TranscriptRef::Status::failed,
                                            std::nullopt, "The Whisper model isn't ready."}};
     const auto folder = fixture.add("call", meta);
     named.write(folder);
@@ -72,7 +72,7 @@ TEST(TranscriptReattach, AddsAReferenceForEachTranscriptFileNoneNamesInTheOrderT
     earlier.write(folder);
 
     auto complete = RecordingsFixture::document(id(2), now - std::chrono::hours(5), RecordingMeta::Status::done);
-    complete.transcripts = {reference(named)};
+    complete.transcripts = {referenceTo(named)};
     const auto completeFolder = fixture.add("complete", complete);
     named.write(completeFolder);
     const std::string completeBytes = platform::readFile(completeFolder / "meta.json");
@@ -82,8 +82,8 @@ TEST(TranscriptReattach, AddsAReferenceForEachTranscriptFileNoneNamesInTheOrderT
     recover(library);
 
     auto expected = *meta.transcripts;
-    expected.push_back(reference(earlier));
-    expected.push_back(reference(later));
+    expected.push_back(referenceTo(earlier));
+    expected.push_back(referenceTo(later));
     EXPECT_EQ(RecordingStore::readMeta(folder).transcripts, expected);
     EXPECT_EQ(platform::readFile(completeFolder / "meta.json"), completeBytes);
     EXPECT_EQ(log.entries(), (std::vector<LogLine>{
@@ -145,7 +145,7 @@ TEST(TranscriptReattach, SkipsTranscriptFilesItCannotTrustAndStillAttachesTheRes
     recover(library);
 
     EXPECT_EQ(RecordingStore::readMeta(folder).transcripts,
-              (std::vector<RecordingMeta::TranscriptRef>{reference(good)}));
+              (std::vector<RecordingMeta::TranscriptRef>{referenceTo(good)}));
     const auto lines = log.entries();
     ASSERT_EQ(lines.size(), 3u);
     for (int row : {0, 1}) {

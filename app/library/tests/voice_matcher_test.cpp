@@ -16,7 +16,7 @@ using testing_support::id;
 using Participant = storage::Transcript::Participant;
 
 // A unit vector whose cosine similarity with (1, 0) is s.
-std::vector<float> at(double s) { return {static_cast<float>(s), static_cast<float>(std::sqrt(1 - s * s))}; }
+std::vector<float> similarTo(double s) { return {static_cast<float>(s), static_cast<float>(std::sqrt(1 - s * s))}; }
 const std::vector<float> east = {1, 0};
 
 VoiceProfile person(int n, std::string name, std::vector<std::vector<float>> embeddings) {
@@ -45,29 +45,29 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, VoiceMatch,
     testing::Values(
         MatchCase{"no profiles", {}, east, 0.6, std::nullopt},
-        MatchCase{"one profile: no margin test", {person(1, "Ann", {at(0.61)})}, east, 0.6, "Ann"},
+        MatchCase{"one profile: no margin test", {person(1, "Ann", {similarTo(0.61)})}, east, 0.6, "Ann"},
         MatchCase{"score equal to the threshold", {person(1, "Ann", {{3, 4}})}, east, 0.6, "Ann"},
-        MatchCase{"below the threshold", {person(1, "Ann", {at(0.59)})}, east, 0.6, std::nullopt},
-        MatchCase{"0.85 against 0.70", {person(1, "Ann", {at(0.70)}), person(2, "Bo", {at(0.85)})}, east, 0.6, "Bo"},
-        MatchCase{"0.85 against 0.80", {person(1, "Ann", {at(0.80)}), person(2, "Bo", {at(0.85)})}, east, 0.6,
+        MatchCase{"below the threshold", {person(1, "Ann", {similarTo(0.59)})}, east, 0.6, std::nullopt},
+        MatchCase{"0.85 against 0.70", {person(1, "Ann", {similarTo(0.70)}), person(2, "Bo", {similarTo(0.85)})}, east, 0.6, "Bo"},
+        MatchCase{"0.85 against 0.80", {person(1, "Ann", {similarTo(0.80)}), person(2, "Bo", {similarTo(0.85)})}, east, 0.6,
                   std::nullopt},
         MatchCase{"best stored voice counts, not the average",
-                  {person(1, "Ann", {at(0.1), at(0.9), at(0.2)}), person(2, "Bo", {at(0.7)})}, east, 0.6, "Ann"},
+                  {person(1, "Ann", {similarTo(0.1), similarTo(0.9), similarTo(0.2)}), person(2, "Bo", {similarTo(0.7)})}, east, 0.6, "Ann"},
         MatchCase{"a profile without voices scores -1 as second",
-                  {person(1, "Ann", {}), person(2, "Bo", {at(0.65)})}, east, 0.6, "Bo"},
+                  {person(1, "Ann", {}), person(2, "Bo", {similarTo(0.65)})}, east, 0.6, "Bo"},
         MatchCase{"length mismatch scores -1", {person(1, "Ann", {{1, 0, 0}})}, east, 0.6, std::nullopt},
         MatchCase{"length mismatch at threshold -1", {person(1, "Ann", {{1, 0, 0}})}, east, -1, "Ann"},
         MatchCase{"zero vectors give 0, not NaN", {person(1, "Ann", {{0, 0}})}, {0, 0}, 0, "Ann"},
-        MatchCase{"equal scores fail the margin", {person(1, "Ann", {at(0.9)}), person(2, "Bo", {at(0.9)})}, east,
+        MatchCase{"equal scores fail the margin", {person(1, "Ann", {similarTo(0.9)}), person(2, "Bo", {similarTo(0.9)})}, east,
                   0.6, std::nullopt}));
 
 TEST(VoiceMatcher, GivesEachPersonToTheHighestScoringParticipantOnly) {
-    const std::vector<VoiceProfile> profiles = {person(1, "Ann", {at(0.9)}), person(2, "Bo", {{0, 1}})};
+    const std::vector<VoiceProfile> profiles = {person(1, "Ann", {similarTo(0.9)}), person(2, "Bo", {{0, 1}})};
     // 1 and 2 both prefer Ann; 2 scores higher. 1's second best (Bo, 0.14) clears
     // the threshold of 0.1 but is no fallback.
     const std::vector<Participant> participants = {
-        {1, std::nullopt, 0, at(0.99), std::nullopt},  // similarity with Ann ≈ 0.95
-        {2, std::nullopt, 0, at(0.9), std::nullopt},   // 1.0 with Ann
+        {1, std::nullopt, 0, similarTo(0.99), std::nullopt},  // similarity with Ann ≈ 0.95
+        {2, std::nullopt, 0, similarTo(0.9), std::nullopt},   // 1.0 with Ann
     };
     const auto result = VoiceMatcher::suggest(participants, profiles, 0.1);
     EXPECT_FALSE(result[0].suggestion);
