@@ -7,21 +7,15 @@
 #include "app/postprocess/audio_loader.hpp"
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/apple_engine.hpp"
+#include "app/transcription/tests/transcription_test_support.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "platform/base/temporary_folder.hpp"
 
 namespace quorvane::transcription {
 namespace {
 
-// Speech made by espeak-ng, as 16 kHz samples.
-std::vector<float> speech(const std::string& text, const std::string& voice = "en-us") {
-    static platform::TemporaryFolder folder("quorvane-speech-");
-    static int count = 0;
-    const auto file = folder.path() / ("speech-" + std::to_string(++count) + ".wav");
-    const std::string command = "espeak-ng -v " + voice + " -s 150 -w '" + file.string() + "' '" + text + "'";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("espeak-ng failed");
-    return postprocess::AudioLoader::load16k(file);
-}
+// Speech in espeak-ng's American English voice, as 16 kHz samples.
+std::vector<float> englishSpeech(const std::string& text) { return testing_support::espeakSpeech(text, "en-us", 150); }
 
 // Speech that begins at its first sample: espeak-ng's lead-in silence cut off by sox.
 std::vector<float> speechFromFirstSample(const std::string& text) {
@@ -44,7 +38,8 @@ std::vector<float> joined(std::initializer_list<std::vector<float>> parts) {
 }
 
 TEST(AppleEngine, RecognizesEnglishSpeechAsTimedSegmentsWithWords) {
-    const auto samples = joined({silence(0.5), speech("hello world"), silence(1.5), speech("thank you very much")});
+    const auto samples =
+        joined({silence(0.5), englishSpeech("hello world"), silence(1.5), englishSpeech("thank you very much")});
     std::vector<double> reports;
     const auto segments = AppleEngine().transcribe(samples, [&](double p) { reports.push_back(p); });
 
@@ -124,7 +119,7 @@ TEST(AppleEngine, WithoutTheEnglishModelTheCallFails) {
 TEST(AppleEngine, AStoppedCallEndsWithTheCancellationError) {
     std::stop_source source;
     source.request_stop();
-    EXPECT_THROW(AppleEngine().transcribe(speech("hello"), [](double) {}, source.get_token()),
+    EXPECT_THROW(AppleEngine().transcribe(englishSpeech("hello"), [](double) {}, source.get_token()),
                  postprocess::CancellationError);
 }
 

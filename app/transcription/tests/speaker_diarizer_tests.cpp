@@ -53,7 +53,7 @@ std::string base64Floats(const std::vector<float>& values) {
     return platform::base64Encode(bytes);
 }
 
-class SpeakerDiarizerRun : public testing::Test {
+class SpeakerDiarizerRun : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* name : {"Segmentation", "FBank", "Embedding", "PldaRho"}) writeModel(name);

@@ -13,6 +13,7 @@
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/apple_engine.hpp"
 #include "platform/audio/aac_encoder.hpp"
+#include "app/transcription/tests/transcription_test_support.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/transcription_queue.hpp"
 #include "app/transcription/whisper_engine.hpp"
@@ -33,12 +34,7 @@ using Phase = Job::Phase;
 using Speaker = Transcript::Speaker;
 
 using test_support::qt::ensureApplication;
-
-// Runs the event loop until `done` holds; fails the test after 20 s of real
-// time (a hang guard, not a wait for time to pass).
-bool pumpUntil(const std::function<bool()>& done) {
-    return test_support::qt::processEventsUntil(done, std::chrono::seconds(20));
-}
+using testing_support::pumpUntil;
 
 // A gate a stand-in holds its thread at until the test opens it or the job is stopped.
 class Gate {
@@ -565,14 +561,10 @@ TEST_F(TranscriptionQueueTest, AnUnreadableMetaJsonIsLoggedNotSilentlyOrphaned) 
 // Speech by espeak-ng in the given voice, written as a compressed track.
 void speakInto(const std::filesystem::path& track, const std::string& voice, const std::string& text,
                double leadingSilence) {
-    const auto wav = track.parent_path() / (track.stem().string() + ".wav");
-    const std::string command = "espeak-ng -v " + voice + " -s 140 -w '" + wav.string() + "' '" + text + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
     auto samples = std::vector<float>(static_cast<std::size_t>(leadingSilence * 16000), 0.0f);
-    const auto speech = postprocess::AudioLoader::load16k(wav);
+    const auto speech = testing_support::espeakSpeech(text, voice, 140);
     samples.insert(samples.end(), speech.begin(), speech.end());
     samples.resize(samples.size() + 16000, 0.0f);
-    std::filesystem::remove(wav);
 
     platform::audio::AacEncoder encoder(track.string(), {16000, 1}, 64000);
     platform::audio::PcmBuffer buffer({16000, 1}, static_cast<std::uint32_t>(samples.size()));

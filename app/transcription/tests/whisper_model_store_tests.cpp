@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/tests/transcription_test_support.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/whisper_model_store.hpp"
 #include "platform/base/file_io.hpp"
@@ -23,10 +24,7 @@ using Kind = WhisperModelStore::State::Kind;
 
 using test_support::qt::ensureApplication;
 
-// Runs the event loop until `done` holds; false after 20 s (a hang guard).
-bool pumpUntil(const std::function<bool()>& done) {
-    return test_support::qt::processEventsUntil(done, std::chrono::seconds(20));
-}
+using testing_support::pumpUntil;
 
 const std::string folderInRepo = std::string(WhisperModelStore::variant) + "/";
 
