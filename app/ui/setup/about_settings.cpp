@@ -49,7 +49,7 @@ private:
     std::string symbol_;
 };
 
-QFrame* section(QWidget* parent) {
+QFrame* framedPanel(QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setFrameShape(QFrame::StyledPanel);
     return frame;
@@ -69,7 +69,7 @@ AboutSettings::AboutSettings(OpenUrl openUrl, QWidget* parent) : QWidget(parent)
     form->setContentsMargins(20, 20, 20, 20);
     form->setSpacing(12);
 
-    auto* identity = section(this);
+    auto* identity = framedPanel(this);
     auto* stack = new QVBoxLayout(identity);
     stack->setSpacing(4);
     stack->setContentsMargins(8, 8, 8, 8);
@@ -90,7 +90,7 @@ AboutSettings::AboutSettings(OpenUrl openUrl, QWidget* parent) : QWidget(parent)
     stack->addWidget(version, 0, Qt::AlignHCenter);
     form->addWidget(identity);
 
-    auto* links = section(this);
+    auto* links = framedPanel(this);
     auto* rows = new QVBoxLayout(links);
     rows->setContentsMargins(8, 4, 8, 4);
     rows->setSpacing(0);

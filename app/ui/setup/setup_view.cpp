@@ -27,7 +27,7 @@ namespace {
 using Kind = app::AppState::Phase::Kind;
 using ResultKind = permissions::SystemAudioProbe::Result::Kind;
 
-QFrame* section(QVBoxLayout& form, QWidget* parent) {
+QFrame* appendSection(QVBoxLayout& form, QWidget* parent) {
     QFrame* frame = formSection(parent);
     form.addWidget(frame);
     return frame;
@@ -56,17 +56,17 @@ SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences
 
     // 1. What the program does.
     auto* intro = wrapped(QStringLiteral("Records both sides of your calls. Everything stays on this computer."),
-                          section(*form, this));
+                          appendSection(*form, this));
     setTextColour(*intro, SystemColour::secondary);
     intro->parentWidget()->layout()->addWidget(intro);
 
     // 2. Microphone.
-    auto* micSection = section(*form, this);
+    auto* micSection = appendSection(*form, this);
     microphone_ = new StepRow(QStringLiteral("Microphone"), QStringLiteral("Records your voice."), micSection);
     micSection->layout()->addWidget(microphone_);
 
     // 3. System audio and its result message, lined up under the step's title.
-    auto* audioSection = section(*form, this);
+    auto* audioSection = appendSection(*form, this);
     static_cast<QVBoxLayout*>(audioSection->layout())->setSpacing(8);
     systemAudio_ = new StepRow(QStringLiteral("System audio"),
                                QStringLiteral("Records the other participants. The test plays a short sound."), audioSection);
@@ -91,14 +91,14 @@ SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences
     audioSection->layout()->addWidget(probeMessage_);
 
     // 4. Recordings folder.
-    auto* folderSection = section(*form, this);
+    auto* folderSection = appendSection(*form, this);
     folder_ = new StepRow(QStringLiteral("Recordings folder"), {}, folderSection);
     folder_->setDone(true);
     folder_->setAction(new RecordingsFolderControls(state_, services_.pickFolder));
     folderSection->layout()->addWidget(folder_);
 
     // 5. Shortcuts and the mute feature.
-    auto* keys = section(*form, this);
+    auto* keys = appendSection(*form, this);
     auto* grid = new QFormLayout;
     static_cast<QVBoxLayout*>(keys->layout())->addLayout(grid);
     grid->addRow(QStringLiteral("Start / stop recording:"),
@@ -127,7 +127,7 @@ SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences
     connect(&state_.micMute(), &mute::MicMute::isEnabledChanged, this, followMute);
 
     // 6. Consent: written at every change.
-    auto* consentSection = section(*form, this);
+    auto* consentSection = appendSection(*form, this);
     consentSection->layout()->addWidget(
         wrapped(QStringLiteral("Recording laws differ by country, and many require everyone's consent. You are "
                                "responsible for telling participants and following the law."),
@@ -141,7 +141,7 @@ SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences
     });
 
     // 7. Terms: only Done writes them.
-    auto* termsSection = section(*form, this);
+    auto* termsSection = appendSection(*form, this);
     auto* termsRow = new QHBoxLayout;
     terms_ = new QCheckBox(termsSection);
     terms_->setAccessibleName(QStringLiteral("I agree to the Terms of Use and Privacy Policy"));
