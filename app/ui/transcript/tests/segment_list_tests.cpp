@@ -15,6 +15,7 @@
 #include "app/ui/transcript/segment_list.hpp"
 #include "test_support/player/fake_player.hpp"
 #include "app/ui/transcript/tests/menu_input.hpp"
+#include "app/ui/transcript/tests/transcript_phrases.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
@@ -27,18 +28,11 @@ using postprocess::MixPlayerModel;
 using Segment = storage::Transcript::Segment;
 using Speaker = storage::Transcript::Speaker;
 
-Segment phrase(Speaker speaker, double start, std::string text = "phrase") {
-    Segment segment;
-    segment.speaker = speaker;
-    segment.start = start;
-    segment.end = start + 1;
-    segment.text = std::move(text);
-    return segment;
-}
-
 std::vector<Segment> manyPhrases(int count) {
     std::vector<Segment> segments;
-    for (int i = 0; i < count; ++i) segments.push_back(phrase(Speaker::others(), i * 2.0, "phrase " + std::to_string(i)));
+    for (int i = 0; i < count; ++i) {
+        segments.push_back(phrase(Speaker::others(), i * 2.0, i * 2.0 + 1, "phrase " + std::to_string(i)));
+    }
     return segments;
 }
 
@@ -72,7 +66,7 @@ protected:
 };
 
 TEST_F(SegmentListTest, AClickOnAPhrasePlaysFromItsStart) {
-    list.setContent({phrase(Speaker::me(), 3.0, "hello"), phrase(Speaker::others(), 12.0, "there")}, {}, {}, actions());
+    list.setContent({phrase(Speaker::me(), 3, 4, "hello"), phrase(Speaker::others(), 12, 13, "there")}, {}, {}, actions());
     list.setPlayer(&player);
     showList();
 
@@ -89,8 +83,8 @@ TEST_F(SegmentListTest, RowMenusOfferWhatTheSpeakerAllowsAndCopyTrimsSpaces) {
     const SegmentList::Labels labels = {{Speaker::me(), "Me"}, {Speaker::others(), "Others"},
                                         {Speaker::participant(1), "Speaker 1"}, {Speaker::participant(2), "Speaker 2"},
                                         {Speaker::participant(3), "Anna & Co"}};
-    list.setContent({phrase(Speaker::others(), 1, "  hi\n"), phrase(Speaker::me(), 2, "mine"),
-                     phrase(Speaker::participant(2), 3, "theirs")},
+    list.setContent({phrase(Speaker::others(), 1, 2, "  hi\n"), phrase(Speaker::me(), 2, 3, "mine"),
+                     phrase(Speaker::participant(2), 3, 4, "theirs")},
                     labels, {1, 2, 3}, actions());
     list.setPlayer(&player);
     showList();
@@ -123,7 +117,7 @@ TEST_F(SegmentListTest, RowMenusOfferWhatTheSpeakerAllowsAndCopyTrimsSpaces) {
 }
 
 TEST_F(SegmentListTest, WithoutAPlayerNothingPlays) {
-    list.setContent({phrase(Speaker::participant(2), 3, "theirs")}, {}, {2}, {});
+    list.setContent({phrase(Speaker::participant(2), 3, 4, "theirs")}, {}, {2}, {});
     showList();
     EXPECT_EQ(list.view()->model()->index(0, 0).data(Qt::ToolTipRole).toString(), "");
     QMenu* menu = openContextMenu(*list.view()->viewport(), rowRect(0).center());

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/ui/transcript/talk_time_view.hpp"
+#include "app/ui/transcript/tests/transcript_phrases.hpp"
 #include "test_support/player/fake_player.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
@@ -20,14 +21,7 @@ using storage::Transcript;
 using test_support::widgets::findLabel;
 using test_support::widgets::visibleTexts;
 
-Transcript::Segment phrase(Transcript::Speaker speaker, double start, double end) {
-    Transcript::Segment segment;
-    segment.speaker = speaker;
-    segment.start = start;
-    segment.end = end;
-    segment.text = "words";
-    return segment;
-}
+using testing_support::phrase;
 
 // Me for 45 s and participant 2 for 15 s in a call of `length` seconds.
 TalkTime talkOf(double length) {

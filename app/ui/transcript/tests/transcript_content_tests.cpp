@@ -23,6 +23,7 @@
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/player/fake_player.hpp"
 #include "app/ui/transcript/tests/menu_input.hpp"
+#include "app/ui/transcript/tests/transcript_phrases.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
@@ -40,15 +41,6 @@ using storage::Transcript;
 using Speaker = Transcript::Speaker;
 using namespace test_support::widgets;
 
-Transcript::Segment phrase(Speaker speaker, double start, std::string text) {
-    Transcript::Segment segment;
-    segment.speaker = speaker;
-    segment.start = start;
-    segment.end = start + 2;
-    segment.text = std::move(text);
-    return segment;
-}
-
 
 // A transcript with me and two participants in a recording folder, a library
 // over a real database, private preferences and a scripted player.
@@ -58,8 +50,8 @@ protected:
         fs::create_directories(folder);
         transcript.id = platform::Uuid::random();
         transcript.engine = "apple-speechtranscriber";
-        transcript.segments = {phrase(Speaker::participant(1), 1, "Hello"), phrase(Speaker::me(), 4, "Hi there"),
-                               phrase(Speaker::participant(2), 8, "Morning")};
+        transcript.segments = {phrase(Speaker::participant(1), 1, 3, "Hello"), phrase(Speaker::me(), 4, 6, "Hi there"),
+                               phrase(Speaker::participant(2), 8, 10, "Morning")};
         Transcript::Participant one, two;
         one.number = 1;
         one.speechSec = 2;
@@ -122,7 +114,9 @@ TEST_F(TranscriptContentTest, RenamingASpeakerFromItsPhraseWritesTheNameAndShows
 }
 
 TEST_F(TranscriptContentTest, ACorrectionKeepsThePlaceInTheList) {
-    for (int i = 0; i < 100; ++i) transcript.segments.push_back(phrase(Speaker::participant(2), 10.0 + i, "More"));
+    for (int i = 0; i < 100; ++i) {
+        transcript.segments.push_back(phrase(Speaker::participant(2), 10.0 + i, 12.0 + i, "More"));
+    }
     transcript.write(folder);
     auto content = makeContent();
     QListView* view = phrases(*content)->view();
