@@ -41,4 +41,42 @@ __attribute__((target("avx2,fma,f16c"))) inline void dotFour(const float* x, con
     }
 }
 
+__attribute__((target("avx512f"))) inline __m512 load16(const float* p) { return _mm512_loadu_ps(p); }
+__attribute__((target("avx512f"))) inline __m512 load16(const uint16_t* p) {
+    // The masked forms: GCC 12's unmasked ones trip its uninitialised-value warnings.
+    return _mm512_maskz_cvtph_ps(0xffff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+__attribute__((target("avx512f"))) inline float sum16(__m512 v) {
+    const __m512 t = _mm512_add_ps(v, _mm512_maskz_shuffle_f32x4(0xffff, v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m512 u = _mm512_add_ps(t, _mm512_maskz_shuffle_f32x4(0xffff, t, t, _MM_SHUFFLE(2, 3, 0, 1)));
+    __m128 a = _mm512_maskz_extractf32x4_ps(0xf, u, 0);
+    a = _mm_add_ps(a, _mm_movehl_ps(a, a));
+    return _mm_cvtss_f32(_mm_add_ss(a, _mm_movehdup_ps(a)));
+}
+
+// dotFour on 16-wide vectors; callers check hasAvx512() first.
+template <class R>
+__attribute__((target("avx512f"))) inline void dotFourWide(const float* x, const R* r0, const R* r1, const R* r2, const R* r3,
+                                                           int64_t n, float out[4]) {
+    const int64_t n16 = n / 16 * 16;
+    __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (int64_t i = 0; i < n16; i += 16) {
+        const __m512 xv = _mm512_loadu_ps(x + i);
+        a0 = _mm512_fmadd_ps(load16(r0 + i), xv, a0);
+        a1 = _mm512_fmadd_ps(load16(r1 + i), xv, a1);
+        a2 = _mm512_fmadd_ps(load16(r2 + i), xv, a2);
+        a3 = _mm512_fmadd_ps(load16(r3 + i), xv, a3);
+    }
+    out[0] = sum16(a0);
+    out[1] = sum16(a1);
+    out[2] = sum16(a2);
+    out[3] = sum16(a3);
+    for (int64_t i = n16; i < n; ++i) {
+        out[0] += widen(r0[i]) * x[i];
+        out[1] += widen(r1[i]) * x[i];
+        out[2] += widen(r2[i]) * x[i];
+        out[3] += widen(r3[i]) * x[i];
+    }
+}
+
 }  // namespace platform::ml

@@ -46,6 +46,11 @@ __attribute__((target("f16c,avx"))) void roundF16C(float* data, size_t count) {
 
 }  // namespace
 
+bool hasAvx512() {
+    static const bool yes = hasF16C() && __builtin_cpu_supports("avx512f");
+    return yes;
+}
+
 bool hasF16C() {
     static const bool yes = detectF16C();
     return yes;

@@ -59,6 +59,9 @@ inline float roundToHalf(float f) { return halfBitsToFloat(floatToHalfBits(f)); 
 
 // Whether the CPU (and the OS) can run AVX with the F16C conversions.
 bool hasF16C();
+// Whether the CPU also runs 16-wide float vectors (AVX-512F): the one-vector
+// kernels then widen and multiply twice the values per instruction.
+bool hasAvx512();
 void convertHalfToFloat(const uint16_t* in, float* out, size_t count);
 void convertFloatToHalf(const float* in, uint16_t* out, size_t count);
 void roundToHalfInPlace(float* data, size_t count);

@@ -74,6 +74,14 @@ template <int M>
 __attribute__((target("avx2,fma,f16c"))) void halfRowsF16C(const uint16_t* w, const float* x, int64_t k, int64_t r0,
                                                             int64_t r1, int64_t rows, float* y, bool accumulate) {
     if constexpr (M == 1) {
+        if (hasAvx512()) {
+            for (; r0 + 4 <= r1; r0 += 4) {
+                const uint16_t* w0 = w + r0 * k;
+                float d[4];
+                dotFourWide(x, w0, w0 + k, w0 + 2 * k, w0 + 3 * k, k, d);
+                for (int j = 0; j < 4; ++j) y[r0 + j] = accumulate ? y[r0 + j] + d[j] : d[j];
+            }
+        }
         for (; r0 + 4 <= r1; r0 += 4) {
             const uint16_t* w0 = w + r0 * k;
             float d[4];

@@ -527,10 +527,55 @@ __attribute__((target("avx2,fma,f16c"))) void oneRowScoresAvx2(const float* q, c
     }
 }
 
+template <class K>
+__attribute__((target("avx512f"))) void oneRowScoresAvx512(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E,
+                                                           float scale, float* scores) {
+    int64_t j = 0;
+    for (; j + 4 <= S; j += 4) {
+        const K* k0 = k + j * kRow;
+        float d[4];
+        dotFourWide(q, k0, k0 + kRow, k0 + 2 * kRow, k0 + 3 * kRow, E, d);
+        for (int i = 0; i < 4; ++i) scores[j + i] = scale * d[i];
+    }
+    for (; j < S; ++j) {
+        float d = 0;
+        for (int64_t e = 0; e < E; ++e) d += q[e] * widen(k[j * kRow + e]);
+        scores[j] = scale * d;
+    }
+}
+
+// Two value rows at a time into separate sums, so two multiply-add chains
+// run side by side; 64 outputs per pass.
+template <class V>
+__attribute__((target("avx512f"))) int64_t oneRowWeightedSumAvx512(const float* p, const V* v, int64_t vRow, int64_t S, int64_t EV,
+                                                                   float* out) {
+    int64_t e0 = 0;
+    for (; e0 + 64 <= EV; e0 += 64) {
+        __m512 a[4], b[4];
+        for (int u = 0; u < 4; ++u) a[u] = b[u] = _mm512_setzero_ps();
+        int64_t j = 0;
+        for (; j + 2 <= S; j += 2) {
+            const __m512 p0 = _mm512_set1_ps(p[j]), p1 = _mm512_set1_ps(p[j + 1]);
+            const V* r0 = v + j * vRow + e0;
+            const V* r1 = r0 + vRow;
+            for (int u = 0; u < 4; ++u) {
+                a[u] = _mm512_fmadd_ps(p0, load16(r0 + 16 * u), a[u]);
+                b[u] = _mm512_fmadd_ps(p1, load16(r1 + 16 * u), b[u]);
+            }
+        }
+        if (j < S) {
+            const __m512 p0 = _mm512_set1_ps(p[j]);
+            for (int u = 0; u < 4; ++u) a[u] = _mm512_fmadd_ps(p0, load16(v + j * vRow + e0 + 16 * u), a[u]);
+        }
+        for (int u = 0; u < 4; ++u) _mm512_storeu_ps(out + e0 + 16 * u, _mm512_add_ps(a[u], b[u]));
+    }
+    return e0;
+}
+
 template <class V>
 __attribute__((target("avx2,fma,f16c"))) void oneRowWeightedSumAvx2(const float* p, const V* v, int64_t vRow, int64_t S, int64_t EV,
                                                                     float* out) {
-    int64_t e0 = 0;
+    int64_t e0 = hasAvx512() ? oneRowWeightedSumAvx512(p, v, vRow, S, EV, out) : 0;
     for (; e0 + 64 <= EV; e0 += 64) {
         __m256 acc[8];
         for (auto& a : acc) a = _mm256_setzero_ps();
@@ -560,6 +605,7 @@ bool hasAvx2() {
 
 template <class K>
 void oneRowScores(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E, float scale, float* scores) {
+    if (hasAvx512()) return oneRowScoresAvx512(q, k, kRow, S, E, scale, scores);
     if (hasAvx2()) return oneRowScoresAvx2(q, k, kRow, S, E, scale, scores);
     for (int64_t j = 0; j < S; ++j) {
         float d = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "platform/ml/dot_four.hpp"
 #include "platform/ml/float16.hpp"
 #include "platform/ml/tests/op_harness.hpp"
 
@@ -169,6 +170,49 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SingleQueryRow,
                                            std::tuple{int64_t(700), int64_t(16), RowMask::OnlyLastAttends},
                                            std::tuple{int64_t(700), int64_t(16), RowMask::NothingAttends},
                                            std::tuple{int64_t(20), int64_t(16), RowMask::NothingAttends}));
+
+}  // namespace
+
+namespace {
+
+// The one-vector dot products, 8- and 16-wide, over fp32 and fp16 rows whose
+// lengths leave every kind of tail; the machine runs whichever it can.
+template <class R>
+void checkDotFour(int64_t n) {
+    auto xs = randomValues(size_t(n), 21), ws = randomValues(size_t(4 * n), 22);
+    std::vector<float> x(xs.begin(), xs.end());
+    std::vector<R> rows(size_t(4 * n));
+    std::vector<double> want(4, 0.0);
+    for (int64_t r = 0; r < 4; ++r) {
+        for (int64_t i = 0; i < n; ++i) {
+            size_t at = size_t(r * n + i);
+            if constexpr (std::is_same_v<R, uint16_t>) {
+                rows[at] = floatToHalfBits(float(ws[at]));
+            } else {
+                rows[at] = float(ws[at]);
+            }
+            want[size_t(r)] += double(x[size_t(i)]) * double(widen(rows[at]));
+        }
+    }
+    const R* p = rows.data();
+    float narrow[4], wide[4];
+    if (hasF16C()) {
+        dotFour(x.data(), p, p + n, p + 2 * n, p + 3 * n, n, narrow);
+        expectNear(std::vector<float>(narrow, narrow + 4), want, 1e-4);
+    }
+    if (hasAvx512()) {
+        dotFourWide(x.data(), p, p + n, p + 2 * n, p + 3 * n, n, wide);
+        expectNear(std::vector<float>(wide, wide + 4), want, 1e-4);
+    }
+}
+
+TEST(DotFour, NarrowAndWideMatchTheReference) {
+    for (int64_t n : {1, 7, 8, 15, 16, 40, 75, 512}) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        checkDotFour<float>(n);
+        checkDotFour<uint16_t>(n);
+    }
+}
 
 }  // namespace
 
