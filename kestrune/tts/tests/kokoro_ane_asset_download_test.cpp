@@ -7,6 +7,7 @@
 #include "kestrune/tts/kokoro_ane/assets/kokoro_ane_resource_downloader.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_model_store.hpp"
+#include "kestrune/tts/tests/error_text.hpp"
 #include "kestrune/tts/tests/tiny_g2p_models.hpp"
 #include "kestrune/tts/tests/tiny_kokoro_models.hpp"
 #include "test_support/hub/hub_folder.hpp"
@@ -21,6 +22,7 @@ using tarvenic::hub::testing_support::readFile;
 using tarvenic::hub::testing_support::writeFile;
 
 using testing::kokoroRepo;
+using testing::failure;
 
 class KokoroAneAssetDownloadTest : public kestrune::testing::HubFixture {
 protected:
@@ -35,14 +37,6 @@ protected:
     bool logged(const std::string& message) {
         const auto messages = captured.log().messages();
         return std::find(messages.begin(), messages.end(), message) != messages.end();
-    }
-    std::string failure(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-        return "no error";
     }
 };
 

@@ -12,6 +12,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_bopomofo_map.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "kestrune/tts/tests/error_text.hpp"
 #include "kestrune/tts/tests/tiny_g2p_models.hpp"
 #include "kestrune/tts/tests/tiny_kokoro_models.hpp"
 #include "platform/base/file_io.hpp"
@@ -25,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::kokoroRepo;
+using testing::failure;
 
 // Tiny stage models give every id 2 frames of 600 samples: 1200 × (scalars + 2) samples.
 std::size_t samplesFor(std::string_view phonemes) { return 1200 * (phoneme_text::scalars(phonemes).size() + 2); }
@@ -79,14 +81,6 @@ protected:
                                              {byteToken('i'), byteToken('k')}}),
             300);
         test_support::addFolder(hub, kokoroRepo, served);
-    }
-    std::string failure(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-        return "no error";
     }
     long logCount(const std::function<bool(const std::string&)>& match) {
         const auto messages = captured.log().messages();

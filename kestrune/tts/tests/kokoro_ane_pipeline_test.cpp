@@ -10,6 +10,7 @@
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_model_store.hpp"
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_synthesizer.hpp"
+#include "kestrune/tts/tests/error_text.hpp"
 #include "kestrune/tts/tests/tiny_kokoro_models.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/system_version.hpp"
@@ -21,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TinyKokoroStages;
+using testing::failure;
 using Units = platform::ml::ComputeUnits;
 
 const std::vector<float> style(128, 0.25f);
@@ -54,15 +56,6 @@ TinyKokoroStages with(const std::function<void(TinyKokoroStages&)>& change) {
     TinyKokoroStages stages;
     change(stages);
     return stages;
-}
-
-std::string failure(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 class KokoroAnePipelineTest : public kestrune::testing::HubFixture {

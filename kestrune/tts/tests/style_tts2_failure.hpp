@@ -5,17 +5,11 @@
 #include <string>
 
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
+#include "kestrune/tts/tests/error_text.hpp"
 
 namespace kestrune::tts::testing {
 
-inline std::string styleTTS2Failure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const StyleTTS2Error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+inline std::string styleTTS2Failure(const std::function<void()>& call) { return failure<StyleTTS2Error>(call); }
 
 inline const std::string styleTTS2NotInitialized =
     "StyleTTS2 manager has not been initialized. Call initialize() first.";

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/tts/tests/error_text.hpp"
 #include "kestrune/tts/tests/tiny_g2p_models.hpp"
 #include "kestrune/tts/tests/tiny_vavazuz_models.hpp"
 #include "kestrune/tts/vavazuz/vavazuz_error.hpp"
@@ -17,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tarvenic::hub::testing_support::ScopedEnvironment;
+using testing::failure;
 
 class VavazuzManagerTest : public kestrune::testing::HubFixture {
 protected:
@@ -34,14 +36,6 @@ protected:
         store->loadIfNeeded();
         return VavazuzSynthesizer(store, VavazuzVariant::nano)
             .synthesize(VavazuzSymbols::intersperse(VavazuzSymbols::sequence(ipa)), 0.667f, 1.0f, seed);
-    }
-    static std::string failure(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const VavazuzError& error) {
-            return error.what();
-        }
-        return "no error";
     }
 
     ScopedEnvironment home{"HOME", temp.path().string()};
@@ -103,16 +97,18 @@ TEST_F(VavazuzManagerTest, JoinsChunksWithThePauseOfThePreviousChunk) {
 TEST_F(VavazuzManagerTest, RefusesWhatCannotBeSpoken) {
     auto manager = localManager();
     EXPECT_TRUE(manager->isAvailable());  // the front end failed: synthesis from phonemes still works
-    EXPECT_EQ(failure([&] { manager->synthesizeIpa("   ", 1); }),
+    EXPECT_EQ(failure<VavazuzError>([&] { manager->synthesizeIpa("   ", 1); }),
               "Vavazuz input processing failed: no speakable phonemes in input");
-    EXPECT_EQ(failure([&] { manager->synthesizeIpa("123", 1); }),
+    EXPECT_EQ(failure<VavazuzError>([&] { manager->synthesizeIpa("123", 1); }),
               "Vavazuz input processing failed: synthesis produced no audio");
-    EXPECT_EQ(failure([&] { manager->synthesizeText("zyx", 1); }).rfind("Vavazuz phonemization failed: StyleTTS2 phonemization failed: ", 0), 0u);
+    EXPECT_EQ(failure<VavazuzError>([&] { manager->synthesizeText("zyx", 1); })
+                  .rfind("Vavazuz phonemization failed: StyleTTS2 phonemization failed: ", 0),
+              0u);
     manager->cleanup();
     EXPECT_FALSE(manager->isAvailable());
     for (const auto& call : {std::function<void()>([&] { manager->synthesizeIpa("a", 1); }),
                              std::function<void()>([&] { manager->synthesizeText("a", 1); })}) {
-        EXPECT_EQ(failure(call), VavazuzError::notInitialized().what());
+        EXPECT_EQ(failure<VavazuzError>(call), VavazuzError::notInitialized().what());
     }
     const auto messages = captured.log().messages();
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
@@ -124,9 +120,9 @@ TEST_F(VavazuzManagerTest, RefusesWhatCannotBeSpoken) {
 TEST_F(VavazuzManagerTest, NothingIsSpokenBeforeInitialize) {
     VavazuzManager manager(VavazuzVariant::micro, root(), platform::ml::ComputeUnits::all, 0.667f, 1.0f);
     EXPECT_FALSE(manager.isAvailable());
-    EXPECT_EQ(failure([&] { manager.synthesizeIpa("a", 1); }), VavazuzError::notInitialized().what());
-    EXPECT_EQ(failure([&] { manager.synthesizeText("a", 1); }), VavazuzError::notInitialized().what());
-    EXPECT_EQ(failure([&] { manager.initialize(); }).rfind("Vavazuz model download failed: ", 0), 0u);
+    EXPECT_EQ(failure<VavazuzError>([&] { manager.synthesizeIpa("a", 1); }), VavazuzError::notInitialized().what());
+    EXPECT_EQ(failure<VavazuzError>([&] { manager.synthesizeText("a", 1); }), VavazuzError::notInitialized().what());
+    EXPECT_EQ(failure<VavazuzError>([&] { manager.initialize(); }).rfind("Vavazuz model download failed: ", 0), 0u);
     EXPECT_FALSE(manager.isAvailable());
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/tts/tests/error_text.hpp"
 #include "kestrune/tts/tests/tiny_vavazuz_models.hpp"
 #include "kestrune/tts/vavazuz/assets/vavazuz_model_store.hpp"
 #include "kestrune/tts/vavazuz/pipeline/vavazuz_synthesizer.hpp"
@@ -17,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Ids = std::vector<std::int32_t>;
+using testing::failure;
 
 TEST(VavazuzSymbols, MapsScalarsToIdsAndInsertsBlanks) {
     const std::pair<const char*, Ids> cases[] = {
@@ -99,14 +101,6 @@ protected:
         return std::make_shared<VavazuzModelStore>(VavazuzVariant::nano, temp.path() / "root",
                                                    platform::ml::ComputeUnits::cpuOnly);
     }
-    std::string failure(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const VavazuzError& error) {
-            return error.what();
-        }
-        return "no error";
-    }
 };
 
 TEST_F(VavazuzStoreTest, AnIncompleteRepositoryIsDownloaded) {
@@ -126,13 +120,13 @@ TEST_F(VavazuzStoreTest, ADamagedModelIsReportedWithoutADownload) {
     testing::writeVavazuzModels(repository());
     std::ofstream(repository() / "encoder.mlmodelc" / "model.mil") << "program(1.3) {";
     auto store = makeStore();
-    const std::string text = failure([&] { store->loadIfNeeded(); });
+    const std::string text = failure<VavazuzError>([&] { store->loadIfNeeded(); });
     EXPECT_TRUE(text.starts_with("Vavazuz model encoder.mlmodelc failed to load: ")) << text;
     EXPECT_GT(text.size(), std::string("Vavazuz model encoder.mlmodelc failed to load: ").size());
     EXPECT_TRUE(hub.requests().empty());
     // The folder is known even though the encoder failed; a store never loaded knows none.
     EXPECT_NE(store->synthesizer(10).first, nullptr);
-    EXPECT_EQ(failure([&] { makeStore()->synthesizer(10); }), VavazuzError::notInitialized().what());
+    EXPECT_EQ(failure<VavazuzError>([&] { makeStore()->synthesizer(10); }), VavazuzError::notInitialized().what());
 }
 
 TEST_F(VavazuzStoreTest, UnloadDropsTheModels) {
@@ -141,7 +135,7 @@ TEST_F(VavazuzStoreTest, UnloadDropsTheModels) {
     store->loadIfNeeded();
     EXPECT_NE(store->encoder(), nullptr);
     store->unload();
-    EXPECT_EQ(failure([&] { store->encoder(); }), VavazuzError::notInitialized().what());
+    EXPECT_EQ(failure<VavazuzError>([&] { store->encoder(); }), VavazuzError::notInitialized().what());
     EXPECT_NE(store->synthesizer(10).first, nullptr);  // the folder is still known
 }
 
@@ -186,7 +180,7 @@ TEST_F(VavazuzStoreTest, RefusesInputsOutsideTheContract) {
     store->loadIfNeeded();
     const VavazuzSynthesizer synthesizer(store, VavazuzVariant::nano);
     const auto attempt = [&](const Ids& tokens, float speed) {
-        return failure([&] { synthesizer.synthesize(tokens, 0.667f, speed, 1); });
+        return failure<VavazuzError>([&] { synthesizer.synthesize(tokens, 0.667f, speed, 1); });
     };
     EXPECT_EQ(attempt({}, 1), "Vavazuz input processing failed: token count 0 out of range (1...512)");
     EXPECT_EQ(attempt(Ids(513, 43), 1), "Vavazuz input processing failed: token count 513 out of range (1...512)");
@@ -223,7 +217,8 @@ TEST_F(VavazuzStoreTest, EncoderOutputsAreCheckedBeforeTheyAreRead) {
         auto store = makeStore();
         store->loadIfNeeded();
         const VavazuzSynthesizer synthesizer(store, VavazuzVariant::nano);
-        EXPECT_EQ(failure([&] { synthesizer.synthesize({0, 43, 0}, 0.667f, 1.0f, 1); }), c.error) << c.name;
+        EXPECT_EQ(failure<VavazuzError>([&] { synthesizer.synthesize({0, 43, 0}, 0.667f, 1.0f, 1); }), c.error)
+            << c.name;
     }
     // Half-precision means are read like single precision.
     fs::remove_all(repository() / "encoder.mlmodelc");
