@@ -13,6 +13,9 @@ namespace platform::ml {
 namespace {
 
 constexpr int64_t grain = 1 << 15;
+// Elements per piece for functions that call the maths library (tens of
+// nanoseconds each): a decoder step's 2,048 activations are worth splitting.
+constexpr int64_t libmGrain = 512;
 
 // out[i] = f(x[bx(i)], y[by(i)]) over the broadcast shape.
 template <class A, class B, class O, class F>
@@ -183,14 +186,14 @@ template <Bin B> void binaryKernel(OpContext& c) {
 
 float erfGelu(float x) { return 0.5f * x * (1.f + std::erf(x * 0.70710678118654752f)); }
 
-template <class F> void unaryFloat(OpContext& c, F f) {
+template <class F> void unaryFloat(OpContext& c, F f, int64_t perPiece = grain / 4) {
     const Tensor& x = c.in("x");
     Tensor xf = x.isFloat() ? x : x.convertedTo(ElementType::Float32);
     ElementType t = isFloatType(c.outType()) ? c.outType() : ElementType::Float32;
     Tensor out = Tensor::make(t, x.shape);
     const float* in = xf.f();
     float* o = out.f();
-    parallelFor(x.count(), grain / 4, [&](int64_t b, int64_t e) {
+    parallelFor(x.count(), perPiece, [&](int64_t b, int64_t e) {
         for (int64_t k = b; k < e; ++k) o[k] = f(in[k]);
     });
     c.outputs.push_back(std::move(out));
@@ -200,33 +203,38 @@ template <class F> void unaryFloat(OpContext& c, F f) {
     void NAME(OpContext& c) {                             \
         unaryFloat(c, [](float x) -> float { return EXPR; }); \
     }
+#define UNARY_LIBM(NAME, EXPR)                                           \
+    void NAME(OpContext& c) {                                            \
+        unaryFloat(c, [](float x) -> float { return EXPR; }, libmGrain); \
+    }
 
 UNARY(opCeil, std::ceil(x))
 UNARY(opFloor, std::floor(x))
 UNARY(opSign, float((x > 0) - (x < 0)))
 UNARY(opSqrt, std::sqrt(x))
 UNARY(opSquare, x* x)
-UNARY(opExp, std::exp(x))
-UNARY(opExp2, std::exp2(x))
-UNARY(opErf, std::erf(x))
-UNARY(opSin, std::sin(x))
-UNARY(opCos, std::cos(x))
-UNARY(opTan, std::tan(x))
-UNARY(opAsin, std::asin(x))
-UNARY(opAcos, std::acos(x))
-UNARY(opAtan, std::atan(x))
-UNARY(opSinh, std::sinh(x))
-UNARY(opCosh, std::cosh(x))
-UNARY(opTanh, std::tanh(x))
-UNARY(opAtanh, std::atanh(x))
+UNARY_LIBM(opExp, std::exp(x))
+UNARY_LIBM(opExp2, std::exp2(x))
+UNARY_LIBM(opErf, std::erf(x))
+UNARY_LIBM(opSin, std::sin(x))
+UNARY_LIBM(opCos, std::cos(x))
+UNARY_LIBM(opTan, std::tan(x))
+UNARY_LIBM(opAsin, std::asin(x))
+UNARY_LIBM(opAcos, std::acos(x))
+UNARY_LIBM(opAtan, std::atan(x))
+UNARY_LIBM(opSinh, std::sinh(x))
+UNARY_LIBM(opCosh, std::cosh(x))
+UNARY_LIBM(opTanh, std::tanh(x))
+UNARY_LIBM(opAtanh, std::atanh(x))
 UNARY(opRound, std::nearbyint(x))
 UNARY(opRelu, x > 0 ? x : 0.f)
 UNARY(opRelu6, std::min(std::max(x, 0.f), 6.f))
-UNARY(opSigmoid, 1.f / (1.f + std::exp(-x)))
-UNARY(opSilu, x / (1.f + std::exp(-x)))
-UNARY(opSoftplus, x > 20.f ? x : std::log1p(std::exp(x)))
+UNARY_LIBM(opSigmoid, 1.f / (1.f + std::exp(-x)))
+UNARY_LIBM(opSilu, x / (1.f + std::exp(-x)))
+UNARY_LIBM(opSoftplus, x > 20.f ? x : std::log1p(std::exp(x)))
 UNARY(opSoftsign, x / (1.f + std::fabs(x)))
 #undef UNARY
+#undef UNARY_LIBM
 
 void opAbs(OpContext& c) {
     const Tensor& x = c.in("x");
@@ -242,7 +250,7 @@ void opRsqrt(OpContext& c) {
 }
 void opLog(OpContext& c) {
     float eps = float(c.floatArg("epsilon", 1e-45));
-    unaryFloat(c, [eps](float x) { return std::log(x + eps); });
+    unaryFloat(c, [eps](float x) { return std::log(x + eps); }, libmGrain);
 }
 void opInverse(OpContext& c) {
     float eps = float(c.floatArg("epsilon", 1e-4));
@@ -259,13 +267,15 @@ void opThreshold(OpContext& c) {
 }
 void opGelu(OpContext& c) {
     std::string mode = c.stringArg("mode", "EXACT");
-    if (mode == "EXACT") return unaryFloat(c, erfGelu);
+    if (mode == "EXACT") return unaryFloat(c, erfGelu, libmGrain);
     if (mode == "TANH_APPROXIMATION") {
-        return unaryFloat(c, [](float x) {
-            return 0.5f * x * (1.f + std::tanh(0.7978845608028654f * (x + 0.044715f * x * x * x)));
-        });
+        return unaryFloat(
+            c, [](float x) { return 0.5f * x * (1.f + std::tanh(0.7978845608028654f * (x + 0.044715f * x * x * x))); },
+            libmGrain);
     }
-    if (mode == "SIGMOID_APPROXIMATION") return unaryFloat(c, [](float x) { return x / (1.f + std::exp(-1.702f * x)); });
+    if (mode == "SIGMOID_APPROXIMATION") {
+        return unaryFloat(c, [](float x) { return x / (1.f + std::exp(-1.702f * x)); }, libmGrain);
+    }
     throw ModelError("unknown gelu mode '" + mode + "'");
 }
 void opLeakyRelu(OpContext& c) {
