@@ -109,7 +109,9 @@ std::vector<int64_t> buildIds(const NeuTtsBpeTokenizer& tokenizer, std::string_v
     prompt.insert(prompt.end(), textIds.begin(), textIds.end());
     prompt.push_back(end);
     prompt.push_back(generationStart);
-    for (int64_t code : reference.codes) prompt.push_back(speech0 + code);
+    // The description sets "<|speech_0|>"'s id: past the 64-bit range the sum wraps, as the
+    // model's 32-bit input narrows any large id, instead of overflowing.
+    for (int64_t code : reference.codes) prompt.push_back(int64_t(uint64_t(speech0) + uint64_t(code)));
     if (int64_t(prompt.size()) > NeuTtsConstants::prefillLength) {
         throw PromptError::promptTooLong(int64_t(prompt.size()), NeuTtsConstants::prefillLength);
     }
@@ -120,7 +122,9 @@ std::vector<int64_t> extractCodes(const NeuTtsBpeTokenizer& tokenizer, const std
     const int64_t speech0 = specialTokenId(tokenizer, "<|speech_0|>");
     std::vector<int64_t> codes;
     for (int64_t id : ids) {
-        const int64_t code = id - speech0;
+        int64_t code = 0;
+        // A difference past the 64-bit range is far outside the codebook.
+        if (__builtin_sub_overflow(id, speech0, &code)) continue;
         if (code >= 0 && code < NeuTtsConstants::codebookSize) codes.push_back(code);
     }
     return codes;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "kestrune/tts/neu_tts/neu_tts_prompt.hpp"
 #include "kestrune/tts/neu_tts/tests/neu_tts_fixtures.hpp"
 
@@ -114,6 +116,22 @@ TEST_F(NeuTtsPromptTest, LaysOutTheTextPromptAndTheReferenceSpeech) {
         NeuTtsPrompt::extractCodes(t, {256, speech0 + 7, generationEnd, speech0, speech0 + 65535, speech0 + 65536, 3}),
         (std::vector<int64_t>{7, 0, 65535}));
     EXPECT_TRUE(NeuTtsPrompt::extractCodes(t, {1, 2, generationEnd}).empty());
+}
+
+TEST_F(NeuTtsPromptTest, SpeechTokenIdsAtTheLimitsOfTheIdRangeNeverOverflow) {
+    constexpr int64_t maxId = std::numeric_limits<int64_t>::max(), minId = std::numeric_limits<int64_t>::min();
+    auto description = tokenizerDescription({"<|speech_0|>"});
+    description["added_tokens"].push_back({{"id", maxId}, {"content", "<|speech_0|>"}});
+    const auto highest = tokenizer(description);
+    // Ids past the range wrap, as the model's 32-bit input narrows them.
+    const auto ids = NeuTtsPrompt::buildIds(highest, "Hi", {{0, 2}, "Hi"}, "neutral");
+    EXPECT_EQ(std::vector<int64_t>(ids.end() - 2, ids.end()), (std::vector<int64_t>{maxId, minId + 1}));
+    EXPECT_EQ(NeuTtsPrompt::extractCodes(highest, {minId, maxId, -1, 0}), std::vector<int64_t>{0});
+
+    description = tokenizerDescription({"<|speech_0|>"});
+    description["added_tokens"].push_back({{"id", minId}, {"content", "<|speech_0|>"}});
+    EXPECT_EQ(NeuTtsPrompt::extractCodes(tokenizer(description), {maxId, 1, minId + 65535, minId + 65536}),
+              std::vector<int64_t>{65535});
 }
 
 TEST_F(NeuTtsPromptTest, RefusesUnknownNamesMissingTokensAndLongPrompts) {
