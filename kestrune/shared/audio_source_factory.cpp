@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "kestrune/shared/audio_converter.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "platform/audio/audio_file.hpp"
 #include "platform/audio/resampler.hpp"
 #include "platform/base/file_descriptor.hpp"
@@ -183,7 +184,7 @@ AudioSourceFactory::Result AudioSourceFactory::makeDiskBackedSource(const std::f
                             ", tracked=" + std::to_string(total) + "); continuing");
         }
         guard->release();
-        const double loadDuration = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double loadDuration = secondsSince(start);
         return {std::move(source), loadDuration};
     } catch (const AudioSourceError&) {
         throw;

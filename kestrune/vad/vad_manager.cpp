@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/repo.hpp"
@@ -19,10 +20,6 @@ namespace {
 
 constexpr std::int64_t stateLength = 128;
 constexpr std::int64_t audioInputLength = VadManager::chunkSize + std::int64_t(VadState::contextLength);
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string lowercased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });

@@ -6,6 +6,7 @@
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
 #include "kestrune/diarizer/offline/plda_psi_decoding.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_reader.hpp"
@@ -71,7 +72,7 @@ OfflineDiarizerModels OfflineDiarizerModels::load(const std::optional<std::files
                                             DownloadConfig::defaultConfig(), progressHandler, stop);
     models.fbankModel = take(fbank, "FBank.mlmodelc", "FBank");
     models.pldaPsi = loadPLDAPsi(root);
-    models.compilationDuration = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    models.compilationDuration = secondsSince(started);
 
     offlineDiarizerModelsLogger().info("Offline diarization models ready (compile: " + platform::fixedText(models.compilationDuration, 3) +
                   "s, computeUnits: segmentation/embedding/plda=" + unitsText(computeUnits) +

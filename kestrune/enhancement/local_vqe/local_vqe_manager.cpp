@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/repo.hpp"
@@ -22,7 +23,7 @@ LocalVqeManager::LocalVqeManager(LocalVqeConfig config, const DownloadProgressHa
     if (found == models.end() || !found->second)
         throw LocalVqeError::modelLoadingFailed(name + " missing after download");
     model_ = found->second;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = secondsSince(start);
     logger_.info("LocalVQE " + std::string(rawValue(config_.variant)) + "/" + std::string(rawValue(config_.chunk)) +
                  " loaded in " + platform::fixedText(seconds, 2) + "s");
 }

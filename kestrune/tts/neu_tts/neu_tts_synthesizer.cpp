@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_ml_support.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_constants.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_prompt.hpp"
@@ -19,10 +20,6 @@ using Error = NeuTtsSynthesizer::SynthesisError;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Half or single precision of any layout; other types are refused with their type code.
 void requireFloats(const MultiArray& array) {

@@ -5,6 +5,7 @@
 
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/domain_error.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "platform/base/number_description.hpp"
 
 namespace kestrune::asr {
@@ -265,7 +266,7 @@ void SlidingWindowAsrManager::processWindow(const std::vector<float>& window, st
     }
 
     const auto globalFrames = SlidingWindowTranscript::applyGlobalFrameOffset(output.timestamps, windowStartSample);
-    const double processingTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double processingTime = secondsSince(started);
 
     ASRResult result;
     result.text = manager->convertTokensToText(output.tokens);

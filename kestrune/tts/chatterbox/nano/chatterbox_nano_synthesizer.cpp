@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "kestrune/tts/chatterbox/nano/chatterbox_nano_constants.hpp"
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_ml_support.hpp"
@@ -24,10 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int64_t layerElements = kvHeads * maxContext * headDim;
 constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 const float* row(const ChatterboxTable& table, int64_t index) {
     return table.values.data() + index * table.cols;

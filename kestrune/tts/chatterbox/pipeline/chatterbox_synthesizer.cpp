@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_constants.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_alignment_analyzer.hpp"
@@ -25,10 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int64_t alignColumns = maxContext;  // columns of one alignment-attention row
 constexpr int64_t layerElements = 2 * kvHeads * maxContext * headDim;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 const float* row(const ChatterboxTable& table, int64_t index) {
     return table.values.data() + index * table.cols;

@@ -1,24 +1,21 @@
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_model_store.hpp"
 
 #include <chrono>
-#include <cstdio>
 
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/tts/g2p/multilingual_g2p_model.hpp"
 #include "kestrune/tts/kokoro_ane/assets/kokoro_ane_resource_downloader.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_constants.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/shared/tts_cache_directory.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/number_description.hpp"
 
 namespace kestrune::tts {
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -38,8 +35,8 @@ KokoroAneModelStore::ModelMap KokoroAneModelStore::loadModels(const fs::path& re
         configuration.allowLowPrecisionAccumulationOnGPU = true;
         const auto start = Clock::now();
         loaded[value] = platform::ml::Model::load(folder, configuration);
-        logger_.info("  loaded " + bundle + " in " + std::to_string(static_cast<long long>(millisecondsSince(start))) +
-                     " ms");
+        const auto milliseconds = static_cast<long long>(millisecondsIn(Clock::now() - start));
+        logger_.info("  loaded " + bundle + " in " + std::to_string(milliseconds) + " ms");
     }
     return loaded;
 }
@@ -53,9 +50,7 @@ void KokoroAneModelStore::loadIfNeeded() {
     logger_.info("Loading 7 KokoroAne CoreML models from " + repository.string() + "...");
     const auto start = Clock::now();
     ModelMap loaded = loadModels(repository);
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f", millisecondsSince(start) / 1000.0);
-    logger_.info(std::string("All 7 KokoroAne models loaded in ") + seconds + "s");
+    logger_.info("All 7 KokoroAne models loaded in " + platform::fixedText(secondsSince(start), 2) + "s");
     KokoroAneVocab vocab = KokoroAneVocab::load(repository / "vocab.json");
     logger_.info("Loaded vocab (" + std::to_string(vocab.map().size()) + " entries)");
     {

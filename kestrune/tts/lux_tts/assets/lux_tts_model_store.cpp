@@ -1,12 +1,13 @@
 #include "kestrune/tts/lux_tts/assets/lux_tts_model_store.hpp"
 
 #include <chrono>
-#include <cstdio>
 
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/tts/lux_tts/assets/lux_tts_resource_downloader.hpp"
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
 #include "kestrune/tts/shared/tts_cache_directory.hpp"
+#include "platform/base/number_description.hpp"
 
 namespace kestrune::tts {
 
@@ -47,10 +48,7 @@ void LuxTtsModelStore::loadIfNeeded(const DownloadProgressHandler& progressHandl
     textEncoderModel_ = loadModel(repository, ModelNames::LuxTts::textEncoderFile(variant_), units);
     fmDecoderModel_ = loadModel(repository, ModelNames::LuxTts::fmDecoderFile(variant_), units);
     loadedTokenizer_.emplace(repository / ModelNames::LuxTts::tokensFile);
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f",
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    logger_.info("LuxTTS models loaded in " + std::string(seconds) + "s");
+    logger_.info("LuxTTS models loaded in " + platform::fixedText(secondsSince(start), 2) + "s");
 }
 
 LuxTtsModelStore::ModelPointer LuxTtsModelStore::textEncoder() const {

@@ -1,14 +1,15 @@
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_model_store.hpp"
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/shared/synthesis_model_names.hpp"
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_constants_loader.hpp"
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_resource_downloader.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/number_description.hpp"
 #include "platform/base/system_version.hpp"
 #include "kestrune/tts/shared/tts_cache_directory.hpp"
 
@@ -23,11 +24,8 @@ namespace {
 
 constexpr int64_t projectionValues = 32768;
 
-std::string secondsSince(Clock::time_point start) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", std::chrono::duration<double>(Clock::now() - start).count());
-    return std::string(text) + "s";
-}
+// "1.25s" since `start`, for the load logs.
+std::string secondsTextSince(Clock::time_point start) { return platform::fixedText(secondsSince(start), 2) + "s"; }
 
 template <class T>
 const T& require(const T& item, const char* message) {
@@ -94,7 +92,7 @@ void PocketTtsModelStore::loadIfNeeded(std::stop_token stop) {
         }
         condPrefillLayerKeys_ = condLayerKeys_;
         mimiDecoderKeysCache_ = PocketTtsMimiKeys::discover(*mimiDecoderModel_);
-        logger_.info("All PocketTTS models loaded in " + secondsSince(start));
+        logger_.info("All PocketTTS models loaded in " + secondsTextSince(start));
     }
     constantsBundle_ = std::make_shared<const PocketTtsConstantsBundle>(PocketTtsConstantsLoader::load(root));
     logger_.info("PocketTTS constants loaded");
@@ -114,7 +112,7 @@ void PocketTtsModelStore::loadStatePipeline(const fs::path& languageRoot) {
     mimiDecoderModel_ = loadModel(languageRoot / Names::mimiDecoderFile, mimiUnits);
     mimiDecoderKeysCache_ = PocketTtsMimiKeys::discover(*mimiDecoderModel_);
     logger_.info("Loaded " + std::string(Names::mimiDecoderFile) + " (computeUnits=" + pocketTtsLabel(mimiUnits) + ")");
-    logger_.info("PocketTTS state-pipeline models loaded in " + secondsSince(start));
+    logger_.info("PocketTTS state-pipeline models loaded in " + secondsTextSince(start));
 }
 
 PocketTtsModelStore::ModelPointer PocketTtsModelStore::condStep() const {
@@ -193,7 +191,7 @@ void PocketTtsModelStore::loadMimiEncoderIfNeeded(std::stop_token stop) {
             const auto start = Clock::now();
             mimiEncoderModel_ = loadModel(*packLocal, units);
             mimiEncoderIsPackLocal_ = true;
-            logger_.info("Mimi encoder loaded in " + secondsSince(start));
+            logger_.info("Mimi encoder loaded in " + secondsTextSince(start));
             return;
         }
     }
@@ -202,7 +200,7 @@ void PocketTtsModelStore::loadMimiEncoderIfNeeded(std::stop_token stop) {
     const auto start = Clock::now();
     mimiEncoderModel_ = loadModel(shared, units);
     mimiEncoderIsPackLocal_ = false;
-    logger_.info("Mimi encoder loaded in " + secondsSince(start));
+    logger_.info("Mimi encoder loaded in " + secondsTextSince(start));
 }
 
 bool PocketTtsModelStore::isMimiEncoderAvailable() const {

@@ -10,6 +10,7 @@
 
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/audio_converter.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_model_store.hpp"
 #include "kestrune/tts/pocket_tts/pocket_tts_constants.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
@@ -88,7 +89,7 @@ PocketTtsSynthesizer::SynthesisResult PocketTtsSynthesizer::drain(const FrameStr
         result.samples.insert(result.samples.end(), frame->samples.begin(), frame->samples.end());
         result.frameCount += 1;
     }
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double elapsed = secondsSince(began);
     pocketTtsSynthesizerLogger().info("Generated " + std::to_string(result.frameCount) + " frames in " + twoDecimals(elapsed) + "s");
     const auto rate = float(PocketTtsConstants::audioSampleRate);
     if (deEss) AudioPostProcessor::applyTtsPostProcessing(result.samples, rate, -3.f, false);

@@ -1,12 +1,13 @@
 #include "kestrune/tts/style_tts2/assets/style_tts2_model_store.hpp"
 
 #include <chrono>
-#include <cstdio>
 
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/tts/shared/tts_cache_directory.hpp"
 #include "kestrune/tts/style_tts2/assets/style_tts2_resource_downloader.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
+#include "platform/base/number_description.hpp"
 
 namespace kestrune::tts {
 
@@ -74,10 +75,7 @@ void StyleTTS2ModelStore::loadIfNeeded() {
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < bundles.size(); ++i)
         stages_[i] = loadModel(std::string(bundles[i].file), unitsFor(bundles[i].units));
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f",
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    logger_.info("StyleTTS2 default models loaded in " + std::string(seconds) + "s");
+    logger_.info("StyleTTS2 default models loaded in " + platform::fixedText(secondsSince(start), 2) + "s");
 }
 
 StyleTTS2ModelStore::ModelPointer StyleTTS2ModelStore::stage(Stage which) const {

@@ -1,13 +1,14 @@
 #include "kestrune/tts/supertonic3/assets/supertonic3_model_store.hpp"
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/tts/supertonic3/assets/supertonic3_resource_downloader.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+#include "platform/base/number_description.hpp"
 
 namespace kestrune::tts {
 
@@ -72,10 +73,7 @@ void Supertonic3ModelStore::loadIfNeeded() {
                    load(folder, std::string(Names::vectorEstimatorFile), configuration));
             break;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    char elapsed[32];
-    std::snprintf(elapsed, sizeof elapsed, "%.2f", seconds);
-    logger_.info(std::string("Supertonic-3 models loaded in ") + elapsed + "s");
+    logger_.info("Supertonic-3 models loaded in " + platform::fixedText(secondsSince(start), 2) + "s");
 }
 
 Supertonic3ModelStore::ModelPointer Supertonic3ModelStore::load(const std::filesystem::path& repoDir,

@@ -7,6 +7,7 @@
 #include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/audio_source_factory.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "platform/audio/audio_file.hpp"
 #include "platform/unicode/whitespace.hpp"
 
@@ -48,7 +49,7 @@ ASRResult AsrManager::transcribeWithState(const std::vector<float>& samples, Tdt
         calculateConfidence(static_cast<std::int64_t>(hypothesis.ySequence.size()),
                             platform::unicode::trimmingWhiteSpace(result.text).empty(), hypothesis.tokenConfidences);
     result.duration = static_cast<double>(count) / static_cast<double>(config_.sampleRate);
-    result.processingTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
+    result.processingTime = secondsSince(startTime);
     result.tokenTimings = createTokenTimings(hypothesis.ySequence, hypothesis.timestamps, hypothesis.tokenConfidences,
                                              hypothesis.tokenDurations);
     return result;

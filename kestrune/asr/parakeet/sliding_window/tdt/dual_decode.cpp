@@ -11,6 +11,7 @@
 #include "kestrune/asr/shared/cancellation.hpp"
 #include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/shared/asr_error.hpp"
+#include "kestrune/shared/elapsed_time.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/unicode/whitespace.hpp"
 
@@ -116,7 +117,7 @@ ASRResult ChunkProcessor::assembleResult(AsrManager& recognizer, const TokenTupl
         durations.push_back(token.duration);
     }
     ASRResult result;
-    result.processingTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
+    result.processingTime = secondsSince(startTime);
     result.text = recognizer.convertTokensToText(ids);
     result.tokenTimings = recognizer.createTokenTimings(ids, timestamps, confidences, durations);
     const bool isEmpty = platform::unicode::trimmingWhiteSpace(result.text).empty();
