@@ -253,7 +253,8 @@ TEST_P(HalfWeightLinear, MatchesNaiveProductWithTheRoundedWeights) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, HalfWeightLinear,
-                         ::testing::Values(LinearCase{"OneVector", 1, 37, 70}, LinearCase{"FourVectors", 4, 64, 33},
+                         ::testing::Values(LinearCase{"OneVector", 1, 37, 70}, LinearCase{"OneLongVector", 1, 200, 9},
+                                           LinearCase{"FourVectors", 4, 64, 33},
                                            LinearCase{"MatrixProduct", 9, 40, 21},
                                            LinearCase{"SplitAcrossWorkers", 2, 300, 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
