@@ -1,17 +1,12 @@
 #include "kestrune/shared/asr_performance_metrics.hpp"
 
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
+
+#include "platform/base/number_description.hpp"
 
 namespace kestrune {
 namespace {
-
-std::string formatted(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 // A 32-bit number is written with its own shortest digits (0.1f as 0.1, not 0.100000001).
 double shortestDouble(float value) {
@@ -24,11 +19,11 @@ double shortestDouble(float value) {
 }  // namespace
 
 std::string ASRPerformanceMetrics::summary() const {
-    return "Performance Metrics:\n- Preprocessor: " + formatted("%.3f", preprocessorTime) +
-           "s\n- Encoder: " + formatted("%.3f", encoderTime) + "s\n- Decoder: " + formatted("%.3f", decoderTime) +
-           "s\n- Total: " + formatted("%.3f", totalProcessingTime) + "s\n- RTFx: " + formatted("%.1f", rtfx) +
-           "x real-time\n- Peak Memory: " + formatted("%.1f", peakMemoryMB) + " MB\n- GPU Utilization: " +
-           (gpuUtilization ? formatted("%.1f%%", *gpuUtilization) : std::string("N/A"));
+    return "Performance Metrics:\n- Preprocessor: " + platform::fixedText(preprocessorTime, 3) + "s\n- Encoder: " +
+           platform::fixedText(encoderTime, 3) + "s\n- Decoder: " + platform::fixedText(decoderTime, 3) +
+           "s\n- Total: " + platform::fixedText(totalProcessingTime, 3) + "s\n- RTFx: " + platform::fixedText(rtfx, 1) +
+           "x real-time\n- Peak Memory: " + platform::fixedText(peakMemoryMB, 1) + " MB\n- GPU Utilization: " +
+           (gpuUtilization ? platform::fixedText(*gpuUtilization, 1) + "%" : std::string("N/A"));
 }
 
 void to_json(nlohmann::json& json, const ASRPerformanceMetrics& metrics) {

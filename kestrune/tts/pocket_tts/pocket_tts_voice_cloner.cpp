@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -14,6 +13,7 @@
 #include "kestrune/tts/pocket_tts_error.hpp"
 #include "platform/base/error_description.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/number_description.hpp"
 #include "platform/ml/float16.hpp"
 
 namespace kestrune::tts {
@@ -27,13 +27,6 @@ namespace {
 const AppLogger& pocketTtsVoiceClonerLogger() {
     static const AppLogger instance("PocketTtsVoiceCloner");
     return instance;
-}
-
-
-std::string oneDecimal(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
 }
 
 }  // namespace
@@ -59,14 +52,15 @@ PocketTtsVoiceData PocketTtsVoiceCloner::cloneVoice(const std::vector<float>& sa
     const auto n = int64_t(samples.size());
     const double duration = double(n) / double(sampleRate);
     if (duration < minDurationSeconds) {
-        throw PocketTTSError::processingFailed("Audio too short for voice cloning: " + oneDecimal(duration) +
-                                               "s (minimum 1.0s required)");
+        throw PocketTTSError::processingFailed("Audio too short for voice cloning: " +
+                                               platform::fixedText(duration, 1) + "s (minimum 1.0s required)");
     }
     const int64_t k = std::min(n, encoderInputSamples);
     MultiArray audio({1, 1, encoderInputSamples}, MultiArrayDataType::Float32);
     std::memcpy(audio.data<float>(), samples.data(), size_t(k) * sizeof(float));
-    pocketTtsVoiceClonerLogger().info("Encoding " + std::to_string(n) + " samples (" + oneDecimal(duration) + "s) padded/truncated to " +
-                  std::to_string(encoderInputSamples));
+    pocketTtsVoiceClonerLogger().info("Encoding " + std::to_string(n) + " samples (" +
+                                      platform::fixedText(duration, 1) + "s) padded/truncated to " +
+                                      std::to_string(encoderInputSamples));
 
     const auto outputs = encoder.prediction(platform::ml::DictionaryFeatureProvider{{"audio", audio}});
     const auto value = outputs->featureValue("conditioning");

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <system_error>
 
 #include "kestrune/shared/app_logger.hpp"
@@ -15,6 +14,7 @@
 #include "kestrune/tts/pocket_tts/pocket_tts_constants.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
 #include "kestrune/tts/shared/audio_post_processor.hpp"
+#include "platform/base/number_description.hpp"
 
 namespace kestrune::tts {
 
@@ -26,12 +26,6 @@ const AppLogger& pocketTtsSynthesizerLogger() {
 namespace {
 
 thread_local std::shared_ptr<PocketTtsModelStore> boundStore;
-
-std::string twoDecimals(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
 
 }  // namespace
 
@@ -90,11 +84,13 @@ PocketTtsSynthesizer::SynthesisResult PocketTtsSynthesizer::drain(const FrameStr
         result.frameCount += 1;
     }
     const double elapsed = secondsSince(began);
-    pocketTtsSynthesizerLogger().info("Generated " + std::to_string(result.frameCount) + " frames in " + twoDecimals(elapsed) + "s");
+    pocketTtsSynthesizerLogger().info("Generated " + std::to_string(result.frameCount) + " frames in " +
+                                      platform::fixedText(elapsed, 2) + "s");
     const auto rate = float(PocketTtsConstants::audioSampleRate);
     if (deEss) AudioPostProcessor::applyTtsPostProcessing(result.samples, rate, -3.f, false);
     result.audio = AudioWAV::data(result.samples, double(rate), true);
-    pocketTtsSynthesizerLogger().info("Audio duration: " + twoDecimals(double(result.samples.size()) / 24000.0) + "s");
+    pocketTtsSynthesizerLogger().info("Audio duration: " +
+                                      platform::fixedText(double(result.samples.size()) / 24000.0, 2) + "s");
     return result;
 }
 

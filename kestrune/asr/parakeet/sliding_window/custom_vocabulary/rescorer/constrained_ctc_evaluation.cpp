@@ -1,22 +1,15 @@
 // The acoustic verdict on one proposed replacement, and the text guards the passes apply first.
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/context_biasing_constants.hpp"
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/rescorer/vocabulary_rescorer.hpp"
 #include "kestrune/asr/shared/finite_scores.hpp"
+#include "platform/base/number_description.hpp"
 #include "platform/unicode/graphemes.hpp"
 
 namespace kestrune::asr {
 namespace {
-
-
-std::string twoDecimals(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value));
-    return buffer;
-}
 
 // Frame numbers of a time, or absent when the time cannot name a frame.
 std::optional<std::int64_t> frameOf(double seconds, double frameDuration) {
@@ -142,9 +135,9 @@ VocabularyRescorer::CTCMatchResult VocabularyRescorer::evaluateCTCMatch(const CT
     }
     result.replacement = preserveCapitalization(firstWord, candidate.vocabTerm);
     result.reason = std::string(candidate.spanLength >= 2 ? "CTC-vs-CTC (multi-word)" : "CTC-vs-CTC") + ": '" +
-                    candidate.vocabTerm + "'=" + twoDecimals(result.boostedVocabScore) +
+                    candidate.vocabTerm + "'=" + platform::fixedText(result.boostedVocabScore, 2) +
                     (result.shouldReplace ? " > '" : " <= '") + candidate.originalPhrase +
-                    "'=" + twoDecimals(result.originalScore);
+                    "'=" + platform::fixedText(result.originalScore, 2);
     return result;
 }
 

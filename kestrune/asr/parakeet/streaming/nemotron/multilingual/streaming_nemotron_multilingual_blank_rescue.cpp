@@ -2,13 +2,13 @@
 // the stream wrote no letter or digit are decoded again from a fresh state, on saved and
 // restored streaming state, and what they hold is merged into the token lists at its time.
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "kestrune/asr/parakeet/streaming/encoder_cache_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
 #include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/shared/strict_float.hpp"
+#include "platform/base/number_description.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -32,11 +32,7 @@ float rootMeanSquare(const float* samples, std::size_t count) {
     return static_cast<float>(std::sqrt(sum / double(count)));
 }
 
-std::string seconds(std::size_t samples) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", double(samples) / 16000.0);
-    return text;
-}
+std::string seconds(std::size_t samples) { return platform::fixedText(double(samples) / 16000.0, 2); }
 
 }  // namespace
 
