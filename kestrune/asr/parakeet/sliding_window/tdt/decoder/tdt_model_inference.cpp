@@ -8,6 +8,7 @@
 #include "kestrune/asr/shared/feature_frames.hpp"
 #include "kestrune/shared/ane_memory_utils.hpp"
 #include "kestrune/shared/asr_error.hpp"
+#include "platform/ml/multi_array_data_type_code.hpp"
 #include "platform/ml/tensor.hpp"
 
 namespace kestrune::asr {
@@ -18,18 +19,6 @@ using platform::ml::MultiArrayDataType;
 
 constexpr std::int64_t decoderHidden = 640;
 
-// The raw values the models' element types are reported with (kind in the high bits, width below).
-std::int64_t rawValue(MultiArrayDataType type) {
-    switch (type) {
-    case MultiArrayDataType::Float16: return 0x10000 | 16;
-    case MultiArrayDataType::Float32: return 0x10000 | 32;
-    case MultiArrayDataType::Float64: return 0x10000 | 64;
-    case MultiArrayDataType::Int32: return 0x20000 | 32;
-    case MultiArrayDataType::Int8: return 0x20000 | 8;
-    }
-    return 0;
-}
-
 template <typename Element, typename Result>
 std::optional<std::vector<Result>> extractArray(const platform::ml::FeatureProvider& provider, const std::string& key,
                                                 MultiArrayDataType expected, const char* expectedName) {
@@ -37,7 +26,7 @@ std::optional<std::vector<Result>> extractArray(const platform::ml::FeatureProvi
     if (!array) return std::nullopt;
     if (array->dataType() != expected)
         throw ASRError::processingFailed(std::string("Expected ") + expectedName + " for " + key + ", got " +
-                                         std::to_string(rawValue(array->dataType())));
+                                         std::to_string(platform::ml::dataTypeCode(array->dataType())));
     const Element* data = array->data<Element>();
     return std::vector<Result>(data, data + array->count());
 }
