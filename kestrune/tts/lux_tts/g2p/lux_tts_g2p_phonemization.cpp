@@ -4,6 +4,7 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
 #include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/normalization.hpp"
 #include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::tts {
@@ -129,14 +130,14 @@ std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
 
 std::optional<std::string> LuxTtsG2p::Counters::homographKey(std::string_view token) const {
     if (verbLeft > 0) return "verb";
-    if (verbsLeft > 0 && endsWith(lowercased(token), "s")) return "verb";
+    if (verbsLeft > 0 && endsWith(platform::unicode::lowercased(token), "s")) return "verb";
     if (pastLeft > 0) return "past";
     if (nounLeft > 0) return "noun";
     return std::nullopt;
 }
 
 void LuxTtsG2p::updateCounters(Counters& counters, std::string_view word) const {
-    const std::string b = withPlainApostrophes(lowercased(word));
+    const std::string b = withPlainApostrophes(platform::unicode::lowercased(word));
     if (b == "i" && word != "I") return;
     static const std::map<std::string, std::string, std::less<>> contractionBase = {
         {"won't", "will"}, {"can't", "can"}, {"shan't", "shall"}};
@@ -184,7 +185,7 @@ std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& ite
                 for (std::size_t k = i; k < i + m && usable; ++k) {
                     usable = items[k].kind == Item::Kind::word && (k == i || !breakBefore[k]);
                     if (k > i) key += ' ';
-                    key += lowercased(items[k].texts[0]);
+                    key += platform::unicode::lowercased(items[k].texts[0]);
                 }
                 if (!usable) continue;
                 auto entry = phrase(key);
@@ -212,7 +213,7 @@ std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& ite
         if (!unit.phrase && items[unit.start].kind == Item::Kind::word) {
             const std::string& w = items[unit.start].texts[0];
             unitFlags[u] = counters.homographKey(w);
-            if (inPauseWords(lowercased(w)) && c >= 2 && unit.start + 1 != n) {
+            if (inPauseWords(platform::unicode::lowercased(w)) && c >= 2 && unit.start + 1 != n) {
                 pauseAt[u] = true;
                 wordsSinceBreak = 0;
             } else {

@@ -3,6 +3,7 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
 #include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/normalization.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -34,7 +35,7 @@ std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std
     const auto characters = platform::unicode::graphemes(word);
     const bool allLetters = std::all_of(characters.begin(), characters.end(),
                                         [](std::string_view c) { return isLetter(firstScalar(c)); });
-    const std::string lower = lowercased(word);
+    const std::string lower = platform::unicode::lowercased(word);
     if (characters.size() >= 2 && isAllUppercase(word) && allLetters && !inAllcapsWords(lower))
         return spellLetters(word);
     if (flag) {

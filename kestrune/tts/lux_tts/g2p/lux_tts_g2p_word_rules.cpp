@@ -35,8 +35,6 @@ bool isDecimalDigit(char32_t c) { return platform::unicode::generalCategory(c) =
 
 bool isAllUppercase(std::string_view word) { return platform::unicode::uppercased(word) == word; }
 
-std::string lowercased(std::string_view text) { return platform::unicode::lowercased(text); }
-
 bool endsWith(std::string_view text, std::string_view ending) { return text.ends_with(ending); }
 
 }  // namespace lux_tts_text
@@ -134,7 +132,7 @@ std::string LuxTtsG2p::letterNameWithStress(std::string_view name, std::string_v
 
 std::string LuxTtsG2p::spellLetters(std::string_view word) const {
     std::vector<std::string> letterList;
-    const std::string lower = lowercased(word);
+    const std::string lower = platform::unicode::lowercased(word);
     for (std::string_view character : platform::unicode::graphemes(lower))
         if (platform::unicode::isAlphabetic(firstScalar(character))) letterList.emplace_back(character);
     std::string out;
@@ -162,7 +160,7 @@ std::optional<char32_t> LuxTtsG2p::firstPhone(std::string_view pronunciation) {
 }
 
 std::string LuxTtsG2p::oovPron(std::string_view word) const {
-    const std::string w = withPlainApostrophes(lowercased(word));
+    const std::string w = withPlainApostrophes(platform::unicode::lowercased(word));
     for (std::string_view ending : {"'s", "s'"}) {
         if (!endsWith(w, ending)) continue;
         if (auto row = lookup(std::string_view(w).substr(0, w.size() - ending.size()))) return suffixS(row->mid);
@@ -178,7 +176,7 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
             if (k > 0) out += ' ';
             const std::string& part = parts[k];
             if (platform::unicode::graphemeCount(part) == 1 && isLetter(firstScalar(part)))
-                out += letterNameWithStress(letterName(lowercased(part)), "ˈ");
+                out += letterNameWithStress(letterName(platform::unicode::lowercased(part)), "ˈ");
             else if (auto row = lookup(part))
                 out += row->mid;
             else

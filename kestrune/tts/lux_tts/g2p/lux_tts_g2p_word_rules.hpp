@@ -17,7 +17,6 @@ bool isLowercase(char32_t c);
 bool isDecimalDigit(char32_t c);
 // The word equals its own upper-case form.
 bool isAllUppercase(std::string_view word);
-std::string lowercased(std::string_view text);
 // Every U+2019 replaced by an apostrophe (defined with the lexicon reader).
 std::string withPlainApostrophes(std::string_view text);
 bool endsWith(std::string_view text, std::string_view ending);

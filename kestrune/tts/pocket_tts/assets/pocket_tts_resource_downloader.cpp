@@ -32,8 +32,6 @@ const AppLogger& pocketTtsResourceDownloaderLogger() {
 
 const Repo pocketRepo = Repo::pocketTts;
 
-std::string describe(const std::exception_ptr& error) { return platform::describe(error); }
-
 // One file of the repository, fetched whole and stored atomically; the number of bytes written.
 size_t fetchInto(const std::string& repositoryPath, const std::string& description, const fs::path& target,
                  std::stop_token stop) {
@@ -81,7 +79,7 @@ void ensureSpeakerProjWeight(PocketTtsLanguage language, const fs::path& languag
                                        "speaker_proj_weight.bin (" + raw + ")", target, stop);
         pocketTtsResourceDownloaderLogger().info("Backfilled speaker_proj_weight.bin for " + raw + " (" + std::to_string(bytes) + " bytes)");
     } catch (...) {
-        pocketTtsResourceDownloaderLogger().debug("No speaker_proj_weight.bin for " + raw + " (" + describe(std::current_exception()) +
+        pocketTtsResourceDownloaderLogger().debug("No speaker_proj_weight.bin for " + raw + " (" + platform::describe(std::current_exception()) +
                        "); voice cloning there is unaffected or unsupported.");
     }
 }
@@ -99,7 +97,7 @@ void tryEnsureEncoderRecoverPinv(const fs::path& repoDir, std::stop_token stop) 
     try {
         ensureEncoderRecoverPinv(repoDir, stop);
     } catch (...) {
-        pocketTtsResourceDownloaderLogger().warning("Failed to fetch encoder_recover_pinv.bin: " + describe(std::current_exception()) +
+        pocketTtsResourceDownloaderLogger().warning("Failed to fetch encoder_recover_pinv.bin: " + platform::describe(std::current_exception()) +
                          ". Non-English live voice cloning will not re-project correctly until it is available; other "
                          "paths are unaffected.");
     }
@@ -136,7 +134,7 @@ fs::path PocketTtsResourceDownloader::ensureModels(PocketTtsLanguage language, c
             ensureBosBeforeVoice(language, languageRoot, stop);
         } catch (...) {
             pocketTtsResourceDownloaderLogger().warning("Failed to backfill bos_before_voice.bin for " + raw + ": " +
-                             describe(std::current_exception()) +
+                             platform::describe(std::current_exception()) +
                              ". Cloned-voice v1 prefill will fail until this file is available; shipped snapshot voices "
                              "are unaffected.");
         }
@@ -232,7 +230,7 @@ std::optional<fs::path> PocketTtsResourceDownloader::ensurePackMimiEncoder(Pocke
     } catch (...) {
         const auto error = std::current_exception();
         if (RetryPolicy::isCancellation(error)) throw;
-        pocketTtsResourceDownloaderLogger().warning("Failed to fetch per-language Mimi encoder for " + raw + ": " + describe(error) +
+        pocketTtsResourceDownloaderLogger().warning("Failed to fetch per-language Mimi encoder for " + raw + ": " + platform::describe(error) +
                          ". Falling back to the shared encoder + reprojection (#793).");
         return std::nullopt;
     }

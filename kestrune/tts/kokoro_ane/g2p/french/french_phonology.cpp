@@ -121,8 +121,6 @@ bool matches(const Regex& regex, std::string_view text) { return regex.firstMatc
 
 bool isLetter(std::string_view character) { return platform::unicode::isAlphabetic(firstScalar(character)); }
 
-std::string lowered(std::string_view text) { return platform::unicode::lowercased(text); }
-
 bool inScalars(char32_t scalar, std::u32string_view set) { return set.find(scalar) != std::u32string_view::npos; }
 
 bool isOnsetSecond(char32_t scalar) { return inScalars(scalar, U"ʁlj"); }
@@ -202,7 +200,7 @@ bool FrenchPhonology::isConsonant(char32_t scalar) { return inScalars(scalar, U"
 
 std::optional<FrenchPhonology::Pronunciation> FrenchPhonology::lookup(const std::string& word,
                                                                       const KokoroAneLexicon& lexicon) {
-    const std::string lower = lowered(word);
+    const std::string lower = platform::unicode::lowercased(word);
     const bool hAspire = lexicon.hAspireWords.contains(lower);
     if (const auto found = citationOverrides().find(word); found != citationOverrides().end())
         return Pronunciation::raw(found->second);
@@ -248,16 +246,16 @@ std::optional<std::pair<std::size_t, std::string>> FrenchPhonology::matchPhrase(
         if (index + words.size() > tokens.size()) continue;
         bool matched = true;
         for (std::size_t k = 0; k < words.size() && matched; ++k)
-            matched = tokens[index + k].isWord && lowered(tokens[index + k].text) == words[k];
+            matched = tokens[index + k].isWord && platform::unicode::lowercased(tokens[index + k].text) == words[k];
         if (matched) return std::make_pair(words.size(), phonemes);
     }
     return std::nullopt;
 }
 
 bool FrenchPhonology::isSpelledAcronym(std::string_view text) {
-    if (text != platform::unicode::uppercased(text) || text == lowered(text)) return false;
+    if (text != platform::unicode::uppercased(text) || text == platform::unicode::lowercased(text)) return false;
     const auto chars = characters(text);
-    if (chars.size() == 1) return letterNames().contains(lowered(chars[0])) && text != "A" && text != "Y";
+    if (chars.size() == 1) return letterNames().contains(platform::unicode::lowercased(chars[0])) && text != "A" && text != "Y";
     if (chars.size() < 2 || chars.size() > 5) return false;
     static const StringSet vowelLetters = {"A", "E", "I", "O", "U", "Y", "À", "Â", "É", "È",
                                            "Ê", "Ë", "Î", "Ï", "Ô", "Û", "Ù", "Ü"};
@@ -354,11 +352,11 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
             continue;
         }
         if (const auto phrase = matchPhrase(tokens, i)) {
-            items.push_back({true, phrase->second, lowered(tokens[i + phrase->first - 1].text), false, token.spaceBefore});
+            items.push_back({true, phrase->second, platform::unicode::lowercased(tokens[i + phrase->first - 1].text), false, token.spaceBefore});
             skip = phrase->first - 1;
             continue;
         }
-        const std::string lower = lowered(token.text);
+        const std::string lower = platform::unicode::lowercased(token.text);
         std::string w = lower;
         while (!w.empty() && w.back() == '\'') w.pop_back();
         const bool endedWithApostrophe = w.size() != lower.size();
