@@ -19,6 +19,9 @@ std::string lowercase(std::string_view text);
 // Number of maximal runs of characters that are not white space.
 std::size_t countWords(std::string_view text);
 
+// The text with only its ASCII letters lower-cased.
+std::string asciiLowercase(std::string_view text);
+
 // Byte-wise equality that folds only the ASCII letters.
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 

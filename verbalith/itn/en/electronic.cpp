@@ -21,14 +21,6 @@ std::vector<std::string_view> wordsOf(std::string_view text) {
     return words;
 }
 
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -59,7 +51,7 @@ std::string userPart(std::string_view text) {
     bool afterDottedWord = false;
     const std::vector<std::string_view> words = wordsOf(text);
     for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string lower = asciiLower(words[i]);
+        const std::string lower = asciiLowercase(words[i]);
         std::optional<char> digit = digitOf(lower);
         if (lower == "o") digit = '0';
         const char* symbol = lower == "dot" && i > 0 ? "." : (lower == "dash" || lower == "hyphen") ? "-"
@@ -98,7 +90,7 @@ std::string parse_domain_part_with_case(std::string_view text) {
     };
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string_view word = words[i];
-        const std::string lower = asciiLower(word);
+        const std::string lower = asciiLowercase(word);
         if (word.size() >= 2 && std::find(std::begin(stopWords), std::end(stopWords), lower) != std::end(stopWords)) {
             return rest(i);
         }
@@ -113,8 +105,8 @@ std::string parse_domain_part_with_case(std::string_view text) {
         if (character) {
             // "q mail" is "qmail": a letter joins the next all-letter word.
             if (isAsciiLetter(*character) && i + 1 < words.size() && words[i + 1].size() >= 2 && lettersOnly(words[i + 1]) &&
-                !hostSymbol(asciiLower(words[i + 1]))) {
-                out += asciiLower(std::string(1, *character));
+                !hostSymbol(asciiLowercase(words[i + 1]))) {
+                out += asciiLowercase(std::string(1, *character));
                 out += words[i + 1];
                 ++i;
             } else {

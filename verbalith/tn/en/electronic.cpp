@@ -49,14 +49,6 @@ bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 std::string asciiUpper(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
@@ -102,7 +94,7 @@ std::optional<std::vector<std::string>> splitIntoWords(const std::string& lower)
 }
 
 std::string case_word(std::string_view word, bool explicitAddress, bool isLast) {
-    const std::string lower = asciiLower(word);
+    const std::string lower = asciiLowercase(word);
     if (explicitAddress && !isLast) {
         if (const auto pieces = splitIntoWords(lower); pieces && pieces->size() >= 2) {
             std::vector<std::string> spoken;
@@ -177,7 +169,7 @@ std::optional<std::string> render_remainder(std::string_view text, bool explicit
     }
     if (!close()) return std::nullopt;
     if (parts.size() >= 2 && parts[parts.size() - 2] == "dot") {
-        const std::string lower = asciiLower(parts.back());
+        const std::string lower = asciiLowercase(parts.back());
         if (EXT_UPPER().count(lower)) parts.back() = asciiUpper(lower);
     }
     return join(parts, " ");
@@ -246,7 +238,7 @@ std::optional<std::string> parse_slash_words(std::string_view span) {
         for (const char c : word) {
             if (!isLetter(c)) return std::nullopt;
         }
-        words.push_back(asciiLower(word));
+        words.push_back(asciiLowercase(word));
     }
     if (words.size() < 2) return std::nullopt;
     return join(words, " slash ");
@@ -276,7 +268,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (whiteSpace) return std::nullopt;
     if (std::optional<std::string> address = parse_ipv4(s)) return address;
     if (s.find('@') != std::string_view::npos) return parse_email(s);
-    const std::string lower = asciiLower(s);
+    const std::string lower = asciiLowercase(s);
     for (const std::string_view scheme : {"https", "http", "ftp", "file"}) {
         if (lower.size() > scheme.size() && lower.compare(0, scheme.size(), scheme) == 0 && lower[scheme.size()] == ':') {
             const std::optional<std::string> rest = render_remainder(s.substr(scheme.size()), true);
