@@ -3,9 +3,9 @@
 #include <fstream>
 
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_g2p.hpp"
-#include "kestrune/tts/kokoro_ane/g2p/tests/kokoro_error_text.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/tests/tiny_mecab_dictionary.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/tests/error_text.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
@@ -16,10 +16,7 @@ namespace fs = std::filesystem;
 
 const fs::path generatedAssets = fs::path(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml/ANE-ja/assets";
 
-template <class Call>
-std::string failure(Call call) {
-    return testing::kokoroErrorText(call);
-}
+using testing::failure;
 
 TEST(JapaneseG2PTest, RejectsBlankTextAndTextWithoutPhonemes) {
     platform::TemporaryFolder temp("kestrune-japanese-g2p-");
@@ -29,10 +26,10 @@ TEST(JapaneseG2PTest, RejectsBlankTextAndTextWithoutPhonemes) {
     JapaneseG2P g2p(temp.path());
     EXPECT_EQ(g2p.phonemize("学校"), "ɡaʔkoː");
     for (const char* blank : {"", "  \n", "\t\u3000"})
-        EXPECT_EQ(failure([&] { g2p.phonemize(blank); }),
+        EXPECT_EQ(failure<KokoroAneError>([&] { g2p.phonemize(blank); }),
                   "KokoroAne input processing failed: Japanese G2P received empty text.")
             << blank;
-    EXPECT_EQ(failure([&] { g2p.phonemize(" 漢\n"); }),
+    EXPECT_EQ(failure<KokoroAneError>([&] { g2p.phonemize(" 漢\n"); }),
               "KokoroAne input processing failed: Japanese G2P produced no phonemes for ' 漢\n'.");
 }
 

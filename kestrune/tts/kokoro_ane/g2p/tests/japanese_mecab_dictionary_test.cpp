@@ -5,9 +5,9 @@
 
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_mecab_dictionary.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_tokenizer.hpp"
-#include "kestrune/tts/kokoro_ane/g2p/tests/kokoro_error_text.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/tests/tiny_mecab_dictionary.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/tests/error_text.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
@@ -19,10 +19,7 @@ using Dictionary = JapaneseMecabDictionary;
 
 std::string notLoaded(const std::string& text) { return "KokoroAne model '" + text + "' not loaded. Call initialize() first."; }
 
-template <class Call>
-std::string failure(Call call) {
-    return testing::kokoroErrorText(call);
-}
+using testing::failure;
 
 // A lexicon header: version, tokens, contexts, section sizes; `size` bytes in all.
 std::string lexiconBytes(std::uint32_t version, std::uint32_t left, std::uint32_t right, std::uint32_t d,
@@ -65,20 +62,22 @@ TEST(JapaneseMecabDictionaryTest, ValidatorsNameWhatIsWrong) {
     };
     for (const auto& [bytes, message] : lexicons) {
         const std::string& file = bytes;  // a lambda cannot capture a structured binding in clang
-        EXPECT_EQ(failure([&] { Dictionary::validateLexicon(file, "sys.dic"); }), notLoaded(message)) << message;
+        EXPECT_EQ(failure<KokoroAneError>([&] { Dictionary::validateLexicon(file, "sys.dic"); }),
+                  notLoaded(message)) << message;
     }
-    EXPECT_EQ(failure([&] { Dictionary::validateLexicon(lexiconBytes(102, 3, 3, 8, 16, 1, 97), "sys.dic"); }), "no error");
+    EXPECT_EQ(failure<KokoroAneError>([&] { Dictionary::validateLexicon(lexiconBytes(102, 3, 3, 8, 16, 1, 97), "sys.dic"); }),
+              "no error");
 
-    EXPECT_EQ(failure([] { Dictionary::validateCharCategories(std::string(3, '\0')); }),
+    EXPECT_EQ(failure<KokoroAneError>([] { Dictionary::validateCharCategories(std::string(3, '\0')); }),
               notLoaded("MeCab char.bin is truncated"));
-    EXPECT_EQ(failure([] { Dictionary::validateCharCategories(charBytes(0, 262144)); }),
+    EXPECT_EQ(failure<KokoroAneError>([] { Dictionary::validateCharCategories(charBytes(0, 262144)); }),
               notLoaded("MeCab char.bin is 262144 bytes with 0 categories"));
-    EXPECT_EQ(failure([] { Dictionary::validateCharCategories(charBytes(1, 262176)); }), "no error");
-    EXPECT_EQ(failure([] { Dictionary::validateConnectionMatrix(std::string(3, '\0')); }),
+    EXPECT_EQ(failure<KokoroAneError>([] { Dictionary::validateCharCategories(charBytes(1, 262176)); }), "no error");
+    EXPECT_EQ(failure<KokoroAneError>([] { Dictionary::validateConnectionMatrix(std::string(3, '\0')); }),
               notLoaded("MeCab matrix.bin is truncated"));
-    EXPECT_EQ(failure([] { Dictionary::validateConnectionMatrix(matrixBytes(2, 3, 15)); }),
+    EXPECT_EQ(failure<KokoroAneError>([] { Dictionary::validateConnectionMatrix(matrixBytes(2, 3, 15)); }),
               notLoaded("MeCab matrix.bin is 15 bytes for 2×3 contexts"));
-    EXPECT_EQ(failure([] { Dictionary::validateConnectionMatrix(matrixBytes(2, 3, 16)); }), "no error");
+    EXPECT_EQ(failure<KokoroAneError>([] { Dictionary::validateConnectionMatrix(matrixBytes(2, 3, 16)); }), "no error");
 }
 
 TEST(JapaneseMecabDictionaryTest, LoadingChecksFilesInOrderAndTheirContexts) {
@@ -91,18 +90,21 @@ TEST(JapaneseMecabDictionaryTest, LoadingChecksFilesInOrderAndTheirContexts) {
     write("unk.dic", lexiconBytes(102, 2, 2, 8, 16, 1, 97));
     write("char.bin", charBytes(1, 262176));
     write("matrix.bin", matrixBytes(3, 2, 16));
-    EXPECT_EQ(failure([&] { Dictionary{temp.path()}; }),
+    EXPECT_EQ(failure<KokoroAneError>([&] { Dictionary{temp.path()}; }),
               notLoaded("MeCab dictionary contexts 3×3 do not match matrix.bin 3×2"));
     write("matrix.bin", matrixBytes(3, 3, 21));
-    EXPECT_EQ(failure([&] { Dictionary{temp.path()}; }), notLoaded("MeCab matrix.bin is 21 bytes for 3×3 contexts"));
+    EXPECT_EQ(failure<KokoroAneError>([&] { Dictionary{temp.path()}; }),
+              notLoaded("MeCab matrix.bin is 21 bytes for 3×3 contexts"));
 
     write("ja_words.txt", "");
-    EXPECT_EQ(failure([&] { Dictionary::validateAsset("ja_words.txt", temp.path() / "ja_words.txt"); }),
+    EXPECT_EQ(failure<KokoroAneError>([&] { Dictionary::validateAsset("ja_words.txt", temp.path() / "ja_words.txt"); }),
               notLoaded("Japanese G2P asset ja_words.txt is empty"));
     write("ja_words.txt", "x");
-    EXPECT_EQ(failure([&] { Dictionary::validateAsset("ja_words.txt", temp.path() / "ja_words.txt"); }), "no error");
-    EXPECT_EQ(failure([&] { Dictionary::validateAsset("unk.dic", temp.path() / "sys.dic"); }), "no error");
-    EXPECT_EQ(failure([&] { Dictionary::validateAsset("char.bin", temp.path() / "sys.dic"); }),
+    EXPECT_EQ(failure<KokoroAneError>([&] { Dictionary::validateAsset("ja_words.txt", temp.path() / "ja_words.txt"); }),
+              "no error");
+    EXPECT_EQ(failure<KokoroAneError>([&] { Dictionary::validateAsset("unk.dic", temp.path() / "sys.dic"); }),
+              "no error");
+    EXPECT_EQ(failure<KokoroAneError>([&] { Dictionary::validateAsset("char.bin", temp.path() / "sys.dic"); }),
               notLoaded("MeCab char.bin is 97 bytes with 0 categories"));
     EXPECT_THROW(Dictionary::validateAsset("sys.dic", temp.path() / "none.dic"), platform::FileError);
 }
