@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/shared/ane_memory_utils.hpp"
-#include "kestrune/shared/asr_error.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace kestrune::asr {
@@ -12,6 +12,7 @@ namespace {
 using platform::ml::DictionaryFeatureProvider;
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
+using testing::errorOf;
 
 // Element (0, a, b) holds a * 1000 + b, so a copied frame shows where it came from.
 MultiArray numbered(std::vector<std::int64_t> shape, MultiArrayDataType type = MultiArrayDataType::Float32) {
@@ -20,15 +21,6 @@ MultiArray numbered(std::vector<std::int64_t> shape, MultiArrayDataType type = M
     for (std::int64_t a = 0; a < shape[1]; ++a)
         for (std::int64_t b = 0; b < shape[2]; ++b) array.setValueAt({0, a, b}, static_cast<double>(a * 1000 + b));
     return array;
-}
-
-std::string failure(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ASRError& error) {
-        return error.what();
-    }
-    return "";
 }
 
 TEST(EncoderFrameViewTest, FindsTheHiddenAxisAndValidFrames) {
@@ -52,7 +44,7 @@ TEST(EncoderFrameViewTest, CopiesFramesOfEitherLayout) {
             EXPECT_EQ(strided[2 * h], expected);
             EXPECT_EQ(strided[2 * h + 1], -1.0f);
         }
-        EXPECT_EQ(failure([&] { view.copyFrame(5, strided.data(), 1); }),
+        EXPECT_EQ(errorOf([&] { view.copyFrame(5, strided.data(), 1); }),
                   "ASR processing failed: Encoder frame index out of range: 5");
     }
 }
@@ -68,7 +60,7 @@ TEST(EncoderFrameViewTest, RejectsOutputsItCannotRead) {
         {[] { EncoderFrameView(numbered({1, 512, 10}), 5, 1024); },
          "Encoder hidden size mismatch: [1, 512, 10], expected 1024"},
     };
-    for (const auto& [action, message] : cases) EXPECT_EQ(failure(action), "ASR processing failed: " + message);
+    for (const auto& [action, message] : cases) EXPECT_EQ(errorOf(action), "ASR processing failed: " + message);
 }
 
 TEST(TdtModelInferenceTest, NormalizesEitherProjectionLayout) {
@@ -99,7 +91,7 @@ TEST(TdtModelInferenceTest, RejectsProjectionsItCannotRead) {
          },
          "Prepared decoder step shape mismatch: 1x1x640"},
     };
-    for (const auto& [action, message] : cases) EXPECT_EQ(failure(action), "ASR processing failed: " + message);
+    for (const auto& [action, message] : cases) EXPECT_EQ(errorOf(action), "ASR processing failed: " + message);
 }
 
 TEST(TdtModelInferenceTest, ExtractsTopKArrays) {
@@ -112,7 +104,7 @@ TEST(TdtModelInferenceTest, ExtractsTopKArrays) {
     EXPECT_EQ(TdtModelInference::extractFloat32Array(provider, "top_k_logits"),
               (std::vector<float>{0.5f, 0.25f, 0.125f}));
     EXPECT_FALSE(TdtModelInference::extractInt32Array(provider, "absent"));
-    EXPECT_EQ(failure([&] { TdtModelInference::extractInt32Array(provider, "top_k_logits"); }),
+    EXPECT_EQ(errorOf([&] { TdtModelInference::extractInt32Array(provider, "top_k_logits"); }),
               "ASR processing failed: Expected Int32 for top_k_logits, got 65568");
 }
 
@@ -172,7 +164,7 @@ TEST(TdtModelInferenceTest, JointStepReadsTheDecisionThroughItsBackings) {
     EXPECT_FALSE(withoutLists.topKIds);
 
     const auto idsOnly = tinyJoint(folder.path() / "ids", 1);
-    EXPECT_EQ(failure([&] {
+    EXPECT_EQ(errorOf([&] {
                   inference.runJointPrepared(frames, 1, *idsOnly, encoderStep.data<float>(), encoderStep.strides()[1],
                                              provider, tokenBacking, probabilityBacking, durationBacking, true);
               }),
