@@ -9,6 +9,7 @@
 #include "kestrune/tts/kokoro_ane/kokoro_ane_lexicon.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_vocab.hpp"
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_voice_pack.hpp"
+#include "kestrune/tts/tests/error_text.hpp"
 #include "platform/base/temporary_folder.hpp"
 
 namespace kestrune::tts {
@@ -16,21 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using Ids = std::vector<std::int32_t>;
+using testing::failure;
 
 class KokoroAneFilesTest : public ::testing::Test {
 protected:
     fs::path write(const std::string& name, const std::string& content) {
         std::ofstream(temp.path() / name, std::ios::binary) << content;
         return temp.path() / name;
-    }
-    template <class Call>
-    std::string failure(Call call) {
-        try {
-            call();
-        } catch (const KokoroAneError& error) {
-            return error.what();
-        }
-        return "no error";
     }
 
     platform::TemporaryFolder temp{"kestrune-kokoro-files-"};
@@ -49,15 +42,15 @@ TEST_F(KokoroAneFilesTest, VocabularyKeepsSingleCharactersWithIntegerIds) {
     };
     for (const auto& [text, ids] : cases) EXPECT_EQ(vocab.encode(text), ids) << text;
     EXPECT_EQ(vocab.encode(std::string(510, 'a')).size(), 512u);
-    EXPECT_EQ(failure([&] { vocab.encode(std::string(511, 'a')); }),
+    EXPECT_EQ(failure<KokoroAneError>([&] { vocab.encode(std::string(511, 'a')); }),
               "KokoroAne phoneme sequence has 511 characters (max 510).");
     EXPECT_EQ(KokoroAneVocab::phonemeLength("h\u0259\u02c8"), 3u);
 
     EXPECT_EQ(KokoroAneVocab::load(write("empty.json", "{}")).encode("abc"), (Ids{0, 0}));
     const auto array = write("array.json", "[1]");
-    EXPECT_EQ(failure([&] { KokoroAneVocab::load(array); }),
+    EXPECT_EQ(failure<KokoroAneError>([&] { KokoroAneVocab::load(array); }),
               "KokoroAne vocab.json at " + array.string() + " is malformed: expected top-level JSON object");
-    EXPECT_EQ(failure([&] { KokoroAneVocab::load(temp.path() / "none.json"); }),
+    EXPECT_EQ(failure<KokoroAneError>([&] { KokoroAneVocab::load(temp.path() / "none.json"); }),
               "KokoroAne vocab.json not found at " + (temp.path() / "none.json").string() + ".");
     EXPECT_THROW(KokoroAneVocab::load(write("broken.json", "{")), nlohmann::json::parse_error);
 }
@@ -84,11 +77,11 @@ TEST_F(KokoroAneFilesTest, LexiconJoinsTokensAndNamesTheFileItCannotRead) {
     };
     for (const auto& c : cases) {
         const auto file = write("es_lexicon_cache.json", c.content);
-        EXPECT_EQ(failure([&] { KokoroAneLexicon::load(file); }),
+        EXPECT_EQ(failure<KokoroAneError>([&] { KokoroAneLexicon::load(file); }),
                   std::string("KokoroAne input processing failed: Failed to load lexicon cache es_lexicon_cache.json: ") +
                       c.error);
     }
-    EXPECT_TRUE(failure([&] { KokoroAneLexicon::load(temp.path() / "fr_missing.json"); })
+    EXPECT_TRUE(failure<KokoroAneError>([&] { KokoroAneLexicon::load(temp.path() / "fr_missing.json"); })
                     .starts_with("KokoroAne input processing failed: Failed to load lexicon cache fr_missing.json: "));
     EXPECT_TRUE(KokoroAneLexicon::empty().lower.empty());
 }
@@ -124,9 +117,9 @@ TEST_F(KokoroAneFilesTest, VoicePacksLoadFromBothFormsAndSliceByPhonemeCount) {
     };
     for (const auto& s : sizes) {
         const auto file = write("bad.bin", std::string(s.bytes, '\0'));
-        EXPECT_EQ(failure([&] { KokoroAneVoicePack::load(file); }), s.error);
+        EXPECT_EQ(failure<KokoroAneError>([&] { KokoroAneVoicePack::load(file); }), s.error);
     }
-    EXPECT_EQ(failure([&] { KokoroAneVoicePack::load(temp.path() / "none.bin"); }),
+    EXPECT_EQ(failure<KokoroAneError>([&] { KokoroAneVoicePack::load(temp.path() / "none.bin"); }),
               "KokoroAne voice pack not found at " + (temp.path() / "none.bin").string() + ".");
 
     nlohmann::json document = jsonPack();
@@ -147,14 +140,14 @@ TEST_F(KokoroAneFilesTest, VoicePacksLoadFromBothFormsAndSliceByPhonemeCount) {
     nlohmann::json wrongRows = jsonPack();
     wrongRows["37"].erase(0);
     wrongRows["38"] = "x";
-    EXPECT_EQ(failure([&] { KokoroAneVoicePack::loadFromJSON(wrongRows.dump()); }),
+    EXPECT_EQ(failure<KokoroAneError>([&] { KokoroAneVoicePack::loadFromJSON(wrongRows.dump()); }),
               "KokoroAne voice pack is invalid: JSON voice pack row 37 missing or not 256 numbers");
     nlohmann::json padded = jsonPack();
     padded["037"] = padded["37"];
     padded.erase("37");
-    EXPECT_EQ(failure([&] { KokoroAneVoicePack::loadFromJSON(padded.dump()); }),
+    EXPECT_EQ(failure<KokoroAneError>([&] { KokoroAneVoicePack::loadFromJSON(padded.dump()); }),
               "KokoroAne voice pack is invalid: JSON voice pack row 37 missing or not 256 numbers");
-    EXPECT_EQ(failure([&] { KokoroAneVoicePack::loadFromJSON("[]"); }),
+    EXPECT_EQ(failure<KokoroAneError>([&] { KokoroAneVoicePack::loadFromJSON("[]"); }),
               "KokoroAne voice pack is invalid: JSON voice pack is not an object");
 }
 

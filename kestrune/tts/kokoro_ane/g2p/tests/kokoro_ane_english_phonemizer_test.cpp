@@ -4,11 +4,13 @@
 
 #include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/tests/error_text.hpp"
 
 namespace kestrune::tts {
 namespace {
 
 using Tokens = KokoroAneEnglishPhonemizer::Tokens;
+using testing::failure;
 
 class KokoroAneEnglishPhonemizerTest : public ::testing::Test {
 protected:
@@ -39,15 +41,6 @@ protected:
             if (key == "zorp") return Tokens{"z", "ˈ", "ɔ", "ɹ", "p"};
             return std::nullopt;
         });
-    }
-    template <class Call>
-    std::string failure(Call call) {
-        try {
-            call();
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-        return "no error";
     }
 };
 
