@@ -8,6 +8,7 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
 #include "kestrune/tts/lux_tts/g2p/raw_deflate.hpp"
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
+#include "kestrune/tts/shared/nfc_text.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -16,12 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using platform::unicode::NormalizationForm;
 
 std::mutex folderLock;
 std::optional<fs::path> configuredFolder;
-
-std::string nfc(std::string_view text) { return platform::unicode::normalize(text, NormalizationForm::nfc); }
 
 std::string readWholeFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -134,7 +132,7 @@ LuxTtsG2p::LuxTtsG2p(const fs::path& lexiconPath, const fs::path& auxPath) {
         if (fields.size() < 2) continue;
         Row row{std::string(fields[1]), variant(fields, 2), variant(fields, 3), variant(fields, 4),
                 variant(fields, 5),     variant(fields, 6), variant(fields, 7)};
-        tables->entries.insert_or_assign(nfc(fields[0]), std::move(row));
+        tables->entries.insert_or_assign(nfcText(fields[0]), std::move(row));
     }
 
     const json aux = json::parse(readWholeFile(auxPath));
@@ -152,7 +150,7 @@ LuxTtsG2p::LuxTtsG2p(const fs::path& lexiconPath, const fs::path& auxPath) {
         std::istringstream pieces(key);
         for (std::string piece; std::getline(pieces, piece, ' ');) words += piece.empty() ? 0 : 1;
         tables->maxPhraseLength = std::max(tables->maxPhraseLength, words);
-        tables->phrases.insert_or_assign(nfc(key), std::move(entry));
+        tables->phrases.insert_or_assign(nfcText(key), std::move(entry));
     }
 
     const json& flagSets = aux["flag_sets"];
@@ -160,7 +158,7 @@ LuxTtsG2p::LuxTtsG2p(const fs::path& lexiconPath, const fs::path& auxPath) {
         StringSet set;
         const auto found = flagSets.find(name);
         if (found != flagSets.end())
-            for (const auto& word : *found) set.insert(nfc(word.get<std::string>()));
+            for (const auto& word : *found) set.insert(nfcText(word.get<std::string>()));
         return set;
     };
     tables->verbf = flagSet("verbf");
@@ -174,33 +172,33 @@ LuxTtsG2p::LuxTtsG2p(const fs::path& lexiconPath, const fs::path& auxPath) {
     for (const auto& word : flagSet("abbrev")) tables->allcapsWords.erase(word);
 
     for (const auto& [word, readings] : aux["homographs"].items()) {
-        auto& stored = tables->homographs[nfc(word)];
+        auto& stored = tables->homographs[nfcText(word)];
         for (const auto& [key, pronunciation] : readings.items()) stored[key] = pronunciation.get<std::string>();
     }
-    for (const auto& [letter, name] : aux["letters"].items()) tables->letters[nfc(letter)] = name.get<std::string>();
+    for (const auto& [letter, name] : aux["letters"].items()) tables->letters[nfcText(letter)] = name.get<std::string>();
     tables_ = std::move(tables);
 }
 
 std::optional<LuxTtsG2p::Row> LuxTtsG2p::lookup(std::string_view word) const {
-    const std::string key = nfc(lux_tts_text::withPlainApostrophes(word));
+    const std::string key = nfcText(lux_tts_text::withPlainApostrophes(word));
     auto found = tables_->entries.find(key);
-    if (found == tables_->entries.end()) found = tables_->entries.find(nfc(platform::unicode::lowercased(key)));
+    if (found == tables_->entries.end()) found = tables_->entries.find(nfcText(platform::unicode::lowercased(key)));
     if (found == tables_->entries.end()) return std::nullopt;
     return found->second;
 }
 
 std::optional<LuxTtsG2p::PhraseEntry> LuxTtsG2p::phrase(std::string_view key) const {
-    const auto found = tables_->phrases.find(nfc(key));
+    const auto found = tables_->phrases.find(nfcText(key));
     if (found == tables_->phrases.end()) return std::nullopt;
     return found->second;
 }
 
-bool LuxTtsG2p::inAllcapsWords(std::string_view word) const { return tables_->allcapsWords.contains(nfc(word)); }
+bool LuxTtsG2p::inAllcapsWords(std::string_view word) const { return tables_->allcapsWords.contains(nfcText(word)); }
 
-bool LuxTtsG2p::inPauseWords(std::string_view word) const { return tables_->pauseWords.contains(nfc(word)); }
+bool LuxTtsG2p::inPauseWords(std::string_view word) const { return tables_->pauseWords.contains(nfcText(word)); }
 
 std::string LuxTtsG2p::letterName(std::string_view letter) const {
-    const auto found = tables_->letters.find(nfc(letter));
+    const auto found = tables_->letters.find(nfcText(letter));
     return found == tables_->letters.end() ? std::string() : found->second;
 }
 
