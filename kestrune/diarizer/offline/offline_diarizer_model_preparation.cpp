@@ -7,6 +7,7 @@
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
 #include "kestrune/diarizer/offline/offline_diarizer_manager.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/repo.hpp"
 #include "kestrune/shared/retry_policy.hpp"
@@ -84,8 +85,7 @@ void OfflineDiarizerManager::prepareModels(const std::optional<std::filesystem::
 
 void OfflineDiarizerManager::purgeDiarizerRepo(const std::filesystem::path& root) const {
     const auto folder = root / Repo(Repo::diarizer).folderName();
-    std::error_code missing;
-    if (std::filesystem::exists(std::filesystem::symlink_status(folder, missing))) std::filesystem::remove_all(folder);
+    if (itemExists(folder)) std::filesystem::remove_all(folder);
 }
 
 void OfflineDiarizerManager::prewarmModelsIfNeeded(const OfflineDiarizerModels& models) const {

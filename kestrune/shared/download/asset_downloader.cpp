@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "kestrune/shared/item_exists.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
@@ -33,8 +34,7 @@ const AssetDownloader::DataWriter AssetDownloader::defaultDataWriter = [](const 
 
 const AssetDownloader::FileMover AssetDownloader::defaultFileMover = [](const fs::path& temporary,
                                                                         const fs::path& destination) {
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(destination, error))) fs::remove_all(destination);
+    if (itemExists(destination)) fs::remove_all(destination);
     std::error_code renameError;
     fs::rename(temporary, destination, renameError);
     if (renameError == std::errc::cross_device_link) {
@@ -48,8 +48,7 @@ const AssetDownloader::FileMover AssetDownloader::defaultFileMover = [](const fs
 fs::path AssetDownloader::ensure(const Descriptor& descriptor, const Session& session, const AppLogger& logger,
                                  std::stop_token stop) {
     const fs::path& destination = descriptor.destinationURL;
-    std::error_code error;
-    if (descriptor.skipIfExists && fs::exists(fs::symlink_status(destination, error))) return destination;
+    if (descriptor.skipIfExists && itemExists(destination)) return destination;
     fs::create_directories(destination.parent_path());
     logger.info("Downloading " + descriptor.description + "\u2026");
     requireHttp(descriptor.remoteURL, descriptor.description);

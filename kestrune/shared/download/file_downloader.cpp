@@ -9,6 +9,7 @@
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/download/model_cache.hpp"
 #include "kestrune/shared/download/whitespace.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/base/uuid.hpp"
@@ -199,8 +200,7 @@ FileDownloader::Outcome FileDownloader::ensure(const RemoteFile& file, const std
                                                bool recoveringBlockedPaths, const DownloadConfig& config,
                                                const std::optional<SessionConfiguration>& configuration,
                                                const BytesCallback& onBytes, std::stop_token stop) {
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(destination, error))) return Outcome::alreadyPresent;
+    if (itemExists(destination)) return Outcome::alreadyPresent;
     const fs::path folder = destination.parent_path();
     if (recoveringBlockedPaths) {
         ModelCache::createDirectoryRobustly(folder);

@@ -5,6 +5,7 @@
 
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/download_types.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/download/whitespace.hpp"
 #include "platform/base/file_io.hpp"
@@ -19,11 +20,6 @@ namespace fs = std::filesystem;
 const AppLogger& downloadLogger() {
     static const AppLogger instance("DownloadUtils");
     return instance;
-}
-
-bool entryExists(const fs::path& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
 }
 
 bool isFolder(const fs::path& path) {
@@ -91,7 +87,7 @@ std::string ModelCache::percentEncodedPath(const std::string& path) {
 std::vector<std::string> ModelCache::missingModels(const fs::path& folder, const Names& models) {
     std::vector<std::string> missing;
     for (const auto& name : models) {
-        if (!entryExists(folder / name)) missing.push_back(name);
+        if (!itemExists(folder / name)) missing.push_back(name);
     }
     return sorted(std::move(missing));
 }
@@ -101,7 +97,7 @@ std::vector<std::string> ModelCache::incompleteFiles(const fs::path& folder, con
     for (const auto& name : requiredFiles) {
         const fs::path path = folder / name;
         if (!name.ends_with(".mlmodelc")) {
-            if (!entryExists(path)) incomplete.push_back(name);
+            if (!itemExists(path)) incomplete.push_back(name);
             continue;
         }
         try {
@@ -116,13 +112,13 @@ std::vector<std::string> ModelCache::incompleteFiles(const fs::path& folder, con
 }
 
 void ModelCache::validateCompiledModelLayout(const fs::path& model, const std::string& name) {
-    if (!entryExists(model)) {
+    if (!itemExists(model)) {
         throw FileSystemError(FileSystemError::Kind::noSuchFile, model, "Model file not found: " + name);
     }
     if (!isFolder(model)) {
         throw FileSystemError(FileSystemError::Kind::corruptFile, model, "Model path is not a directory: " + name);
     }
-    if (entryExists(model / "coremldata.bin")) return;
+    if (itemExists(model / "coremldata.bin")) return;
     downloadLogger().error("Missing coremldata.bin in " + name);
     throw FileSystemError(FileSystemError::Kind::corruptFile, model / "coremldata.bin",
                           "Missing coremldata.bin in model: " + name);
@@ -151,7 +147,7 @@ void ModelCache::prepareForDownload(const fs::path& folder, const std::string& r
     if (folder.empty() || folder.lexically_normal() == folder.root_path() || folder.filename() == "..") {
         throw platform::FileError("wipe", folder, std::make_error_code(std::errc::invalid_argument));
     }
-    if (entryExists(folder)) fs::remove_all(folder);
+    if (itemExists(folder)) fs::remove_all(folder);
     fs::create_directories(folder);
     if (revision != "main") platform::writeFileAtomically(folder / revisionMarker, revision + "\n", 0644);
 }
@@ -164,7 +160,7 @@ void ModelCache::createDirectoryRobustly(const fs::path& folder, const std::opti
     for (const auto& component : absolute.relative_path()) {
         if (component.empty()) continue;
         prefix /= component;
-        if (!entryExists(prefix)) {
+        if (!itemExists(prefix)) {
             fs::create_directories(absolute);
             return;
         }
@@ -181,7 +177,7 @@ void ModelCache::createDirectoryRobustly(const fs::path& folder, const std::opti
 
 void ModelCache::purgeCorruptedCache(const fs::path& folder) {
     std::error_code error;
-    if (!entryExists(folder)) return;
+    if (!itemExists(folder)) return;
     fs::remove_all(folder, error);
     if (!error) {
         downloadLogger().info("Successfully deleted corrupted cache at " + folder.string());

@@ -11,6 +11,7 @@
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/download/progress_reporter.hpp"
 #include "kestrune/shared/domain_error.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/model_registry.hpp"
 #include "platform/base/file_io.hpp"
 
@@ -95,7 +96,7 @@ void ModelHub::download(Repo repo, const fs::path& to, const std::optional<std::
         const fs::path destination = repoFolder / relative;
         const auto live = reporter.liveBytesCallback(completedBytes, totalBytes, i, n);
         std::error_code error;
-        if (fs::exists(fs::symlink_status(destination, error))) {
+        if (itemExists(destination)) {
             completedBytes += std::max<std::int64_t>(file.size, 0);
             continue;
         }

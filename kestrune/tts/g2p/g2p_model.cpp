@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/tts/g2p/g2p_asset_folder.hpp"
 #include "kestrune/tts/g2p/g2p_tensors.hpp"

@@ -1,5 +1,6 @@
 #include "kestrune/tts/g2p/multilingual_g2p_model.hpp"
 
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/tts/g2p/g2p_asset_folder.hpp"
 #include "kestrune/tts/g2p/g2p_tensors.hpp"

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_constants.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/shared/unicode_scalars.hpp"
@@ -34,8 +35,7 @@ KokoroAneVocab::KokoroAneVocab(std::unordered_map<std::string, std::int32_t> map
 }
 
 KokoroAneVocab KokoroAneVocab::load(const std::filesystem::path& file) {
-    std::error_code probe;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file, probe))) throw KokoroAneError::vocabMissing(file);
+    if (!itemExists(file)) throw KokoroAneError::vocabMissing(file);
     const nlohmann::json document = nlohmann::json::parse(platform::readFile(file));
     if (!document.is_object()) throw KokoroAneError::vocabParseFailed(file, "expected top-level JSON object");
     std::unordered_map<std::string, std::int32_t> map;

@@ -4,6 +4,7 @@
 
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/tts/chatterbox/assets/chatterbox_asset_set.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_constants.hpp"

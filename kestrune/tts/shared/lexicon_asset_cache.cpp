@@ -1,5 +1,6 @@
 #include "kestrune/tts/shared/lexicon_asset_cache.hpp"
 
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/tts/shared/lexicon_json.hpp"
 #include "kestrune/tts/tts_error.hpp"
 #include "platform/base/file_io.hpp"
@@ -24,8 +25,7 @@ void LexiconAssetCache::ensureLoaded(const std::filesystem::path& kokoroDirector
     std::lock_guard guard(lock_);
     if (isLoaded_ && !caseSensitiveWordToPhonemes_.empty()) return;
     const std::filesystem::path file = kokoroDirectory / fileName;
-    std::error_code probe;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file, probe))) {
+    if (!itemExists(file)) {
         throw TTSError::processingFailed("Missing lexicon cache (expected us_lexicon_cache.json)");
     }
     Lexicon lower, caseSensitive;

@@ -1,5 +1,6 @@
 #include "kestrune/tts/shared/tts_cache_directory.hpp"
 
+#include "kestrune/shared/item_exists.hpp"
 #include "platform/base/xdg_folders.hpp"
 
 namespace kestrune::tts {
@@ -12,11 +13,6 @@ std::filesystem::path ensureFolder(std::filesystem::path folder) {
 }
 
 }  // namespace
-
-bool itemExists(const std::filesystem::path& path) {
-    std::error_code probe;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, probe));
-}
 
 std::filesystem::path TtsCacheDirectory::ensure() {
     return ensureFolder(platform::xdg::homeFolder() / ".cache" / "kestrune");

@@ -17,7 +17,4 @@ struct TtsCacheDirectory {
 // when nothing is at the path. Errors of either step propagate unchanged.
 std::filesystem::path defaultCacheRoot();
 
-// True when anything (file, folder, link, even a dangling one) is at the path.
-bool itemExists(const std::filesystem::path& path);
-
 }  // namespace kestrune::tts

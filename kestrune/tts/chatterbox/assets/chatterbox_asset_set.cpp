@@ -3,6 +3,7 @@
 #include "kestrune/shared/download/asset_downloader.hpp"
 #include "kestrune/shared/download/hub_client.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/model_registry.hpp"
 #include "kestrune/shared/retry_policy.hpp"
 #include "kestrune/tts/shared/tts_cache_directory.hpp"

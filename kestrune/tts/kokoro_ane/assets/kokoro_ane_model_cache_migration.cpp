@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "platform/base/file_io.hpp"
-#include "kestrune/tts/shared/tts_cache_directory.hpp"
 
 namespace kestrune::tts {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "kestrune/shared/download/asset_downloader.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/model_registry.hpp"
 #include "kestrune/tts/kokoro_ane/assets/kokoro_ane_model_cache_migration.hpp"

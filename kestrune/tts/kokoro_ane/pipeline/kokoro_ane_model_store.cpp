@@ -3,11 +3,11 @@
 #include <chrono>
 
 #include "kestrune/shared/elapsed_time.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/tts/g2p/multilingual_g2p_model.hpp"
 #include "kestrune/tts/kokoro_ane/assets/kokoro_ane_resource_downloader.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_constants.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
-#include "kestrune/tts/shared/tts_cache_directory.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/number_description.hpp"
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "platform/base/file_io.hpp"
 
@@ -25,8 +26,7 @@ KokoroAneVoicePack::KokoroAneVoicePack(std::vector<float> storage) : storage_(st
 }
 
 KokoroAneVoicePack KokoroAneVoicePack::load(const std::filesystem::path& file) {
-    std::error_code probe;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file, probe))) {
+    if (!itemExists(file)) {
         throw KokoroAneError::voicePackMissing(file);
     }
     const std::string bytes = platform::readFile(file);

@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "kestrune/shared/elapsed_time.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/tts/lux_tts/assets/lux_tts_resource_downloader.hpp"
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
-#include "kestrune/tts/shared/tts_cache_directory.hpp"
 #include "platform/base/number_description.hpp"
 
 namespace kestrune::tts {

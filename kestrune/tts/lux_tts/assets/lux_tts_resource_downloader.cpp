@@ -4,6 +4,7 @@
 
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/repo.hpp"
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"

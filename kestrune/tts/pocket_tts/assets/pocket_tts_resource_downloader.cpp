@@ -7,6 +7,7 @@
 #include "kestrune/shared/download/hub_client.hpp"
 #include "kestrune/shared/download/model_cache.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/model_registry.hpp"
 #include "kestrune/shared/repo.hpp"
 #include "kestrune/shared/retry_policy.hpp"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kestrune/shared/elapsed_time.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/synthesis_model_names.hpp"
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_constants_loader.hpp"
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_resource_downloader.hpp"
@@ -11,7 +12,6 @@
 #include "platform/base/file_io.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/base/system_version.hpp"
-#include "kestrune/tts/shared/tts_cache_directory.hpp"
 
 namespace kestrune::tts {
 

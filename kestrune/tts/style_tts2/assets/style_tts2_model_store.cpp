@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "kestrune/shared/elapsed_time.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/model_names.hpp"
-#include "kestrune/tts/shared/tts_cache_directory.hpp"
 #include "kestrune/tts/style_tts2/assets/style_tts2_resource_downloader.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
 #include "platform/base/number_description.hpp"

@@ -5,6 +5,7 @@
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/download/asset_downloader.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/model_registry.hpp"
 #include "kestrune/shared/repo.hpp"

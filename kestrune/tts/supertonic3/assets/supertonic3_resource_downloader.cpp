@@ -4,6 +4,7 @@
 
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/tts/shared/tts_cache_directory.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"

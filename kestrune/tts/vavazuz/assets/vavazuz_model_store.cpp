@@ -1,7 +1,7 @@
 #include "kestrune/tts/vavazuz/assets/vavazuz_model_store.hpp"
 
+#include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/model_names.hpp"
-#include "kestrune/tts/shared/tts_cache_directory.hpp"
 #include "kestrune/tts/vavazuz/assets/vavazuz_resource_downloader.hpp"
 #include "kestrune/tts/vavazuz/vavazuz_error.hpp"
 
