@@ -334,8 +334,7 @@ void Osmilune::loadModels(bool prewarmMode) {
     std::vector<fs::path> locations;
     for (const char* name : {"MelSpectrogram", "AudioEncoder", "TextDecoder"}) {
         const auto location = tarvenic::ModelUtilities::detectModelURL(*folder, name);
-        std::error_code ignored;
-        if (!fs::exists(location, ignored)) {
+        if (!tarvenic::itemExists(location)) {
             throw WhisperError::modelsUnavailable("Model file not found at " + location.string());
         }
         locations.push_back(location);

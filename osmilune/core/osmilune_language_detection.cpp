@@ -6,6 +6,7 @@
 #include "osmilune/core/feature_extractor.hpp"
 #include "osmilune/core/text/greedy_token_sampler.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/core/logging.hpp"
 #include "tarvenic/hub/url_error.hpp"
 
@@ -48,8 +49,7 @@ Osmilune::LanguageDetection Osmilune::detectLangauge(const std::vector<float>& a
 }
 
 Osmilune::LanguageDetection Osmilune::detectLanguage(const std::string& audioPath, std::stop_token stop) {
-    std::error_code ignored;
-    if (!std::filesystem::exists(audioPath, ignored)) {
+    if (!tarvenic::itemExists(audioPath)) {
         throw WhisperError::loadAudioFailed("Resource path does not exist " + audioPath);
     }
     platform::audio::AudioFile file(audioPath);

@@ -3,6 +3,7 @@
 #include "osmilune/core/constants.hpp"
 #include "osmilune/core/text/whisper_tokenizer_wrapper.hpp"
 #include "osmilune/utilities/extensions.hpp"
+#include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/core/logging.hpp"
 #include "tarvenic/hub/http_client.hpp"
 #include "tarvenic/hub/hub_api_wrapper.hpp"
@@ -86,8 +87,7 @@ std::shared_ptr<WhisperTokenizer> ModelUtilities::loadTokenizer(ModelVariant var
     std::optional<fs::path> found;
     for (const fs::path& folder : searchPaths) {
         const fs::path file = folder / "tokenizer.json";
-        std::error_code ignored;
-        const bool exists = fs::exists(file, ignored);
+        const bool exists = tarvenic::itemExists(file);
         Logging::debug("Checking for local tokenizer at " + file.string() + " - " + (exists ? "found" : "not found"));
         if (exists) {
             found = folder;

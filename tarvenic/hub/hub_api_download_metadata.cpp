@@ -18,6 +18,7 @@
 #include "platform/base/hex_string.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/hub/hub_api.hpp"
 #include "tarvenic/hub/hub_log.hpp"
 
@@ -117,8 +118,7 @@ void HubApi::writeDownloadMetadata(const std::string& commitHash, const std::str
 }
 
 std::optional<HubApi::LocalDownloadFileMetadata> HubApi::readDownloadMetadata(const fs::path& metadataPath) {
-    std::error_code error;
-    if (!fs::exists(metadataPath, error)) return std::nullopt;
+    if (!itemExists(metadataPath)) return std::nullopt;
 
     std::ifstream in(metadataPath, std::ios::binary);
     std::ostringstream content;

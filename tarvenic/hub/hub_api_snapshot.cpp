@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "tarvenic/hub/hub_api.hpp"
+#include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/hub/hub_file_downloader.hpp"
 #include "tarvenic/hub/network_monitor.hpp"
 
@@ -110,7 +111,7 @@ fs::path HubApi::offlineSnapshot(const Repo& repo, const std::vector<std::string
     const fs::path repoMetadataDestination = repoDestination / ".cache" / "modelhub" / "download";
 
     std::error_code error;
-    if (!fs::exists(repoDestination, error)) throw EnvironmentError::offlineModeError("Repository not available locally");
+    if (!itemExists(repoDestination)) throw EnvironmentError::offlineModeError("Repository not available locally");
     const std::string repoPath = withTrailingSlash(fs::canonical(repoDestination).string());
 
     const std::vector<fs::path> files = getFileUrls(repoDestination);

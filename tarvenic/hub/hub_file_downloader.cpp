@@ -7,6 +7,7 @@
 #include <regex>
 #include <system_error>
 
+#include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/hub/downloader.hpp"
 
 namespace tarvenic::hub {
@@ -59,8 +60,7 @@ fs::path HubFileDownloader::download(const ProgressHandler& progressHandler, std
     const HubApi::FileMetadata remote = hub.getFileMetadata(url, stop);
 
     const std::string remoteCommitText = remote.commitHash.value_or("");
-    std::error_code error;
-    if (wholeMatch(remoteCommitText, HubApi::commitHashPattern) && fs::exists(destination, error) && localMetadata &&
+    if (wholeMatch(remoteCommitText, HubApi::commitHashPattern) && itemExists(destination) && localMetadata &&
         localMetadata->commitHash == remoteCommitText) {
         return destination;
     }
@@ -72,7 +72,7 @@ fs::path HubFileDownloader::download(const ProgressHandler& progressHandler, std
     const std::string& remoteEtag = *remote.etag;
     checkEntityTag(remoteEtag);
 
-    if (fs::exists(destination, error)) {
+    if (itemExists(destination)) {
         if (localMetadata && localMetadata->etag == remoteEtag) {
             HubApi::writeDownloadMetadata(remoteCommit, remoteEtag, metadataPath);
             return destination;
@@ -108,8 +108,7 @@ fs::path HubFileDownloader::download(const ProgressHandler& progressHandler, std
 
 void HubFileDownloader::prepareCacheDestination(const fs::path& incompleteDestination) {
     fs::create_directories(incompleteDestination.parent_path());
-    std::error_code error;
-    if (fs::exists(incompleteDestination, error)) return;
+    if (itemExists(incompleteDestination)) return;
     const int fd = ::open(incompleteDestination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "create " + incompleteDestination.string());
     ::close(fd);

@@ -5,6 +5,7 @@
 #include "osmilune/core/whisper_error.hpp"
 #include "platform/base/number_description.hpp"
 #include "tarvenic/core/concurrency_utilities.hpp"
+#include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/core/logging.hpp"
 
 #include <algorithm>
@@ -24,8 +25,7 @@ using tarvenic::Logging;
 namespace {
 
 void requireExistingFile(const std::string& path) {
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) throw WhisperError::loadAudioFailed("Resource path does not exist " + path);
+    if (!tarvenic::itemExists(path)) throw WhisperError::loadAudioFailed("Resource path does not exist " + path);
 }
 
 // The mono mix of a buffer of two or more channels; absent when the buffer has fewer, in

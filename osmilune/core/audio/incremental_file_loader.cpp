@@ -2,6 +2,7 @@
 
 #include "osmilune/core/audio/audio_processor.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/core/logging.hpp"
 
 #include <algorithm>
@@ -106,8 +107,7 @@ std::unique_ptr<IncrementalFileStream> AudioProcessor::loadFileIncrementally(
         throw WhisperError::loadAudioFailed("Incremental chunk duration must be greater than 0");
     if (maxBufferedChunks < 1)
         throw WhisperError::loadAudioFailed("Incremental chunk buffer size must be greater than 0");
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored))
+    if (!tarvenic::itemExists(path))
         throw WhisperError::loadAudioFailed("Audio file not found at path: " + path);
 
     std::unique_ptr<IncrementalFileStream> stream(new IncrementalFileStream(maxBufferedChunks));
