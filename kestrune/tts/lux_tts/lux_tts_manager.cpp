@@ -91,7 +91,6 @@ void LuxTtsManager::cleanup() {
     {
         std::lock_guard guard(lock_);
         store = std::move(store_);
-        store_.reset();
         synthesizer_.reset();
     }
     if (store) store->unload();

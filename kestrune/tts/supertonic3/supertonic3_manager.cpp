@@ -78,7 +78,6 @@ void Supertonic3Manager::cleanup() {
     {
         std::lock_guard guard(lock_);
         store = std::move(store_);
-        store_.reset();
         synthesizer_.reset();
     }
     if (store) store->unload();
