@@ -1,8 +1,9 @@
 #pragma once
-// Four dot products of one fp32 vector with four rows (fp32, or fp16 widened in
-// registers), for the one-vector kernels: four independent sums hide the
-// multiply-add latency and each load of the vector serves four rows. Callers
-// check for AVX2, FMA and F16C first.
+// The one-vector kernels' building blocks, over fp32 rows or fp16 rows widened
+// in registers, 8 wide (AVX2, FMA and F16C) and 16 wide (AVX-512F); callers
+// check for them first. dotFour: four dot products with one vector, whose
+// loads serve all four rows. dotOne and addScaled read one row in address
+// order, which memory streams fastest.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -77,6 +78,57 @@ __attribute__((target("avx512f"))) inline void dotFourWide(const float* x, const
         out[2] += widen(r2[i]) * x[i];
         out[3] += widen(r3[i]) * x[i];
     }
+}
+
+// x·r over n values.
+template <class R>
+__attribute__((target("avx2,fma,f16c"))) inline float dotOne(const float* x, const R* r, int64_t n) {
+    __m256 a0 = _mm256_setzero_ps(), a1 = a0;
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        a0 = _mm256_fmadd_ps(load8(r + i), _mm256_loadu_ps(x + i), a0);
+        a1 = _mm256_fmadd_ps(load8(r + i + 8), _mm256_loadu_ps(x + i + 8), a1);
+    }
+    for (; i + 8 <= n; i += 8) a0 = _mm256_fmadd_ps(load8(r + i), _mm256_loadu_ps(x + i), a0);
+    const __m256 v = _mm256_add_ps(a0, a1);
+    __m128 h = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    h = _mm_add_ps(h, _mm_movehl_ps(h, h));
+    float sum = _mm_cvtss_f32(_mm_add_ss(h, _mm_movehdup_ps(h)));
+    for (; i < n; ++i) sum += widen(r[i]) * x[i];
+    return sum;
+}
+
+template <class R>
+__attribute__((target("avx512f"))) inline float dotOneWide(const float* x, const R* r, int64_t n) {
+    __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    int64_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        a0 = _mm512_fmadd_ps(load16(r + i), _mm512_loadu_ps(x + i), a0);
+        a1 = _mm512_fmadd_ps(load16(r + i + 16), _mm512_loadu_ps(x + i + 16), a1);
+        a2 = _mm512_fmadd_ps(load16(r + i + 32), _mm512_loadu_ps(x + i + 32), a2);
+        a3 = _mm512_fmadd_ps(load16(r + i + 48), _mm512_loadu_ps(x + i + 48), a3);
+    }
+    for (; i + 16 <= n; i += 16) a0 = _mm512_fmadd_ps(load16(r + i), _mm512_loadu_ps(x + i), a0);
+    float sum = sum16(_mm512_add_ps(_mm512_add_ps(a0, a1), _mm512_add_ps(a2, a3)));
+    for (; i < n; ++i) sum += widen(r[i]) * x[i];
+    return sum;
+}
+
+// out[i] += p·r[i] over n values.
+template <class R>
+__attribute__((target("avx2,fma,f16c"))) inline void addScaled(float p, const R* r, int64_t n, float* out) {
+    const __m256 pv = _mm256_set1_ps(p);
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) _mm256_storeu_ps(out + i, _mm256_fmadd_ps(pv, load8(r + i), _mm256_loadu_ps(out + i)));
+    for (; i < n; ++i) out[i] += p * widen(r[i]);
+}
+
+template <class R>
+__attribute__((target("avx512f"))) inline void addScaledWide(float p, const R* r, int64_t n, float* out) {
+    const __m512 pv = _mm512_set1_ps(p);
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) _mm512_storeu_ps(out + i, _mm512_fmadd_ps(pv, load16(r + i), _mm512_loadu_ps(out + i)));
+    for (; i < n; ++i) out[i] += p * widen(r[i]);
 }
 
 }  // namespace platform::ml

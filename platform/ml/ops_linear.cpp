@@ -68,22 +68,6 @@ bool takesHalfWeights(std::string_view op, std::string_view parameter) {
 
 namespace {
 
-// The dot product of x with one fp16 row, 64 values per step in four sums.
-__attribute__((target("avx512f"))) float rowDotWide(const float* x, const uint16_t* row, int64_t k) {
-    __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
-    int64_t i = 0;
-    for (; i + 64 <= k; i += 64) {
-        a0 = _mm512_fmadd_ps(load16(row + i), _mm512_loadu_ps(x + i), a0);
-        a1 = _mm512_fmadd_ps(load16(row + i + 16), _mm512_loadu_ps(x + i + 16), a1);
-        a2 = _mm512_fmadd_ps(load16(row + i + 32), _mm512_loadu_ps(x + i + 32), a2);
-        a3 = _mm512_fmadd_ps(load16(row + i + 48), _mm512_loadu_ps(x + i + 48), a3);
-    }
-    for (; i + 16 <= k; i += 16) a0 = _mm512_fmadd_ps(load16(row + i), _mm512_loadu_ps(x + i), a0);
-    float sum = sum16(_mm512_add_ps(_mm512_add_ps(a0, a1), _mm512_add_ps(a2, a3)));
-    for (; i < k; ++i) sum += halfBitsToFloat(row[i]) * x[i];
-    return sum;
-}
-
 // y[j·rows + r] (+)= w[r]·x[j] for r in [r0, r1) and M input vectors, w in
 // fp16: each weight is read once and widened in registers.
 template <int M>
@@ -95,7 +79,7 @@ __attribute__((target("avx2,fma,f16c"))) void halfRowsF16C(const uint16_t* w, co
     if constexpr (M == 1) {
         if (hasAvx512()) {
             for (; r0 < r1; ++r0) {
-                float d = rowDotWide(x, w + r0 * k, k);
+                float d = dotOneWide(x, w + r0 * k, k);
                 y[r0] = accumulate ? y[r0] + d : d;
             }
             return;

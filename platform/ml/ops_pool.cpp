@@ -640,6 +640,47 @@ struct OneRowOperands {
     const std::vector<int64_t>& oOff;
 };
 
+// Whether the heads lie side by side within each row, as the projections
+// leave them ([..., positions, heads, E]).
+bool headsSideBySide(const std::vector<int64_t>& off, int64_t row, int64_t width) {
+    auto [lo, hi] = std::minmax_element(off.begin(), off.end());
+    return off.size() > 1 && *hi - *lo + width <= row;
+}
+
+// One block of keys for every head, row after row in address order: memory
+// streams the rows, where each head's own pass over them would read a few
+// bytes of every row and wait on each. Fills the block's slots as the
+// per-head pass does; sp holds [heads, rows] scores.
+template <class K, class V>
+void oneRowBlockInRowOrder(const OneRowOperands& a, const K* k, const std::vector<int64_t>& kOff, const V* v,
+                           const std::vector<int64_t>& vOff, int64_t j0, int64_t n, int64_t rows, float* sp, float* slots) {
+    static const auto dot = hasAvx512() ? &dotOneWide<K> : &dotOne<K>;
+    static const auto add = hasAvx512() ? &addScaledWide<V> : &addScaled<V>;
+    const int64_t heads = int64_t(a.qOff.size()), slotSize = a.EV + 2;
+    for (int64_t j = 0; j < n; ++j) {
+        const K* row = k + (j0 + j) * a.kRow;
+        for (int64_t h = 0; h < heads; ++h) sp[h * rows + j] = a.scale * dot(a.q + a.qOff[size_t(h)], row + kOff[size_t(h)], a.E);
+    }
+    for (int64_t h = 0; h < heads; ++h) {
+        float* s = sp + h * rows;
+        float* slot = slots + h * slotSize;
+        if (a.mask) {
+            const float* m = a.mask + a.mOff[size_t(h)] + j0 * a.mCol;
+            for (int64_t j = 0; j < n; ++j) s[j] += m[j * a.mCol];
+        }
+        slot[0] = *std::max_element(s, s + n);
+        std::fill(slot + 1, slot + slotSize, 0.f);
+        if (slot[0] != -INFINITY) slot[1] = expShiftedSum(s, s, n, slot[0]);
+    }
+    for (int64_t j = 0; j < n; ++j) {
+        const V* row = v + (j0 + j) * a.vRow;
+        for (int64_t h = 0; h < heads; ++h) {
+            float* slot = slots + h * slotSize;
+            if (slot[0] != -INFINITY) add(sp[h * rows + j], row + vOff[size_t(h)], a.EV, slot + 2);
+        }
+    }
+}
+
 template <class K, class V>
 void oneRowAttentionByKeys(const OneRowOperands& a, const K* k, const std::vector<int64_t>& kOff, const V* v,
                            const std::vector<int64_t>& vOff) {
@@ -648,12 +689,17 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const K* k, const std::vecto
     const int64_t rows = std::clamp<int64_t>((int64_t(1) << 15) / std::max<int64_t>(1, heads * (a.E + a.EV)), 16, a.S);
     const int64_t blocks = (a.S + rows - 1) / rows;
     std::vector<float> partial(size_t(blocks * heads * slotSize));
+    const bool rowOrder = hasAvx2() && headsSideBySide(kOff, a.kRow, a.E) && headsSideBySide(vOff, a.vRow, a.EV);
     parallelFor(blocks, 1, [&](int64_t b, int64_t e) {
         thread_local std::vector<float> scores;
-        scores.resize(size_t(rows));
+        scores.resize(size_t(rowOrder ? rows * heads : rows));
         float* sp = scores.data();
         for (int64_t block = b; block < e; ++block) {
             int64_t j0 = block * rows, n = std::min(rows, a.S - j0);
+            if (rowOrder) {
+                oneRowBlockInRowOrder(a, k, kOff, v, vOff, j0, n, rows, sp, partial.data() + block * heads * slotSize);
+                continue;
+            }
             for (int64_t h = 0; h < heads; ++h) {
                 float* slot = partial.data() + (block * heads + h) * slotSize;
                 oneRowScores(a.q + a.qOff[size_t(h)], k + kOff[size_t(h)] + j0 * a.kRow, a.kRow, n, a.E, a.scale, sp);

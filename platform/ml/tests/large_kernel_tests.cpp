@@ -175,14 +175,14 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SingleQueryRow,
 
 namespace {
 
-// The one-vector dot products, 8- and 16-wide, over fp32 and fp16 rows whose
+// The one-vector kernels, 8- and 16-wide, over fp32 and fp16 rows whose
 // lengths leave every kind of tail; the machine runs whichever it can.
 template <class R>
-void checkDotFour(int64_t n) {
+void checkOneVectorKernels(int64_t n) {
     auto xs = randomValues(size_t(n), 21), ws = randomValues(size_t(4 * n), 22);
     std::vector<float> x(xs.begin(), xs.end());
     std::vector<R> rows(size_t(4 * n));
-    std::vector<double> want(4, 0.0);
+    std::vector<double> want(4, 0.0), scaled(static_cast<size_t>(n));
     for (int64_t r = 0; r < 4; ++r) {
         for (int64_t i = 0; i < n; ++i) {
             size_t at = size_t(r * n + i);
@@ -194,23 +194,35 @@ void checkDotFour(int64_t n) {
             want[size_t(r)] += double(x[size_t(i)]) * double(widen(rows[at]));
         }
     }
+    for (int64_t i = 0; i < n; ++i) scaled[size_t(i)] = double(x[size_t(i)]) + 0.5 * double(widen(rows[size_t(i)]));
     const R* p = rows.data();
-    float narrow[4], wide[4];
+    float four[4];
+    auto one = [&](auto dot) { return std::vector<float>{dot(x.data(), p, n), dot(x.data(), p + n, n)}; };
+    auto added = [&](auto add) {
+        std::vector<float> out = x;
+        add(0.5f, p, n, out.data());
+        return out;
+    };
+    const std::vector<double> firstTwo(want.begin(), want.begin() + 2);
     if (hasF16C()) {
-        dotFour(x.data(), p, p + n, p + 2 * n, p + 3 * n, n, narrow);
-        expectNear(std::vector<float>(narrow, narrow + 4), want, 1e-4);
+        dotFour(x.data(), p, p + n, p + 2 * n, p + 3 * n, n, four);
+        expectNear(std::vector<float>(four, four + 4), want, 1e-4);
+        expectNear(one(dotOne<R>), firstTwo, 1e-4);
+        expectNear(added(addScaled<R>), scaled, 1e-5);
     }
     if (hasAvx512()) {
-        dotFourWide(x.data(), p, p + n, p + 2 * n, p + 3 * n, n, wide);
-        expectNear(std::vector<float>(wide, wide + 4), want, 1e-4);
+        dotFourWide(x.data(), p, p + n, p + 2 * n, p + 3 * n, n, four);
+        expectNear(std::vector<float>(four, four + 4), want, 1e-4);
+        expectNear(one(dotOneWide<R>), firstTwo, 1e-4);
+        expectNear(added(addScaledWide<R>), scaled, 1e-5);
     }
 }
 
-TEST(DotFour, NarrowAndWideMatchTheReference) {
-    for (int64_t n : {1, 7, 8, 15, 16, 40, 75, 512}) {
+TEST(OneVectorKernels, NarrowAndWideMatchTheReference) {
+    for (int64_t n : {1, 7, 8, 15, 16, 40, 75, 130, 512}) {
         SCOPED_TRACE("n = " + std::to_string(n));
-        checkDotFour<float>(n);
-        checkDotFour<uint16_t>(n);
+        checkOneVectorKernels<float>(n);
+        checkOneVectorKernels<uint16_t>(n);
     }
 }
 
@@ -272,13 +284,15 @@ struct SwappedCase {
     bool keyTransposeReturned;  // a second reader keeps that transpose
     const char* dtype;          // of the inputs; fp16 keys and values are read as stored
     int64_t S = 37;             // a long sequence splits one query row over the keys
+    int64_t E = 12;
+    bool masked = false;        // every 7th position masked out
 };
 
 class SwappedAttention : public ::testing::TestWithParam<SwappedCase> {};
 
 TEST_P(SwappedAttention, MatchesReference) {
     const auto& c = GetParam();
-    const int64_t H = 3, S = c.S, E = 12;
+    const int64_t H = 3, S = c.S, E = c.E;
     auto q = randomValues(size_t(c.L * H * E), 21), k = randomValues(size_t(S * H * E), 22), v = randomValues(size_t(S * H * E), 23);
     for (auto& x : q) x *= 3;
     bool half = std::string(c.dtype) == "fp16";
@@ -297,8 +311,14 @@ TEST_P(SwappedAttention, MatchesReference) {
     f.op("transpose", {{"x", var("q")}, {"perm", i32s({0, 2, 1, 3})}}, {t, {1, H, c.L, E}}, "qh");
     f.op("transpose", {{"x", var("k4")}, {"perm", i32s({0, -2, 1, 3})}}, {t, {1, H, S, E}}, "kh");
     f.op("transpose", {{"x", var("v4")}, {"perm", i32s({0, 2, 1, 3})}}, {t, {1, H, S, E}}, "vh");
-    f.op("scaled_dot_product_attention", {{"query", var("qh")}, {"key", var("kh")}, {"value", var("vh")}}, {"fp32", {1, H, c.L, E}},
-         "att");
+    std::vector<double> mask(size_t(c.L * S));
+    for (size_t j = 0; j < mask.size(); ++j) mask[j] = j % 7 == 3 ? -INFINITY : 0.0;
+    std::vector<std::pair<std::string, Arg>> attention = {{"query", var("qh")}, {"key", var("kh")}, {"value", var("vh")}};
+    if (c.masked) {
+        f.weight("mask", {"fp32", {c.L, S}}, mask);
+        attention.push_back({"attn_mask", var("mask")});
+    }
+    f.op("scaled_dot_product_attention", attention, {"fp32", {1, H, c.L, E}}, "att");
     f.op("transpose", {{"x", var("att")}, {"perm", i32s({0, 2, 1, 3})}}, {"fp32", {1, c.L, H, E}}, "y");
     f.output("y");
     if (c.keyTransposeReturned) f.output("kh");
@@ -323,7 +343,7 @@ TEST_P(SwappedAttention, MatchesReference) {
         }
         return r;
     };
-    auto want = referenceAttention(swap(q, c.L), swap(k, S), swap(v, S), nullptr, H, c.L, S, E);
+    auto want = referenceAttention(swap(q, c.L), swap(k, S), swap(v, S), c.masked ? &mask : nullptr, H, c.L, S, E);
     std::vector<double> wantY(want.size());
     for (int64_t h = 0; h < H; ++h) {
         for (int64_t p = 0; p < c.L; ++p) {
@@ -342,7 +362,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SwappedAttention,
                                            SwappedCase{"HalfKeysQueryBlocks", 70, false, "fp16"},
                                            SwappedCase{"HalfKeyTransposeAlsoReturned", 1, true, "fp16"},
                                            SwappedCase{"HalfKeysOneQueryRowLongSequence", 1, false, "fp16", 1500},
-                                           SwappedCase{"OneQueryRowLongSequence", 1, false, "fp32", 300}),
+                                           SwappedCase{"OneQueryRowLongSequence", 1, false, "fp32", 300},
+                                           SwappedCase{"HalfKeysOneQueryRowWideHeadsMasked", 1, false, "fp16", 301, 80, true},
+                                           SwappedCase{"QueryBlocksMasked", 70, false, "fp32", 37, 12, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 
