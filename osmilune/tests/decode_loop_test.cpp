@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace osmilune {
 namespace {
@@ -41,12 +43,17 @@ std::vector<double> scriptTable(const Tokens& script, std::int64_t rows, std::in
     return table;
 }
 
-// Waits for the progress jobs before chosen steps, so a stop request lands deterministically.
+// Waits for the progress jobs before chosen steps, so a stop request lands deterministically;
+// first it sets `release`, which a callback may hold its answer back for.
 class WaitingSampler : public TokenSampling {
 public:
-    explicit WaitingSampler(std::int64_t waitFromCall) : waitFromCall_(waitFromCall) {}
+    explicit WaitingSampler(std::int64_t waitFromCall, std::atomic<bool>* release = nullptr)
+        : waitFromCall_(waitFromCall), release_(release) {}
     SamplingResult update(const Tokens& tokens, const MultiArray& logits, const std::vector<float>& logProbs) override {
-        if (calls_++ >= waitFromCall_) LowPriorityWorker::shared().waitUntilIdle();
+        if (calls_++ >= waitFromCall_) {
+            if (release_) release_->store(true);
+            LowPriorityWorker::shared().waitUntilIdle();
+        }
         return greedy_.update(tokens, logits, logProbs);
     }
     SamplingResult finalize(const Tokens& tokens, const std::vector<float>& logProbs) override {
@@ -56,6 +63,7 @@ public:
 private:
     GreedyTokenSampler greedy_{Float16(0.0f), E, DecodingOptions{}};
     std::int64_t waitFromCall_;
+    std::atomic<bool>* release_;
     std::int64_t calls_ = 0;
 };
 
@@ -248,11 +256,15 @@ TEST_F(DecodeLoop, FilterListFollowsTheOptions) {
 
 TEST_F(DecodeLoop, ACallbacksFalseAtASampledStepStopsTheWindow) {
     auto target = decoder({});
-    const auto stopAtFirstSampled = [](const TranscriptionProgress& progress) -> std::optional<bool> {
-        return progress.tokens.size() != fourTokenPrompt.size() + 1;
+    // The answer for the first sampled token is held back until the next step's sampling, which
+    // then waits for it: the loop's own check after that first step never sees it early.
+    std::atomic<bool> released{false};
+    const auto stopAtFirstSampled = [&released](const TranscriptionProgress& progress) -> std::optional<bool> {
+        if (progress.tokens.size() != fourTokenPrompt.size() + 1) return true;
+        while (!released.load()) std::this_thread::yield();
+        return false;
     };
-    // The sampler waits for the callback jobs from the step after the first sampled one on.
-    WaitingSampler stopping(4);
+    WaitingSampler stopping(4, &released);
     const auto stopped = decode(*target, fourTokenPrompt, plain(), stopAtFirstSampled, &stopping);
     EXPECT_EQ(stopped.tokens.size(), fourTokenPrompt.size() + 3) << "two sampled tokens and the end";
 
