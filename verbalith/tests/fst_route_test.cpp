@@ -175,7 +175,17 @@ TEST(GrammarRoute, SpeaksGermanSpanishAndFrenchAsTheirTaggersDo) {
 
 // Integers below 10^18 written with each language's separators, negatives, decimals
 // with scale words and the whitelists, compared with the tagger route span by span.
-TEST(GrammarRoute, MatchesTheLanguageTaggersOverGeneratedSpans) {
+// One test per language, so they run side by side.
+struct RouteLanguage {
+    const char* code;
+    std::vector<std::string> separators;
+};
+
+class GrammarRouteLanguage : public ::testing::TestWithParam<RouteLanguage> {};
+
+TEST_P(GrammarRouteLanguage, MatchesTheLanguageTaggersOverGeneratedSpans) {
+    const char* const code = GetParam().code;
+    const std::vector<std::string>& separators = GetParam().separators;
     std::uint64_t state = 0x2545F4914F6CDD1DULL;
     const auto next = [&] {
         state ^= state << 13;
@@ -202,119 +212,120 @@ TEST(GrammarRoute, MatchesTheLanguageTaggersOverGeneratedSpans) {
         for (int d = digits; d < 18; ++d) value /= 10;
         numbers.push_back(std::to_string(value));
     }
-    const std::pair<const char*, std::vector<std::string>> languages[] = {
-        {"de", {".", " ", "\xC2\xA0"}}, {"es", {",", " "}}, {"fr", {",", " ", "\xC2\xA0"}}};
-    for (const auto& [code, separators] : languages) {
-        std::vector<std::string> spans;
-        for (const std::string& number : numbers) {
-            spans.push_back(number);
-            spans.push_back("-" + number);
-            for (const std::string& separator : separators) spans.push_back(grouped(number, separator));
-        }
-        // German decimals take only the comma: "3.14" is a cardinal in both routes.
-        const std::vector<const char*> decimals = {"3,14", "3.14", "-0,5", ",5", "0,05", "12.5", "1.000", "1,234", "-1,05",
-                                    "007,10", "999999999999999999,9"};
-        const std::string_view language(code);
-        const auto& scaleWords = language == "de"   ? tn::de::decimal::scale_words()
-                                 : language == "es" ? tn::es::decimal::scale_words()
-                                                    : tn::fr::decimal::scale_words();
-        for (const char* decimal : decimals) {
-            spans.push_back(decimal);
-            // No German tagger reads "3.14 millionen": the grammar reads its pieces.
-            if (language == "de" && std::string_view(decimal).find('.') != std::string_view::npos) continue;
-            for (const std::string_view word : scaleWords) {
-                spans.push_back(decimal + std::string(word));
-                spans.push_back(decimal + ("  " + std::string(word)));
-            }
-        }
-        // Clock times, in the written forms of every language and of this one.
-        std::vector<const char*> times = {"14:30", "7:5", "09:00", "0:00", "12:00", "0:30", "23:59", "007:05", "14 : 30", "10:00"};
-        const std::vector<const char*> withUhr = {"14 Uhr", "14 Uhr 30", "14 uhr30", "12 Uhr", "0 UHR 5", "14  uhr  07"};
-        const std::vector<const char*> withH = {"14h30", "14H30", "14h 30", "14h", "12h05", "0h15", "1h", "0h"};
-        if (std::string_view(code) == "de") times.insert(times.end(), withUhr.begin(), withUhr.end());
-        if (std::string_view(code) == "fr") times.insert(times.end(), withH.begin(), withH.end());
-        for (const char* time : times) spans.emplace_back(time);
-        // Dates: decades, numeric dates and the language's day-first form.
-        std::vector<const char*> dates = {"1990s", "2000s", "5/3/2020", "05/03/2020", "1/1/0", "31-12-1999",
-                                          "January 5th, 2020", "january 5", "January 5,", "may 1st", "March 15 2024.",
-                                          "DECEMBER 31ST , 20", "june,,  07th", "July 4th, 1776!", "august 2nd,"};
-        const std::vector<const char*> german = {"5. Mai", "1. Januar 2000", "05. MAERZ 2020.", "31.02.2020", "1.1.0",
-                                                 "5.3.21", "21. Juni"};
-        const std::vector<const char*> spanish = {"5 de mayo", "5 de mayo de 2020", "1 De Enero De 1999!", "31 de diciembre"};
-        const std::vector<const char*> french = {"1er mai", "2eme mai", "2e mai 2020", "15 aout", "1/5/2020", "3ER Mars 1999."};
-        const auto& own = language == "de" ? german : language == "es" ? spanish : french;
-        dates.insert(dates.end(), own.begin(), own.end());
-        for (const char* date : dates) spans.emplace_back(date);
-        if (std::string_view(code) == "es") {
-            for (const char* ordinal : {"1o", "1er", "1.er", "2as", "20.a", "12as", "3.os", "007a", "21o", "21.a", "100o",
-                                        "1000000os"}) {
-                spans.emplace_back(ordinal);
-            }
-        }
-        // Ordinals of German and French.
-        if (language == "de") {
-            for (const char* ordinal : {"1.", "7.", "8.", "9.", "12.", "19.", "20.", "21.", "100.", "101.", "103.", "007.",
-                                        "123456.", "999999."}) {
-                spans.emplace_back(ordinal);
-            }
-        }
-        if (language == "fr") {
-            for (const char* ordinal : {"1er", "1re", "1ere", "1nd", "1nde", "1eme", "2e", "2eme", "2ieme", "2nd", "2nde",
-                                        "2re", "3e", "3nd", "4e", "5e", "9e", "11e", "19e", "21e", "25e", "30e", "80e",
-                                        "100e", "200e", "1000e", "007e", "71ieme", "999999999999999999e"}) {
-                spans.emplace_back(ordinal);
-            }
-        }
-        // Money: every currency before the amount, the euro after it, and scale words.
-        for (const char* amount : {"0", "1", "2", "21", "31", "101", "1000", "2021", "1 000", "1.000.000", "1,000,000",
-                                   "2,02", "0,02", "0,01", "1,5", "1,50", "0,99", "2.50", "0.01", "1,", ",5", "1, 5",
-                                   "1.000,50", "007", "21,01", "999999999999999999", "1 000 000,5"}) {
-            const std::string text(amount);
-            for (const char* symbol : {"$", "\xE2\x82\xAC", "\xC2\xA3", "\xC2\xA5"}) {
-                spans.push_back(symbol + text);
-                spans.push_back(std::string(symbol) + " " + text);
-            }
-            for (const char* euro : {" \xE2\x82\xAC", "\xE2\x82\xAC", " EUR", "EUR"}) spans.push_back(text + euro);
-        }
-        for (const char* number : {"1", "2", "21", "2,5", "0,05", "1.000.000", "1 000", "3", "1,5 0", "1.5"}) {
-            for (const std::string_view word : scaleWords) {
-                spans.push_back("\xE2\x82\xAC" + std::string(number) + " " + std::string(word));
-                spans.push_back("$ " + std::string(number) + std::string(word));
-                spans.push_back("\xC2\xA3" + std::string(number) + "  " + std::string(word));
-            }
-        }
-        // Telephone numbers.
-        for (const char* phone : {"+49 (30) 123-4567", "+ 49 30 1234567", "01 23 45 67 89", "123-4567",
-                                  "(+49) 30 1234567", "49 30 12+34567", "1.234.567", "++1 (2) 3.4-5 6 7",
-                                  "12 34 56 7+", "(((1234567)))", "+1 (234) 56-7"}) {
-            spans.emplace_back(phone);
-        }
-        // Measures: whole amounts, decimals and spaced digits before every unit, and glued
-        // to every unit that may follow a digit directly.
-        for (const char* amount : {"1", "-1", "01", "0", "21", "-31", "101", "2021", "1000001", "21000000", "2,5", "2.5",
-                                   ",5", "-0,25", "1.000", "1,2.3", "1,0", "1 234", "- 3", "999999999999999999"}) {
-            for (const auto& [key, unit] : std::string_view(code) == "de" ? tn::de::measure::UNITS()
-                                           : std::string_view(code) == "es" ? tn::es::measure::UNITS()
-                                                                            : tn::fr::measure::UNITS()) {
-                spans.push_back(std::string(amount) + " " + std::string(key));
-                const bool oneLetter = key.size() == 1 && key != "%";
-                if (!oneLetter) spans.push_back(std::string(amount) + std::string(key));
-            }
-        }
-        for (const char* measure : {"5  km", "1,5 , km", "- km", "km", "5 m/s", "10 kHz", "3 min", "10 ml"}) {
-            spans.emplace_back(measure);
-        }
-        const tn::WhitelistTable* tables[] = {&tn::de::whitelist::WHITELIST(), &tn::es::whitelist::WHITELIST(),
-                                              &tn::fr::whitelist::WHITELIST()};
-        for (const tn::WhitelistTable* table : tables) {
-            for (const auto& entry : *table) spans.emplace_back(entry.first);
-        }
-        for (const std::string& span : spans) {
-            EXPECT_EQ(take(roro_tn_fst(span.c_str(), code)), take(roro_tn_normalize_lang(span.c_str(), code)))
-                << code << " " << span;
+    std::vector<std::string> spans;
+    for (const std::string& number : numbers) {
+        spans.push_back(number);
+        spans.push_back("-" + number);
+        for (const std::string& separator : separators) spans.push_back(grouped(number, separator));
+    }
+    // German decimals take only the comma: "3.14" is a cardinal in both routes.
+    const std::vector<const char*> decimals = {"3,14", "3.14", "-0,5", ",5", "0,05", "12.5", "1.000", "1,234", "-1,05",
+                                "007,10", "999999999999999999,9"};
+    const std::string_view language(code);
+    const auto& scaleWords = language == "de"   ? tn::de::decimal::scale_words()
+                             : language == "es" ? tn::es::decimal::scale_words()
+                                                : tn::fr::decimal::scale_words();
+    for (const char* decimal : decimals) {
+        spans.push_back(decimal);
+        // No German tagger reads "3.14 millionen": the grammar reads its pieces.
+        if (language == "de" && std::string_view(decimal).find('.') != std::string_view::npos) continue;
+        for (const std::string_view word : scaleWords) {
+            spans.push_back(decimal + std::string(word));
+            spans.push_back(decimal + ("  " + std::string(word)));
         }
     }
+    // Clock times, in the written forms of every language and of this one.
+    std::vector<const char*> times = {"14:30", "7:5", "09:00", "0:00", "12:00", "0:30", "23:59", "007:05", "14 : 30", "10:00"};
+    const std::vector<const char*> withUhr = {"14 Uhr", "14 Uhr 30", "14 uhr30", "12 Uhr", "0 UHR 5", "14  uhr  07"};
+    const std::vector<const char*> withH = {"14h30", "14H30", "14h 30", "14h", "12h05", "0h15", "1h", "0h"};
+    if (std::string_view(code) == "de") times.insert(times.end(), withUhr.begin(), withUhr.end());
+    if (std::string_view(code) == "fr") times.insert(times.end(), withH.begin(), withH.end());
+    for (const char* time : times) spans.emplace_back(time);
+    // Dates: decades, numeric dates and the language's day-first form.
+    std::vector<const char*> dates = {"1990s", "2000s", "5/3/2020", "05/03/2020", "1/1/0", "31-12-1999",
+                                      "January 5th, 2020", "january 5", "January 5,", "may 1st", "March 15 2024.",
+                                      "DECEMBER 31ST , 20", "june,,  07th", "July 4th, 1776!", "august 2nd,"};
+    const std::vector<const char*> german = {"5. Mai", "1. Januar 2000", "05. MAERZ 2020.", "31.02.2020", "1.1.0",
+                                             "5.3.21", "21. Juni"};
+    const std::vector<const char*> spanish = {"5 de mayo", "5 de mayo de 2020", "1 De Enero De 1999!", "31 de diciembre"};
+    const std::vector<const char*> french = {"1er mai", "2eme mai", "2e mai 2020", "15 aout", "1/5/2020", "3ER Mars 1999."};
+    const auto& own = language == "de" ? german : language == "es" ? spanish : french;
+    dates.insert(dates.end(), own.begin(), own.end());
+    for (const char* date : dates) spans.emplace_back(date);
+    if (std::string_view(code) == "es") {
+        for (const char* ordinal : {"1o", "1er", "1.er", "2as", "20.a", "12as", "3.os", "007a", "21o", "21.a", "100o",
+                                    "1000000os"}) {
+            spans.emplace_back(ordinal);
+        }
+    }
+    // Ordinals of German and French.
+    if (language == "de") {
+        for (const char* ordinal : {"1.", "7.", "8.", "9.", "12.", "19.", "20.", "21.", "100.", "101.", "103.", "007.",
+                                    "123456.", "999999."}) {
+            spans.emplace_back(ordinal);
+        }
+    }
+    if (language == "fr") {
+        for (const char* ordinal : {"1er", "1re", "1ere", "1nd", "1nde", "1eme", "2e", "2eme", "2ieme", "2nd", "2nde",
+                                    "2re", "3e", "3nd", "4e", "5e", "9e", "11e", "19e", "21e", "25e", "30e", "80e",
+                                    "100e", "200e", "1000e", "007e", "71ieme", "999999999999999999e"}) {
+            spans.emplace_back(ordinal);
+        }
+    }
+    // Money: every currency before the amount, the euro after it, and scale words.
+    for (const char* amount : {"0", "1", "2", "21", "31", "101", "1000", "2021", "1 000", "1.000.000", "1,000,000",
+                               "2,02", "0,02", "0,01", "1,5", "1,50", "0,99", "2.50", "0.01", "1,", ",5", "1, 5",
+                               "1.000,50", "007", "21,01", "999999999999999999", "1 000 000,5"}) {
+        const std::string text(amount);
+        for (const char* symbol : {"$", "\xE2\x82\xAC", "\xC2\xA3", "\xC2\xA5"}) {
+            spans.push_back(symbol + text);
+            spans.push_back(std::string(symbol) + " " + text);
+        }
+        for (const char* euro : {" \xE2\x82\xAC", "\xE2\x82\xAC", " EUR", "EUR"}) spans.push_back(text + euro);
+    }
+    for (const char* number : {"1", "2", "21", "2,5", "0,05", "1.000.000", "1 000", "3", "1,5 0", "1.5"}) {
+        for (const std::string_view word : scaleWords) {
+            spans.push_back("\xE2\x82\xAC" + std::string(number) + " " + std::string(word));
+            spans.push_back("$ " + std::string(number) + std::string(word));
+            spans.push_back("\xC2\xA3" + std::string(number) + "  " + std::string(word));
+        }
+    }
+    // Telephone numbers.
+    for (const char* phone : {"+49 (30) 123-4567", "+ 49 30 1234567", "01 23 45 67 89", "123-4567",
+                              "(+49) 30 1234567", "49 30 12+34567", "1.234.567", "++1 (2) 3.4-5 6 7",
+                              "12 34 56 7+", "(((1234567)))", "+1 (234) 56-7"}) {
+        spans.emplace_back(phone);
+    }
+    // Measures: whole amounts, decimals and spaced digits before every unit, and glued
+    // to every unit that may follow a digit directly.
+    for (const char* amount : {"1", "-1", "01", "0", "21", "-31", "101", "2021", "1000001", "21000000", "2,5", "2.5",
+                               ",5", "-0,25", "1.000", "1,2.3", "1,0", "1 234", "- 3", "999999999999999999"}) {
+        for (const auto& [key, unit] : std::string_view(code) == "de" ? tn::de::measure::UNITS()
+                                       : std::string_view(code) == "es" ? tn::es::measure::UNITS()
+                                                                        : tn::fr::measure::UNITS()) {
+            spans.push_back(std::string(amount) + " " + std::string(key));
+            const bool oneLetter = key.size() == 1 && key != "%";
+            if (!oneLetter) spans.push_back(std::string(amount) + std::string(key));
+        }
+    }
+    for (const char* measure : {"5  km", "1,5 , km", "- km", "km", "5 m/s", "10 kHz", "3 min", "10 ml"}) {
+        spans.emplace_back(measure);
+    }
+    const tn::WhitelistTable* tables[] = {&tn::de::whitelist::WHITELIST(), &tn::es::whitelist::WHITELIST(),
+                                          &tn::fr::whitelist::WHITELIST()};
+    for (const tn::WhitelistTable* table : tables) {
+        for (const auto& entry : *table) spans.emplace_back(entry.first);
+    }
+    for (const std::string& span : spans) {
+        EXPECT_EQ(take(roro_tn_fst(span.c_str(), code)), take(roro_tn_normalize_lang(span.c_str(), code)))
+            << code << " " << span;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, GrammarRouteLanguage,
+                         ::testing::Values(RouteLanguage{"de", {".", " ", "\xC2\xA0"}}, RouteLanguage{"es", {",", " "}},
+                                           RouteLanguage{"fr", {",", " ", "\xC2\xA0"}}),
+                         [](const auto& info) { return std::string(info.param.code); });
 
 TEST(GrammarRoute, LoadsEachGrammarOnceUnderConcurrentFirstUse) {
     std::string first, second;
