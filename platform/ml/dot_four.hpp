@@ -2,8 +2,8 @@
 // The one-vector kernels' building blocks, over fp32 rows or fp16 rows widened
 // in registers, 8 wide (AVX2, FMA and F16C) and 16 wide (AVX-512F); callers
 // check for them first. dotFour: four dot products with one vector, whose
-// loads serve all four rows. dotOne and addScaled read one row in address
-// order, which memory streams fastest.
+// loads serve all four rows. dotOne reads one row in address order, which
+// memory streams fastest.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -112,23 +112,6 @@ __attribute__((target("avx512f"))) inline float dotOneWide(const float* x, const
     float sum = sum16(_mm512_add_ps(_mm512_add_ps(a0, a1), _mm512_add_ps(a2, a3)));
     for (; i < n; ++i) sum += widen(r[i]) * x[i];
     return sum;
-}
-
-// out[i] += p·r[i] over n values.
-template <class R>
-__attribute__((target("avx2,fma,f16c"))) inline void addScaled(float p, const R* r, int64_t n, float* out) {
-    const __m256 pv = _mm256_set1_ps(p);
-    int64_t i = 0;
-    for (; i + 8 <= n; i += 8) _mm256_storeu_ps(out + i, _mm256_fmadd_ps(pv, load8(r + i), _mm256_loadu_ps(out + i)));
-    for (; i < n; ++i) out[i] += p * widen(r[i]);
-}
-
-template <class R>
-__attribute__((target("avx512f"))) inline void addScaledWide(float p, const R* r, int64_t n, float* out) {
-    const __m512 pv = _mm512_set1_ps(p);
-    int64_t i = 0;
-    for (; i + 16 <= n; i += 16) _mm512_storeu_ps(out + i, _mm512_fmadd_ps(pv, load16(r + i), _mm512_loadu_ps(out + i)));
-    for (; i < n; ++i) out[i] += p * widen(r[i]);
 }
 
 }  // namespace platform::ml

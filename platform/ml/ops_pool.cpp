@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "platform/ml/dot_four.hpp"
 #include "platform/ml/float16.hpp"
@@ -649,15 +650,19 @@ bool headsSideBySide(const std::vector<int64_t>& off, int64_t row, int64_t width
 
 // One block of keys for every head, row after row in address order: memory
 // streams the rows, where each head's own pass over them would read a few
-// bytes of every row and wait on each. Fills the block's slots as the
-// per-head pass does; sp holds [heads, rows] scores.
+// bytes of every row and wait on each. The value rows are asked for on the
+// way, so each head's weighted sum then reads them from the cache. Fills the
+// block's slots as the per-head pass does; sp holds [heads, rows] scores.
 template <class K, class V>
 void oneRowBlockInRowOrder(const OneRowOperands& a, const K* k, const std::vector<int64_t>& kOff, const V* v,
                            const std::vector<int64_t>& vOff, int64_t j0, int64_t n, int64_t rows, float* sp, float* slots) {
     static const auto dot = hasAvx512() ? &dotOneWide<K> : &dotOne<K>;
-    static const auto add = hasAvx512() ? &addScaledWide<V> : &addScaled<V>;
     const int64_t heads = int64_t(a.qOff.size()), slotSize = a.EV + 2;
+    const int64_t vFirst = *std::min_element(vOff.begin(), vOff.end());
+    const int64_t vBytes = (*std::max_element(vOff.begin(), vOff.end()) - vFirst + a.EV) * int64_t(sizeof(V));
     for (int64_t j = 0; j < n; ++j) {
+        const char* values = reinterpret_cast<const char*>(v + (j0 + j) * a.vRow + vFirst);
+        for (int64_t b = 0; b < vBytes; b += 64) _mm_prefetch(values + b, _MM_HINT_T0);
         const K* row = k + (j0 + j) * a.kRow;
         for (int64_t h = 0; h < heads; ++h) sp[h * rows + j] = a.scale * dot(a.q + a.qOff[size_t(h)], row + kOff[size_t(h)], a.E);
     }
@@ -669,15 +674,12 @@ void oneRowBlockInRowOrder(const OneRowOperands& a, const K* k, const std::vecto
             for (int64_t j = 0; j < n; ++j) s[j] += m[j * a.mCol];
         }
         slot[0] = *std::max_element(s, s + n);
-        std::fill(slot + 1, slot + slotSize, 0.f);
-        if (slot[0] != -INFINITY) slot[1] = expShiftedSum(s, s, n, slot[0]);
-    }
-    for (int64_t j = 0; j < n; ++j) {
-        const V* row = v + (j0 + j) * a.vRow;
-        for (int64_t h = 0; h < heads; ++h) {
-            float* slot = slots + h * slotSize;
-            if (slot[0] != -INFINITY) add(sp[h * rows + j], row + vOff[size_t(h)], a.EV, slot + 2);
+        if (slot[0] == -INFINITY) {
+            std::fill(slot + 1, slot + slotSize, 0.f);
+            continue;
         }
+        slot[1] = expShiftedSum(s, s, n, slot[0]);
+        oneRowWeightedSum(s, v + vOff[size_t(h)] + j0 * a.vRow, a.vRow, n, a.EV, slot + 2);
     }
 }
 
@@ -685,10 +687,16 @@ template <class K, class V>
 void oneRowAttentionByKeys(const OneRowOperands& a, const K* k, const std::vector<int64_t>& kOff, const V* v,
                            const std::vector<int64_t>& vOff) {
     const int64_t heads = int64_t(a.qOff.size()), slotSize = a.EV + 2;
-    // Blocks of about 32K multiply-adds: enough to pay for a hand-off.
-    const int64_t rows = std::clamp<int64_t>((int64_t(1) << 15) / std::max<int64_t>(1, heads * (a.E + a.EV)), 16, a.S);
+    // Two blocks per worker, each of at least about 32K multiply-adds (enough
+    // to pay for a hand-off): fewer, longer blocks leave less to merge on the
+    // calling thread afterwards.
+    const int64_t least = (int64_t(1) << 15) / std::max<int64_t>(1, heads * (a.E + a.EV));
+    const int64_t share = (a.S + 2 * parallelWorkers() - 1) / (2 * parallelWorkers());
+    const int64_t rows = std::clamp<int64_t>(std::max(least, share), 16, a.S);
     const int64_t blocks = (a.S + rows - 1) / rows;
-    std::vector<float> partial(size_t(blocks * heads * slotSize));
+    // Every block writes all of its slots.
+    std::unique_ptr<float[]> partialSlots(new float[size_t(blocks * heads * slotSize)]);
+    float* const partial = partialSlots.get();
     const bool rowOrder = hasAvx2() && headsSideBySide(kOff, a.kRow, a.E) && headsSideBySide(vOff, a.vRow, a.EV);
     parallelFor(blocks, 1, [&](int64_t b, int64_t e) {
         thread_local std::vector<float> scores;
@@ -697,11 +705,11 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const K* k, const std::vecto
         for (int64_t block = b; block < e; ++block) {
             int64_t j0 = block * rows, n = std::min(rows, a.S - j0);
             if (rowOrder) {
-                oneRowBlockInRowOrder(a, k, kOff, v, vOff, j0, n, rows, sp, partial.data() + block * heads * slotSize);
+                oneRowBlockInRowOrder(a, k, kOff, v, vOff, j0, n, rows, sp, partial + block * heads * slotSize);
                 continue;
             }
             for (int64_t h = 0; h < heads; ++h) {
-                float* slot = partial.data() + (block * heads + h) * slotSize;
+                float* slot = partial + (block * heads + h) * slotSize;
                 oneRowScores(a.q + a.qOff[size_t(h)], k + kOff[size_t(h)] + j0 * a.kRow, a.kRow, n, a.E, a.scale, sp);
                 if (a.mask) {
                     const float* m = a.mask + a.mOff[size_t(h)] + j0 * a.mCol;
@@ -727,7 +735,7 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const K* k, const std::vecto
         if (top == -INFINITY) continue;  // every position masked out: attend to nothing
         float sum = 0;
         for (int64_t block = 0; block < blocks; ++block) {
-            const float* slot = partial.data() + (block * heads + h) * slotSize;
+            const float* slot = partial + (block * heads + h) * slotSize;
             if (slot[0] == -INFINITY) continue;
             float w = std::exp(slot[0] - top);
             sum += w * slot[1];

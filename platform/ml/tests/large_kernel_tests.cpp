@@ -182,7 +182,7 @@ void checkOneVectorKernels(int64_t n) {
     auto xs = randomValues(size_t(n), 21), ws = randomValues(size_t(4 * n), 22);
     std::vector<float> x(xs.begin(), xs.end());
     std::vector<R> rows(size_t(4 * n));
-    std::vector<double> want(4, 0.0), scaled(static_cast<size_t>(n));
+    std::vector<double> want(4, 0.0);
     for (int64_t r = 0; r < 4; ++r) {
         for (int64_t i = 0; i < n; ++i) {
             size_t at = size_t(r * n + i);
@@ -194,27 +194,19 @@ void checkOneVectorKernels(int64_t n) {
             want[size_t(r)] += double(x[size_t(i)]) * double(widen(rows[at]));
         }
     }
-    for (int64_t i = 0; i < n; ++i) scaled[size_t(i)] = double(x[size_t(i)]) + 0.5 * double(widen(rows[size_t(i)]));
     const R* p = rows.data();
     float four[4];
     auto one = [&](auto dot) { return std::vector<float>{dot(x.data(), p, n), dot(x.data(), p + n, n)}; };
-    auto added = [&](auto add) {
-        std::vector<float> out = x;
-        add(0.5f, p, n, out.data());
-        return out;
-    };
     const std::vector<double> firstTwo(want.begin(), want.begin() + 2);
     if (hasF16C()) {
         dotFour(x.data(), p, p + n, p + 2 * n, p + 3 * n, n, four);
         expectNear(std::vector<float>(four, four + 4), want, 1e-4);
         expectNear(one(dotOne<R>), firstTwo, 1e-4);
-        expectNear(added(addScaled<R>), scaled, 1e-5);
     }
     if (hasAvx512()) {
         dotFourWide(x.data(), p, p + n, p + 2 * n, p + 3 * n, n, four);
         expectNear(std::vector<float>(four, four + 4), want, 1e-4);
         expectNear(one(dotOneWide<R>), firstTwo, 1e-4);
-        expectNear(added(addScaledWide<R>), scaled, 1e-5);
     }
 }
 
