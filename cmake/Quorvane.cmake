@@ -25,10 +25,33 @@ function(quorvane_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # Every test is a process of its own. OpenBLAS starts a thread per CPU when it
+  # loads, which then spins for a while: about 0.15 CPU-seconds per process,
+  # for products the interpreter never hands to OpenBLAS's threads anyway.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} TIMEOUT ${T_TIMEOUT})
+    PROPERTIES LABELS ${label} TIMEOUT ${T_TIMEOUT} ENVIRONMENT OPENBLAS_NUM_THREADS=1)
+endfunction()
+
+# quorvane_test_paths(<target> <macro> <path> [<macro> <path> ...]): defines each
+# macro as its path relative to the folder of the target's program, which
+# test_support::besideProgram() makes whole at run time. A compiled-in absolute
+# path would differ in every clone, so no clone could reuse another's objects.
+function(quorvane_test_paths target)
+  get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT folder)
+    get_target_property(folder ${target} BINARY_DIR)
+  endif()
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs name path)
+    file(RELATIVE_PATH relative ${folder} ${path})
+    if(relative STREQUAL "")
+      set(relative .)
+    endif()
+    target_compile_definitions(${target} PRIVATE ${name}="${relative}")
+  endwhile()
 endfunction()
 
 # quorvane_benchmark(<name> SOURCES ... LIBS ...): built, never run by ctest.

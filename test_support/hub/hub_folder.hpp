@@ -2,7 +2,7 @@
 // folders, assets) or the build's generated data laid out as <owner>/<name>/<path>.
 //
 //   test_support::addFolder(hub, "Ambrevo/kokoro-82m-coreml", temp / "g2p");
-//   test_support::addRepositories(hub, KESTRUNE_DATA_DIR);
+//   test_support::addRepositories(hub, test_support::besideProgram(KESTRUNE_DATA_DIR));
 #pragma once
 
 #include <filesystem>

@@ -9,12 +9,13 @@
 
 #include "platform/base/date.hpp"
 #include "platform/base/json_reader.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace quorvane::storage::testing_fixtures {
 
 // A golden file's text, without the final newline an editor adds.
 inline std::string golden(const char* name) {
-    std::ifstream in(std::string(QUORVANE_STORAGE_GOLDEN_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(test_support::besideProgram(QUORVANE_STORAGE_GOLDEN_DIR) / name, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
     std::string text = content.str();

@@ -25,6 +25,7 @@
 #include "test_support/hub/fake_model_hub.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/ml/model_builder.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace {
 
@@ -144,7 +145,7 @@ struct VavazuzBench {
         kestrune::AppLogger::setMinimumLevel(kestrune::AppLogger::Level::error);
         ::setenv("HOME", temp.path().c_str(), 1);
         ::setenv("REGISTRY_URL", hub.endpoint().c_str(), 1);
-        test_support::addRepositories(hub, KESTRUNE_DATA_DIR);
+        test_support::addRepositories(hub, test_support::besideProgram(KESTRUNE_DATA_DIR));
         // A grapheme-to-phoneme model that knows no word: the benchmark text is all in the lexicon.
         const fs::path g2p = temp.path() / "g2p";
         ModelBuilder encoder("G2PEncoder");

@@ -12,6 +12,7 @@
 #include "kestrune/tts/tests/tiny_kokoro_models.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -113,7 +114,7 @@ TEST_F(KokoroAneAssetDownloadTest, ACachedJapaneseFileFailingItsCheckIsFetchedAg
     // missing file is fetched unchecked.
     Downloader::setJapaneseAssetCheck({});
     for (const char* name : {"sys.dic", "unk.dic", "char.bin", "matrix.bin"})
-        fs::copy_file(fs::path(KESTRUNE_DATA_DIR) / kokoroRepo / "ANE-ja/assets" / name, g2p / name,
+        fs::copy_file(test_support::besideProgram(KESTRUNE_DATA_DIR) / kokoroRepo / "ANE-ja/assets" / name, g2p / name,
                       fs::copy_options::overwrite_existing);
     writeFile(g2p / "char.bin", "");
     fs::remove(g2p / "ja_words.txt");
@@ -183,7 +184,7 @@ TEST_F(KokoroAneAssetDownloadTest, EnglishGraphemeModelFilesAreFetchedOnlyWhenOn
 // dictionary, served by the hub.
 TEST_F(KokoroAneAssetDownloadTest, FrenchFrontEndComesFromTheSharedLexiconAndIsKept) {
     const tarvenic::hub::testing_support::ScopedEnvironment home{"HOME", temp.path().string()};
-    test_support::addRepositories(hub, KESTRUNE_DATA_DIR);
+    test_support::addRepositories(hub, test_support::besideProgram(KESTRUNE_DATA_DIR));
     KokoroAneModelStore french(models(), KokoroAneComputeUnits::cpuOnly(), KokoroAneVariant::french);
     const auto g2p = french.frenchG2PPipeline();
     EXPECT_EQ(french.frenchG2PPipeline(), g2p);
@@ -207,7 +208,7 @@ TEST_F(KokoroAneAssetDownloadTest, FrenchFrontEndComesFromTheSharedLexiconAndIsK
 }
 
 TEST_F(KokoroAneAssetDownloadTest, JapaneseFrontEndIsBuiltBeforeTheModelsLoad) {
-    test_support::addRepositories(hub, KESTRUNE_DATA_DIR);
+    test_support::addRepositories(hub, test_support::besideProgram(KESTRUNE_DATA_DIR));
     KokoroAneModelStore japanese(models(), KokoroAneComputeUnits::cpuOnly(), KokoroAneVariant::japanese);
     const auto g2p = japanese.japaneseG2PPipeline();
     EXPECT_EQ(japanese.japaneseG2PPipeline(), g2p);

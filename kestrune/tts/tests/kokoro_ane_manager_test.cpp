@@ -19,6 +19,7 @@
 #include "platform/base/system_version.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -32,7 +33,7 @@ using testing::failure;
 std::size_t samplesFor(std::string_view phonemes) { return 1200 * (phoneme_text::scalars(phonemes).size() + 2); }
 
 // The vocabulary the build writes for the five front ends.
-const fs::path generatedVocabulary = fs::path(KESTRUNE_DATA_DIR) / "kokoro/vocab.json";
+const fs::path generatedVocabulary = test_support::besideProgram(KESTRUNE_DATA_DIR) / "kokoro/vocab.json";
 
 constexpr int byteToken(unsigned char byte) { return byte + 3; }
 
@@ -61,7 +62,7 @@ protected:
     }
     // A lexicon file or an asset folder ("ANE-ja/assets") of the front-end data the build generates.
     void serveGenerated(const std::string& path) {
-        const fs::path local = fs::path(KESTRUNE_DATA_DIR) / kokoroRepo / path;
+        const fs::path local = test_support::besideProgram(KESTRUNE_DATA_DIR) / kokoroRepo / path;
         if (fs::is_directory(local)) {
             test_support::addFolder(hub, kokoroRepo, local, path + "/");
         } else {
@@ -151,7 +152,7 @@ TEST_F(KokoroAneManagerTest, AnUnreadableEnglishLexiconIsReportedAtEveryCall) {
     EXPECT_EQ(logCount(managerLexiconWarning), 2);
 
     // Once the file reads, the lexicon is used and the warnings stop.
-    fs::copy_file(fs::path(KESTRUNE_DATA_DIR) / kokoroRepo / "us_lexicon_cache.json", cache() / "kokoro/us_lexicon_cache.json",
+    fs::copy_file(test_support::besideProgram(KESTRUNE_DATA_DIR) / kokoroRepo / "us_lexicon_cache.json", cache() / "kokoro/us_lexicon_cache.json",
                   fs::copy_options::overwrite_existing);
     EXPECT_EQ(manager->synthesizeDetailed("world").phonemes, "wˈɜɹld");
     EXPECT_EQ(manager->synthesizeDetailed("world").phonemes, "wˈɜɹld");
@@ -341,7 +342,7 @@ TEST_F(KokoroAneManagerTest, GeneratedLexiconsStayInsideTheGeneratedVocabulary) 
     EXPECT_EQ(vocab.map().at(" "), 1);  // ids from 1 in code-point order
     for (const char* file : {"fr_lexicon_cache.json", "es_lexicon_cache.json", "us_lexicon_cache.json"}) {
         const auto document = nlohmann::json::parse(
-            platform::readFile(fs::path(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml" / file));
+            platform::readFile(test_support::besideProgram(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml" / file));
         for (const char* member : {"lower", "caseSensitive"})
             for (const auto& [word, tokens] : document[member].items())
                 for (const auto& token : tokens)

@@ -9,6 +9,7 @@
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
 #include "test_support/hub/hub_folder.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(LexiconAssetCacheTest, UndecodableFilesEmptyTheCache) {
 // generated data folder.
 TEST_F(LexiconAssetCacheTest, LoadsTheGeneratedLexiconFromTheHub) {
     test_support::FakeModelHub hub;
-    test_support::addRepositories(hub, KESTRUNE_DATA_DIR);
+    test_support::addRepositories(hub, test_support::besideProgram(KESTRUNE_DATA_DIR));
     const AppLogger logger("LexiconAssetCacheTest");
     AssetDownloader::ensure({"us_lexicon_cache.json",
                              hub.endpoint() + "/Ambrevo/kokoro-82m-coreml/resolve/main/us_lexicon_cache.json",

@@ -15,6 +15,7 @@
 #include "platform/audio/wav_file.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -42,7 +43,7 @@ protected:
         testing::writeG2PVocabulary(served / "g2p", {{"grapheme_to_id", nlohmann::json::object()},
                                                      {"id_to_phoneme", {{"5", "\u0259"}}}});
         test_support::addFolder(hub, "Ambrevo/kokoro-82m-coreml", served / "g2p");
-        test_support::addRepositories(hub, KESTRUNE_DATA_DIR);
+        test_support::addRepositories(hub, test_support::besideProgram(KESTRUNE_DATA_DIR));
 
         // Half a second of a 48 kHz stereo tone: converted to 24 kHz mono, 41 mel frames.
         platform::audio::PcmBuffer tone({48000, 2}, 24000);

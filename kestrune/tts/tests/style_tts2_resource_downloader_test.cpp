@@ -14,6 +14,7 @@
 #include "kestrune/tts/tests/tiny_g2p_models.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -91,7 +92,7 @@ TEST_F(StyleTTS2ResourceDownloaderTest, AnUnusableRegistryAddressIsADownloadFail
 
 // The generated lexicon and tiny model folders served by the hub, through to phonemes.
 TEST_F(StyleTTS2ResourceDownloaderTest, FetchedAssetsMakeTheFrontEndSpeak) {
-    test_support::addRepositories(hub, KESTRUNE_DATA_DIR);
+    test_support::addRepositories(hub, test_support::besideProgram(KESTRUNE_DATA_DIR));
     const fs::path models = temp.path() / "g2p-models";
     testing::writeG2PModels(models, testing::successorTable(8, 2, {}), 8);
     testing::writeG2PVocabulary(models, {{"grapheme_to_id", nlohmann::json::object()},

@@ -12,6 +12,7 @@
 #include "kestrune/tts/vavazuz/vavazuz_symbols.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -47,7 +48,7 @@ TEST_F(VavazuzManagerTest, SpeaksEnglishTextWithAssetsFromTheHub) {
     test_support::addFolder(hub, "Ambrevo/vavazuz-v2-coreml", served / "vavazuz", "nano/");
     testing::writeEnglishLetterG2P(served / "g2p");
     test_support::addFolder(hub, "Ambrevo/kokoro-82m-coreml", served / "g2p");
-    test_support::addRepositories(hub, KESTRUNE_DATA_DIR);
+    test_support::addRepositories(hub, test_support::besideProgram(KESTRUNE_DATA_DIR));
 
     // Models in the default root and in a caller's root: the front end is ready either way.
     for (const std::optional<fs::path>& directory : {std::optional<fs::path>(), std::optional<fs::path>(root())}) {

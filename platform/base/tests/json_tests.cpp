@@ -7,12 +7,13 @@
 
 #include "platform/base/json_reader.hpp"
 #include "platform/base/json_writer.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace platform {
 namespace {
 
 std::string golden(const char* name) {
-    std::ifstream in(std::string(QUORVANE_JSON_GOLDEN_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(test_support::besideProgram(QUORVANE_JSON_GOLDEN_DIR) / name, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
     std::string text = content.str();

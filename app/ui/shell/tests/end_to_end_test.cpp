@@ -25,6 +25,7 @@
 #include "test_support/pulse/pulse_daemon.hpp"
 #include "test_support/qt/event_loop.hpp"
 #include "test_support/xvfb/xvfb_session.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace quorvane::ui {
 namespace {
@@ -85,7 +86,7 @@ protected:
 // the test process has not grabbed them.
 TEST_F(app_end_to_end, ASigtermUnmutesOurMicrophonesLogsQuitAndExitsCleanly) {
     QProcess program;
-    program.setProgram(QUORVANE_EXECUTABLE);
+    program.setProgram(QString::fromStdString(test_support::besideProgram(QUORVANE_EXECUTABLE).string()));
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start();
     // Launched once its file log says so.
@@ -153,7 +154,7 @@ TEST_F(app_end_to_end, RecordsFromTheTrayAndTheHotkeyTranscribesAndFindsTheWords
     ASSERT_FALSE(quorvane.scenes().hasVisibleWindows());
     QProcess second;
     second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QUORVANE_EXECUTABLE, QStringList{});
+    second.start(QString::fromStdString(test_support::besideProgram(QUORVANE_EXECUTABLE).string()), QStringList{});
     ASSERT_TRUE(processEventsUntil([&] { return second.state() == QProcess::NotRunning; }, std::chrono::seconds(20)));
     EXPECT_EQ(second.exitCode(), 0);
     // The request is carried out (and cleared) at once: the main window is back.

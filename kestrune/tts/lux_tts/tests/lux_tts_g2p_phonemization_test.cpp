@@ -3,6 +3,7 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/tests/lux_tts_test_files.hpp"
 #include "test_support/ml/model_builder.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -156,7 +157,7 @@ TEST_F(LuxTtsPhonemize, UsesHomographsEvenForWordsMissingFromTheLexicon) {
 
 // The files the build generates from the CMU dictionary.
 TEST(LuxTtsG2pGeneratedData, LoadsWithReadingsForHomographsAndLetters) {
-    LuxTtsG2p::setResourceFolder(LUX_TTS_DATA_DIR);
+    LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
     const LuxTtsG2p g2p;
     EXPECT_GT(g2p.entryCount(), 100'000u);
     EXPECT_EQ(g2p.lookup("hello")->mid, "həlˈoʊ");

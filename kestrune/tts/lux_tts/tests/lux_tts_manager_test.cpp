@@ -12,6 +12,7 @@
 #include "kestrune/tts/lux_tts/tests/lux_tts_test_files.hpp"
 #include "kestrune/tts/lux_tts/tests/tiny_lux_tts_models.hpp"
 #include "test_support/hub/hub_folder.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -107,7 +108,7 @@ TEST_F(LuxTtsManagerTest, LifecycleAndNotInitialized) {
 }
 
 TEST_F(LuxTtsManagerTest, SpeaksTextAndPhonemesThroughTheTokenTable) {
-    LuxTtsG2p::setResourceFolder(LUX_TTS_DATA_DIR);
+    LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
     const auto manager = readyManager();
     const auto promptFile = prompt(24000);
     const auto spoken = manager->synthesize("The meeting starts at nine.", promptFile, "This is how my voice sounds today.");

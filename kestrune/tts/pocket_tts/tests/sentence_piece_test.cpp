@@ -7,6 +7,7 @@
 
 #include "kestrune/tts/pocket_tts/tests/sentence_piece_model_writer.hpp"
 #include "kestrune/tts/pocket_tts/tokenizer/sentence_piece_tokenizer.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -98,8 +99,9 @@ TEST(SentencePieceTokenizer, ComparesPiecesUnderCanonicalEquivalence) {
 // does. Texts with two segmentations of exactly equal score are left out: there
 // our rule (the longer last piece stays) may differ from that encoder's.
 TEST(SentencePieceTokenizer, AgreesWithTheSentencePieceEncoderOnATrainedModel) {
-    std::ifstream in(POCKET_TTS_TEST_TOKENIZER, std::ios::binary);
-    ASSERT_TRUE(in) << POCKET_TTS_TEST_TOKENIZER;
+    const std::string model = test_support::besideProgram(POCKET_TTS_TEST_TOKENIZER).string();
+    std::ifstream in(model, std::ios::binary);
+    ASSERT_TRUE(in) << model;
     std::stringstream data;
     data << in.rdbuf();
     SentencePieceTokenizer t(data.str());
@@ -107,7 +109,7 @@ TEST(SentencePieceTokenizer, AgreesWithTheSentencePieceEncoderOnATrainedModel) {
     const std::vector<std::string> texts = {"Hello world, this is a short test.", "The quick brown fox, two times!",
                                             "Caf\u00E9 na\u00EFve \u00FCber \u4F60\u597D", "two  spaces and\ttab"};
     for (const auto& text : texts) {
-        std::string command = std::string(SPM_ENCODE) + " --model=" + POCKET_TTS_TEST_TOKENIZER + " --output_format=id";
+        std::string command = std::string(SPM_ENCODE) + " --model=" + model + " --output_format=id";
         std::string inputFile = ::testing::TempDir() + "spm_input.txt";
         std::ofstream(inputFile) << text << "\n";
         FILE* pipe = popen((command + " < " + inputFile).c_str(), "r");

@@ -8,13 +8,14 @@
 #include "kestrune/tts/tests/error_text.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path generatedAssets = fs::path(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml/ANE-ja/assets";
+const fs::path generatedAssets = test_support::besideProgram(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml/ANE-ja/assets";
 
 using testing::failure;
 

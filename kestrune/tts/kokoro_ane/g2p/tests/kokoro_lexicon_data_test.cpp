@@ -10,11 +10,12 @@
 #include "kestrune/tts/kokoro_ane/g2p/spanish/spanish_g2p.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_lexicon.hpp"
 #include "platform/base/file_io.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
 namespace {
 
-const std::filesystem::path repository = std::filesystem::path(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml";
+const std::filesystem::path repository = test_support::besideProgram(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml";
 
 using ConvertedTokens = std::optional<std::vector<std::string>>;
 

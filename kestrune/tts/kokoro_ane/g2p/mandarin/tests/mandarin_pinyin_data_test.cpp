@@ -5,6 +5,7 @@
 #include "kestrune/tts/data/mandarin_pinyin_converter.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_pinyin_dict.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_pinyin_normalizer.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -62,7 +63,7 @@ TEST(MandarinPinyinConverterTest, KeepsTheHeaviestPhraseReading) {
 }
 
 TEST(MandarinPinyinDataTest, GeneratedDictionariesReadCommonWords) {
-    const std::filesystem::path assets = std::filesystem::path(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml/ANE-zh/assets";
+    const std::filesystem::path assets = test_support::besideProgram(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml/ANE-zh/assets";
     const auto dict = MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin");
     ASSERT_TRUE(dict.singles().contains(0x4E2D));
     EXPECT_EQ(dict.singles().at(0x4E2D).front(), "zhōng");

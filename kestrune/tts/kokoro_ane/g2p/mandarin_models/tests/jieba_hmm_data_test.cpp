@@ -3,6 +3,7 @@
 #include "kestrune/tts/data/jieba_hmm_converter.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin_models/mandarin_jieba_hmm.hpp"
 #include "platform/base/file_io.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -37,7 +38,7 @@ TEST(JiebaHmmConverter, NamesTheFileItCannotRead) {
 }
 
 TEST(JiebaHmmData, TheGeneratedTablesLoadAndSegment) {
-    const std::filesystem::path assets = JIEBA_HMM_ASSETS;
+    const std::filesystem::path assets = test_support::besideProgram(JIEBA_HMM_ASSETS);
     const auto tables = MandarinJiebaHmmTables::load(assets);
     EXPECT_EQ(tables.start()[0], static_cast<double>(static_cast<float>(-0.26268660809250016)));
     EXPECT_EQ(tables.start()[1], static_cast<double>(static_cast<float>(never)));

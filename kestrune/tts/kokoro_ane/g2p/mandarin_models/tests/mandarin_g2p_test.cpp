@@ -5,6 +5,7 @@
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "platform/unicode/graphemes.hpp"
+#include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 using Segments = std::vector<MandarinG2P::Segment>;
 using Targets = std::vector<MandarinG2P::PolyphoneTarget>;
 
-const std::filesystem::path assets = JIEBA_HMM_ASSETS;
+const std::filesystem::path assets = test_support::besideProgram(JIEBA_HMM_ASSETS);
 
 MandarinPinyinDict generatedDict() {
     return MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin");
