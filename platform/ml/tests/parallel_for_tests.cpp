@@ -15,6 +15,18 @@ using platform::ml::parallelFor;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool underAddressSanitizer = true;
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
 std::vector<int> visits(int64_t n, int64_t grain) {
     std::vector<std::atomic<int>> seen(static_cast<size_t>(n));
     parallelFor(n, grain, [&](int64_t b, int64_t e) {
@@ -89,6 +101,9 @@ TEST(ParallelForDeathTest, AProcessEndingRightAfterItsFirstLoopExits) {
 // A child forked while the workers run (fork without exec) has none of them:
 // its loops still finish, and it exits instead of waiting on the parent's threads.
 TEST(ParallelForDeathTest, AForkedChildRunsLoopsAndExits) {
+    // That allocator (clang 14) can be left locked in a child forked from a
+    // threaded parent, which then hangs at its first allocation.
+    if (underAddressSanitizer) GTEST_SKIP() << "not fork-safe under the address sanitizer";
     std::atomic<int64_t> before{0};
     parallelFor(1 << 16, 1, [&](int64_t b, int64_t e) { before.fetch_add(e - b); });
     ASSERT_EQ(before.load(), 1 << 16);
