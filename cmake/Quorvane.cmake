@@ -1,5 +1,7 @@
 # Shared helpers for every library's CMakeLists.txt.
 
+set(QUORVANE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # Tests marked ASAN also run in the AddressSanitizer build; this target builds just them.
 add_custom_target(asan_tests)
 
@@ -13,7 +15,7 @@ function(quorvane_test name)
   if(NOT QUORVANE_ASAN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   endif()
-  # One label only: gtest_discover_tests flattens a list-valued property.
+  # One label per test program.
   set(label unit)
   if(T_LABELS)
     list(GET T_LABELS 0 label)
@@ -25,13 +27,28 @@ function(quorvane_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  # Every test is a process of its own. OpenBLAS starts a thread per CPU when it
-  # loads, which then spins for a while: about 0.15 CPU-seconds per process,
-  # for products the interpreter never hands to OpenBLAS's threads anyway.
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} TIMEOUT ${T_TIMEOUT} ENVIRONMENT OPENBLAS_NUM_THREADS=1)
+  # One ctest test per suite, listed when ctest starts (after the program is
+  # built). A process per test spent most of the test time starting processes:
+  # the Qt, media and BLAS libraries load in about 0.2 CPU-seconds, against a
+  # few milliseconds for most tests. OpenBLAS runs with one thread: it starts a
+  # thread per CPU when it loads, for products the interpreter never hands to it.
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${name}>]==])
+  if(NOT EXISTS [==[${base}_suites.cmake]==] OR
+     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${name}>]==] OR
+     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE} OR
+     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN [==[${QUORVANE_CMAKE_DIR}/quorvane_test_suites.cmake]==])
+    include([==[${QUORVANE_CMAKE_DIR}/quorvane_test_suites.cmake]==])
+    quorvane_write_suite_tests([==[$<TARGET_FILE:${name}>]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+      ${label} ${T_TIMEOUT} [==[${base}_suites.cmake]==])
+  endif()
+  include([==[${base}_suites.cmake]==])
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 # quorvane_test_paths(<target> <macro> <path> [<macro> <path> ...]): defines each
