@@ -184,19 +184,24 @@ template <Bin B> void binaryKernel(OpContext& c) {
     c.outputs.push_back(std::move(out));
 }
 
-float erfGelu(float x) { return 0.5f * x * (1.f + std::erf(x * 0.70710678118654752f)); }
+void geluExactRange(const float* in, float* out, int64_t n);
 
-template <class F> void unaryFloat(OpContext& c, F f, int64_t perPiece = grain / 4) {
+// range(in, out, n) maps n values at a time.
+template <class R> void unaryFloatRanges(OpContext& c, R range, int64_t perPiece) {
     const Tensor& x = c.in("x");
     Tensor xf = x.isFloat() ? x : x.convertedTo(ElementType::Float32);
     ElementType t = isFloatType(c.outType()) ? c.outType() : ElementType::Float32;
     Tensor out = Tensor::make(t, x.shape);
     const float* in = xf.f();
     float* o = out.f();
-    parallelFor(x.count(), perPiece, [&](int64_t b, int64_t e) {
-        for (int64_t k = b; k < e; ++k) o[k] = f(in[k]);
-    });
+    parallelFor(x.count(), perPiece, [&](int64_t b, int64_t e) { range(in + b, o + b, e - b); });
     c.outputs.push_back(std::move(out));
+}
+
+template <class F> void unaryFloat(OpContext& c, F f, int64_t perPiece = grain / 4) {
+    unaryFloatRanges(c, [&](const float* in, float* o, int64_t n) {
+        for (int64_t k = 0; k < n; ++k) o[k] = f(in[k]);
+    }, perPiece);
 }
 
 #define UNARY(NAME, EXPR)                                 \
@@ -267,7 +272,7 @@ void opThreshold(OpContext& c) {
 }
 void opGelu(OpContext& c) {
     std::string mode = c.stringArg("mode", "EXACT");
-    if (mode == "EXACT") return unaryFloat(c, erfGelu, libmGrain);
+    if (mode == "EXACT") return unaryFloatRanges(c, geluExactRange, libmGrain);
     if (mode == "TANH_APPROXIMATION") {
         return unaryFloat(
             c, [](float x) { return 0.5f * x * (1.f + std::tanh(0.7978845608028654f * (x + 0.044715f * x * x * x))); },
@@ -373,11 +378,10 @@ inline float expApprox(float x) {
     return x < -87.0f ? 0.f : y * scale;
 }
 
-// Four lanes of expApprox(p[j] − m) at once: the same steps in SSE2, which
-// every x86-64 processor has.
-void expMinus4(const float* p, float m, float* q) {
 #if defined(__SSE2__)
-    __m128 x = _mm_sub_ps(_mm_loadu_ps(p), _mm_set1_ps(m));
+// Four lanes of expApprox: the same steps in SSE2, which every x86-64
+// processor has.
+__m128 exp4(__m128 x) {
     __m128 xc = _mm_min_ps(_mm_max_ps(x, _mm_set1_ps(-87.0f)), _mm_set1_ps(88.0f));
     __m128 big = _mm_set1_ps(12582912.f);
     __m128 n = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(xc, _mm_set1_ps(1.44269504088896341f)), big), big);
@@ -389,10 +393,48 @@ void expMinus4(const float* p, float m, float* q) {
     __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(poly, r), r), r), _mm_set1_ps(1.f));
     __m128i bits = _mm_slli_epi32(_mm_add_epi32(_mm_cvtps_epi32(n), _mm_set1_epi32(127)), 23);
     y = _mm_mul_ps(y, _mm_castsi128_ps(bits));
-    _mm_storeu_ps(q, _mm_and_ps(y, _mm_cmpge_ps(x, _mm_set1_ps(-87.0f))));
+    return _mm_and_ps(y, _mm_cmpge_ps(x, _mm_set1_ps(-87.0f)));
+}
+#endif
+
+void expMinus4(const float* p, float m, float* q) {
+#if defined(__SSE2__)
+    _mm_storeu_ps(q, exp4(_mm_sub_ps(_mm_loadu_ps(p), _mm_set1_ps(m))));
 #else
     for (int j = 0; j < 4; ++j) q[j] = expApprox(p[j] - m);
 #endif
+}
+
+// The exact (erf) GELU through erf(z) = 1 − t·P(t)·e^(−z²), t = 1/(1 + p·z)
+// for z ≥ 0 (absolute error below 1.5e-7): one exponential, four lanes at a
+// time, where the library's erf is a call per value (a decoder step's
+// feed-forward activation took about twice as long through it).
+constexpr float erfP = 0.3275911f, erfA[5] = {0.254829592f, -0.284496736f, 1.421413741f, -1.453152027f, 1.061405429f};
+
+float geluExact(float x) {
+    float z = std::fabs(x) * 0.70710678118654752f, t = 1.f / (1.f + erfP * z);
+    float poly = ((((erfA[4] * t + erfA[3]) * t + erfA[2]) * t + erfA[1]) * t + erfA[0]) * t;
+    float erfAbs = 1.f - poly * expApprox(-z * z);
+    return 0.5f * x * (1.f + (x < 0 ? -erfAbs : erfAbs));
+}
+
+void geluExactRange(const float* in, float* out, int64_t n) {
+    int64_t k = 0;
+#if defined(__SSE2__)
+    const __m128 signBit = _mm_set1_ps(-0.f), one = _mm_set1_ps(1.f);
+    for (; k + 4 <= n; k += 4) {
+        __m128 x = _mm_loadu_ps(in + k);
+        __m128 z = _mm_mul_ps(_mm_andnot_ps(signBit, x), _mm_set1_ps(0.70710678118654752f));
+        __m128 t = _mm_div_ps(one, _mm_add_ps(one, _mm_mul_ps(_mm_set1_ps(erfP), z)));
+        __m128 poly = _mm_set1_ps(erfA[4]);
+        for (int j = 3; j >= 0; --j) poly = _mm_add_ps(_mm_mul_ps(poly, t), _mm_set1_ps(erfA[j]));
+        poly = _mm_mul_ps(poly, t);
+        __m128 erfAbs = _mm_sub_ps(one, _mm_mul_ps(poly, exp4(_mm_sub_ps(_mm_setzero_ps(), _mm_mul_ps(z, z)))));
+        __m128 erfSigned = _mm_or_ps(erfAbs, _mm_and_ps(x, signBit));
+        _mm_storeu_ps(out + k, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.5f), x), _mm_add_ps(one, erfSigned)));
+    }
+#endif
+    for (; k < n; ++k) out[k] = geluExact(in[k]);
 }
 
 }  // namespace

@@ -320,6 +320,21 @@ TEST(WeightDecompression, ConstexprOpsDecodeOnceAtLoad) {
     EXPECT_EQ(get("yv"), (std::vector<float>{1, 2, 3, 4, 3, 4, 1, 2}));          // 27 = 0b00011011: 3, 2, 1, 0
 }
 
+// The exact GELU's erf over the whole useful range, its tails and an odd count
+// (the last values take the one-at-a-time path), against the library's erf.
+TEST(SingleOp, ExactGeluFollowsErfAcrossTheRange) {
+    std::vector<double> x, want;
+    for (int k = 0; k <= 1002; ++k) x.push_back(-12.0 + 24.0 * k / 1002);
+    for (double v : {0.0, -0.0, 1e-7, -1e-7, 40.0, -40.0, 1e30, -1e30}) x.push_back(v);
+    for (double v : x) want.push_back(0.5 * v * (1 + std::erf(v / std::sqrt(2.0))));
+    int64_t n = int64_t(x.size());
+    OpResult r = runOp1("gelu", {X({n}, x)}, {{"mode", str("EXACT")}}, F({n}));
+    expectNear(r.values, want, 1e-6);
+    auto inf = runOp1("gelu", {X({3}, {INFINITY, 3, NAN})}, {{"mode", str("EXACT")}}, F({3}));
+    EXPECT_EQ(inf.values[0], INFINITY);
+    EXPECT_TRUE(std::isnan(inf.values[2]));
+}
+
 TEST(SingleOp, SplitAndTopkGiveSeveralResults) {
     auto parts = runOp("split", {X({2, 3}, {1, 2, 3, 4, 5, 6})}, {{"axis", i32(1)}, {"split_sizes", i32s({1, 2})}},
                        {{"a", F({2, 1})}, {"b", F({2, 2})}});
