@@ -17,6 +17,12 @@ namespace {
 
 std::string at(int line) { return "model.mil line " + std::to_string(line); }
 
+// A failure of one op of a grouped step, which names that op's own line.
+struct PartError : ModelError {
+    PartError(int line, const std::string& what) : ModelError(what), line(line) {}
+    int line;
+};
+
 float fp8e4m3(uint8_t b) {
     int sign = b >> 7, exp = (b >> 3) & 0xf, man = b & 7;
     if (exp == 0xf && man == 7) return NAN;
@@ -553,6 +559,42 @@ std::set<int> slotsAttentionReadsAsHalf(std::vector<Step>& steps, const std::set
     }
     return out;
 }
+
+// Consecutive linear ops on one input with fp16 weights (the query, key and
+// value projections) become one step whose products share a parallel loop:
+// one hand-off instead of three, and no worker idles between them.
+void groupLinearsOfOneInput(std::vector<Step>& steps) {
+    auto input = [](const Step& s) -> const Argument* {
+        if (s.op != "linear" || s.results.size() != 1 || !s.parts.empty()) return nullptr;
+        const Argument* x = nullptr;
+        for (const auto& [name, a] : s.arguments) {
+            if (name == "x") x = &a;
+            if (name == "weight" && (a.kind != Argument::Kind::Constant || !a.constant.half || a.constant.rank() != 2)) return nullptr;
+        }
+        return x && x->kind == Argument::Kind::Slot ? x : nullptr;
+    };
+    std::vector<Step> out;
+    for (size_t k = 0; k < steps.size();) {
+        const Argument* x = input(steps[k]);
+        size_t end = k + 1;
+        while (x && end < steps.size() && input(steps[end]) && input(steps[end])->slot == x->slot) ++end;
+        if (end - k < 2) {
+            out.push_back(std::move(steps[k++]));
+            continue;
+        }
+        Step group;
+        group.op = "linear";
+        group.line = steps[k].line;
+        group.arguments.emplace_back("x", *x);
+        for (; k < end; ++k) {
+            group.results.push_back(steps[k].results[0]);
+            group.resultSlots.push_back(steps[k].resultSlots[0]);
+            group.parts.push_back(std::move(steps[k]));
+        }
+        out.push_back(std::move(group));
+    }
+    steps = std::move(out);
+}
 }  // namespace
 
 ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::path& folder)
@@ -676,6 +718,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
     fuseAttentionTransposes(steps_, returned);
     auto halfSlots = slotsAttentionReadsAsHalf(steps_, returned);
     for (auto& port : inputs_) port.readAsHalf = port.type.element == ElementType::Float16 && halfSlots.count(port.slot);
+    groupLinearsOfOneInput(steps_);
     lastUse.assign(size_t(slotCount_), -1);
     for (size_t k = 0; k < steps_.size(); ++k) {
         std::vector<int> used;
@@ -720,7 +763,16 @@ void ExecutionPlan::execute(const Step& step, std::vector<Tensor>& slots, State*
         return;
     }
     OpContext ctx(step, slots, opset_);
-    step.kernel(ctx);
+    if (step.parts.empty()) {
+        step.kernel(ctx);
+    } else {
+        size_t part = 0;
+        try {
+            ctx.outputs = runLinearGroup(step.parts, slots, opset_, part);
+        } catch (const ModelError& e) {
+            throw PartError(step.parts[part].line, e.what());
+        }
+    }
     if (ctx.outputs.size() != step.results.size()) throw ModelError("gives a different number of results than declared");
     for (size_t k = 0; k < step.results.size(); ++k) {
         const auto& r = step.results[k];
@@ -767,6 +819,8 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
     for (const auto& step : steps_) {
         try {
             execute(step, slots, state);
+        } catch (const PartError& e) {
+            throw ModelError(at(e.line) + ", op '" + step.op + "': " + e.what());
         } catch (const ModelError& e) {
             throw ModelError(at(step.line) + ", op '" + step.op + "': " + e.what());
         } catch (const std::exception& e) {

@@ -31,6 +31,9 @@ struct Step {
     std::vector<NamedValue> results;
     std::vector<int> resultSlots;
     std::vector<int> release;  // slots whose last reader is this step
+    // Linear ops reading one input, run together (results in their order);
+    // the step's own arguments then list only what they read from slots.
+    std::vector<Step> parts;
 };
 
 class OpContext {
@@ -94,6 +97,10 @@ using KernelTable = std::vector<std::pair<std::string_view, Kernel>>;
 void gemm(bool transA, bool transB, int64_t m, int64_t n, int64_t k, float alpha, const float* a, int64_t lda,
           const float* b, int64_t ldb, float beta, float* c, int64_t ldc, bool parallel = true);
 Tensor matmulTensors(const Tensor& a, const Tensor& b, bool transposeA, bool transposeB, ElementType outType);
+// Runs a step's linear parts, each giving what it would alone, the fp16
+// matrix-vector products in one parallel loop; their results in order.
+// `part` tells which part a thrown error belongs to.
+std::vector<Tensor> runLinearGroup(const std::vector<Step>& parts, std::vector<Tensor>& slots, int opset, size_t& part);
 // y[r] (+)= W[r, :]·x for r in [0, rows): W row-major [rows, k]. Threads
 // split the rows; used where a full matrix product would spend more on
 // threading than on arithmetic (one token, one stream).

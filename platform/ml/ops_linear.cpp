@@ -125,22 +125,45 @@ void halfRowsPlain(const uint16_t* w, const float* x, int64_t m, int64_t k, int6
     }
 }
 
-// Up to four input vectors against an fp16 weight [rows, k], spread over the
-// workers in chunks of 64 to 256 KB of weights, one per worker where the
-// matrix allows: a smaller piece is read in less time than a hand-off costs,
-// and fewer pieces than workers leave memory bandwidth unused.
-void halfMatrixVectors(const uint16_t* w, const float* x, int64_t m, int64_t rows, int64_t k, float* y, bool accumulate) {
+// One fp16 product of up to four input vectors: y[j·rows + r] (+)= w[r]·x[j].
+struct HalfProduct {
+    const uint16_t* w;
+    const float* x;
+    int64_t m, rows, k;
+    float* y;
+    bool accumulate;
+};
+
+void halfProductRows(const HalfProduct& p, int64_t r0, int64_t r1) {
     static const bool f16c = hasF16C() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    const int64_t kk = std::max<int64_t>(k, 1), least = std::max<int64_t>(1, (int64_t(1) << 15) / kk),
+    if (!f16c) return halfRowsPlain(p.w, p.x, p.m, p.k, r0, r1, p.rows, p.y, p.accumulate);
+    switch (p.m) {
+        case 1: return halfRowsF16C<1>(p.w, p.x, p.k, r0, r1, p.rows, p.y, p.accumulate);
+        case 2: return halfRowsF16C<2>(p.w, p.x, p.k, r0, r1, p.rows, p.y, p.accumulate);
+        case 3: return halfRowsF16C<3>(p.w, p.x, p.k, r0, r1, p.rows, p.y, p.accumulate);
+        default: return halfRowsF16C<4>(p.w, p.x, p.k, r0, r1, p.rows, p.y, p.accumulate);
+    }
+}
+
+// Products over inputs of one width, their rows taken as one run and spread
+// over the workers in chunks of 64 to 256 KB of weights, one per worker where
+// the rows allow: a smaller piece is read in less time than a hand-off costs,
+// and fewer pieces than workers leave memory bandwidth unused. Several
+// products (the projections of one input) thus share one hand-off. Each row
+// is computed as it would be alone, so the results do not depend on the split.
+void halfProducts(const std::vector<HalfProduct>& products) {
+    if (products.empty()) return;
+    int64_t total = 0;
+    for (const auto& p : products) total += p.rows;
+    const int64_t kk = std::max<int64_t>(products[0].k, 1), least = std::max<int64_t>(1, (int64_t(1) << 15) / kk),
                   most = std::max<int64_t>(1, (int64_t(1) << 17) / kk);
-    const int64_t grain = std::clamp((rows + parallelWorkers() - 1) / parallelWorkers(), least, most);
-    parallelFor(rows, grain, [=](int64_t r0, int64_t r1) {
-        if (!f16c) return halfRowsPlain(w, x, m, k, r0, r1, rows, y, accumulate);
-        switch (m) {
-            case 1: return halfRowsF16C<1>(w, x, k, r0, r1, rows, y, accumulate);
-            case 2: return halfRowsF16C<2>(w, x, k, r0, r1, rows, y, accumulate);
-            case 3: return halfRowsF16C<3>(w, x, k, r0, r1, rows, y, accumulate);
-            default: return halfRowsF16C<4>(w, x, k, r0, r1, rows, y, accumulate);
+    const int64_t grain = std::clamp((total + parallelWorkers() - 1) / parallelWorkers(), least, most);
+    parallelFor(total, grain, [&](int64_t b, int64_t e) {
+        int64_t first = 0;
+        for (const auto& p : products) {
+            int64_t r0 = std::max(b, first) - first, r1 = std::min(e, first + p.rows) - first;
+            if (r0 < r1) halfProductRows(p, r0, r1);
+            first += p.rows;
         }
     });
 }
@@ -154,41 +177,59 @@ Tensor widenedInParallel(const Tensor& w) {
     return out;
 }
 
-void opLinear(OpContext& c) {
-    Tensor x = asFloat(c.in("x"));
+// A linear op checked and its output made (holding the bias, if any); the
+// product itself is left to run.
+struct LinearJob {
+    Tensor x, w, out;
+    int64_t m = 0, din = 0, dout = 0;
+    bool bias = false;
+    // fp16 weights and up to four input vectors: a matrix-vector product.
+    bool halfVectors() const { return m > 0 && dout > 0 && din > 0 && w.half && m <= 4; }
+    HalfProduct halfProduct() const { return {w.h(), x.f(), m, dout, din, out.f(), bias}; }
+};
+
+LinearJob prepareLinear(OpContext& c) {
+    LinearJob j;
+    j.x = asFloat(c.in("x"));
     const Tensor& w0 = c.in("weight");
-    Tensor w = w0.half ? w0 : asFloat(w0);
-    if (x.rank() < 1 || w.rank() != 2) throw ModelError("linear needs x of rank >= 1 and a weight of rank 2");
-    int64_t din = x.shape.back();
-    if (w.shape[1] != din) {
-        throw ModelError("linear weight " + shapeText(w.shape) + " does not fit input " + shapeText(x.shape));
+    j.w = w0.half ? w0 : asFloat(w0);
+    if (j.x.rank() < 1 || j.w.rank() != 2) throw ModelError("linear needs x of rank >= 1 and a weight of rank 2");
+    j.din = j.x.shape.back();
+    if (j.w.shape[1] != j.din) {
+        throw ModelError("linear weight " + shapeText(j.w.shape) + " does not fit input " + shapeText(j.x.shape));
     }
-    int64_t dout = w.shape[0];
-    int64_t m = x.count() / std::max<int64_t>(din, 1);
-    Shape os = x.shape;
-    os.back() = dout;
-    Tensor out = Tensor::make(c.outType(), os);
-    const Tensor* bias = c.optional("bias");
-    float beta = 0;
-    if (bias) {
+    j.dout = j.w.shape[0];
+    j.m = j.x.count() / std::max<int64_t>(j.din, 1);
+    Shape os = j.x.shape;
+    os.back() = j.dout;
+    j.out = Tensor::make(c.outType(), os);
+    if (const Tensor* bias = c.optional("bias")) {
         Tensor b = asFloat(*bias);
-        if (b.count() != dout) throw ModelError("linear bias must have " + std::to_string(dout) + " values");
-        for (int64_t r = 0; r < m; ++r) std::memcpy(out.f() + r * dout, b.f(), size_t(dout) * 4);
-        beta = 1;
+        if (b.count() != j.dout) throw ModelError("linear bias must have " + std::to_string(j.dout) + " values");
+        for (int64_t r = 0; r < j.m; ++r) std::memcpy(j.out.f() + r * j.dout, b.f(), size_t(j.dout) * 4);
+        j.bias = true;
     }
-    if (m > 0 && dout > 0) {
-        if (din == 0) {
-            if (!bias) std::memset(out.f(), 0, size_t(m * dout) * 4);
-        } else if (w.half && m <= 4) {
-            halfMatrixVectors(w.h(), x.f(), m, dout, din, out.f(), bias != nullptr);
-        } else if (m <= 2) {
-            for (int64_t r = 0; r < m; ++r) matrixVector(w.f(), x.f() + r * din, dout, din, out.f() + r * dout, bias != nullptr);
-        } else {
-            Tensor wf = widenedInParallel(w);
-            gemm(false, true, m, dout, din, 1.f, x.f(), din, wf.f(), din, beta, out.f(), dout);
-        }
+    return j;
+}
+
+void runLinear(const LinearJob& j) {
+    if (j.m == 0 || j.dout == 0) return;
+    if (j.din == 0) {
+        if (!j.bias) std::memset(j.out.f(), 0, size_t(j.m * j.dout) * 4);
+    } else if (j.halfVectors()) {
+        halfProducts({j.halfProduct()});
+    } else if (j.m <= 2) {
+        for (int64_t r = 0; r < j.m; ++r) matrixVector(j.w.f(), j.x.f() + r * j.din, j.dout, j.din, j.out.f() + r * j.dout, j.bias);
+    } else {
+        Tensor wf = widenedInParallel(j.w);
+        gemm(false, true, j.m, j.dout, j.din, 1.f, j.x.f(), j.din, wf.f(), j.din, j.bias ? 1.f : 0.f, j.out.f(), j.dout);
     }
-    c.outputs.push_back(std::move(out));
+}
+
+void opLinear(OpContext& c) {
+    LinearJob j = prepareLinear(c);
+    runLinear(j);
+    c.outputs.push_back(std::move(j.out));
 }
 
 // Batched C = op(A)·op(B) with NumPy broadcasting of the batch dims.
@@ -547,6 +588,25 @@ void opConvTranspose(OpContext& c) {
 }
 
 }  // namespace
+
+std::vector<Tensor> runLinearGroup(const std::vector<Step>& parts, std::vector<Tensor>& slots, int opset, size_t& part) {
+    std::vector<LinearJob> jobs;
+    for (part = 0; part < parts.size(); ++part) {
+        OpContext c(parts[part], slots, opset);
+        jobs.push_back(prepareLinear(c));
+    }
+    part = 0;
+    if (std::all_of(jobs.begin(), jobs.end(), [](const LinearJob& j) { return j.halfVectors(); })) {
+        std::vector<HalfProduct> products;
+        for (const auto& j : jobs) products.push_back(j.halfProduct());
+        halfProducts(products);
+    } else {
+        for (const auto& j : jobs) runLinear(j);
+    }
+    std::vector<Tensor> out;
+    for (auto& j : jobs) out.push_back(std::move(j.out));
+    return out;
+}
 
 Tensor matmulTensors(const Tensor& a, const Tensor& b, bool ta, bool tb, ElementType outType) {
     return batchedMatmul(a, b, ta, tb, outType);

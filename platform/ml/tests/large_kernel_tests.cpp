@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <random>
 
 #include "platform/ml/dot_four.hpp"
@@ -262,6 +263,102 @@ INSTANTIATE_TEST_SUITE_P(Shapes, HalfWeightLinear,
                                            LinearCase{"MatrixProduct", 9, 40, 21},
                                            LinearCase{"SplitAcrossWorkers", 2, 300, 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Projections of one input (query, key, value) run as one parallel loop; each
+// result must be bit for bit what the op gives when run on its own, which a
+// model with another op between the projections shows.
+struct ProjectionCase {
+    const char* name;
+    int64_t rows, in;
+    std::vector<int64_t> outs;
+};
+
+class GroupedProjections : public ::testing::TestWithParam<ProjectionCase> {};
+
+std::vector<std::vector<float>> runProjections(const ProjectionCase& c, bool separated) {
+    TempDir dir;
+    ModelBuilder mb("Projections");
+    auto& f = mb.function();
+    f.input("x", {"fp16", {1, c.rows, c.in}});
+    for (size_t p = 0; p < c.outs.size(); ++p) {
+        std::string P = std::to_string(p);
+        int64_t out = c.outs[p];
+        f.weight("w" + P, {"fp16", {out, c.in}}, randomValues(size_t(out * c.in), uint32_t(10 + p), 0.2));
+        std::vector<std::pair<std::string, Arg>> args = {{"x", var("x")}, {"weight", var("w" + P)}};
+        if (p != 1) {  // the key projection has no bias
+            f.weight("b" + P, {"fp16", {out}}, randomValues(size_t(out), uint32_t(20 + p), 0.1));
+            args.push_back({"bias", var("b" + P)});
+        }
+        f.op("linear", args, {"fp16", {1, c.rows, out}}, "y" + P);
+        f.output("y" + P);
+        if (separated) {
+            f.op("identity", {{"x", var("x")}}, {"fp16", {1, c.rows, c.in}}, "between" + P);
+            f.output("between" + P);
+        }
+    }
+    auto model = Model::load(mb.write(dir.path()));
+    MultiArray input({1, c.rows, c.in}, MultiArrayDataType::Float16);
+    auto x = randomValues(size_t(c.rows * c.in), 3);
+    input.assign(std::vector<float>(x.begin(), x.end()));
+    auto out = model->prediction(DictionaryFeatureProvider{{"x", input}});
+    std::vector<std::vector<float>> values;
+    for (size_t p = 0; p < c.outs.size(); ++p) values.push_back(out->featureValue("y" + std::to_string(p))->multiArrayValue()->toFloats());
+    return values;
+}
+
+TEST_P(GroupedProjections, MatchTheOpsRunOneByOne) {
+    const auto& c = GetParam();
+    auto grouped = runProjections(c, false), alone = runProjections(c, true);
+    ASSERT_EQ(grouped.size(), alone.size());
+    for (size_t p = 0; p < grouped.size(); ++p) {
+        SCOPED_TRACE("projection " + std::to_string(p));
+        ASSERT_EQ(grouped[p].size(), size_t(c.rows * c.outs[p]));
+        EXPECT_EQ(grouped[p], alone[p]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, GroupedProjections,
+                         ::testing::Values(ProjectionCase{"OneVectorThreeProjections", 1, 64, {64, 64, 64}},
+                                           ProjectionCase{"OddWidthsSplitAcrossWorkers", 1, 37, {1000, 3, 517}},
+                                           ProjectionCase{"ThreeVectors", 3, 40, {24, 300, 5}},
+                                           ProjectionCase{"MatrixProductsRunOneByOne", 6, 24, {16, 9}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A grouped projection that cannot run names its own line.
+TEST(GroupedProjections, AFailingProjectionNamesItsOwnLine) {
+    TempDir dir;
+    ModelBuilder mb("Projections");
+    auto& f = mb.function();
+    f.input("x", {"fp16", {1, -1}});
+    f.weight("w0", {"fp16", {4, 8}}, randomValues(32, 1));
+    f.weight("w1", {"fp16", {4, 6}}, randomValues(24, 2));
+    f.op("linear", {{"x", var("x")}, {"weight", var("w0")}}, {"fp16", {1, 4}}, "y0");
+    f.op("linear", {{"x", var("x")}, {"weight", var("w1")}}, {"fp16", {1, 4}}, "y1");
+    f.output("y0").output("y1");
+    auto folder = mb.write(dir.path());
+    auto model = Model::load(folder);
+    MultiArray input({1, 8}, MultiArrayDataType::Float16);
+    try {
+        model->prediction(DictionaryFeatureProvider{{"x", input}});
+        FAIL() << "the second projection does not fit the input";
+    } catch (const ModelError& e) {
+        std::string text = e.what();
+        EXPECT_NE(text.find("linear weight [4, 6] does not fit input [1, 8]"), std::string::npos) << text;
+        // The program's lines: the second linear is the line after the first.
+        std::ifstream program(folder / "model.mil");
+        std::string line;
+        int number = 0, second = 0;
+        for (int seen = 0; std::getline(program, line);) {
+            ++number;
+            if (line.find("linear(") != std::string::npos && ++seen == 2) second = number;
+        }
+        EXPECT_NE(text.find("model.mil line " + std::to_string(second) + ","), std::string::npos) << text;
+    }
+}
 
 }  // namespace
 
