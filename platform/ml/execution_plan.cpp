@@ -560,6 +560,76 @@ std::set<int> slotsAttentionReadsAsHalf(std::vector<Step>& steps, const std::set
     return out;
 }
 
+// A concat that grows a key or value cache only for attention, through a
+// reshape that splits the heads, is not run: attention is handed the cache
+// and the new rows and reads each where it lies, so a step copies no cache.
+void attendToConcatParts(std::vector<Step>& steps, const std::set<int>& returned) {
+    std::map<int, int> readers, producer;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        std::vector<int> used;
+        for (const auto& [name, a] : steps[k].arguments) collectSlots(a, used);
+        for (int slot : used) ++readers[slot];
+        for (int slot : steps[k].resultSlots) producer[slot] = int(k);
+    }
+    auto soleReader = [&](int slot) { return readers[slot] == 1 && !returned.count(slot) && producer.count(slot); };
+    auto find = [](Step& step, const std::string& name) -> Argument* {
+        for (auto& [n, a] : step.arguments) {
+            if (n == name) return &a;
+        }
+        return nullptr;
+    };
+    auto known = [](const ValueType& t) {
+        return std::all_of(t.dims.begin(), t.dims.end(), [](int64_t d) { return d >= 0; });
+    };
+    std::vector<bool> dead(steps.size(), false);
+    for (auto& step : steps) {
+        if (step.op != "scaled_dot_product_attention") continue;
+        for (const std::string name : {"key", "value"}) {
+            Argument* a = find(step, name);
+            if (!a || a->kind != Argument::Kind::Slot || !find(step, "~" + name + "_swapped") || !soleReader(a->slot)) continue;
+            Step& reshape = steps[size_t(producer[a->slot])];
+            Argument* x = find(reshape, "x");
+            if (reshape.op != "reshape" || reshape.resultSlots.size() != 1 || !x || x->kind != Argument::Kind::Slot ||
+                !soleReader(x->slot)) {
+                continue;
+            }
+            Step& concat = steps[size_t(producer[x->slot])];
+            Argument* values = find(concat, "values");
+            Argument* axis = find(concat, "axis");
+            Argument* interleave = find(concat, "interleave");
+            if (concat.op != "concat" || concat.results.size() != 1 || !find(concat, "~half_output") || !values ||
+                values->kind != Argument::Kind::List || !axis || axis->kind != Argument::Kind::Constant || axis->constant.count() != 1 ||
+                (interleave && (interleave->kind != Argument::Kind::Constant || interleave->constant.count() != 1 ||
+                                interleave->constant.at(0) != 0))) {
+                continue;
+            }
+            // [..., rows, width] split into [..., rows, heads, width / heads], joined along the rows.
+            const auto& joined = concat.results[0].type;
+            const auto& split = reshape.results[0].type;
+            const int64_t rank = int64_t(joined.dims.size());
+            int64_t along = int64_t(axis->constant.at(0));
+            if (along < 0) along += rank;
+            if (rank < 2 || along != rank - 2 || !known(joined) || !known(split) || int64_t(split.dims.size()) != rank + 1 ||
+                !std::equal(joined.dims.begin(), joined.dims.end() - 1, split.dims.begin()) ||
+                split.dims[size_t(rank - 1)] * split.dims[size_t(rank)] != joined.dims.back() || split.dims[size_t(rank - 1)] < 1) {
+                continue;
+            }
+            Argument heads;
+            heads.constant = Tensor::scalarInt(int32_t(split.dims[size_t(rank - 1)]));
+            *a = *values;
+            step.arguments.emplace_back("~" + name + "_heads", std::move(heads));
+            dead[size_t(&reshape - steps.data())] = dead[size_t(&concat - steps.data())] = true;
+        }
+    }
+    size_t w = 0;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        if (dead[k]) continue;
+        if (w != k) steps[w] = std::move(steps[k]);
+        ++w;
+    }
+    steps.resize(w);
+}
+
 // Consecutive linear ops on one input with fp16 weights (the query, key and
 // value projections) become one step whose products share a parallel loop:
 // one hand-off instead of three, and no worker idles between them.
@@ -718,6 +788,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
     fuseAttentionTransposes(steps_, returned);
     auto halfSlots = slotsAttentionReadsAsHalf(steps_, returned);
     for (auto& port : inputs_) port.readAsHalf = port.type.element == ElementType::Float16 && halfSlots.count(port.slot);
+    attendToConcatParts(steps_, returned);
     groupLinearsOfOneInput(steps_);
     lastUse.assign(size_t(slotCount_), -1);
     for (size_t k = 0; k < steps_.size(); ++k) {

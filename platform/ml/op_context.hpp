@@ -117,6 +117,11 @@ std::vector<int64_t> sortedAxes(const OpContext& c, int64_t rank);
 // Moves the listed axes to the end (in order), copying.
 Tensor moveAxesLast(const Tensor& x, const std::vector<int64_t>& axes);
 Tensor transposeTensor(const Tensor& x, const std::vector<int64_t>& perm);
+// The values in fp16 storage (half set): the tensor itself when it is, else
+// narrowed (values declared fp16 are fp16 values already).
+Tensor halfStored(const Tensor& v);
+// Joins values along an axis into fp16 storage.
+Tensor concatHalf(std::vector<Tensor> vs, int64_t axis, bool interleave);
 
 void addElementwiseKernels(KernelTable& table);
 void addLinearKernels(KernelTable& table);

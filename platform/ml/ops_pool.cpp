@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "platform/ml/dot_four.hpp"
 #include "platform/ml/float16.hpp"
@@ -655,7 +656,8 @@ bool headsSideBySide(const std::vector<int64_t>& off, int64_t row, int64_t width
 // block's slots as the per-head pass does; sp holds [heads, rows] scores.
 template <class K, class V>
 void oneRowBlockInRowOrder(const OneRowOperands& a, const K* k, const std::vector<int64_t>& kOff, const V* v,
-                           const std::vector<int64_t>& vOff, int64_t j0, int64_t n, int64_t rows, float* sp, float* slots) {
+                           const std::vector<int64_t>& vOff, int64_t j0, int64_t n, int64_t m0, int64_t rows, float* sp,
+                           float* slots) {
     static const auto dot = hasAvx512() ? &dotOneWide<K> : &dotOne<K>;
     const int64_t heads = int64_t(a.qOff.size()), slotSize = a.EV + 2;
     const int64_t vFirst = *std::min_element(vOff.begin(), vOff.end());
@@ -670,7 +672,7 @@ void oneRowBlockInRowOrder(const OneRowOperands& a, const K* k, const std::vecto
         float* s = sp + h * rows;
         float* slot = slots + h * slotSize;
         if (a.mask) {
-            const float* m = a.mask + a.mOff[size_t(h)] + j0 * a.mCol;
+            const float* m = a.mask + a.mOff[size_t(h)] + m0 * a.mCol;
             for (int64_t j = 0; j < n; ++j) s[j] += m[j * a.mCol];
         }
         slot[0] = *std::max_element(s, s + n);
@@ -683,9 +685,18 @@ void oneRowBlockInRowOrder(const OneRowOperands& a, const K* k, const std::vecto
     }
 }
 
+// Keys and values of positions [start, start + rows): a step's cache and its
+// new rows may lie apart; each part has its own per-head offsets.
 template <class K, class V>
-void oneRowAttentionByKeys(const OneRowOperands& a, const K* k, const std::vector<int64_t>& kOff, const V* v,
-                           const std::vector<int64_t>& vOff) {
+struct KeyPart {
+    const K* k;
+    const V* v;
+    std::vector<int64_t> kOff, vOff;
+    int64_t start, rows;
+};
+
+template <class K, class V>
+void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart<K, V>>& parts) {
     const int64_t heads = int64_t(a.qOff.size()), slotSize = a.EV + 2;
     // Two blocks per worker, each of at least about 32K multiply-adds (enough
     // to pay for a hand-off): fewer, longer blocks leave less to merge on the
@@ -693,26 +704,37 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const K* k, const std::vecto
     const int64_t least = (int64_t(1) << 15) / std::max<int64_t>(1, heads * (a.E + a.EV));
     const int64_t share = (a.S + 2 * parallelWorkers() - 1) / (2 * parallelWorkers());
     const int64_t rows = std::clamp<int64_t>(std::max(least, share), 16, a.S);
-    const int64_t blocks = (a.S + rows - 1) / rows;
+    struct Block {
+        const KeyPart<K, V>* part;
+        int64_t j0, n;  // within the part
+    };
+    std::vector<Block> list;
+    for (const auto& p : parts) {
+        for (int64_t j0 = 0; j0 < p.rows; j0 += rows) list.push_back({&p, j0, std::min(rows, p.rows - j0)});
+    }
+    const int64_t blocks = int64_t(list.size());
     // Every block writes all of its slots.
     std::unique_ptr<float[]> partialSlots(new float[size_t(blocks * heads * slotSize)]);
     float* const partial = partialSlots.get();
-    const bool rowOrder = hasAvx2() && headsSideBySide(kOff, a.kRow, a.E) && headsSideBySide(vOff, a.vRow, a.EV);
+    const bool rowOrder = hasAvx2() && std::all_of(parts.begin(), parts.end(), [&](const KeyPart<K, V>& p) {
+        return headsSideBySide(p.kOff, a.kRow, a.E) && headsSideBySide(p.vOff, a.vRow, a.EV);
+    });
     parallelFor(blocks, 1, [&](int64_t b, int64_t e) {
         thread_local std::vector<float> scores;
         scores.resize(size_t(rowOrder ? rows * heads : rows));
         float* sp = scores.data();
         for (int64_t block = b; block < e; ++block) {
-            int64_t j0 = block * rows, n = std::min(rows, a.S - j0);
+            const KeyPart<K, V>& p = *list[size_t(block)].part;
+            const int64_t j0 = list[size_t(block)].j0, n = list[size_t(block)].n, m0 = p.start + j0;
             if (rowOrder) {
-                oneRowBlockInRowOrder(a, k, kOff, v, vOff, j0, n, rows, sp, partial + block * heads * slotSize);
+                oneRowBlockInRowOrder(a, p.k, p.kOff, p.v, p.vOff, j0, n, m0, rows, sp, partial + block * heads * slotSize);
                 continue;
             }
             for (int64_t h = 0; h < heads; ++h) {
                 float* slot = partial + (block * heads + h) * slotSize;
-                oneRowScores(a.q + a.qOff[size_t(h)], k + kOff[size_t(h)] + j0 * a.kRow, a.kRow, n, a.E, a.scale, sp);
+                oneRowScores(a.q + a.qOff[size_t(h)], p.k + p.kOff[size_t(h)] + j0 * a.kRow, a.kRow, n, a.E, a.scale, sp);
                 if (a.mask) {
-                    const float* m = a.mask + a.mOff[size_t(h)] + j0 * a.mCol;
+                    const float* m = a.mask + a.mOff[size_t(h)] + m0 * a.mCol;
                     for (int64_t j = 0; j < n; ++j) sp[j] += m[j * a.mCol];
                 }
                 float m = *std::max_element(sp, sp + n);
@@ -723,7 +745,7 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const K* k, const std::vecto
                 }
                 slot[0] = m;
                 slot[1] = expShiftedSum(sp, sp, n, m);
-                oneRowWeightedSum(sp, v + vOff[size_t(h)] + j0 * a.vRow, a.vRow, n, a.EV, slot + 2);
+                oneRowWeightedSum(sp, p.v + p.vOff[size_t(h)] + j0 * a.vRow, a.vRow, n, a.EV, slot + 2);
             }
         }
     });
@@ -777,17 +799,64 @@ std::vector<int64_t> batchStrides(const AttentionView& v, const Shape& batch) {
     return out;
 }
 
+// Keys or values handed over in parts ([..., rows, heads·E] each, to be
+// joined along the rows: a step's cache and its new rows), as fp16
+// [..., rows, heads, E]; empty when the operand comes whole.
+std::vector<Tensor> operandParts(const OpContext& c, const std::string& name) {
+    const int64_t heads = c.intArg("~" + name + "_heads", 0);
+    if (heads <= 0) return {};
+    if (!c.boolArg("~" + name + "_swapped", false)) throw ModelError(name + " parts must hold positions before heads");
+    std::vector<Tensor> parts = c.list(name);
+    for (auto& p : parts) {
+        if (p.rank() < 2 || p.rank() != parts[0].rank() || p.shape.back() % heads != 0) {
+            throw ModelError(name + " part " + shapeText(p.shape) + " cannot be split into " + std::to_string(heads) + " heads");
+        }
+        for (int64_t d = 0; d < p.rank(); ++d) {
+            if (d != p.rank() - 2 && p.shape[size_t(d)] != parts[0].shape[size_t(d)]) {
+                throw ModelError("concat values " + shapeText(parts[0].shape) + " and " + shapeText(p.shape) + " differ off the axis");
+            }
+        }
+    }
+    for (auto& p : parts) {
+        Shape split = p.shape;
+        split.back() = heads;
+        split.push_back(p.shape.back() / heads);
+        p = halfStored(p).reshaped(split);
+    }
+    return parts;
+}
+
+// The parts' joined shape, without their values (read part by part).
+Tensor joinedShapeOnly(const std::vector<Tensor>& parts) {
+    Tensor t;
+    t.type = ElementType::Float16;
+    t.half = true;
+    t.shape = parts[0].shape;
+    t.shape[t.shape.size() - 3] = 0;
+    for (const auto& p : parts) t.shape[t.shape.size() - 3] += p.shape[p.shape.size() - 3];
+    return t;
+}
+
 // softmax(Q·Kᵀ/√E + M)·V, fused per block of query rows so the full score
 // matrix never exists: each task holds one [rows, S] block.
 void opScaledDotProductAttention(OpContext& c) {
-    Tensor q = asFloat(c.in("query")), k = c.in("key"), v = c.in("value");
-    if (q.rank() < 3 || k.rank() != q.rank() || v.rank() != q.rank()) {
+    Tensor q = asFloat(c.in("query"));
+    bool querySwapped = c.boolArg("~query_swapped", false);
+    if (q.rank() < 3) throw ModelError("query, key and value must share a rank of 3 or more");
+    const bool oneQueryRow = q.shape[size_t(q.rank()) - (querySwapped ? 3 : 2)] == 1;
+    // Parts are joined here only where one query row does not read them in place.
+    std::vector<Tensor> kParts = operandParts(c, "key"), vParts = operandParts(c, "value");
+    auto operand = [&](const char* name, const std::vector<Tensor>& parts) {
+        if (parts.empty()) return c.in(name);
+        return oneQueryRow ? joinedShapeOnly(parts) : concatHalf(parts, -3, false);
+    };
+    Tensor k = operand("key", kParts), v = operand("value", vParts);
+    if (k.rank() != q.rank() || v.rank() != q.rank()) {
         throw ModelError("query, key and value must share a rank of 3 or more");
     }
     // fp16 keys and values are read as stored by one query row; blocks of
     // rows go through matrix products, which take fp32.
-    bool querySwapped = c.boolArg("~query_swapped", false);
-    if (q.shape[size_t(q.rank()) - (querySwapped ? 3 : 2)] != 1) {
+    if (!oneQueryRow) {
         k = k.widened();
         v = v.widened();
     }
@@ -854,13 +923,53 @@ void opScaledDotProductAttention(OpContext& c) {
         if (mask.ptr) mOff = offsets(std::vector<int64_t>(ms.begin(), ms.begin() + int64_t(batch.size())));
         OneRowOperands a{q.f(), qOff, kRow, vRow, S, E, EV, scale, mask.ptr ? mask.f() : nullptr, mOff,
                          mask.ptr ? ms[batch.size() + 1] : 0, out.f(), oOff};
-        if (k.half && v.half) oneRowAttentionByKeys(a, k.h(), kOff, v.h(), vOff);
-        else if (k.half) oneRowAttentionByKeys(a, k.h(), kOff, v.f(), vOff);
-        else if (v.half) oneRowAttentionByKeys(a, k.f(), kOff, v.h(), vOff);
-        else oneRowAttentionByKeys(a, k.f(), kOff, v.f(), vOff);
+        // Keys and values in parts are read part by part where both split the
+        // rows alike; otherwise the values are joined.
+        auto rowsOf = [](const std::vector<Tensor>& parts) {
+            std::vector<int64_t> rows;
+            for (const auto& p : parts) rows.push_back(p.shape[p.shape.size() - 3]);
+            return rows;
+        };
+        if (!kParts.empty() && !vParts.empty() && rowsOf(kParts) != rowsOf(vParts)) {
+            v = concatHalf(vParts, -3, false);
+            vParts.clear();
+        }
+        const std::vector<int64_t> rows = !kParts.empty() ? rowsOf(kParts) : !vParts.empty() ? rowsOf(vParts) : std::vector<int64_t>{S};
+        auto run = [&](auto* kBase, auto* vBase) {
+            using K = std::remove_const_t<std::remove_pointer_t<decltype(kBase)>>;
+            using V = std::remove_const_t<std::remove_pointer_t<decltype(vBase)>>;
+            std::vector<KeyPart<K, V>> parts;
+            int64_t start = 0;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                KeyPart<K, V> p{kBase, vBase, kOff, vOff, start, rows[i]};
+                if (kParts.empty()) {
+                    p.k += start * kRow;
+                } else {
+                    p.k = reinterpret_cast<const K*>(kParts[i].h());
+                    p.kOff = offsets(batchStrides(attentionView(kParts[i].shape, true), batch));
+                }
+                if (vParts.empty()) {
+                    p.v += start * vRow;
+                } else {
+                    p.v = reinterpret_cast<const V*>(vParts[i].h());
+                    p.vOff = offsets(batchStrides(attentionView(vParts[i].shape, true), batch));
+                }
+                if (p.rows > 0) parts.push_back(std::move(p));
+                start += rows[i];
+            }
+            oneRowAttentionByKeys(a, parts);
+        };
+        const uint16_t* noHalf = nullptr;
+        const float* noFloat = nullptr;
+        if (k.half && v.half) run(k.ptr ? k.h() : noHalf, v.ptr ? v.h() : noHalf);
+        else if (k.half) run(k.ptr ? k.h() : noHalf, v.ptr ? v.f() : noFloat);
+        else if (v.half) run(k.ptr ? k.f() : noFloat, v.ptr ? v.h() : noHalf);
+        else run(k.f(), v.f());
         c.outputs.push_back(std::move(out));
         return;
     }
+    if (!k.ptr) k = concatHalf(kParts, -3, false);
+    if (!v.ptr) v = concatHalf(vParts, -3, false);
     constexpr int64_t blockRows = 32;
     int64_t blocks = (L + blockRows - 1) / blockRows;
     std::vector<int64_t> mbs;

@@ -231,17 +231,21 @@ Tensor concatTensors(std::vector<Tensor> vs, int64_t axis, bool interleave, Elem
     return out;
 }
 
+}  // namespace
+
+Tensor halfStored(const Tensor& v) {
+    if (v.half) return v;
+    Tensor narrow = Tensor::make(ElementType::Float16, v.shape);
+    narrow.half = true;
+    const Tensor wide = v.convertedTo(ElementType::Float32);
+    convertFloatToHalf(wide.f(), static_cast<uint16_t*>(narrow.ptr), size_t(wide.count()));
+    return narrow;
+}
+
 // fp16 storage for a result only attention reads (a key or value cache grown by
 // one step): the cache passed in is copied as stored, the new rows narrowed.
 Tensor concatHalf(std::vector<Tensor> vs, int64_t axis, bool interleave) {
-    for (auto& v : vs) {
-        if (v.half) continue;
-        Tensor narrow = Tensor::make(ElementType::Float16, v.shape);
-        narrow.half = true;
-        const Tensor wide = v.convertedTo(ElementType::Float32);
-        convertFloatToHalf(wide.f(), static_cast<uint16_t*>(narrow.ptr), size_t(wide.count()));
-        v = std::move(narrow);
-    }
+    for (auto& v : vs) v = halfStored(v);
     const Shape os = concatShape(vs, axis, interleave);
     Tensor out = Tensor::make(ElementType::Float16, os);
     out.half = true;
@@ -249,6 +253,8 @@ Tensor concatHalf(std::vector<Tensor> vs, int64_t axis, bool interleave) {
                          [](const Tensor& t) { return static_cast<uint16_t*>(t.ptr); });
     return out;
 }
+
+namespace {
 
 void opConcat(OpContext& c) {
     if (c.boolArg("~half_output", false) && c.outType() == ElementType::Float16) {

@@ -383,7 +383,7 @@ TEST_P(SwappedAttention, MatchesReference) {
     const auto& c = GetParam();
     const int64_t H = 3, S = c.S, E = c.E;
     auto q = randomValues(size_t(c.L * H * E), 21), k = randomValues(size_t(S * H * E), 22), v = randomValues(size_t(S * H * E), 23);
-    for (auto& x : q) x *= 3;
+    for (auto& x : q) x *= 4;
     bool half = std::string(c.dtype) == "fp16";
     if (half) {
         for (auto* values : {&q, &k, &v}) {
@@ -517,5 +517,113 @@ TEST_P(GrownHalfCache, AttentionMatchesTheDeclaredPrecision) {
 
 INSTANTIATE_TEST_SUITE_P(Readers, GrownHalfCache, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "AlsoReturned" : "OnlyAttention"); });
+
+// A converted decoder's self-attention: the cache passed in [1, S, D] grown by
+// the step's new rows, split into heads and transposed for attention. Where
+// only attention reads the grown cache, it reads the parts in place; every
+// layout, split and query count must give the reference result.
+struct CachePartsCase {
+    const char* name;
+    int64_t S;                 // cached rows
+    int64_t L = 1;             // query rows
+    int64_t added = 1;         // new key rows
+    int64_t valueAdded = 1;    // new value rows (the value cache holds S + added − valueAdded)
+    bool valuesWhole = false;  // the values come as one input, not grown
+    bool masked = false;       // every 7th position masked out
+    bool returned = false;     // the grown keys are also returned
+};
+
+class CacheParts : public ::testing::TestWithParam<CachePartsCase> {};
+
+TEST_P(CacheParts, AttentionMatchesTheJoinedCache) {
+    const auto& c = GetParam();
+    const int64_t H = 4, E = 16, D = H * E, T = c.S + c.added, VS = T - c.valueAdded;
+    auto half = [](std::vector<double> x) {
+        for (auto& v : x) v = roundToHalf(float(v));
+        return x;
+    };
+    auto q = half(randomValues(size_t(c.L * D), 41)), kc = half(randomValues(size_t(c.S * D), 42)),
+         kn = half(randomValues(size_t(c.added * D), 43)), vc = half(randomValues(size_t(VS * D), 44)),
+         vn = half(randomValues(size_t(c.valueAdded * D), 45));
+    for (auto& x : q) x *= 4;
+    std::vector<double> mask(size_t(c.L * T), 0.0);
+    for (int64_t i = 0; i < c.L; ++i) {
+        for (int64_t j = 0; j < T; j += 7) mask[size_t(i * T + j)] = -INFINITY;
+    }
+    TempDir dir;
+    ModelBuilder mb("CacheParts");
+    auto& f = mb.function();
+    f.input("q", {"fp16", {1, c.L, D}}).input("kc", {"fp16", {1, c.S, D}}).input("kn", {"fp16", {1, c.added, D}});
+    auto heads = [&](const std::string& x, int64_t rows, const std::string& name) {
+        f.op("reshape", {{"x", var(x)}, {"shape", i32s({1, rows, H, E})}}, {"fp16", {1, rows, H, E}}, name + "4");
+        return f.op("transpose", {{"x", var(name + "4")}, {"perm", i32s({0, 2, 1, 3})}}, {"fp16", {1, H, rows, E}}, name + "h");
+    };
+    // The new rows are computed (1.1 times the input), as a projection's are.
+    f.op("mul", {{"x", var("kn")}, {"y", f16(1.1)}}, {"fp16", {1, c.added, D}}, "k1");
+    f.op("concat", {{"values", list({"kc", "k1"})}, {"axis", i32(1)}, {"interleave", boolean(false)}}, {"fp16", {1, T, D}}, "k");
+    std::string v = "v";
+    if (c.valuesWhole) {
+        f.input("v", {"fp16", {1, T, D}});
+    } else {
+        f.input("vc", {"fp16", {1, VS, D}}).input("vn", {"fp16", {1, c.valueAdded, D}});
+        f.op("mul", {{"x", var("vn")}, {"y", f16(1.1)}}, {"fp16", {1, c.valueAdded, D}}, "v1");
+        f.op("concat", {{"values", list({"vc", "v1"})}, {"axis", i32(-2)}}, {"fp16", {1, T, D}}, "v");
+    }
+    std::vector<std::pair<std::string, Arg>> args = {{"query", var(heads("q", c.L, "q"))}, {"key", var(heads("k", T, "k"))},
+                                                     {"value", var(heads(v, T, "v"))}};
+    if (c.masked) {
+        f.input("mask", {"fp32", {c.L, T}});
+        args.push_back({"attn_mask", var("mask")});
+    }
+    f.op("scaled_dot_product_attention", args, {"fp32", {1, H, c.L, E}}, "y");
+    f.output("y");
+    if (c.returned) f.output("k");
+    auto model = Model::load(mb.write(dir.path()));
+    auto array = [](std::vector<int64_t> shape, const std::vector<double>& values, MultiArrayDataType type) {
+        MultiArray a(shape, type);
+        a.assign(std::vector<float>(values.begin(), values.end()));
+        return a;
+    };
+    const auto F16 = MultiArrayDataType::Float16;
+    // Rows [positions, D] of the cache, then the new ones as the step computes them.
+    auto grown = [&](const std::vector<double>& cache, const std::vector<double>& added) {
+        std::vector<double> all = cache;
+        for (double x : added) all.push_back(roundToHalf(float(roundToHalf(1.1f) * x)));
+        return all;
+    };
+    const auto kRows = grown(kc, kn), vRows = c.valuesWhole ? half(randomValues(size_t(T * D), 46)) : grown(vc, vn);
+    DictionaryFeatureProvider input{{"q", array({1, c.L, D}, q, F16)}, {"kc", array({1, c.S, D}, kc, F16)},
+                                    {"kn", array({1, c.added, D}, kn, F16)}};
+    if (c.valuesWhole) {
+        input.set("v", array({1, T, D}, vRows, F16));
+    } else {
+        input.set("vc", array({1, VS, D}, vc, F16));
+        input.set("vn", array({1, c.valueAdded, D}, vn, F16));
+    }
+    if (c.masked) input.set("mask", array({c.L, T}, mask, MultiArrayDataType::Float32));
+    auto out = model->prediction(input);
+    // [positions, heads, E] to [heads, positions, E] for the reference.
+    auto byHead = [&](const std::vector<double>& rows, int64_t n) {
+        std::vector<double> out;
+        for (int64_t h = 0; h < H; ++h) {
+            for (int64_t j = 0; j < n; ++j) out.insert(out.end(), rows.begin() + (j * H + h) * E, rows.begin() + (j * H + h + 1) * E);
+        }
+        return out;
+    };
+    expectNear(out->featureValue("y")->multiArrayValue()->toFloats(),
+               referenceAttention(byHead(q, c.L), byHead(kRows, T), byHead(vRows, T), c.masked ? &mask : nullptr, H, c.L, T, E), 2e-5);
+    if (c.returned) expectNear(out->featureValue("k")->multiArrayValue()->toFloats(), kRows, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, CacheParts,
+    ::testing::Values(CachePartsCase{"LongCacheReadInPlace", 150}, CachePartsCase{"MaskedLongCache", 150, 1, 1, 1, false, true},
+                      CachePartsCase{"SeveralNewRows", 120, 1, 3, 3},
+                      CachePartsCase{"ValuesSplitOtherwise", 120, 1, 1, 5},
+                      CachePartsCase{"ValuesComeWhole", 120, 1, 1, 1, true},
+                      CachePartsCase{"ShortCacheJoined", 10, 1, 1, 1, false, true},
+                      CachePartsCase{"SeveralQueryRowsJoined", 80, 3, 1, 1, false, true},
+                      CachePartsCase{"GrownKeysAlsoReturned", 100, 1, 1, 1, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
