@@ -8,17 +8,28 @@ namespace platform::ml {
 
 namespace {
 
+// Σ f(p[k]) over n values in eight running sums: a single chain of dependent
+// additions waits on each one, which made a decoder step's 512-wide rows
+// take microseconds.
+template <class F>
+double sumOf(const float* p, int64_t n, F f) {
+    double s[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int64_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        for (int j = 0; j < 8; ++j) s[j] += f(p[k + j]);
+    }
+    double total = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+    for (; k < n; ++k) total += f(p[k]);
+    return total;
+}
+
 // Normalises each contiguous row of n values in place: (x - mean)/sqrt(var + eps).
 void normalizeRows(float* data, int64_t rows, int64_t n, float eps) {
     parallelFor(rows, std::max<int64_t>(1, 8192 / std::max<int64_t>(n, 1)), [&](int64_t b, int64_t e) {
         for (int64_t r = b; r < e; ++r) {
             float* p = data + r * n;
-            double mean = 0;
-            for (int64_t k = 0; k < n; ++k) mean += p[k];
-            mean /= double(n);
-            double var = 0;
-            for (int64_t k = 0; k < n; ++k) var += (p[k] - mean) * (p[k] - mean);
-            var /= double(n);
+            const double mean = sumOf(p, n, [](float v) { return double(v); }) / double(n);
+            const double var = sumOf(p, n, [mean](float v) { return (v - mean) * (v - mean); }) / double(n);
             float inv = float(1.0 / std::sqrt(var + double(eps)));
             float m = float(mean);
             for (int64_t k = 0; k < n; ++k) p[k] = (p[k] - m) * inv;

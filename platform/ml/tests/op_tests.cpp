@@ -335,6 +335,30 @@ TEST(SingleOp, ExactGeluFollowsErfAcrossTheRange) {
     EXPECT_TRUE(std::isnan(inf.values[2]));
 }
 
+// Rows long enough for the running sums, with a tail, and values far from
+// zero whose spread is small: the variance must come from the centred values.
+TEST(SingleOp, LayerNormOfLongRowsMatchesReference) {
+    for (int64_t n : {37, 512}) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        const int64_t rows = 3;
+        auto noise = randomValues(size_t(rows * n), uint32_t(n));
+        std::vector<double> x, gamma, beta, want;
+        for (size_t k = 0; k < noise.size(); ++k) x.push_back(double(float(100.0 + 0.01 * double(k % 7) + noise[k])));
+        for (int64_t k = 0; k < n; ++k) gamma.push_back(0.5 + 0.01 * double(k)), beta.push_back(0.1 * double(k % 5));
+        for (int64_t r = 0; r < rows; ++r) {
+            double mean = 0, var = 0;
+            for (int64_t k = 0; k < n; ++k) mean += x[size_t(r * n + k)] / double(n);
+            for (int64_t k = 0; k < n; ++k) var += (x[size_t(r * n + k)] - mean) * (x[size_t(r * n + k)] - mean) / double(n);
+            for (int64_t k = 0; k < n; ++k) {
+                want.push_back((x[size_t(r * n + k)] - mean) / std::sqrt(var + 1e-5) * gamma[size_t(k)] + beta[size_t(k)]);
+            }
+        }
+        OpResult got = runOp1("layer_norm", {X({rows, n}, x), {"gamma", {"fp32", {n}}, gamma}, {"beta", {"fp32", {n}}, beta}},
+                              {{"axes", i32s({-1})}, {"epsilon", f32(1e-5)}}, F({rows, n}));
+        expectNear(got.values, want, 1e-4);
+    }
+}
+
 TEST(SingleOp, SplitAndTopkGiveSeveralResults) {
     auto parts = runOp("split", {X({2, 3}, {1, 2, 3, 4, 5, 6})}, {{"axis", i32(1)}, {"split_sizes", i32s({1, 2})}},
                        {{"a", F({2, 1})}, {"b", F({2, 2})}});
