@@ -462,14 +462,29 @@ bool swapsHeadsAndPositions(const Step& step) {
     return true;
 }
 
-void fuseAttentionTransposes(std::vector<Step>& steps, const std::set<int>& returned) {
-    std::map<int, int> readers, producer;
+// How many times each slot is read, and which step gives it.
+void countReaders(const std::vector<Step>& steps, std::map<int, int>& readers, std::map<int, int>& producer) {
     for (size_t k = 0; k < steps.size(); ++k) {
         std::vector<int> used;
         for (const auto& [name, a] : steps[k].arguments) collectSlots(a, used);
         for (int slot : used) ++readers[slot];
         for (int slot : steps[k].resultSlots) producer[slot] = int(k);
     }
+}
+
+void dropSteps(std::vector<Step>& steps, const std::vector<bool>& dead) {
+    size_t w = 0;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        if (dead[k]) continue;
+        if (w != k) steps[w] = std::move(steps[k]);
+        ++w;
+    }
+    steps.resize(w);
+}
+
+void fuseAttentionTransposes(std::vector<Step>& steps, const std::set<int>& returned) {
+    std::map<int, int> readers, producer;
+    countReaders(steps, readers, producer);
     auto soleReader = [&](int slot) { return readers[slot] == 1 && !returned.count(slot); };
     auto flag = [] {
         Argument a;
@@ -509,13 +524,7 @@ void fuseAttentionTransposes(std::vector<Step>& steps, const std::set<int>& retu
         }
         for (auto& f : flags) step.arguments.push_back(std::move(f));
     }
-    size_t w = 0;
-    for (size_t k = 0; k < steps.size(); ++k) {
-        if (dead[k]) continue;
-        if (w != k) steps[w] = std::move(steps[k]);
-        ++w;
-    }
-    steps.resize(w);
+    dropSteps(steps, dead);
 }
 
 // Slots only attention reads as keys or values, directly or through a
@@ -565,12 +574,7 @@ std::set<int> slotsAttentionReadsAsHalf(std::vector<Step>& steps, const std::set
 // and the new rows and reads each where it lies, so a step copies no cache.
 void attendToConcatParts(std::vector<Step>& steps, const std::set<int>& returned) {
     std::map<int, int> readers, producer;
-    for (size_t k = 0; k < steps.size(); ++k) {
-        std::vector<int> used;
-        for (const auto& [name, a] : steps[k].arguments) collectSlots(a, used);
-        for (int slot : used) ++readers[slot];
-        for (int slot : steps[k].resultSlots) producer[slot] = int(k);
-    }
+    countReaders(steps, readers, producer);
     auto soleReader = [&](int slot) { return readers[slot] == 1 && !returned.count(slot) && producer.count(slot); };
     auto find = [](Step& step, const std::string& name) -> Argument* {
         for (auto& [n, a] : step.arguments) {
@@ -621,13 +625,7 @@ void attendToConcatParts(std::vector<Step>& steps, const std::set<int>& returned
             dead[size_t(&reshape - steps.data())] = dead[size_t(&concat - steps.data())] = true;
         }
     }
-    size_t w = 0;
-    for (size_t k = 0; k < steps.size(); ++k) {
-        if (dead[k]) continue;
-        if (w != k) steps[w] = std::move(steps[k]);
-        ++w;
-    }
-    steps.resize(w);
+    dropSteps(steps, dead);
 }
 
 // Consecutive linear ops on one input with fp16 weights (the query, key and
