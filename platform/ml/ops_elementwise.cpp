@@ -361,7 +361,9 @@ namespace {
 // loops that call it (std::exp is an opaque library call). Below the
 // smallest normal result it gives 0, so masked (−inf) scores vanish.
 inline float expApprox(float x) {
-    float xc = std::min(std::max(x, -87.0f), 88.0f);
+    // A NaN clamps to −87 (so the conversion to int below stays defined) and
+    // is passed on at the end.
+    float xc = std::min(std::max(-87.0f, x), 88.0f);
     // n = round(x / ln 2) by the add-and-subtract trick; r = x − n·ln 2 in two parts.
     float n = (xc * 1.44269504088896341f + 12582912.f) - 12582912.f;
     float r = xc - n * 0.693359375f + n * 2.12194440e-4f;
@@ -375,7 +377,8 @@ inline float expApprox(float x) {
     int32_t bits = (int32_t(n) + 127) << 23;
     float scale;
     std::memcpy(&scale, &bits, sizeof scale);
-    return x < -87.0f ? 0.f : y * scale;
+    if (x < -87.0f) return 0.f;
+    return x == x ? y * scale : x;
 }
 
 #if defined(__SSE2__)
