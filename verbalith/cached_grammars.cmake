@@ -1,0 +1,31 @@
+# Runs the grammar compiler (cmake -DCOMPILER=<tool> -DOUTPUT=<source> -DSTORE=<folder> -P ...),
+# or copies the source that the same compiler, with the same shared libraries,
+# made before: the grammars depend on nothing else, and making them takes one to
+# two minutes of every fresh clone's build.
+execute_process(COMMAND ldd "${COMPILER}" OUTPUT_VARIABLE loaded RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ldd ${COMPILER} failed (${rc})")
+endif()
+string(REGEX MATCHALL "=> /[^ \n]+" libraries "${loaded}")
+set(key "")
+foreach(file IN LISTS COMPILER libraries)
+  string(REGEX REPLACE "^=> " "" file "${file}")
+  file(SHA256 "${file}" hash)
+  string(APPEND key "${hash}")
+endforeach()
+string(SHA256 key "${key}")
+set(stored "${STORE}/${key}.cpp")
+if(EXISTS "${stored}")
+  file(COPY_FILE "${stored}" "${OUTPUT}")
+  message(STATUS "Grammars made by an identical compiler before: ${stored}")
+  return()
+endif()
+execute_process(COMMAND "${COMPILER}" "${OUTPUT}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${COMPILER} failed (${rc})")
+endif()
+# Another build may store the same grammars at the same moment: write aside, then rename.
+file(MAKE_DIRECTORY "${STORE}")
+string(RANDOM LENGTH 12 suffix)
+file(COPY_FILE "${OUTPUT}" "${stored}.${suffix}")
+file(RENAME "${stored}.${suffix}" "${stored}")
