@@ -554,12 +554,16 @@ __attribute__((target("avx512f"))) int64_t oneRowWeightedSumAvx512(const float* 
     int64_t e0 = 0;
     for (; e0 + 64 <= EV; e0 += 64) {
         __m512 a[4], b[4];
+        // Unrolled so the sums stay in registers (at -O2 GCC otherwise keeps
+        // them in memory, and every multiply-add waits on a store and a load).
+#pragma GCC unroll 4
         for (int u = 0; u < 4; ++u) a[u] = b[u] = _mm512_setzero_ps();
         int64_t j = 0;
         for (; j + 2 <= S; j += 2) {
             const __m512 p0 = _mm512_set1_ps(p[j]), p1 = _mm512_set1_ps(p[j + 1]);
             const V* r0 = v + j * vRow + e0;
             const V* r1 = r0 + vRow;
+#pragma GCC unroll 4
             for (int u = 0; u < 4; ++u) {
                 a[u] = _mm512_fmadd_ps(p0, load16(r0 + 16 * u), a[u]);
                 b[u] = _mm512_fmadd_ps(p1, load16(r1 + 16 * u), b[u]);
@@ -567,8 +571,10 @@ __attribute__((target("avx512f"))) int64_t oneRowWeightedSumAvx512(const float* 
         }
         if (j < S) {
             const __m512 p0 = _mm512_set1_ps(p[j]);
+#pragma GCC unroll 4
             for (int u = 0; u < 4; ++u) a[u] = _mm512_fmadd_ps(p0, load16(v + j * vRow + e0 + 16 * u), a[u]);
         }
+#pragma GCC unroll 4
         for (int u = 0; u < 4; ++u) _mm512_storeu_ps(out + e0 + 16 * u, _mm512_add_ps(a[u], b[u]));
     }
     return e0;
@@ -580,12 +586,15 @@ __attribute__((target("avx2,fma,f16c"))) void oneRowWeightedSumAvx2(const float*
     int64_t e0 = hasAvx512() ? oneRowWeightedSumAvx512(p, v, vRow, S, EV, out) : 0;
     for (; e0 + 64 <= EV; e0 += 64) {
         __m256 acc[8];
+#pragma GCC unroll 8
         for (auto& a : acc) a = _mm256_setzero_ps();
         for (int64_t j = 0; j < S; ++j) {
             __m256 pv = _mm256_set1_ps(p[j]);
             const V* row = v + j * vRow + e0;
+#pragma GCC unroll 8
             for (int u = 0; u < 8; ++u) acc[u] = _mm256_fmadd_ps(pv, load8(row + 8 * u), acc[u]);
         }
+#pragma GCC unroll 8
         for (int u = 0; u < 8; ++u) _mm256_storeu_ps(out + e0 + 8 * u, acc[u]);
     }
     for (; e0 + 8 <= EV; e0 += 8) {
