@@ -6,6 +6,10 @@
 #include <emmintrin.h>
 #endif
 
+#include <immintrin.h>
+
+#include "platform/ml/dot_four.hpp"
+#include "platform/ml/float16.hpp"
 #include "platform/ml/op_context.hpp"
 
 namespace platform::ml {
@@ -396,7 +400,9 @@ __m128 exp4(__m128 x) {
     __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(poly, r), r), r), _mm_set1_ps(1.f));
     __m128i bits = _mm_slli_epi32(_mm_add_epi32(_mm_cvtps_epi32(n), _mm_set1_epi32(127)), 23);
     y = _mm_mul_ps(y, _mm_castsi128_ps(bits));
-    return _mm_and_ps(y, _mm_cmpge_ps(x, _mm_set1_ps(-87.0f)));
+    // 0 below the smallest normal result; a NaN passed on, as expApprox does.
+    const __m128 nan = _mm_cmpunord_ps(x, x);
+    return _mm_or_ps(_mm_and_ps(y, _mm_cmpge_ps(x, _mm_set1_ps(-87.0f))), _mm_and_ps(x, nan));
 }
 #endif
 
@@ -442,7 +448,51 @@ void geluExactRange(const float* in, float* out, int64_t n) {
 
 }  // namespace
 
+namespace {
+
+// Sixteen lanes of expApprox (AVX-512F): a score's exponential and the
+// running sum cost a few instructions per sixteen values.
+__attribute__((target("avx512f"))) __m512 exp16(__m512 x) {
+    // The masked forms: GCC 12's unmasked ones trip its uninitialised-value warnings.
+    const __mmask16 all = 0xffff;
+    const __m512 xc = _mm512_maskz_min_ps(all, _mm512_maskz_max_ps(all, _mm512_set1_ps(-87.0f), x), _mm512_set1_ps(88.0f));
+    const __m512 big = _mm512_set1_ps(12582912.f);
+    const __m512 n = _mm512_sub_ps(_mm512_add_ps(_mm512_mul_ps(xc, _mm512_set1_ps(1.44269504088896341f)), big), big);
+    const __m512 r = _mm512_add_ps(_mm512_sub_ps(xc, _mm512_mul_ps(n, _mm512_set1_ps(0.693359375f))),
+                                   _mm512_mul_ps(n, _mm512_set1_ps(2.12194440e-4f)));
+    __m512 poly = _mm512_set1_ps(1.9875691500e-4f);
+    for (float c : {1.3981999507e-3f, 8.3334519073e-3f, 4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f}) {
+        poly = _mm512_add_ps(_mm512_mul_ps(poly, r), _mm512_set1_ps(c));
+    }
+    __m512 y = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(poly, r), r), r), _mm512_set1_ps(1.f));
+    const __m512i bits = _mm512_maskz_slli_epi32(all, _mm512_add_epi32(_mm512_maskz_cvtps_epi32(all, n), _mm512_set1_epi32(127)), 23);
+    y = _mm512_mul_ps(y, _mm512_castsi512_ps(bits));
+    y = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(x, _mm512_set1_ps(-87.0f), _CMP_GE_OQ), y);
+    return _mm512_mask_mov_ps(y, _mm512_cmp_ps_mask(x, x, _CMP_UNORD_Q), x);
+}
+
+__attribute__((target("avx512f"))) float expShiftedSum16(const float* in, float* out, int64_t n, float m) {
+    const __m512 shift = _mm512_set1_ps(m);
+    __m512 sum = _mm512_setzero_ps();
+    int64_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m512 e = exp16(_mm512_sub_ps(_mm512_loadu_ps(in + k), shift));
+        _mm512_storeu_ps(out + k, e);
+        sum = _mm512_add_ps(sum, e);
+    }
+    if (k < n) {
+        const __mmask16 tail = __mmask16((1u << (n - k)) - 1);
+        const __m512 e = exp16(_mm512_sub_ps(_mm512_maskz_loadu_ps(tail, in + k), shift));
+        _mm512_mask_storeu_ps(out + k, tail, e);
+        sum = _mm512_add_ps(sum, _mm512_maskz_mov_ps(tail, e));
+    }
+    return sum16(sum);
+}
+
+}  // namespace
+
 float expShiftedSum(const float* in, float* out, int64_t n, float m) {
+    if (hasAvx512()) return expShiftedSum16(in, out, n, m);
     int64_t k = 0;
     for (; k + 4 <= n; k += 4) expMinus4(in + k, m, out + k);
     for (; k < n; ++k) out[k] = expApprox(in[k] - m);

@@ -609,6 +609,24 @@ __attribute__((target("avx2,fma,f16c"))) void oneRowWeightedSumAvx2(const float*
     }
 }
 
+__attribute__((target("avx512f"))) float largest16(const float* s, int64_t n) {
+    // The masked forms: GCC 12's unmasked ones trip its uninitialised-value warnings.
+    const __mmask16 all = 0xffff;
+    __m512 m = _mm512_set1_ps(-INFINITY);
+    int64_t j = 0;
+    for (; j + 16 <= n; j += 16) m = _mm512_maskz_max_ps(all, m, _mm512_loadu_ps(s + j));
+    if (j < n) {
+        const __mmask16 tail = __mmask16((1u << (n - j)) - 1);
+        m = _mm512_mask_max_ps(m, tail, m, _mm512_maskz_loadu_ps(tail, s + j));
+    }
+    alignas(64) float lanes[16];
+    _mm512_store_ps(lanes, m);
+    return *std::max_element(lanes, lanes + 16);
+}
+
+// The largest of a block's n >= 1 scores (−∞ when all are masked out).
+float largest(const float* s, int64_t n) { return hasAvx512() ? largest16(s, n) : *std::max_element(s, s + n); }
+
 bool hasAvx2() {
     static const bool yes = hasF16C() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return yes;
@@ -684,7 +702,7 @@ void oneRowBlockInRowOrder(const OneRowOperands& a, const K* k, const std::vecto
             const float* m = a.mask + a.mOff[size_t(h)] + m0 * a.mCol;
             for (int64_t j = 0; j < n; ++j) s[j] += m[j * a.mCol];
         }
-        slot[0] = *std::max_element(s, s + n);
+        slot[0] = largest(s, n);
         if (slot[0] == -INFINITY) {
             std::fill(slot + 1, slot + slotSize, 0.f);
             continue;
@@ -746,7 +764,7 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart<K,
                     const float* m = a.mask + a.mOff[size_t(h)] + m0 * a.mCol;
                     for (int64_t j = 0; j < n; ++j) sp[j] += m[j * a.mCol];
                 }
-                float m = *std::max_element(sp, sp + n);
+                float m = largest(sp, n);
                 if (m == -INFINITY) {
                     slot[0] = -INFINITY;
                     std::fill(slot + 1, slot + slotSize, 0.f);

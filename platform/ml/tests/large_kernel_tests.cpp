@@ -8,6 +8,7 @@
 
 #include "platform/ml/dot_four.hpp"
 #include "platform/ml/float16.hpp"
+#include "platform/ml/op_context.hpp"
 #include "platform/ml/tests/op_harness.hpp"
 
 using namespace platform::ml;
@@ -72,6 +73,33 @@ TEST(LargeConcat, SplitCopiesTileTheResult) {
         }
     }
     expectNear(out->featureValue("y")->multiArrayValue()->toFloats(), want, 1e-6);
+}
+
+// The shifted exponentials behind every softmax, sixteen or four lanes at a
+// time with the rest one by one: masked (−∞) and underflowing scores give 0,
+// a NaN stays a NaN, whatever the position and length.
+TEST(ShiftedExponentials, MatchTheLibraryAtEveryLength) {
+    for (int64_t n : {1, 3, 4, 15, 16, 17, 33, 40}) {
+        std::vector<float> in(static_cast<size_t>(n));
+        for (int64_t k = 0; k < n; ++k) in[size_t(k)] = k % 7 == 2 ? -INFINITY : k % 11 == 5 ? -150.f : 0.37f * float(k % 9) - 1.f;
+        const float m = 2.5f;
+        std::vector<float> out(in.size());
+        const float sum = expShiftedSum(in.data(), out.data(), n, m);
+        double want = 0;
+        for (int64_t k = 0; k < n; ++k) {
+            const double e = std::exp(double(in[size_t(k)]) - m);
+            want += e;
+            EXPECT_NEAR(out[size_t(k)], e, 4e-7 * e + 1.2e-38) << "n " << n << ", value " << k;  // 0 below the normal floats
+        }
+        EXPECT_NEAR(sum, want, 1e-6 * want) << "n " << n;
+
+        // In place, with a NaN at the last position: only that value and the sum are NaN.
+        in.back() = NAN;
+        const float withNan = expShiftedSum(in.data(), in.data(), n, m);
+        EXPECT_TRUE(std::isnan(withNan)) << "n " << n;
+        EXPECT_TRUE(std::isnan(in.back())) << "n " << n;
+        for (int64_t k = 0; k + 1 < n; ++k) EXPECT_EQ(in[size_t(k)], out[size_t(k)]) << "n " << n << ", value " << k;
+    }
 }
 
 // softmax(q·kᵀ/√E + mask)·v for q [B, H, L, E], k/v [B, H, S, E], mask [L, S].
