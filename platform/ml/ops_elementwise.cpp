@@ -361,6 +361,10 @@ Tensor addBroadcast(const Tensor& a, const Tensor& b) {
 
 namespace {
 
+// The polynomial of e^r on [−ln2/2, ln2/2] that every width of the
+// exponential below evaluates, highest power first.
+constexpr float expPoly[6] = {1.9875691500e-4f, 1.3981999507e-3f, 8.3334519073e-3f, 4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f};
+
 // e^x to within a couple of ulp, written so the compiler can vectorise the
 // loops that call it (std::exp is an opaque library call). Below the
 // smallest normal result it gives 0, so masked (−inf) scores vanish.
@@ -371,12 +375,12 @@ inline float expApprox(float x) {
     // n = round(x / ln 2) by the add-and-subtract trick; r = x − n·ln 2 in two parts.
     float n = (xc * 1.44269504088896341f + 12582912.f) - 12582912.f;
     float r = xc - n * 0.693359375f + n * 2.12194440e-4f;
-    float p = 1.9875691500e-4f;
-    p = p * r + 1.3981999507e-3f;
-    p = p * r + 8.3334519073e-3f;
-    p = p * r + 4.1665795894e-2f;
-    p = p * r + 1.6666665459e-1f;
-    p = p * r + 5.0000001201e-1f;
+    float p = expPoly[0];
+    p = p * r + expPoly[1];
+    p = p * r + expPoly[2];
+    p = p * r + expPoly[3];
+    p = p * r + expPoly[4];
+    p = p * r + expPoly[5];
     float y = p * r * r + r + 1.f;
     int32_t bits = (int32_t(n) + 127) << 23;
     float scale;
@@ -393,10 +397,8 @@ __m128 exp4(__m128 x) {
     __m128 big = _mm_set1_ps(12582912.f);
     __m128 n = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(xc, _mm_set1_ps(1.44269504088896341f)), big), big);
     __m128 r = _mm_add_ps(_mm_sub_ps(xc, _mm_mul_ps(n, _mm_set1_ps(0.693359375f))), _mm_mul_ps(n, _mm_set1_ps(2.12194440e-4f)));
-    __m128 poly = _mm_set1_ps(1.9875691500e-4f);
-    for (float c : {1.3981999507e-3f, 8.3334519073e-3f, 4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f}) {
-        poly = _mm_add_ps(_mm_mul_ps(poly, r), _mm_set1_ps(c));
-    }
+    __m128 poly = _mm_set1_ps(expPoly[0]);
+    for (int i = 1; i < 6; ++i) poly = _mm_add_ps(_mm_mul_ps(poly, r), _mm_set1_ps(expPoly[i]));
     __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(poly, r), r), r), _mm_set1_ps(1.f));
     __m128i bits = _mm_slli_epi32(_mm_add_epi32(_mm_cvtps_epi32(n), _mm_set1_epi32(127)), 23);
     y = _mm_mul_ps(y, _mm_castsi128_ps(bits));
@@ -460,10 +462,8 @@ __attribute__((target("avx512f"))) __m512 exp16(__m512 x) {
     const __m512 n = _mm512_sub_ps(_mm512_add_ps(_mm512_mul_ps(xc, _mm512_set1_ps(1.44269504088896341f)), big), big);
     const __m512 r = _mm512_add_ps(_mm512_sub_ps(xc, _mm512_mul_ps(n, _mm512_set1_ps(0.693359375f))),
                                    _mm512_mul_ps(n, _mm512_set1_ps(2.12194440e-4f)));
-    __m512 poly = _mm512_set1_ps(1.9875691500e-4f);
-    for (float c : {1.3981999507e-3f, 8.3334519073e-3f, 4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f}) {
-        poly = _mm512_add_ps(_mm512_mul_ps(poly, r), _mm512_set1_ps(c));
-    }
+    __m512 poly = _mm512_set1_ps(expPoly[0]);
+    for (int i = 1; i < 6; ++i) poly = _mm512_add_ps(_mm512_mul_ps(poly, r), _mm512_set1_ps(expPoly[i]));
     __m512 y = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(poly, r), r), r), _mm512_set1_ps(1.f));
     const __m512i bits = _mm512_maskz_slli_epi32(all, _mm512_add_epi32(_mm512_maskz_cvtps_epi32(all, n), _mm512_set1_epi32(127)), 23);
     y = _mm512_mul_ps(y, _mm512_castsi512_ps(bits));
