@@ -5,15 +5,24 @@ set(QUORVANE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # Tests marked ASAN also run in the AddressSanitizer build; this target builds just them.
 add_custom_target(asan_tests)
 
-# quorvane_test(<name> SOURCES ... LIBS ... [ASAN] [LABELS label] [TIMEOUT seconds])
+# quorvane_test(<name> SOURCES ... LIBS ... [ASAN [OPTIMIZED]] [LABELS label] [TIMEOUT seconds])
+# OPTIMIZED: the test sources do heavy work themselves (header templates of the
+# code under test) and keep -O1 in the sanitizer build.
 function(quorvane_test name)
-  cmake_parse_arguments(T "ASAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "ASAN;OPTIMIZED" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   # A test's own code runs once: optimising it harder costs more compile time
-  # than it saves (the code under test keeps its libraries' flags).
+  # than it saves (the code under test keeps its libraries' flags). -Og
+  # compiles the test sources a fifth to a third faster than -O1; at -Og GCC 12
+  # warns of a maybe-uninitialized member inside the standard library's
+  # std::stop_source, a known false positive of that level.
   if(NOT QUORVANE_ASAN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+    target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-Og;-Wno-maybe-uninitialized>")
+  elseif(QUORVANE_ASAN AND NOT T_OPTIMIZED)
+    # The instrumented libraries keep -O1; instrumented test sources compile
+    # two to three times faster unoptimised.
+    target_compile_options(${name} PRIVATE -O0)
   endif()
   # One label per test program.
   set(label unit)
