@@ -5,11 +5,14 @@ set(QUORVANE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # Tests marked ASAN also run in the AddressSanitizer build; this target builds just them.
 add_custom_target(asan_tests)
 
-# quorvane_test(<name> SOURCES ... LIBS ... [ASAN [OPTIMIZED]] [LABELS label] [TIMEOUT seconds])
+# quorvane_test(<name> SOURCES ... LIBS ... [ASAN [OPTIMIZED]] [LABELS label] [TIMEOUT seconds]
+#               [SPLIT suite ...])
 # OPTIMIZED: the test sources do heavy work themselves (header templates of the
 # code under test) and keep -O1 in the sanitizer build.
+# SPLIT: suites whose tests run as a process each (long tests that would
+# otherwise run one after another at the end of a parallel run).
 function(quorvane_test name)
-  cmake_parse_arguments(T "ASAN;OPTIMIZED" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "ASAN;OPTIMIZED" "TIMEOUT" "SOURCES;LIBS;LABELS;SPLIT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   # A test's own code runs once: optimising it harder costs more compile time
@@ -50,7 +53,7 @@ function(quorvane_test name)
      NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN [==[${QUORVANE_CMAKE_DIR}/quorvane_test_suites.cmake]==])
     include([==[${QUORVANE_CMAKE_DIR}/quorvane_test_suites.cmake]==])
     quorvane_write_suite_tests([==[$<TARGET_FILE:${name}>]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==]
-      ${label} ${T_TIMEOUT} [==[${base}_suites.cmake]==])
+      ${label} ${T_TIMEOUT} [==[${base}_suites.cmake]==] [==[${T_SPLIT}]==])
   endif()
   include([==[${base}_suites.cmake]==])
 else()

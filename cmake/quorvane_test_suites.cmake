@@ -1,10 +1,12 @@
 # Run by ctest before the tests (see quorvane_test): lists a test program's
 # tests and writes one ctest test per suite into <ctest_file>, named
-# <program>/<suite>: two programs may have suites of one name.
+# <program>/<suite>: two programs may have suites of one name. The suites in
+# <split> run one test per process instead (<program>/<suite>.<test>): their
+# tests are long enough that one process for all of them would end the run last.
 # ctest reads this with the oldest policies; the function keeps today's.
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.25)
-function(quorvane_write_suite_tests exe workdir label timeout ctest_file)
+function(quorvane_write_suite_tests exe workdir label timeout ctest_file split)
   execute_process(COMMAND "${exe}" --gtest_list_tests
     WORKING_DIRECTORY "${workdir}"
     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc TIMEOUT 60)
@@ -18,13 +20,23 @@ function(quorvane_write_suite_tests exe workdir label timeout ctest_file)
   set(suites "")
   set(suite "")
   set(count 0)
+  set(tests "")
+  set(properties "WORKING_DIRECTORY [==[${workdir}]==] LABELS ${label}")
   # The last line is empty, which ends the last suite.
   foreach(line IN LISTS lines ITEMS "")
-    if(line MATCHES "^  [^ ]")
+    if(line MATCHES "^  ([^ ]+)")
       math(EXPR count "${count} + 1")
+      list(APPEND tests "${CMAKE_MATCH_1}")
       continue()
     endif()
-    if(NOT suite STREQUAL "" AND count GREATER 0 AND NOT suite IN_LIST suites)
+    if(suite IN_LIST split AND count GREATER 0)
+      foreach(test IN LISTS tests)
+        string(APPEND content
+          "add_test([==[${program}/${suite}.${test}]==] [==[${exe}]==] [==[--gtest_filter=${suite}.${test}]==])\n"
+          "set_tests_properties([==[${program}/${suite}.${test}]==] PROPERTIES ${properties}"
+          " TIMEOUT ${timeout} ENVIRONMENT OPENBLAS_NUM_THREADS=1)\n")
+      endforeach()
+    elseif(NOT suite STREQUAL "" AND count GREATER 0 AND NOT suite IN_LIST suites)
       list(APPEND suites "${suite}")
       # A suite's tests run one after another: a test's limit, and 30 s more
       # for each further test.
@@ -34,11 +46,12 @@ function(quorvane_write_suite_tests exe workdir label timeout ctest_file)
       endif()
       string(APPEND content
         "add_test([==[${program}/${suite}]==] [==[${exe}]==] [==[--gtest_filter=${suite}.*]==])\n"
-        "set_tests_properties([==[${program}/${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${workdir}]==]"
-        " LABELS ${label} TIMEOUT ${limit} ENVIRONMENT OPENBLAS_NUM_THREADS=1)\n")
+        "set_tests_properties([==[${program}/${suite}]==] PROPERTIES ${properties}"
+        " TIMEOUT ${limit} ENVIRONMENT OPENBLAS_NUM_THREADS=1)\n")
     endif()
     set(suite "")
     set(count 0)
+    set(tests "")
     # "Suite." or "Prefix/Suite/0.  # TypeParam = ..."
     if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
       set(suite "${CMAKE_MATCH_1}")
