@@ -6,12 +6,15 @@
 // Each figure comes with a limit measured in the same run, so the ratio holds
 // on any machine: the memory bandwidth (a streaming read of four times the
 // last-level cache by every worker) for the decoder step, which must read
-// each weight once; OpenBLAS's sgemm rate on every CPU for the encoder.
+// each weight once; OpenBLAS's sgemm rate on every CPU for the encoder; a
+// cache line's round trip between two cores for the workers' hand-off.
 #include <benchmark/benchmark.h>
 #include <cblas.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "platform/ml/op_context.hpp"
 
@@ -104,6 +108,65 @@ double matrixRate() {
         return best;
     }();
     return rate;
+}
+
+// Nanoseconds for one cache line to go from one core to another and back:
+// two threads on two different CPUs take turns writing one atomic. The
+// median over the pairs (first usable CPU, each other one), best of three
+// rounds each.
+double cacheLineRoundTrip() {
+    static const double nanoseconds = [] {
+        cpu_set_t usable;
+        CPU_ZERO(&usable);
+        if (sched_getaffinity(0, sizeof usable, &usable) != 0) return 0.0;
+        std::vector<int> ids;
+        for (int c = 0; c < CPU_SETSIZE; ++c) {
+            if (CPU_ISSET(c, &usable)) ids.push_back(c);
+        }
+        if (ids.size() < 2) return 0.0;
+        auto pin = [](int cpu) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        };
+        std::vector<double> pairs;
+        for (size_t other = 1; other < ids.size(); ++other) {
+            double best = 1e18;
+            for (int round = 0; round < 3; ++round) {
+                constexpr int trips = 20000;
+                alignas(128) std::atomic<int> turn{0};
+                std::thread echo([&] {
+                    pin(ids[other]);
+                    for (int t = 0; t < trips; ++t) {
+                        while (turn.load(std::memory_order_acquire) != 2 * t + 1) {
+                        }
+                        turn.store(2 * t + 2, std::memory_order_release);
+                    }
+                });
+                std::thread serve([&] {
+                    pin(ids[0]);
+                    // Warm up: the echo thread must be running before the clock starts.
+                    turn.store(1, std::memory_order_release);
+                    while (turn.load(std::memory_order_acquire) != 2) {
+                    }
+                    auto start = std::chrono::steady_clock::now();
+                    for (int t = 1; t < trips; ++t) {
+                        turn.store(2 * t + 1, std::memory_order_release);
+                        while (turn.load(std::memory_order_acquire) != 2 * t + 2) {
+                        }
+                    }
+                    best = std::min(best, seconds(std::chrono::steady_clock::now() - start) / (trips - 1) * 1e9);
+                });
+                serve.join();
+                echo.join();
+            }
+            pairs.push_back(best);
+        }
+        std::sort(pairs.begin(), pairs.end());
+        return pairs[pairs.size() / 2];
+    }();
+    return nanoseconds;
 }
 
 MultiArray randomArray(std::vector<int64_t> shape, uint32_t seed) {
@@ -268,6 +331,30 @@ void WhisperBaseDecoderStepHidden(benchmark::State& state) {
     state.counters["ratio"] = perStep / limit;
 }
 BENCHMARK(WhisperBaseDecoderStepHidden)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The fixed cost of handing a loop to the workers: an almost empty loop of
+// one chunk per thread (the argument multiplies that), against the time a
+// cache line takes to go to another core and back, the least a hand-off and
+// its completion can cost.
+void ParallelForHandOff(benchmark::State& state) {
+    const double roundTrip = cacheLineRoundTrip();
+    const int64_t chunks = parallelWorkers() * state.range(0);
+    std::vector<int64_t> touched(size_t(chunks) * 16);
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        parallelFor(chunks, 1, [&](int64_t b, int64_t e) {
+            for (int64_t c = b; c < e; ++c) ++touched[size_t(c) * 16];
+        });
+    }
+    double perLoop = seconds(std::chrono::steady_clock::now() - start) / double(std::max<int64_t>(state.iterations(), 1));
+    benchmark::DoNotOptimize(touched.data());
+    state.counters["threads"] = double(parallelWorkers());
+    state.counters["chunks"] = double(chunks);
+    state.counters["loop_us"] = perLoop * 1e6;
+    state.counters["round_trip_ns"] = roundTrip;
+    state.counters["of_round_trip"] = perLoop * 1e9 / roundTrip;
+}
+BENCHMARK(ParallelForHandOff)->Arg(1)->Arg(2)->MinTime(1.0)->UseRealTime();
 
 // Compiling a Whisper-base-shaped encoder package into a model folder.
 void WhisperBaseEncoderPackageCompile(benchmark::State& state) {
