@@ -1,5 +1,6 @@
 #include "platform/ml/op_context.hpp"
 
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 #if defined(__x86_64__) || defined(__i386__)
@@ -176,18 +177,25 @@ bool spinUntil(Ready ready, std::chrono::microseconds limit = std::chrono::micro
 // that finds the pool taken (a nested call, another model at the same moment)
 // runs its loop alone, so nothing waits on anything but its own chunks.
 //
-// A worker claims chunks from one word holding the loop's generation, its
-// chunk count and the next chunk: a claim past the count touches nothing,
-// and a loop cannot finish (nor the next one replace its description) while
-// a claimed chunk runs. So the caller returns as soon as its chunks are done,
-// without waiting for a worker that was slow to notice the loop.
+// Passing a cache line between cores costs about as much as a small chunk,
+// and cores asking for one line are served one after another, so each
+// worker finds the loop in a line of its own. Chunk c belongs to thread
+// c % threads (the caller is thread 0). Each thread claims its own chunks on
+// a line of its own and counts them done on another; the caller polls the
+// done lines, whose loads overlap. A chunk still unclaimed is taken
+// by another thread: at once when its owner sleeps or is busy with an earlier
+// chunk of its own, and by the caller in any case after a few microseconds,
+// so the caller never waits for a worker that has not started (preempted, or
+// on a busy machine). Claims and counts carry the loop's generation, so
+// nothing is reset between loops, and a late claim of a finished loop fails.
 class WorkerPool {
 public:
     using Body = std::function<void(int64_t, int64_t)>;
 
-    WorkerPool() {
-        unsigned n = usableCpus();
-        for (unsigned k = 1; k < n; ++k) threads_.emplace_back([this] { loop(); });
+    WorkerPool()
+        : threadCount_(int64_t(usableCpus())), mailboxes_(size_t(threadCount_)), claims_(size_t(threadCount_)), done_(size_t(threadCount_)) {
+        pthread_atfork(nullptr, nullptr, [] { forkedChild().store(true, std::memory_order_relaxed); });
+        for (int64_t k = 1; k < threadCount_; ++k) threads_.emplace_back([this, k] { loop(k); });
     }
     ~WorkerPool() {
         if (getpid() != owner_) {
@@ -199,89 +207,240 @@ public:
             return;
         }
         stopping_.store(true);
-        epoch_.fetch_add(1);
-        epoch_.notify_all();
+        wake_.fetch_add(1);
+        wake_.notify_all();
         for (auto& t : threads_) t.join();
     }
-    size_t size() const { return threads_.size() + 1; }
+    size_t size() const { return size_t(threadCount_); }
 
     // False when the pool is taken; the caller then runs the loop alone.
-    bool run(const Body& body, int64_t n, int64_t per, int chunks, std::exception_ptr& error) {
+    bool run(const Body& body, int64_t n, int64_t per, int64_t chunks, std::exception_ptr& error) {
         bool expected = false;
-        if (threads_.empty() || chunks > 0xFFFF || !busy_.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
+        if (threads_.empty() || chunks > 0xFFFF || forkedChild().load(std::memory_order_relaxed) ||
+            !busy_.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
             return false;
         }
-        body_ = &body;
-        n_ = n;
-        per_ = per;
-        error_ = nullptr;
-        done_.store(0, std::memory_order_relaxed);
-        generation_ = (generation_ + 1) & 0xFFFFFFFF;
-        claims_.store(generation_ << 32 | uint64_t(chunks) << 16, std::memory_order_release);
-        epoch_.fetch_add(1);
-        if (sleepers_.load() > 0) epoch_.notify_all();
-        work();
-        if (!spinUntil([&] { return done_.load(std::memory_order_acquire) == uint32_t(chunks); })) {
-            for (uint32_t d = done_.load(std::memory_order_acquire); d != uint32_t(chunks); d = done_.load(std::memory_order_acquire)) {
-                done_.wait(d, std::memory_order_acquire);
-            }
+        const Published loop{++generation_, &body, n, per, chunks};
+        publish(loop);
+        // Seen after the publication (both sequentially consistent), so a
+        // worker going to sleep either sees the loop or is counted here.
+        if (sleepers_.load() > 0) {
+            wake_.fetch_add(1);
+            wake_.notify_all();
         }
-        error = error_;
+        work(0, loop);
+        waitForChunks(loop);
+        if (error_) {
+            error = error_;
+            error_ = nullptr;
+        }
         busy_.store(false, std::memory_order_release);
         return true;
     }
 
 private:
-    // Takes chunks of the published loop until none is left.
-    void work() {
+    struct Published {
+        uint64_t generation;
+        const Body* body;
+        int64_t n, per, chunks;
+    };
+    // A worker's copy of the current loop, written by the caller holding busy_
+    // and read as a sequence lock: an odd sequence is a description being
+    // written. Each of these structs fills a line pair of its own (some
+    // processors fetch lines in pairs), and each kind sits in an array of its
+    // own, so a prefetch of a neighbour brings nothing another thread writes.
+    struct alignas(128) Mailbox {
+        std::atomic<uint64_t> sequence{0};  // 2 x generation once published
+        std::atomic<const Body*> body{nullptr};
+        std::atomic<int64_t> n{0}, per{0}, chunks{0};
+    };
+    struct alignas(128) Claims {
+        std::atomic<uint64_t> word{0};  // generation << 16 | own chunks claimed
+        std::atomic<bool> asleep{false};
+    };
+    struct alignas(128) Done {
+        std::atomic<uint64_t> word{0};  // generation << 16 | own chunks finished
+    };
+
+    static std::atomic<bool>& forkedChild() {
+        static std::atomic<bool> forked{false};
+        return forked;
+    }
+
+    void publish(const Published& p) {
+        for (size_t t = 1; t < mailboxes_.size(); ++t) mailboxes_[t].sequence.store(2 * p.generation - 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        for (size_t t = 1; t < mailboxes_.size(); ++t) {
+            Mailbox& m = mailboxes_[t];
+            m.body.store(p.body, std::memory_order_relaxed);
+            m.n.store(p.n, std::memory_order_relaxed);
+            m.per.store(p.per, std::memory_order_relaxed);
+            m.chunks.store(p.chunks, std::memory_order_relaxed);
+            m.sequence.store(2 * p.generation, std::memory_order_release);
+        }
+        std::atomic_thread_fence(std::memory_order_seq_cst);  // before the sleepers are counted
+    }
+
+    // The loop in thread t's mailbox, or false when it was being rewritten meanwhile.
+    bool read(int64_t t, Published& p) const {
+        const Mailbox& m = mailboxes_[size_t(t)];
+        const uint64_t sequence = m.sequence.load(std::memory_order_acquire);
+        p.body = m.body.load(std::memory_order_relaxed);
+        p.n = m.n.load(std::memory_order_relaxed);
+        p.per = m.per.load(std::memory_order_relaxed);
+        p.chunks = m.chunks.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        p.generation = sequence / 2;
+        return sequence % 2 == 0 && m.sequence.load(std::memory_order_relaxed) == sequence;
+    }
+
+    // How many chunks thread t owns in a loop of `chunks`.
+    int64_t owned(int64_t t, int64_t chunks) const { return t < chunks ? (chunks - 1 - t) / threadCount_ + 1 : 0; }
+
+    // Claims the next unclaimed chunk of thread t, or -1. Another thread's
+    // first chunk is left to it unless it sleeps or `anyChunk` is set.
+    int64_t claim(int64_t t, const Published& p, bool own, bool anyChunk) {
+        Claims& c = claims_[size_t(t)];
+        const int64_t chunks = owned(t, p.chunks);
+        uint64_t word = c.word.load(std::memory_order_relaxed);
         for (;;) {
-            const uint64_t claim = claims_.fetch_add(1, std::memory_order_acq_rel);
-            const int64_t chunk = int64_t(claim & 0xFFFF), chunks = int64_t(claim >> 16 & 0xFFFF);
-            if (chunk >= chunks) return;
-            try {
-                (*body_)(chunk * per_, std::min(n_, (chunk + 1) * per_));
-            } catch (...) {
-                std::lock_guard lock(errorMutex_);
-                if (!error_) error_ = std::current_exception();
+            const uint64_t generation = word >> 16;
+            if (generation > p.generation) return -1;  // that loop is over
+            const int64_t taken = generation == p.generation ? int64_t(word & 0xFFFF) : 0;
+            if (taken >= chunks) return -1;
+            if (!own && taken == 0 && !anyChunk && !c.asleep.load(std::memory_order_relaxed)) return -1;
+            if (c.word.compare_exchange_weak(word, p.generation << 16 | uint64_t(taken + 1), std::memory_order_acquire,
+                                             std::memory_order_relaxed)) {
+                return t + taken * threadCount_;
             }
-            if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == uint32_t(chunks)) done_.notify_all();
         }
     }
 
-    void loop() {
-        // Not the current epoch: a thread that starts late (a busy machine)
-        // may find loops published, or the pool already stopping, and must
-        // not wait for a change that has already happened.
-        uint32_t seen = 0;
+    void runChunk(int64_t t, int64_t chunk, const Published& p) {
+        try {
+            (*p.body)(chunk * p.per, std::min(p.n, (chunk + 1) * p.per));
+        } catch (...) {
+            std::lock_guard lock(errorMutex_);
+            if (!error_) error_ = std::current_exception();
+        }
+        std::atomic<uint64_t>& done = done_[size_t(t)].word;
+        uint64_t word = done.load(std::memory_order_relaxed);
+        while (!done.compare_exchange_weak(word, word >> 16 == p.generation ? word + 1 : p.generation << 16 | 1)) {
+        }
+        if (callerWaiting_.load()) {
+            finished_.fetch_add(1);
+            finished_.notify_all();
+        }
+    }
+
+    // One chunk of another thread's that may be taken now; false when none.
+    bool steal(int64_t self, const Published& p, bool anyChunk) {
+        const int64_t owners = std::min(p.chunks, threadCount_);
+        for (int64_t k = 1; k <= owners; ++k) {
+            const int64_t t = (self + k) % owners;
+            if (t == self) continue;
+            if (int64_t chunk = claim(t, p, false, anyChunk); chunk >= 0) {
+                runChunk(t, chunk, p);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Runs thread t's own chunks, then helps where that cannot delay anyone.
+    void work(int64_t t, const Published& p) {
+        for (int64_t chunk; (chunk = claim(t, p, true, false)) >= 0;) runChunk(t, chunk, p);
+        if (t != 0 && (p.chunks > threadCount_ || sleepers_.load(std::memory_order_relaxed) > 0)) {
+            while (steal(t, p, false)) {
+            }
+        }
+    }
+
+    bool allDone(const Published& p) const {
+        bool all = true;
+        // No early exit: the loads go out together.
+        for (int64_t t = 0; t < std::min(p.chunks, threadCount_); ++t) {
+            all &= done_[size_t(t)].word.load(std::memory_order_acquire) == (p.generation << 16 | uint64_t(owned(t, p.chunks)));
+        }
+        return all;
+    }
+
+    void waitForChunks(const Published& p) {
+        // A worker that has not claimed its first chunk by then is not coming soon.
+        constexpr auto grace = std::chrono::microseconds(5);
+        // Past this, with every chunk claimed, the caller sleeps until they end.
+        constexpr auto spinLimit = std::chrono::microseconds(50);
+        const auto start = std::chrono::steady_clock::now();
+        bool late = false;
+        for (int pass = 1; !allDone(p); ++pass) {
+            if ((late || p.chunks > threadCount_ || sleepers_.load(std::memory_order_relaxed) > 0) && steal(0, p, late)) continue;
+            // Past the grace nothing was left to take: every chunk not done
+            // is running on another thread.
+            const bool allClaimed = late;
+#if defined(__x86_64__) || defined(__i386__)
+            _mm_pause();
+#endif
+            if (pass % 16 != 0) continue;
+            const auto waited = std::chrono::steady_clock::now() - start;
+            late = waited > grace;
+            if (allClaimed && waited > spinLimit) {
+                callerWaiting_.store(true);
+                std::atomic_thread_fence(std::memory_order_seq_cst);  // against the finishers' count, then flag check
+                for (uint32_t ticket = finished_.load(); !allDone(p); ticket = finished_.load()) finished_.wait(ticket);
+                callerWaiting_.store(false, std::memory_order_relaxed);
+                return;
+            }
+        }
+    }
+
+    void loop(int64_t t) {
+        pthread_setname_np(pthread_self(), "ml-worker");
+        // Not the current loop: a thread that starts late (a busy machine) may
+        // find loops published, or the pool already stopping, and must not
+        // wait for a change that has already happened.
+        uint64_t seen = 0;
+        const Mailbox& mailbox = mailboxes_[size_t(t)];
+        auto fresh = [&] {
+            const uint64_t sequence = mailbox.sequence.load();
+            return (sequence != seen && sequence % 2 == 0) || stopping_.load();
+        };
+        Claims& mine = claims_[size_t(t)];
         for (;;) {
             // A step's serial ops (norms, small products) run on the caller
             // between loops for a few hundred microseconds; a worker that
             // slept through them would cost a wake-up at the next loop.
-            if (!spinUntil([&] { return epoch_.load(std::memory_order_acquire) != seen || stopping_.load(); },
-                           std::chrono::microseconds(500))) {
+            if (!spinUntil(fresh, std::chrono::microseconds(500))) {
+                mine.asleep.store(true, std::memory_order_relaxed);
                 sleepers_.fetch_add(1);
-                if (!stopping_.load()) epoch_.wait(seen);
+                const uint32_t ticket = wake_.load();
+                if (!fresh()) wake_.wait(ticket);
                 sleepers_.fetch_sub(1);
+                mine.asleep.store(false, std::memory_order_relaxed);
             }
             if (stopping_.load()) return;
-            seen = epoch_.load();
-            work();
+            Published p;
+            if (!read(t, p)) continue;
+            seen = 2 * p.generation;
+            work(t, p);
         }
     }
 
-    std::vector<std::thread> threads_;
-    std::atomic<bool> busy_{false};
-    // The published loop; written by the caller holding busy_ before claims_.
-    const Body* body_ = nullptr;
-    int64_t n_ = 0, per_ = 0;
+    const int64_t threadCount_;
+    std::vector<Mailbox> mailboxes_;
+    std::vector<Claims> claims_;
+    std::vector<Done> done_;
+    alignas(128) std::atomic<bool> stopping_{false};
+    // Written only by the caller holding busy_.
+    alignas(128) std::atomic<bool> busy_{false};
     uint64_t generation_ = 0;
-    std::atomic<uint64_t> claims_{0};  // generation << 32 | chunks << 16 | next chunk
-    std::atomic<uint32_t> done_{0};
-    std::mutex errorMutex_;
+    // Read by every finished chunk, written only when the caller goes to sleep.
+    alignas(128) std::atomic<bool> callerWaiting_{false};
+    alignas(128) std::atomic<uint32_t> finished_{0};
+    alignas(128) std::atomic<int> sleepers_{0};
+    std::atomic<uint32_t> wake_{0};
+    alignas(128) std::mutex errorMutex_;
     std::exception_ptr error_;
-    std::atomic<uint32_t> epoch_{0};
-    std::atomic<int> sleepers_{0};
-    std::atomic<bool> stopping_{false};
+    std::vector<std::thread> threads_;
     const pid_t owner_ = getpid();
 };
 
@@ -297,7 +456,9 @@ int64_t parallelWorkers() { return int64_t(pool().size()); }
 void parallelFor(int64_t n, int64_t grain, const std::function<void(int64_t, int64_t)>& fn) {
     if (n <= 0) return;
     grain = std::max<int64_t>(grain, 1);
-    int64_t chunks = std::min<int64_t>((n + grain - 1) / grain, int64_t(pool().size()) * 2);
+    // One chunk per thread: every thread starts on its own, and one that is
+    // late has its chunk taken by another.
+    int64_t chunks = std::min<int64_t>((n + grain - 1) / grain, int64_t(pool().size()));
     if (chunks <= 1) {
         fn(0, n);
         return;
@@ -305,7 +466,7 @@ void parallelFor(int64_t n, int64_t grain, const std::function<void(int64_t, int
     int64_t per = (n + chunks - 1) / chunks;
     chunks = (n + per - 1) / per;
     std::exception_ptr error;
-    if (!pool().run(fn, n, per, int(chunks), error)) {
+    if (!pool().run(fn, n, per, chunks, error)) {
         fn(0, n);
         return;
     }

@@ -1,17 +1,28 @@
 // The worker pool behind every kernel: each index runs exactly once, errors
 // reach the caller, and nested or simultaneous loops neither deadlock nor mix
 // their work.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <linux/futex.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/ml/op_context.hpp"
 
 using platform::ml::parallelFor;
+using platform::ml::parallelWorkers;
 
 namespace {
 
@@ -43,6 +54,42 @@ TEST(ParallelFor, RunsEveryIndexOnce) {
     // last chunks empty.
     for (auto [n, grain] : std::vector<std::pair<int64_t, int64_t>>{{1, 1}, {10, 1}, {10, 2}, {17, 3}, {1000, 7}, {100000, 1}}) {
         EXPECT_EQ(visits(n, grain), std::vector<int>(size_t(n), 1)) << n << " by " << grain;
+    }
+}
+
+// The ranges handed out, sorted: callers rely on [c * per, min(n, (c + 1) * per)).
+std::vector<std::pair<int64_t, int64_t>> ranges(int64_t n, int64_t grain) {
+    std::mutex mutex;
+    std::vector<std::pair<int64_t, int64_t>> out;
+    parallelFor(n, grain, [&](int64_t b, int64_t e) {
+        std::lock_guard lock(mutex);
+        out.emplace_back(b, e);
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void expectEvenSplit(int64_t n, int64_t grain) {
+    auto got = ranges(n, grain);
+    ASSERT_FALSE(got.empty()) << n << " by " << grain;
+    const int64_t per = got[0].second - got[0].first;
+    EXPECT_GE(per, std::min(n, grain)) << n << " by " << grain;
+    for (size_t c = 0; c < got.size(); ++c) {
+        EXPECT_EQ(got[c], std::make_pair(int64_t(c) * per, std::min(n, int64_t(c + 1) * per))) << n << " by " << grain << ", chunk " << c;
+    }
+    EXPECT_EQ(got.back().second, n) << n << " by " << grain;
+}
+
+// Loop shapes around the thread count: fewer chunks than threads, one more,
+// a second round cut short, a grain larger than the loop.
+std::vector<std::pair<int64_t, int64_t>> shapes() {
+    const int64_t t = parallelWorkers();
+    return {{2, 1}, {t - 1, 1}, {t, 1}, {t + 1, 1}, {2 * t - 1, 1}, {3 * t + 1, 1}, {1000, 7}, {5, 100}, {100003, 64}};
+}
+
+TEST(ParallelFor, ChunksAreEqualSlicesInOrderWithAShorterLast) {
+    for (auto [n, grain] : shapes()) {
+        if (n > 0) expectEvenSplit(n, grain);
     }
 }
 
@@ -81,6 +128,84 @@ TEST(ParallelFor, SimultaneousCallersEachGetTheirOwnWork) {
     }
     for (auto& th : threads) th.join();
     for (size_t t = 0; t < sums.size(); ++t) EXPECT_EQ(sums[t], 200 * 499500 * int64_t(t + 1)) << "caller " << t;
+}
+
+// Parks every pool worker inside a signal handler (as if preempted for as
+// long as the test likes) and lets them go when destroyed.
+class ParkedWorkers {
+public:
+    ParkedWorkers() {
+        released_.store(0);
+        parked_.store(0);
+        struct sigaction action {};
+        action.sa_handler = [](int) {
+            parked_.fetch_add(1);
+            syscall(SYS_futex, &parked_, FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
+            while (released_.load() == 0) syscall(SYS_futex, &released_, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+        };
+        sigemptyset(&action.sa_mask);
+        sigaction(signal(), &action, &previous_);
+        int sent = 0;
+        for (pid_t task : workerThreads()) sent += syscall(SYS_tgkill, getpid(), task, signal()) == 0;
+        count_ = sent;
+        for (int p = parked_.load(); p < sent; p = parked_.load()) syscall(SYS_futex, &parked_, FUTEX_WAIT_PRIVATE, p, nullptr, nullptr, 0);
+    }
+    ~ParkedWorkers() {
+        released_.store(1);
+        syscall(SYS_futex, &released_, FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
+        sigaction(signal(), &previous_, nullptr);
+    }
+    int count() const { return count_; }
+
+private:
+    static int signal() { return SIGRTMIN + 2; }
+    static std::vector<pid_t> workerThreads() {
+        std::vector<pid_t> out;
+        DIR* tasks = opendir("/proc/self/task");
+        while (dirent* entry = tasks ? readdir(tasks) : nullptr) {
+            std::string name;
+            std::getline(std::ifstream(std::string("/proc/self/task/") + entry->d_name + "/comm"), name);
+            if (name == "ml-worker") out.push_back(pid_t(std::atoi(entry->d_name)));
+        }
+        if (tasks) closedir(tasks);
+        return out;
+    }
+    static inline std::atomic<int> parked_{0}, released_{0};
+    struct sigaction previous_ {};
+    int count_ = 0;
+};
+
+// Workers that never get to run (preempted, a busy machine) must not hold up
+// the caller: every loop still finishes, each index once, with its errors.
+TEST(ParallelFor, LoopsFinishWhileEveryWorkerIsStopped) {
+    visits(1000, 1);  // the pool and its workers exist
+    ParkedWorkers parked;
+    ASSERT_EQ(parked.count(), parallelWorkers() - 1);
+    for (int round = 0; round < 3; ++round) {
+        for (auto [n, grain] : shapes()) {
+            if (n <= 0) continue;
+            EXPECT_EQ(visits(n, grain), std::vector<int>(size_t(n), 1)) << n << " by " << grain;
+            expectEvenSplit(n, grain);
+        }
+    }
+    EXPECT_THROW(parallelFor(64, 1, [](int64_t, int64_t e) {
+                     if (e == 64) throw std::runtime_error("last chunk failed");
+                 }),
+                 std::runtime_error);
+    std::atomic<int64_t> total{0};
+    parallelFor(8, 1, [&](int64_t b, int64_t e) {
+        for (int64_t i = b; i < e; ++i) parallelFor(100, 1, [&](int64_t b2, int64_t e2) { total.fetch_add(e2 - b2); });
+    });
+    EXPECT_EQ(total.load(), 800);
+}
+
+TEST(ParallelFor, EveryChunkFailingGivesOneErrorAndThePoolStaysUsable) {
+    for (auto [n, grain] : shapes()) {
+        if (n <= 1) continue;
+        EXPECT_THROW(parallelFor(n, grain, [](int64_t, int64_t) { throw std::runtime_error("chunk failed"); }), std::runtime_error)
+            << n << " by " << grain;
+        EXPECT_EQ(visits(n, grain), std::vector<int>(size_t(n), 1)) << n << " by " << grain;
+    }
 }
 
 // A process that ends right after its first loop, before the worker threads
