@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <cstddef>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -190,7 +191,6 @@ bool spinUntil(Ready ready, std::chrono::microseconds limit = std::chrono::micro
 // nothing is reset between loops, and a late claim of a finished loop fails.
 class WorkerPool {
 public:
-    using Body = std::function<void(int64_t, int64_t)>;
 
     WorkerPool()
         : threadCount_(int64_t(usableCpus())), mailboxes_(size_t(threadCount_)), claims_(size_t(threadCount_)), done_(size_t(threadCount_)) {
@@ -214,13 +214,13 @@ public:
     size_t size() const { return size_t(threadCount_); }
 
     // False when the pool is taken; the caller then runs the loop alone.
-    bool run(const Body& body, int64_t n, int64_t per, int64_t chunks, std::exception_ptr& error) {
+    bool run(const LoopBody& body, int64_t n, int64_t per, int64_t chunks, std::exception_ptr& error) {
         bool expected = false;
         if (threads_.empty() || chunks > 0xFFFF || forkedChild().load(std::memory_order_relaxed) ||
             !busy_.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
             return false;
         }
-        const Published loop{++generation_, &body, n, per, chunks};
+        const Published loop{++generation_, body, n, per, chunks};
         publish(loop);
         // Seen after the publication (both sequentially consistent), so a
         // worker going to sleep either sees the loop or is counted here.
@@ -241,7 +241,7 @@ public:
 private:
     struct Published {
         uint64_t generation;
-        const Body* body;
+        LoopBody body;
         int64_t n, per, chunks;
     };
     // A worker's copy of the current loop, written by the caller holding busy_
@@ -251,9 +251,12 @@ private:
     // own, so a prefetch of a neighbour brings nothing another thread writes.
     struct alignas(128) Mailbox {
         std::atomic<uint64_t> sequence{0};  // 2 x generation once published
-        std::atomic<const Body*> body{nullptr};
-        std::atomic<int64_t> n{0}, per{0}, chunks{0};
+        std::atomic<LoopBody::Call> call{nullptr};
+        std::atomic<uint64_t> stored[LoopBody::words] = {};
+        std::atomic<int64_t> n{0}, per{0};
+        std::atomic<uint32_t> chunks{0};  // the whole description fits one line
     };
+    static_assert(offsetof(Mailbox, chunks) + sizeof(Mailbox::chunks) <= 64);
     struct alignas(128) Claims {
         std::atomic<uint64_t> word{0};  // generation << 16 | own chunks claimed
         std::atomic<bool> asleep{false};
@@ -272,10 +275,11 @@ private:
         std::atomic_thread_fence(std::memory_order_release);
         for (size_t t = 1; t < mailboxes_.size(); ++t) {
             Mailbox& m = mailboxes_[t];
-            m.body.store(p.body, std::memory_order_relaxed);
+            m.call.store(p.body.call, std::memory_order_relaxed);
+            for (size_t w = 0; w < LoopBody::words; ++w) m.stored[w].store(p.body.stored[w], std::memory_order_relaxed);
             m.n.store(p.n, std::memory_order_relaxed);
             m.per.store(p.per, std::memory_order_relaxed);
-            m.chunks.store(p.chunks, std::memory_order_relaxed);
+            m.chunks.store(uint32_t(p.chunks), std::memory_order_relaxed);
             m.sequence.store(2 * p.generation, std::memory_order_release);
         }
         std::atomic_thread_fence(std::memory_order_seq_cst);  // before the sleepers are counted
@@ -285,7 +289,8 @@ private:
     bool read(int64_t t, Published& p) const {
         const Mailbox& m = mailboxes_[size_t(t)];
         const uint64_t sequence = m.sequence.load(std::memory_order_acquire);
-        p.body = m.body.load(std::memory_order_relaxed);
+        p.body.call = m.call.load(std::memory_order_relaxed);
+        for (size_t w = 0; w < LoopBody::words; ++w) p.body.stored[w] = m.stored[w].load(std::memory_order_relaxed);
         p.n = m.n.load(std::memory_order_relaxed);
         p.per = m.per.load(std::memory_order_relaxed);
         p.chunks = m.chunks.load(std::memory_order_relaxed);
@@ -318,7 +323,7 @@ private:
 
     void runChunk(int64_t t, int64_t chunk, const Published& p) {
         try {
-            (*p.body)(chunk * p.per, std::min(p.n, (chunk + 1) * p.per));
+            p.body(chunk * p.per, std::min(p.n, (chunk + 1) * p.per));
         } catch (...) {
             std::lock_guard lock(errorMutex_);
             if (!error_) error_ = std::current_exception();
@@ -453,7 +458,7 @@ WorkerPool& pool() {
 
 int64_t parallelWorkers() { return int64_t(pool().size()); }
 
-void parallelFor(int64_t n, int64_t grain, const std::function<void(int64_t, int64_t)>& fn) {
+void parallelFor(int64_t n, int64_t grain, const LoopBody& fn) {
     if (n <= 0) return;
     grain = std::max<int64_t>(grain, 1);
     // One chunk per thread: every thread starts on its own, and one that is

@@ -1,7 +1,10 @@
 #pragma once
 // What an op kernel sees: its named arguments (tensors, constants or lists),
 // the declared result types, and where to put its results.
+#include <cstring>
 #include <functional>
+#include <new>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,9 +83,49 @@ bool takesHalfWeights(std::string_view op, std::string_view parameter);
 // Helpers shared by the kernels.
 int64_t normalizeAxis(int64_t axis, int64_t rank);  // throws when out of range
 Shape broadcastShapes(const Shape& a, const Shape& b);
-// Runs fn(begin, end) over [0, n) split across the worker threads when n is
-// large enough to pay for it.
-void parallelFor(int64_t n, int64_t grain, const std::function<void(int64_t, int64_t)>& fn);
+// A loop body as the worker threads receive it. A small body that copies as
+// plain bytes (a lambda capturing a few references) travels by value, so a
+// worker need not first fetch the caller's freshly written stack; a larger
+// one travels as a pointer to it.
+class LoopBody {
+public:
+    static constexpr size_t words = 3;
+    using Call = void (*)(const uint64_t* stored, int64_t begin, int64_t end);
+
+    LoopBody() = default;
+    template <class F>
+    explicit LoopBody(const F& f) {
+        if constexpr (std::is_trivially_copyable_v<F> && sizeof(F) <= sizeof stored && alignof(F) <= alignof(uint64_t)) {
+            std::memcpy(stored, &f, sizeof f);
+            call = [](const uint64_t* s, int64_t b, int64_t e) {
+                // A byte copy is a copy for this type.
+                alignas(F) unsigned char copy[sizeof(F)];
+                std::memcpy(copy, s, sizeof(F));
+                (*std::launder(reinterpret_cast<const F*>(copy)))(b, e);
+            };
+        } else {
+            const F* object = &f;
+            std::memcpy(stored, &object, sizeof object);
+            call = [](const uint64_t* s, int64_t b, int64_t e) {
+                const F* object;
+                std::memcpy(&object, s, sizeof object);
+                (*object)(b, e);
+            };
+        }
+    }
+    void operator()(int64_t begin, int64_t end) const { call(stored, begin, end); }
+
+    Call call = nullptr;
+    uint64_t stored[words] = {};
+};
+
+// Runs body(begin, end) over [0, n) split across the worker threads when n is
+// large enough to pay for it; chunk c is [c * per, min(n, (c + 1) * per)).
+void parallelFor(int64_t n, int64_t grain, const LoopBody& body);
+template <class F>
+void parallelFor(int64_t n, int64_t grain, const F& fn) {
+    parallelFor(n, grain, LoopBody(fn));
+}
 // Threads a parallel loop can use, the caller's included.
 int64_t parallelWorkers();
 // Copies a strided view of src (element strides, may be negative, starting

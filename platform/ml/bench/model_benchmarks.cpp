@@ -333,23 +333,23 @@ void WhisperBaseDecoderStepHidden(benchmark::State& state) {
 BENCHMARK(WhisperBaseDecoderStepHidden)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The fixed cost of handing a loop to the workers: an almost empty loop of
-// one chunk per thread (the argument multiplies that), against the time a
+// one index per thread (the argument multiplies that), against the time a
 // cache line takes to go to another core and back, the least a hand-off and
 // its completion can cost.
 void ParallelForHandOff(benchmark::State& state) {
     const double roundTrip = cacheLineRoundTrip();
-    const int64_t chunks = parallelWorkers() * state.range(0);
-    std::vector<int64_t> touched(size_t(chunks) * 16);
+    const int64_t n = parallelWorkers() * state.range(0);
+    std::vector<int64_t> touched(size_t(n) * 16);
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        parallelFor(chunks, 1, [&](int64_t b, int64_t e) {
+        parallelFor(n, 1, [&](int64_t b, int64_t e) {
             for (int64_t c = b; c < e; ++c) ++touched[size_t(c) * 16];
         });
     }
     double perLoop = seconds(std::chrono::steady_clock::now() - start) / double(std::max<int64_t>(state.iterations(), 1));
     benchmark::DoNotOptimize(touched.data());
     state.counters["threads"] = double(parallelWorkers());
-    state.counters["chunks"] = double(chunks);
+    state.counters["n"] = double(n);
     state.counters["loop_us"] = perLoop * 1e6;
     state.counters["round_trip_ns"] = roundTrip;
     state.counters["of_round_trip"] = perLoop * 1e9 / roundTrip;

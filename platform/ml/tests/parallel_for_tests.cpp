@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -91,6 +92,42 @@ TEST(ParallelFor, ChunksAreEqualSlicesInOrderWithAShorterLast) {
     for (auto [n, grain] : shapes()) {
         if (n > 0) expectEvenSplit(n, grain);
     }
+}
+
+// Small bodies travel to the workers as bytes, others by reference: both
+// must see the captures the caller gave them.
+TEST(ParallelFor, BodiesOfEveryKindSeeTheirCaptures) {
+    const int64_t n = 4 * parallelWorkers() + 3;
+    const int64_t expected = n * (n - 1) / 2;
+    std::atomic<int64_t> sum{0};
+    // Captures one reference: copied as bytes.
+    parallelFor(n, 1, [&](int64_t b, int64_t e) {
+        for (int64_t i = b; i < e; ++i) sum.fetch_add(i);
+    });
+    EXPECT_EQ(sum.exchange(0), expected) << "one reference";
+    // Three words of captures, the most that travel as bytes.
+    int64_t scale = 3, offset = -1;
+    parallelFor(n, 1, [&sum, scale, offset](int64_t b, int64_t e) {
+        for (int64_t i = b; i < e; ++i) sum.fetch_add(scale * i + offset);
+    });
+    EXPECT_EQ(sum.exchange(0), 3 * expected - n) << "three words";
+    // Too large to travel as bytes.
+    const int64_t a = 1, c = 2, d = 3, f = 4;
+    parallelFor(n, 1, [&sum, a, c, d, f](int64_t b, int64_t e) {
+        for (int64_t i = b; i < e; ++i) sum.fetch_add(i * (a + c + d + f));
+    });
+    EXPECT_EQ(sum.exchange(0), 10 * expected) << "six words";
+    // Not copyable as bytes.
+    std::vector<int64_t> weights(size_t(n), 2);
+    parallelFor(n, 1, [&sum, weights](int64_t b, int64_t e) {
+        for (int64_t i = b; i < e; ++i) sum.fetch_add(weights[size_t(i)] * i);
+    });
+    EXPECT_EQ(sum.exchange(0), 2 * expected) << "a vector";
+    const std::function<void(int64_t, int64_t)> body = [&](int64_t b, int64_t e) {
+        for (int64_t i = b; i < e; ++i) sum.fetch_add(i);
+    };
+    parallelFor(n, 1, body);
+    EXPECT_EQ(sum.exchange(0), expected) << "a std::function";
 }
 
 TEST(ParallelFor, ErrorInAChunkReachesTheCallerAndThePoolStaysUsable) {
