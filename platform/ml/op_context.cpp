@@ -172,8 +172,8 @@ bool spinUntil(Ready ready, std::chrono::microseconds limit = std::chrono::micro
 
 // A fixed set of workers shared by every model, one per CPU this process may
 // use. A model's ops follow each other within microseconds, so a loop is not
-// queued: it is published in one place, every worker spinning nearby joins
-// it at once, and the caller works on it too. Workers that found nothing to
+// queued: it is published to every worker at once, each one spinning nearby
+// joins it, and the caller works on it too. Workers that found nothing to
 // do for a while sleep until the next loop. One loop runs at a time; a caller
 // that finds the pool taken (a nested call, another model at the same moment)
 // runs its loop alone, so nothing waits on anything but its own chunks.
@@ -183,15 +183,14 @@ bool spinUntil(Ready ready, std::chrono::microseconds limit = std::chrono::micro
 // worker finds the loop in a line of its own. Chunk c belongs to thread
 // c % threads (the caller is thread 0). Each thread claims its own chunks on
 // a line of its own and counts them done on another; the caller polls the
-// done lines, whose loads overlap. A chunk still unclaimed is taken
-// by another thread: at once when its owner sleeps or is busy with an earlier
+// done lines, whose loads overlap. A chunk still unclaimed is taken by
+// another thread: at once when its owner sleeps or is busy with an earlier
 // chunk of its own, and by the caller in any case after a few microseconds,
 // so the caller never waits for a worker that has not started (preempted, or
 // on a busy machine). Claims and counts carry the loop's generation, so
 // nothing is reset between loops, and a late claim of a finished loop fails.
 class WorkerPool {
 public:
-
     WorkerPool()
         : threadCount_(int64_t(usableCpus())), mailboxes_(size_t(threadCount_)), claims_(size_t(threadCount_)), done_(size_t(threadCount_)) {
         pthread_atfork(nullptr, nullptr, [] { forkedChild().store(true, std::memory_order_relaxed); });
@@ -375,7 +374,8 @@ private:
         constexpr auto grace = std::chrono::microseconds(5);
         // Past this, with every chunk claimed, the caller sleeps until they end.
         constexpr auto spinLimit = std::chrono::microseconds(50);
-        const auto start = std::chrono::steady_clock::now();
+        // Most loops end within a few polls: the clock starts after them.
+        std::chrono::steady_clock::time_point start;
         bool late = false;
         for (int pass = 1; !allDone(p); ++pass) {
             if ((late || p.chunks > threadCount_ || sleepers_.load(std::memory_order_relaxed) > 0) && steal(0, p, late)) continue;
@@ -386,7 +386,9 @@ private:
             _mm_pause();
 #endif
             if (pass % 16 != 0) continue;
-            const auto waited = std::chrono::steady_clock::now() - start;
+            const auto now = std::chrono::steady_clock::now();
+            if (pass == 16) start = now;
+            const auto waited = now - start;
             late = waited > grace;
             if (allClaimed && waited > spinLimit) {
                 callerWaiting_.store(true);
