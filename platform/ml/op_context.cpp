@@ -194,7 +194,11 @@ public:
     WorkerPool()
         : threadCount_(int64_t(usableCpus())), mailboxes_(size_t(threadCount_)), claims_(size_t(threadCount_)), done_(size_t(threadCount_)) {
         pthread_atfork(nullptr, nullptr, [] { forkedChild().store(true, std::memory_order_relaxed); });
-        for (int64_t k = 1; k < threadCount_; ++k) threads_.emplace_back([this, k] { loop(k); });
+        for (int64_t k = 1; k < threadCount_; ++k) {
+            threads_.emplace_back([this, k] { loop(k); });
+            // Named here rather than by the thread, so it holds once the pool exists.
+            pthread_setname_np(threads_.back().native_handle(), "ml-worker");
+        }
     }
     ~WorkerPool() {
         if (getpid() != owner_) {
@@ -401,7 +405,6 @@ private:
     }
 
     void loop(int64_t t) {
-        pthread_setname_np(pthread_self(), "ml-worker");
         // Not the current loop: a thread that starts late (a busy machine) may
         // find loops published, or the pool already stopping, and must not
         // wait for a change that has already happened.
