@@ -167,6 +167,23 @@ TEST(ParallelFor, SimultaneousCallersEachGetTheirOwnWork) {
     for (size_t t = 0; t < sums.size(); ++t) EXPECT_EQ(sums[t], 200 * 499500 * int64_t(t + 1)) << "caller " << t;
 }
 
+// A chunk that runs long on another thread sends the caller to sleep; its
+// end must wake the caller, however the two meet.
+TEST(ParallelFor, ACallerWaitingForALongChunkIsWokenByItsEnd) {
+    const int64_t n = parallelWorkers();
+    for (int round = 0; round < 50; ++round) {
+        std::vector<double> out(size_t(n), 0.0);
+        parallelFor(n, 1, [&](int64_t b, int64_t e) {
+            for (int64_t c = b; c < e; ++c) {
+                double x = 0;
+                for (int i = 0, steps = c == n - 1 ? 200000 : 1; i < steps; ++i) x = x * 0.999 + 1;
+                out[size_t(c)] = x;
+            }
+        });
+        for (int64_t c = 0; c < n; ++c) EXPECT_GE(out[size_t(c)], 1.0) << "round " << round << ", chunk " << c;
+    }
+}
+
 // Parks every pool worker inside a signal handler (as if preempted for as
 // long as the test likes) and lets them go when destroyed.
 class ParkedWorkers {
