@@ -112,8 +112,8 @@ double matrixRate() {
 
 // Nanoseconds for one cache line to go from one core to another and back:
 // two threads on two different CPUs take turns writing one atomic. The
-// median over the pairs (first usable CPU, each other one), best of three
-// rounds each.
+// slowest of the pairs (first usable CPU, each other one), best of three
+// rounds each: a loop has to reach every worker, the farthest included.
 double cacheLineRoundTrip() {
     static const double nanoseconds = [] {
         cpu_set_t usable;
@@ -163,8 +163,7 @@ double cacheLineRoundTrip() {
             }
             pairs.push_back(best);
         }
-        std::sort(pairs.begin(), pairs.end());
-        return pairs[pairs.size() / 2];
+        return *std::max_element(pairs.begin(), pairs.end());
     }();
     return nanoseconds;
 }
