@@ -107,16 +107,20 @@ TEST(ParallelFor, BodiesOfEveryKindSeeTheirCaptures) {
     EXPECT_EQ(sum.exchange(0), expected) << "one reference";
     // Three words of captures, the most that travel as bytes.
     int64_t scale = 3, offset = -1;
-    parallelFor(n, 1, [&sum, scale, offset](int64_t b, int64_t e) {
+    auto threeWords = [&sum, scale, offset](int64_t b, int64_t e) {
         for (int64_t i = b; i < e; ++i) sum.fetch_add(scale * i + offset);
-    });
+    };
+    static_assert(sizeof threeWords == sizeof(platform::ml::LoopBody::stored));
+    parallelFor(n, 1, threeWords);
     EXPECT_EQ(sum.exchange(0), 3 * expected - n) << "three words";
     // Too large to travel as bytes.
-    const int64_t a = 1, c = 2, d = 3, f = 4;
-    parallelFor(n, 1, [&sum, a, c, d, f](int64_t b, int64_t e) {
+    int64_t a = 1, c = 2, d = 3, f = 4;
+    auto fiveWords = [&sum, a, c, d, f](int64_t b, int64_t e) {
         for (int64_t i = b; i < e; ++i) sum.fetch_add(i * (a + c + d + f));
-    });
-    EXPECT_EQ(sum.exchange(0), 10 * expected) << "six words";
+    };
+    static_assert(sizeof fiveWords > sizeof(platform::ml::LoopBody::stored));
+    parallelFor(n, 1, fiveWords);
+    EXPECT_EQ(sum.exchange(0), 10 * expected) << "five words";
     // Not copyable as bytes.
     std::vector<int64_t> weights(size_t(n), 2);
     parallelFor(n, 1, [&sum, weights](int64_t b, int64_t e) {
