@@ -628,6 +628,48 @@ void attendToConcatParts(std::vector<Step>& steps, const std::set<int>& returned
     dropSteps(steps, dead);
 }
 
+// A linear whose result only an exact GELU reads becomes one step that
+// applies the GELU to its rows as they are summed: one pass over the
+// feed-forward activations and one hand-off fewer.
+void fuseGeluIntoLinear(std::vector<Step>& steps, const std::set<int>& returned) {
+    std::map<int, int> readers, producer;
+    countReaders(steps, readers, producer);
+    std::map<int, size_t> reader;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        for (const auto& [name, a] : steps[k].arguments) {
+            if (a.kind == Argument::Kind::Slot) reader[a.slot] = k;
+        }
+    }
+    auto exactGeluOf = [](const Step& s, int slot) {
+        if (s.op != "gelu" || s.resultSlots.size() != 1 || !isFloatType(s.results[0].type.element)) return false;
+        bool readsSlot = false;
+        for (const auto& [name, a] : s.arguments) {
+            if (name == "x") {
+                readsSlot = a.kind == Argument::Kind::Slot && a.slot == slot;
+            } else if (name != "mode" || a.kind != Argument::Kind::Constant || !a.constant.isString() || !a.constant.strings ||
+                       a.constant.strings->size() != 1 || (*a.constant.strings)[0] != "EXACT") {
+                return false;
+            }
+        }
+        return readsSlot;
+    };
+    std::vector<bool> dead(steps.size(), false);
+    for (auto& step : steps) {
+        if (step.op != "linear" || !step.parts.empty() || step.resultSlots.size() != 1) continue;
+        const int out = step.resultSlots[0];
+        if (readers[out] != 1 || returned.count(out) || !reader.count(out) || !exactGeluOf(steps[reader[out]], out)) continue;
+        Step& gelu = steps[reader[out]];
+        // 2: the product's declared type is fp16, so the GELU reads it rounded.
+        Argument how;
+        how.constant = Tensor::scalarInt(step.results[0].type.element == ElementType::Float16 ? 2 : 1);
+        step.arguments.emplace_back("~gelu", std::move(how));
+        step.results = gelu.results;
+        step.resultSlots = gelu.resultSlots;
+        dead[reader[out]] = true;
+    }
+    dropSteps(steps, dead);
+}
+
 // Consecutive linear ops on one input with fp16 weights (the query, key and
 // value projections) become one step whose products share a parallel loop:
 // one hand-off instead of three, and no worker idles between them.
@@ -787,6 +829,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
     auto halfSlots = slotsAttentionReadsAsHalf(steps_, returned);
     for (auto& port : inputs_) port.readAsHalf = port.type.element == ElementType::Float16 && halfSlots.count(port.slot);
     attendToConcatParts(steps_, returned);
+    fuseGeluIntoLinear(steps_, returned);
     groupLinearsOfOneInput(steps_);
     lastUse.assign(size_t(slotCount_), -1);
     for (size_t k = 0; k < steps_.size(); ++k) {

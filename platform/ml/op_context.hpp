@@ -144,6 +144,8 @@ Tensor matmulTensors(const Tensor& a, const Tensor& b, bool transposeA, bool tra
 // matrix-vector products in one parallel loop; their results in order.
 // `part` tells which part a thrown error belongs to.
 std::vector<Tensor> runLinearGroup(const std::vector<Step>& parts, std::vector<Tensor>& slots, int opset, size_t& part);
+// The exact (erf) GELU of n values; in and out may be the same.
+void geluExactRange(const float* in, float* out, int64_t n);
 // y[r] (+)= W[r, :]·x for r in [0, rows): W row-major [rows, k]. Threads
 // split the rows; used where a full matrix product would spend more on
 // threading than on arithmetic (one token, one stream).

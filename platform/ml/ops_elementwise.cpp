@@ -188,8 +188,6 @@ template <Bin B> void binaryKernel(OpContext& c) {
     c.outputs.push_back(std::move(out));
 }
 
-void geluExactRange(const float* in, float* out, int64_t n);
-
 // range(in, out, n) maps n values at a time.
 template <class R> void unaryFloatRanges(OpContext& c, R range, int64_t perPiece) {
     const Tensor& x = c.in("x");
@@ -429,6 +427,8 @@ float geluExact(float x) {
     return 0.5f * x * (1.f + (x < 0 ? -erfAbs : erfAbs));
 }
 
+}  // namespace
+
 void geluExactRange(const float* in, float* out, int64_t n) {
     int64_t k = 0;
 #if defined(__SSE2__)
@@ -447,8 +447,6 @@ void geluExactRange(const float* in, float* out, int64_t n) {
 #endif
     for (; k < n; ++k) out[k] = geluExact(in[k]);
 }
-
-}  // namespace
 
 namespace {
 

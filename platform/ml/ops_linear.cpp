@@ -125,13 +125,22 @@ void halfRowsPlain(const uint16_t* w, const float* x, int64_t m, int64_t k, int6
     }
 }
 
-// One fp16 product of up to four input vectors: y[j·rows + r] (+)= w[r]·x[j].
+// The GELU fused into a product, over n of its sums (how: as HalfProduct::gelu).
+void geluOfSums(float* y, int64_t n, int how) {
+    if (how == 2) roundToHalfInPlace(y, size_t(n));
+    geluExactRange(y, y, n);
+}
+
+// One fp16 product of up to four input vectors: y[j·rows + r] (+)= w[r]·x[j],
+// then the GELU of y where the product's only reader was one: the worker that
+// summed the rows applies it while they are in its cache.
 struct HalfProduct {
     const uint16_t* w;
     const float* x;
     int64_t m, rows, k;
     float* y;
     bool accumulate;
+    int gelu = 0;  // 1: GELU of the sums; 2: of the sums rounded to fp16
 };
 
 void halfProductRows(const HalfProduct& p, int64_t r0, int64_t r1) {
@@ -162,7 +171,10 @@ void halfProducts(const std::vector<HalfProduct>& products) {
         int64_t first = 0;
         for (const auto& p : products) {
             int64_t r0 = std::max(b, first) - first, r1 = std::min(e, first + p.rows) - first;
-            if (r0 < r1) halfProductRows(p, r0, r1);
+            if (r0 < r1) {
+                halfProductRows(p, r0, r1);
+                for (int64_t j = 0; p.gelu && j < p.m; ++j) geluOfSums(p.y + j * p.rows + r0, r1 - r0, p.gelu);
+            }
             first += p.rows;
         }
     });
@@ -183,9 +195,10 @@ struct LinearJob {
     Tensor x, w, out;
     int64_t m = 0, din = 0, dout = 0;
     bool bias = false;
+    int gelu = 0;  // as in HalfProduct
     // fp16 weights and up to four input vectors: a matrix-vector product.
     bool halfVectors() const { return m > 0 && dout > 0 && din > 0 && w.half && m <= 4; }
-    HalfProduct halfProduct() const { return {w.h(), x.f(), m, dout, din, out.f(), bias}; }
+    HalfProduct halfProduct() const { return {w.h(), x.f(), m, dout, din, out.f(), bias, gelu}; }
 };
 
 LinearJob prepareLinear(OpContext& c) {
@@ -203,6 +216,7 @@ LinearJob prepareLinear(OpContext& c) {
     Shape os = j.x.shape;
     os.back() = j.dout;
     j.out = Tensor::make(c.outType(), os);
+    j.gelu = int(c.intArg("~gelu", 0));
     if (const Tensor* bias = c.optional("bias")) {
         Tensor b = asFloat(*bias);
         if (b.count() != j.dout) throw ModelError("linear bias must have " + std::to_string(j.dout) + " values");
@@ -214,15 +228,19 @@ LinearJob prepareLinear(OpContext& c) {
 
 void runLinear(const LinearJob& j) {
     if (j.m == 0 || j.dout == 0) return;
+    if (j.halfVectors()) return halfProducts({j.halfProduct()});
     if (j.din == 0) {
         if (!j.bias) std::memset(j.out.f(), 0, size_t(j.m * j.dout) * 4);
-    } else if (j.halfVectors()) {
-        halfProducts({j.halfProduct()});
     } else if (j.m <= 2) {
         for (int64_t r = 0; r < j.m; ++r) matrixVector(j.w.f(), j.x.f() + r * j.din, j.dout, j.din, j.out.f() + r * j.dout, j.bias);
     } else {
         Tensor wf = widenedInParallel(j.w);
         gemm(false, true, j.m, j.dout, j.din, 1.f, j.x.f(), j.din, wf.f(), j.din, j.bias ? 1.f : 0.f, j.out.f(), j.dout);
+    }
+    if (j.gelu) {
+        float* y = j.out.f();
+        const int how = j.gelu;
+        parallelFor(j.m * j.dout, int64_t(1) << 12, [y, how](int64_t b, int64_t e) { geluOfSums(y + b, e - b, how); });
     }
 }
 

@@ -292,6 +292,62 @@ INSTANTIATE_TEST_SUITE_P(Shapes, HalfWeightLinear,
                                            LinearCase{"SplitAcrossWorkers", 2, 300, 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A GELU that is a linear's only reader runs inside the product; the result
+// must be the two ops' own, with the product rounded to fp16 first where its
+// declared type says so, on every path a product takes.
+struct GeluCase {
+    const char* name;
+    int64_t rows, in, out;
+    const char* productType;
+    const char* mode = "EXACT";
+    bool productReturned = false;  // a second reader keeps the ops apart
+};
+
+class LinearThenGelu : public ::testing::TestWithParam<GeluCase> {};
+
+TEST_P(LinearThenGelu, MatchesTheOpsOneAfterTheOther) {
+    const auto& c = GetParam();
+    auto x = randomValues(size_t(c.rows * c.in), 7), w = randomValues(size_t(c.out * c.in), 8), b = randomValues(size_t(c.out), 9);
+    TempDir dir;
+    ModelBuilder mb("LinearGelu");
+    auto& f = mb.function();
+    f.input("x", {"fp32", {c.rows, c.in}});
+    f.weight("w", {"fp16", {c.out, c.in}}, w);
+    f.weight("b", {"fp16", {c.out}}, b);
+    f.op("linear", {{"x", var("x")}, {"weight", var("w")}, {"bias", var("b")}}, {c.productType, {c.rows, c.out}}, "product");
+    f.op("gelu", {{"x", var("product")}, {"mode", str(c.mode)}}, {"fp32", {c.rows, c.out}}, "y");
+    f.output("y");
+    if (c.productReturned) f.output("product");
+    auto model = Model::load(mb.write(dir.path()));
+    MultiArray input({c.rows, c.in}, MultiArrayDataType::Float32);
+    input.assign(std::vector<float>(x.begin(), x.end()));
+    auto out = model->prediction(DictionaryFeatureProvider{{"x", input}});
+
+    const bool halfProduct = std::string(c.productType) == "fp16", exact = std::string(c.mode) == "EXACT";
+    std::vector<double> want;
+    for (int64_t i = 0; i < c.rows; ++i) {
+        for (int64_t o = 0; o < c.out; ++o) {
+            double s = roundToHalf(float(b[size_t(o)]));
+            for (int64_t k = 0; k < c.in; ++k) s += x[size_t(i * c.in + k)] * roundToHalf(float(w[size_t(o * c.in + k)]));
+            if (halfProduct) s = roundToHalf(float(s));
+            want.push_back(exact ? 0.5 * s * (1 + std::erf(s / std::sqrt(2.0)))
+                                 : 0.5 * s * (1 + std::tanh(0.7978845608028654 * (s + 0.044715 * s * s * s))));
+        }
+    }
+    // An fp16 product is rounded from fp32 sums: a value on a rounding boundary may land one fp16 step away.
+    expectNear(out->featureValue("y")->multiArrayValue()->toFloats(), want, halfProduct ? 2e-3 : 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LinearThenGelu,
+                         ::testing::Values(GeluCase{"OneVector", 1, 37, 70, "fp32"}, GeluCase{"OneVectorHalfProduct", 1, 37, 70, "fp16"},
+                                           GeluCase{"FourVectorsHalfProduct", 4, 64, 33, "fp16"},
+                                           GeluCase{"MatrixProduct", 9, 40, 21, "fp32"},
+                                           GeluCase{"MatrixProductHalf", 9, 40, 21, "fp16"},
+                                           GeluCase{"SplitAcrossWorkers", 2, 300, 1000, "fp32"},
+                                           GeluCase{"ProductAlsoReturned", 1, 37, 70, "fp16", "EXACT", true},
+                                           GeluCase{"TanhApproximation", 1, 37, 70, "fp32", "TANH_APPROXIMATION"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 namespace {
