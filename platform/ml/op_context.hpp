@@ -4,9 +4,9 @@
 #include <cstring>
 #include <functional>
 #include <new>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/ml/model_error.hpp"
