@@ -159,7 +159,7 @@ unsigned usableCpus() {
 // Waits up to `limit` for ready() without a system call; true when it became
 // ready.
 template <class Ready>
-bool spinUntil(Ready ready, std::chrono::microseconds limit = std::chrono::microseconds(50)) {
+bool spinUntil(Ready ready, std::chrono::microseconds limit) {
     auto until = std::chrono::steady_clock::now() + limit;
     for (int n = 0;; ++n) {
         if (ready()) return true;

@@ -2,7 +2,6 @@
 // What an op kernel sees: its named arguments (tensors, constants or lists),
 // the declared result types, and where to put its results.
 #include <cstring>
-#include <functional>
 #include <new>
 #include <string>
 #include <string_view>

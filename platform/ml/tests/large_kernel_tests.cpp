@@ -251,6 +251,20 @@ TEST(OneVectorKernels, NarrowAndWideMatchTheReference) {
 
 namespace {
 
+// x·wᵀ + b over [rows, in] inputs with the weights and bias as fp16 holds them.
+std::vector<double> productWithRoundedWeights(const std::vector<double>& x, const std::vector<double>& w, const std::vector<double>& b,
+                                              int64_t rows, int64_t in, int64_t out) {
+    std::vector<double> y;
+    for (int64_t i = 0; i < rows; ++i) {
+        for (int64_t o = 0; o < out; ++o) {
+            double s = roundToHalf(float(b[size_t(o)]));
+            for (int64_t k = 0; k < in; ++k) s += x[size_t(i * in + k)] * roundToHalf(float(w[size_t(o * in + k)]));
+            y.push_back(s);
+        }
+    }
+    return y;
+}
+
 // fp16 weights stay fp16 in memory: products widen them as they read, and an
 // op that reads the same constant otherwise sees it in fp32.
 class HalfWeightLinear : public ::testing::TestWithParam<LinearCase> {};
@@ -272,14 +286,8 @@ TEST_P(HalfWeightLinear, MatchesNaiveProductWithTheRoundedWeights) {
     input.assign(std::vector<float>(x.begin(), x.end()));
     auto out = model->prediction(DictionaryFeatureProvider{{"x", input}});
 
-    std::vector<double> want, twice;
-    for (int64_t i = 0; i < c.rows; ++i) {
-        for (int64_t o = 0; o < c.out; ++o) {
-            double s = roundToHalf(float(b[size_t(o)]));
-            for (int64_t k = 0; k < c.in; ++k) s += x[size_t(i * c.in + k)] * roundToHalf(float(w[size_t(o * c.in + k)]));
-            want.push_back(s);
-        }
-    }
+    const std::vector<double> want = productWithRoundedWeights(x, w, b, c.rows, c.in, c.out);
+    std::vector<double> twice;
     for (double v : w) twice.push_back(2.0 * roundToHalf(float(v)));
     expectNear(out->featureValue("y")->multiArrayValue()->toFloats(), want, 1e-4);
     expectNear(out->featureValue("doubled")->multiArrayValue()->toFloats(), twice, 1e-6);
@@ -324,15 +332,10 @@ TEST_P(LinearThenGelu, MatchesTheOpsOneAfterTheOther) {
     auto out = model->prediction(DictionaryFeatureProvider{{"x", input}});
 
     const bool halfProduct = std::string(c.productType) == "fp16", exact = std::string(c.mode) == "EXACT";
-    std::vector<double> want;
-    for (int64_t i = 0; i < c.rows; ++i) {
-        for (int64_t o = 0; o < c.out; ++o) {
-            double s = roundToHalf(float(b[size_t(o)]));
-            for (int64_t k = 0; k < c.in; ++k) s += x[size_t(i * c.in + k)] * roundToHalf(float(w[size_t(o * c.in + k)]));
-            if (halfProduct) s = roundToHalf(float(s));
-            want.push_back(exact ? 0.5 * s * (1 + std::erf(s / std::sqrt(2.0)))
-                                 : 0.5 * s * (1 + std::tanh(0.7978845608028654 * (s + 0.044715 * s * s * s))));
-        }
+    std::vector<double> want = productWithRoundedWeights(x, w, b, c.rows, c.in, c.out);
+    for (double& s : want) {
+        if (halfProduct) s = roundToHalf(float(s));
+        s = exact ? 0.5 * s * (1 + std::erf(s / std::sqrt(2.0))) : 0.5 * s * (1 + std::tanh(0.7978845608028654 * (s + 0.044715 * s * s * s)));
     }
     // An fp16 product is rounded from fp32 sums: a value on a rounding boundary may land one fp16 step away.
     expectNear(out->featureValue("y")->multiArrayValue()->toFloats(), want, halfProduct ? 2e-3 : 1e-4);
