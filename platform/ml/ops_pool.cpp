@@ -725,11 +725,11 @@ struct KeyPart {
 template <class K, class V>
 void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart<K, V>>& parts) {
     const int64_t heads = int64_t(a.qOff.size()), slotSize = a.EV + 2;
-    // Two blocks per worker, each of at least about 32K multiply-adds (enough
-    // to pay for a hand-off): fewer, longer blocks leave less to merge on the
-    // calling thread afterwards.
+    // One block per thread, each of at least about 32K multiply-adds (enough
+    // to pay for a hand-off): every block adds its sums to what the calling
+    // thread must fetch from the other cores and merge afterwards.
     const int64_t least = (int64_t(1) << 15) / std::max<int64_t>(1, heads * (a.E + a.EV));
-    const int64_t share = (a.S + 2 * parallelWorkers() - 1) / (2 * parallelWorkers());
+    const int64_t share = (a.S + parallelWorkers() - 1) / parallelWorkers();
     const int64_t rows = std::clamp<int64_t>(std::max(least, share), 16, a.S);
     struct Block {
         const KeyPart<K, V>* part;
@@ -776,6 +776,12 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart<K,
             }
         }
     });
+    // The blocks' sums lie in the caches of the threads that made them: asked
+    // for all at once, in address order, their transfers overlap, where the
+    // merge's own reads (head by head, across the blocks) would wait on a few
+    // at a time.
+    const char* const partialBytes = reinterpret_cast<const char*>(partial);
+    for (int64_t b = 0; b < blocks * heads * slotSize * int64_t(sizeof(float)); b += 64) _mm_prefetch(partialBytes + b, _MM_HINT_T0);
     for (int64_t h = 0; h < heads; ++h) {
         float* o = a.out + a.oOff[size_t(h)];
         float top = -INFINITY;
