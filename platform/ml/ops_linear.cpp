@@ -68,11 +68,11 @@ bool takesHalfWeights(std::string_view op, std::string_view parameter) {
 
 namespace {
 
-// y[j·rows + r] (+)= w[r]·x[j] for r in [r0, r1) and M input vectors, w in
-// fp16: each weight is read once and widened in registers.
+// y[j·rows + r] = w[r]·x[j] (+ bias[r]) for r in [r0, r1) and M input
+// vectors, w in fp16: each weight is read once and widened in registers.
 template <int M>
 __attribute__((target("avx2,fma,f16c"))) void halfRowsF16C(const uint16_t* w, const float* x, int64_t k, int64_t r0,
-                                                            int64_t r1, int64_t rows, float* y, bool accumulate) {
+                                                            int64_t r1, int64_t rows, float* y, const float* bias) {
     // One row after another, so the weights stream from memory in address
     // order, which the prefetchers follow at full speed (four rows read side
     // by side made four short streams and ran at about half the rate).
@@ -80,7 +80,7 @@ __attribute__((target("avx2,fma,f16c"))) void halfRowsF16C(const uint16_t* w, co
         if (hasAvx512()) {
             for (; r0 < r1; ++r0) {
                 float d = dotOneWide(x, w + r0 * k, k);
-                y[r0] = accumulate ? y[r0] + d : d;
+                y[r0] = bias ? bias[r0] + d : d;
             }
             return;
         }
@@ -105,22 +105,20 @@ __attribute__((target("avx2,fma,f16c"))) void halfRowsF16C(const uint16_t* w, co
             h = _mm_add_ss(h, _mm_movehdup_ps(h));
             float sum = _mm_cvtss_f32(h);
             for (int64_t t = i; t < k; ++t) sum += halfBitsToFloat(row[t]) * x[j * k + t];
-            float& out = y[j * rows + r];
-            out = accumulate ? out + sum : sum;
+            y[j * rows + r] = bias ? bias[r] + sum : sum;
         }
     }
 }
 
 void halfRowsPlain(const uint16_t* w, const float* x, int64_t m, int64_t k, int64_t r0, int64_t r1, int64_t rows, float* y,
-                   bool accumulate) {
+                   const float* bias) {
     std::vector<float> row(static_cast<size_t>(k));
     for (int64_t r = r0; r < r1; ++r) {
         convertHalfToFloat(w + r * k, row.data(), size_t(k));
         for (int64_t j = 0; j < m; ++j) {
             float sum = 0;
             for (int64_t t = 0; t < k; ++t) sum += row[size_t(t)] * x[j * k + t];
-            float& out = y[j * rows + r];
-            out = accumulate ? out + sum : sum;
+            y[j * rows + r] = bias ? bias[r] + sum : sum;
         }
     }
 }
@@ -131,7 +129,7 @@ void geluOfSums(float* y, int64_t n, int how) {
     geluExactRange(y, y, n);
 }
 
-// One fp16 product of up to four input vectors: y[j·rows + r] (+)= w[r]·x[j],
+// One fp16 product of up to four input vectors: y[j·rows + r] = w[r]·x[j] (+ bias[r]),
 // then the GELU of y where the product's only reader was one: the worker that
 // summed the rows applies it while they are in its cache.
 struct HalfProduct {
@@ -139,18 +137,18 @@ struct HalfProduct {
     const float* x;
     int64_t m, rows, k;
     float* y;
-    bool accumulate;
+    const float* bias;  // null when there is none
     int gelu = 0;  // 1: GELU of the sums; 2: of the sums rounded to fp16
 };
 
 void halfProductRows(const HalfProduct& p, int64_t r0, int64_t r1) {
     static const bool f16c = hasF16C() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    if (!f16c) return halfRowsPlain(p.w, p.x, p.m, p.k, r0, r1, p.rows, p.y, p.accumulate);
+    if (!f16c) return halfRowsPlain(p.w, p.x, p.m, p.k, r0, r1, p.rows, p.y, p.bias);
     switch (p.m) {
-        case 1: return halfRowsF16C<1>(p.w, p.x, p.k, r0, r1, p.rows, p.y, p.accumulate);
-        case 2: return halfRowsF16C<2>(p.w, p.x, p.k, r0, r1, p.rows, p.y, p.accumulate);
-        case 3: return halfRowsF16C<3>(p.w, p.x, p.k, r0, r1, p.rows, p.y, p.accumulate);
-        default: return halfRowsF16C<4>(p.w, p.x, p.k, r0, r1, p.rows, p.y, p.accumulate);
+        case 1: return halfRowsF16C<1>(p.w, p.x, p.k, r0, r1, p.rows, p.y, p.bias);
+        case 2: return halfRowsF16C<2>(p.w, p.x, p.k, r0, r1, p.rows, p.y, p.bias);
+        case 3: return halfRowsF16C<3>(p.w, p.x, p.k, r0, r1, p.rows, p.y, p.bias);
+        default: return halfRowsF16C<4>(p.w, p.x, p.k, r0, r1, p.rows, p.y, p.bias);
     }
 }
 
@@ -189,16 +187,17 @@ Tensor widenedInParallel(const Tensor& w) {
     return out;
 }
 
-// A linear op checked and its output made (holding the bias, if any); the
-// product itself is left to run.
+// A linear op checked and its output made; the product itself is left to
+// run. The bias is added by whoever computes the sums: the output rows
+// then pass between threads once.
 struct LinearJob {
-    Tensor x, w, out;
+    Tensor x, w, out, biasValues;
     int64_t m = 0, din = 0, dout = 0;
     bool bias = false;
     int gelu = 0;  // as in HalfProduct
     // fp16 weights and up to four input vectors: a matrix-vector product.
     bool halfVectors() const { return m > 0 && dout > 0 && din > 0 && w.half && m <= 4; }
-    HalfProduct halfProduct() const { return {w.h(), x.f(), m, dout, din, out.f(), bias, gelu}; }
+    HalfProduct halfProduct() const { return {w.h(), x.f(), m, dout, din, out.f(), bias ? biasValues.f() : nullptr, gelu}; }
 };
 
 LinearJob prepareLinear(OpContext& c) {
@@ -218,10 +217,13 @@ LinearJob prepareLinear(OpContext& c) {
     j.out = Tensor::make(c.outType(), os);
     j.gelu = int(c.intArg("~gelu", 0));
     if (const Tensor* bias = c.optional("bias")) {
-        Tensor b = asFloat(*bias);
-        if (b.count() != j.dout) throw ModelError("linear bias must have " + std::to_string(j.dout) + " values");
-        for (int64_t r = 0; r < j.m; ++r) std::memcpy(j.out.f() + r * j.dout, b.f(), size_t(j.dout) * 4);
+        j.biasValues = asFloat(*bias);
+        if (j.biasValues.count() != j.dout) throw ModelError("linear bias must have " + std::to_string(j.dout) + " values");
         j.bias = true;
+        // The other paths accumulate onto it.
+        if (!j.halfVectors()) {
+            for (int64_t r = 0; r < j.m; ++r) std::memcpy(j.out.f() + r * j.dout, j.biasValues.f(), size_t(j.dout) * 4);
+        }
     }
     return j;
 }
