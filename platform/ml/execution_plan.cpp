@@ -55,12 +55,16 @@ Tensor settle(Tensor t, const ValueType& declared, bool shared) {
     return t.convertedTo(declared.element);
 }
 
+bool onlyMovesValues(const std::string& op) {
+    static const char* ops[] = {"transpose", "reshape", "concat", "slice_by_index", "slice_by_size", "split",
+                                "squeeze", "expand_dims", "identity", "stack", "tile"};
+    return std::any_of(std::begin(ops), std::end(ops), [&](const char* o) { return op == o; });
+}
+
 // An op that only moves values, on fp16 operands: its results are fp16 values
 // already, so they need no rounding pass.
 bool movesHalfValues(const Step& step, const std::vector<Tensor>& slots) {
-    static const char* ops[] = {"transpose", "reshape", "concat", "slice_by_index", "slice_by_size", "split",
-                                "squeeze", "expand_dims", "identity", "stack", "tile"};
-    if (std::none_of(std::begin(ops), std::end(ops), [&](const char* o) { return step.op == o; })) return false;
+    if (!step.movesValues) return false;
     std::function<bool(const Argument&)> half = [&](const Argument& a) {
         const Tensor* t = a.kind == Argument::Kind::Slot ? &slots[size_t(a.slot)] : a.kind == Argument::Kind::Constant ? &a.constant : nullptr;
         if (t && t->isFloat() && t->type != ElementType::Float16) return false;
@@ -831,6 +835,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
     attendToConcatParts(steps_, returned);
     fuseGeluIntoLinear(steps_, returned);
     groupLinearsOfOneInput(steps_);
+    for (auto& step : steps_) step.movesValues = onlyMovesValues(step.op);
     lastUse.assign(size_t(slotCount_), -1);
     for (size_t k = 0; k < steps_.size(); ++k) {
         std::vector<int> used;

@@ -36,6 +36,7 @@ struct Step {
     // Linear ops reading one input, run together (results in their order);
     // the step's own arguments then list only what they read from slots.
     std::vector<Step> parts;
+    bool movesValues = false;  // the op only moves values (a transpose, a reshape)
 };
 
 class OpContext {
