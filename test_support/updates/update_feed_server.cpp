@@ -56,7 +56,7 @@ UpdateFeedServer::UpdateFeedServer(const fs::path& folder) : folder_(folder) {
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("the feed server found no port");
-    listener_ = std::thread([this] { server_->listen_after_bind(); });
+    listener_ = std::make_unique<ServerThread>(*server_);
 }
 
 UpdateFeedServer::~UpdateFeedServer() {
@@ -65,8 +65,7 @@ UpdateFeedServer::~UpdateFeedServer() {
         stopping_ = true;
     }
     released_.notify_all();
-    server_->stop();
-    listener_.join();
+    listener_.reset();
 }
 
 std::string UpdateFeedServer::publicKey() const {

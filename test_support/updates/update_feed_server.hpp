@@ -9,9 +9,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "app/app/updater.hpp"
+#include "test_support/updates/server_thread.hpp"
 
 namespace quorvane::app::testing_support {
 
@@ -70,7 +70,7 @@ private:
     bool holdFeed_ = false;
     std::unique_ptr<httplib::SSLServer> server_;
     int port_ = 0;
-    std::thread listener_;
+    std::unique_ptr<ServerThread> listener_;
 };
 
 }  // namespace quorvane::app::testing_support

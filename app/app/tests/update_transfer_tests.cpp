@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/app/update_item.hpp"
 #include "app/app/update_transfer.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/qt/event_loop.hpp"
+#include "test_support/updates/server_thread.hpp"
 #include "test_support/updates/update_feed_server.hpp"
 
 namespace quorvane::app {
@@ -46,11 +46,7 @@ public:
             });
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
-        listener_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~LengthServer() {
-        server_.stop();
-        listener_.join();
+        listener_ = std::make_unique<testing_support::ServerThread>(server_);
     }
     std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
 
@@ -59,7 +55,7 @@ public:
 private:
     httplib::SSLServer server_;
     int port_ = 0;
-    std::thread listener_;
+    std::unique_ptr<testing_support::ServerThread> listener_;
 };
 
 class UpdateTransferTest : public testing::Test {
