@@ -632,18 +632,25 @@ void attendToConcatParts(std::vector<Step>& steps, const std::set<int>& returned
     dropSteps(steps, dead);
 }
 
-// A linear whose result only an exact GELU reads becomes one step that
-// applies the GELU to its rows as they are summed: one pass over the
-// feed-forward activations and one hand-off fewer.
-void fuseGeluIntoLinear(std::vector<Step>& steps, const std::set<int>& returned) {
-    std::map<int, int> readers, producer;
-    countReaders(steps, readers, producer);
+// The step that reads each slot as a direct argument (the last one where
+// several do); for slots with a single reader.
+std::map<int, size_t> readingSteps(const std::vector<Step>& steps) {
     std::map<int, size_t> reader;
     for (size_t k = 0; k < steps.size(); ++k) {
         for (const auto& [name, a] : steps[k].arguments) {
             if (a.kind == Argument::Kind::Slot) reader[a.slot] = k;
         }
     }
+    return reader;
+}
+
+// A linear whose result only an exact GELU reads becomes one step that
+// applies the GELU to its rows as they are summed: one pass over the
+// feed-forward activations and one hand-off fewer.
+void fuseGeluIntoLinear(std::vector<Step>& steps, const std::set<int>& returned) {
+    std::map<int, int> readers, producer;
+    countReaders(steps, readers, producer);
+    const std::map<int, size_t> reader = readingSteps(steps);
     auto exactGeluOf = [](const Step& s, int slot) {
         if (s.op != "gelu" || s.resultSlots.size() != 1 || !isFloatType(s.results[0].type.element)) return false;
         bool readsSlot = false;
@@ -661,15 +668,62 @@ void fuseGeluIntoLinear(std::vector<Step>& steps, const std::set<int>& returned)
     for (auto& step : steps) {
         if (step.op != "linear" || !step.parts.empty() || step.resultSlots.size() != 1) continue;
         const int out = step.resultSlots[0];
-        if (readers[out] != 1 || returned.count(out) || !reader.count(out) || !exactGeluOf(steps[reader[out]], out)) continue;
-        Step& gelu = steps[reader[out]];
+        if (readers[out] != 1 || returned.count(out) || !reader.count(out) || !exactGeluOf(steps[reader.at(out)], out)) continue;
+        Step& gelu = steps[reader.at(out)];
         // 2: the product's declared type is fp16, so the GELU reads it rounded.
         Argument how;
         how.constant = Tensor::scalarInt(step.results[0].type.element == ElementType::Float16 ? 2 : 1);
         step.arguments.emplace_back("~gelu", std::move(how));
         step.results = gelu.results;
         step.resultSlots = gelu.resultSlots;
-        dead[reader[out]] = true;
+        dead[reader.at(out)] = true;
+    }
+    dropSteps(steps, dead);
+}
+
+// A linear whose result only an add reads, beside another float value (a
+// residual connection), becomes one step that adds that value to its rows as
+// they are summed: one op fewer, and its rows pass between threads once.
+void fuseResidualIntoLinear(std::vector<Step>& steps, const std::set<int>& returned) {
+    std::map<int, int> readers, producer;
+    countReaders(steps, readers, producer);
+    const std::map<int, size_t> reader = readingSteps(steps);
+    // The slot the add sums with `slot`, or -1 when it is no such add.
+    auto residualOf = [](const Step& s, int slot) {
+        if (s.op != "add" || s.resultSlots.size() != 1 || !isFloatType(s.results[0].type.element) || s.arguments.size() != 2) return -1;
+        const Argument* x = nullptr;
+        const Argument* y = nullptr;
+        for (const auto& [name, a] : s.arguments) {
+            if (name == "x") x = &a;
+            if (name == "y") y = &a;
+        }
+        if (!x || !y || x->kind != Argument::Kind::Slot || y->kind != Argument::Kind::Slot) return -1;
+        if (x->slot == slot && y->slot != slot) return y->slot;
+        if (y->slot == slot && x->slot != slot) return x->slot;
+        return -1;
+    };
+    std::vector<bool> dead(steps.size(), false);
+    for (size_t k = 0; k < steps.size(); ++k) {
+        Step& step = steps[k];
+        if (step.op != "linear" || !step.parts.empty() || step.resultSlots.size() != 1 || !isFloatType(step.results[0].type.element)) continue;
+        if (std::any_of(step.arguments.begin(), step.arguments.end(), [](const auto& a) { return a.first == "~gelu"; })) continue;
+        const int out = step.resultSlots[0];
+        if (readers[out] != 1 || returned.count(out) || !reader.count(out)) continue;
+        Step& add = steps[reader.at(out)];
+        const int residual = residualOf(add, out);
+        // The residual must exist when the product runs.
+        if (residual < 0 || (producer.count(residual) && producer[residual] > int(k))) continue;
+        Argument value;
+        value.kind = Argument::Kind::Slot;
+        value.slot = residual;
+        step.arguments.emplace_back("~residual", std::move(value));
+        // The product's declared type is fp16: the add reads it rounded.
+        Argument rounds;
+        rounds.constant = Tensor::scalarInt(step.results[0].type.element == ElementType::Float16, ElementType::Bool);
+        step.arguments.emplace_back("~residual_rounds_sums", std::move(rounds));
+        step.results = add.results;
+        step.resultSlots = add.resultSlots;
+        dead[reader.at(out)] = true;
     }
     dropSteps(steps, dead);
 }
@@ -834,6 +888,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
     for (auto& port : inputs_) port.readAsHalf = port.type.element == ElementType::Float16 && halfSlots.count(port.slot);
     attendToConcatParts(steps_, returned);
     fuseGeluIntoLinear(steps_, returned);
+    fuseResidualIntoLinear(steps_, returned);
     groupLinearsOfOneInput(steps_);
     for (auto& step : steps_) step.movesValues = onlyMovesValues(step.op);
     lastUse.assign(size_t(slotCount_), -1);

@@ -129,9 +129,17 @@ void geluOfSums(float* y, int64_t n, int how) {
     geluExactRange(y, y, n);
 }
 
+// The residual added by a product, over n of its sums: the sums rounded to
+// fp16 first where the product is declared fp16, as the two ops would.
+void residualOfSums(float* y, const float* residual, int64_t n, bool roundSums) {
+    if (roundSums) roundToHalfInPlace(y, size_t(n));
+    for (int64_t i = 0; i < n; ++i) y[i] = residual[i] + y[i];
+}
+
 // One fp16 product of up to four input vectors: y[j·rows + r] = w[r]·x[j] (+ bias[r]),
-// then the GELU of y where the product's only reader was one: the worker that
-// summed the rows applies it while they are in its cache.
+// then the GELU of y, or y plus a residual of y's shape, where the product's
+// only reader was that op: the worker that summed the rows applies it while
+// they are in its cache.
 struct HalfProduct {
     const uint16_t* w;
     const float* x;
@@ -139,6 +147,8 @@ struct HalfProduct {
     float* y;
     const float* bias;  // null when there is none
     int gelu = 0;  // 1: GELU of the sums; 2: of the sums rounded to fp16
+    const float* residual = nullptr;  // [m, rows], added to the sums
+    bool roundSums = false;  // before the residual
 };
 
 void halfProductRows(const HalfProduct& p, int64_t r0, int64_t r1) {
@@ -172,6 +182,9 @@ void halfProducts(const std::vector<HalfProduct>& products) {
             if (r0 < r1) {
                 halfProductRows(p, r0, r1);
                 for (int64_t j = 0; p.gelu && j < p.m; ++j) geluOfSums(p.y + j * p.rows + r0, r1 - r0, p.gelu);
+                for (int64_t j = 0; p.residual && j < p.m; ++j) {
+                    residualOfSums(p.y + j * p.rows + r0, p.residual + j * p.rows + r0, r1 - r0, p.roundSums);
+                }
             }
             first += p.rows;
         }
@@ -195,9 +208,16 @@ struct LinearJob {
     int64_t m = 0, din = 0, dout = 0;
     bool bias = false;
     int gelu = 0;  // as in HalfProduct
+    // The value a residual add sums with the product; `along` when it has the
+    // output's shape (added as the rows are made), else broadcast at the end.
+    Tensor residual;
+    bool residualAlong = false, roundSums = false;
     // fp16 weights and up to four input vectors: a matrix-vector product.
     bool halfVectors() const { return m > 0 && dout > 0 && din > 0 && w.half && m <= 4; }
-    HalfProduct halfProduct() const { return {w.h(), x.f(), m, dout, din, out.f(), bias ? biasValues.f() : nullptr, gelu}; }
+    HalfProduct halfProduct() const {
+        return {w.h(), x.f(), m, dout, din, out.f(), bias ? biasValues.f() : nullptr, gelu,
+                residualAlong ? residual.f() : nullptr, roundSums};
+    }
 };
 
 LinearJob prepareLinear(OpContext& c) {
@@ -216,6 +236,11 @@ LinearJob prepareLinear(OpContext& c) {
     os.back() = j.dout;
     j.out = Tensor::make(c.outType(), os);
     j.gelu = int(c.intArg("~gelu", 0));
+    if (const Tensor* r = c.optional("~residual")) {
+        j.residual = asFloat(r->widened());
+        j.residualAlong = j.residual.shape == j.out.shape;
+        j.roundSums = c.boolArg("~residual_rounds_sums", false);
+    }
     if (const Tensor* bias = c.optional("bias")) {
         j.biasValues = asFloat(*bias);
         if (j.biasValues.count() != j.dout) throw ModelError("linear bias must have " + std::to_string(j.dout) + " values");
@@ -244,11 +269,28 @@ void runLinear(const LinearJob& j) {
         const int how = j.gelu;
         parallelFor(j.m * j.dout, int64_t(1) << 12, [y, how](int64_t b, int64_t e) { geluOfSums(y + b, e - b, how); });
     }
+    if (j.residualAlong) {
+        float* y = j.out.f();
+        const float* r = j.residual.f();
+        const bool round = j.roundSums;
+        parallelFor(j.m * j.dout, int64_t(1) << 12, [y, r, round](int64_t b, int64_t e) { residualOfSums(y + b, r + b, e - b, round); });
+    }
+}
+
+// A residual of another shape than the product's (one broadcasts to the
+// other), added once the product is made.
+void addBroadcastResidual(LinearJob& j) {
+    if (!j.residual.ptr || j.residualAlong) return;
+    if (j.roundSums) roundToHalfInPlace(j.out.f(), size_t(j.out.count()));
+    Tensor sum = addBroadcast(j.residual, j.out);  // may be larger than the product, as the add's result
+    sum.type = j.out.type;
+    j.out = std::move(sum);
 }
 
 void opLinear(OpContext& c) {
     LinearJob j = prepareLinear(c);
     runLinear(j);
+    addBroadcastResidual(j);
     c.outputs.push_back(std::move(j.out));
 }
 
@@ -624,7 +666,10 @@ std::vector<Tensor> runLinearGroup(const std::vector<Step>& parts, std::vector<T
         for (const auto& j : jobs) runLinear(j);
     }
     std::vector<Tensor> out;
-    for (auto& j : jobs) out.push_back(std::move(j.out));
+    for (auto& j : jobs) {
+        addBroadcastResidual(j);
+        out.push_back(std::move(j.out));
+    }
     return out;
 }
 

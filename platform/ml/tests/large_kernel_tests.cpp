@@ -351,6 +351,81 @@ INSTANTIATE_TEST_SUITE_P(Shapes, LinearThenGelu,
                                            GeluCase{"TanhApproximation", 1, 37, 70, "fp32", "TANH_APPROXIMATION"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A residual add that is a linear's only reader runs inside the product; the
+// result must be the two ops' own (the product rounded to fp16 first where its
+// declared type says so), whichever side of the add the product is on, on
+// every path a product takes, and for a residual that broadcasts.
+struct ResidualCase {
+    const char* name;
+    int64_t rows, in, out;
+    const char* productType;
+    const char* sumType = "fp16";
+    bool productFirst = false;  // the product is the add's x
+    int64_t residualRows = 0;  // 0: the product's; else one of the two is one row, broadcast
+    bool productReturned = false;  // a second reader keeps the ops apart
+    bool residualMadeAfter = false;  // the residual is computed after the product
+};
+
+class LinearThenAdd : public ::testing::TestWithParam<ResidualCase> {};
+
+TEST_P(LinearThenAdd, MatchesTheOpsOneAfterTheOther) {
+    const auto& c = GetParam();
+    const int64_t residualRows = c.residualRows ? c.residualRows : c.rows, sumRows = std::max(c.rows, residualRows);
+    auto x = randomValues(size_t(c.rows * c.in), 7), w = randomValues(size_t(c.out * c.in), 8), b = randomValues(size_t(c.out), 9),
+         r = randomValues(size_t(residualRows * c.out), 10);
+    TempDir dir;
+    ModelBuilder mb("LinearAdd");
+    auto& f = mb.function();
+    f.input("x", {"fp32", {c.rows, c.in}});
+    f.input("r", {"fp32", {residualRows, c.out}});
+    f.weight("w", {"fp16", {c.out, c.in}}, w);
+    f.weight("b", {"fp16", {c.out}}, b);
+    f.op("linear", {{"x", var("x")}, {"weight", var("w")}, {"bias", var("b")}}, {c.productType, {c.rows, c.out}}, "product");
+    std::string residualName = "r";
+    if (c.residualMadeAfter) {
+        f.op("identity", {{"x", var("r")}}, {"fp32", {residualRows, c.out}}, "later");
+        residualName = "later";
+    }
+    if (c.productFirst) {
+        f.op("add", {{"x", var("product")}, {"y", var(residualName)}}, {c.sumType, {sumRows, c.out}}, "y");
+    } else {
+        f.op("add", {{"x", var(residualName)}, {"y", var("product")}}, {c.sumType, {sumRows, c.out}}, "y");
+    }
+    f.output("y");
+    if (c.productReturned) f.output("product");
+    auto model = Model::load(mb.write(dir.path()));
+    MultiArray input({c.rows, c.in}, MultiArrayDataType::Float32), residual({residualRows, c.out}, MultiArrayDataType::Float32);
+    input.assign(std::vector<float>(x.begin(), x.end()));
+    residual.assign(std::vector<float>(r.begin(), r.end()));
+    auto out = model->prediction(DictionaryFeatureProvider{{"x", input}, {"r", residual}});
+
+    const bool halfProduct = std::string(c.productType) == "fp16", halfSum = std::string(c.sumType) == "fp16";
+    const std::vector<double> product = productWithRoundedWeights(x, w, b, c.rows, c.in, c.out);
+    std::vector<double> want(size_t(sumRows * c.out));
+    for (size_t i = 0; i < want.size(); ++i) {
+        float s = float(product[c.rows == 1 ? i % size_t(c.out) : i]);
+        if (halfProduct) s = roundToHalf(s);
+        s = float(r[residualRows == 1 ? i % size_t(c.out) : i]) + s;
+        want[i] = halfSum ? roundToHalf(s) : s;
+    }
+    // Sums rounded to fp16 from fp32: a value on a rounding boundary may land one fp16 step away.
+    expectNear(out->featureValue("y")->multiArrayValue()->toFloats(), want, halfProduct || halfSum ? 2e-3 : 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LinearThenAdd,
+                         ::testing::Values(ResidualCase{"OneVector", 1, 37, 70, "fp32", "fp32"},
+                                           ResidualCase{"OneVectorHalf", 1, 37, 70, "fp16"},
+                                           ResidualCase{"ProductFirst", 1, 37, 70, "fp16", "fp16", true},
+                                           ResidualCase{"FourVectorsHalf", 4, 64, 33, "fp16"},
+                                           ResidualCase{"MatrixProduct", 9, 40, 21, "fp32", "fp32"},
+                                           ResidualCase{"MatrixProductHalf", 9, 40, 21, "fp16"},
+                                           ResidualCase{"SplitAcrossWorkers", 2, 300, 1000, "fp32", "fp32"},
+                                           ResidualCase{"BroadcastResidual", 3, 37, 70, "fp16", "fp16", false, 1},
+                                           ResidualCase{"BroadcastProduct", 1, 37, 70, "fp16", "fp16", true, 3},
+                                           ResidualCase{"ProductAlsoReturned", 1, 37, 70, "fp16", "fp16", false, 0, true},
+                                           ResidualCase{"ResidualMadeAfterTheProduct", 1, 37, 70, "fp16", "fp16", false, 0, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 namespace {
