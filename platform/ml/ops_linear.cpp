@@ -136,6 +136,13 @@ void residualOfSums(float* y, const float* residual, int64_t n, bool roundSums) 
     for (int64_t i = 0; i < n; ++i) y[i] = residual[i] + y[i];
 }
 
+// What a product's only reader did to n of its sums, done where they are
+// made: the GELU (how: as HalfProduct::gelu), or the residual (null when none).
+void finishSums(float* y, int64_t n, int gelu, const float* residual, bool roundSums) {
+    if (gelu) geluOfSums(y, n, gelu);
+    if (residual) residualOfSums(y, residual, n, roundSums);
+}
+
 // One fp16 product of up to four input vectors: y[j·rows + r] = w[r]·x[j] (+ bias[r]),
 // then the GELU of y, or y plus a residual of y's shape, where the product's
 // only reader was that op: the worker that summed the rows applies it while
@@ -181,9 +188,9 @@ void halfProducts(const std::vector<HalfProduct>& products) {
             int64_t r0 = std::max(b, first) - first, r1 = std::min(e, first + p.rows) - first;
             if (r0 < r1) {
                 halfProductRows(p, r0, r1);
-                for (int64_t j = 0; p.gelu && j < p.m; ++j) geluOfSums(p.y + j * p.rows + r0, r1 - r0, p.gelu);
-                for (int64_t j = 0; p.residual && j < p.m; ++j) {
-                    residualOfSums(p.y + j * p.rows + r0, p.residual + j * p.rows + r0, r1 - r0, p.roundSums);
+                for (int64_t j = 0; (p.gelu || p.residual) && j < p.m; ++j) {
+                    const int64_t at = j * p.rows + r0;
+                    finishSums(p.y + at, r1 - r0, p.gelu, p.residual ? p.residual + at : nullptr, p.roundSums);
                 }
             }
             first += p.rows;
@@ -204,19 +211,19 @@ Tensor widenedInParallel(const Tensor& w) {
 // run. The bias is added by whoever computes the sums: the output rows
 // then pass between threads once.
 struct LinearJob {
-    Tensor x, w, out, biasValues;
+    Tensor x, w, out, bias;  // bias: none when empty
     int64_t m = 0, din = 0, dout = 0;
-    bool bias = false;
     int gelu = 0;  // as in HalfProduct
-    // The value a residual add sums with the product; `along` when it has the
-    // output's shape (added as the rows are made), else broadcast at the end.
+    // The value a residual add sums with the product (none when empty): added
+    // as the rows are made where it has the output's shape, else broadcast
+    // once the product is made.
     Tensor residual;
-    bool residualAlong = false, roundSums = false;
+    bool roundSums = false;
+    bool residualAlong() const { return residual.ptr && residual.shape == out.shape; }
     // fp16 weights and up to four input vectors: a matrix-vector product.
     bool halfVectors() const { return m > 0 && dout > 0 && din > 0 && w.half && m <= 4; }
     HalfProduct halfProduct() const {
-        return {w.h(), x.f(), m, dout, din, out.f(), bias ? biasValues.f() : nullptr, gelu,
-                residualAlong ? residual.f() : nullptr, roundSums};
+        return {w.h(), x.f(), m, dout, din, out.f(), bias.f(), gelu, residualAlong() ? residual.f() : nullptr, roundSums};
     }
 };
 
@@ -238,16 +245,14 @@ LinearJob prepareLinear(OpContext& c) {
     j.gelu = int(c.intArg("~gelu", 0));
     if (const Tensor* r = c.optional("~residual")) {
         j.residual = asFloat(r->widened());
-        j.residualAlong = j.residual.shape == j.out.shape;
         j.roundSums = c.boolArg("~residual_rounds_sums", false);
     }
     if (const Tensor* bias = c.optional("bias")) {
-        j.biasValues = asFloat(*bias);
-        if (j.biasValues.count() != j.dout) throw ModelError("linear bias must have " + std::to_string(j.dout) + " values");
-        j.bias = true;
+        j.bias = asFloat(*bias);
+        if (j.bias.count() != j.dout) throw ModelError("linear bias must have " + std::to_string(j.dout) + " values");
         // The other paths accumulate onto it.
         if (!j.halfVectors()) {
-            for (int64_t r = 0; r < j.m; ++r) std::memcpy(j.out.f() + r * j.dout, j.biasValues.f(), size_t(j.dout) * 4);
+            for (int64_t r = 0; r < j.m; ++r) std::memcpy(j.out.f() + r * j.dout, j.bias.f(), size_t(j.dout) * 4);
         }
     }
     return j;
@@ -257,30 +262,27 @@ void runLinear(const LinearJob& j) {
     if (j.m == 0 || j.dout == 0) return;
     if (j.halfVectors()) return halfProducts({j.halfProduct()});
     if (j.din == 0) {
-        if (!j.bias) std::memset(j.out.f(), 0, size_t(j.m * j.dout) * 4);
+        if (!j.bias.ptr) std::memset(j.out.f(), 0, size_t(j.m * j.dout) * 4);
     } else if (j.m <= 2) {
-        for (int64_t r = 0; r < j.m; ++r) matrixVector(j.w.f(), j.x.f() + r * j.din, j.dout, j.din, j.out.f() + r * j.dout, j.bias);
+        for (int64_t r = 0; r < j.m; ++r) matrixVector(j.w.f(), j.x.f() + r * j.din, j.dout, j.din, j.out.f() + r * j.dout, j.bias.ptr != nullptr);
     } else {
         Tensor wf = widenedInParallel(j.w);
-        gemm(false, true, j.m, j.dout, j.din, 1.f, j.x.f(), j.din, wf.f(), j.din, j.bias ? 1.f : 0.f, j.out.f(), j.dout);
+        gemm(false, true, j.m, j.dout, j.din, 1.f, j.x.f(), j.din, wf.f(), j.din, j.bias.ptr ? 1.f : 0.f, j.out.f(), j.dout);
     }
-    if (j.gelu) {
+    if (j.gelu || j.residualAlong()) {
         float* y = j.out.f();
+        const float* r = j.residualAlong() ? j.residual.f() : nullptr;
         const int how = j.gelu;
-        parallelFor(j.m * j.dout, int64_t(1) << 12, [y, how](int64_t b, int64_t e) { geluOfSums(y + b, e - b, how); });
-    }
-    if (j.residualAlong) {
-        float* y = j.out.f();
-        const float* r = j.residual.f();
         const bool round = j.roundSums;
-        parallelFor(j.m * j.dout, int64_t(1) << 12, [y, r, round](int64_t b, int64_t e) { residualOfSums(y + b, r + b, e - b, round); });
+        parallelFor(j.m * j.dout, int64_t(1) << 12,
+                    [y, r, how, round](int64_t b, int64_t e) { finishSums(y + b, e - b, how, r ? r + b : nullptr, round); });
     }
 }
 
 // A residual of another shape than the product's (one broadcasts to the
 // other), added once the product is made.
 void addBroadcastResidual(LinearJob& j) {
-    if (!j.residual.ptr || j.residualAlong) return;
+    if (!j.residual.ptr || j.residualAlong()) return;
     if (j.roundSums) roundToHalfInPlace(j.out.f(), size_t(j.out.count()));
     Tensor sum = addBroadcast(j.residual, j.out);  // may be larger than the product, as the add's result
     sum.type = j.out.type;

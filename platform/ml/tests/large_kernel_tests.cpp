@@ -265,6 +265,16 @@ std::vector<double> productWithRoundedWeights(const std::vector<double>& x, cons
     return y;
 }
 
+// Input "x" [rows, in] in fp32 and `result` = x·wᵀ + b, declared `type`, with
+// w [out, in] and b stored as fp16 weights.
+void addHalfLinear(FunctionBuilder& f, const std::vector<double>& w, const std::vector<double>& b, int64_t rows,
+                   int64_t in, int64_t out, const char* type, const std::string& result) {
+    f.input("x", {"fp32", {rows, in}});
+    f.weight("w", {"fp16", {out, in}}, w);
+    f.weight("b", {"fp16", {out}}, b);
+    f.op("linear", {{"x", var("x")}, {"weight", var("w")}, {"bias", var("b")}}, {type, {rows, out}}, result);
+}
+
 // fp16 weights stay fp16 in memory: products widen them as they read, and an
 // op that reads the same constant otherwise sees it in fp32.
 class HalfWeightLinear : public ::testing::TestWithParam<LinearCase> {};
@@ -275,16 +285,11 @@ TEST_P(HalfWeightLinear, MatchesNaiveProductWithTheRoundedWeights) {
     TempDir dir;
     ModelBuilder mb("HalfLinear");
     auto& f = mb.function();
-    f.input("x", {"fp32", {c.rows, c.in}});
-    f.weight("w", {"fp16", {c.out, c.in}}, w);
-    f.weight("b", {"fp16", {c.out}}, b);
-    f.op("linear", {{"x", var("x")}, {"weight", var("w")}, {"bias", var("b")}}, {"fp32", {c.rows, c.out}}, "y");
+    addHalfLinear(f, w, b, c.rows, c.in, c.out, "fp32", "y");
     f.op("mul", {{"x", var("w")}, {"y", f16(2)}}, {"fp16", {c.out, c.in}}, "doubled");
     f.output("y").output("doubled");
     auto model = Model::load(mb.write(dir.path()));
-    MultiArray input({c.rows, c.in}, MultiArrayDataType::Float32);
-    input.assign(std::vector<float>(x.begin(), x.end()));
-    auto out = model->prediction(DictionaryFeatureProvider{{"x", input}});
+    auto out = model->prediction(DictionaryFeatureProvider{{"x", arrayFor({"x", {"fp32", {c.rows, c.in}}, x})}});
 
     const std::vector<double> want = productWithRoundedWeights(x, w, b, c.rows, c.in, c.out);
     std::vector<double> twice;
@@ -319,17 +324,12 @@ TEST_P(LinearThenGelu, MatchesTheOpsOneAfterTheOther) {
     TempDir dir;
     ModelBuilder mb("LinearGelu");
     auto& f = mb.function();
-    f.input("x", {"fp32", {c.rows, c.in}});
-    f.weight("w", {"fp16", {c.out, c.in}}, w);
-    f.weight("b", {"fp16", {c.out}}, b);
-    f.op("linear", {{"x", var("x")}, {"weight", var("w")}, {"bias", var("b")}}, {c.productType, {c.rows, c.out}}, "product");
+    addHalfLinear(f, w, b, c.rows, c.in, c.out, c.productType, "product");
     f.op("gelu", {{"x", var("product")}, {"mode", str(c.mode)}}, {"fp32", {c.rows, c.out}}, "y");
     f.output("y");
     if (c.productReturned) f.output("product");
     auto model = Model::load(mb.write(dir.path()));
-    MultiArray input({c.rows, c.in}, MultiArrayDataType::Float32);
-    input.assign(std::vector<float>(x.begin(), x.end()));
-    auto out = model->prediction(DictionaryFeatureProvider{{"x", input}});
+    auto out = model->prediction(DictionaryFeatureProvider{{"x", arrayFor({"x", {"fp32", {c.rows, c.in}}, x})}});
 
     const bool halfProduct = std::string(c.productType) == "fp16", exact = std::string(c.mode) == "EXACT";
     std::vector<double> want = productWithRoundedWeights(x, w, b, c.rows, c.in, c.out);
@@ -376,11 +376,8 @@ TEST_P(LinearThenAdd, MatchesTheOpsOneAfterTheOther) {
     TempDir dir;
     ModelBuilder mb("LinearAdd");
     auto& f = mb.function();
-    f.input("x", {"fp32", {c.rows, c.in}});
+    addHalfLinear(f, w, b, c.rows, c.in, c.out, c.productType, "product");
     f.input("r", {"fp32", {residualRows, c.out}});
-    f.weight("w", {"fp16", {c.out, c.in}}, w);
-    f.weight("b", {"fp16", {c.out}}, b);
-    f.op("linear", {{"x", var("x")}, {"weight", var("w")}, {"bias", var("b")}}, {c.productType, {c.rows, c.out}}, "product");
     std::string residualName = "r";
     if (c.residualMadeAfter) {
         f.op("identity", {{"x", var("r")}}, {"fp32", {residualRows, c.out}}, "later");
@@ -394,10 +391,8 @@ TEST_P(LinearThenAdd, MatchesTheOpsOneAfterTheOther) {
     f.output("y");
     if (c.productReturned) f.output("product");
     auto model = Model::load(mb.write(dir.path()));
-    MultiArray input({c.rows, c.in}, MultiArrayDataType::Float32), residual({residualRows, c.out}, MultiArrayDataType::Float32);
-    input.assign(std::vector<float>(x.begin(), x.end()));
-    residual.assign(std::vector<float>(r.begin(), r.end()));
-    auto out = model->prediction(DictionaryFeatureProvider{{"x", input}, {"r", residual}});
+    auto out = model->prediction(DictionaryFeatureProvider{
+        {"x", arrayFor({"x", {"fp32", {c.rows, c.in}}, x})}, {"r", arrayFor({"r", {"fp32", {residualRows, c.out}}, r})}});
 
     const bool halfProduct = std::string(c.productType) == "fp16", halfSum = std::string(c.sumType) == "fp16";
     const std::vector<double> product = productWithRoundedWeights(x, w, b, c.rows, c.in, c.out);
