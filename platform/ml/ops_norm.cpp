@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <immintrin.h>
+
+#include "platform/ml/float16.hpp"
 #include "platform/ml/op_context.hpp"
 
 namespace platform::ml {
@@ -23,17 +26,66 @@ double sumOf(const float* p, int64_t n, F f) {
     return total;
 }
 
-// Normalises each contiguous row of n values in place: (x - mean)/sqrt(var + eps).
-void normalizeRows(float* data, int64_t rows, int64_t n, float eps) {
-    parallelFor(rows, std::max<int64_t>(1, 8192 / std::max<int64_t>(n, 1)), [&](int64_t b, int64_t e) {
-        for (int64_t r = b; r < e; ++r) {
-            float* p = data + r * n;
-            const double mean = sumOf(p, n, [](float v) { return double(v); }) / double(n);
-            const double var = sumOf(p, n, [mean](float v) { return (v - mean) * (v - mean); }) / double(n);
-            float inv = float(1.0 / std::sqrt(var + double(eps)));
-            float m = float(mean);
-            for (int64_t k = 0; k < n; ++k) p[k] = (p[k] - m) * inv;
+// The same sums as sumOf (lane j of a vector adds values j, j + 8, ...) in
+// vectors, and the rest of the row's arithmetic as layerNormRow does it: a
+// decoder step normalises a 512-wide row before each of its projections.
+// The masked conversions: GCC 12's unmasked ones trip its uninitialised-value warnings.
+__attribute__((target("avx512f"))) double laneSums(const __m512d& s) {
+    alignas(64) double l[8];
+    _mm512_store_pd(l, s);
+    return ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7]));
+}
+
+__attribute__((target("avx512f"))) void layerNormRowAvx512(float* p, int64_t n, float eps, const float* gamma, const float* beta) {
+    const int64_t whole = n / 8 * 8;
+    __m512d s = _mm512_setzero_pd();
+    for (int64_t k = 0; k < whole; k += 8) s = _mm512_add_pd(s, _mm512_maskz_cvtps_pd(0xff, _mm256_loadu_ps(p + k)));
+    double total = laneSums(s);
+    for (int64_t k = whole; k < n; ++k) total += double(p[k]);
+    const double mean = total / double(n);
+    const __m512d mv = _mm512_set1_pd(mean);
+    s = _mm512_setzero_pd();
+    for (int64_t k = 0; k < whole; k += 8) {
+        const __m512d d = _mm512_sub_pd(_mm512_maskz_cvtps_pd(0xff, _mm256_loadu_ps(p + k)), mv);
+        s = _mm512_add_pd(s, _mm512_mul_pd(d, d));
+    }
+    total = laneSums(s);
+    for (int64_t k = whole; k < n; ++k) total += (double(p[k]) - mean) * (double(p[k]) - mean);
+    const float inv = float(1.0 / std::sqrt(total / double(n) + double(eps)));
+    const float m = float(mean);
+    const __m512 mm = _mm512_set1_ps(m), iv = _mm512_set1_ps(inv), one = _mm512_set1_ps(1.f), zero = _mm512_setzero_ps();
+    int64_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        __m512 v = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(p + k), mm), iv);
+        if (gamma || beta) {
+            v = _mm512_add_ps(_mm512_mul_ps(v, gamma ? _mm512_loadu_ps(gamma + k) : one), beta ? _mm512_loadu_ps(beta + k) : zero);
         }
+        _mm512_storeu_ps(p + k, v);
+    }
+    for (; k < n; ++k) {
+        p[k] = (p[k] - m) * inv;
+        if (gamma || beta) p[k] = p[k] * (gamma ? gamma[k] : 1.f) + (beta ? beta[k] : 0.f);
+    }
+}
+
+// A row of n values normalised in place ((x − mean)/√(var + eps)), then
+// scaled by gamma and shifted by beta where given (null when not).
+void layerNormRow(float* p, int64_t n, float eps, const float* gamma, const float* beta) {
+    if (hasAvx512()) return layerNormRowAvx512(p, n, eps, gamma, beta);
+    const double mean = sumOf(p, n, [](float v) { return double(v); }) / double(n);
+    const double var = sumOf(p, n, [mean](float v) { return (v - mean) * (v - mean); }) / double(n);
+    float inv = float(1.0 / std::sqrt(var + double(eps)));
+    float m = float(mean);
+    for (int64_t k = 0; k < n; ++k) p[k] = (p[k] - m) * inv;
+    if (gamma || beta) {
+        for (int64_t k = 0; k < n; ++k) p[k] = p[k] * (gamma ? gamma[k] : 1.f) + (beta ? beta[k] : 0.f);
+    }
+}
+
+// Normalises each contiguous row of n values in place, then scales and shifts it.
+void normalizeRows(float* data, int64_t rows, int64_t n, float eps, const float* gamma = nullptr, const float* beta = nullptr) {
+    parallelFor(rows, std::max<int64_t>(1, 8192 / std::max<int64_t>(n, 1)), [&](int64_t b, int64_t e) {
+        for (int64_t r = b; r < e; ++r) layerNormRow(data + r * n, n, eps, gamma, beta);
     });
 }
 
@@ -45,21 +97,15 @@ void opLayerNorm(OpContext& c) {
     for (int64_t a : axes) n *= x.shape[size_t(a)];
     bool trailing = true;
     for (size_t k = 0; k < axes.size(); ++k) trailing = trailing && axes[k] == x.rank() - int64_t(axes.size() - k);
-    Tensor work = Tensor::make(c.outType(), x.shape);
-    Tensor moved = trailing ? x : moveAxesLast(x, axes);
-    std::copy(moved.f(), moved.f() + x.count(), work.f());
-    int64_t rows = n == 0 ? 0 : x.count() / n;
-    normalizeRows(work.f(), rows, n, eps);
     const Tensor* g = c.optional("gamma");
     const Tensor* b = c.optional("beta");
     Tensor gf = g ? asFloat(*g) : Tensor(), bf = b ? asFloat(*b) : Tensor();
     if ((g && gf.count() != n) || (b && bf.count() != n)) throw ModelError("layer_norm gamma and beta must match the normalised axes");
-    if (g || b) {
-        for (int64_t r = 0; r < rows; ++r) {
-            float* p = work.f() + r * n;
-            for (int64_t k = 0; k < n; ++k) p[k] = p[k] * (g ? gf.f()[k] : 1.f) + (b ? bf.f()[k] : 0.f);
-        }
-    }
+    Tensor work = Tensor::make(c.outType(), x.shape);
+    Tensor moved = trailing ? x : moveAxesLast(x, axes);
+    std::copy(moved.f(), moved.f() + x.count(), work.f());
+    int64_t rows = n == 0 ? 0 : x.count() / n;
+    normalizeRows(work.f(), rows, n, eps, gf.ptr ? gf.f() : nullptr, bf.ptr ? bf.f() : nullptr);
     if (!trailing) {
         // Undo the move: the moved layout has the kept axes first, then the normalised ones.
         std::vector<int64_t> order;
