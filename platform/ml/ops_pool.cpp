@@ -722,6 +722,41 @@ struct KeyPart {
     int64_t start, rows;
 };
 
+// One head per thread, over all of its keys: nothing to merge afterwards.
+// Where the keys are few (a step's self-attention), merging the blocks'
+// partial sums on the calling thread costs more than the split saves.
+template <class K, class V>
+void oneRowAttentionByHeads(const OneRowOperands& a, const std::vector<KeyPart<K, V>>& parts) {
+    parallelFor(int64_t(a.qOff.size()), 1, [&](int64_t b, int64_t e) {
+        thread_local std::vector<float> scores, more;
+        scores.resize(size_t(a.S));
+        more.resize(size_t(a.EV));
+        float* const sp = scores.data();
+        for (int64_t h = b; h < e; ++h) {
+            float* o = a.out + a.oOff[size_t(h)];
+            for (const auto& p : parts) {
+                oneRowScores(a.q + a.qOff[size_t(h)], p.k + p.kOff[size_t(h)], a.kRow, p.rows, a.E, a.scale, sp + p.start);
+            }
+            if (a.mask) {
+                const float* m = a.mask + a.mOff[size_t(h)];
+                for (int64_t j = 0; j < a.S; ++j) sp[j] += m[j * a.mCol];
+            }
+            const float top = largest(sp, a.S);
+            if (top == -INFINITY) {  // every position masked out: attend to nothing
+                std::fill(o, o + a.EV, 0.f);
+                continue;
+            }
+            const float sum = expShiftedSum(sp, sp, a.S, top);
+            for (size_t i = 0; i < parts.size(); ++i) {
+                const auto& p = parts[i];
+                oneRowWeightedSum(sp + p.start, p.v + p.vOff[size_t(h)], a.vRow, p.rows, a.EV, i == 0 ? o : more.data());
+                for (int64_t x = 0; i > 0 && x < a.EV; ++x) o[x] += more[size_t(x)];
+            }
+            for (int64_t x = 0; x < a.EV; ++x) o[x] /= sum;
+        }
+    });
+}
+
 template <class K, class V>
 void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart<K, V>>& parts) {
     const int64_t heads = int64_t(a.qOff.size()), slotSize = a.EV + 2;
@@ -990,7 +1025,14 @@ void opScaledDotProductAttention(OpContext& c) {
                 if (p.rows > 0) parts.push_back(std::move(p));
                 start += rows[i];
             }
-            oneRowAttentionByKeys(a, parts);
+            // Each thread reads one head's keys as it would read a block of
+            // them, when there is a head per thread and they are few.
+            const int64_t bytes = S * batches * (E * int64_t(sizeof(K)) + EV * int64_t(sizeof(V)));
+            if (batches == parallelWorkers() && bytes <= (int64_t(1) << 20)) {
+                oneRowAttentionByHeads(a, parts);
+            } else {
+                oneRowAttentionByKeys(a, parts);
+            }
         };
         const uint16_t* noHalf = nullptr;
         const float* noFloat = nullptr;

@@ -237,7 +237,7 @@ Tensor halfStored(const Tensor& v) {
     if (v.half) return v;
     Tensor narrow = Tensor::make(ElementType::Float16, v.shape);
     narrow.half = true;
-    const Tensor wide = v.convertedTo(ElementType::Float32);
+    const Tensor wide = v.isFloat() ? v : v.convertedTo(ElementType::Float32);  // floats are held as fp32
     convertFloatToHalf(wide.f(), static_cast<uint16_t*>(narrow.ptr), size_t(wide.count()));
     return narrow;
 }

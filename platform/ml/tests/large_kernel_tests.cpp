@@ -532,13 +532,18 @@ struct SwappedCase {
     int64_t S = 37;             // a long sequence splits one query row over the keys
     int64_t E = 12;
     bool masked = false;        // every 7th position masked out
+    int64_t H = 3;              // 0: a head for each thread of a parallel loop
 };
+
+// One query row reads its keys split into blocks over the threads, or a head
+// per thread where there is one for each and the keys are few.
+int64_t headsOf(int64_t h) { return h ? h : parallelWorkers(); }
 
 class SwappedAttention : public ::testing::TestWithParam<SwappedCase> {};
 
 TEST_P(SwappedAttention, MatchesReference) {
     const auto& c = GetParam();
-    const int64_t H = 3, S = c.S, E = c.E;
+    const int64_t H = headsOf(c.H), S = c.S, E = c.E;
     auto q = randomValues(size_t(c.L * H * E), 21), k = randomValues(size_t(S * H * E), 22), v = randomValues(size_t(S * H * E), 23);
     for (auto& x : q) x *= 4;
     bool half = std::string(c.dtype) == "fp16";
@@ -610,6 +615,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SwappedAttention,
                                            SwappedCase{"HalfKeysOneQueryRowLongSequence", 1, false, "fp16", 1500},
                                            SwappedCase{"OneQueryRowLongSequence", 1, false, "fp32", 300},
                                            SwappedCase{"HalfKeysOneQueryRowWideHeadsMasked", 1, false, "fp16", 301, 80, true},
+                                           SwappedCase{"HalfKeysOneQueryRowHeadPerThreadMasked", 1, false, "fp16", 301, 64, true, 0},
+                                           SwappedCase{"OneQueryRowHeadPerThread", 1, false, "fp32", 300, 12, false, 0},
                                            SwappedCase{"QueryBlocksMasked", 70, false, "fp32", 37, 12, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -688,13 +695,14 @@ struct CachePartsCase {
     bool valuesWhole = false;  // the values come as one input, not grown
     bool masked = false;       // every 7th position masked out
     bool returned = false;     // the grown keys are also returned
+    int64_t H = 4;             // 0: a head for each thread of a parallel loop
 };
 
 class CacheParts : public ::testing::TestWithParam<CachePartsCase> {};
 
 TEST_P(CacheParts, AttentionMatchesTheJoinedCache) {
     const auto& c = GetParam();
-    const int64_t H = 4, E = 16, D = H * E, T = c.S + c.added, VS = T - c.valueAdded;
+    const int64_t H = headsOf(c.H), E = 16, D = H * E, T = c.S + c.added, VS = T - c.valueAdded;
     auto half = [](std::vector<double> x) {
         for (auto& v : x) v = roundToHalf(float(v));
         return x;
@@ -780,7 +788,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CachePartsCase{"ValuesComeWhole", 120, 1, 1, 1, true},
                       CachePartsCase{"ShortCacheJoined", 10, 1, 1, 1, false, true},
                       CachePartsCase{"SeveralQueryRowsJoined", 80, 3, 1, 1, false, true},
-                      CachePartsCase{"GrownKeysAlsoReturned", 100, 1, 1, 1, false, false, true}),
+                      CachePartsCase{"GrownKeysAlsoReturned", 100, 1, 1, 1, false, false, true},
+                      CachePartsCase{"HeadPerThread", 150, 1, 1, 1, false, false, false, 0},
+                      CachePartsCase{"HeadPerThreadMasked", 150, 1, 1, 1, false, true, false, 0},
+                      CachePartsCase{"HeadPerThreadValuesSplitOtherwise", 120, 1, 1, 5, false, false, false, 0},
+                      CachePartsCase{"HeadPerThreadSeveralNewRows", 120, 1, 3, 3, false, false, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -69,12 +69,15 @@ inline OpResult runOp1(const std::string& op, const std::vector<InputTensor>& in
 }
 
 // Each element within tol of the reference, relative to its magnitude; names the
-// first few that are not.
+// first few that are not. A NaN matches only a NaN.
 inline void expectNear(const std::vector<float>& got, const std::vector<double>& want, double tol = 1e-5) {
     ASSERT_EQ(got.size(), want.size());
     size_t bad = 0;
     for (size_t k = 0; k < want.size(); ++k) {
-        if (std::fabs(got[k] - want[k]) > tol * (1 + std::fabs(want[k])) && ++bad < 5) {
+        const double g = got[k], w = want[k];
+        // Written so that a NaN or infinity where a finite value belongs fails.
+        const bool near = std::isfinite(w) ? std::fabs(g - w) <= tol * (1 + std::fabs(w)) : std::isnan(w) ? std::isnan(g) : g == w;
+        if (!near && ++bad < 5) {
             ADD_FAILURE() << "element " << k << ": " << got[k] << " vs " << want[k];
         }
     }
