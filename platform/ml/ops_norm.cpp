@@ -1,8 +1,8 @@
 // Normalisation ops.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <immintrin.h>
 
 #include "platform/ml/float16.hpp"
 #include "platform/ml/op_context.hpp"
@@ -11,13 +11,15 @@ namespace platform::ml {
 
 namespace {
 
-// Σ f(p[k]) over n values in eight running sums: a single chain of dependent
-// additions waits on each one, which made a decoder step's 512-wide rows
-// take microseconds.
+// Σ f(p[k]) over n values in eight running sums (s[j] adds the values j,
+// j + 8, ...): a single chain of dependent additions waits on each one, which
+// made a decoder step's 512-wide rows take microseconds. The sums over the
+// first `whole` values (a multiple of 8) may come from vectors.
 template <class F>
-double sumOf(const float* p, int64_t n, F f) {
+double sumOf(const float* p, int64_t n, F f, const double* lanes = nullptr, int64_t whole = 0) {
     double s[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int64_t k = 0;
+    if (lanes) std::copy(lanes, lanes + 8, s);
+    int64_t k = whole;
     for (; k + 8 <= n; k += 8) {
         for (int j = 0; j < 8; ++j) s[j] += f(p[k + j]);
     }
@@ -26,34 +28,52 @@ double sumOf(const float* p, int64_t n, F f) {
     return total;
 }
 
-// The same sums as sumOf (lane j of a vector adds values j, j + 8, ...) in
-// vectors, and the rest of the row's arithmetic as layerNormRow does it: a
+// What the mean and the variance sum.
+double value(float v) { return double(v); }
+struct SquaredDeviation {
+    double mean;
+    double operator()(float v) const { return (v - mean) * (v - mean); }
+};
+
+// A row's mean and 1/√(var + eps).
+struct Moments {
+    float mean, inv;
+};
+
+Moments momentsOf(double mean, double var, float eps) { return {float(mean), float(1.0 / std::sqrt(var + double(eps)))}; }
+
+// The same sums as sumOf in vectors of eight doubles, one lane per sum: a
 // decoder step normalises a 512-wide row before each of its projections.
 // The masked conversions: GCC 12's unmasked ones trip its uninitialised-value warnings.
-__attribute__((target("avx512f"))) double laneSums(const __m512d& s) {
-    alignas(64) double l[8];
-    _mm512_store_pd(l, s);
-    return ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7]));
-}
-
-__attribute__((target("avx512f"))) void layerNormRowAvx512(float* p, int64_t n, float eps, const float* gamma, const float* beta) {
+__attribute__((target("avx512f"))) Moments momentsAvx512(const float* p, int64_t n, float eps) {
     const int64_t whole = n / 8 * 8;
+    alignas(64) double lanes[8];
     __m512d s = _mm512_setzero_pd();
     for (int64_t k = 0; k < whole; k += 8) s = _mm512_add_pd(s, _mm512_maskz_cvtps_pd(0xff, _mm256_loadu_ps(p + k)));
-    double total = laneSums(s);
-    for (int64_t k = whole; k < n; ++k) total += double(p[k]);
-    const double mean = total / double(n);
+    _mm512_store_pd(lanes, s);
+    const double mean = sumOf(p, n, value, lanes, whole) / double(n);
     const __m512d mv = _mm512_set1_pd(mean);
     s = _mm512_setzero_pd();
     for (int64_t k = 0; k < whole; k += 8) {
         const __m512d d = _mm512_sub_pd(_mm512_maskz_cvtps_pd(0xff, _mm256_loadu_ps(p + k)), mv);
         s = _mm512_add_pd(s, _mm512_mul_pd(d, d));
     }
-    total = laneSums(s);
-    for (int64_t k = whole; k < n; ++k) total += (double(p[k]) - mean) * (double(p[k]) - mean);
-    const float inv = float(1.0 / std::sqrt(total / double(n) + double(eps)));
-    const float m = float(mean);
-    const __m512 mm = _mm512_set1_ps(m), iv = _mm512_set1_ps(inv), one = _mm512_set1_ps(1.f), zero = _mm512_setzero_ps();
+    _mm512_store_pd(lanes, s);
+    const double var = sumOf(p, n, SquaredDeviation{mean}, lanes, whole) / double(n);
+    return momentsOf(mean, var, eps);
+}
+
+// (x − mean)·inv, then times gamma plus beta where given, from value k on.
+void scaleRow(float* p, int64_t k, int64_t n, Moments mo, const float* gamma, const float* beta) {
+    for (; k < n; ++k) {
+        p[k] = (p[k] - mo.mean) * mo.inv;
+        if (gamma || beta) p[k] = p[k] * (gamma ? gamma[k] : 1.f) + (beta ? beta[k] : 0.f);
+    }
+}
+
+// As scaleRow over whole vectors of 16; how many values it did.
+__attribute__((target("avx512f"))) int64_t scaleRowAvx512(float* p, int64_t n, Moments mo, const float* gamma, const float* beta) {
+    const __m512 mm = _mm512_set1_ps(mo.mean), iv = _mm512_set1_ps(mo.inv), one = _mm512_set1_ps(1.f), zero = _mm512_setzero_ps();
     int64_t k = 0;
     for (; k + 16 <= n; k += 16) {
         __m512 v = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(p + k), mm), iv);
@@ -62,24 +82,20 @@ __attribute__((target("avx512f"))) void layerNormRowAvx512(float* p, int64_t n, 
         }
         _mm512_storeu_ps(p + k, v);
     }
-    for (; k < n; ++k) {
-        p[k] = (p[k] - m) * inv;
-        if (gamma || beta) p[k] = p[k] * (gamma ? gamma[k] : 1.f) + (beta ? beta[k] : 0.f);
-    }
+    return k;
 }
 
 // A row of n values normalised in place ((x − mean)/√(var + eps)), then
 // scaled by gamma and shifted by beta where given (null when not).
 void layerNormRow(float* p, int64_t n, float eps, const float* gamma, const float* beta) {
-    if (hasAvx512()) return layerNormRowAvx512(p, n, eps, gamma, beta);
-    const double mean = sumOf(p, n, [](float v) { return double(v); }) / double(n);
-    const double var = sumOf(p, n, [mean](float v) { return (v - mean) * (v - mean); }) / double(n);
-    float inv = float(1.0 / std::sqrt(var + double(eps)));
-    float m = float(mean);
-    for (int64_t k = 0; k < n; ++k) p[k] = (p[k] - m) * inv;
-    if (gamma || beta) {
-        for (int64_t k = 0; k < n; ++k) p[k] = p[k] * (gamma ? gamma[k] : 1.f) + (beta ? beta[k] : 0.f);
+    if (hasAvx512()) {
+        const Moments mo = momentsAvx512(p, n, eps);
+        scaleRow(p, scaleRowAvx512(p, n, mo, gamma, beta), n, mo, gamma, beta);
+        return;
     }
+    const double mean = sumOf(p, n, value) / double(n);
+    const double var = sumOf(p, n, SquaredDeviation{mean}) / double(n);
+    scaleRow(p, 0, n, momentsOf(mean, var, eps), gamma, beta);
 }
 
 // Normalises each contiguous row of n values in place, then scales and shifts it.

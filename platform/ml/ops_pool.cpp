@@ -632,6 +632,17 @@ bool hasAvx2() {
     return yes;
 }
 
+// A row of n scores made softmax numerators in place: the mask's column
+// (stride mCol; none when null) added, then e^(s − top) with top their
+// largest. Their sum, or 0 with top −∞ when every position is masked out.
+float softmaxNumerators(float* s, int64_t n, const float* mask, int64_t mCol, float& top) {
+    if (mask) {
+        for (int64_t j = 0; j < n; ++j) s[j] += mask[j * mCol];
+    }
+    top = largest(s, n);
+    return top == -INFINITY ? 0.f : expShiftedSum(s, s, n, top);
+}
+
 template <class K>
 void oneRowScores(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E, float scale, float* scores) {
     if (hasAvx512()) return oneRowScoresAvx512(q, k, kRow, S, E, scale, scores);
@@ -698,16 +709,11 @@ void oneRowBlockInRowOrder(const OneRowOperands& a, const K* k, const std::vecto
     for (int64_t h = 0; h < heads; ++h) {
         float* s = sp + h * rows;
         float* slot = slots + h * slotSize;
-        if (a.mask) {
-            const float* m = a.mask + a.mOff[size_t(h)] + m0 * a.mCol;
-            for (int64_t j = 0; j < n; ++j) s[j] += m[j * a.mCol];
-        }
-        slot[0] = largest(s, n);
+        slot[1] = softmaxNumerators(s, n, a.mask ? a.mask + a.mOff[size_t(h)] + m0 * a.mCol : nullptr, a.mCol, slot[0]);
         if (slot[0] == -INFINITY) {
-            std::fill(slot + 1, slot + slotSize, 0.f);
+            std::fill(slot + 2, slot + slotSize, 0.f);
             continue;
         }
-        slot[1] = expShiftedSum(s, s, n, slot[0]);
         oneRowWeightedSum(s, v + vOff[size_t(h)] + j0 * a.vRow, a.vRow, n, a.EV, slot + 2);
     }
 }
@@ -737,16 +743,12 @@ void oneRowAttentionByHeads(const OneRowOperands& a, const std::vector<KeyPart<K
             for (const auto& p : parts) {
                 oneRowScores(a.q + a.qOff[size_t(h)], p.k + p.kOff[size_t(h)], a.kRow, p.rows, a.E, a.scale, sp + p.start);
             }
-            if (a.mask) {
-                const float* m = a.mask + a.mOff[size_t(h)];
-                for (int64_t j = 0; j < a.S; ++j) sp[j] += m[j * a.mCol];
-            }
-            const float top = largest(sp, a.S);
+            float top;
+            const float sum = softmaxNumerators(sp, a.S, a.mask ? a.mask + a.mOff[size_t(h)] : nullptr, a.mCol, top);
             if (top == -INFINITY) {  // every position masked out: attend to nothing
                 std::fill(o, o + a.EV, 0.f);
                 continue;
             }
-            const float sum = expShiftedSum(sp, sp, a.S, top);
             for (size_t i = 0; i < parts.size(); ++i) {
                 const auto& p = parts[i];
                 oneRowWeightedSum(sp + p.start, p.v + p.vOff[size_t(h)], a.vRow, p.rows, a.EV, i == 0 ? o : more.data());
@@ -795,18 +797,11 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart<K,
             for (int64_t h = 0; h < heads; ++h) {
                 float* slot = partial + (block * heads + h) * slotSize;
                 oneRowScores(a.q + a.qOff[size_t(h)], p.k + p.kOff[size_t(h)] + j0 * a.kRow, a.kRow, n, a.E, a.scale, sp);
-                if (a.mask) {
-                    const float* m = a.mask + a.mOff[size_t(h)] + m0 * a.mCol;
-                    for (int64_t j = 0; j < n; ++j) sp[j] += m[j * a.mCol];
-                }
-                float m = largest(sp, n);
-                if (m == -INFINITY) {
-                    slot[0] = -INFINITY;
-                    std::fill(slot + 1, slot + slotSize, 0.f);
+                slot[1] = softmaxNumerators(sp, n, a.mask ? a.mask + a.mOff[size_t(h)] + m0 * a.mCol : nullptr, a.mCol, slot[0]);
+                if (slot[0] == -INFINITY) {
+                    std::fill(slot + 2, slot + slotSize, 0.f);
                     continue;
                 }
-                slot[0] = m;
-                slot[1] = expShiftedSum(sp, sp, n, m);
                 oneRowWeightedSum(sp, p.v + p.vOff[size_t(h)] + j0 * a.vRow, a.vRow, n, a.EV, slot + 2);
             }
         }
