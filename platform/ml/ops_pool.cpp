@@ -768,34 +768,44 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart<K,
     const int64_t least = (int64_t(1) << 15) / std::max<int64_t>(1, heads * (a.E + a.EV));
     const int64_t share = (a.S + parallelWorkers() - 1) / parallelWorkers();
     const int64_t rows = std::clamp<int64_t>(std::max(least, share), 16, a.S);
-    struct Block {
+    // Blocks cut the positions evenly, wherever the parts meet: one block per
+    // part would leave a step's single new row a thread of its own. Each
+    // piece of a block within one part has its own slots.
+    struct Piece {
         const KeyPart<K, V>* part;
         int64_t j0, n;  // within the part
     };
-    std::vector<Block> list;
-    for (const auto& p : parts) {
-        for (int64_t j0 = 0; j0 < p.rows; j0 += rows) list.push_back({&p, j0, std::min(rows, p.rows - j0)});
+    std::vector<Piece> list;
+    std::vector<size_t> blockEnds;
+    for (int64_t g0 = 0; g0 < a.S; g0 += rows) {
+        const int64_t g1 = std::min(a.S, g0 + rows);
+        for (const auto& p : parts) {
+            const int64_t from = std::max(g0, p.start), to = std::min(g1, p.start + p.rows);
+            if (from < to) list.push_back({&p, from - p.start, to - from});
+        }
+        blockEnds.push_back(list.size());
     }
-    const int64_t blocks = int64_t(list.size());
-    // Every block writes all of its slots.
-    std::unique_ptr<float[]> partialSlots(new float[size_t(blocks * heads * slotSize)]);
+    const int64_t pieces = int64_t(list.size());
+    // Every piece writes all of its slots.
+    std::unique_ptr<float[]> partialSlots(new float[size_t(pieces * heads * slotSize)]);
     float* const partial = partialSlots.get();
     const bool rowOrder = hasAvx2() && std::all_of(parts.begin(), parts.end(), [&](const KeyPart<K, V>& p) {
         return headsSideBySide(p.kOff, a.kRow, a.E) && headsSideBySide(p.vOff, a.vRow, a.EV);
     });
-    parallelFor(blocks, 1, [&](int64_t b, int64_t e) {
+    parallelFor(int64_t(blockEnds.size()), 1, [&](int64_t b, int64_t e) {
         thread_local std::vector<float> scores;
         scores.resize(size_t(rowOrder ? rows * heads : rows));
         float* sp = scores.data();
-        for (int64_t block = b; block < e; ++block) {
-            const KeyPart<K, V>& p = *list[size_t(block)].part;
-            const int64_t j0 = list[size_t(block)].j0, n = list[size_t(block)].n, m0 = p.start + j0;
+        const int64_t first = b == 0 ? 0 : int64_t(blockEnds[size_t(b - 1)]), end = int64_t(blockEnds[size_t(e - 1)]);
+        for (int64_t piece = first; piece < end; ++piece) {
+            const KeyPart<K, V>& p = *list[size_t(piece)].part;
+            const int64_t j0 = list[size_t(piece)].j0, n = list[size_t(piece)].n, m0 = p.start + j0;
             if (rowOrder) {
-                oneRowBlockInRowOrder(a, p.k, p.kOff, p.v, p.vOff, j0, n, m0, rows, sp, partial + block * heads * slotSize);
+                oneRowBlockInRowOrder(a, p.k, p.kOff, p.v, p.vOff, j0, n, m0, rows, sp, partial + piece * heads * slotSize);
                 continue;
             }
             for (int64_t h = 0; h < heads; ++h) {
-                float* slot = partial + (block * heads + h) * slotSize;
+                float* slot = partial + (piece * heads + h) * slotSize;
                 oneRowScores(a.q + a.qOff[size_t(h)], p.k + p.kOff[size_t(h)] + j0 * a.kRow, a.kRow, n, a.E, a.scale, sp);
                 slot[1] = softmaxNumerators(sp, n, a.mask ? a.mask + a.mOff[size_t(h)] + m0 * a.mCol : nullptr, a.mCol, slot[0]);
                 if (slot[0] == -INFINITY) {
@@ -806,21 +816,21 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart<K,
             }
         }
     });
-    // The blocks' sums lie in the caches of the threads that made them: asked
+    // The pieces' sums lie in the caches of the threads that made them: asked
     // for all at once, in address order, their transfers overlap, where the
-    // merge's own reads (head by head, across the blocks) would wait on a few
+    // merge's own reads (head by head, across the pieces) would wait on a few
     // at a time.
     const char* const partialBytes = reinterpret_cast<const char*>(partial);
-    for (int64_t b = 0; b < blocks * heads * slotSize * int64_t(sizeof(float)); b += 64) _mm_prefetch(partialBytes + b, _MM_HINT_T0);
+    for (int64_t b = 0; b < pieces * heads * slotSize * int64_t(sizeof(float)); b += 64) _mm_prefetch(partialBytes + b, _MM_HINT_T0);
     for (int64_t h = 0; h < heads; ++h) {
         float* o = a.out + a.oOff[size_t(h)];
         float top = -INFINITY;
-        for (int64_t block = 0; block < blocks; ++block) top = std::max(top, partial[size_t((block * heads + h) * slotSize)]);
+        for (int64_t piece = 0; piece < pieces; ++piece) top = std::max(top, partial[size_t((piece * heads + h) * slotSize)]);
         std::fill(o, o + a.EV, 0.f);
         if (top == -INFINITY) continue;  // every position masked out: attend to nothing
         float sum = 0;
-        for (int64_t block = 0; block < blocks; ++block) {
-            const float* slot = partial + (block * heads + h) * slotSize;
+        for (int64_t piece = 0; piece < pieces; ++piece) {
+            const float* slot = partial + (piece * heads + h) * slotSize;
             if (slot[0] == -INFINITY) continue;
             float w = std::exp(slot[0] - top);
             sum += w * slot[1];

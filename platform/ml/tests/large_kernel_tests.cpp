@@ -784,6 +784,9 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, CacheParts,
     ::testing::Values(CachePartsCase{"LongCacheReadInPlace", 150}, CachePartsCase{"MaskedLongCache", 150, 1, 1, 1, false, true},
                       CachePartsCase{"SeveralNewRows", 120, 1, 3, 3},
+                      // Long enough for several blocks of keys: the last takes the cache's end and the new rows.
+                      CachePartsCase{"BlocksAcrossTheParts", 600, 1, 3, 3},
+                      CachePartsCase{"BlocksAcrossThePartsMasked", 600, 1, 3, 3, false, true},
                       CachePartsCase{"ValuesSplitOtherwise", 120, 1, 1, 5},
                       CachePartsCase{"ValuesComeWhole", 120, 1, 1, 1, true},
                       CachePartsCase{"ShortCacheJoined", 10, 1, 1, 1, false, true},
