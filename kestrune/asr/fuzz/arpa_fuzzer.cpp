@@ -1,20 +1,16 @@
 // Reads arbitrary bytes as an ARPA file; whatever loads must score any word without failing.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "kestrune/asr/parakeet/sliding_window/ctc/arpa_language_model.hpp"
 #include "kestrune/shared/app_logger.hpp"
+#include "test_support/fuzz/scratch_folder.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = "/tmp/kestrune_arpa_fuzz_" + std::to_string(getpid()) + ".arpa";
-    struct RemoveFile {
-        ~RemoveFile() { std::remove(path.c_str()); }
-    } removal;
+    static const std::string path = (test_support::fuzz::scratchFolder() / "model.arpa").string();
     kestrune::AppLogger::setMinimumLevel(kestrune::AppLogger::Level::fault);
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     const auto model = kestrune::asr::ARPALanguageModel::load(path);

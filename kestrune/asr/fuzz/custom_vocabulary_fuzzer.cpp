@@ -3,21 +3,17 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/custom_vocabulary_context.hpp"
 #include "kestrune/shared/app_logger.hpp"
+#include "test_support/fuzz/scratch_folder.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using kestrune::asr::CustomVocabularyContext;
-    static const std::string path = "/tmp/kestrune_vocabulary_fuzz_" + std::to_string(getpid());
-    struct RemoveFile {
-        ~RemoveFile() { std::remove(path.c_str()); }
-    } removal;
+    static const std::string path = (test_support::fuzz::scratchFolder() / "vocabulary").string();
     kestrune::AppLogger::setMinimumLevel(kestrune::AppLogger::Level::fault);
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     try {

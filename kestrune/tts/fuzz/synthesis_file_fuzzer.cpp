@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_lexicon.hpp"
@@ -15,20 +14,12 @@
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_voice_pack.hpp"
 #include "kestrune/tts/shared/lexicon_asset_cache.hpp"
 #include "kestrune/tts/tts_error.hpp"
+#include "test_support/fuzz/scratch_folder.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kestrune::tts;
-    static const std::string folder = "/tmp/kestrune_tts_file_fuzz_" + std::to_string(getpid());
+    static const std::string folder = test_support::fuzz::scratchFolder().string();
     static const std::string path = folder + "/" + LexiconAssetCache::fileName;
-    static const bool made = [] {
-        std::filesystem::create_directories(folder);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        });
-        return true;
-    }();
-    (void)made;
     kestrune::AppLogger::setMinimumLevel(kestrune::AppLogger::Level::fault);
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

@@ -1,8 +1,6 @@
 // Reads arbitrary bytes as a safetensors tables file (first byte even) or as a tokenizer
 // description (odd): every failure must be a refusal, every tensor that opens must read or be
 // refused, and a tokenizer that loads must encode text.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "kestrune/tts/chatterbox/tokenizer/chatterbox_tokenizer.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "test_support/fuzz/scratch_folder.hpp"
 
 using kestrune::tts::ChatterboxError;
 
@@ -40,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("chatterbox_fuzz_" + std::to_string(getpid()) + ".json");
+    static const std::filesystem::path path = test_support::fuzz::scratchFolder() / "tokenizer.json";
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
     try {
         const kestrune::tts::ChatterboxTokenizer tokenizer(path);

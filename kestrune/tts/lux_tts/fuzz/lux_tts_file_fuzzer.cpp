@@ -1,8 +1,6 @@
 // Reads arbitrary bytes as the LuxTts lexicon (first byte % 3 == 0: the compressed file as is;
 // 1: lexicon text, compressed here) or as the auxiliary JSON file (2), each beside a good copy
 // of the other file: every failure must be a refusal, and a converter that loads must look up.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/g2p/raw_deflate.hpp"
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
+#include "test_support/fuzz/scratch_folder.hpp"
 
 namespace {
 
@@ -26,8 +25,7 @@ void write(const std::filesystem::path& path, const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kestrune::tts;
     if (size == 0) return 0;
-    static const std::filesystem::path folder = "/tmp/lux_tts_fuzz_" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path& folder = test_support::fuzz::scratchFolder();
     const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const auto lexicon = folder / LuxTtsG2p::lexiconFileName;
     const auto aux = folder / LuxTtsG2p::auxFileName;

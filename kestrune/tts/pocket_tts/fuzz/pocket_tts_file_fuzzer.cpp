@@ -1,7 +1,5 @@
 // Reads arbitrary bytes as a SentencePiece model (first byte even) or as a built-in voice
 // file (odd): every failure must be a refusal, and a model that loads must encode text.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_constants_loader.hpp"
 #include "kestrune/tts/pocket_tts/tokenizer/sentence_piece_tokenizer.hpp"
+#include "test_support/fuzz/scratch_folder.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -24,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    static const std::filesystem::path pack = "/tmp/pocket_tts_fuzz_" + std::to_string(getpid());
+    const std::filesystem::path& pack = test_support::fuzz::scratchFolder();
     std::filesystem::create_directories(pack / "constants_bin");
     std::ofstream(pack / "constants_bin" / "v.safetensors", std::ios::binary | std::ios::trunc)
         .write(bytes.data(), std::streamsize(bytes.size()));
