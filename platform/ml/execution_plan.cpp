@@ -39,12 +39,13 @@ bool shapeFits(const ValueType& declared, const Shape& actual) {
 }
 
 // Makes a result match its declared element type; fp16 results are rounded
-// to fp16 precision. Only a buffer this result owns alone is changed in
-// place: anything shared (constants, a passed-through input) is copied.
-Tensor settle(Tensor t, const ValueType& declared, bool shared) {
+// to fp16 precision unless the op did (`rounded`). Only a buffer this result
+// owns alone is changed in place: anything shared (constants, a passed-through
+// input) is copied.
+Tensor settle(Tensor t, const ValueType& declared, bool shared, bool rounded) {
     bool exclusive = !shared && !t.half && t.hold && t.hold.use_count() == 1;
     if (t.isFloat() && isFloatType(declared.element) && exclusive) {
-        if (declared.element == ElementType::Float16) roundToHalfInPlace(t.f(), size_t(t.count()));
+        if (declared.element == ElementType::Float16 && !rounded) roundToHalfInPlace(t.f(), size_t(t.count()));
         t.type = declared.element;
         return t;
     }
@@ -824,7 +825,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
                 const auto& r = s.results[k];
                 Tensor t;
                 try {
-                    t = settle(std::move(ctx.outputs[k]), r.type, ctx.outputsAreViews);
+                    t = settle(std::move(ctx.outputs[k]), r.type, ctx.outputsAreViews, ctx.outputsRounded);
                 } catch (const ModelError& e) {
                     throw ModelError(place + ": " + e.what());
                 }
@@ -940,7 +941,7 @@ void ExecutionPlan::execute(const Step& step, std::vector<Tensor>& slots, State*
     } else {
         size_t part = 0;
         try {
-            ctx.outputs = runLinearGroup(step.parts, slots, opset_, part);
+            ctx.outputs = runLinearGroup(step.parts, slots, opset_, part, ctx.outputsRounded);
         } catch (const ModelError& e) {
             throw PartError(step.parts[part].line, e.what());
         }
@@ -948,7 +949,7 @@ void ExecutionPlan::execute(const Step& step, std::vector<Tensor>& slots, State*
     if (ctx.outputs.size() != step.results.size()) throw ModelError("gives a different number of results than declared");
     for (size_t k = 0; k < step.results.size(); ++k) {
         const auto& r = step.results[k];
-        Tensor t = settle(std::move(ctx.outputs[k]), r.type, ctx.outputsAreViews || movesHalfValues(step, slots));
+        Tensor t = settle(std::move(ctx.outputs[k]), r.type, ctx.outputsAreViews || movesHalfValues(step, slots), ctx.outputsRounded);
         if (!shapeFits(r.type, t.shape)) {
             throw ModelError("shape mismatch for '" + r.name + "': declared " + r.type.describe() + ", computed " + shapeText(t.shape));
         }

@@ -63,6 +63,7 @@ public:
     const int opset;
     std::vector<Tensor> outputs;
     bool outputsAreViews = false;  // results share memory with an input
+    bool outputsRounded = false;   // fp32-held results declared fp16 hold fp16 values already
 
 private:
     const Argument* find(std::string_view name) const;
@@ -143,7 +144,9 @@ Tensor matmulTensors(const Tensor& a, const Tensor& b, bool transposeA, bool tra
 // Runs a step's linear parts, each giving what it would alone, the fp16
 // matrix-vector products in one parallel loop; their results in order.
 // `part` tells which part a thrown error belongs to.
-std::vector<Tensor> runLinearGroup(const std::vector<Step>& parts, std::vector<Tensor>& slots, int opset, size_t& part);
+// `rounded` tells whether every result declared fp16 holds fp16 values already.
+std::vector<Tensor> runLinearGroup(const std::vector<Step>& parts, std::vector<Tensor>& slots, int opset, size_t& part,
+                                   bool& rounded);
 // The exact (erf) GELU of n values; in and out may be the same.
 void geluExactRange(const float* in, float* out, int64_t n);
 // y[r] (+)= W[r, :]·x for r in [0, rows): W row-major [rows, k]. Threads

@@ -156,6 +156,7 @@ struct HalfProduct {
     int gelu = 0;  // 1: GELU of the sums; 2: of the sums rounded to fp16
     const float* residual = nullptr;  // [m, rows], added to the sums
     bool roundSums = false;  // before the residual
+    bool roundOut = false;   // the results to fp16, as declared
 };
 
 void halfProductRows(const HalfProduct& p, int64_t r0, int64_t r1) {
@@ -188,9 +189,10 @@ void halfProducts(const std::vector<HalfProduct>& products) {
             int64_t r0 = std::max(b, first) - first, r1 = std::min(e, first + p.rows) - first;
             if (r0 < r1) {
                 halfProductRows(p, r0, r1);
-                for (int64_t j = 0; (p.gelu || p.residual) && j < p.m; ++j) {
+                for (int64_t j = 0; (p.gelu || p.residual || p.roundOut) && j < p.m; ++j) {
                     const int64_t at = j * p.rows + r0;
                     finishSums(p.y + at, r1 - r0, p.gelu, p.residual ? p.residual + at : nullptr, p.roundSums);
+                    if (p.roundOut) roundToHalfInPlace(p.y + at, size_t(r1 - r0));
                 }
             }
             first += p.rows;
@@ -222,8 +224,11 @@ struct LinearJob {
     bool residualAlong() const { return residual.ptr && residual.shape == out.shape; }
     // fp16 weights and up to four input vectors: a matrix-vector product.
     bool halfVectors() const { return m > 0 && dout > 0 && din > 0 && w.half && m <= 4; }
+    // Results declared fp16 are rounded by the threads that made them, while
+    // in their caches, where the calling thread would fetch them all again.
+    bool roundsOut() const { return halfVectors() && out.type == ElementType::Float16 && (!residual.ptr || residualAlong()); }
     HalfProduct halfProduct() const {
-        return {w.h(), x.f(), m, dout, din, out.f(), bias.f(), gelu, residualAlong() ? residual.f() : nullptr, roundSums};
+        return {w.h(), x.f(), m, dout, din, out.f(), bias.f(), gelu, residualAlong() ? residual.f() : nullptr, roundSums, roundsOut()};
     }
 };
 
@@ -293,6 +298,7 @@ void opLinear(OpContext& c) {
     LinearJob j = prepareLinear(c);
     runLinear(j);
     addBroadcastResidual(j);
+    c.outputsRounded = j.roundsOut();
     c.outputs.push_back(std::move(j.out));
 }
 
@@ -653,7 +659,8 @@ void opConvTranspose(OpContext& c) {
 
 }  // namespace
 
-std::vector<Tensor> runLinearGroup(const std::vector<Step>& parts, std::vector<Tensor>& slots, int opset, size_t& part) {
+std::vector<Tensor> runLinearGroup(const std::vector<Step>& parts, std::vector<Tensor>& slots, int opset, size_t& part,
+                                   bool& rounded) {
     std::vector<LinearJob> jobs;
     for (part = 0; part < parts.size(); ++part) {
         OpContext c(parts[part], slots, opset);
@@ -667,6 +674,7 @@ std::vector<Tensor> runLinearGroup(const std::vector<Step>& parts, std::vector<T
     } else {
         for (const auto& j : jobs) runLinear(j);
     }
+    rounded = std::all_of(jobs.begin(), jobs.end(), [](const LinearJob& j) { return j.roundsOut(); });
     std::vector<Tensor> out;
     for (auto& j : jobs) {
         addBroadcastResidual(j);

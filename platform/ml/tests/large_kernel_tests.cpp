@@ -421,6 +421,52 @@ INSTANTIATE_TEST_SUITE_P(Shapes, LinearThenAdd,
                                            ResidualCase{"ResidualMadeAfterTheProduct", 1, 37, 70, "fp16", "fp16", false, 0, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A product declared fp16 holds fp16 values for the ops that read it, on every
+// path: rounded by the threads that summed it, or after the product.
+struct HalfResultCase {
+    const char* name;
+    int64_t rows, in, out;
+    bool grouped = false;  // a second projection of the same input runs with it
+};
+
+class HalfLinearResult : public ::testing::TestWithParam<HalfResultCase> {};
+
+TEST_P(HalfLinearResult, HoldsHalfValues) {
+    const auto& c = GetParam();
+    auto x = randomValues(size_t(c.rows * c.in), 11), w = randomValues(size_t(c.out * c.in), 12), b = randomValues(size_t(c.out), 13);
+    TempDir dir;
+    ModelBuilder mb("HalfResult");
+    auto& f = mb.function();
+    addHalfLinear(f, w, b, c.rows, c.in, c.out, "fp16", "product");
+    // The reader's result is fp32: it shows the product's values as the reader saw them.
+    f.op("mul", {{"x", var("product")}, {"y", f32(1)}}, {"fp32", {c.rows, c.out}}, "y");
+    f.output("y");
+    if (c.grouped) {
+        f.weight("w2", {"fp16", {c.out, c.in}}, randomValues(size_t(c.out * c.in), 14));
+        f.op("linear", {{"x", var("x")}, {"weight", var("w2")}}, {"fp16", {c.rows, c.out}}, "other");
+        f.op("mul", {{"x", var("other")}, {"y", f32(1)}}, {"fp32", {c.rows, c.out}}, "z");
+        f.output("z");
+    }
+    auto model = Model::load(mb.write(dir.path()));
+    auto out = model->prediction(DictionaryFeatureProvider{{"x", arrayFor({"x", {"fp32", {c.rows, c.in}}, x})}});
+
+    std::vector<double> want = productWithRoundedWeights(x, w, b, c.rows, c.in, c.out);
+    for (double& v : want) v = roundToHalf(float(v));
+    const auto got = out->featureValue("y")->multiArrayValue()->toFloats();
+    expectNear(got, want, 2e-3);
+    for (const char* name : {"y", "z"}) {
+        if (!c.grouped && std::string(name) == "z") continue;
+        for (float v : out->featureValue(name)->multiArrayValue()->toFloats()) ASSERT_EQ(roundToHalf(v), v) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, HalfLinearResult,
+                         ::testing::Values(HalfResultCase{"OneVector", 1, 37, 70}, HalfResultCase{"FourVectors", 4, 64, 33},
+                                           HalfResultCase{"SplitAcrossWorkers", 2, 300, 1000},
+                                           HalfResultCase{"GroupedProjections", 1, 64, 130, true},
+                                           HalfResultCase{"MatrixProduct", 9, 40, 21}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 namespace {
