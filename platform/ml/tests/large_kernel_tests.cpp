@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "platform/ml/dot_four.hpp"
@@ -275,27 +276,42 @@ void addHalfLinear(FunctionBuilder& f, const std::vector<double>& w, const std::
     f.op("linear", {{"x", var("x")}, {"weight", var("w")}, {"bias", var("b")}}, {type, {rows, out}}, result);
 }
 
+// A model of addHalfLinear over random x, w and b (seeds from `seed`), its
+// result declared `type`, then what `readers` adds; run on x.
+struct HalfLinearRun {
+    std::vector<double> x, w, b;
+    std::shared_ptr<FeatureProvider> out;
+};
+
+HalfLinearRun runHalfLinear(int64_t rows, int64_t in, int64_t out, uint32_t seed, const char* type, const std::string& result,
+                            const std::function<void(FunctionBuilder&)>& readers) {
+    HalfLinearRun r{randomValues(size_t(rows * in), seed), randomValues(size_t(out * in), seed + 1), randomValues(size_t(out), seed + 2), {}};
+    TempDir dir;
+    ModelBuilder mb("HalfLinear");
+    auto& f = mb.function();
+    addHalfLinear(f, r.w, r.b, rows, in, out, type, result);
+    readers(f);
+    auto model = Model::load(mb.write(dir.path()));
+    r.out = model->prediction(DictionaryFeatureProvider{{"x", arrayFor({"x", {"fp32", {rows, in}}, r.x})}});
+    return r;
+}
+
 // fp16 weights stay fp16 in memory: products widen them as they read, and an
 // op that reads the same constant otherwise sees it in fp32.
 class HalfWeightLinear : public ::testing::TestWithParam<LinearCase> {};
 
 TEST_P(HalfWeightLinear, MatchesNaiveProductWithTheRoundedWeights) {
     const auto& c = GetParam();
-    auto x = randomValues(size_t(c.rows * c.in), 4), w = randomValues(size_t(c.out * c.in), 5), b = randomValues(size_t(c.out), 6);
-    TempDir dir;
-    ModelBuilder mb("HalfLinear");
-    auto& f = mb.function();
-    addHalfLinear(f, w, b, c.rows, c.in, c.out, "fp32", "y");
-    f.op("mul", {{"x", var("w")}, {"y", f16(2)}}, {"fp16", {c.out, c.in}}, "doubled");
-    f.output("y").output("doubled");
-    auto model = Model::load(mb.write(dir.path()));
-    auto out = model->prediction(DictionaryFeatureProvider{{"x", arrayFor({"x", {"fp32", {c.rows, c.in}}, x})}});
+    const auto run = runHalfLinear(c.rows, c.in, c.out, 4, "fp32", "y", [&](FunctionBuilder& f) {
+        f.op("mul", {{"x", var("w")}, {"y", f16(2)}}, {"fp16", {c.out, c.in}}, "doubled");
+        f.output("y").output("doubled");
+    });
 
-    const std::vector<double> want = productWithRoundedWeights(x, w, b, c.rows, c.in, c.out);
+    const std::vector<double> want = productWithRoundedWeights(run.x, run.w, run.b, c.rows, c.in, c.out);
     std::vector<double> twice;
-    for (double v : w) twice.push_back(2.0 * roundToHalf(float(v)));
-    expectNear(out->featureValue("y")->multiArrayValue()->toFloats(), want, 1e-4);
-    expectNear(out->featureValue("doubled")->multiArrayValue()->toFloats(), twice, 1e-6);
+    for (double v : run.w) twice.push_back(2.0 * roundToHalf(float(v)));
+    expectNear(run.out->featureValue("y")->multiArrayValue()->toFloats(), want, 1e-4);
+    expectNear(run.out->featureValue("doubled")->multiArrayValue()->toFloats(), twice, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, HalfWeightLinear,
@@ -433,30 +449,24 @@ class HalfLinearResult : public ::testing::TestWithParam<HalfResultCase> {};
 
 TEST_P(HalfLinearResult, HoldsHalfValues) {
     const auto& c = GetParam();
-    auto x = randomValues(size_t(c.rows * c.in), 11), w = randomValues(size_t(c.out * c.in), 12), b = randomValues(size_t(c.out), 13);
-    TempDir dir;
-    ModelBuilder mb("HalfResult");
-    auto& f = mb.function();
-    addHalfLinear(f, w, b, c.rows, c.in, c.out, "fp16", "product");
-    // The reader's result is fp32: it shows the product's values as the reader saw them.
-    f.op("mul", {{"x", var("product")}, {"y", f32(1)}}, {"fp32", {c.rows, c.out}}, "y");
-    f.output("y");
-    if (c.grouped) {
-        f.weight("w2", {"fp16", {c.out, c.in}}, randomValues(size_t(c.out * c.in), 14));
-        f.op("linear", {{"x", var("x")}, {"weight", var("w2")}}, {"fp16", {c.rows, c.out}}, "other");
-        f.op("mul", {{"x", var("other")}, {"y", f32(1)}}, {"fp32", {c.rows, c.out}}, "z");
-        f.output("z");
-    }
-    auto model = Model::load(mb.write(dir.path()));
-    auto out = model->prediction(DictionaryFeatureProvider{{"x", arrayFor({"x", {"fp32", {c.rows, c.in}}, x})}});
+    const auto run = runHalfLinear(c.rows, c.in, c.out, 11, "fp16", "product", [&](FunctionBuilder& f) {
+        // The reader's result is fp32: it shows the product's values as the reader saw them.
+        f.op("mul", {{"x", var("product")}, {"y", f32(1)}}, {"fp32", {c.rows, c.out}}, "y");
+        f.output("y");
+        if (c.grouped) {
+            f.weight("w2", {"fp16", {c.out, c.in}}, randomValues(size_t(c.out * c.in), 14));
+            f.op("linear", {{"x", var("x")}, {"weight", var("w2")}}, {"fp16", {c.rows, c.out}}, "other");
+            f.op("mul", {{"x", var("other")}, {"y", f32(1)}}, {"fp32", {c.rows, c.out}}, "z");
+            f.output("z");
+        }
+    });
 
-    std::vector<double> want = productWithRoundedWeights(x, w, b, c.rows, c.in, c.out);
+    std::vector<double> want = productWithRoundedWeights(run.x, run.w, run.b, c.rows, c.in, c.out);
     for (double& v : want) v = roundToHalf(float(v));
-    const auto got = out->featureValue("y")->multiArrayValue()->toFloats();
-    expectNear(got, want, 2e-3);
+    expectNear(run.out->featureValue("y")->multiArrayValue()->toFloats(), want, 2e-3);
     for (const char* name : {"y", "z"}) {
         if (!c.grouped && std::string(name) == "z") continue;
-        for (float v : out->featureValue(name)->multiArrayValue()->toFloats()) ASSERT_EQ(roundToHalf(v), v) << name;
+        for (float v : run.out->featureValue(name)->multiArrayValue()->toFloats()) ASSERT_EQ(roundToHalf(v), v) << name;
     }
 }
 
