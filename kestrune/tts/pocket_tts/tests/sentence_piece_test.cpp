@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -108,10 +112,18 @@ TEST(SentencePieceTokenizer, AgreesWithTheSentencePieceEncoderOnATrainedModel) {
     EXPECT_GT(t.pieces().size(), 300u);
     const std::vector<std::string> texts = {"Hello world, this is a short test.", "The quick brown fox, two times!",
                                             "Caf\u00E9 na\u00EFve \u00FCber \u4F60\u597D", "two  spaces and\ttab"};
+    // A file of this run's own: runs side by side must not read each other's text.
+    std::string inputFile = ::testing::TempDir() + "spm_input_XXXXXX";
+    const int fd = mkstemp(inputFile.data());
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    close(fd);
+    struct Remove {
+        const std::string& path;
+        ~Remove() { std::remove(path.c_str()); }
+    } removal{inputFile};
     for (const auto& text : texts) {
         std::string command = std::string(SPM_ENCODE) + " --model=" + model + " --output_format=id";
-        std::string inputFile = ::testing::TempDir() + "spm_input.txt";
-        std::ofstream(inputFile) << text << "\n";
+        std::ofstream(inputFile, std::ios::trunc) << text << "\n";
         FILE* pipe = popen((command + " < " + inputFile).c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::vector<int64_t> want;
