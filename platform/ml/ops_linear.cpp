@@ -226,6 +226,7 @@ struct LinearJob {
     bool halfVectors() const { return m > 0 && dout > 0 && din > 0 && w.half && m <= 4; }
     // Results declared fp16 are rounded by the threads that made them, while
     // in their caches, where the calling thread would fetch them all again.
+    // Asked before addBroadcastResidual, whose sum (of the residual's shape) is not.
     bool roundsOut() const { return halfVectors() && out.type == ElementType::Float16 && (!residual.ptr || residualAlong()); }
     HalfProduct halfProduct() const {
         return {w.h(), x.f(), m, dout, din, out.f(), bias.f(), gelu, residualAlong() ? residual.f() : nullptr, roundSums, roundsOut()};
@@ -297,8 +298,8 @@ void addBroadcastResidual(LinearJob& j) {
 void opLinear(OpContext& c) {
     LinearJob j = prepareLinear(c);
     runLinear(j);
-    addBroadcastResidual(j);
     c.outputsRounded = j.roundsOut();
+    addBroadcastResidual(j);
     c.outputs.push_back(std::move(j.out));
 }
 

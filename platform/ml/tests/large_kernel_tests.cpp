@@ -277,22 +277,25 @@ void addHalfLinear(FunctionBuilder& f, const std::vector<double>& w, const std::
 }
 
 // A model of addHalfLinear over random x, w and b (seeds from `seed`), its
-// result declared `type`, then what `readers` adds; run on x.
+// result declared `type`, then what `readers` adds; run on x and `more`.
 struct HalfLinearRun {
     std::vector<double> x, w, b;
     std::shared_ptr<FeatureProvider> out;
 };
 
 HalfLinearRun runHalfLinear(int64_t rows, int64_t in, int64_t out, uint32_t seed, const char* type, const std::string& result,
-                            const std::function<void(FunctionBuilder&)>& readers) {
+                            const std::function<void(FunctionBuilder&)>& readers, const std::vector<InputTensor>& more = {}) {
     HalfLinearRun r{randomValues(size_t(rows * in), seed), randomValues(size_t(out * in), seed + 1), randomValues(size_t(out), seed + 2), {}};
     TempDir dir;
     ModelBuilder mb("HalfLinear");
     auto& f = mb.function();
     addHalfLinear(f, r.w, r.b, rows, in, out, type, result);
+    for (const auto& m : more) f.input(m.name, m.type);
     readers(f);
     auto model = Model::load(mb.write(dir.path()));
-    r.out = model->prediction(DictionaryFeatureProvider{{"x", arrayFor({"x", {"fp32", {rows, in}}, r.x})}});
+    DictionaryFeatureProvider input{{"x", arrayFor({"x", {"fp32", {rows, in}}, r.x})}};
+    for (const auto& m : more) input.set(m.name, arrayFor(m));
+    r.out = model->prediction(input);
     return r;
 }
 
@@ -443,15 +446,23 @@ struct HalfResultCase {
     const char* name;
     int64_t rows, in, out;
     bool grouped = false;  // a second projection of the same input runs with it
+    int64_t sumRows = 0;   // else the product is added to a residual of these rows, broadcast
 };
 
 class HalfLinearResult : public ::testing::TestWithParam<HalfResultCase> {};
 
 TEST_P(HalfLinearResult, HoldsHalfValues) {
     const auto& c = GetParam();
+    const int64_t rows = c.sumRows ? c.sumRows : c.rows;
+    const auto residual = randomValues(size_t(rows * c.out), 15);
     const auto run = runHalfLinear(c.rows, c.in, c.out, 11, "fp16", "product", [&](FunctionBuilder& f) {
-        // The reader's result is fp32: it shows the product's values as the reader saw them.
-        f.op("mul", {{"x", var("product")}, {"y", f32(1)}}, {"fp32", {c.rows, c.out}}, "y");
+        std::string read = "product";
+        if (c.sumRows) {
+            f.op("add", {{"x", var("product")}, {"y", var("r")}}, {"fp16", {rows, c.out}}, "sum");
+            read = "sum";
+        }
+        // The reader's result is fp32: it shows the values as the reader saw them.
+        f.op("mul", {{"x", var(read)}, {"y", f32(1)}}, {"fp32", {rows, c.out}}, "y");
         f.output("y");
         if (c.grouped) {
             f.weight("w2", {"fp16", {c.out, c.in}}, randomValues(size_t(c.out * c.in), 14));
@@ -459,10 +470,14 @@ TEST_P(HalfLinearResult, HoldsHalfValues) {
             f.op("mul", {{"x", var("other")}, {"y", f32(1)}}, {"fp32", {c.rows, c.out}}, "z");
             f.output("z");
         }
-    });
+    }, c.sumRows ? std::vector<InputTensor>{{"r", {"fp32", {rows, c.out}}, residual}} : std::vector<InputTensor>{});
 
-    std::vector<double> want = productWithRoundedWeights(run.x, run.w, run.b, c.rows, c.in, c.out);
-    for (double& v : want) v = roundToHalf(float(v));
+    const auto product = productWithRoundedWeights(run.x, run.w, run.b, c.rows, c.in, c.out);
+    std::vector<double> want;
+    for (size_t i = 0; i < size_t(rows * c.out); ++i) {
+        const float p = roundToHalf(float(product[c.sumRows ? i % size_t(c.out) : i]));
+        want.push_back(c.sumRows ? roundToHalf(p + float(residual[i])) : p);
+    }
     expectNear(run.out->featureValue("y")->multiArrayValue()->toFloats(), want, 2e-3);
     for (const char* name : {"y", "z"}) {
         if (!c.grouped && std::string(name) == "z") continue;
@@ -474,7 +489,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, HalfLinearResult,
                          ::testing::Values(HalfResultCase{"OneVector", 1, 37, 70}, HalfResultCase{"FourVectors", 4, 64, 33},
                                            HalfResultCase{"SplitAcrossWorkers", 2, 300, 1000},
                                            HalfResultCase{"GroupedProjections", 1, 64, 130, true},
-                                           HalfResultCase{"MatrixProduct", 9, 40, 21}),
+                                           HalfResultCase{"MatrixProduct", 9, 40, 21},
+                                           HalfResultCase{"BroadcastToAResidual", 1, 37, 70, false, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
