@@ -687,10 +687,49 @@ bool headsSideBySide(const std::vector<int64_t>& off, int64_t row, int64_t width
     return off.size() > 1 && *hi - *lo + width <= row;
 }
 
+// Every head's weighted sum over n value rows that hold the heads side by
+// side, read in address order a few heads at a time, their sums in registers:
+// p holds [heads, pRow] numerators; each head's sums go to its slot + 2
+// (slots slotSize apart). C is the head size / 16.
+template <int C, class V>
+__attribute__((target("avx512f"))) void weightedSumsInRowOrder(const float* p, int64_t pRow, int64_t heads, const V* v,
+                                                               const std::vector<int64_t>& vOff, int64_t vRow, int64_t n,
+                                                               float* slots, int64_t slotSize) {
+    constexpr int G = 16 / C;  // heads per pass
+    for (int64_t h0 = 0; h0 < heads; h0 += G) {
+        const int gh = int(std::min<int64_t>(G, heads - h0));
+        __m512 acc[G * C];
+#pragma GCC unroll 16
+        for (int i = 0; i < G * C; ++i) acc[i] = _mm512_setzero_ps();
+        // A last pass with fewer heads repeats its last one into unused sums.
+        const V* rows[G];
+        const float* ps[G];
+        for (int g = 0; g < G; ++g) {
+            const int64_t h = h0 + std::min(g, gh - 1);
+            rows[g] = v + vOff[size_t(h)];
+            ps[g] = p + h * pRow;
+        }
+        for (int64_t j = 0; j < n; ++j) {
+#pragma GCC unroll 16
+            for (int g = 0; g < G; ++g) {
+                const __m512 pj = _mm512_set1_ps(ps[g][j]);
+                const V* r = rows[g] + j * vRow;
+#pragma GCC unroll 4
+                for (int c = 0; c < C; ++c) acc[g * C + c] = _mm512_fmadd_ps(pj, load16(r + 16 * c), acc[g * C + c]);
+            }
+        }
+        for (int g = 0; g < gh; ++g) {
+            float* o = slots + (h0 + g) * slotSize + 2;
+#pragma GCC unroll 4
+            for (int c = 0; c < C; ++c) _mm512_storeu_ps(o + 16 * c, acc[g * C + c]);
+        }
+    }
+}
+
 // One block of keys for every head, row after row in address order: memory
 // streams the rows, where each head's own pass over them would read a few
 // bytes of every row and wait on each. The value rows are asked for on the
-// way, so each head's weighted sum then reads them from the cache. Fills the
+// way, so the weighted sums then read them from the caches. Fills the
 // block's slots as the per-head pass does; sp holds [heads, rows] scores.
 template <class K, class V>
 void oneRowBlockInRowOrder(const OneRowOperands& a, const K* k, const std::vector<int64_t>& kOff, const V* v,
@@ -706,15 +745,28 @@ void oneRowBlockInRowOrder(const OneRowOperands& a, const K* k, const std::vecto
         const K* row = k + (j0 + j) * a.kRow;
         for (int64_t h = 0; h < heads; ++h) sp[h * rows + j] = a.scale * dot(a.q + a.qOff[size_t(h)], row + kOff[size_t(h)], a.E);
     }
+    // The weighted sums read the value rows in address order too, where a
+    // kernel for the head size exists: a block's rows outgrow L2, and each
+    // head's own pass over them would wait on every row.
+    const int64_t chunks = a.EV / 16;
+    const bool sumsInRowOrder = hasAvx512() && a.EV % 16 == 0 && chunks >= 1 && chunks <= 4;
     for (int64_t h = 0; h < heads; ++h) {
         float* s = sp + h * rows;
         float* slot = slots + h * slotSize;
         slot[1] = softmaxNumerators(s, n, a.mask ? a.mask + a.mOff[size_t(h)] + m0 * a.mCol : nullptr, a.mCol, slot[0]);
-        if (slot[0] == -INFINITY) {
+        if (slot[0] == -INFINITY) {  // every position masked out: the merge skips the slot
             std::fill(slot + 2, slot + slotSize, 0.f);
             continue;
         }
-        oneRowWeightedSum(s, v + vOff[size_t(h)] + j0 * a.vRow, a.vRow, n, a.EV, slot + 2);
+        if (!sumsInRowOrder) oneRowWeightedSum(s, v + vOff[size_t(h)] + j0 * a.vRow, a.vRow, n, a.EV, slot + 2);
+    }
+    if (!sumsInRowOrder) return;
+    const V* first = v + j0 * a.vRow;
+    switch (chunks) {
+    case 1: return weightedSumsInRowOrder<1>(sp, rows, heads, first, vOff, a.vRow, n, slots, slotSize);
+    case 2: return weightedSumsInRowOrder<2>(sp, rows, heads, first, vOff, a.vRow, n, slots, slotSize);
+    case 3: return weightedSumsInRowOrder<3>(sp, rows, heads, first, vOff, a.vRow, n, slots, slotSize);
+    default: return weightedSumsInRowOrder<4>(sp, rows, heads, first, vOff, a.vRow, n, slots, slotSize);
     }
 }
 

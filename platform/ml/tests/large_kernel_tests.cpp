@@ -605,6 +605,7 @@ struct SwappedCase {
     int64_t E = 12;
     bool masked = false;        // every 7th position masked out
     int64_t H = 3;              // 0: a head for each thread of a parallel loop
+    bool leadingMasked = false;  // the first 8/15 of the positions masked out: whole blocks
 };
 
 // One query row reads its keys split into blocks over the threads, or a head
@@ -635,7 +636,10 @@ TEST_P(SwappedAttention, MatchesReference) {
     f.op("transpose", {{"x", var("k4")}, {"perm", i32s({0, -2, 1, 3})}}, {t, {1, H, S, E}}, "kh");
     f.op("transpose", {{"x", var("v4")}, {"perm", i32s({0, 2, 1, 3})}}, {t, {1, H, S, E}}, "vh");
     std::vector<double> mask(size_t(c.L * S));
-    for (size_t j = 0; j < mask.size(); ++j) mask[j] = j % 7 == 3 ? -INFINITY : 0.0;
+    for (size_t j = 0; j < mask.size(); ++j) {
+        const bool out = c.leadingMasked ? int64_t(j) % S < S * 8 / 15 : j % 7 == 3;
+        mask[j] = out ? -INFINITY : 0.0;
+    }
     std::vector<std::pair<std::string, Arg>> attention = {{"query", var("qh")}, {"key", var("kh")}, {"value", var("vh")}};
     if (c.masked) {
         f.weight("mask", {"fp32", {c.L, S}}, mask);
@@ -689,6 +693,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SwappedAttention,
                                            SwappedCase{"HalfKeysOneQueryRowWideHeadsMasked", 1, false, "fp16", 301, 80, true},
                                            SwappedCase{"HalfKeysOneQueryRowHeadPerThreadMasked", 1, false, "fp16", 301, 64, true, 0},
                                            SwappedCase{"OneQueryRowHeadPerThread", 1, false, "fp32", 300, 12, false, 0},
+                                           SwappedCase{"HalfKeysOneQueryRowHeadsInTwoPasses", 1, false, "fp16", 1500, 64, true, 6},
+                                           SwappedCase{"OneQueryRowLeadingBlocksMasked", 1, false, "fp32", 1500, 32, true, 3, true},
+                                           SwappedCase{"HalfKeysOneQueryRowNarrowHeads", 1, false, "fp16", 1500, 16, true, 20},
                                            SwappedCase{"QueryBlocksMasked", 70, false, "fp32", 37, 12, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
