@@ -68,6 +68,18 @@ bool takesHalfWeights(std::string_view op, std::string_view parameter) {
 
 namespace {
 
+// Asks for the weights one row's width, 8 KB ahead of a row about to be
+// read, up to the end of the rows: a worker's share of a product is a few
+// hundred KB, and the hardware's prefetchers, which start only once a
+// stream is under way, left a core's share of the bandwidth unused at each
+// start (a tenth of a step's products' time on 2 threads).
+inline void askAhead(const uint16_t* row, int64_t k, const uint16_t* end) {
+    constexpr int64_t ahead = 8192;
+    const char* from = reinterpret_cast<const char*>(row) + ahead;
+    const char* const to = std::min(reinterpret_cast<const char*>(end), from + k * int64_t(sizeof(uint16_t)));
+    for (; from < to; from += 64) _mm_prefetch(from, _MM_HINT_T0);
+}
+
 // y[j·rows + r] = w[r]·x[j] (+ bias[r]) for r in [r0, r1) and M input
 // vectors, w in fp16: each weight is read once and widened in registers.
 template <int M>
@@ -76,9 +88,11 @@ __attribute__((target("avx2,fma,f16c"))) void halfRowsF16C(const uint16_t* w, co
     // One row after another, so the weights stream from memory in address
     // order, which the prefetchers follow at full speed (four rows read side
     // by side made four short streams and ran at about half the rate).
+    const uint16_t* const end = w + r1 * k;
     if constexpr (M == 1) {
         if (hasAvx512()) {
             for (; r0 < r1; ++r0) {
+                askAhead(w + r0 * k, k, end);
                 float d = dotOneWide(x, w + r0 * k, k);
                 y[r0] = bias ? bias[r0] + d : d;
             }
@@ -87,6 +101,7 @@ __attribute__((target("avx2,fma,f16c"))) void halfRowsF16C(const uint16_t* w, co
     }
     for (int64_t r = r0; r < r1; ++r) {
         const uint16_t* row = w + r * k;
+        askAhead(row, k, end);
         __m256 acc[M][2];
         for (int j = 0; j < M; ++j) acc[j][0] = acc[j][1] = _mm256_setzero_ps();
         int64_t i = 0;
