@@ -75,9 +75,10 @@ namespace {
 // start (a tenth of a step's products' time on 2 threads).
 inline void askAhead(const uint16_t* row, int64_t k, const uint16_t* end) {
     constexpr int64_t ahead = 8192;
-    const char* from = reinterpret_cast<const char*>(row) + ahead;
-    const char* const to = std::min(reinterpret_cast<const char*>(end), from + k * int64_t(sizeof(uint16_t)));
-    for (; from < to; from += 64) _mm_prefetch(from, _MM_HINT_T0);
+    const char* const at = reinterpret_cast<const char*>(row);
+    // Offsets, not pointers, until they are known to lie within the rows.
+    const int64_t to = std::min<int64_t>(reinterpret_cast<const char*>(end) - at, ahead + k * int64_t(sizeof(uint16_t)));
+    for (int64_t b = ahead; b < to; b += 64) _mm_prefetch(at + b, _MM_HINT_T0);
 }
 
 // y[j·rows + r] = w[r]·x[j] (+ bias[r]) for r in [r0, r1) and M input

@@ -754,7 +754,8 @@ void oneRowBlockInRowOrder(const OneRowOperands& a, const K* k, const std::vecto
         float* s = sp + h * rows;
         float* slot = slots + h * slotSize;
         slot[1] = softmaxNumerators(s, n, a.mask ? a.mask + a.mOff[size_t(h)] + m0 * a.mCol : nullptr, a.mCol, slot[0]);
-        if (slot[0] == -INFINITY) {  // every position masked out: the merge skips the slot
+        if (slot[0] == -INFINITY) {  // every position masked out: no weight on any row
+            std::fill(s, s + n, 0.f);
             std::fill(slot + 2, slot + slotSize, 0.f);
             continue;
         }
