@@ -155,8 +155,18 @@ void halfToFloatInParallel(const uint16_t* in, float* out, int64_t n) {
     parallelFor(n, int64_t(1) << 16, [&](int64_t b, int64_t e) { convertHalfToFloat(in + b, out + b, size_t(e - b)); });
 }
 
+// A product's results lie in the caches of the workers that made them, cut
+// as this loop cuts them (a chunk per thread): each converts its own.
 void floatToHalfInParallel(const float* in, uint16_t* out, int64_t n) {
-    parallelFor(n, int64_t(1) << 16, [&](int64_t b, int64_t e) { convertFloatToHalf(in + b, out + b, size_t(e - b)); });
+    parallelFor(n, int64_t(1) << 12, [&](int64_t b, int64_t e) { convertFloatToHalf(in + b, out + b, size_t(e - b)); });
+}
+
+// A result's array left unfilled, where writeTensor writes every element next.
+MultiArray unfilledArray(const Shape& shape, MultiArrayDataType type) {
+    const size_t bytes = size_t(elementCount(shape)) * elementSize(type);
+    void* block = std::aligned_alloc(MultiArray::alignment, std::max<size_t>(MultiArray::alignment, (bytes + 63) / 64 * 64));
+    if (!block) throw ModelError("out of memory for a result of shape " + shapeText(shape));
+    return MultiArray(block, shape, type, {}, [](void* p) { std::free(p); });
 }
 
 Tensor readArray(const MultiArray& array, ElementType type) {
@@ -982,7 +992,7 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
             t.shape = array->shape();
             t.half = true;
             t.ptr = array->dataPointer();
-            t.hold = std::make_shared<MultiArray>(*array);  // shares the caller's storage for this prediction
+            t.hold = std::make_shared<FeatureValue>(std::move(*value));  // shares the caller's storage for this prediction
             slots[size_t(port.slot)] = std::move(t);
         } else {
             slots[size_t(port.slot)] = readArray(*array, port.type.element);
@@ -1024,7 +1034,7 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
     for (const auto& port : outputs_) {
         const Tensor& t = outputTensor(port);
         auto backing = backings.find(port.name);
-        MultiArray array = backing != backings.end() ? backing->second : MultiArray(t.shape, outputType(port));
+        MultiArray array = backing != backings.end() ? backing->second : unfilledArray(t.shape, outputType(port));
         writeTensor(t, array);
         out->set(port.name, std::move(array));
     }

@@ -1,5 +1,6 @@
 #include "platform/ml/multi_array.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -117,6 +118,17 @@ int64_t MultiArray::count() const {
     int64_t n = 1;
     for (int64_t d : shape_) n *= d;
     return n;
+}
+
+// As strides_ == packedStrides(shape_), without making the packed strides.
+bool MultiArray::isContiguous() const {
+    if (strides_.size() != shape_.size()) return false;
+    int64_t s = 1;
+    for (size_t i = shape_.size(); i-- > 0;) {
+        if (strides_[i] != s) return false;
+        s *= std::max<int64_t>(shape_[i], 1);
+    }
+    return true;
 }
 
 int64_t MultiArray::extent() const { return extentOf(shape_, strides_); }

@@ -60,7 +60,7 @@ public:
     const std::vector<int64_t>& strides() const { return strides_; }
     MultiArrayDataType dataType() const { return dataType_; }
     int64_t count() const;  // number of logical elements
-    bool isContiguous() const { return strides_ == packedStrides(shape_); }
+    bool isContiguous() const;
     // Elements from the data pointer to one past the farthest element.
     int64_t extent() const;
 

@@ -202,6 +202,45 @@ TEST(ModelLoading, ReadsInputsWithPaddedStrides) {
     for (int64_t k = 0; k < 30; ++k) EXPECT_EQ(y.value(k), 2.0 * double(k)) << k;
 }
 
+// Result arrays start unfilled: every element of every array type must be
+// written, the fp16 one (large enough to be converted by several threads) too.
+TEST(ModelLoading, ReturnsEveryElementOfEachArrayType) {
+    TempDir dir;
+    ModelBuilder b("Types");
+    auto& f = b.function();
+    const int64_t rows = 4, cols = 2500;
+    f.input("x", {"fp32", {rows, cols}});
+    struct Out {
+        const char* name;
+        const char* type;
+        MultiArrayDataType array;
+    };
+    const Out outs[] = {{"h", "fp16", MultiArrayDataType::Float16},
+                        {"s", "fp32", MultiArrayDataType::Float32},
+                        {"d", "fp64", MultiArrayDataType::Float64},
+                        {"i", "int32", MultiArrayDataType::Int32},
+                        {"b", "int8", MultiArrayDataType::Int8}};
+    for (const Out& o : outs) {
+        f.op("cast", {{"x", var("x")}, {"dtype", str(o.type)}}, {o.type, {rows, cols}}, o.name);
+        f.output(o.name);
+    }
+    auto model = Model::load(b.write(dir.path()));
+    MultiArray x({rows, cols}, MultiArrayDataType::Float32);
+    auto want = [](int64_t k) { return double(k % 201 - 100); };  // exact in every type
+    for (int64_t k = 0; k < rows * cols; ++k) x.setValue(k, want(k));
+    for (int pass = 0; pass < 2; ++pass) {  // the second reuses freed blocks
+        auto result = model->prediction(DictionaryFeatureProvider{{"x", x}});
+        for (const Out& o : outs) {
+            MultiArray y = output(result, o.name);
+            ASSERT_EQ(y.dataType(), o.array) << o.name;
+            ASSERT_EQ(y.shape(), (std::vector<int64_t>{rows, cols})) << o.name;
+            int64_t wrong = 0;
+            for (int64_t k = 0; k < rows * cols; ++k) wrong += y.value(k) != want(k);
+            EXPECT_EQ(wrong, 0) << o.name;
+        }
+    }
+}
+
 TEST(ModelLoading, StatefulAccumulatorPersistsAcrossCalls) {
     TempDir dir;
     ModelBuilder b("Acc");
