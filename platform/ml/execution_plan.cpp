@@ -155,8 +155,9 @@ void halfToFloatInParallel(const uint16_t* in, float* out, int64_t n) {
     parallelFor(n, int64_t(1) << 16, [&](int64_t b, int64_t e) { convertHalfToFloat(in + b, out + b, size_t(e - b)); });
 }
 
-// A product's results lie in the caches of the workers that made them, cut
-// as this loop cuts them (a chunk per thread): each converts its own.
+// A product's results lie in the caches of the workers that made them. Where
+// both loops have a chunk per thread (the logits of a vocabulary), this one
+// cuts the values as the product cut its rows: each thread converts its own.
 void floatToHalfInParallel(const float* in, uint16_t* out, int64_t n) {
     parallelFor(n, int64_t(1) << 12, [&](int64_t b, int64_t e) { convertFloatToHalf(in + b, out + b, size_t(e - b)); });
 }
