@@ -162,14 +162,6 @@ void floatToHalfInParallel(const float* in, uint16_t* out, int64_t n) {
     parallelFor(n, int64_t(1) << 12, [&](int64_t b, int64_t e) { convertFloatToHalf(in + b, out + b, size_t(e - b)); });
 }
 
-// A result's array left unfilled, where writeTensor writes every element next.
-MultiArray unfilledArray(const Shape& shape, MultiArrayDataType type) {
-    const size_t bytes = size_t(elementCount(shape)) * elementSize(type);
-    void* block = std::aligned_alloc(MultiArray::alignment, std::max<size_t>(MultiArray::alignment, (bytes + 63) / 64 * 64));
-    if (!block) throw ModelError("out of memory for a result of shape " + shapeText(shape));
-    return MultiArray(block, shape, type, {}, [](void* p) { std::free(p); });
-}
-
 Tensor readArray(const MultiArray& array, ElementType type) {
     auto dt = array.dataType();
     // fp16 values read as fp16 need no rounding pass afterwards.
@@ -1035,7 +1027,8 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
     for (const auto& port : outputs_) {
         const Tensor& t = outputTensor(port);
         auto backing = backings.find(port.name);
-        MultiArray array = backing != backings.end() ? backing->second : unfilledArray(t.shape, outputType(port));
+        // writeTensor writes every element of a fresh array: it need not be zeroed first.
+        MultiArray array = backing != backings.end() ? backing->second : MultiArray::unfilled(t.shape, outputType(port));
         writeTensor(t, array);
         out->set(port.name, std::move(array));
     }

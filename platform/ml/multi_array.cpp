@@ -49,11 +49,12 @@ int64_t extentOf(const std::vector<int64_t>& shape, const std::vector<int64_t>& 
     return last + 1;
 }
 
-std::shared_ptr<void> allocateZeroed(size_t bytes, void*& data) {
+// An aligned block of at least `bytes`, zero-filled where asked.
+std::shared_ptr<void> allocateBlock(size_t bytes, void*& data, bool zeroed) {
     size_t rounded = std::max<size_t>(MultiArray::alignment, (bytes + 63) / 64 * 64);
     void* block = std::aligned_alloc(MultiArray::alignment, rounded);
     if (!block) throw ModelError("MultiArray: out of memory");
-    std::memset(block, 0, rounded);
+    if (zeroed) std::memset(block, 0, rounded);
     data = block;
     return std::shared_ptr<void>(block, [](void* p) { std::free(p); });
 }
@@ -78,7 +79,18 @@ MultiArray::MultiArray(std::vector<int64_t> shape, MultiArrayDataType dataType, 
     checkShape(shape_);
     if (strides_.size() != shape_.size()) throw ModelError("MultiArray: strides and shape differ in length");
     capacity_ = extentOf(shape_, strides_);
-    storage_ = allocateZeroed(size_t(capacity_) * elementSize(dataType_), data_);
+    storage_ = allocateBlock(size_t(capacity_) * elementSize(dataType_), data_, true);
+}
+
+MultiArray MultiArray::unfilled(std::vector<int64_t> shape, MultiArrayDataType dataType) {
+    checkShape(shape);
+    MultiArray a;
+    a.strides_ = packedStrides(shape);
+    a.shape_ = std::move(shape);
+    a.dataType_ = dataType;
+    a.capacity_ = extentOf(a.shape_, a.strides_);
+    a.storage_ = allocateBlock(size_t(a.capacity_) * elementSize(dataType), a.data_, false);
+    return a;
 }
 
 MultiArray::MultiArray(void* data, std::vector<int64_t> shape, MultiArrayDataType dataType,

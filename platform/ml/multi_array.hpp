@@ -41,6 +41,9 @@ public:
     // A new zero-filled array with the given strides (e.g. padded rows); the
     // block is large enough for the farthest element.
     MultiArray(std::vector<int64_t> shape, MultiArrayDataType dataType, std::vector<int64_t> strides);
+    // A new packed array whose elements hold no particular values until
+    // written: for a result about to be written whole.
+    static MultiArray unfilled(std::vector<int64_t> shape, MultiArrayDataType dataType);
     // An array over memory owned by the caller. The deallocator, if any, runs
     // when the last handle goes away; without one the caller keeps the memory
     // alive for as long as the array is used.

@@ -67,6 +67,19 @@ TEST(MultiArray, NewArraysAreZeroAlignedAndPacked) {
     for (int64_t k = 0; k < 30; ++k) EXPECT_EQ(a.value(k), 0.0);
 }
 
+TEST(MultiArray, UnfilledArraysOwnAnAlignedPackedBlock) {
+    MultiArray a = MultiArray::unfilled({2, 3, 5}, MultiArrayDataType::Float16);
+    EXPECT_TRUE(a.valid());
+    EXPECT_EQ(a.strides(), (std::vector<int64_t>{15, 5, 1}));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a.dataPointer()) % 64, 0u);
+    for (int64_t k = 0; k < 30; ++k) a.setValue(k, double(k));
+    // Views reach exactly the array's own elements.
+    MultiArray tail = MultiArray::view(a, 15, {3, 5});
+    EXPECT_EQ(tail.value(14), 29.0);
+    EXPECT_THROW(MultiArray::view(a, 16, {3, 5}), ModelError);
+    EXPECT_THROW(MultiArray::unfilled({2, -1}, MultiArrayDataType::Float32), ModelError);
+}
+
 TEST(MultiArray, TypedAccessIsCheckedAgainstTheType) {
     MultiArray a({4}, MultiArrayDataType::Float16);
     EXPECT_NO_THROW(a.data<Float16>());
