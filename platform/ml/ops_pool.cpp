@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <type_traits>
 
 #include "platform/ml/dot_four.hpp"
 #include "platform/ml/float16.hpp"
@@ -670,21 +669,21 @@ void oneRowWeightedSum(const float* p, const V* v, int64_t vRow, int64_t S, int6
 // they are merged at the end. Offsets are per batch entry (head).
 struct OneRowOperands {
     const float* q;
-    const std::vector<int64_t>& qOff;
-    int64_t kRow, vRow, S, E, EV;
+    const int64_t* qOff;
+    int64_t heads, kRow, vRow, S, E, EV;
     float scale;
-    const float* mask;  // null when unmasked
-    const std::vector<int64_t>& mOff;
+    const float* mask;     // null when unmasked
+    const int64_t* mOff;
     int64_t mCol;
     float* out;
-    const std::vector<int64_t>& oOff;
+    const int64_t* oOff;
 };
 
 // Whether the heads lie side by side within each row, as the projections
 // leave them ([..., positions, heads, E]).
-bool headsSideBySide(const std::vector<int64_t>& off, int64_t row, int64_t width) {
-    auto [lo, hi] = std::minmax_element(off.begin(), off.end());
-    return off.size() > 1 && *hi - *lo + width <= row;
+bool headsSideBySide(const int64_t* off, int64_t heads, int64_t row, int64_t width) {
+    auto [lo, hi] = std::minmax_element(off, off + heads);
+    return heads > 1 && *hi - *lo + width <= row;
 }
 
 // Every head's weighted sum over n value rows that hold the heads side by
@@ -693,7 +692,7 @@ bool headsSideBySide(const std::vector<int64_t>& off, int64_t row, int64_t width
 // (slots slotSize apart). C is the head size / 16.
 template <int C, class V>
 __attribute__((target("avx512f"))) void weightedSumsInRowOrder(const float* p, int64_t pRow, int64_t heads, const V* v,
-                                                               const std::vector<int64_t>& vOff, int64_t vRow, int64_t n,
+                                                               const int64_t* vOff, int64_t vRow, int64_t n,
                                                                float* slots, int64_t slotSize) {
     constexpr int G = 16 / C;  // heads per pass
     for (int64_t h0 = 0; h0 < heads; h0 += G) {
@@ -732,13 +731,12 @@ __attribute__((target("avx512f"))) void weightedSumsInRowOrder(const float* p, i
 // way, so the weighted sums then read them from the caches. Fills the
 // block's slots as the per-head pass does; sp holds [heads, rows] scores.
 template <class K, class V>
-void oneRowBlockInRowOrder(const OneRowOperands& a, const K* k, const std::vector<int64_t>& kOff, const V* v,
-                           const std::vector<int64_t>& vOff, int64_t j0, int64_t n, int64_t m0, int64_t rows, float* sp,
-                           float* slots) {
+void oneRowBlockInRowOrder(const OneRowOperands& a, const K* k, const int64_t* kOff, const V* v, const int64_t* vOff, int64_t j0,
+                           int64_t n, int64_t m0, int64_t rows, float* sp, float* slots) {
     static const auto dot = hasAvx512() ? &dotOneWide<K> : &dotOne<K>;
-    const int64_t heads = int64_t(a.qOff.size()), slotSize = a.EV + 2;
-    const int64_t vFirst = *std::min_element(vOff.begin(), vOff.end());
-    const int64_t vBytes = (*std::max_element(vOff.begin(), vOff.end()) - vFirst + a.EV) * int64_t(sizeof(V));
+    const int64_t heads = a.heads, slotSize = a.EV + 2;
+    const int64_t vFirst = *std::min_element(vOff, vOff + heads);
+    const int64_t vBytes = (*std::max_element(vOff, vOff + heads) - vFirst + a.EV) * int64_t(sizeof(V));
     for (int64_t j = 0; j < n; ++j) {
         const char* values = reinterpret_cast<const char*>(v + (j0 + j) * a.vRow + vFirst);
         for (int64_t b = 0; b < vBytes; b += 64) _mm_prefetch(values + b, _MM_HINT_T0);
@@ -772,21 +770,36 @@ void oneRowBlockInRowOrder(const OneRowOperands& a, const K* k, const std::vecto
 }
 
 // Keys and values of positions [start, start + rows): a step's cache and its
-// new rows may lie apart; each part has its own per-head offsets.
-template <class K, class V>
+// new rows may lie apart, each with its own per-head offsets and its own
+// storage (fp16, or fp32 holding the fp16 values a projection just computed,
+// read where the threads that computed them left them).
 struct KeyPart {
-    const K* k;
-    const V* v;
-    std::vector<int64_t> kOff, vOff;
+    const void* k;
+    const void* v;
+    bool kHalf, vHalf;
+    const int64_t* kOff;
+    const int64_t* vOff;
     int64_t start, rows;
 };
+
+// Calls f with the part's keys and values as pointers to their element types.
+template <class F>
+void withElementTypes(const KeyPart& p, const F& f) {
+    const auto* kh = static_cast<const uint16_t*>(p.k);
+    const auto* kf = static_cast<const float*>(p.k);
+    const auto* vh = static_cast<const uint16_t*>(p.v);
+    const auto* vf = static_cast<const float*>(p.v);
+    if (p.kHalf && p.vHalf) f(kh, vh);
+    else if (p.kHalf) f(kh, vf);
+    else if (p.vHalf) f(kf, vh);
+    else f(kf, vf);
+}
 
 // One head per thread, over all of its keys: nothing to merge afterwards.
 // Where the keys are few (a step's self-attention), merging the blocks'
 // partial sums on the calling thread costs more than the split saves.
-template <class K, class V>
-void oneRowAttentionByHeads(const OneRowOperands& a, const std::vector<KeyPart<K, V>>& parts) {
-    parallelFor(int64_t(a.qOff.size()), 1, [&](int64_t b, int64_t e) {
+void oneRowAttentionByHeads(const OneRowOperands& a, const std::vector<KeyPart>& parts) {
+    parallelFor(a.heads, 1, [&](int64_t b, int64_t e) {
         thread_local std::vector<float> scores, more;
         scores.resize(size_t(a.S));
         more.resize(size_t(a.EV));
@@ -794,7 +807,9 @@ void oneRowAttentionByHeads(const OneRowOperands& a, const std::vector<KeyPart<K
         for (int64_t h = b; h < e; ++h) {
             float* o = a.out + a.oOff[size_t(h)];
             for (const auto& p : parts) {
-                oneRowScores(a.q + a.qOff[size_t(h)], p.k + p.kOff[size_t(h)], a.kRow, p.rows, a.E, a.scale, sp + p.start);
+                withElementTypes(p, [&](const auto* k, const auto*) {
+                    oneRowScores(a.q + a.qOff[h], k + p.kOff[h], a.kRow, p.rows, a.E, a.scale, sp + p.start);
+                });
             }
             float top;
             const float sum = softmaxNumerators(sp, a.S, a.mask ? a.mask + a.mOff[size_t(h)] : nullptr, a.mCol, top);
@@ -804,7 +819,9 @@ void oneRowAttentionByHeads(const OneRowOperands& a, const std::vector<KeyPart<K
             }
             for (size_t i = 0; i < parts.size(); ++i) {
                 const auto& p = parts[i];
-                oneRowWeightedSum(sp + p.start, p.v + p.vOff[size_t(h)], a.vRow, p.rows, a.EV, i == 0 ? o : more.data());
+                withElementTypes(p, [&](const auto*, const auto* v) {
+                    oneRowWeightedSum(sp + p.start, v + p.vOff[h], a.vRow, p.rows, a.EV, i == 0 ? o : more.data());
+                });
                 for (int64_t x = 0; i > 0 && x < a.EV; ++x) o[x] += more[size_t(x)];
             }
             for (int64_t x = 0; x < a.EV; ++x) o[x] /= sum;
@@ -812,9 +829,8 @@ void oneRowAttentionByHeads(const OneRowOperands& a, const std::vector<KeyPart<K
     });
 }
 
-template <class K, class V>
-void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart<K, V>>& parts) {
-    const int64_t heads = int64_t(a.qOff.size()), slotSize = a.EV + 2;
+void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart>& parts) {
+    const int64_t heads = a.heads, slotSize = a.EV + 2;
     // One block per thread, each of at least about 32K multiply-adds (enough
     // to pay for a hand-off): every block adds its sums to what the calling
     // thread must fetch from the other cores and merge afterwards.
@@ -825,7 +841,7 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart<K,
     // part would leave a step's single new row a thread of its own. Each
     // piece of a block within one part has its own slots.
     struct Piece {
-        const KeyPart<K, V>* part;
+        const KeyPart* part;
         int64_t j0, n;  // within the part
     };
     std::vector<Piece> list;
@@ -842,8 +858,8 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart<K,
     // Every piece writes all of its slots.
     std::unique_ptr<float[]> partialSlots(new float[size_t(pieces * heads * slotSize)]);
     float* const partial = partialSlots.get();
-    const bool rowOrder = hasAvx2() && std::all_of(parts.begin(), parts.end(), [&](const KeyPart<K, V>& p) {
-        return headsSideBySide(p.kOff, a.kRow, a.E) && headsSideBySide(p.vOff, a.vRow, a.EV);
+    const bool rowOrder = hasAvx2() && std::all_of(parts.begin(), parts.end(), [&](const KeyPart& p) {
+        return headsSideBySide(p.kOff, heads, a.kRow, a.E) && headsSideBySide(p.vOff, heads, a.vRow, a.EV);
     });
     parallelFor(int64_t(blockEnds.size()), 1, [&](int64_t b, int64_t e) {
         thread_local std::vector<float> scores;
@@ -851,22 +867,24 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart<K,
         float* sp = scores.data();
         const int64_t first = b == 0 ? 0 : int64_t(blockEnds[size_t(b - 1)]), end = int64_t(blockEnds[size_t(e - 1)]);
         for (int64_t piece = first; piece < end; ++piece) {
-            const KeyPart<K, V>& p = *list[size_t(piece)].part;
+            const KeyPart& p = *list[size_t(piece)].part;
             const int64_t j0 = list[size_t(piece)].j0, n = list[size_t(piece)].n, m0 = p.start + j0;
-            if (rowOrder) {
-                oneRowBlockInRowOrder(a, p.k, p.kOff, p.v, p.vOff, j0, n, m0, rows, sp, partial + piece * heads * slotSize);
-                continue;
-            }
-            for (int64_t h = 0; h < heads; ++h) {
-                float* slot = partial + (piece * heads + h) * slotSize;
-                oneRowScores(a.q + a.qOff[size_t(h)], p.k + p.kOff[size_t(h)] + j0 * a.kRow, a.kRow, n, a.E, a.scale, sp);
-                slot[1] = softmaxNumerators(sp, n, a.mask ? a.mask + a.mOff[size_t(h)] + m0 * a.mCol : nullptr, a.mCol, slot[0]);
-                if (slot[0] == -INFINITY) {
-                    std::fill(slot + 2, slot + slotSize, 0.f);
-                    continue;
+            withElementTypes(p, [&](const auto* k, const auto* v) {
+                if (rowOrder) {
+                    oneRowBlockInRowOrder(a, k, p.kOff, v, p.vOff, j0, n, m0, rows, sp, partial + piece * heads * slotSize);
+                    return;
                 }
-                oneRowWeightedSum(sp, p.v + p.vOff[size_t(h)] + j0 * a.vRow, a.vRow, n, a.EV, slot + 2);
-            }
+                for (int64_t h = 0; h < heads; ++h) {
+                    float* slot = partial + (piece * heads + h) * slotSize;
+                    oneRowScores(a.q + a.qOff[h], k + p.kOff[h] + j0 * a.kRow, a.kRow, n, a.E, a.scale, sp);
+                    slot[1] = softmaxNumerators(sp, n, a.mask ? a.mask + a.mOff[h] + m0 * a.mCol : nullptr, a.mCol, slot[0]);
+                    if (slot[0] == -INFINITY) {
+                        std::fill(slot + 2, slot + slotSize, 0.f);
+                        continue;
+                    }
+                    oneRowWeightedSum(sp, v + p.vOff[h] + j0 * a.vRow, a.vRow, n, a.EV, slot + 2);
+                }
+            });
         }
     });
     // The pieces' sums lie in the caches of the threads that made them: asked
@@ -926,8 +944,8 @@ std::vector<int64_t> batchStrides(const AttentionView& v, const Shape& batch) {
 }
 
 // Keys or values handed over in parts ([..., rows, heads·E] each, to be
-// joined along the rows: a step's cache and its new rows), as fp16
-// [..., rows, heads, E]; empty when the operand comes whole.
+// joined along the rows: a step's cache and its new rows), as
+// [..., rows, heads, E] in fp16 or fp32 storage; empty when the operand comes whole.
 std::vector<Tensor> operandParts(const OpContext& c, const std::string& name) {
     const int64_t heads = c.intArg("~" + name + "_heads", 0);
     if (heads <= 0) return {};
@@ -947,7 +965,8 @@ std::vector<Tensor> operandParts(const OpContext& c, const std::string& name) {
         Shape split = p.shape;
         split.back() = heads;
         split.push_back(p.shape.back() / heads);
-        p = halfStored(p).reshaped(split);
+        if (!p.isFloat()) p = halfStored(p);
+        p.shape = std::move(split);  // a copy of its own: the shape alone changes
     }
     return parts;
 }
@@ -966,7 +985,10 @@ Tensor joinedShapeOnly(const std::vector<Tensor>& parts) {
 // softmax(Q·Kᵀ/√E + M)·V, fused per block of query rows so the full score
 // matrix never exists: each task holds one [rows, S] block.
 void opScaledDotProductAttention(OpContext& c) {
-    Tensor q = asFloat(c.in("query"));
+    const Tensor& query = c.in("query");
+    Tensor widenedQuery;
+    if (!query.isFloat()) widenedQuery = asFloat(query);
+    const Tensor& q = query.isFloat() ? query : widenedQuery;
     bool querySwapped = c.boolArg("~query_swapped", false);
     if (q.rank() < 3) throw ModelError("query, key and value must share a rank of 3 or more");
     const bool oneQueryRow = q.shape[size_t(q.rank()) - (querySwapped ? 3 : 2)] == 1;
@@ -1040,15 +1062,6 @@ void opScaledDotProductAttention(OpContext& c) {
     }
     float scale = 1.f / std::sqrt(float(E));
     if (L == 1 && S >= 64 && batches <= 64) {
-        auto offsets = [&](const std::vector<int64_t>& strides) {
-            std::vector<int64_t> o(static_cast<size_t>(batches));
-            for (int64_t bi = 0; bi < batches; ++bi) o[size_t(bi)] = batchOffset(bi, batch, strides);
-            return o;
-        };
-        std::vector<int64_t> qOff = offsets(qs), kOff = offsets(ks), vOff = offsets(vs), oOff = offsets(outStrides), mOff;
-        if (mask.ptr) mOff = offsets(std::vector<int64_t>(ms.begin(), ms.begin() + int64_t(batch.size())));
-        OneRowOperands a{q.f(), qOff, kRow, vRow, S, E, EV, scale, mask.ptr ? mask.f() : nullptr, mOff,
-                         mask.ptr ? ms[batch.size() + 1] : 0, out.f(), oOff};
         // Keys and values in parts are read part by part where both split the
         // rows alike; otherwise the values are joined.
         auto rowsOf = [](const std::vector<Tensor>& parts) {
@@ -1061,43 +1074,51 @@ void opScaledDotProductAttention(OpContext& c) {
             vParts.clear();
         }
         const std::vector<int64_t> rows = !kParts.empty() ? rowsOf(kParts) : !vParts.empty() ? rowsOf(vParts) : std::vector<int64_t>{S};
-        auto run = [&](auto* kBase, auto* vBase) {
-            using K = std::remove_const_t<std::remove_pointer_t<decltype(kBase)>>;
-            using V = std::remove_const_t<std::remove_pointer_t<decltype(vBase)>>;
-            std::vector<KeyPart<K, V>> parts;
-            int64_t start = 0;
-            for (size_t i = 0; i < rows.size(); ++i) {
-                KeyPart<K, V> p{kBase, vBase, kOff, vOff, start, rows[i]};
-                if (kParts.empty()) {
-                    p.k += start * kRow;
-                } else {
-                    p.k = reinterpret_cast<const K*>(kParts[i].h());
-                    p.kOff = offsets(batchStrides(attentionView(kParts[i].shape, true), batch));
-                }
-                if (vParts.empty()) {
-                    p.v += start * vRow;
-                } else {
-                    p.v = reinterpret_cast<const V*>(vParts[i].h());
-                    p.vOff = offsets(batchStrides(attentionView(vParts[i].shape, true), batch));
-                }
-                if (p.rows > 0) parts.push_back(std::move(p));
-                start += rows[i];
-            }
-            // Each thread reads one head's keys as it would read a block of
-            // them, when there is a head per thread and they are few.
-            const int64_t bytes = S * batches * (E * int64_t(sizeof(K)) + EV * int64_t(sizeof(V)));
-            if (batches == parallelWorkers() && bytes <= (int64_t(1) << 20)) {
-                oneRowAttentionByHeads(a, parts);
-            } else {
-                oneRowAttentionByKeys(a, parts);
-            }
+        // Every per-head offset in one block: the query's, the output's, the
+        // mask's, the whole keys' and values', then each part's.
+        std::vector<int64_t> offsetBlock(size_t(batches) * (5 + 2 * rows.size()));
+        int64_t* nextOffsets = offsetBlock.data();
+        auto offsets = [&](const std::vector<int64_t>& strides) {
+            int64_t* o = nextOffsets;
+            for (int64_t bi = 0; bi < batches; ++bi) o[bi] = batchOffset(bi, batch, strides);
+            nextOffsets += batches;
+            return o;
         };
-        const uint16_t* noHalf = nullptr;
-        const float* noFloat = nullptr;
-        if (k.half && v.half) run(k.ptr ? k.h() : noHalf, v.ptr ? v.h() : noHalf);
-        else if (k.half) run(k.ptr ? k.h() : noHalf, v.ptr ? v.f() : noFloat);
-        else if (v.half) run(k.ptr ? k.f() : noFloat, v.ptr ? v.h() : noHalf);
-        else run(k.f(), v.f());
+        const int64_t* qOff = offsets(qs);
+        const int64_t* oOff = offsets(outStrides);
+        const int64_t* mOff = mask.ptr ? offsets(std::vector<int64_t>(ms.begin(), ms.begin() + int64_t(batch.size()))) : nullptr;
+        const int64_t* kOff = offsets(ks);
+        const int64_t* vOff = offsets(vs);
+        OneRowOperands a{q.f(), qOff, batches, kRow, vRow, S, E, EV, scale, mask.ptr ? mask.f() : nullptr, mOff,
+                         mask.ptr ? ms[batch.size() + 1] : 0, out.f(), oOff};
+        // A whole operand's rows from `start` on, or part i with its own offsets.
+        auto place = [&](const Tensor& whole, const std::vector<Tensor>& parts, size_t i, int64_t start, int64_t row,
+                         const int64_t* wholeOffsets, const void*& at, bool& half, const int64_t*& off) {
+            const Tensor& t = parts.empty() ? whole : parts[i];
+            half = t.half;
+            const int64_t skip = parts.empty() ? start * row : 0;
+            at = half ? static_cast<const void*>(t.h() + skip) : static_cast<const void*>(t.f() + skip);
+            off = parts.empty() ? wholeOffsets : offsets(batchStrides(attentionView(t.shape, true), batch));
+        };
+        std::vector<KeyPart> parts;
+        int64_t start = 0, bytes = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            KeyPart p{};
+            p.start = start;
+            p.rows = rows[i];
+            place(k, kParts, i, start, kRow, kOff, p.k, p.kHalf, p.kOff);
+            place(v, vParts, i, start, vRow, vOff, p.v, p.vHalf, p.vOff);
+            if (p.rows > 0) parts.push_back(p);
+            bytes += p.rows * batches * (E * (p.kHalf ? 2 : 4) + EV * (p.vHalf ? 2 : 4));
+            start += rows[i];
+        }
+        // Each thread reads one head's keys as it would read a block of
+        // them, when there is a head per thread and they are few.
+        if (batches == parallelWorkers() && bytes <= (int64_t(1) << 20)) {
+            oneRowAttentionByHeads(a, parts);
+        } else {
+            oneRowAttentionByKeys(a, parts);
+        }
         c.outputs.push_back(std::move(out));
         return;
     }
