@@ -808,7 +808,25 @@ void oneRowAttentionByHeads(const OneRowOperands& a, const std::vector<KeyPart>&
             float* o = a.out + a.oOff[size_t(h)];
             for (const auto& p : parts) {
                 withElementTypes(p, [&](const auto* k, const auto*) {
-                    oneRowScores(a.q + a.qOff[h], k + p.kOff[h], a.kRow, p.rows, a.E, a.scale, sp + p.start);
+                    // A head's key rows lie a row of all heads apart, a few to
+                    // a page, where the hardware's prefetchers stop: they are
+                    // asked for a few rows ahead of the dot products.
+                    constexpr int64_t ahead = 16;
+                    const auto* keys = k + p.kOff[h];
+                    const int64_t rowBytes = a.E * int64_t(sizeof(*k));
+                    auto ask = [&](int64_t from, int64_t to) {
+                        for (int64_t i = from; i < std::min(to, p.rows); ++i) {
+                            const char* row = reinterpret_cast<const char*>(keys + i * a.kRow);
+                            for (int64_t b = 0; b < rowBytes; b += 64) _mm_prefetch(row + b, _MM_HINT_T0);
+                            _mm_prefetch(row + rowBytes - 1, _MM_HINT_T0);
+                        }
+                    };
+                    ask(0, ahead);
+                    for (int64_t j = 0; j < p.rows; j += ahead) {
+                        ask(j + ahead, j + 2 * ahead);
+                        oneRowScores(a.q + a.qOff[h], keys + j * a.kRow, a.kRow, std::min(ahead, p.rows - j), a.E, a.scale,
+                                     sp + p.start + j);
+                    }
                 });
             }
             float top;
