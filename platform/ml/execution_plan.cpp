@@ -767,6 +767,38 @@ void groupLinearsOfOneInput(std::vector<Step>& steps) {
     }
     steps = std::move(out);
 }
+// A reshape whose input no later step reads, to a shape the program fixes
+// (no dimension inferred or copied): a decoder step runs dozens of them to
+// split and join attention heads, each otherwise a copy of the tensor's
+// handle and shape with the bookkeeping of an op around it.
+void markRenamingReshape(Step& step) {
+    if (step.op != "reshape" || step.resultSlots.size() != 1 || !step.parts.empty()) return;
+    const Argument* x = nullptr;
+    const Argument* shape = nullptr;
+    for (const auto& [name, a] : step.arguments) {
+        if (name == "x") x = &a;
+        if (name == "shape") shape = &a;
+    }
+    if (!x || x->kind != Argument::Kind::Slot || !shape || shape->kind != Argument::Kind::Constant) return;
+    if (std::find(step.release.begin(), step.release.end(), x->slot) == step.release.end()) return;
+    const Shape want = shape->constant.toInts();
+    const auto& declared = step.results[0].type.dims;
+    if (want.empty() || want != declared || std::any_of(want.begin(), want.end(), [](int64_t d) { return d <= 0; })) return;
+    step.renamedSlot = x->slot;
+    step.renamedShape = want;
+}
+
+// Renames the slot as markRenamingReshape found it may be; false (nothing
+// moved) where the tensor does not fit, so the op itself reports why.
+bool renameForReshape(const Step& step, std::vector<Tensor>& slots) {
+    Tensor& x = slots[size_t(step.renamedSlot)];
+    if (!x.ptr || x.isString() || x.type != step.results[0].type.element || x.count() != elementCount(step.renamedShape)) return false;
+    Tensor t = std::move(x);
+    t.shape = step.renamedShape;
+    slots[size_t(step.resultSlots[0])] = std::move(t);
+    return true;
+}
+
 }  // namespace
 
 ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::path& folder)
@@ -919,6 +951,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
             if (lastUse[size_t(slot)] < 0) steps_[k].release.push_back(slot);
         }
     }
+    for (auto& step : steps_) markRenamingReshape(step);
 }
 
 void ExecutionPlan::execute(const Step& step, std::vector<Tensor>& slots, State* state) const {
@@ -993,6 +1026,10 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
     }
     if (!states_.empty() && !state) throw ModelError("the model is stateful; call prediction with a state");
     for (const auto& step : steps_) {
+        if (step.renamedSlot >= 0 && renameForReshape(step, slots)) {
+            for (int slot : step.release) slots[size_t(slot)] = Tensor();
+            continue;
+        }
         try {
             execute(step, slots, state);
         } catch (const PartError& e) {

@@ -37,6 +37,10 @@ struct Step {
     // the step's own arguments then list only what they read from slots.
     std::vector<Step> parts;
     bool movesValues = false;  // the op only moves values (a transpose, a reshape)
+    // A reshape to a fixed shape of a slot no later step reads: the slot's
+    // tensor moves to the result under that shape (renamed, not copied).
+    int renamedSlot = -1;
+    Shape renamedShape;
 };
 
 class OpContext {

@@ -121,6 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
                {1, 2, 3, 4, 5, 6}, 1e-6, "ios16"},
         OpCase{"ReshapeZeroRightAlignedNewOpset", "reshape", {X({2, 3}, {1, 2, 3, 4, 5, 6})}, {{"shape", i32s({1, 2, 0})}},
                F({1, 2, 3}), {1, 2, 3, 4, 5, 6}, 1e-6, "ios17"},
+        // To a fixed shape, the input read by nothing else: the input's tensor is renamed, not copied.
+        OpCase{"ReshapeToAFixedShape", "reshape", {X({2, 3}, {1, 2, 3, 4, 5, 6})}, {{"shape", i32s({3, 2})}}, F({3, 2}), {1, 2, 3, 4, 5, 6}},
+        OpCase{"ReshapeHalfToAFixedShape", "reshape", {X({2, 3}, {1, 2, 3, 4, 5, 6}, "fp16")}, {{"shape", i32s({1, 6})}}, H({1, 6}),
+               {1, 2, 3, 4, 5, 6}},
         OpCase{"Transpose", "transpose", {X({2, 3}, {1, 2, 3, 4, 5, 6})}, {{"perm", i32s({1, 0})}}, F({3, 2}), {1, 4, 2, 5, 3, 6}},
         OpCase{"ExpandDimsNegative", "expand_dims", {X({2}, {1, 2})}, {{"axes", i32s({-1})}}, F({2, 1}), {1, 2}},
         OpCase{"SqueezeAllToScalar", "squeeze", {X({1, 1}, {7})}, {}, F({}), {7}},
@@ -374,10 +378,35 @@ TEST(SingleOp, SplitAndTopkGiveSeveralResults) {
     EXPECT_EQ(low[1].values, (std::vector<float>{1}));
 }
 
+// A reshape's input that a later op also reads keeps its own shape and values.
+TEST(Reshape, AnInputReadLaterStaysAsItWas) {
+    TempDir dir;
+    ModelBuilder b("ReadLater");
+    auto& f = b.function();
+    f.input("x", F({2, 3}));
+    f.op("relu", {{"x", var("x")}}, F({2, 3}), "y");
+    f.op("reshape", {{"x", var("y")}, {"shape", i32s({3, 2})}}, F({3, 2}), "r");
+    f.op("add", {{"x", var("y")}, {"y", f32(1)}}, F({2, 3}), "z");
+    f.output("r").output("z");
+    auto model = Model::load(b.write(dir.path()));
+    auto out = model->prediction(DictionaryFeatureProvider{{"x", arrayFor(X({2, 3}, {1, -2, 3, -4, 5, -6}))}});
+    const MultiArray r = *out->featureValue("r")->multiArrayValue(), z = *out->featureValue("z")->multiArrayValue();
+    EXPECT_EQ(r.shape(), (std::vector<int64_t>{3, 2}));
+    EXPECT_EQ(r.toFloats(), (std::vector<float>{1, 0, 3, 0, 5, 0}));
+    EXPECT_EQ(z.shape(), (std::vector<int64_t>{2, 3}));
+    EXPECT_EQ(z.toFloats(), (std::vector<float>{2, 1, 4, 1, 6, 1}));
+}
+
 TEST(SingleOp, RuntimeFaultsAreErrorsNotCrashes) {
     EXPECT_THROW(runOp1("gather", {X({3}, {1, 2, 3})}, {{"indices", i32s({3})}, {"axis", i32(0)}}, F({1})), ModelError);
     EXPECT_THROW(runOp1("floor_div", {X({1}, {1}, "int32")}, {{"y", i32(0)}}, I({1})), ModelError);
     EXPECT_THROW(runOp1("reshape", {X({2, 3}, {1, 2, 3, 4, 5, 6})}, {{"shape", i32s({4, -1})}}, F({4, 2})), ModelError);
+    try {
+        runOp1("reshape", {X({2, 3}, {1, 2, 3, 4, 5, 6})}, {{"shape", i32s({4, 2})}}, F({4, 2}));
+        ADD_FAILURE() << "six values cannot take the shape [4, 2]";
+    } catch (const ModelError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot reshape [2, 3] to [4, 2]"), std::string::npos) << e.what();
+    }
     EXPECT_THROW(runOp1("softmax", {X({2}, {1, 2})}, {{"axis", i32(3)}}, F({2})), ModelError);
     // A shape whose element count would overflow is refused, not allocated short.
     EXPECT_THROW(runOp1("fill", {}, {{"shape", i32s({65536, 65536, 65536, 65536})}, {"value", f32(1)}},
