@@ -59,31 +59,45 @@ double residentMB() {
 
 // Bytes per second of a streaming read of four times the last-level cache
 // (at most 2 GiB), split across the interpreter's workers; best of five.
+// Measured anew at each call: this host's rate drifts by up to a half within
+// minutes, so a limit is read beside the figure it limits.
 double memoryBandwidth() {
-    static const double bandwidth = [] {
+    static const size_t words = [] {
         long cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
-        size_t bytes = std::min<size_t>(size_t(4) * size_t(cache > 0 ? cache : 32 << 20), size_t(2) << 30);
-        size_t words = bytes / 8;
-        std::unique_ptr<uint64_t[]> buffer(new uint64_t[words]);
-        std::memset(buffer.get(), 1, words * 8);
-        std::atomic<uint64_t> sink{0};
-        double best = 0;
-        for (int round = 0; round < 5; ++round) {
-            auto start = std::chrono::steady_clock::now();
-            parallelFor(int64_t(words), int64_t(1) << 20, [&](int64_t b, int64_t e) {
-                uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-                const uint64_t* p = buffer.get();
-                int64_t i = b;
-                for (; i + 4 <= e; i += 4) s0 += p[i], s1 += p[i + 1], s2 += p[i + 2], s3 += p[i + 3];
-                for (; i < e; ++i) s0 += p[i];
-                sink += s0 + s1 + s2 + s3;
-            });
-            best = std::max(best, double(words * 8) / seconds(std::chrono::steady_clock::now() - start));
-        }
-        benchmark::DoNotOptimize(sink.load());
-        return best;
+        return std::min<size_t>(size_t(4) * size_t(cache > 0 ? cache : 32 << 20), size_t(2) << 30) / 8;
     }();
-    return bandwidth;
+    static const std::unique_ptr<uint64_t[]> buffer = [] {
+        std::unique_ptr<uint64_t[]> b(new uint64_t[words]);
+        std::memset(b.get(), 1, words * 8);
+        return b;
+    }();
+    std::atomic<uint64_t> sink{0};
+    double best = 0;
+    for (int round = 0; round < 5; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        parallelFor(int64_t(words), int64_t(1) << 20, [&](int64_t b, int64_t e) {
+            uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+            const uint64_t* p = buffer.get();
+            int64_t i = b;
+            for (; i + 4 <= e; i += 4) s0 += p[i], s1 += p[i + 1], s2 += p[i + 2], s3 += p[i + 3];
+            for (; i < e; ++i) s0 += p[i];
+            sink += s0 + s1 + s2 + s3;
+        });
+        best = std::max(best, double(words * 8) / seconds(std::chrono::steady_clock::now() - start));
+    }
+    benchmark::DoNotOptimize(sink.load());
+    return best;
+}
+
+// The decoder step's limit: its weights read once at the better of the
+// bandwidths measured just before and just after its timed steps.
+void reportStepLimit(benchmark::State& state, double weightBytes, double perStep, double before, double after) {
+    const double bandwidth = std::max(before, after), limit = weightBytes / bandwidth;
+    state.counters["weights_MB"] = weightBytes / 1e6;
+    state.counters["bandwidth_GBs"] = bandwidth / 1e9;
+    state.counters["bandwidth_after_vs_before"] = after / before;
+    state.counters["limit_ms"] = limit * 1e3;
+    state.counters["ratio"] = perStep / limit;
 }
 
 unsigned cpus() {
@@ -309,25 +323,18 @@ BENCHMARK(WhisperBaseEncoder)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseR
 // cross-attention keys and values passed in, vocabulary projection included.
 void WhisperBaseDecoderStep(benchmark::State& state) {
     static Built b = decoderStep(6, 512, 8, 224, 1500, 51865);
-    double bandwidth = memoryBandwidth();
-    double perStep = run(state, b);
-    // The least time reading every weight once can take, and how far the step is from it.
-    double limit = b.weightBytes / bandwidth;
-    state.counters["weights_MB"] = b.weightBytes / 1e6;
-    state.counters["bandwidth_GBs"] = bandwidth / 1e9;
-    state.counters["limit_ms"] = limit * 1e3;
-    state.counters["ratio"] = perStep / limit;
+    const double before = memoryBandwidth();
+    const double perStep = run(state, b);
+    reportStepLimit(state, b.weightBytes, perStep, before, memoryBandwidth());
 }
 BENCHMARK(WhisperBaseDecoderStep)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // The same step without the vocabulary projection.
 void WhisperBaseDecoderStepHidden(benchmark::State& state) {
     static Built b = decoderStep(6, 512, 8, 224, 1500);
-    double limit = b.weightBytes / memoryBandwidth();
-    double perStep = run(state, b);
-    state.counters["weights_MB"] = b.weightBytes / 1e6;
-    state.counters["limit_ms"] = limit * 1e3;
-    state.counters["ratio"] = perStep / limit;
+    const double before = memoryBandwidth();
+    const double perStep = run(state, b);
+    reportStepLimit(state, b.weightBytes, perStep, before, memoryBandwidth());
 }
 BENCHMARK(WhisperBaseDecoderStepHidden)->Unit(benchmark::kMillisecond)->UseRealTime();
 
