@@ -57,10 +57,8 @@ double residentMB() {
 }
 
 
-// Bytes per second of a streaming read of four times the last-level cache
-// (at most 2 GiB), split across the interpreter's workers; best of five.
-// Measured anew at each call: this host's rate drifts by up to a half within
-// minutes, so a limit is read beside the figure it limits.
+// Bytes per second of one streaming read of four times the last-level cache
+// (at most 2 GiB), split across the interpreter's workers.
 double memoryBandwidth() {
     static const size_t words = [] {
         long cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
@@ -72,32 +70,18 @@ double memoryBandwidth() {
         return b;
     }();
     std::atomic<uint64_t> sink{0};
-    double best = 0;
-    for (int round = 0; round < 5; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        parallelFor(int64_t(words), int64_t(1) << 20, [&](int64_t b, int64_t e) {
-            uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-            const uint64_t* p = buffer.get();
-            int64_t i = b;
-            for (; i + 4 <= e; i += 4) s0 += p[i], s1 += p[i + 1], s2 += p[i + 2], s3 += p[i + 3];
-            for (; i < e; ++i) s0 += p[i];
-            sink += s0 + s1 + s2 + s3;
-        });
-        best = std::max(best, double(words * 8) / seconds(std::chrono::steady_clock::now() - start));
-    }
+    auto start = std::chrono::steady_clock::now();
+    parallelFor(int64_t(words), int64_t(1) << 20, [&](int64_t b, int64_t e) {
+        uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        const uint64_t* p = buffer.get();
+        int64_t i = b;
+        for (; i + 4 <= e; i += 4) s0 += p[i], s1 += p[i + 1], s2 += p[i + 2], s3 += p[i + 3];
+        for (; i < e; ++i) s0 += p[i];
+        sink += s0 + s1 + s2 + s3;
+    });
+    const double rate = double(words * 8) / seconds(std::chrono::steady_clock::now() - start);
     benchmark::DoNotOptimize(sink.load());
-    return best;
-}
-
-// The decoder step's limit: its weights read once at the better of the
-// bandwidths measured just before and just after its timed steps.
-void reportStepLimit(benchmark::State& state, double weightBytes, double perStep, double before, double after) {
-    const double bandwidth = std::max(before, after), limit = weightBytes / bandwidth;
-    state.counters["weights_MB"] = weightBytes / 1e6;
-    state.counters["bandwidth_GBs"] = bandwidth / 1e9;
-    state.counters["bandwidth_after_vs_before"] = after / before;
-    state.counters["limit_ms"] = limit * 1e3;
-    state.counters["ratio"] = perStep / limit;
+    return rate;
 }
 
 unsigned cpus() {
@@ -293,6 +277,13 @@ Built lstm(int layers, int64_t units, int64_t steps) {
     return b;
 }
 
+void reportMemory(benchmark::State& state) {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["rss_MB"] = residentMB();
+}
+
 // Runs the model; returns the seconds one prediction took on average.
 double run(benchmark::State& state, Built& b) {
     auto start = std::chrono::steady_clock::now();
@@ -301,11 +292,63 @@ double run(benchmark::State& state, Built& b) {
         benchmark::DoNotOptimize(out);
     }
     double perRun = seconds(std::chrono::steady_clock::now() - start) / double(std::max<int64_t>(state.iterations(), 1));
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
-    state.counters["rss_MB"] = residentMB();
+    reportMemory(state);
     return perRun;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// A decoder step against its limit, its weights read once at the memory's
+// bandwidth. The steps run in blocks of a quarter second with one pass of
+// the bandwidth read between blocks (outside the timed time), and each block
+// is held to the better of the readings on either side of it: a shared host's
+// bandwidth moves by a third within seconds, and with it the step, so only
+// readings taken beside the steps they limit give a ratio that holds. The
+// counters are the median block's, with the best and worst block's ratio.
+void runStepAgainstBandwidth(benchmark::State& state, Built& b) {
+    constexpr double blockSeconds = 0.25;
+    std::vector<double> steps, bandwidths, ratios;
+    double before = memoryBandwidth();
+    int64_t inBlock = 0;
+    auto blockStart = std::chrono::steady_clock::now();
+    auto closeBlock = [&] {
+        const double perStep = seconds(std::chrono::steady_clock::now() - blockStart) / double(inBlock);
+        const double after = memoryBandwidth(), bandwidth = std::max(before, after);
+        steps.push_back(perStep);
+        bandwidths.push_back(bandwidth);
+        ratios.push_back(perStep / (b.weightBytes / bandwidth));
+        before = after;
+        inBlock = 0;
+    };
+    for (auto _ : state) {
+        {
+            auto out = b.model->prediction(b.input);
+            benchmark::DoNotOptimize(out);
+        }
+        ++inBlock;
+        if (seconds(std::chrono::steady_clock::now() - blockStart) < blockSeconds) continue;
+        state.PauseTiming();
+        closeBlock();
+        state.ResumeTiming();
+        blockStart = std::chrono::steady_clock::now();
+    }
+    // A run too short for a whole block is one block; otherwise the last,
+    // partial one is left out.
+    if (steps.empty() && inBlock > 0) closeBlock();
+    reportMemory(state);
+    const double bandwidth = median(bandwidths);
+    state.counters["weights_MB"] = b.weightBytes / 1e6;
+    state.counters["blocks"] = double(ratios.size());
+    state.counters["step_ms"] = median(steps) * 1e3;
+    state.counters["bandwidth_GBs"] = bandwidth / 1e9;
+    state.counters["limit_ms"] = b.weightBytes / bandwidth * 1e3;
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_best"] = ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_worst"] = ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end());
 }
 
 void WhisperBaseEncoder(benchmark::State& state) {
@@ -323,20 +366,16 @@ BENCHMARK(WhisperBaseEncoder)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseR
 // cross-attention keys and values passed in, vocabulary projection included.
 void WhisperBaseDecoderStep(benchmark::State& state) {
     static Built b = decoderStep(6, 512, 8, 224, 1500, 51865);
-    const double before = memoryBandwidth();
-    const double perStep = run(state, b);
-    reportStepLimit(state, b.weightBytes, perStep, before, memoryBandwidth());
+    runStepAgainstBandwidth(state, b);
 }
-BENCHMARK(WhisperBaseDecoderStep)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(WhisperBaseDecoderStep)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 
 // The same step without the vocabulary projection.
 void WhisperBaseDecoderStepHidden(benchmark::State& state) {
     static Built b = decoderStep(6, 512, 8, 224, 1500);
-    const double before = memoryBandwidth();
-    const double perStep = run(state, b);
-    reportStepLimit(state, b.weightBytes, perStep, before, memoryBandwidth());
+    runStepAgainstBandwidth(state, b);
 }
-BENCHMARK(WhisperBaseDecoderStepHidden)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WhisperBaseDecoderStepHidden)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // The fixed cost of handing a loop to the workers: an almost empty loop of
 // one index per thread (the argument multiplies that), against the time a
