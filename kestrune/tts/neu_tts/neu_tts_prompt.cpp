@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrune/tts/chatterbox/assets/json_integer.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_constants.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -31,14 +32,24 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 SpeakerReference SpeakerReference::load(const std::filesystem::path& url) {
     const auto json = nlohmann::json::parse(platform::readFile(url));
     SpeakerReference reference;
-    reference.codes = json.at("codes").get<std::vector<int64_t>>();
-    reference.text = json.at("text").get<std::string>();
-    for (int64_t code : reference.codes) {
-        if (code < 0 || code >= NeuTtsConstants::codebookSize) {
-            throw nlohmann::json::out_of_range::create(
-                401, "speaker reference code " + std::to_string(code) + " outside 0...65535", &json);
-        }
+    const auto& codes = json.at("codes");
+    if (!codes.is_array()) {
+        throw nlohmann::json::type_error::create(302, "speaker reference codes must be a list", &json);
     }
+    // Each number is checked before it is converted: a fraction, or one too
+    // large for 64 bits, would otherwise be cut to an integer.
+    for (const auto& value : codes) {
+        const auto code = jsonInteger(value);
+        if (!code) {
+            throw nlohmann::json::type_error::create(302, "speaker reference code " + value.dump() + " is not a whole number", &json);
+        }
+        if (*code < 0 || *code >= NeuTtsConstants::codebookSize) {
+            throw nlohmann::json::out_of_range::create(
+                401, "speaker reference code " + std::to_string(*code) + " outside 0...65535", &json);
+        }
+        reference.codes.push_back(*code);
+    }
+    reference.text = json.at("text").get<std::string>();
     return reference;
 }
 

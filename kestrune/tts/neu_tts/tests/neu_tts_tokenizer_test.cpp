@@ -163,5 +163,16 @@ TEST_F(NeuTtsPromptTest, ReadsSpeakerReferences) {
     EXPECT_THROW(NeuTtsPrompt::SpeakerReference::load(folder.path() / "c.json"), nlohmann::json::exception);
 }
 
+// Codes that are no whole number of 64 bits are refused as they stand, not cut to one.
+TEST_F(NeuTtsPromptTest, RefusesCodesThatAreNotWholeNumbers) {
+    for (const char* codes : {"[88888888888888888888888888888888888888888, 1]", "[18446744073709551615]", "[3.5]", "[\"4\"]", "4"}) {
+        SCOPED_TRACE(codes);
+        writeBytes(folder.path() / "r.json", std::string(R"({"codes": )") + codes + R"(, "text": "Hi"})");
+        EXPECT_THROW(NeuTtsPrompt::SpeakerReference::load(folder.path() / "r.json"), nlohmann::json::exception);
+    }
+    writeBytes(folder.path() / "r.json", R"({"codes": [65535, 0], "text": "Hi"})");
+    EXPECT_EQ(NeuTtsPrompt::SpeakerReference::load(folder.path() / "r.json").codes, (std::vector<int64_t>{65535, 0}));
+}
+
 }  // namespace
 }  // namespace kestrune::tts
