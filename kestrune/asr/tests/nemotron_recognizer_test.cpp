@@ -24,6 +24,16 @@ using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 using testing::errorOf;
 
+// "metadata.json" of a chunk of `chunkMelFrames` mel frames after the 9 of the mel cache.
+void writeMetadata(const fs::path& folder, const band::NemotronGeometry& geometry, std::int64_t chunkMelFrames) {
+    const nlohmann::json metadata = {{"chunk_mel_frames", chunkMelFrames},
+                                     {"chunk_ms", chunkMelFrames * 10},
+                                     {"total_mel_frames", chunkMelFrames + 9},
+                                     {"cache_channel_shape", geometry.cacheChannelShape},
+                                     {"cache_time_shape", geometry.cacheTimeShape}};
+    platform::writeFileAtomically(folder / "metadata.json", metadata.dump());
+}
+
 class NemotronTest : public ::testing::Test {
 protected:
     // A model folder with small caches; `chunkMelFrames` 224 is the 2,240 ms geometry.
@@ -31,14 +41,7 @@ protected:
                     band::NemotronEncoderVariant encoder = band::NemotronEncoderVariant::bands, bool fused = false) {
         const auto folder = temp.path() / ("m" + std::to_string(counter++));
         band::writeNemotronModels(folder, recipe, geometry, encoder, joint, fused);
-        if (chunkMelFrames) {
-            const nlohmann::json metadata = {{"chunk_mel_frames", *chunkMelFrames},
-                                             {"chunk_ms", *chunkMelFrames * 10},
-                                             {"total_mel_frames", *chunkMelFrames + 9},
-                                             {"cache_channel_shape", geometry.cacheChannelShape},
-                                             {"cache_time_shape", geometry.cacheTimeShape}};
-            platform::writeFileAtomically(folder / "metadata.json", metadata.dump());
-        }
+        if (chunkMelFrames) writeMetadata(folder, geometry, *chunkMelFrames);
         return folder;
     }
     NemotronStreamingConfig readConfig(const std::string& json) {
@@ -236,12 +239,7 @@ protected:
         f.op("identity", {{"x", test_support::ml::var("audio_signal")}}, {"fp32", {1, -1}}, "mel");
         f.output("mel");
         preprocessor.write(built);
-        const nlohmann::json metadata = {{"chunk_mel_frames", chunkMelFrames},
-                                         {"chunk_ms", chunkMelFrames * 10},
-                                         {"total_mel_frames", chunkMelFrames + 9},
-                                         {"cache_channel_shape", geometry.cacheChannelShape},
-                                         {"cache_time_shape", geometry.cacheTimeShape}};
-        platform::writeFileAtomically(built / "metadata.json", metadata.dump());
+        writeMetadata(built, geometry, chunkMelFrames);
         const Repo repository = repo(size);
         test_support::addFolder(hub, repository.remotePath(), built, *repository.subPath() + "/");
     }
