@@ -14,13 +14,7 @@ std::shared_ptr<platform::ml::FeatureProvider> predictWithinInterval(const platf
                                                                      const Signposter& signposter,
                                                                      const std::stop_token& stopToken) {
     throwIfStopped(stopToken);
-    auto interval = Signposts::beginSignpost(intervalName, signposter);
-    struct EndInterval {
-        const char* name;
-        SignpostIntervalState& interval;
-        const Signposter& signposter;
-        ~EndInterval() { Signposts::endSignpost(name, interval, signposter); }
-    } endInterval{intervalName, interval, signposter};
+    const platform::SignpostInterval interval(signposter, intervalName);
     return model.prediction(input);
 }
 

@@ -60,20 +60,6 @@ void resetForNextWindow(DecodingInputs& inputs) {
     inputs.reset(std::min(Constants::maxTokenContext, cacheLength));
 }
 
-// Ends the interval on every exit.
-class IntervalScope {
-public:
-    explicit IntervalScope(std::string_view name)
-        : name_(name), state_(Signposts::beginSignpost(name, Signposts::TranscribeTask::signposter())) {}
-    ~IntervalScope() { Signposts::endSignpost(name_, state_, Signposts::TranscribeTask::signposter()); }
-    IntervalScope(const IntervalScope&) = delete;
-    IntervalScope& operator=(const IntervalScope&) = delete;
-
-private:
-    std::string_view name_;
-    SignpostIntervalState state_;
-};
-
 }  // namespace
 
 TranscribeTask::TranscribeTask(TranscriptionTimings currentTimings, std::shared_ptr<tarvenic::hub::Progress> progress,
@@ -124,7 +110,7 @@ DecodingResult TranscribeTask::decodeWithFallback(const platform::ml::MultiArray
                                                   DecodingInputs& decoderInputs,
                                                   std::optional<std::string>& detectedLanguage,
                                                   const TranscriptionCallback& callback, std::stop_token stopToken) {
-    IntervalScope interval("Decode");
+    const platform::SignpostInterval interval(Signposts::TranscribeTask::signposter(), "Decode");
     const auto schedule = temperatureSchedule(decodingOptions);
     Logging::debug("Decoding with temperatures " + describeTemperatures(schedule));
 
@@ -190,7 +176,7 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
 std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float>& audioArray,
                                                          const std::optional<DecodingOptions>& decodeOptions,
                                                          const ProgressCallback& callback, std::stop_token stopToken) {
-    IntervalScope interval("TranscribeAudio");
+    const platform::SignpostInterval interval(Signposts::TranscribeTask::signposter(), "TranscribeAudio");
     timings_.pipelineStart = std::min(absoluteTimeNow(), timings_.pipelineStart);
     {
         const std::time_t now = std::time(nullptr);

@@ -1,11 +1,11 @@
 #include "osmilune/core/audio_encoder.hpp"
 #include "osmilune/core/feature_extractor.hpp"
 #include "osmilune/core/whisper_error.hpp"
-#include "osmilune/tests/recording_signpost_sink.hpp"
 #include "osmilune/utilities/signposts.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "tarvenic/hub/url_error.hpp"
 #include "test_support/ml/whisper_models.hpp"
+#include "test_support/signposts/recording_signpost_sink.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
-using testing_support::RecordingSignpostSink;
+using test_support::RecordingSignpostSink;
 namespace whisper = test_support::ml::whisper;
 
 class ModelWrappers : public testing::Test {

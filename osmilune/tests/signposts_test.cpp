@@ -1,5 +1,5 @@
-#include "osmilune/tests/recording_signpost_sink.hpp"
 #include "osmilune/utilities/signposts.hpp"
+#include "test_support/signposts/recording_signpost_sink.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace osmilune {
 namespace {
 
-using testing_support::RecordingSignpostSink;
+using test_support::RecordingSignpostSink;
 
 class SignpostsTest : public testing::Test {
 protected:

@@ -388,6 +388,7 @@ inline void writeNemotronModels(const std::filesystem::path& folder, const BandR
 struct Step {
     int64_t band = 0;
     int64_t frames = 0;
+    double gain = 1.0;  // times toneAmplitude: the recipe's encoders hear the band, not the level
 };
 
 constexpr double toneAmplitude = 0.001;
@@ -405,7 +406,7 @@ inline std::vector<float> speak(const BandRecipe& recipe, const std::vector<Step
         for (int64_t i = 0; i < length; ++i) {
             const double envelope = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(length - 1));
             samples[at + size_t(i)] =
-                float(toneAmplitude * envelope * std::sin(2.0 * std::numbers::pi * hz * double(i) / sampleRate));
+                float(step.gain * toneAmplitude * envelope * std::sin(2.0 * std::numbers::pi * hz * double(i) / sampleRate));
         }
     }
     return samples;

@@ -32,8 +32,9 @@ inline const char* ctcVocabularyJson() {
 }
 
 // `alternative`: a one-dimensional half-precision "audio", no "mel_length" output, an "input_1"
-// input, and a softmax output laid out [1, V, 1, T] under "ctc_head_output".
-inline void writeCtcModels(const std::filesystem::path& folder, bool alternative = false) {
+// input, and a softmax output laid out [1, V, 1, T] under "ctc_head_output". `gain` scales the
+// samples before their energy is taken, so that quiet audio can spell the pieces too.
+inline void writeCtcModels(const std::filesystem::path& folder, bool alternative = false, double gain = 1.0) {
     using namespace test_support::ml;
     std::filesystem::create_directories(folder);
     {
@@ -44,7 +45,10 @@ inline void writeCtcModels(const std::filesystem::path& folder, bool alternative
             f.op("cast", {{"x", var("audio")}, {"dtype", str("fp32")}}, {"fp32", {240000}}, "samples");
         } else {
             f.input("audio", {"fp32", {1, 240000}});
-            f.op("identity", {{"x", var("audio")}}, {"fp32", {1, 240000}}, "samples");
+            if (gain == 1.0)
+                f.op("identity", {{"x", var("audio")}}, {"fp32", {1, 240000}}, "samples");
+            else
+                f.op("mul", {{"x", var("audio")}, {"y", f32(gain)}}, {"fp32", {1, 240000}}, "samples");
         }
         f.input("audio_length", {"int32", {1}});
         f.op("reshape", {{"x", var("samples")}, {"shape", i32s({1, 1, ctcFrames, ctcBlock})}},

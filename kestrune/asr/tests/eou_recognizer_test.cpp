@@ -3,14 +3,19 @@
 // model's end-of-utterance token.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+
+#include <nlohmann/json.hpp>
 
 #include "kestrune/asr/parakeet/streaming/encoder_cache_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/eou/streaming_eou_asr_manager.hpp"
 #include "kestrune/asr/tests/band_recognizer_inputs.hpp"
+#include "kestrune/asr/shared/transducer_mel_front_end.hpp"
 #include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
+#include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/ml/band_models.hpp"
 
@@ -180,6 +185,85 @@ TEST_F(EouTest, EndOfUtteranceIsConfirmedAfterTheDebounce) {
     EXPECT_TRUE(manager.eouDetected()) << "latched until reset()";
     manager.reset();
     EXPECT_FALSE(manager.eouDetected());
+}
+
+TEST_F(EouTest, InjectedSilenceEndsTheUtteranceAndEveryChunksFeaturesAreDumped) {
+    StreamingEouAsrManager manager(std::nullopt, StreamingChunkSize::ms160, 1280, true);
+    EXPECT_TRUE(manager.debugFeatures());
+    manager.loadModelsFrom(models(StreamingChunkSize::ms160));
+    std::vector<std::string> utterances;
+    manager.setEouCallback([&](const std::string& text) { utterances.push_back(text); });
+    // A word and the end tone, 8960 samples: six chunks of 2560 every 1280, 1280 left over.
+    const auto audio = band::speak(recipe, {{0, 2}, {1, 3}, {0, 1}, {endBand, 1}});
+    manager.appendSamples(audio);
+    manager.processBufferedAudio();
+    EXPECT_TRUE(utterances.empty());
+    // Two seconds of silence decode nothing by themselves, then confirm the end: 25 more chunks.
+    manager.injectSilence(2.0);
+    EXPECT_EQ(manager.bufferedSamples(), 1280u + 32000u);
+    manager.processBufferedAudio();
+    EXPECT_EQ(utterances, (std::vector<std::string>{"alpha"}));
+    EXPECT_EQ(manager.bufferedSamples(), 1280u);
+
+    const auto readDump = [](const fs::path& file) { return nlohmann::json::parse(platform::readFile(file)); };
+    const auto file = temp.path() / "features.json";
+    manager.saveDebugFeatures(file);
+    const auto dump = readDump(file);
+    constexpr std::size_t block = 128 * 17;
+    ASSERT_EQ(dump.at("count").get<std::size_t>(), 31 * block);
+    const auto values = dump.at("mel_features").get<std::vector<float>>();
+    ASSERT_EQ(values.size(), 31 * block);
+    // Block k holds chunk k's band-major features, its pre-emphasis started afresh.
+    auto frontEnd = makeTransducerMelFrontEnd(128);
+    for (const std::size_t k : {0u, 5u}) {
+        const auto expected = frontEnd->computeFlat(std::span(audio).subspan(k * 1280, 2560), 0.0f).mel;
+        ASSERT_EQ(expected.size(), block);
+        for (std::size_t i = 0; i < block; ++i) ASSERT_FLOAT_EQ(values[k * block + i], expected[i]) << k << " " << i;
+    }
+    const auto messages = captured.log().messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "Dumped " + std::to_string(31 * block) + " features to " + file.string()),
+              messages.end());
+
+    // finish() keeps them, one more chunk included; reset() drops them.
+    EXPECT_EQ(manager.finish(), "alpha");
+    manager.saveDebugFeatures(file);
+    EXPECT_EQ(readDump(file).at("count").get<std::size_t>(), 32 * block);
+    manager.reset();
+    manager.saveDebugFeatures(file);
+    EXPECT_EQ(readDump(file).at("count").get<std::size_t>(), 0u);
+    EXPECT_TRUE(readDump(file).at("mel_features").empty());
+
+    // A dump that cannot be written is an error and is not logged.
+    const auto nowhere = temp.path() / "missing" / "features.json";
+    EXPECT_NE(errorOf([&] { manager.saveDebugFeatures(nowhere); }), "(no error)");
+    for (const auto& message : captured.log().messages()) EXPECT_EQ(message.find(nowhere.string()), std::string::npos);
+
+    // Without the switch nothing is kept.
+    StreamingEouAsrManager plain(std::nullopt, StreamingChunkSize::ms160);
+    plain.loadModelsFrom(models(StreamingChunkSize::ms160));
+    plain.appendSamples(audio);
+    plain.processBufferedAudio();
+    plain.saveDebugFeatures(file);
+    EXPECT_EQ(readDump(file).at("count").get<std::size_t>(), 0u);
+}
+
+TEST_F(EouTest, InjectedSilenceIsTheWholeSamplesOfAUsableDuration) {
+    StreamingEouAsrManager manager(std::nullopt, StreamingChunkSize::ms1280);
+    const struct {
+        double seconds;
+        std::size_t added;
+        bool refused;  // then nothing is added
+    } rows[] = {{0.0, 0, false},  {0.0001, 1, false}, {0.16, 2560, false},          {1.00009, 16001, false},
+                {-0.5, 0, true},  {std::nan(""), 0, true}, {INFINITY, 0, true}, {1e9, 0, true}};
+    for (const auto& row : rows) {
+        const auto before = manager.bufferedSamples();
+        const auto error = errorOf([&] { manager.injectSilence(row.seconds); });
+        EXPECT_EQ(error == "(no error)", !row.refused) << row.seconds << ": " << error;
+        EXPECT_EQ(manager.bufferedSamples() - before, row.added) << row.seconds;
+    }
+    // Before any model: buffered, not decoded.
+    EXPECT_EQ(errorOf([&] { manager.processBufferedAudio(); }), "(no error)");
 }
 
 TEST_F(EouTest, LoadingSwitchesAndFolders) {

@@ -9,8 +9,10 @@
 #include "kestrune/asr/parakeet/unified/unified_asr_manager.hpp"
 #include "kestrune/asr/tests/band_recognizer_inputs.hpp"
 #include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/hub/hub_folder.hpp"
 #include "test_support/ml/band_models.hpp"
 
 namespace kestrune::asr {
@@ -22,6 +24,16 @@ using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 using testing::errorOf;
 
+// "metadata.json" of a chunk of `chunkMelFrames` mel frames after the 9 of the mel cache.
+void writeMetadata(const fs::path& folder, const band::NemotronGeometry& geometry, std::int64_t chunkMelFrames) {
+    const nlohmann::json metadata = {{"chunk_mel_frames", chunkMelFrames},
+                                     {"chunk_ms", chunkMelFrames * 10},
+                                     {"total_mel_frames", chunkMelFrames + 9},
+                                     {"cache_channel_shape", geometry.cacheChannelShape},
+                                     {"cache_time_shape", geometry.cacheTimeShape}};
+    platform::writeFileAtomically(folder / "metadata.json", metadata.dump());
+}
+
 class NemotronTest : public ::testing::Test {
 protected:
     // A model folder with small caches; `chunkMelFrames` 224 is the 2,240 ms geometry.
@@ -29,14 +41,7 @@ protected:
                     band::NemotronEncoderVariant encoder = band::NemotronEncoderVariant::bands, bool fused = false) {
         const auto folder = temp.path() / ("m" + std::to_string(counter++));
         band::writeNemotronModels(folder, recipe, geometry, encoder, joint, fused);
-        if (chunkMelFrames) {
-            const nlohmann::json metadata = {{"chunk_mel_frames", *chunkMelFrames},
-                                             {"chunk_ms", *chunkMelFrames * 10},
-                                             {"total_mel_frames", *chunkMelFrames + 9},
-                                             {"cache_channel_shape", geometry.cacheChannelShape},
-                                             {"cache_time_shape", geometry.cacheTimeShape}};
-            platform::writeFileAtomically(folder / "metadata.json", metadata.dump());
-        }
+        if (chunkMelFrames) writeMetadata(folder, geometry, *chunkMelFrames);
         return folder;
     }
     NemotronStreamingConfig readConfig(const std::string& json) {
@@ -213,6 +218,80 @@ TEST(StreamingModelVariantTest, TheGivenConfigurationIsHandedOn) {
         EXPECT_TRUE(same(batch.mlConfiguration(), *configuration));
         EXPECT_EQ(batch.config(), UnifiedConfig::published(13, 13));
     }
+}
+
+}  // namespace
+}  // namespace kestrune::asr
+
+namespace kestrune::asr {
+namespace {
+
+class NemotronDownloadTest : public kestrune::testing::HubFixture {
+protected:
+    // The model set of a chunk size as published in its sub-folder of the repository.
+    void publish(NemotronChunkSize size, std::int64_t chunkMelFrames, band::NemotronEncoderVariant encoder) {
+        const auto built = temp.path() / ("built" + std::to_string(chunkMelFrames));
+        band::writeNemotronModels(built, recipe, geometry, encoder, band::JointVariant::normal, true);
+        // The repository also carries a preprocessor that this recognizer does not use.
+        test_support::ml::ModelBuilder preprocessor("preprocessor");
+        auto& f = preprocessor.function("main");
+        f.input("audio_signal", {"fp32", {1, -1}}, {{1, 1}, {1, -1}});
+        f.op("identity", {{"x", test_support::ml::var("audio_signal")}}, {"fp32", {1, -1}}, "mel");
+        f.output("mel");
+        preprocessor.write(built);
+        writeMetadata(built, geometry, chunkMelFrames);
+        const Repo repository = repo(size);
+        test_support::addFolder(hub, repository.remotePath(), built, *repository.subPath() + "/");
+    }
+
+    band::BandRecipe recipe = band::nemotronRecipe();
+    band::NemotronGeometry geometry{9, {1, 2, 3, 4}, {1, 2, 4, 2}};
+};
+
+TEST_F(NemotronDownloadTest, TheRequestedChunkSizeChoosesTheFolderToFetch) {
+    publish(NemotronChunkSize::ms2240, 224, band::NemotronEncoderVariant::bands);
+    publish(NemotronChunkSize::ms1120, 112, band::NemotronEncoderVariant::bands);
+    const auto root = temp.path() / "Models";
+    const struct {
+        std::optional<NemotronChunkSize> requested;
+        const char* folder;
+        const char* name;
+    } rows[] = {{std::nullopt, "nemotron-streaming/2240ms", "Nemotron 0.6B (2240ms)"},
+                {NemotronChunkSize::ms1120, "nemotron-streaming/1120ms", "Nemotron 0.6B (1120ms)"}};
+    for (const auto& row : rows) {
+        hub.clearRequests();
+        std::vector<double> progress;
+        StreamingNemotronAsrManager manager(std::nullopt, row.requested);
+        manager.loadModels(root, std::nullopt, [&](const DownloadProgress& p) { progress.push_back(p.fractionCompleted); });
+        for (const char* file : {"encoder/encoder_int8.mlmodelc", "decoder.mlmodelc", "joint.mlmodelc",
+                                 "decoder_joint.mlmodelc", "tokenizer.json", "metadata.json"})
+            EXPECT_TRUE(fs::exists(root / row.folder / file)) << row.folder << " " << file;
+        EXPECT_FALSE(progress.empty());
+        EXPECT_EQ(manager.displayName(), row.name) << "the fetched metadata sets the geometry";
+        manager.appendSamples(band::speak(recipe, testing::bandScript));
+        manager.processBufferedAudio();
+        EXPECT_EQ(manager.finish(), testing::bandScriptText) << row.folder;
+    }
+    // Present now: nothing is fetched.
+    hub.clearRequests();
+    StreamingNemotronAsrManager again(std::nullopt, NemotronChunkSize::ms1120);
+    again.loadModels(root, std::nullopt, {});
+    EXPECT_TRUE(hub.requests().empty());
+}
+
+TEST_F(NemotronDownloadTest, AnEncoderThatFailsItsProbeIsFetchedOnceMore) {
+    publish(NemotronChunkSize::ms560, 56, band::NemotronEncoderVariant::zeros);
+    StreamingNemotronAsrManager manager(std::nullopt, NemotronChunkSize::ms560);
+    const auto error = errorOf([&] { manager.loadModels(temp.path() / "Models", std::nullopt, {}); });
+    EXPECT_EQ(error.rfind("Encoder ANE program failed to instantiate: ", 0), 0u) << error;
+    // The first failure purged the folder and fetched the set again.
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(temp.path() / "built56" / "encoder" / "encoder_int8.mlmodelc"))
+        files += entry.is_regular_file();
+    std::size_t fetches = 0;
+    for (const auto& request : requestsFor("/resolve/"))
+        fetches += request.method == "GET" && request.target.find("/encoder/encoder_int8.mlmodelc/") != std::string::npos;
+    EXPECT_EQ(fetches, 2 * files);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include "kestrune/asr/tests/audio_inputs.hpp"
 #include "kestrune/asr/tests/band_recognizer_inputs.hpp"
 #include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/hub/hub_folder.hpp"
 #include "test_support/ml/band_models.hpp"
 
 namespace kestrune::asr {
@@ -226,6 +229,61 @@ TEST_F(UnifiedTest, OfflineWordAcrossTheOverlapAppearsOnce) {
     const auto audio = band::speak(recipe, {{0, 20}, {1, 4}, {0, 140}, {4, 5}, {0, 30}, {2, 4}, {0, 10}});
     EXPECT_EQ(manager.layout().chunkStarts(std::int64_t(audio.size())).size(), 2u);
     EXPECT_EQ(manager.transcribe(audio), "alpha delta bravo");
+}
+
+}  // namespace
+}  // namespace kestrune::asr
+
+namespace kestrune::asr {
+namespace {
+
+class UnifiedDownloadTest : public kestrune::testing::HubFixture {};
+
+TEST_F(UnifiedDownloadTest, OfflinePrecisionsFetchTheirOwnEncoder) {
+    namespace fs = std::filesystem;
+    namespace band = test_support::ml::band;
+    const auto recipe = band::BandRecipe::unified();
+    // The repository as published: both offline encoders, a streaming one and the shared files.
+    const auto built = temp.path() / "built";
+    band::writeUnifiedModels(built, recipe, "");
+    band::writeUnifiedModels(built / "streaming", recipe, "70_7_7");
+    fs::copy(built / "parakeet_unified_encoder_int8.mlmodelc", built / "parakeet_unified_encoder.mlmodelc",
+             fs::copy_options::recursive);
+    fs::rename(built / "streaming" / "parakeet_unified_encoder_streaming_70_7_7_int8.mlmodelc",
+               built / "parakeet_unified_encoder_streaming_70_7_7_int8.mlmodelc");
+    fs::remove_all(built / "streaming");
+    platform::writeFileAtomically(built / "metadata.json", "{}");
+    test_support::addFolder(hub, Repo(Repo::parakeetUnified).remotePath(), built);
+
+    const auto root = temp.path() / "Models";
+    const auto folder = root / "parakeet-unified-en-0.6b";
+    const auto audio = band::speak(recipe, testing::bandScript);
+    const struct {
+        UnifiedEncoderPrecision precision;
+        const char* fetched;
+        const char* notFetched;
+    } rows[] = {{UnifiedEncoderPrecision::int8, "parakeet_unified_encoder_int8.mlmodelc", "parakeet_unified_encoder.mlmodelc"},
+                {UnifiedEncoderPrecision::fp16, "parakeet_unified_encoder.mlmodelc", "parakeet_unified_encoder_int8.mlmodelc"}};
+    for (const auto& row : rows) {
+        hub.clearRequests();
+        std::vector<double> progress;
+        UnifiedAsrManager manager(std::nullopt, UnifiedConfig::published(13, 13), row.precision);
+        manager.loadModels(root, std::nullopt, [&](const DownloadProgress& p) { progress.push_back(p.fractionCompleted); });
+        EXPECT_FALSE(requestsFor(std::string("/") + row.fetched + "/").empty()) << row.fetched;
+        EXPECT_TRUE(requestsFor(std::string("/") + row.notFetched + "/").empty()) << row.fetched;
+        EXPECT_TRUE(requestsFor("streaming").empty()) << row.fetched;
+        EXPECT_TRUE(fs::exists(folder / row.fetched));
+        EXPECT_FALSE(progress.empty());
+        EXPECT_EQ(manager.transcribe(audio), testing::bandScriptText) << row.fetched;
+    }
+    EXPECT_FALSE(fs::exists(folder / "parakeet_unified_encoder_streaming_70_7_7_int8.mlmodelc"));
+
+    // Both encoders are there now: a load fetches nothing.
+    hub.clearRequests();
+    UnifiedAsrManager again(std::nullopt, UnifiedConfig::published(13, 13), UnifiedEncoderPrecision::int8);
+    again.loadModels(root, std::nullopt, {});
+    EXPECT_TRUE(hub.requests().empty());
+    EXPECT_EQ(again.transcribe(audio), testing::bandScriptText);
 }
 
 }  // namespace

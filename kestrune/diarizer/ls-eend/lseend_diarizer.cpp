@@ -30,6 +30,19 @@ LSEENDDiarizer::LSEENDDiarizer(std::shared_ptr<LSEENDModel> model,
     timeline_ = std::make_shared<DiarizerTimeline>(timelineConfig_);
 }
 
+LSEENDDiarizer::LSEENDDiarizer(ModelNames::LSEEND::Variant variant, ModelNames::LSEEND::StepSize stepSize,
+                               std::optional<diarizer::DiarizerTimelineConfig> timelineConfig, std::stop_token stop)
+    : LSEENDDiarizer(LSEENDModel::loadFromHub(variant, stepSize, std::nullopt, platform::ml::ComputeUnits::cpuOnly, {},
+                                              std::move(stop)),
+                     std::move(timelineConfig)) {}
+
+void LSEENDDiarizer::initialize(ModelNames::LSEEND::Variant variant, ModelNames::LSEEND::StepSize stepSize,
+                                const std::optional<std::filesystem::path>& cacheDirectory,
+                                platform::ml::ComputeUnits computeUnits, const DownloadProgressHandler& progressHandler,
+                                std::stop_token stop) {
+    initialize(LSEENDModel::loadFromHub(variant, stepSize, cacheDirectory, computeUnits, progressHandler, std::move(stop)));
+}
+
 void LSEENDDiarizer::initialize(std::shared_ptr<LSEENDModel> model) {
     auto session = std::make_unique<LSEENDFeatureProvider>(model->metadata);
     session_ = std::move(session);

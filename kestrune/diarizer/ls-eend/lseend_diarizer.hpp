@@ -3,16 +3,15 @@
 // mid-stream into the slot the model gives them. No lock of its own: calls on one instance must
 // not overlap.
 //
-//   LSEENDDiarizer diarizer;
-//   diarizer.initialize(LSEENDModel::loadFromHub(ModelNames::LSEEND::Variant::dihard3,
-//                                                ModelNames::LSEEND::StepSize::step100ms, std::nullopt,
-//                                                platform::ml::ComputeUnits::cpuOnly));
+//   LSEENDDiarizer diarizer(ModelNames::LSEEND::Variant::dihard3, ModelNames::LSEEND::StepSize::step100ms);
 //   auto update = diarizer.process(samples, 48000.0);
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include "kestrune/diarizer/diarizer.hpp"
 #include "kestrune/diarizer/ls-eend/lseend_feature_provider.hpp"
@@ -32,9 +31,20 @@ public:
     explicit LSEENDDiarizer(std::optional<diarizer::DiarizerTimelineConfig> timelineConfig = std::nullopt);
     LSEENDDiarizer(std::shared_ptr<LSEENDModel> model,
                    std::optional<diarizer::DiarizerTimelineConfig> timelineConfig = std::nullopt);
+    // The variant's model for the step from the default models folder (downloaded when it is not
+    // there), run on the CPU. Download and load errors pass on.
+    LSEENDDiarizer(ModelNames::LSEEND::Variant variant, ModelNames::LSEEND::StepSize stepSize,
+                   std::optional<diarizer::DiarizerTimelineConfig> timelineConfig = std::nullopt,
+                   std::stop_token stop = {});
 
     // A new provider and a new timeline; the session starts over.
     void initialize(std::shared_ptr<LSEENDModel> model);
+    // The same with the variant's model for the step from below `cacheDirectory` (default: the
+    // models folder), downloaded when it is not there. A failed download or load changes nothing.
+    void initialize(ModelNames::LSEEND::Variant variant, ModelNames::LSEEND::StepSize stepSize,
+                    const std::optional<std::filesystem::path>& cacheDirectory,
+                    platform::ml::ComputeUnits computeUnits, const DownloadProgressHandler& progressHandler = {},
+                    std::stop_token stop = {});
 
     bool isAvailable() const override { return model_ && session_; }
     std::int64_t numFramesProcessed() const override { return timeline_->numFinalizedFrames(); }

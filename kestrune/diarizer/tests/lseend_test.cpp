@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "kestrune/diarizer/ls-eend/lseend_diarizer.hpp"
 #include "kestrune/diarizer/ls-eend/lseend_error.hpp"
@@ -13,6 +14,8 @@
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/hub/hub_folder.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 
 namespace kestrune {
 namespace {
@@ -250,15 +253,18 @@ TEST_F(LSEENDStreaming, EnrolmentNamesTheVoicesSlot) {
     EXPECT_FALSE(speakers.at(1)->finalizedSegments().empty());
 }
 
-class LSEENDFromHub : public kestrune::testing::HubFixture {};
+class LSEENDFromHub : public kestrune::testing::HubFixture {
+protected:
+    // The voice model as the ami repository's 100 ms step.
+    void publishAmi100ms() {
+        const auto built = temp.path() / "built";
+        writeLSEENDVoiceModel(built / "optimized" / "ami" / "100ms", "ls_eend_ami_100ms");
+        test_support::addFolder(hub, Repo(Repo::lseendAmi).remotePath(), built);
+    }
+};
 
 TEST_F(LSEENDFromHub, FetchesTheStepsModelOnce) {
-    const auto built = temp.path() / "built";
-    writeLSEENDVoiceModel(built / "optimized" / "ami" / "100ms", "ls_eend_ami_100ms");
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(built))
-        if (entry.is_regular_file())
-            hub.addFile(Repo(Repo::lseendAmi).remotePath(), std::filesystem::relative(entry.path(), built).string(),
-                        platform::readFile(entry.path()));
+    publishAmi100ms();
     using ModelNames::LSEEND::StepSize;
     using ModelNames::LSEEND::Variant;
     const auto root = temp.path() / "Models";
@@ -278,6 +284,61 @@ TEST_F(LSEENDFromHub, FetchesTheStepsModelOnce) {
                       LSEENDError::Kind::initializationFailed,
                       "Hub download completed but mlmodelc missing at " + missing.string() +
                           ". Expected hub path: optimized/ami/200ms/ls_eend_ami_200ms.mlmodelc");
+}
+
+TEST_F(LSEENDFromHub, DiarizersInstallTheStepsModelFromTheHub) {
+    publishAmi100ms();
+    using ModelNames::LSEEND::StepSize;
+    using ModelNames::LSEEND::Variant;
+    const tarvenic::hub::testing_support::ScopedEnvironment data("XDG_DATA_HOME", (temp.path() / "data").string());
+    auto config = diarizer::DiarizerTimelineConfig::defaultConfig(1, 0.5f);
+    config.onsetThreshold = 0.6f;
+
+    // Into the default models folder; the model's slots and frame length replace the caller's.
+    LSEENDDiarizer fromHub(Variant::ami, StepSize::step100ms, config);
+    EXPECT_TRUE(std::filesystem::exists(temp.path() / "data" / "Kestrune" / "Models" / "ls-eend" / "ami" / "optimized" /
+                                        "ami" / "100ms" / "ls_eend_ami_100ms.mlmodelc"));
+    ASSERT_TRUE(fromHub.isAvailable());
+    EXPECT_EQ(fromHub.numSpeakers(), 4);
+    EXPECT_EQ(fromHub.targetSampleRate(), 16000);
+    EXPECT_EQ(fromHub.timeline()->config().numSpeakers, 4);
+    EXPECT_EQ(fromHub.timeline()->config().frameDurationSeconds, 0.1f);
+    EXPECT_EQ(fromHub.timeline()->config().onsetThreshold, 0.6f);
+    const auto audio = sortformerVoiceScript(12, {{0, 1, 6}, {1, 6, 12}});
+    std::set<std::int64_t> slots;
+    for (const auto& [slot, speaker] : fromHub.processComplete(audio, std::nullopt, std::nullopt, true, {})->speakers())
+        if (!speaker->finalizedSegments().empty()) slots.insert(slot);
+    EXPECT_EQ(slots, (std::set<std::int64_t>{0, 1}));
+
+    // Into a caller's folder, with progress; a new timeline with the caller's settings.
+    LSEENDDiarizer later(config);
+    const auto before = later.timeline();
+    std::vector<double> fractions;
+    const auto root = temp.path() / "Models";
+    later.initialize(Variant::ami, StepSize::step100ms, root, ComputeUnits::cpuOnly,
+                     [&](const DownloadProgress& progress) { fractions.push_back(progress.fractionCompleted); });
+    ASSERT_TRUE(later.isAvailable());
+    EXPECT_NE(later.timeline(), before);
+    EXPECT_EQ(later.timeline()->config().numSpeakers, 4);
+    EXPECT_EQ(later.timeline()->config().onsetThreshold, 0.6f);
+    EXPECT_TRUE(std::filesystem::exists(root / "ls-eend" / "ami" / "optimized" / "ami" / "100ms" / "ls_eend_ami_100ms.mlmodelc"));
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_EQ(fractions.back(), 1.0);
+
+    // A step the hub does not have: the installed model, session and timeline stay.
+    const auto installed = later.timeline();
+    expectLSEENDError([&] { later.initialize(Variant::ami, StepSize::step300ms, root, ComputeUnits::cpuOnly); },
+                      LSEENDError::Kind::initializationFailed,
+                      "Hub download completed but mlmodelc missing at " +
+                          (root / "ls-eend" / "ami" / "optimized" / "ami" / "300ms" / "ls_eend_ami_300ms.mlmodelc").string() +
+                          ". Expected hub path: optimized/ami/300ms/ls_eend_ami_300ms.mlmodelc");
+    EXPECT_TRUE(later.isAvailable());
+    EXPECT_EQ(later.timeline(), installed);
+    EXPECT_EQ(later.processComplete(audio, std::nullopt, std::nullopt, true, {})->numFinalizedFrames(),
+              fromHub.timeline()->numFinalizedFrames());
+    // A variant the hub does not have: no diarizer.
+    EXPECT_THROW(LSEENDDiarizer(Variant::callhome, StepSize::step100ms), LSEENDError);
 }
 
 }  // namespace

@@ -208,7 +208,8 @@ void StreamingUnifiedAsrManager::commitBoostingSegment(bool force) {
     if (local.size() == segment.size()) {
         if (const auto output = vocabularyBoosting_->rescore(segmentText, local, vocabAudio_)) {
             newText = output->text;
-            if (!segmentText.empty() && segmentText[0] == ' ') newText = " " + newText;
+            // Rebuilt words lose the space before the segment; text handed back as it came keeps it.
+            if (segmentText.starts_with(' ') && !newText.starts_with(' ')) newText = " " + newText;
         }
     }
     rescoredTranscript_ += newText;

@@ -43,6 +43,7 @@ std::vector<std::int64_t> AHCClustering::cluster(const std::vector<std::vector<d
     if (d == 0) return std::vector<std::int64_t>(n, 0);
     if (n == 1) return {0};
 
+    const platform::SignpostInterval interval(signposter, "Agglomerative Hierarchical Clustering");
     const auto flat = normalizeFeatures(embeddingFeatures, d);
     std::vector<double> dendrogram(4 * n - 4, 0.0);
     const auto status = fastcluster_compute_centroid_linkage(flat.data(), n, d, dendrogram.data(), dendrogram.size());

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "kestrune/diarizer/offline/utils/diarization_signposter.hpp"
 #include "kestrune/shared/app_logger.hpp"
 
 namespace kestrune::diarizer {
 
 struct AHCClustering {
     AppLogger logger{"OfflineAHC"};
+    platform::Signposter signposter = diarizationSignposter();
 
     // All embeddings as long as the first. The threshold is clamped to [0, 2] (NaN gives 0),
     // with a warning. When the linkage fails every embedding is its own cluster.

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "kestrune/diarizer/offline/utils/diarization_signposter.hpp"
 #include "kestrune/shared/app_logger.hpp"
 
 namespace kestrune::diarizer {
@@ -15,6 +16,11 @@ constexpr double largestDistance = std::numeric_limits<double>::max();
 
 const AppLogger& kmeansClusteringLogger() {
     static const AppLogger value("KMeansClustering");
+    return value;
+}
+
+const platform::Signposter& kmeansClusteringSignposter() {
+    static const platform::Signposter value = diarizationSignposter();
     return value;
 }
 
@@ -110,6 +116,7 @@ std::uint64_t KMeansClustering::SeededRNG::bounded(std::uint64_t bound) {
 KMeansClustering::Result KMeansClustering::clusterWithCentroids(const Vectors& embeddings, std::int64_t numClusters,
                                                                 std::int64_t maxIterations,
                                                                 std::optional<std::uint64_t> seed) {
+    const platform::SignpostInterval interval(kmeansClusteringSignposter(), "KMeans Clustering");
     const auto n = static_cast<std::int64_t>(embeddings.size());
     if (n == 0) return {};
     const std::size_t d = embeddings.front().size();

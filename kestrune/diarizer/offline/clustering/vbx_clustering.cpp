@@ -185,6 +185,7 @@ VBxOutput VBxClustering::refine(const std::vector<std::vector<double>>& rhoFeatu
         logger.error("VBx received empty feature vectors");
         return {};
     }
+    const platform::SignpostInterval interval(signposter, "VBx Clustering Algorithm");
 
     std::vector<double> phi = pldaTransform.psi();
     if (phi.size() != d) {

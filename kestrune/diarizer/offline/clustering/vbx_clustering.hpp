@@ -14,6 +14,7 @@
 #include "kestrune/diarizer/offline/clustering/vbx_output.hpp"
 #include "kestrune/diarizer/offline/extraction/plda_transform.hpp"
 #include "kestrune/diarizer/offline/offline_diarizer_config.hpp"
+#include "kestrune/diarizer/offline/utils/diarization_signposter.hpp"
 #include "kestrune/shared/app_logger.hpp"
 
 namespace kestrune::diarizer {
@@ -25,6 +26,7 @@ struct VBxClustering {
     OfflineDiarizerConfig config;  // reads Fa, Fb, the iteration limit and the tolerance
     PLDATransform pldaTransform;   // source of psi
     AppLogger logger{"OfflineVBx"};
+    platform::Signposter signposter = diarizationSignposter();
 
     // One row of rho features per embedding, all of one length, and at most one label per row.
     // Never throws: a failed iteration leaves the warm start in place.

@@ -269,10 +269,14 @@ SegmentationOutput OfflineSegmentationProcessor::process(const AudioSampleSource
         state.prepareTime += Clock::now() - prepareStarted;
         state.windowsSubmitted += n;
 
-        checkStop(stop);
-        const auto predictionStarted = Clock::now();
-        const auto prediction = predict(segmentationModel, input);
-        state.predictionTime += Clock::now() - predictionStarted;
+        std::shared_ptr<platform::ml::FeatureProvider> prediction;
+        {
+            const platform::SignpostInterval interval(signposter_, "Segmentation Model Prediction");
+            checkStop(stop);
+            const auto predictionStarted = Clock::now();
+            prediction = predict(segmentationModel, input);
+            state.predictionTime += Clock::now() - predictionStarted;
+        }
         decode(*prediction, starts);
         checkStop(stop);
         nextGroup();

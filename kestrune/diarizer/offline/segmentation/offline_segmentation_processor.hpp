@@ -19,6 +19,7 @@
 
 #include "kestrune/diarizer/offline/offline_diarizer_config.hpp"
 #include "kestrune/diarizer/offline/segmentation/segmentation_output.hpp"
+#include "kestrune/diarizer/offline/utils/diarization_signposter.hpp"
 #include "kestrune/shared/ane_memory_optimizer.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/audio_sample_source.hpp"
@@ -44,6 +45,7 @@ public:
 
 private:
     AppLogger logger_{"OfflineSegmentation"};
+    platform::Signposter signposter_ = diarizationSignposter();
     std::shared_ptr<ANEMemoryOptimizer> memoryOptimizer_;
 };
 
