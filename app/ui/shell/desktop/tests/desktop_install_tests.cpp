@@ -132,7 +132,7 @@ protected:
         scratch = std::make_unique<platform::TemporaryFolder>("quorvane-install-");
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DESTDIR", QString::fromStdString((scratch->path() / "root").string()));
-        installed = run("cmake", {"--install", buildFolder().string()}, environment);
+        installed = run(QUORVANE_CMAKE, {"--install", buildFolder().string()}, environment);
     }
     static void TearDownTestSuite() { scratch.reset(); }
 
@@ -213,7 +213,7 @@ protected:
     static void SetUpTestSuite() {
         scratch = std::make_unique<platform::TemporaryFolder>("quorvane-deb-");
         const fs::path output = scratch->path() / "package";
-        packed = run("cpack", {"-G", "DEB", "-B", output.string()}, QProcessEnvironment::systemEnvironment(),
+        packed = run(QUORVANE_CPACK, {"-G", "DEB", "-B", output.string()}, QProcessEnvironment::systemEnvironment(),
                      buildFolder());
         for (const auto& item : fs::directory_iterator(output)) {
             if (item.path().extension() == ".deb") package = item.path();
