@@ -14,6 +14,7 @@
 
 #include "app/app/core_log.hpp"
 #include "app/app/logind_inhibitor.hpp"
+#include "app/app/resources_location.hpp"
 #include "app/capture/mic_capture.hpp"
 #include "app/capture/system_audio_capture.hpp"
 #include "app/diagnostics/crash_check.hpp"
@@ -107,7 +108,7 @@ AppState::Environment AppState::Environment::standard() {
         if (!opener.isEmpty()) QProcess::startDetached(opener, {QString::fromStdString(folder.string())});
     };
     environment.updaterEnvironment = [] { return Updater::Environment::standard(); };
-    environment.resourcesFolder = QUORVANE_RESOURCES_DIR;
+    environment.resourcesFolder = ResourcesLocation::ofThisBuild().folder();
     environment.hubEndpoint = tarvenic::hub::HubApi::defaultEndpoint();
     return environment;
 }

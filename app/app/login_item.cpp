@@ -3,6 +3,7 @@
 #include <exception>
 #include <system_error>
 
+#include "app/app/application_id.hpp"
 #include "app/diagnostics/app_log.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/xdg_folders.hpp"
@@ -65,11 +66,17 @@ LoginItem::State LoginItem::stateFor(int status) {
     }
 }
 
-std::filesystem::path LoginItem::entryFile() { return platform::xdg::configHome() / "autostart" / "quorvane.desktop"; }
+std::filesystem::path LoginItem::entryFile() {
+    return platform::xdg::configHome() / "autostart" / (std::string(applicationId()) + ".desktop");
+}
+
+std::filesystem::path LoginItem::earlierEntryFile() { return platform::xdg::configHome() / "autostart" / "quorvane.desktop"; }
 
 int LoginItem::status() {
     std::error_code error;
-    return std::filesystem::is_regular_file(entryFile(), error) ? statusEnabled : statusNotRegistered;
+    const bool registered = std::filesystem::is_regular_file(entryFile(), error) ||
+                            std::filesystem::is_regular_file(earlierEntryFile(), error);
+    return registered ? statusEnabled : statusNotRegistered;
 }
 
 LoginItem::State LoginItem::state() { return stateFor(status()); }
@@ -79,6 +86,7 @@ std::string LoginItem::entryText(const std::filesystem::path& executable) {
            "Type=Application\n"
            "Name=Quorvane\n"
            "Comment=Records and transcribes meetings on this computer\n"
+           "Icon=" + std::string(applicationId()) + "\n"
            "Exec=" + escapedValue(execArgument(executable.string()) + " " + std::string(launchArgument)) + "\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
@@ -88,14 +96,18 @@ std::optional<std::string> LoginItem::set(bool enabled) {
     const char* word = enabled ? "on" : "off";
     const auto file = entryFile();
     try {
+        const auto remove = [](const std::filesystem::path& entry) {
+            std::error_code error;
+            std::filesystem::remove(entry, error);
+            if (error) throw platform::FileError("remove", entry, error);
+        };
         if (enabled) {
             platform::createPrivateDirectories(file.parent_path());
             platform::writeFileAtomically(file, entryText(currentExecutable()));
         } else {
-            std::error_code error;
-            std::filesystem::remove(file, error);
-            if (error) throw platform::FileError("remove", file, error);
+            remove(file);
         }
+        remove(earlierEntryFile());
     } catch (const std::exception& error) {
         loginItemLog().error({"launch at login ", publicValue(word), " failed: ", publicValue(error)});
         return std::string(error.what());

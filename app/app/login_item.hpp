@@ -8,8 +8,9 @@
 namespace quorvane::app {
 
 // Whether the program starts by itself when the user logs in, kept as the
-// user's XDG autostart entry "$XDG_CONFIG_HOME/autostart/quorvane.desktop".
-// The entry is the only record: nothing here caches it.
+// user's XDG autostart entry "$XDG_CONFIG_HOME/autostart/<application id>.desktop",
+// named like the installed desktop entry so the desktop shows the program's
+// own name and icon for it. The entry is the only record: nothing here caches it.
 struct LoginItem {
     enum class State { off, on, needsApproval };
 
@@ -31,6 +32,9 @@ struct LoginItem {
     static State stateFor(int status);
     static int status();
     static std::filesystem::path entryFile();
+    // The entry's earlier name, "quorvane.desktop": an entry left there counts
+    // as on, and every change removes it.
+    static std::filesystem::path earlierEntryFile();
     // The entry's text for the program at `executable`.
     static std::string entryText(const std::filesystem::path& executable);
 };

@@ -6,6 +6,7 @@
 #include <QDBusVariant>
 #include <QVariantMap>
 
+#include "app/app/application_id.hpp"
 #include "app/app/core_log.hpp"
 #include "app/diagnostics/test_host.hpp"
 
@@ -77,10 +78,13 @@ void Notifier::add(const Request& request) {
         if (identifier == request.identifier) replaces = id;
     }
     auto notify = QDBusMessage::createMethodCall(service, path, interface, "Notify");
+    // The desktop entry gives the server the program's name and icon; the icon
+    // is named as well for servers that do not read the entry.
+    const QString id = qText(applicationId());
     const QVariantMap hints{{"sound-name", QString("message-new-instant")},
-                            {"desktop-entry", QString("quorvane")},
+                            {"desktop-entry", id},
                             {"urgency", QVariant::fromValue(uchar(1))}};
-    notify << QString("Quorvane") << replaces << QString() << request.title << request.body
+    notify << QString("Quorvane") << replaces << id << request.title << request.body
            << QStringList{"default", "Open Set Up"} << hints << -1;
     whenFinished(this, bus_.asyncCall(notify), [this, identifier = request.identifier](QDBusPendingCallWatcher& answer) {
         const QDBusPendingReply<uint> reply = answer;

@@ -25,7 +25,7 @@ NotificationServer::~NotificationServer() {
     connection_.unregisterObject(path);
 }
 
-uint NotificationServer::Notify(const QString& appName, uint replacesId, const QString&, const QString& summary,
+uint NotificationServer::Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
                                 const QString& body, const QStringList& actions, const QVariantMap& hints,
                                 int expireTimeout) {
     if (!notifyError_.isEmpty() && calledFromDBus()) {
@@ -33,7 +33,7 @@ uint NotificationServer::Notify(const QString& appName, uint replacesId, const Q
         return 0;
     }
     const uint id = replacesId != 0 ? replacesId : nextId_++;
-    notifications_.push_back({id, appName, summary, body, actions, hints, expireTimeout});
+    notifications_.push_back({id, appName, appIcon, summary, body, actions, hints, expireTimeout});
     return id;
 }
 

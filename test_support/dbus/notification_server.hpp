@@ -22,6 +22,7 @@ public:
     struct Notification {
         uint id = 0;
         QString appName;
+        QString appIcon;
         QString summary;
         QString body;
         QStringList actions;

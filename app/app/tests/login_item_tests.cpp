@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 using test_support::AppLogLines;
 using test_support::joined;
 
+// Named like the installed desktop entry, so the desktop shows its name and icon.
+constexpr const char* entryName = "app.quorvane.Quorvane.desktop";
+
 class LoginItemTest : public testing::Test {
 protected:
     void SetUp() override { setenv("XDG_CONFIG_HOME", config.path().c_str(), 1); }
@@ -29,10 +32,11 @@ TEST_F(LoginItemTest, TurningOnWritesAnAutostartEntryThatMarksALoginStart) {
     EXPECT_EQ(LoginItem::set(true), std::nullopt);
 
     EXPECT_EQ(LoginItem::state(), LoginItem::State::on);
-    const fs::path entry = config.path() / "autostart" / "quorvane.desktop";
+    const fs::path entry = config.path() / "autostart" / entryName;
     const std::string text = platform::readFile(entry);
     const std::string exec = "\nExec=" + fs::read_symlink("/proc/self/exe").string() + " --login-item\n";
     EXPECT_NE(text.find(exec), std::string::npos) << text;
+    EXPECT_NE(text.find("\nIcon=app.quorvane.Quorvane\n"), std::string::npos) << text;
     EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
     EXPECT_EQ(log.lines(), std::vector<std::string>{"notice: launch at login on, status 1"});
 }
@@ -41,7 +45,7 @@ TEST_F(LoginItemTest, TurningOffRemovesTheEntryAndNeverRegisteredIsNoError) {
     ASSERT_EQ(LoginItem::set(true), std::nullopt);
     EXPECT_EQ(LoginItem::set(false), std::nullopt);
     EXPECT_EQ(LoginItem::state(), LoginItem::State::off);
-    EXPECT_FALSE(fs::exists(config.path() / "autostart" / "quorvane.desktop"));
+    EXPECT_FALSE(fs::exists(config.path() / "autostart" / entryName));
     EXPECT_EQ(LoginItem::set(false), std::nullopt);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"notice: launch at login on, status 1",
                                                      "notice: launch at login off, status 0",
@@ -61,10 +65,11 @@ TEST_F(LoginItemTest, ARefusalReturnsTheTextTheErrorLineEndsWith) {
         {"autostart is a file", true,
          [](const fs::path& c) { platform::writeFileAtomically(c / "autostart", "x"); }, LoginItem::State::off},
         {"entry is a folder with content", false,
-         [](const fs::path& c) {
-             fs::create_directories(c / "autostart" / "quorvane.desktop" / "inside");
-         },
+         [](const fs::path& c) { fs::create_directories(c / "autostart" / entryName / "inside"); },
          LoginItem::State::off},
+        {"entry of the earlier name is a folder with content", true,
+         [](const fs::path& c) { fs::create_directories(c / "autostart" / "quorvane.desktop" / "inside"); },
+         LoginItem::State::on},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -80,6 +85,23 @@ TEST_F(LoginItemTest, ARefusalReturnsTheTextTheErrorLineEndsWith) {
         EXPECT_EQ(lines.lines(), std::vector<std::string>{"error: launch at login " + word + " failed: " + *error})
             << joined(lines.lines());
         EXPECT_EQ(LoginItem::state(), testCase.after);
+    }
+}
+
+// Builds before the entry carried the application id wrote "quorvane.desktop":
+// it still counts as on, and either change leaves only the new name, if any.
+TEST_F(LoginItemTest, AnEntryOfTheEarlierNameCountsAsOnAndIsReplaced) {
+    const fs::path autostart = config.path() / "autostart";
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "on" : "off");
+        platform::createPrivateDirectories(autostart);
+        platform::writeFileAtomically(autostart / "quorvane.desktop", LoginItem::entryText("/usr/bin/quorvane"));
+        EXPECT_EQ(LoginItem::state(), LoginItem::State::on);
+
+        EXPECT_EQ(LoginItem::set(enabled), std::nullopt);
+        EXPECT_FALSE(fs::exists(autostart / "quorvane.desktop"));
+        EXPECT_EQ(fs::exists(autostart / entryName), enabled);
+        EXPECT_EQ(LoginItem::state(), enabled ? LoginItem::State::on : LoginItem::State::off);
     }
 }
 

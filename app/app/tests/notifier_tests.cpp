@@ -49,6 +49,9 @@ TEST_F(NotifierTest, PostsTheNoSoundNotificationAndAClickOpensSetUpOnce) {
     ASSERT_GE(shown.actions.size(), 2);
     EXPECT_EQ(shown.actions[0], "default");
     EXPECT_TRUE(shown.hints.contains("sound-name"));
+    // The installed desktop entry and icon carry the application id.
+    EXPECT_EQ(shown.hints.value("desktop-entry").toString(), "app.quorvane.Quorvane");
+    EXPECT_EQ(shown.appIcon, "app.quorvane.Quorvane");
     EXPECT_EQ(log.lines(), std::vector<std::string>{posting});
 
     // Signals arrive in order, so each wait below shows that the clicks

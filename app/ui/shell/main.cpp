@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QIcon>
 
+#include "app/app/application_id.hpp"
 #include "app/app/updater.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "app/ui/updates/update_window.hpp"
@@ -7,7 +9,10 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
-    QApplication::setDesktopFileName(QStringLiteral("quorvane"));
+    // The name of the installed desktop entry: the desktop takes the program's
+    // name and icon from it.
+    const auto id = quorvane::app::applicationId();
+    QApplication::setDesktopFileName(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())));
 
     // The update windows, before anything makes the updater.
     quorvane::app::Updater::Environment::setUserDriverFactory(
@@ -17,5 +22,8 @@ int main(int argc, char** argv) {
     options.arguments = application.arguments();
     quorvane::ui::QuorvaneApp quorvane(std::move(options));
     if (quorvane.isSecondInstance()) return 0;
+    // The installed icon, else the one built in (registered by the shell).
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QApplication::desktopFileName(), QIcon(QStringLiteral(":/quorvane/quorvane.svg"))));
     return application.exec();
 }

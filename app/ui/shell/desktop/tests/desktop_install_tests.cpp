@@ -1,0 +1,396 @@
+// The program installed as a user installs it: `cmake --install` into a scratch
+// DESTDIR, its desktop files checked by the validators software centres use, and
+// the Debian package built with CPack, unpacked with dpkg -x and its program
+// started from there.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/temporary_folder.hpp"
+#include "test_support/paths/beside_program.hpp"
+#include "test_support/qt/event_loop.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::qt::processEventsUntil;
+
+const std::string id = QUORVANE_APPLICATION_ID;
+
+struct Ran {
+    int exitCode = -1;
+    std::string output;  // standard output and error together
+};
+
+Ran run(const std::string& program, const std::vector<std::string>& arguments,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+        const fs::path& folder = {}) {
+    QProcess process;
+    QStringList list;
+    for (const auto& argument : arguments) list << QString::fromStdString(argument);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (!folder.empty()) process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    process.start(QString::fromStdString(program), list);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
+        return {-1, program + " did not run: " + process.errorString().toStdString()};
+    }
+    return {process.exitCode(), process.readAll().toStdString()};
+}
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+fs::path buildFolder() { return test_support::besideProgram(QUORVANE_BUILD_FOLDER); }
+
+// Below a prefix: what the application installs, and whether it is a folder.
+struct Installed {
+    std::string path;
+    bool folder = false;
+};
+const std::vector<Installed> applicationFiles = {
+    {"bin/quorvane"},
+    {"share/applications/" + id + ".desktop"},
+    {"share/metainfo/" + id + ".metainfo.xml"},
+    {"share/icons/hicolor/scalable/apps/" + id + ".svg"},
+    {"share/icons/hicolor/256x256/apps/" + id + ".png"},
+    {"share/quorvane/Resources", true},
+};
+
+void expectApplicationFiles(const fs::path& prefix) {
+    for (const auto& item : applicationFiles) {
+        const fs::path path = prefix / item.path;
+        EXPECT_TRUE(item.folder ? fs::is_directory(path) : fs::is_regular_file(path)) << path;
+    }
+    const auto permissions = fs::status(prefix / "bin/quorvane").permissions();
+    EXPECT_NE(permissions & fs::perms::others_exec, fs::perms::none);
+    // A PNG's header holds its width and height, big-endian, from byte 16 on.
+    const std::string png = readText(prefix / ("share/icons/hicolor/256x256/apps/" + id + ".png"));
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    const auto word = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(png[at + i]);
+        return value;
+    };
+    EXPECT_EQ(word(16), 256u);
+    EXPECT_EQ(word(20), 256u);
+}
+
+// The errors and warnings the validator of the file's kind reports; its
+// pedantic notes, hints and infos are not problems.
+std::vector<std::string> validationProblems(const fs::path& file) {
+    const bool desktopEntry = file.extension() == ".desktop";
+    const Ran ran = desktopEntry ? run("desktop-file-validate", {file.string()})
+                                 : run("appstreamcli", {"validate", "--no-net", file.string()});
+    std::vector<std::string> problems;
+    for (const auto& line : lines(ran.output)) {
+        const bool problem = desktopEntry ? line.find(": error: ") != std::string::npos ||
+                                                line.find(": warning: ") != std::string::npos
+                                          : line.starts_with("E: ") || line.starts_with("W: ");
+        if (problem) problems.push_back(line);
+    }
+    if (ran.exitCode != 0 && problems.empty()) problems.push_back("exit " + std::to_string(ran.exitCode) + ": " + ran.output);
+    return problems;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const auto& item : items) text += item + "\n";
+    return text;
+}
+
+// One install per test program, shared by its tests.
+class DesktopInstall : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        scratch = std::make_unique<platform::TemporaryFolder>("quorvane-install-");
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DESTDIR", QString::fromStdString((scratch->path() / "root").string()));
+        installed = run(QUORVANE_CMAKE, {"--install", buildFolder().string()}, environment);
+    }
+    static void TearDownTestSuite() { scratch.reset(); }
+
+    void SetUp() override { ASSERT_EQ(installed.exitCode, 0) << installed.output; }
+
+    static fs::path root() { return scratch->path() / "root"; }
+    static fs::path prefix() { return root() / fs::path(QUORVANE_INSTALL_PREFIX).relative_path(); }
+
+    static inline std::unique_ptr<platform::TemporaryFolder> scratch;
+    static inline Ran installed;
+};
+
+TEST_F(DesktopInstall, PutsTheProgramAndItsDesktopFilesUnderThePrefixInsideDestdir) {
+    expectApplicationFiles(prefix());
+    // Nothing lands beside the prefix: each path is inside it or on the way to it.
+    const std::string inside = prefix().lexically_relative(root()).string() + "/";
+    for (const auto& item : fs::recursive_directory_iterator(root())) {
+        const std::string path = item.path().lexically_relative(root()).string() + "/";
+        EXPECT_TRUE(path.starts_with(inside) || inside.starts_with(path)) << path;
+    }
+}
+
+TEST_F(DesktopInstall, TheDesktopEntryAndMetainfoPassTheirValidators) {
+    const fs::path entry = prefix() / ("share/applications/" + id + ".desktop");
+    const fs::path metainfo = prefix() / ("share/metainfo/" + id + ".metainfo.xml");
+    EXPECT_EQ(validationProblems(entry), std::vector<std::string>{});
+    EXPECT_EQ(validationProblems(metainfo), std::vector<std::string>{});
+
+    // What the desktop reads to start the program, show it and file it.
+    const auto entryLines = lines(readText(entry));
+    for (const auto& expected : std::vector<std::string>{"Exec=quorvane", "Icon=" + id, "Categories=AudioVideo;Audio;Recorder;", "StartupNotify=true",
+          "X-GNOME-UsesNotifications=true"}) {
+        EXPECT_NE(std::find(entryLines.begin(), entryLines.end(), expected), entryLines.end()) << expected;
+    }
+    const std::string text = readText(metainfo);
+    for (const auto& expected : std::vector<std::string>{"<id>" + id + "</id>",
+                                                         "<launchable type=\"desktop-id\">" + id + ".desktop</launchable>",
+                                                         "<release version=\"" QUORVANE_VERSION "\""}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    }
+}
+
+// The checks above would pass whatever the validators say unless their
+// warnings, which desktop-file-validate reports with exit status 0, count.
+TEST_F(DesktopInstall, AWarningOfEitherValidatorIsAProblem) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string from;
+        std::string to;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"a deprecated key", "share/applications/" + id + ".desktop", "Terminal=false",
+         "Terminal=false\nEncoding=UTF-8", "deprecated"},
+        {"an unknown category", "share/metainfo/" + id + ".metainfo.xml", "<content_rating",
+         "<categories><category>Meetings</category></categories><content_rating", "category-invalid"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const fs::path original = prefix() / testCase.file;
+        std::string text = readText(original);
+        const auto at = text.find(testCase.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, testCase.from.size(), testCase.to);
+        const fs::path broken = scratch->path() / original.filename();
+        std::ofstream(broken, std::ios::binary) << text;
+
+        const auto problems = validationProblems(broken);
+        ASSERT_EQ(problems.size(), 1u) << joined(problems);
+        EXPECT_NE(problems[0].find(testCase.reported), std::string::npos) << problems[0];
+    }
+}
+
+// One package per test program, shared by its tests.
+class DebianPackage : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        scratch = std::make_unique<platform::TemporaryFolder>("quorvane-deb-");
+        const fs::path output = scratch->path() / "package";
+        packed = run(QUORVANE_CPACK, {"-G", "DEB", "-B", output.string()}, QProcessEnvironment::systemEnvironment(),
+                     buildFolder());
+        for (const auto& item : fs::directory_iterator(output)) {
+            if (item.path().extension() == ".deb") package = item.path();
+        }
+        if (!package.empty()) unpacked = run("dpkg", {"-x", package.string(), root().string()});
+    }
+    static void TearDownTestSuite() { scratch.reset(); }
+
+    void SetUp() override {
+        ASSERT_EQ(packed.exitCode, 0) << packed.output;
+        ASSERT_FALSE(package.empty()) << packed.output;
+        ASSERT_EQ(unpacked.exitCode, 0) << unpacked.output;
+    }
+
+    static fs::path root() { return scratch->path() / "root"; }
+    static std::string field(const std::string& name) {
+        const Ran ran = run("dpkg-deb", {"--field", package.string(), name});
+        return ran.output.substr(0, ran.output.find_last_not_of('\n') + 1);
+    }
+
+    static inline std::unique_ptr<platform::TemporaryFolder> scratch;
+    static inline Ran packed;
+    static inline Ran unpacked;
+    static inline fs::path package;
+};
+
+TEST_F(DebianPackage, HoldsTheApplicationUnderUsrAndNothingElse) {
+    EXPECT_EQ(field("Package"), "quorvane");
+    EXPECT_EQ(field("Version"), QUORVANE_VERSION);
+    expectApplicationFiles(root() / "usr");
+
+    std::set<std::string> expected;
+    for (const auto& item : applicationFiles) {
+        for (fs::path path = fs::path("usr") / item.path; !path.empty(); path = path.parent_path()) {
+            expected.insert(path.string());
+        }
+    }
+    std::set<std::string> found;
+    for (const auto& item : fs::recursive_directory_iterator(root())) {
+        found.insert(item.path().lexically_relative(root()).string());
+    }
+    EXPECT_EQ(found, expected);
+}
+
+// The package names of Depends fields (one a line), one list per dependency
+// (its alternatives), without versions or architectures.
+std::vector<std::vector<std::string>> dependencies(const std::string& field) {
+    std::vector<std::vector<std::string>> result(1);
+    std::string name;
+    bool inName = true;
+    for (const char c : field + ",") {
+        if (c == ',' || c == '|' || c == '\n') {
+            if (!name.empty()) result.back().push_back(name);
+            if (c != '|' && !result.back().empty()) result.emplace_back();
+            name.clear();
+            inName = true;
+        } else if (c == ' ' || c == '(' || c == ':') {
+            inName = inName && name.empty();
+        } else if (inName) {
+            name += c;
+        }
+    }
+    result.pop_back();
+    return result;
+}
+
+TEST_F(DebianPackage, DependsOnThePackageOfEveryLibraryTheProgramLoadsAndOnWhatItRuns) {
+    std::set<std::string> depends;
+    for (const auto& alternatives : dependencies(field("Depends"))) depends.insert(alternatives.begin(), alternatives.end());
+    for (const char* program : {"pulseaudio-utils", "zip", "pocketsphinx-en-us", "xdg-utils"}) {
+        EXPECT_TRUE(depends.contains(program)) << program;
+    }
+    // A library that several packages offer as alternatives (OpenBLAS's builds)
+    // is depended on through the package that chooses among them.
+    std::set<std::string> chosenAmong;
+    std::vector<std::string> installed{"-W", "-f", "${Depends}\n"};
+    installed.insert(installed.end(), depends.begin(), depends.end());
+    for (const auto& alternatives : dependencies(run("dpkg-query", installed).output)) {
+        if (alternatives.size() > 1) chosenAmong.insert(alternatives.begin(), alternatives.end());
+    }
+
+    const fs::path program = root() / "usr/bin/quorvane";
+    const Ran linked = run("ldd", {program.string()});
+    ASSERT_EQ(linked.exitCode, 0) << linked.output;
+    EXPECT_EQ(linked.output.find("not found"), std::string::npos) << linked.output;
+    const Ran dynamic = run("objdump", {"-p", program.string()});
+    ASSERT_EQ(dynamic.exitCode, 0) << dynamic.output;
+
+    // Where the loader finds each library: "\tlibname.so.1 => /usr/lib/.../libname.so.1 (0x...)",
+    // or "\t/lib64/ld-linux-x86-64.so.2 (0x...)" for the loader itself.
+    std::map<std::string, std::string> loaded;
+    for (const auto& line : lines(linked.output)) {
+        std::istringstream words(line);
+        std::string first, second, third;
+        words >> first >> second >> third;
+        if (second == "=>") loaded[first] = third;
+        if (first.starts_with("/")) loaded[fs::path(first).filename().string()] = first;
+    }
+
+    // Each library the program names, with the paths the package database may
+    // know it by: as the loader found it, the file a link (an alternative) ends
+    // at, each with and without /usr (the library folders are merged).
+    std::vector<std::pair<std::string, std::vector<std::string>>> libraries;
+    std::vector<std::string> query{"-S"};
+    for (const auto& line : lines(dynamic.output)) {
+        std::istringstream words(line);
+        std::string tag, library;
+        if (!(words >> tag >> library) || tag != "NEEDED") continue;
+        ASSERT_TRUE(loaded.contains(library)) << library << "\n" << linked.output;
+        const std::string path = loaded[library];
+        std::vector<std::string> paths;
+        for (const std::string& found : {path, fs::canonical(path).string()}) {
+            paths.push_back(found);
+            paths.push_back(found.starts_with("/usr/") ? found.substr(4) : "/usr" + found);
+        }
+        query.insert(query.end(), paths.begin(), paths.end());
+        libraries.emplace_back(library, paths);
+    }
+    EXPECT_GT(libraries.size(), 10u);
+
+    // One query for all: "libc6:amd64: /lib/x86_64-linux-gnu/libc.so.6" per path it knows.
+    std::map<std::string, std::string> owners;
+    for (const auto& line : lines(run("dpkg", query).output)) {
+        const auto separator = line.find(": /");
+        if (separator == std::string::npos || line.starts_with("dpkg")) continue;
+        owners[line.substr(separator + 2)] = line.substr(0, line.find(':'));
+    }
+    for (const auto& [library, paths] : libraries) {
+        const auto owner = std::find_if(paths.begin(), paths.end(), [&](const auto& path) { return owners.contains(path); });
+        ASSERT_NE(owner, paths.end()) << library << " belongs to no package: " << joined(paths);
+        const std::string& package = owners[*owner];
+        EXPECT_TRUE(depends.contains(package) || chosenAmong.contains(package)) << library << " comes from " << package;
+    }
+}
+
+TEST_F(DebianPackage, ItsProgramStartsAndEndsCleanlyOnSigterm) {
+    test_support::qt::ensureApplication();
+    // Private folders, no display, no session bus and no sound server: the
+    // program must start without any of them.
+    const fs::path home = scratch->path() / "home";
+    auto environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XCTestConfigurationFilePath"}) environment.remove(name);
+    const auto set = [&](const char* name, const fs::path& folder) {
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_all);
+        environment.insert(name, QString::fromStdString(folder.string()));
+    };
+    set("HOME", home);
+    set("XDG_DATA_HOME", home / "data");
+    set("XDG_STATE_HOME", home / "state");
+    set("XDG_CONFIG_HOME", home / "config");
+    set("XDG_CACHE_HOME", home / "cache");
+    set("XDG_RUNTIME_DIR", home / "runtime");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("PULSE_SERVER", QString::fromStdString("unix:" + (home / "no-sound-server").string()));
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString("unix:path=" + (home / "no-bus").string()));
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QString::fromStdString((root() / "usr/bin/quorvane").string()), QStringList{});
+    ASSERT_TRUE(program.waitForStarted()) << program.errorString().toStdString();
+    const fs::path log = home / "state/Quorvane/logs/Quorvane.log";
+    const bool launched = processEventsUntil(
+        [&] {
+            return readText(log).find("notice [app] launch") != std::string::npos ||
+                   program.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(30));
+    ASSERT_EQ(program.state(), QProcess::Running) << readText(log);
+    ASSERT_TRUE(launched) << readText(log);
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_NE(readText(log).find("notice [app] quit"), std::string::npos) << readText(log);
+}
+
+}  // namespace
