@@ -52,7 +52,7 @@ SharedNemotronMultilingualModels StreamingNemotronMultilingualAsrManager::preloa
     const fs::path metadata = directory / "metadata.json";
     if (!pathExists(metadata)) throw ASRError::processingFailed("metadata.json not found at " + metadata.string() + ".");
     shared.config = NemotronMultilingualStreamingConfig::fromFile(metadata);
-    requireThirtyTwoBitIds(shared.config);
+    requireUsableConfiguration(shared.config);
     logger.info("Loaded multilingual config: " + std::to_string(shared.config.chunkMs) +
                 "ms chunks, vocab=" + std::to_string(shared.config.vocabSize) + ", " +
                 std::to_string(shared.config.numPrompts) + " prompts");
