@@ -11,7 +11,9 @@
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_band_models.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_probe.hpp"
 #include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
+#include "platform/base/file_io.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -139,6 +141,29 @@ TEST(MultilingualMelCache, PutsTheChunkInsideTheInputWhateverTheCacheSize) {
             for (std::int64_t t = 0; t < 4; ++t)
                 EXPECT_EQ(input.valueAt({0, f, t}), t >= at && t - at < 3 ? double(f * 3 + (t - at) + 1) : 0.0);
     }
+}
+
+// MARK: the vocabulary repair
+
+class VocabularyRepair : public kestrune::testing::HubFixture {
+protected:
+    static constexpr const char* repoId = "Ambrevo/Nemotron-3.5-ASR-Streaming-Multilingual-0.6b-CoreML";
+    fs::path variant() const { return temp.path() / "nemotron-multilingual" / "latin" / "1120ms"; }
+};
+
+TEST_F(VocabularyRepair, KeepsTheOldVocabularyWhenTheFetchBringsNone) {
+    fs::create_directories(variant());
+    testing::band::writeText(variant() / "metadata.json", "{}");
+    const std::string corrupt = R"({"13087": "<blank>", "1024": "<blank>"})";
+    testing::band::writeText(variant() / "tokenizer.json", corrupt);
+    // The hub's variant answers, but without a vocabulary.
+    hub.addFile(repoId, "latin/1120ms/metadata.json", "{}");
+    EXPECT_EQ(Manager::downloadVariant("en", 1120, temp.path()), variant());
+    EXPECT_EQ(platform::readFile(variant() / "tokenizer.json"), corrupt);
+    EXPECT_FALSE(fs::exists(variant() / "tokenizer.json.corrupt"));
+    EXPECT_TRUE(testing::logged(captured, "Could not re-download tokenizer.json (the hub's latin/1120ms has none); "
+                                          "keeping the cached copy"));
+    EXPECT_FALSE(testing::logged(captured, "Repaired tokenizer.json for latin/1120ms"));
 }
 
 }  // namespace

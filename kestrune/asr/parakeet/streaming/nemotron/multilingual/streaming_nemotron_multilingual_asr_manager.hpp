@@ -113,7 +113,7 @@ public:
     static std::string languageDirectory(std::string_view languageCode);
     // The variant folder <base>/nemotron-multilingual/<family>/<chunk>ms, fetched (compiled models
     // only) unless its metadata.json is there; a cached vocabulary with a misplaced "<blank>" is
-    // fetched again, and kept when that fails.
+    // fetched again, and kept when that fails or brings no "tokenizer.json" back.
     static std::filesystem::path downloadVariant(const std::string& languageCode, std::int64_t chunkMs,
                                                  const std::optional<std::filesystem::path>& base = std::nullopt,
                                                  const DownloadProgressHandler& progressHandler = {});

@@ -187,6 +187,13 @@ fs::path StreamingNemotronMultilingualAsrManager::downloadVariant(const std::str
         logger.warning(std::string("Could not re-download tokenizer.json (") + error.what() + "); keeping the cached copy");
         return folder;
     }
+    if (!pathExists(tokenizer)) {
+        // A hub variant without the file leaves the recognizer nothing to read: keep the old one.
+        fs::rename(setAside, tokenizer, ignored);
+        logger.warning("Could not re-download tokenizer.json (the hub's " + variant +
+                       " has none); keeping the cached copy");
+        return folder;
+    }
     fs::remove(setAside, ignored);
     logger.info("Repaired tokenizer.json for " + variant);
     return folder;
