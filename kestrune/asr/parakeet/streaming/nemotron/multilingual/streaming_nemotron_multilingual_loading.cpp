@@ -9,6 +9,7 @@
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
+#include "kestrune/shared/move_into_place.hpp"
 #include "platform/ml/feature_provider.hpp"
 
 namespace kestrune::asr {
@@ -26,15 +27,6 @@ std::string upperAscii(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return text;
-}
-
-// A rename, or a copy and removal across file systems.
-void moveItem(const fs::path& from, const fs::path& to) {
-    std::error_code renameError;
-    fs::rename(from, to, renameError);
-    if (!renameError) return;
-    fs::copy(from, to, fs::copy_options::recursive);
-    fs::remove_all(from);
 }
 
 MultiArray zeros(std::vector<std::int64_t> shape, MultiArrayDataType type) {
@@ -71,8 +63,7 @@ fs::path StreamingNemotronMultilingualAsrManager::locateModelBundle(const fs::pa
     logger_.info("Compiling " + uncompiled + " to .mlmodelc (first run only)...");
     const fs::path temporary = platform::ml::Model::compileModel(package);
     try {
-        if (pathExists(cachePath)) fs::remove_all(cachePath);
-        moveItem(temporary, cachePath);
+        moveIntoPlace(temporary, cachePath);
     } catch (const std::exception& error) {
         logger_.warning(std::string("Could not cache compiled model next to .mlpackage (") + error.what() +
                         "); using temp path.");
