@@ -116,8 +116,10 @@ TEST_P(FlatModelOutputs, AreRefusedByTheRecognizer) {
 
 const band::NemotronGeometry nemotronGeometry{9, {1, 2, 3, 4}, {1, 2, 4, 2}};
 
-// The English Nemotron set with small caches, in 2,240 ms chunks.
-void writeSmallNemotronModels(const fs::path& folder, const band::BandRecipe& recipe) {
+// The English Nemotron set with small caches, in 2,240 ms chunks, one of its models replaced by
+// `replace`, transcribing the band script.
+void transcribeWithNemotron(const fs::path& folder, const std::function<void()>& replace) {
+    const auto recipe = band::nemotronRecipe();
     band::writeNemotronModels(folder, recipe, nemotronGeometry);
     const nlohmann::json metadata = {{"chunk_mel_frames", 224},
                                      {"chunk_ms", 2240},
@@ -125,6 +127,11 @@ void writeSmallNemotronModels(const fs::path& folder, const band::BandRecipe& re
                                      {"cache_channel_shape", nemotronGeometry.cacheChannelShape},
                                      {"cache_time_shape", nemotronGeometry.cacheTimeShape}};
     platform::writeFileAtomically(folder / "metadata.json", metadata.dump());
+    replace();
+    StreamingNemotronAsrManager manager(std::nullopt, NemotronChunkSize::ms560);
+    manager.loadModelsFrom(folder);
+    manager.appendSamples(band::speak(recipe, testing::bandScript));
+    manager.finish();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,24 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "Unified encoder output of shape [1, 625] is not [1, hidden, frames]"},
         FlatOutputCase{"English Nemotron encoder",
                        [](const fs::path& folder) {
-                           const auto recipe = band::nemotronRecipe();
-                           writeSmallNemotronModels(folder, recipe);
-                           writeFlatNemotronEncoder(folder, nemotronGeometry);
-                           StreamingNemotronAsrManager manager(std::nullopt, NemotronChunkSize::ms560);
-                           manager.loadModelsFrom(folder);
-                           manager.appendSamples(band::speak(recipe, testing::bandScript));
-                           manager.finish();
+                           transcribeWithNemotron(folder, [&] { writeFlatNemotronEncoder(folder, nemotronGeometry); });
                        },
                        "Nemotron encoder output of shape [1, 233] is not [1, hidden, frames]"},
         FlatOutputCase{"English Nemotron decoder",
                        [](const fs::path& folder) {
-                           const auto recipe = band::nemotronRecipe();
-                           writeSmallNemotronModels(folder, recipe);
-                           writeFlatNemotronDecoder(folder, recipe);
-                           StreamingNemotronAsrManager manager(std::nullopt, NemotronChunkSize::ms560);
-                           manager.loadModelsFrom(folder);
-                           manager.appendSamples(band::speak(recipe, testing::bandScript));
-                           manager.finish();
+                           transcribeWithNemotron(folder,
+                                                  [&] { writeFlatNemotronDecoder(folder, band::nemotronRecipe()); });
                        },
                        "Nemotron decoder_out of shape [1, 7] is not [1, hidden, frames]"},
         FlatOutputCase{"end of utterance",
