@@ -59,6 +59,11 @@ DERResult DiarizationDER::compute(const std::vector<DERSpeakerSegment>& ref,
     if (!(collar >= 0) || !std::isfinite(collar))
         throw std::invalid_argument("The collar of a diarization error rate cannot be negative");
 
+    for (const auto* list : {&ref, &hyp})
+        for (const auto& segment : *list)
+            if (!std::isfinite(segment.start) || !std::isfinite(segment.end))
+                throw std::invalid_argument("The segments of a diarization error rate need finite times");
+
     const Speakers refSpeakers = indexSpeakers(ref);
     const Speakers hypSpeakers = indexSpeakers(hyp);
     const auto r = refSpeakers.labels.size();
@@ -68,7 +73,11 @@ DERResult DiarizationDER::compute(const std::vector<DERSpeakerSegment>& ref,
         for (const auto& segment : *list) maxEnd = std::max(maxEnd, segment.end);
     DERResult result;
     if (ref.empty() && hyp.empty()) return result;
-    const auto frames = static_cast<std::int64_t>(std::ceil(maxEnd / frameStep)) + 1;
+    // The activity matrices hold a byte per frame and speaker.
+    const double gridFrames = std::ceil(maxEnd / frameStep) + 1;
+    if (!(gridFrames * static_cast<double>(std::max<std::size_t>({r, h, 1})) < 0x1p62))
+        throw std::invalid_argument("The segments of a diarization error rate span more frames than can be held");
+    const auto frames = static_cast<std::int64_t>(gridFrames);
 
     const auto refActive = activity(ref, refSpeakers, frames, frameStep);
     const auto hypActive = activity(hyp, hypSpeakers, frames, frameStep);

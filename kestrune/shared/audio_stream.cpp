@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include "kestrune/shared/app_logger.hpp"
 
 namespace kestrune {
 namespace {
@@ -25,6 +31,74 @@ void lowerThreadPriority(TaskPriority priority) {
     }
     ::setpriority(PRIO_PROCESS, ::gettid(), nice);
 }
+
+// The worker of one asynchronous binding: its chunks in the order they were written, one after
+// another on a thread of its own. The thread is not joined (a callback may unbind or drop the
+// stream itself): it ends once the binding is gone and the chunks still queued are delivered.
+class SerialWorker {
+public:
+    SerialWorker(std::optional<TaskPriority> priority, AudioStream::AsyncCallback callback)
+        : queue_(std::make_shared<Queue>()) {
+        std::thread([queue = queue_, priority, callback = std::move(callback)] {
+            if (priority) lowerThreadPriority(*priority);
+            while (auto chunk = queue->next()) {
+                try {
+                    callback(std::move(chunk->chunk), chunk->chunkStartTime);
+                } catch (const std::exception& error) {
+                    logger().error(std::string("Asynchronous chunk callback failed: ") + error.what());
+                } catch (...) {
+                    logger().error("Asynchronous chunk callback failed with an unknown error");
+                }
+            }
+        }).detach();
+    }
+    ~SerialWorker() { queue_->close(); }
+    SerialWorker(const SerialWorker&) = delete;
+    SerialWorker& operator=(const SerialWorker&) = delete;
+
+    void enqueue(std::vector<float> chunk, double start) { queue_->push({std::move(chunk), start}); }
+
+private:
+    class Queue {
+    public:
+        void push(AudioStream::Chunk chunk) {
+            {
+                std::lock_guard guard(lock_);
+                chunks_.push_back(std::move(chunk));
+            }
+            changed_.notify_one();
+        }
+        void close() {
+            {
+                std::lock_guard guard(lock_);
+                closed_ = true;
+            }
+            changed_.notify_one();
+        }
+        // The next chunk; nothing once closed and empty.
+        std::optional<AudioStream::Chunk> next() {
+            std::unique_lock guard(lock_);
+            changed_.wait(guard, [this] { return closed_ || !chunks_.empty(); });
+            if (chunks_.empty()) return std::nullopt;
+            AudioStream::Chunk chunk = std::move(chunks_.front());
+            chunks_.pop_front();
+            return chunk;
+        }
+
+    private:
+        std::mutex lock_;
+        std::condition_variable changed_;
+        std::deque<AudioStream::Chunk> chunks_;
+        bool closed_ = false;
+    };
+
+    static const AppLogger& logger() {
+        static const AppLogger instance("AudioStream");
+        return instance;
+    }
+
+    std::shared_ptr<Queue> queue_;
+};
 
 }  // namespace
 
@@ -210,12 +284,8 @@ void AudioStream::bind(Callback callback) {
 }
 
 void AudioStream::bind(std::optional<TaskPriority> priority, AsyncCallback callback) {
-    bind(Callback([priority, callback = std::move(callback)](std::vector<float> chunk, double start) {
-        std::thread([priority, callback, chunk = std::move(chunk), start]() mutable {
-            if (priority) lowerThreadPriority(*priority);
-            callback(std::move(chunk), start);
-        }).detach();
-    }));
+    auto worker = std::make_shared<SerialWorker>(priority, std::move(callback));
+    bind(Callback([worker](std::vector<float> chunk, double start) { worker->enqueue(std::move(chunk), start); }));
 }
 
 void AudioStream::unbind() {

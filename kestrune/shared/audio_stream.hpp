@@ -58,7 +58,8 @@ class AudioStream {
 public:
     // Called on the writer's thread for each ready chunk; may throw (the write rethrows it).
     using Callback = std::function<void(std::vector<float> chunk, double chunkStartTime)>;
-    // Called on a thread of its own for each chunk; must not throw.
+    // Called for each chunk, in order, on the binding's own thread; an exception it throws is
+    // logged and the next chunk delivered.
     using AsyncCallback = std::function<void(std::vector<float> chunk, double chunkStartTime)>;
 
     struct Chunk {
@@ -115,8 +116,9 @@ public:
             callback(Container(chunk.begin(), chunk.end()), start);
         }));
     }
-    // Each chunk goes to `callback` on a new detached thread; the writer does not wait and
-    // chunks may finish in any order.
+    // Each chunk goes to `callback` on one worker thread of this binding, queued in the order the
+    // chunks were written; the writer does not wait. The worker ends after the binding is replaced
+    // or unbound (or the stream destroyed) and the chunks queued by then are delivered.
     void bind(std::optional<TaskPriority> priority, AsyncCallback callback);
     template <class Container>
     void bind(std::optional<TaskPriority> priority, std::function<void(Container, double)> callback) {

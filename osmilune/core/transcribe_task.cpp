@@ -296,8 +296,7 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
                         if (segment.start < segment.end) kept.push_back(std::move(segment));
                     }
                     if (!kept.empty()) {
-                        nextSeek = std::max(nextSeek, static_cast<std::int64_t>(
-                                                          static_cast<std::int32_t>(kept.back().end * 16000.0f)));
+                        nextSeek = std::max(nextSeek, SegmentSeeking::seekSamples(kept.back().end * 16000.0f));
                     }
                     segments = std::move(kept);
                 } else {

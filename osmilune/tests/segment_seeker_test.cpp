@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace osmilune {
@@ -33,6 +34,22 @@ SeekPointAndSegments seekOf(const DecodingResult& result, std::int64_t currentSe
                             DecodingOptions options = {}) {
     FakeWhisperTokenizer tokenizer;
     return SegmentSeeker().findSeekPointAndSegments(result, options, 7, currentSeek, 480000, 16000, T, 8, tokenizer);
+}
+
+TEST(SegmentSeekerTest, SeeksPastThirtySevenHoursInSixtyFourBits) {
+    // A word ending 40 hours in: 2,304,000,000 samples, past the 32-bit range.
+    EXPECT_EQ(SegmentSeeking::seekSamples(144000.0f * 16000.0f), 2304000000);
+    EXPECT_EQ(SegmentSeeking::seekSamples(-1.5f), -1);
+    EXPECT_EQ(SegmentSeeking::seekSamples(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(SegmentSeeking::seekSamples(std::numeric_limits<float>::infinity()), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(SegmentSeeking::seekSamples(-1e30f), std::numeric_limits<std::int64_t>::min());
+
+    // A window 41 hours in moves on from where it started.
+    const std::int64_t late = 2400000000;
+    EXPECT_EQ(seekOf(resultOf({x, T + 0, a, b, T + 150, T + 150, c, T + 300, E}), late).seek, late + 96000);
+    // A timestamp as far as a prefix may put it: an advance of about 3.2e11 samples.
+    const auto far = seekOf(resultOf({x, T + 0, a, b, T + 150, T + 150, c, T + 1000000000, E})).seek;
+    EXPECT_NEAR(double(far), 3.2e11, 3.2e11 * 1e-6);
 }
 
 TEST(SegmentSeekerTest, CutsSegmentsAtTimestampPairsAndSeeksToTheLoneTimestamp) {

@@ -1,11 +1,25 @@
 #include "kestrune/asr/shared/encoder_step.hpp"
 
+#include "kestrune/shared/asr_error.hpp"
+
 namespace kestrune::asr {
 
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 
+void requireFrames(const MultiArray& array, const std::string& name) {
+    const auto& shape = array.shape();
+    if (shape.size() == 3 && shape[0] == 1) return;
+    std::string text = "[";
+    for (std::size_t i = 0; i < shape.size(); ++i) text += (i ? ", " : "") + std::to_string(shape[i]);
+    throw ASRError::processingFailed(name + " of shape " + text + "] is not [1, hidden, frames]");
+}
+
 MultiArray encoderFrame(const MultiArray& encoded, std::int64_t t) {
+    requireFrames(encoded, "Encoder output");
+    if (t < 0 || t >= encoded.shape()[2])
+        throw ASRError::processingFailed("Encoder output has no frame " + std::to_string(t) + " (it has " +
+                                         std::to_string(encoded.shape()[2]) + ")");
     const std::int64_t width = encoded.shape()[1];
     MultiArray step({1, width, 1}, MultiArrayDataType::Float32);
     float* out = step.data<float>();

@@ -1,6 +1,9 @@
 #include "kestrune/asr/shared/feature_frames.hpp"
 
 #include <algorithm>
+#include <string>
+
+#include "kestrune/shared/asr_error.hpp"
 
 namespace kestrune::asr {
 
@@ -14,6 +17,15 @@ MultiArray scaledWaveform(std::span<const float> audio, float scale) {
 }
 
 MultiArray paddedFeatures(const MultiArray& features, std::int64_t valid, std::int64_t bucket, std::int64_t width) {
+    // The copy below reads `valid` frames of `width` values: a preprocessor whose frames are of
+    // another width, or fewer, would be read past its end.
+    const auto& shape = features.shape();
+    if (shape.size() != 3 || shape[0] != 1 || shape[2] != width || valid < 0 || valid > shape[1] || valid > bucket) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < shape.size(); ++i) text += (i ? ", " : "") + std::to_string(shape[i]);
+        throw ASRError::processingFailed("Preprocessor features " + text + "] do not hold " + std::to_string(valid) +
+                                         " frames of " + std::to_string(width) + " values");
+    }
     MultiArray speech({1, bucket, width}, DataType::Float32);
     const std::int64_t values = valid * width;
     float* target = speech.data<float>();

@@ -16,7 +16,8 @@ namespace kestrune::asr {
 // [1, N] single precision: each sample times `scale`.
 platform::ml::MultiArray scaledWaveform(std::span<const float> audio, float scale);
 // [1, bucket, width], zero-filled, holding the first `valid` frames of `features` ([1, T, width],
-// read as contiguous values in row-major order).
+// read as contiguous values in row-major order). Throws ASRError when `features` has another shape
+// or fewer than `valid` frames, or `valid` exceeds the bucket.
 platform::ml::MultiArray paddedFeatures(const platform::ml::MultiArray& features, std::int64_t valid,
                                         std::int64_t bucket, std::int64_t width);
 // [1] 32-bit integer.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kestrune/asr/parakeet/sliding_window/ctc/arpa_language_model.hpp"
 #include "kestrune/shared/app_logger.hpp"
@@ -57,6 +58,29 @@ TEST_F(ARPALanguageModelTest, LineEndsAndSeparatorsDoNotChangeTheModel) {
         EXPECT_EQ(lm->unigrams, lf.unigrams);
         EXPECT_EQ(lm->bigrams, lf.bigrams);
     }
+}
+
+// The file is read in 64 KiB parts: lines cut by a part's end, a line longer than a part and a
+// last line without its line feed all read whole.
+TEST_F(ARPALanguageModelTest, LinesCutByAReadOfTheFileReadWhole) {
+    std::string text = "\\1-grams:\n";
+    std::vector<std::string> words;
+    for (int i = 0; text.size() < 300000; ++i) {
+        words.push_back("w" + std::to_string(i));
+        text += "-1.5 " + words.back() + " -0.25\n";
+        if (i == 5000) {
+            words.push_back(std::string(70000, 'x'));
+            text += "-2 " + words.back() + "\n";
+        }
+    }
+    words.push_back("last");
+    text += "-3 last";
+    const auto lm = loadText(text);
+    EXPECT_EQ(lm.unigrams.size(), words.size());
+    for (const auto& word : words) ASSERT_NE(lm.unigram(word), nullptr) << word.substr(0, 12);
+    EXPECT_FLOAT_EQ(lm.unigram("w7000")->backoff, -0.25f * 2.3025851f);
+    EXPECT_FLOAT_EQ(lm.unigram(std::string(70000, 'x'))->logProb, -2 * 2.3025851f);
+    EXPECT_FLOAT_EQ(lm.unigram("last")->logProb, -3 * 2.3025851f);
 }
 
 TEST_F(ARPALanguageModelTest, MalformedLinesAreSkippedWithAWarningAndReadingGoesOn) {

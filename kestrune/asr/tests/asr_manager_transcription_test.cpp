@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_manager.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/decoder/tdt_decoder_state.hpp"
@@ -180,6 +181,22 @@ TEST_F(AsrManagerTranscriptionTest, LongFilesAreReadFromDisk) {
         setenv("TMPDIR", previousValue.c_str(), 1);
     else
         unsetenv("TMPDIR");
+}
+
+TEST(AsrManagerResampledLength, CountsInSixtyFourBitsAndNeedsARate) {
+    struct Case {
+        double sourceRate;
+        std::int64_t frames;
+        std::optional<std::int64_t> samples;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& c : {Case{8000, 100, 200}, Case{44100, 44101, 16001}, Case{48000, 0, 0},
+                          // A decoder that reports no rate leaves the decoding to report the file.
+                          Case{0, 480000, std::nullopt}, Case{-16000, 480000, std::nullopt}, Case{nan, 10, std::nullopt},
+                          Case{std::numeric_limits<double>::infinity(), 10, std::nullopt},
+                          // Beyond 64 bits: the largest count.
+                          Case{1, std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()}})
+        EXPECT_EQ(AsrManager::resampledLength(c.sourceRate, c.frames, 16000), c.samples) << c.sourceRate;
 }
 
 TEST_F(AsrManagerTranscriptionTest, SeventyFiveSecondsOfTwentyWords) {

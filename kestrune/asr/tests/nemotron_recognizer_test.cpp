@@ -44,40 +44,12 @@ protected:
         if (chunkMelFrames) writeMetadata(folder, geometry, *chunkMelFrames);
         return folder;
     }
-    NemotronStreamingConfig readConfig(const std::string& json) {
-        const auto file = temp.path() / "metadata.json";
-        platform::writeFileAtomically(file, json);
-        return NemotronStreamingConfig::read(file);
-    }
 
     platform::TemporaryFolder temp{"kestrune-nemotron-"};
     band::BandRecipe recipe = band::nemotronRecipe();
     band::NemotronGeometry geometry{9, {1, 2, 3, 4}, {1, 2, 4, 2}};
     int counter = 0;
 };
-
-TEST_F(NemotronTest, ConfigurationReader) {
-    const auto defaults = readConfig("{}");
-    EXPECT_EQ(defaults.chunkMelFrames, 112);
-    EXPECT_EQ(defaults.chunkMs, 1120);
-    EXPECT_EQ(defaults.totalMelFrames, 121);
-    EXPECT_EQ(defaults.cacheChannelShape, (std::vector<std::int64_t>{1, 24, 70, 1024}));
-    EXPECT_EQ(defaults.cacheTimeShape, (std::vector<std::int64_t>{1, 24, 1024, 8}));
-    EXPECT_EQ(defaults.chunkSamples(), 17920);
-    const auto half = readConfig(R"({"chunk_mel_frames": 56})");
-    EXPECT_EQ(half.chunkSamples(), 8960);
-    EXPECT_EQ(half.totalMelFrames, 121);
-    for (const auto& [json, chunkMs] : std::vector<std::pair<std::string, std::int64_t>>{
-             {R"({"chunk_ms": 2240.0})", 2240}, {R"({"chunk_ms": 2240.5})", 1120}, {R"({"chunk_ms": "2240"})", 1120},
-             {R"({"chunk_ms": null})", 1120}})
-        EXPECT_EQ(readConfig(json).chunkMs, chunkMs) << json;
-    EXPECT_EQ(readConfig(R"({"cache_time_shape": [1, 24, 1024]})").cacheTimeShape,
-              (std::vector<std::int64_t>{1, 24, 1024}));
-    EXPECT_EQ(readConfig(R"({"cache_time_shape": [1, "24"]})").cacheTimeShape, (std::vector<std::int64_t>{1, 24, 1024, 8}));
-    EXPECT_EQ(errorOf([&] { readConfig("[1, 2]"); }), "ASR processing failed: Invalid metadata.json format");
-    const NemotronStreamingConfig builtIn;
-    EXPECT_EQ(readConfig(R"({"chunk_mel_frames": 224, "chunk_ms": 2240, "total_mel_frames": 233})"), builtIn);
-}
 
 TEST_F(NemotronTest, ChunksOf2240msAndAPaddedLastChunk) {
     StreamingNemotronAsrManager manager(std::nullopt, NemotronChunkSize::ms560);

@@ -24,8 +24,9 @@ namespace kestrune::asr::testing {
 
 constexpr std::int64_t paraformerBlock = 960;
 
+// `width`: values a feature frame (560 in the real set).
 inline void writeParaformerPreprocessor(const std::filesystem::path& folder,
-                                        const std::string& name = "ParaformerPreprocessor") {
+                                        const std::string& name = "ParaformerPreprocessor", std::int64_t width = 560) {
     using namespace test_support::ml;
     ModelBuilder builder(name);
     auto& f = builder.function("main");
@@ -36,8 +37,8 @@ inline void writeParaformerPreprocessor(const std::filesystem::path& folder,
     f.op("reduce_mean", {{"x", var("magnitudes")}, {"axes", i32s({2})}, {"keep_dims", boolean(true)}}, {"fp32", {1, -1, 1}},
          "mean");
     f.op("mul", {{"x", var("mean")}, {"y", f32(1.0 / 32768.0)}}, {"fp32", {1, -1, 1}}, "energy");
-    const auto ones = f.weight("ones", {"fp32", {1, 1, 560}}, std::vector<double>(560, 1.0));
-    f.op("mul", {{"x", var("energy")}, {"y", var(ones)}}, {"fp32", {1, -1, 560}}, "features");
+    const auto ones = f.weight("ones", {"fp32", {1, 1, width}}, std::vector<double>(std::size_t(width), 1.0));
+    f.op("mul", {{"x", var("energy")}, {"y", var(ones)}}, {"fp32", {1, -1, width}}, "features");
     f.output("features");
     builder.write(folder);
 }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_manager.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/chunk_processor.hpp"
@@ -83,6 +88,42 @@ TEST(ParallelChunkDecodingTest, ThirtySecondsOnFourWorkers) {
     EXPECT_DOUBLE_EQ(result.duration, 30.0);
     const auto messages = captured.log().messages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "ChunkProcessor using worker pool of size 4"), messages.end());
+}
+
+// The threads on which the decode of each chunk logs that it ignores the language hint (the
+// tone models are not of the v3 family).
+class DecodingThreads : public SystemLog {
+public:
+    bool isEnabled(const std::string&, const std::string&, Type) const override { return true; }
+    void write(const std::string&, const std::string&, Type, std::string_view message) override {
+        if (!message.starts_with("Ignoring `language` hint")) return;
+        std::lock_guard guard(lock_);
+        threads_.push_back(std::this_thread::get_id());
+    }
+    std::vector<std::thread::id> threads() const {
+        std::lock_guard guard(lock_);
+        return threads_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::thread::id> threads_;
+};
+
+TEST(ParallelChunkDecodingTest, ChunksReuseThePoolsWorkerThreads) {
+    kestrune::testing::CapturedLog quiet;
+    const auto decodes = std::make_shared<DecodingThreads>();
+    const auto previous = AppLogger::setSystemLog(decodes);
+    AppLogger::setMinimumLevel(AppLogger::Level::debug);
+    const auto manager = AsrManager::make(withWorkers(2, false), testing::loadToneModels(ToneModelSet::v2));
+    const auto script = spacedWords(ToneModelSet::v2, 40, 1.44);
+    const auto result = ChunkProcessor(std::make_shared<ArrayAudioSampleSource>(script.samples))
+                            .process(*manager, std::chrono::steady_clock::now(), {}, Language::english);
+    AppLogger::setSystemLog(previous);
+    EXPECT_EQ(result.text, expectedText(script, *manager));
+    const auto threads = decodes->threads();
+    ASSERT_GE(threads.size(), 5u) << "a chunk per 13 s of audio";
+    EXPECT_LE(std::set<std::thread::id>(threads.begin(), threads.end()).size(), 2u);
 }
 
 TEST(ParallelChunkDecodingTest, OneWorkerDecodesChunkAfterChunk) {

@@ -2,7 +2,10 @@
 // scheduled as audio arrives and at the end, confirmation, the update streams and finish().
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numbers>
 #include <thread>
 
@@ -11,6 +14,7 @@
 #include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/tests/tone_models.hpp"
 #include "kestrune/shared/asr_error.hpp"
+#include "kestrune/shared/tests/recording_system_log.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace kestrune::asr {
@@ -292,6 +296,81 @@ TEST(SlidingWindowAsrManagerTest, StartingNeedsModelsAValidWindowAndNoRunningTas
     }
     EXPECT_EQ(running->source(), AudioSource::microphone);
     EXPECT_EQ(running->finish(), "");
+}
+
+// A system log that, when the window decode reaches its model pass, runs `served` on another
+// thread and waits for it: a call that needs the recognizer's lock would never return if the
+// window held it there.
+class ModelPassLog : public SystemLog {
+public:
+    explicit ModelPassLog(std::function<void()> served) : served_(std::move(served)) {}
+    bool isEnabled(const std::string&, const std::string&, Type) const override { return true; }
+    void write(const std::string&, const std::string&, Type, std::string_view message) override {
+        if (!message.starts_with("Ignoring `language` hint") || reached_.exchange(true)) return;
+        std::thread(served_).join();
+    }
+    bool reached() const { return reached_; }
+
+private:
+    std::function<void()> served_;
+    std::atomic<bool> reached_ = false;
+};
+
+TEST(SlidingWindowAsrManagerTest, OtherCallsAreServedWhileAWindowDecodes) {
+    const auto script = spacedWords(6, 9.5);
+    // The tone models are not of the v3 family: a language hint makes the decode log that it
+    // ignores the hint, after the encoder ran and before the decoder does.
+    const auto manager = startedManager(SlidingWindowAsrConfig::defaultConfig().applying(std::optional(Language::english)));
+    std::int64_t chunksMeanwhile = -1;
+    std::string volatileMeanwhile = "unread";
+    const auto log = std::make_shared<ModelPassLog>([&] {
+        chunksMeanwhile = manager->processedChunks();
+        volatileMeanwhile = manager->volatileTranscript();
+        manager->cancel();
+    });
+    kestrune::testing::CapturedLog quiet;
+    const auto previous = AppLogger::setSystemLog(log);
+    AppLogger::setMinimumLevel(AppLogger::Level::debug);
+    manager->startStreaming(AudioSource::microphone);
+    for (const auto& buffer : monoBuffers(script.samples)) manager->streamAudio(buffer);
+    const auto text = manager->finish();
+    AppLogger::setSystemLog(previous);
+    ASSERT_TRUE(log->reached());
+    EXPECT_EQ(chunksMeanwhile, 0);
+    EXPECT_EQ(volatileMeanwhile, "");
+    // The window finished after the calls and joined the state they left.
+    EXPECT_EQ(text, textOf(script.tokenIds));
+    EXPECT_EQ(manager->processedChunks(), 1);
+}
+
+TEST(SlidingWindowAsrManagerTest, RefusesAWindowThatCannotAdvance) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double chunk, left, right;
+        const char* error;
+    };
+    for (const auto& c : {Case{0, 2, 2, "chunkSeconds = 0.0s is not a finite length of at least one sample"},
+                          Case{-1, 2, 2, "chunkSeconds = -1.0s is not a finite length of at least one sample"},
+                          Case{nan, 2, 2, "chunkSeconds = nans is not a finite length of at least one sample"},
+                          Case{inf, 2, 2, "chunkSeconds = infs is not a finite length of at least one sample"},
+                          // 0.8 of a sample
+                          Case{0.00005, 2, 2, "chunkSeconds = 5e-05s is not a finite length of at least one sample"},
+                          Case{11, -2, 2, "leftContextSeconds = -2.0s is not a finite length of zero or more"},
+                          Case{11, nan, 2, "leftContextSeconds = nans is not a finite length of zero or more"},
+                          Case{11, 2, -inf, "rightContextSeconds = -infs is not a finite length of zero or more"}}) {
+        auto config = SlidingWindowAsrConfig::defaultConfig();
+        config.chunkSeconds = c.chunk, config.leftContextSeconds = c.left, config.rightContextSeconds = c.right;
+        EXPECT_EQ(testing::errorOf([&] { config.validate(); }), std::string("Invalid configuration: ") + c.error);
+        const auto manager = startedManager(config);
+        EXPECT_EQ(testing::errorOf([&] { manager->startStreaming(AudioSource::microphone); }),
+                  std::string("Invalid configuration: ") + c.error);
+    }
+    // Lengths beyond any window still get their sample count in the message.
+    auto huge = SlidingWindowAsrConfig::defaultConfig();
+    huge.chunkSeconds = 1e300;
+    EXPECT_EQ(testing::errorOf([&] { huge.validate(); }),
+              "Invalid configuration: leftContextSeconds + chunkSeconds + rightContextSeconds = 1e+300s "
+              "(4000000000000064000 samples) exceeds the model's maximum input of 15.0s (240000 samples at 16 kHz)");
 }
 
 TEST(SlidingWindowAsrManagerTest, AfterCleanupWindowsAreSkipped) {

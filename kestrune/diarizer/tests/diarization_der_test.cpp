@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 #include "kestrune/diarizer/diarization_der.hpp"
 
 namespace kestrune::diarizer {
@@ -62,6 +65,30 @@ TEST(DiarizationDERTest, RefusesAnInvalidGridOrCollar) {
     EXPECT_THROW(DiarizationDER::compute(ref, ref, 0), std::invalid_argument);
     EXPECT_THROW(DiarizationDER::compute(ref, ref, -0.01), std::invalid_argument);
     EXPECT_THROW(DiarizationDER::compute(ref, ref, 0.01, -0.1), std::invalid_argument);
+}
+
+TEST(DiarizationDERTest, RefusesTimesThatNoGridCanHold) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const Segments fine{{"A", 0, 10}};
+    struct Case {
+        Segments ref, hyp;
+        const char* error;
+    };
+    const char* notFinite = "The segments of a diarization error rate need finite times";
+    for (const auto& c : {Case{{{"A", 0, inf}}, fine, notFinite}, Case{fine, {{"X", nan, 3}}, notFinite},
+                          Case{fine, {{"X", -inf, 3}}, notFinite}, Case{{{"A", 5, nan}}, {}, notFinite},
+                          // Finite, but 1e302 frames of 10 ms.
+                          Case{fine, {{"X", 0, 1e300}}, "The segments of a diarization error rate span more frames "
+                                                        "than can be held"}}) {
+        try {
+            DiarizationDER::compute(c.ref, c.hyp, 0.01);
+            ADD_FAILURE() << c.error;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), c.error);
+        }
+    }
+    // A long but ordinary recording still scores.
+    EXPECT_DOUBLE_EQ(DiarizationDER::compute({{"A", 0, 36000}}, {{"X", 0, 36000}}, 0.01).der, 0.0);
 }
 
 }  // namespace

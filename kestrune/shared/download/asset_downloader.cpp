@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "kestrune/shared/item_exists.hpp"
+#include "kestrune/shared/move_into_place.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
@@ -34,15 +35,7 @@ const AssetDownloader::DataWriter AssetDownloader::defaultDataWriter = [](const 
 
 const AssetDownloader::FileMover AssetDownloader::defaultFileMover = [](const fs::path& temporary,
                                                                         const fs::path& destination) {
-    if (itemExists(destination)) fs::remove_all(destination);
-    std::error_code renameError;
-    fs::rename(temporary, destination, renameError);
-    if (renameError == std::errc::cross_device_link) {
-        fs::copy_file(temporary, destination);
-        fs::remove(temporary);
-    } else if (renameError) {
-        throw fs::filesystem_error("move", temporary, destination, renameError);
-    }
+    moveIntoPlace(temporary, destination);
 };
 
 fs::path AssetDownloader::ensure(const Descriptor& descriptor, const Session& session, const AppLogger& logger,

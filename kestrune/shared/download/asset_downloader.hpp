@@ -50,7 +50,7 @@ public:
 
     // Replaces the destination in one step.
     static const DataWriter defaultDataWriter;
-    // Deletes whatever is at the destination, then moves the temporary file there.
+    // Deletes whatever is at the destination, then moves the temporary file there (moveIntoPlace).
     static const FileMover defaultFileMover;
 
     static std::filesystem::path ensure(const Descriptor& descriptor, const Session& session, const AppLogger& logger,

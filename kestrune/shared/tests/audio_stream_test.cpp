@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -10,6 +11,9 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
+
+#include "kestrune/shared/tests/recording_system_log.hpp"
 
 namespace kestrune {
 namespace {
@@ -267,6 +271,56 @@ TEST(AudioStream, AsynchronousCallbacksReceiveEveryChunk) {
     EXPECT_FALSE(onWriterThread);
     EXPECT_EQ(chunks.begin()->second, 16u);
     EXPECT_DOUBLE_EQ(chunks.rbegin()->first, 64 / 16000.0);
+}
+
+// The first chunk's callback waits until every block is written: a thread per chunk would let
+// the later ones overtake it.
+TEST(AudioStream, AsynchronousCallbacksRunInOrderOnOneWorker) {
+    AudioStream stream(0.001, std::nullopt, 0, Chunking::useFixedSkip, Strategy::waitForFullChunk, 16000);
+    constexpr int blocks = 40;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool written = false;
+    std::vector<double> starts;
+    std::set<std::thread::id> threads;
+    stream.bind(TaskPriority::background, [&](std::vector<float>, double start) {
+        std::unique_lock guard(lock);
+        if (starts.empty()) changed.wait(guard, [&] { return written; });
+        starts.push_back(start);
+        threads.insert(std::this_thread::get_id());
+        changed.notify_all();
+    });
+    for (int block = 0; block < blocks; ++block) stream.write(ramp(float(block * 16), 16));
+    std::unique_lock guard(lock);
+    written = true;
+    changed.notify_all();
+    changed.wait(guard, [&] { return starts.size() == blocks; });
+    EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
+    EXPECT_EQ(std::set<double>(starts.begin(), starts.end()).size(), std::size_t(blocks));
+    EXPECT_EQ(threads.size(), 1u);
+    EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
+}
+
+TEST(AudioStream, AnAsynchronousCallbacksErrorIsLoggedAndTheNextChunksStillArrive) {
+    kestrune::testing::CapturedLog captured;
+    AudioStream stream(0.001, std::nullopt, 0, Chunking::useFixedSkip, Strategy::waitForFullChunk, 16000);
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<float> firsts;
+    stream.bind(TaskPriority::utility, [&](std::vector<float> chunk, double) {
+        std::lock_guard guard(lock);
+        firsts.push_back(chunk.front());
+        arrived.notify_all();
+        if (firsts.size() == 1) throw std::runtime_error("recognizer gone");
+    });
+    for (int block = 0; block < 3; ++block) stream.write(ramp(float(block * 16), 16));
+    std::unique_lock guard(lock);
+    arrived.wait(guard, [&] { return firsts.size() == 3; });
+    EXPECT_EQ(firsts, (std::vector<float>{0, 16, 32}));
+    guard.unlock();
+    // Logged before the next chunk is taken, so it is there once the third has arrived.
+    const auto messages = captured.log().messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Asynchronous chunk callback failed: recognizer gone"), 1);
 }
 
 }  // namespace

@@ -30,13 +30,24 @@ bool StyleTTS2Manager::isAvailable() const {
 }
 
 void StyleTTS2Manager::initialize() {
-    std::lock_guard guard(lock_);
-    if (synthesizer_) return;
+    // One initialization at a time. The components' lock is held only to look and to install, so
+    // isAvailable(), a synthesis (which fails with notInitialized) and cleanup() are served while
+    // the models download and load.
+    const std::lock_guard initializing(initializeLock_);
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard guard(lock_);
+        if (synthesizer_) return;
+        generation = generation_;
+    }
     logger_.info("StyleTTS2 phonemizer mirrors Kokoro: lexicon-cache lookup first, BART G2P CoreML for OOV. Pass IPA "
                  "directly via synthesize(ipa:...) when you have a higher-quality phonemizer.");
     auto store = std::make_shared<StyleTTS2ModelStore>(directory_, computeUnits_);
     store->loadIfNeeded();
-    store_ = store;
+    {
+        std::lock_guard guard(lock_);
+        if (generation_ == generation) store_ = store;
+    }
 
     // The shared grapheme-to-phoneme model reads its files from the default root only, so they
     // are fetched there whatever root the stage models use.
@@ -56,9 +67,22 @@ void StyleTTS2Manager::initialize() {
         logger_.warning(std::string("Lexicon cache load failed (") + error.what() + "); falling back to G2P-only path");
         lexicons = {};
     }
-    phonemizer_ = std::make_shared<const StyleTTS2Phonemizer>(std::move(lexicons.word), std::move(lexicons.caseSensitive));
-    melExtractor_ = std::make_shared<StyleTTS2MelExtractor>();
-    synthesizer_ = std::make_shared<const StyleTTS2Synthesizer>(store);
+    auto phonemizer =
+        std::make_shared<const StyleTTS2Phonemizer>(std::move(lexicons.word), std::move(lexicons.caseSensitive));
+    auto melExtractor = std::make_shared<StyleTTS2MelExtractor>();
+    auto synthesizer = std::make_shared<const StyleTTS2Synthesizer>(store);
+    {
+        std::lock_guard guard(lock_);
+        // A cleanup() while the models loaded released them: what was built for them is dropped.
+        if (generation_ != generation) {
+            store->unload();
+            logger_.info("StyleTTS2 initialization overtaken by cleanup(); nothing installed");
+            return;
+        }
+        phonemizer_ = std::move(phonemizer);
+        melExtractor_ = std::move(melExtractor);
+        synthesizer_ = std::move(synthesizer);
+    }
     logger_.info("StyleTTS2 ready (compute units: " + platform::ml::computeUnitsName(computeUnits_) + ")");
 }
 
@@ -151,6 +175,7 @@ std::vector<float> StyleTTS2Manager::synthesize(const std::vector<std::int32_t>&
 
 void StyleTTS2Manager::cleanup() {
     std::lock_guard guard(lock_);
+    ++generation_;
     if (store_) store_->unload();
     store_.reset();
     phonemizer_.reset();

@@ -9,6 +9,8 @@
 //
 // Thread-safe: the components change under one lock, and a synthesis holds it only to take them,
 // so calls may overlap; in the chunked path the synthesizer is taken again for every chunk.
+// initialize() downloads and loads without that lock (one initialization at a time), so the other
+// calls are served meanwhile and a synthesis then fails with notInitialized.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +47,8 @@ public:
 
     bool isAvailable() const;
     // Does nothing once ready. Throws the errors of the downloads, the store and the
-    // grapheme-to-phoneme model; a lexicon that cannot load only leaves a warning.
+    // grapheme-to-phoneme model; a lexicon that cannot load only leaves a warning. A cleanup()
+    // while it runs wins: nothing is installed then.
     void initialize();
 
     // Every synthesis throws StyleTTS2Error (notInitialized, unsupportedReferenceAudio, the
@@ -89,6 +92,8 @@ private:
     const std::optional<std::filesystem::path> directory_;
     const platform::ml::ComputeUnits computeUnits_;
     mutable std::mutex lock_;
+    std::mutex initializeLock_;  // one initialize() at a time; taken before lock_, never under it
+    std::uint64_t generation_ = 0;  // counts cleanup() calls, under lock_
     std::mutex melLock_;  // the extractor reuses its buffers: one computation at a time
     std::shared_ptr<StyleTTS2ModelStore> store_;
     std::shared_ptr<const StyleTTS2Phonemizer> phonemizer_;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/tts/shared/phoneme_chunker.hpp"
@@ -84,6 +87,43 @@ TEST_F(StyleTTS2ManagerTest, NothingIsSpokenBeforeInitializeOrAfterCleanup) {
             manager.cleanup();
         }
     }
+}
+
+// The hub holds every model file back: the manager's other calls are served meanwhile.
+TEST_F(StyleTTS2ManagerTest, OtherCallsAreServedWhileTheModelsDownload) {
+    StyleTTS2Manager manager(root(), ComputeUnits::cpuOnly);
+    hub.updateFaults([](auto& faults) { faults.stallFiles = true; });
+    std::exception_ptr outcome;
+    std::atomic<bool> ended = false;
+    std::thread initializing([&] {
+        try {
+            manager.initialize();
+        } catch (...) {
+            outcome = std::current_exception();
+        }
+        ended = true;
+    });
+    const auto fileRequested = [&] {
+        for (const auto& request : hub.requests())
+            if (request.method == "GET" && request.target.find("/resolve/") != std::string::npos) return true;
+        return false;
+    };
+    while (!fileRequested() && !ended) std::this_thread::yield();
+    EXPECT_FALSE(ended);
+    EXPECT_FALSE(manager.isAvailable());
+    EXPECT_EQ(styleTTS2Failure([&] { manager.synthesize(helloIds, std::vector<float>(80), 1); }), styleTTS2NotInitialized);
+    EXPECT_EQ(styleTTS2Failure([&] { manager.synthesizeIpa("h\u025b", reference()); }), styleTTS2NotInitialized);
+    // A cleanup meanwhile wins over the initialization under way.
+    manager.cleanup();
+    hub.updateFaults([](auto& faults) { faults.stallFiles = false; });
+    hub.releaseStall();
+    initializing.join();
+    EXPECT_FALSE(outcome);
+    EXPECT_FALSE(manager.isAvailable());
+    EXPECT_TRUE(logged([](const std::string& m) { return m == "StyleTTS2 initialization overtaken by cleanup(); nothing installed"; }));
+    manager.initialize();
+    EXPECT_TRUE(manager.isAvailable());
+    EXPECT_FALSE(manager.synthesize(helloIds, std::vector<float>(80 * 41, 0.1f), 41, 0.3f, 0.7f, 7).empty());
 }
 
 // The stage models go to the caller's root, the front end's files to the default root.

@@ -141,7 +141,7 @@ SeekPointAndSegments SegmentSeeker::findSeekPointAndSegments(const DecodingResul
     const std::int64_t seekToken = singleTimestampEnding ? tokens[sliceStart - 1] : tokens[sliceStart];
     const float advance =
         static_cast<float>(seekToken - timeToken) * secondsPerFrame * static_cast<float>(sampleRate);
-    return {currentSeek + static_cast<std::int32_t>(advance), std::move(segments)};
+    return {currentSeek + seekSamples(advance), std::move(segments)};
 }
 
 CostAndTrace SegmentSeeker::minCostAndTrace(double costDiagonal, double costUp, double costLeft,

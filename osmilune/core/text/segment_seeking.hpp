@@ -9,7 +9,9 @@
 #include "osmilune/core/transcription_timings.hpp"
 #include "platform/ml/multi_array.hpp"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +28,17 @@ struct SeekPointAndSegments {
 class SegmentSeeking {
 public:
     virtual ~SegmentSeeking() = default;
+
+    // A seek position computed in 32-bit floats (seconds × 16000, frames × samples a frame),
+    // truncated toward zero into 64 bits: past 37 hours of audio it no longer fits 32. A value
+    // that is not a number gives 0, one beyond 64 bits the nearest bound.
+    static std::int64_t seekSamples(float samples) {
+        constexpr float bound = 0x1p63f;
+        if (std::isnan(samples)) return 0;
+        if (samples >= bound) return std::numeric_limits<std::int64_t>::max();
+        if (samples <= -bound) return std::numeric_limits<std::int64_t>::min();
+        return static_cast<std::int64_t>(samples);
+    }
 
     virtual SeekPointAndSegments findSeekPointAndSegments(const DecodingResult& decodingResult,
                                                           const DecodingOptions& options,

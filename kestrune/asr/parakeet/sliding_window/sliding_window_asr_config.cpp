@@ -1,6 +1,8 @@
 #include "kestrune/asr/parakeet/sliding_window/sliding_window_asr_config.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "platform/base/number_description.hpp"
 
@@ -11,9 +13,15 @@ SlidingWindowAsrConfig SlidingWindowAsrConfig::custom(double chunkDuration, doub
             std::nullopt};
 }
 
+std::int64_t SlidingWindowAsrConfig::sampleCount(double seconds) {
+    // Bounded far below the 64-bit range, so that three of them still add up.
+    constexpr double bound = 4.0e18;
+    if (std::isnan(seconds)) return 0;
+    return std::int64_t(std::clamp(seconds * 16000.0, -bound, bound));
+}
+
 std::int64_t SlidingWindowAsrConfig::windowSamples() const {
-    return std::int64_t(leftContextSeconds * 16000.0) + std::int64_t(chunkSeconds * 16000.0) +
-           std::int64_t(rightContextSeconds * 16000.0);
+    return sampleCount(leftContextSeconds) + sampleCount(chunkSeconds) + sampleCount(rightContextSeconds);
 }
 
 ASRConfig SlidingWindowAsrConfig::asrConfig() const {
@@ -35,6 +43,16 @@ SlidingWindowAsrConfig SlidingWindowAsrConfig::applying(std::optional<Language> 
 }
 
 void SlidingWindowAsrConfig::validate() const {
+    // A chunk of no samples would decode the same window for ever.
+    if (!std::isfinite(chunkSeconds) || sampleCount(chunkSeconds) < 1)
+        throw SlidingWindowAsrError::invalidConfiguration("chunkSeconds = " + platform::numberDescription(chunkSeconds) +
+                                                          "s is not a finite length of at least one sample");
+    for (const auto& [name, seconds] : {std::pair{"leftContextSeconds", leftContextSeconds},
+                                        std::pair{"rightContextSeconds", rightContextSeconds}})
+        if (!std::isfinite(seconds) || seconds < 0)
+            throw SlidingWindowAsrError::invalidConfiguration(std::string(name) + " = " +
+                                                              platform::numberDescription(seconds) +
+                                                              "s is not a finite length of zero or more");
     const std::int64_t samples = windowSamples();
     if (samples <= maxWindowSamples) return;
     const double seconds = (leftContextSeconds + chunkSeconds) + rightContextSeconds;

@@ -37,11 +37,15 @@ struct SlidingWindowAsrConfig {
 
     // Each part truncated to whole samples on its own, then summed.
     std::int64_t windowSamples() const;
+    // Seconds at 16 kHz truncated to whole samples; NaN gives 0 and lengths beyond any window are
+    // held at a bound, so every length has a count.
+    static std::int64_t sampleCount(double seconds);
     // The default recognizer configuration with this decoder configuration.
     ASRConfig asrConfig() const;
     SlidingWindowAsrConfig applying(const TdtConfig& config) const;
     SlidingWindowAsrConfig applying(std::optional<Language> language) const;
-    // SlidingWindowAsrError.invalidConfiguration for a window longer than 15 s.
+    // SlidingWindowAsrError.invalidConfiguration for a chunk shorter than one sample, a negative
+    // context, a length that is not finite, or a window longer than 15 s.
     void validate() const;
 
     static constexpr std::int64_t maxWindowSamples = 240000;

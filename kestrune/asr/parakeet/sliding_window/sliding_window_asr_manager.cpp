@@ -16,11 +16,22 @@ namespace {
 
 constexpr std::int64_t samplesPerFrame = 1280;
 
-std::int64_t samplesOf(double seconds) { return std::int64_t(seconds * 16000.0); }
-
 bool isBlank(const std::string& text) {
     return text.find_first_not_of(" \t\n\r\v\f") == std::string::npos;
 }
+
+// The recognizer's lock let go for a model pass and taken again after it, also when the pass
+// throws. The recognizer thread holds it exactly once where it decodes a window.
+class Unlocked {
+public:
+    explicit Unlocked(std::recursive_mutex& lock) : lock_(lock) { lock_.unlock(); }
+    ~Unlocked() { lock_.lock(); }
+    Unlocked(const Unlocked&) = delete;
+    Unlocked& operator=(const Unlocked&) = delete;
+
+private:
+    std::recursive_mutex& lock_;
+};
 
 }  // namespace
 
@@ -30,9 +41,9 @@ std::shared_ptr<SlidingWindowAsrManager> SlidingWindowAsrManager::make(SlidingWi
 
 SlidingWindowAsrManager::SlidingWindowAsrManager(SlidingWindowAsrConfig config)
     : config_(std::move(config)),
-      chunkSamples_(samplesOf(config_.chunkSeconds)),
-      leftSamples_(samplesOf(config_.leftContextSeconds)),
-      rightSamples_(samplesOf(config_.rightContextSeconds)),
+      chunkSamples_(SlidingWindowAsrConfig::sampleCount(config_.chunkSeconds)),
+      leftSamples_(SlidingWindowAsrConfig::sampleCount(config_.leftContextSeconds)),
+      rightSamples_(SlidingWindowAsrConfig::sampleCount(config_.rightContextSeconds)),
       input_(Input::make()) {
     logger_.info("Initialized SlidingWindowAsrManager with config: chunk=" + platform::numberDescription(config_.chunkSeconds) +
                  "s left=" + platform::numberDescription(config_.leftContextSeconds) +
@@ -241,7 +252,11 @@ void SlidingWindowAsrManager::processWindow(const std::vector<float>& window, st
     auto state = *decoderState_;
     AsrManager::WindowTranscription output;
     try {
-        output = manager->transcribeChunk(window, state, accumulatedTokens_, accumulatedTokenTimestamps_,
+        // Other calls are served while the models run: the pass works on copies.
+        const auto previousTokens = accumulatedTokens_;
+        const auto previousTimestamps = accumulatedTokenTimestamps_;
+        const Unlocked unlocked(lock_);
+        output = manager->transcribeChunk(window, state, previousTokens, previousTimestamps,
                                           windowStartSample / samplesPerFrame, isLastChunk, config_.language);
     } catch (const std::exception& error) {
         if (dynamic_cast<const CancellationError*>(&error) || stop.stop_requested()) return;
@@ -294,7 +309,11 @@ void SlidingWindowAsrManager::processWindow(const std::vector<float>& window, st
     std::vector<VocabularyRescorer::RescoringResult> applied;
     std::optional<std::vector<std::string>> detectedTerms, appliedTerms;
     if (const auto boosting = vocabularyBoosting_) {
-        const auto rescored = boosting->rescore(result.text, *result.tokenTimings, window);
+        std::optional<VocabularyRescorer::RescoreOutput> rescored;
+        {
+            const Unlocked unlocked(lock_);
+            rescored = boosting->rescore(result.text, *result.tokenTimings, window);
+        }
         detectedTerms = std::vector<std::string>();
         if (rescored) {
             rendered = rescored->text;

@@ -4,7 +4,9 @@
 // previous one (decoder state and token history carried, repeats removed at the seam), is
 // optionally rescored against a custom vocabulary and published as one update; finish() drains
 // the queue, decodes the tail and returns the text.
-// State is guarded by the recognizer's lock; a call made while a window decodes waits for it.
+// State is guarded by the recognizer's lock, which a window lets go of while its models run (the
+// decode and the vocabulary rescoring): calls made meanwhile are served, and the window's result
+// joins whatever state they leave.
 //
 //   auto manager = SlidingWindowAsrManager::make(SlidingWindowAsrConfig::defaultConfig());
 //   manager->loadModels(models);

@@ -1,5 +1,6 @@
 #include "kestrune/asr/parakeet/unified/unified_model_loading.hpp"
 
+#include "kestrune/asr/shared/encoder_step.hpp"
 #include "kestrune/asr/shared/model_lookup.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/model_names.hpp"
@@ -75,6 +76,8 @@ UnifiedEncoding encodeUnifiedWindow(const platform::ml::Model& encoder, const Un
     const auto lengthValue = output->featureValue("encoder_length");
     if (!encodedValue || !encodedValue->multiArrayValue() || !lengthValue || !lengthValue->multiArrayValue())
         throw ASRError::processingFailed("Unified encoder failed to produce output");
+    // Both recognizers count the frames on its third axis.
+    requireFrames(*encodedValue->multiArrayValue(), "Unified encoder output");
     return {*encodedValue->multiArrayValue(), std::int64_t(lengthValue->multiArrayValue()->value(0))};
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
 #include "kestrune/tts/shared/seeded_gaussian.hpp"
@@ -11,7 +12,11 @@ namespace kestrune::tts::LuxTtsSolver {
 std::int64_t featuresLength(std::int64_t promptFrames, std::int64_t promptTokenCount, std::int64_t textTokenCount,
                             double speed) {
     const double perToken = static_cast<double>(promptFrames) / static_cast<double>(promptTokenCount);
-    return promptFrames + static_cast<std::int64_t>(std::ceil(perToken * static_cast<double>(textTokenCount) / speed));
+    const double generated = std::ceil(perToken * static_cast<double>(textTokenCount) / speed);
+    // Checked before it becomes a count: a speed near 0 asks for more frames than 64 bits hold.
+    constexpr auto most = std::numeric_limits<std::int64_t>::max();
+    if (!(generated < static_cast<double>(most - promptFrames))) return most;
+    return promptFrames + static_cast<std::int64_t>(generated);
 }
 
 std::vector<double> timeSteps(int numSteps, double tShift) {

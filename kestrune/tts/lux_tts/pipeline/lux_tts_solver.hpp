@@ -7,7 +7,8 @@
 
 namespace kestrune::tts::LuxTtsSolver {
 
-// promptFrames + ceil(promptFrames / promptTokenCount × textTokenCount / speed).
+// promptFrames + ceil(promptFrames / promptTokenCount × textTokenCount / speed), held at the
+// largest 64-bit count when it is larger (or not a number).
 std::int64_t featuresLength(std::int64_t promptFrames, std::int64_t promptTokenCount, std::int64_t textTokenCount,
                             double speed);
 // numSteps + 1 shifted times from 0 to 1.

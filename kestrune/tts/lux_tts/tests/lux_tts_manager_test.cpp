@@ -217,6 +217,15 @@ TEST_F(LuxTtsManagerTest, RefusesSpansThePromptCannotCarry) {
               "transcript matches the clip");
 }
 
+TEST_F(LuxTtsManagerTest, ASpeedNearZeroIsTooLongNotTooShort) {
+    const auto manager = readyManager();
+    EXPECT_EQ(luxTtsFailureText([&] {
+                  manager->synthesize(repeated(20, TinyLuxTts::speech), prompt(15360), repeated(20, TinyLuxTts::speech),
+                                      1e-30f);
+              }).rfind("LuxTTS input exceeds the fixed CoreML shape bucket: ", 0),
+              0u);
+}
+
 // Silent tokens in mid-span make a pause the text does not explain; every re-draw keeps it.
 TEST_F(LuxTtsManagerTest, RedrawsUnexplainedPausesUnlessTheCallerAllowsThem) {
     const auto manager = readyManager();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
@@ -25,6 +26,7 @@ TEST(LuxTtsSolver, SchedulesDurationsAndUpdates) {
     EXPECT_EQ(LuxTtsSolver::featuresLength(60, 20, 30, 1.0), 150);
     EXPECT_EQ(LuxTtsSolver::featuresLength(60, 20, 30, 2.0), 105);
     EXPECT_EQ(LuxTtsSolver::featuresLength(60, 20, 31, 2.0), 107);  // 46.5 rounds up
+    EXPECT_EQ(LuxTtsSolver::featuresLength(60, 20, 30, 1e-300), std::numeric_limits<std::int64_t>::max());
 
     EXPECT_EQ(LuxTtsSolver::tokensIndex(4, 10), (std::vector<std::int64_t>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4}));
     try {
@@ -153,6 +155,10 @@ TEST_F(LuxTtsSynthesizerTest, ChecksInputsInOrderBeforeAnyModel) {
          "LuxTTS input exceeds the fixed CoreML shape bucket: features length 1260 > 1024 frames (shorter text or shorter "
          "prompt required)"},
         {60, 1, 15360, 1, 0.2, "LuxTTS tokenizer failure: estimated only 1 generated frames \u2014 text too short"},
+        // 1e31 frames to generate: more than any count holds, never "too short".
+        {1, 20, 15360, 1e-30f, 0.2,
+         "LuxTTS input exceeds the fixed CoreML shape bucket: features length 9223372036854775807 > 1024 frames "
+         "(shorter text or shorter prompt required)"},
         {10, 100, 15360, 1, 0.2,
          "LuxTTS input exceeds the fixed CoreML shape bucket: generated frames 600 exceed the largest vocoder bucket (555)"},
         {10, 10, 256, 0.1f, 0.2, LuxTtsError::degenerateDuration(11, 20).errorDescription()},

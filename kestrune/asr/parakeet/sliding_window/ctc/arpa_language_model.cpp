@@ -1,5 +1,6 @@
 #include "kestrune/asr/parakeet/sliding_window/ctc/arpa_language_model.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -34,26 +35,31 @@ public:
     explicit ARPALineReader(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "rb"), &std::fclose) {}
     bool isOpen() const { return file_ != nullptr; }
 
+    // Lines are taken by offset: the consumed front of the buffer is dropped only when more of
+    // the file is read in, so a buffer of many short lines costs its length, not its square.
     std::optional<Line> readLine() {
         while (true) {
-            const auto feed = buffer_.find('\n', scanned_);
+            const auto feed = buffer_.find('\n', std::max(start_, scanned_));
             if (feed != std::string::npos) {
-                std::string bytes = buffer_.substr(0, feed);
-                buffer_.erase(0, feed + 1);
-                scanned_ = 0;
+                std::string bytes = buffer_.substr(start_, feed - start_);
+                start_ = feed + 1;
                 return finish(std::move(bytes));
             }
             scanned_ = buffer_.size();
             if (eof_) break;
-            std::vector<char> chunk(chunkSize);
-            const std::size_t read = std::fread(chunk.data(), 1, chunk.size(), file_.get());
+            buffer_.erase(0, start_);
+            scanned_ -= start_;
+            start_ = 0;
+            const std::size_t before = buffer_.size();
+            buffer_.resize(before + chunkSize);
+            const std::size_t read = std::fread(buffer_.data() + before, 1, chunkSize, file_.get());
+            buffer_.resize(before + read);
             if (read == 0) eof_ = true;
-            else buffer_.append(chunk.data(), read);
         }
-        if (buffer_.empty()) return std::nullopt;
-        std::string bytes = std::move(buffer_);
+        if (start_ >= buffer_.size()) return std::nullopt;
+        std::string bytes = buffer_.substr(start_);
         buffer_.clear();
-        scanned_ = 0;
+        start_ = scanned_ = 0;
         return finish(std::move(bytes));
     }
 
@@ -67,6 +73,7 @@ private:
 
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
     std::string buffer_;
+    std::size_t start_ = 0;    // the next line's first byte in buffer_
     std::size_t scanned_ = 0;  // bytes of buffer_ known to hold no line feed
     bool eof_ = false;
 };

@@ -97,6 +97,11 @@ public:
     // streaming threshold.
     ASRResult transcribe(const std::filesystem::path& file, TdtDecoderState& decoderState,
                          std::optional<Language> language = std::nullopt, std::stop_token stopToken = {});
+    // The samples `sourceFrames` frames at `sourceRate` give at `targetRate`, rounded up and held
+    // at the largest count; none for a source rate that is not a positive number (the file's
+    // decoding then reports what is wrong).
+    static std::optional<std::int64_t> resampledLength(double sourceRate, std::int64_t sourceFrames,
+                                                       std::int64_t targetRate);
     // Converted into a temporary sample file that is removed however the call ends.
     ASRResult transcribeDiskBacked(const std::filesystem::path& file, TdtDecoderState& decoderState,
                                    std::optional<Language> language = std::nullopt, std::stop_token stopToken = {});

@@ -1,6 +1,8 @@
 // The recognizer's transcription entry points: samples, buffers and files, one window on the
 // caller's state or long audio through the chunk processor.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_manager.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/chunk_processor.hpp"
@@ -78,16 +80,25 @@ ASRResult AsrManager::transcribe(const platform::audio::PcmBuffer& buffer, TdtDe
 ASRResult AsrManager::transcribe(const std::filesystem::path& file, TdtDecoderState& decoderState,
                                  std::optional<Language> language, std::stop_token stopToken) {
     if (config_.streamingEnabled) {
-        std::int64_t estimate = 0;
+        std::optional<std::int64_t> estimate;
         {
             const platform::audio::AudioFile audio(file.string());
-            estimate = static_cast<std::int64_t>(std::ceil(static_cast<double>(config_.sampleRate) /
-                                                           audio.format().sampleRate *
-                                                           static_cast<double>(audio.length())));
+            estimate = resampledLength(audio.format().sampleRate, audio.length(), config_.sampleRate);
         }
-        if (estimate > config_.streamingThreshold) return transcribeDiskBacked(file, decoderState, language, stopToken);
+        if (estimate && *estimate > config_.streamingThreshold)
+            return transcribeDiskBacked(file, decoderState, language, stopToken);
     }
     return transcribe(audioConverter_.resampleAudioFile(file), decoderState, language, stopToken);
+}
+
+std::optional<std::int64_t> AsrManager::resampledLength(double sourceRate, std::int64_t sourceFrames,
+                                                        std::int64_t targetRate) {
+    if (!(sourceRate > 0) || !std::isfinite(sourceRate)) return std::nullopt;
+    const double samples =
+        std::ceil(static_cast<double>(targetRate) / sourceRate * static_cast<double>(sourceFrames));
+    constexpr auto most = std::numeric_limits<std::int64_t>::max();
+    if (!(samples < static_cast<double>(most))) return most;
+    return static_cast<std::int64_t>(std::max(samples, 0.0));
 }
 
 ASRResult AsrManager::transcribeDiskBacked(const std::filesystem::path& file, TdtDecoderState&,

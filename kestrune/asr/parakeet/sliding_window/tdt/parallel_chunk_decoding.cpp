@@ -1,5 +1,5 @@
 // The long-audio road: chunks launched in order onto a pool of recognizers (one thread per
-// chunk, one chunk per worker at a time), collected as they finish, merged in chunk order.
+// worker, one chunk per worker at a time), collected as they finish, merged in chunk order.
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -57,36 +57,46 @@ TokenTuples decodeChunk(ChunkTask task, AsrManager& worker, std::int64_t decoder
     return *tuples;
 }
 
-// The chunks in flight: each on its own thread, reporting to the launching thread through a
-// queue. Destruction stops the ones still running and joins them all.
+// The chunks in flight on the pool: one thread per worker, started with its first chunk, takes
+// that worker's chunks in launch order and reports each to the launching thread through a queue.
+// Destruction stops the chunks still running, drops the ones not started and joins the threads.
 class ChunkRunner {
 public:
-    explicit ChunkRunner(const std::stop_token& caller)
-        : forward_(caller, [this] { stop_.request_stop(); }) {}
+    ChunkRunner(const std::stop_token& caller, std::vector<std::shared_ptr<AsrManager>> workers,
+                std::int64_t decoderLayers, std::optional<Language> language)
+        : forward_(caller, [this] { stop_.request_stop(); }),
+          workers_(std::move(workers)),
+          decoderLayers_(decoderLayers),
+          language_(language),
+          pending_(workers_.size()),
+          threads_(workers_.size()) {}
     ~ChunkRunner() {
         stop_.request_stop();
-        for (auto& thread : threads_) thread.join();
-    }
-
-    void launch(ChunkTask task, std::shared_ptr<AsrManager> worker, std::int64_t decoderLayers,
-                std::optional<Language> language) {
-        threads_.emplace_back([this, task = std::move(task), worker = std::move(worker), decoderLayers, language]() mutable {
-            TaskResult result{task.index, {}, task.workerIndex, nullptr};
-            try {
-                result.tokens = decodeChunk(std::move(task), *worker, decoderLayers, language, stop_.get_token());
-            } catch (...) {
-                result.error = std::current_exception();
-            }
+        {
             std::lock_guard guard(lock_);
-            finished_.push_back(std::move(result));
-            changed_.notify_one();
-        });
+            closing_ = true;
+        }
+        work_.notify_all();
+        for (auto& thread : threads_)
+            if (thread.joinable()) thread.join();
+    }
+    ChunkRunner(const ChunkRunner&) = delete;
+    ChunkRunner& operator=(const ChunkRunner&) = delete;
+
+    void launch(ChunkTask task) {
+        const auto worker = std::size_t(task.workerIndex);
+        {
+            std::lock_guard guard(lock_);
+            pending_[worker].push_back(std::move(task));
+        }
+        if (!threads_[worker].joinable()) threads_[worker] = std::thread([this, worker] { run(worker); });
+        work_.notify_all();
     }
 
     // The next finished chunk; its error is rethrown here, after the others are stopped.
     TaskResult next() {
         std::unique_lock guard(lock_);
-        changed_.wait(guard, [this] { return !finished_.empty(); });
+        finishedChanged_.wait(guard, [this] { return !finished_.empty(); });
         TaskResult result = std::move(finished_.front());
         finished_.pop_front();
         if (result.error) {
@@ -97,12 +107,41 @@ public:
     }
 
 private:
+    void run(std::size_t worker) {
+        while (true) {
+            ChunkTask task;
+            {
+                std::unique_lock guard(lock_);
+                work_.wait(guard, [&] { return closing_ || !pending_[worker].empty(); });
+                if (closing_) return;
+                task = std::move(pending_[worker].front());
+                pending_[worker].pop_front();
+            }
+            TaskResult result{task.index, {}, task.workerIndex, nullptr};
+            try {
+                result.tokens = decodeChunk(std::move(task), *workers_[worker], decoderLayers_, language_, stop_.get_token());
+            } catch (...) {
+                result.error = std::current_exception();
+            }
+            {
+                std::lock_guard guard(lock_);
+                finished_.push_back(std::move(result));
+            }
+            finishedChanged_.notify_one();
+        }
+    }
+
     std::stop_source stop_;
     std::stop_callback<std::function<void()>> forward_;
+    const std::vector<std::shared_ptr<AsrManager>> workers_;
+    const std::int64_t decoderLayers_;
+    const std::optional<Language> language_;
     std::mutex lock_;
-    std::condition_variable changed_;
+    std::condition_variable work_, finishedChanged_;
+    std::vector<std::deque<ChunkTask>> pending_;  // per worker, in launch order
     std::deque<TaskResult> finished_;
-    std::vector<std::thread> threads_;
+    bool closing_ = false;
+    std::vector<std::thread> threads_;  // per worker; launched from the one launching thread
 };
 
 }  // namespace
@@ -150,7 +189,7 @@ ASRResult ChunkProcessor::process(AsrManager& recognizer, std::chrono::steady_cl
 
     std::vector<std::optional<TokenTuples>> results;
     {
-        ChunkRunner runner(stopToken);
+        ChunkRunner runner(stopToken, workers, decoderLayers, language);
         std::deque<std::int64_t> freeWorkers;
         for (std::int64_t i = 0; i < static_cast<std::int64_t>(workers.size()); ++i) freeWorkers.push_back(i);
         std::int64_t inFlight = 0;
@@ -202,8 +241,7 @@ ASRResult ChunkProcessor::process(AsrManager& recognizer, std::chrono::steady_cl
                 freeWorkers.pop_front();
             }
             results.emplace_back();
-            const auto& worker = workers[std::size_t(task.workerIndex)];
-            runner.launch(std::move(task), worker, decoderLayers, language);
+            runner.launch(std::move(task));
             ++inFlight;
             ++index;
 

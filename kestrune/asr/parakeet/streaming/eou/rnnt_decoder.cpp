@@ -74,6 +74,7 @@ RnntDecoder::Step RnntDecoder::runReferenceStep(const MultiArray& encoderStep) c
 
 RnntDecoder::DecodeResult RnntDecoder::decodeWithEOU(const MultiArray& encoderOutput, std::int64_t /*timeOffset*/,
                                                      std::int64_t skipFrames, std::optional<std::int64_t> validOutLen) {
+    requireFrames(encoderOutput, "EOU encoder output");
     const std::int64_t frames = encoderOutput.shape()[2];
     const std::int64_t end = validOutLen ? std::min(frames, *validOutLen) : frames;
     DecodeResult result;

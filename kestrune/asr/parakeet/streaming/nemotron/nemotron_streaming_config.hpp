@@ -30,7 +30,7 @@ struct NemotronStreamingConfig {
     std::int64_t chunkSamples() const { return chunkMelFrames * 160; }
 
     // Throws the file's read or JSON error, and ASRError "Invalid metadata.json format" when the
-    // top level is not an object.
+    // top level is not an object or a chunk's samples would not fit 64 bits.
     static NemotronStreamingConfig read(const std::filesystem::path& metadataFile);
 
     bool operator==(const NemotronStreamingConfig&) const = default;

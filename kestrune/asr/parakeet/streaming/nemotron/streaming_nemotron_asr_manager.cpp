@@ -213,6 +213,7 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
     if (auto next = outputArray(*output, "cache_len_out")) cacheLen_ = *next;
     const auto encoded = outputArray(*output, "encoded");
     if (!encoded) throw ASRError::processingFailed("Encoder failed to produce output");
+    requireFrames(*encoded, "Nemotron encoder output");
     // The chunk's own last frames, not those of the encoder input.
     const std::int64_t kept = std::min(mel.shape()[2], config_.preEncodeCache);
     MultiArray cache({1, config_.melFeatures, kept}, MultiArrayDataType::Float32);
@@ -244,6 +245,7 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
                 hOut = outputArray(*decoded, "h_out");
                 cOut = outputArray(*decoded, "c_out");
                 if (!decoderOut || !hOut || !cOut) throw ASRError::processingFailed("Decoder failed");
+                requireFrames(*decoderOut, "Nemotron decoder_out");
                 const platform::ml::DictionaryFeatureProvider jointInput{{"encoder", step},
                                                                          {"decoder", encoderFrame(*decoderOut, 0)}};
                 const auto joint = joint_->prediction(jointInput);

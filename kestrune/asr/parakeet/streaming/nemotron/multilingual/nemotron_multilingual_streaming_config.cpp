@@ -1,6 +1,7 @@
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/nemotron_multilingual_streaming_config.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
@@ -53,6 +54,9 @@ NemotronMultilingualStreamingConfig NemotronMultilingualStreamingConfig::fromJso
     if (!json.is_object()) throw ASRError::processingFailed("Invalid multilingual metadata.json format");
     NemotronMultilingualStreamingConfig config;
     config.chunkMelFrames = integerValue(json, "chunk_mel_frames").value_or(112);
+    // The chunk's samples and the derived defaults below must be countable.
+    if (config.chunkMelFrames > INT64_MAX / 160)
+        throw ASRError::processingFailed("Invalid multilingual metadata.json format");
     config.sampleRate = integerValue(json, "sample_rate").value_or(16000);
     config.melFeatures = integerValue(json, "mel_features").value_or(128);
     config.chunkMs = integerValue(json, "chunk_ms").value_or(config.chunkMelFrames * 10);

@@ -42,7 +42,8 @@ struct NemotronMultilingualStreamingConfig {
 
     // Throws platform::FileError when the file cannot be read, nlohmann::json's error when it is
     // not JSON, and ASRError "Invalid multilingual metadata.json format" when the top level is
-    // not an object. A value of the wrong kind counts as missing.
+    // not an object or a chunk's samples would not fit 64 bits. A value of the wrong kind counts
+    // as missing; the recognizer checks the sizes against each other when it loads.
     static NemotronMultilingualStreamingConfig fromFile(const std::filesystem::path& metadataPath);
     static NemotronMultilingualStreamingConfig fromJsonText(std::string_view text);
 

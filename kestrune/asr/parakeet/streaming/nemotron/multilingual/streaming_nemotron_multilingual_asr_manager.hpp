@@ -113,7 +113,7 @@ public:
     static std::string languageDirectory(std::string_view languageCode);
     // The variant folder <base>/nemotron-multilingual/<family>/<chunk>ms, fetched (compiled models
     // only) unless its metadata.json is there; a cached vocabulary with a misplaced "<blank>" is
-    // fetched again, and kept when that fails.
+    // fetched again, and kept when that fails or brings no "tokenizer.json" back.
     static std::filesystem::path downloadVariant(const std::string& languageCode, std::int64_t chunkMs,
                                                  const std::optional<std::filesystem::path>& base = std::nullopt,
                                                  const DownloadProgressHandler& progressHandler = {});
@@ -333,8 +333,10 @@ private:
 
     // One driver step: the chunk through the pipeline, wrapped in span tracking when active.
     void decodeChunk(const std::vector<float>& chunk, const std::optional<std::vector<float>>& nextChunk);
-    // Blank and default prompt ids are 32-bit model inputs; a file with larger ones is refused.
-    static void requireThirtyTwoBitIds(const NemotronMultilingualStreamingConfig& config);
+    // Blank and default prompt ids are 32-bit model inputs, and the mel, encoder and decoder sizes
+    // make the buffers the models are fed from: a file with larger ids, a size below one or a mel
+    // cache outside the encoder input is refused.
+    static void requireUsableConfiguration(const NemotronMultilingualStreamingConfig& config);
     // K from the batched joint's "encoder_proj" input [1, K, 640], when it declares one.
     static std::optional<std::int64_t> batchedWindowSize(const ModelPointer& batched);
     // Options for the seven models and the four reusable step inputs, as loading makes them.

@@ -7,6 +7,7 @@
 
 #include "kestrune/asr/parakeet/streaming/encoder_cache_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
+#include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/strict_float.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 
@@ -17,6 +18,10 @@ using platform::ml::MultiArrayDataType;
 
 namespace {
 
+std::int64_t dimension(const MultiArray& array, std::size_t axis) {
+    return axis < array.shape().size() ? array.shape()[axis] : 0;
+}
+
 // Sources are read through their own strides as 32-bit floats; the batch index is always 0.
 struct StridedView {
     const float* data;
@@ -24,10 +29,24 @@ struct StridedView {
     float at(std::int64_t i1, std::int64_t i2) const { return data[i1 * strides[1] + i2 * strides[2]]; }
 };
 
-StridedView view(const MultiArray& array) { return {array.data<float>(), array.strides()}; }
+// Model outputs are refused unless they have the three axes the reads step through.
+StridedView view(const MultiArray& array, const char* name) {
+    if (array.shape().size() != 3)
+        throw ASRError::processingFailed(std::string(name) + " must have three axes, not " +
+                                         std::to_string(array.shape().size()));
+    return {array.data<float>(), array.strides()};
+}
 
-std::int64_t dimension(const MultiArray& array, std::size_t axis) {
-    return axis < array.shape().size() ? array.shape()[axis] : 0;
+// A step of the model's own width into a reused input: a model whose outputs disagree with the
+// input its metadata sized would otherwise be written past (or read past) its end.
+void requireStep(const MultiArray& destination, std::int64_t width, std::int64_t frame, std::int64_t frames,
+                 const char* source) {
+    if (destination.count() != width)
+        throw ASRError::processingFailed(std::string(source) + " frames of " + std::to_string(width) +
+                                         " values do not fit a step input of " + std::to_string(destination.count()));
+    if (frame < 0 || frame >= frames)
+        throw ASRError::processingFailed(std::string(source) + " has no frame " + std::to_string(frame) + " (it has " +
+                                         std::to_string(frames) + ")");
 }
 
 }  // namespace
@@ -39,15 +58,17 @@ MultiArray StreamingNemotronMultilingualAsrManager::prependMelCachePure(const st
                                                                         std::int64_t preEncodeCache) {
     MultiArray output = EncoderCacheManager::createZeroArray({1, melFeatures, totalMelFrames}, MultiArrayDataType::Float32);
     float* out = output.data<float>();
+    // The chunk starts inside the output whatever the configuration says.
+    preEncodeCache = std::clamp<std::int64_t>(preEncodeCache, 0, totalMelFrames);
     if (melCache) {
-        const StridedView cache = view(*melCache);
+        const StridedView cache = view(*melCache, "The mel cache");
         // Never past the cache columns, whatever the cache holds.
         const std::int64_t frames = std::min({dimension(*melCache, 2), preEncodeCache, totalMelFrames});
         const std::int64_t bins = std::min(melFeatures, dimension(*melCache, 1));
         for (std::int64_t f = 0; f < bins; ++f)
             for (std::int64_t c = 0; c < frames; ++c) out[f * totalMelFrames + c] = cache.at(f, c);
     }
-    const StridedView chunk = view(chunkMel);
+    const StridedView chunk = view(chunkMel, "The chunk mel");
     const std::int64_t frames = std::max<std::int64_t>(0, std::min(totalMelFrames - preEncodeCache, dimension(chunkMel, 2)));
     const std::int64_t bins = std::min(melFeatures, dimension(chunkMel, 1));
     for (std::int64_t f = 0; f < bins; ++f)
@@ -62,7 +83,7 @@ MultiArray StreamingNemotronMultilingualAsrManager::extractMelCachePure(const Mu
     const std::int64_t kept = std::max<std::int64_t>(0, std::min(frames, preEncodeCache));
     MultiArray output = EncoderCacheManager::createZeroArray({1, melFeatures, kept}, MultiArrayDataType::Float32);
     float* out = output.data<float>();
-    const StridedView chunk = view(chunkMel);
+    const StridedView chunk = view(chunkMel, "The chunk mel");
     const std::int64_t bins = std::min(melFeatures, dimension(chunkMel, 1));
     for (std::int64_t f = 0; f < bins; ++f)
         for (std::int64_t c = 0; c < kept; ++c) out[f * kept + c] = chunk.at(f, frames - kept + c);
@@ -78,19 +99,21 @@ MultiArray StreamingNemotronMultilingualAsrManager::extractMelCache(const MultiA
 }
 
 MultiArray StreamingNemotronMultilingualAsrManager::sliceDecoderOutput(const MultiArray& decoderOut) {
+    const StridedView source = view(decoderOut, "decoder_out");
+    if (dimension(decoderOut, 2) < 1) throw ASRError::processingFailed("decoder_out has no frame");
     const std::int64_t hidden = dimension(decoderOut, 1);
     MultiArray output({1, hidden, 1}, MultiArrayDataType::Float32);
     float* out = output.data<float>();
-    const StridedView source = view(decoderOut);
     for (std::int64_t h = 0; h < hidden; ++h) out[h] = source.at(h, 0);
     return output;
 }
 
 void StreamingNemotronMultilingualAsrManager::fillEncoderStep(const MultiArray& destination, const MultiArray& encoded,
                                                               std::int64_t timeIndex) {
+    const StridedView source = view(encoded, "encoded");
     const std::int64_t width = dimension(encoded, 1);
+    requireStep(destination, width, timeIndex, dimension(encoded, 2), "encoded");
     float* out = destination.data<float>();
-    const StridedView source = view(encoded);
     for (std::int64_t d = 0; d < width; ++d) out[d] = source.at(d, timeIndex);
 }
 
@@ -102,9 +125,10 @@ MultiArray StreamingNemotronMultilingualAsrManager::extractEncoderStep(const Mul
 
 void StreamingNemotronMultilingualAsrManager::fillEncoderProjStep(const MultiArray& destination,
                                                                   const MultiArray& encoderProj, std::int64_t timeIndex) {
+    const StridedView source = view(encoderProj, "encoder_proj");
     const std::int64_t width = dimension(encoderProj, 2);
+    requireStep(destination, width, timeIndex, dimension(encoderProj, 1), "encoder_proj");
     float* out = destination.data<float>();
-    const StridedView source = view(encoderProj);
     for (std::int64_t p = 0; p < width; ++p) out[p] = source.at(timeIndex, p);
 }
 

@@ -9,6 +9,7 @@
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
+#include "kestrune/shared/move_into_place.hpp"
 #include "platform/ml/feature_provider.hpp"
 
 namespace kestrune::asr {
@@ -26,15 +27,6 @@ std::string upperAscii(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return text;
-}
-
-// A rename, or a copy and removal across file systems.
-void moveItem(const fs::path& from, const fs::path& to) {
-    std::error_code renameError;
-    fs::rename(from, to, renameError);
-    if (!renameError) return;
-    fs::copy(from, to, fs::copy_options::recursive);
-    fs::remove_all(from);
 }
 
 MultiArray zeros(std::vector<std::int64_t> shape, MultiArrayDataType type) {
@@ -71,8 +63,7 @@ fs::path StreamingNemotronMultilingualAsrManager::locateModelBundle(const fs::pa
     logger_.info("Compiling " + uncompiled + " to .mlmodelc (first run only)...");
     const fs::path temporary = platform::ml::Model::compileModel(package);
     try {
-        if (pathExists(cachePath)) fs::remove_all(cachePath);
-        moveItem(temporary, cachePath);
+        moveIntoPlace(temporary, cachePath);
     } catch (const std::exception& error) {
         logger_.warning(std::string("Could not cache compiled model next to .mlpackage (") + error.what() +
                         "); using temp path.");
@@ -126,11 +117,25 @@ std::optional<platform::ml::PredictionOptions> StreamingNemotronMultilingualAsrM
     return options;
 }
 
-void StreamingNemotronMultilingualAsrManager::requireThirtyTwoBitIds(const NemotronMultilingualStreamingConfig& config) {
+void StreamingNemotronMultilingualAsrManager::requireUsableConfiguration(const NemotronMultilingualStreamingConfig& config) {
     // Token and prompt ids travel as 32-bit model inputs.
     const auto fits = [](std::int64_t id) { return id >= INT32_MIN && id <= INT32_MAX; };
     if (!fits(config.blankIdx) || !fits(config.defaultPromptId))
         throw ASRError::processingFailed("Invalid multilingual metadata.json format");
+    // The sizes the mel cache, the encoder input and the step inputs are made with.
+    const auto require = [](bool holds, const char* key, std::int64_t value) {
+        if (!holds)
+            throw ASRError::processingFailed(std::string("Invalid multilingual metadata.json format: \"") + key +
+                                             "\" " + std::to_string(value) + " is out of range");
+    };
+    require(config.melFeatures >= 1, "mel_features", config.melFeatures);
+    require(config.chunkMelFrames >= 1, "chunk_mel_frames", config.chunkMelFrames);
+    require(config.totalMelFrames >= 1, "total_mel_frames", config.totalMelFrames);
+    require(config.preEncodeCache >= 0 && config.preEncodeCache <= config.totalMelFrames, "pre_encode_cache",
+            config.preEncodeCache);
+    require(config.encoderDim >= 1, "encoder_dim", config.encoderDim);
+    require(config.decoderHidden >= 1, "decoder_hidden", config.decoderHidden);
+    require(config.decoderLayers >= 1, "decoder_layers", config.decoderLayers);
 }
 
 std::optional<std::int64_t> StreamingNemotronMultilingualAsrManager::batchedWindowSize(const ModelPointer& batched) {
@@ -160,7 +165,7 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
                                          ". The multilingual variant requires it for prompt_dictionary and "
                                          "lang_tag_token_ids.");
     NemotronMultilingualStreamingConfig loaded = NemotronMultilingualStreamingConfig::fromFile(metadataPath);
-    requireThirtyTwoBitIds(loaded);
+    requireUsableConfiguration(loaded);
     config_ = std::move(loaded);
     lastToken_ = static_cast<std::int32_t>(config_.blankIdx);
     currentPromptId_ = static_cast<std::int32_t>(config_.defaultPromptId);

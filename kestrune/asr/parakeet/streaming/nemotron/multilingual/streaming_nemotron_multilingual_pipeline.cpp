@@ -258,7 +258,10 @@ std::pair<MultiArray, MultiArray> StreamingNemotronMultilingualAsrManager::token
 StreamingNemotronMultilingualAsrManager::StepResult StreamingNemotronMultilingualAsrManager::decodeStep(
     std::int32_t token, const MultiArray& h, const MultiArray& c, const MultiArray& encoderStep,
     const std::optional<MultiArray>& projectedStep, bool reuseTokenBuffers, const StepFailures& failures) {
-    const auto [tokenInput, tokenLength] = tokenInputs(token, reuseTokenBuffers);
+    // Named copies, not structured bindings: the lambdas below capture them.
+    const auto inputs = tokenInputs(token, reuseTokenBuffers);
+    const MultiArray& tokenInput = inputs.first;
+    const MultiArray& tokenLength = inputs.second;
     const auto options = [](const std::optional<platform::ml::PredictionOptions>& field) {
         return field.value_or(platform::ml::PredictionOptions{});
     };
@@ -347,6 +350,11 @@ void StreamingNemotronMultilingualAsrManager::runSpeculativeBlankDecode(const Mu
         encProjBatchReusable_ = MultiArray({1, k, projectionWidth}, MultiArrayDataType::Float32);
     if (encoderProj.shape().size() != 3 || encoderProj.shape()[2] != projectionWidth)
         throw ASRError::processingFailed("Speculative decode needs encoder_proj frames of 640 values");
+    // The windows are read from encoder_proj for every encoded frame.
+    if (encoderProj.shape()[1] < numEncoderFrames)
+        throw ASRError::processingFailed("Speculative decode needs an encoder_proj frame for each of the " +
+                                         std::to_string(numEncoderFrames) + " encoded frames, not " +
+                                         std::to_string(encoderProj.shape()[1]));
     if (numEncoderFrames < 1) return;
     const MultiArray& window = *encProjBatchReusable_;
     float* rows = window.data<float>();
@@ -378,7 +386,8 @@ void StreamingNemotronMultilingualAsrManager::runSpeculativeBlankDecode(const Mu
             platform::ml::DictionaryFeatureProvider{{"encoder_proj", window}, {"decoder", decoderStep}},
             jointNoEncProjBatchedPredictionOptions_.value_or(platform::ml::PredictionOptions{}));
         const auto logits = outputArray(*joined, "logits");
-        if (!logits || logits->shape().size() != 4)
+        // A row per window frame: rows past the model's own are never read.
+        if (!logits || logits->shape().size() != 4 || logits->shape()[1] < n || logits->shape()[2] < 1)
             throw ASRError::processingFailed("Speculative joint_noencproj_batched failed");
         std::optional<std::int64_t> stop;
         std::int64_t chosen = config_.blankIdx;

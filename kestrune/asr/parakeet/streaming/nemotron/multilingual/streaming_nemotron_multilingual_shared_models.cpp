@@ -52,7 +52,7 @@ SharedNemotronMultilingualModels StreamingNemotronMultilingualAsrManager::preloa
     const fs::path metadata = directory / "metadata.json";
     if (!pathExists(metadata)) throw ASRError::processingFailed("metadata.json not found at " + metadata.string() + ".");
     shared.config = NemotronMultilingualStreamingConfig::fromFile(metadata);
-    requireThirtyTwoBitIds(shared.config);
+    requireUsableConfiguration(shared.config);
     logger.info("Loaded multilingual config: " + std::to_string(shared.config.chunkMs) +
                 "ms chunks, vocab=" + std::to_string(shared.config.vocabSize) + ", " +
                 std::to_string(shared.config.numPrompts) + " prompts");
@@ -185,6 +185,13 @@ fs::path StreamingNemotronMultilingualAsrManager::downloadVariant(const std::str
     } catch (const std::exception& error) {
         fs::rename(setAside, tokenizer, ignored);
         logger.warning(std::string("Could not re-download tokenizer.json (") + error.what() + "); keeping the cached copy");
+        return folder;
+    }
+    if (!pathExists(tokenizer)) {
+        // A hub variant without the file leaves the recognizer nothing to read: keep the old one.
+        fs::rename(setAside, tokenizer, ignored);
+        logger.warning("Could not re-download tokenizer.json (the hub's " + variant +
+                       " has none); keeping the cached copy");
         return folder;
     }
     fs::remove(setAside, ignored);

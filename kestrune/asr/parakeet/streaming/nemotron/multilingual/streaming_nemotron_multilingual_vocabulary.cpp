@@ -60,9 +60,10 @@ void StreamingNemotronMultilingualAsrManager::rebuildVocabularyBias() {
         logger_.warning("Custom vocabulary: " + std::to_string(heavy) +
                         " term(s) with weight > 6.0 use the 4.5 default instead (a weight that large is a CTC "
                         "rescoring value, not a per-token logit bonus)");
+    // The vocabulary's own ids below vocab_size: the count in metadata.json may be any size.
     std::map<std::int64_t, std::string> pieces;
-    for (std::int64_t id = 0; id < config_.vocabSize; ++id)
-        if (auto piece = tokenizer_->base().piece(id)) pieces.emplace(id, std::move(*piece));
+    for (const auto& [id, piece] : tokenizer_->base().idToToken())
+        if (id >= 0 && id < config_.vocabSize) pieces.emplace(id, piece);
     vocabularyBias_ = NemotronVocabularyBias::make(vocabularyTerms_, pieces, defaultBoost);
     if (!vocabularyBias_) {
         logger_.warning("Custom vocabulary: no usable terms after length/weight guards");

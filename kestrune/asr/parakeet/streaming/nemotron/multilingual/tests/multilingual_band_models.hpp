@@ -63,6 +63,7 @@ struct Options {
     bool encoderProj = true;
     bool noEncProjWithoutHOut = false;
     bool jointWithoutLogits = false;
+    bool flatDecoderOut = false;    // "decoder_out" [1, 640] instead of [1, 640, 1]
     bool batchedWithoutLogits = false;
     bool neverBlank = false;        // the fused step model's blank scores -1000
     bool misshapenCacheOut = false; // "cache_channel_out" [1, 2, 3, 5], refused when fed back
@@ -73,6 +74,7 @@ struct Options {
     std::vector<std::int64_t> cacheChannelShape{1, 2, 3, 4};
     std::vector<std::int64_t> cacheTimeShape{1, 2, 4, 3};
     std::int64_t projectionWidth = width;  // of "encoder_proj"
+    std::int64_t projectionFrames = frames;  // of "encoder_proj", the first ones of "encoded"
 };
 
 inline void writeText(const std::filesystem::path& path, const std::string& text) {
@@ -158,9 +160,12 @@ inline void writeEncoder(const std::filesystem::path& folder, const Options& opt
     if (options.encoderProj) {
         f.op("transpose", {{"x", var("encoded")}, {"perm", i32s({0, 2, 1})}}, {"fp32", {1, frames, encoderDim}},
              "frame_major");
-        f.op("pad", {{"x", var("frame_major")}, {"pad", i32s({0, 0, 0, 0, 0, options.projectionWidth - encoderDim})},
+        f.op("slice_by_index", {{"x", var("frame_major")}, {"begin", i32s({0, 0, 0})},
+                                {"end", i32s({1, options.projectionFrames, encoderDim})}},
+             {"fp32", {1, options.projectionFrames, encoderDim}}, "projected_frames");
+        f.op("pad", {{"x", var("projected_frames")}, {"pad", i32s({0, 0, 0, 0, 0, options.projectionWidth - encoderDim})},
                      {"mode", str("constant")}, {"constant_val", f32(0.0)}},
-             {"fp32", {1, frames, options.projectionWidth}}, "encoder_proj");
+             {"fp32", {1, options.projectionFrames, options.projectionWidth}}, "encoder_proj");
         f.output("encoder_proj");
     }
     if (!options.statefulEncoder) {
@@ -191,7 +196,9 @@ inline void writeDecoder(const std::filesystem::path& folder, const Options& opt
     f.op("reshape", {{"x", var(d)}, {"shape", i32s({1, bands, 1})}}, {"fp32", {1, bands, 1}}, "d3");
     f.op("pad", {{"x", var("d3")}, {"pad", i32s({0, 0, 0, width - bands, 0, 0})}, {"mode", str("constant")},
                  {"constant_val", f32(0.0)}},
-         {"fp32", {1, width, 1}}, "decoder_out");
+         {"fp32", {1, width, 1}}, options.flatDecoderOut ? "padded" : "decoder_out");
+    if (options.flatDecoderOut)
+        f.op("reshape", {{"x", var("padded")}, {"shape", i32s({1, width})}}, {"fp32", {1, width}}, "decoder_out");
     stateOutputs(f);
     f.output("decoder_out").output("h_out").output("c_out");
     save(builder, folder, options.packages);

@@ -1,0 +1,63 @@
+// The English Nemotron streaming model set's "metadata.json" reader (this program also runs
+// under the sanitizers).
+#include "kestrune/asr/parakeet/streaming/nemotron/nemotron_streaming_config.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kestrune/asr/tests/error_text.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
+
+namespace kestrune::asr {
+namespace {
+
+using testing::errorOf;
+
+class NemotronStreamingConfigReader : public ::testing::Test {
+protected:
+    NemotronStreamingConfig readConfig(const std::string& json) {
+        const auto file = temp.path() / "metadata.json";
+        platform::writeFileAtomically(file, json);
+        return NemotronStreamingConfig::read(file);
+    }
+
+    platform::TemporaryFolder temp{"kestrune-nemotron-config-"};
+};
+
+TEST_F(NemotronStreamingConfigReader, FillsEachKeyOfTheExpectedKind) {
+    const auto defaults = readConfig("{}");
+    EXPECT_EQ(defaults.chunkMelFrames, 112);
+    EXPECT_EQ(defaults.chunkMs, 1120);
+    EXPECT_EQ(defaults.totalMelFrames, 121);
+    EXPECT_EQ(defaults.cacheChannelShape, (std::vector<std::int64_t>{1, 24, 70, 1024}));
+    EXPECT_EQ(defaults.cacheTimeShape, (std::vector<std::int64_t>{1, 24, 1024, 8}));
+    EXPECT_EQ(defaults.chunkSamples(), 17920);
+    const auto half = readConfig(R"({"chunk_mel_frames": 56})");
+    EXPECT_EQ(half.chunkSamples(), 8960);
+    EXPECT_EQ(half.totalMelFrames, 121);
+    for (const auto& [json, chunkMs] : std::vector<std::pair<std::string, std::int64_t>>{
+             {R"({"chunk_ms": 2240.0})", 2240}, {R"({"chunk_ms": 2240.5})", 1120}, {R"({"chunk_ms": "2240"})", 1120},
+             {R"({"chunk_ms": null})", 1120}})
+        EXPECT_EQ(readConfig(json).chunkMs, chunkMs) << json;
+    EXPECT_EQ(readConfig(R"({"cache_time_shape": [1, 24, 1024]})").cacheTimeShape,
+              (std::vector<std::int64_t>{1, 24, 1024}));
+    EXPECT_EQ(readConfig(R"({"cache_time_shape": [1, "24"]})").cacheTimeShape, (std::vector<std::int64_t>{1, 24, 1024, 8}));
+    EXPECT_EQ(errorOf([&] { readConfig("[1, 2]"); }), "ASR processing failed: Invalid metadata.json format");
+    const NemotronStreamingConfig builtIn;
+    EXPECT_EQ(readConfig(R"({"chunk_mel_frames": 224, "chunk_ms": 2240, "total_mel_frames": 233})"), builtIn);
+}
+
+TEST_F(NemotronStreamingConfigReader, RefusesAChunkWhoseSamplesCannotBeCounted) {
+    // 160 samples a mel frame: the largest count whose samples fit 64 bits still reads.
+    EXPECT_EQ(readConfig(R"({"chunk_mel_frames": 57646075230342348})").chunkSamples(), 9223372036854775680);
+    for (const char* json : {R"({"chunk_mel_frames": 57646075230342349})", R"({"chunk_mel_frames": 9223372036854775807})",
+                             R"({"chunk_mel_frames": 8.9e18})"})
+        EXPECT_EQ(errorOf([&] { readConfig(json); }), "ASR processing failed: Invalid metadata.json format") << json;
+}
+
+}  // namespace
+}  // namespace kestrune::asr
