@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
+#include "kestrune/tts/lux_tts/g2p/raw_deflate.hpp"
 #include "kestrune/tts/lux_tts/tests/lux_tts_test_files.hpp"
+#include "platform/base/file_io.hpp"
 #include "test_support/ml/model_builder.hpp"
 #include "test_support/paths/beside_program.hpp"
 
@@ -169,8 +171,31 @@ TEST(LuxTtsG2pGeneratedData, LoadsWithReadingsForHomographsAndLetters) {
     EXPECT_EQ(g2p.letters().size(), 26u);
     EXPECT_EQ(g2p.letters().at("w"), "dˈʌbəljuː");
     EXPECT_EQ(g2p.phonemize("They will lead."), "ðˈeɪ wˈɪl lˈiːd.");
-    // Contractions are built from their parts' pronunciations.
-    EXPECT_EQ(g2p.phonemize("I’m sure they didn't, weren't they?"), "ˈaɪm ʃˈʊɹ ðˈeɪ dˈɪdənt, wəɹnt ðˈeɪ?");
+    // Contractions come from the dictionary's spelling without the apostrophe or from their parts.
+    EXPECT_EQ(g2p.phonemize("I’m sure they didn't, weren't they?"), "ˈaɪm ʃˈʊɹ ðˈeɪ dˈɪdənt, wˈɜːɹnt ðˈeɪ?");
+}
+
+TEST(LuxTtsG2pGeneratedData, TheLexiconHoldsTheApostropheForms) {
+    const auto folder = test_support::besideProgram(LUX_TTS_DATA_DIR);
+    const std::string text = raw_deflate::inflate(platform::readFile(folder / "luxtts_en_us_lexicon.tsv.zz"));
+    std::size_t forms = 0;
+    for (std::size_t line = 0; line < text.size();) {
+        const std::size_t end = std::min(text.find('\n', line), text.size());
+        const std::size_t tab = text.find('\t', line);
+        if (tab < end && text.find('\'', line) < tab) ++forms;
+        line = end + 1;
+    }
+    EXPECT_GE(forms, 100u);
+    LuxTtsG2p::setResourceFolder(folder);
+    const LuxTtsG2p g2p;
+    const std::pair<const char*, const char*> cases[] = {
+        {"don't", "dˈoʊnt"}, {"we'll", "wˈiːl"}, {"it's", "ˈɪts"}, {"o'clock", "əklˈɑːk"}, {"O'Brien", "oʊbɹˈaɪən"},
+        {"mcdonald's", "məkdˈɑːnəldz"},
+    };
+    for (const auto& [word, pronunciation] : cases) {
+        ASSERT_TRUE(g2p.lookup(word)) << word;
+        EXPECT_EQ(g2p.lookup(word)->mid, pronunciation) << word;
+    }
 }
 
 }  // namespace
