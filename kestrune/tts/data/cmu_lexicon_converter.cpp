@@ -132,7 +132,7 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::entries(std::istrea
     return out;
 }
 
-std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::apostropheForms(const std::vector<Entry>& entries) {
+std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const std::vector<Entry>& entries) {
     std::map<std::string, const Entry*, std::less<>> first;
     std::map<std::string, const Entry*, std::less<>> verb;  // "does" is first the plural of "doe"
     for (const Entry& entry : entries) {
@@ -216,6 +216,9 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::apostropheForms(con
     };
     for (const char* name : names)
         if (const auto* source = fromSource(name)) forms.try_emplace(name, *source);
+    // The normalizers write Mrs as "missus", which the dictionary spells "misses".
+    if (const auto found = first.find("misses"); found != first.end() && !first.contains("missus"))
+        forms.try_emplace("missus", found->second->tokens);
 
     std::vector<Entry> out;
     for (auto& [word, tokens] : forms) out.push_back({word, std::move(tokens), "nil"});
@@ -232,7 +235,7 @@ nlohmann::json CmuLexiconConverter::lexiconDocument(std::istream& dictionary) {
         nlohmann::json& target = hasCapital ? caseSensitive : lower;
         if (!target.contains(entry.word)) target[entry.word] = entry.tokens;
     }
-    for (const Entry& form : apostropheForms(all))
+    for (const Entry& form : addedForms(all))
         if (!lower.contains(form.word)) lower[form.word] = form.tokens;
     for (const Entry& letter : letterNames()) caseSensitive[letter.word] = letter.tokens;
     return {{"caseSensitive", std::move(caseSensitive)}, {"lower", std::move(lower)}};

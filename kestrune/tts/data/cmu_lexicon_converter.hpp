@@ -9,7 +9,7 @@
 // the apostrophe forms are added: the contractions (don't, we'll, it's, I'm...), from the
 // dictionary's own stressed spelling without the apostrophe where that is not a word of its own
 // ("well" is not "we'll"), else from the pronunciations of their parts, and the o' and 's names the dictionary
-// holds (o'brien, o'clock, mcdonald's). Pure.
+// holds (o'brien, o'clock, mcdonald's); and "missus", which it lacks, as it says "misses". Pure.
 #pragma once
 
 #include <istream>
@@ -34,8 +34,8 @@ struct CmuLexiconConverter {
     static std::optional<Entry> parseLine(std::string_view line);
     // The entries of every line it can read, in file order.
     static std::vector<Entry> entries(std::istream& dictionary);
-    // The apostrophe forms (lower case) the entries give, sorted by word.
-    static std::vector<Entry> apostropheForms(const std::vector<Entry>& entries);
+    // The apostrophe forms and "missus" (lower case) the entries give, sorted by word.
+    static std::vector<Entry> addedForms(const std::vector<Entry>& entries);
     // The whole dictionary as the lexicon document (object keys sorted).
     static nlohmann::json lexiconDocument(std::istream& dictionary);
     // Letter names, "A" -> ["ˈ", "A"], "W" -> ["d", "ˈ", "ʌ", "b", "ə", "l", "j", "u"], ...

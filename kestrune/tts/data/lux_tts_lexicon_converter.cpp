@@ -65,7 +65,7 @@ LuxTtsLexiconConverter::Output LuxTtsLexiconConverter::convert(std::istream& dic
         const std::string key = homographKey(entry.partOfSpeech);
         if (!key.empty()) readings[entry.word].try_emplace(key, pron);
     }
-    for (const auto& form : CmuLexiconConverter::apostropheForms(entries))
+    for (const auto& form : CmuLexiconConverter::addedForms(entries))
         lexicon.try_emplace(form.word, pronunciation(form.tokens));
     Output output;
     for (const auto& [word, pron] : lexicon) output.lexiconText += word + "\t" + pron + "\n";

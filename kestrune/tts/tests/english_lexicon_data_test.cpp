@@ -30,9 +30,10 @@ const char* const dictionary = R"(MNCL
 ("im" nil (((ih m) 1)))
 ("obrien" nil (((ow) 0) ((b r ay) 1) ((ax n) 0)))
 ("oclock" n (((ax) 0) ((k l aa k) 1)))
+("misses" nil (((m ih) 1) ((s ax z) 0)))
 )";
 
-TEST(CmuLexiconConverter, AddsTheApostropheFormsTheDictionarySpellsWithout) {
+TEST(CmuLexiconConverter, AddsTheFormsTheDictionarySpellsWithoutAnApostrophe) {
     std::istringstream in(dictionary);
     const nlohmann::json lower = CmuLexiconConverter::lexiconDocument(in)["lower"];
     const std::pair<const char*, Tokens> cases[] = {
@@ -49,6 +50,7 @@ TEST(CmuLexiconConverter, AddsTheApostropheFormsTheDictionarySpellsWithout) {
         {"o'brien", {"O", "b", "ɹ", "ˈ", "I", "ə", "n"}},
         {"o'clock", {"ə", "k", "l", "ˈ", "ɑ", "k"}},
         {"well", {"w", "ˈ", "ɛ", "l"}},
+        {"missus", {"m", "ˈ", "ɪ", "s", "ə", "z"}},      // as the dictionary says "misses"
     };
     for (const auto& [word, tokens] : cases) {
         ASSERT_TRUE(lower.contains(word)) << word;

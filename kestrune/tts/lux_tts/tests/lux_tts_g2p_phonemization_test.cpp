@@ -52,7 +52,7 @@ TEST_F(LuxTtsPhonemize, WritesClausesWithTheirPunctuation) {
         {"", ""},
         {"   ", ""},
         {"Hello, world.", "həlˈoʊ, wˈɜːld."},
-        {"Hello. World.", "həlˈoʊ.wˈɜːld."},
+        {"Hello. World.", "həlˈoʊ. wˈɜːld."},  // a space after a sentence's mark
         {"example.com", "ɪɡzˈæmpəl dˈɑːt kˈɑːm"},
         {"Yahoo!Mail", "jˈɑːhuː ˈɛkskləmˌeɪʃən mˈeɪl"},
         {"What?!", "wˈʌt!"},
@@ -66,6 +66,18 @@ TEST_F(LuxTtsPhonemize, WritesClausesWithTheirPunctuation) {
         {"d & b %", "dˈiː bˈiː"},
         {"well-known", "WK"},
         {"hello-world", "həlˈoʊwˈɜːld"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(g2p.phonemizeNormalized(text), expected) << text;
+}
+
+TEST_F(LuxTtsPhonemize, ReadsInitialismsAsTheirLetters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"N.A.S. hello", "ˌɛnˌeɪˈɛs həlˈoʊ"},     // a word in lower case follows: no sentence ends
+        {"N.A.S. Hello", "ˌɛnˌeɪˈɛs. həlˈoʊ"},    // a capital follows: the last period is the sentence's
+        {"hello N.A.S.", "həlˈoʊ ˌɛnˌeɪˈɛs."},
+        {"hello N.A.S, world", "həlˈoʊ ˌɛnˌeɪˈɛs, wˈɜːld"},  // the last letter without its period
+        {"n.a. 3", "ˌɛnˈeɪ θɹˈiː"},
+        {"F. hello", "ˈɛf. həlˈoʊ"},               // one letter is no initialism
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(g2p.phonemizeNormalized(text), expected) << text;
 }
@@ -190,7 +202,7 @@ TEST(LuxTtsG2pGeneratedData, TheLexiconHoldsTheApostropheForms) {
     const LuxTtsG2p g2p;
     const std::pair<const char*, const char*> cases[] = {
         {"don't", "dˈoʊnt"}, {"we'll", "wˈiːl"}, {"it's", "ˈɪts"}, {"o'clock", "əklˈɑːk"}, {"O'Brien", "oʊbɹˈaɪən"},
-        {"mcdonald's", "məkdˈɑːnəldz"},
+        {"mcdonald's", "məkdˈɑːnəldz"}, {"missus", "mˈɪsəz"},
     };
     for (const auto& [word, pronunciation] : cases) {
         ASSERT_TRUE(g2p.lookup(word)) << word;
