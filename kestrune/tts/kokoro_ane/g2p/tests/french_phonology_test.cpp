@@ -62,6 +62,17 @@ TEST(FrenchPhonologyTest, LiaisonConsonantFollowsTheWrittenEnding) {
         EXPECT_EQ(FrenchPhonology::applyLiaison(word, phonemes), expected) << word;
 }
 
+TEST(FrenchPhonologyTest, NumeralsLoseTheirFinalConsonantBeforeAConsonant) {
+    const RuleCase cases[] = {
+        {"sˈis", "six", "sˈi"},           {"dˈis", "dix", "dˈi"},         {"ɥˈit", "huit", "ɥˈi"},
+        {"dizɥˈit", "dix-huit", "dizɥˈi"}, {"vɛ̃tsˈis", "vingt-six", "vɛ̃tsˈi"},
+        {"sˈɛt", "sept", "sˈɛt"},         {"sˈɛ̃k", "cinq", "sˈɛ̃k"},        {"nˈœf", "neuf", "nˈœf"},
+        {"fˈis", "fils", "fˈis"},         {"dˈi", "dix", "dˈi"},          {"", "six", ""},
+    };
+    for (const auto& [phonemes, word, expected] : cases)
+        EXPECT_EQ(FrenchPhonology::numeralBeforeConsonant(word, phonemes), expected) << word;
+}
+
 TEST(FrenchPhonologyTest, StressPlacement) {
     using phoneme_text::scalars;
     EXPECT_EQ(FrenchPhonology::lastVowelIndex(scalars("kɔtə")), 1);
