@@ -179,6 +179,10 @@ FrenchPhonology::WordPhonemes compoundPhonemes(const std::string& rest, const Fr
         if (k + 1 < pronounced.size() && !pronounced[k + 1].hAspire &&
             FrenchPhonology::startsWithVowel(pronounced[k + 1].phonemes))
             phonemes = FrenchPhonology::applyLiaison(parts[k], phonemes);
+        // Vingt sounds its t before the units (vingt-deux), not in quatre-vingt-deux.
+        else if (parts[k] == "vingt" && k + 1 < pronounced.size() && (k == 0 || parts[k - 1] != "quatre") &&
+                 !phonemes.ends_with("t"))
+            phonemes += "t";
         result.phonemes += phonemes;
     }
     return result;
@@ -535,7 +539,8 @@ std::string FrenchPhonology::applyLiaison(std::string_view word, std::string_vie
 
     if (c == "s" || c == "x" || c == "z") {
         if (p == U's' || p == U'z') {
-            if (w == "six" || w == "dix") return droppingLastCharacter(phonemes) + "z";
+            if (w == "six" || w == "dix" || w.ends_with("-six") || w.ends_with("-dix"))
+                return droppingLastCharacter(phonemes) + "z";
             if (endsWith(w, "es")) return same + "z";
             return same;
         }

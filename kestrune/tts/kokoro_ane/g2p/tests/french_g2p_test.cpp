@@ -16,6 +16,7 @@ KokoroAneLexicon fixtureLexicon() {
         {"suivant", "sɥivɑ̃"}, {"donne", "dɔn"}, {"moi", "mwa"},     {"a", "a"},        {"bon", "bˈɔ̃"},
         {"aujourd'hui", "oʒuʁdɥi"},             {"d'abord", "dabɔʁ"}, {"abord", "abɔʁ"},
         {"minutes", "minyt"}, {"ans", "ɑ̃"},     {"huit", "ɥit"},    {"dix-huit", "dizɥˈit"}, {"heures", "œʁ"},
+        {"vingt", "vɛ̃"},      {"deux", "dø"},   {"quatre", "katʁ"}, {"six", "sis"},
     };
     lexicon.hAspireWords = {"hibou", "huit"};
     return lexicon;
@@ -65,6 +66,10 @@ TEST_F(FrenchG2PTest, PhonemizesTextThroughLexiconPhrasesElisionAndLiaison) {
         {"huit heures", "ɥˈit ˈœʁ"},
         {"les huit", "le ɥˈit"},
         {"dix huit", "dˈi ɥˈit"},           // huit begins with a consonant sound of its own
+        {"vingt-deux", "vˈɛ̃tdˈø"},          // vingt's t before the units
+        {"quatre-vingt-deux", "kˈatʁvˈɛ̃dˈø"},
+        {"vingt-six ans", "vˈɛ̃tsˈiz ˈɑ̃"},
+        {"vingt-six minutes", "vˈɛ̃tsˈi minˈyt"},
         {"zorglub", "zɔʁɡlˈyb"},            // a fallback answer passes the adjustments
         {"inconnu", ""},
         {"  \n", ""},

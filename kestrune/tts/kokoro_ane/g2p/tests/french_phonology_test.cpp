@@ -56,6 +56,7 @@ TEST(FrenchPhonologyTest, LiaisonConsonantFollowsTheWrittenEnding) {
         {"bɔ̃", "bon", "bɔ̃n"},         {"œ̃", "un", "œ̃n"},          {"lœ̃", "l'un", "lœ̃n"},
         {"bɔn", "bonne", "bɔn"},       {"nœf", "neuf", "nœv"},     {"tʁo", "trop", "tʁop"},
         {"boku", "beaucoup", "bokup"}, {"ʃa", "chat", "ʃa"},       {"a", "", "a"},
+        {"vɛ̃tsis", "vingt-six", "vɛ̃tsiz"}, {"diswasɑ̃tdis", "soixante-dix", "diswasɑ̃tdiz"},
         {"", "les", ""},               {"pʁe", "prés", "pʁe"},     {"fɔʁs", "forces", "fɔʁsz"},
     };
     for (const auto& [phonemes, word, expected] : cases)
