@@ -115,6 +115,9 @@ std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
                 if (!clause.empty()) clause += ' ';
                 clause += unit;
             }
+            // A clause never runs into the one before: not after a sentence's mark, nor after an
+            // ellipsis or a "?" between two words, which write nothing themselves.
+            if (!clause.empty() && !pieces.empty() && pieces.back() != ' ') pieces += ' ';
             pieces += clause;
         }
         items.clear();
@@ -156,9 +159,8 @@ std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
             pendingBreak = false;
             if (attached && p == "?") continue;
             if (p == "…") continue;
-            // A space after every mark, so the next sentence is not run into this one's period.
             pieces += p;
-            pieces += ' ';
+            if (p == "," || p == ";" || p == ":") pieces += ' ';
             continue;
         }
         if (isQuoteOrBracket(p) && !items.empty()) pendingBreak = true;
