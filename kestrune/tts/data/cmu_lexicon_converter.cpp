@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 
 namespace kestrune::tts {
 namespace {
@@ -91,11 +92,12 @@ std::optional<CmuLexiconConverter::Entry> CmuLexiconConverter::parseLine(std::st
     if (!consume(line, '(') || !consume(line, '"')) return std::nullopt;
     const auto quote = line.find('"');
     if (quote == std::string_view::npos || quote == 0) return std::nullopt;
-    Entry entry{std::string(line.substr(0, quote)), {}};
+    Entry entry{std::string(line.substr(0, quote)), {}, {}};
     line.remove_prefix(quote + 1);
     skipSpaces(line);
     const auto partEnd = line.find(' ');
     if (partEnd == std::string_view::npos) return std::nullopt;
+    entry.partOfSpeech = std::string(line.substr(0, partEnd));
     line.remove_prefix(partEnd);
     if (!consume(line, '(')) return std::nullopt;
     while (true) {
@@ -122,18 +124,119 @@ const std::vector<CmuLexiconConverter::Entry>& CmuLexiconConverter::letterNames(
     return names;
 }
 
+std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::entries(std::istream& dictionary) {
+    std::vector<Entry> out;
+    std::string line;
+    while (std::getline(dictionary, line))
+        if (auto entry = parseLine(line)) out.push_back(std::move(*entry));
+    return out;
+}
+
+std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const std::vector<Entry>& entries) {
+    std::map<std::string, const Entry*, std::less<>> first;
+    std::map<std::string, const Entry*, std::less<>> verb;  // "does" is first the plural of "doe"
+    for (const Entry& entry : entries) {
+        first.try_emplace(entry.word, &entry);
+        if (entry.partOfSpeech == "v") verb.try_emplace(entry.word, &entry);
+    }
+    const auto tokensOf = [&](std::string_view word) -> const std::vector<std::string>* {
+        if (const auto found = verb.find(word); found != verb.end()) return &found->second->tokens;
+        if (const auto found = first.find(word); found != first.end()) return &found->second->tokens;
+        return nullptr;
+    };
+
+    std::map<std::string, std::vector<std::string>> forms;
+    // Spelt without the apostrophe, these are other words: well is not we'll, id not I'd.
+    static const std::set<std::string, std::less<>> wordsOfTheirOwn = {"hell", "id",   "ill",  "im",   "shed",
+                                                                       "shell", "wed", "well", "were", "whore"};
+    const auto fromSource = [&](const std::string& spelling) -> const std::vector<std::string>* {
+        std::string plain;
+        for (char c : spelling)
+            if (c != '\'') plain += c;
+        if (wordsOfTheirOwn.contains(plain)) return nullptr;
+        const auto found = first.find(plain);
+        if (found == first.end()) return nullptr;
+        // An unstressed reading ("whats", "thatll") is the weak form; the parts give a stressed one.
+        const auto& tokens = found->second->tokens;
+        return std::find(tokens.begin(), tokens.end(), stress) == tokens.end() ? nullptr : &tokens;
+    };
+
+    static const std::set<std::string, std::less<>> vowels = {"ɑ", "æ", "ə", "ʌ", "ɔ", "W", "I", "ɛ",
+                                                              "ɜ", "A", "ɪ", "i", "O", "Y", "ʊ", "u"};
+    struct Clitic {
+        std::string_view spelling;
+        std::vector<std::string> sound;  // after a vowel; "ə" goes before it after a consonant
+        std::vector<std::string_view> bases;
+    };
+    static const Clitic clitics[] = {
+        {"n't", {"n", "t"}, {"is", "are", "was", "were", "has", "have", "had", "does", "did", "could", "would",
+                             "should", "must", "need", "might"}},
+        {"'ll", {"l"}, {"i", "you", "he", "she", "it", "we", "they", "that", "there", "who", "what"}},
+        {"'re", {"ɹ"}, {"you", "we", "they", "who", "what"}},
+        {"'ve", {"v"}, {"i", "you", "we", "they", "who", "could", "would", "should", "might", "must"}},
+        {"'d", {"d"}, {"i", "you", "he", "she", "it", "we", "they", "who", "that", "there"}},
+        {"'m", {"m"}, {"i"}},
+        {"'s", {"z"}, {"he", "she", "who", "how", "where", "there", "here"}},
+        {"'s", {"s"}, {"it", "that", "what", "let"}},  // after a voiceless consonant, no vowel between
+    };
+    for (const Clitic& clitic : clitics) {
+        for (const std::string_view base : clitic.bases) {
+            const std::string spelling = std::string(base) + std::string(clitic.spelling);
+            if (const auto* source = fromSource(spelling)) {
+                forms.try_emplace(spelling, *source);
+                continue;
+            }
+            const auto* tokens = tokensOf(base);
+            if (tokens == nullptr || tokens->empty()) continue;
+            std::vector<std::string> built = *tokens;
+            if (clitic.spelling == "n't" && base == "must") built.pop_back();  // mustn't has no t before n
+            if (!vowels.contains(built.back()) && clitic.spelling != "'s") built.emplace_back("ə");
+            built.insert(built.end(), clitic.sound.begin(), clitic.sound.end());
+            forms.try_emplace(spelling, std::move(built));
+        }
+    }
+    // Negatives that are not their verb with n't.
+    static const std::pair<const char*, std::vector<std::string>> irregular[] = {
+        {"don't", {"d", "ˈ", "O", "n", "t"}}, {"won't", {"w", "ˈ", "O", "n", "t"}},
+        {"can't", {"k", "ˈ", "æ", "n", "t"}}, {"shan't", {"ʃ", "ˈ", "æ", "n", "t"}}, {"ain't", {"ˈ", "A", "n", "t"}},
+    };
+    for (const auto& [spelling, tokens] : irregular) {
+        const auto* source = fromSource(spelling);
+        forms.try_emplace(spelling, source != nullptr ? *source : tokens);
+    }
+    // Names and o'clock, said as the dictionary says them without the apostrophe.
+    static const char* const names[] = {
+        "o'clock",     "o'boyle",    "o'brian",     "o'brien",   "o'bryan",    "o'callaghan", "o'carroll",
+        "o'connell",   "o'connor",   "o'day",       "o'dell",    "o'donnell",  "o'donoghue",  "o'donohue",
+        "o'dowd",      "o'driscoll", "o'dwyer",     "o'flaherty", "o'gara",    "o'grady",     "o'hagan",
+        "o'halloran",  "o'hara",     "o'hare",      "o'hern",    "o'kane",     "o'keefe",     "o'keeffe",
+        "o'leary",     "o'malley",   "o'mara",      "o'meara",   "o'neal",     "o'neil",      "o'neill",
+        "o'reilly",    "o'riley",    "o'rourke",    "o'shaughnessy", "o'shea", "o'sullivan",  "o'toole",
+        "christie's",  "harrod's",   "kohl's",      "lloyd's",   "mcdonald's",
+    };
+    for (const char* name : names)
+        if (const auto* source = fromSource(name)) forms.try_emplace(name, *source);
+    // The normalizers write Mrs as "missus", which the dictionary spells "misses".
+    if (const auto found = first.find("misses"); found != first.end() && !first.contains("missus"))
+        forms.try_emplace("missus", found->second->tokens);
+
+    std::vector<Entry> out;
+    for (auto& [word, tokens] : forms) out.push_back({word, std::move(tokens), "nil"});
+    return out;
+}
+
 nlohmann::json CmuLexiconConverter::lexiconDocument(std::istream& dictionary) {
     nlohmann::json lower = nlohmann::json::object();
     nlohmann::json caseSensitive = nlohmann::json::object();
-    std::string line;
-    while (std::getline(dictionary, line)) {
-        auto entry = parseLine(line);
-        if (!entry) continue;
-        const bool hasCapital = std::any_of(entry->word.begin(), entry->word.end(),
+    const std::vector<Entry> all = entries(dictionary);
+    for (const Entry& entry : all) {
+        const bool hasCapital = std::any_of(entry.word.begin(), entry.word.end(),
                                             [](unsigned char c) { return std::isupper(c) != 0; });
         nlohmann::json& target = hasCapital ? caseSensitive : lower;
-        if (!target.contains(entry->word)) target[entry->word] = entry->tokens;
+        if (!target.contains(entry.word)) target[entry.word] = entry.tokens;
     }
+    for (const Entry& form : addedForms(all))
+        if (!lower.contains(form.word)) lower[form.word] = form.tokens;
     for (const Entry& letter : letterNames()) caseSensitive[letter.word] = letter.tokens;
     return {{"caseSensitive", std::move(caseSensitive)}, {"lower", std::move(lower)}};
 }

@@ -5,7 +5,11 @@
 //   "caseSensitive"  capitalised entries and our own letter names "A" ... "Z"
 // Tokens are IPA symbols, "ˈ" before the vowel of a stressed syllable, and the shorthand
 // letters A I O W Y for the diphthongs eɪ aɪ oʊ aʊ ɔɪ. Where a word has several entries (one per
-// part of speech) the first one stays. Pure.
+// part of speech) the first one stays. The dictionary spells no apostrophe ("dont", "obrien"), so
+// the apostrophe forms are added: the contractions (don't, we'll, it's, I'm...), from the
+// dictionary's own stressed spelling without the apostrophe where that is not a word of its own
+// ("well" is not "we'll"), else from the pronunciations of their parts, and the o' and 's names the dictionary
+// holds (o'brien, o'clock, mcdonald's); and "missus", which it lacks, as it says "misses". Pure.
 #pragma once
 
 #include <istream>
@@ -22,11 +26,16 @@ struct CmuLexiconConverter {
     struct Entry {
         std::string word;
         std::vector<std::string> tokens;
+        std::string partOfSpeech = "nil";  // as the dictionary writes it: "n", "v", "v_p", "nil", ...
     };
 
     // One dictionary line; none for the header line, a blank line or a line it cannot read
     // (an unknown phone included).
     static std::optional<Entry> parseLine(std::string_view line);
+    // The entries of every line it can read, in file order.
+    static std::vector<Entry> entries(std::istream& dictionary);
+    // The apostrophe forms and "missus" (lower case) the entries give, sorted by word.
+    static std::vector<Entry> addedForms(const std::vector<Entry>& entries);
     // The whole dictionary as the lexicon document (object keys sorted).
     static nlohmann::json lexiconDocument(std::istream& dictionary);
     // Letter names, "A" -> ["ˈ", "A"], "W" -> ["d", "ˈ", "ʌ", "b", "ə", "l", "j", "u"], ...

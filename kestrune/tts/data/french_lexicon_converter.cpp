@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -80,10 +81,17 @@ nlohmann::json FrenchLexiconConverter::lexiconDocument(
         auto& map = platform::unicode::lowercased(nfc) == nfc ? lower : caseSensitive;
         map.emplace(nfc, std::move(*converted));  // the first pronunciation of a word stays
     }
+    // The list names each word once; its plural and feminine forms in the word list (haricots,
+    // hiboux, hautes) begin with the same h aspiré.
+    std::set<std::string> hAspire(hAspireWords().begin(), hAspireWords().end());
+    for (const auto& word : hAspireWords()) {
+        for (const char* ending : {"s", "x", "e", "es"})
+            if (lower.contains(word + ending)) hAspire.insert(word + ending);
+    }
     nlohmann::json document = nlohmann::json::object();
     document["lower"] = lower;
     document["caseSensitive"] = caseSensitive;
-    document["hAspire"] = hAspireWords();
+    document["hAspire"] = hAspire;
     return document;
 }
 

@@ -2,7 +2,8 @@
 // Kokoro French notation of "fr_lexicon_cache.json": ʁ, ɡ (U+0261), nasal vowels as base vowel
 // plus U+0303, "ˈ"/"ˌ" right before the stressed vowel, NFC, one token per scalar. Lower-case
 // words go to "lower", capitalised words of the list to "caseSensitive", and "hAspire" is our own
-// closed list of words beginning with an h aspiré. Pure.
+// closed list of words beginning with an h aspiré, with the plural and feminine forms of them the
+// list holds. Pure.
 #pragma once
 
 #include <optional>

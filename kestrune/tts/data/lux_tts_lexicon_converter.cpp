@@ -7,16 +7,6 @@
 namespace kestrune::tts {
 namespace {
 
-// The dictionary's second field: "n", "v", "v_p", "nil", ...
-std::string partOfSpeech(std::string_view line) {
-    const auto open = line.find('"');
-    const auto close = open == std::string_view::npos ? open : line.find('"', open + 1);
-    if (close == std::string_view::npos) return {};
-    std::string_view rest = line.substr(close + 1);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    return std::string(rest.substr(0, rest.find(' ')));
-}
-
 std::string homographKey(const std::string& partOfSpeech) {
     if (partOfSpeech == "n") return "noun";
     if (partOfSpeech == "v") return "verb";
@@ -36,37 +26,6 @@ nlohmann::json flagSets() {
         {"allcaps", {"laser", "nasa", "nato", "radar", "unesco", "unicef"}},
         {"abbrev", {"cia", "fbi", "usa"}},
     };
-}
-
-// The dictionary spells no contractions; ours are built from the pronunciations of their parts.
-void addContractions(std::map<std::string, std::string>& lexicon) {
-    static const std::map<std::string, std::string> irregular = {
-        {"ain't", "ˈeɪnt"}, {"can't", "kˈænt"}, {"don't", "dˈoʊnt"}, {"shan't", "ʃˈænt"}, {"won't", "wˈoʊnt"}};
-    for (const auto& [word, pron] : irregular) lexicon.try_emplace(word, pron);
-    auto endsInVowelOrR = [](const std::string& pron) {
-        for (std::string_view ending : {"ɹ", "ː", "ə", "ɪ", "ʊ"})
-            if (pron.ends_with(ending)) return true;
-        return false;
-    };
-    for (const char* verb : {"are", "could", "did", "does", "had", "has", "have", "is", "must", "need", "should", "was",
-                             "were", "would"}) {
-        const auto base = lexicon.find(verb);
-        if (base == lexicon.end()) continue;
-        lexicon.try_emplace(std::string(verb) + "n't", base->second + (endsInVowelOrR(base->second) ? "nt" : "ənt"));
-    }
-    struct Ending {
-        const char* spelling;
-        const char* sound;
-        std::vector<const char*> pronouns;
-    };
-    static const Ending endings[] = {
-        {"'ll", "l", {"he", "i", "it", "she", "they", "we", "you"}}, {"'re", "ɹ", {"they", "we", "you"}},
-        {"'ve", "v", {"i", "they", "we", "you"}}, {"'d", "d", {"he", "i", "she", "they", "we", "you"}},
-        {"'m", "m", {"i"}}};
-    for (const Ending& ending : endings)
-        for (const char* pronoun : ending.pronouns)
-            if (const auto base = lexicon.find(pronoun); base != lexicon.end())
-                lexicon.try_emplace(std::string(pronoun) + ending.spelling, base->second + ending.sound);
 }
 
 const std::vector<std::string>& phraseKeys() {
@@ -98,18 +57,16 @@ LuxTtsLexiconConverter::Output LuxTtsLexiconConverter::convert(std::istream& dic
     std::map<std::string, std::string> lexicon;  // the first entry of a word is its ordinary reading
     std::map<std::string, std::map<std::string, std::string>> readings;
     std::map<std::string, int> entryCounts;
-    std::string line;
-    while (std::getline(dictionary, line)) {
-        const auto entry = CmuLexiconConverter::parseLine(line);
-        if (!entry) continue;
-        const std::string pron = pronunciation(entry->tokens);
-        lexicon.try_emplace(entry->word, pron);
-        ++entryCounts[entry->word];
-        const std::string key = homographKey(partOfSpeech(line));
-        if (!key.empty()) readings[entry->word].try_emplace(key, pron);
+    const auto entries = CmuLexiconConverter::entries(dictionary);
+    for (const auto& entry : entries) {
+        const std::string pron = pronunciation(entry.tokens);
+        lexicon.try_emplace(entry.word, pron);
+        ++entryCounts[entry.word];
+        const std::string key = homographKey(entry.partOfSpeech);
+        if (!key.empty()) readings[entry.word].try_emplace(key, pron);
     }
-
-    addContractions(lexicon);
+    for (const auto& form : CmuLexiconConverter::addedForms(entries))
+        lexicon.try_emplace(form.word, pronunciation(form.tokens));
     Output output;
     for (const auto& [word, pron] : lexicon) output.lexiconText += word + "\t" + pron + "\n";
 

@@ -1,6 +1,7 @@
 // Builds the LuxTts grapheme-to-phoneme resources from Debian's CMU dictionary (festlex-cmu),
 // reading its lines through CmuLexiconConverter:
-//   "luxtts_en_us_lexicon.tsv.zz"  word TAB pronunciation, one line per word, raw DEFLATE
+//   "luxtts_en_us_lexicon.tsv.zz"  word TAB pronunciation, one line per word and added form
+//                                  (CmuLexiconConverter::addedForms), raw DEFLATE
 //   "luxtts_en_us_g2p_aux.json"    letter names, homographs from the part-of-speech entries
 //                                  (n -> noun, v -> verb, v_p -> past), our flag sets and phrases
 // Pronunciations use the LuxTts notation: length marks, written-out diphthongs, "ˈ" before the

@@ -1,8 +1,7 @@
 #include "kestrune/tts/kokoro_ane/kokoro_ane_manager.hpp"
 
-#include <system_error>
-
 #include "kestrune/shared/audio_converter.hpp"
+#include "kestrune/shared/domain_error.hpp"
 #include "kestrune/tts/g2p/g2p_model.hpp"
 #include "kestrune/tts/kokoro_ane/assets/kokoro_ane_resource_downloader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
@@ -182,14 +181,15 @@ bool KokoroAneManager::looksLikePrecomputedJapaneseIPA(std::string_view text) {
     return true;
 }
 
-KokoroAneSynthesisResult KokoroAneManager::synthesisPass(std::string_view phonemes, const Voice& voice, float speed) {
+KokoroAneSynthesisResult KokoroAneManager::synthesisPass(std::string_view phonemes, const Voice& voice, float speed,
+                                                         const std::stop_token& stop) {
     store_->loadIfNeeded();
     const KokoroAneVocab vocab = store_->vocabulary();
     const auto pack = store_->voicePack(voice.value_or(defaultVoice_));
     const auto ids = vocab.encode(phonemes);
     const auto [styleS, styleTimbre] =
         pack->slice(static_cast<long long>(KokoroAneVocab::phonemeLength(phonemes)));
-    return KokoroAneSynthesizer::synthesize(ids, styleS, styleTimbre, speed, *store_);
+    return KokoroAneSynthesizer::synthesize(ids, styleS, styleTimbre, speed, *store_, stop);
 }
 
 KokoroAneSynthesisResult KokoroAneManager::synthesizeDetailed(std::string_view text, const Voice& voice, float speed,
@@ -200,12 +200,12 @@ KokoroAneSynthesisResult KokoroAneManager::synthesizeDetailed(std::string_view t
                                               PhonemeChunker::defaultBoundaryPunctuation(), true);
     KokoroAneSynthesisResult result;
     if (chunks.size() < 2) {
-        result = synthesisPass(phonemeText, voice, speed);
+        result = synthesisPass(phonemeText, voice, speed, stop);
     } else {
         std::vector<KokoroAneSynthesisResult> pieces;
         for (const auto& chunk : chunks) {
-            if (stop.stop_requested()) throw std::system_error(std::make_error_code(std::errc::operation_canceled));
-            pieces.push_back(synthesisPass(chunk, voice, speed));
+            if (stop.stop_requested()) throw CancellationError();
+            pieces.push_back(synthesisPass(chunk, voice, speed, stop));
             pieces.back().phonemes = chunk;
         }
         result = KokoroAneSynthesisResult::concatenating(pieces);
@@ -218,7 +218,7 @@ KokoroAneSynthesisResult KokoroAneManager::synthesizeDetailed(std::string_view t
 KokoroAneSynthesisResult KokoroAneManager::synthesizeFromPhonemesDetailed(std::string_view phonemes, const Voice& voice,
                                                                           float speed) {
     Lock hold(lock_);
-    KokoroAneSynthesisResult result = synthesisPass(phonemes, voice, speed);
+    KokoroAneSynthesisResult result = synthesisPass(phonemes, voice, speed, {});
     result.normalizedText.reset();
     result.phonemes = std::string(phonemes);
     return result;

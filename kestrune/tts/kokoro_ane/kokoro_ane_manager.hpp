@@ -78,7 +78,8 @@ private:
     std::pair<std::optional<std::string>, std::string> resolveFrontend(std::string_view text);
     KokoroAneEnglishPhonemizer ensureEnglishPhonemizer();
     std::pair<std::optional<std::string>, std::string> englishFrontend(std::string_view text);
-    KokoroAneSynthesisResult synthesisPass(std::string_view phonemes, const Voice& voice, float speed);
+    KokoroAneSynthesisResult synthesisPass(std::string_view phonemes, const Voice& voice, float speed,
+                                           const std::stop_token& stop);
     static std::vector<std::uint8_t> wav(const KokoroAneSynthesisResult& result);
 
     AppLogger logger_{"KokoroAneManager"};

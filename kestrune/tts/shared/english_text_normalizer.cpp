@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/ssml/say_as_interpreter.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -237,7 +238,8 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text) {
 }
 
 std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, const FiniteStateNormalizer& finiteState) {
-    const std::string spelled = spellRomanEnumerators(text);
+    // Street first: the grammar reads every "St." as saint.
+    const std::string spelled = spellRomanEnumerators(EnglishStreetAbbreviation::spell(text));
     // A change by the grammar is final, digits left in it or not.
     if (std::optional<std::string> spoken = finiteState(spelled); spoken && *spoken != spelled) return *spoken;
     return spellNumericForms(spelled);

@@ -1,6 +1,7 @@
-// English text for the synthesis phonemizers: roman-numeral list markers spelled, then
-// Verbalith's English normalizer; when that changes nothing, our own rules spell the
-// clock times, decades, decimals, ordinals, zero-led numbers, years and cardinals left.
+// English text for the synthesis phonemizers: a street's "St." written Street (Main St.) and
+// roman-numeral list markers spelled, then Verbalith's English normalizer; when that changes
+// nothing, our own rules spell the clock times, decades, decimals, ordinals, zero-led numbers,
+// years and cardinals left.
 // Pure; any thread may call it.
 //
 //     EnglishTextNormalizer::normalizeForFrontend("(iv) At 9:05 p.m.");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 
 namespace kestrune::tts {
@@ -74,6 +75,23 @@ TEST(EnglishTextNormalizer, TakesTheGrammarsChangeAsFinal) {
     EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend("at 9:05 pm", grammar), "at 9 spoken");
     const auto nothing = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
     EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend("(ii) at 9:05 pm", nothing), "(two) at nine oh five p m");
+}
+
+TEST(EnglishTextNormalizer, WritesAStreetsAbbreviationBeforeTheGrammarReadsItAsSaint) {
+    const NormalizeCase cases[] = {
+        {"Main St. is closed.", "Main Street is closed."},
+        {"We met on Baker St.", "We met on Baker Street."},
+        {"Fifth Ave and Oak St, then home", "Fifth Ave and Oak Street, then home"},
+        {"O'Connell St.", "O'Connell Street."},
+        {"Visit St. Louis", "Visit St. Louis"},   // a name follows: the saint
+        {"at St. Mary's", "at St. Mary's"},       // after a word in lower case
+        {"St. Paul", "St. Paul"},
+        {"Main Street", "Main Street"},
+        {"Main Stone", "Main Stone"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EnglishStreetAbbreviation::spell(c.input), c.expected) << c.input;
+    // The grammar then reads the rest; the saint stays its own.
+    EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend("Main St. near St. Louis"), "Main Street near saint Louis");
 }
 
 TEST(EnglishTextNormalizer, TextHoldingNulKeepsEverythingAfterIt) {

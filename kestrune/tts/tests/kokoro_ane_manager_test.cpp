@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_manager.hpp"
@@ -244,9 +245,13 @@ TEST_F(KokoroAneManagerTest, JapanesePhonemeTextIsChunkedOnlyFromText) {
     EXPECT_EQ(chunked.samples.size(), std::size_t(chunked.acousticFrames) * 600);
     EXPECT_EQ(failure([&] { manager.synthesizeFromPhonemes(tooLong); }),
               "KokoroAne phoneme sequence has 511 characters (max 510).");
+    // A stop ends a chunked synthesis between chunks, and a one-chunk synthesis inside the stages,
+    // with the pipeline's own cancellation error either way.
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(manager.synthesizeDetailed(tooLong, std::nullopt, 1.0f, stop.get_token()), std::system_error);
+    EXPECT_THROW(manager.synthesizeDetailed(tooLong, std::nullopt, 1.0f, stop.get_token()), CancellationError);
+    EXPECT_THROW(manager.synthesizeDetailed("学校", std::nullopt, 1.0f, stop.get_token()), CancellationError);
+    EXPECT_THROW(manager.synthesize("学校", std::nullopt, 1.0f, stop.get_token()), CancellationError);
 }
 
 TEST_F(KokoroAneManagerTest, FrenchTextThroughTheLexiconAndTheMultilingualModelFromTheHub) {

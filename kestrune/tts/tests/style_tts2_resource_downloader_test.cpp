@@ -12,6 +12,7 @@
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_text_cleaner.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
 #include "kestrune/tts/tests/tiny_g2p_models.hpp"
+#include "kestrune/tts/tests/tiny_kokoro_models.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 #include "test_support/paths/beside_program.hpp"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 using tarvenic::hub::testing_support::ScopedEnvironment;
 
 constexpr const char* styleRepo = "Ambrevo/StyleTTS-2-coreml";
-constexpr const char* kokoroRepo = "Ambrevo/kokoro-82m-coreml";
+using testing::kokoroRepo;
 
 class StyleTTS2ResourceDownloaderTest : public kestrune::testing::HubFixture {
 protected:

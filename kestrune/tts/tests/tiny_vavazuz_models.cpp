@@ -31,7 +31,7 @@ void writeVavazuzEncoder(const std::filesystem::path& repository, const TinyVava
         f.op("cast", {{"x", var("means")}, {"dtype", str(encoder.meansType)}}, {encoder.meansType, {1, c, length}}, "m_p");
     }
     f.op("mul", {{"x", var("means")}, {"y", f32(0)}}, {"fp32", {1, c, length}}, "zeros");
-    f.op("add", {{"x", var("zeros")}, {"y", f32(-3)}}, {"fp32", {1, c, length}}, "logs_p");
+    f.op("add", {{"x", var("zeros")}, {"y", f32(encoder.logScale)}}, {"fp32", {1, c, length}}, "logs_p");
     f.op("mul", {{"x", var("x_mask")}, {"y", f32(0)}}, {"fp32", {1, 1, 512}}, "flat");
     f.op("add", {{"x", var("flat")}, {"y", f32(encoder.logDuration)}}, {"fp32", {1, 1, 512}}, encoder.durationName);
     f.output("m_p").output("logs_p").output(encoder.durationName);

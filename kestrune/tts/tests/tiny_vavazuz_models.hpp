@@ -17,6 +17,7 @@ struct TinyVavazuzEncoder {
     int statisticsLength = 512;          // fewer breaks the contract
     std::string durationName = "logw";   // another name leaves "logw" missing
     std::string meansType = "fp32";      // "fp16", or "int32" for an unusable type
+    double logScale = -3;                // large enough, the noise overflows the latent
 };
 
 // The means are token id x meanScale(channel); every synthesizer's kernel is kernel(channels),

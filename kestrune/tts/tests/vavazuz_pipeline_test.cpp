@@ -209,6 +209,9 @@ TEST_F(VavazuzStoreTest, EncoderOutputsAreCheckedBeforeTheyAreRead) {
          "Vavazuz input processing failed: predicted zero total duration"},
         {"endless durations", {128, 200.0, 512, "logw", "fp32"},
          "Vavazuz input processing failed: predicted duration of token 0 is not a finite frame count"},
+        // Noise scaled by exp(200) is infinite: the audio holds infinities and NaN, never clamped to ±1.
+        {"endless scales", {128, std::log(1.5), 512, "logw", "fp32", 200.0},
+         "Vavazuz CoreML prediction failed: non-finite values in 'audio'"},
     };
     testing::writeVavazuzModels(repository());
     for (const auto& c : cases) {

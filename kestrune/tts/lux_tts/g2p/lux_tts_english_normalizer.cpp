@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "kestrune/tts/shared/english_street_abbreviation.hpp"
+
 namespace kestrune::tts {
 namespace {
 
@@ -134,7 +136,7 @@ std::string LuxTtsEnglishNormalizer::mapPunctuations(std::string_view text) {
 const std::vector<std::pair<Regex, std::string>>& LuxTtsEnglishNormalizer::abbreviations() {
     static const auto rules = [] {
         static constexpr std::array<std::pair<const char*, const char*>, 20> table = {{
-            {"mrs", "misess"}, {"mr", "mister"}, {"dr", "doctor"}, {"st", "saint"}, {"co", "company"},
+            {"mrs", "missus"}, {"mr", "mister"}, {"dr", "doctor"}, {"st", "saint"}, {"co", "company"},
             {"jr", "junior"}, {"maj", "major"}, {"gen", "general"}, {"drs", "doctors"}, {"rev", "reverend"},
             {"lt", "lieutenant"}, {"hon", "honorable"}, {"sgt", "sergeant"}, {"capt", "captain"}, {"esq", "esquire"},
             {"ltd", "limited"}, {"col", "colonel"}, {"ft", "fort"}, {"etc", "et cetera"}, {"btw", "by the way"}}};
@@ -147,7 +149,7 @@ const std::vector<std::pair<Regex, std::string>>& LuxTtsEnglishNormalizer::abbre
 }
 
 std::string LuxTtsEnglishNormalizer::expandAbbreviations(std::string_view text) {
-    std::string out(text);
+    std::string out = EnglishStreetAbbreviation::spell(text);
     for (const auto& [regex, expansion] : abbreviations()) out = regex.replacingMatches(out, expansion);
     return out;
 }

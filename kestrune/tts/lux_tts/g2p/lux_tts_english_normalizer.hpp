@@ -1,5 +1,6 @@
 // Rewrites English text into plain words before grapheme-to-phoneme conversion: typographic
-// and full-width punctuation to ASCII, title and Latin abbreviations expanded, numbers, money,
+// and full-width punctuation to ASCII, St after a capitalised word as Street, title and Latin
+// abbreviations expanded, numbers, money,
 // fractions, decimals, percentages and ordinals spelled out. Inserted words are padded with
 // spaces; runs of spaces are left for the phonemizer. Stateless; the expressions are compiled
 // once per process and shared by any number of threads.
@@ -20,7 +21,8 @@ namespace kestrune::tts {
 struct LuxTtsEnglishNormalizer {
     static std::string normalize(std::string_view text);
     static std::string mapPunctuations(std::string_view text);
-    // The 20 whole-word, case-insensitive abbreviation rules with their expansions, in order.
+    // The 20 whole-word, case-insensitive abbreviation rules with their expansions, in order; a
+    // street's St is spelled before them.
     static const std::vector<std::pair<platform::unicode::Regex, std::string>>& abbreviations();
     static std::string expandAbbreviations(std::string_view text);
     static std::string normalizeNumbers(std::string_view text);

@@ -65,6 +65,32 @@ bool isClausePunct(std::string_view p) {
     return p == "," || p == "." || p == "!" || p == "?" || p == ";" || p == ":" || p == "…";
 }
 
+bool isSingleLetter(const Element& element) {
+    return element.item && element.item->kind == LuxTtsG2p::Item::Kind::word && element.item->texts.size() == 1 &&
+           element.item->texts[0].size() == 1 && isLetter(static_cast<unsigned char>(element.item->texts[0][0]));
+}
+
+bool isPeriodAfter(const std::vector<Element>& parts, std::size_t k) {
+    return k < parts.size() && parts[k].punct == "." && parts[k].start == parts[k - 1].end;
+}
+
+// An initialism: single letters, each but perhaps the last followed by its period (U.S., e.g.,
+// U.S.A). Its letters and the element after the last one taken; none for fewer than two letters.
+std::optional<std::pair<std::string, std::size_t>> initialism(const std::vector<Element>& parts, std::size_t k) {
+    std::string letters;
+    std::size_t j = k;
+    while (j < parts.size() && isSingleLetter(parts[j]) && (j == k || parts[j].start == parts[j - 1].end)) {
+        letters += parts[j].item->texts[0];
+        if (!isPeriodAfter(parts, j + 1)) {
+            ++j;
+            break;
+        }
+        j += 2;
+    }
+    if (letters.size() < 2 || !isPeriodAfter(parts, k + 1)) return std::nullopt;
+    return std::make_pair(letters, j);
+}
+
 bool isQuoteOrBracket(std::string_view p) {
     return p == "\"" || p == "'" || p == "(" || p == ")" || p == "[" || p == "]" || p == "«" || p == "»";
 }
@@ -89,6 +115,9 @@ std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
                 if (!clause.empty()) clause += ' ';
                 clause += unit;
             }
+            // A clause never runs into the one before: not after a sentence's mark, nor after an
+            // ellipsis or a "?" between two words, which write nothing themselves.
+            if (!clause.empty() && !pieces.empty() && pieces.back() != ' ') pieces += ' ';
             pieces += clause;
         }
         items.clear();
@@ -96,6 +125,19 @@ std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
     };
     for (std::size_t k = 0; k < parts.size(); ++k) {
         const Element& element = parts[k];
+        if (const auto letters = initialism(parts, k)) {
+            // Read as its letters; its last period ends the sentence only when no word in lower
+            // case or number follows (the U.S. team, but ... in the U.S. Then).
+            items.push_back(Item{Item::Kind::literal, {spellLetters(letters->first)}});
+            breakBefore.push_back(pendingBreak);
+            pendingBreak = false;
+            k = letters->second - 1;
+            const bool periodLast = parts[k].punct == ".";
+            const bool continues = k + 1 < parts.size() && parts[k + 1].item &&
+                                   !isUppercase(firstScalar(parts[k + 1].item->texts.front()));
+            if (periodLast && !continues) --k;  // the period is read as the sentence's own
+            continue;
+        }
         if (element.item) {
             items.push_back(*element.item);
             breakBefore.push_back(pendingBreak);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
+#include "kestrune/tts/lux_tts/g2p/raw_deflate.hpp"
 #include "kestrune/tts/lux_tts/tests/lux_tts_test_files.hpp"
+#include "platform/base/file_io.hpp"
 #include "test_support/ml/model_builder.hpp"
 #include "test_support/paths/beside_program.hpp"
 
@@ -50,12 +52,12 @@ TEST_F(LuxTtsPhonemize, WritesClausesWithTheirPunctuation) {
         {"", ""},
         {"   ", ""},
         {"Hello, world.", "həlˈoʊ, wˈɜːld."},
-        {"Hello. World.", "həlˈoʊ.wˈɜːld."},
+        {"Hello. World.", "həlˈoʊ. wˈɜːld."},  // a space after a sentence's mark
         {"example.com", "ɪɡzˈæmpəl dˈɑːt kˈɑːm"},
         {"Yahoo!Mail", "jˈɑːhuː ˈɛkskləmˌeɪʃən mˈeɪl"},
         {"What?!", "wˈʌt!"},
-        {"wait… what", "wˈeɪtwˈʌt"},
-        {"wait?what", "wˈeɪtwˈʌt"},
+        {"wait… what", "wˈeɪt wˈʌt"},  // an ellipsis or an attached "?" ends the clause with a space
+        {"wait?what", "wˈeɪt wˈʌt"},
         {"wait: what", "wˈeɪt: wˈʌt"},
         {"b,d", "bˈiː dˈiː"},
         {"b \u2014 d", "bˈiː; dˈiː"},
@@ -68,8 +70,20 @@ TEST_F(LuxTtsPhonemize, WritesClausesWithTheirPunctuation) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(g2p.phonemizeNormalized(text), expected) << text;
 }
 
+TEST_F(LuxTtsPhonemize, ReadsInitialismsAsTheirLetters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"N.A.S. hello", "ˌɛnˌeɪˈɛs həlˈoʊ"},     // a word in lower case follows: no sentence ends
+        {"N.A.S. Hello", "ˌɛnˌeɪˈɛs. həlˈoʊ"},    // a capital follows: the last period is the sentence's
+        {"hello N.A.S.", "həlˈoʊ ˌɛnˌeɪˈɛs."},
+        {"hello N.A.S, world", "həlˈoʊ ˌɛnˌeɪˈɛs, wˈɜːld"},  // the last letter without its period
+        {"n.a. 3", "ˌɛnˈeɪ θɹˈiː"},
+        {"F. hello", "ˈɛf. həlˈoʊ"},               // one letter is no initialism
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(g2p.phonemizeNormalized(text), expected) << text;
+}
+
 TEST_F(LuxTtsPhonemize, NormalizesRawTextFirst) {
-    EXPECT_EQ(g2p.phonemize("Wait...what"), "wˈeɪtwˈʌt");
+    EXPECT_EQ(g2p.phonemize("Wait...what"), "wˈeɪt wˈʌt");
     EXPECT_EQ(g2p.phonemize("\u201chello\u201d\uff0cworld"), "həlˈoʊ wˈɜːld");
 }
 
@@ -169,8 +183,80 @@ TEST(LuxTtsG2pGeneratedData, LoadsWithReadingsForHomographsAndLetters) {
     EXPECT_EQ(g2p.letters().size(), 26u);
     EXPECT_EQ(g2p.letters().at("w"), "dˈʌbəljuː");
     EXPECT_EQ(g2p.phonemize("They will lead."), "ðˈeɪ wˈɪl lˈiːd.");
-    // Contractions are built from their parts' pronunciations.
-    EXPECT_EQ(g2p.phonemize("I’m sure they didn't, weren't they?"), "ˈaɪm ʃˈʊɹ ðˈeɪ dˈɪdənt, wəɹnt ðˈeɪ?");
+    // Contractions come from the dictionary's spelling without the apostrophe or from their parts.
+    EXPECT_EQ(g2p.phonemize("I’m sure they didn't, weren't they?"), "ˈaɪm ʃˈʊɹ ðˈeɪ dˈɪdənt, wˈɜːɹnt ðˈeɪ?");
+}
+
+// Real sentences through normalizer and converter, as a speaker says them.
+TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
+    LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
+    const LuxTtsG2p g2p;
+    const std::pair<const char*, const char*> sentences[] = {
+        {"Don't worry, we'll meet at 7 o'clock.", "dˈoʊnt wˈɜːɹiː, wˈiːl mˈiːt ˈæt sˈɛvən əklˈɑːk."},
+        {"It's only 7 o'clock.", "ˈɪts ˈoʊnliː sˈɛvən əklˈɑːk."},
+        {"Dr. Smith arrived. Mrs Brown left.", "dˈɑːktəɹ. smˈɪθ əɹˈaɪvd. mˈɪsəz bɹˈaʊn lˈɛft."},
+        {"The U.S. team won.", "ðə jˌuːˈɛs tˈiːm wˈʌn."},
+        {"Mrs. Jones works on Main St.", "mˈɪsəz. ʤˈoʊnz wˈɜːɹks ˈɑːn mˈeɪn stɹˈiːt."},
+        {"O'Brien called twice.", "oʊbɹˈaɪən kˈɔːld twˈaɪs."},
+        {"I'm sure they didn't, weren't they?", "ˈaɪm ʃˈʊɹ ðˈeɪ dˈɪdənt, wˈɜːɹnt ðˈeɪ?"},
+        {"She'll call tomorrow.", "ʃˈiːl kˈɔːl təmˈɑːɹˌoʊ."},
+        {"We're late, aren't we?", "wˈiːɹ lˈeɪt, ˈɑːɹənt wˈiː?"},
+        {"They've gone to McDonald's.", "ðˈeɪv ɡˈɔːn tˈuː məkdˈɑːnəldz."},
+        {"You'd like it.", "jˈuːd lˈaɪk ˈɪt."},
+        {"It costs $4.50.", "ˈɪt kˈɑːsts fˈɔːɹ dˈɑːləɹz, fˈɪftiː sˈɛnts."},
+        {"He was born in 1984.", "hˈiː wˈɑːz bˈɔːɹn ɪn nˈaɪntˌiːn ˈeɪtiːfˈɔːɹ."},
+        {"She turned 21 on the 3rd.", "ʃˈiː tˈɜːɹnd twˈɛntiːwˈʌn ˈɑːn ðə θˈɜːɹd."},
+        {"About 50% of people agreed.", "əbˈaʊt fˈɪftiː pəɹsˈɛnt ˈʌv pˈiːpəl əɡɹˈiːd."},
+        {"Add 1/2 cup of sugar.", "ˈæd wˈʌn hˈæf kˈʌp ˈʌv ʃˈʊɡəɹ."},
+        {"Pi is about 3.14.", "pˈaɪ ˈɪz əbˈaʊt θɹˈiː pˈɔɪnt fˈɔːɹtˌiːn."},
+        {"The price is £10.", "ðə pɹˈaɪs ˈɪz tˈɛn pˈaʊndz."},
+        {"We sold 1,200 tickets.", "wˈiː sˈoʊld twˈɛlv hˈʌndɹəd tˈɪkəts."},
+        {"Turn left at the 2nd light.", "tˈɜːɹn lˈɛft ˈæt ðə sˈɛkənd lˈaɪt."},
+        {"NASA launched a rocket.", "nˈæsə lˈɔːnʧt ə ɹˈɑːkət."},
+        {"The FBI agent left.", "ðə ˌɛfbˌiːˈaɪ ˈeɪʤənt lˈɛft."},
+        {"Hello, world!", "həlˈoʊ, wˈɜːɹld!"},
+        {"What's the weather like in Boston?", "wˈʌts ðə wˈɛðəɹ lˈaɪk ɪn bˈɑːstən?"},
+        {"Let's go to London next week.", "lˈɛts ɡˈoʊ tˈuː lˈʌndən nˈɛkst wˈiːk."},
+        {"He hasn't seen it yet.", "hˈiː hˈæzənt sˈiːn ˈɪt jˈɛt."},
+        {"Who's coming to the party?", "hˈuːz kˈʌmɪŋ tˈuː ðə pˈɑːɹtiː?"},
+        {"That's the best idea I've heard.", "ðˈæts ðə bˈɛst aɪdˈiːə ˈaɪv hˈɜːɹd."},
+        {"Wait... where's my phone?", "wˈeɪt wˈɛɹz mˈaɪ fˈoʊn?"},
+        {"Visit St. Louis soon.", "vˈɪzət sˈeɪnt. lˈuːɪs sˈuːn."},
+        {"I work on Baker St.", "ˈaɪ wˈɜːɹk ˈɑːn bˈeɪkəɹ stɹˈiːt."},
+        {"The meeting is on May 5.", "ðə mˈiːtɪŋ ˈɪz ˈɑːn mˈeɪ fˈaɪv."},
+        {"Call me at 9.", "kˈɔːl mˈiː ˈæt nˈaɪn."},
+        {"In 2005, prices rose.", "ɪn tˈuː θˈaʊzənd fˈaɪv, pɹˈaɪsəz ɹˈoʊz."},
+        {"We'd better hurry, it's late.", "wˈiːd bˈɛtəɹ hˈɜːɹiː, ˈɪts lˈeɪt."},
+        {"Mr O'Neill isn't here.", "mˈɪstəɹ oʊnˈiːl ˈɪzənt hˈɪɹ."},
+        {"The U.S.A. and the U.K. signed.", "ðə jˌuːˌɛsˈeɪ ˈænd ðə jˌuːkˈeɪ sˈaɪnd."},
+        {"Doesn't she work there?", "dˈʌznt ʃˈiː wˈɜːɹk ðˈɛɹ?"},
+        {"It'll be ready in 10 minutes.", "ˈɪtəl bˈiː ɹˈɛdiː ɪn tˈɛn mˈɪnəts."},
+        {"I'd rather stay home, e.g. tonight.", "ˈaɪd ɹˈæðəɹ stˈeɪ hˈoʊm, ˌiːʤˈiː tənˈaɪt."},
+    };
+    for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
+TEST(LuxTtsG2pGeneratedData, TheLexiconHoldsTheApostropheForms) {
+    const auto folder = test_support::besideProgram(LUX_TTS_DATA_DIR);
+    const std::string text = raw_deflate::inflate(platform::readFile(folder / "luxtts_en_us_lexicon.tsv.zz"));
+    std::size_t forms = 0;
+    for (std::size_t line = 0; line < text.size();) {
+        const std::size_t end = std::min(text.find('\n', line), text.size());
+        const std::size_t tab = text.find('\t', line);
+        if (tab < end && text.find('\'', line) < tab) ++forms;
+        line = end + 1;
+    }
+    EXPECT_GE(forms, 100u);
+    LuxTtsG2p::setResourceFolder(folder);
+    const LuxTtsG2p g2p;
+    const std::pair<const char*, const char*> cases[] = {
+        {"don't", "dˈoʊnt"}, {"we'll", "wˈiːl"}, {"it's", "ˈɪts"}, {"o'clock", "əklˈɑːk"}, {"O'Brien", "oʊbɹˈaɪən"},
+        {"mcdonald's", "məkdˈɑːnəldz"}, {"missus", "mˈɪsəz"},
+    };
+    for (const auto& [word, pronunciation] : cases) {
+        ASSERT_TRUE(g2p.lookup(word)) << word;
+        EXPECT_EQ(g2p.lookup(word)->mid, pronunciation) << word;
+    }
 }
 
 }  // namespace

@@ -161,6 +161,9 @@ std::vector<float> VavazuzSynthesizer::synthesize(const std::vector<std::int32_t
     std::vector<float> audio = floats(*output, "audio");
     const std::size_t wanted = std::size_t(totalFrames) * VavazuzConstants::hopLength;
     if (audio.size() > wanted) audio.resize(wanted);
+    // The clamp below would pass NaN on and turn an infinity into a full-scale sample.
+    if (!std::all_of(audio.begin(), audio.end(), [](float sample) { return std::isfinite(sample); }))
+        throw VavazuzError::predictionFailed("non-finite values in 'audio'");
     edgeFade(audio);
     for (float& sample : audio) sample = std::clamp(sample, -1.0f, 1.0f);
     return audio;

@@ -38,7 +38,8 @@ public:
 
     // Throws VavazuzError: inputProcessingFailed (token count outside 1...512, speed not
     // positive and finite, a duration past the integer range, zero total duration),
-    // durationOverflow, notInitialized, predictionFailed, and the store's load errors.
+    // durationOverflow, notInitialized, predictionFailed (also for audio that is not finite),
+    // and the store's load errors.
     std::vector<float> synthesize(const std::vector<std::int32_t>& tokens, float noiseScale, float speed,
                                   std::uint64_t noiseSeed) const;
 

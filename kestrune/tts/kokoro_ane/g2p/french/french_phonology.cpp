@@ -179,6 +179,10 @@ FrenchPhonology::WordPhonemes compoundPhonemes(const std::string& rest, const Fr
         if (k + 1 < pronounced.size() && !pronounced[k + 1].hAspire &&
             FrenchPhonology::startsWithVowel(pronounced[k + 1].phonemes))
             phonemes = FrenchPhonology::applyLiaison(parts[k], phonemes);
+        // Vingt sounds its t before the units (vingt-deux), not in quatre-vingt-deux.
+        else if (parts[k] == "vingt" && k + 1 < pronounced.size() && (k == 0 || parts[k - 1] != "quatre") &&
+                 !phonemes.ends_with("t"))
+            phonemes += "t";
         result.phonemes += phonemes;
     }
     return result;
@@ -391,7 +395,8 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
             stress = Stress::primary;
 
         WordPhonemes pronounced;
-        if (rest.find('-') != std::string::npos && stress == Stress::primary)
+        // A compound the lexicon knows whole (dix-huit, with its liaison) is read as it says.
+        if (rest.find('-') != std::string::npos && stress == Stress::primary && !isLexiconEntry(rest))
             pronounced = compoundPhonemes(rest, lookup);
         else if (!rest.empty())
             pronounced = wordPhonemes(rest, stress, lookup);
@@ -403,9 +408,12 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& item = items[i];
         std::string phonemes = item.phonemes;
-        if (item.isWord && i + 1 < items.size() && items[i + 1].isWord && !items[i + 1].hAspire &&
-            startsWithVowel(items[i + 1].phonemes))
-            phonemes = applyLiaison(item.word, phonemes);
+        if (item.isWord && i + 1 < items.size() && items[i + 1].isWord && !items[i + 1].phonemes.empty()) {
+            if (!items[i + 1].hAspire && startsWithVowel(items[i + 1].phonemes))
+                phonemes = applyLiaison(item.word, phonemes);
+            else
+                phonemes = numeralBeforeConsonant(item.word, phonemes);
+        }
         segments.push_back({item.isWord, phonemes, item.spaceBefore});
     }
     return join(segments);
@@ -506,6 +514,15 @@ std::string FrenchPhonology::mapToEspeak(std::string_view phonemes, std::string_
     return text;
 }
 
+std::string FrenchPhonology::numeralBeforeConsonant(std::string_view word, std::string_view phonemes) {
+    const auto hyphen = word.rfind('-');
+    const std::string_view last = hyphen == std::string_view::npos ? word : word.substr(hyphen + 1);
+    if (last != "six" && last != "dix" && last != "huit") return std::string(phonemes);
+    const std::u32string sounds = scalars(phonemes);
+    if (sounds.empty() || (sounds.back() != U's' && sounds.back() != U't')) return std::string(phonemes);
+    return droppingLastCharacter(phonemes);
+}
+
 std::string FrenchPhonology::applyLiaison(std::string_view word, std::string_view phonemes) {
     static const Regex silentS("(is|us|és)$");
     static const Regex verbEnding("(ait|aient|eut|ont)$");
@@ -522,7 +539,8 @@ std::string FrenchPhonology::applyLiaison(std::string_view word, std::string_vie
 
     if (c == "s" || c == "x" || c == "z") {
         if (p == U's' || p == U'z') {
-            if (w == "six" || w == "dix") return droppingLastCharacter(phonemes) + "z";
+            if (w == "six" || w == "dix" || w.ends_with("-six") || w.ends_with("-dix"))
+                return droppingLastCharacter(phonemes) + "z";
             if (endsWith(w, "es")) return same + "z";
             return same;
         }

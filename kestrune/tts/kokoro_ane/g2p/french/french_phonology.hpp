@@ -1,6 +1,7 @@
 // The rules of the French front end: tokenization, lookup order, fixed phrases, spelled acronyms,
-// elision, word stress, hyphenated compounds, liaison, joining, and the adjustments applied to
-// pronunciations that do not come from the lexicon. Pure functions over tables built once.
+// elision, word stress, hyphenated compounds, liaison and the numerals' forms before a consonant,
+// joining, and the adjustments applied to pronunciations that do not come from the lexicon. Pure
+// functions over tables built once.
 //
 //   auto text = FrenchPhonology::phonemize("les amis", isEntry, lookup);  // "lez amˈi"
 //
@@ -78,6 +79,9 @@ struct FrenchPhonology {
 
     // The liaison consonant a word sounds before a vowel, appended to its phonemes.
     static std::string applyLiaison(std::string_view word, std::string_view phonemes);
+    // Six, dix and huit (alone or ending a compound) lose their final consonant before a word
+    // that begins with one: six chats, dix minutes, dix-huit jours. Other words are unchanged.
+    static std::string numeralBeforeConsonant(std::string_view word, std::string_view phonemes);
 };
 
 }  // namespace kestrune::tts

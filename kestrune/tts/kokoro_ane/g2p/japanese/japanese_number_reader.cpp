@@ -1,7 +1,10 @@
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+
+#include "platform/unicode/graphemes.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -32,7 +35,95 @@ JapaneseNumberReader::Digits slice(const JapaneseNumberReader::Digits& digits, s
     return {digits.begin() + static_cast<std::ptrdiff_t>(from), digits.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
+// The value of a digit numeral, or of a unit; -1 for any other text.
+int kanjiDigit(std::string_view character) {
+    static const std::map<std::string, int, std::less<>> digits = {
+        {"〇", 0}, {"一", 1}, {"二", 2}, {"三", 3}, {"四", 4}, {"五", 5}, {"六", 6}, {"七", 7}, {"八", 8}, {"九", 9}};
+    const auto found = digits.find(character);
+    return found == digits.end() ? -1 : found->second;
+}
+
+std::int64_t kanjiUnit(std::string_view character) {
+    static const std::map<std::string, std::int64_t, std::less<>> units = {
+        {"十", 10}, {"百", 100}, {"千", 1000}, {"万", 10'000}, {"億", 100'000'000}};
+    const auto found = units.find(character);
+    return found == units.end() ? 0 : found->second;
+}
+
 }  // namespace
+
+std::string JapaneseNumberReader::kanjiNumerals(std::string_view digits) {
+    static constexpr std::string_view names[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    std::string out;
+    if (digits.empty() || digits.size() >= 10 || digits.front() == '0') {
+        for (const char digit : digits) out += names[digit - '0'];
+        return out;
+    }
+    const auto group = [&](std::int64_t value) {
+        static constexpr std::pair<std::int64_t, std::string_view> units[] = {{1000, "千"}, {100, "百"}, {10, "十"}};
+        for (const auto& [unit, name] : units) {
+            const std::int64_t count = value / unit;
+            if (count > 1) out += names[count];
+            if (count > 0) out += name;
+            value %= unit;
+        }
+        if (value > 0) out += names[value];
+    };
+    const std::int64_t value = std::stoll(std::string(digits));
+    if (value >= 100'000'000) {
+        group(value / 100'000'000);
+        out += "億";
+    }
+    if (const std::int64_t tenThousands = value / 10'000 % 10'000; tenThousands > 0) {
+        group(tenThousands);
+        out += "万";
+    }
+    group(value % 10'000);
+    return out;
+}
+
+bool JapaneseNumberReader::isKanjiNumeral(std::string_view character) {
+    return kanjiDigit(character) >= 0 || kanjiUnit(character) > 0;
+}
+
+std::optional<std::string> JapaneseNumberReader::kanjiDigits(std::string_view run) {
+    const auto numerals = platform::unicode::graphemes(run);
+    if (run == "〇") return "0";  // the dictionary has no reading of its own for it
+    if (numerals.size() < 2 || !std::all_of(numerals.begin(), numerals.end(), isKanjiNumeral)) return std::nullopt;
+    if (std::none_of(numerals.begin(), numerals.end(), [](std::string_view c) { return kanjiUnit(c) > 0; })) {
+        const bool zero = std::any_of(numerals.begin(), numerals.end(), [](std::string_view c) { return c == "〇"; });
+        if (numerals.size() < 3 && !zero) return std::nullopt;
+        std::string digits;
+        for (const auto numeral : numerals) digits += static_cast<char>('0' + kanjiDigit(numeral));
+        return digits;
+    }
+    // Units in descending order: 十百千 within a group of four digits, 万 and 億 closing a group.
+    std::int64_t total = 0, group = 0, smallLimit = 10'000, largeLimit = 1'000'000'000;
+    int digit = -1;
+    for (const auto numeral : numerals) {
+        const std::int64_t unit = kanjiUnit(numeral);
+        if (unit == 0) {
+            if (digit >= 0) return std::nullopt;  // 二三百
+            digit = kanjiDigit(numeral);
+        } else if (unit < 10'000) {
+            if (unit >= smallLimit || digit == 0) return std::nullopt;
+            group += (digit < 0 ? 1 : digit) * unit;
+            smallLimit = unit;
+            digit = -1;
+        } else {
+            const std::int64_t count = group + std::max(digit, 0);
+            if (unit >= largeLimit || count == 0) return std::nullopt;
+            total += count * unit;
+            group = 0;
+            digit = -1;
+            smallLimit = 10'000;
+            largeLimit = unit;
+        }
+    }
+    total += group + std::max(digit, 0);
+    if (total >= 1'000'000'000) return std::nullopt;
+    return std::to_string(total);
+}
 
 std::string JapaneseNumberReader::hiragana(std::string_view text) {
     Digits digits;

@@ -144,21 +144,56 @@ std::string JapaneseRomanizer::normalize(std::string_view text) {
         else
             prepared += katakanaExtension(chars[k]);
     }
+    // Digits become kanji numerals, as the text normalizer writes them, so a number is read the
+    // same whichever of the two ran first: 1,000 as 千, a decimal point as 点.
+    const auto folded = characters(nfkc(prepared));
+    const auto isDigit = [&](std::size_t k) {
+        return k < folded.size() && folded[k].size() == 1 && folded[k][0] >= '0' && folded[k][0] <= '9';
+    };
     std::string out;
     std::string run;
-    const auto flushRun = [&] {
-        if (!run.empty()) out += " " + JapaneseNumberReader::hiragana(run);
-        run.clear();
-    };
-    for (const auto& character : characters(nfkc(prepared))) {
-        if (character.size() == 1 && character[0] >= '0' && character[0] <= '9') {
-            run += character;
+    for (std::size_t k = 0; k < folded.size(); ++k) {
+        if (isDigit(k)) {
+            run += folded[k];
             continue;
         }
-        flushRun();
-        out += character;
+        const bool grouping = folded[k] == "," && !run.empty() && isDigit(k + 1) && isDigit(k + 2) &&
+                              isDigit(k + 3) && !isDigit(k + 4);
+        if (grouping) continue;
+        if (!run.empty()) out += JapaneseNumberReader::kanjiNumerals(run);
+        out += folded[k] == "." && !run.empty() && isDigit(k + 1) ? "点" : folded[k];
+        run.clear();
     }
-    flushRun();
+    if (!run.empty()) out += JapaneseNumberReader::kanjiNumerals(run);
+    return out;
+}
+
+std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingNumbers(const std::vector<Word>& words) {
+    const auto isNumeralWord = [](const Word& word) {
+        const auto numerals = characters(word.surface);
+        return !numerals.empty() && std::all_of(numerals.begin(), numerals.end(), [](const std::string& c) {
+            return JapaneseNumberReader::isKanjiNumeral(c);
+        });
+    };
+    std::vector<Word> out;
+    for (std::size_t i = 0; i < words.size();) {
+        std::size_t end = i;
+        std::string run;
+        while (end < words.size() && isNumeralWord(words[end])) run += words[end++].surface;
+        if (const auto digits = end > i ? JapaneseNumberReader::kanjiDigits(run) : std::nullopt) {
+            // Long vowels as the dictionary writes its pronunciations: じゅう is said じゅー.
+            std::string reading;
+            const auto kana = characters(katakanaToHiragana(JapaneseNumberReader::hiragana(*digits)));  // ゼロ too
+            for (std::size_t k = 0; k < kana.size(); ++k)
+                reading += kana[k] == "う" && k > 0 && kana[k - 1] == "ゅ" ? "ー" : kana[k];
+            out.push_back({run, reading, hiraganaType});
+            i = end;
+        } else {
+            out.insert(out.end(), words.begin() + static_cast<std::ptrdiff_t>(i),
+                       words.begin() + static_cast<std::ptrdiff_t>(std::max(end, i + 1)));
+            i = std::max(end, i + 1);
+        }
+    }
     return out;
 }
 
@@ -308,6 +343,7 @@ std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTo
             word.charType == katakanaType ? hiraganaType : word.isUnknown ? word.charType : hiraganaType;
         romanizerWords.push_back({word.surface, katakanaToHiragana(reading), charType});
     }
+    romanizerWords = readingNumbers(romanizerWords);
     std::string joined;
     for (const auto& token : romajiTokens(romanizerWords, words)) joined += token.surface + (token.space ? " " : "");
     std::string collapsed;

@@ -1,8 +1,9 @@
 // Turns Japanese prose into the phoneme text of the Kokoro Japanese voice: the text is prepared
-// (range tildes before digits, rare katakana, compatibility forms, digit runs read as numbers),
-// split into words by the lattice tokenizer, each word's reading mapped kana by kana onto the
-// phoneme table (ʲ palatalization, ɯ, ɾ, ligature affricates, ː for ー, ʔ for っ, the moraic nasal
-// by the next sound), and the words joined with single spaces. All-ASCII words pass unchanged.
+// (range tildes before digits, rare katakana, compatibility forms, digits written as kanji
+// numerals), split into words by the lattice tokenizer, the words of a number joined into one
+// read as it is said (三百 さんびゃく), each word's reading mapped kana by kana onto the phoneme
+// table (ʲ palatalization, ɯ, ɾ, ligature affricates, ː for ー, ʔ for っ, the moraic nasal by the
+// next sound), and the words joined with single spaces. All-ASCII words pass unchanged.
 //
 //   JapaneseRomanizer::phonemize("学校", tokenizer, words);  // "ɡaʔkoː"
 //
@@ -43,6 +44,9 @@ struct JapaneseRomanizer {
     static std::string phonemize(std::string_view text, const JapaneseTokenizer& tokenizer, const WordSet& words);
     static std::string foldingHalfWidthForms(std::string_view text);
     static std::string normalize(std::string_view text);
+    // Each run of words that are kanji numerals and together form a number becomes one word
+    // with the number reader's reading (三 百 -> さんびゃく); other words stay as they are.
+    static std::vector<Word> readingNumbers(const std::vector<Word>& words);
     static std::string katakanaToHiragana(std::string_view text);
     static bool isDecimalDigit(std::string_view character);
     static std::vector<Token> romajiTokens(const std::vector<Word>& words, const WordSet& dictionaryWords);

@@ -1,8 +1,11 @@
-// Merges the diminutive 儿 ("er") into the syllable before it: that syllable keeps its base and
-// tone and gets the erhua flag, and the "er" syllable goes. Two "er" in a row never merge.
-// The front end merges first and applies the tone sandhi after, on each stretch it flushes.
+// Merges the diminutive suffix 儿 into the syllable before it: that syllable keeps its base and
+// tone and gets the erhua flag, and the suffix goes. The suffix is the syllable "r", as the
+// phrase dictionary spells it and as the front end writes a 儿 that ends a word; a syllable "er"
+// (二, 而, 耳, or 儿 read in full as in 儿子) is never merged. A suffix with nothing to merge
+// into is said in full, as "er" with the second tone. The front end merges first and applies
+// the tone sandhi after, on each stretch it flushes.
 //
-//   {na3, er2} -> {na3 with erhua}
+//   {na3, r5} -> {na3 with erhua};  {shi2, er4} stays
 //
 // Stateless; any thread may call it.
 #pragma once
@@ -14,6 +17,8 @@
 namespace kestrune::tts {
 
 struct MandarinErhua {
+    static constexpr const char* suffix = "r";
+
     static void merge(std::vector<MandarinPinyinNormalizer::Syllable>& syllables);
 };
 

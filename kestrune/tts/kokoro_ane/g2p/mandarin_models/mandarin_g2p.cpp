@@ -34,6 +34,31 @@ bool isAllowedPunctuation(const std::string& character) {
     return MandarinBopomofoMap::allowedPunctuation().contains(character);
 }
 
+constexpr char32_t erhuaCharacter = 0x513F;  // 儿
+
+// The phrase dictionary's readings of a 儿 that ends a word: "r", or "er" in the neutral tone.
+bool isSuffixReading(const std::string& reading) {
+    const auto syllable = MandarinPinyinNormalizer::normalize(reading);
+    return syllable.base == MandarinErhua::suffix || (syllable.base == "er" && syllable.tone == 5);
+}
+
+// A phrase's readings with each suffix 儿 written as the suffix the erhua merge takes. The first
+// character never is one (儿子, 儿童), and a 儿 the phrase reads in full (混血儿) stays a syllable.
+std::vector<std::string> withErhuaSuffixes(std::vector<std::string> readings,
+                                           const std::vector<std::string_view>& characters) {
+    if (readings.size() != characters.size()) return readings;
+    for (std::size_t k = 1; k < readings.size(); ++k) {
+        if (firstScalar(characters[k]) == erhuaCharacter && isSuffixReading(readings[k]))
+            readings[k] = MandarinErhua::suffix;
+    }
+    return readings;
+}
+
+bool endsInSyllables(const std::vector<MandarinG2P::Segment>& segments) {
+    return !segments.empty() && (std::holds_alternative<MandarinG2P::Pinyin>(segments.back()) ||
+                                 std::holds_alternative<MandarinG2P::Syllables>(segments.back()));
+}
+
 }  // namespace
 
 MandarinG2P::MandarinG2P(MandarinPinyinDict dict, std::optional<MandarinJiebaHmm> jiebaHmm,
@@ -123,9 +148,16 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             const auto characters = platform::unicode::graphemes(word);
             const auto* readings = characters.size() > 1 ? phraseReadings(word) : nullptr;
             if (readings != nullptr) {
-                segments.emplace_back(Pinyin{*readings, static_cast<std::int64_t>(characters.size())});
+                segments.emplace_back(
+                    Pinyin{withErhuaSuffixes(*readings, characters), static_cast<std::int64_t>(characters.size())});
             } else {
                 for (std::size_t j = 0; j < characters.size(); ++j) {
+                    // 儿 read on its own after a syllable is the suffix, unless it begins a word.
+                    if (firstScalar(characters[j]) == erhuaCharacter && (j > 0 || characters.size() == 1) &&
+                        endsInSyllables(segments)) {
+                        segments.emplace_back(Pinyin{{MandarinErhua::suffix}, 1});
+                        continue;
+                    }
                     auto found = dict_.singles().find(static_cast<std::uint32_t>(firstScalar(characters[j])));
                     if (found == dict_.singles().end() || found->second.empty()) {
                         segments.emplace_back(Literal{std::string(characters[j])});
@@ -171,7 +203,9 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                 if (const auto* readings = phraseReadings(text)) {
                     flushRun();
                     flushLiteral();
-                    segments.emplace_back(Pinyin{*readings, static_cast<std::int64_t>(length)});
+                    const std::vector<std::string_view> phrase(chars.begin() + static_cast<std::ptrdiff_t>(i),
+                                                               chars.begin() + static_cast<std::ptrdiff_t>(i + length));
+                    segments.emplace_back(Pinyin{withErhuaSuffixes(*readings, phrase), static_cast<std::int64_t>(length)});
                     i += length;
                     phraseFound = true;
                     break;

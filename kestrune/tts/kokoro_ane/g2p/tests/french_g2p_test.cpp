@@ -15,8 +15,10 @@ KokoroAneLexicon fixtureLexicon() {
         {"les", "le"},        {"chats", "ʃa"},  {"il", "il"},       {"hibou", "ibu"},  {"mot", "mo"},
         {"suivant", "sɥivɑ̃"}, {"donne", "dɔn"}, {"moi", "mwa"},     {"a", "a"},        {"bon", "bˈɔ̃"},
         {"aujourd'hui", "oʒuʁdɥi"},             {"d'abord", "dabɔʁ"}, {"abord", "abɔʁ"},
+        {"minutes", "minyt"}, {"ans", "ɑ̃"},     {"huit", "ɥit"},    {"dix-huit", "dizɥˈit"}, {"heures", "œʁ"},
+        {"vingt", "vɛ̃"},      {"deux", "dø"},   {"quatre", "katʁ"}, {"six", "sis"},
     };
-    lexicon.hAspireWords = {"hibou"};
+    lexicon.hAspireWords = {"hibou", "huit"};
     return lexicon;
 }
 
@@ -56,6 +58,18 @@ TEST_F(FrenchG2PTest, PhonemizesTextThroughLexiconPhrasesElisionAndLiaison) {
         {"«ami»", "“amˈi”"},
         {"ami !", "amˈi !"},
         {"bon ami", "bˈɔ̃n amˈi"},           // a lexicon stress mark is kept
+        {"dix minutes", "dˈi minˈyt"},      // before a consonant
+        {"dix ans", "dˈiz ˈɑ̃"},             // before a vowel
+        {"dix.", "dˈis."},                  // before a pause
+        {"dix-huit minutes", "dizɥˈi minˈyt"},  // the lexicon's whole compound, then its form
+        {"dix-huit ans", "dizɥˈit ˈɑ̃"},
+        {"huit heures", "ɥˈit ˈœʁ"},
+        {"les huit", "le ɥˈit"},
+        {"dix huit", "dˈi ɥˈit"},           // huit begins with a consonant sound of its own
+        {"vingt-deux", "vˈɛ̃tdˈø"},          // vingt's t before the units
+        {"quatre-vingt-deux", "kˈatʁvˈɛ̃dˈø"},
+        {"vingt-six ans", "vˈɛ̃tsˈiz ˈɑ̃"},
+        {"vingt-six minutes", "vˈɛ̃tsˈi minˈyt"},
         {"zorglub", "zɔʁɡlˈyb"},            // a fallback answer passes the adjustments
         {"inconnu", ""},
         {"  \n", ""},

@@ -56,10 +56,22 @@ TEST(FrenchPhonologyTest, LiaisonConsonantFollowsTheWrittenEnding) {
         {"bɔ̃", "bon", "bɔ̃n"},         {"œ̃", "un", "œ̃n"},          {"lœ̃", "l'un", "lœ̃n"},
         {"bɔn", "bonne", "bɔn"},       {"nœf", "neuf", "nœv"},     {"tʁo", "trop", "tʁop"},
         {"boku", "beaucoup", "bokup"}, {"ʃa", "chat", "ʃa"},       {"a", "", "a"},
+        {"vɛ̃tsis", "vingt-six", "vɛ̃tsiz"}, {"diswasɑ̃tdis", "soixante-dix", "diswasɑ̃tdiz"},
         {"", "les", ""},               {"pʁe", "prés", "pʁe"},     {"fɔʁs", "forces", "fɔʁsz"},
     };
     for (const auto& [phonemes, word, expected] : cases)
         EXPECT_EQ(FrenchPhonology::applyLiaison(word, phonemes), expected) << word;
+}
+
+TEST(FrenchPhonologyTest, NumeralsLoseTheirFinalConsonantBeforeAConsonant) {
+    const RuleCase cases[] = {
+        {"sˈis", "six", "sˈi"},           {"dˈis", "dix", "dˈi"},         {"ɥˈit", "huit", "ɥˈi"},
+        {"dizɥˈit", "dix-huit", "dizɥˈi"}, {"vɛ̃tsˈis", "vingt-six", "vɛ̃tsˈi"},
+        {"sˈɛt", "sept", "sˈɛt"},         {"sˈɛ̃k", "cinq", "sˈɛ̃k"},        {"nˈœf", "neuf", "nˈœf"},
+        {"fˈis", "fils", "fˈis"},         {"dˈi", "dix", "dˈi"},          {"", "six", ""},
+    };
+    for (const auto& [phonemes, word, expected] : cases)
+        EXPECT_EQ(FrenchPhonology::numeralBeforeConsonant(word, phonemes), expected) << word;
 }
 
 TEST(FrenchPhonologyTest, StressPlacement) {

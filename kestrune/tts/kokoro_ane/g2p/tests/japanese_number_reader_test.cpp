@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
 
 namespace kestrune::tts {
@@ -21,6 +24,39 @@ TEST(JapaneseNumberReaderTest, ReadsDigitRunsAsTheyAreSaid) {
         {"1,000", "せん"}, {"", ""}, {",", ""}, {",,", ""},
     };
     for (const auto& [digits, reading] : cases) EXPECT_EQ(JapaneseNumberReader::hiragana(digits), reading) << digits;
+}
+
+TEST(JapaneseNumberReaderTest, ReadsKanjiNumeralsAsTheirDigits) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"三百", "300"}, {"六百", "600"}, {"八百", "800"}, {"千", std::nullopt}, {"一千", "1000"}, {"三千", "3000"},
+        {"八千", "8000"}, {"二十", "20"}, {"十一", "11"}, {"二千二十四", "2024"}, {"千九百九十八", "1998"},
+        {"一万一千", "11000"}, {"千万", "10000000"}, {"一億二千三百四十五万六千七百八十九", "123456789"},
+        {"十億", std::nullopt},                                    // past what the reader reads as one number
+        {"二〇二四", "2024"}, {"〇三", "03"}, {"〇", "0"}, {"一九九八", "1998"},  // digits in place
+        {"二三", std::nullopt}, {"三", std::nullopt}, {"", std::nullopt},  // an approximation; a lone numeral
+        {"万一", std::nullopt}, {"百十百", std::nullopt}, {"二三百", std::nullopt}, {"一万二万", std::nullopt},
+        {"〇十", std::nullopt}, {"三百円", std::nullopt},
+    };
+    for (const auto& [run, digits] : cases) EXPECT_EQ(JapaneseNumberReader::kanjiDigits(run), digits) << run;
+    // The two notations read alike.
+    EXPECT_EQ(JapaneseNumberReader::hiragana(*JapaneseNumberReader::kanjiDigits("三百")), "さんびゃく");
+    EXPECT_EQ(JapaneseNumberReader::hiragana(*JapaneseNumberReader::kanjiDigits("一万一千")), "いちまんいっせん");
+}
+
+TEST(JapaneseNumberReaderTest, WritesDigitsAsKanjiNumerals) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"3", "三"}, {"10", "十"}, {"11", "十一"}, {"300", "三百"}, {"1000", "千"}, {"2024", "二千二十四"},
+        {"10000", "一万"}, {"11000", "一万千"}, {"10000000", "千万"}, {"100000000", "一億"},
+        {"123456789", "一億二千三百四十五万六千七百八十九"}, {"100000001", "一億一"},
+        {"0", "〇"}, {"007", "〇〇七"}, {"1234567890", "一二三四五六七八九〇"},
+    };
+    for (const auto& [digits, numerals] : cases) {
+        EXPECT_EQ(JapaneseNumberReader::kanjiNumerals(digits), numerals) << digits;
+        // Read back, a number of two or more numerals gives its digits again.
+        if (const auto back = JapaneseNumberReader::kanjiDigits(numerals)) {
+            EXPECT_EQ(JapaneseNumberReader::hiragana(*back), JapaneseNumberReader::hiragana(digits)) << digits;
+        }
+    }
 }
 
 }  // namespace

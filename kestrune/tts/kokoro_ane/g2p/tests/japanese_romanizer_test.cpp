@@ -30,9 +30,13 @@ TEST(JapaneseRomanizerTest, ReadsKanaByKana) {
 }
 
 TEST(JapaneseRomanizerTest, PreparesAndFoldsText) {
-    EXPECT_EQ(JapaneseRomanizer::normalize("3〜5"), " さんから ご");
-    EXPECT_EQ(JapaneseRomanizer::normalize("〜あ"), "〜あ");
-    EXPECT_EQ(JapaneseRomanizer::normalize("ＡＢＣ12,5ㇰ"), "ABC じゅうに, ごク");
+    // Digits are written as kanji numerals, as the text normalizer writes them.
+    const std::pair<const char*, const char*> cases[] = {
+        {"3〜5", "三から五"}, {"〜あ", "〜あ"}, {"ＡＢＣ12,5ㇰ", "ABC十二,五ク"}, {"2024年", "二千二十四年"},
+        {"1,000円と12,345", "千円と一万二千三百四十五"}, {"3.5と1.2.3", "三点五と一点二点三"}, {"007", "〇〇七"},
+        {"1,00", "一,〇〇"}, {"0312345678", "〇三一二三四五六七八"},
+    };
+    for (const auto& [text, normalized] : cases) EXPECT_EQ(JapaneseRomanizer::normalize(text), normalized) << text;
     EXPECT_EQ(JapaneseRomanizer::foldingHalfWidthForms("ｶﾞｷﾞ"), "ガギ");
     EXPECT_EQ(JapaneseRomanizer::foldingHalfWidthForms("ＡＢＣ"), "ＡＢＣ");
     EXPECT_EQ(JapaneseRomanizer::foldingHalfWidthForms("ｺｰﾋｰ～３"), "コーヒー〜３");
@@ -41,6 +45,24 @@ TEST(JapaneseRomanizerTest, PreparesAndFoldsText) {
     EXPECT_FALSE(JapaneseRomanizer::isDecimalDigit("½"));
     EXPECT_EQ(JapaneseRomanizer::addDakuten("か"), "が");
     EXPECT_EQ(JapaneseRomanizer::addDakuten("カ"), std::nullopt);
+}
+
+TEST(JapaneseRomanizerTest, ReadsTheWordsOfANumberAsOne) {
+    const auto read = [](const std::vector<Word>& words) {
+        std::string out;
+        for (const auto& word : JapaneseRomanizer::readingNumbers(words)) out += "[" + word.surface + " " + word.hira + "]";
+        return out;
+    };
+    EXPECT_EQ(read({{"三", "さん", 6}, {"百", "ひゃく", 6}, {"円", "えん", 6}}), "[三百 さんびゃく][円 えん]");
+    EXPECT_EQ(read({{"二", "に", 6}, {"千", "せん", 6}, {"二十", "にじゅー", 6}, {"四", "よん", 6}}),
+              "[二千二十四 にせんにじゅーよん]");
+    EXPECT_EQ(read({{"〇", "〇", 6}}), "[〇 ぜろ]");
+    // One numeral stays in the dictionary's word; so do runs that are no number.
+    EXPECT_EQ(read({{"一", "ひと", 6}, {"人", "り", 6}}), "[一 ひと][人 り]");
+    EXPECT_EQ(read({{"万", "まん", 6}, {"一", "いち", 6}}), "[万 まん][一 いち]");
+    EXPECT_EQ(read({{"二", "に", 6}, {"三", "さん", 6}, {"日", "にち", 6}}), "[二 に][三 さん][日 にち]");
+    EXPECT_EQ(read({{"八", "はち", 6}, {"百", "ひゃく", 6}, {"屋", "や", 6}, {"六", "ろく", 6}, {"百", "ひゃく", 6}}),
+              "[八百 はっぴゃく][屋 や][六百 ろっぴゃく]");
 }
 
 TEST(JapaneseRomanizerTest, SpacesAroundTheGlottalStop) {

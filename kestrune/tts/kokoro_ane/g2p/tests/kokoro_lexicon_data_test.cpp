@@ -32,10 +32,17 @@ TEST(KokoroLexiconDataTest, ConvertsEspeakIpaToTheFrenchNotation) {
     for (const auto& [ipa, tokens] : cases) EXPECT_EQ(FrenchLexiconConverter::tokens(ipa), tokens) << ipa;
 
     const auto document = FrenchLexiconConverter::lexiconDocument(
-        {{"Paris", "paʁˈi"}, {"chat", "ʃˈa"}, {"chat", "ʃˈat"}, {"thé", "θe"}});
-    EXPECT_EQ(document["lower"].dump(), R"({"chat":["ʃ","ˈ","a"]})");
+        {{"Paris", "paʁˈi"}, {"chat", "ʃˈa"}, {"chat", "ʃˈat"}, {"thé", "θe"}, {"haricots", "aʁikˈo"},
+         {"hiboux", "ibˈu"}});
+    EXPECT_EQ(document["lower"].dump(), R"({"chat":["ʃ","ˈ","a"],"haricots":["a","ʁ","i","k","ˈ","o"],)"
+                                        R"("hiboux":["i","b","ˈ","u"]})");
     EXPECT_EQ(document["caseSensitive"].dump(), R"({"Paris":["p","a","ʁ","ˈ","i"]})");
     EXPECT_TRUE(std::is_sorted(document["hAspire"].begin(), document["hAspire"].end()));
+    // The plurals of the listed words the word list holds begin with the same h aspiré.
+    const auto hAspire = document["hAspire"].get<std::vector<std::string>>();
+    for (const char* word : {"haricot", "haricots", "hiboux"})
+        EXPECT_TRUE(std::find(hAspire.begin(), hAspire.end(), word) != hAspire.end()) << word;
+    EXPECT_TRUE(std::find(hAspire.begin(), hAspire.end(), "chats") == hAspire.end());
 }
 
 TEST(KokoroLexiconDataTest, GeneratedFrenchLexiconLoadsAndStaysInTheNotation) {
@@ -44,7 +51,8 @@ TEST(KokoroLexiconDataTest, GeneratedFrenchLexiconLoadsAndStaysInTheNotation) {
     ASSERT_TRUE(lexicon.lower.contains("bonjour"));
     EXPECT_FALSE(lexicon.lower.at("bonjour").empty());
     EXPECT_GT(lexicon.lower.size(), 100000u);
-    EXPECT_TRUE(lexicon.hAspireWords.contains("haricot"));
+    for (const char* word : {"haricot", "haricots", "hautes", "hiboux"})
+        EXPECT_TRUE(lexicon.hAspireWords.contains(word)) << word;
 
     const auto document = nlohmann::json::parse(platform::readFile(file));
     const std::u32string& symbols = FrenchLexiconConverter::symbols();

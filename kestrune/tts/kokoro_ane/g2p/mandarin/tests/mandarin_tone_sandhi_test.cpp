@@ -33,10 +33,13 @@ std::string written(const std::vector<Syllable>& list) {
     return out;
 }
 
-TEST(MandarinErhuaTest, MergesErIntoThePreviousSyllable) {
+TEST(MandarinErhuaTest, MergesTheSuffixIntoThePreviousSyllable) {
     const std::pair<const char*, const char*> cases[] = {
-        {"na3 er2", "na3r"}, {"er4 er2", "er4 er2"}, {"er2", "er2"}, {"", ""},
-        {"yi1 er4 san1", "yi1r san1"}, {"ta1 er2 er2", "ta1r er2"}, {"5 er2", "5 er2"},
+        {"na3 r5", "na3r"}, {"wan2 r2", "wan2r"}, {"", ""},
+        // A syllable er is the numeral, a conjunction or 儿 in full, never the suffix.
+        {"na3 er2", "na3 er2"}, {"shi2 er4 sui4", "shi2 er4 sui4"}, {"yi1 er4 san1", "yi1 er4 san1"},
+        // A suffix with nothing to merge into is said in full.
+        {"r5", "er2"}, {"er4 r5", "er4 er2"}, {"ta1 r5 r5", "ta1r er2"}, {"5 r5", "5 er2"},
     };
     for (const auto& [input, expected] : cases) {
         auto list = syllables(input);
@@ -61,7 +64,7 @@ TEST(MandarinToneSandhiTest, ChangesBuYiAndThirdTones) {
 }
 
 TEST(MandarinToneSandhiTest, RunsAfterTheErhuaMerge) {
-    auto list = syllables("dian3 er2 hao3");
+    auto list = syllables("dian3 r5 hao3");
     MandarinErhua::merge(list);
     MandarinToneSandhi::apply(list);
     EXPECT_EQ(written(list), "dian2r hao3");

@@ -84,6 +84,33 @@ TEST(MandarinG2P, SegmentsLexiconWordsPhrasesAndSingleCharacters) {
     EXPECT_EQ(result.targets, (Targets{{5, 6}, {8, 9}}));
 }
 
+TEST(MandarinG2P, MergesOnlyTheSuffix) {
+    // 儿 has two readings; 二 and 十 one each. Phrases spell the suffix "r" or "er" without tone,
+    // and read 儿 in full at the start of 儿子 and at the end of 混血儿.
+    const MandarinPinyinDict dict(
+        {{"玩儿", {"wán", "r"}}, {"套儿", {"tào", "er"}}, {"儿子", {"ér", "zi"}}, {"混血儿", {"hùn", "xuè", "ér"}}},
+        {{0x513F, {"ér", "rén"}}, {0x82B1, {"huā"}}, {0x4E8C, {"èr"}}, {0x5341, {"shí"}}, {0x548C, {"hé"}}});
+    const MandarinG2P g2p(dict, MandarinCustomLexicon::empty());
+    using P = MandarinG2P::Pinyin;
+    const auto result = g2p.segment(characters("玩儿套儿花儿和儿子混血儿,儿"));
+    const Segments expected{
+        P{{"wán", "r"}, 2}, P{{"tào", "r"}, 2}, P{{"huā"}, 1}, P{{"r"}, 1}, P{{"hé"}, 1}, P{{"ér", "zi"}, 2},
+        P{{"hùn", "xuè", "ér"}, 3}, MandarinG2P::Punctuation{","}, P{{"ér"}, 1},
+    };
+    EXPECT_EQ(result.segments, expected);
+    EXPECT_EQ(result.targets, (Targets{{8, 13}}));  // only the 儿 after the comma is left to the classifier
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"玩儿", "万ㄦ2"},
+        {"花儿", "ㄏ穵ㄦ1"},
+        {"十二", "ㄕ十2ㄦ4"},        // the numeral keeps its syllable
+        {"二十二", "ㄦ4ㄕ十2ㄦ4"},
+        {"和儿子", "ㄏㄜ2ㄦ2ㄗㄭ5"},  // 儿 begins the next word
+        {"儿", "ㄦ2"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 TEST(MandarinG2P, ClassifierReadingsReplaceDictionaryReadings) {
     platform::TemporaryFolder folder;
     const auto classifier = [&](const g2pw_test::ClassifierOptions& options) {

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrune/tts/data/cmu_lexicon_converter.hpp"
+#include "platform/base/file_io.hpp"
+#include "test_support/paths/beside_program.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using Tokens = std::vector<std::string>;
+
+// Lines as festlex-cmu writes them, without a single apostrophe.
+const char* const dictionary = R"(MNCL
+("dont" v (((d ow n t) 1)))
+("we" nil (((w iy) 1)))
+("well" nil (((w eh l) 1)))
+("it" nil (((ih t) 1)))
+("its" nil (((ih t s) 1)))
+("does" n (((d ow z) 1)))
+("does" v (((d ah z) 1)))
+("what" nil (((w ah t) 1)))
+("whats" nil (((w ax t s) 0)))
+("must" nil (((m ah s t) 1)))
+("i" nil (((ay) 1)))
+("im" nil (((ih m) 1)))
+("obrien" nil (((ow) 0) ((b r ay) 1) ((ax n) 0)))
+("oclock" n (((ax) 0) ((k l aa k) 1)))
+("misses" nil (((m ih) 1) ((s ax z) 0)))
+)";
+
+TEST(CmuLexiconConverter, AddsTheFormsTheDictionarySpellsWithoutAnApostrophe) {
+    std::istringstream in(dictionary);
+    const nlohmann::json lower = CmuLexiconConverter::lexiconDocument(in)["lower"];
+    const std::pair<const char*, Tokens> cases[] = {
+        {"don't", {"d", "ˈ", "O", "n", "t"}},             // the dictionary's own "dont"
+        {"it's", {"ˈ", "ɪ", "t", "s"}},                   // its
+        {"we'll", {"w", "ˈ", "i", "l"}},                  // not "well": we with l
+        {"i'm", {"ˈ", "I", "m"}},                         // not "im"
+        {"what's", {"w", "ˈ", "ʌ", "t", "s"}},            // "whats" is the unstressed form
+        {"doesn't", {"d", "ˈ", "ʌ", "z", "ə", "n", "t"}},  // the verb, not the plural of doe
+        {"mustn't", {"m", "ˈ", "ʌ", "s", "ə", "n", "t"}},
+        {"what'll", {"w", "ˈ", "ʌ", "t", "ə", "l"}},
+        {"it'd", {"ˈ", "ɪ", "t", "ə", "d"}},
+        {"can't", {"k", "ˈ", "æ", "n", "t"}},             // irregular, known without the dictionary
+        {"o'brien", {"O", "b", "ɹ", "ˈ", "I", "ə", "n"}},
+        {"o'clock", {"ə", "k", "l", "ˈ", "ɑ", "k"}},
+        {"well", {"w", "ˈ", "ɛ", "l"}},
+        {"missus", {"m", "ˈ", "ɪ", "s", "ə", "z"}},      // as the dictionary says "misses"
+    };
+    for (const auto& [word, tokens] : cases) {
+        ASSERT_TRUE(lower.contains(word)) << word;
+        EXPECT_EQ(lower[word].get<Tokens>(), tokens) << word;
+    }
+    // No form without its parts: the dictionary has no "they" and no "oconnor".
+    for (const char* word : {"they're", "o'connor", "shouldn't"}) EXPECT_FALSE(lower.contains(word)) << word;
+}
+
+TEST(EnglishLexiconData, TheGeneratedLexiconHoldsTheApostropheForms) {
+    const auto file = test_support::besideProgram(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml/us_lexicon_cache.json";
+    const nlohmann::json lower = nlohmann::json::parse(platform::readFile(file))["lower"];
+    const auto forms = std::count_if(lower.items().begin(), lower.items().end(),
+                                     [](const auto& item) { return item.key().find('\'') != std::string::npos; });
+    EXPECT_GE(forms, 100);
+    const std::pair<const char*, Tokens> cases[] = {
+        {"don't", {"d", "ˈ", "O", "n", "t"}},
+        {"we'll", {"w", "ˈ", "i", "l"}},
+        {"they're", {"ð", "ˈ", "A", "ɹ"}},
+        {"weren't", {"w", "ˈ", "ɜ", "ɹ", "n", "t"}},
+        {"o'clock", {"ə", "k", "l", "ˈ", "ɑ", "k"}},
+        {"o'connor", {"O", "k", "ˈ", "ɑ", "n", "ə", "ɹ"}},
+        {"mcdonald's", {"m", "ə", "k", "d", "ˈ", "ɑ", "n", "ə", "l", "d", "z"}},
+    };
+    for (const auto& [word, tokens] : cases) {
+        ASSERT_TRUE(lower.contains(word)) << word;
+        EXPECT_EQ(lower[word].get<Tokens>(), tokens) << word;
+    }
+}
+
+}  // namespace
+}  // namespace kestrune::tts

@@ -1,0 +1,352 @@
+// Real sentences through each Kokoro language front end as the manager runs it (the language's
+// text normalizer, then its phonemizer over the generated data), and through the StyleTTS2
+// phonemizer. The expected phonemes are the sentences as a speaker says them, in each front end's
+// notation.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/french/french_g2p.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_g2p.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/mandarin_models/mandarin_g2p.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/spanish/spanish_g2p.hpp"
+#include "kestrune/tts/kokoro_ane/kokoro_ane_lexicon.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "kestrune/tts/kokoro_ane/kokoro_ane_vocab.hpp"
+#include "kestrune/tts/shared/english_text_normalizer.hpp"
+#include "kestrune/tts/shared/verbalith_call.hpp"
+#include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_phonemizer.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/whitespace.hpp"
+#include "test_support/paths/beside_program.hpp"
+
+namespace kestrune::tts::front_end_sentences {
+
+namespace fs = std::filesystem;
+
+struct Sentence {
+    const char* text;
+    const char* phonemes;
+};
+
+const fs::path data = test_support::besideProgram(KESTRUNE_DATA_DIR);
+const fs::path kokoro = data / "Ambrevo/kokoro-82m-coreml";
+
+struct EnglishLexicon {
+    std::unordered_map<std::string, std::vector<std::string>> lower, caseSensitive;
+};
+
+const EnglishLexicon& englishLexicon() {
+    static const EnglishLexicon lexicon = [] {
+        EnglishLexicon out;
+        const auto document = nlohmann::json::parse(platform::readFile(kokoro / "us_lexicon_cache.json"));
+        for (const auto& [word, tokens] : document["lower"].items()) out.lower[word] = tokens.get<std::vector<std::string>>();
+        for (const auto& [word, tokens] : document["caseSensitive"].items())
+            out.caseSensitive[word] = tokens.get<std::vector<std::string>>();
+        return out;
+    }();
+    return lexicon;
+}
+
+// The punctuation the manager lets through: the vocabulary's symbols that are no letter or number.
+std::set<std::string, std::less<>> kokoroPunctuation() {
+    std::set<std::string, std::less<>> punctuation;
+    const KokoroAneVocab vocab = KokoroAneVocab::load(data / "kokoro/vocab.json");
+    for (const auto& [symbol, id] : vocab.map()) {
+        using Category = platform::unicode::GeneralCategory;
+        const char32_t scalar = phoneme_text::firstScalar(symbol);
+        const auto category = platform::unicode::generalCategory(scalar);
+        const bool letter = category >= Category::Lu && category <= Category::Lo;
+        const bool number = category >= Category::Nd && category <= Category::No;
+        if (!letter && !number && !platform::unicode::isWhiteSpace(scalar)) punctuation.insert(symbol);
+    }
+    return punctuation;
+}
+
+TEST(FrontEndSentences, English) {
+    const KokoroAneEnglishPhonemizer phonemizer{englishLexicon().lower, englishLexicon().caseSensitive, {},
+                                                kokoroPunctuation()};
+    // No neural model here: every word must come from the lexicon.
+    std::vector<std::string> missing;
+    const auto fallback = [&](const std::string& key) -> std::optional<KokoroAneEnglishPhonemizer::Tokens> {
+        missing.push_back(key);
+        return std::nullopt;
+    };
+    const Sentence sentences[] = {
+        {"Don't worry, we'll meet at 7 o'clock.", "dˈOnt wˈɜɹi, wˈil mˈit ˈæt sˈɛvən əklˈɑk."},
+        {"It's only a short walk.", "ˈɪts ˈOnli ə ʃˈɔɹt wˈɔk."},
+        {"Dr. Smith arrived.", "dˈɑktəɹ smˈɪθ əɹˈIvd."},
+        {"The U.S. team won.", "ðə jˈu ˈɛs tˈim wˈʌn."},
+        {"Mrs. Jones works on Main St.", "mˈɪsəz ʤˈOnz wˈɜɹks ˈɑn mˈAn stɹˈit."},
+        {"I'm sure they didn't know.", "ˈIm ʃˈʊɹ ðˈA dˈɪdənt nˈO."},
+        {"We're late, aren't we?", "wˈiɹ lˈAt, ˈɑɹənt wˈi?"},
+        {"She'll call O'Brien tomorrow.", "ʃˈil kˈɔl ObɹˈIən təmˈɑɹˈO."},
+        {"They've gone to McDonald's.", "ðˈAv ɡˈɔn tˈu məkdˈɑnəldz."},
+        {"You'd like it, wouldn't you?", "jˈud lˈIk ˈɪt, wˈʊdnt jˈu?"},
+        {"He's been here since 2019.", "hˈiz bˈɪn hˈɪɹ sˈɪns twˈɛnti nˈIntˈin."},
+        {"It costs $4.50.", "ˈɪt kˈɑsts fˈɔɹ dˈɑləɹz fˈɪfti sˈɛnts."},
+        {"She was born on March 5, 2024.", "ʃˈi wˈɑz bˈɔɹn ˈɑn mˈɑɹʧ fˈɪfθ, twˈɛnti twˈɛnti fˈɔɹ."},
+        {"About 50% of people agreed.", "əbˈWt fˈɪfti pəɹsˈɛnt ˈʌv pˈipəl əɡɹˈid."},
+        {"Turn left on the 2nd street.", "tˈɜɹn lˈɛft ˈɑn ðə sˈɛkənd stɹˈit."},
+        {"Let's go to London next week.", "lˈɛts ɡˈO tˈu lˈʌndən nˈɛkst wˈik."},
+        {"What's the weather like in Boston?", "wˈʌts ðə wˈɛðəɹ lˈIk ɪn bˈɑstən?"},
+        {"There's a meeting on Monday, June 3rd.", "ðˈɛɹz ə mˈitɪŋ ˈɑn mˈʌndi, ʤˈun θˈɜɹd."},
+        {"I'd rather stay home.", "ˈId ɹˈæðəɹ stˈA hˈOm."},
+        {"You're right, it isn't easy.", "jˈɔɹ ɹˈIt, ˈɪt ˈɪzənt ˈizi."},
+        {"He hasn't seen the new movie.", "hˈi hˈæzənt sˈin ðə nˈu mˈuvi."},
+        {"We haven't finished yet.", "wˈi hˈævənt fˈɪnɪʃt jˈɛt."},
+        {"Who's coming to the party?", "hˈuz kˈʌmɪŋ tˈu ðə pˈɑɹti?"},
+        {"The NASA launch was delayed.", "ðə nˈæsə lˈɔnʧ wˈɑz dɪlˈAd."},
+        {"The FBI replied.", "ðə ˈɛf bˈi ˈI ɹɪplˈId."},
+        {"Sarah and John visited Paris in May.", "sˈɛɹə ˈænd ʤˈɑn vˈɪzətəd pˈɛɹɪs ɪn mˈA."},
+        {"O'Connor's office is on the 3rd floor.", "Okˈɑnəɹz ˈɔfəs ˈɪz ˈɑn ðə θˈɜɹd flˈɔɹ."},
+        {"Shouldn't we leave before 8?", "ʃˈʊdnt wˈi lˈiv bɪfˈɔɹ ˈAt?"},
+        {"My flight is on Friday the 13th.", "mˈI flˈIt ˈɪz ˈɑn fɹˈIdi ðə θˈɜɹtˈinθ."},
+        {"That's the best idea I've heard.", "ðˈæts ðə bˈɛst Idˈiə ˈIv hˈɜɹd."},
+        {"The price rose by 2.5 percent.", "ðə pɹˈIs ɹˈOz bˈI tˈu pˈYnt fˈIv pəɹsˈɛnt."},
+        {"Doesn't she work at the bank?", "dˈʌznt ʃˈi wˈɜɹk ˈæt ðə bˈæŋk?"},
+        {"We'd better hurry, it's late.", "wˈid bˈɛtəɹ hˈɜɹi, ˈɪts lˈAt."},
+        {"Wait, where's my phone?", "wˈAt, wˈɛɹz mˈI fˈOn?"},
+        {"They're arriving on December 25.", "ðˈAɹ əɹˈIvɪŋ ˈɑn dɪsˈɛmbəɹ twˈɛnti fˈɪfθ."},
+        {"In the 1990s, prices were lower.", "ɪn ðə nˈIntˈin nˈIntiz, pɹˈIsəz wəɹ lˈOəɹ."},
+        {"Chapter IV begins on page 12.", "ʧˈæptəɹ ˈI vˈi bɪɡˈɪnz ˈɑn pˈAʤ twˈɛlv."},
+        {"I'll see you at O'Hare at noon.", "ˈIl sˈi jˈu ˈæt OhˈɑɹA ˈæt nˈun."},
+        {"Mr. O'Neill isn't here, is he?", "mˈɪstəɹ Onˈil ˈɪzənt hˈɪɹ, ˈɪz hˈi?"},
+        {"Main St. is closed until 2025.", "mˈAn stɹˈit ˈɪz klˈOzd əntˈɪl twˈɛnti twˈɛnti fˈIv."},
+        {"Hello, world!", "həlˈO, wˈɜɹld!"},
+    };
+    for (const auto& [text, phonemes] : sentences) {
+        EXPECT_EQ(phonemizer.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), fallback), phonemes) << text;
+    }
+    EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
+TEST(FrontEndSentences, StyleTTS2English) {
+    const StyleTTS2Phonemizer phonemizer(englishLexicon().lower, englishLexicon().caseSensitive);
+    const Sentence sentences[] = {
+        {"Dr. Smith arrived.", "dˈɑktəɹ smˈɪθ əɹˈaɪvd ."},
+        {"The U.S. team won.", "ðə jˈu ˈɛs tˈim wˈʌn ."},
+        {"Mrs. Jones works on Main St.", "mˈɪsəz ʤˈoʊnz wˈɜɹks ˈɑn mˈeɪn stɹˈit ."},
+        {"Don't worry, we'll meet at 7 o'clock.", "dˈoʊnt wˈɜɹi , wˈil mˈit ˈæt sˈɛvən əklˈɑk ."},
+        {"Visit St. Louis, O'Brien.", "vˈɪzət sˈeɪnt lˈuɪs , oʊbɹˈaɪən ."},
+    };
+    for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemizer.phonemize(text), phonemes) << text;
+}
+
+// The manager's first step for the other languages: Verbalith's normalizer, the text itself
+// when it gives nothing.
+std::string normalized(std::string_view text, std::string_view language) {
+    return verbalithNormalize(text, language).value_or(std::string(text));
+}
+
+TEST(FrontEndSentences, French) {
+    // No neural model here either: a word the lexicon lacks is reported.
+    std::vector<std::string> missing;
+    FrenchG2P g2p(KokoroAneLexicon::load(kokoro / "fr_lexicon_cache.json"), [&](const std::string& word) {
+        missing.push_back(word);
+        return std::optional<std::string>();
+    });
+    const Sentence sentences[] = {
+        {"Il est arrivé à 10 heures.", "il ɛt aʁivˈe a dˈiz ˈœʁ."},
+        {"J'ai 6 chats.", "ʒˈe sˈi ʃˈa."},
+        {"Dix minutes suffisent.", "dˈi minˈyt syfˈiz."},
+        {"Il reste 6 places.", "il ʁˈɛst sˈi plˈas."},
+        {"Elle a 18 ans.", "ɛl a dˈizyˈit ˈɑ̃."},
+        {"Le train part à 18 h 30.", "lə tʁˈɛ̃ pˈaʁ a dˈizyˈit ˈœʁ tʁˈɑ̃t."},
+        {"Nous sommes le 14 juillet.", "nu sɔm lə katˈɔʁz ʒyijˈɛ."},
+        {"Ça coûte 25 euros.", "sa kˈut vˈɛ̃tsˈɛ̃k øʁˈo."},
+        {"Il y a 3 ans, j'habitais à Paris.", "il i a tʁwˈaz ˈɑ̃, ʒabitˈɛ a paʁˈi."},
+        {"Le 1er mai est férié.", "lə pʁəmjˈe mˈɛ ɛ feʁjˈe."},
+        {"M. Bernard et Mme Martin sont là.", "məsjˈø bɛʁnˈaʁ e madˈam maʁtˈɛ̃ sˈɔ̃ lˈa."},
+        {"Environ 50 % des gens sont d'accord.", "ɑ̃viʁˈɔ̃ sɛ̃kˈɑ̃t puʁ sˈɑ̃ de ʒˈɑ̃ sˈɔ̃ dakˈɔʁ."},
+        {"Il a couru 10 kilomètres.", "il a kuʁˈy dˈi kilomˈɛtʁ."},
+        {"Page 19, chapitre 2.", "pˈaʒ dˈiznˈœf, ʃapˈitʁ dˈø."},
+        {"Le Dr Martin arrive.", "lə dɔktˈœʁ maʁtˈɛ̃ aʁˈiv."},
+        {"Nous avons huit amis.", "nuz avˈɔ̃ yˈit amˈi."},
+        {"Il a huit jours de congé.", "il a yˈi ʒˈuʁ də kɔ̃ʒˈe."},
+        {"Les haricots sont verts.", "le aʁikˈo sˈɔ̃ vˈɛʁ."},
+        {"C'est un bon ami.", "sɛt œ̃ bˈɔ̃n amˈi."},
+        {"Je suis allé à l'école.", "ʒə syˈi alˈe a lekˈɔl."},
+        {"Aujourd'hui, il fait beau.", "oʒuʁdyˈi, il fˈɛ bˈo."},
+        {"Il fait 30 degrés.", "il fˈɛ tʁˈɑ̃t dəɡʁˈe."},
+        {"Rendez-vous à 15 heures.", "ʁɑ̃dˈevˈu a kˈɛ̃z ˈœʁ."},
+        {"Mon ami habite à Bordeaux.", "mɔ̃n amˈi abˈit a bɔʁdˈo."},
+        {"Elle parle anglais et français.", "ɛl pˈaʁl ɑ̃ɡlˈɛ e fʁɑ̃sˈɛ."},
+        {"Nous partons le 3 mars.", "nu paʁtˈɔ̃ lə tʁwˈa mˈaʁs."},
+        {"Ils ont deux enfants.", "ilz ˈɔ̃ dˈøz ɑ̃fˈɑ̃."},
+        {"Je n'ai pas le temps.", "ʒə nˈe pa lə tˈɑ̃."},
+        {"L'hôtel est près de la gare.", "lotˈɛl ɛ pʁɛ də la ɡˈaʁ."},
+        {"Il était une fois.", "il etˈɛt yn fwˈa."},
+        {"Vingt et un jours plus tard.", "vˈɛ̃t e œ̃ ʒˈuʁ ply tˈaʁ."},
+        {"Le 6 avril, il pleuvait.", "lə sˈiz avʁˈil, il pløvˈɛ."},
+        {"Dix-sept personnes sont venues.", "dˈisˈɛt pɛʁsˈɔn sˈɔ̃ vənˈy."},
+        {"Ils sont six.", "il sˈɔ̃ sˈis."},
+        {"Elle a vingt-six ans.", "ɛl a vˈɛ̃tsˈiz ˈɑ̃."},
+        {"Elle a dix-huit chats.", "ɛl a dˈizyˈi ʃˈa."},
+        {"Bonjour, comment vas-tu ?", "bɔ̃ʒˈuʁ, kɔmˌɑ̃ vˈaty ?"},
+        {"Merci beaucoup, à demain !", "mɛʁsˈi bokˈu, a dəmˈɛ̃ !"},
+        {"Il y a 100 personnes.", "il i a sˈɑ̃ pɛʁsˈɔn."},
+        {"C'est le 2 juin.", "sɛ lə dˈø ʒyˈɛ̃."},
+    };
+    for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
+    EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
+TEST(FrontEndSentences, Spanish) {
+    const KokoroAneLexicon lexicon = KokoroAneLexicon::load(kokoro / "es_lexicon_cache.json");
+    const Sentence sentences[] = {
+        {"Tengo 25 años y vivo en Madrid.", "tˈɛŋɡo βˌAntiθˈinko ˈaɲos i βˈiβo en maðɾˈid."},
+        {"La reunión es el 3 de mayo.", "la reʊnjˈon ˈes el tɾˈes ðe mˈaʝo."},
+        {"Cuesta 15 euros.", "kwˈesta kˈinθe ˈeʊɾos."},
+        {"Hay 100 personas.", "ˈI θjˈem peɾsˈonas."},
+        {"El 50 % de los alumnos aprobó.", "el θinkwˈɛnta poɾ θjˈɛnto ðe los alˈumnos ˌapɾoβˈo."},
+        {"Nació en 1998.", "naθjˈo en mˈil nˌoβeθjˈɛntos noβˈɛnta i ˈoʧo."},
+        {"Es el 1 de enero.", "ˈes el ˈuno ðe enˈeɾo."},
+        {"Son las 8 de la mañana.", "sˈon las ˈoʧo ðe la maɲˈana."},
+        {"Compré 2 kilos de pan.", "kompɾˈe ðˈos kˈilos ðe pˈan."},
+        {"La Dra. Ruiz llega hoy.", "la ðoktˈoɾa rwˈiθ ʎˈeɣa ˈoɪ."},
+        {"¿Cómo estás?", "¿kˈomo estˈas?"},
+        {"Hola, ¿qué tal?", "ˈola, ¿kˈe tˈal?"},
+        {"Buenos días, señor Pérez.", "bwˈenos ðˈias, seɲˈoɾ pˈeɾeθ."},
+        {"Mi hermano trabaja en Barcelona.", "mi eɾmˈano tɾaβˈaxa em bˌaɾθelˈona."},
+        {"El tren sale a las seis.", "el tɾˈen sˈale a las sˈAs."},
+        {"Quiero un café con leche.", "kjˈeɾo ˈun kafˈe kon lˈeʧe."},
+        {"Mañana vamos al cine.", "maɲˈana βˈamos al θˈine."},
+        {"El perro de San Roque no tiene rabo.", "el pˈero ðe sˈan rˈoke nˈo tjˈene rˈaβo."},
+        {"Un gato y un juego.", "ˈuŋ ɡˈato i ˈuŋ xwˈeɣo."},
+        {"Usted es muy amable.", "ustˈeð ˈes mˈuj amˈaβle."},
+        {"Pedro y María viven en Sevilla.", "pˈeðɾo i maɾˈia βˈiβen en seβˈiʎa."},
+        {"La casa es grande.", "la kˈasa ˈes ɣɾˈande."},
+        {"Hace frío en invierno.", "ˈaθe fɾˈio en imbjˈeɾno."},
+        {"Tengo ganas de verte.", "tˈɛŋɡo ɣˈanas ðe βˈeɾte."},
+        {"El doctor llegó tarde.", "el ðoktˈoɾ ʎeɣˈo tˈaɾðe."},
+        {"¿Dónde está la estación?", "¿dˈonde estˈa la ˌestaθjˈon?"},
+        {"Me llamo Carlos.", "me ʎˈamo kˈaɾlos."},
+        {"Gracias por todo.", "ɡɾˈaθjas poɾ tˈoðo."},
+        {"Nos vemos el 12 de octubre.", "nos βˈemos el ðˈoθe ðe oktˈuβɾe."},
+        {"Cuesta 20 dólares.", "kwˈesta βˈAnte ðˈolaɾes."},
+        {"Ella tiene 30 años.", "ˈeʎa tjˈene tɾˈAnta ˈaɲos."},
+        {"Vivimos en la calle Mayor.", "biβˈimos en la kˈaʎe maʝˈoɾ."},
+        {"Mi amigo juega al fútbol.", "mi amˈiɣo xwˈeɣa al fˈutβol."},
+        {"Hoy es lunes, 5 de junio.", "ˈoɪ ˈes lˈunes, θˈinko ðe xˈunjo."},
+        {"La película empieza a las nueve.", "la pelˈikula empjˈeθa a las nwˈeβe."},
+        {"El señor Gómez no está.", "el seɲˈoɾ ɣˈomeθ nˈo estˈa."},
+        {"Hablamos español e inglés.", "aβlˈamos ˌespaɲˈol e iŋɡlˈes."},
+        {"Son las dos y media.", "sˈon las ðˈos i mˈeðja."},
+        {"Quedamos en el centro.", "keðˈamos en el θˈɛntɾo."},
+        {"El niño come pan con queso.", "el nˈiɲo kˈome pˈan kon kˈeso."},
+        {"Una pizza y un whisky.", "ˈuna pˈitsa i ˈuŋ ɡwˈiski."},
+    };
+    for (const auto& [text, phonemes] : sentences)
+        EXPECT_EQ(SpanishG2P::phonemize(normalized(text, "es"), lexicon), phonemes) << text;
+}
+
+TEST(FrontEndSentences, Japanese) {
+    JapaneseG2P g2p(kokoro / "ANE-ja/assets");
+    const auto phonemize = [&](std::string_view text) {
+        return g2p.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"));
+    };
+    const Sentence sentences[] = {
+        {"300円です。", "sambʲakɯ eɴ desɨ."},
+        {"三百円です。", "sambʲakɯ eɴ desɨ."},
+        {"600円と800円。", "ɾoʔpʲakɯ eɴ to haʔpʲakɯ eɴ."},
+        {"1000円と3000円と8000円。", "seɴeɴ to saɴʣeɴ eɴ to haʔseɴ eɴ."},
+        {"2024年3月15日に会います。", "ɲiseɲɲiʥɨːjoɴ neɴ saŋɡaʦɨ ʥɨːɡo ɲiʨi ɲi ai masɨ."},
+        {"1998年に生まれました。", "seŋkʲɨːçakɯkʲɨːʥɨːhaʨi neɴ ɲi ɯmaɾe maɕi ta."},
+        {"今日は20人来ました。", "kʲoː βa ɲiʥɨː ɲiɴ kʲi maɕi ta."},
+        {"この本は1500円です。", "kono hoɴ βa seŋɡoçakɯ eɴ desɨ."},
+        {"会議は10時に始まります。", "kaiɡʲi βa ʥɨːʥi ɲi haʥimaɾʲi masɨ."},
+        {"駅まで5分かかります。", "ekʲi made ɡoɸɯɴ kakaɾʲi masɨ."},
+        {"東京は大きい都市です。", "toːkʲoː βa oːkʲii toɕi desɨ."},
+        {"私は学生です。", "βataɕi βa ɡakɯsei desɨ."},
+        {"ありがとうございます。", "aɾʲiɡatoː ɡoʣai masɨ."},
+        {"すみません、駅はどこですか？", "sɨmʲimaseɴ, ekʲi βa doko desɨ ka?"},
+        {"水を一杯ください。", "mʲizɨ o iʔpai kɯdasai."},
+        {"彼は三十歳です。", "kaɾe βa saɲʥɨː sai desɨ."},
+        {"電車は8時に出ます。", "deɴɕa βa haʨiʥi ɲi de masɨ."},
+        {"明日は晴れます。", "aɕita βa haɾe masɨ."},
+        {"人口は約1億2千万人です。", "ʥiŋkoː βa jakɯ iʨiokɯɲisemmaɴ ɲiɴ desɨ."},
+        {"コーヒーを2杯飲みました。", "koːçiː o ɲi hai nomʲi maɕi ta."},
+        {"ここから500メートルです。", "koko kaɾa ɡoçakɯ meːtoɾɯ desɨ."},
+        {"彼女は英語を話します。", "kanoʥo βa eiɡo o hanaɕi masɨ."},
+        {"お茶を飲みませんか？", "oʨa o nomʲi maseɴ ka?"},
+        {"山田さんは先生です。", "jamada saɴ βa seɴsei desɨ."},
+        {"100メートルを12秒で走った。", "çakɯ meːtoɾɯ o ʥɨːɲi bʲoː de haɕiʔta."},
+        {"今年は2025年です。", "kotoɕi βa ɲiseɲɲiʥɨːɡo neɴ desɨ."},
+        {"私の誕生日は12月です。", "βataɕi no taɲʥoː bʲi βa ʥɨːɲiɡaʦɨ desɨ."},
+        {"駅前のカフェで待っています。", "ekʲimae no kaɸe de maʔtei masɨ."},
+        {"三人で京都へ行きました。", "saɴ ɲiɴ de kʲoːto e ikʲi maɕi ta."},
+        {"一万円札を持っていますか？", "iʨimaɴ eɴ saʦɨ o moʔtei masɨ ka?"},
+        {"気温は35度まで上がりました。", "kʲioɴ βa saɲʥɨːɡo do made aɡaɾʲi maɕi ta."},
+        {"その映画は2時間半です。", "sono eiɡa βa ɲi ʥikaɴ haɴ desɨ."},
+        {"毎日7時に起きます。", "maiɲiʨi nanaʥi ɲi okʲi masɨ."},
+        {"週末に友達と買い物をしました。", "ɕɨːmaʦɨ ɲi tomodaʨi to kaimono o ɕi maɕi ta."},
+        {"このりんごは一つ100円です。", "kono ɾʲiŋɡo βa çitoʦɨ çakɯ eɴ desɨ."},
+        {"学校は8時半に始まる。", "ɡaʔkoː βa haʨi ʥihaɴ ɲi haʥimaɾɯ."},
+        {"ｶﾞｯｺｰに行く。", "ɡaʔkoː ɲi ikɯ."},
+        {"ABCの値段は10,000円です。", "ABC no nedaɴ βa iʨimaɴ eɴ desɨ."},
+        {"二〇二四年の夏。", "ɲiseɲɲiʥɨːjoɴ neɴ no naʦɨ."},
+        {"八百屋で六百円払った。", "jaoja de ɾoʔpʲakɯ eɴ haɾaʔta."},
+    };
+    for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemize(text), phonemes) << text;
+}
+
+TEST(FrontEndSentences, Mandarin) {
+    // Without the polyphone classifier, which does not ship: a polyphonic character alone takes
+    // its first reading, so the sentences hold none the phrases do not cover.
+    const fs::path assets = kokoro / "ANE-zh/assets";
+    const MandarinG2P g2p(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),
+                          MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
+    const Sentence sentences[] = {
+        {"他12岁。", "ㄊㄚ1ㄕ十2ㄦ4ㄙ为4."},
+        {"一百二十个人。", "ㄧ4ㄅㄞ3ㄦ4ㄕ十2ㄍㄜ4ㄖㄣ2."},
+        {"第二天我们去玩儿。", "ㄉㄧ4ㄦ4ㄊ言1我3ㄇㄣ5ㄑㄩ4万ㄦ2."},
+        {"小孩儿在哪儿？", "ㄒ要3ㄏㄞㄦ2ㄗㄞ4ㄋㄚㄦ3?"},
+        {"会议在2024年3月5日举行。", "ㄏ为4ㄧ4ㄗㄞ4ㄦ4ㄌ应2ㄦ4ㄙㄭ4ㄋ言2ㄙㄢ1月4ㄨ3ㄖ十4ㄐㄩ3ㄒ应2."},
+        {"我很好，谢谢。", "我2ㄏㄣ2ㄏㄠ3,ㄒㄝ4ㄒㄝ5."},
+        {"你好，世界！", "ㄋㄧ2ㄏㄠ3,ㄕ十4ㄐㄝ4!"},
+        {"我不是老师。", "我3ㄅㄨ2ㄕ十4ㄌㄠ3ㄕ十1."},
+        {"一起去吃饭吧。", "ㄧ4ㄑㄧ3ㄑㄩ4ㄔ十1ㄈㄢ4ㄅㄚ5."},
+        {"这本书30块钱。", "ㄓㄜ4ㄅㄣ3ㄕㄨ1ㄙㄢ1ㄕ十2ㄎ外4ㄑ言2."},
+        {"今天天气不错。", "ㄐ阴1ㄊ言1ㄊ言1ㄑㄧ4ㄅㄨ2ㄘ我4."},
+        {"现在是下午3点半。", "ㄒ言4ㄗㄞ4ㄕ十4ㄒ压4ㄨ3ㄙㄢ1ㄉ言3ㄅㄢ4."},
+        {"北京是中国的首都。", "ㄅㄟ3ㄐ应1ㄕ十4ㄓ中1ㄍ我2ㄉㄜ5ㄕㄡ3ㄉㄨ1."},
+        {"我们下午两点见。", "我3ㄇㄣ5ㄒ压4ㄨ2ㄌ阳2ㄉ言3ㄐ言4."},
+        {"价格上涨了5%。", "ㄐ压4ㄍㄜ2ㄕㄤ4ㄓㄤ3ㄌㄜ5ㄅㄞ3ㄈㄣ1ㄓ十1ㄨ3."},
+        {"我有一个问题。", "我2又3ㄧ2ㄍㄜ4文4ㄊㄧ2."},
+        {"请问洗手间在哪里？", "ㄑ应3文4ㄒㄧ2ㄕㄡ3ㄐ言1ㄗㄞ4ㄋㄚ2ㄌㄧ3?"},
+        {"他每天早上6点起床。", "ㄊㄚ1ㄇㄟ3ㄊ言1ㄗㄠ3ㄕㄤ5ㄌ又4ㄉ言2ㄑㄧ3ㄔ王2."},
+        {"这个苹果5块钱。", "ㄓㄜ4ㄍㄜ5ㄆ应2ㄍ我2ㄨ3ㄎ外4ㄑ言2."},
+        {"我不知道。", "我3ㄅㄨ4ㄓ十1ㄉㄠ4."},
+        {"不要担心。", "ㄅㄨ2要4ㄉㄢ1ㄒ阴1."},
+        {"一定要小心。", "ㄧ2ㄉ应4要4ㄒ要3ㄒ阴1."},
+        {"他们已经走了。", "ㄊㄚ1ㄇㄣ5ㄧ3ㄐ应1ㄗㄡ3ㄌㄜ5."},
+        {"今年我25岁。", "ㄐ阴1ㄋ言2我3ㄦ4ㄕ十2ㄨ3ㄙ为4."},
+        {"会议10点开始。", "ㄏ为4ㄧ4ㄕ十2ㄉ言3ㄎㄞ1ㄕ十3."},
+        {"飞机晚点了两个小时。", "ㄈㄟ1ㄐㄧ1万2ㄉ言3ㄌㄜ5ㄌ阳3ㄍㄜ4ㄒ要3ㄕ十2."},
+        {"你想喝茶还是咖啡？", "ㄋㄧ2ㄒ阳3ㄏㄜ1ㄔㄚ2ㄏㄞ2ㄕ十4ㄎㄚ1ㄈㄟ1?"},
+        {"我在北京大学学习。", "我3ㄗㄞ4ㄅㄟ3ㄐ应1ㄉㄚ4ㄒ月2ㄒ月2ㄒㄧ2."},
+        {"天气很好，我们去公园吧。", "ㄊ言1ㄑㄧ4ㄏㄣ2ㄏㄠ3,我3ㄇㄣ5ㄑㄩ4ㄍ中1元2ㄅㄚ5."},
+        {"我的朋友叫王小明。", "我3ㄉㄜ5ㄆㄥ2又3ㄐ要4王2ㄒ要3ㄇ应2."},
+        {"一共是150元。", "ㄧ2ㄍ中4ㄕ十4ㄧ4ㄅㄞ2ㄨ3ㄕ十2元2."},
+        {"给我一杯水。", "ㄍㄟ2我3ㄧ4ㄅㄟ1ㄕ为3."},
+        {"这儿有很多人。", "ㄓㄜㄦ4又2ㄏㄣ3ㄉ我1ㄖㄣ2."},
+        {"那儿的风景很美。", "ㄋㄚㄦ4ㄉㄜ5ㄈㄥ1ㄐ应2ㄏㄣ2ㄇㄟ3."},
+        {"他有点儿累。", "ㄊㄚ1又2ㄉ言ㄦ3ㄌㄟ4."},
+        {"80%的学生通过了考试。", "ㄅㄞ3ㄈㄣ1ㄓ十1ㄅㄚ1ㄕ十2ㄉㄜ5ㄒ月2ㄕㄥ1ㄊ中1ㄍ我4ㄌㄜ5ㄎㄠ3ㄕ十4."},
+        {"火车晚上9点到。", "ㄏ我3ㄔㄜ1万3ㄕㄤ5ㄐ又2ㄉ言3ㄉㄠ4."},
+        {"iPhone很好用。", "iPhoneㄏㄣ2ㄏㄠ3用4."},
+        {"他花了1050元。", "ㄊㄚ1ㄏ穵1ㄌㄜ5ㄧ4ㄑ言1ㄌ应2ㄨ3ㄕ十2元2."},
+        {"2024年，我们一起去上海。", "ㄦ4ㄌ应2ㄦ4ㄙㄭ4ㄋ言2,我3ㄇㄣ5ㄧ4ㄑㄧ3ㄑㄩ4ㄕㄤ4ㄏㄞ3."},
+        {"花儿开了。", "ㄏ穵ㄦ1ㄎㄞ1ㄌㄜ5."},
+    };
+    for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "zh")), phonemes) << text;
+}
+
+}  // namespace kestrune::tts::front_end_sentences
