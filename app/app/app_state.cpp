@@ -221,9 +221,9 @@ transcription::TranscriptionQueue& AppState::transcription() {
         return postprocess::AudioLoader::load16k(file, stop);
     };
     services.diarize = [resources](std::span<const float> samples, const std::function<void(double)>& progress,
-                                   std::stop_token) {
+                                   std::stop_token stop) {
         transcription::SpeakerDiarizer::Services diarizer{transcription::ApplicationResources(resources)};
-        return transcription::SpeakerDiarizer::run(samples, progress, diarizer);
+        return transcription::SpeakerDiarizer::run(samples, progress, diarizer, std::move(stop));
     };
     if (const auto& database = library->database()) {
         services.voiceProfiles = [database = *database] { return database.voiceProfiles(); };
