@@ -146,10 +146,13 @@ AppState::AppState(Environment environment, QObject* parent)
 
 AppState::~AppState() = default;
 
-void AppState::launch() {
+void AppState::installCrashReports() {
+    if (diagnostics::isTestHost()) return;
     diagnostics::crashHandler::install(diagnostics::CrashCheck::defaultReportsDirectory(), "Quorvane",
                                        "Quorvane " + Updater::currentVersion());
+}
 
+void AppState::launch() {
     QPointer<AppState> self(this);
     hotkeys_ = std::make_unique<hotkey::HotkeyManager>(
         [self] {

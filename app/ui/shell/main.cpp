@@ -1,10 +1,12 @@
 #include <QApplication>
 
+#include "app/app/app_state.hpp"
 #include "app/app/updater.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "app/ui/updates/update_window.hpp"
 
 int main(int argc, char** argv) {
+    quorvane::app::AppState::installCrashReports();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
