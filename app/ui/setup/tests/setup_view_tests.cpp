@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeySequenceEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -13,6 +14,7 @@
 #include "app/ui/setup/shortcut_recorder.hpp"
 #include "app/ui/setup/step_row.hpp"
 #include "app/ui/shell/scene_registry.hpp"
+#include "test_support/pulse/silent_sound_server.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
@@ -40,11 +42,10 @@ class SetupViewTest : public testing::Test {
 protected:
     SetupViewTest() {
         platform::Preferences::setStandard(harness.preferences);  // the library's store
-        SetupView::Services services;
-        services.micStatus = [this] { return micStatus; };
-        services.requestMic = [this] {
+        services.checkMic = [this](QObject*, std::function<void(SetupView::MicStatus)> done) { done(micStatus); };
+        services.requestMic = [this](QObject*, std::function<void(bool)> done) {
             micStatus = SetupView::MicStatus::granted;
-            return true;
+            done(true);
         };
         services.openMicrophoneSettings = [this] { opened.push_back("microphone settings"); };
         services.openSystemAudioSettings = [this] { opened.push_back("sound settings"); };
@@ -58,7 +59,7 @@ protected:
             return answer;
         };
         services.now = [this] { return harness.clock->now(); };
-        scenes.registerView("setup", [this, services] { return new SetupView(state, harness.preferences, services); });
+        scenes.registerView("setup", [this] { return new SetupView(state, harness.preferences, services); });
     }
 
     ~SetupViewTest() override { platform::Preferences::setStandard(nullptr); }
@@ -72,6 +73,7 @@ protected:
 
     StateHarness harness;
     AppState state{harness.environment()};
+    SetupView::Services services;  // the stand-ins below; read when the window opens
     SetupView::MicStatus micStatus = SetupView::MicStatus::granted;
     std::vector<std::string> opened;
     std::function<void(Result)> finishProbe;
@@ -136,6 +138,26 @@ TEST_F(SetupViewTest, AnUndeterminedMicrophoneOffersAllowAndShowsTheGrant) {
     EXPECT_FALSE(step->isDone());
     clickButton(window, "Open Sound Settings");
     EXPECT_EQ(opened.back(), "microphone settings");
+}
+
+// The real microphone check against a sound server that lets clients in and never answers:
+// the window opens at once and works while the check waits, which gives up at its time-out.
+TEST_F(SetupViewTest, ASoundServerThatNeverAnswersLeavesTheWindowWorking) {
+    test_support::pulse::SilentSoundServer silent;
+    services.checkMic = [](QObject* context, std::function<void(SetupView::MicStatus)> done) {
+        permissions::PermissionsManager::checkMic(context, std::move(done), std::chrono::milliseconds(300));
+    };
+    QWidget& window = open();
+    auto* step = window.findChildren<StepRow*>().at(0);
+    EXPECT_FALSE(step->isDone());
+    EXPECT_NE(qobject_cast<QProgressBar*>(step->action()), nullptr) << "still asking";
+    EXPECT_EQ(findButton(window, "Open Sound Settings"), nullptr);
+    test_support::widgets::click(*checkBox(window, "I understand"));
+    EXPECT_TRUE(checkBox(window, "I understand")->isChecked());
+
+    ASSERT_TRUE(processEventsUntil([&] { return findButton(window, "Open Sound Settings") != nullptr; }));
+    EXPECT_FALSE(step->isDone());
+    EXPECT_GE(silent.accepted(), 1);
 }
 
 TEST_F(SetupViewTest, TheSystemAudioTestFollowsItsResultAndThePhase) {
