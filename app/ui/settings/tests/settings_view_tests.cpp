@@ -177,6 +177,22 @@ TEST_F(SettingsViewTest, OpenAtLoginShowsTheStateReadBackAndAFailureInYellow) {
     EXPECT_NE(findLabel(window, "The autostart folder is read-only."), nullptr);
 }
 
+// Closed and opened again, the window starts over: a login-item failure shown before is gone,
+// the switch shows the state read back now.
+TEST_F(SettingsViewTest, OpenedAgainAfterAClosingItShowsNoEarlierLoginItemFailure) {
+    QWidget& window = open();
+    loginFailure = "The autostart folder is read-only.";
+    for (auto* box : window.findChildren<QCheckBox*>()) {
+        if (box->text() == "Open at login") test_support::widgets::click(*box);
+    }
+    ASSERT_NE(findLabel(window, "The autostart folder is read-only."), nullptr);
+    window.close();
+    QCoreApplication::processEvents();
+    open();
+    EXPECT_EQ(findLabel(window, "The autostart folder is read-only."), nullptr);
+    EXPECT_EQ(window.findChildren<SettingsView*>().size(), 1);
+}
+
 TEST_F(SettingsViewTest, TheEngineAndLanguagesAreStoredAsChosen) {
     QWidget& window = open();
     pickTab(window, "Transcription");

@@ -191,6 +191,23 @@ TEST_F(SetupViewTest, TheSystemAudioTestFollowsItsResultAndThePhase) {
     EXPECT_TRUE(findButton(window, "Test Again")->isEnabled());
 }
 
+// Closed and opened again, the window starts over: the last test's result is gone.
+TEST_F(SetupViewTest, OpenedAgainAfterAClosingItShowsNoEarlierTestResult) {
+    QWidget& window = open();
+    clickButton(window, "Test");
+    finishProbe(Result::silent());
+    ASSERT_NE(findButton(window, "Test Again"), nullptr);
+    ASSERT_NE(findLabel(window, SetupView::silentMessage), nullptr);
+    window.close();
+    QCoreApplication::processEvents();
+    open();
+    EXPECT_EQ(&window, scenes.window("setup")) << "the same window, with a new view";
+    EXPECT_NE(findButton(window, "Test"), nullptr);
+    EXPECT_EQ(findButton(window, "Test Again"), nullptr);
+    EXPECT_EQ(findLabel(window, SetupView::silentMessage), nullptr);
+    EXPECT_EQ(window.findChildren<SetupView*>().size(), 1);
+}
+
 TEST_F(SetupViewTest, TheFolderControlsMoveTheRecordingsFolderAndTheRowShowsItUnderHome) {
     ScopedEnvironment home("HOME", harness.folder.path().string());
     harness.preferences->remove(library::Library::recordingsFolderKey);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -16,12 +17,15 @@
 #include <thread>
 
 #include "app/app/tests/app_state_test_support.hpp"
+#include "app/ui/main_window/main_window.hpp"
+#include "app/ui/main_window/sidebar.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "app/ui/shell/single_instance.hpp"
 #include "app/ui/updates/update_window.hpp"
 #include "test_support/updates/update_feed_server.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/paths/beside_program.hpp"
+#include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
 namespace {
@@ -199,6 +203,44 @@ TEST(Shell, CheckForUpdatesShowsTheUpdateWindowsAndInstallsOnlyAfterConfirmingAn
         ASSERT_TRUE(processEventsUntil([&] { return !installed.empty(); }));
         EXPECT_FALSE(state.isBusy());
         EXPECT_EQ(installed, std::vector<std::string>{"1.5"});
+    }
+    platform::Preferences::setStandard(nullptr);
+}
+
+// Closed and opened again, the main window starts over: no search, no selection, no prompt.
+TEST(Shell, TheMainWindowOpenedAgainAfterAClosingShowsNoEarlierSearchSelectionOrPrompt) {
+    StateHarness harness;
+    ScopedEnvironment testHost("XCTestConfigurationFilePath", "");
+    platform::Preferences::setStandard(harness.preferences);
+    {
+        QuorvaneApp quorvane({{"quorvane"}, harness.environment(), harness.folder.path() / "socket"});
+        quorvane.scenes().open("main");
+        QWidget* window = quorvane.scenes().window("main");
+        ASSERT_NE(window, nullptr);
+        auto* main = window->findChild<MainWindow*>();
+        ASSERT_NE(main, nullptr);
+        main->recordings().setQuery("budget");
+        main->recordings().setSelection({platform::Uuid::random()});
+        const QPoint at = main->sidebar().rowRect(app::MainSection::recordings()).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, main->sidebar().viewport()->mapToGlobal(at));
+        QApplication::sendEvent(main->sidebar().viewport(), &event);
+        ASSERT_NE(main->sidebarMenu(), nullptr);
+        ASSERT_NE(action(*main->sidebarMenu(), QStringLiteral("New Group\u2026")), nullptr);
+        action(*main->sidebarMenu(), QStringLiteral("New Group\u2026"))->trigger();
+        ASSERT_NE(test_support::widgets::topLevel("New Group"), nullptr);
+
+        window->close();
+        quorvane.scenes().open("main");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(quorvane.scenes().window("main"), window);
+        auto* again = window->findChild<MainWindow*>();
+        ASSERT_NE(again, nullptr);
+        EXPECT_NE(again, main);
+        EXPECT_EQ(again->recordings().query(), "");
+        EXPECT_TRUE(again->recordings().selection().empty());
+        EXPECT_EQ(test_support::widgets::topLevel("New Group"), nullptr);
+        EXPECT_EQ(window->findChildren<MainWindow*>().size(), 1);
+        EXPECT_NE(window->findChild<QMenuBar*>(), nullptr) << "the window keeps its menu bar";
     }
     platform::Preferences::setStandard(nullptr);
 }
