@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeySequenceEdit>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -292,6 +293,31 @@ TEST(ShortcutRecorder, TypedCombinationsAreStoredAndAKeyAloneIsRefused) {
         EXPECT_EQ(keysOf(*shortcut), QKeySequence(combination)) << description;
     }
     EXPECT_EQ(shortcutFromKeys(QKeyCombination(Qt::Key_A)), std::nullopt);
+}
+
+// The field spells a combination as the tray panel's hint does: Ctrl, Shift, Alt, Super.
+TEST(ShortcutRecorder, TheFieldSpellsTheKeysAsTheDesktopDoes) {
+    StateHarness harness;
+    auto& shortcuts = harness.shortcuts;
+    ShortcutRecorder recorder(shortcuts, hotkey::ShortcutName::toggleRecording());
+    recorder.show();
+    auto* field = recorder.editor()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "Ctrl+Alt+Super+R");
+    EXPECT_EQ(field->text(), QString::fromStdString(shortcuts.shortcut(hotkey::ShortcutName::toggleRecording())->description()));
+
+    recorder.editor()->clear();
+    QTest::keyClick(recorder.editor(), Qt::Key_K, Qt::MetaModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(field->text().startsWith("Shift+Super+K")) << field->text().toStdString();
+    emit recorder.editor()->editingFinished();
+    EXPECT_EQ(field->text(), "Shift+Super+K");
+
+    const std::pair<QKeySequence, const char*> cases[] = {
+        {QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::Key_M), "Ctrl+Alt+Super+M"},
+        {QKeySequence(Qt::MetaModifier | Qt::Key_Space), "Super+space"},
+        {QKeySequence(Qt::Key_F5), "F5"},
+    };
+    for (const auto& [keys, text] : cases) EXPECT_EQ(shortcutText(keys), text);
 }
 
 }  // namespace
