@@ -27,6 +27,7 @@
 #include "app/mute/pulse_mic_backend.hpp"
 #include "app/permissions/permissions_manager.hpp"
 #include "app/postprocess/audio_loader.hpp"
+#include "app/postprocess/export_log.hpp"
 #include "app/storage/recording_store.hpp"
 #include "app/transcription/apple_engine.hpp"
 #include "app/transcription/application_resources.hpp"
@@ -114,6 +115,7 @@ AppState::Environment AppState::Environment::standard() {
 
 AppState::AppState(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)) {
+    postprocess::routeFfmpegLogToAppLog();
     auto& preferences = environment_.preferences;
     library_ = library::Library::makeDefault(storage::RecordingStore::configured(*preferences));
 
