@@ -171,10 +171,12 @@ TEST_F(AppStateLaunchTest, ALaunchStartsTheServicesAndRecoversAnUnfinishedRecord
     harness.preferences->set(mute::MicMute::mutedByUsKey, platform::PreferenceData{R"({"qv_mic":{"unmute":{}}})"});
     const AppLogLines log;
 
+    // The program installs its crash handler before it makes the state.
+    AppState::installCrashReports();
+    EXPECT_TRUE(fs::is_directory(diagnostics::CrashCheck::defaultReportsDirectory()));
     AppState state(environment());
     EXPECT_TRUE(state.hasHotkeys());
     EXPECT_TRUE(state.library().database());
-    EXPECT_TRUE(fs::is_directory(diagnostics::CrashCheck::defaultReportsDirectory()));
     EXPECT_TRUE(log.contains("notice: updates: off, no QVNUpdatePublicKey in this build")) << joined(log.lines());
     ASSERT_TRUE(processEventsUntil(
         [&] { return RecordingStore::readMeta(left).status == RecordingMeta::Status::done; },
