@@ -7,12 +7,12 @@
 #include <fstream>
 
 #include "app/app/tests/app_state_test_support.hpp"
+#include "app/postprocess/tests/audio_fixtures.hpp"
 #include "app/storage/recording_store.hpp"
 #include "app/transcription/tests/transcription_test_support.hpp"
 #include "app/transcription/whisper_model_store.hpp"
 #include "kestrune/diarizer/tests/voice_embedding_models.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
-#include "platform/audio/aac_encoder.hpp"
 #include "platform/base/file_io.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/ml/whisper_speech_models.hpp"
@@ -29,15 +29,6 @@ using transcription::TranscriptionQueue;
 using state_testing::ScopedEnvironment;
 using state_testing::StateHarness;
 using PhaseKind = TranscriptionQueue::Job::Phase::Kind;
-
-void writeTrack(const fs::path& file, const std::vector<float>& samples) {
-    platform::audio::AacEncoder encoder(file.string(), {16000, 1}, 64000);
-    platform::audio::PcmBuffer buffer({16000, 1}, static_cast<std::uint32_t>(samples.size()));
-    std::copy(samples.begin(), samples.end(), buffer.channel(0));
-    buffer.setFrameLength(static_cast<std::uint32_t>(samples.size()));
-    encoder.write(buffer);
-    encoder.close();
-}
 
 class AppStateTranscription : public ::testing::Test {
 protected:
@@ -57,7 +48,7 @@ protected:
                                  transcription::WhisperModelStore::binaryKey("/proc/self/exe"));
         state.emplace(harness.environment());
 
-        // Four minutes on the other side: two voices, then silence (which the diarizer reads all the same).
+        // Eight minutes on the other side: two voices, then silence (which the diarizer reads all the same).
         const fs::path folder = harness.recordings() / "long-call";
         platform::createPrivateDirectories(folder);
         RecordingMeta meta;
@@ -65,8 +56,9 @@ protected:
         meta.title = "Long call";
         meta.status = RecordingMeta::Status::done;
         meta.write(folder);
-        writeTrack(folder / "system.m4a", kestrune::diarizer::testing::voiceScript(240, {{0, 0, 10}, {1, 10, 20}}));
-        writeTrack(folder / "mic.m4a", std::vector<float>(16000, 0.0f));
+        postprocess::fixtures::writeM4a(folder / "system.m4a",
+                                        kestrune::diarizer::testing::voiceScript(480, {{0, 0, 10}, {1, 10, 20}}), 16000, 1);
+        postprocess::fixtures::writeM4a(folder / "mic.m4a", std::vector<float>(16000, 0.0f), 16000, 1);
         state->library().reload();
         connection = QObject::connect(&state->transcription(), &TranscriptionQueue::jobsChanged, [this] {
             const auto& jobs = state->transcription().jobs();
