@@ -28,6 +28,7 @@
 #include "app/mute/pulse_mic_backend.hpp"
 #include "app/permissions/permissions_manager.hpp"
 #include "app/postprocess/audio_loader.hpp"
+#include "app/postprocess/export_log.hpp"
 #include "app/storage/recording_store.hpp"
 #include "app/transcription/apple_engine.hpp"
 #include "app/transcription/application_resources.hpp"
@@ -115,6 +116,7 @@ AppState::Environment AppState::Environment::standard() {
 
 AppState::AppState(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)) {
+    postprocess::routeFfmpegLogToAppLog();
     auto& preferences = environment_.preferences;
     library_ = library::Library::makeDefault(storage::RecordingStore::configured(*preferences));
 
@@ -147,10 +149,13 @@ AppState::AppState(Environment environment, QObject* parent)
 
 AppState::~AppState() = default;
 
-void AppState::launch() {
+void AppState::installCrashReports() {
+    if (diagnostics::isTestHost()) return;
     diagnostics::crashHandler::install(diagnostics::CrashCheck::defaultReportsDirectory(), "Quorvane",
                                        "Quorvane " + Updater::currentVersion());
+}
 
+void AppState::launch() {
     QPointer<AppState> self(this);
     hotkeys_ = std::make_unique<hotkey::HotkeyManager>(
         [self] {
@@ -222,9 +227,9 @@ transcription::TranscriptionQueue& AppState::transcription() {
         return postprocess::AudioLoader::load16k(file, stop);
     };
     services.diarize = [resources](std::span<const float> samples, const std::function<void(double)>& progress,
-                                   std::stop_token) {
+                                   std::stop_token stop) {
         transcription::SpeakerDiarizer::Services diarizer{transcription::ApplicationResources(resources)};
-        return transcription::SpeakerDiarizer::run(samples, progress, diarizer);
+        return transcription::SpeakerDiarizer::run(samples, progress, diarizer, std::move(stop));
     };
     if (const auto& database = library->database()) {
         services.voiceProfiles = [database = *database] { return database.voiceProfiles(); };

@@ -182,6 +182,11 @@ public:
     // microphone"; none when neither track lost 5 seconds.
     static std::optional<std::string> lostAudio(double systemSec, double micSec);
 
+    // Installs the crash handler for the whole process, unless it runs as a
+    // test host. The program calls it first thing, before the state exists:
+    // reading the user's data at start-up is where a crash is likeliest.
+    static void installCrashReports();
+
     // The recording that runs now, as last written; none between recordings.
     const std::optional<storage::RecordingMeta>& meta() const { return meta_; }
     const std::optional<std::filesystem::path>& folder() const { return folder_; }

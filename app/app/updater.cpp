@@ -68,9 +68,9 @@ Updater::Environment Updater::Environment::standard() {
 void Updater::Environment::setUserDriverFactory(UserDriverFactory factory) { userDriverFactory() = std::move(factory); }
 
 Updater::Updater(bool start, std::function<bool()> isBusy, Environment environment, QObject* parent)
-    : QObject(parent), isBusy_(std::move(isBusy)) {
+    : QObject(parent), hasPublicKey_(hasPublicKey(environment.publicKey)), isBusy_(std::move(isBusy)) {
     if (!start) return;
-    if (!hasPublicKey(environment.publicKey)) {
+    if (!hasPublicKey_) {
         updatesLog().notice({"updates: off, no ", publicValue(std::string(publicKeyEntry)), " in this build"});
         return;
     }

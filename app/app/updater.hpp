@@ -64,8 +64,10 @@ public:
 
     // "1.4 (212)"; "?" for each fact the build lacks.
     static std::string currentVersion(const diagnostics::BundleInfo& bundle = diagnostics::BundleInfo::main());
-    // Whether the build carries a key of at least one character.
-    static bool hasPublicKey(const std::optional<std::string>& key = builtInPublicKey());
+    // Whether this updater was given a key of at least one character (started or not).
+    bool hasPublicKey() const { return hasPublicKey_; }
+    // Whether the key is one: present and at least one character long.
+    static bool hasPublicKey(const std::optional<std::string>& key);
     // The key from the build setting, if one was given.
     static std::optional<std::string> builtInPublicKey();
 
@@ -104,6 +106,7 @@ private:
     std::optional<std::string> availableVersion_;
     bool installsWhenIdle_ = false;
     bool canCheckForUpdates_ = false;
+    bool hasPublicKey_ = false;
     std::function<bool()> isBusy_;
     std::unique_ptr<UpdateController> controller_;
     std::shared_ptr<Waiter> relaunchWaiter_;

@@ -6,6 +6,7 @@
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/operation.h>
+#include <pulse/rtclock.h>
 #include <pulse/volume.h>
 #include <unistd.h>
 
@@ -64,11 +65,31 @@ PulseConnection::~PulseConnection() {
 
 int PulseConnection::lastError() const { return pa_context_errno(context_); }
 
-void PulseConnection::connect() {
+void PulseConnection::connect(std::optional<std::chrono::milliseconds> timeout) {
     PulseLock lock(mainloop_);
     if (pa_context_get_state(context_) == PA_CONTEXT_READY) return;
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         throw CoreAudioError("pa_context_connect", pa_context_errno(context_));
+    }
+    // The event thread marks the time as up and wakes the wait below; the timer goes with this call.
+    struct Deadline {
+        pa_threaded_mainloop* mainloop;
+        pa_time_event* timer = nullptr;
+        bool passed = false;
+        ~Deadline() {
+            if (timer) pa_threaded_mainloop_get_api(mainloop)->time_free(timer);
+        }
+    } deadline{mainloop_};
+    if (timeout) {
+        const auto microseconds = static_cast<pa_usec_t>(std::chrono::microseconds(*timeout).count());
+        deadline.timer = pa_context_rttime_new(
+            context_, pa_rtclock_now() + microseconds,
+            [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user) {
+                auto* reached = static_cast<Deadline*>(user);
+                reached->passed = true;
+                pa_threaded_mainloop_signal(reached->mainloop, 0);
+            },
+            &deadline);
     }
     for (;;) {
         const auto state = pa_context_get_state(context_);
@@ -76,6 +97,10 @@ void PulseConnection::connect() {
         if (!PA_CONTEXT_IS_GOOD(state)) {
             const int error = pa_context_errno(context_);
             throw CoreAudioError("pa_context_connect", error != 0 ? error : PA_ERR_CONNECTIONREFUSED);
+        }
+        if (deadline.passed) {
+            pa_context_disconnect(context_);
+            throw CoreAudioError("pa_context_connect", PA_ERR_TIMEOUT);
         }
         pa_threaded_mainloop_wait(mainloop_);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,7 +48,9 @@ public:
     PulseConnection& operator=(const PulseConnection&) = delete;
 
     // Connects to the server named by PULSE_SERVER or the default one; never spawns one.
-    void connect();
+    // With a time-out, a server that has not let the client in by then counts as
+    // unreachable: CoreAudioError "pa_context_connect" with PA_ERR_TIMEOUT.
+    void connect(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
     ServerInfo serverInfo();
     DeviceInfo sinkInfo(const std::string& name);
     DeviceInfo sourceInfo(const std::string& name);

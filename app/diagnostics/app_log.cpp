@@ -11,7 +11,7 @@ AppLog::AppLog(std::string_view category, std::shared_ptr<SystemLog> systemLog, 
 
 void AppLog::write(LogLevel level, const LogMessage& message) const {
     if (logger_.isEnabled(level)) logger_.write(level, message.text());
-    if (!file_) return;
+    if (!file_ || level == LogLevel::debug) return;
     file_->append(level == LogLevel::error ? "error" : "notice", category_, message.text(),
                   std::chrono::system_clock::now());
 }

@@ -16,6 +16,7 @@ namespace logCategory {
 inline constexpr std::string_view app = "app";
 inline constexpr std::string_view transcription = "transcription";
 inline constexpr std::string_view exportAudio = "export";
+inline constexpr std::string_view ffmpeg = "ffmpeg";
 inline constexpr std::string_view capture = "capture";
 inline constexpr std::string_view library = "library";
 inline constexpr std::string_view loginItem = "login-item";
@@ -46,6 +47,8 @@ public:
     // Logs to the given sinks; `file` may be null (no file log).
     AppLog(std::string_view category, std::shared_ptr<SystemLog> systemLog, std::shared_ptr<FileLog> file);
 
+    // The system log only, where it keeps debug entries; never the file log.
+    void debug(const LogMessage& message) const { write(LogLevel::debug, message); }
     void notice(const LogMessage& message) const { write(LogLevel::notice, message); }
     void error(const LogMessage& message) const { write(LogLevel::error, message); }
 

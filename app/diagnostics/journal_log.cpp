@@ -14,10 +14,10 @@ JournalLog::JournalLog(std::shared_ptr<SystemLog> fallback, const char* socket)
 void JournalLog::write(LogLevel level, std::string_view subsystem, std::string_view category,
                        std::string_view message) {
     if (!reachable_) {
-        if (fallback_) fallback_->write(level, subsystem, category, message);
+        if (fallback_ && fallback_->isEnabled(level)) fallback_->write(level, subsystem, category, message);
         return;
     }
-    const int priority = level == LogLevel::error ? 3 : 5;
+    const int priority = level == LogLevel::error ? 3 : level == LogLevel::notice ? 5 : 7;
     const std::string messageField = "MESSAGE=" + std::string(message);
     const std::string priorityField = "PRIORITY=" + std::to_string(priority);
     const std::string subsystemField = "QUORVANE_SUBSYSTEM=" + std::string(subsystem);
@@ -30,7 +30,9 @@ void JournalLog::write(LogLevel level, std::string_view subsystem, std::string_v
         {const_cast<char*>(categoryField.data()), categoryField.size()},
         {const_cast<char*>("SYSLOG_IDENTIFIER=Quorvane"), 26},
     };
-    if (sd_journal_sendv(fields, 5) < 0 && fallback_) fallback_->write(level, subsystem, category, message);
+    if (sd_journal_sendv(fields, 5) < 0 && fallback_ && fallback_->isEnabled(level)) {
+        fallback_->write(level, subsystem, category, message);
+    }
 }
 
 }  // namespace quorvane::diagnostics

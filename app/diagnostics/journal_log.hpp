@@ -7,11 +7,12 @@
 
 namespace quorvane::diagnostics {
 
-// The systemd journal (priority 5 for notice, 3 for error, with the fields
-// QUORVANE_SUBSYSTEM and QUORVANE_CATEGORY). Where no journal listens (no
-// socket when the log is made, as in containers) or the journal refuses an
-// entry, the entry goes to `fallback` instead: the journal library itself
-// drops entries silently when its socket is missing.
+// The systemd journal (priority 7 for debug, 5 for notice, 3 for error, with
+// the fields QUORVANE_SUBSYSTEM and QUORVANE_CATEGORY). Where no journal
+// listens (no socket when the log is made, as in containers) or the journal
+// refuses an entry, the entry goes to `fallback` instead, when that takes its
+// level: the journal library itself drops entries silently when its socket is
+// missing.
 class JournalLog : public SystemLog {
 public:
     static constexpr const char* defaultSocket = "/run/systemd/journal/socket";

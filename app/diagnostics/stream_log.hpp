@@ -11,7 +11,8 @@ namespace quorvane::diagnostics {
 class StreamLog : public SystemLog {
 public:
     explicit StreamLog(std::FILE* stream) : stream_(stream) {}
-    bool isEnabled(LogLevel) const override { return true; }
+    // Debug entries would drown a terminal's lines.
+    bool isEnabled(LogLevel level) const override { return level != LogLevel::debug; }
     void write(LogLevel level, std::string_view subsystem, std::string_view category,
                std::string_view message) override;
 

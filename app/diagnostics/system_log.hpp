@@ -5,7 +5,8 @@
 
 namespace quorvane::diagnostics {
 
-enum class LogLevel { notice, error };
+// Debug entries are for the system's log only: no file log, no standard error.
+enum class LogLevel { debug, notice, error };
 
 // The system's log, where every application log entry goes with its subsystem,
 // category and level: the systemd journal, or standard error where no journal

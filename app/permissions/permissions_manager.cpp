@@ -6,13 +6,14 @@
 #include <exception>
 
 #include "app/capture/pulse_connection.hpp"
+#include "app/permissions/pool_work.hpp"
 
 namespace quorvane::permissions {
 
-PermissionsManager::MicStatus PermissionsManager::micStatus() {
+PermissionsManager::MicStatus PermissionsManager::micStatus(std::chrono::milliseconds timeout) {
     try {
         capture::PulseConnection connection;
-        connection.connect();
+        connection.connect(timeout);
         for (const auto& source : connection.sources()) {
             if (!source.isMonitor) return MicStatus::granted;
         }
@@ -23,6 +24,11 @@ PermissionsManager::MicStatus PermissionsManager::micStatus() {
 }
 
 bool PermissionsManager::requestMic() { return micStatus() == MicStatus::granted; }
+
+void PermissionsManager::checkMic(QObject* context, std::function<void(MicStatus)> done,
+                                  std::chrono::milliseconds timeout) {
+    runOnPool<MicStatus>(context, [timeout] { return micStatus(timeout); }, std::move(done));
+}
 
 // pavucontrol's tabs: 2 is the programs that record, 4 the input devices.
 void PermissionsManager::openMicrophoneSettings() {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
+
+class QObject;
 
 namespace quorvane::permissions {
 
@@ -11,11 +15,19 @@ namespace quorvane::permissions {
 struct PermissionsManager {
     enum class MicStatus { undetermined, granted, denied };
 
-    // Asks the sound server now; never prompts.
-    static MicStatus micStatus();
-    // There is no prompt to show here, so the answer comes at once: true
-    // exactly when micStatus() is granted.
+    // How long the sound server has to let us in before it counts as unreachable.
+    static constexpr std::chrono::milliseconds answerTimeout{5000};
+
+    // Asks the sound server now and blocks until it answers or the time-out
+    // passes (denied); never prompts. Not for the main thread.
+    static MicStatus micStatus(std::chrono::milliseconds timeout = answerTimeout);
+    // There is no prompt to show here, so the answer is micStatus()'s: true
+    // exactly when it is granted.
     static bool requestMic();
+    // micStatus() on a pool thread; `done` gets the answer on the main thread,
+    // unless `context` is gone by then.
+    static void checkMic(QObject* context, std::function<void(MicStatus)> done,
+                         std::chrono::milliseconds timeout = answerTimeout);
 
     // Open the desktop's sound settings at their input devices, or at the
     // programs that record, when such a program is installed; otherwise

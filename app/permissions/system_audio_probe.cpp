@@ -3,10 +3,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QPointer>
-#include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +16,7 @@
 
 #include "app/capture/system_audio_capture.hpp"
 #include "app/diagnostics/app_log.hpp"
+#include "app/permissions/pool_work.hpp"
 #include "platform/audio/wav_file.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/uuid.hpp"
@@ -138,17 +135,7 @@ SystemAudioProbe::Result SystemAudioProbe::runBlocking(const Options& options) {
 }
 
 void SystemAudioProbe::run(QObject* context, std::function<void(Result)> completion, Options options) {
-    QPointer<QObject> target(context);
-    QThreadPool::globalInstance()->start([target, completion = std::move(completion), options = std::move(options)] {
-        const Result result = runBlocking(options);
-        // The context is tested on the main thread, where it could be deleted.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [target, completion, result] {
-                if (!target.isNull()) completion(result);
-            },
-            Qt::QueuedConnection);
-    });
+    runOnPool<Result>(context, [options = std::move(options)] { return runBlocking(options); }, std::move(completion));
 }
 
 }  // namespace quorvane::permissions

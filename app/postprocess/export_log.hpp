@@ -7,4 +7,9 @@ namespace quorvane::postprocess {
 // The application log in the category "export", shared by the exporter's parts.
 const diagnostics::AppLog& exportLog();
 
+// From now on FFmpeg's own messages go into the application log (category
+// "ffmpeg"): warnings and errors at notice level, the rest at debug level,
+// never to standard error. The application state sets this up when it is made.
+void routeFfmpegLogToAppLog();
+
 }  // namespace quorvane::postprocess

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/diagnostics/app_log.hpp"
+#include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/transcription_log.hpp"
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
@@ -43,16 +44,21 @@ TranscriptionError unreadableParameters() {
 }  // namespace
 
 SpeakerDiarizer::Result SpeakerDiarizer::run(std::span<const float> samples,
-                                             const std::function<void(double)>& progress, const Services& services) {
+                                             const std::function<void(double)>& progress, const Services& services,
+                                             std::stop_token stop) {
     const auto started = services.now();
     auto diarizer = services.makeDiarizer(OfflineDiarizerConfig::defaultConfig());
     diarizer->initialize(loadModels(services));
+    postprocess::throwIfStopped(stop);
 
     DiarizationResult diarized;
     try {
-        diarized = diarizer->process(samples, [&progress](int done, int total) {
-            if (total >= 1 && progress) progress(static_cast<double>(done) / total);
-        });
+        diarized = diarizer->process(
+            std::make_shared<kestrune::BorrowedAudioSampleSource>(samples), 0,
+            [&progress](int done, int total) {
+                if (total >= 1 && progress) progress(static_cast<double>(done) / total);
+            },
+            stop);
     } catch (const OfflineDiarizationError& error) {
         if (error.kind() != OfflineDiarizationError::Kind::noSpeechDetected) throw;
         return {};  // a silent other side is no failure

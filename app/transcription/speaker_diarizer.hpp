@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,13 @@ public:
     static std::unique_ptr<kestrune::diarizer::OfflineDiarizerManager> makeOfflineDiarizer(
         const kestrune::diarizer::OfflineDiarizerConfig& config);
 
-    // `samples` is the other side's track, 16 kHz mono; `progress` gets the
-    // fraction of the diarizer's work done, from any thread. No speech gives an
-    // empty result. Throws TranscriptionError for a missing or unreadable
-    // resource; model, file, JSON and diarizer errors pass through unchanged.
+    // `samples` is the other side's track, 16 kHz mono, read in place; `progress`
+    // gets the fraction of the diarizer's work done, from any thread. No speech
+    // gives an empty result. Throws TranscriptionError for a missing or
+    // unreadable resource, postprocess::CancellationError soon after `stop` is
+    // requested; model, file, JSON and diarizer errors pass through unchanged.
     static Result run(std::span<const float> samples, const std::function<void(double)>& progress,
-                      const Services& services);
+                      const Services& services, std::stop_token stop = {});
 
     // Participants numbered in order of first speech; a speaker's segments
     // less than 0.5 s apart form one turn.

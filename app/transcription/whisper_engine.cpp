@@ -1,10 +1,12 @@
 #include "app/transcription/whisper_engine.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 #include "app/diagnostics/app_log.hpp"
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/silero_vad.hpp"
+#include "app/transcription/transcription_error.hpp"
 #include "app/transcription/transcription_log.hpp"
 #include "osmilune/core/constants.hpp"
 #include "osmilune/core/osmilune.hpp"
@@ -26,22 +28,61 @@ class OsmiluneRuntime : public WhisperEngine::Runtime {
 public:
     explicit OsmiluneRuntime(std::shared_ptr<osmilune::Osmilune> engine) : engine_(std::move(engine)) {}
 
-    std::string detectLanguage(const std::vector<float>& audio) override {
-        return engine_->detectLangauge(audio).language;
+    std::string detectLanguage(const std::vector<float>& audio, std::stop_token stop) override {
+        return engine_->detectLangauge(audio, std::move(stop)).language;
     }
-    std::vector<std::shared_ptr<osmilune::TranscriptionResult>> transcribe(
-        const std::vector<float>& audio, const osmilune::DecodingOptions& options,
-        const std::function<std::optional<bool>()>& shouldContinue) override {
+    WhisperEngine::RangeTranscription transcribe(const std::vector<float>& audio,
+                                                 const osmilune::DecodingOptions& options,
+                                                 const std::function<std::optional<bool>()>& shouldContinue,
+                                                 std::stop_token stop) override {
         // The engine may call this after the call returns: it owns its copy.
         osmilune::TranscriptionCallback callback = [shouldContinue](const osmilune::TranscriptionProgress&) {
             return shouldContinue ? shouldContinue() : std::optional<bool>();
         };
-        return engine_->transcribe(audio, options, callback);
+        // This engine serves one call at a time, so the chunks it reports are this call's.
+        WhisperEngine::RangeTranscription transcription;
+        engine_->setChunkFailureCallback([&transcription](const osmilune::Osmilune::ChunkFailure& failure) {
+            transcription.dropped.push_back({failure.startSample, failure.sampleCount, describe(failure.error)});
+        });
+        struct Unset {
+            osmilune::Osmilune& engine;
+            ~Unset() { engine.setChunkFailureCallback({}); }
+        } unset{*engine_};
+        transcription.results = engine_->transcribe(audio, options, callback, {}, std::move(stop));
+        return transcription;
     }
 
 private:
     std::shared_ptr<osmilune::Osmilune> engine_;
 };
+
+// "m:ss", or "h:mm:ss" from an hour on, of a sample index on the track.
+std::string clockText(std::int64_t sample) {
+    const std::int64_t seconds = sample / whisperSampleRate;
+    char text[32];
+    if (seconds >= 3600) {
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    } else {
+        std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                      static_cast<long long>(seconds % 60));
+    }
+    return text;
+}
+
+// Each piece of the range the engine left out, logged as an error; then the track fails, naming them.
+[[noreturn]] void failForDroppedChunks(const SileroVAD::SpeechRange& range,
+                                        const std::vector<WhisperEngine::DroppedChunk>& dropped) {
+    std::string pieces;
+    for (const auto& chunk : dropped) {
+        const std::int64_t start = range.start + chunk.start;
+        log().error({"whisper chunk ", publicValue(start / whisperSampleRate), "s+",
+                     publicValue(chunk.length / whisperSampleRate), "s failed: ", publicValue(chunk.reason)});
+        if (!pieces.empty()) pieces += ", ";
+        pieces += clockText(start) + " to " + clockText(start + chunk.length);
+    }
+    throw TranscriptionError("The speech from " + pieces + " couldn't be transcribed: " + dropped.front().reason);
+}
 
 }  // namespace
 
@@ -171,12 +212,18 @@ std::vector<RawSegment> WhisperEngine::transcribe(const std::vector<float>& samp
     for (const auto& range : ranges) {
         postprocess::throwIfStopped(stop);
         const std::vector<float> audio(samples.begin() + range.start, samples.begin() + range.end);
-        const auto language = language_ ? *language_ : engine->detectLanguage(audio);
+        const auto language = language_ ? *language_ : engine->detectLanguage(audio, stop);
         // Called by the engine's progress worker, possibly after this call: it holds its own token.
-        const auto results = engine->transcribe(audio, decodingOptions(language), [stop]() -> std::optional<bool> {
-            if (stop.stop_requested()) return false;
-            return std::nullopt;
-        });
+        const auto transcription = engine->transcribe(
+            audio, decodingOptions(language),
+            [stop]() -> std::optional<bool> {
+                if (stop.stop_requested()) return false;
+                return std::nullopt;
+            },
+            stop);
+        // A stopped engine leaves out what it had not done yet: that is the cancellation, no failure.
+        postprocess::throwIfStopped(stop);
+        const auto& results = transcription.results;
         const double offset = static_cast<double>(range.start) / whisperSampleRate;
         std::int64_t collected = 0;
         std::vector<RawSegment> converted;
@@ -191,6 +238,7 @@ std::vector<RawSegment> WhisperEngine::transcribe(const std::vector<float>& samp
                       publicValue((range.end - range.start) / whisperSampleRate), "s: language ", publicValue(language), ", ",
                       publicValue(static_cast<std::int64_t>(results.size())), " results, ", publicValue(collected),
                       " segments, ", publicValue(static_cast<std::int64_t>(converted.size())), " with text"});
+        if (!transcription.dropped.empty()) failForDroppedChunks(range, transcription.dropped);
         segments.insert(segments.end(), converted.begin(), converted.end());
         done += static_cast<double>(range.end - range.start);
         progress(done / speech);

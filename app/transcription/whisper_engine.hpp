@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,20 +19,35 @@ namespace quorvane::transcription {
 
 // The default engine: finds the speech in a track with the voice-activity
 // pass, then has the Whisper engine transcribe each speech range on its own,
-// timed from the start of the track. Silence never reaches Whisper. Keeps no
-// state between calls: each call loads its own model.
+// timed from the start of the track. Silence never reaches Whisper. A piece of
+// speech the engine could not transcribe fails the track (logged with its time
+// range), so a transcript never silently lacks it. Keeps no state between
+// calls: each call loads its own model.
 class WhisperEngine : public TranscriptionEngine {
 public:
-    // What the adapter uses of a loaded Whisper engine.
+    // A piece of a speech range that the engine could not transcribe: its samples, counted from
+    // the range's start, and why.
+    struct DroppedChunk {
+        std::int64_t start = 0;
+        std::int64_t length = 0;
+        std::string reason;
+    };
+    struct RangeTranscription {
+        std::vector<std::shared_ptr<osmilune::TranscriptionResult>> results;
+        std::vector<DroppedChunk> dropped;  // in time order
+    };
+
+    // What the adapter uses of a loaded Whisper engine. Both calls end early once `stop` is
+    // requested, with the cancellation error or with what was done so far.
     class Runtime {
     public:
         virtual ~Runtime() = default;
         // The language code of 16 kHz samples.
-        virtual std::string detectLanguage(const std::vector<float>& audio) = 0;
+        virtual std::string detectLanguage(const std::vector<float>& audio, std::stop_token stop) = 0;
         // `shouldContinue` answers false to stop decoding the current window.
-        virtual std::vector<std::shared_ptr<osmilune::TranscriptionResult>> transcribe(
-            const std::vector<float>& audio, const osmilune::DecodingOptions& options,
-            const std::function<std::optional<bool>()>& shouldContinue) = 0;
+        virtual RangeTranscription transcribe(const std::vector<float>& audio, const osmilune::DecodingOptions& options,
+                                              const std::function<std::optional<bool>()>& shouldContinue,
+                                              std::stop_token stop) = 0;
     };
 
     // Builds a ready engine from the model folder and the base folder the

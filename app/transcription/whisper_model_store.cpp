@@ -14,6 +14,7 @@
 #include "app/transcription/transcription_log.hpp"
 #include "osmilune/core/osmilune.hpp"
 #include "platform/base/file_io.hpp"
+#include "tarvenic/hub/hub_client_error.hpp"
 
 namespace quorvane::transcription {
 
@@ -24,6 +25,18 @@ using Kind = WhisperModelStore::State::Kind;
 
 constexpr const char* modelFiles[] = {"AudioEncoder.mlmodelc", "TextDecoder.mlmodelc", "MelSpectrogram.mlmodelc",
                                       "config.json"};
+
+// Why a download failed. The hub client's download error says "Download failed: " itself; the
+// store says it, so only the reason is taken from that one.
+std::string downloadFailure(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const tarvenic::hub::HubClientError& failure) {
+        if (failure.code() == tarvenic::hub::HubClientError::Code::downloadError) return failure.payload();
+    } catch (...) {
+    }
+    return describe(error);
+}
 
 }  // namespace
 
@@ -119,8 +132,9 @@ void WhisperModelStore::downloadEnded(std::exception_ptr error, bool cancelled) 
         std::filesystem::remove_all(base_ / "models", ignored);
         setState({});
     } else {
-        log().error({"whisper model: download failed: ", publicValue(describe(error))});
-        setState({Kind::failed, 0, "Download failed: " + describe(error)});
+        const auto reason = downloadFailure(error);
+        log().error({"whisper model: download failed: ", publicValue(reason)});
+        setState({Kind::failed, 0, "Download failed: " + reason});
     }
     resumeWaiters(std::make_exception_ptr(TranscriptionError("The Whisper model isn't ready.")));
 }

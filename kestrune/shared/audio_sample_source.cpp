@@ -14,7 +14,7 @@
 namespace kestrune {
 namespace {
 
-// The rules both sources share; `samples` holds `sampleCount` values.
+// The rules every source shares; `samples` holds `sampleCount` values.
 void copyWindow(const float* samples, std::int64_t sampleCount, float* destination, std::int64_t offset,
                 std::int64_t count) {
     if (count < 1 || sampleCount < 1) return;
@@ -35,6 +35,10 @@ ArrayAudioSampleSource::ArrayAudioSampleSource(std::shared_ptr<const std::vector
 
 void ArrayAudioSampleSource::copySamples(float* destination, std::int64_t offset, std::int64_t count) const {
     copyWindow(samples_->data(), sampleCount(), destination, offset, count);
+}
+
+void BorrowedAudioSampleSource::copySamples(float* destination, std::int64_t offset, std::int64_t count) const {
+    copyWindow(samples_.data(), sampleCount(), destination, offset, count);
 }
 
 DiskBackedAudioSampleSource::MappedData::MappedData(const std::filesystem::path& path) {

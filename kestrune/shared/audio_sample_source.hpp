@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace kestrune {
@@ -25,7 +26,7 @@ public:
     // Copies samples max(offset, 0) ... to destination positions 0 ..., at most `count` of them
     // and never past the end of the signal. A negative offset does not shift the destination.
     // Destination positions past the copied ones keep their values. May throw in sources that
-    // can fail; the two here never do.
+    // can fail; the ones here never do.
     virtual void copySamples(float* destination, std::int64_t offset, std::int64_t count) const = 0;
 };
 
@@ -41,6 +42,19 @@ public:
 
 private:
     std::shared_ptr<const std::vector<float>> samples_;
+};
+
+// Over samples the caller owns, read in place: for a run that ends before the caller lets its
+// samples go (an hour of audio is not copied). The samples must not change meanwhile.
+class BorrowedAudioSampleSource : public AudioSampleSource {
+public:
+    explicit BorrowedAudioSampleSource(std::span<const float> samples) : samples_(samples) {}
+
+    std::int64_t sampleCount() const override { return std::int64_t(samples_.size()); }
+    void copySamples(float* destination, std::int64_t offset, std::int64_t count) const override;
+
+private:
+    std::span<const float> samples_;
 };
 
 // Over a headerless file of packed native-order 32-bit floats, mapped read-only into memory so

@@ -212,7 +212,8 @@ Osmilune::Osmilune(const OsmiluneConfig& config)
       tokenizerFolder_(config.tokenizerFolder ? config.tokenizerFolder : config.downloadBase),
       useBackgroundDownloadSession_(config.useBackgroundDownloadSession) {
     if (config.logitsFilters) textDecoder_->setLogitsFilters(*config.logitsFilters);
-    Logging::updateLogLevel(config.effectiveLogLevel());
+    // The level is the whole process's: a quiet engine leaves what its host set.
+    Logging::enableLogLevel(config.effectiveLogLevel());
 }
 
 Osmilune::~Osmilune() {
@@ -286,6 +287,16 @@ Osmilune::TranscriptionStateCallback Osmilune::transcriptionStateCallback() cons
 void Osmilune::setTranscriptionStateCallback(TranscriptionStateCallback callback) {
     std::lock_guard guard(fieldsLock_);
     transcriptionStateCallback_ = std::move(callback);
+}
+
+Osmilune::ChunkFailureCallback Osmilune::chunkFailureCallback() const {
+    std::lock_guard guard(fieldsLock_);
+    return chunkFailureCallback_;
+}
+
+void Osmilune::setChunkFailureCallback(ChunkFailureCallback callback) {
+    std::lock_guard guard(fieldsLock_);
+    chunkFailureCallback_ = std::move(callback);
 }
 
 void Osmilune::loadModelsIfNeeded() {

@@ -19,6 +19,7 @@
 #include "tarvenic/core/model_state.hpp"
 #include "tarvenic/hub/progress.hpp"
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -54,6 +55,15 @@ public:
     using SegmentDiscoveryCallback = std::function<void(const std::vector<TranscriptionSegment>&)>;
     using ModelStateCallback = std::function<void(std::optional<tarvenic::ModelState>, tarvenic::ModelState)>;
     using TranscriptionStateCallback = std::function<void(TranscriptionState)>;
+    // A chunk of the chunked road that failed or was stopped, and so is missing from the
+    // results: its first sample on the array's time line (the array's offset included), its
+    // length and its error.
+    struct ChunkFailure {
+        std::int64_t startSample = 0;
+        std::int64_t sampleCount = 0;
+        std::exception_ptr error;
+    };
+    using ChunkFailureCallback = std::function<void(const ChunkFailure&)>;
 
     // Constructs `Engine` (Osmilune or a subclass) from the configuration, then resolves
     // the model folder, prewarms and loads as the configuration asks.
@@ -145,6 +155,9 @@ public:
     virtual void setModelStateCallback(ModelStateCallback callback) { modelStateCallback_ = std::move(callback); }
     virtual TranscriptionStateCallback transcriptionStateCallback() const;
     virtual void setTranscriptionStateCallback(TranscriptionStateCallback callback);
+    // Told of each left-out chunk, in chunk order, on the thread of the transcribe call.
+    virtual ChunkFailureCallback chunkFailureCallback() const;
+    virtual void setChunkFailureCallback(ChunkFailureCallback callback);
 
     // A given folder is used as is; otherwise, when `download` is set, the variant (or this
     // device's default) is downloaded. A failed download throws WhisperError::modelsUnavailable.
@@ -173,7 +186,8 @@ public:
 
     // Long audio (more than one window) with `.vad` options is cut at silences and its chunks
     // transcribed concurrently: one result per chunk that succeeded, moved onto the array's
-    // time line, failed chunks left out. Otherwise one result over the whole array.
+    // time line, failed chunks left out (and told to the chunk-failure callback). Otherwise
+    // one result over the whole array.
     virtual Results transcribe(const std::vector<float>& audioArray,
                                const std::optional<DecodingOptions>& decodeOptions = std::nullopt,
                                const TranscriptionCallback& callback = {},
@@ -275,6 +289,7 @@ private:
     SegmentDiscoveryCallback segmentDiscoveryCallback_;
     ModelStateCallback modelStateCallback_;
     TranscriptionStateCallback transcriptionStateCallback_;
+    ChunkFailureCallback chunkFailureCallback_;
 
 public:
 

@@ -156,6 +156,13 @@ Osmilune::Results Osmilune::transcribe(const std::vector<float>& audioArray, std
         }
         const auto outcomes = transcribeWithOptions(
             arrays, std::vector<std::optional<DecodingOptions>>(arrays.size(), chunkOptions), offsets, callback, stop);
+        if (const auto failed = chunkFailureCallback()) {
+            for (std::size_t i = 0; i < outcomes.size() && i < arrays.size(); ++i) {
+                if (outcomes[i].error) {
+                    failed({offsets[i], static_cast<std::int64_t>(arrays[i].size()), outcomes[i].error});
+                }
+            }
+        }
         results = AudioChunking::updateSeekOffsetsForResults(outcomes, chunks);
     } else {
         SegmentDiscoveryCallback effective = segmentCallback ? segmentCallback : segmentDiscoveryCallback();

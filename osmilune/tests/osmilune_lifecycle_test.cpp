@@ -145,6 +145,27 @@ TEST_F(OsmiluneLifecycle, CreationSetsTheLogLevelAndAFolderWithDownloadDownloads
     EXPECT_EQ(engine->modelState(), ModelState::unloaded);
 }
 
+// The log level belongs to the whole process: an engine that is not verbose leaves the level
+// its host set, and a verbose one only lets more through.
+TEST_F(OsmiluneLifecycle, AQuietEngineNeverSilencesTheProcesssLog) {
+    using Level = tarvenic::Logging::LogLevel;
+    tarvenic::Logging::updateLogLevel(Level::info);
+    OsmiluneConfig quiet;
+    quiet.modelFolder = modelFolder();
+    quiet.load = false;
+    quiet.logLevel = Level::error;
+    Osmilune::create(quiet);
+    EXPECT_EQ(tarvenic::Logging::shared().logLevel(), Level::info);
+    quiet.verbose = true;
+    Osmilune::create(quiet);
+    EXPECT_EQ(tarvenic::Logging::shared().logLevel(), Level::info) << "error would hide the host's info lines";
+    auto verbose = verboseConfig();
+    verbose.modelFolder = quiet.modelFolder;
+    verbose.load = false;
+    Osmilune::create(verbose);
+    EXPECT_EQ(tarvenic::Logging::shared().logLevel(), Level::debug);
+}
+
 TEST_F(OsmiluneLifecycle, LoadsModelPackagesThroughTheCompiler) {
     auto config = verboseConfig();
     config.modelFolder = modelFolder(true, true);

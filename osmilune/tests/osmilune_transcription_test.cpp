@@ -47,6 +47,7 @@ protected:
         }
         speech::writeModelFolder(modelFolder(), ids_);
         speech::writeModelFolder(englishOnlyFolder(), ids_, 51864);
+        speech::writeModelFolder(breakingFolder(), ids_, speech::vocabulary, breakingPeak);
     }
     static void TearDownTestSuite() {
         delete folder_;
@@ -55,6 +56,9 @@ protected:
     static std::filesystem::path base() { return folder_->path() / "base"; }
     static std::filesystem::path modelFolder() { return base() / "whisper"; }
     static std::filesystem::path englishOnlyFolder() { return base() / "whisper.en"; }
+    // Its mel model fails on windows as loud as this.
+    static std::filesystem::path breakingFolder() { return base() / "whisper.breaking"; }
+    static constexpr double breakingPeak = 0.75;
 
     static OsmiluneConfig config(const std::filesystem::path& folder = modelFolder()) {
         OsmiluneConfig value;
@@ -220,6 +224,46 @@ TEST_F(SpeakingWhisper, AnOffsetMovesOnlyTheReportedSegmentsOfTheDirectRoad) {
         }
         EXPECT_NEAR(returned.front().start, 0.18f, 0.02f);  // returned times stay on the array's line
     }
+}
+
+// A chunk whose model run fails is told to the caller with its place and error and left out of
+// the results; a stopped run tells of every chunk it left out.
+TEST_F(SpeakingWhisper, EveryLeftOutChunkIsToldWithItsPlaceAndError) {
+    auto whisper = engine(config(breakingFolder()));
+    std::vector<Osmilune::ChunkFailure> failures;
+    whisper->setChunkFailureCallback([&](const Osmilune::ChunkFailure& failure) { failures.push_back(failure); });
+
+    // Quiet words at the start, loud ones (past the model's limit) in the second chunk.
+    auto audio = padded(speech::burstAudio(), 480001);
+    const auto tail = speech::burstAudio();
+    std::transform(tail.begin(), tail.end(), audio.begin() + 400000, [](float x) { return x * 1.8f; });
+    const auto chunks = VADAudioChunker(16000, std::make_shared<EnergyVAD>()).chunkAll(audio, 480000,
+                                                                                      applicationOptions());
+    ASSERT_EQ(chunks.size(), 2u);
+    ASSERT_GT(chunks[1].seekOffsetIndex, 0);
+    const auto results = whisper->transcribe(audio, std::int64_t{32000}, applicationOptions());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FLOAT_EQ(results[0]->seekTime().value_or(-1), 0.0f) << "the quiet chunk's result";
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].startSample, 32000 + chunks[1].seekOffsetIndex);
+    EXPECT_EQ(failures[0].sampleCount, static_cast<std::int64_t>(chunks[1].audioSamples.size()));
+    EXPECT_TRUE(messageOf(failures[0].error).ends_with("index 1 is out of range for a dimension of 1"))
+        << messageOf(failures[0].error);
+
+    // Stopped: both chunks are left out and told, as cancellations; the direct road tells nothing.
+    failures.clear();
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_TRUE(whisper->transcribe(audio, applicationOptions(), {}, {}, stop.get_token()).empty());
+    ASSERT_EQ(failures.size(), 2u);
+    for (const auto& failure : failures) {
+        EXPECT_THROW(std::rethrow_exception(failure.error), tarvenic::hub::CancellationError);
+    }
+    EXPECT_EQ(failures[1].startSample, chunks[1].seekOffsetIndex);
+    failures.clear();
+    EXPECT_THROW(whisper->transcribe(speech::burstAudio(), applicationOptions(), {}, {}, stop.get_token()),
+                 tarvenic::hub::CancellationError);
+    EXPECT_TRUE(failures.empty());
 }
 
 // Holds each mel run until `group` runs are in (or all of them), so that a batch that runs

@@ -115,6 +115,12 @@ void Logging::writeToSystemLog(OSLogType type, const std::string& text) const {
 
 void Logging::updateLogLevel(LogLevel level) { shared().setLogLevel(level); }
 
+void Logging::enableLogLevel(LogLevel level) {
+    Logging& logging = shared();
+    std::lock_guard guard(logging.lock_);
+    if (level < logging.state_.logLevel) logging.state_.logLevel = level;
+}
+
 void Logging::updateCallback(Callback callback) { shared().setLoggingCallback(std::move(callback)); }
 
 void Logging::logCurrentMemoryUsage(std::string_view message) {

@@ -62,6 +62,10 @@ public:
     static void error(const Items&... items) { shared().logValues(OSLogType::error, items...); }
 
     static void updateLogLevel(LogLevel level);
+    // Lets messages of `level` and above through, keeping a lower level set before: one user
+    // of the package that wants fewer messages never silences what another one asked for.
+    // `none` changes nothing.
+    static void enableLogLevel(LogLevel level);
     static void updateCallback(Callback callback);
 
     static void logCurrentMemoryUsage(std::string_view message);

@@ -26,7 +26,10 @@ std::vector<AppLogLines::Entry> AppLogLines::entries() const {
 std::vector<std::string> AppLogLines::lines() const {
     std::vector<std::string> result;
     for (const auto& [level, message] : entries()) {
-        result.push_back((level == LogLevel::notice ? "notice: " : "error: ") + message);
+        result.push_back((level == LogLevel::debug    ? "debug: "
+                          : level == LogLevel::notice ? "notice: "
+                                                      : "error: ") +
+                         message);
     }
     return result;
 }

@@ -21,7 +21,7 @@ public:
     AppLogLines();
     explicit AppLogLines(std::string category);
 
-    // As "notice: <message>" or "error: <message>".
+    // As "debug: <message>", "notice: <message>" or "error: <message>".
     std::vector<std::string> lines() const;
     std::vector<Entry> entries() const;
     std::vector<std::string> messages() const;

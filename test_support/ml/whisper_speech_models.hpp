@@ -9,7 +9,8 @@
 //   auto samples = burstAudio();   // 4 s: five bursts, one per word
 //
 // MelSpectrogram: "audio" [480000] -> log10(mean square + 1e-10) per 160-sample frame, in both
-// of its two bands. AudioEncoder: per 20 ms frame (the larger of two mel frames) channel 0 is e,
+// of its two bands; a breaking one fails its run (an index out of range) on a window whose
+// loudest sample reaches its limit, as a model that breaks on some input does. AudioEncoder: per 20 ms frame (the larger of two mel frames) channel 0 is e,
 // a 0/1 sound flag, channel 1 is b, the number of rising edges of e so far; 382 more zero
 // channels. TextDecoder (V 51866, so the engine takes it for large-v3): at position p (counted
 // from its caches) logits 20 at the id of script token p + 1, else 0; its alignment row is the
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -184,7 +186,8 @@ inline Script script(const Ids& ids) {
     return result;
 }
 
-inline std::filesystem::path writeMelSpectrogram(const std::filesystem::path& parent) {
+inline std::filesystem::path writeMelSpectrogram(const std::filesystem::path& parent,
+                                                 std::optional<double> breaksAtPeak = std::nullopt) {
     ModelBuilder builder("MelSpectrogram");
     auto& f = builder.function("main");
     f.input("audio", {"fp32", {windowSamples}});
@@ -192,7 +195,21 @@ inline std::filesystem::path writeMelSpectrogram(const std::filesystem::path& pa
     f.op("square", {{"x", var("frames")}}, {"fp32", {melFrames, 160}}, "squares");
     f.op("reduce_mean", {{"x", var("squares")}, {"axes", i32s({1})}, {"keep_dims", boolean(false)}},
          {"fp32", {melFrames}}, "power");
-    f.op("add", {{"x", var("power")}, {"y", f32(1e-10)}}, {"fp32", {melFrames}}, "floored");
+    std::string power = "power";
+    if (breaksAtPeak) {
+        // floor(peak / limit) indexes a one-element table: 1 and above are out of range.
+        f.op("reduce_max", {{"x", var("audio")}, {"axes", i32s({0})}, {"keep_dims", boolean(true)}}, {"fp32", {1}},
+             "peak");
+        f.op("real_div", {{"x", var("peak")}, {"y", f32(*breaksAtPeak)}}, {"fp32", {1}}, "peak_share");
+        f.op("floor", {{"x", var("peak_share")}}, {"fp32", {1}}, "peak_whole");
+        f.op("cast", {{"x", var("peak_whole")}, {"dtype", str("int32")}}, {"int32", {1}}, "peak_index");
+        f.constant("one_entry", {"fp32", {1}}, {0.0});
+        f.op("gather", {{"x", var("one_entry")}, {"indices", var("peak_index")}, {"axis", i32(0)}}, {"fp32", {1}},
+             "nothing");
+        f.op("add", {{"x", var("power")}, {"y", var("nothing")}}, {"fp32", {melFrames}}, "checked_power");
+        power = "checked_power";
+    }
+    f.op("add", {{"x", var(power)}, {"y", f32(1e-10)}}, {"fp32", {melFrames}}, "floored");
     f.op("log", {{"x", var("floored")}}, {"fp32", {melFrames}}, "natural");
     f.op("mul", {{"x", var("natural")}, {"y", f32(1.0 / std::log(10.0))}}, {"fp32", {melFrames}}, "decimal");
     f.op("reshape", {{"x", var("decimal")}, {"shape", i32s({1, 1, 1, melFrames})}}, {"fp32", {1, 1, 1, melFrames}},
@@ -307,10 +324,11 @@ inline Ids writeTokenizer(const std::filesystem::path& folder) {
     return words.ids;
 }
 
-// The three models into `folder` (created).
-inline void writeModelFolder(const std::filesystem::path& folder, const Ids& ids, int64_t V = vocabulary) {
+// The three models into `folder` (created); the mel model breaks as above when given a limit.
+inline void writeModelFolder(const std::filesystem::path& folder, const Ids& ids, int64_t V = vocabulary,
+                             std::optional<double> breaksAtPeak = std::nullopt) {
     std::filesystem::create_directories(folder);
-    writeMelSpectrogram(folder);
+    writeMelSpectrogram(folder, breaksAtPeak);
     writeAudioEncoder(folder);
     writeTextDecoder(folder, script(ids), V);
 }

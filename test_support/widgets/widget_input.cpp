@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QTest>
+#include <QTextDocument>
 
 namespace test_support::widgets {
 namespace {
@@ -62,6 +63,36 @@ QLabel* findLabel(const QWidget& root, const QString& text) {
     }
     return nullptr;
 }
+
+QStringList markupLikeTexts() {
+    return {QStringLiteral("<b>Weekly</b>"), QStringLiteral("<img src=\"file:///etc/passwd\">"),
+            QStringLiteral("Q&amp;A")};
+}
+
+namespace {
+
+QString rendered(const QString& text, Qt::TextFormat format) {
+    const bool markup = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!markup) return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+QString renderedLabel(const QWidget& box, const char* name) {
+    const auto* label = box.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? renderedText(*label) : QString();
+}
+
+}  // namespace
+
+QString renderedText(const QLabel& label) { return rendered(label.text(), label.textFormat()); }
+
+QString renderedToolTip(const QWidget& widget) { return rendered(widget.toolTip(), Qt::AutoText); }
+
+QString renderedBoxText(const QWidget& box) { return renderedLabel(box, "qt_msgbox_label"); }
+
+QString renderedInformativeText(const QWidget& box) { return renderedLabel(box, "qt_msgbox_informativelabel"); }
 
 QStringList visibleTexts(const QWidget& root) {
     QStringList texts;

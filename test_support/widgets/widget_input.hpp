@@ -40,6 +40,18 @@ QLabel* findLabel(const QWidget& root, const QString& text);
 // The texts of the visible labels and buttons under `root`, in creation order.
 QStringList visibleTexts(const QWidget& root);
 
+// Titles and names that look like markup (a bold tag, an image of a local file,
+// an entity), for the tests that user data is shown as it is.
+QStringList markupLikeTexts();
+// What a label shows its reader: its text as it is, or, when Qt reads the text
+// as markup, the text that the markup renders to.
+QString renderedText(const QLabel& label);
+// The same for the tooltip of `widget`.
+QString renderedToolTip(const QWidget& widget);
+// A message box's text and informative text as they are rendered.
+QString renderedBoxText(const QWidget& box);
+QString renderedInformativeText(const QWidget& box);
+
 // A left click in the middle of `widget` (or at `at`). The widget's window
 // is shown and activated first when it is not.
 void click(QWidget& widget, QPoint at = {});

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/diagnostics/crash_check.hpp"
@@ -82,6 +84,39 @@ TEST(AppStateLaunch, UnderATestHostTheStateIsCompleteButStartsNothing) {
     EXPECT_EQ(&state.updater(), &state.updater());
 }
 
+// Once the state is made, FFmpeg's own messages are lines of the application log: an encoder's
+// statistics at debug level, a decoder's complaints about a damaged file at notice level.
+TEST(AppStateLaunch, FfmpegsMessagesGoIntoTheApplicationLog) {
+    StateHarness harness;
+    ScopedEnvironment testHost("XCTestConfigurationFilePath", "");
+    AppState state(harness.environment());
+    const AppLogLines log("ffmpeg");
+    const fs::path track = harness.folder.path() / "tone.m4a";
+    postprocess::fixtures::writeM4a(track, postprocess::fixtures::sine(440, 48000, 48000), 48000, 1);
+    std::string bytes;
+    {
+        std::ifstream in(track, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto audio = bytes.find("mdat");
+    ASSERT_NE(audio, std::string::npos);
+    for (std::size_t i = audio + 100; i < bytes.size() && i < audio + 4000; i += 3) bytes[i] = static_cast<char>(0xC3);
+    std::ofstream(harness.folder.path() / "damaged.m4a", std::ios::binary) << bytes;
+    try {
+        postprocess::fixtures::decode(harness.folder.path() / "damaged.m4a");
+    } catch (const std::exception&) {
+        // Refused or decoded in part: what FFmpeg said on the way is what counts.
+    }
+    const auto lines = log.lines();
+    const auto has = [&](const std::string& start, const std::string& part) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.starts_with(start) && line.find(part) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(has("debug: [aac @ ", "] Qavg: ")) << joined(lines);
+    EXPECT_TRUE(has("notice: [aac @ ", "]")) << joined(lines);
+}
+
 TEST(AppStateLaunch, TheLibraryIndexOfANewerVersionTurnsSearchOffWithItsWarning) {
     StateHarness harness;
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
@@ -136,10 +171,12 @@ TEST_F(AppStateLaunchTest, ALaunchStartsTheServicesAndRecoversAnUnfinishedRecord
     harness.preferences->set(mute::MicMute::mutedByUsKey, platform::PreferenceData{R"({"qv_mic":{"unmute":{}}})"});
     const AppLogLines log;
 
+    // The program installs its crash handler before it makes the state.
+    AppState::installCrashReports();
+    EXPECT_TRUE(fs::is_directory(diagnostics::CrashCheck::defaultReportsDirectory()));
     AppState state(environment());
     EXPECT_TRUE(state.hasHotkeys());
     EXPECT_TRUE(state.library().database());
-    EXPECT_TRUE(fs::is_directory(diagnostics::CrashCheck::defaultReportsDirectory()));
     EXPECT_TRUE(log.contains("notice: updates: off, no QVNUpdatePublicKey in this build")) << joined(log.lines());
     ASSERT_TRUE(processEventsUntil(
         [&] { return RecordingStore::readMeta(left).status == RecordingMeta::Status::done; },

@@ -59,7 +59,7 @@ TEST_F(UpdaterTest, WithoutAKeyUpdatesAreOffWithOneLineAndNothingSticks) {
 }
 
 TEST_F(UpdaterTest, ABuildWithoutAKeySettingHasUpdatesOff) {
-    if (Updater::hasPublicKey()) GTEST_SKIP() << "this build carries an update key";
+    if (Updater::hasPublicKey(Updater::builtInPublicKey())) GTEST_SKIP() << "this build carries an update key";
     platform::Preferences::setStandard(std::make_shared<platform::Preferences>(folder.path() / "standard.json"));
     Updater updater(true, isBusy);
     platform::Preferences::setStandard(nullptr);

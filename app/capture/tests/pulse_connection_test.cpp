@@ -2,8 +2,10 @@
 #include "app/capture/pulse_connection.hpp"
 #include "app/capture/tests/eventually.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
+#include "test_support/pulse/silent_sound_server.hpp"
 
 #include <gtest/gtest.h>
+#include <pulse/error.h>
 #include <pulse/simple.h>
 #include <thread>
 
@@ -30,6 +32,28 @@ TEST(PulseConnection, ReadsTheDefaultDevicesAndTheirFormats) {
     } catch (const CoreAudioError& error) {
         EXPECT_EQ(error.call(), "pa_context_get_sink_info_by_name");
     }
+}
+
+// A server that lets the client connect but never answers is given up on at the time-out; with
+// a time-out, a real server is reached as without one.
+TEST(PulseConnection, AServerThatNeverAnswersIsGivenUpOnAtTheTimeOut) {
+    {
+        test_support::pulse::SilentSoundServer silent;
+        PulseConnection connection;
+        try {
+            connection.connect(std::chrono::milliseconds(200));
+            FAIL() << "connected to a server that never answers";
+        } catch (const CoreAudioError& error) {
+            EXPECT_EQ(error.call(), "pa_context_connect");
+            EXPECT_EQ(error.status(), PA_ERR_TIMEOUT);
+        }
+        EXPECT_EQ(silent.accepted(), 1);
+        EXPECT_FALSE(connection.isConnected());
+    }
+    PulseDaemon pulse;
+    PulseConnection connection;
+    connection.connect(std::chrono::seconds(20));
+    EXPECT_EQ(connection.serverInfo().defaultSinkName, "qv_out");
 }
 
 TEST(OtherProcessIsRunningOutput, CountsOnlyOtherProgramsThatPlay) {

@@ -84,6 +84,30 @@ TEST_F(AppLogTest, WithoutAFileLogOnlyTheSystemLogIsWritten) {
     EXPECT_FALSE(fs::exists(folder.path() / "Quorvane.log"));
 }
 
+// Debug entries are for the system's log alone: the file log, a terminal and a journal that
+// falls back to one never see them.
+TEST_F(AppLogTest, ADebugEntryReachesOnlyTheSystemLog) {
+    const AppLog log(logCategory::ffmpeg, system, file);
+    log.debug({"Qavg: 118.012"});
+    log.notice({"kept"});
+    const auto entries = system->entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].level, LogLevel::debug);
+    EXPECT_EQ(entries[0].category, "ffmpeg");
+    EXPECT_EQ(fileText().find("Qavg"), std::string::npos) << fileText();
+    EXPECT_FALSE(StreamLog(stderr).isEnabled(LogLevel::debug));
+
+    platform::TemporaryFolder journalFolder;
+    const fs::path path = journalFolder.path() / "stderr.txt";
+    std::FILE* stream = std::fopen(path.c_str(), "w");
+    ASSERT_NE(stream, nullptr);
+    JournalLog journal(std::make_shared<StreamLog>(stream), (journalFolder.path() / "no-journal-socket").c_str());
+    journal.write(LogLevel::debug, "app.quorvane.mac", "ffmpeg", "Qavg: 118.012");
+    journal.write(LogLevel::notice, "app.quorvane.mac", "ffmpeg", "Packet corrupt");
+    std::fclose(stream);
+    EXPECT_EQ(platform::readFile(path), "app.quorvane.mac[ffmpeg] notice: Packet corrupt\n");
+}
+
 TEST(StreamLogTest, WritesOneLinePerEntry) {
     platform::TemporaryFolder folder;
     const fs::path path = folder.path() / "stderr.txt";

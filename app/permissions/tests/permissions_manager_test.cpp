@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
+
+#include <QObject>
 
 #include "app/permissions/permissions_manager.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
+#include "test_support/pulse/silent_sound_server.hpp"
 #include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::permissions {
@@ -34,6 +38,21 @@ TEST(PermissionsManagerMicrophone, GrantedOnlyWithARealInputSourceOnAReachableSe
     EXPECT_EQ(PermissionsManager::micStatus(), MicStatus::denied);
     EXPECT_FALSE(PermissionsManager::requestMic());
     unsetenv("PULSE_SERVER");
+}
+
+// A server that never answers counts as none: denied once the time-out has passed, and the
+// check off the main thread brings that answer back to it.
+TEST(PermissionsManagerMicrophone, AServerThatNeverAnswersIsDeniedAtTheTimeOut) {
+    test_support::pulse::SilentSoundServer silent;
+    EXPECT_EQ(PermissionsManager::micStatus(std::chrono::milliseconds(200)), MicStatus::denied);
+    test_support::qt::ensureApplication();
+    QObject context;
+    std::optional<MicStatus> answer;
+    PermissionsManager::checkMic(&context, [&](MicStatus status) { answer = status; }, std::chrono::milliseconds(200));
+    EXPECT_FALSE(answer) << "answered on the caller's thread";
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return answer.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(answer, MicStatus::denied);
+    EXPECT_EQ(silent.accepted(), 2);
 }
 
 class PermissionsManagerSettings : public testing::Test {

@@ -2,11 +2,11 @@
 // the app's resources, three synthetic voices, participants and turns.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <atomic>
 
+#include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/speaker_diarizer.hpp"
-#include "kestrune/diarizer/tests/voice_embedding_models.hpp"
-#include "platform/base/base64.hpp"
+#include "app/transcription/tests/transcription_test_support.hpp"
 #include "platform/base/temporary_folder.hpp"
 
 namespace quorvane::transcription {
@@ -18,12 +18,7 @@ class SpeakerDiarizerOfflineTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         resources = new platform::TemporaryFolder("quorvane-diarizer-resources-");
-        voiceDiarizerModels(resources->path());  // Segmentation.mlmodelc, FBank.mlmodelc, ...
-        const std::vector<float> psi(128, 1.0f);
-        std::ofstream(resources->path() / "plda-parameters.json", std::ios::binary)
-            << R"({"tensors": {"psi": {"data_base64": ")"
-            << platform::base64Encode(std::string(reinterpret_cast<const char*>(psi.data()), psi.size() * sizeof(float)))
-            << R"("}}})";
+        testing_support::writeDiarizerResources(resources->path());
     }
     static void TearDownTestSuite() { delete resources; }
 
@@ -55,6 +50,24 @@ TEST_F(SpeakerDiarizerOfflineTest, ThreeVoicesBecomeThreeParticipantsInOrderOfFi
 
     EXPECT_EQ(SpeakerDiarizer::run(std::vector<float>(16000 * 20, 0.0f), {}, services()), SpeakerDiarizer::Result{})
         << "a silent track has nobody in it";
+}
+
+// Asked to stop once the first windows are done, the diarizer ends with the cancellation error
+// well before the end of a five-minute track.
+TEST_F(SpeakerDiarizerOfflineTest, AStopEndsTheDiarizerEarlyWithTheCancellation) {
+    const auto track = voiceScript(300, {{0, 0, 150}, {1, 150, 300}});
+    std::stop_source stop;
+    std::atomic<double> last = 0;
+    EXPECT_THROW(SpeakerDiarizer::run(
+                     track,
+                     [&](double fraction) {
+                         last = fraction;
+                         stop.request_stop();
+                     },
+                     services(), stop.get_token()),
+                 postprocess::CancellationError);
+    EXPECT_GT(last, 0.0);
+    EXPECT_LT(last, 0.5);
 }
 
 }  // namespace

@@ -34,8 +34,9 @@ struct StandIn {
     public:
         explicit Diarizer(StandIn& owner) : owner_(owner) {}
         void initialize(OfflineDiarizerModels models) override { owner_.models = std::move(models); }
-        DiarizationResult process(std::span<const float> audio, ProgressCallback progressCallback) override {
-            owner_.samplesSeen = audio.size();
+        DiarizationResult process(std::shared_ptr<const kestrune::AudioSampleSource> audio, double,
+                                  ProgressCallback progressCallback, std::stop_token) override {
+            owner_.samplesSeen = static_cast<std::size_t>(audio->sampleCount());
             for (const auto& [done, total] : owner_.progressReports) progressCallback(done, total);
             if (owner_.fail) owner_.fail();
             return owner_.answer;

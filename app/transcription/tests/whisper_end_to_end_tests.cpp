@@ -8,6 +8,7 @@
 
 #include "app/transcription/application_resources.hpp"
 #include "app/transcription/silero_vad.hpp"
+#include "app/transcription/tests/transcription_test_support.hpp"
 #include "app/transcription/whisper_engine.hpp"
 #include "app/transcription/whisper_model_store.hpp"
 #include "platform/base/file_io.hpp"
@@ -24,25 +25,6 @@ namespace {
 namespace speech = test_support::ml::whisper::speech;
 using namespace test_support::ml;
 using Kind = WhisperModelStore::State::Kind;
-
-// The voice-activity contract scoring each chunk by its power: sigmoid(1000 mean(x^2) - 5).
-void writeEnergyVoiceModel(const std::filesystem::path& folder) {
-    ModelBuilder builder("SileroVAD");
-    auto& f = builder.function("main");
-    f.input("audio_in", {"fp32", {1, SileroVAD::inputLength}});
-    f.input("hidden_state", {"fp32", {1, SileroVAD::stateWidth}});
-    f.input("cell_state", {"fp32", {1, SileroVAD::stateWidth}});
-    f.op("square", {{"x", var("audio_in")}}, {"fp32", {1, SileroVAD::inputLength}}, "squares");
-    f.op("reduce_mean", {{"x", var("squares")}, {"axes", i32s({1})}, {"keep_dims", boolean(true)}}, {"fp32", {1, 1}},
-         "power");
-    f.op("mul", {{"x", var("power")}, {"y", f32(1000.0)}}, {"fp32", {1, 1}}, "scaled");
-    f.op("sub", {{"x", var("scaled")}, {"y", f32(5.0)}}, {"fp32", {1, 1}}, "score");
-    f.op("sigmoid", {{"x", var("score")}}, {"fp32", {1, 1}}, "vad_output");
-    f.op("identity", {{"x", var("hidden_state")}}, {"fp32", {1, SileroVAD::stateWidth}}, "new_hidden_state");
-    f.op("identity", {{"x", var("cell_state")}}, {"fp32", {1, SileroVAD::stateWidth}}, "new_cell_state");
-    f.output("vad_output").output("new_hidden_state").output("new_cell_state");
-    builder.write(folder);
-}
 
 class WhisperEndToEnd : public testing::Test {
 protected:
@@ -61,7 +43,7 @@ protected:
         }
         hub->addFile(WhisperModelStore::repository, inRepo + "config.json", "{}");
         std::filesystem::create_directories(resources);
-        writeEnergyVoiceModel(resources);
+        testing_support::writeEnergyVoiceModel(resources);
     }
 
     WhisperEngine engine(const WhisperModelStore& store) const {

@@ -46,18 +46,20 @@ struct StandInRuntime : WhisperEngine::Runtime {
     std::vector<osmilune::TranscriptionSegment> answer;
     std::function<void()> duringRange;
 
-    std::string detectLanguage(const std::vector<float>&) override {
+    std::string detectLanguage(const std::vector<float>&, std::stop_token) override {
         ++record->detections;
         return "de";
     }
-    std::vector<std::shared_ptr<osmilune::TranscriptionResult>> transcribe(
-        const std::vector<float>& audio, const osmilune::DecodingOptions& options,
-        const std::function<std::optional<bool>()>&) override {
+    WhisperEngine::RangeTranscription transcribe(const std::vector<float>& audio,
+                                                 const osmilune::DecodingOptions& options,
+                                                 const std::function<std::optional<bool>()>&,
+                                                 std::stop_token) override {
         record->audioSizes.push_back(audio.size());
         record->languages.push_back(options.language.value_or("?"));
         if (duringRange) duringRange();
-        return {std::make_shared<osmilune::TranscriptionResult>("", answer, options.language.value_or(""),
-                                                                osmilune::TranscriptionTimings{})};
+        return {{std::make_shared<osmilune::TranscriptionResult>("", answer, options.language.value_or(""),
+                                                                 osmilune::TranscriptionTimings{})},
+                {}};
     }
 };
 

@@ -113,6 +113,21 @@ TEST_F(WhisperModelStoreTest, ADownloadWithoutConfigFailsAsIncomplete) {
     EXPECT_EQ(transcriptionLog.messages().back(), "whisper model: download failed: The download is incomplete.");
 }
 
+// Without a reachable hub the hub client's own download error already says "Download failed":
+// the row and the log say it once, with the reason.
+TEST_F(WhisperModelStoreTest, AnUnreachableHubFailsTheDownloadSayingSoOnce) {
+    services.download = WhisperModelStore::hubDownload("http://127.0.0.1:9");  // discard: nothing listens
+    WhisperModelStore store(base(), services);
+    store.download();
+    ASSERT_TRUE(pumpUntil([&] { return store.state().kind == Kind::failed; }));
+    const auto& message = store.state().message;
+    EXPECT_TRUE(message.starts_with("Download failed: ")) << message;
+    EXPECT_EQ(message.find("Download failed: ", 1), std::string::npos) << message;
+    EXPECT_GT(message.size(), std::string("Download failed: ").size()) << "the reason is kept";
+    const auto line = transcriptionLog.messages().back();
+    EXPECT_EQ(line, "whisper model: download failed: " + message.substr(std::string("Download failed: ").size()));
+}
+
 // A repository whose folders leave the engine no single choice fails the download
 // with the engine's message; the waiters learn the model isn't ready.
 TEST_F(WhisperModelStoreTest, ARepositoryWithoutTheVariantFolderFailsWithTheEnginesMessage) {

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -99,11 +100,14 @@ FeedbackView::FeedbackView(diagnostics::ProblemReporter& reporter, std::string s
     connect(done_, &QPushButton::clicked, this, [this] { window()->close(); });
     pressOnReturn(*this, *done_);
 
-    reporter_.setOnChange([this] { refresh(); });
+    // A view that goes after a newer one took over (a window opened again) leaves it be.
+    reporter_.setOnChange([self = QPointer<FeedbackView>(this)] {
+        if (self) self->refresh();
+    });
     refresh();
 }
 
-FeedbackView::~FeedbackView() { reporter_.setOnChange(nullptr); }
+FeedbackView::~FeedbackView() = default;
 
 void FeedbackView::showEvent(QShowEvent* event) {
     // The window goes away by Done, its close button or otherwise: watch the window itself.

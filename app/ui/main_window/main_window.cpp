@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/diagnostics/event_loop_clock.hpp"
+#include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "app/ui/main_window/record_button.hpp"
 #include "app/ui/main_window/sidebar.hpp"
@@ -308,9 +309,9 @@ void MainWindow::openDeleteGroup(const std::string& name) {
     if (deleteDialog_) deleteDialog_->close();
     deletingGroup_ = name;
     const QString title = QStringLiteral("Delete the group \u201C") + qstr(name) + QStringLiteral("\u201D?");
-    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Cancel, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, title, {}, QMessageBox::Cancel, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setInformativeText(QStringLiteral("Its calls stay in Recordings, without a group."));
+    setPlainTexts(*box, title, QStringLiteral("Its calls stay in Recordings, without a group."));
     QPushButton* remove = box->addButton(QStringLiteral("Delete Group"), QMessageBox::DestructiveRole);
     box->setDefaultButton(QMessageBox::Cancel);
     connect(box, &QMessageBox::buttonClicked, this, [this, remove](QAbstractButton* button) {

@@ -29,37 +29,73 @@ QColor brightened(const QColor& colour, double amount) {
     return hsl.toRgb();
 }
 
-// The icon centred in its 18-point column, then the title, then the hint at the far right.
+constexpr int hintGap = 6;
+constexpr int smallestHintPixels = 8;
+
+// Where the title and the hint go in what the icon leaves of the label: the title whole first
+// (elided only when it alone is too wide), then the hint at the far end in the caption size,
+// made smaller (down to 8 pixels) and at last elided when the rest is too narrow for it.
+struct LabelLayout {
+    QRect title;
+    QString titleText;
+    QRect hint;
+    QFont hintFont;
+    QString hintText;
+};
+
+LabelLayout layOut(const QRect& content, int iconSpace, const QString& title, const QFont& titleFont,
+                   const QString& hint) {
+    LabelLayout layout;
+    const int left = content.left() + iconSpace;
+    const int width = std::max(0, content.right() + 1 - left);
+    const QFontMetrics titleMetrics(titleFont);
+    layout.titleText = titleMetrics.elidedText(title, Qt::ElideRight, width);
+    const int titleWidth = std::min(width, titleMetrics.horizontalAdvance(layout.titleText));
+    layout.title = QRect(left, content.top(), titleWidth, content.height());
+    if (hint.isEmpty()) return layout;
+    const int room = std::max(0, width - titleWidth - hintGap);
+    layout.hintFont = titleFont;
+    layout.hintFont.setWeight(QFont::Normal);
+    int pixels = textFont(TextStyle::caption).pixelSize();
+    layout.hintFont.setPixelSize(pixels);
+    while (pixels > smallestHintPixels && QFontMetrics(layout.hintFont).horizontalAdvance(hint) > room) {
+        layout.hintFont.setPixelSize(--pixels);
+    }
+    const QFontMetrics hintMetrics(layout.hintFont);
+    layout.hintText = hintMetrics.elidedText(hint, Qt::ElideRight, room);
+    const int hintWidth = std::min(room, hintMetrics.horizontalAdvance(layout.hintText));
+    layout.hint = QRect(content.right() + 1 - hintWidth, content.top(), hintWidth, content.height());
+    return layout;
+}
+
+// The icon centred in its 18-point column (or at its own width), then the title, then the hint at the far right.
 void paintLabel(QPainter& painter, const QRect& content, const std::string& symbol, const QString& title,
                 const QString& hint, const QColor& ink, const QColor& hintInk, bool iconColumn) {
     const QImage icon = symbolImage(symbol, symbolPoints, ink, painter.device()->devicePixelRatioF());
-    int x = content.left();
+    int iconSpace = 0;
     if (!icon.isNull()) {
         const QSizeF size = icon.deviceIndependentSize();
         const double column = iconColumn ? MenuRowButton::iconColumn : size.width();
-        painter.drawImage(QPointF(x + (column - size.width()) / 2, content.center().y() - size.height() / 2 + 0.5), icon);
-        x += static_cast<int>(column) + iconSpacing;
+        painter.drawImage(QPointF(content.left() + (column - size.width()) / 2,
+                                  content.center().y() - size.height() / 2 + 0.5),
+                          icon);
+        iconSpace = static_cast<int>(column) + iconSpacing;
     } else if (iconColumn) {
-        x += MenuRowButton::iconColumn + iconSpacing;
+        iconSpace = MenuRowButton::iconColumn + iconSpacing;
     }
-    int titleRight = content.right();
-    if (!hint.isEmpty()) {
-        // The hint in the caption size at the far end; the title takes what is left.
+    const LabelLayout layout = layOut(content, iconSpace, title, painter.font(), hint);
+    if (!layout.hintText.isEmpty()) {
         const QFont titleFont = painter.font();
-        QFont hintFont = titleFont;
-        hintFont.setPixelSize(textFont(TextStyle::caption).pixelSize());
-        hintFont.setWeight(QFont::Normal);
-        painter.setFont(hintFont);
+        painter.setFont(layout.hintFont);
         painter.setPen(hintInk);
-        painter.drawText(content, Qt::AlignRight | Qt::AlignVCenter, hint);
-        titleRight -= QFontMetrics(hintFont).horizontalAdvance(hint) + 8;
+        painter.drawText(layout.hint, Qt::AlignRight | Qt::AlignVCenter, layout.hintText);
         painter.setFont(titleFont);
     }
     painter.setPen(ink);
-    const QRect titleRect(x, content.top(), std::max(0, titleRight - x), content.height());
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(title, Qt::ElideRight, titleRect.width()));
+    painter.drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter, layout.titleText);
 }
+
+QRect rowContent(const QRect& rect) { return rect.adjusted(8, 5, -8, -5); }
 
 }  // namespace
 
@@ -111,6 +147,14 @@ double MenuRowButton::highlightOpacity() const {
 
 int MenuRowButton::titleOffset() const { return 8 + iconColumn + iconSpacing; }
 
+QString MenuRowButton::shownTitle() const {
+    return layOut(rowContent(rect()), iconColumn + iconSpacing, text(), font(), hint_).titleText;
+}
+
+QString MenuRowButton::shownHint() const {
+    return layOut(rowContent(rect()), iconColumn + iconSpacing, text(), font(), hint_).hintText;
+}
+
 QSize MenuRowButton::sizeHint() const {
     const QFontMetrics metrics(font());
     const int hintWidth = hint_.isEmpty() ? 0 : metrics.horizontalAdvance(hint_) + 12;
@@ -130,7 +174,7 @@ void MenuRowButton::paintEvent(QPaintEvent*) {
         painter.fillPath(shape, withAlpha(systemColour(SystemColour::highlight), opacity));
     }
     const QColor ink = isHovering() ? QColor(Qt::white) : palette().color(QPalette::WindowText);
-    paintLabel(painter, rect().adjusted(8, 5, -8, -5), symbol_, text(), hint_, ink, withAlpha(ink, 0.6), true);
+    paintLabel(painter, rowContent(rect()), symbol_, text(), hint_, ink, withAlpha(ink, 0.6), true);
 }
 
 PrimaryMenuButton::PrimaryMenuButton(std::string symbol, const QString& title, const QString& hint,

@@ -57,6 +57,10 @@ public:
     double highlightOpacity() const;
     // Where the title begins, from the row's left edge.
     int titleOffset() const;
+    // The title and the hint as drawn at the row's width now: the title is elided only when it
+    // alone is too wide, the hint gives way first.
+    QString shownTitle() const;
+    QString shownHint() const;
 
     QSize sizeHint() const override;
 

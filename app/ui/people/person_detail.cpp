@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
@@ -93,7 +94,8 @@ PersonDetail::PersonDetail(Fields fields, ChartCalendar calendar, QWidget* paren
         }
         for (const auto& tag : fields_.suggestedTags) {
             auto* add = new QPushButton(symbolIcon("plus"), buttonText(QStringLiteral("Add Tag ") + qstr(tag)), content);
-            add->setToolTip(QStringLiteral("Their calls are in the group \u201C") + qstr(tag) + QStringLiteral("\u201D"));
+            add->setToolTip(
+                plainToolTip(QStringLiteral("Their calls are in the group \u201C") + qstr(tag) + QStringLiteral("\u201D")));
             connect(add, &QPushButton::clicked, this, [this, tag] {
                 if (fields_.addTag) fields_.addTag(tag);
             });

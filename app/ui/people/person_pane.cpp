@@ -11,6 +11,7 @@
 #include <map>
 
 #include "app/ui/common/content_unavailable_view.hpp"
+#include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "platform/base/text_compare.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -196,9 +197,10 @@ void PersonPane::openTags(const Person& person) {
 void PersonPane::openForget(const Person& person) {
     if (dialog_) dialog_->close();
     const QString title = QStringLiteral("Forget \u201C") + qstr(person.name) + QStringLiteral("\u201D?");
-    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Cancel, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, title, {}, QMessageBox::Cancel, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setInformativeText(QStringLiteral("Their voice won't be recognized anymore. Names already in transcripts don't change."));
+    setPlainTexts(*box, title,
+                  QStringLiteral("Their voice won't be recognized anymore. Names already in transcripts don't change."));
     QPushButton* forgetButton = box->addButton(QStringLiteral("Forget"), QMessageBox::DestructiveRole);
     box->setDefaultButton(QMessageBox::Cancel);
     connect(box, &QMessageBox::buttonClicked, this, [this, person, forgetButton](QAbstractButton* button) {
@@ -212,10 +214,9 @@ void PersonPane::openForget(const Person& person) {
 void PersonPane::showError() {
     if (!error_) return;
     if (alert_) alert_->close();
-    auto* alert = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(errorTitle), QString::fromLatin1(errorTitle),
-                                  QMessageBox::Ok, this);
+    auto* alert = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(errorTitle), {}, QMessageBox::Ok, this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setInformativeText(qstr(*error_));
+    setPlainTexts(*alert, QString::fromLatin1(errorTitle), qstr(*error_));
     connect(alert, &QMessageBox::finished, this, [this] { error_.reset(); });
     alert_ = alert;
     alert->setWindowModality(Qt::NonModal);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/common/content_unavailable_view.hpp"
+#include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "app/ui/recordings/archive_row.hpp"
@@ -87,8 +88,7 @@ RecordingsList::RecordingsList(library::Library& library, app::RecordingsBrowser
     connect(trash_, &TrashConfirmation::textsChanged, this, [this] {
         if (!confirmation_) return;
         confirmation_->setWindowTitle(qstr(trash_->title()));
-        confirmation_->setText(qstr(trash_->title()));
-        confirmation_->setInformativeText(qstr(trash_->message()));
+        setPlainTexts(*confirmation_, qstr(trash_->title()), qstr(trash_->message()));
     });
     connect(trash_, &TrashConfirmation::errorChanged, this, [this] { showTrashError(); });
 
@@ -212,9 +212,8 @@ void RecordingsList::showTrashConfirmation() {
         return;
     }
     if (confirmation_) return;
-    auto* box = new QMessageBox(QMessageBox::Warning, qstr(trash_->title()), qstr(trash_->title()),
-                                QMessageBox::Cancel, this);
-    box->setInformativeText(qstr(trash_->message()));
+    auto* box = new QMessageBox(QMessageBox::Warning, qstr(trash_->title()), {}, QMessageBox::Cancel, this);
+    setPlainTexts(*box, qstr(trash_->title()), qstr(trash_->message()));
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* move = box->addButton(QString::fromLatin1(TrashConfirmation::actionTitle), QMessageBox::DestructiveRole);
     box->setDefaultButton(QMessageBox::Cancel);
@@ -235,9 +234,9 @@ void RecordingsList::showTrashError() {
         return;
     }
     if (errorAlert_) errorAlert_->close();
-    auto* alert = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(TrashConfirmation::errorTitle),
-                                  QString::fromLatin1(TrashConfirmation::errorTitle), QMessageBox::Ok, this);
-    alert->setInformativeText(qstr(*trash_->error()));
+    auto* alert = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(TrashConfirmation::errorTitle), {},
+                                  QMessageBox::Ok, this);
+    setPlainTexts(*alert, QString::fromLatin1(TrashConfirmation::errorTitle), qstr(*trash_->error()));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &QMessageBox::finished, this, [this] { trash_->clearError(); });
     errorAlert_ = alert;

@@ -361,7 +361,7 @@ QWidget* updatesPage(app::AppState& state, QWidget* owner) {
     auto& updater = state.updater();
     auto* updates = section(*form, QStringLiteral("Updates"));
     auto* toggles = new QWidget;
-    toggles->setEnabled(app::Updater::hasPublicKey());
+    toggles->setEnabled(updater.hasPublicKey());
     auto* toggleLayout = new QVBoxLayout(toggles);
     toggleLayout->setContentsMargins(0, 0, 0, 0);
     auto* checks = new QCheckBox(QStringLiteral("Check for updates automatically"), toggles);
@@ -388,7 +388,7 @@ QWidget* updatesPage(app::AppState& state, QWidget* owner) {
     followCan();
     QObject::connect(&updater, &app::Updater::canCheckForUpdatesChanged, owner, followCan);
     QObject::connect(checkNow, &QPushButton::clicked, owner, [&updater] { updater.checkForUpdates(); });
-    QLabel* notSetUp = app::Updater::hasPublicKey() ? nullptr : description(QStringLiteral("Updates aren't set up in this build."));
+    QLabel* notSetUp = updater.hasPublicKey() ? nullptr : description(QStringLiteral("Updates aren't set up in this build."));
     auto* version = labelledRow(QStringLiteral("Version ") + qstr(app::Updater::currentVersion()), notSetUp, checkNow);
     updates->addWidget(version);
     form->addStretch(1);

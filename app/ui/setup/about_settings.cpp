@@ -59,7 +59,15 @@ QFrame* framedPanel(QWidget* parent) {
 
 QUrl AboutSettings::site() { return QUrl(QStringLiteral(QUORVANE_SITE)); }
 
-QUrl AboutSettings::page(const QString& path) { return site().resolved(QUrl(path)); }
+QUrl AboutSettings::page(const QString& path, const QUrl& base) {
+    // Resolving would drop the last component of a site configured without the final "/".
+    QUrl url = base;
+    QString joined = url.path();
+    if (!joined.endsWith(QLatin1Char('/'))) joined += QLatin1Char('/');
+    joined += path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
+    url.setPath(joined);
+    return url;
+}
 
 void AboutSettings::openInBrowser(const QUrl& url) { QDesktopServices::openUrl(url); }
 

@@ -23,10 +23,11 @@ public:
 
     static constexpr int formWidth = 480;
 
-    // The product's site (QUORVANE_SITE), an absolute address ending in "/".
+    // The product's site (QUORVANE_SITE), an absolute address.
     static QUrl site();
-    // site() with a relative path appended: "terms/" gives <site>terms/.
-    static QUrl page(const QString& path);
+    // The site's address with the path's components appended after its own, whether it ends
+    // in "/" or not: "terms/" gives <site>/terms/.
+    static QUrl page(const QString& path, const QUrl& base = site());
     static void openInBrowser(const QUrl& url);
 
     explicit AboutSettings(OpenUrl openUrl = openInBrowser, QWidget* parent = nullptr);

@@ -178,23 +178,40 @@ SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState active) {
         if (active == Qt::ApplicationActive) refreshMicrophone();
     });
+    showMicrophone();
     refreshMicrophone();
     refreshProbe();
     refreshFolder();
     refreshDone();
 }
 
-void SetupView::refreshMicrophone() {
-    const MicStatus status = services_.micStatus();
-    microphone_->setDone(status == MicStatus::granted);
-    if (status == MicStatus::granted) {
+void SetupView::refreshMicrophone(std::function<void()> then) {
+    const int check = ++micChecks_;
+    services_.checkMic(this, [this, check, then = std::move(then)](MicStatus status) {
+        if (check != micChecks_) return;  // a later check is under way
+        mic_ = status;
+        showMicrophone();
+        if (then) then();
+    });
+}
+
+void SetupView::showMicrophone() {
+    microphone_->setDone(mic_ == MicStatus::granted);
+    if (!mic_) {
+        // The sound server has not answered yet; the window works on meanwhile.
+        if (!qobject_cast<QProgressBar*>(microphone_->action())) microphone_->setAction(smallSpinner());
+    } else if (*mic_ == MicStatus::granted) {
         microphone_->setAction(nullptr);
-    } else if (status == MicStatus::undetermined) {
+    } else if (*mic_ == MicStatus::undetermined) {
         auto* allow = new QPushButton(QStringLiteral("Allow…"));
         connect(allow, &QPushButton::clicked, this, [this] {
-            services_.requestMic();
-            refreshMicrophone();
-            if (services_.openWindow) services_.openWindow("setup");
+            mic_.reset();
+            showMicrophone();
+            services_.requestMic(this, [this](bool) {
+                refreshMicrophone([this] {
+                    if (services_.openWindow) services_.openWindow("setup");
+                });
+            });
         });
         microphone_->setAction(allow);
     } else {
@@ -202,6 +219,7 @@ void SetupView::refreshMicrophone() {
         connect(settings, &QPushButton::clicked, this, [this] { services_.openMicrophoneSettings(); });
         microphone_->setAction(settings);
     }
+    if (isVisible()) fitHeight();
 }
 
 void SetupView::refreshProbe() {

@@ -19,6 +19,7 @@
 
 #include "app/app/app_state.hpp"
 #include "app/permissions/permissions_manager.hpp"
+#include "app/permissions/pool_work.hpp"
 #include "app/permissions/system_audio_probe.hpp"
 #include "app/ui/setup/recordings_folder_controls.hpp"
 
@@ -39,8 +40,16 @@ public:
     using ProbeResult = permissions::SystemAudioProbe::Result;
 
     struct Services {
-        std::function<MicStatus()> micStatus = permissions::PermissionsManager::micStatus;
-        std::function<bool()> requestMic = permissions::PermissionsManager::requestMic;
+        // Both ask the sound server away from the main thread, with its time-out;
+        // `done` comes back on it, unless the context is gone by then.
+        std::function<void(QObject* context, std::function<void(MicStatus)> done)> checkMic =
+            [](QObject* context, std::function<void(MicStatus)> done) {
+                permissions::PermissionsManager::checkMic(context, std::move(done));
+            };
+        std::function<void(QObject* context, std::function<void(bool)> done)> requestMic =
+            [](QObject* context, std::function<void(bool)> done) {
+                permissions::runOnPool<bool>(context, permissions::PermissionsManager::requestMic, std::move(done));
+            };
         std::function<void()> openMicrophoneSettings = permissions::PermissionsManager::openMicrophoneSettings;
         std::function<void()> openSystemAudioSettings = permissions::PermissionsManager::openSystemAudioSettings;
         // Runs the probe away from the main thread; `done` comes back on it.
@@ -71,7 +80,9 @@ protected:
 
 private:
     void fitHeight();
-    void refreshMicrophone();
+    // Reads the microphone again; `then` runs once the answer is shown.
+    void refreshMicrophone(std::function<void()> then = {});
+    void showMicrophone();
     void refreshProbe();
     void refreshFolder();
     void refreshDone();
@@ -91,6 +102,8 @@ private:
     QCheckBox* terms_;
     QPushButton* done_;
     ProbeState probe_ = ProbeState::idle;
+    std::optional<MicStatus> mic_;  // none while the first answer is awaited
+    int micChecks_ = 0;             // only the latest check's answer is shown
     std::optional<ProbeResult> result_;
 };
 

@@ -1,7 +1,9 @@
 #include "app/ui/setup/shortcut_recorder.hpp"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequenceEdit>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include "app/hotkey/keyboard_shortcuts.hpp"
@@ -22,7 +24,57 @@ QString keysymName(const QString& qtName) {
     return qtName.size() == 1 ? qtName.toLower() : qtName;
 }
 
+// The key sequence field, showing its keys as the desktop spells them (Qt would say "Meta+Ctrl+Alt+R").
+class ShortcutField : public QKeySequenceEdit {
+public:
+    explicit ShortcutField(QWidget* parent) : QKeySequenceEdit(parent) {}
+
+    void show(const QKeySequence& keys) {
+        setKeySequence(keys);
+        respell();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        QKeySequenceEdit::keyPressEvent(event);
+        respell();
+    }
+    void keyReleaseEvent(QKeyEvent* event) override {
+        QKeySequenceEdit::keyReleaseEvent(event);
+        respell();
+    }
+
+private:
+    void respell() {
+        auto* field = findChild<QLineEdit*>();
+        if (field == nullptr || keySequence().isEmpty()) return;
+        // The ", ..." Qt adds while it waits for more keys stays.
+        static const QString more = QStringLiteral(", ...");
+        field->setText(shortcutText(keySequence()) + (field->text().endsWith(more) ? more : QString()));
+    }
+};
+
 }  // namespace
+
+QString shortcutText(const QKeySequence& keys) {
+    QStringList parts;
+    for (int i = 0; i < keys.count(); ++i) {
+        const QKeyCombination combination = keys[i];
+        if (const auto shortcut = shortcutFromKeys(combination)) {
+            parts << QString::fromStdString(shortcut->description());
+            continue;
+        }
+        // No stored form (a key alone, or one the shortcuts cannot name): the same order and words.
+        QString text;
+        const auto modifiers = combination.keyboardModifiers();
+        if (modifiers & Qt::ControlModifier) text += QStringLiteral("Ctrl+");
+        if (modifiers & Qt::ShiftModifier) text += QStringLiteral("Shift+");
+        if (modifiers & Qt::AltModifier) text += QStringLiteral("Alt+");
+        if (modifiers & Qt::MetaModifier) text += QStringLiteral("Super+");
+        parts << text + QKeySequence(combination.key()).toString(QKeySequence::NativeText);
+    }
+    return parts.join(QStringLiteral(", "));
+}
 
 std::optional<hotkey::Shortcut> shortcutFromKeys(QKeyCombination keys) {
     using hotkey::Shortcut;
@@ -45,7 +97,7 @@ QKeySequence keysOf(const hotkey::Shortcut& shortcut) {
 }
 
 ShortcutRecorder::ShortcutRecorder(hotkey::KeyboardShortcuts& shortcuts, hotkey::ShortcutName name, QWidget* parent)
-    : QWidget(parent), shortcuts_(shortcuts), name_(std::move(name)), editor_(new QKeySequenceEdit(this)) {
+    : QWidget(parent), shortcuts_(shortcuts), name_(std::move(name)), editor_(new ShortcutField(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -71,7 +123,7 @@ ShortcutRecorder::ShortcutRecorder(hotkey::KeyboardShortcuts& shortcuts, hotkey:
 
 void ShortcutRecorder::display(const std::optional<hotkey::Shortcut>& shortcut) {
     const QSignalBlocker quiet(editor_);
-    editor_->setKeySequence(shortcut ? keysOf(*shortcut) : QKeySequence());
+    static_cast<ShortcutField*>(editor_)->show(shortcut ? keysOf(*shortcut) : QKeySequence());
 }
 
 }  // namespace quorvane::ui

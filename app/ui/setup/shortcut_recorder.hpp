@@ -1,15 +1,16 @@
 #pragma once
 
 // The recorder of a global shortcut: the key combination in an editable
-// field and a button that removes it. The shortcut store keeps the choice;
-// a combination of a key alone (no modifier) is refused, as it would take
-// that key from every other program.
+// field, spelled as the tray panel's hints are, and a button that removes
+// it. The shortcut store keeps the choice; a combination of a key alone (no
+// modifier) is refused, as it would take that key from every other program.
 //
 //     new ShortcutRecorder(state.shortcuts(), hotkey::ShortcutName::toggleRecording());
 
 #include <optional>
 
 #include <QKeySequence>
+#include <QString>
 #include <QWidget>
 
 #include "app/hotkey/shortcut.hpp"
@@ -27,6 +28,9 @@ namespace quorvane::ui {
 // shortcuts cannot name or a combination without a modifier.
 std::optional<hotkey::Shortcut> shortcutFromKeys(QKeyCombination keys);
 QKeySequence keysOf(const hotkey::Shortcut& shortcut);
+// Keys as the desktop spells them, the stored shortcuts' own text where there is one:
+// "Ctrl+Alt+Super+R", never Qt's "Meta+Ctrl+Alt+R".
+QString shortcutText(const QKeySequence& keys);
 
 class ShortcutRecorder : public QWidget {
     Q_OBJECT

@@ -1,12 +1,14 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/app/app_state.hpp"
 #include "app/app/application_id.hpp"
 #include "app/app/updater.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "app/ui/updates/update_window.hpp"
 
 int main(int argc, char** argv) {
+    quorvane::app::AppState::installCrashReports();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     // The name of the installed desktop entry: the desktop takes the program's

@@ -20,7 +20,13 @@ const std::map<std::string, SceneRegistry::Scene>& SceneRegistry::scenes() {
 SceneRegistry::SceneRegistry() = default;
 
 SceneRegistry::~SceneRegistry() {
-    for (auto& [id, window] : windows_) delete window.data();
+    // Replaced contents go with the registry, before what they show.
+    for (auto& content : retired_) delete content.data();
+    for (auto& [id, window] : windows_) {
+        // Hidden first, while its content is whole: a view that reacts to the close can.
+        if (window) window->hide();
+        delete window.data();
+    }
 }
 
 void SceneRegistry::registerView(const std::string& id, std::function<QWidget*()> makeContent) {
@@ -60,7 +66,7 @@ void SceneRegistry::open(const std::string& id) {
         window->setWindowTitle(scene->second.title);
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        if (const auto view = views_.find(id); view != views_.end() && view->second) layout->addWidget(view->second());
+        build(id, *window);
         if (!scene->second.defaultSize.isEmpty()) window->resize(scene->second.defaultSize);
         if (scene->second.tracked) {
             shown_[window] = false;
@@ -69,10 +75,31 @@ void SceneRegistry::open(const std::string& id) {
         if (decorate_) decorate_(id, *window);
         windows_[id] = window;
         emit windowCreated(window);
+    } else if (!window->isVisible()) {
+        build(id, *window);  // closed before: it opens as new
     }
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void SceneRegistry::build(const std::string& id, QWidget& window) {
+    if (QWidget* old = contents_[id]) {
+        // Its dialogs go with it; it leaves the window at once and is deleted once the
+        // events queued for it are done (it may be what asked for the window).
+        for (QWidget* child : old->findChildren<QWidget*>()) {
+            if (child->isWindow()) child->close();
+        }
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+        std::erase_if(retired_, [](const QPointer<QWidget>& content) { return content.isNull(); });
+        retired_.emplace_back(old);
+    }
+    const auto view = views_.find(id);
+    QWidget* content = view != views_.end() && view->second ? view->second() : nullptr;
+    if (content) window.layout()->addWidget(content);
+    contents_[id] = content;
 }
 
 // One open per show and one close per hide of a tracked window.

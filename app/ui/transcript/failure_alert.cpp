@@ -1,16 +1,12 @@
 #include "app/ui/transcript/failure_alert.hpp"
 
-#include <QLabel>
+#include "app/ui/common/plain_text.hpp"
 
 namespace quorvane::ui {
 
 QMessageBox* showFailureAlert(QWidget* parent, const QString& title, const QString& message) {
-    auto* alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, parent);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(message);
-    // QMessageBox has no format setting of its own for this text.
-    if (auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
+    auto* alert = new QMessageBox(QMessageBox::Warning, title, {}, QMessageBox::Ok, parent);
+    setPlainTexts(*alert, title, message);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setModal(false);
     alert->show();

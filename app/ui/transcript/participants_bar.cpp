@@ -8,6 +8,7 @@
 #include <QStylePainter>
 #include <QToolButton>
 
+#include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
@@ -144,7 +145,7 @@ ParticipantsBar::ParticipantsBar(const Transcript& transcript, std::vector<Trans
             play->setAutoRaise(true);
             play->setIcon(symbolIcon("play.circle", systemColour(SystemColour::secondary)));
             play->setAccessibleName("Play " + qstr(transcript.label(speaker)));
-            play->setToolTip(help);
+            play->setToolTip(plainToolTip(help));
             connect(play, &QToolButton::clicked, item, [shared, speaker] { shared->play(speaker); });
             row->addWidget(play);
         }
@@ -166,7 +167,7 @@ ParticipantsBar::ParticipantsBar(const Transcript& transcript, std::vector<Trans
                             !participant.hasName() && participant.suggestion.has_value(),
                             durationText(participant.speechSec)};
         auto* button = new ChipButton(content, nullptr);
-        button->setToolTip(qstr(control.help));
+        button->setToolTip(plainToolTip(qstr(control.help)));
 
         auto* menu = control.kind == ParticipantControl::Kind::button ? nullptr : new QMenu(button);
         if (control.kind == ParticipantControl::Kind::suggestion) {

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "app/ui/transcript/speaker_color.hpp"
@@ -141,11 +142,12 @@ TalkTimeView::TalkTimeView(TalkTime talk, Labels labels, postprocess::MixPlayerM
         const auto found = labels.find(speaker.speaker);
         const QString text = found == labels.end() ? QString() : qstr(found->second);
         auto* label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
         label->setFont(textFont(TextStyle::body, QFont::Medium));
         setTextColour(*label, SpeakerColor::of(speaker.speaker));
         label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, 120));
         label->setMaximumWidth(120);
-        label->setToolTip(text);
+        label->setToolTip(plainToolTip(text));
         return label;
     };
 

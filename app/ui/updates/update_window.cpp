@@ -98,11 +98,14 @@ void UpdateWindow::present(const QString& title, const QString& message, std::ve
         window_ = std::make_unique<Window>([this] { closed(); });
         window_->setWindowTitle(updateTexts::windowTitle());
         auto* layout = new QVBoxLayout(window_.get());
+        // Versions and errors come from the feed and the network: shown as they are.
         title_ = new QLabel;
+        title_->setTextFormat(Qt::PlainText);
         QFont bold = title_->font();
         bold.setBold(true);
         title_->setFont(bold);
         message_ = new QLabel;
+        message_->setTextFormat(Qt::PlainText);
         message_->setWordWrap(true);
         progress_ = new QProgressBar;
         progress_->setTextVisible(false);

@@ -59,7 +59,8 @@ std::optional<OfflineDiarizerModels> OfflineDiarizerManager::models() const {
 }
 
 DiarizationResult OfflineDiarizerManager::process(std::span<const float> audio, ProgressCallback progressCallback) {
-    return cluster(prepare(arraySource(audio), 0, std::move(progressCallback)));
+    // The prepared value and its source end with this call, before the caller's samples can.
+    return cluster(prepare(std::make_shared<BorrowedAudioSampleSource>(audio), 0, std::move(progressCallback)));
 }
 
 DiarizationResult OfflineDiarizerManager::process(std::shared_ptr<const AudioSampleSource> audioSource,

@@ -44,11 +44,14 @@ public:
     // Installs (or replaces) the models; process() then uses them. Does not fail.
     virtual void initialize(OfflineDiarizerModels models);
 
-    // `audio` is mono at the configured rate (16 kHz). Throws OfflineDiarizationError::
-    // noSpeechDetected when there is nothing to diarize; stage errors pass through unchanged.
+    // `audio` is mono at the configured rate (16 kHz), read in place during the call (never
+    // copied). Throws OfflineDiarizationError::noSpeechDetected when there is nothing to
+    // diarize; stage errors pass through unchanged.
     virtual DiarizationResult process(std::span<const float> audio, ProgressCallback progressCallback = {});
-    DiarizationResult process(std::shared_ptr<const AudioSampleSource> audioSource, double audioLoadingSeconds,
-                              ProgressCallback progressCallback = {}, std::stop_token stop = {});
+    // The same over any source; `stop` ends both workers with CancellationError.
+    virtual DiarizationResult process(std::shared_ptr<const AudioSampleSource> audioSource,
+                                      double audioLoadingSeconds, ProgressCallback progressCallback = {},
+                                      std::stop_token stop = {});
     // Any audio file, converted to mono at the configured rate in a temporary file that is
     // deleted on every path; the converter's errors pass through.
     DiarizationResult process(const std::filesystem::path& file, ProgressCallback progressCallback = {},

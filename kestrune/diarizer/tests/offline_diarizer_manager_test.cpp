@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -165,6 +166,22 @@ TEST_F(OfflineDiarizerManagerTest, TheCallersStopEndsBothWorkers) {
     Progress progress;
     EXPECT_THROW(manager()->prepare(voiceScript(20, {{0, 0, 20}}), progress.callback(), stop.get_token()), CancellationError);
     EXPECT_TRUE(progress.calls.empty());
+}
+
+// Silence, into whose last seconds (past the first batch of windows) a voice is written once the
+// first window is segmented: the diarizer hears it only when it reads the caller's samples in
+// place, not a copy made at the start.
+TEST_F(OfflineDiarizerManagerTest, TheSampleEntryPointReadsTheCallersSamplesInPlace) {
+    std::vector<float> audio(160 * 16000, 0.0f);
+    const auto voice = voiceScript(8, {{0, 0, 8}});
+    std::atomic<bool> written = false;
+    const auto result = manager()->process(std::span<const float>(audio), [&](int done, int) {
+        if (done == 1 && !written.exchange(true)) std::copy(voice.begin(), voice.end(), audio.end() - voice.size());
+    });
+    ASSERT_TRUE(written);
+
+    ASSERT_FALSE(result.segments.empty());
+    for (const auto& segment : result.segments) EXPECT_GE(segment.startTimeSeconds, 151.9);
 }
 
 TEST_F(OfflineDiarizerManagerTest, ClusteringHandBuiltEmbeddings) {

@@ -30,14 +30,17 @@ void writeRaw(const std::filesystem::path& path, const std::vector<float>& sampl
 
 class CopySamples : public ::testing::TestWithParam<WindowCase> {};
 
-TEST_P(CopySamples, LandsAtPositionZeroAndLeavesTheRestUntouchedInBothSources) {
+TEST_P(CopySamples, LandsAtPositionZeroAndLeavesTheRestUntouchedInEverySource) {
     const WindowCase& c = GetParam();
     platform::TemporaryFolder folder;
     writeRaw(folder.path() / "s.raw", tenSamples());
     const ArrayAudioSampleSource array(tenSamples());
     const DiskBackedAudioSampleSource disk(folder.path() / "s.raw");
+    const auto owned = tenSamples();
+    const BorrowedAudioSampleSource borrowed(owned);
     for (const AudioSampleSource* source : {static_cast<const AudioSampleSource*>(&array),
-                                            static_cast<const AudioSampleSource*>(&disk)}) {
+                                            static_cast<const AudioSampleSource*>(&disk),
+                                            static_cast<const AudioSampleSource*>(&borrowed)}) {
         ASSERT_EQ(source->sampleCount(), 10);
         std::vector<float> destination(c.expected.size(), -1.0f);
         source->copySamples(destination.data(), c.offset, c.count);
@@ -56,8 +59,10 @@ TEST(AudioSampleSource, EmptySourcesCopyNothing) {
     writeRaw(folder.path() / "empty.raw", {});
     const ArrayAudioSampleSource array(std::vector<float>{});
     const DiskBackedAudioSampleSource disk(folder.path() / "empty.raw");
+    const BorrowedAudioSampleSource borrowed({});
     for (const AudioSampleSource* source : {static_cast<const AudioSampleSource*>(&array),
-                                            static_cast<const AudioSampleSource*>(&disk)}) {
+                                            static_cast<const AudioSampleSource*>(&disk),
+                                            static_cast<const AudioSampleSource*>(&borrowed)}) {
         EXPECT_EQ(source->sampleCount(), 0);
         float slot = -1;
         source->copySamples(&slot, 0, 1);

@@ -57,6 +57,21 @@ INSTANTIATE_TEST_SUITE_P(Table, LoggingLevels, testing::Values(
     LevelCase{Level::debug, Type::debug, true},
     LevelCase{Level::debug, Type::defaultType, true}));
 
+// Enabling only ever widens what is written: a quieter ask keeps the level set before.
+TEST_F(LoggingTest, EnablingALevelNeverSilencesALowerOne) {
+    const struct {
+        Level before, enabled, after;
+    } cases[] = {{Level::none, Level::error, Level::error}, {Level::none, Level::none, Level::none},
+                 {Level::info, Level::none, Level::info},   {Level::info, Level::error, Level::info},
+                 {Level::info, Level::debug, Level::debug}, {Level::debug, Level::info, Level::debug}};
+    for (const auto& c : cases) {
+        Logging::updateLogLevel(c.before);
+        Logging::enableLogLevel(c.enabled);
+        EXPECT_EQ(Logging::shared().logLevel(), c.after)
+            << static_cast<int>(c.before) << " then " << static_cast<int>(c.enabled);
+    }
+}
+
 TEST_F(LoggingTest, JoinsItemsWithSeparatorAndOptionalTerminator) {
     Logging::updateLogLevel(Level::debug);
     collect();

@@ -150,5 +150,20 @@ TEST_F(FeedbackViewTest, AFailedReportShowsItsMessageInRedUntilTheWindowCloses) 
     EXPECT_FALSE(problems->failure().has_value());
 }
 
+// Opened again, the window's new view follows the reporter; the old one, gone later, takes
+// nothing with it.
+TEST_F(FeedbackViewTest, TheViewOfAWindowOpenedAgainFollowsTheReporter) {
+    problems = reporter(logWithFiles(1), diagnostics::failingArchiver(folder.path(), 3));
+    QWidget& window = open(*problems);
+    window.close();
+    scenes.open("feedback");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChildren<FeedbackView*>().size(), 1);
+    clickButton(window, "Show Report in File Manager");
+    ASSERT_TRUE(problems->failure().has_value());
+    EXPECT_NE(findLabel(window, QString::fromStdString(*problems->failure())), nullptr)
+        << visibleTexts(window).join(" | ").toStdString();
+}
+
 }  // namespace
 }  // namespace quorvane::ui

@@ -403,5 +403,26 @@ TEST(RecordButton, WaitsDisabledWhileTheCaptureStartsAndWhileItSaves) {
     EXPECT_EQ(window.harness.script->starts, 1);
 }
 
+// A group named like markup is asked about by that name.
+class MainWindowMarkupGroups : public testing::TestWithParam<QString> {};
+
+TEST_P(MainWindowMarkupGroups, DeletingAGroupAsksWithItsNameAsItIs) {
+    Window window({{1, GetParam().toStdString()}});
+    ASSERT_EQ(window.state->library().groups().size(), 1u);
+    const auto group = window.state->library().groups()[0];
+    QString asked;
+    DialogAnswerer answer([&](QWidget& dialog) {
+        if (!qobject_cast<QMessageBox*>(&dialog)) return false;
+        asked = renderedBoxText(dialog);
+        return clickButton(dialog, QStringLiteral("Cancel"));
+    });
+    Window::choose(*window.rightClick(MainSection::group(group)), QStringLiteral("Delete Group\u2026"));
+    ASSERT_TRUE(settle([&] { return answer.answered() == 1; }));
+    EXPECT_EQ(asked, QStringLiteral("Delete the group \u201C") + GetParam() + QStringLiteral("\u201D?"));
+    EXPECT_EQ(window.groupOf(1), GetParam().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MainWindowMarkupGroups, testing::ValuesIn(markupLikeTexts()));
+
 }  // namespace
 }  // namespace quorvane::ui

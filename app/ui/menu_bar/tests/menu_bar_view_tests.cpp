@@ -147,6 +147,27 @@ TEST_F(MenuBarViewTest, TheMicrophoneRowMutesAndMicOffShowsOnlyWhenIdle) {
     EXPECT_EQ(dividers(), 1);
 }
 
+// At the panel's width and the default font, the microphone row shows its whole title, and its
+// shortcut beside it.
+TEST_F(MenuBarViewTest, TheMicrophoneRowShowsItsWholeTitleBesideTheShortcut) {
+    state.setMuteEnabled(true);
+    texts();
+    for (const QString& title : {QStringLiteral("Turn Microphone Off"), QStringLiteral("Turn Microphone On")}) {
+        auto* row = qobject_cast<MenuRowButton*>(panelButton(title));
+        ASSERT_NE(row, nullptr) << title.toStdString();
+        EXPECT_EQ(row->shownTitle(), title);
+        EXPECT_EQ(row->shownHint(), "Ctrl+Alt+Super+M");
+        clickButton(panel, title);
+        ASSERT_TRUE(processEventsUntil([&] { return state.micMute().isMuted() == (title.endsWith("Off")); }));
+        texts();
+    }
+    // A title too wide for any row is the one that is cut.
+    MenuRowButton narrow("gearshape", QStringLiteral("Turn Microphone Off"), QStringLiteral("Ctrl+Alt+Super+M"));
+    narrow.resize(120, 30);
+    EXPECT_TRUE(narrow.shownTitle().endsWith(QChar(0x2026))) << narrow.shownTitle().toStdString();
+    EXPECT_EQ(narrow.shownHint(), "");
+}
+
 TEST_F(MenuBarViewTest, ARemovedShortcutShowsNoHint) {
     harness.shortcuts.setShortcut(std::nullopt, hotkey::ShortcutName::toggleMute());
     harness.shortcuts.setShortcut(std::nullopt, hotkey::ShortcutName::toggleRecording());

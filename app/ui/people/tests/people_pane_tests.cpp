@@ -294,5 +294,51 @@ TEST(PendingList, ShowingItFocusesTheFirstSuggestionAndAClickAnother) {
     EXPECT_NE(window.browser.pendingFocus(), first);
 }
 
+// A person, a group and an error text that look like markup are shown as they are: the
+// forget question, the group suggested as a tag and the alert of a failed change.
+class PersonPaneMarkupTexts : public testing::TestWithParam<QString> {};
+
+TEST_P(PersonPaneMarkupTexts, ShowNamesGroupsAndErrorsAsTheyAre) {
+    const QString text = GetParam();
+    PeopleWindow window;
+    ASSERT_TRUE(window.library->renameGroup("Work", text.toStdString()));
+    ASSERT_TRUE(runUntil([&] { return window.library->groups() == std::vector<std::string>{text.toStdString()}; }));
+    window.library->database()->rememberVoice(text.toStdString(), {1, 1}, 10, id(101), 3);
+    window.browser.reload(window.library->database());
+
+    // Bo's calls are in the group: its name is the tag offered, in the button's help too.
+    window.browser.setSelection(window.profile("Bo"));
+    window.browser.reloadSelected(window.library->database());
+    PeopleWindow::settle();
+    QStringList helps;
+    for (auto* button : window.pane->findChildren<QAbstractButton*>()) helps << renderedToolTip(*button);
+    EXPECT_TRUE(helps.contains(QStringLiteral("Their calls are in the group \u201C") + text + QStringLiteral("\u201D")))
+        << helps.join(" | ").toStdString();
+
+    window.browser.setSelection(window.profile(text.toStdString()));
+    window.browser.reloadSelected(window.library->database());
+    PeopleWindow::settle();
+    window.library->database()->queue.write([&](library::Database& db) {
+        db.execute("CREATE TRIGGER locked BEFORE DELETE ON voice_profile BEGIN SELECT RAISE(FAIL, '" +
+                   text.toStdString() + "'); END");
+    });
+    QString question, failure;
+    DialogAnswerer answer([&](QWidget& dialog) {
+        if (!qobject_cast<QMessageBox*>(&dialog)) return false;
+        if (question.isEmpty()) {
+            question = renderedBoxText(dialog);
+            return clickButton(dialog, QStringLiteral("Forget"));
+        }
+        failure = renderedInformativeText(dialog);
+        return clickButton(dialog, QStringLiteral("OK"));
+    });
+    click(*window.control(QStringLiteral("Forget\u2026")));
+    ASSERT_TRUE(runUntil([&] { return answer.answered() == 2; }));
+    EXPECT_EQ(question, QStringLiteral("Forget \u201C") + text + QStringLiteral("\u201D?"));
+    EXPECT_TRUE(failure.contains(text)) << failure.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PersonPaneMarkupTexts, testing::ValuesIn(markupLikeTexts()));
+
 }  // namespace
 }  // namespace quorvane::ui

@@ -321,5 +321,28 @@ TEST(ArchiveRow, TheDetailLineNamesTheLengthAndTheGroupOnlyWhenThereAreSome) {
     EXPECT_EQ(archiveRowDetail(meta, false).group, std::nullopt);
 }
 
+// A title that looks like markup is asked about as it is.
+class RecordingsListMarkupTitles : public testing::TestWithParam<QString> {};
+
+TEST_P(RecordingsListMarkupTitles, TheTrashQuestionShowsTheTitleAsItIs) {
+    ListWindow window;
+    for (const auto& entry : window.library->entries())
+        if (entry.meta.id == id(2)) window.library->rename(entry, GetParam().toStdString());
+    window.clickRow(2);
+    QMenu* menu = window.rightClickRow(2);
+    ASSERT_NE(menu, nullptr);
+    QString asked;
+    DialogAnswerer answer([&](QWidget& dialog) {
+        asked = renderedBoxText(dialog);
+        return clickButton(dialog, QStringLiteral("Cancel"));
+    });
+    ListWindow::choose(*menu, QStringLiteral("Move to Trash\u2026"));
+    ASSERT_TRUE(runUntil([&] { return answer.answered() == 1; }));
+    EXPECT_EQ(asked, QStringLiteral("Move \u201C") + GetParam() + QStringLiteral("\u201D to the Trash?"));
+    EXPECT_TRUE(fs::exists(window.folderOf(2)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RecordingsListMarkupTitles, testing::ValuesIn(markupLikeTexts()));
+
 }  // namespace
 }  // namespace quorvane::ui

@@ -63,6 +63,15 @@ protected:
         if (!state_) {
             auto environment = harness.environment();
             if (hubEndpoint) environment.hubEndpoint = *hubEndpoint;
+            if (updateKey) {
+                environment.updaterEnvironment = [this] {
+                    app::Updater::Environment updates;
+                    updates.publicKey = updateKey;
+                    updates.controller.defaults = harness.preferences;
+                    updates.controller.downloadFolder = harness.folder.path() / "updates";
+                    return updates;
+                };
+            }
             state_.emplace(std::move(environment));
         }
         return *state_;
@@ -95,6 +104,7 @@ protected:
     app::LoginItem::State loginState = app::LoginItem::State::off;
     std::optional<std::string> loginFailure;
     std::optional<std::string> hubEndpoint;
+    std::optional<std::string> updateKey;  // the build's update key, none by default
     std::optional<AppState> state_;
     SceneRegistry scenes;
 };
@@ -175,6 +185,22 @@ TEST_F(SettingsViewTest, OpenAtLoginShowsTheStateReadBackAndAFailureInYellow) {
     test_support::widgets::click(*login);
     EXPECT_TRUE(login->isChecked()) << "shows the state read back, not the one asked for";
     EXPECT_NE(findLabel(window, "The autostart folder is read-only."), nullptr);
+}
+
+// Closed and opened again, the window starts over: a login-item failure shown before is gone,
+// the switch shows the state read back now.
+TEST_F(SettingsViewTest, OpenedAgainAfterAClosingItShowsNoEarlierLoginItemFailure) {
+    QWidget& window = open();
+    loginFailure = "The autostart folder is read-only.";
+    for (auto* box : window.findChildren<QCheckBox*>()) {
+        if (box->text() == "Open at login") test_support::widgets::click(*box);
+    }
+    ASSERT_NE(findLabel(window, "The autostart folder is read-only."), nullptr);
+    window.close();
+    QCoreApplication::processEvents();
+    open();
+    EXPECT_EQ(findLabel(window, "The autostart folder is read-only."), nullptr);
+    EXPECT_EQ(window.findChildren<SettingsView*>().size(), 1);
 }
 
 TEST_F(SettingsViewTest, TheEngineAndLanguagesAreStoredAsChosen) {
@@ -300,6 +326,30 @@ TEST_F(SettingsViewTest, AFailedDownloadWithoutFilesOffersOnlyTryAgain) {
     EXPECT_TRUE(processEventsUntil(
         [&] { return hub.requests().size() > asked && state().models().state().kind == ModelKind::failed; },
         std::chrono::seconds(60)));
+}
+
+// With a key the updater was given, the page offers its choices and stores them in the updater.
+TEST_F(SettingsViewTest, UpdatesWithAKeyOfferTheirChoices) {
+    updateKey = "a2V5";
+    QWidget& window = open();
+    pickTab(window, "Updates");
+    ASSERT_TRUE(state().updater().hasPublicKey());
+    EXPECT_EQ(findLabel(window, "Updates aren't set up in this build."), nullptr);
+    auto* checks = qobject_cast<QCheckBox*>(findButton(window, "Check for updates automatically"));
+    auto* downloads = qobject_cast<QCheckBox*>(findButton(window, "Download updates automatically"));
+    ASSERT_NE(checks, nullptr);
+    ASSERT_NE(downloads, nullptr);
+    EXPECT_TRUE(checks->isEnabled());
+    EXPECT_EQ(checks->isChecked(), state().updater().automaticallyChecks());
+    EXPECT_TRUE(state().updater().automaticallyChecks()) << "on until the user turns it off";
+    test_support::widgets::click(*checks);
+    EXPECT_FALSE(state().updater().automaticallyChecks());
+    EXPECT_FALSE(checks->isChecked());
+    EXPECT_FALSE(downloads->isEnabled()) << "no downloads without checks";
+    test_support::widgets::click(*checks);
+    EXPECT_TRUE(downloads->isEnabled());
+    test_support::widgets::click(*downloads);
+    EXPECT_EQ(state().updater().automaticallyDownloads(), downloads->isChecked());
 }
 
 TEST_F(SettingsViewTest, UpdatesWithoutAKeyAreOffAndSaySo) {

@@ -63,6 +63,21 @@ TEST(AboutSettings, ShowsTheVersionAndOpensTheLegalPagesFromAnywhereInTheirRows)
     test_support::widgets::saveGrab(page, "about");
 }
 
+// A page's address keeps every component of the site's, with or without its final "/".
+TEST(AboutSettings, LegalPagesAppendTheirPathToTheWholeSiteAddress) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://quorvane.app/", "https://quorvane.app/terms/"},
+        {"https://quorvane.app", "https://quorvane.app/terms/"},
+        {"https://example.org/quorvane", "https://example.org/quorvane/terms/"},
+        {"https://example.org/apps/quorvane/", "https://example.org/apps/quorvane/terms/"},
+    };
+    for (const auto& [site, expected] : cases) {
+        EXPECT_EQ(AboutSettings::page(QStringLiteral("terms/"), QUrl(QString::fromLatin1(site))).toString(),
+                  QString::fromLatin1(expected))
+            << site;
+    }
+}
+
 TEST(AboutSettings, TheAcknowledgementsSheetReadsTheFileAndReturnCloses) {
     AboutSettings page([](const QUrl&) {});
     page.show();

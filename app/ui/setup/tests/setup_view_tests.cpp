@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeySequenceEdit>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -13,6 +15,7 @@
 #include "app/ui/setup/shortcut_recorder.hpp"
 #include "app/ui/setup/step_row.hpp"
 #include "app/ui/shell/scene_registry.hpp"
+#include "test_support/pulse/silent_sound_server.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
@@ -40,11 +43,10 @@ class SetupViewTest : public testing::Test {
 protected:
     SetupViewTest() {
         platform::Preferences::setStandard(harness.preferences);  // the library's store
-        SetupView::Services services;
-        services.micStatus = [this] { return micStatus; };
-        services.requestMic = [this] {
+        services.checkMic = [this](QObject*, std::function<void(SetupView::MicStatus)> done) { done(micStatus); };
+        services.requestMic = [this](QObject*, std::function<void(bool)> done) {
             micStatus = SetupView::MicStatus::granted;
-            return true;
+            done(true);
         };
         services.openMicrophoneSettings = [this] { opened.push_back("microphone settings"); };
         services.openSystemAudioSettings = [this] { opened.push_back("sound settings"); };
@@ -58,7 +60,7 @@ protected:
             return answer;
         };
         services.now = [this] { return harness.clock->now(); };
-        scenes.registerView("setup", [this, services] { return new SetupView(state, harness.preferences, services); });
+        scenes.registerView("setup", [this] { return new SetupView(state, harness.preferences, services); });
     }
 
     ~SetupViewTest() override { platform::Preferences::setStandard(nullptr); }
@@ -72,6 +74,7 @@ protected:
 
     StateHarness harness;
     AppState state{harness.environment()};
+    SetupView::Services services;  // the stand-ins below; read when the window opens
     SetupView::MicStatus micStatus = SetupView::MicStatus::granted;
     std::vector<std::string> opened;
     std::function<void(Result)> finishProbe;
@@ -138,6 +141,26 @@ TEST_F(SetupViewTest, AnUndeterminedMicrophoneOffersAllowAndShowsTheGrant) {
     EXPECT_EQ(opened.back(), "microphone settings");
 }
 
+// The real microphone check against a sound server that lets clients in and never answers:
+// the window opens at once and works while the check waits, which gives up at its time-out.
+TEST_F(SetupViewTest, ASoundServerThatNeverAnswersLeavesTheWindowWorking) {
+    test_support::pulse::SilentSoundServer silent;
+    services.checkMic = [](QObject* context, std::function<void(SetupView::MicStatus)> done) {
+        permissions::PermissionsManager::checkMic(context, std::move(done), std::chrono::milliseconds(300));
+    };
+    QWidget& window = open();
+    auto* step = window.findChildren<StepRow*>().at(0);
+    EXPECT_FALSE(step->isDone());
+    EXPECT_NE(qobject_cast<QProgressBar*>(step->action()), nullptr) << "still asking";
+    EXPECT_EQ(findButton(window, "Open Sound Settings"), nullptr);
+    test_support::widgets::click(*checkBox(window, "I understand"));
+    EXPECT_TRUE(checkBox(window, "I understand")->isChecked());
+
+    ASSERT_TRUE(processEventsUntil([&] { return findButton(window, "Open Sound Settings") != nullptr; }));
+    EXPECT_FALSE(step->isDone());
+    EXPECT_GE(silent.accepted(), 1);
+}
+
 TEST_F(SetupViewTest, TheSystemAudioTestFollowsItsResultAndThePhase) {
     QWidget& window = open();
     auto* step = window.findChildren<StepRow*>().at(1);
@@ -167,6 +190,23 @@ TEST_F(SetupViewTest, TheSystemAudioTestFollowsItsResultAndThePhase) {
     state.toggle();
     ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }));
     EXPECT_TRUE(findButton(window, "Test Again")->isEnabled());
+}
+
+// Closed and opened again, the window starts over: the last test's result is gone.
+TEST_F(SetupViewTest, OpenedAgainAfterAClosingItShowsNoEarlierTestResult) {
+    QWidget& window = open();
+    clickButton(window, "Test");
+    finishProbe(Result::silent());
+    ASSERT_NE(findButton(window, "Test Again"), nullptr);
+    ASSERT_NE(findLabel(window, SetupView::silentMessage), nullptr);
+    window.close();
+    QCoreApplication::processEvents();
+    open();
+    EXPECT_EQ(&window, scenes.window("setup")) << "the same window, with a new view";
+    EXPECT_NE(findButton(window, "Test"), nullptr);
+    EXPECT_EQ(findButton(window, "Test Again"), nullptr);
+    EXPECT_EQ(findLabel(window, SetupView::silentMessage), nullptr);
+    EXPECT_EQ(window.findChildren<SetupView*>().size(), 1);
 }
 
 TEST_F(SetupViewTest, TheFolderControlsMoveTheRecordingsFolderAndTheRowShowsItUnderHome) {
@@ -253,6 +293,31 @@ TEST(ShortcutRecorder, TypedCombinationsAreStoredAndAKeyAloneIsRefused) {
         EXPECT_EQ(keysOf(*shortcut), QKeySequence(combination)) << description;
     }
     EXPECT_EQ(shortcutFromKeys(QKeyCombination(Qt::Key_A)), std::nullopt);
+}
+
+// The field spells a combination as the tray panel's hint does: Ctrl, Shift, Alt, Super.
+TEST(ShortcutRecorder, TheFieldSpellsTheKeysAsTheDesktopDoes) {
+    StateHarness harness;
+    auto& shortcuts = harness.shortcuts;
+    ShortcutRecorder recorder(shortcuts, hotkey::ShortcutName::toggleRecording());
+    recorder.show();
+    auto* field = recorder.editor()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "Ctrl+Alt+Super+R");
+    EXPECT_EQ(field->text(), QString::fromStdString(shortcuts.shortcut(hotkey::ShortcutName::toggleRecording())->description()));
+
+    recorder.editor()->clear();
+    QTest::keyClick(recorder.editor(), Qt::Key_K, Qt::MetaModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(field->text().startsWith("Shift+Super+K")) << field->text().toStdString();
+    emit recorder.editor()->editingFinished();
+    EXPECT_EQ(field->text(), "Shift+Super+K");
+
+    const std::pair<QKeySequence, const char*> cases[] = {
+        {QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::Key_M), "Ctrl+Alt+Super+M"},
+        {QKeySequence(Qt::MetaModifier | Qt::Key_Space), "Super+space"},
+        {QKeySequence(Qt::Key_F5), "F5"},
+    };
+    for (const auto& [keys, text] : cases) EXPECT_EQ(shortcutText(keys), text);
 }
 
 }  // namespace

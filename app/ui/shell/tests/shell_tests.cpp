@@ -1,20 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 
+#include <chrono>
+#include <thread>
+
 #include "app/app/tests/app_state_test_support.hpp"
+#include "app/ui/main_window/main_window.hpp"
+#include "app/ui/main_window/sidebar.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "app/ui/shell/single_instance.hpp"
 #include "app/ui/updates/update_window.hpp"
 #include "test_support/updates/update_feed_server.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
+#include "test_support/paths/beside_program.hpp"
+#include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
 namespace {
@@ -194,6 +205,92 @@ TEST(Shell, CheckForUpdatesShowsTheUpdateWindowsAndInstallsOnlyAfterConfirmingAn
         EXPECT_EQ(installed, std::vector<std::string>{"1.5"});
     }
     platform::Preferences::setStandard(nullptr);
+}
+
+// Closed and opened again, the main window starts over: no search, no selection, no prompt.
+TEST(Shell, TheMainWindowOpenedAgainAfterAClosingShowsNoEarlierSearchSelectionOrPrompt) {
+    StateHarness harness;
+    ScopedEnvironment testHost("XCTestConfigurationFilePath", "");
+    platform::Preferences::setStandard(harness.preferences);
+    {
+        QuorvaneApp quorvane({{"quorvane"}, harness.environment(), harness.folder.path() / "socket"});
+        quorvane.scenes().open("main");
+        QWidget* window = quorvane.scenes().window("main");
+        ASSERT_NE(window, nullptr);
+        auto* main = window->findChild<MainWindow*>();
+        ASSERT_NE(main, nullptr);
+        main->recordings().setQuery("budget");
+        main->recordings().setSelection({platform::Uuid::random()});
+        const QPoint at = main->sidebar().rowRect(app::MainSection::recordings()).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, main->sidebar().viewport()->mapToGlobal(at));
+        QApplication::sendEvent(main->sidebar().viewport(), &event);
+        ASSERT_NE(main->sidebarMenu(), nullptr);
+        ASSERT_NE(action(*main->sidebarMenu(), QStringLiteral("New Group\u2026")), nullptr);
+        action(*main->sidebarMenu(), QStringLiteral("New Group\u2026"))->trigger();
+        ASSERT_NE(test_support::widgets::topLevel("New Group"), nullptr);
+
+        window->close();
+        quorvane.scenes().open("main");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(quorvane.scenes().window("main"), window);
+        auto* again = window->findChild<MainWindow*>();
+        ASSERT_NE(again, nullptr);
+        EXPECT_NE(again, main);
+        EXPECT_EQ(again->recordings().query(), "");
+        EXPECT_TRUE(again->recordings().selection().empty());
+        EXPECT_EQ(test_support::widgets::topLevel("New Group"), nullptr);
+        EXPECT_EQ(window->findChildren<MainWindow*>().size(), 1);
+        EXPECT_NE(window->findChild<QMenuBar*>(), nullptr) << "the window keeps its menu bar";
+    }
+    platform::Preferences::setStandard(nullptr);
+}
+
+// The program itself, stuck while its library reads a recording's meta.json at start-up (a pipe
+// that never ends), dies of a crash there: it leaves a crash report all the same.
+TEST(Shell, ACrashWhileTheLibraryReadsAtStartUpLeavesACrashReport) {
+    platform::TemporaryFolder home;
+    const fs::path data = home.path() / "data", state = home.path() / "state", runtime = home.path() / "runtime";
+    const fs::path recording = data / "Quorvane" / "Recordings" / "stuck";
+    fs::create_directories(recording);
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    ASSERT_EQ(::mkfifo((recording / "meta.json").c_str(), 0600), 0);
+
+    QProcess program;
+    program.setProgram(QString::fromStdString(test_support::besideProgram(QUORVANE_EXECUTABLE).string()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("XCTestConfigurationFilePath");
+    environment.insert("HOME", QString::fromStdString(home.path().string()));
+    environment.insert("XDG_DATA_HOME", QString::fromStdString(data.string()));
+    environment.insert("XDG_STATE_HOME", QString::fromStdString(state.string()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home.path() / "config").string()));
+    environment.insert("XDG_CACHE_HOME", QString::fromStdString((home.path() / "cache").string()));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start();
+    ASSERT_TRUE(program.waitForStarted());
+
+    // The pipe opens for writing once the program opened it to read; it then waits for bytes.
+    int writer = -1;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);  // a hang guard
+    while (writer < 0 && std::chrono::steady_clock::now() < giveUp && program.state() == QProcess::Running) {
+        writer = ::open((recording / "meta.json").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(writer, 0) << "the program never read the recording";
+    ::kill(static_cast<pid_t>(program.processId()), SIGSEGV);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    ::close(writer);
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+
+    std::vector<fs::path> reports;
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(state / "Quorvane" / "DiagnosticReports", error)) {
+        if (item.path().extension() == ".ips") reports.push_back(item.path());
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].filename().string().starts_with("Quorvane-")) << reports[0];
 }
 
 }  // namespace

@@ -141,5 +141,23 @@ TEST(ParticipantsBar, APendingSuggestionOpensAMenuToConfirmOrCorrect) {
         EXPECT_FALSE(button->accessibleName().startsWith("Play ")) << "no player, no play buttons";
 }
 
+// A suggested name that looks like markup is named as it is in the help of its button.
+class ParticipantMarkupNames : public testing::TestWithParam<QString> {};
+
+TEST_P(ParticipantMarkupNames, ShowTheSuggestedNameAsItIsInTheHelp) {
+    const QString name = GetParam();
+    const auto people = std::vector{participant(3, std::nullopt, Transcript::Participant::Suggestion{name.toStdString(), 0.873}),
+                                    participant(5)};
+    Calls calls;
+    ParticipantsBar bar(transcriptOf(people), people, 3.0, {}, calls.actions(false));
+    bar.show();
+    QStringList helps;
+    for (auto* button : bar.findChildren<QAbstractButton*>()) helps << test_support::widgets::renderedToolTip(*button);
+    EXPECT_TRUE(helps.contains("Sounds like " + name + " (87 % alike). Confirm or correct."))
+        << helps.join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ParticipantMarkupNames, testing::ValuesIn(test_support::widgets::markupLikeTexts()));
+
 }  // namespace
 }  // namespace quorvane::ui

@@ -94,5 +94,25 @@ TEST(TalkTimeView, WithoutAPlayerATimelineClickDoesNothing) {
     EXPECT_EQ(view.findChildren<QWidget*>(QStringLiteral("share")).size(), 2) << "unlabelled speakers keep their bars";
 }
 
+// A speaker named like markup is shown by that name, in the label and its tooltip.
+class TalkTimeMarkupNames : public testing::TestWithParam<QString> {};
+
+TEST_P(TalkTimeMarkupNames, ShowTheNameAsItIs) {
+    const QString name = GetParam();
+    TalkTimeView view(talkOf(120), {{Transcript::Speaker::me(), "Me"}, {Transcript::Speaker::participant(2), name.toStdString()}},
+                      nullptr);
+    view.show();
+    QLabel* shown = nullptr;
+    for (auto* label : view.findChildren<QLabel*>())
+        if (label->toolTip() != "" && test_support::widgets::renderedToolTip(*label) == name) shown = label;
+    ASSERT_NE(shown, nullptr) << "no label with the name as its tooltip";
+    QString text = test_support::widgets::renderedText(*shown);
+    if (text.endsWith(QChar(0x2026))) text.chop(1);  // elided at 120 points
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_TRUE(name.startsWith(text)) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TalkTimeMarkupNames, testing::ValuesIn(test_support::widgets::markupLikeTexts()));
+
 }  // namespace
 }  // namespace quorvane::ui
