@@ -114,7 +114,7 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
         kind.replaceBackquotePairs ? platform::unicode::replacingBytes(trimmed, "``", "\"") : std::string(trimmed);
     const std::vector<Pretoken> pretokens = pretokenize(prepared);
     const std::size_t n = pretokens.size();
-    if (longest == 0) longest = 1;
+    longest = std::clamp<std::size_t>(longest, 1, longestUsefulWindow);
 
     std::string output;
     std::size_t i = 0;

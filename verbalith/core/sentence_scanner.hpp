@@ -50,7 +50,12 @@ struct ScannerKind {
     KeepRule keep = KeepRule::lengthThenRank;
 };
 
-// `longest` 0 is read as 1; a value beyond the pretokens left is capped there.
+// The longest window any tagger reads in one piece: a caller's longer window only
+// makes every start cost more (the work grows with the square of the window).
+inline constexpr std::size_t longestUsefulWindow = 32;
+
+// `longest` 0 is read as 1, and a value beyond `longestUsefulWindow` as that; a value
+// beyond the pretokens left is capped there.
 std::string scan_sentence(std::string_view text, std::size_t longest, const WindowChain& chain, ScannerKind kind);
 
 }  // namespace verbalith

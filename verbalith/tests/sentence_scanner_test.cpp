@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+
+#include "verbalith/core/text.hpp"
 
 namespace verbalith {
 namespace {
@@ -101,6 +104,18 @@ TEST(ScanSentence, LongestZeroReadsAsOneAndHugeIsCappedAtTheEnd) {
     const WindowChain chain = tableChain({{"twenty one", {"21", 70}}, {"twenty", {"20", 70}}, {"one", {"1", 70}}});
     EXPECT_EQ(scan_sentence("twenty one", 0, chain, itn), "20 1");
     EXPECT_EQ(scan_sentence("twenty one", 4294967295u, chain, itn), "21");
+}
+
+TEST(ScanSentence, AHugeWindowIsCutToTheLongestATaggerReads) {
+    std::string text;
+    for (std::size_t word = 0; word < 3 * longestUsefulWindow; ++word) text += "w" + std::to_string(word) + " ";
+    std::vector<std::string> huge, capped;
+    EXPECT_EQ(scan_sentence(text, 4294967295u, tableChain({}, &huge), itn), trim(text));
+    scan_sentence(text, longestUsefulWindow, tableChain({}, &capped), itn);
+    EXPECT_EQ(huge, capped);
+    std::size_t longestSeen = 0;
+    for (const std::string& window : huge) longestSeen = std::max(longestSeen, countWords(window));
+    EXPECT_EQ(longestSeen, longestUsefulWindow);
 }
 
 TEST(ScanSentence, UnchangedOrBlankAnswersGiveNoCandidate) {
