@@ -118,6 +118,41 @@ TEST(ScanSentence, AHugeWindowIsCutToTheLongestATaggerReads) {
     EXPECT_EQ(longestSeen, longestUsefulWindow);
 }
 
+// The pretokens from the first "<" to the next ">" as whole runs.
+std::vector<WholeRun> bracketedRuns(const std::vector<Pretoken>& pretokens) {
+    std::vector<WholeRun> runs;
+    for (std::size_t k = 0; k < pretokens.size(); ++k) {
+        if (pretokens[k].text != "<") continue;
+        std::size_t close = k;
+        while (close < pretokens.size() && pretokens[close].text != ">") ++close;
+        if (close < pretokens.size()) runs.push_back({k, close + 1});
+        k = close;
+    }
+    return runs;
+}
+
+TEST(ScanSentence, NoWindowBeginsOrEndsInsideAWholeRun) {
+    std::vector<std::string> seen;
+    const WindowChain chain = tableChain({{"b", {"B", 70}}, {"< b", {"X", 70}}, {"< b >", {"Y", 70}}}, &seen);
+    EXPECT_EQ(scan_sentence("a < b > c", 16, chain, itn, bracketedRuns), "a Y c");
+    const std::vector<std::string> expected = {"a < b > c", "a < b >", "a", "< b > c", "< b >", "c"};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(ScanSentence, AWholeRunNoChainReadsStaysAsItsWords) {
+    const WindowChain chain = tableChain({{"b", {"B", 70}}, {"c", {"C", 70}}, {"b c", {"BC", 70}}});
+    EXPECT_EQ(scan_sentence("b c < b c >", 16, chain, itn, bracketedRuns), "BC < b c >");
+}
+
+TEST(ScanSentence, AWindowThatWouldEndInsideAWholeRunReachesItsEnd) {
+    std::vector<std::string> seen;
+    const WindowChain chain = tableChain({{"< 1 2 3 4 5 >", {"12345", 70}}, {"a < 1 2 3 4 5 >", {"x", 70}}}, &seen);
+    EXPECT_EQ(scan_sentence("a < 1 2 3 4 5 > b", 2, chain, itn, bracketedRuns), "x b");
+    EXPECT_EQ(scan_sentence("< 1 2 3 4 5 > b", 2, chain, itn, bracketedRuns), "12345 b");
+    // The whole run is the longest window of its start; shorter ones outside runs follow.
+    EXPECT_EQ(seen.front(), "a < 1 2 3 4 5 >");
+}
+
 TEST(ScanSentence, UnchangedOrBlankAnswersGiveNoCandidate) {
     // The window "a b" answered with itself (after trimming) or with blanks is copied.
     const WindowChain same = tableChain({{"a b", {"  a b ", 100}}, {"a", {"A", 10}}});
