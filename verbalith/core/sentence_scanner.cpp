@@ -108,7 +108,7 @@ void push_detokenized(std::string& output, std::string_view prefix, std::string_
 }
 
 std::string scan_sentence(std::string_view text, std::size_t longest, const WindowChain& chain, ScannerKind kind,
-                          const WholeRunFinder& wholeRuns) {
+                          const WholeRuns& wholeRuns) {
     const std::string_view trimmed = trim(text);
     if (trimmed.empty()) return {};
     const std::string prepared =
@@ -117,11 +117,14 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
     const std::size_t n = pretokens.size();
     longest = std::clamp<std::size_t>(longest, 1, longestUsefulWindow);
 
-    // runEnd[k] is the end of the whole run that boundary k falls inside, or 0.
+    // runEnd[k] is the end of the whole run that boundary k falls inside, or 0;
+    // runFrom[k] the end of the run that begins at pretoken k, or 0.
     std::vector<std::size_t> runEnd(n + 1, 0);
-    if (wholeRuns) {
-        for (const WholeRun& run : wholeRuns(pretokens)) {
+    std::vector<std::size_t> runFrom(n + 1, 0);
+    if (wholeRuns.find) {
+        for (const WholeRun& run : wholeRuns.find(pretokens)) {
             for (std::size_t k = run.begin + 1; k < run.end; ++k) runEnd[k] = run.end;
+            runFrom[run.begin] = run.end;
         }
     }
 
@@ -150,7 +153,8 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
             for (std::size_t end = lastEnd; end > i; --end) {
                 if (runEnd[end] != 0) continue;
                 const std::string_view candidate = std::string_view(window).substr(0, windowEnds[end - i - 1]);
-                std::optional<RankedResult> result = chain(candidate);
+                const bool wholeRun = end == runFrom[i] && wholeRuns.read;
+                std::optional<RankedResult> result = wholeRun ? wholeRuns.read(candidate) : chain(candidate);
                 if (!result) continue;
                 const std::string_view answer = trim(result->text);
                 if (answer.empty() || answer == candidate) continue;

@@ -134,23 +134,31 @@ std::vector<WholeRun> bracketedRuns(const std::vector<Pretoken>& pretokens) {
 TEST(ScanSentence, NoWindowBeginsOrEndsInsideAWholeRun) {
     std::vector<std::string> seen;
     const WindowChain chain = tableChain({{"b", {"B", 70}}, {"< b", {"X", 70}}, {"< b >", {"Y", 70}}}, &seen);
-    EXPECT_EQ(scan_sentence("a < b > c", 16, chain, itn, bracketedRuns), "a Y c");
+    EXPECT_EQ(scan_sentence("a < b > c", 16, chain, itn, {bracketedRuns, {}}), "a Y c");
     const std::vector<std::string> expected = {"a < b > c", "a < b >", "a", "< b > c", "< b >", "c"};
     EXPECT_EQ(seen, expected);
 }
 
 TEST(ScanSentence, AWholeRunNoChainReadsStaysAsItsWords) {
     const WindowChain chain = tableChain({{"b", {"B", 70}}, {"c", {"C", 70}}, {"b c", {"BC", 70}}});
-    EXPECT_EQ(scan_sentence("b c < b c >", 16, chain, itn, bracketedRuns), "BC < b c >");
+    EXPECT_EQ(scan_sentence("b c < b c >", 16, chain, itn, {bracketedRuns, {}}), "BC < b c >");
 }
 
 TEST(ScanSentence, AWindowThatWouldEndInsideAWholeRunReachesItsEnd) {
     std::vector<std::string> seen;
     const WindowChain chain = tableChain({{"< 1 2 3 4 5 >", {"12345", 70}}, {"a < 1 2 3 4 5 >", {"x", 70}}}, &seen);
-    EXPECT_EQ(scan_sentence("a < 1 2 3 4 5 > b", 2, chain, itn, bracketedRuns), "x b");
-    EXPECT_EQ(scan_sentence("< 1 2 3 4 5 > b", 2, chain, itn, bracketedRuns), "12345 b");
+    EXPECT_EQ(scan_sentence("a < 1 2 3 4 5 > b", 2, chain, itn, {bracketedRuns, {}}), "x b");
+    EXPECT_EQ(scan_sentence("< 1 2 3 4 5 > b", 2, chain, itn, {bracketedRuns, {}}), "12345 b");
     // The whole run is the longest window of its start; shorter ones outside runs follow.
     EXPECT_EQ(seen.front(), "a < 1 2 3 4 5 >");
+}
+
+TEST(ScanSentence, AWindowThatIsExactlyOneRunGoesToTheRunChain) {
+    const WindowChain chain = tableChain({{"< b >", {"window", 70}}, {"< b > c", {"longer", 70}}});
+    const WindowChain read = tableChain({{"< b >", {"run", 70}}});
+    EXPECT_EQ(scan_sentence("a < b >", 16, chain, itn, {bracketedRuns, read}), "a run");
+    // Only the run itself: a longer window keeps the window chain.
+    EXPECT_EQ(scan_sentence("< b > c", 16, chain, itn, {bracketedRuns, read}), "longer");
 }
 
 TEST(ScanSentence, UnchangedOrBlankAnswersGiveNoCandidate) {

@@ -139,9 +139,12 @@ std::optional<std::int64_t> parse_money_number(std::string_view text) {
         return out;
     };
     if (words.size() >= 2 && words.back() == "hundred") {
+        // Words that hold no number before "hundred" ("a hundred") are read as a whole below.
         const std::optional<std::int64_t> n = words_to_int64(joinFrom(0, words.size() - 1));
-        if (!n || *n > INT64_MAX / 100 || *n < INT64_MIN / 100) return std::nullopt;
-        return *n * 100;
+        if (n) {
+            if (*n > INT64_MAX / 100 || *n < INT64_MIN / 100) return std::nullopt;
+            return *n * 100;
+        }
     }
     if (words.size() >= 2) {
         const std::optional<char> first = cardinal::single_digit_char(words[0]);
