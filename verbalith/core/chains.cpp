@@ -470,6 +470,13 @@ LanguageItnChain itn_chain_for(std::string_view code) {
     return nullptr;
 }
 
+NumberRunFinder itn_number_runs_for(std::string_view code) {
+    if (code == "de") return [](const std::vector<Pretoken>& p) { return find_number_runs(p, &itn::de::cardinal::belongs_to_number); };
+    if (code == "es") return [](const std::vector<Pretoken>& p) { return find_number_runs(p, &itn::es::cardinal::belongs_to_number); };
+    if (code == "fr") return [](const std::vector<Pretoken>& p) { return find_number_runs(p, &itn::fr::cardinal::belongs_to_number); };
+    return nullptr;
+}
+
 std::optional<std::string> try_en_tn_taggers(std::string_view span) {
     return answerOnly(enTnWholeSpan, trim(span));
 }

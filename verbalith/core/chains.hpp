@@ -59,6 +59,11 @@ std::optional<std::string> try_fr_taggers(std::string_view span);
 using LanguageItnChain = std::optional<std::string> (*)(std::string_view span);
 LanguageItnChain itn_chain_for(std::string_view code);
 
+// The spoken numbers of a "de", "es" or "fr" sentence as runs its scanner keeps whole;
+// nullptr for any other code.
+using NumberRunFinder = std::vector<WholeRun> (*)(const std::vector<Pretoken>& pretokens);
+NumberRunFinder itn_number_runs_for(std::string_view code);
+
 // English TN chain of a whole span (trimmed first); nothing when no tagger answers.
 std::optional<std::string> try_en_tn_taggers(std::string_view span);
 

@@ -116,7 +116,7 @@ std::string normalize_sentence_with_max_span_lang(std::string_view text, std::st
     if (code == "hi" || code == "ja" || code == "zh") return normalize_with_lang(text, code);
     if (const LanguageItnChain languageChain = itn_chain_for(code)) {
         const WindowChain chain = [&](std::string_view window) { return unranked(languageChain(window)); };
-        return scan_sentence(text, max_span, chain, itnLanguageScanner);
+        return scan_sentence(text, max_span, chain, itnLanguageScanner, {itn_number_runs_for(code), {}});
     }
     return normalize_sentence_inner(text, max_span, false, false);
 }

@@ -1,9 +1,10 @@
-// Where an English sentence holds its spoken numbers, and which of them read as one
-// cardinal.
+// Where a sentence holds its spoken numbers, and (in English) which of them read as
+// one cardinal.
 #include <gtest/gtest.h>
 
 #include "verbalith/core/chains.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
+#include "verbalith/core/normalize.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
 
 namespace verbalith {
@@ -80,6 +81,40 @@ TEST(EnglishSpokenNumbers, ARunReadsAsTheOneSpanChainReadsAWellFormedNumber) {
         EXPECT_FALSE(read_en_number_run(run, false, false)) << run;
     }
     EXPECT_EQ(read_en_number_run("seven forty seven", true, false)->text, "747");
+}
+
+TEST(LanguageNumberRuns, JoinersBelongOnlyInsideANumber) {
+    struct Case {
+        const char* code;
+        const char* text;
+        std::vector<WholeRun> runs;
+    };
+    const Case cases[] = {
+        {"de", "vier und f\xC3\xBCnfzig euro und zwei cent", {{0, 3}, {5, 6}}},
+        {"de", "minus zehn grad", {{0, 2}}},
+        {"es", "treinta y cinco y dos", {{0, 3}, {4, 5}}},
+        {"es", "entre cinco y diez", {{1, 2}, {3, 4}}},
+        {"fr", "vingt et un et deux", {{0, 3}, {4, 5}}},
+        {"fr", "moins quatre-vingt-dix", {{0, 2}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(itn_number_runs_for(c.code)(pretokenize(c.text)), c.runs) << c.text;
+}
+
+TEST(LanguageNumberRuns, ANumberLongerThanTheWindowIsReadWhole) {
+    // Eighteen to twenty-two words: beyond the window of sixteen.
+    const std::pair<const char*, const char*> cases[] = {
+        {"de", "neun hundert neun und neunzig millionen neun hundert neun und neunzig tausend neun hundert neun und neunzig"},
+        {"es", "novecientos noventa y nueve mil millones novecientos noventa y nueve millones novecientos noventa y "
+               "nueve mil novecientos noventa y nueve"},
+        {"fr", "neuf cent quatre vingt dix neuf millions neuf cent quatre vingt dix neuf mille neuf cent quatre vingt "
+               "dix neuf"},
+    };
+    EXPECT_EQ(normalize_sentence_lang(cases[0].second, "de"), "999999999");
+    EXPECT_EQ(normalize_sentence_lang(cases[1].second, "es"), "999999999999");
+    EXPECT_EQ(normalize_sentence_lang(cases[2].second, "fr"), "999999999");
+    for (const auto& [code, text] : cases) {
+        EXPECT_EQ(normalize_sentence_with_max_span_lang(text, code, 4), normalize_with_lang(text, code)) << text;
+    }
 }
 
 }  // namespace
