@@ -66,7 +66,14 @@ TEST(ChineseNumberReader, ReadsGroupsAndLargeUnits) {
 
 TEST(ChinesePasses, RewriteWhatTheyReadAndCopyTheRest) {
     expectRewrites({
-        {&cardinal::replace_zh_numbers, "一心一意", "1心1意"},
+        // Day names and fixed words keep their numerals; a numeral right before one is no
+        // word boundary ("十万一千").
+        {&cardinal::replace_zh_numbers, "一心一意", "一心一意"},
+        {&cardinal::replace_zh_numbers, "我们星期二一起去", "我们星期二一起去"},
+        {&cardinal::replace_zh_numbers, "十分感谢", "十分感谢"},
+        {&cardinal::replace_zh_numbers, "十分钟", "10分钟"},
+        {&cardinal::replace_zh_numbers, "十万一千", "101,000"},
+        {&cardinal::replace_zh_numbers, "一些人", "一些人"},
         {&cardinal::replace_zh_numbers, "第三", "第3"},
         {&cardinal::replace_zh_numbers, "三点五", "3点5"},
         {&cardinal::replace_zh_numbers, "万 亿万 萬億", "万 亿万 萬億"},
@@ -220,7 +227,9 @@ TEST(ChineseItnSequence, RunsThePassesInOrderThroughTheCInterface) {
         {"一二三", "一二三"},
         {"一万亿", "一万亿"},
         {"平均学分绩点三点五", "GPA3.5"},
-        {"一心一意", "1心1意"},
+        {"一心一意", "一心一意"},
+        {"等一下", "等一下"},
+        {"他想喝一点儿水", "他想喝一点儿水"},
     };
     for (const auto& [spoken, written] : cases) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "zh")), written) << spoken;
