@@ -19,6 +19,7 @@
 #include "verbalith/itn/hi/telephone.hpp"
 #include "verbalith/itn/hi/time.hpp"
 #include "verbalith/itn/hi/whitelist.hpp"
+#include "verbalith/itn/hi/word.hpp"
 #include "verbalith/tests/roro_result.hpp"
 
 namespace verbalith::itn::hi {
@@ -111,6 +112,14 @@ TEST(HindiNumberPasses, RewriteRunsAndLeaveTheRest) {
         {&decimal::process, "कुल  दो दशमलव पाँच किलो", "कुल २.५ किलो"},
     };
     for (const auto& [pass, spoken, written] : cases) EXPECT_EQ(pass(spoken), written) << spoken;
+}
+
+TEST(HindiWordPass, GivesTheTextBackAsItIs) {
+    // What the whitelist and cardinal passes would rewrite, and the spacing they would
+    // make single, stays.
+    for (const char* text : {"डॉक्टर  शर्मा के पास\tपाँच सौ रुपये हैं ", "आधा किलो", "", "  "}) {
+        EXPECT_EQ(word::process(text), text) << text;
+    }
 }
 
 TEST(HindiWordPasses, RewriteFractionsMoneyTitlesTelephonesAndAddresses) {
