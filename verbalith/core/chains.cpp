@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 
 #include "verbalith/core/custom_rules.hpp"
 #include "verbalith/core/number_runs.hpp"
@@ -423,6 +424,12 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
 
 std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, &itn::en::spoken_numbers::belongs);
+    // "plus" opens a telephone number ("plus forty four two zero ..."); before a short
+    // number it is the sign or the word ("plus five degrees", "plus one").
+    constexpr std::size_t shortestNumberAfterPlus = 3;
+    for (WholeRun& run : runs) {
+        if (asciiLowercase(pretokens[run.begin].text) == "plus" && run.end - run.begin - 1 < shortestNumberAfterPlus) ++run.begin;
+    }
     // "a period", "the dash": the name of a mark after a determiner stays a word.
     std::vector<bool> inRun(pretokens.size(), false);
     for (const WholeRun& run : runs) {
@@ -449,6 +456,41 @@ std::optional<RankedResult> try_en_window_taggers(std::string_view window, bool 
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+// A language chain for the windows of a sentence: its whitelist answers only for a
+// whole phrase and its address tagger only for a window that holds nothing else, so
+// the words around keep their place.
+template <std::size_t N>
+std::array<ChainLink, N> windowChain(const ChainLink (&chain)[N], std::initializer_list<std::pair<Tagger, Tagger>> swaps) {
+    std::array<ChainLink, N> out;
+    std::copy(std::begin(chain), std::end(chain), out.begin());
+    for (ChainLink& link : out) {
+        for (const auto& [from, to] : swaps) {
+            if (link.tagger == from) link.tagger = to;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> answerOfWindow(std::string_view code, std::string_view window) {
+    static const auto de = windowChain(deItn, {{&itn::de::whitelist::parse, &itn::de::whitelist::parse_phrase},
+                                               {&itn::de::electronic::parse, &itn::de::electronic::parse_whole_address}});
+    static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
+                                               {&itn::es::electronic::parse, &itn::es::electronic::parse_whole_address}});
+    static const auto fr = windowChain(frItn, {{&itn::fr::electronic::parse, &itn::fr::electronic::parse_whole_address}});
+    if (code == "de") return answerOnly(de, window);
+    if (code == "es") return answerOnly(es, window);
+    if (code == "fr") return answerOnly(fr, window);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> try_lang_window_taggers(std::string_view code, std::string_view window) {
+    return answerOfWindow(code, window);
 }
 
 std::optional<std::string> try_de_taggers(std::string_view span) {

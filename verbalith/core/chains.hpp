@@ -55,6 +55,10 @@ std::optional<std::string> try_de_taggers(std::string_view span);
 std::optional<std::string> try_es_taggers(std::string_view span);
 std::optional<std::string> try_fr_taggers(std::string_view span);
 
+// The ITN chain of "de", "es" or "fr" for a window of a sentence: the whitelist only
+// for a whole phrase, an address only when the window holds nothing else.
+std::optional<std::string> try_lang_window_taggers(std::string_view code, std::string_view window);
+
 // The ITN chain of "de", "es" or "fr"; nullptr for any other code.
 using LanguageItnChain = std::optional<std::string> (*)(std::string_view span);
 LanguageItnChain itn_chain_for(std::string_view code);

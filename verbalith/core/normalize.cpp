@@ -114,8 +114,8 @@ std::string normalize_sentence_lang(std::string_view text, std::string_view code
 std::string normalize_sentence_with_max_span_lang(std::string_view text, std::string_view code,
                                                   std::size_t max_span) {
     if (code == "hi" || code == "ja" || code == "zh") return normalize_with_lang(text, code);
-    if (const LanguageItnChain languageChain = itn_chain_for(code)) {
-        const WindowChain chain = [&](std::string_view window) { return unranked(languageChain(window)); };
+    if (itn_chain_for(code)) {
+        const WindowChain chain = [&](std::string_view window) { return unranked(try_lang_window_taggers(code, window)); };
         return scan_sentence(text, max_span, chain, itnLanguageScanner, {itn_number_runs_for(code), {}});
     }
     return normalize_sentence_inner(text, max_span, false, false);

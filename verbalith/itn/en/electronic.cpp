@@ -5,6 +5,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
+#include "verbalith/itn/shared/address_window.hpp"
 
 namespace verbalith::itn::en::electronic {
 
@@ -149,26 +150,13 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 std::optional<std::string> parse_whole_address(std::string_view span) {
-    const std::vector<std::string_view> words = wordsOf(span);
-    if (words.empty()) return std::nullopt;
-    const auto isSymbol = [](std::string_view word) {
-        const std::string lower = asciiLowercase(word);
-        return hostSymbol(lower) || lower == "at" || lower == "underscore" || lower == "hyphen";
-    };
-    const auto isPlainWord = [&](std::string_view word) {
-        return word.size() >= 2 && lettersOnly(word) && !isSymbol(word) && !digitOf(asciiLowercase(word));
-    };
-    if (isSymbol(words.front()) || isSymbol(words.back())) return std::nullopt;
-    // A second "at" belongs to the sentence ("email me at ..."), not to one address.
-    const auto ats = std::count_if(words.begin(), words.end(), [](std::string_view w) { return asciiLowercase(w) == "at"; });
-    if (ats > 1) return std::nullopt;
-    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-        const std::string_view next = words[i + 1];
-        if (isPlainWord(words[i]) && !isSymbol(next) && !digitOf(asciiLowercase(next))) return std::nullopt;
-    }
-    std::optional<std::string> address = parse(span);
-    if (!address || address->find(' ') != std::string::npos) return std::nullopt;
-    return address;
+    static constexpr std::string_view symbols[] = {"dot", "dash", "hyphen", "slash", "colon", "underscore", "at"};
+    static constexpr std::string_view ats[] = {"at"};
+    const AddressWords words{symbols, ats, [](std::string_view w) { return w.size() == 1 && isAsciiLetter(w[0]); },
+                             [](std::string_view w) {
+                                 return digitOf(w).has_value() || (w.size() == 1 && w[0] >= '0' && w[0] <= '9');
+                             }};
+    return lone_address(span, words, &parse);
 }
 
 }  // namespace verbalith::itn::en::electronic

@@ -156,6 +156,7 @@ bool belongs(std::string_view previous, std::string_view word, std::string_view 
     if (word == "oh" || word == "o" || isRepeat(word)) return afterNumber && isDigitWord(next);
     if (word == "and") return isLargeWord(previous) && isSmall(classify(next).kind);
     if (word == "a") return isLargeWord(next) && !isNumberWord(previous);
+    if (word == "plus") return isSmall(classify(next).kind) && !isNumberWord(previous);
     if (word == "minus" || word == "negative") {
         const Kind nextKind = classify(next).kind;
         return (isSmall(nextKind) || nextKind == Kind::zero) && !isNumberWord(previous);

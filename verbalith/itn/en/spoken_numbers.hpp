@@ -12,8 +12,8 @@
 namespace verbalith::itn::en::spoken_numbers {
 
 // The number-word test of `find_number_runs`: number words, "and" after "hundred" or a
-// scale word, "a" before one, "minus" before a number, "oh" and "double" inside digit
-// strings; not the pronoun in "no one" or "one of them".
+// scale word, "a" before one, "minus" before a number, "plus" before a country code,
+// "oh" and "double" inside digit strings; not the pronoun in "no one" or "one of them".
 bool belongs(std::string_view previous, std::string_view word, std::string_view next);
 
 // Two or more digit words ("five five five"), or a cardinal whose words stand in the
