@@ -480,7 +480,8 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
                                                {&itn::de::electronic::parse, &itn::de::electronic::parse_whole_address}});
     static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
                                                {&itn::es::electronic::parse, &itn::es::electronic::parse_whole_address}});
-    static const auto fr = windowChain(frItn, {{&itn::fr::electronic::parse, &itn::fr::electronic::parse_whole_address}});
+    static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
+                                               {&itn::fr::electronic::parse, &itn::fr::electronic::parse_whole_address}});
     if (code == "de") return answerOnly(de, window);
     if (code == "es") return answerOnly(es, window);
     if (code == "fr") return answerOnly(fr, window);
