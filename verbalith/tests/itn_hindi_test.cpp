@@ -77,6 +77,11 @@ TEST(HindiNumberPasses, RewriteRunsAndLeaveTheRest) {
         {&cardinal::process, "एक सौ बीस रुपये", "१२० रुपये"},
         {&cardinal::process, "बीस पच्चीस", "२० २५"},
         {&cardinal::process, "हजार", "१०००"},
+        // A lone "दो" ending a sentence is the verb give.
+        {&cardinal::process, "मुझे पानी दो", "मुझे पानी दो"},
+        {&cardinal::process, "मुझे दस मिनट दो?", "मुझे १० मिनट दो?"},
+        {&cardinal::process, "दो लोग आए", "२ लोग आए"},
+        {&cardinal::process, "एक सौ दो", "१०२"},
         {&cardinal::process, "सवा", "सवा"},
         {&cardinal::process, "सवा सौ", "१२५"},
         {&cardinal::process, "पाँच,", "५,"},
