@@ -158,11 +158,14 @@ std::string convert_before(std::string_view text, std::string_view marker, std::
 namespace {
 
 // Words that hold a numeral without naming a number.
-constexpr FixedWord fixedWords[] = {
-    {"一生懸命"}, {"一石二鳥"}, {"一期一会"}, {"一緒"}, {"一番", "線"}, {"一応"}, {"一体"}, {"一般"},
-    {"一部"},     {"一致"},     {"一気"},     {"一瞬"}, {"一層"},       {"一旦"}, {"一方"}, {"一切"},
-    {"唯一"},     {"統一"},     {"万一"},
-};
+const FixedWords& fixedWords() {
+    static const FixedWords table = {
+        {"一生懸命"}, {"一石二鳥"}, {"一期一会"}, {"一緒"}, {"一番", "線"}, {"一応"}, {"一体"}, {"一般"},
+        {"一部"},     {"一致"},     {"一気"},     {"一瞬"}, {"一層"},       {"一旦"}, {"一方"}, {"一切"},
+        {"唯一"},     {"統一"},     {"万一"},
+    };
+    return table;
+}
 
 }  // namespace
 
@@ -172,7 +175,7 @@ std::string replace_kanji_numbers(std::string_view text) {
     bool afterNumeral = false;
     while (position < text.size()) {
         if (!afterNumeral) {
-            if (const std::size_t fixed = fixed_word_at(text.substr(position), fixedWords)) {
+            if (const std::size_t fixed = fixedWords().at(text.substr(position))) {
                 out += text.substr(position, fixed);
                 position += fixed;
                 continue;

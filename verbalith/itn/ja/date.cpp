@@ -19,6 +19,7 @@ std::string shortenWeekdays(std::string_view text) {
         {"月曜日", "(月)"}, {"火曜日", "(火)"}, {"水曜日", "(水)"}, {"木曜日", "(木)"},
         {"金曜日", "(金)"}, {"土曜日", "(土)"}, {"日曜日", "(日)"},
     };
+    if (text.find("曜日") == std::string_view::npos) return std::string(text);
     constexpr std::string_view day = "日";
     const auto afterDayOfMonth = [&](std::string_view before) {
         if (!before.ends_with(day)) return false;

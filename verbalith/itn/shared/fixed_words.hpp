@@ -2,12 +2,14 @@
 // Tuesday, "一緒" together): the passes that write numerals as digits copy them as
 // they stand.
 //
-// Pure functions over constant tables; any thread.
+// A table is built once and only read afterwards; any thread may look words up.
 #pragma once
 
 #include <cstddef>
-#include <span>
+#include <initializer_list>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace verbalith::itn {
 
@@ -16,8 +18,17 @@ struct FixedWord {
     std::string_view unlessFollowedBy = {};  // "十分" is very, "十分钟" ten minutes
 };
 
-// The byte length of the first of `words` that starts `rest` (and is not followed by its
-// exception), or 0.
-std::size_t fixed_word_at(std::string_view rest, std::span<const FixedWord> words);
+class FixedWords {
+public:
+    FixedWords(std::initializer_list<FixedWord> words);
+
+    // The byte length of the fixed word that starts `rest` (the longest, and not followed
+    // by its exception), or 0.
+    std::size_t at(std::string_view rest) const;
+
+private:
+    // By their first character, longest first: a text is looked up once per character.
+    std::unordered_map<std::string_view, std::vector<FixedWord>> byFirstCharacter_;
+};
 
 }  // namespace verbalith::itn
