@@ -1,8 +1,11 @@
 #include "verbalith/core/chains.hpp"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 
 #include "verbalith/core/custom_rules.hpp"
+#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
 #include "verbalith/itn/de/date.hpp"
@@ -25,6 +28,7 @@
 #include "verbalith/itn/en/money.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/punctuation.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/itn/en/telephone.hpp"
 #include "verbalith/itn/en/time.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
@@ -189,31 +193,35 @@ constexpr ChainLink enItnAviation[] = {
     {"itn::en::cardinal (aviation)", enItnCardinalAviation},
 };
 
-enum class When { always, aviationOnly, unlessKeptSecond, standardCardinal };
+enum class When { always, unlessKeptSecond };
 
 struct WindowLink {
     ChainLink link;
     When when;
+    bool readsNumbers = true;  // drops the fillers "a" and "and" it meets
 };
 
+// The whitelist and the address tagger answer for a window only when it holds
+// nothing but their phrase or address, so the words around keep their place. The
+// cardinal readings are not here: the scanner reads each whole number run by itself
+// (read_en_number_run).
 constexpr WindowLink enItnWindow[] = {
-    {{"custom_rules", &custom_rules::parse, 110}, When::always},
-    {{"itn::en::whitelist", &itn::en::whitelist::parse, 100}, When::always},
-    {{"itn::en::punctuation", &itn::en::punctuation::parse, 98}, When::always},
+    {{"custom_rules", &custom_rules::parse, 110}, When::always, false},
+    {{"itn::en::whitelist", &itn::en::whitelist::parse_phrase, 100}, When::always, false},
+    {{"itn::en::punctuation", &itn::en::punctuation::parse, 98}, When::always, false},
     {{"itn::en::money", &itn::en::money::parse, 95}, When::always},
     {{"itn::en::measure", &itn::en::measure::parse, 90}, When::always},
-    {{"itn::en::cardinal (aviation)", enItnCardinalAviation, 89}, When::aviationOnly},
     {{"itn::en::date", &itn::en::date::parse, 88}, When::always},
     {{"itn::en::time", &itn::en::time::parse, 85}, When::always},
-    {{"itn::en::electronic", &itn::en::electronic::parse, 82}, When::always},
+    {{"itn::en::electronic", &itn::en::electronic::parse_whole_address, 82}, When::always},
     {{"itn::en::decimal", &itn::en::decimal::parse, 80}, When::always},
     {{"itn::en::fraction", &itn::en::fraction::parse, 78}, When::always},
     {{"itn::en::ordinal", enItnOrdinal, 75}, When::unlessKeptSecond},
-    {{"itn::en::cardinal", enItnCardinalStandard, 70}, When::standardCardinal},
 };
 
-// The longest window the standard cardinal reading is offered, in words.
-constexpr std::size_t standardCardinalWordLimit = 4;
+// Ranks of the cardinal readings of a number run.
+constexpr std::uint8_t aviationCardinalRank = 89;
+constexpr std::uint8_t standardCardinalRank = 70;
 
 // ITN chains of German, Spanish and French -------------------------------------
 
@@ -360,13 +368,39 @@ std::optional<RankedResult> run_chain(std::span<const ChainLink> chain, std::str
     return std::nullopt;
 }
 
+namespace {
+
+// The English whole-span chain on a trimmed span; the standard cardinal reading only
+// when `cardinal` is set.
+std::optional<std::string> wholeSpanAnswer(std::string_view trimmed, bool keep_second_as_word, bool cardinal) {
+    if (std::optional<std::string> answer = answerOnly(enItnWholeSpan, trimmed)) return answer;
+    if (!(keep_second_as_word && isSecond(trimmed))) {
+        if (std::optional<std::string> answer = enItnOrdinal(trimmed)) return answer;
+    }
+    if (cardinal) return enItnCardinalStandard(trimmed);
+    return std::nullopt;
+}
+
+// "and", or an "a" that opens no number ("a five dollar bill"): the number readers
+// would drop it from the window's answer.
+bool startsWithFiller(std::string_view window) {
+    std::string_view words[2];
+    std::size_t count = 0;
+    forEachWord(window, [&](std::string_view word) {
+        if (count < 2) words[count] = word;
+        ++count;
+    });
+    if (count == 0) return false;
+    const std::string first = asciiLowercase(words[0]);
+    if (first == "and") return true;
+    return first == "a" && !(count > 1 && itn::en::spoken_numbers::belongs("", "a", asciiLowercase(words[1])));
+}
+
+}  // namespace
+
 std::string normalize_inner(std::string_view span, bool keep_second_as_word) {
     const std::string_view trimmed = trim(span);
-    if (std::optional<std::string> answer = answerOnly(enItnWholeSpan, trimmed)) return std::move(*answer);
-    if (!(keep_second_as_word && isSecond(trimmed))) {
-        if (std::optional<std::string> answer = enItnOrdinal(trimmed)) return std::move(*answer);
-    }
-    if (std::optional<std::string> answer = enItnCardinalStandard(trimmed)) return std::move(*answer);
+    if (std::optional<std::string> answer = wholeSpanAnswer(trimmed, keep_second_as_word, true)) return std::move(*answer);
     return std::string(trimmed);
 }
 
@@ -374,29 +408,90 @@ std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
     return answerOnly(enItnAviation, trim(span));
 }
 
-std::optional<RankedResult> try_en_window_taggers(std::string_view window, bool aviation_numbers,
-                                                  bool keep_second_as_word) {
-    const std::size_t words = countWords(window);
-    for (const WindowLink& entry : enItnWindow) {
-        if (!entry.link.tagger) continue;
-        switch (entry.when) {
-        case When::always:
-            break;
-        case When::aviationOnly:
-            if (!aviation_numbers) continue;
-            break;
-        case When::unlessKeptSecond:
-            if (keep_second_as_word && words == 1 && isSecond(window)) continue;
-            break;
-        case When::standardCardinal:
-            if (aviation_numbers || words > standardCardinalWordLimit) continue;
-            break;
+std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviation_numbers, bool keep_second_as_word) {
+    const std::string_view trimmed = trim(run);
+    if (aviation_numbers) {
+        if (std::optional<std::string> answer = try_en_aviation_taggers(trimmed)) {
+            return RankedResult{std::move(*answer), aviationCardinalRank};
         }
+    }
+    const bool cardinal = itn::en::spoken_numbers::is_well_formed(trimmed);
+    if (std::optional<std::string> answer = wholeSpanAnswer(trimmed, keep_second_as_word, cardinal)) {
+        return RankedResult{std::move(*answer), standardCardinalRank};
+    }
+    return std::nullopt;
+}
+
+std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
+    std::vector<WholeRun> runs = find_number_runs(pretokens, &itn::en::spoken_numbers::belongs);
+    // "plus" opens a telephone number ("plus forty four two zero ..."); before a short
+    // number it is the sign or the word ("plus five degrees", "plus one").
+    constexpr std::size_t shortestNumberAfterPlus = 3;
+    for (WholeRun& run : runs) {
+        if (asciiLowercase(pretokens[run.begin].text) == "plus" && run.end - run.begin - 1 < shortestNumberAfterPlus) ++run.begin;
+    }
+    // "a period", "the dash": the name of a mark after a determiner stays a word.
+    std::vector<bool> inRun(pretokens.size(), false);
+    for (const WholeRun& run : runs) {
+        for (std::size_t k = run.begin; k < run.end; ++k) inRun[k] = true;
+    }
+    for (std::size_t k = 1; k < pretokens.size(); ++k) {
+        if (pretokens[k].prefix.empty() || inRun[k] || inRun[k - 1]) continue;
+        if (!itn::en::punctuation::is_noun_after(asciiLowercase(pretokens[k - 1].text), asciiLowercase(pretokens[k].text))) continue;
+        runs.push_back({k - 1, k + 1});
+        inRun[k - 1] = inRun[k] = true;
+    }
+    std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+    return runs;
+}
+
+std::optional<RankedResult> try_en_window_taggers(std::string_view window, bool keep_second_as_word) {
+    const std::size_t words = countWords(window);
+    const bool filler = startsWithFiller(window) || itn::en::spoken_numbers::joins_two_numbers(window);
+    for (const WindowLink& entry : enItnWindow) {
+        if (filler && entry.readsNumbers) continue;
+        if (entry.when == When::unlessKeptSecond && keep_second_as_word && words == 1 && isSecond(window)) continue;
         if (std::optional<std::string> answer = entry.link.tagger(window)) {
             return RankedResult{std::move(*answer), entry.link.rank};
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+// A language chain for the windows of a sentence: its whitelist answers only for a
+// whole phrase and its address tagger only for a window that holds nothing else, so
+// the words around keep their place.
+template <std::size_t N>
+std::array<ChainLink, N> windowChain(const ChainLink (&chain)[N], std::initializer_list<std::pair<Tagger, Tagger>> swaps) {
+    std::array<ChainLink, N> out;
+    std::copy(std::begin(chain), std::end(chain), out.begin());
+    for (ChainLink& link : out) {
+        for (const auto& [from, to] : swaps) {
+            if (link.tagger == from) link.tagger = to;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> answerOfWindow(std::string_view code, std::string_view window) {
+    static const auto de = windowChain(deItn, {{&itn::de::whitelist::parse, &itn::de::whitelist::parse_phrase},
+                                               {&itn::de::electronic::parse, &itn::de::electronic::parse_whole_address}});
+    static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
+                                               {&itn::es::electronic::parse, &itn::es::electronic::parse_whole_address}});
+    static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
+                                               {&itn::fr::electronic::parse, &itn::fr::electronic::parse_whole_address}});
+    if (code == "de") return answerOnly(de, window);
+    if (code == "es") return answerOnly(es, window);
+    if (code == "fr") return answerOnly(fr, window);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> try_lang_window_taggers(std::string_view code, std::string_view window) {
+    return answerOfWindow(code, window);
 }
 
 std::optional<std::string> try_de_taggers(std::string_view span) {
@@ -415,6 +510,13 @@ LanguageItnChain itn_chain_for(std::string_view code) {
     if (code == "de") return &try_de_taggers;
     if (code == "es") return &try_es_taggers;
     if (code == "fr") return &try_fr_taggers;
+    return nullptr;
+}
+
+NumberRunFinder itn_number_runs_for(std::string_view code) {
+    if (code == "de") return [](const std::vector<Pretoken>& p) { return find_number_runs(p, &itn::de::cardinal::belongs_to_number); };
+    if (code == "es") return [](const std::vector<Pretoken>& p) { return find_number_runs(p, &itn::es::cardinal::belongs_to_number); };
+    if (code == "fr") return [](const std::vector<Pretoken>& p) { return find_number_runs(p, &itn::fr::cardinal::belongs_to_number); };
     return nullptr;
 }
 

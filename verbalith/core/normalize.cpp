@@ -100,10 +100,11 @@ std::string normalize_sentence_with_options(std::string_view text, const Normali
 
 std::string normalize_sentence_inner(std::string_view text, std::size_t max_span, bool aviation_numbers,
                                      bool keep_second_as_word) {
-    const WindowChain chain = [&](std::string_view window) {
-        return try_en_window_taggers(window, aviation_numbers, keep_second_as_word);
+    const WindowChain chain = [&](std::string_view window) { return try_en_window_taggers(window, keep_second_as_word); };
+    const WindowChain readRun = [&](std::string_view run) {
+        return read_en_number_run(run, aviation_numbers, keep_second_as_word);
     };
-    return scan_sentence(text, max_span, chain, itnEnglishScanner);
+    return scan_sentence(text, max_span, chain, itnEnglishScanner, {&find_en_whole_runs, readRun});
 }
 
 std::string normalize_sentence_lang(std::string_view text, std::string_view code) {
@@ -113,9 +114,9 @@ std::string normalize_sentence_lang(std::string_view text, std::string_view code
 std::string normalize_sentence_with_max_span_lang(std::string_view text, std::string_view code,
                                                   std::size_t max_span) {
     if (code == "hi" || code == "ja" || code == "zh") return normalize_with_lang(text, code);
-    if (const LanguageItnChain languageChain = itn_chain_for(code)) {
-        const WindowChain chain = [&](std::string_view window) { return unranked(languageChain(window)); };
-        return scan_sentence(text, max_span, chain, itnLanguageScanner);
+    if (itn_chain_for(code)) {
+        const WindowChain chain = [&](std::string_view window) { return unranked(try_lang_window_taggers(code, window)); };
+        return scan_sentence(text, max_span, chain, itnLanguageScanner, {itn_number_runs_for(code), {}});
     }
     return normalize_sentence_inner(text, max_span, false, false);
 }

@@ -107,16 +107,30 @@ void push_detokenized(std::string& output, std::string_view prefix, std::string_
     output.append(text);
 }
 
-std::string scan_sentence(std::string_view text, std::size_t longest, const WindowChain& chain, ScannerKind kind) {
+std::string scan_sentence(std::string_view text, std::size_t longest, const WindowChain& chain, ScannerKind kind,
+                          const WholeRuns& wholeRuns) {
     const std::string_view trimmed = trim(text);
     if (trimmed.empty()) return {};
     const std::string prepared =
         kind.replaceBackquotePairs ? platform::unicode::replacingBytes(trimmed, "``", "\"") : std::string(trimmed);
     const std::vector<Pretoken> pretokens = pretokenize(prepared);
     const std::size_t n = pretokens.size();
-    if (longest == 0) longest = 1;
+    longest = std::clamp<std::size_t>(longest, 1, longestUsefulWindow);
+
+    // runEnd[k] is the end of the whole run that boundary k falls inside, or 0;
+    // runFrom[k] the end of the run that begins at pretoken k, or 0.
+    std::vector<std::size_t> runEnd(n + 1, 0);
+    std::vector<std::size_t> runFrom(n + 1, 0);
+    if (wholeRuns.find) {
+        for (const WholeRun& run : wholeRuns.find(pretokens)) {
+            for (std::size_t k = run.begin + 1; k < run.end; ++k) runEnd[k] = run.end;
+            runFrom[run.begin] = run.end;
+        }
+    }
 
     std::string output;
+    std::string window;
+    std::vector<std::size_t> windowEnds;  // byte length of the window text ending at each pretoken
     std::size_t i = 0;
     while (i < n) {
         struct Candidate {
@@ -125,21 +139,29 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
             std::uint8_t rank;
         };
         std::optional<Candidate> held;
-        const std::size_t lastEnd = i + std::min(longest, n - i);
-        std::string window;
-        for (std::size_t end = lastEnd; end > i; --end) {
+        if (runEnd[i] == 0) {
+            std::size_t lastEnd = i + std::min(longest, n - i);
+            if (runEnd[lastEnd] != 0) lastEnd = runEnd[lastEnd];
+            // Each window is a prefix of the longest one.
             window = pretokens[i].text;
-            for (std::size_t k = i + 1; k < end; ++k) {
+            windowEnds.assign(1, window.size());
+            for (std::size_t k = i + 1; k < lastEnd; ++k) {
                 window += pretokens[k].prefix;
                 window += pretokens[k].text;
+                windowEnds.push_back(window.size());
             }
-            std::optional<RankedResult> result = chain(window);
-            if (!result) continue;
-            const std::string_view answer = trim(result->text);
-            if (answer.empty() || answer == window) continue;
-            const bool better = !held || end > held->end ||
-                                (kind.keep == KeepRule::lengthThenRank && end == held->end && result->rank > held->rank);
-            if (better) held = Candidate{std::move(result->text), end, result->rank};
+            for (std::size_t end = lastEnd; end > i; --end) {
+                if (runEnd[end] != 0) continue;
+                const std::string_view candidate = std::string_view(window).substr(0, windowEnds[end - i - 1]);
+                const bool wholeRun = end == runFrom[i] && wholeRuns.read;
+                std::optional<RankedResult> result = wholeRun ? wholeRuns.read(candidate) : chain(candidate);
+                if (!result) continue;
+                const std::string_view answer = trim(result->text);
+                if (answer.empty() || answer == candidate) continue;
+                const bool better = !held || end > held->end ||
+                                    (kind.keep == KeepRule::lengthThenRank && end == held->end && result->rank > held->rank);
+                if (better) held = Candidate{std::move(result->text), end, result->rank};
+            }
         }
         if (held) {
             push_detokenized(output, pretokens[i].prefix, held->text);

@@ -50,7 +50,31 @@ struct ScannerKind {
     KeepRule keep = KeepRule::lengthThenRank;
 };
 
-// `longest` 0 is read as 1; a value beyond the pretokens left is capped there.
-std::string scan_sentence(std::string_view text, std::size_t longest, const WindowChain& chain, ScannerKind kind);
+// Pretokens [begin, end) that windows keep whole, such as a number spoken in several
+// words: no window begins or ends inside them, and a window that would end inside
+// them reaches to their end instead, even beyond the longest window.
+struct WholeRun {
+    std::size_t begin;
+    std::size_t end;
+
+    bool operator==(const WholeRun&) const = default;
+};
+
+// The whole runs of a text's pretokens, in order and without overlaps.
+using WholeRunFinder = std::function<std::vector<WholeRun>(const std::vector<Pretoken>& pretokens)>;
+
+struct WholeRuns {
+    WholeRunFinder find;
+    WindowChain read;  // the chain of a window that is exactly one run; empty: the window chain
+};
+
+// The longest window any tagger reads in one piece: a caller's longer window only
+// makes every start cost more (the work grows with the square of the window).
+inline constexpr std::size_t longestUsefulWindow = 32;
+
+// `longest` 0 is read as 1, and a value beyond `longestUsefulWindow` as that; a value
+// beyond the pretokens left is capped there.
+std::string scan_sentence(std::string_view text, std::size_t longest, const WindowChain& chain, ScannerKind kind,
+                          const WholeRuns& wholeRuns = {});
 
 }  // namespace verbalith

@@ -2,22 +2,33 @@
 
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
+#include "platform/unicode/utf8.hpp"
 
 namespace verbalith {
 
 bool isWhiteSpace(char32_t codePoint) {
+    // Every tagger splits and trims its span: ASCII, the common case, needs no table.
+    if (codePoint < 0x80) return codePoint == ' ' || (codePoint >= 0x09 && codePoint <= 0x0D);
     return platform::unicode::isWhiteSpace(codePoint);
 }
 
 std::string_view trim(std::string_view text) {
-    std::size_t first = std::string_view::npos;
-    std::size_t last = 0;
-    forEachCharacter(text, [&](std::size_t begin, std::size_t end, char32_t codePoint) {
-        if (isWhiteSpace(codePoint)) return;
-        if (first == std::string_view::npos) first = begin;
-        last = end;
-    });
-    if (first == std::string_view::npos) return text.substr(text.size());
+    // From each end inwards, so a long span costs only its white space.
+    std::size_t first = 0;
+    while (first < text.size()) {
+        std::size_t next = first;
+        if (!isWhiteSpace(platform::unicode::decodeNext(text, next))) break;
+        first = next;
+    }
+    std::size_t last = text.size();
+    while (last > first) {
+        std::size_t begin = last - 1;
+        while (begin > first && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) --begin;
+        std::size_t end = begin;
+        // A character that does not end exactly here is ill-formed, and no white space.
+        if (!isWhiteSpace(platform::unicode::decodeNext(text, end)) || end != last) break;
+        last = begin;
+    }
     return text.substr(first, last - first);
 }
 

@@ -36,15 +36,17 @@ TEST(EnglishChains, SpokenToWrittenSpans) {
 
 TEST(EnglishChains, SpokenToWrittenSentences) {
     EXPECT_EQ(take(roro_normalize_sentence("twenty one")), "21");
-    EXPECT_EQ(take(roro_normalize_sentence_with_options("twenty one", 0, 1, 0)), "20 1");
+    // A spoken number is read whole even when it is longer than the longest window.
+    EXPECT_EQ(take(roro_normalize_sentence_with_options("twenty one", 0, 1, 0)), "21");
     EXPECT_EQ(take(roro_normalize_sentence_with_options("seven forty seven", 1, 0, 0)), "747");
     EXPECT_EQ(take(roro_normalize_sentence_with_options("the second one", 0, 0, 1)), "the second 1");
     EXPECT_EQ(take(roro_normalize_sentence("we met on the twenty first")), "we met on the 21st");
-    // An in-text whitelist entry changes the longest window from the first word on.
+    // A whitelist phrase is replaced as a window of its own, so the rest is still read.
     EXPECT_EQ(take(roro_normalize_sentence("i met the doctor on the twenty first")),
-              "i met the dr. on the twenty first");
-    // The standard cardinal reading stops at windows of four words.
-    EXPECT_EQ(take(roro_normalize_sentence("one two three four five")), "1234 5");
+              "i met the dr. on the 21st");
+    // A run of digit words is read whole, as the one-span route reads it.
+    EXPECT_EQ(take(roro_normalize_sentence("one two three four five")), take(roro_normalize("one two three four five")));
+    EXPECT_EQ(take(roro_normalize_sentence("one two three four five")), "123-45");
     EXPECT_EQ(take(roro_normalize_sentence_with_options("one two three", 0, 0, 0)),
               take(roro_normalize_sentence("one two three")));
 }

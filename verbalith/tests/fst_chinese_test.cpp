@@ -97,7 +97,7 @@ TEST(ChineseGrammarRoute, ReadsBackThroughTheChinesePasses) {
         {"10000", "1万"},          // a trailing 万 is kept as a character
         {"300000000", "3亿"},      // so is a trailing 亿
         {"US$30000", "US$3万"},    // and 万 after an amount
-        {"50%", "50/100"},         // 百分之 is a fraction
+        {"50%", "50%"},            // 百分之 alone is a percentage, not 50/100
         {"3rd", "第3"},            // ordinals are written with 第
         {"2024-03-15", "2024年3月15日"},
         {"007", "7"},

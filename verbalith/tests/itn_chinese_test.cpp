@@ -66,7 +66,14 @@ TEST(ChineseNumberReader, ReadsGroupsAndLargeUnits) {
 
 TEST(ChinesePasses, RewriteWhatTheyReadAndCopyTheRest) {
     expectRewrites({
-        {&cardinal::replace_zh_numbers, "一心一意", "1心1意"},
+        // Day names and fixed words keep their numerals; a numeral right before one is no
+        // word boundary ("十万一千").
+        {&cardinal::replace_zh_numbers, "一心一意", "一心一意"},
+        {&cardinal::replace_zh_numbers, "我们星期二一起去", "我们星期二一起去"},
+        {&cardinal::replace_zh_numbers, "十分感谢", "十分感谢"},
+        {&cardinal::replace_zh_numbers, "十分钟", "10分钟"},
+        {&cardinal::replace_zh_numbers, "十万一千", "101,000"},
+        {&cardinal::replace_zh_numbers, "一些人", "一些人"},
         {&cardinal::replace_zh_numbers, "第三", "第3"},
         {&cardinal::replace_zh_numbers, "三点五", "3点5"},
         {&cardinal::replace_zh_numbers, "万 亿万 萬億", "万 亿万 萬億"},
@@ -90,7 +97,10 @@ TEST(ChinesePasses, RewriteWhatTheyReadAndCopyTheRest) {
         {&fraction::process, "十分之一", "1/10"},
         {&fraction::process, "二又三分之一", "2又1/3"},
         {&fraction::process, "又三分之一", "又1/3"},
-        {&fraction::process, "百分之五十", "50/100"},
+        // Hundredths said with 百 alone are a percentage.
+        {&fraction::process, "百分之五十", "50%"},
+        {&fraction::process, "百分之三点五的利率", "3.5%的利率"},
+        {&fraction::process, "一百分之五", "5/100"},
         {&fraction::process, "三千分之一和一万分之三", "1/3000和3/10000"},
         {&fraction::process, "万分之一", "万分之一"},
         {&fraction::process, "三分之", "三分之"},
@@ -194,7 +204,8 @@ TEST(ChineseItnSequence, RunsThePassesInOrderThroughTheCInterface) {
         {"一千二百三十四点五六", "1,234.56"},
         {"三分之一", "1/3"},
         {"二又三分之一", "2又1/3"},
-        {"百分之五十", "50/100"},
+        {"百分之五十", "50%"},
+        {"温度是零下五度", "温度是零下5度"},
         {"第二第三", "第2第3"},
         {"第一千二百", "第1200"},
         {"第三万", "第3万"},
@@ -220,7 +231,9 @@ TEST(ChineseItnSequence, RunsThePassesInOrderThroughTheCInterface) {
         {"一二三", "一二三"},
         {"一万亿", "一万亿"},
         {"平均学分绩点三点五", "GPA3.5"},
-        {"一心一意", "1心1意"},
+        {"一心一意", "一心一意"},
+        {"等一下", "等一下"},
+        {"他想喝一点儿水", "他想喝一点儿水"},
     };
     for (const auto& [spoken, written] : cases) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "zh")), written) << spoken;

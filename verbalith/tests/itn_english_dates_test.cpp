@@ -85,6 +85,11 @@ TEST(ItnEnglishTime, WritesClockTimes) {
         {"quarter to zero", declines},
         {"five to zero", declines},
         {"seventy to ten", declines},
+        // Only a clock hour, and minutes below an hour, make a time: these are ranges.
+        {"twenty five to thirty", declines},
+        {"quarter past forty", declines},
+        {"zero to five", declines},
+        {"fifty nine to twenty four", "23:01"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(time::parse(spoken), written) << spoken;
 }

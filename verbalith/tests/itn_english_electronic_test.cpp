@@ -41,6 +41,25 @@ TEST(ItnEnglishElectronic, WritesAddresses) {
     EXPECT_EQ(electronic::parse_domain_part_with_case("alpha dot beta 3x of"), "alpha.beta 3x of");
 }
 
+TEST(ItnEnglishElectronic, AWindowIsAnAddressOnlyWhenItHoldsNothingElse) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"john dot smith at gmail dot com", "john.smith@gmail.com"},
+        {"t o p at q mail dot beta", "t0p@qmail.beta"},
+        {"w w w dot alpha dot org", "www.alpha.org"},
+        {"john one two at alpha dot beta", "john12@alpha.beta"},
+        // Words of the sentence before or after the address would be glued into it.
+        {"is john dot smith at gmail dot com", std::nullopt},
+        {"visit w w w dot alpha dot org", std::nullopt},
+        {"alpha dot beta tomorrow", std::nullopt},
+        {"alpha dot beta is great", std::nullopt},
+        {"me at j o h n at alpha dot beta", std::nullopt},
+        // A spoken symbol at either end belongs to the sentence.
+        {"a dot", std::nullopt},
+        {"dot com", std::nullopt},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(electronic::parse_whole_address(spoken), written) << spoken;
+}
+
 TEST(ItnEnglishElectronic, Sentences) {
     EXPECT_EQ(take(roro_normalize_sentence("alpha dot beta is great")), "alpha.beta is great");
     EXPECT_EQ(take(roro_normalize("w w w dot alpha dot org")), "www.alpha.org");

@@ -61,6 +61,8 @@ TEST(ItnEnglishWord, WritesLettersWithNumbersAndTrailingMarks) {
     const SpokenCase cases[] = {
         {"b two", "b2"}, {"B two", "B2"}, {"a one", "a1"}, {"a b c three", "abc3"}, {"twenty three!", "23 !"},
         {"bee two", declines}, {"!", declines}, {"hello!", declines},
+        // The article before a scale word opens the number, it is no letter.
+        {"a hundred", declines}, {"A thousand", declines}, {"a b hundred", "ab100"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(word::parse(spoken), written) << spoken;
 }

@@ -76,7 +76,8 @@ TEST(ItnEnglishMoney, SentencesAndWholeSpans) {
         {"five dollars and five cents", "$5.05"}, {"one dollar", "$1"}, {"Five Million Dollars", "$5 Million"},
         {"FIVE MILLION WON", "\xE2\x82\xA9" "5 million"}, {"two point five million dollars", "$2.5 million"},
         {"fifteen hundred dollars", "$1500"}, {"one dollars", "one dollars"}, {"point five", ".5"},
-        {"one point oh five", "1.05"}, {"minus two point five", "-2.5"},
+        {"one point oh five", "1.05"}, {"minus two point five", "-2.5"}, {"a hundred dollars", "$100"},
+        {"a thousand dollars", "$1000"},
     };
     for (const auto& [spoken, written] : spans) EXPECT_EQ(take(roro_normalize(spoken)), written) << spoken;
 }

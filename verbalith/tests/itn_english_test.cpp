@@ -132,6 +132,15 @@ TEST(ItnWhitelist, AppliesWholeSpanAndInTextEntries) {
     for (const auto& [span, written] : cases) EXPECT_EQ(whitelist::parse(span), written) << span;
 }
 
+TEST(ItnWhitelist, APhraseAloneIsReplacedWhereverItIsAnEntry) {
+    const Expectations cases = {
+        {"Doctor", "Dr."},        {" mister ", "mr."},          {"seven eleven", "7-eleven"},
+        {"r t x", "DUV"},         {"for example", "e.g."},      {"doctors", std::nullopt},
+        {"the doctor", std::nullopt}, {"doctor office", std::nullopt},
+    };
+    for (const auto& [span, written] : cases) EXPECT_EQ(whitelist::parse_phrase(span), written) << span;
+}
+
 TEST(ItnPunctuation, NamesWholeSpanMarks) {
     const Expectations cases = {
         {"question mark", "?"}, {"  Question Mark ", "?"}, {"a question mark", std::nullopt},
@@ -139,6 +148,13 @@ TEST(ItnPunctuation, NamesWholeSpanMarks) {
         {"double quote", "\""}, {"pipe", "|"},             {"slash", "/"},
     };
     for (const auto& [span, written] : cases) EXPECT_EQ(punctuation::parse(span), written) << span;
+}
+
+TEST(ItnPunctuation, AMarkNameAfterADeterminerIsTheNoun) {
+    EXPECT_TRUE(punctuation::is_noun_after("a", "period"));
+    EXPECT_TRUE(punctuation::is_noun_after("the", "plus"));
+    EXPECT_FALSE(punctuation::is_noun_after("here", "period"));
+    EXPECT_FALSE(punctuation::is_noun_after("a", "lot"));
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ TEST(ItnFrenchMoney, WritesAmountsWithTheSymbolAfter) {
         {"cinquante centimes", "0,50 \xE2\x82\xAC"}, {"cinq pence", "0,05 \xC2\xA3"},
         {"mille deux cents dollars", "1 200 $"}, {"deux virgule cinq euros", "2,5 \xE2\x82\xAC"},
         {"cinq francs suisses", "5 CHF"}, {"cinq livres et dix pence", "5,10 \xC2\xA3"},
+        // "un livre" is a book; the pound is feminine.
+        {"un livre", std::nullopt}, {"une livre", "1 \xC2\xA3"}, {"vingt et un livres", "21 \xC2\xA3"},
         {"deux millions d'euros", "2 millions d'euros"}, {"deux-millions de dollars", "2 millions de dollars"},
         {"trois milliards de personnes", "3 milliards de personnes"},
         {"deux millions d\xE2\x80\x99" "euros", "2 millions d\xE2\x80\x99" "euros"},

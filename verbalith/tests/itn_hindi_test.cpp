@@ -19,6 +19,7 @@
 #include "verbalith/itn/hi/telephone.hpp"
 #include "verbalith/itn/hi/time.hpp"
 #include "verbalith/itn/hi/whitelist.hpp"
+#include "verbalith/itn/hi/word.hpp"
 #include "verbalith/tests/roro_result.hpp"
 
 namespace verbalith::itn::hi {
@@ -76,6 +77,11 @@ TEST(HindiNumberPasses, RewriteRunsAndLeaveTheRest) {
         {&cardinal::process, "एक सौ बीस रुपये", "१२० रुपये"},
         {&cardinal::process, "बीस पच्चीस", "२० २५"},
         {&cardinal::process, "हजार", "१०००"},
+        // A lone "दो" ending a sentence is the verb give.
+        {&cardinal::process, "मुझे पानी दो", "मुझे पानी दो"},
+        {&cardinal::process, "मुझे दस मिनट दो?", "मुझे १० मिनट दो?"},
+        {&cardinal::process, "दो लोग आए", "२ लोग आए"},
+        {&cardinal::process, "एक सौ दो", "१०२"},
         {&cardinal::process, "सवा", "सवा"},
         {&cardinal::process, "सवा सौ", "१२५"},
         {&cardinal::process, "पाँच,", "५,"},
@@ -111,6 +117,14 @@ TEST(HindiNumberPasses, RewriteRunsAndLeaveTheRest) {
         {&decimal::process, "कुल  दो दशमलव पाँच किलो", "कुल २.५ किलो"},
     };
     for (const auto& [pass, spoken, written] : cases) EXPECT_EQ(pass(spoken), written) << spoken;
+}
+
+TEST(HindiWordPass, GivesTheTextBackAsItIs) {
+    // What the whitelist and cardinal passes would rewrite, and the spacing they would
+    // make single, stays.
+    for (const char* text : {"डॉक्टर  शर्मा के पास\tपाँच सौ रुपये हैं ", "आधा किलो", "", "  "}) {
+        EXPECT_EQ(word::process(text), text) << text;
+    }
 }
 
 TEST(HindiWordPasses, RewriteFractionsMoneyTitlesTelephonesAndAddresses) {
@@ -187,6 +201,10 @@ TEST(HindiDateAndTimePasses, WriteDatesRangesErasAndClockTimes) {
         {&date::process, "जनवरी दो हज़ार बीस", "जनवरी २०२०"},
         {&date::process, "मार्च की पंद्रह", "मार्च १५"},
         {&date::process, "सन उन्नीस सौ सैंतालीस", "सन १९४७"},
+        // A year said in two halves after a year word.
+        {&date::process, "सन बीस पच्चीस में", "सन २०२५ में"},
+        {&date::process, "वर्ष उन्नीस सैंतालीस", "वर्ष १९४७"},
+        {&date::process, "सन बीस पच्चीस तीन", "सन बीस पच्चीस तीन"},
         {&date::process, "उन्नीस सौ सैंतालीस से उन्नीस सौ पचास तक", "१९४७-१९५० तक"},
         {&date::process, "तीन सौ से दो सौ ईसा पूर्व तक", "३००-२०० ई.पू. तक"},
         {&date::process, "पांच सौ ईसा पूर्व", "५०० ई.पू."},
@@ -206,14 +224,21 @@ TEST(HindiDateAndTimePasses, WriteDatesRangesErasAndClockTimes) {
         {&time::process, "दो घंटा पंद्रह मिनट", "२:१५"},
         {&time::process, "सवा पांच बजे", "५:१५"},
         {&time::process, "साढ़े तीन बजे", "३:३०"},
-        {&time::process, "साढ़े तीन", "३:३०"},
+        // Without an o'clock word only a time of day before it makes a time.
+        {&time::process, "साढ़े तीन", "साढ़े तीन"},
+        {&time::process, "साढ़े तीन किलो", "साढ़े तीन किलो"},
+        {&time::process, "शाम साढ़े सात", "शाम ७:३०"},
+        {&time::process, "रात को पौने दस", "रात को ९:४५"},
         {&time::process, "साढ़े तीन सौ", "साढ़े तीन सौ"},
         {&time::process, "पौने चार बजे", "३:४५"},
         {&time::process, "पौने बारह बजे", "११:४५"},
         {&time::process, "पौने एक", "पौने एक"},
         {&time::process, "सवा पांच", "सवा पांच"},
         {&time::process, "ढाई बजे", "२:३०"},
-        {&time::process, "दस पंद्रह", "१०:१५"},
+        {&time::process, "दस पंद्रह", "दस पंद्रह"},
+        {&time::process, "बीस पच्चीस", "बीस पच्चीस"},
+        {&time::process, "सुबह दस पंद्रह", "सुबह १०:१५"},
+        {&time::process, "सुबह के दस पंद्रह", "सुबह के १०:१५"},
         {&time::process, "दस पंद्रह किलोमीटर", "दस पंद्रह किलोमीटर"},
         {&time::process, "दस पांच", "दस पांच"},
         {&time::process, "दस मिनट", "दस मिनट"},
@@ -284,7 +309,10 @@ TEST(HindiItnSequence, RunsOrdinalDecimalAndCardinalThroughTheCInterface) {
         {"तीन दशमलव पांच लीटर", "३.५ L"},
         {"सवा दो लीटर", "२.२५ L"},
         {"दस बाई बीस वर्ग सेंटीमीटर", "१०x२० cm²"},
-        {"साढ़े तीन", "३:३०"},
+        {"साढ़े तीन", "३ १/२"},
+        {"साढ़े तीन किलो", "३ १/२ किलो"},
+        {"बीस पच्चीस", "२०२५"},
+        {"सन बीस पच्चीस में", "सन २०२५ में"},
     };
     for (const auto& [spoken, written] : cases) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "hi")), written) << spoken;

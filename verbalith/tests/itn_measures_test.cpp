@@ -96,7 +96,10 @@ TEST(ItnMeasures, French) {
         {"moins cinq m\xC3\xA8tres carr\xC3\xA9s", "-5 m\xC2\xB2"},
         {"trois virgule cinq litres", "3,5 l"},
         {"cinqkilom\xC3\xA8tres", std::nullopt},
-        {"dix pour cent", std::nullopt},
+        // "pour cent" said in two words is a percentage too; "cent" alone would be 100.
+        {"dix pour cent", "10 %"},
+        {"un litre et demi", "1 1/2 l"},
+        {"deux kilogrammes et demie", "2 1/2 kg"},
         {"beaucoup de litres", std::nullopt},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(fr::measure::parse(spoken), written) << spoken;

@@ -92,6 +92,10 @@ TEST(ItnSpelledLetters, French) {
         {"a b\xC3\xA8", std::nullopt},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(fr::word::parse(spoken), written) << spoken;
+    // In a sentence, names that are all French words stay words.
+    EXPECT_EQ(fr::word::parse_in_sentence("elle a"), std::nullopt);
+    EXPECT_EQ(fr::word::parse("elle a"), "LA");
+    EXPECT_EQ(fr::word::parse_in_sentence("elle a b\xC3\xA9"), "LAB");
 }
 
 TEST(ItnWhitelistPunctuationLetters, Sentences) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+
+#include "verbalith/core/text.hpp"
 
 namespace verbalith {
 namespace {
@@ -101,6 +104,61 @@ TEST(ScanSentence, LongestZeroReadsAsOneAndHugeIsCappedAtTheEnd) {
     const WindowChain chain = tableChain({{"twenty one", {"21", 70}}, {"twenty", {"20", 70}}, {"one", {"1", 70}}});
     EXPECT_EQ(scan_sentence("twenty one", 0, chain, itn), "20 1");
     EXPECT_EQ(scan_sentence("twenty one", 4294967295u, chain, itn), "21");
+}
+
+TEST(ScanSentence, AHugeWindowIsCutToTheLongestATaggerReads) {
+    std::string text;
+    for (std::size_t word = 0; word < 3 * longestUsefulWindow; ++word) text += "w" + std::to_string(word) + " ";
+    std::vector<std::string> huge, capped;
+    EXPECT_EQ(scan_sentence(text, 4294967295u, tableChain({}, &huge), itn), trim(text));
+    scan_sentence(text, longestUsefulWindow, tableChain({}, &capped), itn);
+    EXPECT_EQ(huge, capped);
+    std::size_t longestSeen = 0;
+    for (const std::string& window : huge) longestSeen = std::max(longestSeen, countWords(window));
+    EXPECT_EQ(longestSeen, longestUsefulWindow);
+}
+
+// The pretokens from the first "<" to the next ">" as whole runs.
+std::vector<WholeRun> bracketedRuns(const std::vector<Pretoken>& pretokens) {
+    std::vector<WholeRun> runs;
+    for (std::size_t k = 0; k < pretokens.size(); ++k) {
+        if (pretokens[k].text != "<") continue;
+        std::size_t close = k;
+        while (close < pretokens.size() && pretokens[close].text != ">") ++close;
+        if (close < pretokens.size()) runs.push_back({k, close + 1});
+        k = close;
+    }
+    return runs;
+}
+
+TEST(ScanSentence, NoWindowBeginsOrEndsInsideAWholeRun) {
+    std::vector<std::string> seen;
+    const WindowChain chain = tableChain({{"b", {"B", 70}}, {"< b", {"X", 70}}, {"< b >", {"Y", 70}}}, &seen);
+    EXPECT_EQ(scan_sentence("a < b > c", 16, chain, itn, {bracketedRuns, {}}), "a Y c");
+    const std::vector<std::string> expected = {"a < b > c", "a < b >", "a", "< b > c", "< b >", "c"};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(ScanSentence, AWholeRunNoChainReadsStaysAsItsWords) {
+    const WindowChain chain = tableChain({{"b", {"B", 70}}, {"c", {"C", 70}}, {"b c", {"BC", 70}}});
+    EXPECT_EQ(scan_sentence("b c < b c >", 16, chain, itn, {bracketedRuns, {}}), "BC < b c >");
+}
+
+TEST(ScanSentence, AWindowThatWouldEndInsideAWholeRunReachesItsEnd) {
+    std::vector<std::string> seen;
+    const WindowChain chain = tableChain({{"< 1 2 3 4 5 >", {"12345", 70}}, {"a < 1 2 3 4 5 >", {"x", 70}}}, &seen);
+    EXPECT_EQ(scan_sentence("a < 1 2 3 4 5 > b", 2, chain, itn, {bracketedRuns, {}}), "x b");
+    EXPECT_EQ(scan_sentence("< 1 2 3 4 5 > b", 2, chain, itn, {bracketedRuns, {}}), "12345 b");
+    // The whole run is the longest window of its start; shorter ones outside runs follow.
+    EXPECT_EQ(seen.front(), "a < 1 2 3 4 5 >");
+}
+
+TEST(ScanSentence, AWindowThatIsExactlyOneRunGoesToTheRunChain) {
+    const WindowChain chain = tableChain({{"< b >", {"window", 70}}, {"< b > c", {"longer", 70}}});
+    const WindowChain read = tableChain({{"< b >", {"run", 70}}});
+    EXPECT_EQ(scan_sentence("a < b >", 16, chain, itn, {bracketedRuns, read}), "a run");
+    // Only the run itself: a longer window keeps the window chain.
+    EXPECT_EQ(scan_sentence("< b > c", 16, chain, itn, {bracketedRuns, read}), "longer");
 }
 
 TEST(ScanSentence, UnchangedOrBlankAnswersGiveNoCandidate) {

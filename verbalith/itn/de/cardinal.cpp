@@ -178,4 +178,23 @@ std::optional<std::string> parse(std::string_view span) {
     return (negative ? "-" : "") + decimalString(*value);
 }
 
+
+namespace {
+
+bool isNumberWord(std::string_view word) {
+    return !word.empty() && word != "und" && word != "minus" &&
+           (ONES().count(word) || SCALES().count(word) || words_to_number(word));
+}
+
+}  // namespace
+
+bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next) {
+    if (isNumberWord(word)) return true;
+    if (word == "und") {
+        const auto unit = ONES().find(previous);
+        return unit != ONES().end() && unit->second >= 1 && unit->second <= 9 && TENS().count(next);
+    }
+    return word == "minus" && isNumberWord(next) && !isNumberWord(previous);
+}
+
 }  // namespace verbalith::itn::de::cardinal

@@ -29,6 +29,11 @@ std::string decompose_compound_public(std::string_view text);
 // number word, and for "hundert" or "tausend" alone.
 std::optional<Int128> words_to_number(std::string_view text);
 
+// Whether `word` belongs to a number spoken in several words, between `previous` and
+// `next` (all lower-case): a number word, "und" between a unit and a tens word ("vier
+// und fünfzig"), "minus" before a number. Marks the runs the sentence scanner reads whole.
+bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next);
+
 std::optional<std::string> parse(std::string_view span);
 
 }  // namespace verbalith::itn::de::cardinal

@@ -5,6 +5,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/shared/address_window.hpp"
 
 namespace verbalith::itn::de::electronic {
 
@@ -40,6 +41,18 @@ std::optional<std::string> parse(std::string_view span) {
     std::string out;
     for (const std::string_view word : words) out += written(word);
     return out;
+}
+
+
+std::optional<std::string> parse_whole_address(std::string_view span) {
+    static constexpr std::string_view symbols[] = {"at", "punkt", "slash", "doppelpunkt", "bindestrich", "unterstrich",
+                                                   "tilde", "fragezeichen", "gleichheitszeichen"};
+    static constexpr std::string_view ats[] = {"at"};
+    const AddressWords words{symbols, ats, [](std::string_view w) { return w.size() == 1; }, [](std::string_view w) {
+                                 const std::string_view symbol = written(w);
+                                 return symbol.size() == 1 && symbol[0] >= '0' && symbol[0] <= '9';
+                             }};
+    return lone_address(span, words, &parse);
 }
 
 }  // namespace verbalith::itn::de::electronic

@@ -67,7 +67,7 @@ std::optional<std::string> parse(std::string_view span) {
         if (!endsWith(text, scale)) continue;
         const std::optional<std::string> written = asWritten(trimmed, text, text.size() - scale.size(), text.size());
         const std::string_view number = trim(std::string_view(text).substr(0, text.size() - scale.size()));
-        if (!written) break;
+        if (!written || holdsScaleFrom(number, scale)) break;
         if (number.find(" point ") != std::string_view::npos) {
             if (const std::optional<std::string> d = parse_point_decimal(number)) return *d + " " + *written;
         } else if (const std::optional<Int128> n = cardinal::words_to_number(number)) {

@@ -5,6 +5,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
+#include "verbalith/itn/shared/address_window.hpp"
 
 namespace verbalith::itn::en::electronic {
 
@@ -146,6 +147,16 @@ std::optional<std::string> parse(std::string_view span) {
         if (domain.find('.') != std::string::npos) return domain;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> parse_whole_address(std::string_view span) {
+    static constexpr std::string_view symbols[] = {"dot", "dash", "hyphen", "slash", "colon", "underscore", "at"};
+    static constexpr std::string_view ats[] = {"at"};
+    const AddressWords words{symbols, ats, [](std::string_view w) { return w.size() == 1 && isAsciiLetter(w[0]); },
+                             [](std::string_view w) {
+                                 return digitOf(w).has_value() || (w.size() == 1 && w[0] >= '0' && w[0] <= '9');
+                             }};
+    return lone_address(span, words, &parse);
 }
 
 }  // namespace verbalith::itn::en::electronic

@@ -16,4 +16,10 @@ std::string parse_domain_part_with_case(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
 
+// The address of a window of a sentence, only when the window holds nothing else:
+// neither end is a spoken symbol, a word of two or more letters is followed only by a
+// symbol, a digit or the end (a word after it would be glued into the address), and
+// the written form keeps no space.
+std::optional<std::string> parse_whole_address(std::string_view span);
+
 }  // namespace verbalith::itn::en::electronic

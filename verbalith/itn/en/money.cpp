@@ -42,6 +42,7 @@ std::optional<std::string> scaledForeign(const std::string& text) {
             const std::string suffix = std::string(" ") + scale + " " + currency.name;
             if (!endsWith(text, suffix)) continue;
             const std::string_view number = stripAll(text, suffix);
+            if (holdsScaleFrom(number, scale)) return std::nullopt;
             if (std::string_view(currency.name) == "yuan") {
                 if (number.find(" point ") != std::string_view::npos) {
                     const std::optional<std::string> amount = pointAmount(number);
@@ -68,6 +69,7 @@ std::optional<std::string> scaledDollars(std::string_view trimmed, const std::st
         const std::optional<std::string> written = asWritten(trimmed, text, numberEnd + 1, numberEnd + 1 + std::string_view(scale).size());
         if (!written) return std::nullopt;
         const std::string_view number = std::string_view(text).substr(0, numberEnd);
+        if (holdsScaleFrom(number, scale)) return std::nullopt;
         if (number.find(" point ") != std::string_view::npos) {
             const std::optional<std::string> amount = pointAmount(number);
             if (!amount) return std::nullopt;
@@ -139,9 +141,12 @@ std::optional<std::int64_t> parse_money_number(std::string_view text) {
         return out;
     };
     if (words.size() >= 2 && words.back() == "hundred") {
+        // Words that hold no number before "hundred" ("a hundred") are read as a whole below.
         const std::optional<std::int64_t> n = words_to_int64(joinFrom(0, words.size() - 1));
-        if (!n || *n > INT64_MAX / 100 || *n < INT64_MIN / 100) return std::nullopt;
-        return *n * 100;
+        if (n) {
+            if (*n > INT64_MAX / 100 || *n < INT64_MIN / 100) return std::nullopt;
+            return *n * 100;
+        }
     }
     if (words.size() >= 2) {
         const std::optional<char> first = cardinal::single_digit_char(words[0]);

@@ -1,5 +1,7 @@
 #include "verbalith/itn/en/punctuation.hpp"
 
+#include <algorithm>
+
 #include "verbalith/core/text.hpp"
 
 namespace verbalith::itn::en::punctuation {
@@ -36,6 +38,15 @@ std::optional<std::string> parse(std::string_view span) {
         if (name == mark.spoken) return std::string(mark.symbol);
     }
     return std::nullopt;
+}
+
+bool is_noun_after(std::string_view previous, std::string_view word) {
+    static constexpr std::string_view determiners[] = {
+        "a",     "an",    "the",   "this",  "that",    "these", "those", "my",    "your", "his",  "her",
+        "its",   "our",   "their", "each",  "every",   "no",    "any",   "some",  "one",  "another",
+        "long",  "short", "whole", "same",  "first",   "last",  "next",  "little", "big", "small"};
+    if (std::find(std::begin(determiners), std::end(determiners), previous) == std::end(determiners)) return false;
+    return std::any_of(std::begin(marks), std::end(marks), [&](const Mark& mark) { return mark.spoken == word; });
 }
 
 }  // namespace verbalith::itn::en::punctuation

@@ -10,4 +10,8 @@ namespace verbalith::itn::en::punctuation {
 
 std::optional<std::string> parse(std::string_view span);
 
+// True when `word` names a mark but, after `previous` ("a period", "the dash"), is
+// the everyday noun. Both lower-cased.
+bool is_noun_after(std::string_view previous, std::string_view word);
+
 }  // namespace verbalith::itn::en::punctuation

@@ -1,5 +1,6 @@
 #include "verbalith/itn/en/spoken_text.hpp"
 
+#include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 
 namespace verbalith::itn::en {
@@ -8,6 +9,20 @@ std::optional<std::int64_t> words_to_int64(std::string_view text) {
     const std::optional<Int128> value = cardinal::words_to_number(text);
     if (!value || *value < INT64_MIN || *value > INT64_MAX) return std::nullopt;
     return static_cast<std::int64_t>(*value);
+}
+
+bool holdsScaleFrom(std::string_view number, std::string_view scale) {
+    static constexpr std::string_view scales[] = {"thousand", "million", "billion", "trillion"};
+    const auto rank = [](std::string_view word) {
+        for (std::size_t i = 0; i < std::size(scales); ++i) {
+            if (scales[i] == word) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    const int limit = rank(scale);
+    bool holds = false;
+    forEachWord(number, [&](std::string_view word) { holds = holds || (limit >= 0 && rank(word) >= limit); });
+    return holds;
 }
 
 bool endsWith(std::string_view text, std::string_view suffix) {

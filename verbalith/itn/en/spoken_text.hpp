@@ -13,6 +13,10 @@ namespace verbalith::itn::en {
 // `cardinal::words_to_number` within the signed 64-bit range.
 std::optional<std::int64_t> words_to_int64(std::string_view text);
 
+// True when `number` holds a scale word as large as `scale` or larger: in "one million
+// two hundred thousand" the thousands are no count of their own.
+bool holdsScaleFrom(std::string_view number, std::string_view scale);
+
 bool endsWith(std::string_view text, std::string_view suffix);
 bool startsWith(std::string_view text, std::string_view prefix);
 

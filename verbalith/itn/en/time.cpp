@@ -28,9 +28,12 @@ std::optional<std::int64_t> hourWord(std::string_view word) {
     return std::nullopt;
 }
 
-// The hour before `hour` on a twelve-hour dial; nothing for an hour of 0 or less.
-std::optional<std::int64_t> hourBefore(std::int64_t hour) {
-    if (hour <= 0) return std::nullopt;
+bool isClockHour(std::int64_t hour) {
+    return hour >= 1 && hour <= 24;
+}
+
+// The hour before a clock hour on a twelve-hour dial.
+std::int64_t hourBefore(std::int64_t hour) {
     return hour == 1 ? 12 : hour - 1;
 }
 
@@ -40,22 +43,22 @@ std::optional<std::string> minutesTo(std::string_view body, std::string_view tri
     if (to == std::string_view::npos || body.find(" to ", to + 1) != std::string_view::npos) return std::nullopt;
     std::string_view minutes = body.substr(0, to);
     for (const std::string_view unit : {" min", " mins", " minute", " minutes"}) minutes = stripAll(minutes, unit);
+    // A clock hour and minutes before it: "twenty five to thirty" is a range, not a time.
     const std::optional<std::int64_t> hour = words_to_int64(body.substr(to + 4));
-    if (!hour) return std::nullopt;
+    if (!hour || !isClockHour(*hour)) return std::nullopt;
     if (const std::optional<std::int64_t> m = words_to_int64(minutes)) {
-        const std::optional<std::int64_t> h = hourBefore(*hour);
-        if (!h || *m < 0 || *m > 60) return std::nullopt;
-        return format_time(*h, 60 - *m, period, zone);
+        if (*m < 1 || *m > 59) return std::nullopt;
+        return format_time(hourBefore(*hour), 60 - *m, period, zone);
     }
     if (!marked) return std::nullopt;
     const std::vector<std::string_view> words = wordsOf(minutes);
     if (words.size() < 2) return std::nullopt;
     const std::optional<std::int64_t> m = words_to_int64(words.back());
-    if (!m || *m < 1 || *m > 59 || *hour < 1 || *hour > 24) return std::nullopt;
+    if (!m || *m < 1 || *m > 59) return std::nullopt;
     const std::vector<std::string_view> written = wordsOf(trimmed);
     std::string leading;
     for (std::size_t i = 0; i + 1 < words.size() && i < written.size(); ++i) leading += std::string(written[i]) + " ";
-    return leading + format_time(*hourBefore(*hour), 60 - *m, period, zone);
+    return leading + format_time(hourBefore(*hour), 60 - *m, period, zone);
 }
 
 std::optional<std::string> hourAndMinutes(std::string_view body, bool marked, std::string_view period,
@@ -135,18 +138,16 @@ std::optional<std::string> parse(std::string_view span) {
     for (const auto& [prefix, minute] : {std::pair<std::string_view, int>{"quarter past ", 15}, {"half past ", 30}}) {
         if (!startsWith(body, prefix)) continue;
         const std::optional<std::int64_t> hour = words_to_int64(body.substr(prefix.size()));
-        if (hour) return format_time(*hour, minute, period, zone);
+        if (hour && isClockHour(*hour)) return format_time(*hour, minute, period, zone);
     }
     for (const std::string_view ending : {" o'clock", " oclock"}) {
         if (!endsWith(body, ending)) continue;
         const std::optional<std::int64_t> hour = words_to_int64(stripAll(stripAll(body, " o'clock"), " oclock"));
-        if (hour) return format_time(*hour, 0, period, zone);
+        if (hour && isClockHour(*hour)) return format_time(*hour, 0, period, zone);
     }
     if (startsWith(body, "quarter to ")) {
         const std::optional<std::int64_t> hour = words_to_int64(body.substr(11));
-        if (hour) {
-            if (const std::optional<std::int64_t> h = hourBefore(*hour)) return format_time(*h, 45, period, zone);
-        }
+        if (hour && isClockHour(*hour)) return format_time(hourBefore(*hour), 45, period, zone);
     }
     if (std::optional<std::string> out = minutesTo(body, written, marked, period, zone)) return out;
     if (marked && wordsOf(body).size() == 1) {

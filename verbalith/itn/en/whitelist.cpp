@@ -73,4 +73,13 @@ std::optional<std::string> parse(std::string_view span) {
     return working;
 }
 
+std::optional<std::string> parse_phrase(std::string_view span) {
+    span = trim(span);
+    const std::string lowered = lowercase(span);
+    for (const Replacement& entry : replacements) {
+        if (entry.spoken == lowered) return parse(span);
+    }
+    return std::nullopt;
+}
+
 }  // namespace verbalith::itn::en::whitelist

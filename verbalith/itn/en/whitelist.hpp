@@ -12,4 +12,8 @@ namespace verbalith::itn::en::whitelist {
 
 std::optional<std::string> parse(std::string_view span);
 
+// The written form only when the whole span is one of the phrases ("Doctor" but not
+// "the doctor said", nor "doctors").
+std::optional<std::string> parse_phrase(std::string_view span);
+
 }  // namespace verbalith::itn::en::whitelist

@@ -4,6 +4,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/core/text.hpp"
 
 namespace verbalith::itn::en::word {
@@ -30,7 +31,10 @@ std::optional<std::string> parse(std::string_view span) {
             }
             letters += w;
         }
-        if (letters.size() + 1 == words.size()) {
+        // "a hundred" is a number, not the letter a and 100.
+        const bool article = words.size() == 2 && (letters == "a" || letters == "A") &&
+                             spoken_numbers::belongs("", "a", asciiLowercase(words.back()));
+        if (letters.size() + 1 == words.size() && !article) {
             if (const std::optional<Int128> n = cardinal::words_to_number(words.back())) return letters + decimalString(*n);
         }
     }

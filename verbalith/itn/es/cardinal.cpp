@@ -199,4 +199,22 @@ std::optional<std::string> parse(std::string_view span) {
     return (negative ? "-" : "") + decimalString(*value);
 }
 
+
+namespace {
+
+bool isNumberWord(std::string_view word) {
+    return ONES().count(word) || TENS().count(word) || HUNDREDS().count(word) || SCALES().count(word);
+}
+
+}  // namespace
+
+bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next) {
+    if (isNumberWord(word)) return true;
+    if (word == "y") {
+        const auto unit = ONES().find(next);
+        return TENS().count(previous) && unit != ONES().end() && unit->second >= 1 && unit->second <= 9;
+    }
+    return word == "menos" && isNumberWord(next) && !isNumberWord(previous);
+}
+
 }  // namespace verbalith::itn::es::cardinal

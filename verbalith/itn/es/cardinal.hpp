@@ -24,6 +24,11 @@ const std::vector<std::string_view>& PASSTHROUGH();
 // Lower-case number words to their value; 0 only for the whole text "cero".
 std::optional<Int128> words_to_number(std::string_view text);
 
+// Whether `word` belongs to a number spoken in several words, between `previous` and
+// `next` (all lower-case): a number word, "y" between a tens word and a unit ("treinta
+// y cinco"), "menos" before a number. Marks the runs the sentence scanner reads whole.
+bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next);
+
 // "cero" to "nueve" (with "un" and "una") to their digit.
 std::optional<std::int64_t> word_to_digit(std::string_view word);
 

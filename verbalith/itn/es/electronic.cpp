@@ -7,6 +7,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
+#include "verbalith/itn/shared/address_window.hpp"
 
 namespace verbalith::itn::es::electronic {
 
@@ -97,6 +98,23 @@ std::optional<std::string> parse(std::string_view span) {
     }
     if (out.empty() || out == text) return std::nullopt;
     return out;
+}
+
+
+std::optional<std::string> parse_whole_address(std::string_view span) {
+    static constexpr std::string_view symbols[] = {"arroba", "punto", "puntos", "barra", "guion", "gui\xC3\xB3n",
+                                                   "signo", "igual"};
+    static constexpr std::string_view ats[] = {"arroba"};
+    const AddressWords words{symbols, ats,
+                             [](std::string_view w) {
+                                 if (w.size() == 1) return true;
+                                 for (const auto& [spoken, written] : spokenCharacters) {
+                                     if (w == spoken && written.size() == 1 && written[0] >= 'a' && written[0] <= 'z') return true;
+                                 }
+                                 return false;
+                             },
+                             [](std::string_view w) { return cardinal::word_to_digit(w).has_value(); }};
+    return lone_address(span, words, &parse);
 }
 
 }  // namespace verbalith::itn::es::electronic

@@ -11,4 +11,8 @@ namespace verbalith::itn::es::electronic {
 
 std::optional<std::string> parse(std::string_view span);
 
+// The address of a window of a sentence, only when the window holds nothing else
+// (see lone_address).
+std::optional<std::string> parse_whole_address(std::string_view span);
+
 }  // namespace verbalith::itn::es::electronic

@@ -39,4 +39,9 @@ std::optional<std::string> parse(std::string_view span) {
     return std::nullopt;
 }
 
+
+std::optional<std::string> parse_phrase(std::string_view span) {
+    return whole_span_lookup(span, WHITELIST());
+}
+
 }  // namespace verbalith::itn::es::whitelist

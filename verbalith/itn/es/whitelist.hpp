@@ -17,4 +17,7 @@ const SpokenTable& WHITELIST();
 
 std::optional<std::string> parse(std::string_view span);
 
+// The written form only when the whole span is one of the phrases.
+std::optional<std::string> parse_phrase(std::string_view span);
+
 }  // namespace verbalith::itn::es::whitelist

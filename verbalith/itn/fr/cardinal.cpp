@@ -122,4 +122,24 @@ std::optional<std::string> parse(std::string_view span) {
     return (negative ? "-" : "") + decimalString(*value);
 }
 
+
+namespace {
+
+bool isNumberWord(std::string_view word) {
+    return !word.empty() && word != "et" && word != "moins" &&
+           (word == "z\xC3\xA9ro" || ONES().count(word) || SCALES().count(word) || words_to_number(word));
+}
+
+bool isTensWord(std::string_view word) {
+    return word == "vingt" || TENS().count(word);
+}
+
+}  // namespace
+
+bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next) {
+    if (isNumberWord(word)) return true;
+    if (word == "et") return isTensWord(previous) && (next == "un" || next == "une" || next == "onze");
+    return word == "moins" && isNumberWord(next) && !isNumberWord(previous);
+}
+
 }  // namespace verbalith::itn::fr::cardinal

@@ -23,6 +23,12 @@ const std::unordered_map<std::string_view, Int128>& SCALES();
 // number word.
 std::optional<Int128> words_to_number(std::string_view text);
 
+// Whether `word` belongs to a number spoken in several words, between `previous` and
+// `next` (all lower-case): a number word or hyphenated compound, "et" between a tens
+// word and "un", "une" or "onze" ("vingt et un"), "moins" before a number. Marks the
+// runs the sentence scanner reads whole.
+bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next);
+
 std::optional<std::string> parse(std::string_view span);
 
 }  // namespace verbalith::itn::fr::cardinal

@@ -6,6 +6,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/shared/address_window.hpp"
 
 namespace verbalith::itn::fr::electronic {
 
@@ -53,6 +54,19 @@ std::optional<std::string> parse(std::string_view span) {
     const std::string domain = convert_email_part(trim(std::string_view(text).substr(at + separator)));
     if (local.empty() || domain.empty()) return std::nullopt;
     return local + "@" + domain;
+}
+
+
+std::optional<std::string> parse_whole_address(std::string_view span) {
+    static constexpr std::string_view symbols[] = {"arobase", "at", "point", "tiret", "sous-tiret", "underscore", "du", "bas"};
+    static constexpr std::string_view ats[] = {"arobase", "at"};
+    const AddressWords words{symbols, ats, [](std::string_view w) { return w.size() == 1; }, [](std::string_view w) {
+                                 for (const auto& [spoken, character] : spokenCharacters) {
+                                     if (w == spoken) return character[0] >= '0' && character[0] <= '9';
+                                 }
+                                 return false;
+                             }};
+    return lone_address(span, words, &parse);
 }
 
 }  // namespace verbalith::itn::fr::electronic

@@ -50,7 +50,7 @@ constexpr Unit units[] = {
     {" gigaoctets", "Go"},          {" gigaoctet", "Go"},          {" m\xC3\xA9gaoctets", "Mo"},
     {" m\xC3\xA9gaoctet", "Mo"},    {" kilooctets", "Ko"},         {" kilooctet", "Ko"},
     {" kilowatts", "kW"},           {" kilowatt", "kW"},           {" watts", "W"},
-    {" watt", "W"},                 {" pourcent", "%"},
+    {" watt", "W"},                 {" pourcent", "%"}, {" pour cent", "%"},
 };
 
 template <std::size_t N>
@@ -87,12 +87,21 @@ std::optional<std::string> parse(std::string_view span) {
         text.remove_prefix(6);
         sign = "-";
     }
+    // "un litre et demi" is one and a half litres, as Spanish writes it: "1 1/2 l".
+    std::string_view half;
+    for (const std::string_view ending : {std::string_view(" et demi"), std::string_view(" et demie")}) {
+        if (text.ends_with(ending)) {
+            text.remove_suffix(ending.size());
+            half = " 1/2";
+            break;
+        }
+    }
     const Unit* unit = endingOf(text, areaAndVolumeEndings);
     if (!unit) unit = endingOf(text, units);
     if (!unit) return std::nullopt;
     const std::optional<std::string> value = valueBefore(text, *unit);
     if (!value) return std::nullopt;
-    return std::string(sign) + *value + " " + std::string(unit->second);
+    return std::string(sign) + *value + std::string(half) + " " + std::string(unit->second);
 }
 
 }  // namespace verbalith::itn::fr::measure

@@ -112,7 +112,13 @@ std::optional<std::string> parse(std::string_view span) {
                 if (out) return out;
             }
             if (endsWith(t, " " + std::string(word))) {
-                const std::optional<std::string> amount = parse_money_number(t.substr(0, t.size() - word.size() - 1));
+                const std::string_view count = trim(t.substr(0, t.size() - word.size() - 1));
+                // "un livre" is a book: the pound is "une livre".
+                if (currency.symbol == "\xC2\xA3" && word == "livre" && count.ends_with("un") &&
+                    (count.size() == 2 || count[count.size() - 3] == ' ')) {
+                    break;
+                }
+                const std::optional<std::string> amount = parse_money_number(count);
                 if (amount) return *amount + " " + std::string(currency.symbol);
                 applied = true;
                 break;

@@ -40,12 +40,16 @@ std::optional<std::string> noonOrMidnight(std::string_view text) {
     if (text.starts_with("midi")) {
         if (text == "midi moins le quart") return std::string("11 h 45");
         if (text == "midi") return std::string("12 h");
+        if (text == "midi et quart") return std::string("12 h 15");
+        if (text == "midi et demi" || text == "midi et demie") return std::string("12 h 30");
         if (text.starts_with("midi moins ")) {
             if (const std::optional<std::int64_t> m = number(text.substr(11))) return "11 h " + minutes(minutesTo(*m));
         }
         return std::nullopt;
     }
     if (text == "minuit") return std::string("0 h");
+    if (text == "minuit et quart") return std::string("0 h 15");
+    if (text == "minuit et demi" || text == "minuit et demie") return std::string("0 h 30");
     if (text.starts_with("minuit ")) {
         if (const std::optional<std::int64_t> m = number(text.substr(7)); m && *m <= 59) return "0 h " + minutes(*m);
     }
@@ -69,9 +73,13 @@ std::optional<std::string> hours(std::string_view text) {
     };
     const auto at = [](std::int64_t hour, std::string_view minute) { return std::to_string(hour) + " h" + std::string(minute); };
     for (const auto& [ending, minute] : {std::pair{std::string_view(" heures et demie"), std::string_view(" 30")},
-                                         std::pair{std::string_view(" heures et trois quarts"), std::string_view(" 45")}}) {
+                                         std::pair{std::string_view(" heures et quart"), std::string_view(" 15")},
+                                         std::pair{std::string_view(" heures et trois quarts"), std::string_view(" 45")},
+                                         std::pair{std::string_view(" heure et demie"), std::string_view(" 30")},
+                                         std::pair{std::string_view(" heure et quart"), std::string_view(" 15")}}) {
         if (!t.ends_with(ending)) continue;
-        const std::optional<std::int64_t> hour = hourOf(number(withoutEnding(t, ending)));
+        const std::string rest = withoutEnding(t, ending);
+        const std::optional<std::int64_t> hour = hourOf(rest == "une" ? 1 : number(rest));
         if (!hour) return std::nullopt;
         return at(*hour, minute);
     }

@@ -1,5 +1,6 @@
 #include "verbalith/itn/fr/word.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,17 @@ std::optional<std::string> parse(std::string_view span) {
         if (!found) return std::nullopt;
     }
     return letters;
+}
+
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    static constexpr std::string_view alsoWords[] = {"a", "e", "elle", "i", "o", "u"};
+    const std::string text = lowercase(trim(span));
+    bool onlyWords = true;
+    forEachWord(text, [&](std::string_view word) {
+        onlyWords = onlyWords && std::find(std::begin(alsoWords), std::end(alsoWords), word) != std::end(alsoWords);
+    });
+    if (onlyWords) return std::nullopt;
+    return parse(span);
 }
 
 }  // namespace verbalith::itn::fr::word

@@ -201,6 +201,19 @@ std::string join_words(std::span<const std::string> pieces) {
     return out;
 }
 
+namespace {
+
+// "मुझे पानी दो" ends with the verb give, not the number two: a lone "दो" that ends the
+// text or a sentence, after a word that is no number.
+bool isGiveVerb(const std::vector<std::string_view>& cores, const std::vector<std::string_view>& marks, std::size_t i,
+                std::size_t end) {
+    if (end != i + 1 || cores[i] != "दो") return false;
+    const bool endsSentence = i + 1 == cores.size() || marks[i] == "." || marks[i] == "!" || marks[i] == "?";
+    return endsSentence && (i == 0 || !is_numeric_word(cores[i - 1]));
+}
+
+}  // namespace
+
 std::string process(std::string_view text) {
     const std::vector<std::string_view> words = split_words(text);
     if (words.empty()) return std::string(text);
@@ -225,7 +238,7 @@ std::string process(std::string_view text) {
             const std::span<const std::string_view> run(cores.begin() + i, cores.begin() + end);
             if (std::none_of(run.begin(), run.end(), is_numeric_word)) continue;
             const std::optional<std::int64_t> value = words_to_number(run);
-            if (!value || (is_modifier(cores[i]) && run.size() < 2)) continue;
+            if (!value || (is_modifier(cores[i]) && run.size() < 2) || isGiveVerb(cores, marks, i, end)) continue;
             pieces.push_back(to_devanagari(*value) + std::string(marks[end - 1]));
             i = end;
             accepted = true;

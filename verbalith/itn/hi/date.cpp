@@ -33,6 +33,17 @@ std::pair<std::string, std::size_t> yearWithEra(Words words, std::size_t end, st
     return {to_devanagari(year) + " " + std::string(*era), behind};
 }
 
+// "बीस पच्चीस" after a year word is 2025, as a year is said in two halves: two words
+// from 10 to 99 with no other number word behind them.
+std::optional<std::int64_t> centuryAndYear(Words words, std::size_t start) {
+    if (start + 1 >= words.size()) return std::nullopt;
+    const std::optional<std::int64_t> century = cardinal::word_to_value(words[start]);
+    const std::optional<std::int64_t> year = cardinal::word_to_value(words[start + 1]);
+    if (!century || !year || *century < 10 || *year < 10) return std::nullopt;
+    if (start + 2 < words.size() && cardinal::is_numeric_word(words[start + 2])) return std::nullopt;
+    return *century * 100 + *year;
+}
+
 }  // namespace
 
 bool is_month(std::string_view word) {
@@ -68,6 +79,11 @@ std::string process(std::string_view text) {
             if (const auto year = numberAt(all, i + 1)) {
                 pieces.push_back(std::string(word) + " " + to_devanagari(year->second));
                 i = year->first;
+                continue;
+            }
+            if (const auto year = centuryAndYear(all, i + 1)) {
+                pieces.push_back(std::string(word) + " " + to_devanagari(*year));
+                i += 3;
                 continue;
             }
         }

@@ -35,6 +35,19 @@ std::optional<std::int64_t> wordIn(Words words, std::size_t index, std::int64_t 
     return value;
 }
 
+// A time of day named before a number ("शाम साढ़े सात", "सुबह के दस पंद्रह"): without an
+// o'clock word only such a word makes "साढ़े तीन" or "दस पंद्रह" a time rather than a
+// quantity ("साढ़े तीन किलो") or two numbers.
+bool afterTimeOfDay(Words words, std::size_t i) {
+    static constexpr std::string_view partsOfDay[] = {"सुबह", "सवेरे", "दोपहर", "शाम", "रात", "भोर",
+                                                      "\xE0\xA4\xA4\xE0\xA4\xA1\xE0\xA4\xBC\xE0\xA4\x95\xE0\xA5\x87"};
+    const auto isPartOfDay = [](std::string_view word) {
+        return std::find(std::begin(partsOfDay), std::end(partsOfDay), word) != std::end(partsOfDay);
+    };
+    if (i >= 1 && isPartOfDay(words[i - 1])) return true;
+    return i >= 2 && (words[i - 1] == "के" || words[i - 1] == "को") && isPartOfDay(words[i - 2]);
+}
+
 bool blocksHalfOrQuarter(Words words, std::size_t index) {
     return index < words.size() && (cardinal::is_numeric_word(words[index]) || is_measure_unit(words[index]));
 }
@@ -68,7 +81,7 @@ std::optional<Taken> modifierForm(Words words, std::size_t i) {
     if (third < words.size() && (isOclock(words[third]) || (quarterTo && words[third] == hourWord))) {
         return Taken{written, i + 3};
     }
-    if (blocksHalfOrQuarter(words, third)) return std::nullopt;
+    if (blocksHalfOrQuarter(words, third) || !afterTimeOfDay(words, i)) return std::nullopt;
     return Taken{written, i + 2};
 }
 
@@ -164,12 +177,14 @@ std::string process(std::string_view text) {
         }
         if (!taken && isNumberOrScale(word)) taken = clockOrDuration(all, i);
         if (!taken) {
-            // A bare pair "दस पंद्रह", unless a unit, a number or a written number stands beside it.
+            // A bare pair "सुबह दस पंद्रह" after a time of day, unless a unit, a number or a
+            // written number stands beside it.
             const std::optional<std::int64_t> hour = wordIn(all, i, 1, 24);
             const std::optional<std::int64_t> minute = wordIn(all, i + 1, 10, 59);
             const bool afterNumber = i > 0 && isNumberOrScale(words[i - 1]);
             const bool afterDigits = !pieces.empty() && telephone::is_digit_word(pieces.back());
-            if (hour && minute && !blocksHalfOrQuarter(all, i + 2) && !afterNumber && !afterDigits) {
+            if (hour && minute && !blocksHalfOrQuarter(all, i + 2) && !afterNumber && !afterDigits &&
+                afterTimeOfDay(all, i)) {
                 taken = Taken{format_time(*hour, *minute, false, 0), i + 2};
             }
         }

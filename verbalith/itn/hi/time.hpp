@@ -1,7 +1,8 @@
 // Hindi spoken-to-written times of day and durations: "पांच बजकर दस मिनट" is
 // "५:१०", "साढ़े तीन बजे" "३:३०", "पौने चार बजे" "३:४५", "दस मिनट तीस सेकंड"
-// "००:१०:३०", and a bare pair "दस पंद्रह" "१०:१५" unless a unit or another number
-// stands beside it.
+// "००:१०:३०"; without an o'clock word "साढ़े तीन" and a bare pair "दस पंद्रह" are
+// times only after a time of day ("शाम साढ़े सात", "सुबह दस पंद्रह" is "सुबह १०:१५"),
+// and a pair not when a unit or another number stands beside it.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 #include "verbalith/itn/ja/cardinal.hpp"
+#include "verbalith/itn/shared/fixed_words.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -154,11 +155,34 @@ std::string convert_before(std::string_view text, std::string_view marker, std::
     return out;
 }
 
+namespace {
+
+// Words that hold a numeral without naming a number.
+const FixedWords& fixedWords() {
+    static const FixedWords table = {
+        {"一生懸命"}, {"一石二鳥"}, {"一期一会"}, {"一緒"}, {"一番", "線"}, {"一応"}, {"一体"}, {"一般"},
+        {"一部"},     {"一致"},     {"一気"},     {"一瞬"}, {"一層"},       {"一旦"}, {"一方"}, {"一切"},
+        {"唯一"},     {"統一"},     {"万一"},
+    };
+    return table;
+}
+
+}  // namespace
+
 std::string replace_kanji_numbers(std::string_view text) {
     std::string out;
     std::size_t position = 0;
+    bool afterNumeral = false;
     while (position < text.size()) {
+        if (!afterNumeral) {
+            if (const std::size_t fixed = fixedWords().at(text.substr(position))) {
+                out += text.substr(position, fixed);
+                position += fixed;
+                continue;
+            }
+        }
         const std::size_t run = leading_numeral_run(text.substr(position));
+        afterNumeral = run > 0;
         if (run > 0) {
             const std::optional<std::uint64_t> value = kanji_to_number(text.substr(position, run));
             if (value) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/unicode/text_search.hpp"
+#include "platform/unicode/utf8.hpp"
 #include "verbalith/itn/ja/cardinal.hpp"
 
 namespace verbalith::itn::ja::date {
@@ -12,13 +12,37 @@ namespace {
 
 constexpr std::string_view range = "から";
 
+// The short form of a weekday right after the day of a date ("三日月曜日" is "三日(月)");
+// a weekday standing alone ("今日は月曜日です") stays as it is.
 std::string shortenWeekdays(std::string_view text) {
     static constexpr std::pair<std::string_view, std::string_view> weekdays[] = {
         {"月曜日", "(月)"}, {"火曜日", "(火)"}, {"水曜日", "(水)"}, {"木曜日", "(木)"},
         {"金曜日", "(金)"}, {"土曜日", "(土)"}, {"日曜日", "(日)"},
     };
-    std::string out(text);
-    for (const auto& [name, written] : weekdays) out = platform::unicode::replacingBytes(out, name, written);
+    if (text.find("曜日") == std::string_view::npos) return std::string(text);
+    constexpr std::string_view day = "日";
+    const auto afterDayOfMonth = [&](std::string_view before) {
+        if (!before.ends_with(day)) return false;
+        before.remove_suffix(day.size());
+        return cardinal::trailing_numeral_run(before) > 0 || (!before.empty() && before.back() >= '0' && before.back() <= '9');
+    };
+    std::string out;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        bool shortened = false;
+        for (const auto& [name, written] : weekdays) {
+            if (!text.substr(position).starts_with(name) || !afterDayOfMonth(text.substr(0, position))) continue;
+            out += written;
+            position += name.size();
+            shortened = true;
+            break;
+        }
+        if (shortened) continue;
+        std::size_t next = position;
+        platform::unicode::decodeNext(text, next);
+        out += text.substr(position, next - position);
+        position = next;
+    }
     return out;
 }
 

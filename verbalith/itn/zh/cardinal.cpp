@@ -1,4 +1,5 @@
 #include "verbalith/itn/zh/cardinal.hpp"
+#include "verbalith/itn/shared/fixed_words.hpp"
 
 #include <algorithm>
 
@@ -243,12 +244,42 @@ std::optional<std::string> format_zh_money(std::string_view text) {
     return std::to_string(*value);
 }
 
+namespace {
+
+// Day names and words that hold a numeral without naming a number.
+const FixedWords& fixedWords() {
+    static const FixedWords table = {
+        {"星期一"}, {"星期二"}, {"星期三"}, {"星期四"}, {"星期五"}, {"星期六"},
+        {"礼拜一"}, {"礼拜二"}, {"礼拜三"}, {"礼拜四"}, {"礼拜五"}, {"礼拜六"},
+        {"周一"},   {"周二"},   {"周三"},   {"周四"},   {"周五"},   {"周六"},
+        {"一模一样"}, {"一心一意"}, {"一五一十"}, {"乱七八糟"}, {"七上八下"}, {"三心二意"},
+        {"一点儿"}, {"一点点"}, {"一会儿"}, {"一块儿"}, {"一辈子"}, {"一部分"}, {"一方面"}, {"一口气"},
+        {"一些"},   {"一样"},   {"一起"},   {"一直"},   {"一定"},   {"一般"},   {"一切"},   {"一下"},
+        {"一会"},   {"一边"},   {"一旦"},   {"一致"},   {"一向"},   {"一再"},   {"一同"},   {"一律"},
+        {"一味"},   {"一路"},   {"一半"},   {"一共"},   {"一生"},   {"一旁"},   {"一阵"},   {"万一"},
+        {"统一"},   {"唯一"},   {"单一"},   {"同一"},   {"十分", "钟"}, {"零下"},
+    };
+    return table;
+}
+
+}  // namespace
+
 std::string replace_zh_numbers(std::string_view text) {
     const CharText t(text);
     std::string out;
     std::size_t i = 0;
+    bool afterRun = false;  // a fixed word never begins inside a number ("十万一千")
     while (i < t.size()) {
-        if (!is_zh_numeral_char(t.chars[i])) {
+        if (!afterRun) {
+            if (const std::size_t fixed = fixedWords().at(t.bytes.substr(t.offsets[i]))) {
+                const std::size_t end = t.offsets[i] + fixed;
+                while (i < t.size() && t.offsets[i] < end) ++i;
+                out += t.bytes.substr(end - fixed, fixed);
+                continue;
+            }
+        }
+        afterRun = is_zh_numeral_char(t.chars[i]);
+        if (!afterRun) {
             out += t.slice(i, i + 1);
             ++i;
             continue;

@@ -39,7 +39,21 @@ std::string process(std::string_view text) {
             i += 2;  // copied with the text around it
             continue;
         }
-        const std::string written = std::to_string(*numerator) + "/" + std::to_string(*denominator);
+        std::string written = std::to_string(*numerator) + "/" + std::to_string(*denominator);
+        // "百分之五十" is a percentage, written 50%; "百分之三点五" is 3.5%.
+        if (i == denominatorStart + 1 && (t.chars[denominatorStart] == U'百' || t.chars[denominatorStart] == U'佰')) {
+            std::string digits;
+            if (numeratorEnd + 1 < t.size() && t.chars[numeratorEnd] == U'点') {
+                std::size_t k = numeratorEnd + 1;
+                for (; k < t.size(); ++k) {
+                    const std::optional<int> digit = cardinal::zh_digit_value(t.chars[k]);
+                    if (!digit) break;
+                    digits += static_cast<char>('0' + *digit);
+                }
+                if (!digits.empty()) numeratorEnd = k;
+            }
+            written = std::to_string(*numerator) + (digits.empty() ? "" : "." + digits) + "%";
+        }
         std::size_t prefixEnd = denominatorStart;
         std::optional<std::int64_t> whole;
         std::size_t wholeStart = prefixEnd;

@@ -46,6 +46,8 @@ public:
         if (!hour) return std::nullopt;
         const std::string hourOnly = std::to_string(*hour) + "点";
         if (at + 1 == t_.size()) return Match{start, at + 1, hourOnly};
+        // "一点儿" and "一点点" are a little, not one o'clock.
+        if (t_.chars[at + 1] == U'儿' || t_.chars[at + 1] == U'点') return std::nullopt;
         if (t_.chars[at + 1] == U'半') return Match{start, at + 2, hourOnly + "半"};
         const std::size_t runEnd = runAfter(at + 1);
         const char32_t next = runEnd < t_.size() ? t_.chars[runEnd] : 0;

@@ -49,8 +49,9 @@ TEST_F(Facade, HidesAContentWordFromSentenceNormalizationAndPutsItBack) {
     EXPECT_EQ(nouns.normalizeSentence("the period of time"), "the <hidden> of time");
     nouns.clearRules();
 
-    // Without a class the word is spoken punctuation.
-    EXPECT_EQ(withClasses({}).normalizeSentence("the period of time"), "the . of time");
+    // Without a class the word is spoken punctuation, unless a determiner stands before it.
+    EXPECT_EQ(withClasses({}).normalizeSentence("it ends here period"), "it ends here .");
+    EXPECT_EQ(withClasses({}).normalizeSentence("the period of time"), "the period of time");
 }
 
 TEST_F(Facade, NeverHidesTheOnlyWord) {
@@ -86,13 +87,13 @@ TEST_F(Facade, PlaceholdersSkipPrivateUseCharactersOfTheText) {
 
 TEST_F(Facade, LongestWindowZeroMeansSixteen) {
     const TextNormalizer facade = withClasses({});
-    const std::string text = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
-                             "fifteen sixteen seventeen and twenty one";
-    facade.addRule("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen "
-                   "sixteen",
-                   "<sixteen>");
+    // Sixteen words that are no numbers, so no spoken number stretches the window.
+    const std::string sixteen = "red orange yellow green blue indigo violet black white grey pink brown gold silver "
+                                "bronze copper";
+    const std::string text = sixteen + " seventeen and twenty one";
+    facade.addRule(sixteen, "<sixteen>");
     EXPECT_EQ(facade.normalizeSentence(text, 0), facade.normalizeSentence(text, 16));
-    EXPECT_EQ(facade.normalizeSentence(text, 0), "<sixteen> 1721");  // read as a year
+    EXPECT_EQ(facade.normalizeSentence(text, 0), "<sixteen> 17 and 21");
     EXPECT_NE(facade.normalizeSentence(text, 1), facade.normalizeSentence(text, 0));
 }
 

@@ -1,0 +1,28 @@
+// Where an English sentence holds a spoken number, and whether its words make one
+// number as a speaker says it. The cardinal reader adds number words in any order
+// ("ten thirty" would be 40); the sentence scanner reads a run as a cardinal only
+// when it is one well-formed number, and leaves other runs to the taggers that know
+// their shapes (times, years, telephone numbers) or as spoken.
+//
+// Pure functions over constant word lists; any thread.
+#pragma once
+
+#include <string_view>
+
+namespace verbalith::itn::en::spoken_numbers {
+
+// The number-word test of `find_number_runs`: number words, "and" after "hundred" or a
+// scale word, "a" before one, "minus" before a number, "plus" before a country code,
+// "oh" and "double" inside digit strings; not the pronoun in "no one" or "one of them".
+bool belongs(std::string_view previous, std::string_view word, std::string_view next);
+
+// Two or more digit words ("five five five"), or a cardinal whose words stand in the
+// order of spoken English ("two hundred and fifty four", "a thousand"), after an
+// optional "minus" or "negative".
+bool is_well_formed(std::string_view text);
+
+// True when an "and" of the text stands between two number words without joining
+// them into one number ("between one and two"): a number reader would drop it.
+bool joins_two_numbers(std::string_view text);
+
+}  // namespace verbalith::itn::en::spoken_numbers

@@ -1,0 +1,38 @@
+#include "verbalith/itn/shared/fixed_words.hpp"
+
+#include <algorithm>
+
+namespace verbalith::itn {
+
+namespace {
+
+// The bytes of the first UTF-8 character of a non-empty text (one byte when ill-formed).
+std::string_view firstCharacter(std::string_view text) {
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return text.substr(0, std::min(length, text.size()));
+}
+
+}  // namespace
+
+FixedWords::FixedWords(std::initializer_list<FixedWord> words) {
+    for (const FixedWord& fixed : words) byFirstCharacter_[firstCharacter(fixed.word)].push_back(fixed);
+    for (auto& [first, list] : byFirstCharacter_) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const FixedWord& a, const FixedWord& b) { return a.word.size() > b.word.size(); });
+    }
+}
+
+std::size_t FixedWords::at(std::string_view rest) const {
+    if (rest.empty()) return 0;
+    const auto found = byFirstCharacter_.find(firstCharacter(rest));
+    if (found == byFirstCharacter_.end()) return 0;
+    for (const FixedWord& fixed : found->second) {
+        if (!rest.starts_with(fixed.word)) continue;
+        if (!fixed.unlessFollowedBy.empty() && rest.substr(fixed.word.size()).starts_with(fixed.unlessFollowedBy)) continue;
+        return fixed.word.size();
+    }
+    return 0;
+}
+
+}  // namespace verbalith::itn

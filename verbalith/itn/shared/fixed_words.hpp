@@ -1,0 +1,34 @@
+// Words that hold a numeral without naming a number ("一起" together, "星期二"
+// Tuesday, "一緒" together): the passes that write numerals as digits copy them as
+// they stand.
+//
+// A table is built once and only read afterwards; any thread may look words up.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace verbalith::itn {
+
+struct FixedWord {
+    std::string_view word;
+    std::string_view unlessFollowedBy = {};  // "十分" is very, "十分钟" ten minutes
+};
+
+class FixedWords {
+public:
+    FixedWords(std::initializer_list<FixedWord> words);
+
+    // The byte length of the fixed word that starts `rest` (the longest, and not followed
+    // by its exception), or 0.
+    std::size_t at(std::string_view rest) const;
+
+private:
+    // By their first character, longest first: a text is looked up once per character.
+    std::unordered_map<std::string_view, std::vector<FixedWord>> byFirstCharacter_;
+};
+
+}  // namespace verbalith::itn

@@ -1,0 +1,52 @@
+// A window of a sentence reads as an e-mail or web address only when it holds
+// nothing else, in each language with an address tagger.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "verbalith/itn/de/electronic.hpp"
+#include "verbalith/itn/de/whitelist.hpp"
+#include "verbalith/itn/es/electronic.hpp"
+#include "verbalith/itn/es/whitelist.hpp"
+#include "verbalith/itn/fr/electronic.hpp"
+
+namespace verbalith::itn {
+namespace {
+
+using Address = std::optional<std::string> (*)(std::string_view);
+
+struct WindowCase {
+    Address parse;
+    const char* window;
+    std::optional<std::string> address;
+};
+
+TEST(AddressWindows, AWindowIsAnAddressOnlyWhenItHoldsNothingElse) {
+    const WindowCase cases[] = {
+        {&de::electronic::parse_whole_address, "anna punkt schmidt at web punkt de", "anna.schmidt@web.de"},
+        {&de::electronic::parse_whole_address, "ist anna punkt schmidt at web punkt de", std::nullopt},
+        {&de::electronic::parse_whole_address, "info at web punkt de morgen", std::nullopt},
+        {&de::electronic::parse_whole_address, "anna zwei at web punkt de", "anna2@web.de"},
+        {&es::electronic::parse_whole_address, "juan punto perez arroba gmail punto com", "juan.perez@gmail.com"},
+        // "a" and "de" spell letters in an address, but before a word they are words.
+        {&es::electronic::parse_whole_address, "a info arroba empresa punto es", std::nullopt},
+        {&es::electronic::parse_whole_address, "es juan arroba gmail punto com", std::nullopt},
+        {&es::electronic::parse_whole_address, "punto com", std::nullopt},
+        {&fr::electronic::parse_whole_address, "marie point dupont arobase orange point fr", "marie.dupont@orange.fr"},
+        {&fr::electronic::parse_whole_address, "est marie arobase orange point fr", std::nullopt},
+        {&fr::electronic::parse_whole_address, "marie arobase orange point fr arobase", std::nullopt},
+    };
+    for (const WindowCase& c : cases) EXPECT_EQ(c.parse(c.window), c.address) << c.window;
+}
+
+TEST(AddressWindows, AWhitelistPhraseAnswersAWindowOnlyAsAWhole) {
+    EXPECT_EQ(de::whitelist::parse_phrase("Nummer"), "Nr.");
+    EXPECT_EQ(de::whitelist::parse_phrase("meine nummer ist"), std::nullopt);
+    EXPECT_EQ(de::whitelist::parse("meine nummer ist"), "meine Nr. ist");
+    EXPECT_EQ(es::whitelist::parse_phrase("doctor"), "Dr.");
+    EXPECT_EQ(es::whitelist::parse_phrase("el doctor llegó"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace verbalith::itn

@@ -1,0 +1,121 @@
+// Where a sentence holds its spoken numbers, and (in English) which of them read as
+// one cardinal.
+#include <gtest/gtest.h>
+
+#include "verbalith/core/chains.hpp"
+#include "verbalith/core/sentence_scanner.hpp"
+#include "verbalith/core/normalize.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
+
+namespace verbalith {
+namespace {
+
+TEST(EnglishSpokenNumbers, WellFormedNumbersAreThoseSaidInOrder) {
+    const std::pair<const char*, bool> cases[] = {
+        {"two hundred and fifty four", true},
+        {"forty six thousand six hundred sixty four", true},
+        {"a hundred", true},
+        {"a thousand and one", true},
+        {"two thousand and five", true},
+        {"fifteen hundred", true},
+        {"twenty five hundred", true},
+        {"one million two hundred thousand", true},
+        {"minus forty", true},
+        {"five five five one two three four", true},
+        {"two oh double five", true},
+        {"zero", true},
+        // Words a reader would add up whatever their order.
+        {"ten thirty", false},
+        {"nine ninety nine", false},
+        {"twenty twenty", false},
+        {"twenty one two", false},
+        {"thousand million", false},
+        {"one hundred hundred", false},
+        {"one and two", false},
+        {"two hundred and", false},
+        {"a", false},
+        {"double", false},
+        {"", false},
+    };
+    for (const auto& [text, wellFormed] : cases) EXPECT_EQ(itn::en::spoken_numbers::is_well_formed(text), wellFormed) << text;
+}
+
+TEST(EnglishSpokenNumbers, RunsHoldNumberWordsWithTheirJoinersOnly) {
+    struct Case {
+        const char* text;
+        std::vector<WholeRun> runs;
+    };
+    const Case cases[] = {
+        {"i paid two hundred and fifty dollars", {{2, 6}}},
+        {"between one and two hours", {{1, 2}, {3, 4}}},
+        {"a hundred people and a dog", {{0, 2}}},
+        {"call five five five, one two", {{1, 4}, {5, 7}}},
+        {"minus five and five minus three", {{0, 2}, {3, 4}, {5, 6}}},
+        {"nineteen oh five oh", {{0, 3}}},
+        // "o'clock" is one word; "no one" and "one of" hold the pronoun.
+        {"five o'clock", {{0, 1}}},
+        {"no one came but one of them", {}},
+        {"the one hundred", {{1, 3}}},
+        // A mark's name after a determiner is kept with it as a word.
+        {"a period of two weeks", {{0, 2}, {3, 4}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(find_en_whole_runs(pretokenize(c.text)), c.runs) << c.text;
+}
+
+TEST(EnglishSpokenNumbers, ARunReadsAsTheOneSpanChainReadsAWellFormedNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"two hundred and fifty four", "254"},
+        {"five five five one two three four five six seven", "555-123-4567"},
+        {"a hundred", "100"},
+        {"nineteen eighty four", "1984"},
+        {"three thirty", "03:30"},
+        {"minus five", "-5"},
+    };
+    for (const auto& [run, written] : cases) {
+        const std::optional<RankedResult> read = read_en_number_run(run, false, false);
+        ASSERT_TRUE(read) << run;
+        EXPECT_EQ(read->text, written) << run;
+        EXPECT_EQ(read->text, normalize_inner(run, false)) << run;
+    }
+    for (const char* run : {"ten thirty", "twenty twenty", "nine ninety hundred"}) {
+        EXPECT_FALSE(read_en_number_run(run, false, false)) << run;
+    }
+    EXPECT_EQ(read_en_number_run("seven forty seven", true, false)->text, "747");
+}
+
+TEST(LanguageNumberRuns, JoinersBelongOnlyInsideANumber) {
+    struct Case {
+        const char* code;
+        const char* text;
+        std::vector<WholeRun> runs;
+    };
+    const Case cases[] = {
+        {"de", "vier und f\xC3\xBCnfzig euro und zwei cent", {{0, 3}, {5, 6}}},
+        {"de", "minus zehn grad", {{0, 2}}},
+        {"es", "treinta y cinco y dos", {{0, 3}, {4, 5}}},
+        {"es", "entre cinco y diez", {{1, 2}, {3, 4}}},
+        {"fr", "vingt et un et deux", {{0, 3}, {4, 5}}},
+        {"fr", "moins quatre-vingt-dix", {{0, 2}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(itn_number_runs_for(c.code)(pretokenize(c.text)), c.runs) << c.text;
+}
+
+TEST(LanguageNumberRuns, ANumberLongerThanTheWindowIsReadWhole) {
+    // Eighteen to twenty-two words: beyond the window of sixteen.
+    const std::pair<const char*, const char*> cases[] = {
+        {"de", "neun hundert neun und neunzig millionen neun hundert neun und neunzig tausend neun hundert neun und neunzig"},
+        {"es", "novecientos noventa y nueve mil millones novecientos noventa y nueve millones novecientos noventa y "
+               "nueve mil novecientos noventa y nueve"},
+        {"fr", "neuf cent quatre vingt dix neuf millions neuf cent quatre vingt dix neuf mille neuf cent quatre vingt "
+               "dix neuf"},
+    };
+    EXPECT_EQ(normalize_sentence_lang(cases[0].second, "de"), "999999999");
+    EXPECT_EQ(normalize_sentence_lang(cases[1].second, "es"), "999999999999");
+    EXPECT_EQ(normalize_sentence_lang(cases[2].second, "fr"), "999999999");
+    for (const auto& [code, text] : cases) {
+        EXPECT_EQ(normalize_sentence_with_max_span_lang(text, code, 4), normalize_with_lang(text, code)) << text;
+    }
+}
+
+}  // namespace
+}  // namespace verbalith

@@ -1,0 +1,36 @@
+// Trimming and word splitting, which every tagger runs on its span.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "verbalith/core/text.hpp"
+
+namespace verbalith {
+namespace {
+
+TEST(Text, TrimRemovesUnicodeWhiteSpaceAtBothEndsOnly) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"  a b  ", "a b"},
+        {"\t\n\r\v\f x \t", "x"},
+        {"\xE3\x80\x80" "\xC2\xA0" "mitte\xE2\x80\xA8", "mitte"},  // U+3000, U+00A0, U+2028
+        {"a\xC2\xA0" "b", "a\xC2\xA0" "b"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+        {" \xE2\x80\x83 ", ""},  // U+2003 only
+        {"", ""},
+        // A stray continuation byte after white space is no white space itself.
+        {" x\xC2\xA0\x80", "x\xC2\xA0\x80"},
+        {"x \xE2\x80", "x \xE2\x80"},
+    };
+    for (const auto& [text, trimmed] : cases) EXPECT_EQ(trim(text), trimmed) << text;
+}
+
+TEST(Text, WordsAreRunsWithoutWhiteSpace) {
+    std::vector<std::string> words;
+    forEachWord("\xE3\x80\x80one\ttwo\xC2\xA0three  ", [&](std::string_view word) { words.emplace_back(word); });
+    EXPECT_EQ(words, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(countWords(" a  b\nc "), 3u);
+}
+
+}  // namespace
+}  // namespace verbalith
