@@ -162,6 +162,41 @@ void floatToHalfInParallel(const float* in, uint16_t* out, int64_t n) {
     parallelFor(n, int64_t(1) << 12, [&](int64_t b, int64_t e) { convertFloatToHalf(in + b, out + b, size_t(e - b)); });
 }
 
+namespace {
+
+// fp16 storage for values declared fp16 (fp16 values already, so nothing
+// changes but the bytes they take), narrowed by every worker.
+Tensor narrowedInParallel(const Tensor& v) {
+    if (v.half || !v.isFloat() || !v.ptr) return v;
+    Tensor t;
+    t.type = ElementType::Float16;
+    t.shape = v.shape;
+    t.half = true;
+    const size_t bytes = std::max<size_t>(64, (size_t(v.count()) * 2 + 63) / 64 * 64);
+    void* p = std::aligned_alloc(64, bytes);
+    if (!p) throw ModelError("out of memory for a tensor of shape " + shapeText(v.shape));
+    t.hold = std::shared_ptr<void>(p, [](void* q) { std::free(q); });
+    t.ptr = p;
+    floatToHalfInParallel(v.f(), static_cast<uint16_t*>(p), v.count());
+    return t;
+}
+
+// A copy of values held in fp16 storage that belongs to nobody else.
+Tensor ownedHalfCopy(const Tensor& v) {
+    Tensor t = v;
+    const size_t bytes = std::max<size_t>(64, (size_t(v.count()) * 2 + 63) / 64 * 64);
+    void* p = std::aligned_alloc(64, bytes);
+    if (!p) throw ModelError("out of memory for a tensor of shape " + shapeText(v.shape));
+    t.hold = std::shared_ptr<void>(p, [](void* q) { std::free(q); });
+    t.ptr = p;
+    std::memcpy(p, v.ptr, size_t(v.count()) * 2);
+    return t;
+}
+
+bool sameOwner(const std::shared_ptr<void>& a, const std::shared_ptr<void>& b) { return !a.owner_before(b) && !b.owner_before(a); }
+
+}  // namespace
+
 Tensor readArray(const MultiArray& array, ElementType type) {
     auto dt = array.dataType();
     // fp16 values read as fp16 need no rounding pass afterwards.
@@ -170,11 +205,11 @@ Tensor readArray(const MultiArray& array, ElementType type) {
     Tensor t = Tensor::make(storage, array.shape());
     int64_t n = t.count();
     if (array.isContiguous() && dt == MultiArrayDataType::Float16 && t.isFloat()) {
-        halfToFloatInParallel(static_cast<const uint16_t*>(array.dataPointer()), t.f(), n);
+        halfToFloatInParallel(static_cast<const uint16_t*>(array.constDataPointer()), t.f(), n);
     } else if (array.isContiguous() && dt == MultiArrayDataType::Float32 && t.isFloat()) {
-        std::memcpy(t.f(), array.dataPointer(), size_t(n) * 4);
+        std::memcpy(t.f(), array.constDataPointer(), size_t(n) * 4);
     } else if (array.isContiguous() && dt == MultiArrayDataType::Int32 && !t.isFloat()) {
-        std::memcpy(t.i(), array.dataPointer(), size_t(n) * 4);
+        std::memcpy(t.i(), array.constDataPointer(), size_t(n) * 4);
     } else {
         for (int64_t k = 0; k < n; ++k) {
             double v = array.value(k);
@@ -194,15 +229,21 @@ void writeTensor(const Tensor& t, const MultiArray& array) {
     }
     int64_t n = t.count();
     auto dt = array.dataType();
-    if (array.isContiguous() && dt == MultiArrayDataType::Float16 && t.isFloat()) {
-        floatToHalfInParallel(t.f(), static_cast<uint16_t*>(array.dataPointer()), n);
-    } else if (array.isContiguous() && dt == MultiArrayDataType::Float32 && t.isFloat()) {
-        std::memcpy(array.dataPointer(), t.f(), size_t(n) * 4);
-    } else if (array.isContiguous() && dt == MultiArrayDataType::Int32 && !t.isFloat()) {
-        std::memcpy(array.dataPointer(), t.i(), size_t(n) * 4);
-    } else {
+    const bool bulk = array.isContiguous() && (t.isFloat() ? dt == MultiArrayDataType::Float16 || dt == MultiArrayDataType::Float32
+                                                           : dt == MultiArrayDataType::Int32);
+    if (!bulk) {
         for (int64_t k = 0; k < n; ++k) array.setValue(k, t.at(k));
+        return;
     }
+    array.withMutableBytes([&](void* data) {
+        if (dt == MultiArrayDataType::Float16) {
+            floatToHalfInParallel(t.f(), static_cast<uint16_t*>(data), n);
+        } else if (dt == MultiArrayDataType::Float32) {
+            std::memcpy(data, t.f(), size_t(n) * 4);
+        } else {
+            std::memcpy(data, t.i(), size_t(n) * 4);
+        }
+    });
 }
 
 std::shared_ptr<BlobFile> ExecutionPlan::blobFile(const std::string& path, int line) {
@@ -801,6 +842,188 @@ bool renameForReshape(const Step& step, std::vector<Tensor>& slots) {
 
 }  // namespace
 
+namespace {
+
+// Every slot a step reads, its grouped parts' included.
+std::vector<int> slotsRead(const Step& step) {
+    std::vector<int> used;
+    for (const auto& [name, a] : step.arguments) collectSlots(a, used);
+    for (const auto& part : step.parts) {
+        for (const auto& [name, a] : part.arguments) collectSlots(a, used);
+    }
+    return used;
+}
+
+// Elements of a declared shape; a dimension known only at run time counts as one.
+double knownCount(const std::vector<int64_t>& dims) {
+    double n = 1;
+    for (int64_t d : dims) n *= double(std::max<int64_t>(d, 1));
+    return n;
+}
+
+// Multiply-adds of a product step from the declared shapes (a floor where a
+// shape is known only at run time); zero for every other op.
+double productWork(const Step& step, const std::vector<const ValueType*>& slotType) {
+    if (!step.parts.empty()) {
+        double work = 0;
+        for (const auto& part : step.parts) work += productWork(part, slotType);
+        return work;
+    }
+    if (step.results.empty()) return 0;
+    auto find = [&](const char* name) -> const Argument* {
+        for (const auto& [n, a] : step.arguments) {
+            if (n == name) return &a;
+        }
+        return nullptr;
+    };
+    auto dimsOf = [&](const char* name) -> std::vector<int64_t> {
+        const Argument* a = find(name);
+        if (a && a->kind == Argument::Kind::Constant) return a->constant.shape;
+        if (a && a->kind == Argument::Kind::Slot && slotType[size_t(a->slot)]) return slotType[size_t(a->slot)]->dims;
+        return {};
+    };
+    const auto& result = step.results[0].type.dims;
+    const double out = knownCount(result);
+    if (step.op == "linear") {
+        const auto w = dimsOf("weight");
+        return w.size() == 2 ? out * double(std::max<int64_t>(w[1], 1)) : 0;
+    }
+    if (step.op == "matmul") {
+        const auto x = dimsOf("x");
+        const Argument* t = find("transpose_x");
+        const bool transposed = t && t->kind == Argument::Kind::Constant && t->constant.count() == 1 && t->constant.at(0) != 0;
+        if (x.size() < 2) return 0;
+        return out * double(std::max<int64_t>(x[x.size() - (transposed ? 2 : 1)], 1));
+    }
+    if (step.op == "conv" || step.op == "conv_transpose") {
+        const auto w = dimsOf("weight");
+        if (w.empty() || result.size() < 2) return 0;
+        return out * knownCount(w) / double(std::max<int64_t>(result[1], 1));
+    }
+    // At least one query row over every key and value.
+    if (step.op == "scaled_dot_product_attention") return 2 * (out + knownCount(dimsOf("key")));
+    return 0;
+}
+
+// A region pays when its products do this many multiply-adds per byte of its
+// inputs: where they do fewer, comparing and copying the inputs costs about
+// what running the region does.
+constexpr double workPerInputByte = 16;
+
+}  // namespace
+
+void ExecutionPlan::findRegions(const std::set<int>& returned) {
+    const size_t n = steps_.size();
+    stepRegion_.assign(n, -1);
+    frontierGiven_.assign(n, {});
+    narrowed_.assign(n, {});
+    std::vector<const ValueType*> slotType(size_t(slotCount_), nullptr);
+    std::vector<int> producer(size_t(slotCount_), -1);
+    std::vector<std::vector<size_t>> readers(static_cast<size_t>(slotCount_));
+    for (const auto& port : inputs_) slotType[size_t(port.slot)] = &port.type;
+    for (size_t k = 0; k < n; ++k) {
+        const Step& step = steps_[k];
+        for (size_t r = 0; r < step.resultSlots.size() && r < step.results.size(); ++r) {
+            slotType[size_t(step.resultSlots[r])] = &step.results[r].type;
+            producer[size_t(step.resultSlots[r])] = int(k);
+        }
+        for (int slot : slotsRead(step)) readers[size_t(slot)].push_back(k);
+    }
+    // The inputs each slot's value depends on, and whether a state does.
+    std::vector<std::vector<int>> from(static_cast<size_t>(slotCount_));
+    std::vector<char> stateful(size_t(slotCount_), 0);
+    for (size_t i = 0; i < inputs_.size(); ++i) from[size_t(inputs_[i].slot)] = {int(i)};
+    std::map<std::vector<int>, std::vector<size_t>> groups;
+    for (size_t k = 0; k < n; ++k) {
+        const Step& step = steps_[k];
+        bool tainted = isStateOp(step.op);
+        std::vector<int> set;
+        for (int slot : slotsRead(step)) {
+            tainted = tainted || stateful[size_t(slot)];
+            set.insert(set.end(), from[size_t(slot)].begin(), from[size_t(slot)].end());
+        }
+        std::sort(set.begin(), set.end());
+        set.erase(std::unique(set.begin(), set.end()), set.end());
+        for (int slot : step.resultSlots) {
+            from[size_t(slot)] = set;
+            stateful[size_t(slot)] = tainted;
+        }
+        if (!tainted && !set.empty()) groups[set].push_back(k);
+    }
+    for (const auto& [set, members] : groups) {
+        double inputBytes = 0, work = 0;
+        for (int i : set) {
+            const ValueType& t = inputs_[size_t(i)].type;
+            inputBytes += knownCount(t.dims) * double(elementSize(arrayTypeFor(t.element)));
+        }
+        for (size_t k : members) work += productWork(steps_[k], slotType);
+        if (work < workPerInputByte * inputBytes) continue;
+        const int index = int(regions_.size());
+        Region region;
+        region.inputs = set;
+        for (size_t k : members) stepRegion_[k] = index;
+        for (size_t k : members) {
+            for (int slot : steps_[k].resultSlots) {
+                const auto& readBy = readers[size_t(slot)];
+                bool outside = returned.count(slot) ||
+                               std::any_of(readBy.begin(), readBy.end(), [&](size_t r) { return stepRegion_[r] != index; });
+                if (!outside) continue;
+                frontierGiven_[k].emplace_back(index, int(region.frontier.size()));
+                region.frontier.push_back(slot);
+                // Values only attention reads as keys or values are kept, and
+                // read at every step, in the fp16 they hold.
+                bool keysOnly = !returned.count(slot) && !readBy.empty() && slotType[size_t(slot)]->element == ElementType::Float16;
+                for (size_t r : readBy) {
+                    const Step& reader = steps_[r];
+                    bool asKey = reader.op == "scaled_dot_product_attention" && reader.parts.empty();
+                    for (const auto& [name, a] : reader.arguments) {
+                        std::vector<int> used;
+                        collectSlots(a, used);
+                        bool readsSlot = std::find(used.begin(), used.end(), slot) != used.end();
+                        if (readsSlot && !((name == "key" || name == "value") && a.kind == Argument::Kind::Slot)) asKey = false;
+                    }
+                    keysOnly = keysOnly && asKey;
+                }
+                if (keysOnly) narrowed_[k].push_back(slot);
+            }
+        }
+        if (region.frontier.empty()) {
+            for (size_t k : members) {
+                stepRegion_[k] = -1;
+                frontierGiven_[k].clear();
+                narrowed_[k].clear();
+            }
+            continue;
+        }
+        regions_.push_back(std::move(region));
+    }
+}
+
+ExecutionPlan::StepsToRun ExecutionPlan::stepsToRun(const std::vector<char>& taken) const {
+    StepsToRun plan;
+    plan.steps.assign(steps_.size(), 0);
+    plan.slots.assign(size_t(slotCount_), 0);
+    for (const auto& port : outputs_) {
+        if (port.slot >= 0) plan.slots[size_t(port.slot)] = 1;
+    }
+    for (size_t k = steps_.size(); k-- > 0;) {
+        const Step& step = steps_[k];
+        if (stepRegion_[k] >= 0 && taken[size_t(stepRegion_[k])]) continue;
+        bool wanted = isStateOp(step.op) ||
+                      std::any_of(step.resultSlots.begin(), step.resultSlots.end(), [&](int slot) { return plan.slots[size_t(slot)]; });
+        if (!wanted) continue;
+        plan.steps[k] = 1;
+        for (int slot : slotsRead(step)) plan.slots[size_t(slot)] = 1;
+    }
+    return plan;
+}
+
+size_t ExecutionPlan::weightBytes() const {
+    size_t bytes = 0;
+    for (const auto& [name, file] : files_) bytes += file->size();
+    return bytes;
+}
+
 ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::path& folder)
     : folder_(folder), opset_(function.opsetVersion) {
     for (const auto& p : function.parameters) {
@@ -952,6 +1175,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
         }
     }
     for (auto& step : steps_) markRenamingReshape(step);
+    findRegions(returned);
 }
 
 void ExecutionPlan::execute(const Step& step, std::vector<Tensor>& slots, State* state) const {
@@ -995,51 +1219,117 @@ void ExecutionPlan::execute(const Step& step, std::vector<Tensor>& slots, State*
 
 std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvider& input, State* state,
                                                               const std::map<std::string, MultiArrayDataType>& outputTypes,
-                                                              const std::map<std::string, MultiArray>& backings) const {
+                                                              const std::map<std::string, MultiArray>& backings,
+                                                              KeptValues* kept, int64_t* reused) const {
     for (const auto& backing : backings) {
         const std::string& name = backing.first;
         bool known = std::any_of(outputs_.begin(), outputs_.end(), [&](const Port& p) { return p.name == name; });
         if (!known) throw ModelError("output backing '" + name + "' names no output of the model");
         if (!backing.second.valid()) throw ModelError("output backing '" + name + "' is an empty array");
     }
-    std::vector<Tensor> slots(static_cast<size_t>(slotCount_));
-    for (const auto& port : inputs_) {
-        auto value = input.featureValue(port.name);
-        if (!value) throw ModelError("missing input '" + port.name + "'");
-        const MultiArray* array = value->multiArrayValue();
+    std::vector<std::optional<FeatureValue>> values(inputs_.size());
+    for (size_t i = 0; i < inputs_.size(); ++i) {
+        const Port& port = inputs_[i];
+        values[i] = input.featureValue(port.name);
+        if (!values[i]) throw ModelError("missing input '" + port.name + "'");
+        const MultiArray* array = values[i]->multiArrayValue();
         if (!array || !array->valid()) throw ModelError("input '" + port.name + "' must be a multi-array");
         if (!shapeFits(port.type, array->shape())) {
             throw ModelError("input '" + port.name + "' has shape " + shapeText(array->shape()) + " but the model takes " +
                              port.type.describe());
         }
+    }
+    if (!states_.empty() && !state) throw ModelError("the model is stateful; call prediction with a state");
+
+    // Regions whose inputs hold what they held when their values were kept
+    // take those values; the others start an entry from their inputs as they
+    // are now, before any backing is written.
+    std::vector<char> taken(regions_.size(), 0);
+    std::vector<std::shared_ptr<const KeptValues::Entry>> found(regions_.size());
+    std::vector<std::shared_ptr<KeptValues::Entry>> fresh(regions_.size());
+    bool anyTaken = false, anyFresh = false;
+    if (kept) {
+        for (size_t r = 0; r < regions_.size(); ++r) {
+            std::vector<const MultiArray*> arrays;
+            size_t bytes = 0;
+            for (int i : regions_[r].inputs) {
+                arrays.push_back(values[size_t(i)]->multiArrayValue());
+                bytes += size_t(arrays.back()->count()) * elementSize(arrays.back()->dataType());
+            }
+            found[r] = kept->find(r, arrays);
+            if (found[r]) {
+                taken[r] = anyTaken = true;
+            } else if (bytes <= kept->allowanceBytes()) {
+                fresh[r] = KeptValues::start(arrays);
+                fresh[r]->frontier.resize(regions_[r].frontier.size());
+                anyFresh = true;
+            }
+        }
+    }
+    const StepsToRun toRun = anyTaken ? stepsToRun(taken) : StepsToRun{};
+
+    std::vector<Tensor> slots(static_cast<size_t>(slotCount_));
+    std::vector<std::shared_ptr<void>> readInPlace;  // inputs whose storage slots share
+    for (size_t i = 0; i < inputs_.size(); ++i) {
+        const Port& port = inputs_[i];
+        if (anyTaken && !toRun.slots[size_t(port.slot)]) continue;  // only taken regions read it
+        const MultiArray* array = values[i]->multiArrayValue();
         if (port.readAsHalf && array->dataType() == MultiArrayDataType::Float16 && array->isContiguous()) {
             Tensor t;
             t.type = ElementType::Float16;
             t.shape = array->shape();
             t.half = true;
-            t.ptr = array->dataPointer();
-            t.hold = std::make_shared<FeatureValue>(std::move(*value));  // shares the caller's storage for this prediction
+            t.ptr = const_cast<void*>(array->constDataPointer());  // read only
+            t.hold = std::make_shared<FeatureValue>(std::move(*values[i]));  // shares the caller's storage for this prediction
+            if (anyFresh) readInPlace.push_back(t.hold);
             slots[size_t(port.slot)] = std::move(t);
         } else {
             slots[size_t(port.slot)] = readArray(*array, port.type.element);
         }
     }
-    if (!states_.empty() && !state) throw ModelError("the model is stateful; call prediction with a state");
-    for (const auto& step : steps_) {
-        if (step.renamedSlot >= 0 && renameForReshape(step, slots)) {
+    for (size_t r = 0; r < regions_.size(); ++r) {
+        if (!taken[r]) continue;
+        for (size_t f = 0; f < regions_[r].frontier.size(); ++f) {
+            const int slot = regions_[r].frontier[f];
+            if (toRun.slots[size_t(slot)]) slots[size_t(slot)] = found[r]->frontier[f];
+        }
+    }
+    if (reused) *reused += std::count(taken.begin(), taken.end(), 1);
+
+    for (size_t k = 0; k < steps_.size(); ++k) {
+        const Step& step = steps_[k];
+        if (anyTaken && !toRun.steps[k]) {
             for (int slot : step.release) slots[size_t(slot)] = Tensor();
             continue;
         }
-        try {
-            execute(step, slots, state);
-        } catch (const PartError& e) {
-            throw ModelError(at(e.line) + ", op '" + step.op + "': " + e.what());
-        } catch (const ModelError& e) {
-            throw ModelError(at(step.line) + ", op '" + step.op + "': " + e.what());
-        } catch (const std::exception& e) {
-            throw ModelError(at(step.line) + ", op '" + step.op + "': " + e.what());
+        if (step.renamedSlot < 0 || !renameForReshape(step, slots)) {
+            try {
+                execute(step, slots, state);
+            } catch (const PartError& e) {
+                throw ModelError(at(e.line) + ", op '" + step.op + "': " + e.what());
+            } catch (const ModelError& e) {
+                throw ModelError(at(step.line) + ", op '" + step.op + "': " + e.what());
+            } catch (const std::exception& e) {
+                throw ModelError(at(step.line) + ", op '" + step.op + "': " + e.what());
+            }
+        }
+        for (int slot : narrowed_[k]) slots[size_t(slot)] = narrowedInParallel(slots[size_t(slot)]);
+        for (const auto& [r, f] : frontierGiven_[k]) {
+            if (!fresh[size_t(r)]) continue;
+            Tensor value = slots[size_t(regions_[size_t(r)].frontier[size_t(f)])];
+            // A value that still shares a caller's array would change with it.
+            if (value.half && std::any_of(readInPlace.begin(), readInPlace.end(), [&](const auto& h) { return sameOwner(h, value.hold); })) {
+                value = ownedHalfCopy(value);
+            }
+            fresh[size_t(r)]->frontier[size_t(f)] = std::move(value);
         }
         for (int slot : step.release) slots[size_t(slot)] = Tensor();
+    }
+    for (size_t r = 0; r < regions_.size(); ++r) {
+        if (!fresh[r]) continue;
+        const auto& frontier = fresh[r]->frontier;
+        bool complete = std::all_of(frontier.begin(), frontier.end(), [](const Tensor& t) { return t.ptr || t.strings; });
+        if (complete) kept->keep(r, std::move(fresh[r]));
     }
     // Every backing is checked before any is written, so a misfit leaves them all untouched.
     auto outputTensor = [&](const Port& port) -> const Tensor& { return port.slot >= 0 ? slots[size_t(port.slot)] : port.constant; };
