@@ -1,5 +1,7 @@
 #include "platform/ml/op_context.hpp"
 
+#include <cblas.h>
+
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -193,6 +195,11 @@ class WorkerPool {
 public:
     WorkerPool()
         : threadCount_(int64_t(usableCpus())), mailboxes_(size_t(threadCount_)), claims_(size_t(threadCount_)), done_(size_t(threadCount_)) {
+        // OpenBLAS runs single-threaded beside the workers. Told so here, it
+        // starts its own idle threads from this thread: started from a worker
+        // (the first product inside a parallel loop), they would take the
+        // worker's name and pass for workers.
+        openblas_set_num_threads(1);
         pthread_atfork(nullptr, nullptr, [] { forkedChild().store(true, std::memory_order_relaxed); });
         for (int64_t k = 1; k < threadCount_; ++k) {
             threads_.emplace_back([this, k] { loop(k); });
