@@ -45,7 +45,10 @@ bool shapeFits(const ValueType& declared, const Shape& actual) {
 Tensor settle(Tensor t, const ValueType& declared, bool shared, bool rounded) {
     bool exclusive = !shared && !t.half && t.hold && t.hold.use_count() == 1;
     if (t.isFloat() && isFloatType(declared.element) && exclusive) {
-        if (declared.element == ElementType::Float16 && !rounded) roundToHalfInPlace(t.f(), size_t(t.count()));
+        if (declared.element == ElementType::Float16 && !rounded) {
+            float* values = t.f();
+            parallelFor(t.count(), int64_t(1) << 14, [&](int64_t b, int64_t e) { roundToHalfInPlace(values + b, size_t(e - b)); });
+        }
         t.type = declared.element;
         return t;
     }

@@ -490,20 +490,23 @@ void parallelFor(int64_t n, int64_t grain, const LoopBody& fn) {
     if (error) std::rethrow_exception(error);
 }
 
+namespace {
+
+// Rows [row0, row1) of the packed result (a row: the innermost dimension).
 template <class T>
-void gatherStrided(const T* src, int64_t offset, const Shape& shape, const std::vector<int64_t>& strides, T* dst) {
-    size_t r = shape.size();
-    int64_t total = elementCount(shape);
-    if (total == 0) return;
-    if (r == 0) {
-        dst[0] = src[offset];
-        return;
-    }
-    int64_t inner = shape[r - 1];
-    int64_t innerStride = strides[r - 1];
+void gatherRows(const T* src, int64_t offset, const Shape& shape, const std::vector<int64_t>& strides, T* dst, int64_t row0,
+                int64_t row1) {
+    const size_t r = shape.size();
+    const int64_t inner = shape[r - 1], innerStride = strides[r - 1];
     std::vector<int64_t> idx(r, 0);
     int64_t base = offset;
-    for (int64_t done = 0; done < total; done += inner) {
+    for (size_t d = r - 1, rest = size_t(row0); d-- > 0;) {
+        idx[d] = int64_t(rest % size_t(shape[d]));
+        rest /= size_t(shape[d]);
+        base += idx[d] * strides[d];
+    }
+    dst += row0 * inner;
+    for (int64_t row = row0; row < row1; ++row) {
         const T* s = src + base;
         if (innerStride == 1) {
             std::copy(s, s + inner, dst);
@@ -519,6 +522,24 @@ void gatherStrided(const T* src, int64_t offset, const Shape& shape, const std::
             idx[d] = 0;
         }
     }
+}
+
+}  // namespace
+
+// Split by rows across the workers: a decoder step's transposes of its
+// caches would otherwise run on the calling thread alone.
+template <class T>
+void gatherStrided(const T* src, int64_t offset, const Shape& shape, const std::vector<int64_t>& strides, T* dst) {
+    size_t r = shape.size();
+    int64_t total = elementCount(shape);
+    if (total == 0) return;
+    if (r == 0) {
+        dst[0] = src[offset];
+        return;
+    }
+    const int64_t inner = shape[r - 1], rows = total / inner;
+    parallelFor(rows, std::max<int64_t>(1, 16384 / inner),
+                [&](int64_t b, int64_t e) { gatherRows(src, offset, shape, strides, dst, b, e); });
 }
 
 template void gatherStrided<float>(const float*, int64_t, const Shape&, const std::vector<int64_t>&, float*);

@@ -1,5 +1,6 @@
 // Element-wise binary and unary ops, activations, cast, softmax, select.
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -21,14 +22,22 @@ constexpr int64_t grain = 1 << 15;
 // nanoseconds each): a decoder step's 2,048 activations are worth splitting.
 constexpr int64_t libmGrain = 512;
 
-// out[i] = f(x[bx(i)], y[by(i)]) over the broadcast shape.
+// out[i] = f(x[bx(i)], y[by(i)]) over the broadcast shape. With roundHalf,
+// each worker rounds what it wrote to fp16 precision while it is in its cache.
 template <class A, class B, class O, class F>
-void broadcastApply(const A* x, const Shape& xs, const B* y, const Shape& ys, O* out, const Shape& os, F f) {
+void broadcastApply(const A* x, const Shape& xs, const B* y, const Shape& ys, O* out, const Shape& os, F f,
+                    bool roundHalf = false) {
     int64_t n = elementCount(os);
     if (n == 0) return;
+    auto rounded = [&](int64_t b, int64_t e) {
+        if constexpr (std::is_same_v<O, float>) {
+            if (roundHalf) roundToHalfInPlace(out + b, size_t(e - b));
+        }
+    };
     if (xs == ys) {
         parallelFor(n, grain, [&](int64_t b, int64_t e) {
             for (int64_t k = b; k < e; ++k) out[k] = f(x[k], y[k]);
+            rounded(b, e);
         });
         return;
     }
@@ -36,6 +45,7 @@ void broadcastApply(const A* x, const Shape& xs, const B* y, const Shape& ys, O*
         B v = y[0];
         parallelFor(n, grain, [&](int64_t b, int64_t e) {
             for (int64_t k = b; k < e; ++k) out[k] = f(x[k], v);
+            rounded(b, e);
         });
         return;
     }
@@ -43,6 +53,7 @@ void broadcastApply(const A* x, const Shape& xs, const B* y, const Shape& ys, O*
         A v = x[0];
         parallelFor(n, grain, [&](int64_t b, int64_t e) {
             for (int64_t k = b; k < e; ++k) out[k] = f(v, y[k]);
+            rounded(b, e);
         });
         return;
     }
@@ -87,6 +98,7 @@ void broadcastApply(const A* x, const Shape& xs, const B* y, const Shape& ys, O*
                 for (int64_t k = 0; k < inner; ++k) o[k] = f(px[k * ix], py[k * iy]);
             }
         }
+        rounded(b * inner, e * inner);
     });
 }
 
@@ -154,7 +166,8 @@ template <Bin B> void binaryKernel(OpContext& c) {
             if constexpr (B == Bin::Min) return std::min(a, b);
             return 0.f;
         };
-        broadcastApply(xf.f(), xf.shape, yf.f(), yf.shape, out.f(), os, f);
+        c.outputsRounded = t == ElementType::Float16;
+        broadcastApply(xf.f(), xf.shape, yf.f(), yf.shape, out.f(), os, f, c.outputsRounded);
     } else {
         Tensor xi = x.isFloat() ? x.convertedTo(ElementType::Int32) : x;
         Tensor yi = y.isFloat() ? y.convertedTo(ElementType::Int32) : y;

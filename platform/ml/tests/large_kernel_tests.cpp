@@ -878,3 +878,78 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A decoder step's cache work at its size ([1, 512, 224] per layer): moves
+// split across the workers, channel blocks taken in place, fp16 results of
+// elementwise ops rounded by the workers that compute them. The reader's
+// result is fp32, so it shows every value exactly as the op left it.
+struct MoveCase {
+    const char* name;
+    std::string op;
+    std::function<std::vector<std::pair<std::string, Arg>>()> arguments;  // besides x
+    std::vector<int64_t> shape;                                           // the op's result
+    std::function<double(const std::vector<double>&, int64_t)> expected;  // result element k from x
+};
+
+constexpr int64_t moveChannels = 512, movePositions = 224;
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+class LargeMove : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(LargeMove, GivesEveryElementExactly) {
+    const auto& c = GetParam();
+    TempDir dir;
+    ModelBuilder mb("Move");
+    auto& f = mb.function();
+    f.input("x", {"fp16", {1, moveChannels, movePositions}});
+    auto args = c.arguments();
+    args.insert(args.begin(), {"x", var("x")});
+    f.op(c.op, args, {"fp16", c.shape}, "moved");
+    f.op("mul", {{"x", var("moved")}, {"y", f32(1)}}, {"fp32", c.shape}, "y");
+    f.output("y");
+    auto x = randomValues(size_t(moveChannels * movePositions), 5);
+    for (auto& v : x) v = roundToHalf(float(v));
+    MultiArray input({1, moveChannels, movePositions}, MultiArrayDataType::Float16);
+    input.assign(std::vector<float>(x.begin(), x.end()));
+    const auto y = Model::load(mb.write(dir.path()))->prediction(DictionaryFeatureProvider{{"x", input}})->featureValue("y")->multiArrayValue()->toFloats();
+    int64_t count = 1;
+    for (int64_t d : c.shape) count *= d;
+    ASSERT_EQ(int64_t(y.size()), count);
+    for (int64_t k = 0; k < count; ++k) ASSERT_EQ(y[size_t(k)], float(c.expected(x, k))) << "element " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ops, LargeMove,
+    ::testing::Values(
+        MoveCase{"PositionsBeforeChannels", "transpose", [] { return std::vector<std::pair<std::string, Arg>>{{"perm", i32s({0, 2, 1})}}; },
+                 {1, movePositions, moveChannels},
+                 [](const std::vector<double>& x, int64_t k) { return x[size_t((k % moveChannels) * movePositions + k / moveChannels)]; }},
+        MoveCase{"ChannelBlock", "slice_by_index",
+                 [] { return std::vector<std::pair<std::string, Arg>>{{"begin", i32s({0, 128, 0})}, {"end", i32s({1, 256, movePositions})}}; },
+                 {1, 128, movePositions}, [](const std::vector<double>& x, int64_t k) { return x[size_t(128 * movePositions + k)]; }},
+        MoveCase{"EveryOtherPosition", "slice_by_index",
+                 [] {
+                     return std::vector<std::pair<std::string, Arg>>{
+                         {"begin", i32s({0, 0, 1})}, {"end", i32s({1, moveChannels, movePositions})}, {"stride", i32s({1, 1, 2})}};
+                 },
+                 {1, moveChannels, movePositions / 2},
+                 [](const std::vector<double>& x, int64_t k) { return x[size_t((k / (movePositions / 2)) * movePositions + 1 + 2 * (k % (movePositions / 2)))]; }},
+        MoveCase{"ScaledByAPositionRow", "mul",
+                 [] {
+                     std::vector<double> row(static_cast<size_t>(movePositions));
+                     for (int64_t s = 0; s < movePositions; ++s) row[size_t(s)] = 0.1 + 0.37 * double(s);
+                     return std::vector<std::pair<std::string, Arg>>{{"y", tensor({"fp32", {1, 1, movePositions}}, row)}};
+                 },
+                 {1, moveChannels, movePositions},
+                 [](const std::vector<double>& x, int64_t k) {
+                     return roundToHalf(float(x[size_t(k)]) * float(0.1 + 0.37 * double(k % movePositions)));
+                 }},
+        MoveCase{"ShiftedByAConstant", "add", [] { return std::vector<std::pair<std::string, Arg>>{{"y", f32(0.3)}}; },
+                 {1, moveChannels, movePositions},
+                 [](const std::vector<double>& x, int64_t k) { return roundToHalf(float(x[size_t(k)]) + 0.3f); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
