@@ -18,13 +18,6 @@ namespace {
 
 constexpr int64_t d = 128, heads = 4, frames = 64, fewFrames = 8;
 
-MultiArray halfArray(std::vector<int64_t> shape, uint32_t seed) {
-    MultiArray a(std::move(shape), MultiArrayDataType::Float16);
-    const auto v = randomValues(size_t(a.count()), seed, 1.0);
-    a.assign(std::vector<float>(v.begin(), v.end()));
-    return a;
-}
-
 // A decoder block's cross-attention: the query from "x", keys and values
 // from the encoder output "enc", then a feed-forward block.
 void crossAttentionBlock(FunctionBuilder& f, uint32_t seed) {
@@ -170,8 +163,8 @@ TEST_P(Reuse, GivesWhatComputingGivesAndNeverServesAChangedInput) {
 }
 
 std::vector<Prediction> crossAttentionScript() {
-    auto encA = halfArray({1, frames, d}, 1), encB = halfArray({1, frames, d}, 2);
-    auto x = [](uint32_t seed) { return halfArray({1, 1, d}, 100 + seed); };
+    auto encA = randomHalfArray({1, frames, d}, 1), encB = randomHalfArray({1, frames, d}, 2);
+    auto x = [](uint32_t seed) { return randomHalfArray({1, 1, d}, 100 + seed); };
     return {
         {[=] { return DictionaryFeatureProvider{{"x", x(1)}, {"enc", encA}}; }, false},
         {[=] { return DictionaryFeatureProvider{{"x", x(2)}, {"enc", encA}}; }, true},           // the same array
@@ -183,13 +176,13 @@ std::vector<Prediction> crossAttentionScript() {
 }
 
 std::vector<Prediction> twoInputsScript() {
-    auto a = halfArray({1, 1, d}, 3), b = halfArray({1, 1, d}, 4);
+    auto a = randomHalfArray({1, 1, d}, 3), b = randomHalfArray({1, 1, d}, 4);
     return {
         {[=] { return DictionaryFeatureProvider{{"a", a}, {"b", b}}; }, false},
-        {[=] { return DictionaryFeatureProvider{{"a", halfArray({1, 1, d}, 5)}, {"b", b}}; }, true},
+        {[=] { return DictionaryFeatureProvider{{"a", randomHalfArray({1, 1, d}, 5)}, {"b", b}}; }, true},
         {[=] {
              b.setValue(7, 0.25);  // b changes, a changes
-             return DictionaryFeatureProvider{{"a", halfArray({1, 1, d}, 6)}, {"b", b}};
+             return DictionaryFeatureProvider{{"a", randomHalfArray({1, 1, d}, 6)}, {"b", b}};
          },
          false},
         {[=] { return DictionaryFeatureProvider{{"a", a}, {"b", b}}; }, true},
@@ -200,14 +193,14 @@ std::vector<Prediction> twoInputsScript() {
 // each way a caller can: through the array, through a pointer it kept, and
 // in memory of its own.
 std::vector<Prediction> inPlaceScript() {
-    auto tracked = halfArray({1, frames, d}, 7), pointed = halfArray({1, frames, d}, 8), other = halfArray({1, frames, d}, 9);
+    auto tracked = randomHalfArray({1, frames, d}, 7), pointed = randomHalfArray({1, frames, d}, 8), other = randomHalfArray({1, frames, d}, 9);
     auto* kept = pointed.data<uint16_t>();  // taken before any prediction, written after
     auto memory = std::make_shared<std::vector<uint16_t>>(size_t(frames * d));
     std::memcpy(memory->data(), other.constDataPointer(), memory->size() * 2);
     MultiArray own(memory->data(), {1, frames, d}, MultiArrayDataType::Float16, {}, [memory](void*) {});
     // A new query each time: only the encoder output decides.
     auto with = [](const MultiArray& enc, uint32_t seed) {
-        return DictionaryFeatureProvider{{"x", halfArray({1, 1, d}, 200 + seed)}, {"enc", enc}};
+        return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 200 + seed)}, {"enc", enc}};
     };
     return {
         {[=] { return with(tracked, 0); }, false},
@@ -240,27 +233,27 @@ std::vector<Prediction> inPlaceScript() {
 }
 
 std::vector<Prediction> twoFrontierScript() {
-    auto enc = halfArray({1, fewFrames, d}, 10);
+    auto enc = randomHalfArray({1, fewFrames, d}, 10);
     return {
-        {[=] { return DictionaryFeatureProvider{{"x", halfArray({1, 1, d}, 11)}, {"enc", enc}}; }, false},
-        {[=] { return DictionaryFeatureProvider{{"x", halfArray({1, 1, d}, 12)}, {"enc", enc}}; }, true},
+        {[=] { return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 11)}, {"enc", enc}}; }, false},
+        {[=] { return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 12)}, {"enc", enc}}; }, true},
         {[=] {
              enc.setValue(5, -1.5);
-             return DictionaryFeatureProvider{{"x", halfArray({1, 1, d}, 12)}, {"enc", enc}};
+             return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 12)}, {"enc", enc}};
          },
          false},
     };
 }
 
 std::vector<Prediction> statefulScript() {
-    auto enc = halfArray({1, frames, d}, 13);
-    std::vector<Prediction> script = {{[=] { return DictionaryFeatureProvider{{"x", halfArray({1, 1, d}, 14)}, {"enc", enc}}; }, false}};
+    auto enc = randomHalfArray({1, frames, d}, 13);
+    std::vector<Prediction> script = {{[=] { return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 14)}, {"enc", enc}}; }, false}};
     for (uint32_t k = 0; k < 3; ++k) {
-        script.push_back({[=] { return DictionaryFeatureProvider{{"x", halfArray({1, 1, d}, 15 + k)}, {"enc", enc}}; }, true});
+        script.push_back({[=] { return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 15 + k)}, {"enc", enc}}; }, true});
     }
     script.push_back({[=] {
                           enc.setValue(0, 2.0);
-                          return DictionaryFeatureProvider{{"x", halfArray({1, 1, d}, 19)}, {"enc", enc}};
+                          return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 19)}, {"enc", enc}};
                       },
                       false});
     return script;
@@ -280,9 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Reuse, OneInputAcrossTwoModels) {
     Pair first([](FunctionBuilder& f) { crossAttentionBlock(f, 50); }, "First");
     Pair second(encoderFeedForward, "Second");
-    auto enc = halfArray({1, frames, d}, 20);
+    auto enc = randomHalfArray({1, frames, d}, 20);
     uint32_t seed = 0;
-    auto in = [&] { return DictionaryFeatureProvider{{"x", halfArray({1, 1, d}, 300 + seed++)}, {"enc", enc}}; };
+    auto in = [&] { return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 300 + seed++)}, {"enc", enc}}; };
     EXPECT_FALSE(reuses(first, in(), "first, new"));
     EXPECT_FALSE(reuses(second, in(), "second, new"));
     EXPECT_TRUE(reuses(first, in(), "first, unchanged"));
@@ -306,8 +299,8 @@ TEST(Reuse, PredictionsFromSeveralThreads) {
     off.reuseAcrossPredictions = false;
     auto reference = Model::load(folder, off);
     for (uint32_t k = 0; k < 3; ++k) {
-        encs.push_back(halfArray({1, frames, d}, 30 + k));
-        xs.push_back(halfArray({1, 1, d}, 40 + k));
+        encs.push_back(randomHalfArray({1, frames, d}, 30 + k));
+        xs.push_back(randomHalfArray({1, 1, d}, 40 + k));
         auto out = reference->prediction(DictionaryFeatureProvider{{"x", xs.back()}, {"enc", encs.back()}});
         expected.push_back(*out->featureValue("y")->multiArrayValue());
     }
@@ -337,7 +330,7 @@ TEST(Reuse, KeepsNothingPastTheAllowance) {
             f.output("y");
         },
         "Small");
-    const DictionaryFeatureProvider in{{"enc", halfArray({1, 2048, 64}, 71)}};
+    const DictionaryFeatureProvider in{{"enc", randomHalfArray({1, 2048, 64}, 71)}};
     EXPECT_FALSE(reuses(pair, in, "first"));
     EXPECT_FALSE(reuses(pair, in, "again"));
     EXPECT_EQ(pair.reusing->keptBytes(), 0u);
