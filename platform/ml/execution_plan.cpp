@@ -776,6 +776,63 @@ void fuseResidualIntoLinear(std::vector<Step>& steps, const std::set<int>& retur
     dropSteps(steps, dead);
 }
 
+// add(mul(a, b), mul(c, d)) whose products nothing else reads (a cache
+// blended with a step's new row by two masks) becomes one step: one pass
+// over the cache instead of three, each with its hand-off.
+void fuseSumsOfProducts(std::vector<Step>& steps, const std::set<int>& returned, const std::vector<ExecutionPlan::Port>& inputs) {
+    std::map<int, int> readers, producer;
+    countReaders(steps, readers, producer);
+    std::map<int, ElementType> slotType;
+    for (const auto& port : inputs) slotType[port.slot] = port.type.element;
+    for (const auto& step : steps) {
+        for (size_t r = 0; r < step.resultSlots.size() && r < step.results.size(); ++r) slotType[step.resultSlots[r]] = step.results[r].type.element;
+    }
+    auto floatOperand = [&](const Argument& a) {
+        if (a.kind == Argument::Kind::Slot) return slotType.count(a.slot) && isFloatType(slotType[a.slot]);
+        return a.kind == Argument::Kind::Constant && a.slot == -1 && a.constant.isFloat() && !a.constant.half && a.constant.ptr;
+    };
+    auto operands = [&](const Step& s, const Argument*& x, const Argument*& y) {
+        x = y = nullptr;
+        if (!s.parts.empty() || s.resultSlots.size() != 1 || !isFloatType(s.results[0].type.element) || s.arguments.size() != 2) return false;
+        for (const auto& [name, a] : s.arguments) {
+            if (name == "x") x = &a;
+            if (name == "y") y = &a;
+        }
+        return x && y;
+    };
+    const Kernel kernel = findKernel("~sum_of_products");
+    std::vector<bool> dead(steps.size(), false);
+    for (auto& step : steps) {
+        const Argument *x = nullptr, *y = nullptr;
+        if (step.op != "add" || !operands(step, x, y) || x->kind != Argument::Kind::Slot || y->kind != Argument::Kind::Slot ||
+            x->slot == y->slot) {
+            continue;
+        }
+        std::vector<size_t> products;
+        for (int slot : {x->slot, y->slot}) {
+            if (readers[slot] != 1 || returned.count(slot) || !producer.count(slot)) break;
+            const size_t k = size_t(producer[slot]);
+            const Argument *a = nullptr, *b = nullptr;
+            if (dead[k] || steps[k].op != "mul" || !operands(steps[k], a, b) || !floatOperand(*a) || !floatOperand(*b)) break;
+            products.push_back(k);
+        }
+        if (products.size() != 2) continue;
+        std::vector<std::pair<std::string, Argument>> arguments;
+        const char* names[2][2] = {{"a", "b"}, {"c", "d"}};
+        for (size_t p = 0; p < 2; ++p) {
+            const Step& mul = steps[products[p]];
+            for (const auto& [name, a] : mul.arguments) arguments.emplace_back(names[p][name == "x" ? 0 : 1], a);
+            Argument rounds;
+            rounds.constant = Tensor::scalarInt(mul.results[0].type.element == ElementType::Float16, ElementType::Bool);
+            arguments.emplace_back(p == 0 ? "~first_rounds" : "~second_rounds", std::move(rounds));
+            dead[products[p]] = true;
+        }
+        step.arguments = std::move(arguments);
+        step.kernel = kernel;
+    }
+    dropSteps(steps, dead);
+}
+
 // Consecutive linear ops on one input with fp16 weights (the query, key and
 // value projections) become one step whose products share a parallel loop:
 // one hand-off instead of three, and no worker idles between them.
@@ -1151,6 +1208,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
     attendToConcatParts(steps_, returned);
     fuseGeluIntoLinear(steps_, returned);
     fuseResidualIntoLinear(steps_, returned);
+    fuseSumsOfProducts(steps_, returned, inputs_);
     groupLinearsOfOneInput(steps_);
     for (auto& step : steps_) step.movesValues = onlyMovesValues(step.op);
     lastUse.assign(size_t(slotCount_), -1);

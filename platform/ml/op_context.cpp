@@ -506,20 +506,36 @@ void gatherRows(const T* src, int64_t offset, const Shape& shape, const std::vec
         base += idx[d] * strides[d];
     }
     dst += row0 * inner;
-    for (int64_t row = row0; row < row1; ++row) {
+    // Rows next to each other in the source (a transpose of the last two
+    // dimensions) go sixteen at a time, so each read takes a whole line.
+    const bool columns = innerStride != 1 && r >= 2 && strides[r - 2] == 1;
+    for (int64_t row = row0; row < row1;) {
         const T* s = src + base;
+        int64_t together = 1;
+        if (columns) together = std::min({int64_t(16), row1 - row, shape[r - 2] - idx[r - 2]});
         if (innerStride == 1) {
             std::copy(s, s + inner, dst);
+        } else if (together > 1) {
+            // Blocks of 16 x 16: each source line and each result line whole.
+            for (int64_t k0 = 0; k0 < inner; k0 += 16) {
+                const int64_t k1 = std::min(inner, k0 + 16);
+                for (int64_t j = 0; j < together; ++j) {
+                    for (int64_t k = k0; k < k1; ++k) dst[j * inner + k] = s[k * innerStride + j];
+                }
+            }
         } else {
             for (int64_t k = 0; k < inner; ++k) dst[k] = s[k * innerStride];
         }
-        dst += inner;
-        for (size_t d = r - 1; d-- > 0;) {
-            ++idx[d];
-            base += strides[d];
-            if (idx[d] < shape[d]) break;
-            base -= strides[d] * shape[d];
-            idx[d] = 0;
+        dst += together * inner;
+        row += together;
+        for (int64_t step = 0; step < together; ++step) {
+            for (size_t d = r - 1; d-- > 0;) {
+                ++idx[d];
+                base += strides[d];
+                if (idx[d] < shape[d]) break;
+                base -= strides[d] * shape[d];
+                idx[d] = 0;
+            }
         }
     }
 }

@@ -17,7 +17,7 @@ namespace platform::ml {
 
 namespace {
 
-constexpr int64_t grain = 1 << 15;
+constexpr int64_t grain = 1 << 13;
 // Elements per piece for functions that call the maths library (tens of
 // nanoseconds each): a decoder step's 2,048 activations are worth splitting.
 constexpr int64_t libmGrain = 512;
@@ -594,6 +594,81 @@ void opSelect(OpContext& c) {
     c.outputs.push_back(std::move(out));
 }
 
+// add(mul(a, b), mul(c, d)) as one pass (a cache blended with a step's new
+// row by two masks): each product rounded to fp16 where its op declared fp16,
+// then the sum, exactly as the three ops give it.
+void opSumOfProducts(OpContext& c) {
+    const Tensor* in[4] = {&c.in("a"), &c.in("b"), &c.in("c"), &c.in("d")};
+    for (const Tensor* t : in) {
+        if (!t->isFloat() || t->half) throw ModelError("the products' operands must be float tensors");
+    }
+    const bool roundFirst = c.boolArg("~first_rounds", false), roundSecond = c.boolArg("~second_rounds", false);
+    const Shape os = broadcastShapes(broadcastShapes(in[0]->shape, in[1]->shape), broadcastShapes(in[2]->shape, in[3]->shape));
+    Tensor out = Tensor::make(c.outType(), os);
+    const int64_t n = elementCount(os);
+    c.outputsRounded = c.outType() == ElementType::Float16;
+    c.outputs.push_back(out);
+    if (n == 0) return;
+    const size_t r = os.size();
+    // Each operand's stride along every result dimension (0 where it is broadcast).
+    std::vector<int64_t> strides[4];
+    for (int k = 0; k < 4; ++k) {
+        const Shape& s = in[k]->shape;
+        strides[k].assign(r, 0);
+        int64_t step = 1;
+        for (size_t j = s.size(); j-- > 0;) {
+            strides[k][j + r - s.size()] = s[j] == 1 ? 0 : step;
+            step *= s[j];
+        }
+    }
+    const int64_t inner = r ? os[r - 1] : 1, rows = n / std::max<int64_t>(inner, 1);
+    const bool roundSum = c.outputsRounded;
+    float* o = out.f();
+    parallelFor(rows, std::max<int64_t>(1, grain / std::max<int64_t>(inner, 1)), [&](int64_t b, int64_t e) {
+        for (int64_t row = b; row < e; ++row) {
+            const float* p[4];
+            int64_t step[4];
+            for (int k = 0; k < 4; ++k) {
+                int64_t rest = row, at = 0;
+                for (size_t j = r - 1; r > 0 && j-- > 0;) {
+                    at += (rest % os[j]) * strides[k][j];
+                    rest /= os[j];
+                }
+                p[k] = in[k]->f() + at;
+                step[k] = r ? strides[k][r - 1] : 0;
+            }
+            float* to = o + row * inner;
+            // Rounded by the same conversion as the ops alone, NaNs included.
+            constexpr int64_t piece = 256;
+            float first[piece], second[piece], spread[4][piece];
+            for (int64_t i0 = 0; i0 < inner; i0 += piece) {
+                const int64_t m = std::min(piece, inner - i0);
+                // Each operand as a contiguous run: its own row, or its one value spread.
+                const float* v[4];
+                for (int k = 0; k < 4; ++k) {
+                    if (step[k] == 1) {
+                        v[k] = p[k] + i0;
+                    } else if (step[k] == 0) {
+                        std::fill(spread[k], spread[k] + m, p[k][0]);
+                        v[k] = spread[k];
+                    } else {
+                        for (int64_t i = 0; i < m; ++i) spread[k][i] = p[k][(i0 + i) * step[k]];
+                        v[k] = spread[k];
+                    }
+                }
+                for (int64_t i = 0; i < m; ++i) {
+                    first[i] = v[0][i] * v[1][i];
+                    second[i] = v[2][i] * v[3][i];
+                }
+                if (roundFirst) roundToHalfInPlace(first, size_t(m));
+                if (roundSecond) roundToHalfInPlace(second, size_t(m));
+                for (int64_t i = 0; i < m; ++i) to[i0 + i] = first[i] + second[i];
+            }
+            if (roundSum) roundToHalfInPlace(to, size_t(inner));
+        }
+    });
+}
+
 }  // namespace
 
 void addElementwiseKernels(KernelTable& t) {
@@ -615,7 +690,7 @@ void addElementwiseKernels(KernelTable& t) {
         {"elu", opElu}, {"thresholded_relu", opThresholdedRelu}, {"prelu", opPrelu},
         {"clamped_relu", opClampedRelu}, {"linear_activation", opLinearActivation},
         {"sigmoid_hard", opSigmoidHard}, {"scaled_tanh", opScaledTanh}, {"softmax", opSoftmax},
-        {"select", opSelect},
+        {"select", opSelect}, {"~sum_of_products", opSumOfProducts},
     });
 }
 

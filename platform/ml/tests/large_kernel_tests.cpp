@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -951,5 +952,61 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, moveChannels, movePositions},
                  [](const std::vector<double>& x, int64_t k) { return roundToHalf(float(x[size_t(k)]) + 0.3f); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A cache blended with a step's new row, add(mul(rows, keep), mul(row, update)),
+// runs as one pass; it must give bit for bit what the three ops give, which a
+// model that also returns the products (so they run alone) shows.
+struct BlendCase {
+    const char* name;
+    const char* type;  // of the products and the sum
+};
+
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+
+class SumOfProducts : public ::testing::TestWithParam<BlendCase> {};
+
+std::vector<float> blend(const BlendCase& c, bool productsReturned) {
+    constexpr int64_t S = 224, D = 512;
+    TempDir dir;
+    ModelBuilder mb("Blend");
+    auto& f = mb.function();
+    f.input("rows", {"fp16", {1, S, D}});
+    f.input("row", {"fp16", {1, 1, D}});
+    f.input("update", {"fp16", {1, S, 1}});
+    f.op("sub", {{"x", f16(1)}, {"y", var("update")}}, {"fp16", {1, S, 1}}, "keep");
+    f.op("mul", {{"x", var("rows")}, {"y", var("keep")}}, {c.type, {1, S, D}}, "kept");
+    f.op("mul", {{"x", var("row")}, {"y", var("update")}}, {c.type, {1, S, D}}, "placed");
+    f.op("add", {{"x", var("kept")}, {"y", var("placed")}}, {c.type, {1, S, D}}, "sum");
+    f.op("mul", {{"x", var("sum")}, {"y", f32(1)}}, {"fp32", {1, S, D}}, "y");
+    f.output("y");
+    if (productsReturned) f.output("kept").output("placed");
+    auto model = Model::load(mb.write(dir.path()));
+    // Not a mask of zeros and ones: both products count, and both must be rounded.
+    std::vector<double> update = randomValues(size_t(S), 5, 1.0);
+    auto array = [](std::vector<int64_t> shape, std::vector<double> v) {
+        MultiArray a(std::move(shape), MultiArrayDataType::Float16);
+        a.assign(std::vector<float>(v.begin(), v.end()));
+        return a;
+    };
+    auto out = model->prediction(DictionaryFeatureProvider{{"rows", array({1, S, D}, randomValues(size_t(S * D), 3, 70))},
+                                                          {"row", array({1, 1, D}, randomValues(size_t(D), 4, 70))},
+                                                          {"update", array({1, S, 1}, update)}});
+    return out->featureValue("y")->multiArrayValue()->toFloats();
+}
+
+TEST_P(SumOfProducts, GivesWhatTheOpsGiveAlone) {
+    const auto together = blend(GetParam(), false), alone = blend(GetParam(), true);
+    ASSERT_EQ(together.size(), alone.size());
+    for (size_t k = 0; k < alone.size(); ++k) {
+        ASSERT_EQ(std::memcmp(&together[k], &alone[k], sizeof(float)), 0) << "element " << k << ": " << together[k] << " against " << alone[k];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SumOfProducts, ::testing::Values(BlendCase{"Half", "fp16"}, BlendCase{"Single", "fp32"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
