@@ -22,11 +22,12 @@
 #include "test_support/ml/whisper_models.hpp"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <memory>
 
 namespace {
@@ -219,27 +220,36 @@ std::vector<float> speechLikeAudio() {
     return audio;
 }
 
+// The resident high-water mark since the process began or since forgetPeak().
 double peakMegabytes() {
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
 }
+
+// Starts the high-water mark again from what is resident now.
+void forgetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double seconds(std::chrono::steady_clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
 
-// Seconds per step of the interpreter's decoder step with the self-attention cache and the
+// The interpreter's decoder step of the same shape with the self-attention cache and the
 // cross-attention keys and values passed in (224 cache entries, 1,500 frames, the vocabulary
 // projection included): the least a step of the engine's decoder can cost.
-double decoderStepWithKeysPassedIn() {
+struct StepWithKeysPassedIn {
     TempDir folder;
-    const auto step = writeDecoderStep(folder.path(), layers, d, heads, S, frames, V);
-    const auto model = platform::ml::Model::load(step.folder);
-    for (int k = 0; k < 8; ++k) benchmark::DoNotOptimize(model->prediction(step.input));
-    constexpr int steps = 200;
-    const auto start = std::chrono::steady_clock::now();
-    for (int k = 0; k < steps; ++k) benchmark::DoNotOptimize(model->prediction(step.input));
-    return seconds(std::chrono::steady_clock::now() - start) / steps;
-}
+    DecoderStep step = writeDecoderStep(folder.path(), layers, d, heads, S, frames, V);
+
+    // Seconds per step over `steps` steps; the model is loaded for them alone.
+    double secondsPerStep(int steps) const {
+        const auto model = platform::ml::Model::load(step.folder);
+        for (int k = 0; k < 8; ++k) benchmark::DoNotOptimize(model->prediction(step.input));
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < steps; ++k) benchmark::DoNotOptimize(model->prediction(step.input));
+        return seconds(std::chrono::steady_clock::now() - start) / steps;
+    }
+};
 
 void WhisperBaseWindowThroughTheEngine(benchmark::State& state) {
     const auto whisper = engine();
@@ -250,6 +260,10 @@ void WhisperBaseWindowThroughTheEngine(benchmark::State& state) {
     options.firstTokenLogProbThreshold = std::nullopt;  // random logits make every first token improbable
     options.sampleLength = S;
     const auto audio = speechLikeAudio();
+    // Timed before and after the window, so that a shared machine's drift shows in both.
+    const StepWithKeysPassedIn reference;
+    double step = reference.secondsPerStep(100);
+    forgetPeak();  // the step's model is not the engine's
     double window = 0, tokens = 0, predictions = 0, engineShare = 0, mel = 0, encoder = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -264,7 +278,11 @@ void WhisperBaseWindowThroughTheEngine(benchmark::State& state) {
     }
     const double runs = double(state.iterations());
     state.counters["peak_rss_MB"] = peakMegabytes();
-    const double step = decoderStepWithKeysPassedIn();  // after the loop: not in the benchmark's own time
+    if (const auto decoder = std::dynamic_pointer_cast<TextDecoder>(whisper->textDecoder())) {
+        state.counters["decoder_kept_MB"] = double(decoder->model()->keptBytes()) / 1e6;
+    }
+    step = (step + reference.secondsPerStep(100)) / 2;
+    forgetPeak();
     state.counters["tokens"] = tokens / runs;
     state.counters["window_s"] = window / runs;
     state.counters["of_real_time"] = windowSeconds * runs / window;
