@@ -594,6 +594,25 @@ void opSelect(OpContext& c) {
     c.outputs.push_back(std::move(out));
 }
 
+// out[i] = x[(at + i)·sx]·y[(at + i)·sy] for i in [0, m): a run of a row whose
+// operands each step by one or stay on one value (broadcast).
+void multiplyRun(const float* x, int64_t sx, const float* y, int64_t sy, int64_t at, int64_t m, float* __restrict out) {
+    int64_t i = 0;
+    if (sx == 1 && sy == 1) {
+        for (; i + 4 <= m; i += 4) _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(x + at + i), _mm_loadu_ps(y + at + i)));
+        for (; i < m; ++i) out[i] = x[at + i] * y[at + i];
+    } else if ((sx == 1 && sy == 0) || (sx == 0 && sy == 1)) {
+        const float* run = sx == 1 ? x + at : y + at;
+        const float v = sx == 1 ? y[0] : x[0];
+        const __m128 w = _mm_set1_ps(v);
+        // The same products either way round: float multiplication commutes.
+        for (; i + 4 <= m; i += 4) _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(run + i), w));
+        for (; i < m; ++i) out[i] = run[i] * v;
+    } else {
+        for (; i < m; ++i) out[i] = x[(at + i) * sx] * y[(at + i) * sy];
+    }
+}
+
 // add(mul(a, b), mul(c, d)) as one pass (a cache blended with a step's new
 // row by two masks): each product rounded to fp16 where its op declared fp16,
 // then the sum, exactly as the three ops give it.
@@ -640,29 +659,16 @@ void opSumOfProducts(OpContext& c) {
             float* to = o + row * inner;
             // Rounded by the same conversion as the ops alone, NaNs included.
             constexpr int64_t piece = 256;
-            float first[piece], second[piece], spread[4][piece];
+            float first[piece], second[piece];
             for (int64_t i0 = 0; i0 < inner; i0 += piece) {
                 const int64_t m = std::min(piece, inner - i0);
-                // Each operand as a contiguous run: its own row, or its one value spread.
-                const float* v[4];
-                for (int k = 0; k < 4; ++k) {
-                    if (step[k] == 1) {
-                        v[k] = p[k] + i0;
-                    } else if (step[k] == 0) {
-                        std::fill(spread[k], spread[k] + m, p[k][0]);
-                        v[k] = spread[k];
-                    } else {
-                        for (int64_t i = 0; i < m; ++i) spread[k][i] = p[k][(i0 + i) * step[k]];
-                        v[k] = spread[k];
-                    }
-                }
-                for (int64_t i = 0; i < m; ++i) {
-                    first[i] = v[0][i] * v[1][i];
-                    second[i] = v[2][i] * v[3][i];
-                }
+                multiplyRun(p[0], step[0], p[1], step[1], i0, m, first);
+                multiplyRun(p[2], step[2], p[3], step[3], i0, m, second);
                 if (roundFirst) roundToHalfInPlace(first, size_t(m));
                 if (roundSecond) roundToHalfInPlace(second, size_t(m));
-                for (int64_t i = 0; i < m; ++i) to[i0 + i] = first[i] + second[i];
+                int64_t i = 0;
+                for (; i + 4 <= m; i += 4) _mm_storeu_ps(to + i0 + i, _mm_add_ps(_mm_loadu_ps(first + i), _mm_loadu_ps(second + i)));
+                for (; i < m; ++i) to[i0 + i] = first[i] + second[i];
             }
             if (roundSum) roundToHalfInPlace(to, size_t(inner));
         }
