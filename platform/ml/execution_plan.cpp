@@ -821,7 +821,27 @@ void fuseSumsOfProducts(std::vector<Step>& steps, const std::set<int>& returned,
         const char* names[2][2] = {{"a", "b"}, {"c", "d"}};
         for (size_t p = 0; p < 2; ++p) {
             const Step& mul = steps[products[p]];
-            for (const auto& [name, a] : mul.arguments) arguments.emplace_back(names[p][name == "x" ? 0 : 1], a);
+            for (const auto& [name, a] : mul.arguments) {
+                const std::string operand = names[p][name == "x" ? 0 : 1];
+                // A transpose that only this product reads is read through.
+                if (a.kind == Argument::Kind::Slot && readers[a.slot] == 1 && !returned.count(a.slot) && producer.count(a.slot)) {
+                    const size_t t = size_t(producer[a.slot]);
+                    const Argument *x = nullptr, *perm = nullptr;
+                    for (const auto& [tn, ta] : steps[t].arguments) {
+                        if (tn == "x") x = &ta;
+                        if (tn == "perm") perm = &ta;
+                    }
+                    if (!dead[t] && steps[t].op == "transpose" && steps[t].parts.empty() && steps[t].resultSlots.size() == 1 && x &&
+                        x->kind == Argument::Kind::Slot && floatOperand(*x) && slotType[x->slot] == steps[t].results[0].type.element &&
+                        perm && perm->kind == Argument::Kind::Constant) {
+                        arguments.emplace_back(operand, *x);
+                        arguments.emplace_back("~" + operand + "_perm", *perm);
+                        dead[t] = true;
+                        continue;
+                    }
+                }
+                arguments.emplace_back(operand, a);
+            }
             Argument rounds;
             rounds.constant = Tensor::scalarInt(mul.results[0].type.element == ElementType::Float16, ElementType::Bool);
             arguments.emplace_back(p == 0 ? "~first_rounds" : "~second_rounds", std::move(rounds));

@@ -622,7 +622,33 @@ void opSumOfProducts(OpContext& c) {
         if (!t->isFloat() || t->half) throw ModelError("the products' operands must be float tensors");
     }
     const bool roundFirst = c.boolArg("~first_rounds", false), roundSecond = c.boolArg("~second_rounds", false);
-    const Shape os = broadcastShapes(broadcastShapes(in[0]->shape, in[1]->shape), broadcastShapes(in[2]->shape, in[3]->shape));
+    // Each operand's shape and element strides as the products see it: an
+    // operand a transpose gave only to its product ("~a_perm") is read
+    // through the transpose's strides instead of copied first.
+    Shape shapes[4];
+    std::vector<int64_t> own[4];
+    const char* perms[4] = {"~a_perm", "~b_perm", "~c_perm", "~d_perm"};
+    for (int k = 0; k < 4; ++k) {
+        const Shape& s = in[k]->shape;
+        std::vector<int64_t> packedStrides(s.size());
+        for (size_t j = s.size(), step = 1; j-- > 0;) {
+            packedStrides[j] = int64_t(step);
+            step *= size_t(s[j]);
+        }
+        const auto perm = c.intsArg(perms[k]);
+        if (perm.empty()) {
+            shapes[k] = s;
+            own[k] = packedStrides;
+            continue;
+        }
+        if (perm.size() != s.size()) throw ModelError("perm length differs from the rank");
+        for (size_t j = 0; j < perm.size(); ++j) {
+            const int64_t from = normalizeAxis(perm[j], int64_t(s.size()));
+            shapes[k].push_back(s[size_t(from)]);
+            own[k].push_back(packedStrides[size_t(from)]);
+        }
+    }
+    const Shape os = broadcastShapes(broadcastShapes(shapes[0], shapes[1]), broadcastShapes(shapes[2], shapes[3]));
     Tensor out = Tensor::make(c.outType(), os);
     const int64_t n = elementCount(os);
     c.outputsRounded = c.outType() == ElementType::Float16;
@@ -632,13 +658,9 @@ void opSumOfProducts(OpContext& c) {
     // Each operand's stride along every result dimension (0 where it is broadcast).
     std::vector<int64_t> strides[4];
     for (int k = 0; k < 4; ++k) {
-        const Shape& s = in[k]->shape;
+        const Shape& s = shapes[k];
         strides[k].assign(r, 0);
-        int64_t step = 1;
-        for (size_t j = s.size(); j-- > 0;) {
-            strides[k][j + r - s.size()] = s[j] == 1 ? 0 : step;
-            step *= s[j];
-        }
+        for (size_t j = s.size(); j-- > 0;) strides[k][j + r - s.size()] = s[j] == 1 ? 0 : own[k][j];
     }
     const int64_t inner = r ? os[r - 1] : 1, rows = n / std::max<int64_t>(inner, 1);
     const bool roundSum = c.outputsRounded;

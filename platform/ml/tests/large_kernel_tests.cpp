@@ -962,7 +962,8 @@ namespace {
 // model that also returns the products (so they run alone) shows.
 struct BlendCase {
     const char* name;
-    const char* type;  // of the products and the sum
+    const char* type;         // of the products and the sum
+    bool transposed = false;  // the cache comes channels first, through a transpose
 };
 
 void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
@@ -974,7 +975,12 @@ std::vector<float> blend(const BlendCase& c, bool productsReturned) {
     TempDir dir;
     ModelBuilder mb("Blend");
     auto& f = mb.function();
-    f.input("rows", {"fp16", {1, S, D}});
+    if (c.transposed) {
+        f.input("channels", {"fp16", {1, D, S}});
+        f.op("transpose", {{"x", var("channels")}, {"perm", i32s({0, 2, 1})}}, {"fp16", {1, S, D}}, "rows");
+    } else {
+        f.input("rows", {"fp16", {1, S, D}});
+    }
     f.input("row", {"fp16", {1, 1, D}});
     f.input("update", {"fp16", {1, S, 1}});
     f.op("sub", {{"x", f16(1)}, {"y", var("update")}}, {"fp16", {1, S, 1}}, "keep");
@@ -992,7 +998,8 @@ std::vector<float> blend(const BlendCase& c, bool productsReturned) {
         a.assign(std::vector<float>(v.begin(), v.end()));
         return a;
     };
-    auto out = model->prediction(DictionaryFeatureProvider{{"rows", array({1, S, D}, randomValues(size_t(S * D), 3, 70))},
+    const std::vector<int64_t> cacheShape = c.transposed ? std::vector<int64_t>{1, D, S} : std::vector<int64_t>{1, S, D};
+    auto out = model->prediction(DictionaryFeatureProvider{{c.transposed ? "channels" : "rows", array(cacheShape, randomValues(size_t(S * D), 3, 70))},
                                                           {"row", array({1, 1, D}, randomValues(size_t(D), 4, 70))},
                                                           {"update", array({1, S, 1}, update)}});
     return out->featureValue("y")->multiArrayValue()->toFloats();
@@ -1006,7 +1013,9 @@ TEST_P(SumOfProducts, GivesWhatTheOpsGiveAlone) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, SumOfProducts, ::testing::Values(BlendCase{"Half", "fp16"}, BlendCase{"Single", "fp32"}),
+INSTANTIATE_TEST_SUITE_P(Types, SumOfProducts,
+                         ::testing::Values(BlendCase{"Half", "fp16"}, BlendCase{"Single", "fp32"},
+                                           BlendCase{"HalfThroughATranspose", "fp16", true}, BlendCase{"SingleThroughATranspose", "fp32", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
