@@ -492,10 +492,11 @@ void parallelFor(int64_t n, int64_t grain, const LoopBody& fn) {
 
 namespace {
 
-// Rows [row0, row1) of the packed result (a row: the innermost dimension).
+}  // namespace
+
 template <class T>
-void gatherRows(const T* src, int64_t offset, const Shape& shape, const std::vector<int64_t>& strides, T* dst, int64_t row0,
-                int64_t row1) {
+void gatherStridedRows(const T* src, int64_t offset, const Shape& shape, const std::vector<int64_t>& strides, T* dst, int64_t row0,
+                       int64_t row1) {
     const size_t r = shape.size();
     const int64_t inner = shape[r - 1], innerStride = strides[r - 1];
     std::vector<int64_t> idx(r, 0);
@@ -505,7 +506,6 @@ void gatherRows(const T* src, int64_t offset, const Shape& shape, const std::vec
         rest /= size_t(shape[d]);
         base += idx[d] * strides[d];
     }
-    dst += row0 * inner;
     // Rows next to each other in the source (a transpose of the last two
     // dimensions) go sixteen at a time, so each read takes a whole line.
     const bool columns = innerStride != 1 && r >= 2 && strides[r - 2] == 1;
@@ -540,8 +540,6 @@ void gatherRows(const T* src, int64_t offset, const Shape& shape, const std::vec
     }
 }
 
-}  // namespace
-
 // Split by rows across the workers: a decoder step's transposes of its
 // caches would otherwise run on the calling thread alone.
 template <class T>
@@ -555,10 +553,11 @@ void gatherStrided(const T* src, int64_t offset, const Shape& shape, const std::
     }
     const int64_t inner = shape[r - 1], rows = total / inner;
     parallelFor(rows, std::max<int64_t>(1, 16384 / inner),
-                [&](int64_t b, int64_t e) { gatherRows(src, offset, shape, strides, dst, b, e); });
+                [&](int64_t b, int64_t e) { gatherStridedRows(src, offset, shape, strides, dst + b * inner, b, e); });
 }
 
 template void gatherStrided<float>(const float*, int64_t, const Shape&, const std::vector<int64_t>&, float*);
+template void gatherStridedRows<float>(const float*, int64_t, const Shape&, const std::vector<int64_t>&, float*, int64_t, int64_t);
 template void gatherStrided<int32_t>(const int32_t*, int64_t, const Shape&, const std::vector<int64_t>&, int32_t*);
 
 std::vector<int64_t> sortedAxes(const OpContext& c, int64_t rank) {

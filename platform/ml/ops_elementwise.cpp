@@ -666,10 +666,24 @@ void opSumOfProducts(OpContext& c) {
     const bool roundSum = c.outputsRounded;
     float* o = out.f();
     parallelFor(rows, std::max<int64_t>(1, grain / std::max<int64_t>(inner, 1)), [&](int64_t b, int64_t e) {
+        // An operand that steps across its rows' elements (read through a
+        // transpose) is first copied, this piece's rows at once, in blocks
+        // that read each source line whole.
+        std::vector<float> gathered[4];
+        for (int k = 0; k < 4; ++k) {
+            if (r == 0 || strides[k][r - 1] == 0 || strides[k][r - 1] == 1) continue;
+            gathered[k].resize(size_t((e - b) * inner));
+            gatherStridedRows(in[k]->f(), 0, os, strides[k], gathered[k].data(), b, e);
+        }
         for (int64_t row = b; row < e; ++row) {
             const float* p[4];
             int64_t step[4];
             for (int k = 0; k < 4; ++k) {
+                if (!gathered[k].empty()) {
+                    p[k] = gathered[k].data() + (row - b) * inner;
+                    step[k] = 1;
+                    continue;
+                }
                 int64_t rest = row, at = 0;
                 for (size_t j = r - 1; r > 0 && j-- > 0;) {
                     at += (rest % os[j]) * strides[k][j];
