@@ -853,6 +853,38 @@ void fuseSumsOfProducts(std::vector<Step>& steps, const std::set<int>& returned,
     dropSteps(steps, dead);
 }
 
+// A sum of products that only attention reads as keys or values (directly or
+// through a reshape that splits the heads) writes its fp16 values in fp16
+// storage: half the bytes written, and half those the attention reads.
+void sumsOfProductsForAttentionInHalf(std::vector<Step>& steps, const std::set<int>& returned) {
+    std::map<int, std::vector<std::pair<const Step*, std::string>>> readers;
+    for (const auto& step : steps) {
+        for (const auto& [name, a] : step.arguments) {
+            std::vector<int> used;
+            collectSlots(a, used);
+            for (int slot : used) readers[slot].emplace_back(&step, a.kind == Argument::Kind::Slot ? name : std::string());
+        }
+    }
+    std::function<bool(int, bool)> onlyAttention = [&](int slot, bool throughReshape) {
+        if (returned.count(slot) || !readers.count(slot)) return false;
+        for (const auto& [step, name] : readers[slot]) {
+            const bool keyOrValue = step->op == "scaled_dot_product_attention" && step->parts.empty() && (name == "key" || name == "value");
+            const bool reshape = throughReshape && step->op == "reshape" && name == "x" && step->parts.empty() &&
+                                 step->resultSlots.size() == 1 && onlyAttention(step->resultSlots[0], false);
+            if (!keyOrValue && !reshape) return false;
+        }
+        return true;
+    };
+    for (auto& step : steps) {
+        const bool sum = std::any_of(step.arguments.begin(), step.arguments.end(), [](const auto& a) { return a.first == "~first_rounds"; });
+        if (!sum || step.resultSlots.size() != 1 || step.results[0].type.element != ElementType::Float16) continue;
+        if (!onlyAttention(step.resultSlots[0], true)) continue;
+        Argument flag;
+        flag.constant = Tensor::scalarInt(1, ElementType::Bool);
+        step.arguments.emplace_back("~half_output", std::move(flag));
+    }
+}
+
 // Consecutive linear ops on one input with fp16 weights (the query, key and
 // value projections) become one step whose products share a parallel loop:
 // one hand-off instead of three, and no worker idles between them.
@@ -1229,6 +1261,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
     fuseGeluIntoLinear(steps_, returned);
     fuseResidualIntoLinear(steps_, returned);
     fuseSumsOfProducts(steps_, returned, inputs_);
+    sumsOfProductsForAttentionInHalf(steps_, returned);
     groupLinearsOfOneInput(steps_);
     for (auto& step : steps_) step.movesValues = onlyMovesValues(step.op);
     lastUse.assign(size_t(slotCount_), -1);

@@ -649,8 +649,22 @@ void opSumOfProducts(OpContext& c) {
         }
     }
     const Shape os = broadcastShapes(broadcastShapes(shapes[0], shapes[1]), broadcastShapes(shapes[2], shapes[3]));
-    Tensor out = Tensor::make(c.outType(), os);
     const int64_t n = elementCount(os);
+    // In fp16 storage where only attention reads the sums (the plan says so).
+    const bool halfOut = c.boolArg("~half_output", false) && c.outType() == ElementType::Float16;
+    Tensor out;
+    if (halfOut) {
+        out.type = ElementType::Float16;
+        out.shape = os;
+        out.half = true;
+        const size_t bytes = std::max<size_t>(64, (size_t(n) * 2 + 63) / 64 * 64);
+        void* memory = std::aligned_alloc(64, bytes);
+        if (!memory) throw ModelError("out of memory for a tensor of shape " + shapeText(os));
+        out.hold = std::shared_ptr<void>(memory, [](void* m) { std::free(m); });
+        out.ptr = memory;
+    } else {
+        out = Tensor::make(c.outType(), os);
+    }
     c.outputsRounded = c.outType() == ElementType::Float16;
     c.outputs.push_back(out);
     if (n == 0) return;
@@ -663,8 +677,9 @@ void opSumOfProducts(OpContext& c) {
         for (size_t j = s.size(); j-- > 0;) strides[k][j + r - s.size()] = s[j] == 1 ? 0 : own[k][j];
     }
     const int64_t inner = r ? os[r - 1] : 1, rows = n / std::max<int64_t>(inner, 1);
-    const bool roundSum = c.outputsRounded;
-    float* o = out.f();
+    const bool roundSum = c.outputsRounded && !halfOut;
+    float* o = halfOut ? nullptr : out.f();
+    uint16_t* h = halfOut ? static_cast<uint16_t*>(out.ptr) : nullptr;
     parallelFor(rows, std::max<int64_t>(1, grain / std::max<int64_t>(inner, 1)), [&](int64_t b, int64_t e) {
         // An operand that steps across its rows' elements (read through a
         // transpose) is first copied, this piece's rows at once, in blocks
@@ -692,19 +707,21 @@ void opSumOfProducts(OpContext& c) {
                 p[k] = in[k]->f() + at;
                 step[k] = r ? strides[k][r - 1] : 0;
             }
-            float* to = o + row * inner;
             // Rounded by the same conversion as the ops alone, NaNs included.
             constexpr int64_t piece = 256;
-            float first[piece], second[piece];
+            float first[piece], second[piece], sums[piece];
+            float* to = halfOut ? sums : o + row * inner;
             for (int64_t i0 = 0; i0 < inner; i0 += piece) {
                 const int64_t m = std::min(piece, inner - i0);
                 multiplyRun(p[0], step[0], p[1], step[1], i0, m, first);
                 multiplyRun(p[2], step[2], p[3], step[3], i0, m, second);
                 if (roundFirst) roundToHalfInPlace(first, size_t(m));
                 if (roundSecond) roundToHalfInPlace(second, size_t(m));
+                float* at = halfOut ? sums : to + i0;
                 int64_t i = 0;
-                for (; i + 4 <= m; i += 4) _mm_storeu_ps(to + i0 + i, _mm_add_ps(_mm_loadu_ps(first + i), _mm_loadu_ps(second + i)));
-                for (; i < m; ++i) to[i0 + i] = first[i] + second[i];
+                for (; i + 4 <= m; i += 4) _mm_storeu_ps(at + i, _mm_add_ps(_mm_loadu_ps(first + i), _mm_loadu_ps(second + i)));
+                for (; i < m; ++i) at[i] = first[i] + second[i];
+                if (halfOut) convertFloatToHalf(sums, h + row * inner + i0, size_t(m));
             }
             if (roundSum) roundToHalfInPlace(to, size_t(inner));
         }

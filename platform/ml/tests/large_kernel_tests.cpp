@@ -12,6 +12,7 @@
 #include "platform/ml/float16.hpp"
 #include "platform/ml/op_context.hpp"
 #include "platform/ml/tests/op_harness.hpp"
+#include "test_support/ml/transformer_layers.hpp"
 
 using namespace platform::ml;
 using namespace platform::ml::testing;
@@ -964,6 +965,7 @@ struct BlendCase {
     const char* name;
     const char* type;         // of the products and the sum
     bool transposed = false;  // the cache comes channels first, through a transpose
+    bool attended = false;    // the sum is read as attention's keys and values only
 };
 
 void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
@@ -987,7 +989,12 @@ std::vector<float> blend(const BlendCase& c, bool productsReturned) {
     f.op("mul", {{"x", var("rows")}, {"y", var("keep")}}, {c.type, {1, S, D}}, "kept");
     f.op("mul", {{"x", var("row")}, {"y", var("update")}}, {c.type, {1, S, D}}, "placed");
     f.op("add", {{"x", var("kept")}, {"y", var("placed")}}, {c.type, {1, S, D}}, "sum");
-    f.op("mul", {{"x", var("sum")}, {"y", f32(1)}}, {"fp32", {1, S, D}}, "y");
+    if (c.attended) {
+        Names n;
+        f.op("mul", {{"x", var(attention(f, n, "row", "sum", "sum", 1, S, D, 8))}, {"y", f32(1)}}, {"fp32", {1, 1, D}}, "y");
+    } else {
+        f.op("mul", {{"x", var("sum")}, {"y", f32(1)}}, {"fp32", {1, S, D}}, "y");
+    }
     f.output("y");
     if (productsReturned) f.output("kept").output("placed");
     auto model = Model::load(mb.write(dir.path()));
@@ -1015,7 +1022,8 @@ TEST_P(SumOfProducts, GivesWhatTheOpsGiveAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Types, SumOfProducts,
                          ::testing::Values(BlendCase{"Half", "fp16"}, BlendCase{"Single", "fp32"},
-                                           BlendCase{"HalfThroughATranspose", "fp16", true}, BlendCase{"SingleThroughATranspose", "fp32", true}),
+                                           BlendCase{"HalfThroughATranspose", "fp16", true}, BlendCase{"SingleThroughATranspose", "fp32", true},
+                                           BlendCase{"HalfReadByAttention", "fp16", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
