@@ -171,28 +171,16 @@ namespace {
 // changes but the bytes they take), narrowed by every worker.
 Tensor narrowedInParallel(const Tensor& v) {
     if (v.half || !v.isFloat() || !v.ptr) return v;
-    Tensor t;
-    t.type = ElementType::Float16;
-    t.shape = v.shape;
-    t.half = true;
-    const size_t bytes = std::max<size_t>(64, (size_t(v.count()) * 2 + 63) / 64 * 64);
-    void* p = std::aligned_alloc(64, bytes);
-    if (!p) throw ModelError("out of memory for a tensor of shape " + shapeText(v.shape));
-    t.hold = std::shared_ptr<void>(p, [](void* q) { std::free(q); });
-    t.ptr = p;
-    floatToHalfInParallel(v.f(), static_cast<uint16_t*>(p), v.count());
+    Tensor t = Tensor::makeHalf(v.shape);
+    floatToHalfInParallel(v.f(), static_cast<uint16_t*>(t.ptr), v.count());
     return t;
 }
 
 // A copy of values held in fp16 storage that belongs to nobody else.
 Tensor ownedHalfCopy(const Tensor& v) {
-    Tensor t = v;
-    const size_t bytes = std::max<size_t>(64, (size_t(v.count()) * 2 + 63) / 64 * 64);
-    void* p = std::aligned_alloc(64, bytes);
-    if (!p) throw ModelError("out of memory for a tensor of shape " + shapeText(v.shape));
-    t.hold = std::shared_ptr<void>(p, [](void* q) { std::free(q); });
-    t.ptr = p;
-    std::memcpy(p, v.ptr, size_t(v.count()) * 2);
+    Tensor t = Tensor::makeHalf(v.shape);
+    t.type = v.type;
+    std::memcpy(t.ptr, v.ptr, size_t(v.count()) * 2);
     return t;
 }
 

@@ -652,19 +652,7 @@ void opSumOfProducts(OpContext& c) {
     const int64_t n = elementCount(os);
     // In fp16 storage where only attention reads the sums (the plan says so).
     const bool halfOut = c.boolArg("~half_output", false) && c.outType() == ElementType::Float16;
-    Tensor out;
-    if (halfOut) {
-        out.type = ElementType::Float16;
-        out.shape = os;
-        out.half = true;
-        const size_t bytes = std::max<size_t>(64, (size_t(n) * 2 + 63) / 64 * 64);
-        void* memory = std::aligned_alloc(64, bytes);
-        if (!memory) throw ModelError("out of memory for a tensor of shape " + shapeText(os));
-        out.hold = std::shared_ptr<void>(memory, [](void* m) { std::free(m); });
-        out.ptr = memory;
-    } else {
-        out = Tensor::make(c.outType(), os);
-    }
+    Tensor out = halfOut ? Tensor::makeHalf(os) : Tensor::make(c.outType(), os);
     c.outputsRounded = c.outType() == ElementType::Float16;
     c.outputs.push_back(out);
     if (n == 0) return;
