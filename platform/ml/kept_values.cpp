@@ -38,7 +38,7 @@ void copyBytes(unsigned char* to, const unsigned char* from, int64_t n) {
 }  // namespace
 
 KeptValues::Seen KeptValues::seenOf(const MultiArray& array) {
-    return Seen{array.contentsVersion(), array.constDataPointer(), array.strides()};
+    return Seen{array.contentsVersion(), array.constDataPointer(), array.dataType(), array.shape(), array.strides()};
 }
 
 bool KeptValues::sameContents(const Input& kept, const MultiArray& array) {

@@ -37,7 +37,8 @@ public:
     struct Seen {
         std::optional<ContentsVersion> version;
         const void* data = nullptr;
-        std::vector<int64_t> strides;
+        MultiArrayDataType type = MultiArrayDataType::Float32;
+        std::vector<int64_t> shape, strides;
         bool operator==(const Seen&) const = default;
     };
     struct Entry {

@@ -320,6 +320,25 @@ TEST(Reuse, PredictionsFromSeveralThreads) {
     EXPECT_GT(model->reusedRegionCount(), 0);
 }
 
+// Views over one block that start at the same element with the same strides
+// but differ in shape hold different contents.
+TEST(Reuse, AViewOfAnotherShapeOverTheSameMemory) {
+    Pair pair(
+        [](FunctionBuilder& f) {
+            Names n;
+            f.input("enc", half({1, -1, d}), {{1, 1}, {1, frames}, {d, d}});
+            f.op("reduce_mean", {{"x", var(linear(f, n, "enc", -1, d, 4 * d, 80))}, {"axes", i32s({1})}, {"keep_dims", boolean(false)}},
+                 half({1, 4 * d}), "y");
+            f.output("y");
+        },
+        "Flexible");
+    const auto block = randomHalfArray({1, frames, d}, 81);
+    const auto rows = [&](int64_t count) { return MultiArray::view(block, 0, {1, count, d}, {0, d, 1}); };
+    EXPECT_FALSE(reuses(pair, DictionaryFeatureProvider{{"enc", rows(8)}}, "eight rows"));
+    EXPECT_TRUE(reuses(pair, DictionaryFeatureProvider{{"enc", rows(8)}}, "eight rows again"));
+    EXPECT_FALSE(reuses(pair, DictionaryFeatureProvider{{"enc", rows(16)}}, "sixteen rows"));
+}
+
 // Values larger than the model may keep beside its weights are not kept.
 TEST(Reuse, KeepsNothingPastTheAllowance) {
     Pair pair(
