@@ -873,6 +873,77 @@ void sumsOfProductsForAttentionInHalf(std::vector<Step>& steps, const std::set<i
     }
 }
 
+// Inputs that only sums of products read, each through a slice that takes
+// one packed block of it (a layer's part of a stacked cache) and reshapes:
+// those take the fp16 values as stored, so a step's caches are not widened
+// whole before each layer reads its part.
+std::set<int> slotsSumsOfProductsReadAsHalf(const std::vector<Step>& steps, const std::set<int>& returned,
+                                            const std::vector<ExecutionPlan::Port>& inputs) {
+    std::map<int, std::vector<std::pair<const Step*, std::string>>> readers;
+    for (const auto& step : steps) {
+        for (const auto& [name, a] : step.arguments) {
+            std::vector<int> used;
+            collectSlots(a, used);
+            for (int slot : used) readers[slot].emplace_back(&step, a.kind == Argument::Kind::Slot ? name : std::string());
+        }
+        for (const auto& part : step.parts) {
+            for (const auto& [name, a] : part.arguments) {
+                std::vector<int> used;
+                collectSlots(a, used);
+                for (int slot : used) readers[slot].emplace_back(&step, std::string());
+            }
+        }
+    }
+    auto constant = [](const Step& s, const char* name) -> const Argument* {
+        for (const auto& [n, a] : s.arguments) {
+            if (n == name) return a.kind == Argument::Kind::Constant ? &a : nullptr;
+        }
+        return nullptr;
+    };
+    auto known = [](const std::vector<int64_t>& dims) { return std::all_of(dims.begin(), dims.end(), [](int64_t d) { return d >= 0; }); };
+    // Read only as an operand of sums of products, directly or through reshapes.
+    std::function<bool(int, int)> onlySums = [&](int slot, int depth) {
+        if (returned.count(slot) || !readers.count(slot) || depth > 2) return false;
+        for (const auto& [step, name] : readers[slot]) {
+            const bool sum = std::any_of(step->arguments.begin(), step->arguments.end(), [](const auto& a) { return a.first == "~first_rounds"; }) &&
+                             (name == "a" || name == "b" || name == "c" || name == "d");
+            const bool reshape = step->op == "reshape" && name == "x" && step->parts.empty() && step->resultSlots.size() == 1 &&
+                                 onlySums(step->resultSlots[0], depth + 1);
+            if (!sum && !reshape) return false;
+        }
+        return true;
+    };
+    std::set<int> out;
+    for (const auto& port : inputs) {
+        if (port.type.element != ElementType::Float16 || !known(port.type.dims) || !readers.count(port.slot)) continue;
+        bool all = true;
+        for (const auto& [step, name] : readers[port.slot]) {
+            // A slice of one packed block: whole in every dimension after the first it cuts, one wide before it.
+            const Argument* begin = constant(*step, "begin");
+            const bool plain = step->op == "slice_by_index" && name == "x" && step->parts.empty() && step->resultSlots.size() == 1 && begin &&
+                               step->arguments.size() == 3 && constant(*step, "end") && known(step->results[0].type.dims) &&
+                               step->results[0].type.element == ElementType::Float16;
+            if (!plain) {
+                all = false;
+                break;
+            }
+            const auto& cut = step->results[0].type.dims;
+            const auto& whole = port.type.dims;
+            bool block = cut.size() == whole.size();
+            size_t first = 0;
+            while (block && first < cut.size() && cut[first] == whole[first]) ++first;
+            for (size_t d = 0; block && d < first; ++d) block = cut[d] == 1 || first == cut.size();
+            for (size_t d = first + 1; block && d < cut.size(); ++d) block = cut[d] == whole[d];
+            if (!block || !onlySums(step->resultSlots[0], 0)) {
+                all = false;
+                break;
+            }
+        }
+        if (all) out.insert(port.slot);
+    }
+    return out;
+}
+
 // Consecutive linear ops on one input with fp16 weights (the query, key and
 // value projections) become one step whose products share a parallel loop:
 // one hand-off instead of three, and no worker idles between them.
@@ -1250,6 +1321,9 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
     fuseResidualIntoLinear(steps_, returned);
     fuseSumsOfProducts(steps_, returned, inputs_);
     sumsOfProductsForAttentionInHalf(steps_, returned);
+    for (int slot : slotsSumsOfProductsReadAsHalf(steps_, returned, inputs_)) {
+        for (auto& port : inputs_) port.readAsHalf = port.readAsHalf || port.slot == slot;
+    }
     groupLinearsOfOneInput(steps_);
     for (auto& step : steps_) step.movesValues = onlyMovesValues(step.op);
     lastUse.assign(size_t(slotCount_), -1);

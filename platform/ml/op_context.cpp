@@ -558,6 +558,7 @@ void gatherStrided(const T* src, int64_t offset, const Shape& shape, const std::
 
 template void gatherStrided<float>(const float*, int64_t, const Shape&, const std::vector<int64_t>&, float*);
 template void gatherStridedRows<float>(const float*, int64_t, const Shape&, const std::vector<int64_t>&, float*, int64_t, int64_t);
+template void gatherStridedRows<uint16_t>(const uint16_t*, int64_t, const Shape&, const std::vector<int64_t>&, uint16_t*, int64_t, int64_t);
 template void gatherStrided<int32_t>(const int32_t*, int64_t, const Shape&, const std::vector<int64_t>&, int32_t*);
 
 std::vector<int64_t> sortedAxes(const OpContext& c, int64_t rank) {

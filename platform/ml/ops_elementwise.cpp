@@ -618,8 +618,10 @@ void multiplyRun(const float* x, int64_t sx, const float* y, int64_t sy, int64_t
 // then the sum, exactly as the three ops give it.
 void opSumOfProducts(OpContext& c) {
     const Tensor* in[4] = {&c.in("a"), &c.in("b"), &c.in("c"), &c.in("d")};
-    for (const Tensor* t : in) {
-        if (!t->isFloat() || t->half) throw ModelError("the products' operands must be float tensors");
+    Tensor widened[4];
+    for (int k = 0; k < 4; ++k) {
+        if (!in[k]->isFloat()) throw ModelError("the products' operands must be float tensors");
+        if (in[k]->half && in[k]->rank() == 0) in[k] = &(widened[k] = in[k]->widened());
     }
     const bool roundFirst = c.boolArg("~first_rounds", false), roundSecond = c.boolArg("~second_rounds", false);
     // Each operand's shape and element strides as the products see it: an
@@ -673,7 +675,16 @@ void opSumOfProducts(OpContext& c) {
         // transpose) is first copied, this piece's rows at once, in blocks
         // that read each source line whole.
         std::vector<float> gathered[4];
+        std::vector<uint16_t> halves;
         for (int k = 0; k < 4; ++k) {
+            // fp16 storage (a cache read as passed in) is widened here, this piece's rows alone.
+            if (in[k]->half && r > 0) {
+                halves.resize(size_t((e - b) * inner));
+                gatherStridedRows(in[k]->h(), 0, os, strides[k], halves.data(), b, e);
+                gathered[k].resize(halves.size());
+                convertHalfToFloat(halves.data(), gathered[k].data(), halves.size());
+                continue;
+            }
             if (r == 0 || strides[k][r - 1] == 0 || strides[k][r - 1] == 1) continue;
             gathered[k].resize(size_t((e - b) * inner));
             gatherStridedRows(in[k]->f(), 0, os, strides[k], gathered[k].data(), b, e);

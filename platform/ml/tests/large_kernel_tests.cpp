@@ -966,6 +966,7 @@ struct BlendCase {
     const char* type;         // of the products and the sum
     bool transposed = false;  // the cache comes channels first, through a transpose
     bool attended = false;    // the sum is read as attention's keys and values only
+    bool stacked = false;     // the cache is one layer's block of a stacked input, read as fp16
 };
 
 void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
@@ -977,7 +978,13 @@ std::vector<float> blend(const BlendCase& c, bool productsReturned) {
     TempDir dir;
     ModelBuilder mb("Blend");
     auto& f = mb.function();
-    if (c.transposed) {
+    if (c.stacked) {
+        f.input("stack", {"fp16", {1, 2 * D, 1, S}});
+        f.op("slice_by_index", {{"x", var("stack")}, {"begin", i32s({0, D, 0, 0})}, {"end", i32s({1, 2 * D, 1, S})}}, {"fp16", {1, D, 1, S}},
+             "layer");
+        f.op("reshape", {{"x", var("layer")}, {"shape", i32s({1, D, S})}}, {"fp16", {1, D, S}}, "channels");
+        f.op("transpose", {{"x", var("channels")}, {"perm", i32s({0, 2, 1})}}, {"fp16", {1, S, D}}, "rows");
+    } else if (c.transposed) {
         f.input("channels", {"fp16", {1, D, S}});
         f.op("transpose", {{"x", var("channels")}, {"perm", i32s({0, 2, 1})}}, {"fp16", {1, S, D}}, "rows");
     } else {
@@ -1005,8 +1012,11 @@ std::vector<float> blend(const BlendCase& c, bool productsReturned) {
         a.assign(std::vector<float>(v.begin(), v.end()));
         return a;
     };
-    const std::vector<int64_t> cacheShape = c.transposed ? std::vector<int64_t>{1, D, S} : std::vector<int64_t>{1, S, D};
-    auto out = model->prediction(DictionaryFeatureProvider{{c.transposed ? "channels" : "rows", array(cacheShape, randomValues(size_t(S * D), 3, 70))},
+    const std::vector<int64_t> cacheShape = c.stacked      ? std::vector<int64_t>{1, 2 * D, 1, S}
+                                            : c.transposed ? std::vector<int64_t>{1, D, S}
+                                                           : std::vector<int64_t>{1, S, D};
+    const char* cacheName = c.stacked ? "stack" : c.transposed ? "channels" : "rows";
+    auto out = model->prediction(DictionaryFeatureProvider{{cacheName, array(cacheShape, randomValues(size_t((c.stacked ? 2 : 1) * S * D), 3, 70))},
                                                           {"row", array({1, 1, D}, randomValues(size_t(D), 4, 70))},
                                                           {"update", array({1, S, 1}, update)}});
     return out->featureValue("y")->multiArrayValue()->toFloats();
@@ -1023,7 +1033,8 @@ TEST_P(SumOfProducts, GivesWhatTheOpsGiveAlone) {
 INSTANTIATE_TEST_SUITE_P(Types, SumOfProducts,
                          ::testing::Values(BlendCase{"Half", "fp16"}, BlendCase{"Single", "fp32"},
                                            BlendCase{"HalfThroughATranspose", "fp16", true}, BlendCase{"SingleThroughATranspose", "fp32", true},
-                                           BlendCase{"HalfReadByAttention", "fp16", true, true}),
+                                           BlendCase{"HalfReadByAttention", "fp16", true, true},
+                                           BlendCase{"HalfFromAStackedInput", "fp16", true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
