@@ -841,21 +841,36 @@ void fuseSumsOfProducts(std::vector<Step>& steps, const std::set<int>& returned,
     dropSteps(steps, dead);
 }
 
+// Every step that reads each slot, with the argument's name where the slot
+// is the whole argument (empty inside a list or a grouped part).
+std::map<int, std::vector<std::pair<const Step*, std::string>>> namedReaders(const std::vector<Step>& steps) {
+    std::map<int, std::vector<std::pair<const Step*, std::string>>> readers;
+    for (const auto& step : steps) {
+        auto note = [&](const std::vector<std::pair<std::string, Argument>>& arguments, bool named) {
+            for (const auto& [name, a] : arguments) {
+                std::vector<int> used;
+                collectSlots(a, used);
+                for (int slot : used) readers[slot].emplace_back(&step, named && a.kind == Argument::Kind::Slot ? name : std::string());
+            }
+        };
+        note(step.arguments, true);
+        for (const auto& part : step.parts) note(part.arguments, false);
+    }
+    return readers;
+}
+
+bool isSumOfProducts(const Step& step) {
+    return std::any_of(step.arguments.begin(), step.arguments.end(), [](const auto& a) { return a.first == "~first_rounds"; });
+}
+
 // A sum of products that only attention reads as keys or values (directly or
 // through a reshape that splits the heads) writes its fp16 values in fp16
 // storage: half the bytes written, and half those the attention reads.
 void sumsOfProductsForAttentionInHalf(std::vector<Step>& steps, const std::set<int>& returned) {
-    std::map<int, std::vector<std::pair<const Step*, std::string>>> readers;
-    for (const auto& step : steps) {
-        for (const auto& [name, a] : step.arguments) {
-            std::vector<int> used;
-            collectSlots(a, used);
-            for (int slot : used) readers[slot].emplace_back(&step, a.kind == Argument::Kind::Slot ? name : std::string());
-        }
-    }
+    const auto readers = namedReaders(steps);
     std::function<bool(int, bool)> onlyAttention = [&](int slot, bool throughReshape) {
         if (returned.count(slot) || !readers.count(slot)) return false;
-        for (const auto& [step, name] : readers[slot]) {
+        for (const auto& [step, name] : readers.at(slot)) {
             const bool keyOrValue = step->op == "scaled_dot_product_attention" && step->parts.empty() && (name == "key" || name == "value");
             const bool reshape = throughReshape && step->op == "reshape" && name == "x" && step->parts.empty() &&
                                  step->resultSlots.size() == 1 && onlyAttention(step->resultSlots[0], false);
@@ -864,8 +879,7 @@ void sumsOfProductsForAttentionInHalf(std::vector<Step>& steps, const std::set<i
         return true;
     };
     for (auto& step : steps) {
-        const bool sum = std::any_of(step.arguments.begin(), step.arguments.end(), [](const auto& a) { return a.first == "~first_rounds"; });
-        if (!sum || step.resultSlots.size() != 1 || step.results[0].type.element != ElementType::Float16) continue;
+        if (!isSumOfProducts(step) || step.resultSlots.size() != 1 || step.results[0].type.element != ElementType::Float16) continue;
         if (!onlyAttention(step.resultSlots[0], true)) continue;
         Argument flag;
         flag.constant = Tensor::scalarInt(1, ElementType::Bool);
@@ -879,21 +893,7 @@ void sumsOfProductsForAttentionInHalf(std::vector<Step>& steps, const std::set<i
 // whole before each layer reads its part.
 std::set<int> slotsSumsOfProductsReadAsHalf(const std::vector<Step>& steps, const std::set<int>& returned,
                                             const std::vector<ExecutionPlan::Port>& inputs) {
-    std::map<int, std::vector<std::pair<const Step*, std::string>>> readers;
-    for (const auto& step : steps) {
-        for (const auto& [name, a] : step.arguments) {
-            std::vector<int> used;
-            collectSlots(a, used);
-            for (int slot : used) readers[slot].emplace_back(&step, a.kind == Argument::Kind::Slot ? name : std::string());
-        }
-        for (const auto& part : step.parts) {
-            for (const auto& [name, a] : part.arguments) {
-                std::vector<int> used;
-                collectSlots(a, used);
-                for (int slot : used) readers[slot].emplace_back(&step, std::string());
-            }
-        }
-    }
+    const auto readers = namedReaders(steps);
     auto constant = [](const Step& s, const char* name) -> const Argument* {
         for (const auto& [n, a] : s.arguments) {
             if (n == name) return a.kind == Argument::Kind::Constant ? &a : nullptr;
@@ -904,9 +904,8 @@ std::set<int> slotsSumsOfProductsReadAsHalf(const std::vector<Step>& steps, cons
     // Read only as an operand of sums of products, directly or through reshapes.
     std::function<bool(int, int)> onlySums = [&](int slot, int depth) {
         if (returned.count(slot) || !readers.count(slot) || depth > 2) return false;
-        for (const auto& [step, name] : readers[slot]) {
-            const bool sum = std::any_of(step->arguments.begin(), step->arguments.end(), [](const auto& a) { return a.first == "~first_rounds"; }) &&
-                             (name == "a" || name == "b" || name == "c" || name == "d");
+        for (const auto& [step, name] : readers.at(slot)) {
+            const bool sum = isSumOfProducts(*step) && (name == "a" || name == "b" || name == "c" || name == "d");
             const bool reshape = step->op == "reshape" && name == "x" && step->parts.empty() && step->resultSlots.size() == 1 &&
                                  onlySums(step->resultSlots[0], depth + 1);
             if (!sum && !reshape) return false;
@@ -917,7 +916,7 @@ std::set<int> slotsSumsOfProductsReadAsHalf(const std::vector<Step>& steps, cons
     for (const auto& port : inputs) {
         if (port.type.element != ElementType::Float16 || !known(port.type.dims) || !readers.count(port.slot)) continue;
         bool all = true;
-        for (const auto& [step, name] : readers[port.slot]) {
+        for (const auto& [step, name] : readers.at(port.slot)) {
             // A slice of one packed block: whole in every dimension after the first it cuts, one wide before it.
             const Argument* begin = constant(*step, "begin");
             const bool plain = step->op == "slice_by_index" && name == "x" && step->parts.empty() && step->resultSlots.size() == 1 && begin &&
