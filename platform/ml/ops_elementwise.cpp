@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -674,27 +675,29 @@ void opSumOfProducts(OpContext& c) {
         // An operand that steps across its rows' elements (read through a
         // transpose) is first copied, this piece's rows at once, in blocks
         // that read each source line whole.
-        std::vector<float> gathered[4];
-        std::vector<uint16_t> halves;
+        // Left unfilled: every element is written before it is read.
+        std::unique_ptr<float[]> gathered[4];
+        std::unique_ptr<uint16_t[]> halves;
+        const size_t count = size_t((e - b) * inner);
         for (int k = 0; k < 4; ++k) {
             // fp16 storage (a cache read as passed in) is widened here, this piece's rows alone.
             if (in[k]->half && r > 0) {
-                halves.resize(size_t((e - b) * inner));
-                gatherStridedRows(in[k]->h(), 0, os, strides[k], halves.data(), b, e);
-                gathered[k].resize(halves.size());
-                convertHalfToFloat(halves.data(), gathered[k].data(), halves.size());
+                if (!halves) halves.reset(new uint16_t[count]);
+                gatherStridedRows(in[k]->h(), 0, os, strides[k], halves.get(), b, e);
+                gathered[k].reset(new float[count]);
+                convertHalfToFloat(halves.get(), gathered[k].get(), count);
                 continue;
             }
             if (r == 0 || strides[k][r - 1] == 0 || strides[k][r - 1] == 1) continue;
-            gathered[k].resize(size_t((e - b) * inner));
-            gatherStridedRows(in[k]->f(), 0, os, strides[k], gathered[k].data(), b, e);
+            gathered[k].reset(new float[count]);
+            gatherStridedRows(in[k]->f(), 0, os, strides[k], gathered[k].get(), b, e);
         }
         for (int64_t row = b; row < e; ++row) {
             const float* p[4];
             int64_t step[4];
             for (int k = 0; k < 4; ++k) {
-                if (!gathered[k].empty()) {
-                    p[k] = gathered[k].data() + (row - b) * inner;
+                if (gathered[k]) {
+                    p[k] = gathered[k].get() + (row - b) * inner;
                     step[k] = 1;
                     continue;
                 }
