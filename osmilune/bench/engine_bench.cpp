@@ -1,11 +1,14 @@
 // The whole engine path on Whisper-base-shaped models of the engine's contract with random
 // fp16 weights: one 30 s window through Osmilune::transcribe (224 tokens, fallbacks off, the
-// end token kept from winning by a filter), and the three stages on their own. Each figure
-// comes with its ratio to real time (the 30 s of audio a window holds), measured in the same
-// run. Peak memory is the process's resident high-water mark.
+// end token kept from winning by a filter), and the three stages on their own. The window's
+// figure is its real-time factor (audio seconds per second of work); its decoder time per
+// token comes as a ratio to the interpreter's decoder step of the same shape with the
+// cross-attention keys and values passed in, timed in the same run. Peak memory is the
+// process's resident high-water mark, read before that step's model is loaded.
 //
-// The decoder gets no cross-attention cache from the contract, so every step computes the
-// cross-attention keys and values from "encoder_output_embeds" again: that is most of a step.
+// The decoder gets no cross-attention cache from the contract: "encoder_output_embeds" is
+// passed to every step, and the interpreter takes the keys and values it gave at the step
+// before instead of computing them again.
 #include "osmilune/bench/bench_tokenizer.hpp"
 #include "osmilune/core/audio/audio_processor.hpp"
 #include "osmilune/core/audio_encoder.hpp"
@@ -13,16 +16,18 @@
 #include "osmilune/core/osmilune.hpp"
 #include "osmilune/core/text/logits_filtering.hpp"
 #include "osmilune/core/text_decoder.hpp"
+#include "platform/ml/model.hpp"
 #include "test_support/ml/model_builder.hpp"
 #include "test_support/ml/transformer_layers.hpp"
 #include "test_support/ml/whisper_models.hpp"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <memory>
 
 namespace {
@@ -215,13 +220,36 @@ std::vector<float> speechLikeAudio() {
     return audio;
 }
 
+// The resident high-water mark since the process began or since forgetPeak().
 double peakMegabytes() {
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
 }
 
+// Starts the high-water mark again from what is resident now.
+void forgetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 double seconds(std::chrono::steady_clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
+
+// The interpreter's decoder step of the same shape with the self-attention cache and the
+// cross-attention keys and values passed in (224 cache entries, 1,500 frames, the vocabulary
+// projection included): the least a step of the engine's decoder can cost.
+struct StepWithKeysPassedIn {
+    TempDir folder;
+    DecoderStep step = writeDecoderStep(folder.path(), layers, d, heads, S, frames, V);
+
+    // Seconds per step over `steps` steps; the model is loaded for them alone.
+    double secondsPerStep(int steps) const {
+        const auto model = platform::ml::Model::load(step.folder);
+        for (int k = 0; k < 8; ++k) benchmark::DoNotOptimize(model->prediction(step.input));
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < steps; ++k) benchmark::DoNotOptimize(model->prediction(step.input));
+        return seconds(std::chrono::steady_clock::now() - start) / steps;
+    }
+};
 
 void WhisperBaseWindowThroughTheEngine(benchmark::State& state) {
     const auto whisper = engine();
@@ -232,6 +260,10 @@ void WhisperBaseWindowThroughTheEngine(benchmark::State& state) {
     options.firstTokenLogProbThreshold = std::nullopt;  // random logits make every first token improbable
     options.sampleLength = S;
     const auto audio = speechLikeAudio();
+    // Timed before and after the window, so that a shared machine's drift shows in both.
+    const StepWithKeysPassedIn reference;
+    double step = reference.secondsPerStep(100);
+    forgetPeak();  // the step's model is not the engine's
     double window = 0, tokens = 0, predictions = 0, engineShare = 0, mel = 0, encoder = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -245,14 +277,21 @@ void WhisperBaseWindowThroughTheEngine(benchmark::State& state) {
         encoder += timings.encoding;
     }
     const double runs = double(state.iterations());
+    state.counters["peak_rss_MB"] = peakMegabytes();
+    if (const auto decoder = std::dynamic_pointer_cast<TextDecoder>(whisper->textDecoder())) {
+        state.counters["decoder_kept_MB"] = double(decoder->model()->keptBytes()) / 1e6;
+    }
+    step = (step + reference.secondsPerStep(100)) / 2;
+    forgetPeak();
     state.counters["tokens"] = tokens / runs;
     state.counters["window_s"] = window / runs;
-    state.counters["of_real_time"] = window / runs / windowSeconds;
+    state.counters["of_real_time"] = windowSeconds * runs / window;
     state.counters["mel_ms"] = mel / runs * 1e3;
     state.counters["encoder_ms"] = encoder / runs * 1e3;
     state.counters["decoder_ms_per_token"] = predictions / tokens * 1e3;
+    state.counters["step_with_keys_ms"] = step * 1e3;
+    state.counters["decoder_of_step"] = predictions / tokens / step;
     state.counters["engine_ms_per_token"] = engineShare / tokens * 1e3;
-    state.counters["peak_rss_MB"] = peakMegabytes();
 }
 BENCHMARK(WhisperBaseWindowThroughTheEngine)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
@@ -279,9 +318,9 @@ void WhisperBaseStages(benchmark::State& state) {
     }
     const double runs = double(state.iterations());
     state.counters["mel_ms"] = mel / runs * 1e3;
-    state.counters["mel_of_real_time"] = mel / runs / windowSeconds;
+    state.counters["mel_of_real_time"] = windowSeconds * runs / mel;
     state.counters["encoder_ms"] = encoder / runs * 1e3;
-    state.counters["encoder_of_real_time"] = encoder / runs / windowSeconds;
+    state.counters["encoder_of_real_time"] = windowSeconds * runs / encoder;
     state.counters["decoder_step_ms"] = step / runs * 1e3;
     state.counters["peak_rss_MB"] = peakMegabytes();
 }

@@ -45,7 +45,10 @@ bool shapeFits(const ValueType& declared, const Shape& actual) {
 Tensor settle(Tensor t, const ValueType& declared, bool shared, bool rounded) {
     bool exclusive = !shared && !t.half && t.hold && t.hold.use_count() == 1;
     if (t.isFloat() && isFloatType(declared.element) && exclusive) {
-        if (declared.element == ElementType::Float16 && !rounded) roundToHalfInPlace(t.f(), size_t(t.count()));
+        if (declared.element == ElementType::Float16 && !rounded) {
+            float* values = t.f();
+            parallelFor(t.count(), int64_t(1) << 14, [&](int64_t b, int64_t e) { roundToHalfInPlace(values + b, size_t(e - b)); });
+        }
         t.type = declared.element;
         return t;
     }
@@ -162,6 +165,29 @@ void floatToHalfInParallel(const float* in, uint16_t* out, int64_t n) {
     parallelFor(n, int64_t(1) << 12, [&](int64_t b, int64_t e) { convertFloatToHalf(in + b, out + b, size_t(e - b)); });
 }
 
+namespace {
+
+// fp16 storage for values declared fp16 (fp16 values already, so nothing
+// changes but the bytes they take), narrowed by every worker.
+Tensor narrowedInParallel(const Tensor& v) {
+    if (v.half || !v.isFloat() || !v.ptr) return v;
+    Tensor t = Tensor::makeHalf(v.shape);
+    floatToHalfInParallel(v.f(), static_cast<uint16_t*>(t.ptr), v.count());
+    return t;
+}
+
+// A copy of values held in fp16 storage that belongs to nobody else.
+Tensor ownedHalfCopy(const Tensor& v) {
+    Tensor t = Tensor::makeHalf(v.shape);
+    t.type = v.type;
+    std::memcpy(t.ptr, v.ptr, size_t(v.count()) * 2);
+    return t;
+}
+
+bool sameOwner(const std::shared_ptr<void>& a, const std::shared_ptr<void>& b) { return !a.owner_before(b) && !b.owner_before(a); }
+
+}  // namespace
+
 Tensor readArray(const MultiArray& array, ElementType type) {
     auto dt = array.dataType();
     // fp16 values read as fp16 need no rounding pass afterwards.
@@ -170,11 +196,11 @@ Tensor readArray(const MultiArray& array, ElementType type) {
     Tensor t = Tensor::make(storage, array.shape());
     int64_t n = t.count();
     if (array.isContiguous() && dt == MultiArrayDataType::Float16 && t.isFloat()) {
-        halfToFloatInParallel(static_cast<const uint16_t*>(array.dataPointer()), t.f(), n);
+        halfToFloatInParallel(static_cast<const uint16_t*>(array.constDataPointer()), t.f(), n);
     } else if (array.isContiguous() && dt == MultiArrayDataType::Float32 && t.isFloat()) {
-        std::memcpy(t.f(), array.dataPointer(), size_t(n) * 4);
+        std::memcpy(t.f(), array.constDataPointer(), size_t(n) * 4);
     } else if (array.isContiguous() && dt == MultiArrayDataType::Int32 && !t.isFloat()) {
-        std::memcpy(t.i(), array.dataPointer(), size_t(n) * 4);
+        std::memcpy(t.i(), array.constDataPointer(), size_t(n) * 4);
     } else {
         for (int64_t k = 0; k < n; ++k) {
             double v = array.value(k);
@@ -194,15 +220,21 @@ void writeTensor(const Tensor& t, const MultiArray& array) {
     }
     int64_t n = t.count();
     auto dt = array.dataType();
-    if (array.isContiguous() && dt == MultiArrayDataType::Float16 && t.isFloat()) {
-        floatToHalfInParallel(t.f(), static_cast<uint16_t*>(array.dataPointer()), n);
-    } else if (array.isContiguous() && dt == MultiArrayDataType::Float32 && t.isFloat()) {
-        std::memcpy(array.dataPointer(), t.f(), size_t(n) * 4);
-    } else if (array.isContiguous() && dt == MultiArrayDataType::Int32 && !t.isFloat()) {
-        std::memcpy(array.dataPointer(), t.i(), size_t(n) * 4);
-    } else {
+    const bool bulk = array.isContiguous() && (t.isFloat() ? dt == MultiArrayDataType::Float16 || dt == MultiArrayDataType::Float32
+                                                           : dt == MultiArrayDataType::Int32);
+    if (!bulk) {
         for (int64_t k = 0; k < n; ++k) array.setValue(k, t.at(k));
+        return;
     }
+    array.withMutableBytes([&](void* data) {
+        if (dt == MultiArrayDataType::Float16) {
+            floatToHalfInParallel(t.f(), static_cast<uint16_t*>(data), n);
+        } else if (dt == MultiArrayDataType::Float32) {
+            std::memcpy(data, t.f(), size_t(n) * 4);
+        } else {
+            std::memcpy(data, t.i(), size_t(n) * 4);
+        }
+    });
 }
 
 std::shared_ptr<BlobFile> ExecutionPlan::blobFile(const std::string& path, int line) {
@@ -732,6 +764,185 @@ void fuseResidualIntoLinear(std::vector<Step>& steps, const std::set<int>& retur
     dropSteps(steps, dead);
 }
 
+// add(mul(a, b), mul(c, d)) whose products nothing else reads (a cache
+// blended with a step's new row by two masks) becomes one step: one pass
+// over the cache instead of three, each with its hand-off.
+void fuseSumsOfProducts(std::vector<Step>& steps, const std::set<int>& returned, const std::vector<ExecutionPlan::Port>& inputs) {
+    std::map<int, int> readers, producer;
+    countReaders(steps, readers, producer);
+    std::map<int, ElementType> slotType;
+    for (const auto& port : inputs) slotType[port.slot] = port.type.element;
+    for (const auto& step : steps) {
+        for (size_t r = 0; r < step.resultSlots.size() && r < step.results.size(); ++r) slotType[step.resultSlots[r]] = step.results[r].type.element;
+    }
+    auto floatOperand = [&](const Argument& a) {
+        if (a.kind == Argument::Kind::Slot) return slotType.count(a.slot) && isFloatType(slotType[a.slot]);
+        return a.kind == Argument::Kind::Constant && a.slot == -1 && a.constant.isFloat() && !a.constant.half && a.constant.ptr;
+    };
+    auto operands = [&](const Step& s, const Argument*& x, const Argument*& y) {
+        x = y = nullptr;
+        if (!s.parts.empty() || s.resultSlots.size() != 1 || !isFloatType(s.results[0].type.element) || s.arguments.size() != 2) return false;
+        for (const auto& [name, a] : s.arguments) {
+            if (name == "x") x = &a;
+            if (name == "y") y = &a;
+        }
+        return x && y;
+    };
+    const Kernel kernel = findKernel("~sum_of_products");
+    std::vector<bool> dead(steps.size(), false);
+    for (auto& step : steps) {
+        const Argument *x = nullptr, *y = nullptr;
+        if (step.op != "add" || !operands(step, x, y) || x->kind != Argument::Kind::Slot || y->kind != Argument::Kind::Slot ||
+            x->slot == y->slot) {
+            continue;
+        }
+        std::vector<size_t> products;
+        for (int slot : {x->slot, y->slot}) {
+            if (readers[slot] != 1 || returned.count(slot) || !producer.count(slot)) break;
+            const size_t k = size_t(producer[slot]);
+            const Argument *a = nullptr, *b = nullptr;
+            if (dead[k] || steps[k].op != "mul" || !operands(steps[k], a, b) || !floatOperand(*a) || !floatOperand(*b)) break;
+            products.push_back(k);
+        }
+        if (products.size() != 2) continue;
+        std::vector<std::pair<std::string, Argument>> arguments;
+        const char* names[2][2] = {{"a", "b"}, {"c", "d"}};
+        for (size_t p = 0; p < 2; ++p) {
+            const Step& mul = steps[products[p]];
+            for (const auto& [name, a] : mul.arguments) {
+                const std::string operand = names[p][name == "x" ? 0 : 1];
+                // A transpose that only this product reads is read through.
+                if (a.kind == Argument::Kind::Slot && readers[a.slot] == 1 && !returned.count(a.slot) && producer.count(a.slot)) {
+                    const size_t t = size_t(producer[a.slot]);
+                    const Argument *x = nullptr, *perm = nullptr;
+                    for (const auto& [tn, ta] : steps[t].arguments) {
+                        if (tn == "x") x = &ta;
+                        if (tn == "perm") perm = &ta;
+                    }
+                    if (!dead[t] && steps[t].op == "transpose" && steps[t].parts.empty() && steps[t].resultSlots.size() == 1 && x &&
+                        x->kind == Argument::Kind::Slot && floatOperand(*x) && slotType[x->slot] == steps[t].results[0].type.element &&
+                        perm && perm->kind == Argument::Kind::Constant) {
+                        arguments.emplace_back(operand, *x);
+                        arguments.emplace_back("~" + operand + "_perm", *perm);
+                        dead[t] = true;
+                        continue;
+                    }
+                }
+                arguments.emplace_back(operand, a);
+            }
+            Argument rounds;
+            rounds.constant = Tensor::scalarInt(mul.results[0].type.element == ElementType::Float16, ElementType::Bool);
+            arguments.emplace_back(p == 0 ? "~first_rounds" : "~second_rounds", std::move(rounds));
+            dead[products[p]] = true;
+        }
+        step.arguments = std::move(arguments);
+        step.kernel = kernel;
+    }
+    dropSteps(steps, dead);
+}
+
+// Every step that reads each slot, with the argument's name where the slot
+// is the whole argument (empty inside a list or a grouped part).
+std::map<int, std::vector<std::pair<const Step*, std::string>>> namedReaders(const std::vector<Step>& steps) {
+    std::map<int, std::vector<std::pair<const Step*, std::string>>> readers;
+    for (const auto& step : steps) {
+        auto note = [&](const std::vector<std::pair<std::string, Argument>>& arguments, bool named) {
+            for (const auto& [name, a] : arguments) {
+                std::vector<int> used;
+                collectSlots(a, used);
+                for (int slot : used) readers[slot].emplace_back(&step, named && a.kind == Argument::Kind::Slot ? name : std::string());
+            }
+        };
+        note(step.arguments, true);
+        for (const auto& part : step.parts) note(part.arguments, false);
+    }
+    return readers;
+}
+
+bool isSumOfProducts(const Step& step) {
+    return std::any_of(step.arguments.begin(), step.arguments.end(), [](const auto& a) { return a.first == "~first_rounds"; });
+}
+
+// A sum of products that only attention reads as keys or values (directly or
+// through a reshape that splits the heads) writes its fp16 values in fp16
+// storage: half the bytes written, and half those the attention reads.
+void sumsOfProductsForAttentionInHalf(std::vector<Step>& steps, const std::set<int>& returned) {
+    const auto readers = namedReaders(steps);
+    std::function<bool(int, bool)> onlyAttention = [&](int slot, bool throughReshape) {
+        if (returned.count(slot) || !readers.count(slot)) return false;
+        for (const auto& [step, name] : readers.at(slot)) {
+            const bool keyOrValue = step->op == "scaled_dot_product_attention" && step->parts.empty() && (name == "key" || name == "value");
+            const bool reshape = throughReshape && step->op == "reshape" && name == "x" && step->parts.empty() &&
+                                 step->resultSlots.size() == 1 && onlyAttention(step->resultSlots[0], false);
+            if (!keyOrValue && !reshape) return false;
+        }
+        return true;
+    };
+    for (auto& step : steps) {
+        if (!isSumOfProducts(step) || step.resultSlots.size() != 1 || step.results[0].type.element != ElementType::Float16) continue;
+        if (!onlyAttention(step.resultSlots[0], true)) continue;
+        Argument flag;
+        flag.constant = Tensor::scalarInt(1, ElementType::Bool);
+        step.arguments.emplace_back("~half_output", std::move(flag));
+    }
+}
+
+// Inputs that only sums of products read, each through a slice that takes
+// one packed block of it (a layer's part of a stacked cache) and reshapes:
+// those take the fp16 values as stored, so a step's caches are not widened
+// whole before each layer reads its part.
+std::set<int> slotsSumsOfProductsReadAsHalf(const std::vector<Step>& steps, const std::set<int>& returned,
+                                            const std::vector<ExecutionPlan::Port>& inputs) {
+    const auto readers = namedReaders(steps);
+    auto constant = [](const Step& s, const char* name) -> const Argument* {
+        for (const auto& [n, a] : s.arguments) {
+            if (n == name) return a.kind == Argument::Kind::Constant ? &a : nullptr;
+        }
+        return nullptr;
+    };
+    auto known = [](const std::vector<int64_t>& dims) { return std::all_of(dims.begin(), dims.end(), [](int64_t d) { return d >= 0; }); };
+    // Read only as an operand of sums of products, directly or through reshapes.
+    std::function<bool(int, int)> onlySums = [&](int slot, int depth) {
+        if (returned.count(slot) || !readers.count(slot) || depth > 2) return false;
+        for (const auto& [step, name] : readers.at(slot)) {
+            const bool sum = isSumOfProducts(*step) && (name == "a" || name == "b" || name == "c" || name == "d");
+            const bool reshape = step->op == "reshape" && name == "x" && step->parts.empty() && step->resultSlots.size() == 1 &&
+                                 onlySums(step->resultSlots[0], depth + 1);
+            if (!sum && !reshape) return false;
+        }
+        return true;
+    };
+    std::set<int> out;
+    for (const auto& port : inputs) {
+        if (port.type.element != ElementType::Float16 || !known(port.type.dims) || !readers.count(port.slot)) continue;
+        bool all = true;
+        for (const auto& [step, name] : readers.at(port.slot)) {
+            // A slice of one packed block: whole in every dimension after the first it cuts, one wide before it.
+            const Argument* begin = constant(*step, "begin");
+            const bool plain = step->op == "slice_by_index" && name == "x" && step->parts.empty() && step->resultSlots.size() == 1 && begin &&
+                               step->arguments.size() == 3 && constant(*step, "end") && known(step->results[0].type.dims) &&
+                               step->results[0].type.element == ElementType::Float16;
+            if (!plain) {
+                all = false;
+                break;
+            }
+            const auto& cut = step->results[0].type.dims;
+            const auto& whole = port.type.dims;
+            bool block = cut.size() == whole.size();
+            size_t first = 0;
+            while (block && first < cut.size() && cut[first] == whole[first]) ++first;
+            for (size_t d = 0; block && d < first; ++d) block = cut[d] == 1 || first == cut.size();
+            for (size_t d = first + 1; block && d < cut.size(); ++d) block = cut[d] == whole[d];
+            if (!block || !onlySums(step->resultSlots[0], 0)) {
+                all = false;
+                break;
+            }
+        }
+        if (all) out.insert(port.slot);
+    }
+    return out;
+}
+
 // Consecutive linear ops on one input with fp16 weights (the query, key and
 // value projections) become one step whose products share a parallel loop:
 // one hand-off instead of three, and no worker idles between them.
@@ -800,6 +1011,188 @@ bool renameForReshape(const Step& step, std::vector<Tensor>& slots) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every slot a step reads, its grouped parts' included.
+std::vector<int> slotsRead(const Step& step) {
+    std::vector<int> used;
+    for (const auto& [name, a] : step.arguments) collectSlots(a, used);
+    for (const auto& part : step.parts) {
+        for (const auto& [name, a] : part.arguments) collectSlots(a, used);
+    }
+    return used;
+}
+
+// Elements of a declared shape; a dimension known only at run time counts as one.
+double knownCount(const std::vector<int64_t>& dims) {
+    double n = 1;
+    for (int64_t d : dims) n *= double(std::max<int64_t>(d, 1));
+    return n;
+}
+
+// Multiply-adds of a product step from the declared shapes (a floor where a
+// shape is known only at run time); zero for every other op.
+double productWork(const Step& step, const std::vector<const ValueType*>& slotType) {
+    if (!step.parts.empty()) {
+        double work = 0;
+        for (const auto& part : step.parts) work += productWork(part, slotType);
+        return work;
+    }
+    if (step.results.empty()) return 0;
+    auto find = [&](const char* name) -> const Argument* {
+        for (const auto& [n, a] : step.arguments) {
+            if (n == name) return &a;
+        }
+        return nullptr;
+    };
+    auto dimsOf = [&](const char* name) -> std::vector<int64_t> {
+        const Argument* a = find(name);
+        if (a && a->kind == Argument::Kind::Constant) return a->constant.shape;
+        if (a && a->kind == Argument::Kind::Slot && slotType[size_t(a->slot)]) return slotType[size_t(a->slot)]->dims;
+        return {};
+    };
+    const auto& result = step.results[0].type.dims;
+    const double out = knownCount(result);
+    if (step.op == "linear") {
+        const auto w = dimsOf("weight");
+        return w.size() == 2 ? out * double(std::max<int64_t>(w[1], 1)) : 0;
+    }
+    if (step.op == "matmul") {
+        const auto x = dimsOf("x");
+        const Argument* t = find("transpose_x");
+        const bool transposed = t && t->kind == Argument::Kind::Constant && t->constant.count() == 1 && t->constant.at(0) != 0;
+        if (x.size() < 2) return 0;
+        return out * double(std::max<int64_t>(x[x.size() - (transposed ? 2 : 1)], 1));
+    }
+    if (step.op == "conv" || step.op == "conv_transpose") {
+        const auto w = dimsOf("weight");
+        if (w.empty() || result.size() < 2) return 0;
+        return out * knownCount(w) / double(std::max<int64_t>(result[1], 1));
+    }
+    // At least one query row over every key and value.
+    if (step.op == "scaled_dot_product_attention") return 2 * (out + knownCount(dimsOf("key")));
+    return 0;
+}
+
+// A region pays when its products do this many multiply-adds per byte of its
+// inputs: where they do fewer, comparing and copying the inputs costs about
+// what running the region does.
+constexpr double workPerInputByte = 16;
+
+}  // namespace
+
+void ExecutionPlan::findRegions(const std::set<int>& returned) {
+    const size_t n = steps_.size();
+    stepRegion_.assign(n, -1);
+    frontierGiven_.assign(n, {});
+    narrowed_.assign(n, {});
+    std::vector<const ValueType*> slotType(size_t(slotCount_), nullptr);
+    std::vector<int> producer(size_t(slotCount_), -1);
+    std::vector<std::vector<size_t>> readers(static_cast<size_t>(slotCount_));
+    for (const auto& port : inputs_) slotType[size_t(port.slot)] = &port.type;
+    for (size_t k = 0; k < n; ++k) {
+        const Step& step = steps_[k];
+        for (size_t r = 0; r < step.resultSlots.size() && r < step.results.size(); ++r) {
+            slotType[size_t(step.resultSlots[r])] = &step.results[r].type;
+            producer[size_t(step.resultSlots[r])] = int(k);
+        }
+        for (int slot : slotsRead(step)) readers[size_t(slot)].push_back(k);
+    }
+    // The inputs each slot's value depends on, and whether a state does.
+    std::vector<std::vector<int>> from(static_cast<size_t>(slotCount_));
+    std::vector<char> stateful(size_t(slotCount_), 0);
+    for (size_t i = 0; i < inputs_.size(); ++i) from[size_t(inputs_[i].slot)] = {int(i)};
+    std::map<std::vector<int>, std::vector<size_t>> groups;
+    for (size_t k = 0; k < n; ++k) {
+        const Step& step = steps_[k];
+        bool tainted = isStateOp(step.op);
+        std::vector<int> set;
+        for (int slot : slotsRead(step)) {
+            tainted = tainted || stateful[size_t(slot)];
+            set.insert(set.end(), from[size_t(slot)].begin(), from[size_t(slot)].end());
+        }
+        std::sort(set.begin(), set.end());
+        set.erase(std::unique(set.begin(), set.end()), set.end());
+        for (int slot : step.resultSlots) {
+            from[size_t(slot)] = set;
+            stateful[size_t(slot)] = tainted;
+        }
+        if (!tainted && !set.empty()) groups[set].push_back(k);
+    }
+    for (const auto& [set, members] : groups) {
+        double inputBytes = 0, work = 0;
+        for (int i : set) {
+            const ValueType& t = inputs_[size_t(i)].type;
+            inputBytes += knownCount(t.dims) * double(elementSize(arrayTypeFor(t.element)));
+        }
+        for (size_t k : members) work += productWork(steps_[k], slotType);
+        if (work < workPerInputByte * inputBytes) continue;
+        const int index = int(regions_.size());
+        Region region;
+        region.inputs = set;
+        for (size_t k : members) stepRegion_[k] = index;
+        for (size_t k : members) {
+            for (int slot : steps_[k].resultSlots) {
+                const auto& readBy = readers[size_t(slot)];
+                bool outside = returned.count(slot) ||
+                               std::any_of(readBy.begin(), readBy.end(), [&](size_t r) { return stepRegion_[r] != index; });
+                if (!outside) continue;
+                frontierGiven_[k].emplace_back(index, int(region.frontier.size()));
+                region.frontier.push_back(slot);
+                // Values only attention reads as keys or values are kept, and
+                // read at every step, in the fp16 they hold.
+                bool keysOnly = !returned.count(slot) && !readBy.empty() && slotType[size_t(slot)]->element == ElementType::Float16;
+                for (size_t r : readBy) {
+                    const Step& reader = steps_[r];
+                    bool asKey = reader.op == "scaled_dot_product_attention" && reader.parts.empty();
+                    for (const auto& [name, a] : reader.arguments) {
+                        std::vector<int> used;
+                        collectSlots(a, used);
+                        bool readsSlot = std::find(used.begin(), used.end(), slot) != used.end();
+                        if (readsSlot && !((name == "key" || name == "value") && a.kind == Argument::Kind::Slot)) asKey = false;
+                    }
+                    keysOnly = keysOnly && asKey;
+                }
+                if (keysOnly) narrowed_[k].push_back(slot);
+            }
+        }
+        if (region.frontier.empty()) {
+            for (size_t k : members) {
+                stepRegion_[k] = -1;
+                frontierGiven_[k].clear();
+                narrowed_[k].clear();
+            }
+            continue;
+        }
+        regions_.push_back(std::move(region));
+    }
+}
+
+ExecutionPlan::StepsToRun ExecutionPlan::stepsToRun(const std::vector<char>& taken) const {
+    StepsToRun plan;
+    plan.steps.assign(steps_.size(), 0);
+    plan.slots.assign(size_t(slotCount_), 0);
+    for (const auto& port : outputs_) {
+        if (port.slot >= 0) plan.slots[size_t(port.slot)] = 1;
+    }
+    for (size_t k = steps_.size(); k-- > 0;) {
+        const Step& step = steps_[k];
+        if (stepRegion_[k] >= 0 && taken[size_t(stepRegion_[k])]) continue;
+        bool wanted = isStateOp(step.op) ||
+                      std::any_of(step.resultSlots.begin(), step.resultSlots.end(), [&](int slot) { return plan.slots[size_t(slot)]; });
+        if (!wanted) continue;
+        plan.steps[k] = 1;
+        for (int slot : slotsRead(step)) plan.slots[size_t(slot)] = 1;
+    }
+    return plan;
+}
+
+size_t ExecutionPlan::weightBytes() const {
+    size_t bytes = 0;
+    for (const auto& [name, file] : files_) bytes += file->size();
+    return bytes;
+}
 
 ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::path& folder)
     : folder_(folder), opset_(function.opsetVersion) {
@@ -925,6 +1318,11 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
     attendToConcatParts(steps_, returned);
     fuseGeluIntoLinear(steps_, returned);
     fuseResidualIntoLinear(steps_, returned);
+    fuseSumsOfProducts(steps_, returned, inputs_);
+    sumsOfProductsForAttentionInHalf(steps_, returned);
+    for (int slot : slotsSumsOfProductsReadAsHalf(steps_, returned, inputs_)) {
+        for (auto& port : inputs_) port.readAsHalf = port.readAsHalf || port.slot == slot;
+    }
     groupLinearsOfOneInput(steps_);
     for (auto& step : steps_) step.movesValues = onlyMovesValues(step.op);
     lastUse.assign(size_t(slotCount_), -1);
@@ -952,6 +1350,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
         }
     }
     for (auto& step : steps_) markRenamingReshape(step);
+    findRegions(returned);
 }
 
 void ExecutionPlan::execute(const Step& step, std::vector<Tensor>& slots, State* state) const {
@@ -995,51 +1394,117 @@ void ExecutionPlan::execute(const Step& step, std::vector<Tensor>& slots, State*
 
 std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvider& input, State* state,
                                                               const std::map<std::string, MultiArrayDataType>& outputTypes,
-                                                              const std::map<std::string, MultiArray>& backings) const {
+                                                              const std::map<std::string, MultiArray>& backings,
+                                                              KeptValues* kept, int64_t* reused) const {
     for (const auto& backing : backings) {
         const std::string& name = backing.first;
         bool known = std::any_of(outputs_.begin(), outputs_.end(), [&](const Port& p) { return p.name == name; });
         if (!known) throw ModelError("output backing '" + name + "' names no output of the model");
         if (!backing.second.valid()) throw ModelError("output backing '" + name + "' is an empty array");
     }
-    std::vector<Tensor> slots(static_cast<size_t>(slotCount_));
-    for (const auto& port : inputs_) {
-        auto value = input.featureValue(port.name);
-        if (!value) throw ModelError("missing input '" + port.name + "'");
-        const MultiArray* array = value->multiArrayValue();
+    std::vector<std::optional<FeatureValue>> values(inputs_.size());
+    for (size_t i = 0; i < inputs_.size(); ++i) {
+        const Port& port = inputs_[i];
+        values[i] = input.featureValue(port.name);
+        if (!values[i]) throw ModelError("missing input '" + port.name + "'");
+        const MultiArray* array = values[i]->multiArrayValue();
         if (!array || !array->valid()) throw ModelError("input '" + port.name + "' must be a multi-array");
         if (!shapeFits(port.type, array->shape())) {
             throw ModelError("input '" + port.name + "' has shape " + shapeText(array->shape()) + " but the model takes " +
                              port.type.describe());
         }
+    }
+    if (!states_.empty() && !state) throw ModelError("the model is stateful; call prediction with a state");
+
+    // Regions whose inputs hold what they held when their values were kept
+    // take those values; the others start an entry from their inputs as they
+    // are now, before any backing is written.
+    std::vector<char> taken(regions_.size(), 0);
+    std::vector<std::shared_ptr<const KeptValues::Entry>> found(regions_.size());
+    std::vector<std::shared_ptr<KeptValues::Entry>> fresh(regions_.size());
+    bool anyTaken = false, anyFresh = false;
+    if (kept) {
+        for (size_t r = 0; r < regions_.size(); ++r) {
+            std::vector<const MultiArray*> arrays;
+            size_t bytes = 0;
+            for (int i : regions_[r].inputs) {
+                arrays.push_back(values[size_t(i)]->multiArrayValue());
+                bytes += size_t(arrays.back()->count()) * elementSize(arrays.back()->dataType());
+            }
+            found[r] = kept->find(r, arrays);
+            if (found[r]) {
+                taken[r] = anyTaken = true;
+            } else if (bytes <= kept->allowanceBytes()) {
+                fresh[r] = KeptValues::start(arrays);
+                fresh[r]->frontier.resize(regions_[r].frontier.size());
+                anyFresh = true;
+            }
+        }
+    }
+    const StepsToRun toRun = anyTaken ? stepsToRun(taken) : StepsToRun{};
+
+    std::vector<Tensor> slots(static_cast<size_t>(slotCount_));
+    std::vector<std::shared_ptr<void>> readInPlace;  // inputs whose storage slots share
+    for (size_t i = 0; i < inputs_.size(); ++i) {
+        const Port& port = inputs_[i];
+        if (anyTaken && !toRun.slots[size_t(port.slot)]) continue;  // only taken regions read it
+        const MultiArray* array = values[i]->multiArrayValue();
         if (port.readAsHalf && array->dataType() == MultiArrayDataType::Float16 && array->isContiguous()) {
             Tensor t;
             t.type = ElementType::Float16;
             t.shape = array->shape();
             t.half = true;
-            t.ptr = array->dataPointer();
-            t.hold = std::make_shared<FeatureValue>(std::move(*value));  // shares the caller's storage for this prediction
+            t.ptr = const_cast<void*>(array->constDataPointer());  // read only
+            t.hold = std::make_shared<FeatureValue>(std::move(*values[i]));  // shares the caller's storage for this prediction
+            if (anyFresh) readInPlace.push_back(t.hold);
             slots[size_t(port.slot)] = std::move(t);
         } else {
             slots[size_t(port.slot)] = readArray(*array, port.type.element);
         }
     }
-    if (!states_.empty() && !state) throw ModelError("the model is stateful; call prediction with a state");
-    for (const auto& step : steps_) {
-        if (step.renamedSlot >= 0 && renameForReshape(step, slots)) {
+    for (size_t r = 0; r < regions_.size(); ++r) {
+        if (!taken[r]) continue;
+        for (size_t f = 0; f < regions_[r].frontier.size(); ++f) {
+            const int slot = regions_[r].frontier[f];
+            if (toRun.slots[size_t(slot)]) slots[size_t(slot)] = found[r]->frontier[f];
+        }
+    }
+    if (reused) *reused += std::count(taken.begin(), taken.end(), 1);
+
+    for (size_t k = 0; k < steps_.size(); ++k) {
+        const Step& step = steps_[k];
+        if (anyTaken && !toRun.steps[k]) {
             for (int slot : step.release) slots[size_t(slot)] = Tensor();
             continue;
         }
-        try {
-            execute(step, slots, state);
-        } catch (const PartError& e) {
-            throw ModelError(at(e.line) + ", op '" + step.op + "': " + e.what());
-        } catch (const ModelError& e) {
-            throw ModelError(at(step.line) + ", op '" + step.op + "': " + e.what());
-        } catch (const std::exception& e) {
-            throw ModelError(at(step.line) + ", op '" + step.op + "': " + e.what());
+        if (step.renamedSlot < 0 || !renameForReshape(step, slots)) {
+            try {
+                execute(step, slots, state);
+            } catch (const PartError& e) {
+                throw ModelError(at(e.line) + ", op '" + step.op + "': " + e.what());
+            } catch (const ModelError& e) {
+                throw ModelError(at(step.line) + ", op '" + step.op + "': " + e.what());
+            } catch (const std::exception& e) {
+                throw ModelError(at(step.line) + ", op '" + step.op + "': " + e.what());
+            }
+        }
+        for (int slot : narrowed_[k]) slots[size_t(slot)] = narrowedInParallel(slots[size_t(slot)]);
+        for (const auto& [r, f] : frontierGiven_[k]) {
+            if (!fresh[size_t(r)]) continue;
+            Tensor value = slots[size_t(regions_[size_t(r)].frontier[size_t(f)])];
+            // A value that still shares a caller's array would change with it.
+            if (value.half && std::any_of(readInPlace.begin(), readInPlace.end(), [&](const auto& h) { return sameOwner(h, value.hold); })) {
+                value = ownedHalfCopy(value);
+            }
+            fresh[size_t(r)]->frontier[size_t(f)] = std::move(value);
         }
         for (int slot : step.release) slots[size_t(slot)] = Tensor();
+    }
+    for (size_t r = 0; r < regions_.size(); ++r) {
+        if (!fresh[r]) continue;
+        const auto& frontier = fresh[r]->frontier;
+        bool complete = std::all_of(frontier.begin(), frontier.end(), [](const Tensor& t) { return t.ptr || t.strings; });
+        if (complete) kept->keep(r, std::move(fresh[r]));
     }
     // Every backing is checked before any is written, so a misfit leaves them all untouched.
     auto outputTensor = [&](const Port& port) -> const Tensor& { return port.slot >= 0 ? slots[size_t(port.slot)] : port.constant; };

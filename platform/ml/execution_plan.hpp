@@ -2,17 +2,21 @@
 // One function of a program, checked and laid out for execution: constants
 // decoded and folded at load, every other statement a step with its argument
 // slots resolved, and each slot released after its last reader so a
-// prediction's peak memory stays near the largest live set. The plan is
-// immutable after construction; every prediction has its own slots.
+// prediction's peak memory stays near the largest live set. Regions of steps
+// whose values depend only on constants and a few inputs are marked, so that
+// a prediction can take their values from an earlier one (KeptValues). The
+// plan is immutable after construction; every prediction has its own slots.
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/ml/blob_file.hpp"
 #include "platform/ml/feature_provider.hpp"
+#include "platform/ml/kept_values.hpp"
 #include "platform/ml/op_context.hpp"
 #include "platform/ml/program.hpp"
 #include "platform/ml/state.hpp"
@@ -29,18 +33,31 @@ public:
         bool readAsHalf = false;  // fp16 values handed on as stored (attention keys and values)
     };
 
+    // Steps whose values depend only on constants and these inputs, no state,
+    // with products that outweigh a compare and a copy of the inputs.
+    struct Region {
+        std::vector<int> inputs;    // indices into inputs(), ascending
+        std::vector<int> frontier;  // its slots that other steps read or the model returns
+    };
+
     // Throws ModelError "<place>: <what>" (the caller adds the model's name).
     ExecutionPlan(const Function& function, const std::filesystem::path& folder);
 
     // outputTypes maps output names to the array type to return; backed
-    // outputs are written into their backing, which is then returned.
+    // outputs are written into their backing, which is then returned. With
+    // `kept`, regions whose inputs are unchanged take their kept values and
+    // the others keep what they computed; `reused` counts the regions taken.
     std::shared_ptr<DictionaryFeatureProvider> run(const FeatureProvider& input, State* state,
                                                    const std::map<std::string, MultiArrayDataType>& outputTypes,
-                                                   const std::map<std::string, MultiArray>& backings = {}) const;
+                                                   const std::map<std::string, MultiArray>& backings = {},
+                                                   KeptValues* kept = nullptr, int64_t* reused = nullptr) const;
 
     const std::vector<Port>& inputs() const { return inputs_; }
     const std::vector<Port>& states() const { return states_; }
     const std::vector<Port>& outputs() const { return outputs_; }
+    const std::vector<Region>& regions() const { return regions_; }
+    // Bytes of the weight files the plan maps.
+    size_t weightBytes() const;
     void prefetch() const;
 
 private:
@@ -58,6 +75,13 @@ private:
     Argument argument(const Binding& binding, int line, bool keepHalf);
     Tensor widenedConstant(const Tensor& t);
     void execute(const Step& step, std::vector<Tensor>& slots, State* state) const;
+    void findRegions(const std::set<int>& returned);
+    // When the regions marked in `taken` take kept values: the steps still
+    // to run, and the slots they (or the outputs) read.
+    struct StepsToRun {
+        std::vector<char> steps, slots;
+    };
+    StepsToRun stepsToRun(const std::vector<char>& taken) const;
 
     std::filesystem::path folder_;
     int opset_ = 0;
@@ -68,6 +92,14 @@ private:
     std::map<std::string, std::shared_ptr<BlobFile>> files_;
     std::map<std::pair<std::string, uint64_t>, Tensor> blobCache_;
     std::map<std::pair<const void*, int64_t>, Tensor> widened_;  // fp32 copies of fp16 constants other ops read
+    std::vector<Region> regions_;
+    std::vector<int> stepRegion_;  // per step: its region, or -1
+    // Per step: the (region, frontier index) of each frontier value it gives.
+    std::vector<std::vector<std::pair<int, int>>> frontierGiven_;
+    // Per step: results that only attention reads as keys or values, held in
+    // fp16 storage once made (a region's cross-attention keys: half the bytes
+    // kept and read at each step).
+    std::vector<std::vector<int>> narrowed_;
 };
 
 MultiArrayDataType arrayTypeFor(ElementType type);

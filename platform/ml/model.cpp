@@ -183,6 +183,9 @@ std::shared_ptr<Model> Model::load(const std::filesystem::path& folder, const Mo
             throw ModelError("model.mil has no function named '" + model->functionName_ + "' (it has: " + known + ")");
         }
         model->plan_ = std::make_unique<ExecutionPlan>(*function, folder);
+        if (configuration.reuseAcrossPredictions && !model->plan_->regions().empty()) {
+            model->kept_ = std::make_unique<KeptValues>(size_t(0.3 * double(model->plan_->weightBytes())));
+        }
 
         // The metadata must agree with the program on names and element types;
         // features the metadata leaves out are described from the program.
@@ -257,7 +260,10 @@ std::shared_ptr<FeatureProvider> Model::run(const FeatureProvider& input, State*
         }
     }
     try {
-        return plan_->run(input, state, outputTypes, options.outputBackings);
+        std::int64_t reused = 0;
+        auto out = plan_->run(input, state, outputTypes, options.outputBackings, kept_.get(), &reused);
+        if (reused) reusedRegionCount_.fetch_add(reused, std::memory_order_relaxed);
+        return out;
     } catch (const ModelError& e) {
         throw ModelError("Prediction failed for model '" + name_ + "': " + e.what());
     }
@@ -276,5 +282,7 @@ std::unique_ptr<State> Model::makeState() const {
 }
 
 void Model::prewarm() const { plan_->prefetch(); }
+
+std::size_t Model::keptBytes() const { return kept_ ? kept_->keptBytes() : 0; }
 
 }  // namespace platform::ml

@@ -9,6 +9,7 @@
 //   auto out = model->prediction(in);
 //   auto y = *out->featureValue("y")->multiArrayValue();
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -35,6 +36,7 @@ struct PredictionOptions {
 };
 
 class ExecutionPlan;
+class KeptValues;
 
 class Model {
 public:
@@ -89,6 +91,12 @@ public:
     // Predictions asked of this model so far, failed ones included; tests read
     // it to check how often a pipeline runs a model.
     std::int64_t predictionCount() const { return predictionCount_.load(std::memory_order_relaxed); }
+    // Parts of the model that predictions took from an earlier prediction
+    // instead of running them, counted over all predictions so far.
+    std::int64_t reusedRegionCount() const { return reusedRegionCount_.load(std::memory_order_relaxed); }
+    // Bytes the model keeps between predictions for that; at most 0.3 times
+    // its weight files, the memory a model may hold beyond its weights.
+    std::size_t keptBytes() const;
 
 private:
     Model() = default;
@@ -100,7 +108,9 @@ private:
     ModelConfiguration configuration_;
     ModelDescription description_;
     std::unique_ptr<ExecutionPlan> plan_;
+    std::unique_ptr<KeptValues> kept_;  // null when nothing is kept
     mutable std::atomic<std::int64_t> predictionCount_{0};
+    mutable std::atomic<std::int64_t> reusedRegionCount_{0};
 };
 
 }  // namespace platform::ml

@@ -24,6 +24,11 @@ struct ModelConfiguration {
     // Function of a multi-function model; empty means the model's default.
     std::string functionName;
     bool allowLowPrecisionAccumulationOnGPU = false;  // ignored on the CPU
+    // Values that depend only on constants and on inputs whose contents did
+    // not change since an earlier prediction of the model are taken from it
+    // instead of computed again (the same results, bit for bit); false
+    // computes everything at every prediction.
+    bool reuseAcrossPredictions = true;
 };
 
 }  // namespace platform::ml

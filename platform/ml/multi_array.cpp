@@ -49,17 +49,59 @@ int64_t extentOf(const std::vector<int64_t>& shape, const std::vector<int64_t>& 
     return last + 1;
 }
 
+std::atomic<uint64_t> blocksMade{0};
+
+}  // namespace
+
+struct MultiArray::Block {
+    Block(void* memory, std::function<void(void*)> release, bool exposed)
+        : memory(memory), release(std::move(release)), id(blocksMade.fetch_add(1, std::memory_order_relaxed) + 1),
+          exposed(exposed) {}
+    ~Block() {
+        if (release) release(memory);
+    }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+    void* memory;
+    std::function<void(void*)> release;
+    const uint64_t id;
+    std::atomic<uint64_t> writes{0};
+    std::atomic<bool> exposed;
+};
+
+namespace {
+
 // An aligned block of at least `bytes`, zero-filled where asked.
-std::shared_ptr<void> allocateBlock(size_t bytes, void*& data, bool zeroed) {
+template <class Block>
+std::shared_ptr<Block> allocateBlock(size_t bytes, void*& data, bool zeroed) {
     size_t rounded = std::max<size_t>(MultiArray::alignment, (bytes + 63) / 64 * 64);
     void* block = std::aligned_alloc(MultiArray::alignment, rounded);
     if (!block) throw ModelError("MultiArray: out of memory");
     if (zeroed) std::memset(block, 0, rounded);
     data = block;
-    return std::shared_ptr<void>(block, [](void* p) { std::free(p); });
+    try {
+        return std::make_shared<Block>(block, [](void* p) { std::free(p); }, false);
+    } catch (...) {
+        std::free(block);
+        throw;
+    }
 }
 
 }  // namespace
+
+void MultiArray::expose() const {
+    if (storage_ && !storage_->exposed.load(std::memory_order_relaxed)) storage_->exposed.store(true, std::memory_order_relaxed);
+}
+
+void MultiArray::noteWrite() const {
+    if (storage_) storage_->writes.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::optional<ContentsVersion> MultiArray::contentsVersion() const {
+    if (!storage_ || storage_->exposed.load(std::memory_order_relaxed)) return std::nullopt;
+    return ContentsVersion{storage_->id, storage_->writes.load(std::memory_order_relaxed)};
+}
 
 std::vector<int64_t> MultiArray::packedStrides(const std::vector<int64_t>& shape) {
     std::vector<int64_t> strides(shape.size());
@@ -79,7 +121,7 @@ MultiArray::MultiArray(std::vector<int64_t> shape, MultiArrayDataType dataType, 
     checkShape(shape_);
     if (strides_.size() != shape_.size()) throw ModelError("MultiArray: strides and shape differ in length");
     capacity_ = extentOf(shape_, strides_);
-    storage_ = allocateBlock(size_t(capacity_) * elementSize(dataType_), data_, true);
+    storage_ = allocateBlock<Block>(size_t(capacity_) * elementSize(dataType_), data_, true);
 }
 
 MultiArray MultiArray::unfilled(std::vector<int64_t> shape, MultiArrayDataType dataType) {
@@ -89,7 +131,7 @@ MultiArray MultiArray::unfilled(std::vector<int64_t> shape, MultiArrayDataType d
     a.shape_ = std::move(shape);
     a.dataType_ = dataType;
     a.capacity_ = extentOf(a.shape_, a.strides_);
-    a.storage_ = allocateBlock(size_t(a.capacity_) * elementSize(dataType), a.data_, false);
+    a.storage_ = allocateBlock<Block>(size_t(a.capacity_) * elementSize(dataType), a.data_, false);
     return a;
 }
 
@@ -99,11 +141,8 @@ MultiArray::MultiArray(void* data, std::vector<int64_t> shape, MultiArrayDataTyp
     checkShape(shape_);
     if (strides_.empty() && !shape_.empty()) strides_ = packedStrides(shape_);
     if (strides_.size() != shape_.size()) throw ModelError("MultiArray: strides and shape differ in length");
-    if (deallocator) {
-        storage_ = std::shared_ptr<void>(data, [d = std::move(deallocator)](void* p) { d(p); });
-    } else {
-        storage_ = std::shared_ptr<void>(data, [](void*) {});
-    }
+    // The caller can write its memory without the array seeing it.
+    storage_ = std::make_shared<Block>(data, std::move(deallocator), true);
 }
 
 MultiArray MultiArray::view(const MultiArray& source, int64_t offsetElements, std::vector<int64_t> shape,
@@ -205,6 +244,7 @@ double MultiArray::value(int64_t flatIndex) const {
 void MultiArray::setValue(int64_t flatIndex, double v) const {
     if (flatIndex < 0 || flatIndex >= count()) throw ModelError("MultiArray: index out of range");
     writeElement(data_, dataType_, offsetOfFlat(flatIndex), v);
+    noteWrite();
 }
 
 double MultiArray::valueAt(const std::vector<int64_t>& index) const {
@@ -213,6 +253,7 @@ double MultiArray::valueAt(const std::vector<int64_t>& index) const {
 
 void MultiArray::setValueAt(const std::vector<int64_t>& index, double v) const {
     writeElement(data_, dataType_, offsetOf(index), v);
+    noteWrite();
 }
 
 std::vector<float> MultiArray::toFloats() const {
@@ -230,11 +271,13 @@ std::vector<float> MultiArray::toFloats() const {
 void MultiArray::assign(const std::vector<float>& values) const {
     if (int64_t(values.size()) != count()) throw ModelError("MultiArray: assigned values do not match the element count");
     for (size_t i = 0; i < values.size(); ++i) writeElement(data_, dataType_, offsetOfFlat(int64_t(i)), values[i]);
+    noteWrite();
 }
 
 void MultiArray::fill(double v) const {
     int64_t n = count();
     for (int64_t i = 0; i < n; ++i) writeElement(data_, dataType_, offsetOfFlat(i), v);
+    noteWrite();
 }
 
 MultiArray MultiArray::clone() const {
@@ -245,6 +288,10 @@ MultiArray MultiArray::clone() const {
 
 void MultiArray::copyFrom(const MultiArray& source) const {
     if (source.shape_ != shape_) throw ModelError("MultiArray: copy between arrays of different shapes");
+    struct Written {
+        const MultiArray& array;
+        ~Written() { array.noteWrite(); }
+    } written{*this};
     int64_t n = count();
     if (source.dataType_ == dataType_ && source.strides_ == strides_) {
         std::memcpy(data_, source.data_, size_t(extent()) * elementSize(dataType_));

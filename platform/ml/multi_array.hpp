@@ -6,10 +6,20 @@
 // an independent copy. Strides are in elements and may describe padded rows;
 // memory may belong to the array, to the caller (with an optional deallocator)
 // or to another array (views).
+//
+// Every block of memory keeps a version of its contents for callers that
+// want to know cheaply whether an array changed (a model reusing what an
+// unchanged input gave): the array's own writes move it on. Once a writable
+// pointer has been handed out (dataPointer(), data<T>()), or the memory is
+// the caller's, writes can happen unseen and the array reports no version.
+// Handles may be used from several threads as long as no thread writes
+// elements another reads at the same time.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +39,14 @@ template <> struct DataTypeOf<float> { static constexpr MultiArrayDataType value
 template <> struct DataTypeOf<double> { static constexpr MultiArrayDataType value = MultiArrayDataType::Float64; };
 template <> struct DataTypeOf<int32_t> { static constexpr MultiArrayDataType value = MultiArrayDataType::Int32; };
 template <> struct DataTypeOf<int8_t> { static constexpr MultiArrayDataType value = MultiArrayDataType::Int8; };
+
+// Which contents a block held: `block` is unique in the process, `writes`
+// counts the writes made through the array's own methods.
+struct ContentsVersion {
+    uint64_t block = 0;
+    uint64_t writes = 0;
+    bool operator==(const ContentsVersion&) const = default;
+};
 
 class MultiArray {
 public:
@@ -67,12 +85,36 @@ public:
     // Elements from the data pointer to one past the farthest element.
     int64_t extent() const;
 
-    void* dataPointer() const { return data_; }
-    // Typed pointer; throws ModelError when T is not this array's type.
+    // A writable pointer: from now on the array reports no contents version.
+    void* dataPointer() const {
+        expose();
+        return data_;
+    }
+    // Typed writable pointer, as dataPointer(); throws ModelError when T is
+    // not this array's type.
     template <class T> T* data() const {
         checkType(DataTypeOf<T>::value);
+        expose();
         return static_cast<T*>(data_);
     }
+    // For reading only: these leave the contents version alone.
+    const void* constDataPointer() const { return data_; }
+    template <class T> const T* constData() const {
+        checkType(DataTypeOf<T>::value);
+        return static_cast<const T*>(data_);
+    }
+    // Hands `write` the writable pointer for the length of the call, then
+    // moves the contents version on; the pointer must not be kept.
+    template <class F> void withMutableBytes(F&& write) const {
+        struct Written {
+            const MultiArray& array;
+            ~Written() { array.noteWrite(); }
+        } written{*this};
+        write(data_);
+    }
+    // The version of the contents, or nullopt when writes may have happened
+    // unseen (caller memory, or a writable pointer handed out).
+    std::optional<ContentsVersion> contentsVersion() const;
 
     // Element offset (from the data pointer) of a full index.
     int64_t offsetOf(const std::vector<int64_t>& index) const;
@@ -98,12 +140,15 @@ public:
     void copyFrom(const MultiArray& source) const;
 
 private:
+    struct Block;
     void checkType(MultiArrayDataType t) const;
+    void expose() const;
+    void noteWrite() const;
 
     std::vector<int64_t> shape_;
     std::vector<int64_t> strides_;
     MultiArrayDataType dataType_ = MultiArrayDataType::Float32;
-    std::shared_ptr<void> storage_;  // keeps the memory alive
+    std::shared_ptr<Block> storage_;  // keeps the memory alive
     void* data_ = nullptr;
     int64_t capacity_ = -1;  // elements reachable from data_, -1 when unknown (caller memory)
 };

@@ -1,5 +1,7 @@
 #include "platform/ml/op_context.hpp"
 
+#include <cblas.h>
+
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -193,6 +195,11 @@ class WorkerPool {
 public:
     WorkerPool()
         : threadCount_(int64_t(usableCpus())), mailboxes_(size_t(threadCount_)), claims_(size_t(threadCount_)), done_(size_t(threadCount_)) {
+        // OpenBLAS runs single-threaded beside the workers. Told so here, it
+        // starts its own idle threads from this thread: started from a worker
+        // (the first product inside a parallel loop), they would take the
+        // worker's name and pass for workers.
+        openblas_set_num_threads(1);
         pthread_atfork(nullptr, nullptr, [] { forkedChild().store(true, std::memory_order_relaxed); });
         for (int64_t k = 1; k < threadCount_; ++k) {
             threads_.emplace_back([this, k] { loop(k); });
@@ -483,6 +490,58 @@ void parallelFor(int64_t n, int64_t grain, const LoopBody& fn) {
     if (error) std::rethrow_exception(error);
 }
 
+namespace {
+
+}  // namespace
+
+template <class T>
+void gatherStridedRows(const T* src, int64_t offset, const Shape& shape, const std::vector<int64_t>& strides, T* dst, int64_t row0,
+                       int64_t row1) {
+    const size_t r = shape.size();
+    const int64_t inner = shape[r - 1], innerStride = strides[r - 1];
+    std::vector<int64_t> idx(r, 0);
+    int64_t base = offset;
+    for (size_t d = r - 1, rest = size_t(row0); d-- > 0;) {
+        idx[d] = int64_t(rest % size_t(shape[d]));
+        rest /= size_t(shape[d]);
+        base += idx[d] * strides[d];
+    }
+    // Rows next to each other in the source (a transpose of the last two
+    // dimensions) go sixteen at a time, so each read takes a whole line.
+    const bool columns = innerStride != 1 && r >= 2 && strides[r - 2] == 1;
+    for (int64_t row = row0; row < row1;) {
+        const T* s = src + base;
+        int64_t together = 1;
+        if (columns) together = std::min({int64_t(16), row1 - row, shape[r - 2] - idx[r - 2]});
+        if (innerStride == 1) {
+            std::copy(s, s + inner, dst);
+        } else if (together > 1) {
+            // Blocks of 16 x 16: each source line and each result line whole.
+            for (int64_t k0 = 0; k0 < inner; k0 += 16) {
+                const int64_t k1 = std::min(inner, k0 + 16);
+                for (int64_t j = 0; j < together; ++j) {
+                    for (int64_t k = k0; k < k1; ++k) dst[j * inner + k] = s[k * innerStride + j];
+                }
+            }
+        } else {
+            for (int64_t k = 0; k < inner; ++k) dst[k] = s[k * innerStride];
+        }
+        dst += together * inner;
+        row += together;
+        for (int64_t step = 0; step < together; ++step) {
+            for (size_t d = r - 1; d-- > 0;) {
+                ++idx[d];
+                base += strides[d];
+                if (idx[d] < shape[d]) break;
+                base -= strides[d] * shape[d];
+                idx[d] = 0;
+            }
+        }
+    }
+}
+
+// Split by rows across the workers: a decoder step's transposes of its
+// caches would otherwise run on the calling thread alone.
 template <class T>
 void gatherStrided(const T* src, int64_t offset, const Shape& shape, const std::vector<int64_t>& strides, T* dst) {
     size_t r = shape.size();
@@ -492,29 +551,14 @@ void gatherStrided(const T* src, int64_t offset, const Shape& shape, const std::
         dst[0] = src[offset];
         return;
     }
-    int64_t inner = shape[r - 1];
-    int64_t innerStride = strides[r - 1];
-    std::vector<int64_t> idx(r, 0);
-    int64_t base = offset;
-    for (int64_t done = 0; done < total; done += inner) {
-        const T* s = src + base;
-        if (innerStride == 1) {
-            std::copy(s, s + inner, dst);
-        } else {
-            for (int64_t k = 0; k < inner; ++k) dst[k] = s[k * innerStride];
-        }
-        dst += inner;
-        for (size_t d = r - 1; d-- > 0;) {
-            ++idx[d];
-            base += strides[d];
-            if (idx[d] < shape[d]) break;
-            base -= strides[d] * shape[d];
-            idx[d] = 0;
-        }
-    }
+    const int64_t inner = shape[r - 1], rows = total / inner;
+    parallelFor(rows, std::max<int64_t>(1, 16384 / inner),
+                [&](int64_t b, int64_t e) { gatherStridedRows(src, offset, shape, strides, dst + b * inner, b, e); });
 }
 
 template void gatherStrided<float>(const float*, int64_t, const Shape&, const std::vector<int64_t>&, float*);
+template void gatherStridedRows<float>(const float*, int64_t, const Shape&, const std::vector<int64_t>&, float*, int64_t, int64_t);
+template void gatherStridedRows<uint16_t>(const uint16_t*, int64_t, const Shape&, const std::vector<int64_t>&, uint16_t*, int64_t, int64_t);
 template void gatherStrided<int32_t>(const int32_t*, int64_t, const Shape&, const std::vector<int64_t>&, int32_t*);
 
 std::vector<int64_t> sortedAxes(const OpContext& c, int64_t rank) {

@@ -137,6 +137,11 @@ int64_t parallelWorkers();
 // at offset) into packed dst of the given shape; T is float or int32_t.
 template <class T>
 void gatherStrided(const T* src, int64_t offset, const Shape& shape, const std::vector<int64_t>& strides, T* dst);
+// Rows [row0, row1) of that copy (a row: the innermost dimension), written
+// from dst on, on the calling thread.
+template <class T>
+void gatherStridedRows(const T* src, int64_t offset, const Shape& shape, const std::vector<int64_t>& strides, T* dst, int64_t row0,
+                       int64_t row1);
 
 using KernelTable = std::vector<std::pair<std::string_view, Kernel>>;
 // Row-major C = alpha·op(A)·op(B) + beta·C. OpenBLAS runs single-threaded

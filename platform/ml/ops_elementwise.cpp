@@ -1,7 +1,9 @@
 // Element-wise binary and unary ops, activations, cast, softmax, select.
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -16,19 +18,27 @@ namespace platform::ml {
 
 namespace {
 
-constexpr int64_t grain = 1 << 15;
+constexpr int64_t grain = 1 << 13;
 // Elements per piece for functions that call the maths library (tens of
 // nanoseconds each): a decoder step's 2,048 activations are worth splitting.
 constexpr int64_t libmGrain = 512;
 
-// out[i] = f(x[bx(i)], y[by(i)]) over the broadcast shape.
+// out[i] = f(x[bx(i)], y[by(i)]) over the broadcast shape. With roundHalf,
+// each worker rounds what it wrote to fp16 precision while it is in its cache.
 template <class A, class B, class O, class F>
-void broadcastApply(const A* x, const Shape& xs, const B* y, const Shape& ys, O* out, const Shape& os, F f) {
+void broadcastApply(const A* x, const Shape& xs, const B* y, const Shape& ys, O* out, const Shape& os, F f,
+                    bool roundHalf = false) {
     int64_t n = elementCount(os);
     if (n == 0) return;
+    auto rounded = [&](int64_t b, int64_t e) {
+        if constexpr (std::is_same_v<O, float>) {
+            if (roundHalf) roundToHalfInPlace(out + b, size_t(e - b));
+        }
+    };
     if (xs == ys) {
         parallelFor(n, grain, [&](int64_t b, int64_t e) {
             for (int64_t k = b; k < e; ++k) out[k] = f(x[k], y[k]);
+            rounded(b, e);
         });
         return;
     }
@@ -36,6 +46,7 @@ void broadcastApply(const A* x, const Shape& xs, const B* y, const Shape& ys, O*
         B v = y[0];
         parallelFor(n, grain, [&](int64_t b, int64_t e) {
             for (int64_t k = b; k < e; ++k) out[k] = f(x[k], v);
+            rounded(b, e);
         });
         return;
     }
@@ -43,6 +54,7 @@ void broadcastApply(const A* x, const Shape& xs, const B* y, const Shape& ys, O*
         A v = x[0];
         parallelFor(n, grain, [&](int64_t b, int64_t e) {
             for (int64_t k = b; k < e; ++k) out[k] = f(v, y[k]);
+            rounded(b, e);
         });
         return;
     }
@@ -87,6 +99,7 @@ void broadcastApply(const A* x, const Shape& xs, const B* y, const Shape& ys, O*
                 for (int64_t k = 0; k < inner; ++k) o[k] = f(px[k * ix], py[k * iy]);
             }
         }
+        rounded(b * inner, e * inner);
     });
 }
 
@@ -154,7 +167,8 @@ template <Bin B> void binaryKernel(OpContext& c) {
             if constexpr (B == Bin::Min) return std::min(a, b);
             return 0.f;
         };
-        broadcastApply(xf.f(), xf.shape, yf.f(), yf.shape, out.f(), os, f);
+        c.outputsRounded = t == ElementType::Float16;
+        broadcastApply(xf.f(), xf.shape, yf.f(), yf.shape, out.f(), os, f, c.outputsRounded);
     } else {
         Tensor xi = x.isFloat() ? x.convertedTo(ElementType::Int32) : x;
         Tensor yi = y.isFloat() ? y.convertedTo(ElementType::Int32) : y;
@@ -581,6 +595,141 @@ void opSelect(OpContext& c) {
     c.outputs.push_back(std::move(out));
 }
 
+// out[i] = x[(at + i)·sx]·y[(at + i)·sy] for i in [0, m): a run of a row whose
+// operands each step by one or stay on one value (broadcast).
+void multiplyRun(const float* x, int64_t sx, const float* y, int64_t sy, int64_t at, int64_t m, float* __restrict out) {
+    int64_t i = 0;
+    if (sx == 1 && sy == 1) {
+        for (; i + 4 <= m; i += 4) _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(x + at + i), _mm_loadu_ps(y + at + i)));
+        for (; i < m; ++i) out[i] = x[at + i] * y[at + i];
+    } else if ((sx == 1 && sy == 0) || (sx == 0 && sy == 1)) {
+        const float* run = sx == 1 ? x + at : y + at;
+        const float v = sx == 1 ? y[0] : x[0];
+        const __m128 w = _mm_set1_ps(v);
+        // The same products either way round: float multiplication commutes.
+        for (; i + 4 <= m; i += 4) _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(run + i), w));
+        for (; i < m; ++i) out[i] = run[i] * v;
+    } else {
+        for (; i < m; ++i) out[i] = x[(at + i) * sx] * y[(at + i) * sy];
+    }
+}
+
+// add(mul(a, b), mul(c, d)) as one pass (a cache blended with a step's new
+// row by two masks): each product rounded to fp16 where its op declared fp16,
+// then the sum, exactly as the three ops give it.
+void opSumOfProducts(OpContext& c) {
+    const Tensor* in[4] = {&c.in("a"), &c.in("b"), &c.in("c"), &c.in("d")};
+    Tensor widened[4];
+    for (int k = 0; k < 4; ++k) {
+        if (!in[k]->isFloat()) throw ModelError("the products' operands must be float tensors");
+        if (in[k]->half && in[k]->rank() == 0) in[k] = &(widened[k] = in[k]->widened());
+    }
+    const bool roundFirst = c.boolArg("~first_rounds", false), roundSecond = c.boolArg("~second_rounds", false);
+    // Each operand's shape and element strides as the products see it: an
+    // operand a transpose gave only to its product ("~a_perm") is read
+    // through the transpose's strides instead of copied first.
+    Shape shapes[4];
+    std::vector<int64_t> own[4];
+    const char* perms[4] = {"~a_perm", "~b_perm", "~c_perm", "~d_perm"};
+    for (int k = 0; k < 4; ++k) {
+        const Shape& s = in[k]->shape;
+        std::vector<int64_t> packedStrides(s.size());
+        for (size_t j = s.size(), step = 1; j-- > 0;) {
+            packedStrides[j] = int64_t(step);
+            step *= size_t(s[j]);
+        }
+        const auto perm = c.intsArg(perms[k]);
+        if (perm.empty()) {
+            shapes[k] = s;
+            own[k] = packedStrides;
+            continue;
+        }
+        if (perm.size() != s.size()) throw ModelError("perm length differs from the rank");
+        for (size_t j = 0; j < perm.size(); ++j) {
+            const int64_t from = normalizeAxis(perm[j], int64_t(s.size()));
+            shapes[k].push_back(s[size_t(from)]);
+            own[k].push_back(packedStrides[size_t(from)]);
+        }
+    }
+    const Shape os = broadcastShapes(broadcastShapes(shapes[0], shapes[1]), broadcastShapes(shapes[2], shapes[3]));
+    const int64_t n = elementCount(os);
+    // In fp16 storage where only attention reads the sums (the plan says so).
+    const bool halfOut = c.boolArg("~half_output", false) && c.outType() == ElementType::Float16;
+    Tensor out = halfOut ? Tensor::makeHalf(os) : Tensor::make(c.outType(), os);
+    c.outputsRounded = c.outType() == ElementType::Float16;
+    c.outputs.push_back(out);
+    if (n == 0) return;
+    const size_t r = os.size();
+    // Each operand's stride along every result dimension (0 where it is broadcast).
+    std::vector<int64_t> strides[4];
+    for (int k = 0; k < 4; ++k) {
+        const Shape& s = shapes[k];
+        strides[k].assign(r, 0);
+        for (size_t j = s.size(); j-- > 0;) strides[k][j + r - s.size()] = s[j] == 1 ? 0 : own[k][j];
+    }
+    const int64_t inner = r ? os[r - 1] : 1, rows = n / std::max<int64_t>(inner, 1);
+    const bool roundSum = c.outputsRounded && !halfOut;
+    float* o = halfOut ? nullptr : out.f();
+    uint16_t* h = halfOut ? static_cast<uint16_t*>(out.ptr) : nullptr;
+    parallelFor(rows, std::max<int64_t>(1, grain / std::max<int64_t>(inner, 1)), [&](int64_t b, int64_t e) {
+        // An operand that steps across its rows' elements (read through a
+        // transpose) is first copied, this piece's rows at once, in blocks
+        // that read each source line whole.
+        // Left unfilled: every element is written before it is read.
+        std::unique_ptr<float[]> gathered[4];
+        std::unique_ptr<uint16_t[]> halves;
+        const size_t count = size_t((e - b) * inner);
+        for (int k = 0; k < 4; ++k) {
+            // fp16 storage (a cache read as passed in) is widened here, this piece's rows alone.
+            if (in[k]->half && r > 0) {
+                if (!halves) halves.reset(new uint16_t[count]);
+                gatherStridedRows(in[k]->h(), 0, os, strides[k], halves.get(), b, e);
+                gathered[k].reset(new float[count]);
+                convertHalfToFloat(halves.get(), gathered[k].get(), count);
+                continue;
+            }
+            if (r == 0 || strides[k][r - 1] == 0 || strides[k][r - 1] == 1) continue;
+            gathered[k].reset(new float[count]);
+            gatherStridedRows(in[k]->f(), 0, os, strides[k], gathered[k].get(), b, e);
+        }
+        for (int64_t row = b; row < e; ++row) {
+            const float* p[4];
+            int64_t step[4];
+            for (int k = 0; k < 4; ++k) {
+                if (gathered[k]) {
+                    p[k] = gathered[k].get() + (row - b) * inner;
+                    step[k] = 1;
+                    continue;
+                }
+                int64_t rest = row, at = 0;
+                for (size_t j = r - 1; r > 0 && j-- > 0;) {
+                    at += (rest % os[j]) * strides[k][j];
+                    rest /= os[j];
+                }
+                p[k] = in[k]->f() + at;
+                step[k] = r ? strides[k][r - 1] : 0;
+            }
+            // Rounded by the same conversion as the ops alone, NaNs included.
+            constexpr int64_t piece = 256;
+            float first[piece], second[piece], sums[piece];
+            float* to = halfOut ? sums : o + row * inner;
+            for (int64_t i0 = 0; i0 < inner; i0 += piece) {
+                const int64_t m = std::min(piece, inner - i0);
+                multiplyRun(p[0], step[0], p[1], step[1], i0, m, first);
+                multiplyRun(p[2], step[2], p[3], step[3], i0, m, second);
+                if (roundFirst) roundToHalfInPlace(first, size_t(m));
+                if (roundSecond) roundToHalfInPlace(second, size_t(m));
+                float* at = halfOut ? sums : to + i0;
+                int64_t i = 0;
+                for (; i + 4 <= m; i += 4) _mm_storeu_ps(at + i, _mm_add_ps(_mm_loadu_ps(first + i), _mm_loadu_ps(second + i)));
+                for (; i < m; ++i) at[i] = first[i] + second[i];
+                if (halfOut) convertFloatToHalf(sums, h + row * inner + i0, size_t(m));
+            }
+            if (roundSum) roundToHalfInPlace(to, size_t(inner));
+        }
+    });
+}
+
 }  // namespace
 
 void addElementwiseKernels(KernelTable& t) {
@@ -602,7 +751,7 @@ void addElementwiseKernels(KernelTable& t) {
         {"elu", opElu}, {"thresholded_relu", opThresholdedRelu}, {"prelu", opPrelu},
         {"clamped_relu", opClampedRelu}, {"linear_activation", opLinearActivation},
         {"sigmoid_hard", opSigmoidHard}, {"scaled_tanh", opScaledTanh}, {"softmax", opSoftmax},
-        {"select", opSelect},
+        {"select", opSelect}, {"~sum_of_products", opSumOfProducts},
     });
 }
 

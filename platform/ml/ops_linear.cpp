@@ -13,11 +13,8 @@ namespace platform::ml {
 
 void gemm(bool transA, bool transB, int64_t m, int64_t n, int64_t k, float alpha, const float* a, int64_t lda,
           const float* b, int64_t ldb, float beta, float* c, int64_t ldc, bool parallel) {
-    static const bool singleThreaded = [] {
-        openblas_set_num_threads(1);
-        return true;
-    }();
-    (void)singleThreaded;
+    static const int64_t workers = parallelWorkers();  // the pool, which makes OpenBLAS single-threaded, exists
+    (void)workers;
     if (m <= 0 || n <= 0) return;
     auto run = [&](int64_t rows, int64_t cols, const float* ap, const float* bp, float* cp) {
         cblas_sgemm(CblasRowMajor, transA ? CblasTrans : CblasNoTrans, transB ? CblasTrans : CblasNoTrans, int(rows),

@@ -373,6 +373,19 @@ void opSliceByIndex(OpContext& c) {
         offset += s.start[k] * st[k];
         strides[k] = st[k] * s.step[k];
     }
+    // A window that is one packed block (a layer's channels of a stacked
+    // cache) is the same memory under another shape.
+    const auto window = packed(s.shape);
+    bool block = x.ptr && !x.isString() && x.type == c.outType();
+    for (size_t k = 0; k < st.size() && block; ++k) block = s.shape[k] <= 1 || strides[k] == window[k];
+    if (block) {
+        Tensor view = x;
+        view.ptr = static_cast<char*>(x.ptr) + offset * (x.half ? 2 : 4);
+        view.shape = squeezed(s);
+        c.outputsAreViews = true;
+        c.outputs.push_back(std::move(view));
+        return;
+    }
     Tensor out = strided(x, offset, s.shape, strides, x.type);
     c.outputs.push_back(out.reshaped(squeezed(s)).convertedTo(c.outType()));
 }

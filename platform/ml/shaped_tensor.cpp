@@ -8,7 +8,7 @@ namespace {
 template <class T>
 std::vector<T> logicalElements(const MultiArray& array) {
     std::vector<T> values(size_t(array.count()));
-    const T* data = array.data<T>();
+    const T* data = array.constData<T>();
     for (int64_t i = 0; i < array.count(); ++i) values[size_t(i)] = data[array.offsetOfFlat(i)];
     return values;
 }

@@ -40,7 +40,7 @@ namespace {
 // more than the arithmetic in a transformer layer.
 class BufferCache {
 public:
-    static constexpr size_t minimumBytes = 256 * 1024;
+    static constexpr size_t minimumBytes = 128 * 1024;  // where the C library starts to map blocks of their own
     static constexpr size_t maximumCachedBytes = size_t(1) << 31;
 
     static size_t sizeClass(size_t bytes) {
@@ -96,6 +96,25 @@ BufferCache& bufferCache() {
 
 }  // namespace
 
+namespace {
+
+void allocate(Tensor& t, size_t wanted) {
+    size_t bytes = std::max<size_t>(64, (wanted + 63) / 64 * 64);
+    void* p;
+    if (bytes >= BufferCache::minimumBytes) {
+        bytes = BufferCache::sizeClass(bytes);
+        p = bufferCache().take(bytes);
+        if (p) t.hold = std::shared_ptr<void>(p, [bytes](void* q) { bufferCache().give(q, bytes); });
+    } else {
+        p = std::aligned_alloc(64, bytes);
+        if (p) t.hold = std::shared_ptr<void>(p, [](void* q) { std::free(q); });
+    }
+    if (!p) throw ModelError("out of memory for a tensor of shape " + shapeText(t.shape));
+    t.ptr = p;
+}
+
+}  // namespace
+
 Tensor Tensor::make(ElementType type, Shape shape) {
     Tensor t;
     t.type = type;
@@ -109,18 +128,21 @@ Tensor Tensor::make(ElementType type, Shape shape) {
     }
     int64_t count = t.count();
     if (count > (int64_t(1) << 34)) throw ModelError("tensor of shape " + shapeText(t.shape) + " is too large");
-    size_t bytes = std::max<size_t>(64, (size_t(count) * 4 + 63) / 64 * 64);
-    void* p;
-    if (bytes >= BufferCache::minimumBytes) {
-        bytes = BufferCache::sizeClass(bytes);
-        p = bufferCache().take(bytes);
-        if (p) t.hold = std::shared_ptr<void>(p, [bytes](void* q) { bufferCache().give(q, bytes); });
-    } else {
-        p = std::aligned_alloc(64, bytes);
-        if (p) t.hold = std::shared_ptr<void>(p, [](void* q) { std::free(q); });
+    allocate(t, size_t(count) * 4);
+    return t;
+}
+
+Tensor Tensor::makeHalf(Shape shape) {
+    Tensor t;
+    t.type = ElementType::Float16;
+    t.half = true;
+    t.shape = std::move(shape);
+    for (int64_t d : t.shape) {
+        if (d < 0) throw ModelError("negative dimension in shape " + shapeText(t.shape));
     }
-    if (!p) throw ModelError("out of memory for a tensor of shape " + shapeText(t.shape));
-    t.ptr = p;
+    int64_t count = t.count();
+    if (count > (int64_t(1) << 34)) throw ModelError("tensor of shape " + shapeText(t.shape) + " is too large");
+    allocate(t, size_t(count) * 2);
     return t;
 }
 

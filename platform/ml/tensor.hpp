@@ -27,6 +27,7 @@ struct Tensor {
     bool half = false;
 
     static Tensor make(ElementType type, Shape shape);  // uninitialised
+    static Tensor makeHalf(Shape shape);                 // uninitialised, fp16 storage (half set)
     static Tensor zeros(ElementType type, Shape shape);
     static Tensor scalarFloat(float v, ElementType type = ElementType::Float32);
     static Tensor scalarInt(int32_t v, ElementType type = ElementType::Int32);

@@ -53,4 +53,63 @@ std::string encoderLayer(FunctionBuilder& f, Names& n, const std::string& x, int
     return f.op("add", {{"x", var(r)}, {"y", var(down)}}, half({1, len, d}), n("res"));
 }
 
+platform::ml::MultiArray randomHalfArray(std::vector<int64_t> shape, uint32_t seed) {
+    platform::ml::MultiArray a(std::move(shape), platform::ml::MultiArrayDataType::Float16);
+    auto v = randomValues(size_t(a.count()), seed, 1.0);
+    a.assign(std::vector<float>(v.begin(), v.end()));
+    return a;
+}
+
+DecoderStep writeDecoderStep(const std::filesystem::path& parent, int layers, int64_t d, int64_t heads, int64_t cache,
+                             int64_t frames, int64_t vocabulary) {
+    DecoderStep b;
+    ModelBuilder mb("Decoder");
+    auto& f = mb.function();
+    Names n;
+    f.input("x", half({1, 1, d}));
+    std::string x = "x";
+    for (int l = 0; l < layers; ++l) {
+        std::string L = std::to_string(l);
+        f.input("key_cache_" + L, half({1, cache, d}));
+        f.input("value_cache_" + L, half({1, cache, d}));
+        f.input("cross_k_" + L, half({1, frames, d}));
+        f.input("cross_v_" + L, half({1, frames, d}));
+        b.input.set("key_cache_" + L, randomHalfArray({1, cache, d}, uint32_t(10 + l)));
+        b.input.set("value_cache_" + L, randomHalfArray({1, cache, d}, uint32_t(20 + l)));
+        b.input.set("cross_k_" + L, randomHalfArray({1, frames, d}, uint32_t(30 + l)));
+        b.input.set("cross_v_" + L, randomHalfArray({1, frames, d}, uint32_t(40 + l)));
+        uint32_t seed = uint32_t(1000 * l);
+        auto h = layerNorm(f, n, x, 1, d);
+        auto q = linear(f, n, h, 1, d, d, seed + 1), k = linear(f, n, h, 1, d, d, seed + 2, false),
+             v = linear(f, n, h, 1, d, d, seed + 3);
+        auto kAll = f.op("concat", {{"values", list({"key_cache_" + L, k})}, {"axis", i32(1)}, {"interleave", boolean(false)}},
+                         half({1, cache + 1, d}), n("kall"));
+        auto vAll = f.op("concat", {{"values", list({"value_cache_" + L, v})}, {"axis", i32(1)}, {"interleave", boolean(false)}},
+                         half({1, cache + 1, d}), n("vall"));
+        auto a = attention(f, n, q, kAll, vAll, 1, cache + 1, d, heads);
+        auto r = f.op("add", {{"x", var(x)}, {"y", var(linear(f, n, a, 1, d, d, seed + 4))}}, half({1, 1, d}), n("res"));
+        auto h2 = layerNorm(f, n, r, 1, d);
+        auto q2 = linear(f, n, h2, 1, d, d, seed + 5);
+        auto c = attention(f, n, q2, "cross_k_" + L, "cross_v_" + L, 1, frames, d, heads);
+        auto r2 = f.op("add", {{"x", var(r)}, {"y", var(linear(f, n, c, 1, d, d, seed + 6))}}, half({1, 1, d}), n("res"));
+        auto h3 = layerNorm(f, n, r2, 1, d);
+        auto g = f.op("gelu", {{"x", var(linear(f, n, h3, 1, d, 4 * d, seed + 7))}, {"mode", str("EXACT")}}, half({1, 1, 4 * d}),
+                      n("gelu"));
+        x = f.op("add", {{"x", var(r2)}, {"y", var(linear(f, n, g, 1, 4 * d, d, seed + 8))}}, half({1, 1, d}), n("res"));
+        f.output(k).output(v);
+    }
+    if (vocabulary > 0) {
+        x = layerNorm(f, n, x, 1, d);
+        f.op("identity", {{"x", var(linear(f, n, x, 1, d, vocabulary, 77, false))}}, half({1, 1, vocabulary}), "logits");
+        f.output("logits");
+    } else {
+        f.op("identity", {{"x", var(x)}}, half({1, 1, d}), "hidden");
+        f.output("hidden");
+    }
+    b.folder = mb.write(parent);
+    b.weightBytes = double(std::filesystem::file_size(b.folder / "weights" / "weight.bin"));
+    b.input.set("x", randomHalfArray({1, 1, d}, 3));
+    return b;
+}
+
 }  // namespace test_support::ml

@@ -10,9 +10,11 @@
 // Every block takes and gives activations of shape [1, length, width]; `Names` numbers the
 // results so that blocks can be stacked in one function.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/ml/feature_provider.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace test_support::ml {
@@ -34,5 +36,20 @@ std::string layerNorm(FunctionBuilder& f, Names& n, const std::string& x, int64_
 // Pre-norm self-attention and a 4d GELU feed-forward block, each with its residual.
 std::string encoderLayer(FunctionBuilder& f, Names& n, const std::string& x, int64_t len, int64_t d, int64_t heads,
                          uint32_t seed);
+
+// An fp16 array of the shape with random values in [-1, 1).
+platform::ml::MultiArray randomHalfArray(std::vector<int64_t> shape, uint32_t seed);
+
+// A decoder step ("Decoder") whose inputs are the token's embedding "x", each layer's
+// self-attention cache and the cross-attention keys and values ("cross_k_<l>",
+// "cross_v_<l>") of `frames` encoder frames; its outputs are each layer's new key and
+// value and the vocabulary's logits (or, without a vocabulary, the last hidden state).
+struct DecoderStep {
+    std::filesystem::path folder;
+    platform::ml::DictionaryFeatureProvider input;  // random values for every input
+    double weightBytes = 0;
+};
+DecoderStep writeDecoderStep(const std::filesystem::path& parent, int layers, int64_t d, int64_t heads, int64_t cache,
+                             int64_t frames, int64_t vocabulary = 0);
 
 }  // namespace test_support::ml

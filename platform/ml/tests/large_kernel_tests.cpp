@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -11,6 +12,7 @@
 #include "platform/ml/float16.hpp"
 #include "platform/ml/op_context.hpp"
 #include "platform/ml/tests/op_harness.hpp"
+#include "test_support/ml/transformer_layers.hpp"
 
 using namespace platform::ml;
 using namespace platform::ml::testing;
@@ -876,5 +878,163 @@ INSTANTIATE_TEST_SUITE_P(
                       CachePartsCase{"HeadPerThreadValuesSplitOtherwise", 120, 1, 1, 5, false, false, false, 0},
                       CachePartsCase{"HeadPerThreadSeveralNewRows", 120, 1, 3, 3, false, false, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A decoder step's cache work at its size ([1, 512, 224] per layer): moves
+// split across the workers, channel blocks taken in place, fp16 results of
+// elementwise ops rounded by the workers that compute them. The reader's
+// result is fp32, so it shows every value exactly as the op left it.
+struct MoveCase {
+    const char* name;
+    std::string op;
+    std::function<std::vector<std::pair<std::string, Arg>>()> arguments;  // besides x
+    std::vector<int64_t> shape;                                           // the op's result
+    std::function<double(const std::vector<double>&, int64_t)> expected;  // result element k from x
+};
+
+constexpr int64_t moveChannels = 512, movePositions = 224;
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+class LargeMove : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(LargeMove, GivesEveryElementExactly) {
+    const auto& c = GetParam();
+    TempDir dir;
+    ModelBuilder mb("Move");
+    auto& f = mb.function();
+    f.input("x", {"fp16", {1, moveChannels, movePositions}});
+    auto args = c.arguments();
+    args.insert(args.begin(), {"x", var("x")});
+    f.op(c.op, args, {"fp16", c.shape}, "moved");
+    f.op("mul", {{"x", var("moved")}, {"y", f32(1)}}, {"fp32", c.shape}, "y");
+    f.output("y");
+    auto x = randomValues(size_t(moveChannels * movePositions), 5);
+    for (auto& v : x) v = roundToHalf(float(v));
+    MultiArray input({1, moveChannels, movePositions}, MultiArrayDataType::Float16);
+    input.assign(std::vector<float>(x.begin(), x.end()));
+    const auto y = Model::load(mb.write(dir.path()))->prediction(DictionaryFeatureProvider{{"x", input}})->featureValue("y")->multiArrayValue()->toFloats();
+    int64_t count = 1;
+    for (int64_t d : c.shape) count *= d;
+    ASSERT_EQ(int64_t(y.size()), count);
+    for (int64_t k = 0; k < count; ++k) ASSERT_EQ(y[size_t(k)], float(c.expected(x, k))) << "element " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ops, LargeMove,
+    ::testing::Values(
+        MoveCase{"PositionsBeforeChannels", "transpose", [] { return std::vector<std::pair<std::string, Arg>>{{"perm", i32s({0, 2, 1})}}; },
+                 {1, movePositions, moveChannels},
+                 [](const std::vector<double>& x, int64_t k) { return x[size_t((k % moveChannels) * movePositions + k / moveChannels)]; }},
+        MoveCase{"ChannelBlock", "slice_by_index",
+                 [] { return std::vector<std::pair<std::string, Arg>>{{"begin", i32s({0, 128, 0})}, {"end", i32s({1, 256, movePositions})}}; },
+                 {1, 128, movePositions}, [](const std::vector<double>& x, int64_t k) { return x[size_t(128 * movePositions + k)]; }},
+        MoveCase{"EveryOtherPosition", "slice_by_index",
+                 [] {
+                     return std::vector<std::pair<std::string, Arg>>{
+                         {"begin", i32s({0, 0, 1})}, {"end", i32s({1, moveChannels, movePositions})}, {"stride", i32s({1, 1, 2})}};
+                 },
+                 {1, moveChannels, movePositions / 2},
+                 [](const std::vector<double>& x, int64_t k) { return x[size_t((k / (movePositions / 2)) * movePositions + 1 + 2 * (k % (movePositions / 2)))]; }},
+        MoveCase{"ScaledByAPositionRow", "mul",
+                 [] {
+                     std::vector<double> row(static_cast<size_t>(movePositions));
+                     for (int64_t s = 0; s < movePositions; ++s) row[size_t(s)] = 0.1 + 0.37 * double(s);
+                     return std::vector<std::pair<std::string, Arg>>{{"y", tensor({"fp32", {1, 1, movePositions}}, row)}};
+                 },
+                 {1, moveChannels, movePositions},
+                 [](const std::vector<double>& x, int64_t k) {
+                     return roundToHalf(float(x[size_t(k)]) * float(0.1 + 0.37 * double(k % movePositions)));
+                 }},
+        MoveCase{"ShiftedByAConstant", "add", [] { return std::vector<std::pair<std::string, Arg>>{{"y", f32(0.3)}}; },
+                 {1, moveChannels, movePositions},
+                 [](const std::vector<double>& x, int64_t k) { return roundToHalf(float(x[size_t(k)]) + 0.3f); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A cache blended with a step's new row, add(mul(rows, keep), mul(row, update)),
+// runs as one pass; it must give bit for bit what the three ops give, which a
+// model that also returns the products (so they run alone) shows.
+struct BlendCase {
+    const char* name;
+    const char* type;         // of the products and the sum
+    bool transposed = false;  // the cache comes channels first, through a transpose
+    bool attended = false;    // the sum is read as attention's keys and values only
+    bool stacked = false;     // the cache is one layer's block of a stacked input, read as fp16
+};
+
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+
+class SumOfProducts : public ::testing::TestWithParam<BlendCase> {};
+
+std::vector<float> blend(const BlendCase& c, bool productsReturned) {
+    constexpr int64_t S = 224, D = 512;
+    TempDir dir;
+    ModelBuilder mb("Blend");
+    auto& f = mb.function();
+    if (c.stacked) {
+        f.input("stack", {"fp16", {1, 2 * D, 1, S}});
+        f.op("slice_by_index", {{"x", var("stack")}, {"begin", i32s({0, D, 0, 0})}, {"end", i32s({1, 2 * D, 1, S})}}, {"fp16", {1, D, 1, S}},
+             "layer");
+        f.op("reshape", {{"x", var("layer")}, {"shape", i32s({1, D, S})}}, {"fp16", {1, D, S}}, "channels");
+        f.op("transpose", {{"x", var("channels")}, {"perm", i32s({0, 2, 1})}}, {"fp16", {1, S, D}}, "rows");
+    } else if (c.transposed) {
+        f.input("channels", {"fp16", {1, D, S}});
+        f.op("transpose", {{"x", var("channels")}, {"perm", i32s({0, 2, 1})}}, {"fp16", {1, S, D}}, "rows");
+    } else {
+        f.input("rows", {"fp16", {1, S, D}});
+    }
+    f.input("row", {"fp16", {1, 1, D}});
+    f.input("update", {"fp16", {1, S, 1}});
+    f.op("sub", {{"x", f16(1)}, {"y", var("update")}}, {"fp16", {1, S, 1}}, "keep");
+    f.op("mul", {{"x", var("rows")}, {"y", var("keep")}}, {c.type, {1, S, D}}, "kept");
+    f.op("mul", {{"x", var("row")}, {"y", var("update")}}, {c.type, {1, S, D}}, "placed");
+    f.op("add", {{"x", var("kept")}, {"y", var("placed")}}, {c.type, {1, S, D}}, "sum");
+    if (c.attended) {
+        Names n;
+        f.op("mul", {{"x", var(attention(f, n, "row", "sum", "sum", 1, S, D, 8))}, {"y", f32(1)}}, {"fp32", {1, 1, D}}, "y");
+    } else {
+        f.op("mul", {{"x", var("sum")}, {"y", f32(1)}}, {"fp32", {1, S, D}}, "y");
+    }
+    f.output("y");
+    if (productsReturned) f.output("kept").output("placed");
+    auto model = Model::load(mb.write(dir.path()));
+    // Not a mask of zeros and ones: both products count, and both must be rounded.
+    std::vector<double> update = randomValues(size_t(S), 5, 1.0);
+    auto array = [](std::vector<int64_t> shape, std::vector<double> v) {
+        MultiArray a(std::move(shape), MultiArrayDataType::Float16);
+        a.assign(std::vector<float>(v.begin(), v.end()));
+        return a;
+    };
+    const std::vector<int64_t> cacheShape = c.stacked      ? std::vector<int64_t>{1, 2 * D, 1, S}
+                                            : c.transposed ? std::vector<int64_t>{1, D, S}
+                                                           : std::vector<int64_t>{1, S, D};
+    const char* cacheName = c.stacked ? "stack" : c.transposed ? "channels" : "rows";
+    auto out = model->prediction(DictionaryFeatureProvider{{cacheName, array(cacheShape, randomValues(size_t((c.stacked ? 2 : 1) * S * D), 3, 70))},
+                                                          {"row", array({1, 1, D}, randomValues(size_t(D), 4, 70))},
+                                                          {"update", array({1, S, 1}, update)}});
+    return out->featureValue("y")->multiArrayValue()->toFloats();
+}
+
+TEST_P(SumOfProducts, GivesWhatTheOpsGiveAlone) {
+    const auto together = blend(GetParam(), false), alone = blend(GetParam(), true);
+    ASSERT_EQ(together.size(), alone.size());
+    for (size_t k = 0; k < alone.size(); ++k) {
+        ASSERT_EQ(std::memcmp(&together[k], &alone[k], sizeof(float)), 0) << "element " << k << ": " << together[k] << " against " << alone[k];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SumOfProducts,
+                         ::testing::Values(BlendCase{"Half", "fp16"}, BlendCase{"Single", "fp32"},
+                                           BlendCase{"HalfThroughATranspose", "fp16", true}, BlendCase{"SingleThroughATranspose", "fp32", true},
+                                           BlendCase{"HalfReadByAttention", "fp16", true, true},
+                                           BlendCase{"HalfFromAStackedInput", "fp16", true, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

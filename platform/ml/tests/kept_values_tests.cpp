@@ -1,0 +1,358 @@
+// Predictions that take the values of unchanged inputs from an earlier
+// prediction give, bit for bit, what computing everything gives, and never
+// serve values of an input that changed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "platform/ml/model.hpp"
+#include "test_support/ml/model_builder.hpp"
+#include "test_support/ml/transformer_layers.hpp"
+
+using namespace platform::ml;
+using namespace test_support::ml;
+
+namespace {
+
+constexpr int64_t d = 128, heads = 4, frames = 64, fewFrames = 8;
+
+// A decoder block's cross-attention: the query from "x", keys and values
+// from the encoder output "enc", then a feed-forward block.
+void crossAttentionBlock(FunctionBuilder& f, uint32_t seed) {
+    Names n;
+    f.input("x", half({1, 1, d}));
+    f.input("enc", half({1, frames, d}));
+    auto q = linear(f, n, "x", 1, d, d, seed + 1);
+    auto k = linear(f, n, "enc", frames, d, d, seed + 2, false);
+    auto v = linear(f, n, "enc", frames, d, d, seed + 3);
+    auto a = attention(f, n, q, k, v, 1, frames, d, heads);
+    auto r = f.op("add", {{"x", var("x")}, {"y", var(linear(f, n, a, 1, d, d, seed + 4))}}, half({1, 1, d}), n("res"));
+    auto up = f.op("gelu", {{"x", var(linear(f, n, r, 1, d, 4 * d, seed + 5))}, {"mode", str("EXACT")}}, half({1, 1, 4 * d}),
+                   n("gelu"));
+    f.op("add", {{"x", var(r)}, {"y", var(linear(f, n, up, 1, 4 * d, d, seed + 6))}}, half({1, 1, d}), "y");
+    f.output("y");
+}
+
+// "a" and "b" each through their own products, summed.
+void twoInputs(FunctionBuilder& f) {
+    Names n;
+    f.input("a", half({1, 1, d}));
+    f.input("b", half({1, 1, d}));
+    auto fromA = linear(f, n, "a", 1, d, 4 * d, 11);
+    auto fromB = linear(f, n, linear(f, n, "b", 1, d, 4 * d, 12), 1, 4 * d, 4 * d, 13);
+    f.op("add", {{"x", var(fromA)}, {"y", var(fromB)}}, half({1, 1, 4 * d}), "y");
+    f.output("y");
+}
+
+// One region gives two values read outside it, one of them also an output.
+void twoFrontierValues(FunctionBuilder& f) {
+    Names n;
+    f.input("x", half({1, 1, d}));
+    f.input("enc", half({1, fewFrames, d}));
+    auto p = linear(f, n, "enc", fewFrames, d, d, 21);
+    f.op("identity", {{"x", var(p)}}, half({1, fewFrames, d}), "p");
+    auto q = linear(f, n, p, fewFrames, d, d, 22);
+    auto xp = f.op("mul", {{"x", var("p")}, {"y", var("x")}}, half({1, fewFrames, d}), n("xp"));
+    auto xq = f.op("mul", {{"x", var(q)}, {"y", var("x")}}, half({1, fewFrames, d}), n("xq"));
+    f.op("add", {{"x", var(xp)}, {"y", var(xq)}}, half({1, fewFrames, d}), "y");
+    f.output("y").output("p");
+}
+
+// An accumulator state moved on by the cross-attention block's output.
+void statefulBlock(FunctionBuilder& f) {
+    crossAttentionBlock(f, 40);
+    f.state("acc", half({1, 1, d}));
+    f.op("read_state", {{"input", var("acc")}}, half({1, 1, d}), "old");
+    f.op("add", {{"x", var("old")}, {"y", var("y")}}, half({1, 1, d}), "acc_next");
+    f.ops("write_state", {{"data", var("acc_next")}, {"input", var("acc")}}, {});
+    f.op("read_state", {{"input", var("acc")}}, half({1, 1, d}), "now");
+    f.output("now");
+}
+
+// The encoder output of another decoder, a second model over the same input.
+void encoderFeedForward(FunctionBuilder& f) {
+    Names n;
+    f.input("enc", half({1, frames, d}));
+    f.input("x", half({1, 1, d}));
+    auto h = linear(f, n, linear(f, n, "enc", frames, d, 4 * d, 31), frames, 4 * d, d, 32);
+    f.op("mul", {{"x", var(h)}, {"y", var("x")}}, half({1, frames, d}), "y");
+    f.output("y");
+}
+
+bool sameBytes(const MultiArray& a, const MultiArray& b) {
+    return a.shape() == b.shape() && a.dataType() == b.dataType() && a.isContiguous() && b.isContiguous() &&
+           std::memcmp(a.constDataPointer(), b.constDataPointer(), size_t(a.count()) * elementSize(a.dataType())) == 0;
+}
+
+// One model loaded twice, with and without reuse, predicting side by side.
+class Pair {
+public:
+    Pair(const std::function<void(FunctionBuilder&)>& build, const std::string& name) {
+        ModelBuilder b(name);
+        build(b.function());
+        folder_ = b.write(dir_.path());
+        reusing = Model::load(folder_);
+        ModelConfiguration off;
+        off.reuseAcrossPredictions = false;
+        computing = Model::load(folder_, off);
+        if (!reusing->modelDescription().states.empty()) {
+            reusingState = reusing->makeState();
+            computingState = computing->makeState();
+        }
+        weightBytes = double(std::filesystem::file_size(folder_ / "weights" / "weight.bin"));
+    }
+
+    // Predicts with both; every output and the states must match bit for bit.
+    void predict(const DictionaryFeatureProvider& in, const std::string& where) {
+        auto a = reusingState ? reusing->prediction(in, *reusingState) : reusing->prediction(in);
+        auto b = computingState ? computing->prediction(in, *computingState) : computing->prediction(in);
+        for (const auto& name : b->featureNames()) {
+            ASSERT_TRUE(sameBytes(*a->featureValue(name)->multiArrayValue(), *b->featureValue(name)->multiArrayValue()))
+                << where << ": output " << name;
+        }
+        if (reusingState) {
+            for (const auto& [name, buffer] : computingState->buffers()) {
+                ASSERT_TRUE(sameBytes(reusingState->multiArray(name), buffer)) << where << ": state " << name;
+            }
+        }
+        EXPECT_LE(double(reusing->keptBytes()), 0.3 * weightBytes) << where;
+        EXPECT_EQ(computing->reusedRegionCount(), 0) << where;
+    }
+
+    std::shared_ptr<Model> reusing, computing;
+    std::unique_ptr<State> reusingState, computingState;
+    double weightBytes = 0;
+
+private:
+    TempDir dir_;
+    std::filesystem::path folder_;
+};
+
+// Runs `predict` and tells whether the reusing model took kept values.
+bool reuses(Pair& pair, const DictionaryFeatureProvider& in, const std::string& where) {
+    const int64_t before = pair.reusing->reusedRegionCount();
+    pair.predict(in, where);
+    return pair.reusing->reusedRegionCount() > before;
+}
+
+struct Prediction {
+    std::function<DictionaryFeatureProvider()> inputs;  // may change arrays in place first
+    bool reuse;                                         // whether kept values may be taken
+};
+
+struct ReuseCase {
+    const char* name;
+    std::function<void(FunctionBuilder&)> build;
+    std::function<std::vector<Prediction>()> script;
+};
+
+void PrintTo(const ReuseCase& c, std::ostream* os) { *os << c.name; }
+
+class Reuse : public ::testing::TestWithParam<ReuseCase> {};
+
+TEST_P(Reuse, GivesWhatComputingGivesAndNeverServesAChangedInput) {
+    const auto& c = GetParam();
+    Pair pair(c.build, "Block");
+    const auto script = c.script();
+    for (size_t k = 0; k < script.size(); ++k) {
+        const std::string where = "prediction " + std::to_string(k);
+        EXPECT_EQ(reuses(pair, script[k].inputs(), where), script[k].reuse) << where;
+    }
+}
+
+std::vector<Prediction> crossAttentionScript() {
+    auto encA = randomHalfArray({1, frames, d}, 1), encB = randomHalfArray({1, frames, d}, 2);
+    auto x = [](uint32_t seed) { return randomHalfArray({1, 1, d}, 100 + seed); };
+    return {
+        {[=] { return DictionaryFeatureProvider{{"x", x(1)}, {"enc", encA}}; }, false},
+        {[=] { return DictionaryFeatureProvider{{"x", x(2)}, {"enc", encA}}; }, true},           // the same array
+        {[=] { return DictionaryFeatureProvider{{"x", x(3)}, {"enc", encA.clone()}}; }, true},   // the same contents
+        {[=] { return DictionaryFeatureProvider{{"x", x(4)}, {"enc", encB}}; }, false},
+        {[=] { return DictionaryFeatureProvider{{"x", x(5)}, {"enc", encA}}; }, true},           // both are kept
+        {[=] { return DictionaryFeatureProvider{{"x", x(6)}, {"enc", encB}}; }, true},
+    };
+}
+
+std::vector<Prediction> twoInputsScript() {
+    auto a = randomHalfArray({1, 1, d}, 3), b = randomHalfArray({1, 1, d}, 4);
+    return {
+        {[=] { return DictionaryFeatureProvider{{"a", a}, {"b", b}}; }, false},
+        {[=] { return DictionaryFeatureProvider{{"a", randomHalfArray({1, 1, d}, 5)}, {"b", b}}; }, true},
+        {[=] {
+             b.setValue(7, 0.25);  // b changes, a changes
+             return DictionaryFeatureProvider{{"a", randomHalfArray({1, 1, d}, 6)}, {"b", b}};
+         },
+         false},
+        {[=] { return DictionaryFeatureProvider{{"a", a}, {"b", b}}; }, true},
+    };
+}
+
+// The cross-attention block with its encoder output changed in place in
+// each way a caller can: through the array, through a pointer it kept, and
+// in memory of its own.
+std::vector<Prediction> inPlaceScript() {
+    auto tracked = randomHalfArray({1, frames, d}, 7), pointed = randomHalfArray({1, frames, d}, 8), other = randomHalfArray({1, frames, d}, 9);
+    auto* kept = pointed.data<uint16_t>();  // taken before any prediction, written after
+    auto memory = std::make_shared<std::vector<uint16_t>>(size_t(frames * d));
+    std::memcpy(memory->data(), other.constDataPointer(), memory->size() * 2);
+    MultiArray own(memory->data(), {1, frames, d}, MultiArrayDataType::Float16, {}, [memory](void*) {});
+    // A new query each time: only the encoder output decides.
+    auto with = [](const MultiArray& enc, uint32_t seed) {
+        return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 200 + seed)}, {"enc", enc}};
+    };
+    return {
+        {[=] { return with(tracked, 0); }, false},
+        {[=] { return with(tracked, 1); }, true},
+        {[=] {
+             tracked.setValue(frames * d - 1, 3.0);  // the very last element
+             return with(tracked, 2);
+         },
+         false},
+        {[=] {
+             tracked.withMutableBytes([](void* p) { static_cast<uint16_t*>(p)[0] ^= 0x0001; });
+             return with(tracked, 3);
+         },
+         false},
+        {[=] { return with(pointed, 4); }, false},
+        {[=] { return with(pointed, 5); }, true},
+        {[=] {
+             kept[frames * d / 2] ^= 0x0400;
+             return with(pointed, 6);
+         },
+         false},
+        {[=] { return with(own, 7); }, false},
+        {[=] {
+             (*memory)[frames * d - 1] ^= 0x0001;
+             return with(own, 8);
+         },
+         false},
+        {[=] { return with(own, 9); }, true},
+    };
+}
+
+std::vector<Prediction> twoFrontierScript() {
+    auto enc = randomHalfArray({1, fewFrames, d}, 10);
+    return {
+        {[=] { return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 11)}, {"enc", enc}}; }, false},
+        {[=] { return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 12)}, {"enc", enc}}; }, true},
+        {[=] {
+             enc.setValue(5, -1.5);
+             return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 12)}, {"enc", enc}};
+         },
+         false},
+    };
+}
+
+std::vector<Prediction> statefulScript() {
+    auto enc = randomHalfArray({1, frames, d}, 13);
+    std::vector<Prediction> script = {{[=] { return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 14)}, {"enc", enc}}; }, false}};
+    for (uint32_t k = 0; k < 3; ++k) {
+        script.push_back({[=] { return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 15 + k)}, {"enc", enc}}; }, true});
+    }
+    script.push_back({[=] {
+                          enc.setValue(0, 2.0);
+                          return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 19)}, {"enc", enc}};
+                      },
+                      false});
+    return script;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, Reuse,
+    ::testing::Values(ReuseCase{"CrossAttention", [](FunctionBuilder& f) { crossAttentionBlock(f, 0); }, crossAttentionScript},
+                      ReuseCase{"TwoInputsOneChanging", twoInputs, twoInputsScript},
+                      ReuseCase{"InputChangedInPlace", [](FunctionBuilder& f) { crossAttentionBlock(f, 0); }, inPlaceScript},
+                      ReuseCase{"RegionGivesTwoValues", twoFrontierValues, twoFrontierScript},
+                      ReuseCase{"Stateful", statefulBlock, statefulScript}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One array read by two models, changed between their predictions: each
+// model compares with what it saw itself.
+TEST(Reuse, OneInputAcrossTwoModels) {
+    Pair first([](FunctionBuilder& f) { crossAttentionBlock(f, 50); }, "First");
+    Pair second(encoderFeedForward, "Second");
+    auto enc = randomHalfArray({1, frames, d}, 20);
+    uint32_t seed = 0;
+    auto in = [&] { return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 300 + seed++)}, {"enc", enc}}; };
+    EXPECT_FALSE(reuses(first, in(), "first, new"));
+    EXPECT_FALSE(reuses(second, in(), "second, new"));
+    EXPECT_TRUE(reuses(first, in(), "first, unchanged"));
+    enc.setValue(100, 0.5);
+    EXPECT_FALSE(reuses(second, in(), "second, changed"));
+    EXPECT_FALSE(reuses(first, in(), "first, changed while the second ran"));
+    EXPECT_TRUE(reuses(second, in(), "second, unchanged since"));
+    EXPECT_TRUE(reuses(first, in(), "first, unchanged since"));
+}
+
+// Threads predicting with three encoder outputs in turn get what each
+// output gives alone, whichever entries the others left.
+TEST(Reuse, PredictionsFromSeveralThreads) {
+    TempDir dir;
+    ModelBuilder b("Block");
+    crossAttentionBlock(b.function(), 60);
+    const auto folder = b.write(dir.path());
+    auto model = Model::load(folder);
+    std::vector<MultiArray> encs, xs, expected;
+    ModelConfiguration off;
+    off.reuseAcrossPredictions = false;
+    auto reference = Model::load(folder, off);
+    for (uint32_t k = 0; k < 3; ++k) {
+        encs.push_back(randomHalfArray({1, frames, d}, 30 + k));
+        xs.push_back(randomHalfArray({1, 1, d}, 40 + k));
+        auto out = reference->prediction(DictionaryFeatureProvider{{"x", xs.back()}, {"enc", encs.back()}});
+        expected.push_back(*out->featureValue("y")->multiArrayValue());
+    }
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int rep = 0; rep < 12; ++rep) {
+                const size_t k = size_t(t + rep) % 3;
+                auto out = model->prediction(DictionaryFeatureProvider{{"x", xs[k]}, {"enc", encs[k]}});
+                wrong[size_t(t)] += !sameBytes(*out->featureValue("y")->multiArrayValue(), expected[k]);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(wrong[size_t(t)], 0) << "thread " << t;
+    EXPECT_GT(model->reusedRegionCount(), 0);
+}
+
+// Views over one block that start at the same element with the same strides
+// but differ in shape hold different contents.
+TEST(Reuse, AViewOfAnotherShapeOverTheSameMemory) {
+    Pair pair(
+        [](FunctionBuilder& f) {
+            Names n;
+            f.input("enc", half({1, -1, d}), {{1, 1}, {1, frames}, {d, d}});
+            f.op("reduce_mean", {{"x", var(linear(f, n, "enc", -1, d, 4 * d, 80))}, {"axes", i32s({1})}, {"keep_dims", boolean(false)}},
+                 half({1, 4 * d}), "y");
+            f.output("y");
+        },
+        "Flexible");
+    const auto block = randomHalfArray({1, frames, d}, 81);
+    const auto rows = [&](int64_t count) { return MultiArray::view(block, 0, {1, count, d}, {0, d, 1}); };
+    EXPECT_FALSE(reuses(pair, DictionaryFeatureProvider{{"enc", rows(8)}}, "eight rows"));
+    EXPECT_TRUE(reuses(pair, DictionaryFeatureProvider{{"enc", rows(8)}}, "eight rows again"));
+    EXPECT_FALSE(reuses(pair, DictionaryFeatureProvider{{"enc", rows(16)}}, "sixteen rows"));
+}
+
+// Values larger than the model may keep beside its weights are not kept.
+TEST(Reuse, KeepsNothingPastTheAllowance) {
+    Pair pair(
+        [](FunctionBuilder& f) {
+            Names n;
+            f.input("enc", half({1, 2048, 64}));
+            f.op("identity", {{"x", var(linear(f, n, "enc", 2048, 64, 64, 70))}}, half({1, 2048, 64}), "y");
+            f.output("y");
+        },
+        "Small");
+    const DictionaryFeatureProvider in{{"enc", randomHalfArray({1, 2048, 64}, 71)}};
+    EXPECT_FALSE(reuses(pair, in, "first"));
+    EXPECT_FALSE(reuses(pair, in, "again"));
+    EXPECT_EQ(pair.reusing->keptBytes(), 0u);
+}
+
+}  // namespace
