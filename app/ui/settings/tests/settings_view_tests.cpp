@@ -301,7 +301,8 @@ TEST_F(SettingsViewTest, DownloadShowsItsPercentageAndCancelOffersDownloadAgain)
     hub.releaseStall();
     EXPECT_TRUE(processEventsUntil([&] { return state().models().state().kind == ModelKind::notDownloaded; },
                                    std::chrono::seconds(60)));
-    EXPECT_NE(findButton(window, "Download"), nullptr);
+    // A button added to the shown page shows from a later turn of the event loop.
+    EXPECT_TRUE(processEventsUntil([&] { return findButton(window, "Download") != nullptr; }));
     EXPECT_EQ(findButton(window, "Cancel"), nullptr);
     EXPECT_EQ(status->text(), "Not downloaded (632 MB). Russian, English and mixed calls.");
 }
@@ -319,8 +320,8 @@ TEST_F(SettingsViewTest, AFailedDownloadWithoutFilesOffersOnlyTryAgain) {
     ASSERT_TRUE(processEventsUntil([&] { return state().models().state().kind == ModelKind::failed; },
                                    std::chrono::seconds(60)));
     EXPECT_NE(findLabel(window, "Download failed: The download is incomplete."), nullptr);
-    EXPECT_NE(findButton(window, "Try Again"), nullptr);
-    EXPECT_EQ(findButton(window, "Delete"), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return findButton(window, "Try Again") != nullptr; }));
+    EXPECT_EQ(findButton(window, "Delete"), nullptr);  // it would have shown with Try Again
     const auto asked = hub.requests().size();
     clickButton(window, "Try Again");  // downloads again, as no files are there
     EXPECT_TRUE(processEventsUntil(
