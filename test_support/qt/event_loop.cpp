@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <thread>
+
 namespace test_support::qt {
 
 void ensureApplication() {
@@ -19,6 +21,9 @@ bool processEventsUntil(const std::function<bool()>& condition, std::chrono::mil
     while (!condition()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // processEvents returns at once when nothing is pending: give the core to
+        // the threads the condition waits for (on a 2-core machine they starve).
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
