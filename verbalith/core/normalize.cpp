@@ -12,7 +12,11 @@ namespace {
 
 constexpr ScannerKind itnEnglishScanner{false, KeepRule::lengthThenRank};
 constexpr ScannerKind itnLanguageScanner{false, KeepRule::lengthOnly};
-constexpr ScannerKind tnScanner{true, KeepRule::lengthThenRank};
+// No written-to-spoken tagger reads more than a few pretokens (an address, a date
+// with its year, a telephone number with its groups); twice the default window is
+// room to spare.
+constexpr std::size_t tnLongestUseful = 2 * defaultMaxSpanTokens;
+constexpr ScannerKind tnScanner{true, KeepRule::lengthThenRank, tnLongestUseful};
 
 // A chain answer that gives no candidate can carry any rank; the language ITN
 // scanner keeps by length only.

@@ -115,6 +115,7 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
     const std::vector<Pretoken> pretokens = pretokenize(prepared);
     const std::size_t n = pretokens.size();
     if (longest == 0) longest = 1;
+    longest = std::min(longest, kind.longestUseful);
 
     std::string output;
     std::size_t i = 0;

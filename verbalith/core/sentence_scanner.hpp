@@ -48,9 +48,13 @@ enum class KeepRule {
 struct ScannerKind {
     bool replaceBackquotePairs = false;  // written-to-spoken scanners read `` as "
     KeepRule keep = KeepRule::lengthThenRank;
+    // No tagger of the chain answers a longer window: a caller's longer window is cut
+    // to it, so the work stays linear in the text.
+    std::size_t longestUseful = SIZE_MAX;
 };
 
-// `longest` 0 is read as 1; a value beyond the pretokens left is capped there.
+// `longest` 0 is read as 1; a value beyond the pretokens left, or beyond the kind's
+// longest useful window, is capped there.
 std::string scan_sentence(std::string_view text, std::size_t longest, const WindowChain& chain, ScannerKind kind);
 
 }  // namespace verbalith

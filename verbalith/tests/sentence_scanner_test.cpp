@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+
+#include "verbalith/core/text.hpp"
 
 namespace verbalith {
 namespace {
@@ -127,6 +130,25 @@ TEST(ScanSentence, WrittenToSpokenScannersReadBackquotePairsAsDoubleQuotes) {
     EXPECT_EQ(scan_sentence("``hi''", 16, tableChain({}), tn), "\"hi''");
     EXPECT_EQ(scan_sentence("``hi''", 16, tableChain({}), itn), "``hi''");
     EXPECT_EQ(scan_sentence("```x", 16, chain, tn), "quote`x");
+}
+
+TEST(ScanSentence, ALongestWindowBeyondTheUsefulOneIsCutToIt) {
+    std::string text;
+    for (int k = 0; k < 200; ++k) text += "w ";
+    std::size_t calls = 0, widest = 0;
+    const WindowChain counting = [&](std::string_view window) -> std::optional<RankedResult> {
+        ++calls;
+        widest = std::max(widest, countWords(window));
+        return std::nullopt;
+    };
+    const ScannerKind capped{true, KeepRule::lengthThenRank, 8};
+    EXPECT_EQ(scan_sentence(text, 4294967295u, counting, capped).size(), text.size() - 1);
+    EXPECT_EQ(widest, 8u);
+    EXPECT_LE(calls, 200u * 8u);
+    // Below the cap the caller's window holds.
+    widest = 0;
+    scan_sentence(text, 3, counting, capped);
+    EXPECT_EQ(widest, 3u);
 }
 
 }  // namespace
