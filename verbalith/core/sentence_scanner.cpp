@@ -85,6 +85,27 @@ bool isAsciiLetterOrDigit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+bool isClosingMark(std::string_view text) {
+    return text == "\"" || text == ")" || text == "]" || text == "}" || text == "'";
+}
+
+// Marks the full stops that end a sentence after a number: a "." pretoken glued to a
+// pretoken that ends in a digit, followed by nothing but closing marks when the kind
+// asks for the end of the text.
+std::vector<bool> numberFullStops(const std::vector<Pretoken>& pretokens, NumberFullStop rule) {
+    std::vector<bool> marked(pretokens.size(), false);
+    if (rule == NumberFullStop::mayBelong) return marked;
+    bool onlyClosingAfter = true;
+    for (std::size_t k = pretokens.size(); k-- > 0;) {
+        const Pretoken& p = pretokens[k];
+        const bool afterNumber = k > 0 && p.prefix.empty() && !pretokens[k - 1].text.empty() &&
+                                 pretokens[k - 1].text.back() >= '0' && pretokens[k - 1].text.back() <= '9';
+        if (p.text == "." && afterNumber && (rule == NumberFullStop::always || onlyClosingAfter)) marked[k] = true;
+        if (!isClosingMark(p.text) && !(p.text == "." && onlyClosingAfter)) onlyClosingAfter = false;
+    }
+    return marked;
+}
+
 }  // namespace
 
 std::vector<Pretoken> pretokenize(std::string_view text) {
@@ -116,6 +137,7 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
     const std::size_t n = pretokens.size();
     if (longest == 0) longest = 1;
     longest = std::min(longest, kind.longestUseful);
+    const std::vector<bool> fullStops = numberFullStops(pretokens, kind.fullStop);
 
     std::string output;
     std::size_t i = 0;
@@ -126,7 +148,10 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
             std::uint8_t rank;
         };
         std::optional<Candidate> held;
-        const std::size_t lastEnd = i + std::min(longest, n - i);
+        std::size_t lastEnd = i + std::min(longest, n - i);
+        for (std::size_t k = i; k < lastEnd; ++k) {
+            if (fullStops[k]) lastEnd = k;
+        }
         std::string window;
         for (std::size_t end = lastEnd; end > i; --end) {
             window = pretokens[i].text;

@@ -45,9 +45,19 @@ enum class KeepRule {
     lengthOnly,
 };
 
+// Where a full stop that follows a number ("$5.", "1999.") ends the sentence rather
+// than belonging to the number. A window holding such a full stop is never offered to
+// the chain, so no tagger reads it into its number and it stays in the text.
+enum class NumberFullStop {
+    mayBelong,    // the taggers see it like any other mark
+    atTextEnd,    // only the one that ends the text (German "am 3. Mai" is an ordinal)
+    always,       // wherever it stands
+};
+
 struct ScannerKind {
     bool replaceBackquotePairs = false;  // written-to-spoken scanners read `` as "
     KeepRule keep = KeepRule::lengthThenRank;
+    NumberFullStop fullStop = NumberFullStop::mayBelong;
     // No tagger of the chain answers a longer window: a caller's longer window is cut
     // to it, so the work stays linear in the text.
     std::size_t longestUseful = SIZE_MAX;

@@ -141,7 +141,7 @@ TEST(ScanSentence, ALongestWindowBeyondTheUsefulOneIsCutToIt) {
         widest = std::max(widest, countWords(window));
         return std::nullopt;
     };
-    const ScannerKind capped{true, KeepRule::lengthThenRank, 8};
+    const ScannerKind capped{true, KeepRule::lengthThenRank, NumberFullStop::mayBelong, 8};
     EXPECT_EQ(scan_sentence(text, 4294967295u, counting, capped).size(), text.size() - 1);
     EXPECT_EQ(widest, 8u);
     EXPECT_LE(calls, 200u * 8u);
@@ -149,6 +149,33 @@ TEST(ScanSentence, ALongestWindowBeyondTheUsefulOneIsCutToIt) {
     widest = 0;
     scan_sentence(text, 3, counting, capped);
     EXPECT_EQ(widest, 3u);
+}
+
+// A full stop after a number: the sentence's where the kind says so, offered to the
+// chain (a German ordinal) elsewhere.
+TEST(ScanSentence, AFullStopAfterANumberStaysTheSentencesWhereTheKindSaysSo) {
+    const WindowChain chain = tableChain({{"$5.", {"five dollars", 95}}, {"$5", {"five dollars", 95}},
+                                          {"3.", {"dritter", 75}}, {"3", {"drei", 70}}, {"Dr.", {"doctor", 100}}});
+    const ScannerKind always{true, KeepRule::lengthThenRank, NumberFullStop::always};
+    const ScannerKind atEnd{true, KeepRule::lengthThenRank, NumberFullStop::atTextEnd};
+    struct Row {
+        const char* text;
+        ScannerKind kind;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"It is $5.", always, "It is five dollars."},
+        {"It is $5. Dr. Who", always, "It is five dollars. doctor Who"},
+        {"(It is $5.)", always, "(It is five dollars.)"},
+        {"\"It is $5.\"", always, "\"It is five dollars.\""},
+        {"It is $5.", tn, "It is five dollars"},
+        {"am 3. Mai", atEnd, "am dritter Mai"},
+        {"Mai 3.", atEnd, "Mai drei."},
+        {"Mai 3.)", atEnd, "Mai drei.)"},
+        {"am 3. Mai", always, "am drei. Mai"},
+        {"Dr.", always, "doctor"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(scan_sentence(row.text, 16, chain, row.kind), row.expected) << row.text;
 }
 
 }  // namespace
