@@ -335,8 +335,10 @@ TEST(GrammarRoute, LoadsEachGrammarOnceUnderConcurrentFirstUse) {
     b.join();
     EXPECT_EQ(first, second);
     (void)en::normalize("again");
-    for (const GrammarRole role : {GrammarRole::classify, GrammarRole::verbalize, GrammarRole::post}) {
-        EXPECT_EQ(load_count("en", role), 1u);
+    for (const EmbeddedGrammar* grammar : {&en::CLASSIFY, &en::VERBALIZE, &en::POST}) {
+        EXPECT_EQ(grammar->loadCount(), 1u) << grammar->memberName();
+        EXPECT_TRUE(grammar->initialize());
+        EXPECT_EQ(grammar->loadCount(), 1u) << grammar->memberName();
     }
 }
 
