@@ -95,6 +95,9 @@ bool isClosingMark(std::string_view text) {
 std::vector<bool> numberFullStops(const std::vector<Pretoken>& pretokens, NumberFullStop rule) {
     std::vector<bool> marked(pretokens.size(), false);
     if (rule == NumberFullStop::mayBelong) return marked;
+    // A text of one word ("7.") is no sentence with a full stop of its own.
+    const bool oneWord = std::none_of(pretokens.begin(), pretokens.end(), [](const Pretoken& p) { return !p.prefix.empty(); });
+    if (rule == NumberFullStop::atTextEnd && oneWord) return marked;
     bool onlyClosingAfter = true;
     for (std::size_t k = pretokens.size(); k-- > 0;) {
         const Pretoken& p = pretokens[k];

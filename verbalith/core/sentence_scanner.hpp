@@ -50,7 +50,7 @@ enum class KeepRule {
 // the chain, so no tagger reads it into its number and it stays in the text.
 enum class NumberFullStop {
     mayBelong,    // the taggers see it like any other mark
-    atTextEnd,    // only the one that ends the text (German "am 3. Mai" is an ordinal)
+    atTextEnd,    // only the one that ends a text of two words or more (German "am 3. Mai" is an ordinal)
     always,       // wherever it stands
 };
 

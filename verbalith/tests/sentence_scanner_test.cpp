@@ -172,6 +172,7 @@ TEST(ScanSentence, AFullStopAfterANumberStaysTheSentencesWhereTheKindSaysSo) {
         {"am 3. Mai", atEnd, "am dritter Mai"},
         {"Mai 3.", atEnd, "Mai drei."},
         {"Mai 3.)", atEnd, "Mai drei.)"},
+        {"3.", atEnd, "dritter"},
         {"am 3. Mai", always, "am drei. Mai"},
         {"Dr.", always, "doctor"},
     };

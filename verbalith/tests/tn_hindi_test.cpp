@@ -168,7 +168,7 @@ TEST(HindiMeasure, SpeaksTheNumberAndTheUnitName) {
         {&measure::parse, "1,000 km", "ek dashmlav shunya shunya shunya kilometre"},
         {&measure::parse, "1 000 km", "ek hazaar kilometre"},
         {&measure::parse, ".5 l", "shunya dashmlav paanch litre"},
-        {&measure::parse, "5m", std::nullopt},
+        {&measure::parse, "5m", "paanch metre"},
         {&measure::parse, "5 KM", std::nullopt},
         {&measure::parse, "km", std::nullopt},
         {&measure::parse, "- km", std::nullopt},
@@ -245,7 +245,8 @@ TEST(HindiTelephoneElectronicWhitelist, SpellAndLookUp) {
         {&telephone::parse, "+91 98765 43210", "plus nau ek, nau aath saat chhah paanch, chaar teen do ek shunya"},
         {&telephone::parse, "(022) 2345-6789", "shunya do do, do teen chaar paanch, chhah saat aath nau"},
         {&telephone::parse, "123-4567", "ek do teen, chaar paanch chhah saat"},
-        {&telephone::parse, "1234.567", "ek do teen chaar, paanch chhah saat"},
+        {&telephone::parse, "1234.567", std::nullopt},  // a decimal
+        {&telephone::parse, "1234.567.89", "ek do teen chaar, paanch chhah saat, aath nau"},
         {&telephone::parse, "+ 91 22 1234 5678", "plus nau ek, do do, ek do teen chaar, paanch chhah saat aath"},
         {&telephone::parse, "123-456", std::nullopt},
         {&telephone::parse, "9876543210", std::nullopt},

@@ -76,9 +76,9 @@ TEST(TnMoney, German) {
         {m, "\xE2\x82\xAC 5 \xE2\x82\xAC", none},
         {m, "\xE2\x82\xAC" ",", none},
         {m, "\xE2\x82\xAC" "1,999", none},  // three digits of cents are no cents
-        {m, "\xE2\x82\xAC" "1.000", none},
+        {m, "\xE2\x82\xAC" "1.000", "eintausend euro"},
         {m, "\xE2\x82\xAC" "1,5 0", none},
-        {m, "\xE2\x82\xAC" "1,000,000.50", none},
+        {m, "\xE2\x82\xAC" "1,000,000.50", "eine million euro und fuenfzig cent"},
         {m, "$9223372036854775808", none},
         {m, "\xE2\x82\xAC 1,5 Millionen", none},
         {m, "\xE2\x82\xAC 1 5,5 millionen", none},
@@ -110,7 +110,9 @@ TEST(TnMoney, Spanish) {
         {m, "$21 millones", "veintiuno millones de dolares"},
         {m, "\xE2\x82\xAC" "1.000.000", "un millon euros"},
         {m, "5 $", none},
-        {m, "$2.505", none},
+        {m, "$2.505", "dos mil quinientos cinco dolares"},
+        {m, "$5.50", "cinco dolares con cincuenta centavos"},
+        {m, "1.000 \xE2\x82\xAC", "mil euros"},
         {m, "$ 2 Millones", none},
     });
 }
@@ -152,8 +154,9 @@ TEST(TnMoney, AmountsPartUnitsAndCentsAtTheirSeparator) {
         std::optional<std::int64_t> units, cents;
     };
     const AmountCase cases[] = {
-        {"1,5", 1, 50}, {"1,05", 1, 5}, {"1,99", 1, 99}, {"1, 5 ", 1, 50}, {",5", 0, 50}, {"1,", 1, 0},
-        {"1.000,5", 1000, 50}, {"1.5.5", 155, 0}, {"1 2,5", 12, 50}, {"007", 7, 0},
+        {"1,5", 1, 50}, {"1,05", 1, 5}, {"1,99", 1, 99}, {",5", 0, 50}, {"5.50", 5, 50}, {"1.000", 1000, 0},
+        {"1.000,5", 1000, 50}, {"1 000,50", 1000, 50}, {"1,000,000.50", 1000000, 50}, {"007", 7, 0},
+        {"1, 5 ", none, none}, {"1,", none, none}, {"1.5.5", none, none}, {"1 2,5", none, none},
         {"1,999", none, none}, {"1,5.5", none, none}, {"1,2,3.4", none, none}, {" ", none, none}, {"1a", none, none},
     };
     for (const auto& [amount, units, cents] : cases) {
@@ -222,7 +225,10 @@ TEST(TnOrdinals, French) {
         {o, "0e", none},
         {o, "e", none},
         {o, "-1e", none},
-        {o, "1\xC3\xA8re", none},
+        {o, "1\xC3\xA8re", "premiere"},
+        {o, "2\xC3\xA8me", "deuxieme"},
+        {o, "3i\xC3\xA8me", "troisieme"},
+        {o, "\xC3\xA8re", none},
         {o, "1,5e", none},
         {o, "ieme", none},
         {o, "12", none},
@@ -244,8 +250,9 @@ TEST(TnDecimals, German) {
         {d, "1,5 billiarden", "eins komma fuenf billiarden"},
         {d, "1,", none},
         {d, "1,5,3", none},
-        {d, "1.000,5", none},
-        {d, "1.5", none},
+        {d, "1.000,5", "eintausend komma fuenf"},
+        {d, "1.5", "eins komma fuenf"},
+        {d, "1.000", none},
         {d, "1,5 Millionen", none},
         {d, "millionen", none},
         {d, "1 ,5", none},
