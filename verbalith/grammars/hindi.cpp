@@ -264,7 +264,18 @@ LanguageGrammars hindiGrammars() {
                                      concat({month, accept(" "), day, accept(", "), year})});
     // Ranges "1947-1950" and era marks "500 ई.पू.", "1947 ई." as the date pass writes them.
     const Transducer era = unionOf({accept(" ई.पू."), accept(" ई.")});
-    const Transducer yearSpan = unionOf({concat({rangeNumber, accept("-"), rangeNumber, optional(era)}), concat({number, era})});
+    // A range joins numbers of up to four digits; seven digits or more are a
+    // telephone number, unless they are two years.
+    const Transducer a = anyOf(digitBytes());
+    std::vector<Transducer> rangeShapes;
+    for (int first = 1; first <= 4; ++first) {
+        for (int second = 1; second <= 4; ++second) {
+            if (first + second < 7 || (first == 4 && second == 4)) rangeShapes.push_back(concat({repeat(a, first), accept("-"), repeat(a, second)}));
+        }
+    }
+    const Transducer rangeShape = optimize(unionOf(std::move(rangeShapes)));
+    const Transducer range = compose(concat({rangeNumber, accept("-"), rangeNumber}), rangeShape);
+    const Transducer yearSpan = unionOf({concat({range, optional(era)}), concat({number, era})});
     // Day, month and year in digits: "15/08/1947", "15-8-1947", "15.08.1947".
     std::vector<std::pair<std::string, std::string>> monthNumbers;
     for (int m = 1; m <= 12; ++m) {
@@ -277,8 +288,9 @@ LanguageGrammars hindiGrammars() {
     }
     const Transducer numericDate = optimize(unionOf(std::move(numericDates)));
     // Telephone numbers: seven digits or more in groups (spaces or hyphens), with a
-    // leading "+", a group led by a zero, three groups or more, or a group of five
-    // digits or more; read digit by digit, group by group, zeros kept.
+    // leading "+", a group led by a zero, three groups or more, a group of five digits
+    // or more, or two groups of three and four; read digit by digit, group by group,
+    // zeros kept. Two groups of four are two years.
     const Transducer ascii = anyOf(digitBytes());
     const Transducer apart = anyOf({' ', '-'});
     const Transducer any = star(unionOf({ascii, apart}));
@@ -289,6 +301,8 @@ LanguageGrammars hindiGrammars() {
         concat({accept("0"), any}),
         concat({plus(ascii), apart, plus(ascii), apart, plus(ascii), any}),
         concat({any, repeat(ascii, 5), any}),
+        concat({repeat(ascii, 3), apart, repeat(ascii, 4)}),
+        concat({repeat(ascii, 4), apart, repeat(ascii, 3)}),
     });
     const Transducer phoneShape = compose(compose(optimize(groups), optimize(sevenDigits)), optimize(telltale));
     const Transducer phoneDigits = compose(optimize(plus(unionOf({digit, anyOf({' ', '-'})}))), phoneShape);
