@@ -161,6 +161,8 @@ struct Language {
     Transducer (*ordinal)(const Transducer& numberWords) = nullptr;  // "7.", "1er"
     bool spacesGroupDigits = true;  // "1 000 000" is a number, not a telephone number
     bool dottedOrdinals = false;    // German "5."
+    std::string (*numberSpeller)(std::int64_t) = nullptr;
+    std::string scoreWord;  // " zu " in "2:1"
 };
 
 WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
@@ -216,7 +218,9 @@ Transducer clockTime(const Language& language) {
         }
     }
     const Transducer blanks = star(erase(" "));
-    std::vector<Transducer> forms = {concat({paddedValue(23), blanks, erase(":"), blanks, paddedValue(59)})};
+    std::vector<std::pair<std::string, std::string>> twoDigitMinutes;
+    for (int m = 0; m < 60; ++m) twoDigitMinutes.emplace_back(threeDigits(m).substr(1), threeDigits(m).substr(1));
+    std::vector<Transducer> forms = {concat({paddedValue(23), blanks, erase(":"), blanks, rewrites(twoDigitMinutes)})};
     if (!language.hourWord.empty()) {
         std::vector<Transducer> word;
         for (const char c : language.hourWord) word.push_back(eraseEitherCase(c));
@@ -229,13 +233,27 @@ Transducer clockTime(const Language& language) {
         forms.push_back(concat(std::move(form)));
         if (!language.hourWordGlued) {
             // "08:00 Uhr", "2.30 Uhr": a whole clock time, then the hour word.
-            std::vector<std::pair<std::string, std::string>> minutes;
-            for (int m = 0; m < 60; ++m) minutes.emplace_back(threeDigits(m).substr(1), threeDigits(m).substr(1));
-            forms.push_back(concat({paddedValue(23), unionOf({erase(":"), erase(".")}), rewrites(minutes), plus(erase(" ")),
+            forms.push_back(concat({paddedValue(23), unionOf({erase(":"), erase(".")}), rewrites(twoDigitMinutes), plus(erase(" ")),
                                     concat(word)}));
         }
     }
     return concat({insert("time { value: \""), compose(optimize(unionOf(std::move(forms))), rewrites(spoken)), insert("\" }")});
+}
+
+// "2:1": one or two digits, a colon and one digit are a score, `score { value: "..." }`.
+Transducer score(const Language& language) {
+    std::vector<std::pair<std::string, std::string>> scores;
+    for (int first = 0; first < 100; ++first) {
+        std::vector<std::string> forms = {std::to_string(first)};
+        if (first < 10) forms.push_back("0" + std::to_string(first));
+        for (const std::string& form : forms) {
+            for (int second = 0; second < 10; ++second) {
+                scores.emplace_back(form + ":" + std::to_string(second),
+                                    language.numberSpeller(first) + language.scoreWord + language.numberSpeller(second));
+            }
+        }
+    }
+    return concat({insert("score { value: \""), rewrites(scores), insert("\" }")});
 }
 
 // Spanish written ordinals: digits and an ending of gender ("3o", "1.a", "2as", "1er")
@@ -391,6 +409,7 @@ LanguageGrammars grammarsOf(const Language& language) {
     }
     // The time tagger comes before the number taggers too.
     if (language.clockWords) wholeWords.push_back(weighted(token(clockTime(language)), 0.35f));
+    if (language.numberSpeller) wholeWords.push_back(weighted(token(score(language)), 0.35f));
     if (language.spanishOrdinals) wholeWords.push_back(weighted(token(spanishOrdinal(language.numberWords)), 0.45f));
     // A German ordinal ends with a full stop ("5."), which at the end of a sentence is
     // the sentence's: the last word after others has no ordinal reading.
@@ -415,9 +434,10 @@ LanguageGrammars grammarsOf(const Language& language) {
     // Marks glued to a whole word stay marks: "(5 km).", "1.000.000,".
     const Transducer mark = star(weighted(token(name(anyOf(punctuationBytes()))), 1.0f));
     const Transducer inPieces = wholeRuns(unionOf(std::move(pieces)));
+    Transducer word = unionOf({concat({mark, unionOf(wholeWords), mark}), inPieces});
+    if (dottedOrdinal) word = unionOf({word, concat({mark, *dottedOrdinal, mark})});
+    wholeWords.front() = weighted(sentenceEndWhitelist(language.whitelist), 0.5f);
     const Transducer lastWord = unionOf({concat({mark, unionOf(wholeWords), mark}), inPieces});
-    Transducer word = lastWord;
-    if (dottedOrdinal) word = unionOf({lastWord, concat({mark, *dottedOrdinal, mark})});
 
     std::vector<Transducer> spoken = {
         verbalizeName(),
@@ -428,6 +448,7 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (!language.point.empty()) spoken.push_back(spokenDecimal(language));
     if (language.phoneDigits) spoken.push_back(spokenTelephone());
     if (language.clockWords) spoken.push_back(spokenValue("time"));
+    if (language.numberSpeller) spoken.push_back(spokenValue("score"));
     if (language.spanishOrdinals || language.ordinal) spoken.push_back(spokenValue("ordinal"));
     if (language.money) spoken.push_back(spokenMoney(*language.money));
     if (language.dates) spoken.push_back(spokenValue("date"));
@@ -448,6 +469,8 @@ LanguageGrammars germanGrammars() {
     german.money = MoneyGrammar{&tn::de::money::style(), german.numberWords, std::nullopt};
     german.ordinal = &germanOrdinal;
     german.dottedOrdinals = true;
+    german.numberSpeller = &tn::de::number_to_words;
+    german.scoreWord = " zu ";
     return grammarsOf(german);
 }
 
@@ -459,6 +482,8 @@ LanguageGrammars spanishGrammars() {
     spanish.measure = MeasureGrammar{&tn::es::measure::UNITS(), spanish.numberWords, spanishNumberWords(true), " un",
                                      &tn::es::digit_words(), " coma", "menos"};
     spanish.money = MoneyGrammar{&tn::es::money::style(), spanish.numberWords, spanish.measure->wholeWords};
+    spanish.numberSpeller = &tn::es::number_to_words;
+    spanish.scoreWord = " a ";
     return grammarsOf(spanish);
 }
 
@@ -471,6 +496,8 @@ LanguageGrammars frenchGrammars() {
                                     &tn::fr::digit_words(), " virgule", "moins"};
     french.money = MoneyGrammar{&tn::fr::money::style(), french.numberWords, std::nullopt};
     french.ordinal = &frenchOrdinal;
+    french.numberSpeller = &tn::fr::number_to_words;
+    french.scoreWord = " a ";
     return grammarsOf(french);
 }
 

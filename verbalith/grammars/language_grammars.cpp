@@ -251,6 +251,14 @@ Transducer whitelistKeys(const WhitelistEntries& entries) {
     return concat({insert("whitelist { value: \""), optimize(unionOf(std::move(keys))), insert("\" }")});
 }
 
+Transducer sentenceEndWhitelist(const WhitelistEntries& entries) {
+    WhitelistEntries plain, dotted;
+    for (const auto& entry : entries) (entry.first.size() > 1 && entry.first.back() == '.' ? dotted : plain).push_back(entry);
+    std::vector<Transducer> forms = {token(whitelistKeys(plain))};
+    if (!dotted.empty()) forms.push_back(concat({token(whitelistKeys(dotted)), insert("tokens { name: \".\" } ")}));
+    return optimize(unionOf(std::move(forms)));
+}
+
 Transducer whitelistSpoken(const WhitelistEntries& entries) {
     return rewrites(entries);
 }

@@ -86,6 +86,9 @@ Transducer groupWords(bool full, const std::function<std::string(int)>& words);
 // A whitelist's keys as the record `whitelist { value: "..." }`, and its verbalizer.
 using WhitelistEntries = std::vector<std::pair<std::string, std::string>>;
 Transducer whitelistKeys(const WhitelistEntries& entries);
+// The whitelist token of a word that ends a sentence: a key's closing full stop is the
+// sentence's too, and stays after the spoken form ("Oak Ave." is "Oak avenue.").
+Transducer sentenceEndWhitelist(const WhitelistEntries& entries);
 Transducer whitelistSpoken(const WhitelistEntries& entries);
 
 LanguageGrammars englishGrammars();

@@ -155,7 +155,8 @@ TEST(ScanSentence, ALongestWindowBeyondTheUsefulOneIsCutToIt) {
 // chain (a German ordinal) elsewhere.
 TEST(ScanSentence, AFullStopAfterANumberStaysTheSentencesWhereTheKindSaysSo) {
     const WindowChain chain = tableChain({{"$5.", {"five dollars", 95}}, {"$5", {"five dollars", 95}},
-                                          {"3.", {"dritter", 75}}, {"3", {"drei", 70}}, {"Dr.", {"doctor", 100}}});
+                                          {"3.", {"dritter", 75}}, {"3", {"drei", 70}}, {"Dr.", {"doctor", 100}},
+                                          {"Ave.", {"avenue", 100}}});
     const ScannerKind always{true, KeepRule::lengthThenRank, NumberFullStop::always};
     const ScannerKind atEnd{true, KeepRule::lengthThenRank, NumberFullStop::atTextEnd};
     struct Row {
@@ -175,6 +176,11 @@ TEST(ScanSentence, AFullStopAfterANumberStaysTheSentencesWhereTheKindSaysSo) {
         {"3.", atEnd, "dritter"},
         {"am 3. Mai", always, "am drei. Mai"},
         {"Dr.", always, "doctor"},
+        // The text's last full stop read into an abbreviation ends the sentence too.
+        {"Oak Ave.", always, "Oak avenue."},
+        {"(Oak Ave.)", always, "(Oak avenue.)"},
+        {"Oak Ave. Dr. Who", always, "Oak avenue doctor Who"},
+        {"Oak Ave.", tn, "Oak avenue"},
     };
     for (const Row& row : rows) EXPECT_EQ(scan_sentence(row.text, 16, chain, row.kind), row.expected) << row.text;
 }

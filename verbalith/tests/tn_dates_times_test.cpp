@@ -98,7 +98,7 @@ TEST(TnDates, SpanishAndFrench) {
 
 TEST(TnTimes, German) {
     const Case cases[] = {
-        {"14:30", "vierzehn uhr dreissig"}, {"7:5", "sieben uhr fuenf"},   {"9:00", "neun uhr"},
+        {"14:30", "vierzehn uhr dreissig"}, {"7:5", "sieben zu fuenf"},  {"2:1", "zwei zu eins"}, {"7:05", "sieben uhr fuenf"},   {"9:00", "neun uhr"},
         {"1:00", "eins uhr"},               {"0:00", "mitternacht"},       {"12:00", "mittag"},
         {"0:30", "null uhr dreissig"},      {"14 Uhr", "vierzehn uhr"},    {"14 Uhr 30", "vierzehn uhr dreissig"},
         {"14 uhr30", "vierzehn uhr dreissig"}, {"12 Uhr", "mittag"},       {"14:30 Uhr", "vierzehn uhr dreissig"},
@@ -116,13 +116,14 @@ TEST(TnTimes, FrenchAndSpanish) {
         {"14:30", "quatorze heures trente"}, {"14h", "quatorze heures"},          {"1h", "un heures"},
         {"12h05", "midi cinq"},              {"0h15", "minuit quinze"},           {"0:00", "minuit"},
         {"14 h 30", std::nullopt},           {"14 h", std::nullopt},              {"24h00", std::nullopt},
-        {"14h60", std::nullopt},
+        {"14h60", std::nullopt},             {"3:1", "trois a un"},               {"3 : 1", std::nullopt},
     };
     for (const auto& [written, spoken] : french) EXPECT_EQ(fr::time::parse(written), spoken) << written;
     const Case spanish[] = {
         {"0:00", "medianoche"}, {"12:00", "mediodia"},  {"12:30", "doce treinta"}, {"10:00", "diez en punto"},
         {"0:15", "cero quince"}, {"08:05", "ocho cinco"}, {"24:00", std::nullopt},  {"10:60", std::nullopt},
-        {"10:", std::nullopt},   {":30", std::nullopt},   {"10:30:15", std::nullopt},
+        {"10:", std::nullopt},   {":30", std::nullopt},   {"10:30:15", std::nullopt}, {"2:1", "dos a uno"},
+        {"123:4", std::nullopt},
     };
     for (const auto& [written, spoken] : spanish) EXPECT_EQ(es::time::parse(written), spoken) << written;
 }

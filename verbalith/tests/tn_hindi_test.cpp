@@ -241,7 +241,8 @@ TEST(HindiDateAndTime, SpeakDayMonthYearAndTheClock) {
         {&time::parse, "7:00", "saat baje"},
         {&time::parse, "0:05", "shunya baj kar paanch minat"},
         {&time::parse, "23:15", "teis baj kar pandrah minat"},
-        {&time::parse, "9:5", "nau baj kar paanch minat"},
+        {&time::parse, "9:5", std::nullopt},  // minutes take two digits
+        {&time::parse, "9:05", "nau baj kar paanch minat"},
         {&time::parse, "24:00", std::nullopt},
         {&time::parse, "12:60", std::nullopt},
         {&time::parse, "12:30:45", std::nullopt},

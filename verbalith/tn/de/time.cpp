@@ -16,6 +16,7 @@ std::string format_time(std::uint32_t hour, std::uint32_t minute) {
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view text = trim(span);
     if (const std::optional<ClockTime> time = colon_time(text)) return format_time(time->hour, time->minute);
+    if (const auto result = score(text)) return number_to_words(result->first) + " zu " + number_to_words(result->second);
     const std::string lowered = lowercase(text);
     const std::size_t uhr = lowered.find(" uhr");
     if (uhr == std::string::npos) return std::nullopt;
