@@ -71,7 +71,9 @@ Transducer amountRecord() {
     for (int v = 0; v < 100; ++v) cents.emplace_back("," + threeDigits(v).substr(1), "," + threeDigits(v).substr(1));
     const Transducer split = concat({plus(digit()), unionOf({insert(",00"), rewrites(cents)})});
     const Transducer blanks = star(erase(" "));
-    return concat({insert("a"), blanks, compose(europeanNumber(true, true), optimize(split)), blanks});
+    // Cents have two digits: "$1,250" groups its digits with the comma.
+    const Transducer commaGroups = concat({nonzero(), repeat(optional(digit()), 2), erase(","), repeat(digit(), 3), insert(",00")});
+    return concat({insert("a"), blanks, unionOf({compose(europeanNumber(true, true), optimize(split)), commaGroups}), blanks});
 }
 
 // "2,5 millionen": a number part without blanks at its ends, then a scale word.

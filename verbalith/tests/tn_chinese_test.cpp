@@ -62,7 +62,8 @@ TEST(ChineseNumberTaggers, ReadCardinalsOrdinalsAndDecimals) {
         {&cardinal::parse, "1.2.3", "yi bai er shi san"},
         {&cardinal::parse, "10,00", "yi qian"},
         {&cardinal::parse, "1\xC2\xA0" "000", "yi qian"},
-        {&cardinal::parse, "5.", "wu"},
+        {&cardinal::parse, "5.", std::nullopt},  // the full stop is the sentence's
+        {&cardinal::parse, ". 5", std::nullopt},
         {&cardinal::parse, "9223372036854775807", number_to_words(INT64_MAX)},
         {&cardinal::parse, "9223372036854775808", std::nullopt},
         {&cardinal::parse, "-9223372036854775808", std::nullopt},

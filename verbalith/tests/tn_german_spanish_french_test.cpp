@@ -185,6 +185,8 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
         {&es::whitelist::parse, "Srta.", "senorita"},
         {&es::whitelist::parse, "S.A.", "sociedad anonima"},
         {&es::whitelist::parse, "S.A", none},
+        {&es::whitelist::parse, "No.", "numero"},
+        {&es::whitelist::parse, "No", none},
         {&fr::whitelist::parse, "M.", "monsieur"},
         {&fr::whitelist::parse, "M", "monsieur"},
         {&fr::whitelist::parse, "Prof", none},
@@ -195,7 +197,7 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
     };
     for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
     EXPECT_EQ(de::whitelist::WHITELIST().size(), 25u);
-    EXPECT_EQ(es::whitelist::WHITELIST().size(), 43u);
+    EXPECT_EQ(es::whitelist::WHITELIST().size(), 42u);
     EXPECT_EQ(fr::whitelist::WHITELIST().size(), 23u);
 }
 

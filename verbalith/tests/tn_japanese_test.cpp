@@ -86,7 +86,9 @@ TEST(JapaneseNumberTaggers, ReadOrdinalsDecimalsAndCardinals) {
         {&cardinal::parse, "- 42", "mainasu yon juu ni"},
         {&cardinal::parse, "-0", "mainasu zero"},
         {&cardinal::parse, "007", "nana"},
-        {&cardinal::parse, "5.", "go"},
+        {&cardinal::parse, "5.", std::nullopt},  // the full stop is the sentence's
+        {&cardinal::parse, ", 5", std::nullopt},
+        {&cardinal::parse, "5,,5", std::nullopt},
         {&cardinal::parse, "12.345.678", "sen ni hyaku san juu yon man go sen roppyaku nana juu hachi"},
         {&cardinal::parse, "9999999999999999", number_to_words(9'999'999'999'999'999)},
         {&cardinal::parse, "10000000000000000", std::nullopt},

@@ -75,7 +75,9 @@ TEST(TnMoney, German) {
         {m, "\xE2\x82\xAC abc", none},
         {m, "\xE2\x82\xAC 5 \xE2\x82\xAC", none},
         {m, "\xE2\x82\xAC" ",", none},
-        {m, "\xE2\x82\xAC" "1,999", none},  // three digits of cents are no cents
+        {m, "\xE2\x82\xAC" "1,999", "eintausend neunhundertneunundneunzig euro"},  // cents have two digits
+        {m, "\xE2\x82\xAC" "0,999", none},
+        {m, "\xE2\x82\xAC" "1,2345", none},
         {m, "\xE2\x82\xAC" "1.000", "eintausend euro"},
         {m, "\xE2\x82\xAC" "1,5 0", none},
         {m, "\xE2\x82\xAC" "1,000,000.50", "eine million euro und fuenfzig cent"},
@@ -144,7 +146,7 @@ TEST(TnMoney, French) {
         {m, "$", none},
         {m, "5 $", none},
         {m, "5 eur", none},
-        {m, "\xE2\x82\xAC" "1,999", none},
+        {m, "\xE2\x82\xAC" "1,999", "mille neuf cent quatre-vingt-dix-neuf euros"},
     });
 }
 
@@ -157,7 +159,7 @@ TEST(TnMoney, AmountsPartUnitsAndCentsAtTheirSeparator) {
         {"1,5", 1, 50}, {"1,05", 1, 5}, {"1,99", 1, 99}, {",5", 0, 50}, {"5.50", 5, 50}, {"1.000", 1000, 0},
         {"1.000,5", 1000, 50}, {"1 000,50", 1000, 50}, {"1,000,000.50", 1000000, 50}, {"007", 7, 0},
         {"1, 5 ", none, none}, {"1,", none, none}, {"1.5.5", none, none}, {"1 2,5", none, none},
-        {"1,999", none, none}, {"1,5.5", none, none}, {"1,2,3.4", none, none}, {" ", none, none}, {"1a", none, none},
+        {"1,999", 1999, 0}, {"0,999", none, none}, {"1,5.5", none, none}, {"1,2,3.4", none, none}, {" ", none, none}, {"1a", none, none},
     };
     for (const auto& [amount, units, cents] : cases) {
         const std::optional<MoneyAmount> read = read_money_amount(amount);
@@ -295,7 +297,7 @@ TEST(TnMoneyOrdinals, Chains) {
         {"EUR 5", "de", "EUR 5"},
         {"5 millionen \xE2\x82\xAC", "de", "5 millionen \xE2\x82\xAC"},
         {"2 millions \xE2\x82\xAC", "fr", "2 millions \xE2\x82\xAC"},
-        {"\xE2\x82\xAC" "1,999", "de", "\xE2\x82\xAC" "1,999"},
+        {"\xE2\x82\xAC" "1,2345", "de", "\xE2\x82\xAC" "1,2345"},
         {"1,5 Millionen", "de", "1,5 Millionen"},
     };
     for (const auto& [written, code, spoken] : cases) {

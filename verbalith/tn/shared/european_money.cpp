@@ -45,7 +45,14 @@ const Currency* leadingCurrency(std::string_view& text, const MoneyStyle& style)
 }  // namespace
 
 std::optional<MoneyAmount> read_money_amount(std::string_view amount) {
-    const std::optional<EuropeanNumber> read = read_european_number(trim(amount));
+    amount = trim(amount);
+    // Cents have two digits: "$1,250" groups its digits with the comma.
+    const std::size_t comma = amount.find(',');
+    if (comma >= 1 && comma <= 3 && amount.size() == comma + 4 && amount.front() != '0' &&
+        isAsciiDigits(amount.substr(0, comma)) && isAsciiDigits(amount.substr(comma + 1))) {
+        return MoneyAmount{*parse_int64_digits(digits_only(amount)), 0};
+    }
+    const std::optional<EuropeanNumber> read = read_european_number(amount);
     if (!read || read->negative) return std::nullopt;
     const std::optional<std::int64_t> units = unitsOf(*read);
     if (!units) return std::nullopt;

@@ -41,8 +41,9 @@ struct MoneyStyle {
 
 // Units and cents of an amount written with the marks of `read_european_number`: a
 // decimal point parts units from one or two digits of cents ("1,5" is 50 cents,
-// "$5.50" 50 cents), grouping marks are dropped ("1.000" is a thousand units). Nothing
-// for any other text, a value past int64 or three or more digits of cents.
+// "$5.50" 50 cents), grouping marks are dropped ("1.000" is a thousand units), and a
+// lone comma before three digits groups them too ("1,250": cents have two digits).
+// Nothing for any other text, a value past int64 or three or more digits of cents.
 struct MoneyAmount {
     std::int64_t units = 0;
     std::int64_t cents = 0;

@@ -61,12 +61,21 @@ std::optional<std::string> parse_cardinal(std::string_view span, const CardinalS
         return number->negative ? std::string(style.negative) + words : words;
     }
     const bool negative = trimmed.front() == '-';
-    std::string_view rest = negative ? trimmed.substr(1) : trimmed;
+    std::string_view rest = negative ? trim(trimmed.substr(1)) : trimmed;
+    // A separator stands between digits only: ", 1947" after a month is no number.
+    if (rest.empty() || !isAsciiDigit(rest.front()) || !isAsciiDigit(rest.back())) return std::nullopt;
     std::string digits;
+    bool afterSeparator = false;
     while (!rest.empty()) {
         if (isAsciiDigit(rest.front())) {
             digits.push_back(rest.front());
-        } else if (rest.starts_with(noBreakSpace)) {
+            afterSeparator = false;
+            rest.remove_prefix(1);
+            continue;
+        }
+        if (afterSeparator) return std::nullopt;
+        afterSeparator = true;
+        if (rest.starts_with(noBreakSpace)) {
             rest.remove_prefix(noBreakSpace.size() - 1);
         } else if (rest.front() != ' ' && style.separators.find(rest.front()) == std::string_view::npos) {
             return std::nullopt;

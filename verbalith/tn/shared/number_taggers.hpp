@@ -47,9 +47,9 @@ std::string digits_only(std::string_view text);
 // Each ASCII digit as its word, joined by single spaces; every other character dropped.
 std::string spell_digits_with(std::string_view text, const DigitWords& words);
 
-// A written integer: an optional leading "-", then digits and separators (which are
-// dropped wherever they stand; with European marks only where they group digits), at
-// least one digit, a value that fits int64.
+// A written integer: an optional leading "-", then digits and single separators
+// between them (which are dropped; with European marks only where they group
+// digits), a value that fits int64.
 std::optional<std::string> parse_cardinal(std::string_view span, const CardinalStyle& style);
 
 // A written decimal with an optional scale word after it; the fraction is read digit
