@@ -5,18 +5,20 @@
 namespace verbalith::fst {
 
 std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize,
-                           const EmbeddedGrammar* post, std::string_view text, std::string_view separator) {
+                           const EmbeddedGrammar* post, std::string_view text, std::string_view separator,
+                           bool fullStopEndsSentence) {
     const Grammar* tagging = classify.get();
     const Grammar* speaking = verbalize.get();
     const Grammar* finishing = post ? post->get() : nullptr;
     if (!tagging || !speaking || (post && !finishing)) return std::string(text);
-    return driver::normalize(*tagging, *speaking, finishing, text, separator);
+    return driver::normalize(*tagging, *speaking, finishing, text, separator, fullStopEndsSentence);
 }
 
-namespace en { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }
-namespace de { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, " "); } }
-namespace es { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, " "); } }
-namespace fr { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, " "); } }
+// English, German, Spanish and French end their sentences with a full stop.
+namespace en { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " ", true); } }
+namespace de { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, " ", true); } }
+namespace es { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, " ", true); } }
+namespace fr { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, " ", true); } }
 namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }
 namespace ja { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, ""); } }
 namespace zh { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, ""); } }

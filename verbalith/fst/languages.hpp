@@ -24,6 +24,7 @@ namespace zh { std::string normalize(std::string_view text); }
 // What every entry does with its own grammars: all are loaded first; with one of them
 // missing the text comes back unchanged.
 std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize,
-                           const EmbeddedGrammar* post, std::string_view text, std::string_view separator);
+                           const EmbeddedGrammar* post, std::string_view text, std::string_view separator,
+                           bool fullStopEndsSentence = false);
 
 }  // namespace verbalith::fst

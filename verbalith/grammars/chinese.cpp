@@ -242,7 +242,7 @@ LanguageGrammars chineseGrammars() {
     readings.push_back(negative);
     std::vector<Transducer> steps = pieces;
     steps.push_back(concat({spaceToken, negative}));
-    const Transducer classify = optimize(concat({optional(negative), star(unionOf(std::move(steps)))}));
+    const Transducer classify = optimize(concat({optional(negative), star(inputFirst(unionOf(std::move(steps))))}));
 
     const Transducer numberWords = chineseNumberWords();
     const Transducer digits = plus(digitHanzi());

@@ -770,7 +770,7 @@ LanguageGrammars englishGrammars() {
     static constexpr std::array<std::string_view, 10> digitWords = {"zero", "one", "two",   "three", "four",
                                                                     "five", "six", "seven", "eight", "nine"};
     const Class serial = serialClass();
-    std::vector<Transducer> wholeWords = {
+    const std::vector<Transducer> wholeWords = {
         weighted(token(whitelistKeys(tn::en::whitelist::entries())), 0.5f),
         weighted(token(initials()), 0.5f),
         weighted(token(negativeNumber()), 0.5f),
@@ -783,10 +783,7 @@ LanguageGrammars englishGrammars() {
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
     // Marks glued to a whole word stay marks: "(Dr.", "555-1234567.".
     const Transducer marks = star(weighted(token(name(anyOf(punctuationBytes()))), 1.0f));
-    const Transducer inPieces = wholeRuns(unionOf(pieces));
-    const Transducer word = unionOf({concat({marks, unionOf(wholeWords), marks}), inPieces});
-    wholeWords.front() = weighted(sentenceEndWhitelist(tn::en::whitelist::entries()), 0.5f);
-    const Transducer lastWord = unionOf({concat({marks, unionOf(wholeWords), marks}), inPieces});
+    const Transducer word = unionOf({inputFirst(concat({marks, unionOf(wholeWords), marks})), wholeRuns(unionOf(pieces))});
 
     const Transducer number = concat({optional(cross("-", "minus")), numberWords()});
     const std::vector<Transducer> spokenParts = {
@@ -801,7 +798,7 @@ LanguageGrammars englishGrammars() {
         spokenTelephone(),
         serial.spoken,
     };
-    return {sentence(word, lastWord), optimize(unionOf(spokenParts)), identity(),
+    return {sentence(word), optimize(unionOf(spokenParts)), identity(),
             optimize(unionOf(std::move(readings))), spokenParts};
 }
 

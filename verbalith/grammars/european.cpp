@@ -160,7 +160,6 @@ struct Language {
     std::optional<MoneyGrammar> money;
     Transducer (*ordinal)(const Transducer& numberWords) = nullptr;  // "7.", "1er"
     bool spacesGroupDigits = true;  // "1 000 000" is a number, not a telephone number
-    bool dottedOrdinals = false;    // German "5."
     std::string (*numberSpeller)(std::int64_t) = nullptr;
     std::string scoreWord;  // " zu " in "2:1"
 };
@@ -411,17 +410,7 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (language.clockWords) wholeWords.push_back(weighted(token(clockTime(language)), 0.35f));
     if (language.numberSpeller) wholeWords.push_back(weighted(token(score(language)), 0.35f));
     if (language.spanishOrdinals) wholeWords.push_back(weighted(token(spanishOrdinal(language.numberWords)), 0.45f));
-    // A German ordinal ends with a full stop ("5."), which at the end of a sentence is
-    // the sentence's: the last word after others has no ordinal reading.
-    std::optional<Transducer> dottedOrdinal;
-    if (language.ordinal) {
-        Transducer ordinal = weighted(token(language.ordinal(language.numberWords)), 0.45f);
-        if (language.dottedOrdinals) {
-            dottedOrdinal = ordinal;
-        } else {
-            wholeWords.push_back(std::move(ordinal));
-        }
-    }
+    if (language.ordinal) wholeWords.push_back(weighted(token(language.ordinal(language.numberWords)), 0.45f));
     // The money tagger comes before the measure tagger.
     if (language.money) wholeWords.push_back(weighted(token(writtenMoney(*language.money)), 0.15f));
     // The date tagger comes before the time and number taggers.
@@ -430,14 +419,10 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (language.measure) wholeWords.push_back(weighted(token(writtenMeasure(*language.measure)), 0.2f));
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
-    if (dottedOrdinal) readings.push_back(*dottedOrdinal);
     // Marks glued to a whole word stay marks: "(5 km).", "1.000.000,".
     const Transducer mark = star(weighted(token(name(anyOf(punctuationBytes()))), 1.0f));
     const Transducer inPieces = wholeRuns(unionOf(std::move(pieces)));
-    Transducer word = unionOf({concat({mark, unionOf(wholeWords), mark}), inPieces});
-    if (dottedOrdinal) word = unionOf({word, concat({mark, *dottedOrdinal, mark})});
-    wholeWords.front() = weighted(sentenceEndWhitelist(language.whitelist), 0.5f);
-    const Transducer lastWord = unionOf({concat({mark, unionOf(wholeWords), mark}), inPieces});
+    const Transducer word = unionOf({inputFirst(concat({mark, unionOf(wholeWords), mark})), inPieces});
 
     std::vector<Transducer> spoken = {
         verbalizeName(),
@@ -453,7 +438,7 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (language.money) spoken.push_back(spokenMoney(*language.money));
     if (language.dates) spoken.push_back(spokenValue("date"));
     if (language.measure) spoken.push_back(spokenValue("measure"));
-    return {sentence(word, lastWord), optimize(unionOf(spoken)), std::nullopt,
+    return {sentence(word), optimize(unionOf(spoken)), std::nullopt,
             optimize(unionOf(std::move(readings))), spoken};
 }
 
@@ -468,7 +453,6 @@ LanguageGrammars germanGrammars() {
                                     &tn::de::digit_words(), " komma", "minus"};
     german.money = MoneyGrammar{&tn::de::money::style(), german.numberWords, std::nullopt};
     german.ordinal = &germanOrdinal;
-    german.dottedOrdinals = true;
     german.numberSpeller = &tn::de::number_to_words;
     german.scoreWord = " zu ";
     return grammarsOf(german);

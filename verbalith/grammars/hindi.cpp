@@ -330,7 +330,7 @@ LanguageGrammars hindiGrammars() {
     };
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
-    std::vector<Transducer> words = wholeWords;
+    std::vector<Transducer> words = {inputFirst(unionOf(wholeWords))};
     words.push_back(wholeRuns(unionOf(std::move(pieces))));
 
     const Transducer numberWords = hindiNumberWords();

@@ -204,7 +204,7 @@ LanguageGrammars japaneseGrammars() {
     const Transducer letter = unionOf(letters);
     const Transducer signedNumber = unionOf(signedNumbers);
     const Transducer piece = unionOf({unionOf(numbers), concat({letter, optional(signedNumber)})});
-    const Transducer written = unionOf({signedNumber, concat({optional(signedNumber), plus(piece)})});
+    const Transducer written = unionOf({signedNumber, concat({optional(signedNumber), plus(inputFirst(piece))})});
 
     std::vector<Transducer> readings = letters;
     readings.insert(readings.end(), numbers.begin(), numbers.end());

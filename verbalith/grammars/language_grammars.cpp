@@ -83,17 +83,13 @@ Transducer wholeRuns(const Transducer& piece) {
     const Transducer d = anyOf(digitBytes());
     const Transducer numberRun = concat({plus(d), plus(concat({anyOf({'.', ','}), plus(d)}))});
     const Transducer brokenRun = weighted(compose(optimize(numberRun), optimize(plus(piece))), 5.0f);
-    const Transducer marked = plus(concat({unionOf({piece, brokenRun}), erase(std::string(1, char(cutMark)))}));
+    const Transducer marked = plus(concat({inputFirst(unionOf({piece, brokenRun})), erase(std::string(1, char(cutMark)))}));
     return compose(cuts, optimize(marked));
 }
 
 Transducer sentence(const Transducer& word) {
-    return sentence(word, word);
-}
-
-Transducer sentence(const Transducer& word, const Transducer& lastWord) {
     const Transducer space = deleteAnyOf(bytesWhere(isAsciiWhiteSpace));
-    const Transducer words = unionOf({word, concat({plus(concat({word, plus(space)})), lastWord})});
+    const Transducer words = concat({word, star(concat({plus(space), word}))});
     return optimize(concat({star(space), words, star(space)}));
 }
 
@@ -249,14 +245,6 @@ Transducer whitelistKeys(const WhitelistEntries& entries) {
     std::vector<Transducer> keys;
     for (const auto& entry : entries) keys.push_back(accept(entry.first));
     return concat({insert("whitelist { value: \""), optimize(unionOf(std::move(keys))), insert("\" }")});
-}
-
-Transducer sentenceEndWhitelist(const WhitelistEntries& entries) {
-    WhitelistEntries plain, dotted;
-    for (const auto& entry : entries) (entry.first.size() > 1 && entry.first.back() == '.' ? dotted : plain).push_back(entry);
-    std::vector<Transducer> forms = {token(whitelistKeys(plain))};
-    if (!dotted.empty()) forms.push_back(concat({token(whitelistKeys(dotted)), insert("tokens { name: \".\" } ")}));
-    return optimize(unionOf(std::move(forms)));
 }
 
 Transducer whitelistSpoken(const WhitelistEntries& entries) {

@@ -42,10 +42,8 @@ Transducer name(const Transducer& value);
 // read, by its runs at worst.
 Transducer wholeRuns(const Transducer& piece);
 
-// White space around and between words is dropped; each word gives its tokens. With
-// `lastWord`, the last word of a text of two words or more is read by it instead.
+// White space around and between words is dropped; each word gives its tokens.
 Transducer sentence(const Transducer& word);
-Transducer sentence(const Transducer& word, const Transducer& lastWord);
 
 // Speaks a name token as its value.
 Transducer verbalizeName();
@@ -86,9 +84,6 @@ Transducer groupWords(bool full, const std::function<std::string(int)>& words);
 // A whitelist's keys as the record `whitelist { value: "..." }`, and its verbalizer.
 using WhitelistEntries = std::vector<std::pair<std::string, std::string>>;
 Transducer whitelistKeys(const WhitelistEntries& entries);
-// The whitelist token of a word that ends a sentence: a key's closing full stop is the
-// sentence's too, and stays after the spoken form ("Oak Ave." is "Oak avenue.").
-Transducer sentenceEndWhitelist(const WhitelistEntries& entries);
 Transducer whitelistSpoken(const WhitelistEntries& entries);
 
 LanguageGrammars englishGrammars();

@@ -103,7 +103,9 @@ TEST(GrammarRoute, SpeaksEnglishClassesAsTheTaggersDo) {
     const std::pair<const char*, const char*> cases[] = {
         {"$1.10", "one dollar ten cents"},
         {"25\xC2\xB0" "C", "twenty five degrees Celsius"},
-        {"10:30 p.m.", "ten thirty PM"},
+        // The full stop that ends a text of two words is the sentence's too.
+        {"10:30 p.m.", "ten thirty PM."},
+        {"1066 a.d.", "ten sixty six AD."},
         {"January 5, 2020", "january fifth, twenty twenty"},
         {"1980s", "nineteen eighties"},
         {"It is 9am and 25\xC2\xB0" "C.", "It is nine AM and twenty five degrees Celsius."},
@@ -117,7 +119,7 @@ TEST(GrammarRoute, SpeaksEnglishClassesAsTheTaggersDo) {
         "January 5 2020", "5 January 2020", "5-Jan-2020", "Jan 5th", "Sept. 5", "1980s", "1980 s", "'80s", "2010s",
         "10:30", "10:05", "10:00", "10:30 PM", "10:30pm", "10:00 am", "10:00 est", "9am", "7.15 pm", "23:59",
         "12:30:00 pm est", "10:30:15", "1:00 a.m. e.s.t", "2024", "1905", "25/12/2020", "12/25/20", "12/25/05",
-        "01/02/20", "Jan/05/2020", "2020-01-05", "2020-1-5", "20-01-05", "3 Q 21", "1Q2021", "1Q00", "1066 a.d.",
+        "01/02/20", "Jan/05/2020", "2020-01-05", "2020-1-5", "20-01-05", "3 Q 21", "1Q2021", "1Q00", "1066 a.d",
         "44 BC", "0 BC", "$1.120", "$1.001", "$.125", "$1.005", "5 million km", "5 MILLION km", "3x4 m2",
         "3X4 m\xC2\xB2", "10x20 ft2", "2.5-inch", "1.5x", "1.5X", "1,5 km", "-1 km", "5 m\xC2\xB3", "1,000,000th", "1000th", "2,021st",
         "100th", "1001st", "0st", "021th", "0101th", "1,101th", "123456789012345678th", "11,112th"};
