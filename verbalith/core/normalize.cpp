@@ -12,14 +12,10 @@ namespace {
 
 constexpr ScannerKind itnEnglishScanner{false, KeepRule::lengthThenRank};
 constexpr ScannerKind itnLanguageScanner{false, KeepRule::lengthOnly};
-// No written-to-spoken tagger reads more than a few pretokens (an address, a date
-// with its year, a telephone number with its groups); twice the default window is
-// room to spare.
-constexpr std::size_t tnLongestUseful = 2 * defaultMaxSpanTokens;
-constexpr ScannerKind tnScanner{true, KeepRule::lengthThenRank, NumberFullStop::always, tnLongestUseful};
+constexpr ScannerKind tnScanner{true, KeepRule::lengthThenRank, NumberFullStop::always};
 // German writes ordinals with a full stop ("am 3. Mai"): only the text's last one is
 // surely the sentence's.
-constexpr ScannerKind tnGermanScanner{true, KeepRule::lengthThenRank, NumberFullStop::atTextEnd, tnLongestUseful};
+constexpr ScannerKind tnGermanScanner{true, KeepRule::lengthThenRank, NumberFullStop::atTextEnd};
 
 // A chain answer that gives no candidate can carry any rank; the language ITN
 // scanner keeps by length only.

@@ -92,15 +92,18 @@ bool isClosingMark(std::string_view text) {
 // Marks the full stops that end a sentence after a number: a "." pretoken glued to a
 // pretoken that ends in a digit, followed by nothing but closing marks when the kind
 // asks for the end of the text.
-// The full stop that ends a text of two words or more (closing marks may follow it).
-std::optional<std::size_t> finalFullStop(const std::vector<Pretoken>& pretokens) {
+constexpr std::size_t none = SIZE_MAX;
+
+// The full stop that ends a text of two words or more (closing marks may follow it),
+// or `none`.
+std::size_t finalFullStop(const std::vector<Pretoken>& pretokens) {
     const bool oneWord = std::none_of(pretokens.begin(), pretokens.end(), [](const Pretoken& p) { return !p.prefix.empty(); });
-    if (oneWord) return std::nullopt;
+    if (oneWord) return none;
     for (std::size_t k = pretokens.size(); k-- > 0;) {
         if (pretokens[k].text == ".") return k;
-        if (!isClosingMark(pretokens[k].text)) return std::nullopt;
+        if (!isClosingMark(pretokens[k].text)) return none;
     }
-    return std::nullopt;
+    return none;
 }
 
 std::vector<bool> numberFullStops(const std::vector<Pretoken>& pretokens, NumberFullStop rule) {
@@ -149,13 +152,11 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
         kind.replaceBackquotePairs ? platform::unicode::replacingBytes(trimmed, "``", "\"") : std::string(trimmed);
     const std::vector<Pretoken> pretokens = pretokenize(prepared);
     const std::size_t n = pretokens.size();
-    if (longest == 0) longest = 1;
-    longest = std::min(longest, kind.longestUseful);
+    longest = std::clamp<std::size_t>(longest, 1, longestUsefulWindow);
     const std::vector<bool> fullStops = numberFullStops(pretokens, kind.fullStop);
     // A tagger may read the text's last full stop into an abbreviation ("Ave."): it
     // ends the sentence too, and stays.
-    const std::optional<std::size_t> lastStop =
-        kind.fullStop == NumberFullStop::mayBelong ? std::nullopt : finalFullStop(pretokens);
+    const std::size_t lastStop = kind.fullStop == NumberFullStop::mayBelong ? none : finalFullStop(pretokens);
 
     std::string output;
     std::size_t i = 0;
@@ -187,7 +188,7 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
         }
         if (held) {
             push_detokenized(output, pretokens[i].prefix, held->text);
-            if (lastStop && *lastStop >= i && *lastStop < held->end && !trim(held->text).ends_with('.')) output.push_back('.');
+            if (lastStop != none && lastStop >= i && lastStop < held->end && !trim(held->text).ends_with('.')) output.push_back('.');
             i = held->end;
         } else {
             push_detokenized(output, pretokens[i].prefix, pretokens[i].text);

@@ -60,13 +60,14 @@ struct ScannerKind {
     bool replaceBackquotePairs = false;  // written-to-spoken scanners read `` as "
     KeepRule keep = KeepRule::lengthThenRank;
     NumberFullStop fullStop = NumberFullStop::mayBelong;
-    // No tagger of the chain answers a longer window: a caller's longer window is cut
-    // to it, so the work stays linear in the text.
-    std::size_t longestUseful = SIZE_MAX;
 };
 
-// `longest` 0 is read as 1; a value beyond the pretokens left, or beyond the kind's
-// longest useful window, is capped there.
+// The longest window any tagger reads in one piece: a caller's longer window only
+// makes every start cost more (the work grows with the square of the window).
+inline constexpr std::size_t longestUsefulWindow = 32;
+
+// `longest` 0 is read as 1, and a value beyond `longestUsefulWindow` as that; a value
+// beyond the pretokens left is capped there.
 std::string scan_sentence(std::string_view text, std::size_t longest, const WindowChain& chain, ScannerKind kind);
 
 }  // namespace verbalith

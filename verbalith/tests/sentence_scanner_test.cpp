@@ -106,6 +106,18 @@ TEST(ScanSentence, LongestZeroReadsAsOneAndHugeIsCappedAtTheEnd) {
     EXPECT_EQ(scan_sentence("twenty one", 4294967295u, chain, itn), "21");
 }
 
+TEST(ScanSentence, AHugeWindowIsCutToTheLongestATaggerReads) {
+    std::string text;
+    for (std::size_t word = 0; word < 3 * longestUsefulWindow; ++word) text += "w" + std::to_string(word) + " ";
+    std::vector<std::string> huge, capped;
+    EXPECT_EQ(scan_sentence(text, 4294967295u, tableChain({}, &huge), itn), trim(text));
+    scan_sentence(text, longestUsefulWindow, tableChain({}, &capped), itn);
+    EXPECT_EQ(huge, capped);
+    std::size_t longestSeen = 0;
+    for (const std::string& window : huge) longestSeen = std::max(longestSeen, countWords(window));
+    EXPECT_EQ(longestSeen, longestUsefulWindow);
+}
+
 TEST(ScanSentence, UnchangedOrBlankAnswersGiveNoCandidate) {
     // The window "a b" answered with itself (after trimming) or with blanks is copied.
     const WindowChain same = tableChain({{"a b", {"  a b ", 100}}, {"a", {"A", 10}}});
@@ -130,25 +142,6 @@ TEST(ScanSentence, WrittenToSpokenScannersReadBackquotePairsAsDoubleQuotes) {
     EXPECT_EQ(scan_sentence("``hi''", 16, tableChain({}), tn), "\"hi''");
     EXPECT_EQ(scan_sentence("``hi''", 16, tableChain({}), itn), "``hi''");
     EXPECT_EQ(scan_sentence("```x", 16, chain, tn), "quote`x");
-}
-
-TEST(ScanSentence, ALongestWindowBeyondTheUsefulOneIsCutToIt) {
-    std::string text;
-    for (int k = 0; k < 200; ++k) text += "w ";
-    std::size_t calls = 0, widest = 0;
-    const WindowChain counting = [&](std::string_view window) -> std::optional<RankedResult> {
-        ++calls;
-        widest = std::max(widest, countWords(window));
-        return std::nullopt;
-    };
-    const ScannerKind capped{true, KeepRule::lengthThenRank, NumberFullStop::mayBelong, 8};
-    EXPECT_EQ(scan_sentence(text, 4294967295u, counting, capped).size(), text.size() - 1);
-    EXPECT_EQ(widest, 8u);
-    EXPECT_LE(calls, 200u * 8u);
-    // Below the cap the caller's window holds.
-    widest = 0;
-    scan_sentence(text, 3, counting, capped);
-    EXPECT_EQ(widest, 3u);
 }
 
 // A full stop after a number: the sentence's where the kind says so, offered to the

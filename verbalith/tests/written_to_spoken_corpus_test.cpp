@@ -44,7 +44,7 @@ std::vector<std::string> fields(const std::string& line) {
 const std::map<std::string, std::vector<Row>>& corpus() {
     static const std::map<std::string, std::vector<Row>> rows = [] {
         std::map<std::string, std::vector<Row>> out;
-        std::ifstream file(test_support::besideProgram(VERBALITH_TESTS_DIR) / "written_to_spoken.tsv");
+        std::ifstream file(test_support::besideProgram(VERBALITH_TEST_DATA_DIR) / "written_to_spoken.tsv");
         std::string line;
         for (int number = 1; std::getline(file, line); ++number) {
             if (line.empty() || line.front() == '#') continue;
