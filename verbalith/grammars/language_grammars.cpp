@@ -45,10 +45,10 @@ Transducer name(const Transducer& value) {
 }
 
 Transducer wholeRuns(const Transducer& piece) {
-    // A byte that no text holds marks the cuts: the pieces read it after themselves,
-    // and `cuts` writes it only where no run goes on across it. A number's mark
-    // between digits ("1.000", "2,5") holds its run together too.
-    constexpr int cutMark = 0x01;
+    // A label that no UTF-8 text holds (0xFF) marks the cuts: the pieces read it after
+    // themselves, and `cuts` writes it only where no run goes on across it. A number's
+    // mark between digits ("1.000", "2,5") holds its run together too.
+    constexpr int cutMark = 0xFF;
     enum : int {
         other, letter, digit, digitMark,                  // the last byte read, no cut after it
         cutOther, cutLetter, cutDigit, cutDigitMark,      // a cut after it
@@ -63,7 +63,6 @@ Transducer wholeRuns(const Transducer& piece) {
     cuts.SetStart(other);
     for (int s = 0; s < states; ++s) {
         for (int b = 1; b <= largestByte; ++b) {
-            if (b == cutMark) continue;
             const int kind = kindOf(b);
             const bool mark = b == '.' || b == ',';
             if ((s == cutLetter && kind == letter) || ((s == cutDigit || s == cutDigitMark || s == cutDigitThenMark) && kind == digit)) {

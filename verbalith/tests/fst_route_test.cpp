@@ -58,7 +58,9 @@ TEST(GrammarRoute, KeepsTheInputsSpacingNextToPunctuation) {
 }
 
 TEST(GrammarRoute, LeavesNoAsciiDigit) {
-    for (const char* text : {"B52s", "1,234,567,890,123,456,789,012", "v2.0.1", "a1b2c3", "-", "99999999999999999999"}) {
+    // "\x01" "2": a control character is read like a letter, never left in the way.
+    for (const char* text : {"B52s", "1,234,567,890,123,456,789,012", "v2.0.1", "a1b2c3", "-", "99999999999999999999",
+                             "\x01" "2", "x\x01" "5 \x7F" "9"}) {
         const std::string spoken = take(roro_tn_fst(text, "en"));
         EXPECT_EQ(spoken.find_first_of("0123456789"), std::string::npos) << text << " -> " << spoken;
     }
