@@ -1,6 +1,5 @@
 #include "verbalith/capi/roro.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -11,25 +10,22 @@
 
 #include "platform/unicode/utf8.hpp"
 #include "verbalith/core/custom_rules.hpp"
+#include "verbalith/core/failure_report.hpp"
 #include "verbalith/core/normalize.hpp"
 #include "verbalith/fst/languages.hpp"
 
 namespace {
 
 // A failure inside the library must never reach the C caller nor end the process
-// that embeds it: it is reported here and the call answers as for a bad argument.
-void reportFailure(const char* function, const char* detail) noexcept {
-    std::fprintf(stderr, "verbalith: %s failed: %s\n", function, detail);
-}
-
+// that embeds it: it is reported and the call answers as for a bad argument.
 template <class Work, class Fallback>
 auto guarded(const char* function, Fallback fallback, Work&& work) noexcept -> Fallback {
     try {
         return work();
     } catch (const std::exception& error) {
-        reportFailure(function, error.what());
+        verbalith::report_failure(function, error.what());
     } catch (...) {
-        reportFailure(function, "unknown error");
+        verbalith::report_failure(function, "unknown error");
     }
     return fallback;
 }

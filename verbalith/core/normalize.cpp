@@ -12,7 +12,10 @@ namespace {
 
 constexpr ScannerKind itnEnglishScanner{false, KeepRule::lengthThenRank};
 constexpr ScannerKind itnLanguageScanner{false, KeepRule::lengthOnly};
-constexpr ScannerKind tnScanner{true, KeepRule::lengthThenRank};
+constexpr ScannerKind tnScanner{true, KeepRule::lengthThenRank, NumberFullStop::always};
+// German writes ordinals with a full stop ("am 3. Mai"): only the text's last one is
+// surely the sentence's.
+constexpr ScannerKind tnGermanScanner{true, KeepRule::lengthThenRank, NumberFullStop::atTextEnd};
 
 // A chain answer that gives no candidate can carry any rank; the language ITN
 // scanner keeps by length only.
@@ -158,7 +161,7 @@ std::string tn_normalize_sentence_with_max_span_lang(std::string_view text, std:
     if (code.empty() || code == "en") return tn_normalize_sentence_with_max_span(text, max_span);
     if (has_tn_chain(code)) {
         const WindowChain chain = [&](std::string_view window) { return try_tn_lang_taggers(code, window); };
-        return scan_sentence(text, max_span, chain, tnScanner);
+        return scan_sentence(text, max_span, chain, code == "de" ? tnGermanScanner : tnScanner);
     }
     const WindowChain chain = [](std::string_view window) { return tn_parse_span(window); };
     return scan_sentence(text, max_span, chain, tnScanner);

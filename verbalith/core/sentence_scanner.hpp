@@ -45,9 +45,21 @@ enum class KeepRule {
     lengthOnly,
 };
 
+// Where a full stop that follows a number ("$5.", "1999.") ends the sentence rather
+// than belonging to the number. A window holding such a full stop is never offered to
+// the chain, so no tagger reads it into its number and it stays in the text. With
+// any rule but `mayBelong`, the full stop that ends a text of two words or more also
+// stays when a tagger reads it into an abbreviation ("Oak Ave." is "Oak avenue.").
+enum class NumberFullStop {
+    mayBelong,    // the taggers see it like any other mark
+    atTextEnd,    // only the one that ends a text of two words or more (German "am 3. Mai" is an ordinal)
+    always,       // wherever it stands
+};
+
 struct ScannerKind {
     bool replaceBackquotePairs = false;  // written-to-spoken scanners read `` as "
     KeepRule keep = KeepRule::lengthThenRank;
+    NumberFullStop fullStop = NumberFullStop::mayBelong;
 };
 
 // Pretokens [begin, end) that windows keep whole, such as a number spoken in several

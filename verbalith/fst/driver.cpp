@@ -19,6 +19,13 @@ bool isAsciiLetter(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// The full stop that ends a text of two words or more: the sentence's.
+std::optional<std::size_t> sentenceFullStop(std::string_view text) {
+    const std::string_view trimmed = trim(text);
+    if (!trimmed.ends_with('.') || countWords(trimmed) < 2) return std::nullopt;
+    return static_cast<std::size_t>(trimmed.data() - text.data()) + trimmed.size() - 1;
+}
+
 std::string collapseSpaces(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -198,8 +205,11 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
 }
 
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post, std::string_view text,
-                      std::string_view separator) {
-    const std::optional<std::string> tagged = engine::apply(classify, text);
+                      std::string_view separator, bool fullStopEndsSentence) {
+    const std::optional<std::size_t> fullStop = fullStopEndsSentence ? sentenceFullStop(text) : std::nullopt;
+    std::string input(text);
+    if (fullStop && *fullStop > 0 && text[*fullStop - 1] >= '0' && text[*fullStop - 1] <= '9') input.erase(*fullStop, 1);
+    const std::optional<std::string> tagged = engine::apply(classify, input);
     if (!tagged) return std::string(text);
 
     std::string joined;
@@ -223,7 +233,12 @@ std::string normalize(const Grammar& classify, const Grammar& verbalize, const G
     for (const std::string_view mark : {" .", " ,", " !", " ?", " ;", " :"}) {
         sentence = platform::unicode::replacingBytes(sentence, mark, mark.substr(1));
     }
-    return post_process_punct(text, sentence);
+    std::string out = post_process_punct(input, sentence);
+    if (fullStop && !trim(out).ends_with('.')) {
+        const std::string_view kept = trim(out);
+        out.insert(static_cast<std::size_t>(kept.data() - out.data()) + kept.size(), ".");
+    }
+    return out;
 }
 
 }  // namespace driver

@@ -92,8 +92,12 @@ std::vector<std::string> split_characters(std::string_view text);
 // Makes the spacing around ASCII punctuation in `normalized` follow `input` again.
 std::string post_process_punct(std::string_view input, std::string_view normalized);
 
+// With `fullStopEndsSentence` (languages that end sentences with "."), the full stop
+// that ends a text of two words or more is the sentence's: after a digit it is kept
+// out of the tagging ("Es war 1999." holds no ordinal) and put back, and wherever the
+// grammars read it into a word ("Oak Ave." is "Oak avenue") it is put back too.
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post, std::string_view text,
-                      std::string_view separator);
+                      std::string_view separator, bool fullStopEndsSentence = false);
 
 }  // namespace driver
 

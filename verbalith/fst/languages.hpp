@@ -1,13 +1,15 @@
 // The grammar route's language entries: each loads its language's grammars once, on
-// first use, and runs the driver with them. A grammar that cannot be loaded has been
-// reported on stderr; the entry then gives its text back unchanged.
+// first use (`CLASSIFY`, then `VERBALIZE`, then `POST` for en and hi), and runs the
+// driver with them. A grammar that cannot be loaded has been reported through the
+// library's error path; the entry then gives its text back unchanged.
+//
+// Any thread may call any entry at any time.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "verbalith/fst/embedded_grammars.hpp"
+#include "verbalith/fst/embedded_grammar.hpp"
 
 namespace verbalith::fst {
 
@@ -19,7 +21,10 @@ namespace hi { std::string normalize(std::string_view text); }
 namespace ja { std::string normalize(std::string_view text); }
 namespace zh { std::string normalize(std::string_view text); }
 
-// How often a grammar has been loaded in this process (0 or 1).
-std::size_t load_count(std::string_view language, GrammarRole role);
+// What every entry does with its own grammars: all are loaded first; with one of them
+// missing the text comes back unchanged.
+std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize,
+                           const EmbeddedGrammar* post, std::string_view text, std::string_view separator,
+                           bool fullStopEndsSentence = false);
 
 }  // namespace verbalith::fst

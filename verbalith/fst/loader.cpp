@@ -2,11 +2,12 @@
 
 #include "verbalith/fst/grammar_impl.hpp"
 
+#include "verbalith/core/failure_report.hpp"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -179,10 +180,10 @@ std::variant<Grammar, LoadFailure> try_load_gz(std::string_view stored) {
     return parse_openfst(std::get<std::string>(inflated));
 }
 
-std::optional<Grammar> load_gz(std::string_view stored) {
+std::optional<Grammar> load_gz(std::string_view stored, std::string_view name) {
     auto loaded = try_load_gz(stored);
     if (auto* failure = std::get_if<LoadFailure>(&loaded)) {
-        std::fprintf(stderr, "verbalith: %s\n", failure->message().c_str());
+        report_failure("loading the grammar " + std::string(name), failure->message());
         return std::nullopt;
     }
     return std::move(std::get<Grammar>(loaded));

@@ -30,8 +30,9 @@ std::variant<Grammar, LoadFailure> parse_openfst(std::string_view bytes);
 
 std::variant<Grammar, LoadFailure> try_load_gz(std::string_view stored);
 
-// A built-in grammar that cannot be read is reported once on stderr and gives no
-// grammar: the route then answers with its input instead of ending the host process.
-std::optional<Grammar> load_gz(std::string_view stored);
+// A built-in grammar that cannot be read is reported through the library's error path
+// (naming it) and gives no grammar: the route then answers with its input instead of
+// ending the host process.
+std::optional<Grammar> load_gz(std::string_view stored, std::string_view name);
 
 }  // namespace verbalith::fst

@@ -204,6 +204,14 @@ LanguageGrammars chineseGrammars() {
         });
     };
     const Transducer fractionFields = concat({field("numerator", number), erase("/"), field("denominator", number)});
+    // Telephone numbers, read digit by digit: groups joined by "-" with seven digits or
+    // more, the first group led by a zero or not of four digits (a year); or a mobile
+    // number of eleven digits, "1" and "3" to "9" first.
+    const Transducer sevenDigits = concat({repeat(concat({star(accept("-")), digit}), 7), star(unionOf({digit, accept("-")}))});
+    const Transducer firstGroup = unionOf({concat({accept("0"), star(digit)}), digit, repeat(digit, 2), repeat(digit, 3),
+                                           concat({repeat(digit, 5), star(digit)})});
+    const Transducer phoneGroups = compose(optimize(concat({firstGroup, plus(concat({accept("-"), plus(digit)}))})), optimize(sevenDigits));
+    const Transducer mobile = concat({accept("1"), anyOf({'3', '4', '5', '6', '7', '8', '9'}), repeat(digit, 9)});
     std::vector<Transducer> pieces = {
         spaceToken,
         weighted(token(name(plus(anyOf(bytes(isAsciiLetter))))), 1.0f),
@@ -219,6 +227,9 @@ LanguageGrammars chineseGrammars() {
         weighted(valueRecord("money", optimize(unionOf(std::move(moneyValues)))), 0.7f),
         weighted(record("date", unionOf({dateWith("-"), dateWith("/")})), 0.7f),
         weighted(token(whitelistKeys(abbreviations())), 0.9f),
+        weighted(valueRecord("telephone", unionOf({phoneGroups, mobile})), 0.6f),
+        // "90年代" is a decade, said as a number.
+        weighted(valueRecord("decade", concat({anyOf(nonzeroDigitBytes()), accept("0"), erase("年代")})), 0.8f),
     };
     // A minus sign makes a number negative only at the start of a word: "138-1234" is
     // two numbers.
@@ -231,7 +242,7 @@ LanguageGrammars chineseGrammars() {
     readings.push_back(negative);
     std::vector<Transducer> steps = pieces;
     steps.push_back(concat({spaceToken, negative}));
-    const Transducer classify = optimize(concat({optional(negative), star(unionOf(std::move(steps)))}));
+    const Transducer classify = optimize(concat({optional(negative), star(inputFirst(unionOf(std::move(steps))))}));
 
     const Transducer numberWords = chineseNumberWords();
     const Transducer digits = plus(digitHanzi());
@@ -269,6 +280,8 @@ LanguageGrammars chineseGrammars() {
                                                  rewrites(currencyWords)})}}),
         spokenRecord("date", {{"year", concat({digits, insert("年")})}, {"month", rewrites(monthWords)}, {"day", rewrites(dayWords)}}),
         concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(abbreviations()), erase("\"  }  } ")}),
+        spokenRecord("telephone", {{"value", concat({digits, star(concat({cross("-", "，"), digits}))})}}),
+        spokenRecord("decade", {{"value", concat({numberWords, insert("年代")})}}),
     };
     return {classify, optimize(unionOf(spokenParts)), std::nullopt, optimize(unionOf(std::move(readings))), spokenParts};
 }

@@ -3,6 +3,7 @@
 #include <fst/arcsort.h>
 #include <fst/closure.h>
 #include <fst/concat.h>
+#include <fst/connect.h>
 #include <fst/determinize.h>
 #include <fst/encode.h>
 #include <fst/minimize.h>
@@ -10,6 +11,7 @@
 #include <fst/union.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace verbalith::grammars {
 
@@ -116,6 +118,61 @@ Transducer optimize(Transducer machine) {
     ::fst::Decode(&deterministic, encoder);
     ::fst::ArcSort(&deterministic, ::fst::ILabelCompare<Arc>());
     return deterministic;
+}
+
+Transducer inputFirst(const Transducer& part) {
+    const Transducer source = optimize(part);
+    Transducer out = source;
+    using StateId = Arc::StateId;
+    using Label = Arc::Label;
+    const StateId start = out.AddState();
+    out.SetStart(start);
+    // Adds start -(input:nothing)-> ... -(nothing:each output)-> target, the weight last.
+    const auto addPath = [&](Label input, const std::vector<Label>& outputs, float weight, StateId target, bool final) {
+        StateId from = start;
+        const std::size_t steps = outputs.size() + (final ? 0 : 1);
+        for (std::size_t k = 0; k <= outputs.size(); ++k) {
+            const bool last = k == outputs.size();
+            if (last && final) {
+                out.SetFinal(from, weight);
+                break;
+            }
+            const Label in = k == 0 ? input : 0;
+            const Label o = last ? 0 : outputs[k];
+            const StateId to = last ? target : out.AddState();
+            out.AddArc(from, Arc(in, o, last || steps == 1 ? weight : 0.0f, to));
+            from = to;
+        }
+    };
+    struct Item {
+        StateId state;
+        std::vector<Label> outputs;
+        float weight;
+    };
+    std::vector<Item> pending = {{source.Start(), {}, 0.0f}};
+    while (!pending.empty()) {
+        Item item = std::move(pending.back());
+        pending.pop_back();
+        if (item.outputs.size() > 4096) throw std::runtime_error("a reading writes without end before it reads");
+        if (source.Final(item.state) != Arc::Weight::Zero()) {
+            // A path that reads nothing: it writes at once.
+            std::vector<Label> outputs = item.outputs;
+            addPath(0, outputs, item.weight + source.Final(item.state).Value(), ::fst::kNoStateId, true);
+        }
+        for (::fst::ArcIterator<Transducer> arcs(source, item.state); !arcs.Done(); arcs.Next()) {
+            const Arc& arc = arcs.Value();
+            std::vector<Label> outputs = item.outputs;
+            if (arc.olabel != 0) outputs.push_back(arc.olabel);
+            const float weight = item.weight + arc.weight.Value();
+            if (arc.ilabel == 0) {
+                pending.push_back({arc.nextstate, std::move(outputs), weight});
+            } else {
+                addPath(arc.ilabel, outputs, weight, arc.nextstate, false);
+            }
+        }
+    }
+    ::fst::Connect(&out);
+    return out;
 }
 
 }  // namespace verbalith::grammars

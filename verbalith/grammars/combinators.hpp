@@ -39,4 +39,10 @@ Transducer weighted(Transducer part, float weight);
 // arcs sorted by input label. The language and the weights of the best paths stay.
 Transducer optimize(Transducer machine);
 
+// The same relation with the first input byte read before anything is written: what
+// a path writes before it reads waits for that byte. A text composed with it then
+// follows only the readings that its next byte can start, instead of writing the tags
+// of every reading at every place where one might begin.
+Transducer inputFirst(const Transducer& part);
+
 }  // namespace verbalith::grammars

@@ -4,7 +4,9 @@
 // since it enumerates their own word functions.
 #include "verbalith/grammars/language_grammars.hpp"
 
+#include <array>
 #include <cctype>
+#include <string_view>
 #include <string>
 
 #include "verbalith/tn/en/date.hpp"
@@ -14,6 +16,7 @@
 #include "verbalith/tn/en/ordinal.hpp"
 #include "verbalith/tn/en/time.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
+#include "verbalith/tn/shared/unit_candidates.hpp"
 
 namespace verbalith::grammars {
 
@@ -536,8 +539,9 @@ Class moneyClass() {
                        concat({unionOf(std::move(spokens)), optional(rewrites(rates))}));
 }
 
-// Quantities with a unit key: "5 km", "25°C", "1.5 km", "-2 kg", "60 km/min". A
-// one-letter key needs a space before it, any other key a space or nothing.
+// Quantities with a unit key: "5 km", "25°C", "1.5 km", "-2 kg", "60 km/min", "5m". A
+// one-letter key needs a space before it (but those that glue), any other key a
+// space or nothing.
 Class measureClass() {
     std::vector<Transducer> values, spokens;
     std::vector<std::string> keys;
@@ -553,7 +557,7 @@ Class measureClass() {
     const Transducer andWords = numberWords(NumberStyle::withAnd);
     for (const auto& [key, unit] : tn::en::measure::UNITS()) {
         const std::string k(key);
-        const bool oneLetter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
+        const bool oneLetter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0])) && !tn::unit_glues_to_digits(k);
         const Transducer gap = oneLetter ? concat({erase(" "), insert(" ")}) : unionOf({concat({erase(" "), insert(" ")}), insert(" ")});
         values.push_back(concat({number, gap, accept(k)}));
         const Transducer sign = optional(cross("-", "minus"));
@@ -700,6 +704,39 @@ Class yearFirstDateClass() {
     return {token(optimize(unionOf(std::move(shapes)))), spoken};
 }
 
+std::vector<int> asciiLetterBytes() {
+    std::vector<int> out;
+    for (int b = 'A'; b <= 'Z'; ++b) out.push_back(b);
+    for (int b = 'a'; b <= 'z'; ++b) out.push_back(b);
+    return out;
+}
+
+// Codes of ASCII letters and digits ("BA123", "B52s", "COVID19") as the serial tagger
+// reads a word holding both: letter runs as written, a digit run as a number when it
+// has at most two digits or a digit and zeros, otherwise digit by digit (and always
+// after a leading zero). Capitals and one final digit 0 to 2 ("A1") are no code.
+Class serialClass() {
+    const Transducer letter = anyOf(asciiLetterBytes()), lower = anyOf(std::vector<int>{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm',
+                                                                                        'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y', 'z'});
+    const Transducer d = digit(), nonzero = anyOf(nonzeroDigitBytes());
+    const Transducer any = star(unionOf({letter, d}));
+    const Transducer hasLetter = concat({any, letter, any}), hasDigit = concat({any, d, any});
+    const Transducer noName = unionOf({concat({any, lower, any}), concat({any, d, any, d, any}), concat({any, letter}),
+                                       concat({any, anyOf({'3', '4', '5', '6', '7', '8', '9'})})});
+    const Transducer code = compose(compose(optimize(hasLetter), optimize(hasDigit)), optimize(noName));
+
+    std::vector<std::pair<std::string, std::string>> small;
+    for (int n = 1; n < 100; ++n) small.emplace_back(std::to_string(n), " " + tn::en::number_to_words(n));
+    const Transducer zeros = compose(optimize(concat({nonzero, accept("0"), plus(accept("0"))})), numberWords(NumberStyle::plain));
+    const Transducer spelledRun = compose(optimize(unionOf({concat({accept("0"), star(d)}), concat({nonzero, plus(d), nonzero, star(d)}),
+                                                            concat({nonzero, nonzero, plus(d)})})),
+                                          spokenDigits());
+    const Transducer digitRun = unionOf({rewrites(small), zeros, spelledRun});
+    const Transducer letterRun = concat({insert(" "), plus(letter)});
+    const Transducer runs = concat({optional(digitRun), plus(concat({letterRun, digitRun})), optional(letterRun)});
+    return recordClass("serial", code, unionOf({runs, concat({digitRun, letterRun})}));
+}
+
 }  // namespace
 
 LanguageGrammars englishGrammars() {
@@ -730,15 +767,23 @@ LanguageGrammars englishGrammars() {
         // The fraction tagger comes after the time tagger and before the ordinal one.
         weighted(classes[9].tag, 0.87f),
     };
+    static constexpr std::array<std::string_view, 10> digitWords = {"zero", "one", "two",   "three", "four",
+                                                                    "five", "six", "seven", "eight", "nine"};
+    const Class serial = serialClass();
     const std::vector<Transducer> wholeWords = {
         weighted(token(whitelistKeys(tn::en::whitelist::entries())), 0.5f),
         weighted(token(initials()), 0.5f),
         weighted(token(negativeNumber()), 0.5f),
+        // The telephone tagger comes after the date tagger ("2020-01-05") and before the
+        // number taggers; a code of letters and digits after every other class.
+        weighted(token(telephoneNumber(digitWords, "plus ")), 0.9f),
+        weighted(serial.tag, 1.5f),
     };
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
-    std::vector<Transducer> words = wholeWords;
-    words.push_back(plus(unionOf(pieces)));
+    // Marks glued to a whole word stay marks: "(Dr.", "555-1234567.".
+    const Transducer marks = star(weighted(token(name(anyOf(punctuationBytes()))), 1.0f));
+    const Transducer word = unionOf({inputFirst(concat({marks, unionOf(wholeWords), marks})), wholeRuns(unionOf(pieces))});
 
     const Transducer number = concat({optional(cross("-", "minus")), numberWords()});
     const std::vector<Transducer> spokenParts = {
@@ -750,8 +795,10 @@ LanguageGrammars englishGrammars() {
         classes[4].spoken, classes[5].spoken, classes[6].spoken, classes[7].spoken, classes[8].spoken,
         classes[9].spoken,
         concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(tn::en::whitelist::entries()), erase("\"  }  } ")}),
+        spokenTelephone(),
+        serial.spoken,
     };
-    return {sentence(unionOf(std::move(words))), optimize(unionOf(spokenParts)), identity(),
+    return {sentence(word), optimize(unionOf(spokenParts)), identity(),
             optimize(unionOf(std::move(readings))), spokenParts};
 }
 

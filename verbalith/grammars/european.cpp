@@ -140,8 +140,7 @@ Transducer frenchNumberWords() {
 }
 
 struct Language {
-    std::string_view separators;  // besides the space before a group of three digits
-    std::string negative;         // "minus"
+    std::string negative;  // "minus"
     Transducer numberWords;
     WhitelistEntries whitelist;
     // Decimals: the word for the point ("" for none), the scale words and digit words.
@@ -160,7 +159,9 @@ struct Language {
     std::optional<MeasureGrammar> measure;
     std::optional<MoneyGrammar> money;
     Transducer (*ordinal)(const Transducer& numberWords) = nullptr;  // "7.", "1er"
-    bool periodIsPoint = true;  // German decimals take only the comma
+    bool spacesGroupDigits = true;  // "1 000 000" is a number, not a telephone number
+    std::string (*numberSpeller)(std::int64_t) = nullptr;
+    std::string scoreWord;  // " zu " in "2:1"
 };
 
 WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
@@ -173,27 +174,13 @@ std::vector<int> asciiSpaces() {
     return {' ', '\t', '\n', '\v', '\f', '\r'};
 }
 
-// Digit runs joined by single separators, or by a space (also U+00A0) before a
-// group of three digits, to the value's significant digits.
-Transducer cardinalDigits(std::string_view separators) {
-    const Transducer digit = anyOf(digitBytes());
-    std::vector<Transducer> joins;
-    for (const char c : separators) joins.push_back(concat({erase(std::string(1, c)), plus(digit)}));
-    joins.push_back(concat({unionOf({erase(" "), erase("\xC2\xA0")}), repeat(digit, 3)}));
-    const Transducer written = concat({plus(digit), star(unionOf(std::move(joins)))});
-    return compose(optimize(written), significantUpTo18());
-}
-
-// "-"? integer? separator fraction, then optionally white space and a scale word:
+// "-"? a decimal number, then optionally white space and a scale word:
 // `decimal { value: "-12,34 millones" }` with the integer's significant digits.
 Transducer decimalNumber(const Language& language) {
-    const Transducer digit = anyOf(digitBytes());
-    const Transducer integer = unionOf({insert("0"), compose(optimize(plus(digit)), significantUpTo18())});
     std::vector<Transducer> scales;
     for (const std::string_view word : *language.scaleWords) scales.push_back(accept(std::string(word)));
     const Transducer scale = concat({star(deleteAnyOf(asciiSpaces())), insert(" "), unionOf(std::move(scales))});
-    return concat({insert("decimal { value: \""), optional(accept("-")), integer,
-                   language.periodIsPoint ? unionOf({accept(","), cross(".", ",")}) : accept(","), plus(digit), optional(scale),
+    return concat({insert("decimal { value: \""), optional(accept("-")), europeanNumber(false, true), optional(scale),
                    insert("\" }")});
 }
 
@@ -205,39 +192,6 @@ Transducer spokenDecimal(const Language& language) {
     return concat({erase(" tokens {  decimal { value: \""), optional(cross("-", language.negative)), language.numberWords,
                    cross(",", language.point), plus(rewrites(digits)), optional(concat({accept(" "), unionOf(std::move(scales))})),
                    erase("\"  }  } ")});
-}
-
-// A telephone number read digit by digit, group by group: at least seven digits, at
-// least one group separator (space, "(", ")", "-", "."), nothing else but "+", which a
-// group skips; a leading "+" is spoken "plus". `telephone { number_part: "..." }`.
-Transducer telephoneNumber(const tn::DigitWords& words, const std::string& plusWord) {
-    const std::vector<int> separatorBytes = {' ', '(', ')', '-', '.'};
-    std::vector<int> allowedBytes = digitBytes();
-    allowedBytes.insert(allowedBytes.end(), separatorBytes.begin(), separatorBytes.end());
-    allowedBytes.push_back('+');
-    std::vector<int> otherBytes = separatorBytes;
-    otherBytes.push_back('+');
-    const Transducer digit = anyOf(digitBytes()), allowed = anyOf(allowedBytes), other = anyOf(otherBytes);
-    const Transducer atLeastSevenDigits = concat({repeat(concat({star(other), digit}), 7), star(allowed)});
-    const Transducer someSeparator = concat({star(allowed), anyOf(separatorBytes), star(allowed)});
-    const Transducer shape = compose(optimize(atLeastSevenDigits), optimize(someSeparator));
-
-    std::vector<std::pair<std::string, std::string>> first, next;
-    for (int d = 0; d < 10; ++d) {
-        first.emplace_back(std::string(1, char('0' + d)), std::string(words[d]));
-        next.emplace_back(std::string(1, char('0' + d)), " " + std::string(words[d]));
-    }
-    const Transducer skipPlus = star(erase("+"));
-    const Transducer group = concat({rewrites(first), star(concat({skipPlus, rewrites(next)}))});
-    const Transducer dropSeparator = deleteAnyOf(separatorBytes);
-    const Transducer dropAny = star(unionOf({dropSeparator, erase("+")}));
-    const Transducer between = concat({skipPlus, dropSeparator, dropAny, insert(", ")});
-    const Transducer groups = concat({dropAny, group, star(concat({between, group})), dropAny});
-    std::vector<int> firstBytes = digitBytes();
-    firstBytes.insert(firstBytes.end(), separatorBytes.begin(), separatorBytes.end());
-    const Transducer withoutPlus = compose(optimize(concat({anyOf(firstBytes), star(allowed)})), optimize(groups));
-    const Transducer number = unionOf({concat({cross("+", plusWord), groups}), withoutPlus});
-    return concat({insert("telephone { number_part: \""), compose(shape, optimize(number)), insert("\" }")});
 }
 
 // Digits worth `0` to `largest`, leading zeros allowed, to two digits ("007" is "07").
@@ -263,19 +217,42 @@ Transducer clockTime(const Language& language) {
         }
     }
     const Transducer blanks = star(erase(" "));
-    std::vector<Transducer> forms = {concat({paddedValue(23), blanks, erase(":"), blanks, paddedValue(59)})};
+    std::vector<std::pair<std::string, std::string>> twoDigitMinutes;
+    for (int m = 0; m < 60; ++m) twoDigitMinutes.emplace_back(threeDigits(m).substr(1), threeDigits(m).substr(1));
+    std::vector<Transducer> forms = {concat({paddedValue(23), blanks, erase(":"), blanks, rewrites(twoDigitMinutes)})};
     if (!language.hourWord.empty()) {
         std::vector<Transducer> word;
         for (const char c : language.hourWord) word.push_back(eraseEitherCase(c));
         const Transducer minute = unionOf({paddedValue(59), insert("00")});
         std::vector<Transducer> form = {paddedValue(23)};
         if (!language.hourWordGlued) form.push_back(plus(erase(" ")));
-        form.push_back(concat(std::move(word)));
+        form.push_back(concat(word));
         form.push_back(blanks);
         form.push_back(minute);
         forms.push_back(concat(std::move(form)));
+        if (!language.hourWordGlued) {
+            // "08:00 Uhr", "2.30 Uhr": a whole clock time, then the hour word.
+            forms.push_back(concat({paddedValue(23), unionOf({erase(":"), erase(".")}), rewrites(twoDigitMinutes), plus(erase(" ")),
+                                    concat(word)}));
+        }
     }
     return concat({insert("time { value: \""), compose(optimize(unionOf(std::move(forms))), rewrites(spoken)), insert("\" }")});
+}
+
+// "2:1": one or two digits, a colon and one digit are a score, `score { value: "..." }`.
+Transducer score(const Language& language) {
+    std::vector<std::pair<std::string, std::string>> scores;
+    for (int first = 0; first < 100; ++first) {
+        std::vector<std::string> forms = {std::to_string(first)};
+        if (first < 10) forms.push_back("0" + std::to_string(first));
+        for (const std::string& form : forms) {
+            for (int second = 0; second < 10; ++second) {
+                scores.emplace_back(form + ":" + std::to_string(second),
+                                    language.numberSpeller(first) + language.scoreWord + language.numberSpeller(second));
+            }
+        }
+    }
+    return concat({insert("score { value: \""), rewrites(scores), insert("\" }")});
 }
 
 // Spanish written ordinals: digits and an ending of gender ("3o", "1.a", "2as", "1er")
@@ -301,8 +278,8 @@ Transducer spanishOrdinal(const Transducer& numberWords) {
         for (const char* ending : list) out.push_back(erase(ending));
         return unionOf(std::move(out));
     };
-    const Transducer masculine = endings({".o", ".os", ".er", "er", "os", "o"});
-    const Transducer feminine = endings({".a", ".as", "as", "a"});
+    const Transducer masculine = endings({".\xC2\xBA", "\xC2\xBA", ".o", ".os", ".er", "er", "os", "o"});
+    const Transducer feminine = endings({".\xC2\xAA", "\xC2\xAA", ".a", ".as", "as", "a"});
     const Transducer number = unionOf({concat({star(erase("0")), rewrites(small[0]), masculine}),
                                        concat({star(erase("0")), rewrites(small[1]), feminine}),
                                        concat({star(erase("0")), large, unionOf({masculine, feminine})})});
@@ -343,7 +320,6 @@ Transducer writtenDate(const Language& language) {
     const Transducer fourDigitYear = compose(optimize(repeat(digit, 4)), yearWords);
     const Transducer joiner = insert(std::string(dates.joiner));
     const Transducer blanks = plus(erase(" "));
-    const Transducer trailingMarks = star(deleteAnyOf({'.', ',', '!', '?'}));
 
     std::vector<Transducer> forms;
     std::vector<std::pair<std::string, std::string>> decades;
@@ -354,17 +330,16 @@ Transducer writtenDate(const Language& language) {
     const Transducer month = unionOf(monthNames);
     switch (language.dayFirst) {
     case Language::DayFirst::german:
-        forms.push_back(concat({day, erase("."), blanks, joiner, month,
-                                optional(concat({blanks, fourDigitYear, trailingMarks}))}));
+        forms.push_back(concat({day, erase("."), blanks, joiner, month, optional(concat({blanks, fourDigitYear}))}));
         break;
     case Language::DayFirst::spanish: {
         const Transducer de = concat({blanks, eraseWordEitherCase("de"), blanks});
-        forms.push_back(concat({day, de, joiner, month, optional(concat({de, joiner, fourDigitYear, trailingMarks}))}));
+        forms.push_back(concat({day, de, joiner, month, optional(concat({de, joiner, fourDigitYear}))}));
         break;
     }
     case Language::DayFirst::french: {
         const Transducer suffixes = concat({star(eraseEitherCase('e')), star(eraseWordEitherCase("eme")), star(eraseWordEitherCase("er"))});
-        forms.push_back(concat({day, suffixes, blanks, joiner, month, optional(concat({blanks, fourDigitYear, trailingMarks}))}));
+        forms.push_back(concat({day, suffixes, blanks, joiner, month, optional(concat({blanks, fourDigitYear}))}));
         break;
     }
     }
@@ -374,9 +349,9 @@ Transducer writtenDate(const Language& language) {
     const Transducer daySuffixes = concat({star(eraseWordEitherCase("th")), star(eraseWordEitherCase("rd")),
                                            star(eraseWordEitherCase("nd")), star(eraseWordEitherCase("st"))});
     const Transducer spaces = star(erase(" "));
-    const Transducer afterComma = concat({spaces, erase(","), spaces,
-                                          optional(concat({joiner, yearWords})), trailingMarks});
-    const Transducer afterSpace = optional(concat({erase(" "), joiner, fourDigitYear, trailingMarks}));
+    // A comma with no year after it stays a mark.
+    const Transducer afterComma = concat({spaces, erase(","), spaces, joiner, yearWords});
+    const Transducer afterSpace = optional(concat({erase(" "), joiner, fourDigitYear}));
     for (int m = 1; m <= 12; ++m) {
         std::vector<std::pair<std::string, std::string>> days;
         for (int d = 1; d <= 31; ++d) {
@@ -402,14 +377,9 @@ Transducer spokenValue(const std::string& record) {
     return concat({erase(" tokens {  " + record + " { value: \""), plus(anyOf(bytes)), erase("\"  }  } ")});
 }
 
-Transducer spokenTelephone() {
-    std::vector<int> bytes = {' ', ','};
-    for (int b = 'a'; b <= 'z'; ++b) bytes.push_back(b);
-    return concat({erase(" tokens {  telephone { number_part: \""), plus(anyOf(bytes)), erase("\"  }  } ")});
-}
 
 LanguageGrammars grammarsOf(const Language& language) {
-    const Transducer cardinal = cardinalDigits(language.separators);
+    const Transducer cardinal = europeanNumber(true, false);
     const auto record = [](const Transducer& digits, bool negative) {
         if (negative) return concat({insert("cardinal { integer: \""), accept("-"), digits, insert("\" }")});
         return concat({insert("cardinal { integer: \""), digits, insert("\" }")});
@@ -429,11 +399,16 @@ LanguageGrammars grammarsOf(const Language& language) {
         weighted(token(whitelistKeys(language.whitelist)), 0.5f),
         weighted(token(record(cardinal, true)), 0.7f),
     };
-    // The telephone tagger comes before the number taggers: "1.234.567" is a number
-    // told digit by digit, so it weighs less than any cardinal or decimal reading.
-    if (language.phoneDigits) wholeWords.push_back(weighted(token(telephoneNumber(*language.phoneDigits, language.phonePlus)), 0.3f));
+    // The telephone tagger comes before the number taggers: "030 1234567" is told digit
+    // by digit, so it weighs less than any cardinal or decimal reading; but digits
+    // grouped by threes ("1.234.567") are a number, lighter still.
+    if (language.phoneDigits) {
+        wholeWords.push_back(weighted(token(telephoneNumber(*language.phoneDigits, language.phonePlus)), 0.3f));
+        wholeWords.push_back(weighted(token(record(europeanGroupedInteger(language.spacesGroupDigits), false)), 0.28f));
+    }
     // The time tagger comes before the number taggers too.
     if (language.clockWords) wholeWords.push_back(weighted(token(clockTime(language)), 0.35f));
+    if (language.numberSpeller) wholeWords.push_back(weighted(token(score(language)), 0.35f));
     if (language.spanishOrdinals) wholeWords.push_back(weighted(token(spanishOrdinal(language.numberWords)), 0.45f));
     if (language.ordinal) wholeWords.push_back(weighted(token(language.ordinal(language.numberWords)), 0.45f));
     // The money tagger comes before the measure tagger.
@@ -444,8 +419,10 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (language.measure) wholeWords.push_back(weighted(token(writtenMeasure(*language.measure)), 0.2f));
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
-    std::vector<Transducer> words = wholeWords;
-    words.push_back(plus(unionOf(std::move(pieces))));
+    // Marks glued to a whole word stay marks: "(5 km).", "1.000.000,".
+    const Transducer mark = star(weighted(token(name(anyOf(punctuationBytes()))), 1.0f));
+    const Transducer inPieces = wholeRuns(unionOf(std::move(pieces)));
+    const Transducer word = unionOf({inputFirst(concat({mark, unionOf(wholeWords), mark})), inPieces});
 
     std::vector<Transducer> spoken = {
         verbalizeName(),
@@ -456,18 +433,19 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (!language.point.empty()) spoken.push_back(spokenDecimal(language));
     if (language.phoneDigits) spoken.push_back(spokenTelephone());
     if (language.clockWords) spoken.push_back(spokenValue("time"));
+    if (language.numberSpeller) spoken.push_back(spokenValue("score"));
     if (language.spanishOrdinals || language.ordinal) spoken.push_back(spokenValue("ordinal"));
     if (language.money) spoken.push_back(spokenMoney(*language.money));
     if (language.dates) spoken.push_back(spokenValue("date"));
     if (language.measure) spoken.push_back(spokenValue("measure"));
-    return {sentence(unionOf(std::move(words))), optimize(unionOf(spoken)), std::nullopt,
+    return {sentence(word), optimize(unionOf(spoken)), std::nullopt,
             optimize(unionOf(std::move(readings))), spoken};
 }
 
 }  // namespace
 
 LanguageGrammars germanGrammars() {
-    Language german{".", "minus", germanNumberWords(), entriesOf(tn::de::whitelist::WHITELIST()), " komma",
+    Language german{"minus", germanNumberWords(), entriesOf(tn::de::whitelist::WHITELIST()), " komma",
                     &tn::de::decimal::scale_words(), &tn::de::digit_words(),
                     &tn::de::digit_words(), "plus ", &tn::de::time::format_time, "uhr", false, false,
                     &tn::de::date::date_language(), Language::DayFirst::german, std::nullopt, std::nullopt, nullptr, true};
@@ -475,23 +453,26 @@ LanguageGrammars germanGrammars() {
                                     &tn::de::digit_words(), " komma", "minus"};
     german.money = MoneyGrammar{&tn::de::money::style(), german.numberWords, std::nullopt};
     german.ordinal = &germanOrdinal;
-    german.periodIsPoint = false;
+    german.numberSpeller = &tn::de::number_to_words;
+    german.scoreWord = " zu ";
     return grammarsOf(german);
 }
 
 LanguageGrammars spanishGrammars() {
-    Language spanish{".,", "menos", spanishNumberWords(), entriesOf(tn::es::whitelist::WHITELIST()), " coma",
+    Language spanish{"menos", spanishNumberWords(), entriesOf(tn::es::whitelist::WHITELIST()), " coma",
                      &tn::es::decimal::scale_words(), &tn::es::digit_words(), &tn::es::digit_words(), "mas ",
                      &tn::es::time::format_time, "", false, true, &tn::es::date::date_language(),
-                     Language::DayFirst::spanish, std::nullopt, std::nullopt, nullptr, true};
+                     Language::DayFirst::spanish, std::nullopt, std::nullopt, nullptr, false};
     spanish.measure = MeasureGrammar{&tn::es::measure::UNITS(), spanish.numberWords, spanishNumberWords(true), " un",
                                      &tn::es::digit_words(), " coma", "menos"};
     spanish.money = MoneyGrammar{&tn::es::money::style(), spanish.numberWords, spanish.measure->wholeWords};
+    spanish.numberSpeller = &tn::es::number_to_words;
+    spanish.scoreWord = " a ";
     return grammarsOf(spanish);
 }
 
 LanguageGrammars frenchGrammars() {
-    Language french{".,", "moins", frenchNumberWords(), entriesOf(tn::fr::whitelist::WHITELIST()), " virgule",
+    Language french{"moins", frenchNumberWords(), entriesOf(tn::fr::whitelist::WHITELIST()), " virgule",
                     &tn::fr::decimal::scale_words(), &tn::fr::digit_words(), &tn::fr::digit_words(), "plus ",
                     &tn::fr::time::format_time, "h", true, false, &tn::fr::date::date_language(),
                     Language::DayFirst::french, std::nullopt, std::nullopt, nullptr, true};
@@ -499,6 +480,8 @@ LanguageGrammars frenchGrammars() {
                                     &tn::fr::digit_words(), " virgule", "moins"};
     french.money = MoneyGrammar{&tn::fr::money::style(), french.numberWords, std::nullopt};
     french.ordinal = &frenchOrdinal;
+    french.numberSpeller = &tn::fr::number_to_words;
+    french.scoreWord = " a ";
     return grammarsOf(french);
 }
 

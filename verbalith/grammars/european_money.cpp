@@ -48,39 +48,6 @@ Transducer upTo(const std::string& bound) {
     return optimize(unionOf(std::move(forms)));
 }
 
-// Acceptor of texts over the digits and `others` with at least one digit.
-Transducer withDigit(std::string_view others) {
-    const Transducer any = anyOf(bytesOf(digitChars + std::string(others)));
-    return concat({star(anyOf(bytesOf(others))), digit(), star(any)});
-}
-
-// Acceptor of texts over the digits and `others` in which `separator` stands twice or more.
-Transducer repeated(char separator, std::string_view others) {
-    const Transducer other = anyOf(bytesOf(digitChars + std::string(others)));
-    const Transducer mark = accept(std::string(1, separator));
-    return concat({star(other), mark, star(other), mark, star(unionOf({other, mark}))});
-}
-
-// Acceptors of texts over `alphabet` that do not end (or neither begin nor end) with a space.
-Transducer noTrailingSpace(std::string_view alphabet) {
-    std::string inner(alphabet);
-    inner.erase(std::remove(inner.begin(), inner.end(), ' '), inner.end());
-    return concat({star(anyOf(bytesOf(alphabet))), anyOf(bytesOf(inner))});
-}
-
-Transducer noOuterSpace(std::string_view alphabet) {
-    std::string inner(alphabet);
-    inner.erase(std::remove(inner.begin(), inner.end(), ' '), inner.end());
-    const Transducer edge = anyOf(bytesOf(inner));
-    return unionOf({edge, concat({edge, star(anyOf(bytesOf(alphabet))), edge})});
-}
-
-// The digits of a text whose other characters are dropped, without leading zeros ("0"
-// for all zeros); nothing for a text without digits.
-Transducer significantOf(std::string_view dropped) {
-    return compose(optimize(star(unionOf({digit(), deleteAnyOf(bytesOf(dropped))}))), significantUpTo18());
-}
-
 // The record of an amount is "a", the units' significant digits, ",", two digits of
 // cents and the currency's letter ("a2,02e"); the record of a scaled amount is "s",
 // the number ("2.5" or "2"), a blank, the scale word, a blank and the letter ("s2.5
@@ -96,52 +63,27 @@ std::vector<CurrencyMark> marksOf(const tn::MoneyStyle& style) {
     return {{"$", "d", &style.dollar}, {"\xE2\x82\xAC", "e", &style.euro}, {"\xC2\xA3", "p", &style.pound}, {"\xC2\xA5", "y", &style.yen}};
 }
 
-// After the separator: blanks, then nothing or one or two digits (tens of cents, or
-// cents) and blanks, written as two digits.
-Transducer cents(bool needDigit) {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (int d = 0; d < 10; ++d) pairs.emplace_back(std::string(1, char('0' + d)), std::string(1, char('0' + d)) + "0");
-    for (int v = 0; v < 100; ++v) pairs.emplace_back(threeDigits(v).substr(1), threeDigits(v).substr(1));
-    const Transducer blanks = star(erase(" "));
-    const Transducer digits = concat({blanks, rewrites(pairs), blanks});
-    if (needDigit) return digits;
-    return unionOf({concat({blanks, insert("00")}), digits});
-}
-
-// An amount as `read_money_amount` reads it: "a" units "," cents, without the letter.
+// An amount as `read_money_amount` reads it: "a" units "," two digits of cents (one
+// digit of a fraction is tens of cents), without the letter.
 Transducer amountRecord() {
-    std::vector<Transducer> forms;
-    // No separator, or one that groups digits: units alone.
-    const Transducer units = concat({significantOf(" .,"), insert(",00")});
-    forms.push_back(compose(optimize(withDigit(" ")), units));
-    forms.push_back(compose(optimize(compose(repeated('.', " "), withDigit(" ."))), units));
-    forms.push_back(compose(optimize(compose(repeated(',', " "), withDigit(" ,"))), units));
-    // One separator: units before it, cents after it.
-    for (const auto& [separator, dropped] : {std::pair<char, std::string_view>{',', " ."}, {'.', " "}}) {
-        const Transducer mark = cross(std::string(1, separator), ",");
-        forms.push_back(concat({significantOf(dropped), mark, cents(false)}));
-        forms.push_back(concat({star(deleteAnyOf(bytesOf(dropped))), insert("0"), mark, cents(true)}));
-    }
-    return concat({insert("a"), optimize(unionOf(std::move(forms)))});
+    std::vector<std::pair<std::string, std::string>> cents;
+    for (int d = 0; d < 10; ++d) cents.emplace_back("," + std::string(1, char('0' + d)), "," + std::string(1, char('0' + d)) + "0");
+    for (int v = 0; v < 100; ++v) cents.emplace_back("," + threeDigits(v).substr(1), "," + threeDigits(v).substr(1));
+    const Transducer split = concat({plus(digit()), unionOf({insert(",00"), rewrites(cents)})});
+    const Transducer blanks = star(erase(" "));
+    // Cents have two digits: "$1,250" groups its digits with the comma.
+    const Transducer commaGroups = concat({nonzero(), repeat(optional(digit()), 2), erase(","), repeat(digit(), 3), insert(",00")});
+    return concat({insert("a"), blanks, unionOf({compose(europeanNumber(true, true), optimize(split)), commaGroups}), blanks});
 }
 
 // "2,5 millionen": a number part without blanks at its ends, then a scale word.
 Transducer scaledRecord(const tn::MoneyStyle& style) {
-    std::vector<Transducer> numbers;
-    const Transducer grouped = significantOf(" .,");
-    numbers.push_back(compose(optimize(compose(noOuterSpace(" 0123456789"), withDigit(" "))), grouped));
-    numbers.push_back(compose(optimize(compose(compose(noOuterSpace(" .0123456789"), repeated('.', " ")), withDigit(" ."))), grouped));
-    numbers.push_back(compose(optimize(compose(compose(noOuterSpace(" ,0123456789"), repeated(',', " ")), withDigit(" ,"))), grouped));
-    for (const auto& [separator, others] : {std::pair<char, std::string_view>{',', " ."}, {'.', " "}}) {
-        const Transducer integer = compose(optimize(plus(digit())), significantUpTo18());
-        const Transducer fraction = compose(optimize(compose(noTrailingSpace(digitChars + std::string(others)), withDigit(others))),
-                                            optimize(star(unionOf({digit(), deleteAnyOf(bytesOf(others))}))));
-        numbers.push_back(concat({integer, cross(std::string(1, separator), "."), fraction}));
-    }
+    const Transducer number = compose(europeanNumber(true, true, false),
+                                      optimize(concat({plus(digit()), optional(concat({cross(",", "."), plus(digit())}))})));
     std::vector<Transducer> words;
     for (const std::string_view word : *style.scaleWords) words.push_back(accept(std::string(word)));
     const Transducer blanks = star(erase(" "));
-    return concat({insert("s"), blanks, optimize(unionOf(std::move(numbers))), blanks, insert(" "), unionOf(std::move(words)), insert(" ")});
+    return concat({insert("s"), blanks, number, blanks, insert(" "), unionOf(std::move(words)), insert(" ")});
 }
 
 }  // namespace
@@ -223,8 +165,8 @@ Transducer frenchOrdinal(const Transducer& numberWords) {
         for (const char* text : list) out.push_back(erase(text));
         return unionOf(std::move(out));
     };
-    const Transducer feminine = endings({"ere", "re", "nde"});
-    const Transducer masculine = endings({"ieme", "eme", "er", "nd", "e"});
+    const Transducer feminine = endings({"\xC3\xA8re", "ere", "re", "nde"});
+    const Transducer masculine = endings({"i\xC3\xA8me", "\xC3\xA8me", "ieme", "eme", "er", "nd", "e"});
     const Transducer any = unionOf({feminine, masculine});
     const Transducer fromThree = compose(optimize(unionOf({anyOf(bytesOf("3456789")), concat({nonzero(), plus(digit())})})),
                                          significantUpTo18());
@@ -233,7 +175,7 @@ Transducer frenchOrdinal(const Transducer& numberWords) {
         concat({erase("1"), masculine, insert(" premier")}),
         concat({erase("2"), erase("nd"), insert(" second")}),
         concat({erase("2"), erase("nde"), insert(" seconde")}),
-        concat({compose(accept("2"), ieme), endings({"ere", "re", "ieme", "eme", "er", "e"})}),
+        concat({compose(accept("2"), ieme), endings({"\xC3\xA8re", "ere", "re", "i\xC3\xA8me", "\xC3\xA8me", "ieme", "eme", "er", "e"})}),
         concat({compose(fromThree, ieme), any}),
     })});
     return concat({insert("ordinal { value: \""), optimize(number), insert("\" }")});

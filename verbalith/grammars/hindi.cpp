@@ -6,6 +6,7 @@
 // standard one; the passes read every spelling anyway.
 #include "verbalith/grammars/language_grammars.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,64 @@ Transducer anyDigit() {
     return optimize(unionOf({anyOf(digitBytes()), rewrites(devanagari)}));
 }
 
+// One character of a word's letter runs: not an ASCII digit, white space or
+// punctuation mark, and not a Devanagari digit (U+0966 to U+096F), which is a number.
+Transducer letterCharacter() {
+    std::vector<int> ascii, lead2, lead3, lead4, continuation, notDigitAfterA5;
+    for (const int b : letterBytes()) {
+        if (b < 0x80) ascii.push_back(b);
+    }
+    for (int b = 0xC2; b <= 0xDF; ++b) lead2.push_back(b);
+    for (int b = 0xE1; b <= 0xEF; ++b) lead3.push_back(b);
+    for (int b = 0xF0; b <= 0xF4; ++b) lead4.push_back(b);
+    for (int b = 0x80; b <= 0xBF; ++b) {
+        continuation.push_back(b);
+        if (b < 0xA6 || b > 0xAF) notDigitAfterA5.push_back(b);
+    }
+    std::vector<int> afterE0 = continuation;
+    afterE0.erase(std::find(afterE0.begin(), afterE0.end(), 0xA5));
+    const Transducer cont = anyOf(continuation);
+    return optimize(unionOf({
+        anyOf(ascii),
+        concat({anyOf(lead2), cont}),
+        concat({accept("\xE0"), anyOf(afterE0), cont}),
+        concat({accept("\xE0\xA5"), anyOf(notDigitAfterA5)}),
+        concat({anyOf(lead3), cont, cont}),
+        concat({anyOf(lead4), cont, cont, cont}),
+    }));
+}
+
 Transducer significant(const Transducer& digit) {
     return compose(optimize(plus(digit)), significantUpTo18());
+}
+
+// Digits grouped with commas, in threes ("1,000,000") or in the Indian way, twos
+// before the last three ("1,50,000"): the significant digits.
+Transducer groupedNumber(const Transducer& digit) {
+    const Transducer first = compose(digit, anyOf(nonzeroDigitBytes()));
+    const Transducer comma = erase(",");
+    const Transducer western = concat({first, repeat(optional(digit), 2), plus(concat({comma, repeat(digit, 3)}))});
+    const Transducer indian = concat({first, optional(digit), plus(concat({comma, repeat(digit, 2)})), comma, repeat(digit, 3)});
+    return compose(optimize(unionOf({western, indian})), significantUpTo18());
+}
+
+// "1ला", "2री", "4थे", "6ठा": the ordinals with endings of their own, to their words.
+std::vector<std::pair<std::string, std::string>> ownOrdinals() {
+    const std::pair<int, std::vector<std::pair<std::string, std::string>>> table[] = {
+        {1, {{"ला", "पहला"}, {"ली", "पहली"}, {"ले", "पहले"}}},
+        {2, {{"रा", "दूसरा"}, {"री", "दूसरी"}, {"रे", "दूसरे"}}},
+        {3, {{"रा", "तीसरा"}, {"री", "तीसरी"}, {"रे", "तीसरे"}}},
+        {4, {{"था", "चौथा"}, {"थी", "चौथी"}, {"थे", "चौथे"}}},
+        {6, {{"ठा", "छठा"}, {"ठी", "छठी"}, {"ठे", "छठे"}}},
+    };
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [digit, endings] : table) {
+        for (const auto& [ending, word] : endings) {
+            out.emplace_back(std::to_string(digit) + ending, word);
+            out.emplace_back(std::string{'\xE0', '\xA5', static_cast<char>(0xA6 + digit)} + ending, word);
+        }
+    }
+    return out;
 }
 
 const WhitelistEntries& titles() {
@@ -83,7 +140,7 @@ const WhitelistEntries& titles() {
 }
 
 const std::vector<std::string>& ordinalEndings() {
-    static const std::vector<std::string> endings = {"वां", "वीं", "वें"};
+    static const std::vector<std::string> endings = {"वां", "वीं", "वें", "वाँ"};
     return endings;
 }
 
@@ -153,7 +210,9 @@ Transducer spoken(const std::string& kind, const std::string& field, const Trans
 
 LanguageGrammars hindiGrammars() {
     const Transducer digit = anyDigit();
-    const Transducer number = significant(digit);
+    const Transducer number = optimize(unionOf({significant(digit), groupedNumber(digit)}));
+    // A range needs numbers without a leading zero: "06-05" is no range.
+    const Transducer rangeNumber = compose(optimize(concat({compose(digit, anyOf(nonzeroDigitBytes())), star(digit)})), significantUpTo18());
     std::vector<Transducer> endings;
     for (const std::string& ending : ordinalEndings()) endings.push_back(accept(ending));
     const Transducer ending = optimize(unionOf(std::move(endings)));
@@ -161,11 +220,12 @@ LanguageGrammars hindiGrammars() {
     // A piece costs 1, a number less than the letters it is made of: the fewest pieces
     // win, and digits are read as numbers.
     std::vector<Transducer> pieces = {
-        weighted(token(name(plus(anyOf(letterBytes())))), 1.0f),
+        weighted(token(name(plus(letterCharacter()))), 1.0f),
         weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
-        weighted(token(name(plus(anyOf(digitBytes())))), 2.0f),  // too long for a number
+        weighted(record("digits", "value", plus(digit)), 2.0f),  // too long for a number: digit by digit
         weighted(record("cardinal", "integer", number), 0.9f),
         weighted(record("ordinal", "value", concat({number, ending})), 0.85f),
+        weighted(record("own_ordinal", "value", rewrites(ownOrdinals())), 0.85f),
         weighted(record("decimal", "value", concat({unionOf({insert("0"), number}), accept("."), plus(digit)})), 0.8f),
         weighted(record("fraction", "value", concat({number, accept("/"), number})), 0.8f),
     };
@@ -204,7 +264,49 @@ LanguageGrammars hindiGrammars() {
                                      concat({month, accept(" "), day, accept(", "), year})});
     // Ranges "1947-1950" and era marks "500 ई.पू.", "1947 ई." as the date pass writes them.
     const Transducer era = unionOf({accept(" ई.पू."), accept(" ई.")});
-    const Transducer yearSpan = unionOf({concat({number, accept("-"), number, optional(era)}), concat({number, era})});
+    // A range joins numbers of up to four digits; seven digits or more are a
+    // telephone number, unless they are two years.
+    const Transducer a = anyOf(digitBytes());
+    std::vector<Transducer> rangeShapes;
+    for (int first = 1; first <= 4; ++first) {
+        for (int second = 1; second <= 4; ++second) {
+            if (first + second < 7 || (first == 4 && second == 4)) rangeShapes.push_back(concat({repeat(a, first), accept("-"), repeat(a, second)}));
+        }
+    }
+    const Transducer rangeShape = optimize(unionOf(std::move(rangeShapes)));
+    const Transducer range = compose(concat({rangeNumber, accept("-"), rangeNumber}), rangeShape);
+    const Transducer yearSpan = unionOf({concat({range, optional(era)}), concat({number, era})});
+    // Day, month and year in digits: "15/08/1947", "15-8-1947", "15.08.1947".
+    std::vector<std::pair<std::string, std::string>> monthNumbers;
+    for (int m = 1; m <= 12; ++m) {
+        monthNumbers.emplace_back(std::to_string(m), " " + months()[static_cast<std::size_t>(m - 1)] + ", ");
+        if (m < 10) monthNumbers.emplace_back("0" + std::to_string(m), " " + months()[static_cast<std::size_t>(m - 1)] + ", ");
+    }
+    std::vector<Transducer> numericDates;
+    for (const char* separator : {"/", "-", "."}) {
+        numericDates.push_back(concat({day, erase(separator), compose(optimize(plus(digit)), rewrites(monthNumbers)), erase(separator), year}));
+    }
+    const Transducer numericDate = optimize(unionOf(std::move(numericDates)));
+    // Telephone numbers: seven digits or more in groups (spaces or hyphens), with a
+    // leading "+", a group led by a zero, three groups or more, a group of five digits
+    // or more, or two groups of three and four; read digit by digit, group by group,
+    // zeros kept. Two groups of four are two years.
+    const Transducer ascii = anyOf(digitBytes());
+    const Transducer apart = anyOf({' ', '-'});
+    const Transducer any = star(unionOf({ascii, apart}));
+    const Transducer groups = concat({plus(ascii), plus(concat({apart, plus(ascii)}))});
+    const Transducer sevenDigits = concat({repeat(concat({star(apart), ascii}), 7), any});
+    const Transducer telltale = unionOf({
+        concat({any, apart, accept("0"), any}),
+        concat({accept("0"), any}),
+        concat({plus(ascii), apart, plus(ascii), apart, plus(ascii), any}),
+        concat({any, repeat(ascii, 5), any}),
+        concat({repeat(ascii, 3), apart, repeat(ascii, 4)}),
+        concat({repeat(ascii, 4), apart, repeat(ascii, 3)}),
+    });
+    const Transducer phoneShape = compose(compose(optimize(groups), optimize(sevenDigits)), optimize(telltale));
+    const Transducer phoneDigits = compose(optimize(plus(unionOf({digit, anyOf({' ', '-'})}))), phoneShape);
+    const Transducer telephone = unionOf({concat({accept("+"), phoneDigits}), phoneDigits});
     // Times: "5:10", "5:10:30", "00:10:30" (hours 0 to 24 without a leading zero).
     std::vector<std::pair<std::string, std::string>> hourPairs;
     for (int hour = 0; hour <= 24; ++hour) hourPairs.emplace_back(std::to_string(hour), std::to_string(hour));
@@ -221,11 +323,15 @@ LanguageGrammars hindiGrammars() {
         weighted(record("date", "value", date), 0.7f),
         weighted(record("date", "value", yearSpan), 0.7f),
         weighted(record("time", "value", time), 0.7f),
+        // "10:30 बजे": the spoken time says बजे (or बजकर) itself.
+        weighted(record("time", "value", concat({time, erase(" बजे")})), 0.7f),
+        weighted(record("date", "value", numericDate), 0.7f),
+        weighted(record("telephone", "value", telephone), 0.6f),
     };
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
-    std::vector<Transducer> words = wholeWords;
-    words.push_back(plus(unionOf(std::move(pieces))));
+    std::vector<Transducer> words = {inputFirst(unionOf(wholeWords))};
+    words.push_back(wholeRuns(unionOf(std::move(pieces))));
 
     const Transducer numberWords = hindiNumberWords();
     std::vector<std::pair<std::string, std::string>> digitWords;
@@ -238,6 +344,14 @@ LanguageGrammars hindiGrammars() {
         spoken("fraction", "value", concat({optional(concat({numberWords, cross(" ", " सही")})), numberWords,
                                              cross("/", " बटा"), numberWords})),
         concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(titles()), erase("\"  }  } ")}),
+        spoken("digits", "value", plus(rewrites(digitWords))),
+        spoken("own_ordinal", "value", rewrites([] {
+                   std::vector<std::pair<std::string, std::string>> words;
+                   for (const auto& entry : ownOrdinals()) words.emplace_back(entry.second, " " + entry.second);
+                   return words;
+               }())),
+        spoken("telephone", "value", concat({optional(cross("+", " प्लस")), plus(rewrites(digitWords)),
+                                              star(concat({plus(deleteAnyOf({' ', '-'})), insert(","), plus(rewrites(digitWords))}))})),
     };
     const Transducer pointDigits = concat({cross(".", " दशमलव"), plus(rewrites(digitWords))});
     std::vector<std::pair<std::string, std::string>> currencyWords;

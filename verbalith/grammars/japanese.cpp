@@ -176,7 +176,13 @@ LanguageGrammars japaneseGrammars() {
                                 record("cardinal", "integer", numberUpTo(31)), word("日")}));
     }
     const Transducer plainCardinal = record("cardinal", "integer", plain);
+    // Telephone numbers: a leading zero, groups joined by "-", seven digits or more,
+    // read digit by digit, group by group: "03-1234-5678" is "〇三、一二三四、五六七八".
+    const Transducer sevenDigits = concat({repeat(concat({star(accept("-")), digit}), 7), star(unionOf({digit, accept("-")}))});
+    const Transducer phoneShape = compose(optimize(concat({accept("0"), star(digit), plus(concat({accept("-"), plus(digit)}))})),
+                                          optimize(sevenDigits));
     const std::vector<Transducer> numbers = {
+        weighted(record("telephone", "value", phoneShape), 0.5f),
         weighted(cardinal, 0.9f),
         weighted(record("digits", "value", spelled), 0.9f),
         weighted(decimal, 0.8f),
@@ -198,7 +204,7 @@ LanguageGrammars japaneseGrammars() {
     const Transducer letter = unionOf(letters);
     const Transducer signedNumber = unionOf(signedNumbers);
     const Transducer piece = unionOf({unionOf(numbers), concat({letter, optional(signedNumber)})});
-    const Transducer written = unionOf({signedNumber, concat({optional(signedNumber), plus(piece)})});
+    const Transducer written = unionOf({signedNumber, concat({optional(signedNumber), plus(inputFirst(piece))})});
 
     std::vector<Transducer> readings = letters;
     readings.insert(readings.end(), numbers.begin(), numbers.end());
@@ -210,6 +216,7 @@ LanguageGrammars japaneseGrammars() {
         verbalizeName(),
         spoken("cardinal", "integer", concat({minus, kanji})),
         spoken("digits", "value", plus(digitKanji())),
+        spoken("telephone", "value", concat({plus(digitKanji()), plus(concat({cross("-", "、"), plus(digitKanji())}))})),
         spoken("decimal", "value", concat({minus, kanji, cross(".", "点"), plus(digitKanji())})),
         concat({erase(" tokens {  fraction { "), optional(cross("negative: \"-\" ", "マイナス")),
                 optional(concat({erase("integer_part: \""), kanji, cross("\" ", "と")})), erase("denominator: \""), kanji,

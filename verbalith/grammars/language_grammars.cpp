@@ -44,6 +44,48 @@ Transducer name(const Transducer& value) {
     return concat({insert("name: \""), value, insert("\"")});
 }
 
+Transducer wholeRuns(const Transducer& piece) {
+    // A label that no UTF-8 text holds (0xFF) marks the cuts: the pieces read it after
+    // themselves, and `cuts` writes it only where no run goes on across it. A number's
+    // mark between digits ("1.000", "2,5") holds its run together too.
+    constexpr int cutMark = 0xFF;
+    enum : int {
+        other, letter, digit, digitMark,                  // the last byte read, no cut after it
+        cutOther, cutLetter, cutDigit, cutDigitMark,      // a cut after it
+        cutDigitThenMark,                                 // a cut after a digit, then "." or ","
+        states
+    };
+    const auto kindOf = [](int b) {
+        return b >= '0' && b <= '9' ? digit : isAsciiWhiteSpace(b) || isAsciiPunctuation(b) ? other : letter;
+    };
+    Transducer cuts;
+    for (int s = 0; s < states; ++s) cuts.AddState();
+    cuts.SetStart(other);
+    for (int s = 0; s < states; ++s) {
+        for (int b = 1; b <= largestByte; ++b) {
+            const int kind = kindOf(b);
+            const bool mark = b == '.' || b == ',';
+            if ((s == cutLetter && kind == letter) || ((s == cutDigit || s == cutDigitMark || s == cutDigitThenMark) && kind == digit)) {
+                continue;
+            }
+            int to = kind;
+            if (mark && s == digit) to = digitMark;
+            if (mark && s == cutDigit) to = cutDigitThenMark;
+            cuts.AddArc(s, Arc(b, b, 0.0f, to));
+        }
+        if (s < cutOther) cuts.AddArc(s, Arc(0, cutMark, 0.0f, s + cutOther));
+        if (s == cutDigitThenMark) cuts.AddArc(s, Arc(0, cutMark, 0.0f, cutDigitMark));
+        if (s >= cutOther && s < cutDigitThenMark) cuts.SetFinal(s, 0.0f);
+    }
+    // Digits and marks that no piece reads whole ("1.2.3", "v2.0.1") are still read,
+    // in the pieces they are made of, at a price above any whole reading.
+    const Transducer d = anyOf(digitBytes());
+    const Transducer numberRun = concat({plus(d), plus(concat({anyOf({'.', ','}), plus(d)}))});
+    const Transducer brokenRun = weighted(compose(optimize(numberRun), optimize(plus(piece))), 5.0f);
+    const Transducer marked = plus(concat({inputFirst(unionOf({piece, brokenRun})), erase(std::string(1, char(cutMark)))}));
+    return compose(cuts, optimize(marked));
+}
+
 Transducer sentence(const Transducer& word) {
     const Transducer space = deleteAnyOf(bytesWhere(isAsciiWhiteSpace));
     const Transducer words = concat({word, star(concat({plus(space), word}))});
@@ -94,6 +136,102 @@ Transducer significantUpTo18() {
     Transducer upTo18 = digit;
     for (int i = 1; i < 18; ++i) upTo18 = unionOf({upTo18, repeat(digit, i + 1)});
     return compose(optimize(stripZeros), optimize(upTo18));
+}
+
+namespace {
+
+// Digits led by one to three (the first not a zero), then groups of three after
+// `mark`: at least `groups` marks. The marks are dropped.
+Transducer groupedDigits(const Transducer& mark, int groups) {
+    const Transducer digit = anyOf(digitBytes());
+    const Transducer lead = concat({anyOf(nonzeroDigitBytes()), unionOf({accept(""), digit, repeat(digit, 2)})});
+    const Transducer group = concat({mark, repeat(digit, 3)});
+    std::vector<Transducer> parts = {lead};
+    for (int k = 1; k < groups; ++k) parts.push_back(group);
+    parts.push_back(plus(group));
+    return optimize(concat(std::move(parts)));
+}
+
+Transducer spaceMark() {
+    return unionOf({erase(" "), erase("\xC2\xA0"), erase("\xE2\x80\xAF")});
+}
+
+}  // namespace
+
+Transducer europeanGroupedInteger(bool spaces) {
+    std::vector<Transducer> forms = {groupedDigits(erase("."), 1)};
+    if (spaces) forms.push_back(groupedDigits(spaceMark(), 1));
+    return compose(optimize(unionOf(std::move(forms))), significantUpTo18());
+}
+
+Transducer europeanNumber(bool whole, bool decimal, bool emptyInteger) {
+    const Transducer digit = anyOf(digitBytes());
+    const Transducer ungrouped = plus(digit);
+    const Transducer fullStops = groupedDigits(erase("."), 1), spaces = groupedDigits(spaceMark(), 1);
+    const Transducer commas = groupedDigits(erase(","), 1);
+    const auto significant = [](const Transducer& digits) { return compose(optimize(digits), significantUpTo18()); };
+    std::vector<Transducer> forms;
+    if (whole) forms.push_back(significant(unionOf({ungrouped, fullStops, spaces, groupedDigits(erase(","), 2)})));
+    if (decimal) {
+        const Transducer fraction = plus(digit);
+        const Transducer upToTwo = unionOf({accept(""), digit, repeat(digit, 2)});
+        const Transducer nonzeroLead = concat({anyOf(nonzeroDigitBytes()), upToTwo});
+        const auto orEmpty = [&](const Transducer& integer) { return emptyInteger ? unionOf({insert("0"), integer}) : integer; };
+        forms.push_back(concat({orEmpty(significant(unionOf({ungrouped, fullStops, spaces}))), accept(","), fraction}));
+        // A full stop before exactly three digits after a group of one to three groups
+        // them ("1.000"); before others, or after other digits, it is the point.
+        const Transducer beforePoint = significant(unionOf({concat({repeat(digit, 4), star(digit)}),
+                                                             concat({accept("0"), upToTwo}), commas, spaces}));
+        forms.push_back(concat({orEmpty(beforePoint), cross(".", ","), fraction}));
+        forms.push_back(concat({significant(nonzeroLead), cross(".", ","),
+                                unionOf({digit, repeat(digit, 2), concat({repeat(digit, 4), star(digit)})})}));
+    }
+    return optimize(unionOf(std::move(forms)));
+}
+
+// A telephone number read digit by digit, group by group: at least seven digits, at
+// least one group separator (space, "(", ")", "-", "."), nothing else but "+", which a
+// group skips, and a digit or ")" at the end, but no lone full stop; a leading "+" is
+// spoken `plusWord`. `telephone { number_part: "..." }`.
+Transducer telephoneNumber(const std::array<std::string_view, 10>& words, const std::string& plusWord) {
+    const std::vector<int> separatorBytes = {' ', '(', ')', '-', '.'};
+    std::vector<int> allowedBytes = digitBytes();
+    allowedBytes.insert(allowedBytes.end(), separatorBytes.begin(), separatorBytes.end());
+    allowedBytes.push_back('+');
+    std::vector<int> otherBytes = separatorBytes;
+    otherBytes.push_back('+');
+    const Transducer digit = anyOf(digitBytes()), allowed = anyOf(allowedBytes), other = anyOf(otherBytes);
+    const Transducer atLeastSevenDigits = concat({repeat(concat({star(other), digit}), 7), star(allowed)});
+    const Transducer someSeparator = concat({star(allowed), anyOf(separatorBytes), star(allowed)});
+    const Transducer endsRight = concat({star(allowed), unionOf({digit, accept(")")})});
+    // One full stop and no other separator is a decimal point ("3.141592").
+    const Transducer notDecimal = unionOf({concat({star(allowed), anyOf({' ', '(', ')', '-'}), star(allowed)}),
+                                           concat({star(allowed), accept("."), star(allowed), accept("."), star(allowed)})});
+    const Transducer shape = compose(compose(compose(optimize(atLeastSevenDigits), optimize(someSeparator)), optimize(endsRight)),
+                                     optimize(notDecimal));
+
+    std::vector<std::pair<std::string, std::string>> first, next;
+    for (int d = 0; d < 10; ++d) {
+        first.emplace_back(std::string(1, char('0' + d)), std::string(words[d]));
+        next.emplace_back(std::string(1, char('0' + d)), " " + std::string(words[d]));
+    }
+    const Transducer skipPlus = star(erase("+"));
+    const Transducer group = concat({rewrites(first), star(concat({skipPlus, rewrites(next)}))});
+    const Transducer dropSeparator = deleteAnyOf(separatorBytes);
+    const Transducer dropAny = star(unionOf({dropSeparator, erase("+")}));
+    const Transducer between = concat({skipPlus, dropSeparator, dropAny, insert(", ")});
+    const Transducer groups = concat({dropAny, group, star(concat({between, group})), dropAny});
+    std::vector<int> firstBytes = digitBytes();
+    firstBytes.insert(firstBytes.end(), separatorBytes.begin(), separatorBytes.end());
+    const Transducer withoutPlus = compose(optimize(concat({anyOf(firstBytes), star(allowed)})), optimize(groups));
+    const Transducer number = unionOf({concat({cross("+", plusWord), groups}), withoutPlus});
+    return concat({insert("telephone { number_part: \""), compose(shape, optimize(number)), insert("\" }")});
+}
+
+Transducer spokenTelephone() {
+    std::vector<int> bytes = {' ', ','};
+    for (int b = 'a'; b <= 'z'; ++b) bytes.push_back(b);
+    return concat({erase(" tokens {  telephone { number_part: \""), plus(anyOf(bytes)), erase("\"  }  } ")});
 }
 
 Transducer groupWords(bool full, const std::function<std::string(int)>& words) {

@@ -2,7 +2,9 @@
 // record ("tokens { ... }"), pass-through names, the sentence frame and the byte sets.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +36,12 @@ std::vector<int> punctuationBytes();
 Transducer token(const Transducer& record);
 Transducer name(const Transducer& value);
 
+// One or more pieces, cut only where a run of letters or of digits ends: a unit or a
+// month never takes the first letters of a longer word ("2 m" of "2 men") and a
+// number never ends inside a longer one ("july 1" of "july 1506"). Every word is still
+// read, by its runs at worst.
+Transducer wholeRuns(const Transducer& piece);
+
 // White space around and between words is dropped; each word gives its tokens.
 Transducer sentence(const Transducer& word);
 
@@ -53,6 +61,21 @@ Transducer compose(const Transducer& a, const Transducer& b);
 // Digits (separators already dropped) to the same digits without leading zeros ("0"
 // for all zeros), kept only when at most 18 digits remain.
 Transducer significantUpTo18();
+
+// A number with German, Spanish and French marks, read as `tn::read_european_number`
+// reads it, to its canonical form: the integer's significant digits (at most 18; "0"
+// for an empty integer before a fraction), then "," and the fraction's digits for a
+// decimal. No sign. `whole` and `decimal` choose the kinds read; without
+// `emptyInteger` a decimal needs digits before its point.
+Transducer europeanNumber(bool whole, bool decimal, bool emptyInteger = true);
+// The whole numbers grouped by full stops ("1.000.000"), and by spaces with `spaces`.
+Transducer europeanGroupedInteger(bool spaces);
+
+// A telephone number as `tn::read_phone_groups` reads it, with the language's digit
+// words: `telephone { number_part: "..." }`.
+Transducer telephoneNumber(const std::array<std::string_view, 10>& words, const std::string& plusWord);
+// Speaks a telephone record: its value holds the spoken words already.
+Transducer spokenTelephone();
 
 // One group of digits to its words: `full` reads exactly three digits ("000" to
 // "999"), otherwise one to three digits without a leading zero (1 to 999).

@@ -115,6 +115,19 @@ TEST(DriverNormalize, ATokenNoOrderingSpeaksIsLeftOut) {
     EXPECT_EQ(driver::normalize(route.classify, route.verbalize, nullptr, "none", " "), "");
 }
 
+TEST(DriverNormalize, TheFullStopThatEndsASentenceIsTheSentences) {
+    const Route route{grammarOf({{"in 1999", "t { w: \"y\" }"}, {"Oak Ave.", "t { w: \"x\" }"}, {"Ave.", "t { w: \"a\" }"}}),
+                      grammarOf({{" t { w: \"y\"  } ", "in nineteen"}, {" t { w: \"x\"  } ", "Oak avenue"},
+                                 {" t { w: \"a\"  } ", "avenue"}})};
+    // After a digit it is kept out of the tagging and put back.
+    EXPECT_EQ(driver::normalize(route.classify, route.verbalize, nullptr, "in 1999.", " ", true), "in nineteen.");
+    EXPECT_EQ(driver::normalize(route.classify, route.verbalize, nullptr, "in 1999.", " ", false), "in 1999.");
+    // Read into a word, it is put back; a text of one word is no sentence of its own.
+    EXPECT_EQ(driver::normalize(route.classify, route.verbalize, nullptr, "Oak Ave.", " ", true), "Oak avenue.");
+    EXPECT_EQ(driver::normalize(route.classify, route.verbalize, nullptr, "Oak Ave.", " ", false), "Oak avenue");
+    EXPECT_EQ(driver::normalize(route.classify, route.verbalize, nullptr, "Ave.", " ", true), "avenue");
+}
+
 TEST(DriverNormalize, SpacesBeforeMarksGoAndTheInputsSpacingReturns) {
     const Route route{grammarOf({{"a,b", "t { w: \"x\" }"}, {"a , b", "t { w: \"x\" }"}, {"1,2", "t { w: \"y\" }"}}),
                       grammarOf({{" t { w: \"x\"  } ", "a , b"}, {" t { w: \"y\"  } ", "one  ,  two "}})};

@@ -28,7 +28,7 @@ LoadFailure::Stage failureStage(const std::string& stored) {
 const Grammar sample = grammarOf({{"ab", "x", -0.5f}, {"c", "yz", 1.0f}});
 
 TEST(LoadGz, ReadsWhatOpenFstWroteStateByState) {
-    const std::optional<Grammar> loaded = load_gz(gzipped(openfstBytes(sample)));
+    const std::optional<Grammar> loaded = load_gz(gzipped(openfstBytes(sample)), "sample.fst");
     ASSERT_TRUE(loaded);
     expectSameGrammar(*loaded, sample);
 }
@@ -50,16 +50,17 @@ TEST(LoadGz, DamagedDeflateDataOrChecksumIsAGzipFailure) {
 TEST(LoadGz, ANameOrTimeStampChangeLoadsTheSameGrammar) {
     std::string stored = gzipped(openfstBytes(sample));
     stored[4] = 0x12;  // MTIME
-    const std::optional<Grammar> loaded = load_gz(stored);
+    const std::optional<Grammar> loaded = load_gz(stored, "sample.fst");
     ASSERT_TRUE(loaded);
     expectSameGrammar(*loaded, sample);
 }
 
 TEST(LoadGz, ReportsOnceAndGivesNoGrammarInsteadOfEndingTheProcess) {
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_gz(("not gzip at all")));
+    EXPECT_FALSE(load_gz("not gzip at all", "de_classify.fst"));
     const std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(printed.starts_with("verbalith: bundled grammar is valid gzip: ")) << printed;
+    EXPECT_TRUE(printed.starts_with("verbalith: loading the grammar de_classify.fst failed: bundled grammar is valid gzip: "))
+        << printed;
     EXPECT_EQ(printed.find('\n'), printed.size() - 1) << printed;
 }
 

@@ -58,7 +58,9 @@ TEST(GrammarRoute, KeepsTheInputsSpacingNextToPunctuation) {
 }
 
 TEST(GrammarRoute, LeavesNoAsciiDigit) {
-    for (const char* text : {"B52s", "1,234,567,890,123,456,789,012", "v2.0.1", "a1b2c3", "-", "99999999999999999999"}) {
+    // "\x01" "2": a control character is read like a letter, never left in the way.
+    for (const char* text : {"B52s", "1,234,567,890,123,456,789,012", "v2.0.1", "a1b2c3", "-", "99999999999999999999",
+                             "\x01" "2", "x\x01" "5 \x7F" "9"}) {
         const std::string spoken = take(roro_tn_fst(text, "en"));
         EXPECT_EQ(spoken.find_first_of("0123456789"), std::string::npos) << text << " -> " << spoken;
     }
@@ -103,7 +105,9 @@ TEST(GrammarRoute, SpeaksEnglishClassesAsTheTaggersDo) {
     const std::pair<const char*, const char*> cases[] = {
         {"$1.10", "one dollar ten cents"},
         {"25\xC2\xB0" "C", "twenty five degrees Celsius"},
-        {"10:30 p.m.", "ten thirty PM"},
+        // The full stop that ends a text of two words is the sentence's too.
+        {"10:30 p.m.", "ten thirty PM."},
+        {"1066 a.d.", "ten sixty six AD."},
         {"January 5, 2020", "january fifth, twenty twenty"},
         {"1980s", "nineteen eighties"},
         {"It is 9am and 25\xC2\xB0" "C.", "It is nine AM and twenty five degrees Celsius."},
@@ -117,7 +121,7 @@ TEST(GrammarRoute, SpeaksEnglishClassesAsTheTaggersDo) {
         "January 5 2020", "5 January 2020", "5-Jan-2020", "Jan 5th", "Sept. 5", "1980s", "1980 s", "'80s", "2010s",
         "10:30", "10:05", "10:00", "10:30 PM", "10:30pm", "10:00 am", "10:00 est", "9am", "7.15 pm", "23:59",
         "12:30:00 pm est", "10:30:15", "1:00 a.m. e.s.t", "2024", "1905", "25/12/2020", "12/25/20", "12/25/05",
-        "01/02/20", "Jan/05/2020", "2020-01-05", "2020-1-5", "20-01-05", "3 Q 21", "1Q2021", "1Q00", "1066 a.d.",
+        "01/02/20", "Jan/05/2020", "2020-01-05", "2020-1-5", "20-01-05", "3 Q 21", "1Q2021", "1Q00", "1066 a.d",
         "44 BC", "0 BC", "$1.120", "$1.001", "$.125", "$1.005", "5 million km", "5 MILLION km", "3x4 m2",
         "3X4 m\xC2\xB2", "10x20 ft2", "2.5-inch", "1.5x", "1.5X", "1,5 km", "-1 km", "5 m\xC2\xB3", "1,000,000th", "1000th", "2,021st",
         "100th", "1001st", "0st", "021th", "0101th", "1,101th", "123456789012345678th", "11,112th"};
@@ -156,8 +160,9 @@ TEST(GrammarRoute, SpeaksGermanSpanishAndFrenchAsTheirTaggersDo) {
         {"3,14", "es", "tres coma uno cuatro"},
         {"GmbH", "de", "gesellschaft mit beschraenkter haftung"},
         {"Dr. Meier hat 100.000 Euro.", "de", "doktor Meier hat einhunderttausend Euro."},
-        // Seven digits and a separator are a telephone number.
-        {"Dr. Meier hat 1.000.000 Euro.", "de", "doktor Meier hat eins, null null null, null null null Euro."},
+        // Digits grouped by threes are a number; others with a separator a telephone number.
+        {"Dr. Meier hat 1.000.000 Euro.", "de", "doktor Meier hat eine million Euro."},
+        {"Ruf 030 1234567 an.", "de", "Ruf null drei null, eins zwei drei vier fuenf sechs sieben an."},
         {"appelez le 01 23 45 67 89", "fr", "appelez le zero un, deux trois, quatre cinq, six sept, huit neuf"},
         {"1 000", "de", "eintausend"},
         {"-5", "es", "menos cinco"},
@@ -165,7 +170,9 @@ TEST(GrammarRoute, SpeaksGermanSpanishAndFrenchAsTheirTaggersDo) {
         {"-1,05", "fr", "moins un virgule zero cinq"},
         {"2,3 milliards", "fr", "deux virgule trois milliards"},
         {"M. Dupont, 80 ans", "fr", "monsieur Dupont, quatre-vingts ans"},
-        {"1.5", "de", "fuenfzehn"},
+        {"1.5", "de", "eins komma fuenf"},
+        {"Es war 1999.", "de", "Es war eintausend neunhundertneunundneunzig."},
+        {"Wir treffen uns um 2.30 Uhr.", "de", "Wir treffen uns um zwei uhr dreissig."},
         {"12345678901234567890", "de", "12345678901234567890"},
     };
     for (const auto& [written, code, spoken] : cases) {
@@ -218,17 +225,16 @@ TEST_P(GrammarRouteLanguage, MatchesTheLanguageTaggersOverGeneratedSpans) {
         spans.push_back("-" + number);
         for (const std::string& separator : separators) spans.push_back(grouped(number, separator));
     }
-    // German decimals take only the comma: "3.14" is a cardinal in both routes.
-    const std::vector<const char*> decimals = {"3,14", "3.14", "-0,5", ",5", "0,05", "12.5", "1.000", "1,234", "-1,05",
-                                "007,10", "999999999999999999,9"};
+    // The comma is the point, and a full stop that groups no digits ("3.14"); "1.000"
+    // is a whole number.
+    const std::vector<const char*> decimals = {"3,14", "3.14", "-0,5", ",5", "0,05", "12.5", "1.000,5", "1,234", "-1,05",
+                                "007,10", "999999999999999999,9", "1.234.567,89", "1 234,5", "0.500"};
     const std::string_view language(code);
     const auto& scaleWords = language == "de"   ? tn::de::decimal::scale_words()
                              : language == "es" ? tn::es::decimal::scale_words()
                                                 : tn::fr::decimal::scale_words();
     for (const char* decimal : decimals) {
         spans.push_back(decimal);
-        // No German tagger reads "3.14 millionen": the grammar reads its pieces.
-        if (language == "de" && std::string_view(decimal).find('.') != std::string_view::npos) continue;
         for (const std::string_view word : scaleWords) {
             spans.push_back(decimal + std::string(word));
             spans.push_back(decimal + ("  " + std::string(word)));
@@ -274,8 +280,8 @@ TEST_P(GrammarRouteLanguage, MatchesTheLanguageTaggersOverGeneratedSpans) {
     }
     // Money: every currency before the amount, the euro after it, and scale words.
     for (const char* amount : {"0", "1", "2", "21", "31", "101", "1000", "2021", "1 000", "1.000.000", "1,000,000",
-                               "2,02", "0,02", "0,01", "1,5", "1,50", "0,99", "2.50", "0.01", "1,", ",5", "1, 5",
-                               "1.000,50", "007", "21,01", "999999999999999999", "1 000 000,5"}) {
+                               "2,02", "0,02", "0,01", "1,5", "1,50", "0,99", "2.50", "0.01", ",5", "1.000",
+                               "1.000,50", "007", "21,01", "999999999999999999", "1 000 000,5", "1,000.50"}) {
         const std::string text(amount);
         for (const char* symbol : {"$", "\xE2\x82\xAC", "\xC2\xA3", "\xC2\xA5"}) {
             spans.push_back(symbol + text);
@@ -283,7 +289,7 @@ TEST_P(GrammarRouteLanguage, MatchesTheLanguageTaggersOverGeneratedSpans) {
         }
         for (const char* euro : {" \xE2\x82\xAC", "\xE2\x82\xAC", " EUR", "EUR"}) spans.push_back(text + euro);
     }
-    for (const char* number : {"1", "2", "21", "2,5", "0,05", "1.000.000", "1 000", "3", "1,5 0", "1.5"}) {
+    for (const char* number : {"1", "2", "21", "2,5", "0,05", "1.000.000", "1 000", "3", "1.000,5", "1.5"}) {
         for (const std::string_view word : scaleWords) {
             spans.push_back("\xE2\x82\xAC" + std::string(number) + " " + std::string(word));
             spans.push_back("$ " + std::string(number) + std::string(word));
@@ -293,13 +299,13 @@ TEST_P(GrammarRouteLanguage, MatchesTheLanguageTaggersOverGeneratedSpans) {
     // Telephone numbers.
     for (const char* phone : {"+49 (30) 123-4567", "+ 49 30 1234567", "01 23 45 67 89", "123-4567",
                               "(+49) 30 1234567", "49 30 12+34567", "1.234.567", "++1 (2) 3.4-5 6 7",
-                              "12 34 56 7+", "(((1234567)))", "+1 (234) 56-7"}) {
+                              "12 34 56 78", "(((1234567)))", "+1 (234) 56-7", "030 123 4567", "1 234 567", "3.141592"}) {
         spans.emplace_back(phone);
     }
     // Measures: whole amounts, decimals and spaced digits before every unit, and glued
     // to every unit that may follow a digit directly.
     for (const char* amount : {"1", "-1", "01", "0", "21", "-31", "101", "2021", "1000001", "21000000", "2,5", "2.5",
-                               ",5", "-0,25", "1.000", "1,2.3", "1,0", "1 234", "- 3", "999999999999999999"}) {
+                               ",5", "-0,25", "1.000", "1.234,5", "1,0", "1 234", "- 3", "999999999999999999"}) {
         for (const auto& [key, unit] : std::string_view(code) == "de" ? tn::de::measure::UNITS()
                                        : std::string_view(code) == "es" ? tn::es::measure::UNITS()
                                                                         : tn::fr::measure::UNITS()) {
@@ -316,8 +322,9 @@ TEST_P(GrammarRouteLanguage, MatchesTheLanguageTaggersOverGeneratedSpans) {
     for (const tn::WhitelistTable* table : tables) {
         for (const auto& entry : *table) spans.emplace_back(entry.first);
     }
+    // Both routes read sentences: a mark after a reading stays a mark ("$1,").
     for (const std::string& span : spans) {
-        EXPECT_EQ(take(roro_tn_fst(span.c_str(), code)), take(roro_tn_normalize_lang(span.c_str(), code)))
+        EXPECT_EQ(take(roro_tn_fst(span.c_str(), code)), take(roro_tn_normalize_sentence_lang(span.c_str(), code)))
             << code << " " << span;
     }
 }
@@ -335,8 +342,10 @@ TEST(GrammarRoute, LoadsEachGrammarOnceUnderConcurrentFirstUse) {
     b.join();
     EXPECT_EQ(first, second);
     (void)en::normalize("again");
-    for (const GrammarRole role : {GrammarRole::classify, GrammarRole::verbalize, GrammarRole::post}) {
-        EXPECT_EQ(load_count("en", role), 1u);
+    for (const EmbeddedGrammar* grammar : {&en::CLASSIFY, &en::VERBALIZE, &en::POST}) {
+        EXPECT_EQ(grammar->loadCount(), 1u) << grammar->memberName();
+        EXPECT_TRUE(grammar->initialize());
+        EXPECT_EQ(grammar->loadCount(), 1u) << grammar->memberName();
     }
 }
 

@@ -187,5 +187,39 @@ TEST(ScanSentence, WrittenToSpokenScannersReadBackquotePairsAsDoubleQuotes) {
     EXPECT_EQ(scan_sentence("```x", 16, chain, tn), "quote`x");
 }
 
+// A full stop after a number: the sentence's where the kind says so, offered to the
+// chain (a German ordinal) elsewhere.
+TEST(ScanSentence, AFullStopAfterANumberStaysTheSentencesWhereTheKindSaysSo) {
+    const WindowChain chain = tableChain({{"$5.", {"five dollars", 95}}, {"$5", {"five dollars", 95}},
+                                          {"3.", {"dritter", 75}}, {"3", {"drei", 70}}, {"Dr.", {"doctor", 100}},
+                                          {"Ave.", {"avenue", 100}}});
+    const ScannerKind always{true, KeepRule::lengthThenRank, NumberFullStop::always};
+    const ScannerKind atEnd{true, KeepRule::lengthThenRank, NumberFullStop::atTextEnd};
+    struct Row {
+        const char* text;
+        ScannerKind kind;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"It is $5.", always, "It is five dollars."},
+        {"It is $5. Dr. Who", always, "It is five dollars. doctor Who"},
+        {"(It is $5.)", always, "(It is five dollars.)"},
+        {"\"It is $5.\"", always, "\"It is five dollars.\""},
+        {"It is $5.", tn, "It is five dollars"},
+        {"am 3. Mai", atEnd, "am dritter Mai"},
+        {"Mai 3.", atEnd, "Mai drei."},
+        {"Mai 3.)", atEnd, "Mai drei.)"},
+        {"3.", atEnd, "dritter"},
+        {"am 3. Mai", always, "am drei. Mai"},
+        {"Dr.", always, "doctor"},
+        // The text's last full stop read into an abbreviation ends the sentence too.
+        {"Oak Ave.", always, "Oak avenue."},
+        {"(Oak Ave.)", always, "(Oak avenue.)"},
+        {"Oak Ave. Dr. Who", always, "Oak avenue doctor Who"},
+        {"Oak Ave.", tn, "Oak avenue"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(scan_sentence(row.text, 16, chain, row.kind), row.expected) << row.text;
+}
+
 }  // namespace
 }  // namespace verbalith

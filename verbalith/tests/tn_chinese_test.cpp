@@ -62,7 +62,8 @@ TEST(ChineseNumberTaggers, ReadCardinalsOrdinalsAndDecimals) {
         {&cardinal::parse, "1.2.3", "yi bai er shi san"},
         {&cardinal::parse, "10,00", "yi qian"},
         {&cardinal::parse, "1\xC2\xA0" "000", "yi qian"},
-        {&cardinal::parse, "5.", "wu"},
+        {&cardinal::parse, "5.", std::nullopt},  // the full stop is the sentence's
+        {&cardinal::parse, ". 5", std::nullopt},
         {&cardinal::parse, "9223372036854775807", number_to_words(INT64_MAX)},
         {&cardinal::parse, "9223372036854775808", std::nullopt},
         {&cardinal::parse, "-9223372036854775808", std::nullopt},
@@ -172,9 +173,9 @@ TEST(ChineseMeasure, ReadsPercentagesAndUnits) {
         {&measure::parse, "10 g", "shi ke"},
         {&measure::parse, "5 L", "wu sheng"},
         {&measure::parse, "5 l", "wu sheng"},
-        {&measure::parse, "5m", std::nullopt},
+        {&measure::parse, "5m", "wu mi"},
         {&measure::parse, "3s", std::nullopt},
-        {&measure::parse, "10g", std::nullopt},
+        {&measure::parse, "10g", "shi ke"},
         {&measure::parse, "5 KM", std::nullopt},
         {&measure::parse, "km", std::nullopt},
         {&measure::parse, "- km", std::nullopt},
@@ -259,7 +260,7 @@ TEST(ChineseTelephoneElectronicWhitelist, SpellAndLookUp) {
         {&telephone::parse, "12+34 5678", "yi er san si, wu liu qi ba"},
         {&telephone::parse, "-1234567", "yi er san si wu liu qi"},
         {&telephone::parse, "1 234 567", "yi, er san si, wu liu qi"},
-        {&telephone::parse, "3.1415926", "san, yi si yi wu jiu er liu"},
+        {&telephone::parse, "3.1415926", std::nullopt},  // a decimal
         {&telephone::parse, "123-456", std::nullopt},
         {&telephone::parse, "13812345678", std::nullopt},
         {&telephone::parse, "138,1234,5678", std::nullopt},
@@ -319,7 +320,7 @@ TEST(ChineseTnChain, TriesTheTaggersInOrderThroughTheCInterface) {
         {"jo.d@mail", "j o dian d at m a i l"},
         // The telephone tagger reads digit groups before the number taggers do.
         {"138-1234-5678", "yi san ba, yi er san si, wu liu qi ba"},
-        {"3.1415926", "san, yi si yi wu jiu er liu"},
+        {"3.1415926", "san dian yi si yi wu jiu er liu"},
         {"-9223372036854775808", "jiu er er san san qi er ling san liu ba wu si qi qi wu ba ling ba"},
         {"13812345678", number_to_words(13'812'345'678)},
         // Mended: not read in part.

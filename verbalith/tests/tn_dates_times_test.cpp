@@ -30,7 +30,7 @@ TEST(TnDates, German) {
     const Case cases[] = {
         {"5. Mai", "fuenfter mai"},
         {"1. Januar 2000", "erster januar zweitausend"},
-        {"5. Mai 2020.", "fuenfter mai zweitausendzwanzig"},
+        {"5. Mai 2020.", "fuenfter mai zweitausendzwanzig."},  // the mark stays
         {"21. Juni", "einundzwanzigster juni"},
         {"05.03.2020", "fuenfter maerz zweitausendzwanzig"},
         {"1.1.0", "erster januar null"},
@@ -39,7 +39,7 @@ TEST(TnDates, German) {
         {"2020s", "die zweitausendzwanziger jahre"},
         {"January 5th, 2020", "fuenfter januar zweitausendzwanzig"},
         {"January 5", "fuenfter januar"},
-        {"January 5,", "fuenfter januar"},
+        {"January 5,", "fuenfter januar,"},
         {"may 1st", "erster mai"},
         {"32. Mai", std::nullopt},
         {"0. Mai", std::nullopt},
@@ -98,10 +98,12 @@ TEST(TnDates, SpanishAndFrench) {
 
 TEST(TnTimes, German) {
     const Case cases[] = {
-        {"14:30", "vierzehn uhr dreissig"}, {"7:5", "sieben uhr fuenf"},   {"9:00", "neun uhr"},
+        {"14:30", "vierzehn uhr dreissig"}, {"7:5", "sieben zu fuenf"},  {"2:1", "zwei zu eins"}, {"7:05", "sieben uhr fuenf"},   {"9:00", "neun uhr"},
         {"1:00", "eins uhr"},               {"0:00", "mitternacht"},       {"12:00", "mittag"},
         {"0:30", "null uhr dreissig"},      {"14 Uhr", "vierzehn uhr"},    {"14 Uhr 30", "vierzehn uhr dreissig"},
-        {"14 uhr30", "vierzehn uhr dreissig"}, {"12 Uhr", "mittag"},       {"14:30 Uhr", std::nullopt},
+        {"14 uhr30", "vierzehn uhr dreissig"}, {"12 Uhr", "mittag"},       {"14:30 Uhr", "vierzehn uhr dreissig"},
+        {"08:00 Uhr", "acht uhr"},          {"2.30 Uhr", "zwei uhr dreissig"}, {"14.3 Uhr", std::nullopt},
+        {"14:30 Uhr 5", std::nullopt},
         {"14.30", std::nullopt},            {"14uhr", std::nullopt},       {"um 14 Uhr", std::nullopt},
         {"24:00", std::nullopt},            {"23:60", std::nullopt},       {"10:30:15", std::nullopt},
     };
@@ -114,13 +116,14 @@ TEST(TnTimes, FrenchAndSpanish) {
         {"14:30", "quatorze heures trente"}, {"14h", "quatorze heures"},          {"1h", "un heures"},
         {"12h05", "midi cinq"},              {"0h15", "minuit quinze"},           {"0:00", "minuit"},
         {"14 h 30", std::nullopt},           {"14 h", std::nullopt},              {"24h00", std::nullopt},
-        {"14h60", std::nullopt},
+        {"14h60", std::nullopt},             {"3:1", "trois a un"},               {"3 : 1", std::nullopt},
     };
     for (const auto& [written, spoken] : french) EXPECT_EQ(fr::time::parse(written), spoken) << written;
     const Case spanish[] = {
         {"0:00", "medianoche"}, {"12:00", "mediodia"},  {"12:30", "doce treinta"}, {"10:00", "diez en punto"},
         {"0:15", "cero quince"}, {"08:05", "ocho cinco"}, {"24:00", std::nullopt},  {"10:60", std::nullopt},
-        {"10:", std::nullopt},   {":30", std::nullopt},   {"10:30:15", std::nullopt},
+        {"10:", std::nullopt},   {":30", std::nullopt},   {"10:30:15", std::nullopt}, {"2:1", "dos a uno"},
+        {"123:4", std::nullopt},
     };
     for (const auto& [written, spoken] : spanish) EXPECT_EQ(es::time::parse(written), spoken) << written;
 }
@@ -129,7 +132,8 @@ TEST(TnSpanish, OrdinalsAndTelephones) {
     const Case ordinals[] = {
         {"1o", "primero"},   {"1er", "primero"}, {"2as", "segunda"}, {"20.a", "vigesima"}, {"12as", "duodecima"},
         {"3o", "tercero"},   {"1.a", "primera"}, {"21o", "veintiuno"}, {"o", std::nullopt}, {"a", std::nullopt},
-        {".o", std::nullopt}, {"0o", std::nullopt}, {"1\xC2\xBA", std::nullopt}, {"hola", std::nullopt},
+        {".o", std::nullopt}, {"0o", std::nullopt}, {"1\xC2\xBA", "primero"}, {"1.\xC2\xBA", "primero"},
+        {"2.\xC2\xAA", "segunda"}, {"3\xC2\xAA", "tercera"}, {"1..\xC2\xBA", std::nullopt}, {"hola", std::nullopt},
     };
     for (const auto& [written, spoken] : ordinals) EXPECT_EQ(es::ordinal::parse(written), spoken) << written;
     const Case phones[] = {
@@ -150,7 +154,10 @@ TEST(TnTelephones, GermanAndFrench) {
         {"+ 49 30 1234567", "plus vier neun, drei null, eins zwei drei vier fuenf sechs sieben"},
         {"(+49) 30 1234567", "vier neun, drei null, eins zwei drei vier fuenf sechs sieben"},
         {"49 30 12+34567", "vier neun, drei null, eins zwei drei vier fuenf sechs sieben"},
-        {"1.234.567", "eins, zwei drei vier, fuenf sechs sieben"},
+        // Groups of three after full stops or spaces are a number, not a telephone number.
+        {"1.234.567", std::nullopt},
+        {"1 234 567", std::nullopt},
+        {"030 123 4567", "null drei null, eins zwei drei, vier fuenf sechs sieben"},
         {"123-4567", "eins zwei drei, vier fuenf sechs sieben"},
         {"123-456", std::nullopt},
         {"0301234567", std::nullopt},
@@ -162,6 +169,9 @@ TEST(TnTelephones, GermanAndFrench) {
     };
     for (const auto& [written, spoken] : german) EXPECT_EQ(de::telephone::parse(written), spoken) << written;
     EXPECT_EQ(fr::telephone::parse("01 23 45 67 89"), "zero un, deux trois, quatre cinq, six sept, huit neuf");
+    EXPECT_EQ(fr::telephone::parse("1 234 567"), std::nullopt);
+    EXPECT_EQ(es::telephone::parse("612 345 678"), "seis uno dos, tres cuatro cinco, seis siete ocho");
+    EXPECT_EQ(es::telephone::parse("612.345.678"), std::nullopt);
     EXPECT_EQ(fr::telephone::spell_digit_group("030"), "zero trois zero");
     EXPECT_EQ(de::telephone::spell_digit_group("030"), "null drei null");
 }
@@ -170,7 +180,7 @@ TEST(TnDatesTimes, Chains) {
     const std::pair<const char*, const char*> de[] = {
         {"5. Mai", "fuenfter mai"}, {"05.03.2020", "fuenfter maerz zweitausendzwanzig"},
         {"2020s", "die zweitausendzwanziger jahre"}, {"14:30", "vierzehn uhr dreissig"}, {"0:00", "mitternacht"},
-        {"1.234.567", "eins, zwei drei vier, fuenf sechs sieben"},
+        {"1.234.567", "eine million zweihundertvierunddreissigtausend fuenfhundertsiebenundsechzig"},
     };
     for (const auto& [written, spoken] : de) EXPECT_EQ(take(roro_tn_normalize_lang(written, "de")), spoken) << written;
     const std::pair<const char*, const char*> es[] = {

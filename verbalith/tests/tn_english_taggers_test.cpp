@@ -131,8 +131,10 @@ TEST(TnEnglishMeasure, ReadsUnitsDimensionsAndRates) {
         {"5 km/ h", "five kilometers per hour"},
         {"10 kg/m", "ten kilograms per meter"},
         {"5/s", "five per second"},
-        {"5m", declines},
-        {"5g", declines},
+        {"5m", "five meters"},
+        {"5g", "five grams"},
+        {"5s", declines},
+        {"5C", declines},
         {"5 kb", declines},
         {"1990 s", declines},
         {"1990s", declines},
@@ -154,11 +156,11 @@ TEST(TnEnglishMeasure, ReadsUnitsDimensionsAndRates) {
     EXPECT_EQ(measure::UNITS().size(), 56u);
 }
 
-TEST(UnitCandidates, NeedASpaceBeforeOneLetterKeysAndTryTheLongestFirst) {
+TEST(UnitCandidates, NeedASpaceBeforeMostOneLetterKeysAndTryTheLongestFirst) {
     const std::pair<const char*, const char*> accepted[] = {{"5 km", "km"}, {"5km", "km"}, {"5 m", "m"}, {"m", "m"},
-                                                            {"25\xC2\xB0" "C", "\xC2\xB0" "C"}};
+                                                            {"25\xC2\xB0" "C", "\xC2\xB0" "C"}, {"5m", "m"}, {"2L", "L"}};
     for (const auto& [span, key] : accepted) EXPECT_TRUE(tn::accepts_unit_key(span, key)) << span;
-    const std::pair<const char*, const char*> refused[] = {{"5m", "m"}, {"25C", "C"}, {"5\tkm", "km"}, {"xkm", "km"}};
+    const std::pair<const char*, const char*> refused[] = {{"1990s", "s"}, {"25C", "C"}, {"5\tkm", "km"}, {"xkm", "km"}, {"14h", "h"}};
     for (const auto& [span, key] : refused) EXPECT_FALSE(tn::accepts_unit_key(span, key)) << span;
     const auto candidates = unit_candidates(measure::UNITS(), "5 sq ft");
     ASSERT_EQ(candidates.size(), 2u);

@@ -103,7 +103,7 @@ struct TagCase {
     std::optional<std::string> spoken;
 };
 
-TEST(LanguageCardinals, DropSeparatorsAndDeclineAnythingElse) {
+TEST(LanguageCardinals, DropGroupingMarksAndDeclineAnythingElse) {
     const std::optional<std::string> none;
     const TagCase cases[] = {
         {&de::cardinal::parse, "1.000.000", "eine million"},
@@ -111,10 +111,17 @@ TEST(LanguageCardinals, DropSeparatorsAndDeclineAnythingElse) {
         {&de::cardinal::parse, "1\xC2\xA0" "000", "eintausend"},
         {&de::cardinal::parse, "1,5", none},
         {&de::cardinal::parse, "-0", "minus null"},
-        {&de::cardinal::parse, "1.5", "fuenfzehn"},
+        {&de::cardinal::parse, "1.5", none},
+        {&de::cardinal::parse, "1.000", "eintausend"},
+        {&de::cardinal::parse, "12.34.56", none},
+        {&de::cardinal::parse, ". 5", none},
+        {&de::cardinal::parse, "1 000.000", none},
         {&es::cardinal::parse, "12", "doce"},
         {&es::cardinal::parse, "-5", "menos cinco"},
         {&es::cardinal::parse, "1,234,567", "un millon doscientos treinta y cuatro mil quinientos sesenta y siete"},
+        {&es::cardinal::parse, "1.000", "mil"},
+        {&es::cardinal::parse, "1.000.000", "un millon"},
+        {&es::cardinal::parse, "1,000", none},
         {&es::cardinal::parse, "-0", "menos cero"},
         {&es::cardinal::parse, " 42 ", "cuarenta y dos"},
         {&fr::cardinal::parse, "-0", "moins zero"},
@@ -124,7 +131,9 @@ TEST(LanguageCardinals, DropSeparatorsAndDeclineAnythingElse) {
          "huit cent cinquante-quatre millions sept cent soixante-quinze mille huit cent sept"},
         {&fr::cardinal::parse, "9223372036854775808", none},
         {&fr::cardinal::parse, "99999999999999999999", none},
-        {&fr::cardinal::parse, "1 2.3,4", "mille deux cent trente-quatre"},
+        {&fr::cardinal::parse, "1 2.3,4", none},
+        {&fr::cardinal::parse, "1\xE2\x80\xAF" "234", "mille deux cent trente-quatre"},
+        {&fr::cardinal::parse, "12 34", none},
     };
     for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
     for (const Tagger tagger : {&de::cardinal::parse, &es::cardinal::parse, &fr::cardinal::parse}) {
@@ -139,6 +148,9 @@ TEST(LanguageDecimals, ReadTheFractionDigitByDigitAndKeepTheScaleWord) {
     const TagCase cases[] = {
         {&es::decimal::parse, "3,14", "tres coma uno cuatro"},
         {&es::decimal::parse, "3.14", "tres coma uno cuatro"},
+        {&es::decimal::parse, "1.234,5", "mil doscientos treinta y cuatro coma cinco"},
+        {&es::decimal::parse, "1,234.5", "mil doscientos treinta y cuatro coma cinco"},
+        {&es::decimal::parse, "1,000", "uno coma cero cero cero"},
         {&es::decimal::parse, "-0,5", "menos cero coma cinco"},
         {&es::decimal::parse, ",5", "cero coma cinco"},
         {&es::decimal::parse, "1,5 millones", "uno coma cinco millones"},
@@ -147,13 +159,16 @@ TEST(LanguageDecimals, ReadTheFractionDigitByDigitAndKeepTheScaleWord) {
         {&es::decimal::parse, "21,05 mil", "veintiuno coma cero cinco mil"},
         {&fr::decimal::parse, "2,75", "deux virgule sept cinq"},
         {&fr::decimal::parse, "-1,05", "moins un virgule zero cinq"},
+        {&fr::decimal::parse, "1 234,5", "mille deux cent trente-quatre virgule cinq"},
+        {&fr::decimal::parse, "1.234,5", "mille deux cent trente-quatre virgule cinq"},
         {&fr::decimal::parse, "1,5 milliards", "un virgule cinq milliards"},
         {&fr::decimal::parse, "1,5 billions", none},
         {&fr::decimal::parse, "9223372036854775808,5", none},
     };
     for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
     for (const Tagger tagger : {&es::decimal::parse, &fr::decimal::parse}) {
-        for (const char* written : {"1.234,5", "5,", "5.", "1,2,3", "12", "1, 5", "- 1,5", "", "millones", "1,5 Millones"}) {
+        for (const char* written : {"1.000", "1.2,5", "12.34,5", "5,", "5.", "1,2,3", "12", "1, 5", "- 1,5", "", "millones",
+                                    "1,5 Millones"}) {
             EXPECT_EQ(tagger(written), none) << written;
         }
     }
@@ -170,6 +185,8 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
         {&es::whitelist::parse, "Srta.", "senorita"},
         {&es::whitelist::parse, "S.A.", "sociedad anonima"},
         {&es::whitelist::parse, "S.A", none},
+        {&es::whitelist::parse, "No.", "numero"},
+        {&es::whitelist::parse, "No", none},
         {&fr::whitelist::parse, "M.", "monsieur"},
         {&fr::whitelist::parse, "M", "monsieur"},
         {&fr::whitelist::parse, "Prof", none},
@@ -180,7 +197,7 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
     };
     for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
     EXPECT_EQ(de::whitelist::WHITELIST().size(), 25u);
-    EXPECT_EQ(es::whitelist::WHITELIST().size(), 43u);
+    EXPECT_EQ(es::whitelist::WHITELIST().size(), 42u);
     EXPECT_EQ(fr::whitelist::WHITELIST().size(), 23u);
 }
 

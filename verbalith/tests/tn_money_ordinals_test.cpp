@@ -75,10 +75,12 @@ TEST(TnMoney, German) {
         {m, "\xE2\x82\xAC abc", none},
         {m, "\xE2\x82\xAC 5 \xE2\x82\xAC", none},
         {m, "\xE2\x82\xAC" ",", none},
-        {m, "\xE2\x82\xAC" "1,999", none},  // three digits of cents are no cents
-        {m, "\xE2\x82\xAC" "1.000", none},
+        {m, "\xE2\x82\xAC" "1,999", "eintausend neunhundertneunundneunzig euro"},  // cents have two digits
+        {m, "\xE2\x82\xAC" "0,999", none},
+        {m, "\xE2\x82\xAC" "1,2345", none},
+        {m, "\xE2\x82\xAC" "1.000", "eintausend euro"},
         {m, "\xE2\x82\xAC" "1,5 0", none},
-        {m, "\xE2\x82\xAC" "1,000,000.50", none},
+        {m, "\xE2\x82\xAC" "1,000,000.50", "eine million euro und fuenfzig cent"},
         {m, "$9223372036854775808", none},
         {m, "\xE2\x82\xAC 1,5 Millionen", none},
         {m, "\xE2\x82\xAC 1 5,5 millionen", none},
@@ -110,7 +112,9 @@ TEST(TnMoney, Spanish) {
         {m, "$21 millones", "veintiuno millones de dolares"},
         {m, "\xE2\x82\xAC" "1.000.000", "un millon euros"},
         {m, "5 $", none},
-        {m, "$2.505", none},
+        {m, "$2.505", "dos mil quinientos cinco dolares"},
+        {m, "$5.50", "cinco dolares con cincuenta centavos"},
+        {m, "1.000 \xE2\x82\xAC", "mil euros"},
         {m, "$ 2 Millones", none},
     });
 }
@@ -142,7 +146,7 @@ TEST(TnMoney, French) {
         {m, "$", none},
         {m, "5 $", none},
         {m, "5 eur", none},
-        {m, "\xE2\x82\xAC" "1,999", none},
+        {m, "\xE2\x82\xAC" "1,999", "mille neuf cent quatre-vingt-dix-neuf euros"},
     });
 }
 
@@ -152,9 +156,10 @@ TEST(TnMoney, AmountsPartUnitsAndCentsAtTheirSeparator) {
         std::optional<std::int64_t> units, cents;
     };
     const AmountCase cases[] = {
-        {"1,5", 1, 50}, {"1,05", 1, 5}, {"1,99", 1, 99}, {"1, 5 ", 1, 50}, {",5", 0, 50}, {"1,", 1, 0},
-        {"1.000,5", 1000, 50}, {"1.5.5", 155, 0}, {"1 2,5", 12, 50}, {"007", 7, 0},
-        {"1,999", none, none}, {"1,5.5", none, none}, {"1,2,3.4", none, none}, {" ", none, none}, {"1a", none, none},
+        {"1,5", 1, 50}, {"1,05", 1, 5}, {"1,99", 1, 99}, {",5", 0, 50}, {"5.50", 5, 50}, {"1.000", 1000, 0},
+        {"1.000,5", 1000, 50}, {"1 000,50", 1000, 50}, {"1,000,000.50", 1000000, 50}, {"007", 7, 0},
+        {"1, 5 ", none, none}, {"1,", none, none}, {"1.5.5", none, none}, {"1 2,5", none, none},
+        {"1,999", 1999, 0}, {"0,999", none, none}, {"1,5.5", none, none}, {"1,2,3.4", none, none}, {" ", none, none}, {"1a", none, none},
     };
     for (const auto& [amount, units, cents] : cases) {
         const std::optional<MoneyAmount> read = read_money_amount(amount);
@@ -222,7 +227,10 @@ TEST(TnOrdinals, French) {
         {o, "0e", none},
         {o, "e", none},
         {o, "-1e", none},
-        {o, "1\xC3\xA8re", none},
+        {o, "1\xC3\xA8re", "premiere"},
+        {o, "2\xC3\xA8me", "deuxieme"},
+        {o, "3i\xC3\xA8me", "troisieme"},
+        {o, "\xC3\xA8re", none},
         {o, "1,5e", none},
         {o, "ieme", none},
         {o, "12", none},
@@ -244,8 +252,9 @@ TEST(TnDecimals, German) {
         {d, "1,5 billiarden", "eins komma fuenf billiarden"},
         {d, "1,", none},
         {d, "1,5,3", none},
-        {d, "1.000,5", none},
-        {d, "1.5", none},
+        {d, "1.000,5", "eintausend komma fuenf"},
+        {d, "1.5", "eins komma fuenf"},
+        {d, "1.000", none},
         {d, "1,5 Millionen", none},
         {d, "millionen", none},
         {d, "1 ,5", none},
@@ -288,7 +297,7 @@ TEST(TnMoneyOrdinals, Chains) {
         {"EUR 5", "de", "EUR 5"},
         {"5 millionen \xE2\x82\xAC", "de", "5 millionen \xE2\x82\xAC"},
         {"2 millions \xE2\x82\xAC", "fr", "2 millions \xE2\x82\xAC"},
-        {"\xE2\x82\xAC" "1,999", "de", "\xE2\x82\xAC" "1,999"},
+        {"\xE2\x82\xAC" "1,2345", "de", "\xE2\x82\xAC" "1,2345"},
         {"1,5 Millionen", "de", "1,5 Millionen"},
     };
     for (const auto& [written, code, spoken] : cases) {

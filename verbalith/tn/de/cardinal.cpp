@@ -6,7 +6,7 @@
 namespace verbalith::tn::de::cardinal {
 
 std::optional<std::string> parse(std::string_view span) {
-    static constexpr CardinalStyle style{".", &number_to_words, "minus "};
+    static constexpr CardinalStyle style{"", &number_to_words, "minus ", true};
     return parse_cardinal(span, style);
 }
 

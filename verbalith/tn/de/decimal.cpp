@@ -17,9 +17,7 @@ const std::vector<std::string_view>& scale_words() {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    // The shared reading takes "." as a point too; German groups digits with it.
-    if (span.find('.') != std::string_view::npos) return std::nullopt;
-    static const DecimalStyle style{&scaleWords, &number_to_words, digit_words(), " komma ", "minus "};
+    static const DecimalStyle style{&scaleWords, &number_to_words, digit_words(), " komma ", "minus ", true};
     return parse_decimal(span, style);
 }
 

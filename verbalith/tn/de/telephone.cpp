@@ -1,6 +1,7 @@
 #include "verbalith/tn/de/telephone.hpp"
 
 #include "verbalith/tn/de/number_words.hpp"
+#include "verbalith/tn/shared/european_number.hpp"
 #include "verbalith/tn/shared/number_taggers.hpp"
 
 namespace verbalith::tn::de::telephone {
@@ -10,6 +11,7 @@ std::string spell_digit_group(std::string_view group) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
+    if (is_grouped_number(span, true)) return std::nullopt;
     return read_phone_groups(span, digit_words());
 }
 

@@ -16,11 +16,25 @@ std::string format_time(std::uint32_t hour, std::uint32_t minute) {
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view text = trim(span);
     if (const std::optional<ClockTime> time = colon_time(text)) return format_time(time->hour, time->minute);
+    if (const auto result = score(text)) return number_to_words(result->first) + " zu " + number_to_words(result->second);
     const std::string lowered = lowercase(text);
     const std::size_t uhr = lowered.find(" uhr");
     if (uhr == std::string::npos) return std::nullopt;
     const std::string_view view = lowered;
-    const std::optional<ClockTime> time = clock_time(trim(view.substr(0, uhr)), trim(view.substr(uhr + 4)), true);
+    const std::string_view hour = trim(view.substr(0, uhr)), minute = trim(view.substr(uhr + 4));
+    // "08:00 Uhr", "2.30 Uhr": the hour word after a whole clock time says it once.
+    if (minute.empty()) {
+        for (const char mark : {':', '.'}) {
+            const std::size_t at = hour.find(mark);
+            if (at == std::string_view::npos) continue;
+            const std::string_view minutes = hour.substr(at + 1);
+            if (minutes.size() != 2) return std::nullopt;
+            const std::optional<ClockTime> time = clock_time(hour.substr(0, at), minutes, false);
+            if (!time) return std::nullopt;
+            return format_time(time->hour, time->minute);
+        }
+    }
+    const std::optional<ClockTime> time = clock_time(hour, minute, true);
     if (!time) return std::nullopt;
     return format_time(time->hour, time->minute);
 }

@@ -6,7 +6,7 @@
 namespace verbalith::tn::es::cardinal {
 
 std::optional<std::string> parse(std::string_view span) {
-    static constexpr CardinalStyle style{".,", &number_to_words, "menos "};
+    static constexpr CardinalStyle style{"", &number_to_words, "menos ", true};
     return parse_cardinal(span, style);
 }
 

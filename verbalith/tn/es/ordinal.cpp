@@ -24,8 +24,12 @@ struct Ending {
     std::string_view text;
     bool isFeminine;
 };
-constexpr Ending endings[] = {{".a", true}, {".as", true}, {".o", false}, {".os", false}, {".er", false},
-                              {"er", false}, {"os", false}, {"as", true},  {"a", true},    {"o", false}};
+// The ordinal indicators "º" and "ª" too ("1.º", "2ª"); a longer ending before the
+// shorter one it ends with.
+constexpr Ending endings[] = {{".\xC2\xBA", false}, {"\xC2\xBA", false}, {".\xC2\xAA", true}, {"\xC2\xAA", true},
+                              {".a", true},          {".as", true},       {".o", false},         {".os", false},
+                              {".er", false},        {"er", false},       {"os", false},         {"as", true},
+                              {"a", true},           {"o", false}};
 
 }  // namespace
 

@@ -1,10 +1,12 @@
 #include "verbalith/tn/es/telephone.hpp"
 
 #include "verbalith/tn/es/number_words.hpp"
+#include "verbalith/tn/shared/european_number.hpp"
 
 namespace verbalith::tn::es::telephone {
 
 std::optional<std::string> parse(std::string_view span) {
+    if (is_grouped_number(span, false)) return std::nullopt;
     return read_phone_groups(span, digit_words(), "mas ");
 }
 

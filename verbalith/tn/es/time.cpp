@@ -14,7 +14,9 @@ std::string format_time(std::uint32_t hours, std::uint32_t minutes) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::optional<ClockTime> time = colon_time(trim(span));
+    const std::string_view text = trim(span);
+    if (const auto result = score(text)) return number_to_words(result->first) + " a " + number_to_words(result->second);
+    const std::optional<ClockTime> time = colon_time(text);
     if (!time) return std::nullopt;
     return format_time(time->hour, time->minute);
 }

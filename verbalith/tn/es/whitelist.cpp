@@ -31,7 +31,7 @@ const WhitelistTable& WHITELIST() {
         {"Dept.", "departamento"},
         {"Dept", "departamento"},
         {"No.", "numero"},
-        {"No", "numero"},
+        // No bare "No": it is the word "no" at the start of a sentence.
         {"Cia.", "compania"},
         {"Cia", "compania"},
         {"Ltda.", "limitada"},

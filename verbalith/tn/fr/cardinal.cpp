@@ -6,7 +6,7 @@
 namespace verbalith::tn::fr::cardinal {
 
 std::optional<std::string> parse(std::string_view span) {
-    static constexpr CardinalStyle style{".,", &number_to_words, "moins "};
+    static constexpr CardinalStyle style{"", &number_to_words, "moins ", true};
     return parse_cardinal(span, style);
 }
 

@@ -12,9 +12,11 @@ struct Ending {
     std::string_view text;
     bool isFeminine;
 };
-// Tried in this order; "ieme" only on a span longer than three bytes.
-constexpr Ending endings[] = {{"ere", true}, {"re", true}, {"ieme", false}, {"eme", false},
-                              {"er", false}, {"nd", false}, {"nde", true},  {"e", false}};
+// Tried in this order, with and without their accents ("1ère", "2ème"); "ieme" only on
+// a span longer than three bytes.
+constexpr Ending endings[] = {{"\xC3\xA8re", true}, {"ere", true},  {"re", true},  {"i\xC3\xA8me", false},
+                              {"ieme", false},       {"\xC3\xA8me", false}, {"eme", false}, {"er", false},
+                              {"nd", false},         {"nde", true},  {"e", false}};
 
 }  // namespace
 

@@ -23,6 +23,7 @@ std::optional<std::string> parse(std::string_view span) {
         }
     }
     if (const std::optional<ClockTime> time = colon_time(text)) return format_time(time->hour, time->minute);
+    if (const auto result = score(text)) return number_to_words(result->first) + " a " + number_to_words(result->second);
     return std::nullopt;
 }
 

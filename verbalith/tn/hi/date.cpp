@@ -37,6 +37,22 @@ std::optional<std::string> numeric(std::string_view span) {
     return spoken(*day, *month, *year);
 }
 
+// "10-20", "1947-1950": a range between numbers of up to four digits without leading
+// zeros; with one ("06-05", a score or a day and month) the two numbers are said one
+// after the other. Seven digits ("123-4567") are left to the telephone tagger.
+std::optional<std::string> hyphenated(std::string_view span) {
+    const std::size_t hyphen = span.find('-');
+    if (hyphen == std::string_view::npos) return std::nullopt;
+    const std::string_view first = span.substr(0, hyphen), second = span.substr(hyphen + 1);
+    if (first.empty() || second.empty() || first.size() > 4 || second.size() > 4) return std::nullopt;
+    const std::optional<std::uint32_t> a = uint32_digits(first), b = uint32_digits(second);
+    if (!a || !b) return std::nullopt;
+    // Seven digits or more are a telephone number, unless they are two years.
+    if (first.size() + second.size() >= 7 && !(first.size() == 4 && second.size() == 4)) return std::nullopt;
+    const bool range = first.front() != '0' && second.front() != '0';
+    return number_to_words(*a) + (range ? " se " : " ") + number_to_words(*b);
+}
+
 }  // namespace
 
 std::optional<std::string> parse_day_month_year(std::string_view span) {
@@ -69,6 +85,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (std::optional<std::string> out = decade(trimmed)) return out;
     if (std::optional<std::string> out = parse_day_month_year(trimmed)) return out;
     if (std::optional<std::string> out = parse_month_day_year(trimmed)) return out;
+    if (std::optional<std::string> out = hyphenated(trimmed)) return out;
     return numeric(trimmed);
 }
 

@@ -38,7 +38,9 @@ std::string format_time(std::uint32_t hour, std::uint32_t minute) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string_view trimmed = trim(span);
+    std::string_view trimmed = trim(span);
+    // "10:30 बजे": the spoken time says baje (or baj kar) itself.
+    if (trimmed.ends_with("बजे")) trimmed = trim(trimmed.substr(0, trimmed.size() - std::string_view("बजे").size()));
     if (const std::optional<ClockTime> clock = colon_time(trimmed)) return format_time(clock->hour, clock->minute);
     return spokenForm(trimmed);
 }

@@ -15,7 +15,18 @@ std::optional<ClockTime> clock_time(std::string_view hour, std::string_view minu
 std::optional<ClockTime> colon_time(std::string_view text) {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    return clock_time(trim(text.substr(0, colon)), trim(text.substr(colon + 1)), false);
+    const std::string_view minute = trim(text.substr(colon + 1));
+    if (minute.size() != 2) return std::nullopt;
+    return clock_time(trim(text.substr(0, colon)), minute, false);
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> score(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > 2 || text.size() != colon + 2) return std::nullopt;
+    const std::optional<std::uint32_t> first = uint32_digits(text.substr(0, colon));
+    const std::optional<std::uint32_t> second = uint32_digits(text.substr(colon + 1));
+    if (!first || !second) return std::nullopt;
+    return std::pair{*first, *second};
 }
 
 }  // namespace verbalith::tn

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace verbalith::tn {
 
@@ -17,7 +18,11 @@ struct ClockTime {
 // `emptyMinuteIsZero`), neither trimmed here.
 std::optional<ClockTime> clock_time(std::string_view hour, std::string_view minute, bool emptyMinuteIsZero);
 
-// "14:30": cut at the first ":", both sides trimmed; a second ":" rejects the minute.
+// "14:30": cut at the first ":", both sides trimmed, the minute in two digits ("2:1" is
+// a score); a second ":" rejects the minute.
 std::optional<ClockTime> colon_time(std::string_view text);
+
+// "2:1", "10:0": one or two digits, ":", one digit, nothing else; the two numbers.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> score(std::string_view text);
 
 }  // namespace verbalith::tn

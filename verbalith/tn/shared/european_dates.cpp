@@ -65,8 +65,12 @@ std::optional<std::string> parse_date(const DateLanguage& language, std::string_
     if (const std::optional<std::uint32_t> decade = decade_value(text)) return language.decadeWords(*decade);
     const std::string lowered = lowercase(text);
     const std::vector<std::string_view> words = splitWords(lowered);
-    if (std::optional<std::string> out = language.dayFirst(words)) return out;
-    if (std::optional<std::string> out = parse_english_month_date(language, lowered)) return out;
+    // Marks after the year (or the day) are read past; they stay in the text.
+    std::string_view marks = text;
+    while (!marks.empty() && std::string_view(".,!?").find(marks.back()) != std::string_view::npos) marks.remove_suffix(1);
+    marks = text.substr(marks.size());
+    if (std::optional<std::string> out = language.dayFirst(words)) return *out + std::string(marks);
+    if (std::optional<std::string> out = parse_english_month_date(language, lowered)) return *out + std::string(marks);
     return numericDate(language, text);
 }
 

@@ -1,6 +1,7 @@
 #include "verbalith/tn/shared/european_measures.hpp"
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/tn/shared/european_number.hpp"
 #include "verbalith/tn/shared/unit_candidates.hpp"
 
 namespace verbalith::tn {
@@ -8,17 +9,21 @@ namespace verbalith::tn {
 namespace {
 
 std::optional<std::string> withUnit(std::string_view number, const UnitInfo& unit, const MeasureStyle& style) {
-    const std::optional<UnitNumber> read = read_unit_number(number);
-    if (!read) return std::nullopt;
+    number = trim(number);
+    // "- 5 km": the sign may stand apart.
+    const bool negative = number.starts_with('-');
+    if (negative) number = trim(number.substr(1));
+    const std::optional<EuropeanNumber> read = read_european_number(number);
+    if (!read || read->negative) return std::nullopt;
+    const std::optional<std::int64_t> integer = read->integer.empty() ? 0 : parse_int64_digits(read->integer);
+    if (!integer) return std::nullopt;
     if (!read->fraction) {
-        const std::string_view word = read->integer == 1 ? unit.singular : unit.plural;
-        return style.whole(read->negative, read->integer) + " " + std::string(word);
+        const std::string_view word = *integer == 1 ? unit.singular : unit.plural;
+        return style.whole(negative, *integer) + " " + std::string(word);
     }
-    // "5. km" has nothing to say after the point word.
     const std::string fraction = spell_digits_with(*read->fraction, style.digits);
-    if (fraction.empty()) return std::nullopt;
-    std::string out = read->negative ? std::string(style.negative) : std::string();
-    out += style.speak(read->integer);
+    std::string out = negative ? std::string(style.negative) : std::string();
+    out += style.speak(*integer);
     out += style.point;
     out += fraction;
     return out + " " + std::string(unit.plural);

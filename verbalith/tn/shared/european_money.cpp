@@ -4,6 +4,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/tn/shared/european_number.hpp"
 
 namespace verbalith::tn {
 
@@ -13,38 +14,21 @@ bool isAmountText(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == ' ' || c == ',' || c == '.'; });
 }
 
-// The decimal separator candidate: "," when the text has one, else "."; 0 for none.
-char separatorOf(std::string_view text) {
-    if (text.find(',') != std::string_view::npos) return ',';
-    if (text.find('.') != std::string_view::npos) return '.';
-    return 0;
-}
-
-bool groupsDigits(std::string_view text, char separator) {
-    return std::count(text.begin(), text.end(), separator) >= 2;
-}
-
-// Digits of a text whose separators group them; nothing when a lone separator of the
-// other kind stands among grouping commas ("1,000,000.50").
-std::optional<std::int64_t> groupedValue(std::string_view text, char separator) {
-    if (separator == ',' && text.find('.') != std::string_view::npos) return std::nullopt;
-    return parse_int64_digits(digits_only(text));
+// A whole number's value; an empty integer part (",50") is 0.
+std::optional<std::int64_t> unitsOf(const EuropeanNumber& number) {
+    if (number.integer.empty()) return 0;
+    return parse_int64_digits(number.integer);
 }
 
 // "1.000.000 millionen" is one million millions; "2,5 millionen" has the fraction
 // read digit by digit.
 std::optional<std::string> speakScaled(std::string_view number, const MoneyStyle& style) {
-    const char separator = separatorOf(number);
-    if (separator == 0 || groupsDigits(number, separator)) {
-        const std::optional<std::int64_t> value = groupedValue(number, separator);
-        if (!value) return std::nullopt;
-        return style.speak(*value);
-    }
-    const std::size_t split = number.find(separator);
-    const std::optional<std::int64_t> integer = parse_int64_digits(number.substr(0, split));
-    const std::string fraction = spell_digits_with(number.substr(split + 1), style.digits);
-    if (!integer || fraction.empty()) return std::nullopt;
-    return style.speak(*integer) + std::string(style.point) + fraction;
+    const std::optional<EuropeanNumber> read = read_european_number(number);
+    if (!read || read->negative || read->integer.empty()) return std::nullopt;
+    const std::optional<std::int64_t> integer = parse_int64_digits(read->integer);
+    if (!integer) return std::nullopt;
+    if (!read->fraction) return style.speak(*integer);
+    return style.speak(*integer) + std::string(style.point) + spell_digits_with(*read->fraction, style.digits);
 }
 
 const Currency* leadingCurrency(std::string_view& text, const MoneyStyle& style) {
@@ -61,25 +45,23 @@ const Currency* leadingCurrency(std::string_view& text, const MoneyStyle& style)
 }  // namespace
 
 std::optional<MoneyAmount> read_money_amount(std::string_view amount) {
-    if (!isAmountText(amount) || digits_only(amount).empty()) return std::nullopt;
-    const char separator = separatorOf(amount);
-    if (separator == 0 || groupsDigits(amount, separator)) {
-        const std::optional<std::int64_t> units = groupedValue(amount, separator);
-        if (!units) return std::nullopt;
-        return MoneyAmount{*units, 0};
+    amount = trim(amount);
+    // Cents have two digits: "$1,250" groups its digits with the comma.
+    const std::size_t comma = amount.find(',');
+    if (comma >= 1 && comma <= 3 && amount.size() == comma + 4 && amount.front() != '0' &&
+        isAsciiDigits(amount.substr(0, comma)) && isAsciiDigits(amount.substr(comma + 1))) {
+        return MoneyAmount{*parse_int64_digits(digits_only(amount)), 0};
     }
-    const std::size_t split = amount.find(separator);
-    const std::string unitDigits = digits_only(amount.substr(0, split));
-    MoneyAmount out;
-    if (!unitDigits.empty()) {
-        const std::optional<std::int64_t> units = parse_int64_digits(unitDigits);
-        if (!units) return std::nullopt;
-        out.units = *units;
+    const std::optional<EuropeanNumber> read = read_european_number(amount);
+    if (!read || read->negative) return std::nullopt;
+    const std::optional<std::int64_t> units = unitsOf(*read);
+    if (!units) return std::nullopt;
+    MoneyAmount out{*units, 0};
+    if (read->fraction) {
+        const std::string& cents = *read->fraction;
+        if (cents.size() > 2) return std::nullopt;
+        out.cents = cents.size() == 1 ? 10 * (cents[0] - '0') : 10 * (cents[0] - '0') + (cents[1] - '0');
     }
-    const std::string_view cents = trim(amount.substr(split + 1));
-    if (cents.empty()) return out;
-    if (cents.size() > 2 || !isAsciiDigits(cents)) return std::nullopt;
-    out.cents = cents.size() == 1 ? 10 * (cents[0] - '0') : 10 * (cents[0] - '0') + (cents[1] - '0');
     return out;
 }
 

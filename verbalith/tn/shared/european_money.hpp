@@ -39,11 +39,11 @@ struct MoneyStyle {
     std::string (*format)(std::int64_t units, std::int64_t cents, const Currency& currency);
 };
 
-// Units and cents of an amount made of ASCII digits, spaces, "," and "." only. The
-// separator is "," when there is one, else "."; once it parts units from one or two
-// digits of cents ("1,5" is 50 cents, "1.000" one unit); twice or more it groups
-// digits ("1.000.000"), and then the other separator may not appear. Nothing for any
-// other character, no digits, a value past int64 or three or more digits of cents.
+// Units and cents of an amount written with the marks of `read_european_number`: a
+// decimal point parts units from one or two digits of cents ("1,5" is 50 cents,
+// "$5.50" 50 cents), grouping marks are dropped ("1.000" is a thousand units), and a
+// lone comma before three digits groups them too ("1,250": cents have two digits).
+// Nothing for any other text, a value past int64 or three or more digits of cents.
 struct MoneyAmount {
     std::int64_t units = 0;
     std::int64_t cents = 0;

@@ -2,6 +2,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/tn/shared/european_number.hpp"
 
 namespace verbalith::tn {
 
@@ -51,13 +52,30 @@ std::string spell_digits_with(std::string_view text, const DigitWords& words) {
 std::optional<std::string> parse_cardinal(std::string_view span, const CardinalStyle& style) {
     const std::string_view trimmed = trim(span);
     if (trimmed.empty()) return std::nullopt;
+    if (style.europeanMarks) {
+        const std::optional<EuropeanNumber> number = read_european_number(trimmed);
+        if (!number || number->fraction) return std::nullopt;
+        const std::optional<std::int64_t> value = int64Value(number->integer);
+        if (!value) return std::nullopt;
+        const std::string words = style.speak(*value);
+        return number->negative ? std::string(style.negative) + words : words;
+    }
     const bool negative = trimmed.front() == '-';
-    std::string_view rest = negative ? trimmed.substr(1) : trimmed;
+    std::string_view rest = negative ? trim(trimmed.substr(1)) : trimmed;
+    // A separator stands between digits only: ", 1947" after a month is no number.
+    if (rest.empty() || !isAsciiDigit(rest.front()) || !isAsciiDigit(rest.back())) return std::nullopt;
     std::string digits;
+    bool afterSeparator = false;
     while (!rest.empty()) {
         if (isAsciiDigit(rest.front())) {
             digits.push_back(rest.front());
-        } else if (rest.starts_with(noBreakSpace)) {
+            afterSeparator = false;
+            rest.remove_prefix(1);
+            continue;
+        }
+        if (afterSeparator) return std::nullopt;
+        afterSeparator = true;
+        if (rest.starts_with(noBreakSpace)) {
             rest.remove_prefix(noBreakSpace.size() - 1);
         } else if (rest.front() != ' ' && style.separators.find(rest.front()) == std::string_view::npos) {
             return std::nullopt;
@@ -84,15 +102,25 @@ std::optional<std::string> parse_decimal(std::string_view span, const DecimalSty
         suffix = word;
         break;
     }
-    const bool hasComma = number.find(',') != std::string_view::npos;
-    const bool hasPeriod = number.find('.') != std::string_view::npos;
-    if (!hasComma && !hasPeriod) return std::nullopt;
-    const std::size_t split = number.find(hasComma && !hasPeriod ? ',' : '.');
-    std::string_view integer = number.substr(0, split);
-    const std::string_view fraction = number.substr(split + 1);
-    const bool negative = integer.starts_with('-');
-    if (negative) integer.remove_prefix(1);
-    if (!isAsciiDigits(integer) || fraction.empty() || !isAsciiDigits(fraction)) return std::nullopt;
+    std::string_view integer, fraction;
+    bool negative = false;
+    const std::optional<EuropeanNumber> european = style.europeanMarks ? read_european_number(number) : std::nullopt;
+    if (style.europeanMarks) {
+        if (!european || !european->fraction) return std::nullopt;
+        integer = european->integer;
+        fraction = *european->fraction;
+        negative = european->negative;
+    } else {
+        const bool hasComma = number.find(',') != std::string_view::npos;
+        const bool hasPeriod = number.find('.') != std::string_view::npos;
+        if (!hasComma && !hasPeriod) return std::nullopt;
+        const std::size_t split = number.find(hasComma && !hasPeriod ? ',' : '.');
+        integer = number.substr(0, split);
+        fraction = number.substr(split + 1);
+        negative = integer.starts_with('-');
+        if (negative) integer.remove_prefix(1);
+        if (!isAsciiDigits(integer) || fraction.empty() || !isAsciiDigits(fraction)) return std::nullopt;
+    }
     const std::optional<std::int64_t> value = int64Value(integer);
     if (!value) return std::nullopt;
     std::string out = negative ? std::string(style.negative) : std::string();
@@ -123,7 +151,7 @@ bool accepts_unit_key(std::string_view span, std::string_view key) {
     if (span.size() == key.size()) return true;
     const char before = span[span.size() - key.size() - 1];
     const bool oneLetter = key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= 'A' && key[0] <= 'Z'));
-    if (oneLetter) return before == ' ';
+    if (oneLetter && !unit_glues_to_digits(key)) return before == ' ';
     return before == ' ' || (before >= '0' && before <= '9');
 }
 

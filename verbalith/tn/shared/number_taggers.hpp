@@ -21,6 +21,9 @@ struct CardinalStyle {
     std::string_view separators;  // ASCII separators besides the space and U+00A0
     NumberSpeller speak;
     std::string_view negative;  // with its trailing space: "minus "
+    // German, Spanish and French marks (`read_european_number`) instead of separators
+    // dropped wherever they stand.
+    bool europeanMarks = false;
 };
 
 struct DecimalStyle {
@@ -29,6 +32,7 @@ struct DecimalStyle {
     const DigitWords& digits;
     std::string_view point;  // with its spaces: " coma "
     std::string_view negative;
+    bool europeanMarks = false;  // as in CardinalStyle
 };
 
 // The text without white space at its end (a view into `text`).
@@ -43,12 +47,14 @@ std::string digits_only(std::string_view text);
 // Each ASCII digit as its word, joined by single spaces; every other character dropped.
 std::string spell_digits_with(std::string_view text, const DigitWords& words);
 
-// A written integer: an optional leading "-", then digits and separators (which are
-// dropped wherever they stand), at least one digit, a value that fits int64.
+// A written integer: an optional leading "-", then digits and single separators
+// between them (which are dropped; with European marks only where they group
+// digits), a value that fits int64.
 std::optional<std::string> parse_cardinal(std::string_view span, const CardinalStyle& style);
 
 // A written decimal with an optional scale word after it; the fraction is read digit
-// by digit and the scale word is copied as matched.
+// by digit and the scale word is copied as matched. With European marks the integer
+// part may be grouped ("1.234,5").
 std::optional<std::string> parse_decimal(std::string_view span, const DecimalStyle& style);
 
 using WhitelistTable = std::unordered_map<std::string_view, std::string_view>;

@@ -1,5 +1,7 @@
 #include "verbalith/tn/shared/telephone_groups.hpp"
 
+#include <algorithm>
+
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 
@@ -42,6 +44,10 @@ std::optional<std::string> read_phone_groups(std::string_view span, const DigitW
         }
     }
     if (digitCount < 7 || !separator) return std::nullopt;
+    // One full stop and no other separator is a decimal point ("3.141592").
+    if (std::count(s.begin(), s.end(), '.') == 1 && s.find_first_of(" ()-") == std::string_view::npos) return std::nullopt;
+    // A full stop or dash after the last digit is the sentence's ("Call 555-1234567.").
+    if (!isAsciiDigit(s.back()) && s.back() != ')') return std::nullopt;
     const bool international = s.front() == '+';
     const std::vector<std::string> groups = split_phone_groups(international ? trim(s.substr(1)) : s);
     if (groups.empty()) return std::nullopt;

@@ -1,6 +1,6 @@
 // The unit keys a measure span may end with, longest first: the span ends with the
-// key and is the key itself, or a one-letter key has an ASCII space before it, or a
-// longer key an ASCII space or digit. Every language's measure tagger uses it with
+// key and is the key itself, or a one-letter key has an ASCII space before it (or a
+// digit, for the few that glue), or a longer key an ASCII space or digit. Every language's measure tagger uses it with
 // its own unit table.
 #pragma once
 
@@ -15,6 +15,12 @@
 namespace verbalith::tn {
 
 bool accepts_unit_key(std::string_view span, std::string_view key);
+
+// The one-letter keys that may also stand right after the digits ("5m", "2l"); the
+// others do not ("1990s" is a decade, "14h" a time, "5F" a floor).
+constexpr bool unit_glues_to_digits(std::string_view key) {
+    return key == "m" || key == "g" || key == "l" || key == "L";
+}
 
 // The number in front of a unit: an optional "-", then only ASCII digits, spaces, ","
 // and "." (spaces group digits; the comma is the decimal point when there is one,
