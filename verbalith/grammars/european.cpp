@@ -161,7 +161,7 @@ struct Language {
     Transducer (*ordinal)(const Transducer& numberWords) = nullptr;  // "7.", "1er"
     bool spacesGroupDigits = true;  // "1 000 000" is a number, not a telephone number
     std::string (*numberSpeller)(std::int64_t) = nullptr;
-    std::string scoreWord;  // " zu " in "2:1"
+    std::string scoreWord{};  // " zu " in "2:1"
 };
 
 WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
