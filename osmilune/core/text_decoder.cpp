@@ -365,6 +365,16 @@ DecodingResult TextDecoder::decodeText(const MultiArray& encoderOutput, Decoding
     const bool debugging = Logging::isLoggingEnabled(Logging::LogLevel::debug);
     const std::string windowId = platform::Uuid::random().toString();
     earlyStopActor->set(false, windowId);
+    // The callback's jobs may hold references the caller frees once this returns (or
+    // throws): the window ends when its last progress job has run.
+    struct LastProgressJob {
+        std::uint64_t ticket = 0;  // none posted: tickets count from 1
+        void wait() {
+            if (ticket) LowPriorityWorker::shared().waitUntilDone(ticket);
+            ticket = 0;
+        }
+        ~LastProgressJob() { wait(); }
+    } lastProgressJob;
     bool alignmentSeen = false;
     bool isFirstTokenLogProbTooLow = false;
     TranscriptionTimings timings;
@@ -457,7 +467,7 @@ DecodingResult TextDecoder::decodeText(const MultiArray& encoderOutput, Decoding
                                            TextUtilities::compressionRatio(tokens),
                                            0};
             const bool sampledStep = t >= promptLength - 1;
-            LowPriorityWorker::shared().post(
+            lastProgressJob.ticket = LowPriorityWorker::shared().post(
                 [callback, progress = std::move(progress), actor = earlyStopActor, windowId, sampledStep] {
                     const std::optional<bool> answer = callback(progress);
                     if (answer == false && sampledStep) {
@@ -477,6 +487,7 @@ DecodingResult TextDecoder::decodeText(const MultiArray& encoderOutput, Decoding
         if (earlyStopActor->get(windowId)) break;
     }
 
+    lastProgressJob.wait();  // a late early-stop answer must not outlive the window's flag
     if (!earlyStopActor->remove(windowId)) Logging::error("Early stop flag not found for window: " + windowId);
     const DecodingCache cache{inputs.keyCache, inputs.valueCache,
                               alignmentSeen ? std::optional<MultiArray>(inputs.alignmentWeights) : std::nullopt};

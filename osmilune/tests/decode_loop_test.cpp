@@ -281,6 +281,42 @@ TEST_F(DecodeLoop, ACallbacksFalseAtASampledStepStopsTheWindow) {
     EXPECT_TRUE(log.contains("Early stopping") == false);
 }
 
+// Samples greedily and says when the window's last token was sampled.
+class CompletionFlagSampler : public TokenSampling {
+public:
+    explicit CompletionFlagSampler(std::atomic<bool>& completed) : completed_(completed) {}
+    SamplingResult update(const Tokens& tokens, const MultiArray& logits, const std::vector<float>& logProbs) override {
+        auto result = greedy_.update(tokens, logits, logProbs);
+        if (result.completed) completed_.store(true);
+        return result;
+    }
+    SamplingResult finalize(const Tokens& tokens, const std::vector<float>& logProbs) override {
+        return greedy_.finalize(tokens, logProbs);
+    }
+
+private:
+    GreedyTokenSampler greedy_{Float16(0.0f), E, DecodingOptions{}};
+    std::atomic<bool>& completed_;
+};
+
+TEST_F(DecodeLoop, NoProgressCallbackRunsAfterTheWindowReturns) {
+    // The first callback holds the worker until the decoder has sampled its last token, so
+    // every step's job is still queued when the loop ends; a caller may free what its
+    // callback uses as soon as the window returns.
+    auto target = decoder({1, 2, 3, 5, 6, E});
+    std::atomic<bool> completed{false};
+    std::atomic<int> calls{0};
+    const auto slow = [&](const TranscriptionProgress&) -> std::optional<bool> {
+        if (calls.fetch_add(1) == 0) {
+            while (!completed.load()) std::this_thread::yield();
+        }
+        return std::nullopt;
+    };
+    CompletionFlagSampler sampler(completed);
+    decode(*target, fourTokenPrompt, plain(), slow, &sampler);
+    EXPECT_EQ(calls.load(), 5) << "progress jobs were left to run after the window returned";
+}
+
 TEST_F(DecodeLoop, ProgressShowsTheTokensSoFar) {
     auto target = decoder({1, 2, 3, 5, 6, E});
     std::mutex lock;

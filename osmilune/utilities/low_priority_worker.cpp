@@ -25,12 +25,21 @@ LowPriorityWorker::~LowPriorityWorker() {
     thread_.join();
 }
 
-void LowPriorityWorker::post(std::function<void()> job) {
+std::uint64_t LowPriorityWorker::post(std::function<void()> job) {
+    std::uint64_t ticket = 0;
     {
         std::lock_guard guard(lock_);
         jobs_.push_back(std::move(job));
+        ticket = ++posted_;
     }
     changed_.notify_all();
+    return ticket;
+}
+
+void LowPriorityWorker::waitUntilDone(std::uint64_t ticket) {
+    if (std::this_thread::get_id() == thread_.get_id()) return;
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return finished_ >= ticket; });
 }
 
 void LowPriorityWorker::waitUntilIdle() {
@@ -58,6 +67,7 @@ void LowPriorityWorker::run() {
         }
         guard.lock();
         busy_ = false;
+        ++finished_;
         changed_.notify_all();
     }
 }

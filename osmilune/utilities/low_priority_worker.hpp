@@ -3,10 +3,12 @@
 //
 //   LowPriorityWorker::shared().post([progress, callback] { callback(progress); });
 //
-// Jobs must own copies of everything they use: they may run after the poster has returned.
+// Jobs must own copies of everything they use: they may run after the poster has returned,
+// unless the poster waits for its last job with waitUntilDone.
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -23,7 +25,11 @@ public:
     LowPriorityWorker(const LowPriorityWorker&) = delete;
     LowPriorityWorker& operator=(const LowPriorityWorker&) = delete;
 
-    void post(std::function<void()> job);
+    // Returns the job's place in line for waitUntilDone.
+    std::uint64_t post(std::function<void()> job);
+    // Blocks until the job with this place in line, and so every job posted before it, has
+    // run. Returns at once on the worker itself, which cannot wait for its own jobs.
+    void waitUntilDone(std::uint64_t ticket);
     // Blocks until every job posted so far has run; for tests that must see a job's effect.
     void waitUntilIdle();
 
@@ -35,6 +41,8 @@ private:
     std::deque<std::function<void()>> jobs_;
     bool busy_ = false;
     bool stopping_ = false;
+    std::uint64_t posted_ = 0;
+    std::uint64_t finished_ = 0;
     std::thread thread_;
 };
 
