@@ -2,7 +2,9 @@
 # files of the install component "quorvane" under /usr, with the libraries'
 # packages found by dpkg-shlibdeps and the programs the application starts
 # listed by hand.
-set(QUORVANE_PACKAGE_MAINTAINER "Quorvane <support@quorvane.app>" CACHE STRING
+# No public address exists yet: the default names a reserved domain, so no mail
+# goes to somebody else's; a release build sets its own.
+set(QUORVANE_PACKAGE_MAINTAINER "Quorvane maintainers <maintainers@quorvane.invalid>" CACHE STRING
     "Maintainer field of the Debian package")
 
 set(CPACK_PACKAGE_NAME quorvane)
