@@ -25,8 +25,10 @@ void takeMessage(void* context, int level, const char* format, va_list arguments
     thread_local std::string pending;
     thread_local int printPrefix = 1;
     char piece[1024];
-    av_log_format_line2(context, level, format, arguments, piece, sizeof piece, &printPrefix);
+    const int length = av_log_format_line2(context, level, format, arguments, piece, sizeof piece, &printPrefix);
     pending += piece;
+    // A longer message is cut, its line feed with it: it still ends its line.
+    if (length >= int(sizeof piece)) pending += '\n';
     if (pending.empty() || pending.back() != '\n') return;
     pending.pop_back();
     const std::string line = std::move(pending);

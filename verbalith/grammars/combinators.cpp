@@ -130,7 +130,6 @@ Transducer inputFirst(const Transducer& part) {
     // Adds start -(input:nothing)-> ... -(nothing:each output)-> target, the weight last.
     const auto addPath = [&](Label input, const std::vector<Label>& outputs, float weight, StateId target, bool final) {
         StateId from = start;
-        const std::size_t steps = outputs.size() + (final ? 0 : 1);
         for (std::size_t k = 0; k <= outputs.size(); ++k) {
             const bool last = k == outputs.size();
             if (last && final) {
@@ -140,7 +139,7 @@ Transducer inputFirst(const Transducer& part) {
             const Label in = k == 0 ? input : 0;
             const Label o = last ? 0 : outputs[k];
             const StateId to = last ? target : out.AddState();
-            out.AddArc(from, Arc(in, o, last || steps == 1 ? weight : 0.0f, to));
+            out.AddArc(from, Arc(in, o, last ? weight : 0.0f, to));
             from = to;
         }
     };

@@ -56,6 +56,11 @@ TEST(InputFirst, ReadsBeforeItWritesAndKeepsEveryReadingWithItsWeight) {
     const Transducer empty = unionOf({insert("<e>"), concat({insert("<n>"), accept("a")})});
     EXPECT_EQ(outputs(inputFirst(empty), ""), (std::map<std::string, float>{{"<e>", 0.0f}}));
     EXPECT_EQ(outputs(inputFirst(empty), "a"), (std::map<std::string, float>{{"<n>a", 0.0f}}));
+    // A weighted reading of the empty text keeps its weight once, whatever it writes.
+    for (const char* written : {"e", "<e>"}) {
+        EXPECT_EQ(outputs(inputFirst(weighted(insert(written), 1.0f)), ""), (std::map<std::string, float>{{written, 1.0f}}))
+            << written;
+    }
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ TEST(EnglishSpokenNumbers, WellFormedNumbersAreThoseSaidInOrder) {
         {"fifteen hundred", true},
         {"twenty five hundred", true},
         {"one million two hundred thousand", true},
+        {"one sextillion two hundred", true},  // the largest scale
+        {"one sextillion sextillion", false},
         {"minus forty", true},
         {"five five five one two three four", true},
         {"two oh double five", true},

@@ -1,6 +1,7 @@
 #include "kestrune/asr/shared/encoder_step.hpp"
 
 #include "kestrune/shared/asr_error.hpp"
+#include "platform/ml/tensor.hpp"
 
 namespace kestrune::asr {
 
@@ -10,9 +11,7 @@ using platform::ml::MultiArrayDataType;
 void requireFrames(const MultiArray& array, const std::string& name) {
     const auto& shape = array.shape();
     if (shape.size() == 3 && shape[0] == 1) return;
-    std::string text = "[";
-    for (std::size_t i = 0; i < shape.size(); ++i) text += (i ? ", " : "") + std::to_string(shape[i]);
-    throw ASRError::processingFailed(name + " of shape " + text + "] is not [1, hidden, frames]");
+    throw ASRError::processingFailed(name + " of shape " + platform::ml::shapeText(shape) + " is not [1, hidden, frames]");
 }
 
 MultiArray encoderFrame(const MultiArray& encoded, std::int64_t t) {

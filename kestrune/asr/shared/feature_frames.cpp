@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kestrune/shared/asr_error.hpp"
+#include "platform/ml/tensor.hpp"
 
 namespace kestrune::asr {
 
@@ -21,9 +22,7 @@ MultiArray paddedFeatures(const MultiArray& features, std::int64_t valid, std::i
     // another width, or fewer, would be read past its end.
     const auto& shape = features.shape();
     if (shape.size() != 3 || shape[0] != 1 || shape[2] != width || valid < 0 || valid > shape[1] || valid > bucket) {
-        std::string text = "[";
-        for (std::size_t i = 0; i < shape.size(); ++i) text += (i ? ", " : "") + std::to_string(shape[i]);
-        throw ASRError::processingFailed("Preprocessor features " + text + "] do not hold " + std::to_string(valid) +
+        throw ASRError::processingFailed("Preprocessor features " + platform::ml::shapeText(shape) + " do not hold " + std::to_string(valid) +
                                          " frames of " + std::to_string(width) + " values");
     }
     MultiArray speech({1, bucket, width}, DataType::Float32);

@@ -1,6 +1,7 @@
 // The English Nemotron streaming model set's "metadata.json" reader (this program also runs
 // under the sanitizers).
 #include "kestrune/asr/parakeet/streaming/nemotron/nemotron_streaming_config.hpp"
+#include "kestrune/asr/parakeet/streaming/nemotron/multilingual/nemotron_multilingual_streaming_config.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,20 @@ TEST_F(NemotronStreamingConfigReader, RefusesAChunkWhoseSamplesCannotBeCounted) 
     // 160 samples a mel frame: the largest count whose samples fit 64 bits still reads.
     EXPECT_EQ(readConfig(R"({"chunk_mel_frames": 57646075230342348})").chunkSamples(), 9223372036854775680);
     for (const char* json : {R"({"chunk_mel_frames": 57646075230342349})", R"({"chunk_mel_frames": 9223372036854775807})",
-                             R"({"chunk_mel_frames": 8.9e18})"})
+                             R"({"chunk_mel_frames": 8.9e18})", R"({"chunk_mel_frames": 0})",
+                             R"({"chunk_mel_frames": -1})", R"({"chunk_mel_frames": -100000000000000000})"})
         EXPECT_EQ(errorOf([&] { readConfig(json); }), "ASR processing failed: Invalid metadata.json format") << json;
+}
+
+TEST(NemotronMultilingualStreamingConfigReader, RefusesAChunkWhoseSamplesCannotBeCounted) {
+    EXPECT_EQ(NemotronMultilingualStreamingConfig::fromJsonText(R"({"chunk_mel_frames": 57646075230342348})")
+                  .chunkMelFrames,
+              57646075230342348);
+    for (const char* json : {R"({"chunk_mel_frames": 57646075230342349})", R"({"chunk_mel_frames": 0})",
+                             R"({"chunk_mel_frames": -100000000000000000})"})
+        EXPECT_EQ(errorOf([&] { NemotronMultilingualStreamingConfig::fromJsonText(json); }),
+                  "ASR processing failed: Invalid multilingual metadata.json format")
+            << json;
 }
 
 }  // namespace

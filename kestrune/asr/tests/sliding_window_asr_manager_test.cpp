@@ -343,6 +343,23 @@ TEST(SlidingWindowAsrManagerTest, OtherCallsAreServedWhileAWindowDecodes) {
     EXPECT_EQ(manager->processedChunks(), 1);
 }
 
+TEST(SlidingWindowAsrManagerTest, AResetWhileAWindowDecodesDropsThatWindow) {
+    // The window decoded audio that the reset threw away: its text must not join the new start.
+    const auto script = spacedWords(6, 9.5);
+    const auto manager = startedManager(SlidingWindowAsrConfig::defaultConfig().applying(std::optional(Language::english)));
+    const auto log = std::make_shared<ModelPassLog>([&] { manager->reset(); });
+    kestrune::testing::CapturedLog quiet;
+    const auto previous = AppLogger::setSystemLog(log);
+    AppLogger::setMinimumLevel(AppLogger::Level::debug);
+    manager->startStreaming(AudioSource::microphone);
+    for (const auto& buffer : monoBuffers(script.samples)) manager->streamAudio(buffer);
+    const auto text = manager->finish();
+    AppLogger::setSystemLog(previous);
+    ASSERT_TRUE(log->reached());
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(manager->processedChunks(), 0);
+}
+
 TEST(SlidingWindowAsrManagerTest, RefusesAWindowThatCannotAdvance) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -370,7 +387,12 @@ TEST(SlidingWindowAsrManagerTest, RefusesAWindowThatCannotAdvance) {
     huge.chunkSeconds = 1e300;
     EXPECT_EQ(testing::errorOf([&] { huge.validate(); }),
               "Invalid configuration: leftContextSeconds + chunkSeconds + rightContextSeconds = 1e+300s "
-              "(4000000000000064000 samples) exceeds the model's maximum input of 15.0s (240000 samples at 16 kHz)");
+              "(3000000000000064000 samples) exceeds the model's maximum input of 15.0s (240000 samples at 16 kHz)");
+    // All three at the bound still add up without wrapping round to a small window.
+    huge.leftContextSeconds = huge.rightContextSeconds = 1e300;
+    EXPECT_EQ(testing::errorOf([&] { huge.validate(); }),
+              "Invalid configuration: leftContextSeconds + chunkSeconds + rightContextSeconds = 3e+300s "
+              "(9000000000000000000 samples) exceeds the model's maximum input of 15.0s (240000 samples at 16 kHz)");
 }
 
 TEST(SlidingWindowAsrManagerTest, AfterCleanupWindowsAreSkipped) {

@@ -190,7 +190,9 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
             if (tokens == nullptr || tokens->empty()) continue;
             std::vector<std::string> built = *tokens;
             if (clitic.spelling == "n't" && base == "must") built.pop_back();  // mustn't has no t before n
-            if (!vowels.contains(built.back()) && clitic.spelling != "'s") built.emplace_back("ə");
+            // A final r runs into the clitic as a vowel does: aren't, there'd.
+            const bool open = vowels.contains(built.back()) || built.back() == "ɹ";
+            if (!open && clitic.spelling != "'s") built.emplace_back("ə");
             built.insert(built.end(), clitic.sound.begin(), clitic.sound.end());
             forms.try_emplace(spelling, std::move(built));
         }

@@ -26,6 +26,7 @@ const char* const dictionary = R"(MNCL
 ("what" nil (((w ah t) 1)))
 ("whats" nil (((w ax t s) 0)))
 ("must" nil (((m ah s t) 1)))
+("are" v (((aa r) 1)))
 ("i" nil (((ay) 1)))
 ("im" nil (((ih m) 1)))
 ("obrien" nil (((ow) 0) ((b r ay) 1) ((ax n) 0)))
@@ -46,6 +47,7 @@ TEST(CmuLexiconConverter, AddsTheFormsTheDictionarySpellsWithoutAnApostrophe) {
         {"mustn't", {"m", "ˈ", "ʌ", "s", "ə", "n", "t"}},
         {"what'll", {"w", "ˈ", "ʌ", "t", "ə", "l"}},
         {"it'd", {"ˈ", "ɪ", "t", "ə", "d"}},
+        {"aren't", {"ˈ", "ɑ", "ɹ", "n", "t"}},             // a final r runs into the clitic
         {"can't", {"k", "ˈ", "æ", "n", "t"}},             // irregular, known without the dictionary
         {"o'brien", {"O", "b", "ɹ", "ˈ", "I", "ə", "n"}},
         {"o'clock", {"ə", "k", "l", "ˈ", "ɑ", "k"}},

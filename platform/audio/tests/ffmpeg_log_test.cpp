@@ -18,6 +18,10 @@
 #include "platform/audio/aac_encoder.hpp"
 #include "platform/audio/audio_file.hpp"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace platform::audio {
 namespace {
 
@@ -68,6 +72,10 @@ TEST(FfmpegLog, RoutedLinesReachTheHandlerAndNothingReachesStandardError) {
         std::lock_guard guard(lock);
         lines.push_back({warning, std::string(line)});
     });
+    // A failed check must not leave FFmpeg calling into this test's locals.
+    struct Unroute {
+        ~Unroute() { routeFfmpegLog({}); }
+    } unroute;
     {
         CapturedStandardError standardError(folder / "stderr.txt");
         // The encoder reports its statistics when it closes.
@@ -97,7 +105,6 @@ TEST(FfmpegLog, RoutedLinesReachTheHandlerAndNothingReachesStandardError) {
         }
         EXPECT_EQ(standardError.text(), "");
     }
-    routeFfmpegLog({});
     std::filesystem::remove_all(folder);
 
     const auto has = [&](bool warning, const std::string& part) {
@@ -110,6 +117,20 @@ TEST(FfmpegLog, RoutedLinesReachTheHandlerAndNothingReachesStandardError) {
         EXPECT_FALSE(line.text.empty());
         EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text;
     }
+}
+
+TEST(FfmpegLog, AMessageLongerThanALineBufferStillEndsItsLine) {
+    std::vector<std::string> lines;
+    routeFfmpegLog([&](bool, std::string_view line) { lines.emplace_back(line); });
+    struct Unroute {
+        ~Unroute() { routeFfmpegLog({}); }
+    } unroute;
+    const std::string longText(3000, 'x');
+    av_log(nullptr, AV_LOG_WARNING, "%s\n", longText.c_str());
+    av_log(nullptr, AV_LOG_WARNING, "next\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 100), longText.substr(0, 100));
+    EXPECT_EQ(lines[1], "next");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,7 @@ bool isGrammatical(const std::vector<std::string_view>& words) {
         if (words.size() < 2 || !isLargeWord(words[1])) return false;
         i = 1;
     }
-    std::uint64_t lastScale = UINT64_MAX;
+    std::optional<std::uint64_t> lastScale;  // the largest scale is UINT64_MAX itself
     bool firstSection = true;
     while (i < words.size()) {
         Kind small = Kind::none;  // the last small word of this section
@@ -132,7 +133,7 @@ bool isGrammatical(const std::vector<std::string_view>& words) {
                 small = Kind::none;
                 tensUnit = false;
             } else if (entry.kind == Kind::scale) {
-                if (entry.scale >= lastScale || (!content && !hundred && small == Kind::none && !firstSection)) return false;
+                if ((lastScale && entry.scale >= *lastScale) || (!content && !hundred && small == Kind::none && !firstSection)) return false;
                 lastScale = entry.scale;
                 ++i;
                 break;

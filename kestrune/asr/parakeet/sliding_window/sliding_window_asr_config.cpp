@@ -15,7 +15,7 @@ SlidingWindowAsrConfig SlidingWindowAsrConfig::custom(double chunkDuration, doub
 
 std::int64_t SlidingWindowAsrConfig::sampleCount(double seconds) {
     // Bounded far below the 64-bit range, so that three of them still add up.
-    constexpr double bound = 4.0e18;
+    constexpr double bound = 3.0e18;
     if (std::isnan(seconds)) return 0;
     return std::int64_t(std::clamp(seconds * 16000.0, -bound, bound));
 }

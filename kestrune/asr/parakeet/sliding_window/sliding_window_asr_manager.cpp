@@ -126,6 +126,7 @@ void SlidingWindowAsrManager::startStreaming(AudioSource source) {
                                                           audioSourceName(audioSource_));
     logger_.info("Starting sliding-window ASR engine for source: " + audioSourceName(source) + "...");
     audioSource_ = source;
+    ++stateGeneration_;
     decoderState_ = TdtDecoderState::make(asrManager_->decoderLayerCount());
     segmentIndex_ = 0;
     lastProcessedFrame_ = 0;
@@ -208,7 +209,7 @@ void SlidingWindowAsrManager::appendSamplesAndProcess(const std::vector<float>& 
         const std::int64_t windowStart = std::max<std::int64_t>(0, nextWindowCenterStart_ - leftSamples_);
         const auto window = bufferedSamples(windowStart, windowEnd);
         if (!window) return;
-        processWindow(*window, windowStart, false, stop);
+        if (!processWindow(*window, windowStart, false, stop)) return;
         nextWindowCenterStart_ += chunkSamples_;
         discardProcessedSamples();
     }
@@ -224,7 +225,7 @@ void SlidingWindowAsrManager::flushRemaining(std::stop_token stop) {
         if (isLast) windowStart = std::min(windowStart, std::max<std::int64_t>(0, chunkEnd - chunkSamples_ - leftSamples_));
         const auto window = bufferedSamples(windowStart, chunkEnd);
         if (!window) return;
-        processWindow(*window, windowStart, isLast, stop);
+        if (!processWindow(*window, windowStart, isLast, stop)) return;
         nextWindowCenterStart_ += chunkLength;
         discardProcessedSamples();
     }
@@ -244,10 +245,11 @@ void SlidingWindowAsrManager::discardProcessedSamples() {
     bufferStartIndex_ += discard;
 }
 
-void SlidingWindowAsrManager::processWindow(const std::vector<float>& window, std::int64_t windowStartSample,
+bool SlidingWindowAsrManager::processWindow(const std::vector<float>& window, std::int64_t windowStartSample,
                                             bool isLastChunk, std::stop_token stop) {
     const auto started = std::chrono::steady_clock::now();
-    if (!asrManager_ || !decoderState_) return;
+    if (!asrManager_ || !decoderState_) return true;
+    const std::uint64_t generation = stateGeneration_;
     const auto manager = asrManager_;
     auto state = *decoderState_;
     AsrManager::WindowTranscription output;
@@ -259,14 +261,16 @@ void SlidingWindowAsrManager::processWindow(const std::vector<float>& window, st
         output = manager->transcribeChunk(window, state, previousTokens, previousTimestamps,
                                           windowStartSample / samplesPerFrame, isLastChunk, config_.language);
     } catch (const std::exception& error) {
-        if (dynamic_cast<const CancellationError*>(&error) || stop.stop_requested()) return;
+        if (generation != stateGeneration_) return false;
+        if (dynamic_cast<const CancellationError*>(&error) || stop.stop_requested()) return true;
         ++failedWindowCount_;
         lastWindowError_ = SlidingWindowAsrError::modelProcessingFailed(error);
         logger_.error("Model processing error (window failure #" + std::to_string(failedWindowCount_) +
                       "): " + lastWindowError_->errorDescription());
         attemptErrorRecovery(*lastWindowError_);
-        return;
+        return true;
     }
+    if (generation != stateGeneration_) return false;
     decoderState_ = std::move(state);
 
     // The window decoded the previous trailing word again: take the old copy back.
@@ -314,6 +318,7 @@ void SlidingWindowAsrManager::processWindow(const std::vector<float>& window, st
             const Unlocked unlocked(lock_);
             rescored = boosting->rescore(result.text, *result.tokenTimings, window);
         }
+        if (generation != stateGeneration_) return false;
         detectedTerms = std::vector<std::string>();
         if (rescored) {
             rendered = rescored->text;
@@ -339,6 +344,7 @@ void SlidingWindowAsrManager::processWindow(const std::vector<float>& window, st
     update.ctcDetectedTerms = std::move(detectedTerms);
     update.ctcAppliedTerms = std::move(appliedTerms);
     if (updateContinuation_) updateContinuation_->yield(std::move(update));
+    return true;
 }
 
 void SlidingWindowAsrManager::attemptErrorRecovery(const SlidingWindowAsrError& error) {
@@ -383,6 +389,7 @@ std::string SlidingWindowAsrManager::finish() {
 
 void SlidingWindowAsrManager::reset() {
     const std::lock_guard guard(lock_);
+    ++stateGeneration_;
     transcript_.confirmedTranscript.clear();
     transcript_.volatileTranscript.clear();
     processedChunks_ = 0;

@@ -89,7 +89,9 @@ private:
     void processBuffer(const platform::audio::PcmBuffer& buffer, std::stop_token stop);
     void appendSamplesAndProcess(const std::vector<float>& samples, std::stop_token stop);
     void flushRemaining(std::stop_token stop);
-    void processWindow(const std::vector<float>& window, std::int64_t windowStartSample, bool isLastChunk,
+    // False when a reset or a new start replaced the state while the window's models ran:
+    // the window's result is dropped and the caller stops where it was.
+    bool processWindow(const std::vector<float>& window, std::int64_t windowStartSample, bool isLastChunk,
                        std::stop_token stop);
     // Absolute positions; nothing when the range is empty or not buffered.
     std::optional<std::vector<float>> bufferedSamples(std::int64_t start, std::int64_t end) const;
@@ -125,6 +127,7 @@ private:
     std::vector<float> sampleBuffer_;
     std::int64_t bufferStartIndex_ = 0;
     std::int64_t nextWindowCenterStart_ = 0;
+    std::uint64_t stateGeneration_ = 0;  // moved on by every reset of the streaming state
     std::optional<std::chrono::steady_clock::time_point> startTime_;
     std::int64_t processedChunks_ = 0;
     std::int64_t failedWindowCount_ = 0;

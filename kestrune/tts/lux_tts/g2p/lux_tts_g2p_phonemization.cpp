@@ -135,7 +135,10 @@ std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
             const bool periodLast = parts[k].punct == ".";
             const bool continues = k + 1 < parts.size() && parts[k + 1].item &&
                                    !isUppercase(firstScalar(parts[k + 1].item->texts.front()));
-            if (periodLast && !continues) --k;  // the period is read as the sentence's own
+            // Punctuation right after the period ("U.S.,") is read instead of it: handed back,
+            // the period would sit between two marks and be read as "dot".
+            const bool markFollows = k + 1 < parts.size() && !parts[k + 1].item && parts[k + 1].start == parts[k].end;
+            if (periodLast && !continues && !markFollows) --k;  // the period is read as the sentence's own
             continue;
         }
         if (element.item) {

@@ -76,6 +76,8 @@ TEST_F(LuxTtsPhonemize, ReadsInitialismsAsTheirLetters) {
         {"N.A.S. Hello", "ˌɛnˌeɪˈɛs. həlˈoʊ"},    // a capital follows: the last period is the sentence's
         {"hello N.A.S.", "həlˈoʊ ˌɛnˌeɪˈɛs."},
         {"hello N.A.S, world", "həlˈoʊ ˌɛnˌeɪˈɛs, wˈɜːld"},  // the last letter without its period
+        {"hello N.A.S., world", "həlˈoʊ ˌɛnˌeɪˈɛs, wˈɜːld"},  // a mark right after the period, not "dot"
+        {"(hello N.A.S.) world", "həlˈoʊ ˌɛnˌeɪˈɛs wˈɜːld"},
         {"n.a. 3", "ˌɛnˈeɪ θɹˈiː"},
         {"F. hello", "ˈɛf. həlˈoʊ"},               // one letter is no initialism
     };

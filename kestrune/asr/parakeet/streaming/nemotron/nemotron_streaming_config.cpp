@@ -48,8 +48,8 @@ NemotronStreamingConfig NemotronStreamingConfig::read(const std::filesystem::pat
     config.sampleRate = number("sample_rate", 16000);
     config.melFeatures = number("mel_features", 128);
     config.chunkMelFrames = number("chunk_mel_frames", 112);
-    // A chunk's samples must be countable.
-    if (config.chunkMelFrames > INT64_MAX / 160) throw ASRError::processingFailed("Invalid metadata.json format");
+    // A chunk of at least one frame, whose samples are countable.
+    if (config.chunkMelFrames < 1 || config.chunkMelFrames > INT64_MAX / 160) throw ASRError::processingFailed("Invalid metadata.json format");
     config.chunkMs = number("chunk_ms", 1120);
     config.preEncodeCache = number("pre_encode_cache", 9);
     config.totalMelFrames = number("total_mel_frames", 121);

@@ -54,8 +54,8 @@ NemotronMultilingualStreamingConfig NemotronMultilingualStreamingConfig::fromJso
     if (!json.is_object()) throw ASRError::processingFailed("Invalid multilingual metadata.json format");
     NemotronMultilingualStreamingConfig config;
     config.chunkMelFrames = integerValue(json, "chunk_mel_frames").value_or(112);
-    // The chunk's samples and the derived defaults below must be countable.
-    if (config.chunkMelFrames > INT64_MAX / 160)
+    // A chunk of at least one frame, whose samples and the derived defaults below are countable.
+    if (config.chunkMelFrames < 1 || config.chunkMelFrames > INT64_MAX / 160)
         throw ASRError::processingFailed("Invalid multilingual metadata.json format");
     config.sampleRate = integerValue(json, "sample_rate").value_or(16000);
     config.melFeatures = integerValue(json, "mel_features").value_or(128);
