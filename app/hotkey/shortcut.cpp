@@ -30,23 +30,30 @@ std::string keyName(std::uint32_t key) {
 
 }  // namespace
 
-std::string Shortcut::description() const {
+std::string Shortcut::shownModifiers(std::uint32_t modifiers) {
     std::string text;
     for (const auto& name : modifierNames) {
         if ((modifiers & name.flag) != 0) text += std::string(name.shown) + "+";
     }
+    return text;
+}
+
+std::string Shortcut::storedModifiers(std::uint32_t modifiers) {
+    std::string text;
+    for (const auto& name : modifierNames) {
+        if ((modifiers & name.flag) != 0) text += std::string(name.stored) + "+";
+    }
+    return text;
+}
+
+std::string Shortcut::description() const {
+    const std::string text = shownModifiers(modifiers);
     std::string key = keyName(this->key);
     if (key.size() == 1) key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
     return text + key;
 }
 
-std::string Shortcut::storedText() const {
-    std::string text;
-    for (const auto& name : modifierNames) {
-        if ((modifiers & name.flag) != 0) text += std::string(name.stored) + "+";
-    }
-    return text + keyName(key);
-}
+std::string Shortcut::storedText() const { return storedModifiers(modifiers) + keyName(key); }
 
 std::optional<Shortcut> Shortcut::parse(std::string_view text) {
     Shortcut shortcut;

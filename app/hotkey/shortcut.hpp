@@ -24,6 +24,10 @@ struct Shortcut {
     std::string description() const;
     // "ctrl+alt+super+r": the stored form, read back by parse().
     std::string storedText() const;
+    // The modifiers' names in the desktop's order, each followed by "+": "Ctrl+Alt+" as
+    // shown, "ctrl+alt+" as stored.
+    static std::string shownModifiers(std::uint32_t modifiers);
+    static std::string storedModifiers(std::uint32_t modifiers);
     // Reads the stored form; nullopt for an unknown key or modifier name.
     static std::optional<Shortcut> parse(std::string_view text);
 

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "app/ui/common/content_unavailable_view.hpp"
+#include "app/ui/common/failure_alert.hpp"
 #include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "platform/base/text_compare.hpp"
@@ -214,13 +215,8 @@ void PersonPane::openForget(const Person& person) {
 void PersonPane::showError() {
     if (!error_) return;
     if (alert_) alert_->close();
-    auto* alert = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(errorTitle), {}, QMessageBox::Ok, this);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    setPlainTexts(*alert, QString::fromLatin1(errorTitle), qstr(*error_));
-    connect(alert, &QMessageBox::finished, this, [this] { error_.reset(); });
-    alert_ = alert;
-    alert->setWindowModality(Qt::NonModal);
-    alert->show();
+    alert_ = showFailureAlert(this, QString::fromLatin1(errorTitle), qstr(*error_));
+    connect(alert_.data(), &QMessageBox::finished, this, [this] { error_.reset(); });
 }
 
 }  // namespace quorvane::ui

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/common/content_unavailable_view.hpp"
+#include "app/ui/common/failure_alert.hpp"
 #include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_text.hpp"
@@ -234,14 +235,8 @@ void RecordingsList::showTrashError() {
         return;
     }
     if (errorAlert_) errorAlert_->close();
-    auto* alert = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(TrashConfirmation::errorTitle), {},
-                                  QMessageBox::Ok, this);
-    setPlainTexts(*alert, QString::fromLatin1(TrashConfirmation::errorTitle), qstr(*trash_->error()));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    connect(alert, &QMessageBox::finished, this, [this] { trash_->clearError(); });
-    errorAlert_ = alert;
-    alert->setWindowModality(Qt::NonModal);
-    alert->show();
+    errorAlert_ = showFailureAlert(this, QString::fromLatin1(TrashConfirmation::errorTitle), qstr(*trash_->error()));
+    connect(errorAlert_.data(), &QMessageBox::finished, this, [this] { trash_->clearError(); });
 }
 
 }  // namespace quorvane::ui

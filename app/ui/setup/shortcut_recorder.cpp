@@ -54,6 +54,17 @@ private:
     }
 };
 
+// Qt's modifiers as the shortcuts name them.
+std::uint32_t modifierFlags(Qt::KeyboardModifiers modifiers) {
+    using hotkey::Shortcut;
+    std::uint32_t flags = 0;
+    if (modifiers & Qt::ControlModifier) flags |= Shortcut::control;
+    if (modifiers & Qt::ShiftModifier) flags |= Shortcut::shift;
+    if (modifiers & Qt::AltModifier) flags |= Shortcut::option;
+    if (modifiers & Qt::MetaModifier) flags |= Shortcut::command;
+    return flags;
+}
+
 }  // namespace
 
 QString shortcutText(const QKeySequence& keys) {
@@ -65,25 +76,15 @@ QString shortcutText(const QKeySequence& keys) {
             continue;
         }
         // No stored form (a key alone, or one the shortcuts cannot name): the same order and words.
-        QString text;
-        const auto modifiers = combination.keyboardModifiers();
-        if (modifiers & Qt::ControlModifier) text += QStringLiteral("Ctrl+");
-        if (modifiers & Qt::ShiftModifier) text += QStringLiteral("Shift+");
-        if (modifiers & Qt::AltModifier) text += QStringLiteral("Alt+");
-        if (modifiers & Qt::MetaModifier) text += QStringLiteral("Super+");
-        parts << text + QKeySequence(combination.key()).toString(QKeySequence::NativeText);
+        const auto text = hotkey::Shortcut::shownModifiers(modifierFlags(combination.keyboardModifiers()));
+        parts << QString::fromStdString(text) + QKeySequence(combination.key()).toString(QKeySequence::NativeText);
     }
     return parts.join(QStringLiteral(", "));
 }
 
 std::optional<hotkey::Shortcut> shortcutFromKeys(QKeyCombination keys) {
     using hotkey::Shortcut;
-    std::string text;
-    const auto modifiers = keys.keyboardModifiers();
-    if (modifiers & Qt::ControlModifier) text += "ctrl+";
-    if (modifiers & Qt::ShiftModifier) text += "shift+";
-    if (modifiers & Qt::AltModifier) text += "alt+";
-    if (modifiers & Qt::MetaModifier) text += "super+";
+    const std::string text = Shortcut::storedModifiers(modifierFlags(keys.keyboardModifiers()));
     if (text.empty()) return std::nullopt;
     const QString key = QKeySequence(keys.key()).toString(QKeySequence::PortableText);
     if (key.isEmpty()) return std::nullopt;

@@ -15,7 +15,7 @@
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
-#include "app/ui/transcript/failure_alert.hpp"
+#include "app/ui/common/failure_alert.hpp"
 #include "app/ui/transcript/mix_player_view.hpp"
 #include "platform/base/error_description.hpp"
 

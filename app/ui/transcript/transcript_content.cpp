@@ -16,7 +16,7 @@
 #include "app/storage/talk_time.hpp"
 #include "app/ui/common/preference_signals.hpp"
 #include "app/ui/common/view_text.hpp"
-#include "app/ui/transcript/failure_alert.hpp"
+#include "app/ui/common/failure_alert.hpp"
 #include "app/ui/transcript/participants_bar.hpp"
 #include "app/ui/transcript/segment_list.hpp"
 #include "app/ui/transcript/talk_time_view.hpp"

@@ -19,7 +19,7 @@
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
-#include "app/ui/transcript/failure_alert.hpp"
+#include "app/ui/common/failure_alert.hpp"
 #include "app/ui/transcript/job_row.hpp"
 #include "app/ui/transcript/transcript_body.hpp"
 #include "app/ui/transcript/transcript_choice.hpp"

@@ -1,4 +1,4 @@
-#include "app/ui/transcript/failure_alert.hpp"
+#include "app/ui/common/failure_alert.hpp"
 
 #include "app/ui/common/plain_text.hpp"
 
