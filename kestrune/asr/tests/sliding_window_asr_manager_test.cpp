@@ -316,48 +316,51 @@ private:
     std::atomic<bool> reached_ = false;
 };
 
-TEST(SlidingWindowAsrManagerTest, OtherCallsAreServedWhileAWindowDecodes) {
-    const auto script = spacedWords(6, 9.5);
+// Streams six spoken words into a manager whose one window, at its model pass, lets `served`
+// call the manager from another thread; the text that finish() gives.
+struct ServedWhileDecoding {
+    tdt::ToneScript script = spacedWords(6, 9.5);
     // The tone models are not of the v3 family: a language hint makes the decode log that it
     // ignores the hint, after the encoder ran and before the decoder does.
-    const auto manager = startedManager(SlidingWindowAsrConfig::defaultConfig().applying(std::optional(Language::english)));
+    std::shared_ptr<SlidingWindowAsrManager> manager =
+        startedManager(SlidingWindowAsrConfig::defaultConfig().applying(std::optional(Language::english)));
+
+    std::string run(std::function<void()> served) {
+        const auto log = std::make_shared<ModelPassLog>(std::move(served));
+        kestrune::testing::CapturedLog quiet;
+        const auto previous = AppLogger::setSystemLog(log);
+        AppLogger::setMinimumLevel(AppLogger::Level::debug);
+        manager->startStreaming(AudioSource::microphone);
+        for (const auto& buffer : monoBuffers(script.samples)) manager->streamAudio(buffer);
+        const auto text = manager->finish();
+        AppLogger::setSystemLog(previous);
+        EXPECT_TRUE(log->reached());
+        return text;
+    }
+};
+
+TEST(SlidingWindowAsrManagerTest, OtherCallsAreServedWhileAWindowDecodes) {
+    ServedWhileDecoding decoding;
+    const auto& manager = decoding.manager;
     std::int64_t chunksMeanwhile = -1;
     std::string volatileMeanwhile = "unread";
-    const auto log = std::make_shared<ModelPassLog>([&] {
+    const auto text = decoding.run([&] {
         chunksMeanwhile = manager->processedChunks();
         volatileMeanwhile = manager->volatileTranscript();
         manager->cancel();
     });
-    kestrune::testing::CapturedLog quiet;
-    const auto previous = AppLogger::setSystemLog(log);
-    AppLogger::setMinimumLevel(AppLogger::Level::debug);
-    manager->startStreaming(AudioSource::microphone);
-    for (const auto& buffer : monoBuffers(script.samples)) manager->streamAudio(buffer);
-    const auto text = manager->finish();
-    AppLogger::setSystemLog(previous);
-    ASSERT_TRUE(log->reached());
     EXPECT_EQ(chunksMeanwhile, 0);
     EXPECT_EQ(volatileMeanwhile, "");
     // The window finished after the calls and joined the state they left.
-    EXPECT_EQ(text, textOf(script.tokenIds));
+    EXPECT_EQ(text, textOf(decoding.script.tokenIds));
     EXPECT_EQ(manager->processedChunks(), 1);
 }
 
 TEST(SlidingWindowAsrManagerTest, AResetWhileAWindowDecodesDropsThatWindow) {
     // The window decoded audio that the reset threw away: its text must not join the new start.
-    const auto script = spacedWords(6, 9.5);
-    const auto manager = startedManager(SlidingWindowAsrConfig::defaultConfig().applying(std::optional(Language::english)));
-    const auto log = std::make_shared<ModelPassLog>([&] { manager->reset(); });
-    kestrune::testing::CapturedLog quiet;
-    const auto previous = AppLogger::setSystemLog(log);
-    AppLogger::setMinimumLevel(AppLogger::Level::debug);
-    manager->startStreaming(AudioSource::microphone);
-    for (const auto& buffer : monoBuffers(script.samples)) manager->streamAudio(buffer);
-    const auto text = manager->finish();
-    AppLogger::setSystemLog(previous);
-    ASSERT_TRUE(log->reached());
-    EXPECT_EQ(text, "");
-    EXPECT_EQ(manager->processedChunks(), 0);
+    ServedWhileDecoding decoding;
+    EXPECT_EQ(decoding.run([&] { decoding.manager->reset(); }), "");
+    EXPECT_EQ(decoding.manager->processedChunks(), 0);
 }
 
 TEST(SlidingWindowAsrManagerTest, RefusesAWindowThatCannotAdvance) {
