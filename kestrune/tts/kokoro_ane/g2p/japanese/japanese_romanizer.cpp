@@ -5,6 +5,7 @@
 
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -99,6 +100,15 @@ std::string nfkc(std::string_view text) {
 }
 
 }  // namespace
+
+JapaneseRomanizer::WordSet::WordSet(std::initializer_list<std::string> words) {
+    for (const auto& word : words) insert(word);
+}
+
+void JapaneseRomanizer::WordSet::insert(std::string word) {
+    longest_ = std::max(longest_, word.size());
+    words_.insert(std::move(word));
+}
 
 bool JapaneseRomanizer::isDecimalDigit(std::string_view character) {
     const auto s = scalars(character);
@@ -263,19 +273,23 @@ std::string JapaneseRomanizer::romajiWord(const Word& word) {
 }
 
 std::vector<JapaneseRomanizer::Token> JapaneseRomanizer::romajiTokens(const std::vector<Word>& words,
-                                                                      const WordSet& dictionaryWords) {
+                                                                      const WordSet& dictionaryWords,
+                                                                      const std::stop_token& stop) {
+    // Where each run of one category ends, found once from the back.
+    std::vector<std::size_t> runEnd(words.size());
+    for (std::size_t k = words.size(); k-- > 0;)
+        runEnd[k] = k + 1 < words.size() && words[k + 1].charType == words[k].charType ? runEnd[k + 1] : k + 1;
     std::vector<Word> merged;
     for (std::size_t i = 0; i < words.size();) {
-        std::size_t j = i + 1;
-        while (j < words.size() && words[j].charType == words[i].charType) ++j;
+        throwIfStopRequested(stop);
+        // Candidates grow a word at a time and stop past the longest dictionary word, so each
+        // start tries a bounded number of them however long the run is.
         std::size_t groupEnd = i + 1;
-        for (std::size_t end = j; end > i + 1 && !dictionaryWords.empty(); --end) {
-            std::string candidate;
-            for (std::size_t k = i; k < end; ++k) candidate += words[k].surface;
-            if (dictionaryWords.contains(candidate)) {
-                groupEnd = end;
-                break;
-            }
+        std::string candidate = words[i].surface;
+        for (std::size_t end = i + 1; end < runEnd[i] && !dictionaryWords.empty(); ++end) {
+            candidate += words[end].surface;
+            if (candidate.size() > dictionaryWords.longestByteCount()) break;
+            if (dictionaryWords.contains(candidate)) groupEnd = end + 1;
         }
         Word group{"", "", words[i].charType};
         for (std::size_t k = i; k < groupEnd; ++k) {
@@ -334,10 +348,10 @@ std::string JapaneseRomanizer::removingSpacesAroundGlottalStop(std::string_view 
 }
 
 std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTokenizer& tokenizer,
-                                         const WordSet& words) {
+                                         const WordSet& words, const std::stop_token& stop) {
     if (text.empty()) return "";
     std::vector<Word> romanizerWords;
-    for (const auto& word : tokenizer.tokenize(normalize(text))) {
+    for (const auto& word : tokenizer.tokenize(normalize(text), stop)) {
         const std::string& reading = !word.pron.empty() ? word.pron : !word.kana.empty() ? word.kana : word.surface;
         const std::int64_t charType =
             word.charType == katakanaType ? hiraganaType : word.isUnknown ? word.charType : hiraganaType;
@@ -345,7 +359,7 @@ std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTo
     }
     romanizerWords = readingNumbers(romanizerWords);
     std::string joined;
-    for (const auto& token : romajiTokens(romanizerWords, words)) joined += token.surface + (token.space ? " " : "");
+    for (const auto& token : romajiTokens(romanizerWords, words, stop)) joined += token.surface + (token.space ? " " : "");
     std::string collapsed;
     std::string piece;
     const auto flushPiece = [&] {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kestrune/shared/domain_error.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
 
 namespace kestrune::tts {
@@ -81,6 +82,26 @@ TEST(JapaneseRomanizerTest, GroupsDictionaryWordsAndPlacesPunctuation) {
     EXPECT_EQ(joinedTokens({{"あ", "あ", 6}, {"「", "「", 3}, {"い", "い", 6}, {"」", "」", 3}, {"う", "う", 6}}),
               "a “i” ɯ ");
     EXPECT_EQ(joinedTokens({{"あ", "あ", 6}, {"《", "《", 3}, {"い", "い", 6}, {"》", "》", 3}}), "a (i) ");
+}
+
+TEST(JapaneseRomanizerTest, GroupsALongRunOfWords) {
+    // Forty thousand words of one category: trying every candidate up to the run's end, each
+    // built afresh, would take hours; the longest dictionary word bounds the candidates.
+    std::vector<Word> words;
+    std::string expected;
+    for (int k = 0; k < 20'000; ++k) {
+        words.insert(words.end(), {{"本", "ほん", 6}, {"部", "ぶ", 6}});
+        expected += "hombɯ ";
+    }
+    const JapaneseRomanizer::WordSet dictionary{"本部", "本部長"};
+    EXPECT_EQ(dictionary.longestByteCount(), 9u);
+    EXPECT_EQ(joinedTokens(words, dictionary), expected);
+    // The longest candidate still wins where it is in the set.
+    EXPECT_EQ(joinedTokens({{"本", "ほん", 6}, {"部", "ぶ", 6}, {"本", "ほん", 6}}, {"本部", "本部本"}), "hombɯhoɴ ");
+
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(JapaneseRomanizer::romajiTokens(words, dictionary, stop.get_token()), CancellationError);
 }
 
 }  // namespace
