@@ -10,6 +10,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_number_normalizer.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_tone_sandhi.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -119,7 +120,8 @@ void MandarinG2P::emitLexiconHit(const std::vector<MandarinCustomLexicon::Token>
     if (!text.empty()) segments.emplace_back(Literal{std::move(text)});
 }
 
-MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& chars) const {
+MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& chars,
+                                                const std::stop_token& stop) const {
     SegmentResult result;
     auto& segments = result.segments;
     std::string literal;
@@ -176,6 +178,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
 
     const std::size_t n = chars.size();
     for (std::size_t i = 0; i < n;) {
+        throwIfStopRequested(stop);
         const std::string& c = chars[i];
         if (firstScalar(c) < 0x80 || isAllowedPunctuation(c)) {
             flushRun();
@@ -222,14 +225,15 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
     return result;
 }
 
-std::string MandarinG2P::phonemize(std::string_view text) const {
+std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token& stop) const {
     const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(text));
     if (normalized.empty()) throw KokoroAneError::inputProcessingFailed("(empty input)");
     std::vector<std::string> chars;
     for (std::string_view character : platform::unicode::graphemes(normalized)) chars.emplace_back(character);
-    auto [segments, targets] = segment(chars);
+    auto [segments, targets] = segment(chars, stop);
 
     if (g2pw_ && !targets.empty()) {
+        throwIfStopRequested(stop);
         std::vector<std::int64_t> positions;
         positions.reserve(targets.size());
         for (const auto& target : targets) positions.push_back(target.charPos);
@@ -264,6 +268,7 @@ std::string MandarinG2P::phonemize(std::string_view text) const {
         pending.clear();
     };
     for (const auto& segment : segments) {
+        throwIfStopRequested(stop);
         if (const auto* pinyin = std::get_if<Pinyin>(&segment)) {
             for (const auto& reading : pinyin->readings) pending.push_back(MandarinPinyinNormalizer::normalize(reading));
         } else if (const auto* syllables = std::get_if<Syllables>(&segment)) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -69,7 +70,8 @@ public:
 
     // Throws KokoroAneError::inputProcessingFailed for text empty after normalization, or when
     // nothing at all could be written. A classifier failure is logged; dictionary readings stand.
-    std::string phonemize(std::string_view text) const;
+    // A stop request ends the call with CancellationError.
+    std::string phonemize(std::string_view text, const std::stop_token& stop = {}) const;
 
     // Whether the text holds at least one Chinese character.
     static bool looksLikeHanzi(std::string_view text);
@@ -78,7 +80,7 @@ public:
     // space, trimmed.
     static std::string normalizeText(std::string_view text);
 
-    SegmentResult segment(const std::vector<std::string>& chars) const;
+    SegmentResult segment(const std::vector<std::string>& chars, const std::stop_token& stop = {}) const;
 
 private:
     static void emitLexiconHit(const std::vector<MandarinCustomLexicon::Token>& tokens, std::vector<Segment>& segments);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kestrune/shared/domain_error.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin_models/mandarin_g2p.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin_models/tests/mandarin_g2pw_test_model.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
@@ -48,6 +49,16 @@ TEST(MandarinG2P, PhonemizesWithTheGeneratedTables) {
     EXPECT_EQ(g2p.phonemize("😀👍"), "😀👍");
     EXPECT_EQ(failure(g2p, "   "), "KokoroAne input processing failed: (empty input)");
     EXPECT_EQ(failure(g2p, ""), "KokoroAne input processing failed: (empty input)");
+}
+
+TEST(MandarinG2P, StopsWhenAsked) {
+    const auto g2p = frontEnd();
+    std::string text;
+    for (int k = 0; k < 2000; ++k) text += "我们下午两点见。";
+    std::stop_source stop;
+    EXPECT_EQ(g2p.phonemize(text, stop.get_token()).size(), 2000 * g2p.phonemize("我们下午两点见。").size());
+    stop.request_stop();
+    EXPECT_THROW(g2p.phonemize(text, stop.get_token()), CancellationError);
 }
 
 TEST(MandarinG2P, NormalizesPunctuationAndSpace) {
