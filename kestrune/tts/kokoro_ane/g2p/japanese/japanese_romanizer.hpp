@@ -70,7 +70,13 @@ struct JapaneseRomanizer {
     static std::string normalize(std::string_view text);
     // Each run of words that are kanji numerals and together form a number becomes one word
     // with the number reader's reading (三 百 -> さんびゃく); other words stay as they are.
+    // Digits written in place that begin with 〇 or are joined by separators (a telephone number)
+    // are read one by one.
     static std::vector<Word> readingNumbers(const std::vector<Word>& words);
+    // Each number followed by a counter, across words, becomes the number and the counter with
+    // the readings the pair is said with (三本 さん ぼん, 二人 ふたり); 十分 is ten minutes only
+    // after a time or before a span of time, and 分 before の and a number is a fraction.
+    static std::vector<Word> readingCounters(const std::vector<Word>& words);
     static std::string katakanaToHiragana(std::string_view text);
     static bool isDecimalDigit(std::string_view character);
     // The longest run of same-category words from each word on that is a dictionary word becomes

@@ -66,6 +66,59 @@ TEST(JapaneseRomanizerTest, ReadsTheWordsOfANumberAsOne) {
               "[八百 はっぴゃく][屋 や][六百 ろっぴゃく]");
 }
 
+TEST(JapaneseRomanizerTest, ReadsTelephoneNumbersDigitByDigit) {
+    const auto read = [](const std::vector<Word>& words) {
+        std::string out;
+        for (const auto& word : JapaneseRomanizer::readingNumbers(words)) out += "[" + word.surface + " " + word.hira + "]";
+        return out;
+    };
+    // A leading 〇, or a separator between two runs written in place, makes them digits.
+    EXPECT_EQ(read({{"〇", "れい", 6}, {"三", "さん", 6}, {"、", "、", 6}, {"一", "いち", 6}, {"二", "に", 6}, {"三", "さん", 6},
+                    {"四", "よん", 6}}),
+              "[〇三 ぜろさん][、 、][一二三四 いちにさんよん]");
+    EXPECT_EQ(read({{"一", "いち", 6}, {"二", "に", 6}, {"三", "さん", 6}, {"-", "-", 3}, {"九", "きゅう", 6}, {"九", "きゅう", 6},
+                    {"九", "きゅう", 6}}),
+              "[一二三 いちにさん][- -][九九九 きゅーきゅーきゅー]");
+    // Alone and without a 〇 first, digits in place are a number; so are runs with units.
+    EXPECT_EQ(read({{"一", "いち", 6}, {"九", "きゅう", 6}, {"九", "きゅう", 6}, {"八", "はち", 6}, {"年", "ねん", 6}}),
+              "[一九九八 せんきゅーひゃくきゅーじゅーはち][年 ねん]");
+    EXPECT_EQ(read({{"三", "さん", 6}, {"百", "ひゃく", 6}, {"、", "、", 6}, {"〇", "れい", 6}, {"三", "さん", 6}}),
+              "[三百 さんびゃく][、 、][〇三 ぜろさん]");
+}
+
+TEST(JapaneseRomanizerTest, ReadsCountersByTheirContext) {
+    const auto read = [](const std::vector<Word>& words) {
+        std::string out;
+        for (const auto& word : JapaneseRomanizer::readingCounters(words)) out += "[" + word.surface + " " + word.hira + "]";
+        return out;
+    };
+    const Word ten{"十", "じゅう", 6}, minute{"分", "ふん", 6}, tenMinutes{"十分", "じゅうぶん", 6};
+    struct Case {
+        std::vector<Word> words;
+        const char* read;
+    };
+    const Case cases[] = {
+        // 十分 is ten minutes after a time or before a span of time, and enough otherwise.
+        {{{"三", "さん", 6}, {"時", "じ", 6}, ten, minute}, "[三 さん][時 じ][十 じゅっ][分 ぷん]"},
+        {{tenMinutes, {"後", "ご", 6}}, "[十 じゅっ][分 ぷん][後 ご]"},
+        {{{"二", "に", 6}, tenMinutes}, "[二十 にじゅっ][分 ぷん]"},
+        {{{"準備", "じゅんび", 6}, tenMinutes, {"だ", "だ", 6}}, "[準備 じゅんび][十分 じゅーぶん][だ だ]"},
+        // 分 before の and a number is a fraction.
+        {{{"三", "さん", 6}, minute, {"の", "の", 6}, {"一", "いち", 6}}, "[三 さん][分 ぶん][の の][一 いち]"},
+        // The first of a month, and one whole day.
+        {{{"四月", "しがつ", 6}, {"一日", "いちにち", 6}}, "[四 し][月 がつ][一日 ついたち]"},
+        {{{"一日", "いちにち", 6}, {"中", "ちゅう", 6}}, "[一日 いちにち][中 じゅー]"},
+        // A counter ends where a word ends; 一足先 is a step ahead.
+        {{{"三", "さん", 6}, {"回転", "かいてん", 6}}, "[三 さん][回転 かいてん]"},
+        {{{"一足", "ひとあし", 6}, {"先", "さき", 6}}, "[一足 ひとあし][先 さき]"},
+        {{{"一足", "ひとあし", 6}, {"の", "の", 6}}, "[一 いっ][足 そく][の の]"},
+        // Inside a number nothing starts; numerals without a number stay.
+        {{{"第", "だい", 6}, {"二", "に", 6}, {"三", "さん", 6}, {"本", "ほん", 6}}, "[第 だい][二 に][三 さん][本 ほん]"},
+        {{{"万一", "まんいち", 6}, {"本", "ほん", 6}}, "[万一 まんいち][本 ほん]"},
+    };
+    for (const auto& [words, result] : cases) EXPECT_EQ(read(words), result) << result;
+}
+
 TEST(JapaneseRomanizerTest, SpacesAroundTheGlottalStop) {
     const std::pair<const char*, const char*> cases[] = {
         {"a, ʔa", "a, ʔa"}, {"a ʔa", "aʔa"}, {"aʔ “b", "aʔ “b"}, {"aʔ b", "aʔb"}, {" ʔa", " ʔa"}, {"aʔ ", "aʔ"},
