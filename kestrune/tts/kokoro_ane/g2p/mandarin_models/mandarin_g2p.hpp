@@ -2,7 +2,8 @@
 // digits, punctuation and unread text copied between them). Numbers become words, punctuation and
 // spaces are normalized, the characters are cut into custom-lexicon words, dictionary phrases and
 // segmenter words, polyphonic single characters go to the classifier when there is one, and each
-// stretch of syllables between two breaks gets erhua and tone sandhi before it is written.
+// stretch of syllables between two breaks gets erhua and tone sandhi before it is written. A string
+// of digits read one by one (a telephone number, a year) is written as said, without sandhi.
 //
 // A value; phonemize() changes nothing, so copies may run at once. Its only wait is the classifier.
 #pragma once
