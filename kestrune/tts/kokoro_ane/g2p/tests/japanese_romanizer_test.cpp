@@ -15,6 +15,13 @@ std::string joinedTokens(const std::vector<Word>& words, const JapaneseRomanizer
     return out;
 }
 
+// Each word as [surface reading].
+std::string bracketed(const std::vector<Word>& words) {
+    std::string out;
+    for (const auto& word : words) out += "[" + word.surface + " " + word.hira + "]";
+    return out;
+}
+
 TEST(JapaneseRomanizerTest, ReadsKanaByKana) {
     const std::pair<const char*, const char*> cases[] = {
         {"がっこー", "ɡaʔkoː"}, {"さんぽ", "sampo"}, {"りんご", "ɾʲiŋɡo"}, {"かんじ", "kaɲʥi"},
@@ -49,11 +56,7 @@ TEST(JapaneseRomanizerTest, PreparesAndFoldsText) {
 }
 
 TEST(JapaneseRomanizerTest, ReadsTheWordsOfANumberAsOne) {
-    const auto read = [](const std::vector<Word>& words) {
-        std::string out;
-        for (const auto& word : JapaneseRomanizer::readingNumbers(words)) out += "[" + word.surface + " " + word.hira + "]";
-        return out;
-    };
+    const auto read = [](const std::vector<Word>& words) { return bracketed(JapaneseRomanizer::readingNumbers(words)); };
     EXPECT_EQ(read({{"三", "さん", 6}, {"百", "ひゃく", 6}, {"円", "えん", 6}}), "[三百 さんびゃく][円 えん]");
     EXPECT_EQ(read({{"二", "に", 6}, {"千", "せん", 6}, {"二十", "にじゅー", 6}, {"四", "よん", 6}}),
               "[二千二十四 にせんにじゅーよん]");
@@ -67,11 +70,7 @@ TEST(JapaneseRomanizerTest, ReadsTheWordsOfANumberAsOne) {
 }
 
 TEST(JapaneseRomanizerTest, ReadsTelephoneNumbersDigitByDigit) {
-    const auto read = [](const std::vector<Word>& words) {
-        std::string out;
-        for (const auto& word : JapaneseRomanizer::readingNumbers(words)) out += "[" + word.surface + " " + word.hira + "]";
-        return out;
-    };
+    const auto read = [](const std::vector<Word>& words) { return bracketed(JapaneseRomanizer::readingNumbers(words)); };
     // A leading 〇, or a separator between two runs written in place, makes them digits.
     EXPECT_EQ(read({{"〇", "れい", 6}, {"三", "さん", 6}, {"、", "、", 6}, {"一", "いち", 6}, {"二", "に", 6}, {"三", "さん", 6},
                     {"四", "よん", 6}}),
@@ -87,11 +86,7 @@ TEST(JapaneseRomanizerTest, ReadsTelephoneNumbersDigitByDigit) {
 }
 
 TEST(JapaneseRomanizerTest, ReadsCountersByTheirContext) {
-    const auto read = [](const std::vector<Word>& words) {
-        std::string out;
-        for (const auto& word : JapaneseRomanizer::readingCounters(words)) out += "[" + word.surface + " " + word.hira + "]";
-        return out;
-    };
+    const auto read = [](const std::vector<Word>& words) { return bracketed(JapaneseRomanizer::readingCounters(words)); };
     const Word ten{"十", "じゅう", 6}, minute{"分", "ふん", 6}, tenMinutes{"十分", "じゅうぶん", 6};
     struct Case {
         std::vector<Word> words;
