@@ -258,8 +258,9 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
     std::vector<Word> out;
     for (std::size_t i = 0; i < words.size();) {
         const auto copy = [&] { out.push_back(words[i++]); };
-        if (!startsWithNumeral(i) || (i > 0 && !words[i - 1].surface.empty() &&
-                                      isNumeral(characters(words[i - 1].surface).back()))) {
+        // Inside a number nothing starts, nor after 数, 何 or 幾 (数百人 is some hundreds).
+        if (!startsWithNumeral(i) || endsWith(i - 1, {"数", "何", "幾"}) ||
+            (i > 0 && !words[i - 1].surface.empty() && isNumeral(characters(words[i - 1].surface).back()))) {
             copy();
             continue;
         }

@@ -107,8 +107,9 @@ TEST(JapaneseRomanizerTest, ReadsCountersByTheirContext) {
         {{{"三", "さん", 6}, {"回転", "かいてん", 6}}, "[三 さん][回転 かいてん]"},
         {{{"一足", "ひとあし", 6}, {"先", "さき", 6}}, "[一足 ひとあし][先 さき]"},
         {{{"一足", "ひとあし", 6}, {"の", "の", 6}}, "[一 いっ][足 そく][の の]"},
-        // Inside a number nothing starts; numerals without a number stay.
+        // Inside a number or after 数 nothing starts; numerals without a number stay.
         {{{"第", "だい", 6}, {"二", "に", 6}, {"三", "さん", 6}, {"本", "ほん", 6}}, "[第 だい][二 に][三 さん][本 ほん]"},
+        {{{"数", "すう", 6}, {"百", "ひゃく", 6}, {"人", "にん", 6}}, "[数 すう][百 ひゃく][人 にん]"},
         {{{"万一", "まんいち", 6}, {"本", "ほん", 6}}, "[万一 まんいち][本 ほん]"},
     };
     for (const auto& [words, result] : cases) EXPECT_EQ(read(words), result) << result;
