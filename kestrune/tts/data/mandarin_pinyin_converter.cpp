@@ -7,6 +7,7 @@
 
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
+#include "platform/unicode/utf8.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -55,6 +56,25 @@ void appendReadings(std::string& out, const std::vector<std::string>& readings) 
     const auto count = std::min<std::size_t>(readings.size(), 255);
     out += static_cast<char>(count);
     for (std::size_t i = 0; i < count; ++i) appendRecordText(out, readings[i]);
+}
+
+// The syllable without its tone mark (ü keeps its dots), and whether it had one.
+std::pair<std::string, bool> withoutTone(std::string_view reading) {
+    const std::string decomposed = platform::unicode::normalize(reading, NormalizationForm::nfd);
+    std::string base;
+    bool toned = false;
+    for (std::size_t i = 0; i < decomposed.size(); ++i) {
+        static constexpr std::string_view marks[] = {"\u0304", "\u0301", "\u030C", "\u0300"};
+        const auto mark = std::find_if(std::begin(marks), std::end(marks),
+                                       [&](std::string_view m) { return decomposed.substr(i, m.size()) == m; });
+        if (mark != std::end(marks)) {
+            toned = true;
+            i += mark->size() - 1;
+            continue;
+        }
+        base += decomposed[i];
+    }
+    return {platform::unicode::normalize(base, NormalizationForm::nfc), toned};
 }
 
 }  // namespace
@@ -140,6 +160,70 @@ MandarinPinyinConverter::Phrases MandarinPinyinConverter::terraPhrases(std::stri
         phrases[key] = std::move(readings);
     }
     return phrases;
+}
+
+MandarinPinyinConverter::Frequencies MandarinPinyinConverter::unihanFrequencies(std::string_view readingsText) {
+    Frequencies frequencies;
+    for (const auto line : lines(readingsText)) {
+        if (!line.starts_with("U+")) continue;
+        const auto parts = split(line, '\t');
+        if (parts.size() < 3 || parts[1] != "kHanyuPinlu") continue;
+        std::uint32_t codePoint = 0;
+        std::from_chars(parts[0].data() + 2, parts[0].data() + parts[0].size(), codePoint, 16);
+        for (const auto entry : split(parts[2], ' ')) {
+            const auto open = entry.find('(');
+            if (open == std::string_view::npos || !entry.ends_with(')')) continue;
+            std::int64_t count = 0;
+            std::from_chars(entry.data() + open + 1, entry.data() + entry.size() - 1, count);
+            frequencies[codePoint].emplace_back(platform::unicode::normalize(entry.substr(0, open), NormalizationForm::nfc),
+                                                count);
+        }
+    }
+    return frequencies;
+}
+
+std::set<std::string> MandarinPinyinConverter::jiebaWords(std::string_view dictionaryText) {
+    std::set<std::string> words;
+    for (const auto line : lines(dictionaryText)) {
+        const auto word = line.substr(0, line.find(' '));
+        if (!word.empty()) words.insert(platform::unicode::normalize(word, NormalizationForm::nfc));
+    }
+    return words;
+}
+
+bool MandarinPinyinConverter::isRareReading(std::uint32_t codePoint, std::string_view reading,
+                                            const Frequencies& frequencies) {
+    if (codePoint == U'一' || codePoint == U'不' || codePoint == U'儿') return false;
+    const auto found = frequencies.find(codePoint);
+    if (found == frequencies.end()) return false;
+    const auto [base, toned] = withoutTone(reading);
+    if (!toned) return false;
+    const std::string marked = platform::unicode::normalize(reading, NormalizationForm::nfc);
+    std::int64_t total = 0, uses = 0;
+    for (const auto& [counted, count] : found->second) {
+        total += count;
+        const auto [countedBase, countedToned] = withoutTone(counted);
+        if (counted == marked || (!countedToned && countedBase == base)) uses += count;
+    }
+    return total > 0 && uses * 10 < total;
+}
+
+MandarinPinyinConverter::Phrases MandarinPinyinConverter::commonPhrases(const Phrases& phrases,
+                                                                        const Frequencies& frequencies,
+                                                                        const std::set<std::string>& words) {
+    Phrases kept;
+    for (const auto& [text, readings] : phrases) {
+        const auto characters = platform::unicode::graphemes(text);
+        bool rare = false;
+        if (characters.size() == readings.size() && !words.contains(text)) {
+            for (std::size_t k = 0; k < readings.size() && !rare; ++k) {
+                std::size_t position = 0;
+                rare = isRareReading(platform::unicode::decodeNext(characters[k], position), readings[k], frequencies);
+            }
+        }
+        if (!rare) kept.emplace(text, readings);
+    }
+    return kept;
 }
 
 std::string MandarinPinyinConverter::encodedSingles(const Singles& singles) {

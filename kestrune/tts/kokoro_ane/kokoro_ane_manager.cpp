@@ -11,6 +11,7 @@
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_synthesizer.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/shared/phoneme_chunker.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "platform/base/system_version.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -19,10 +20,6 @@ namespace kestrune::tts {
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
-
-std::string normalized(std::string_view text, std::string_view language) {
-    return verbalithNormalize(text, language).value_or(std::string(text));
-}
 
 }  // namespace
 
@@ -119,9 +116,14 @@ KokoroAneEnglishPhonemizer KokoroAneManager::ensureEnglishPhonemizer() {
     return *englishPhonemizer_;
 }
 
-std::pair<std::optional<std::string>, std::string> KokoroAneManager::englishFrontend(std::string_view text) {
-    std::string n = EnglishTextNormalizer::normalizeForFrontend(text);
-    std::string p = ensureEnglishPhonemizer().phonemize(n, [](const std::string& key) {
+std::pair<std::optional<std::string>, std::string> KokoroAneManager::englishFrontend(std::string_view text,
+                                                                                     const std::stop_token& stop) {
+    std::string n = normalizePieceByPiece(text, "en", stop, [](std::string_view piece) {
+        return std::optional(EnglishTextNormalizer::normalizeForFrontend(piece));
+    });
+    // The lexicon is quick; each word it lacks is a model call, so the stop is looked at before each.
+    std::string p = ensureEnglishPhonemizer().phonemize(n, [&](const std::string& key) {
+        throwIfStopRequested(stop);
         return G2PModel::shared().phonemize(key);
     });
     return {std::move(n), std::move(p)};
@@ -138,28 +140,29 @@ std::string KokoroAneManager::phonemes(std::string_view text) {
     return resolveFrontend(text).second;
 }
 
-std::pair<std::optional<std::string>, std::string> KokoroAneManager::resolveFrontend(std::string_view text) {
+std::pair<std::optional<std::string>, std::string> KokoroAneManager::resolveFrontend(std::string_view text,
+                                                                                     const std::stop_token& stop) {
     switch (variant_) {
-    case KokoroAneVariant::english: return englishFrontend(text);
+    case KokoroAneVariant::english: return englishFrontend(text, stop);
     case KokoroAneVariant::mandarin: {
         store_->loadIfNeeded();
-        std::string n = normalized(text, "zh");
+        std::string n = verbalithNormalizePieceByPiece(text, "zh", stop);
         if (!MandarinG2P::looksLikeHanzi(n)) return {std::nullopt, std::move(n)};
-        std::string p = store_->mandarinG2PPipeline()->phonemize(n);
+        std::string p = store_->mandarinG2PPipeline()->phonemize(n, stop);
         return {std::move(n), std::move(p)};
     }
     case KokoroAneVariant::japanese: {
         if (!text.empty() && looksLikePrecomputedJapaneseIPA(text)) return {std::nullopt, std::string(text)};
-        const std::string n = normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja");
-        return {n, store_->japaneseG2PPipeline()->phonemize(n)};
+        const std::string n = verbalithNormalizePieceByPiece(JapaneseRomanizer::foldingHalfWidthForms(text), "ja", stop);
+        return {n, store_->japaneseG2PPipeline()->phonemize(n, stop)};
     }
     case KokoroAneVariant::spanish: {
-        const std::string n = normalized(text, "es");
+        const std::string n = verbalithNormalizePieceByPiece(text, "es", stop);
         return {n, nonEmpty(SpanishG2P::phonemize(n, store_->spanishLexicon()), text)};
     }
     case KokoroAneVariant::french: {
-        const std::string n = normalized(text, "fr");
-        return {n, nonEmpty(store_->frenchG2PPipeline()->phonemize(n), text)};
+        const std::string n = verbalithNormalizePieceByPiece(text, "fr", stop);
+        return {n, nonEmpty(store_->frenchG2PPipeline()->phonemize(n, stop), text)};
     }
     }
     return {std::nullopt, std::string(text)};
@@ -195,7 +198,7 @@ KokoroAneSynthesisResult KokoroAneManager::synthesisPass(std::string_view phonem
 KokoroAneSynthesisResult KokoroAneManager::synthesizeDetailed(std::string_view text, const Voice& voice, float speed,
                                                               std::stop_token stop) {
     Lock hold(lock_);
-    auto [normalizedText, phonemeText] = resolveFrontend(text);
+    auto [normalizedText, phonemeText] = resolveFrontend(text, stop);
     const auto chunks = PhonemeChunker::chunk(phonemeText, KokoroAneConstants::maxPhonemeLength,
                                               PhonemeChunker::defaultBoundaryPunctuation(), true);
     KokoroAneSynthesisResult result;

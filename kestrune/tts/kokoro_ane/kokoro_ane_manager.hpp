@@ -75,9 +75,11 @@ public:
     static std::string nonEmpty(std::string phonemes, std::string_view text);
 
 private:
-    std::pair<std::optional<std::string>, std::string> resolveFrontend(std::string_view text);
+    std::pair<std::optional<std::string>, std::string> resolveFrontend(std::string_view text,
+                                                                       const std::stop_token& stop = {});
     KokoroAneEnglishPhonemizer ensureEnglishPhonemizer();
-    std::pair<std::optional<std::string>, std::string> englishFrontend(std::string_view text);
+    std::pair<std::optional<std::string>, std::string> englishFrontend(std::string_view text,
+                                                                       const std::stop_token& stop = {});
     KokoroAneSynthesisResult synthesisPass(std::string_view phonemes, const Voice& voice, float speed,
                                            const std::stop_token& stop);
     static std::vector<std::uint8_t> wav(const KokoroAneSynthesisResult& result);

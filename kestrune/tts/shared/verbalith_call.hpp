@@ -2,7 +2,9 @@
 // result is copied and released exactly once. Thread-safe as the library is.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -11,5 +13,16 @@ namespace kestrune::tts {
 // The library's text, or none when it gives no result. A text holding U+0000 is not
 // passed (C would cut it short and lose the rest): none.
 std::optional<std::string> verbalithNormalize(std::string_view text, std::string_view languageCode);
+
+// Text normalized a piece at a time, so that a stop request is honoured between pieces (with
+// CancellationError): the library cannot be stopped inside a call. Japanese and Chinese text is
+// cut after 。！？ and at line breaks, other text at blank lines, where no reading spans the cut;
+// the pieces' results are joined with one space. A piece `normalize` gives nothing for keeps its
+// own text.
+std::string normalizePieceByPiece(std::string_view text, std::string_view languageCode, const std::stop_token& stop,
+                                  const std::function<std::optional<std::string>(std::string_view)>& normalize);
+// The same with Verbalith's normalizer.
+std::string verbalithNormalizePieceByPiece(std::string_view text, std::string_view languageCode,
+                                           const std::stop_token& stop);
 
 }  // namespace kestrune::tts

@@ -252,6 +252,10 @@ TEST_F(KokoroAneManagerTest, JapanesePhonemeTextIsChunkedOnlyFromText) {
     EXPECT_THROW(manager.synthesizeDetailed(tooLong, std::nullopt, 1.0f, stop.get_token()), CancellationError);
     EXPECT_THROW(manager.synthesizeDetailed("学校", std::nullopt, 1.0f, stop.get_token()), CancellationError);
     EXPECT_THROW(manager.synthesize("学校", std::nullopt, 1.0f, stop.get_token()), CancellationError);
+    // On long text the stop ends the front end itself, which once ran for hours before it.
+    std::string prose;
+    while (prose.size() < 60'000) prose += "週末に友達と駅前のカフェで3杯のコーヒーを飲みました。";
+    EXPECT_THROW(manager.synthesizeDetailed(prose, std::nullopt, 1.0f, stop.get_token()), CancellationError);
 }
 
 TEST_F(KokoroAneManagerTest, FrenchTextThroughTheLexiconAndTheMultilingualModelFromTheHub) {
@@ -305,6 +309,14 @@ TEST_F(KokoroAneManagerTest, MandarinTextBecomesBopomofoThroughTheGeneratedDicti
     EXPECT_EQ(manager.synthesizeDetailed("你好").phonemes, "ㄏㄠ3");
     manager.cleanup();
     EXPECT_EQ(manager.synthesizeDetailed("你好").phonemes, "ㄏㄠ3");
+
+    // A stop is seen between sentences of the normalizer, which once read 3 MB whole, for minutes,
+    // before the stop was looked at.
+    std::string prose;
+    while (prose.size() < 3'000'000) prose += "我们下午3点在公园见面，然后一起去吃饭。";
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(manager.synthesizeDetailed(prose, std::nullopt, 1.0f, stop.get_token()), CancellationError);
 }
 
 TEST_F(KokoroAneManagerTest, MandarinPipelineNeedsALoadedMandarinStore) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kestrune/shared/domain_error.hpp"
 #include "kestrune/tts/shared/roro_text_normalizer.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 
@@ -41,6 +42,28 @@ TEST(RoroTextNormalizer, HandsTextToVerbalith) {
     const std::string spoken = RoroTextNormalizer::normalize("I have 3 apples", Language::english);
     EXPECT_NE(spoken, "I have 3 apples");
     EXPECT_EQ(verbalithNormalize("x", "xx"), std::nullopt);
+}
+
+TEST(RoroTextNormalizer, ReadsTextPieceByPiece) {
+    struct Case {
+        const char* text;
+        const char* language;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {"今日は3月5日です。明日は10時に行きます！", "ja", "今日は三月五日です。明日は十時に行きます！"},
+        {"電話は03-1234-5678\r\n住所は2番地", "ja", "電話は〇三、一二三四、五六七八 住所は二番地"},
+        {"我有3本书。你呢？\n他有12本", "zh", "我有三本书。你呢？ 他有十二本"},
+        {"", "zh", ""},
+        // Elsewhere a line break is no end, a blank line is: it no longer glues two paragraphs.
+        {"He paid $3 on\nMay 5.\n \nShe paid $4.", "en", "He paid three dollars on may fifth. She paid four dollars."},
+        {"Tengo 3 gatos.\r\n\r\nY 2 perros.\n", "es", "Tengo tres gatos. Y dos perros."},
+    };
+    for (const auto& [text, language, spoken] : cases)
+        EXPECT_EQ(verbalithNormalizePieceByPiece(text, language, {}), spoken) << text;
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(verbalithNormalizePieceByPiece("我有3本书。", "zh", stop.get_token()), CancellationError);
 }
 
 }  // namespace

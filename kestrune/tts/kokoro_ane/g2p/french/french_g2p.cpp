@@ -5,6 +5,7 @@
 
 #include "kestrune/tts/kokoro_ane/g2p/french/french_phonology.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 
@@ -27,7 +28,7 @@ bool FrenchG2P::isLexiconEntry(const std::string& word) const {
     return lexicon_.caseSensitive.contains(word) || lexicon_.lower.contains(platform::unicode::lowercased(word));
 }
 
-std::string FrenchG2P::phonemize(std::string_view text) {
+std::string FrenchG2P::phonemize(std::string_view text, const std::stop_token& stop) {
     const auto isEntry = [this](const std::string& word) { return isLexiconEntry(word); };
 
     // First pass only collects the words that neither the overrides nor the lexicon know.
@@ -42,6 +43,7 @@ std::string FrenchG2P::phonemize(std::string_view text) {
     for (const auto& word : missing) {
         if (fallbackCache_.contains(word) || !isAllLetters(word)) continue;
         hold.unlock();
+        throwIfStopRequested(stop);
         std::optional<std::string> answer = fallback_(word);  // a throw leaves the cache as it is
         hold.lock();
         fallbackCache_[word] = answer.value_or("");

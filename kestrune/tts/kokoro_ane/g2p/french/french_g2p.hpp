@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,8 +29,9 @@ public:
 
     FrenchG2P(KokoroAneLexicon lexicon, Fallback fallback);
 
-    // Throws only what the fallback throws; the answers cached before the failure stay.
-    std::string phonemize(std::string_view text);
+    // Throws only what the fallback throws, and CancellationError once `stop` is requested before
+    // a fallback call; the answers cached before the failure stay.
+    std::string phonemize(std::string_view text, const std::stop_token& stop = {});
 
     const KokoroAneLexicon& lexicon() const { return lexicon_; }
 

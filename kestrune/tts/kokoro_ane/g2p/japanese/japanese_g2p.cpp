@@ -44,14 +44,14 @@ JapaneseRomanizer::WordSet JapaneseG2P::readWordList(std::string_view text) {
     return words;
 }
 
-std::string JapaneseG2P::phonemize(std::string_view text) {
+std::string JapaneseG2P::phonemize(std::string_view text, const std::stop_token& stop) {
     const auto isBlank = [](char32_t scalar) { return platform::unicode::isSpaceOrTab(scalar) || isLineBreak(scalar); };
     const std::string_view trimmed = platform::unicode::trimmingCharacters(text, isBlank);
     if (trimmed.empty()) throw KokoroAneError::inputProcessingFailed("Japanese G2P received empty text.");
     std::string phonemes;
     {
         std::lock_guard hold(lock_);
-        phonemes = JapaneseRomanizer::phonemize(trimmed, tokenizer_, dictionaryWords_);
+        phonemes = JapaneseRomanizer::phonemize(trimmed, tokenizer_, dictionaryWords_, stop);
     }
     if (phonemes.empty())
         throw KokoroAneError::inputProcessingFailed("Japanese G2P produced no phonemes for '" + std::string(text) + "'.");

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,9 @@ public:
     // list that is not UTF-8) pass through unchanged.
     explicit JapaneseG2P(const std::filesystem::path& directory);
 
-    // KokoroAneError::inputProcessingFailed for blank text or text that romanizes to nothing.
-    std::string phonemize(std::string_view text);
+    // KokoroAneError::inputProcessingFailed for blank text or text that romanizes to nothing;
+    // CancellationError once `stop` is requested.
+    std::string phonemize(std::string_view text, const std::stop_token& stop = {});
 
     const JapaneseRomanizer::WordSet& dictionaryWords() const { return dictionaryWords_; }
     // The word list's lines: trimmed of spaces and tabs, blank lines dropped, one member per line.

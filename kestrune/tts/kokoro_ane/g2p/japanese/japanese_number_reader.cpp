@@ -125,16 +125,35 @@ std::optional<std::string> JapaneseNumberReader::kanjiDigits(std::string_view ru
     return std::to_string(total);
 }
 
+std::optional<std::string> JapaneseNumberReader::countDigits(std::string_view run) {
+    if (const int digit = kanjiDigit(run); digit > 0) return std::to_string(digit);
+    if (const std::int64_t unit = kanjiUnit(run); unit > 0) return std::to_string(unit);
+    return kanjiDigits(run);
+}
+
+std::optional<std::string> JapaneseNumberReader::placeDigits(std::string_view run) {
+    std::string digits;
+    for (const auto numeral : platform::unicode::graphemes(run)) {
+        const int digit = kanjiDigit(numeral);
+        if (digit < 0) return std::nullopt;
+        digits += static_cast<char>('0' + digit);
+    }
+    if (digits.empty()) return std::nullopt;
+    return digits;
+}
+
+std::string JapaneseNumberReader::digitByDigit(std::string_view digits) {
+    std::string out;
+    for (const char digit : digits) out += one(digit);
+    return out;
+}
+
 std::string JapaneseNumberReader::hiragana(std::string_view text) {
     Digits digits;
     for (const char c : text)
         if (c != ',') digits.push_back(c);
     if (digits.empty()) return "";
-    if (digits.size() >= 10) {
-        std::string out;
-        for (const char digit : digits) out += one(digit);
-        return out;
-    }
+    if (digits.size() >= 10) return digitByDigit(std::string_view(digits.data(), digits.size()));
     while (digits.size() >= 2 && digits.front() == '0') digits.erase(digits.begin());
     std::string out = convert(digits);
     out.erase(std::remove(out.begin(), out.end(), ' '), out.end());

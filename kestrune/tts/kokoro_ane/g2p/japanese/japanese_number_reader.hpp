@@ -32,6 +32,15 @@ struct JapaneseNumberReader {
     // runs that are no number (万一).
     static std::optional<std::string> kanjiDigits(std::string_view run);
 
+    // The digits of a run of kanji numerals before a counter: those of kanjiDigits(), and a lone
+    // numeral's too (三 -> 3, 十 -> 10).
+    static std::optional<std::string> countDigits(std::string_view run);
+    // The digits of a run of the numerals 〇 to 九 written in place (〇三 -> 03); none when the run
+    // holds a unit or anything else.
+    static std::optional<std::string> placeDigits(std::string_view run);
+    // Each digit's reading in turn, as a telephone number is said (03 -> ゼロさん).
+    static std::string digitByDigit(std::string_view digits);
+
     // The parts; each returns pieces separated by spaces.
     static std::string convert(const Digits& digits);
     static std::string one(char digit);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_counter_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -94,11 +96,27 @@ bool isDecimalScalar(char32_t scalar) {
     return platform::unicode::generalCategory(scalar) == platform::unicode::GeneralCategory::Nd;
 }
 
+bool isNumeralWord(const JapaneseRomanizer::Word& word) {
+    const auto numerals = phoneme_text::characters(word.surface);
+    return !numerals.empty() && std::all_of(numerals.begin(), numerals.end(), [](const std::string& c) {
+        return JapaneseNumberReader::isKanjiNumeral(c);
+    });
+}
+
 std::string nfkc(std::string_view text) {
     return platform::unicode::normalize(text, platform::unicode::NormalizationForm::nfkc);
 }
 
 }  // namespace
+
+JapaneseRomanizer::WordSet::WordSet(std::initializer_list<std::string> words) {
+    for (const auto& word : words) insert(word);
+}
+
+void JapaneseRomanizer::WordSet::insert(std::string word) {
+    longest_ = std::max(longest_, word.size());
+    words_.insert(std::move(word));
+}
 
 bool JapaneseRomanizer::isDecimalDigit(std::string_view character) {
     const auto s = scalars(character);
@@ -169,30 +187,141 @@ std::string JapaneseRomanizer::normalize(std::string_view text) {
 }
 
 std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingNumbers(const std::vector<Word>& words) {
-    const auto isNumeralWord = [](const Word& word) {
-        const auto numerals = characters(word.surface);
-        return !numerals.empty() && std::all_of(numerals.begin(), numerals.end(), [](const std::string& c) {
-            return JapaneseNumberReader::isKanjiNumeral(c);
-        });
+    struct Run {
+        std::size_t begin, end;
+        std::string text;
+        bool digitByDigit = false;
     };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < words.size();) {
+        if (!isNumeralWord(words[i])) {
+            ++i;
+            continue;
+        }
+        Run run{i, i, ""};
+        while (run.end < words.size() && isNumeralWord(words[run.end])) run.text += words[run.end++].surface;
+        i = run.end;
+        runs.push_back(std::move(run));
+    }
+    // Digits written in place are read one by one when they begin with 〇, which no number does,
+    // or when a separator joins them to more such digits: a telephone number as the text
+    // normalizer writes it (〇三、一二三四、五六七八).
+    const auto inPlace = [](const Run& run) { return JapaneseNumberReader::placeDigits(run.text).has_value(); };
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (inPlace(runs[r]) && runs[r].text.starts_with("〇") && runs[r].text != "〇") runs[r].digitByDigit = true;
+    }
+    static const std::vector<std::string_view> separators = {"、", "-", "‐", "－", "―", "−", "ー"};
+    for (std::size_t r = 0; r + 1 < runs.size(); ++r) {
+        const bool joined = runs[r + 1].begin == runs[r].end + 1 &&
+                            std::find(separators.begin(), separators.end(), words[runs[r].end].surface) != separators.end();
+        if (joined && inPlace(runs[r]) && inPlace(runs[r + 1])) runs[r].digitByDigit = runs[r + 1].digitByDigit = true;
+    }
+
+    std::vector<Word> out;
+    std::size_t next = 0;
+    for (const auto& run : runs) {
+        out.insert(out.end(), words.begin() + static_cast<std::ptrdiff_t>(next),
+                   words.begin() + static_cast<std::ptrdiff_t>(run.begin));
+        next = run.end;
+        std::string reading;
+        if (run.digitByDigit) {
+            reading = JapaneseNumberReader::digitByDigit(*JapaneseNumberReader::placeDigits(run.text));
+        } else if (const auto digits = JapaneseNumberReader::kanjiDigits(run.text)) {
+            reading = JapaneseNumberReader::hiragana(*digits);
+        } else {
+            out.insert(out.end(), words.begin() + static_cast<std::ptrdiff_t>(run.begin),
+                       words.begin() + static_cast<std::ptrdiff_t>(run.end));
+            continue;
+        }
+        out.push_back({run.text, JapaneseCounterReader::withLongVowelMarks(katakanaToHiragana(reading)), hiraganaType});
+    }
+    out.insert(out.end(), words.begin() + static_cast<std::ptrdiff_t>(next), words.end());
+    return out;
+}
+
+std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const std::vector<Word>& words) {
+    const auto startsWith = [&](std::size_t k, std::initializer_list<std::string_view> starts) {
+        return k < words.size() && std::any_of(starts.begin(), starts.end(), [&](std::string_view start) {
+                   return words[k].surface.starts_with(start);
+               });
+    };
+    const auto endsWith = [&](std::size_t k, std::initializer_list<std::string_view> ends) {
+        return k < words.size() && std::any_of(ends.begin(), ends.end(), [&](std::string_view end) {
+                   return phoneme_text::endsWith(words[k].surface, end);
+               });
+    };
+    const auto isNumeral = [](std::string_view character) { return JapaneseNumberReader::isKanjiNumeral(character); };
+    const auto startsWithNumeral = [&](std::size_t k) {
+        return k < words.size() && !words[k].surface.empty() && isNumeral(characters(words[k].surface).front());
+    };
+
     std::vector<Word> out;
     for (std::size_t i = 0; i < words.size();) {
-        std::size_t end = i;
-        std::string run;
-        while (end < words.size() && isNumeralWord(words[end])) run += words[end++].surface;
-        if (const auto digits = end > i ? JapaneseNumberReader::kanjiDigits(run) : std::nullopt) {
-            // Long vowels as the dictionary writes its pronunciations: じゅう is said じゅー.
-            std::string reading;
-            const auto kana = characters(katakanaToHiragana(JapaneseNumberReader::hiragana(*digits)));  // ゼロ too
-            for (std::size_t k = 0; k < kana.size(); ++k)
-                reading += kana[k] == "う" && k > 0 && kana[k - 1] == "ゅ" ? "ー" : kana[k];
-            out.push_back({run, reading, hiraganaType});
-            i = end;
-        } else {
-            out.insert(out.end(), words.begin() + static_cast<std::ptrdiff_t>(i),
-                       words.begin() + static_cast<std::ptrdiff_t>(std::max(end, i + 1)));
-            i = std::max(end, i + 1);
+        const auto copy = [&] { out.push_back(words[i++]); };
+        // Inside a number nothing starts, nor after 数, 何 or 幾 (数百人 is some hundreds).
+        if (!startsWithNumeral(i) || endsWith(i - 1, {"数", "何", "幾"}) ||
+            (i > 0 && !words[i - 1].surface.empty() && isNumeral(characters(words[i - 1].surface).back()))) {
+            copy();
+            continue;
         }
+        // The numerals, across words, and the word (k) and byte where they end.
+        std::string numerals;
+        std::size_t k = i, offset = 0;
+        for (bool ended = false; k < words.size() && !ended;) {
+            offset = 0;
+            for (const auto& character : characters(words[k].surface)) {
+                if (!isNumeral(character)) {
+                    ended = true;
+                    break;
+                }
+                numerals += character;
+                offset += character.size();
+            }
+            if (!ended) ++k;
+        }
+        // The counter runs from there to the end of a word: the longest the table has.
+        std::string tail;
+        std::size_t counterEnd = 0;  // one past its last word
+        std::string counter;
+        for (std::size_t m = k; m < words.size() && m < k + 3; ++m) {
+            tail += m == k ? words[m].surface.substr(offset) : words[m].surface;
+            if (JapaneseCounterReader::isCounter(tail)) {
+                counter = tail;
+                counterEnd = m + 1;
+            }
+        }
+        const auto digits = JapaneseNumberReader::countDigits(numerals);
+        if (counter.empty() || !digits || (counter == "足" && *digits == "1" && startsWith(counterEnd, {"先", "早", "遅"}))) {
+            copy();
+            continue;
+        }
+        std::optional<JapaneseCounterReader::Reading> reading;
+        if (counter == "分" && startsWith(counterEnd, {"の"}) && startsWithNumeral(counterEnd + 1)) {
+            // A fraction: 三分の一 is さんぶんのいち.
+            reading = {JapaneseCounterReader::withLongVowelMarks(JapaneseNumberReader::hiragana(*digits)), "ぶん"};
+        } else if (counter == "分" && numerals == "十" &&
+                   !(endsWith(i - 1, {"時", "時間", "約", "あと", "残り", "毎", "各"}) ||
+                     startsWith(counterEnd, {"間", "後", "前", "以内", "おき", "ごと", "ほど", "くらい", "ぐらい", "程",
+                                             "近く", "遅れ", "待", "かか", "経", "過ぎ"}))) {
+            // Ten minutes only after a time or before a span of time; else 十分 is enough.
+            reading = {"じゅーぶん", ""};
+        } else {
+            reading = JapaneseCounterReader::reading(*digits, counter, i > 0 && endsWith(i - 1, {"月"}));
+        }
+        if (!reading) {
+            copy();
+            continue;
+        }
+        if (reading->counter.empty()) {
+            out.push_back({numerals + counter, reading->number, hiraganaType});
+        } else {
+            out.push_back({numerals, reading->number, hiraganaType});
+            out.push_back({counter, reading->counter, hiraganaType});
+        }
+        i = counterEnd;
+        // Throughout a span of days or years: 一日中 いちにちじゅう.
+        if ((counter == "日" || counter == "年") && i < words.size() && words[i].surface == "中")
+            out.push_back({words[i++].surface, "じゅー", hiraganaType});
     }
     return out;
 }
@@ -263,19 +392,23 @@ std::string JapaneseRomanizer::romajiWord(const Word& word) {
 }
 
 std::vector<JapaneseRomanizer::Token> JapaneseRomanizer::romajiTokens(const std::vector<Word>& words,
-                                                                      const WordSet& dictionaryWords) {
+                                                                      const WordSet& dictionaryWords,
+                                                                      const std::stop_token& stop) {
+    // Where each run of one category ends, found once from the back.
+    std::vector<std::size_t> runEnd(words.size());
+    for (std::size_t k = words.size(); k-- > 0;)
+        runEnd[k] = k + 1 < words.size() && words[k + 1].charType == words[k].charType ? runEnd[k + 1] : k + 1;
     std::vector<Word> merged;
     for (std::size_t i = 0; i < words.size();) {
-        std::size_t j = i + 1;
-        while (j < words.size() && words[j].charType == words[i].charType) ++j;
+        throwIfStopRequested(stop);
+        // Candidates grow a word at a time and stop past the longest dictionary word, so each
+        // start tries a bounded number of them however long the run is.
         std::size_t groupEnd = i + 1;
-        for (std::size_t end = j; end > i + 1 && !dictionaryWords.empty(); --end) {
-            std::string candidate;
-            for (std::size_t k = i; k < end; ++k) candidate += words[k].surface;
-            if (dictionaryWords.contains(candidate)) {
-                groupEnd = end;
-                break;
-            }
+        std::string candidate = words[i].surface;
+        for (std::size_t end = i + 1; end < runEnd[i] && !dictionaryWords.empty(); ++end) {
+            candidate += words[end].surface;
+            if (candidate.size() > dictionaryWords.longestByteCount()) break;
+            if (dictionaryWords.contains(candidate)) groupEnd = end + 1;
         }
         Word group{"", "", words[i].charType};
         for (std::size_t k = i; k < groupEnd; ++k) {
@@ -334,18 +467,18 @@ std::string JapaneseRomanizer::removingSpacesAroundGlottalStop(std::string_view 
 }
 
 std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTokenizer& tokenizer,
-                                         const WordSet& words) {
+                                         const WordSet& words, const std::stop_token& stop) {
     if (text.empty()) return "";
     std::vector<Word> romanizerWords;
-    for (const auto& word : tokenizer.tokenize(normalize(text))) {
+    for (const auto& word : tokenizer.tokenize(normalize(text), stop)) {
         const std::string& reading = !word.pron.empty() ? word.pron : !word.kana.empty() ? word.kana : word.surface;
         const std::int64_t charType =
             word.charType == katakanaType ? hiraganaType : word.isUnknown ? word.charType : hiraganaType;
         romanizerWords.push_back({word.surface, katakanaToHiragana(reading), charType});
     }
-    romanizerWords = readingNumbers(romanizerWords);
+    romanizerWords = readingCounters(readingNumbers(romanizerWords));
     std::string joined;
-    for (const auto& token : romajiTokens(romanizerWords, words)) joined += token.surface + (token.space ? " " : "");
+    for (const auto& token : romajiTokens(romanizerWords, words, stop)) joined += token.surface + (token.space ? " " : "");
     std::string collapsed;
     std::string piece;
     const auto flushPiece = [&] {

@@ -7,11 +7,15 @@
 //
 //   JapaneseRomanizer::phonemize("学校", tokenizer, words);  // "ɡaʔkoː"
 //
-// Pure functions over tables built once.
+// Pure functions over tables built once. Time is linear in the text; a stop request ends
+// phonemize() with CancellationError.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -39,17 +43,46 @@ struct JapaneseRomanizer {
         bool operator==(const Token&) const = default;
     };
 
-    using WordSet = std::unordered_set<std::string>;
+    // The dictionary words that merge a run of tokenizer words into one. It knows its longest
+    // member, so the merge never tries a longer candidate.
+    class WordSet {
+    public:
+        WordSet() = default;
+        WordSet(std::initializer_list<std::string> words);
+        void insert(std::string word);
+        bool contains(std::string_view word) const { return words_.find(word) != words_.end(); }
+        bool empty() const { return words_.empty(); }
+        std::size_t longestByteCount() const { return longest_; }
+        bool operator==(const WordSet& other) const { return words_ == other.words_; }
 
-    static std::string phonemize(std::string_view text, const JapaneseTokenizer& tokenizer, const WordSet& words);
+    private:
+        struct Hash {
+            using is_transparent = void;
+            std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        };
+        std::unordered_set<std::string, Hash, std::equal_to<>> words_;
+        std::size_t longest_ = 0;
+    };
+
+    static std::string phonemize(std::string_view text, const JapaneseTokenizer& tokenizer, const WordSet& words,
+                                 const std::stop_token& stop = {});
     static std::string foldingHalfWidthForms(std::string_view text);
     static std::string normalize(std::string_view text);
     // Each run of words that are kanji numerals and together form a number becomes one word
     // with the number reader's reading (三 百 -> さんびゃく); other words stay as they are.
+    // Digits written in place that begin with 〇 or are joined by separators (a telephone number)
+    // are read one by one.
     static std::vector<Word> readingNumbers(const std::vector<Word>& words);
+    // Each number followed by a counter, across words, becomes the number and the counter with
+    // the readings the pair is said with (三本 さん ぼん, 二人 ふたり); 十分 is ten minutes only
+    // after a time or before a span of time, and 分 before の and a number is a fraction.
+    static std::vector<Word> readingCounters(const std::vector<Word>& words);
     static std::string katakanaToHiragana(std::string_view text);
     static bool isDecimalDigit(std::string_view character);
-    static std::vector<Token> romajiTokens(const std::vector<Word>& words, const WordSet& dictionaryWords);
+    // The longest run of same-category words from each word on that is a dictionary word becomes
+    // one word, then each word one token.
+    static std::vector<Token> romajiTokens(const std::vector<Word>& words, const WordSet& dictionaryWords,
+                                           const std::stop_token& stop = {});
     static std::string romajiWord(const Word& word);
     static std::string singleMapping(const std::optional<std::string>& previous, const std::string& current,
                                      const std::optional<std::string>& next);

@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -38,7 +39,8 @@ struct Node {
 
 }  // namespace
 
-std::vector<JapaneseTokenizer::Word> JapaneseTokenizer::tokenize(std::string_view text) const {
+std::vector<JapaneseTokenizer::Word> JapaneseTokenizer::tokenize(std::string_view text,
+                                                                 const std::stop_token& stop) const {
     if (text.empty()) return {};
     const JapaneseMecabDictionary& dictionary = *dictionary_;
     std::vector<Scalar> scalars;
@@ -50,7 +52,12 @@ std::vector<JapaneseTokenizer::Word> JapaneseTokenizer::tokenize(std::string_vie
 
     std::vector<Node> nodes = {{0, 0, 0, 0, -1, false, 0, -1}};
     std::unordered_map<std::size_t, std::vector<std::size_t>> endLists = {{0, {0}}};
+    // The end of the last grouped run and its kind: every later start inside that run of the
+    // same kind ends where it ends, so a long run is walked once, not once per start.
+    std::size_t groupRunEnd = 0;
+    std::int64_t groupRunMask = -1;
     for (std::size_t i = 0; i < scalars.size(); ++i) {
+        throwIfStopRequested(stop);
         const auto [offset, length, scalar] = scalars[i];
         const auto reaching = endLists.find(offset);
         if (reaching == endLists.end() || reaching->second.empty()) continue;
@@ -69,10 +76,14 @@ std::vector<JapaneseTokenizer::Word> JapaneseTokenizer::tokenize(std::string_vie
             const std::int64_t mask = info.defaultType <= 31 ? ((std::int64_t{1} << info.defaultType) & 0x3FFFF) : 0;
             const auto ofKind = [&](std::size_t k) { return (dictionary.charInfo(scalars[k].value).type & mask) != 0; };
             std::set<std::int64_t> lengths;
-            if (info.group) {
-                std::int64_t sum = 0;
-                for (std::size_t k = i; k < scalars.size() && ofKind(k); ++k) sum += static_cast<std::int64_t>(scalars[k].length);
-                if (sum >= 1) lengths.insert(sum);
+            if (info.group && ofKind(i)) {
+                if (mask != groupRunMask || i >= groupRunEnd) {
+                    groupRunEnd = i;
+                    while (groupRunEnd < scalars.size() && ofKind(groupRunEnd)) ++groupRunEnd;
+                    groupRunMask = mask;
+                }
+                const std::size_t runEnd = groupRunEnd < scalars.size() ? scalars[groupRunEnd].offset : text.size();
+                lengths.insert(static_cast<std::int64_t>(runEnd - offset));
             }
             std::int64_t run = 0;
             for (std::int64_t k = 0; k < info.length; ++k) {

@@ -6,11 +6,13 @@
 //   JapaneseTokenizer tokenizer(dictionary);
 //   for (const auto& word : tokenizer.tokenize("学校へ行く")) ...
 //
-// Reads the shared dictionary only; calls need no lock.
+// Reads the shared dictionary only; calls need no lock. Time is linear in the text for a
+// dictionary of bounded word length.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +35,9 @@ public:
     explicit JapaneseTokenizer(std::shared_ptr<const JapaneseMecabDictionary> dictionary)
         : dictionary_(std::move(dictionary)) {}
 
-    // Empty when the text is empty, all whitespace, or no path reaches its end.
-    std::vector<Word> tokenize(std::string_view text) const;
+    // Empty when the text is empty, all whitespace, or no path reaches its end. A stop request
+    // ends the call with CancellationError.
+    std::vector<Word> tokenize(std::string_view text, const std::stop_token& stop = {}) const;
 
     const JapaneseMecabDictionary& dictionary() const { return *dictionary_; }
 

@@ -10,6 +10,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_number_normalizer.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_tone_sandhi.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -52,6 +53,50 @@ std::vector<std::string> withErhuaSuffixes(std::vector<std::string> readings,
             readings[k] = MandarinErhua::suffix;
     }
     return readings;
+}
+
+// Characters after which a 儿 ending a word is "child" or "person", a syllable of its own, not the
+// diminutive: 女儿, 婴儿, 孤儿, 幼儿, 胎儿, 健儿, 宠儿, 男儿, 少儿, 育儿, 患儿, 妻儿, 弃儿, 乳儿,
+// 犬儿, 新生儿, 早产儿, 弄潮儿, 混血儿.
+bool makesErASyllable(std::string_view previous) {
+    static const std::u32string characters = U"女婴孤幼胎健宠男少育患妻弃乳犬生产潮血";
+    return characters.find(firstScalar(previous)) != std::u32string::npos;
+}
+
+bool isDigitCharacter(std::string_view character) {
+    return std::u32string_view(U"零〇一二三四五六七八九").find(firstScalar(character)) != std::u32string_view::npos;
+}
+
+bool isNumberUnit(std::string_view character) {
+    return std::u32string_view(U"十百千万亿两").find(firstScalar(character)) != std::u32string_view::npos;
+}
+
+// The length of the string of digits read one by one that starts at `at`, 0 when none does: three
+// or more digits outside a number (a telephone number, a year), or two or more after a decimal
+// point. Their 一 keeps its tone, and is yāo except in a year or after the point.
+std::size_t digitStringLength(const std::vector<std::string>& chars, std::size_t at, bool& yao) {
+    if (at >= chars.size() || !isDigitCharacter(chars[at]) || (at > 0 && isDigitCharacter(chars[at - 1]))) return 0;
+    std::size_t end = at;
+    while (end < chars.size() && isDigitCharacter(chars[end])) ++end;
+    if ((at > 0 && isNumberUnit(chars[at - 1])) || (end < chars.size() && isNumberUnit(chars[end]))) return 0;
+    const bool decimals = at >= 2 && chars[at - 1] == "点" && (isDigitCharacter(chars[at - 2]) || isNumberUnit(chars[at - 2]));
+    if (end - at < (decimals ? 2 : 3)) return 0;
+    yao = !decimals && !(end < chars.size() && chars[end] == "年");
+    return end - at;
+}
+
+std::string digitString(const std::vector<std::string>& chars, std::size_t at, std::size_t length, bool yao) {
+    static const std::unordered_map<char32_t, std::pair<const char*, int>> readings = {
+        {U'零', {"ling", 2}}, {U'〇', {"ling", 2}}, {U'二', {"er", 4}}, {U'三', {"san", 1}}, {U'四', {"si", 4}},
+        {U'五', {"wu", 3}},   {U'六', {"liu", 4}},  {U'七', {"qi", 1}}, {U'八', {"ba", 1}},  {U'九', {"jiu", 3}},
+    };
+    std::string out;
+    for (std::size_t k = at; k < at + length; ++k) {
+        const char32_t digit = firstScalar(chars[k]);
+        const auto [base, tone] = digit == U'一' ? std::pair{yao ? "yao" : "yi", 1} : readings.at(digit);
+        out += MandarinBopomofoMap::encode(base, tone, false).value_or("");
+    }
+    return out;
 }
 
 bool endsInSyllables(const std::vector<MandarinG2P::Segment>& segments) {
@@ -119,7 +164,8 @@ void MandarinG2P::emitLexiconHit(const std::vector<MandarinCustomLexicon::Token>
     if (!text.empty()) segments.emplace_back(Literal{std::move(text)});
 }
 
-MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& chars) const {
+MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& chars,
+                                                const std::stop_token& stop) const {
     SegmentResult result;
     auto& segments = result.segments;
     std::string literal;
@@ -152,9 +198,11 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                     Pinyin{withErhuaSuffixes(*readings, characters), static_cast<std::int64_t>(characters.size())});
             } else {
                 for (std::size_t j = 0; j < characters.size(); ++j) {
-                    // 儿 read on its own after a syllable is the suffix, unless it begins a word.
-                    if (firstScalar(characters[j]) == erhuaCharacter && (j > 0 || characters.size() == 1) &&
-                        endsInSyllables(segments)) {
+                    // 儿 read on its own after a syllable is the suffix when it ends its word, unless
+                    // it means a child or a person there.
+                    const std::size_t at = runStart + offset + j;
+                    if (firstScalar(characters[j]) == erhuaCharacter && j + 1 == characters.size() &&
+                        endsInSyllables(segments) && !(at > 0 && makesErASyllable(chars[at - 1]))) {
                         segments.emplace_back(Pinyin{{MandarinErhua::suffix}, 1});
                         continue;
                     }
@@ -176,6 +224,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
 
     const std::size_t n = chars.size();
     for (std::size_t i = 0; i < n;) {
+        throwIfStopRequested(stop);
         const std::string& c = chars[i];
         if (firstScalar(c) < 0x80 || isAllowedPunctuation(c)) {
             flushRun();
@@ -193,6 +242,15 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             flushLiteral();
             emitLexiconHit(match->tokens, segments);
             i += static_cast<std::size_t>(match->length);
+            continue;
+        }
+        bool yao = false;
+        if (const std::size_t length = digitStringLength(chars, i, yao); length > 0) {
+            // Written as it is said, outside the tone changes of the words around it.
+            flushRun();
+            flushLiteral();
+            segments.emplace_back(Literal{digitString(chars, i, length, yao)});
+            i += length;
             continue;
         }
         bool phraseFound = false;
@@ -222,14 +280,15 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
     return result;
 }
 
-std::string MandarinG2P::phonemize(std::string_view text) const {
+std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token& stop) const {
     const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(text));
     if (normalized.empty()) throw KokoroAneError::inputProcessingFailed("(empty input)");
     std::vector<std::string> chars;
     for (std::string_view character : platform::unicode::graphemes(normalized)) chars.emplace_back(character);
-    auto [segments, targets] = segment(chars);
+    auto [segments, targets] = segment(chars, stop);
 
     if (g2pw_ && !targets.empty()) {
+        throwIfStopRequested(stop);
         std::vector<std::int64_t> positions;
         positions.reserve(targets.size());
         for (const auto& target : targets) positions.push_back(target.charPos);
@@ -264,6 +323,7 @@ std::string MandarinG2P::phonemize(std::string_view text) const {
         pending.clear();
     };
     for (const auto& segment : segments) {
+        throwIfStopRequested(stop);
         if (const auto* pinyin = std::get_if<Pinyin>(&segment)) {
             for (const auto& reading : pinyin->readings) pending.push_back(MandarinPinyinNormalizer::normalize(reading));
         } else if (const auto* syllables = std::get_if<Syllables>(&segment)) {

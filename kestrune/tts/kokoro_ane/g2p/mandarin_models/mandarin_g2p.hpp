@@ -2,7 +2,8 @@
 // digits, punctuation and unread text copied between them). Numbers become words, punctuation and
 // spaces are normalized, the characters are cut into custom-lexicon words, dictionary phrases and
 // segmenter words, polyphonic single characters go to the classifier when there is one, and each
-// stretch of syllables between two breaks gets erhua and tone sandhi before it is written.
+// stretch of syllables between two breaks gets erhua and tone sandhi before it is written. A string
+// of digits read one by one (a telephone number, a year) is written as said, without sandhi.
 //
 // A value; phonemize() changes nothing, so copies may run at once. Its only wait is the classifier.
 #pragma once
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -69,7 +71,8 @@ public:
 
     // Throws KokoroAneError::inputProcessingFailed for text empty after normalization, or when
     // nothing at all could be written. A classifier failure is logged; dictionary readings stand.
-    std::string phonemize(std::string_view text) const;
+    // A stop request ends the call with CancellationError.
+    std::string phonemize(std::string_view text, const std::stop_token& stop = {}) const;
 
     // Whether the text holds at least one Chinese character.
     static bool looksLikeHanzi(std::string_view text);
@@ -78,7 +81,7 @@ public:
     // space, trimmed.
     static std::string normalizeText(std::string_view text);
 
-    SegmentResult segment(const std::vector<std::string>& chars) const;
+    SegmentResult segment(const std::vector<std::string>& chars, const std::stop_token& stop = {}) const;
 
 private:
     static void emitLexiconHit(const std::vector<MandarinCustomLexicon::Token>& tokens, std::vector<Segment>& segments);

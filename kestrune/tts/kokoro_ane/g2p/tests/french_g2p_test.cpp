@@ -3,6 +3,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "kestrune/shared/domain_error.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/french/french_g2p.hpp"
 
 namespace kestrune::tts {
@@ -97,6 +98,15 @@ TEST_F(FrenchG2PTest, FallbackFailureEndsTheCallAndKeepsWhatWasCached) {
     answers["erreur"] = "eʁœʁ";
     EXPECT_EQ(g2p.phonemize("zorglub erreur"), "zɔʁɡlˈyb ɛʁˈœʁ");
     EXPECT_EQ(asked, (std::map<std::string, int>{{"erreur", 2}, {"zorglub", 1}}));
+}
+
+TEST_F(FrenchG2PTest, AStopRequestEndsTheCallBeforeTheNextFallbackCall) {
+    std::stop_source stop;
+    EXPECT_EQ(g2p.phonemize("tout le monde", stop.get_token()), "tulmˈɔ̃d");
+    stop.request_stop();
+    EXPECT_EQ(g2p.phonemize("tout le monde", stop.get_token()), "tulmˈɔ̃d");  // no fallback call to stop
+    EXPECT_THROW(g2p.phonemize("tout le zorglub", stop.get_token()), CancellationError);
+    EXPECT_TRUE(asked.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "kestrune/shared/domain_error.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_g2p.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/tests/tiny_mecab_dictionary.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
@@ -53,6 +54,24 @@ TEST(JapaneseG2PTest, ReadsWithTheDictionaryBuiltFromIpadic) {
         {"ｶﾞｯｺｰ", "ɡaʔkoː"},
     };
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
+TEST(JapaneseG2PTest, ReadsLongTextAndStopsWhenAsked) {
+    // 80 kB of ordinary prose, one run of dictionary words between the stops: the merge of
+    // dictionary words once took hours on it.
+    JapaneseG2P g2p(generatedAssets);
+    const std::string sentence = "週末に友達と駅前の新しいカフェで美味しいコーヒーを飲みました。";
+    const std::string phonemes = g2p.phonemize(sentence);
+    std::string text, expected;
+    for (int k = 0; k < 900; ++k) {
+        text += sentence;
+        expected += (k > 0 ? " " : "") + phonemes;
+    }
+    ASSERT_GT(text.size(), 80'000u);
+    EXPECT_EQ(g2p.phonemize(text), expected);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(g2p.phonemize(text, stop.get_token()), CancellationError);
 }
 
 }  // namespace

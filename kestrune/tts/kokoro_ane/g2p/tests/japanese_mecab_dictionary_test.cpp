@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "kestrune/shared/domain_error.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_mecab_dictionary.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_tokenizer.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/tests/tiny_mecab_dictionary.hpp"
@@ -177,6 +178,18 @@ TEST_F(TinyDictionaryTest, TokenizesByTheCheapestPath) {
     EXPECT_EQ(tokenizer.tokenize("カタカナだ"), (std::vector<Word>{{"カタカナ", "", "", 7, true}, {"だ", "ダ", "ダ", 6, false}}));
     EXPECT_EQ(tokenizer.tokenize("漢字"), (std::vector<Word>{{"漢字", "", "", 2, true}}));  // one word beats two
     EXPECT_EQ(tokenizer.tokenize("𠀋"), (std::vector<Word>{{"𠀋", "", "", 0, true}}));  // beyond U+FFFF: DEFAULT
+}
+
+TEST_F(TinyDictionaryTest, ALongRunOfAGroupingCategoryIsWalkedOnce) {
+    // Walking the rest of the run from each of its 200,000 characters took two minutes.
+    const JapaneseTokenizer tokenizer(dictionary);
+    using Word = JapaneseTokenizer::Word;
+    std::string run;
+    for (int k = 0; k < 100'000; ++k) run += "カナ";
+    EXPECT_EQ(tokenizer.tokenize(run + "だ"), (std::vector<Word>{{run, "", "", 7, true}, {"だ", "ダ", "ダ", 6, false}}));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(tokenizer.tokenize("学校", stop.get_token()), CancellationError);
 }
 
 }  // namespace

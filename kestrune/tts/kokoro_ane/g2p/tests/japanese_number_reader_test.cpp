@@ -43,6 +43,19 @@ TEST(JapaneseNumberReaderTest, ReadsKanjiNumeralsAsTheirDigits) {
     EXPECT_EQ(JapaneseNumberReader::hiragana(*JapaneseNumberReader::kanjiDigits("一万一千")), "いちまんいっせん");
 }
 
+TEST(JapaneseNumberReaderTest, ReadsNumeralsWrittenInPlaceAndBeforeCounters) {
+    const std::pair<const char*, std::optional<std::string>> inPlace[] = {
+        {"〇三", "03"}, {"一二三四", "1234"}, {"〇", "0"}, {"二三", "23"}, {"三百", std::nullopt}, {"", std::nullopt},
+        {"〇a", std::nullopt},
+    };
+    for (const auto& [run, digits] : inPlace) EXPECT_EQ(JapaneseNumberReader::placeDigits(run), digits) << run;
+    const std::pair<const char*, std::optional<std::string>> counted[] = {
+        {"三", "3"}, {"十", "10"}, {"百", "100"}, {"万", "10000"}, {"二十", "20"}, {"二三", std::nullopt}, {"〇", "0"},
+    };
+    for (const auto& [run, digits] : counted) EXPECT_EQ(JapaneseNumberReader::countDigits(run), digits) << run;
+    EXPECT_EQ(JapaneseNumberReader::digitByDigit("0312"), "ゼロさんいちに");
+}
+
 TEST(JapaneseNumberReaderTest, WritesDigitsAsKanjiNumerals) {
     const std::pair<const char*, const char*> cases[] = {
         {"3", "三"}, {"10", "十"}, {"11", "十一"}, {"300", "三百"}, {"1000", "千"}, {"2024", "二千二十四"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kestrune/shared/domain_error.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
 
 namespace kestrune::tts {
@@ -11,6 +12,13 @@ std::string joinedTokens(const std::vector<Word>& words, const JapaneseRomanizer
     std::string out;
     for (const auto& token : JapaneseRomanizer::romajiTokens(words, dictionaryWords))
         out += token.surface + (token.space ? " " : "");
+    return out;
+}
+
+// Each word as [surface reading].
+std::string bracketed(const std::vector<Word>& words) {
+    std::string out;
+    for (const auto& word : words) out += "[" + word.surface + " " + word.hira + "]";
     return out;
 }
 
@@ -48,11 +56,7 @@ TEST(JapaneseRomanizerTest, PreparesAndFoldsText) {
 }
 
 TEST(JapaneseRomanizerTest, ReadsTheWordsOfANumberAsOne) {
-    const auto read = [](const std::vector<Word>& words) {
-        std::string out;
-        for (const auto& word : JapaneseRomanizer::readingNumbers(words)) out += "[" + word.surface + " " + word.hira + "]";
-        return out;
-    };
+    const auto read = [](const std::vector<Word>& words) { return bracketed(JapaneseRomanizer::readingNumbers(words)); };
     EXPECT_EQ(read({{"三", "さん", 6}, {"百", "ひゃく", 6}, {"円", "えん", 6}}), "[三百 さんびゃく][円 えん]");
     EXPECT_EQ(read({{"二", "に", 6}, {"千", "せん", 6}, {"二十", "にじゅー", 6}, {"四", "よん", 6}}),
               "[二千二十四 にせんにじゅーよん]");
@@ -63,6 +67,52 @@ TEST(JapaneseRomanizerTest, ReadsTheWordsOfANumberAsOne) {
     EXPECT_EQ(read({{"二", "に", 6}, {"三", "さん", 6}, {"日", "にち", 6}}), "[二 に][三 さん][日 にち]");
     EXPECT_EQ(read({{"八", "はち", 6}, {"百", "ひゃく", 6}, {"屋", "や", 6}, {"六", "ろく", 6}, {"百", "ひゃく", 6}}),
               "[八百 はっぴゃく][屋 や][六百 ろっぴゃく]");
+}
+
+TEST(JapaneseRomanizerTest, ReadsTelephoneNumbersDigitByDigit) {
+    const auto read = [](const std::vector<Word>& words) { return bracketed(JapaneseRomanizer::readingNumbers(words)); };
+    // A leading 〇, or a separator between two runs written in place, makes them digits.
+    EXPECT_EQ(read({{"〇", "れい", 6}, {"三", "さん", 6}, {"、", "、", 6}, {"一", "いち", 6}, {"二", "に", 6}, {"三", "さん", 6},
+                    {"四", "よん", 6}}),
+              "[〇三 ぜろさん][、 、][一二三四 いちにさんよん]");
+    EXPECT_EQ(read({{"一", "いち", 6}, {"二", "に", 6}, {"三", "さん", 6}, {"-", "-", 3}, {"九", "きゅう", 6}, {"九", "きゅう", 6},
+                    {"九", "きゅう", 6}}),
+              "[一二三 いちにさん][- -][九九九 きゅーきゅーきゅー]");
+    // Alone and without a 〇 first, digits in place are a number; so are runs with units.
+    EXPECT_EQ(read({{"一", "いち", 6}, {"九", "きゅう", 6}, {"九", "きゅう", 6}, {"八", "はち", 6}, {"年", "ねん", 6}}),
+              "[一九九八 せんきゅーひゃくきゅーじゅーはち][年 ねん]");
+    EXPECT_EQ(read({{"三", "さん", 6}, {"百", "ひゃく", 6}, {"、", "、", 6}, {"〇", "れい", 6}, {"三", "さん", 6}}),
+              "[三百 さんびゃく][、 、][〇三 ぜろさん]");
+}
+
+TEST(JapaneseRomanizerTest, ReadsCountersByTheirContext) {
+    const auto read = [](const std::vector<Word>& words) { return bracketed(JapaneseRomanizer::readingCounters(words)); };
+    const Word ten{"十", "じゅう", 6}, minute{"分", "ふん", 6}, tenMinutes{"十分", "じゅうぶん", 6};
+    struct Case {
+        std::vector<Word> words;
+        const char* read;
+    };
+    const Case cases[] = {
+        // 十分 is ten minutes after a time or before a span of time, and enough otherwise.
+        {{{"三", "さん", 6}, {"時", "じ", 6}, ten, minute}, "[三 さん][時 じ][十 じゅっ][分 ぷん]"},
+        {{tenMinutes, {"後", "ご", 6}}, "[十 じゅっ][分 ぷん][後 ご]"},
+        {{{"二", "に", 6}, tenMinutes}, "[二十 にじゅっ][分 ぷん]"},
+        {{{"準備", "じゅんび", 6}, tenMinutes, {"だ", "だ", 6}}, "[準備 じゅんび][十分 じゅーぶん][だ だ]"},
+        // 分 before の and a number is a fraction.
+        {{{"三", "さん", 6}, minute, {"の", "の", 6}, {"一", "いち", 6}}, "[三 さん][分 ぶん][の の][一 いち]"},
+        // The first of a month, and one whole day.
+        {{{"四月", "しがつ", 6}, {"一日", "いちにち", 6}}, "[四 し][月 がつ][一日 ついたち]"},
+        {{{"一日", "いちにち", 6}, {"中", "ちゅう", 6}}, "[一日 いちにち][中 じゅー]"},
+        // A counter ends where a word ends; 一足先 is a step ahead.
+        {{{"三", "さん", 6}, {"回転", "かいてん", 6}}, "[三 さん][回転 かいてん]"},
+        {{{"一足", "ひとあし", 6}, {"先", "さき", 6}}, "[一足 ひとあし][先 さき]"},
+        {{{"一足", "ひとあし", 6}, {"の", "の", 6}}, "[一 いっ][足 そく][の の]"},
+        // Inside a number or after 数 nothing starts; numerals without a number stay.
+        {{{"第", "だい", 6}, {"二", "に", 6}, {"三", "さん", 6}, {"本", "ほん", 6}}, "[第 だい][二 に][三 さん][本 ほん]"},
+        {{{"数", "すう", 6}, {"百", "ひゃく", 6}, {"人", "にん", 6}}, "[数 すう][百 ひゃく][人 にん]"},
+        {{{"万一", "まんいち", 6}, {"本", "ほん", 6}}, "[万一 まんいち][本 ほん]"},
+    };
+    for (const auto& [words, result] : cases) EXPECT_EQ(read(words), result) << result;
 }
 
 TEST(JapaneseRomanizerTest, SpacesAroundTheGlottalStop) {
@@ -81,6 +131,26 @@ TEST(JapaneseRomanizerTest, GroupsDictionaryWordsAndPlacesPunctuation) {
     EXPECT_EQ(joinedTokens({{"あ", "あ", 6}, {"「", "「", 3}, {"い", "い", 6}, {"」", "」", 3}, {"う", "う", 6}}),
               "a “i” ɯ ");
     EXPECT_EQ(joinedTokens({{"あ", "あ", 6}, {"《", "《", 3}, {"い", "い", 6}, {"》", "》", 3}}), "a (i) ");
+}
+
+TEST(JapaneseRomanizerTest, GroupsALongRunOfWords) {
+    // Forty thousand words of one category: trying every candidate up to the run's end, each
+    // built afresh, would take hours; the longest dictionary word bounds the candidates.
+    std::vector<Word> words;
+    std::string expected;
+    for (int k = 0; k < 20'000; ++k) {
+        words.insert(words.end(), {{"本", "ほん", 6}, {"部", "ぶ", 6}});
+        expected += "hombɯ ";
+    }
+    const JapaneseRomanizer::WordSet dictionary{"本部", "本部長"};
+    EXPECT_EQ(dictionary.longestByteCount(), 9u);
+    EXPECT_EQ(joinedTokens(words, dictionary), expected);
+    // The longest candidate still wins where it is in the set.
+    EXPECT_EQ(joinedTokens({{"本", "ほん", 6}, {"部", "ぶ", 6}, {"本", "ほん", 6}}, {"本部", "本部本"}), "hombɯhoɴ ");
+
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(JapaneseRomanizer::romajiTokens(words, dictionary, stop.get_token()), CancellationError);
 }
 
 }  // namespace

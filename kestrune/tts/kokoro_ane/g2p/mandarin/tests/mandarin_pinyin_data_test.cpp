@@ -62,6 +62,35 @@ TEST(MandarinPinyinConverterTest, KeepsTheHeaviestPhraseReading) {
               Readings{"zhōng"});
 }
 
+TEST(MandarinPinyinConverterTest, KeepsAPhraseWithARareReadingOnlyWhenItIsAWord) {
+    const auto frequencies = MandarinPinyinConverter::unihanFrequencies(
+        "U+7684\tkHanyuPinlu\tde(19000) dí(50) dì(30)\n"
+        "U+7ED9\tkHanyuPinlu\tgěi(2860) jǐ(80)\n"
+        "U+674E\tkHanyuPinlu\tli(36)\n"
+        "U+4E2D\tkMandarin\tzhōng\n");
+    EXPECT_EQ(frequencies.at(0x7ED9), (std::vector<std::pair<std::string, std::int64_t>>{{"gěi", 2860}, {"jǐ", 80}}));
+    const std::pair<std::pair<std::uint32_t, const char*>, bool> rare[] = {
+        {{0x7ED9, "jǐ"}, true},  {{0x7ED9, "gěi"}, false}, {{0x7684, "dì"}, true},
+        {{0x674E, "lǐ"}, false},  // a count without a tone counts for every tone
+        {{0x7684, "di"}, false},  // a neutral tone is no other reading
+        {{0x4E2D, "zhòng"}, false}, {{0x4E00, "yí"}, false}, {{0x513F, "r"}, false},
+    };
+    for (const auto& [character, isRare] : rare)
+        EXPECT_EQ(MandarinPinyinConverter::isRareReading(character.first, character.second, frequencies), isRare)
+            << character.second;
+
+    const auto words = MandarinPinyinConverter::jiebaWords("目的 9440 n\n供给 1175 vn\n");
+    EXPECT_EQ(words, (std::set<std::string>{"目的", "供给"}));
+    const MandarinPinyinConverter::Phrases phrases = {
+        {"目的", {"mù", "dì"}}, {"中的", {"zhòng", "dì"}}, {"不给", {"bù", "jǐ"}}, {"供给", {"gōng", "jǐ"}},
+        {"我的", {"wǒ", "de"}}, {"给我", {"gěi", "wǒ"}},
+    };
+    const MandarinPinyinConverter::Phrases kept = {
+        {"目的", {"mù", "dì"}}, {"供给", {"gōng", "jǐ"}}, {"我的", {"wǒ", "de"}}, {"给我", {"gěi", "wǒ"}},
+    };
+    EXPECT_EQ(MandarinPinyinConverter::commonPhrases(phrases, frequencies, words), kept);
+}
+
 TEST(MandarinPinyinDataTest, GeneratedDictionariesReadCommonWords) {
     const std::filesystem::path assets = test_support::besideProgram(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml/ANE-zh/assets";
     const auto dict = MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin");
@@ -70,6 +99,10 @@ TEST(MandarinPinyinDataTest, GeneratedDictionariesReadCommonWords) {
     EXPECT_GE(dict.singles().at(0x884C).size(), 2u);
     EXPECT_EQ(dict.phrases().at("银行"), (Readings{"yín", "háng"}));
     EXPECT_GE(dict.maxPhraseCharCount(), 4);
+    // Rare readings stay in words, not in phrases that straddle two words of ordinary text.
+    EXPECT_EQ(dict.phrases().at("目的"), (Readings{"mù", "dì"}));
+    for (const char* straddling : {"中的", "不给", "请给", "的信", "都来"})
+        EXPECT_FALSE(dict.phrases().contains(straddling)) << straddling;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kestrune/shared/domain_error.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin_models/mandarin_g2p.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin_models/tests/mandarin_g2pw_test_model.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
@@ -48,6 +49,16 @@ TEST(MandarinG2P, PhonemizesWithTheGeneratedTables) {
     EXPECT_EQ(g2p.phonemize("😀👍"), "😀👍");
     EXPECT_EQ(failure(g2p, "   "), "KokoroAne input processing failed: (empty input)");
     EXPECT_EQ(failure(g2p, ""), "KokoroAne input processing failed: (empty input)");
+}
+
+TEST(MandarinG2P, StopsWhenAsked) {
+    const auto g2p = frontEnd();
+    std::string text;
+    for (int k = 0; k < 2000; ++k) text += "我们下午两点见。";
+    std::stop_source stop;
+    EXPECT_EQ(g2p.phonemize(text, stop.get_token()).size(), 2000 * g2p.phonemize("我们下午两点见。").size());
+    stop.request_stop();
+    EXPECT_THROW(g2p.phonemize(text, stop.get_token()), CancellationError);
 }
 
 TEST(MandarinG2P, NormalizesPunctuationAndSpace) {
@@ -107,6 +118,35 @@ TEST(MandarinG2P, MergesOnlyTheSuffix) {
         {"二十二", "ㄦ4ㄕ十2ㄦ4"},
         {"和儿子", "ㄏㄜ2ㄦ2ㄗㄭ5"},  // 儿 begins the next word
         {"儿", "ㄦ2"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
+TEST(MandarinG2P, ReadsAChildOrAPersonErInFull) {
+    // Without the phrase dictionary's say, 儿 is a syllable of its own inside a word and after a
+    // word for a child or a person; elsewhere at a word's end it is the suffix.
+    const auto g2p = frontEnd();
+    const std::pair<const char*, const char*> cases[] = {
+        {"女儿", "ㄋㄩ3ㄦ2"},       {"婴儿", "应1ㄦ2"},           {"孤儿", "ㄍㄨ1ㄦ2"},
+        {"新生儿", "ㄒ阴1ㄕㄥ1ㄦ2"}, {"幼儿园", "又4ㄦ2元2"},       {"孤儿院", "ㄍㄨ1ㄦ2元4"},
+        {"花儿", "ㄏ穵ㄦ1"},         {"鸟儿", "ㄋ要ㄦ3"},           {"一会儿", "ㄧ2ㄏ为ㄦ4"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
+TEST(MandarinG2P, ReadsDigitStringsDigitByDigit) {
+    const auto g2p = frontEnd();
+    const std::pair<const char*, const char*> cases[] = {
+        // A telephone number: 一 is yāo, and no digit's tone changes.
+        {"一三八一二三四", "要1ㄙㄢ1ㄅㄚ1要1ㄦ4ㄙㄢ1ㄙㄭ4"},
+        {"零一零,一二三", "ㄌ应2要1ㄌ应2,要1ㄦ4ㄙㄢ1"},
+        // A year and the digits after a point: yī, no tone change.
+        {"一九九八年", "ㄧ1ㄐ又3ㄐ又3ㄅㄚ1ㄋ言2"},
+        {"三点一四一六", "ㄙㄢ1ㄉ言3ㄧ1ㄙㄭ4ㄧ1ㄌ又4"},
+        // A number with units, two digits, and one after a time are read as before.
+        {"一千一百零一", "ㄧ4ㄑ言1ㄧ4ㄅㄞ3ㄌ应2ㄧ1"},
+        {"一五一十", "ㄧ4ㄨ3ㄧ4ㄕ十2"},
+        {"三点一刻", "ㄙㄢ1ㄉ言3ㄧ2ㄎㄜ4"},
     };
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
