@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/app/tests/app_state_test_support.hpp"
+#include "app/mute/pulse_mic_backend.hpp"
 #include "app/ui/main_window/main_window.hpp"
 #include "app/ui/main_window/sidebar.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
@@ -25,6 +26,7 @@
 #include "test_support/updates/update_feed_server.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/paths/beside_program.hpp"
+#include "test_support/pulse/silent_sound_server.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
@@ -153,6 +155,38 @@ TEST(Shell, WithoutATrayTheMainWindowOpensAtLaunchWithTheCommands) {
         ASSERT_NE(quorvane.scenes().window("feedback"), nullptr);
         EXPECT_EQ(quorvane.scenes().window("feedback")->windowTitle(), "Send Feedback");
         EXPECT_EQ(quorvane.state().phase().kind(), AppState::Phase::Kind::recording);
+    }
+    platform::Preferences::setStandard(nullptr);
+}
+
+// The program's start-up against a sound server that lets clients in and never answers: the main
+// window comes up while the mute service's connection still waits for its answer, and the program
+// goes on working (the mute key, another window) while the server stays silent.
+TEST(Shell, TheWindowComesUpAndWorksWhileTheSoundServerNeverAnswers) {
+    test_support::pulse::SilentSoundServer silent;
+    StateHarness harness;
+    ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
+    platform::Preferences::setStandard(harness.preferences);
+    harness.preferences->set("QVNSetupCompleted", true);
+    harness.preferences->set("QVNRecordingConsentAcknowledged", true);
+    harness.preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+    auto environment = harness.environment();
+    environment.makeMuteBackend = [] { return std::make_shared<mute::PulseMicBackend>(); };
+    {
+        QuorvaneApp quorvane({{"quorvane"}, std::move(environment), harness.folder.path() / "socket"});
+        ASSERT_TRUE(processEventsUntil([&] {
+            return quorvane.scenes().window("main") != nullptr && quorvane.scenes().window("main")->isVisible();
+        }));
+        EXPECT_GE(silent.accepted(), 1) << "the mute service asked the sound server";
+        EXPECT_EQ(silent.hungUp(), 0) << "the window came up only after the sound server was given up on";
+
+        quorvane.state().toggleMute();
+        quorvane.state().toggleMute();
+        EXPECT_FALSE(quorvane.state().micMute().isMuted());
+        quorvane.scenes().open("settings");
+        ASSERT_NE(quorvane.scenes().window("settings"), nullptr);
+        EXPECT_TRUE(quorvane.scenes().window("settings")->isVisible());
+        EXPECT_EQ(silent.hungUp(), 0) << "the mute key waited for the sound server to be given up on";
     }
     platform::Preferences::setStandard(nullptr);
 }
