@@ -478,6 +478,10 @@ void AppState::stopped(const CaptureSession::Finished& finished) {
     // The document as last written, with any rename made while the capture stopped.
     RecordingMeta meta = *meta_;
     const fs::path folder = *folder_;
+    if (recordedNothing(finished)) {
+        discardEmpty(meta, folder);
+        return;
+    }
     meta.durationSec = finished.durationSec;
     meta.micOffsetSeconds = finished.micOffsetSeconds;
     meta.system = finished.system;
@@ -501,6 +505,35 @@ void AppState::stopped(const CaptureSession::Finished& finished) {
         setPhase(Phase::idle());
     }
     endActivity();
+}
+
+bool AppState::recordedNothing(const CaptureSession::Finished& finished) {
+    // A track that says nothing of its segments (none listed at all) is not known to be empty.
+    for (const auto* track : {&finished.system, &finished.mic}) {
+        if (!track->segmentInfo || !track->segmentInfo->empty()) return false;
+    }
+    return true;
+}
+
+// Stopped before a single buffer of either track was written (a double click, a
+// stop at once): there is nothing to keep, so no failed empty recording stays in
+// the list. One that ran for a while without sound is reported.
+void AppState::discardEmpty(const RecordingMeta& meta, const fs::path& folder) {
+    session_.reset();
+    meta_.reset();
+    folder_.reset();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    const double ran = std::chrono::duration<double>(environment_.clock->now() - meta.startedAt).count();
+    appLog().notice({"recording stopped after ", publicValue(static_cast<std::int64_t>(ran)),
+                     "s without any sound: removed ", publicValue(folder.filename().string())});
+    library_->reload();
+    endActivity();
+    if (ran < std::chrono::duration<double>(checkpointInterval).count()) {
+        setPhase(Phase::idle());
+    } else {
+        setPhase(Phase::error(std::string(nothingRecordedText)));
+    }
 }
 
 void AppState::endActivity() { activity_.reset(); }

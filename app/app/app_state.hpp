@@ -128,6 +128,8 @@ public:
     static constexpr std::string_view micOffText = "Microphone access is off. Open Set Up… to turn it on.";
     static constexpr std::string_view couldNotStartText = "Couldn't start recording: ";
     static constexpr std::string_view metaNotWrittenText = "Recording saved, but meta.json couldn't be written: ";
+    static constexpr std::string_view nothingRecordedText =
+        "Nothing was recorded: no sound came from your microphone or from the other side.";
     static constexpr std::string_view activityReason = "Recording a call";
     static constexpr std::chrono::milliseconds checkpointInterval{5000};
     static constexpr std::chrono::milliseconds checkpointTolerance{500};
@@ -217,6 +219,8 @@ private:
                     const capture::CaptureSession::Finished& snapshot);
     void stop();
     void stopped(const capture::CaptureSession::Finished& finished);
+    static bool recordedNothing(const capture::CaptureSession::Finished& finished);
+    void discardEmpty(const storage::RecordingMeta& meta, const std::filesystem::path& folder);
     void endActivity();
     void launch();
     void connectBusySignals();
