@@ -238,6 +238,12 @@ std::optional<SpeakerDiarizer::Result> TranscriptionQueue::diarize(std::span<con
             samples, [this, id = job.id](double p) { postPhase(id, Job::Phase::diarizing(p)); }, stop);
     } catch (const postprocess::CancellationError&) {
         throw;
+    } catch (const SpeakerDiarizer::MissingModel& missing) {
+        // An installation without the speaker models: expected, not a failure.
+        if (!missingSpeakerModelTold_.exchange(true)) {
+            log().notice({"transcripts are made without speakers: ", publicValue(missing.what())});
+        }
+        return std::nullopt;
     } catch (...) {
         // Speakers are a refinement: without them the transcript still stands.
         log().error({"diarization failed for ", publicValue(folderName(job.folder)), ": ",
