@@ -196,9 +196,15 @@ Transcript TranscriptionQueue::run(const Job& job, std::stop_token stop) {
         postPhase(job.id, Job::Phase::transcribing(track.speaker, 0));
         const auto samples = services_.loadAudio(job.folder / track.file, stop);
         const auto speaker = track.speaker;
-        auto segments = engine->transcribe(
-            samples, [this, id = job.id, speaker](double p) { postPhase(id, Job::Phase::transcribing(speaker, p)); },
-            stop);
+        std::vector<RawSegment> segments;
+        try {
+            segments = engine->transcribe(
+                samples, [this, id = job.id, speaker](double p) { postPhase(id, Job::Phase::transcribing(speaker, p)); },
+                stop);
+        } catch (const UntranscribedSpeechError& lost) {
+            // The user's words for the track: the transcript calls them "you" and "the other side".
+            throw TranscriptionError(lost.describeFor(speaker == Speaker::me() ? "Your" : "The other side's"));
+        }
         if (speaker == Speaker::others()) {
             others = std::move(segments);
             diarization = diarize(samples, job, stop);
