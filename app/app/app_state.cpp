@@ -38,7 +38,7 @@
 #include "app/transcription/whisper_engine.hpp"
 #include "platform/base/error_description.hpp"
 #include "platform/base/time_zone.hpp"
-#include "tarvenic/hub/hub_api.hpp"
+#include "osmilune/core/constants.hpp"
 
 namespace quorvane::app {
 namespace {
@@ -110,7 +110,7 @@ AppState::Environment AppState::Environment::standard() {
     };
     environment.updaterEnvironment = [] { return Updater::Environment::standard(); };
     environment.resourcesFolder = ResourcesLocation::ofThisBuild().folder();
-    environment.hubEndpoint = tarvenic::hub::HubApi::defaultEndpoint();
+    environment.hubEndpoint = osmilune::Constants::defaultRemoteEndpoint();
     return environment;
 }
 

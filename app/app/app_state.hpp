@@ -117,7 +117,8 @@ public:
         std::function<Updater::Environment()> updaterEnvironment;
         // The speaker and voice-activity models.
         std::filesystem::path resourcesFolder;
-        // Where the Whisper model is downloaded from.
+        // Where the Whisper model is downloaded from (the program's: the hub client's
+        // default, which HUB_ENDPOINT sets).
         std::string hubEndpoint;
 
         // The program's: the system's clock, preferences, sound server, logind,

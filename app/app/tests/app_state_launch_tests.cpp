@@ -15,6 +15,7 @@
 #include "app/postprocess/tests/audio_fixtures.hpp"
 #include "app/storage/recording_store.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
+#include "test_support/hub/fake_model_hub.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
 namespace quorvane::app {
@@ -115,6 +116,32 @@ TEST(AppStateLaunch, FfmpegsMessagesGoIntoTheApplicationLog) {
     };
     EXPECT_TRUE(has("debug: [aac @ ", "] Qavg: ")) << joined(lines);
     EXPECT_TRUE(has("notice: [aac @ ", "]")) << joined(lines);
+}
+
+// The program's environment takes its model hub from HUB_ENDPOINT: the Whisper model comes from
+// the hub it names (here one of the test's own on 127.0.0.1).
+TEST(AppStateLaunch, TheWhisperModelDownloadsFromTheHubThatHubEndpointNames) {
+    test_support::FakeModelHub hub;
+    for (const char* file : {"AudioEncoder.mlmodelc/coremldata.bin", "TextDecoder.mlmodelc/coremldata.bin",
+                             "MelSpectrogram.mlmodelc/coremldata.bin", "config.json"}) {
+        hub.addFile(Model::repository, std::string(Model::variant) + "/" + file, "weights");
+    }
+    StateHarness harness;
+    ScopedEnvironment testHost("XCTestConfigurationFilePath", "");
+    ScopedEnvironment endpoint("HUB_ENDPOINT", hub.endpoint());
+    // A loopback-only machine would otherwise send the hub client offline.
+    ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
+    ScopedEnvironment session("DBUS_SESSION_BUS_ADDRESS", harness.bus.address());
+    auto environment = harness.environment();
+    environment.hubEndpoint = AppState::Environment::standard().hubEndpoint;
+    EXPECT_EQ(environment.hubEndpoint, hub.endpoint());
+    AppState state(std::move(environment));
+    state.models().download();
+    // A hang guard: the files are tiny, the hub is local.
+    ASSERT_TRUE(processEventsUntil([&] { return state.models().state().kind != Model::State::Kind::downloading; },
+                                   std::chrono::seconds(60)));
+    EXPECT_TRUE(state.models().isDownloaded()) << state.models().state().message;
+    EXPECT_FALSE(hub.requests().empty());
 }
 
 TEST(AppStateLaunch, TheLibraryIndexOfANewerVersionTurnsSearchOffWithItsWarning) {
