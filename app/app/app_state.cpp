@@ -15,6 +15,7 @@
 #include "app/app/core_log.hpp"
 #include "app/app/logind_inhibitor.hpp"
 #include "app/app/resources_location.hpp"
+#include "app/app/startup_repairs.hpp"
 #include "app/capture/mic_capture.hpp"
 #include "app/capture/system_audio_capture.hpp"
 #include "app/diagnostics/crash_check.hpp"
@@ -118,7 +119,9 @@ AppState::AppState(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)) {
     postprocess::routeFfmpegLogToAppLog();
     auto& preferences = environment_.preferences;
+    if (const auto& damage = preferences->damage()) noteDamagedPreferences(*damage);
     library_ = library::Library::makeDefault(storage::RecordingStore::configured(*preferences));
+    if (const auto& kept = library_->damagedDatabaseCopy()) startupRepairs_.push_back(StartupRepairs::libraryText(*kept));
 
     transcription::WhisperModelStore::Services modelServices;
     modelServices.download = transcription::WhisperModelStore::hubDownload(environment_.hubEndpoint);
@@ -148,6 +151,17 @@ AppState::AppState(Environment environment, QObject* parent)
 }
 
 AppState::~AppState() = default;
+
+void AppState::noteDamagedPreferences(const platform::Preferences::Damage& damage) {
+    std::string lost;
+    for (const auto& key : damage.lostKeys) lost += (lost.empty() ? "" : ", ") + key;
+    if (damage.unnamedLost) lost += lost.empty() ? "unreadable parts" : ", unreadable parts";
+    const std::string kept =
+        damage.keptCopy.empty() ? std::string("no copy could be kept") : "kept as " + damage.keptCopy.filename().string();
+    appLog().error({"preferences.json is damaged (", publicValue(damage.reason), "): ", publicValue(kept),
+                    "; reset: ", publicValue(lost.empty() ? std::string("nothing") : lost)});
+    startupRepairs_.push_back(StartupRepairs::preferencesText(damage));
+}
 
 void AppState::installCrashReports() {
     if (diagnostics::isTestHost()) return;

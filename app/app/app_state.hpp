@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/app/main_section.hpp"
 #include "app/app/notifier.hpp"
@@ -173,6 +175,10 @@ public:
     // transcription listed.
     bool isBusy();
 
+    // What start-up found damaged and repaired (the preferences file, the library
+    // database), one text each for the user; none afterwards, so they are told once.
+    std::vector<std::string> takeStartupRepairs() { return std::exchange(startupRepairs_, {}); }
+
     // Starts a recording in idle or error, stops one that runs; nothing in
     // starting or stopping. The work happens in later turns of the event loop.
     void toggle();
@@ -225,6 +231,7 @@ private:
     void endActivity();
     void launch();
     void connectBusySignals();
+    void noteDamagedPreferences(const platform::Preferences::Damage& damage);
 
     Environment environment_;
 
@@ -247,6 +254,7 @@ private:
     // Bumped when the loop is cancelled: a snapshot already in flight then writes nothing.
     std::uint64_t checkpointGeneration_ = 0;
     std::unique_ptr<Notifier> notifier_;
+    std::vector<std::string> startupRepairs_;
     std::optional<std::string> windowRequest_;
     MainSection mainSection_ = MainSection::recordings();
     SettingsView::Page settingsTab_ = SettingsView::Page::general;
