@@ -23,6 +23,7 @@
 #include "app/ui/shell/quorvane_app.hpp"
 #include "app/ui/shell/single_instance.hpp"
 #include "app/ui/updates/update_window.hpp"
+#include "platform/base/file_io.hpp"
 #include "test_support/updates/update_feed_server.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/paths/beside_program.hpp"
@@ -187,6 +188,37 @@ TEST(Shell, TheWindowComesUpAndWorksWhileTheSoundServerNeverAnswers) {
         ASSERT_NE(quorvane.scenes().window("settings"), nullptr);
         EXPECT_TRUE(quorvane.scenes().window("settings")->isVisible());
         EXPECT_EQ(silent.hungUp(), 0) << "the mute key waited for the sound server to be given up on";
+    }
+    platform::Preferences::setStandard(nullptr);
+}
+
+// What start-up repaired is told in one alert at launch, and at the next launch no more.
+TEST(Shell, TheLaunchAfterARepairTellsOfItOnce) {
+    StateHarness harness;
+    ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
+    const fs::path file = harness.folder.path() / "damaged" / "preferences.json";
+    fs::create_directories(file.parent_path());
+    platform::writeFileAtomically(file, "{\n  \"QVNSetupCompleted\" : {\n    \"bool\" : tr");
+    for (const bool repaired : {true, false}) {
+        auto preferences = std::make_shared<platform::Preferences>(file);
+        platform::Preferences::setStandard(preferences);
+        auto environment = harness.environment();
+        environment.preferences = preferences;
+        {
+            QuorvaneApp quorvane({{"quorvane"}, std::move(environment), harness.folder.path() / "socket"});
+            for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+            auto* alert = test_support::widgets::topLevel(QString::fromUtf8(QuorvaneApp::repairsTitle));
+            ASSERT_EQ(alert != nullptr, repaired);
+            if (alert) {
+                const QString text = test_support::widgets::renderedBoxText(*alert);
+                EXPECT_TRUE(text.startsWith("The settings file was damaged. Settings that couldn't be read, the set-up "
+                                            "steps among them, are back to their defaults"))
+                    << text.toStdString();
+                alert->close();
+            }
+            preferences->set("QVNShowInDock", true);  // the next change writes a sound file
+        }
+        QCoreApplication::processEvents();
     }
     platform::Preferences::setStandard(nullptr);
 }
