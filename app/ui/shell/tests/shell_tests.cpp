@@ -52,6 +52,14 @@ QAction* action(const QMenu& menu, const QString& title) {
     return nullptr;
 }
 
+// The program's own preferences from here on, with set-up, consent and terms done.
+void useAsStandardWithSetUpDone(const std::shared_ptr<platform::Preferences>& preferences) {
+    platform::Preferences::setStandard(preferences);
+    preferences->set("QVNSetupCompleted", true);
+    preferences->set("QVNRecordingConsentAcknowledged", true);
+    preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+}
+
 TEST(Shell, TheSetUpWindowOpensAtLaunchUnlessEverythingIsDone) {
     StateHarness harness;
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
@@ -117,10 +125,7 @@ TEST(Shell, APrivateSocketFolderIsUsedWithoutARuntimeFolderAndRefusedWhenNotOurs
 TEST(Shell, WithoutATrayTheMainWindowOpensAtLaunchWithTheCommands) {
     StateHarness harness;
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
-    platform::Preferences::setStandard(harness.preferences);
-    harness.preferences->set("QVNSetupCompleted", true);
-    harness.preferences->set("QVNRecordingConsentAcknowledged", true);
-    harness.preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+    useAsStandardWithSetUpDone(harness.preferences);
     test_support::AppLogLines log("app");
     {
         QuorvaneApp quorvane({{"quorvane", "--login-item"}, harness.environment(), harness.folder.path() / "socket"});
@@ -167,10 +172,7 @@ TEST(Shell, TheWindowComesUpAndWorksWhileTheSoundServerNeverAnswers) {
     test_support::pulse::SilentSoundServer silent;
     StateHarness harness;
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
-    platform::Preferences::setStandard(harness.preferences);
-    harness.preferences->set("QVNSetupCompleted", true);
-    harness.preferences->set("QVNRecordingConsentAcknowledged", true);
-    harness.preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+    useAsStandardWithSetUpDone(harness.preferences);
     auto environment = harness.environment();
     environment.makeMuteBackend = [] { return std::make_shared<mute::PulseMicBackend>(); };
     {
@@ -226,10 +228,7 @@ TEST(Shell, TheLaunchAfterARepairTellsOfItOnce) {
 TEST(Shell, CheckForUpdatesShowsTheUpdateWindowsAndInstallsOnlyAfterConfirmingAndOnceIdle) {
     StateHarness harness;
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
-    platform::Preferences::setStandard(harness.preferences);
-    harness.preferences->set("QVNSetupCompleted", true);
-    harness.preferences->set("QVNRecordingConsentAcknowledged", true);
-    harness.preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+    useAsStandardWithSetUpDone(harness.preferences);
     app::testing_support::UpdateFeedServer server(harness.folder.path());
     auto window = std::make_shared<UpdateWindow>();
     std::vector<std::string> installed;
