@@ -183,6 +183,12 @@ void Preferences::salvage(const std::string& text, std::string reason) {
     } catch (const std::exception&) {
         damage.keptCopy.clear();
     }
+    // With the damaged text safe in its copy, the file holds what was kept, so the
+    // next start finds it whole and the damage is told once.
+    if (!damage.keptCopy.empty()) {
+        std::lock_guard lock(mutex_);
+        save();
+    }
     damage_ = std::move(damage);
 }
 

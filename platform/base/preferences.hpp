@@ -62,8 +62,8 @@ private:
 //
 // A damaged file (not JSON, cut short, overwritten in part) is never simply
 // replaced: a copy is kept beside it (damagedCopyName), the values that can
-// still be read are kept, and damage() says what was lost, for the program to
-// tell the user.
+// still be read are kept and written back in its place, and damage() says what
+// was lost, for the program to tell the user.
 class Preferences {
 public:
     // What loading found wrong with the file.

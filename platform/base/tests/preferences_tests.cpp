@@ -118,8 +118,8 @@ TEST_F(PreferencesTest, BrokenFileStartsEmptyAndUnknownTypesAreSkipped) {
     EXPECT_FALSE(prefs.contains("d"));
 }
 
-// A damaged file is kept beside it, what can be read of it stays, and the damage names what was
-// lost; the file itself is rewritten only by the next change.
+// A damaged file is kept beside it, what can be read of it stays (and is written back in its
+// place), and the damage names what was lost.
 TEST_F(PreferencesTest, ADamagedFileKeepsACopyAndWhatCanBeReadAndNamesWhatWasLost) {
     struct Case {
         const char* name;
@@ -175,10 +175,10 @@ TEST_F(PreferencesTest, ADamagedFileKeepsACopyAndWhatCanBeReadAndNamesWhatWasLos
         EXPECT_TRUE(damage.keptCopy.filename().string().starts_with("preferences (damaged ")) << damage.keptCopy;
         EXPECT_EQ(damage.keptCopy.extension(), ".json");
         EXPECT_EQ(readFile(damage.keptCopy), damaged) << c.name;
-        EXPECT_EQ(readFile(file), damaged) << c.name << ": rewritten before any change";
-        prefs.set("QVNShowInDock", false);
-        EXPECT_EQ(Preferences(file).damage(), std::nullopt) << c.name;
-        EXPECT_EQ(readFile(damage.keptCopy), damaged) << c.name;
+        // The file holds what was kept: the next start finds nothing to tell.
+        Preferences next(file);
+        EXPECT_EQ(next.damage(), std::nullopt) << c.name;
+        for (const auto& key : c.kept) EXPECT_TRUE(next.contains(key)) << c.name << ": " << key;
     }
 }
 

@@ -218,7 +218,6 @@ TEST(Shell, TheLaunchAfterARepairTellsOfItOnce) {
                     << text.toStdString();
                 alert->close();
             }
-            preferences->set("QVNShowInDock", true);  // the next change writes a sound file
         }
         QCoreApplication::processEvents();
     }
