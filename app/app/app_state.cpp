@@ -15,6 +15,7 @@
 #include "app/app/core_log.hpp"
 #include "app/app/logind_inhibitor.hpp"
 #include "app/app/resources_location.hpp"
+#include "app/app/startup_repairs.hpp"
 #include "app/capture/mic_capture.hpp"
 #include "app/capture/system_audio_capture.hpp"
 #include "app/diagnostics/crash_check.hpp"
@@ -38,7 +39,7 @@
 #include "app/transcription/whisper_engine.hpp"
 #include "platform/base/error_description.hpp"
 #include "platform/base/time_zone.hpp"
-#include "tarvenic/hub/hub_api.hpp"
+#include "osmilune/core/constants.hpp"
 
 namespace quorvane::app {
 namespace {
@@ -110,7 +111,7 @@ AppState::Environment AppState::Environment::standard() {
     };
     environment.updaterEnvironment = [] { return Updater::Environment::standard(); };
     environment.resourcesFolder = ResourcesLocation::ofThisBuild().folder();
-    environment.hubEndpoint = tarvenic::hub::HubApi::defaultEndpoint();
+    environment.hubEndpoint = osmilune::Constants::defaultRemoteEndpoint();
     return environment;
 }
 
@@ -118,7 +119,9 @@ AppState::AppState(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)) {
     postprocess::routeFfmpegLogToAppLog();
     auto& preferences = environment_.preferences;
+    if (const auto& damage = preferences->damage()) noteDamagedPreferences(*damage);
     library_ = library::Library::makeDefault(storage::RecordingStore::configured(*preferences));
+    if (const auto& kept = library_->damagedDatabaseCopy()) startupRepairs_.push_back(StartupRepairs::libraryText(*kept));
 
     transcription::WhisperModelStore::Services modelServices;
     modelServices.download = transcription::WhisperModelStore::hubDownload(environment_.hubEndpoint);
@@ -148,6 +151,17 @@ AppState::AppState(Environment environment, QObject* parent)
 }
 
 AppState::~AppState() = default;
+
+void AppState::noteDamagedPreferences(const platform::Preferences::Damage& damage) {
+    std::string lost;
+    for (const auto& key : damage.lostKeys) lost += (lost.empty() ? "" : ", ") + key;
+    if (damage.unnamedLost) lost += lost.empty() ? "unreadable parts" : ", unreadable parts";
+    const std::string kept =
+        damage.keptCopy.empty() ? std::string("no copy could be kept") : "kept as " + damage.keptCopy.filename().string();
+    appLog().error({"preferences.json is damaged (", publicValue(damage.reason), "): ", publicValue(kept),
+                    "; reset: ", publicValue(lost.empty() ? std::string("nothing") : lost)});
+    startupRepairs_.push_back(StartupRepairs::preferencesText(damage));
+}
 
 void AppState::installCrashReports() {
     if (diagnostics::isTestHost()) return;
@@ -478,6 +492,10 @@ void AppState::stopped(const CaptureSession::Finished& finished) {
     // The document as last written, with any rename made while the capture stopped.
     RecordingMeta meta = *meta_;
     const fs::path folder = *folder_;
+    if (recordedNothing(finished)) {
+        discardEmpty(meta, folder);
+        return;
+    }
     meta.durationSec = finished.durationSec;
     meta.micOffsetSeconds = finished.micOffsetSeconds;
     meta.system = finished.system;
@@ -501,6 +519,35 @@ void AppState::stopped(const CaptureSession::Finished& finished) {
         setPhase(Phase::idle());
     }
     endActivity();
+}
+
+bool AppState::recordedNothing(const CaptureSession::Finished& finished) {
+    // A track that says nothing of its segments (none listed at all) is not known to be empty.
+    for (const auto* track : {&finished.system, &finished.mic}) {
+        if (!track->segmentInfo || !track->segmentInfo->empty()) return false;
+    }
+    return true;
+}
+
+// Stopped before a single buffer of either track was written (a double click, a
+// stop at once): there is nothing to keep, so no failed empty recording stays in
+// the list. One that ran for a while without sound is reported.
+void AppState::discardEmpty(const RecordingMeta& meta, const fs::path& folder) {
+    session_.reset();
+    meta_.reset();
+    folder_.reset();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    const double ran = std::chrono::duration<double>(environment_.clock->now() - meta.startedAt).count();
+    appLog().notice({"recording stopped after ", publicValue(static_cast<std::int64_t>(ran)),
+                     "s without any sound: removed ", publicValue(folder.filename().string())});
+    library_->reload();
+    endActivity();
+    if (ran < std::chrono::duration<double>(checkpointInterval).count()) {
+        setPhase(Phase::idle());
+    } else {
+        setPhase(Phase::error(std::string(nothingRecordedText)));
+    }
 }
 
 void AppState::endActivity() { activity_.reset(); }

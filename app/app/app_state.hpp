@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/app/main_section.hpp"
 #include "app/app/notifier.hpp"
@@ -117,7 +119,8 @@ public:
         std::function<Updater::Environment()> updaterEnvironment;
         // The speaker and voice-activity models.
         std::filesystem::path resourcesFolder;
-        // Where the Whisper model is downloaded from.
+        // Where the Whisper model is downloaded from (the program's: the hub client's
+        // default, which HUB_ENDPOINT sets).
         std::string hubEndpoint;
 
         // The program's: the system's clock, preferences, sound server, logind,
@@ -128,6 +131,8 @@ public:
     static constexpr std::string_view micOffText = "Microphone access is off. Open Set Up… to turn it on.";
     static constexpr std::string_view couldNotStartText = "Couldn't start recording: ";
     static constexpr std::string_view metaNotWrittenText = "Recording saved, but meta.json couldn't be written: ";
+    static constexpr std::string_view nothingRecordedText =
+        "Nothing was recorded: no sound came from your microphone or from the other side.";
     static constexpr std::string_view activityReason = "Recording a call";
     static constexpr std::chrono::milliseconds checkpointInterval{5000};
     static constexpr std::chrono::milliseconds checkpointTolerance{500};
@@ -169,6 +174,10 @@ public:
     // A recording starting, running or stopping, one being processed, or a
     // transcription listed.
     bool isBusy();
+
+    // What start-up found damaged and repaired (the preferences file, the library
+    // database), one text each for the user; none afterwards, so they are told once.
+    std::vector<std::string> takeStartupRepairs() { return std::exchange(startupRepairs_, {}); }
 
     // Starts a recording in idle or error, stops one that runs; nothing in
     // starting or stopping. The work happens in later turns of the event loop.
@@ -217,9 +226,12 @@ private:
                     const capture::CaptureSession::Finished& snapshot);
     void stop();
     void stopped(const capture::CaptureSession::Finished& finished);
+    static bool recordedNothing(const capture::CaptureSession::Finished& finished);
+    void discardEmpty(const storage::RecordingMeta& meta, const std::filesystem::path& folder);
     void endActivity();
     void launch();
     void connectBusySignals();
+    void noteDamagedPreferences(const platform::Preferences::Damage& damage);
 
     Environment environment_;
 
@@ -242,6 +254,7 @@ private:
     // Bumped when the loop is cancelled: a snapshot already in flight then writes nothing.
     std::uint64_t checkpointGeneration_ = 0;
     std::unique_ptr<Notifier> notifier_;
+    std::vector<std::string> startupRepairs_;
     std::optional<std::string> windowRequest_;
     MainSection mainSection_ = MainSection::recordings();
     SettingsView::Page settingsTab_ = SettingsView::Page::general;

@@ -38,17 +38,52 @@ PulseConnection::DeviceInfo sourceDetails(const pa_source_info& info) {
     return device;
 }
 
+// A time limit for a wait under the event-thread lock: the event thread marks the
+// time as up and wakes the waiter. The timer goes with the object.
+class Deadline {
+public:
+    Deadline(pa_context* context, pa_threaded_mainloop* mainloop, std::optional<std::chrono::milliseconds> timeout)
+        : mainloop_(mainloop) {
+        if (!timeout) return;
+        const auto microseconds = static_cast<pa_usec_t>(std::chrono::microseconds(*timeout).count());
+        timer_ = pa_context_rttime_new(
+            context, pa_rtclock_now() + microseconds,
+            [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user) {
+                auto* reached = static_cast<Deadline*>(user);
+                reached->passed_ = true;
+                pa_threaded_mainloop_signal(reached->mainloop_, 0);
+            },
+            this);
+    }
+    ~Deadline() {
+        if (timer_) pa_threaded_mainloop_get_api(mainloop_)->time_free(timer_);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    bool passed() const { return passed_; }
+
+private:
+    pa_threaded_mainloop* mainloop_;
+    pa_time_event* timer_ = nullptr;
+    bool passed_ = false;
+};
+
 }  // namespace
 
 PulseConnection::PulseConnection() {
     mainloop_ = pa_threaded_mainloop_new();
     context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "Quorvane");
-    pa_context_set_state_callback(
-        context_, [](pa_context*, void* mainloop) {
-            pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(mainloop), 0);
-        },
-        mainloop_);
+    pa_context_set_state_callback(context_, stateChanged, this);
     pa_threaded_mainloop_start(mainloop_);
+}
+
+void PulseConnection::stateChanged(pa_context* context, void* user) {
+    auto* self = static_cast<PulseConnection*>(user);
+    pa_threaded_mainloop_signal(self->mainloop_, 0);
+    const auto state = pa_context_get_state(context);
+    const bool settled = state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+    if (settled && self->stateHandler_) self->stateHandler_();
 }
 
 PulseConnection::~PulseConnection() {
@@ -56,6 +91,7 @@ PulseConnection::~PulseConnection() {
         PulseLock lock(mainloop_);
         pa_context_set_subscribe_callback(context_, nullptr, nullptr);
         pa_context_set_state_callback(context_, nullptr, nullptr);
+        stateHandler_ = nullptr;
         pa_context_disconnect(context_);
     }
     pa_threaded_mainloop_stop(mainloop_);
@@ -66,50 +102,65 @@ PulseConnection::~PulseConnection() {
 int PulseConnection::lastError() const { return pa_context_errno(context_); }
 
 void PulseConnection::connect(std::optional<std::chrono::milliseconds> timeout) {
+    startConnecting();
+    if (awaitConnection(timeout)) return;
+    {
+        PulseLock lock(mainloop_);
+        pa_context_disconnect(context_);
+    }
+    throw CoreAudioError("pa_context_connect", PA_ERR_TIMEOUT);
+}
+
+void PulseConnection::startConnecting() {
     PulseLock lock(mainloop_);
-    if (pa_context_get_state(context_) == PA_CONTEXT_READY) return;
+    if (pa_context_get_state(context_) != PA_CONTEXT_UNCONNECTED) return;
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         throw CoreAudioError("pa_context_connect", pa_context_errno(context_));
     }
-    // The event thread marks the time as up and wakes the wait below; the timer goes with this call.
-    struct Deadline {
-        pa_threaded_mainloop* mainloop;
-        pa_time_event* timer = nullptr;
-        bool passed = false;
-        ~Deadline() {
-            if (timer) pa_threaded_mainloop_get_api(mainloop)->time_free(timer);
-        }
-    } deadline{mainloop_};
-    if (timeout) {
-        const auto microseconds = static_cast<pa_usec_t>(std::chrono::microseconds(*timeout).count());
-        deadline.timer = pa_context_rttime_new(
-            context_, pa_rtclock_now() + microseconds,
-            [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user) {
-                auto* reached = static_cast<Deadline*>(user);
-                reached->passed = true;
-                pa_threaded_mainloop_signal(reached->mainloop, 0);
-            },
-            &deadline);
-    }
+}
+
+bool PulseConnection::awaitConnection(std::optional<std::chrono::milliseconds> timeout) {
+    PulseLock lock(mainloop_);
+    const Deadline deadline(context_, mainloop_, timeout);
     for (;;) {
         const auto state = pa_context_get_state(context_);
-        if (state == PA_CONTEXT_READY) return;
+        if (state == PA_CONTEXT_READY) return true;
         if (!PA_CONTEXT_IS_GOOD(state)) {
             const int error = pa_context_errno(context_);
             throw CoreAudioError("pa_context_connect", error != 0 ? error : PA_ERR_CONNECTIONREFUSED);
         }
-        if (deadline.passed) {
-            pa_context_disconnect(context_);
-            throw CoreAudioError("pa_context_connect", PA_ERR_TIMEOUT);
-        }
+        if (deadline.passed()) return false;
         pa_threaded_mainloop_wait(mainloop_);
     }
+}
+
+bool PulseConnection::isConnecting() const {
+    PulseLock lock(mainloop_);
+    const auto state = pa_context_get_state(context_);
+    return PA_CONTEXT_IS_GOOD(state) && state != PA_CONTEXT_READY;
+}
+
+void PulseConnection::setStateHandler(std::function<void()> handler) {
+    PulseLock lock(mainloop_);
+    stateHandler_ = std::move(handler);
+}
+
+void PulseConnection::setReplyTimeout(std::optional<std::chrono::milliseconds> timeout) {
+    PulseLock lock(mainloop_);
+    replyTimeout_ = timeout;
 }
 
 // Called with the lock held.
 void PulseConnection::waitFor(pa_operation* operation, const char* call) {
     if (!operation) throw CoreAudioError(call, pa_context_errno(context_));
+    const Deadline deadline(context_, mainloop_, replyTimeout_);
     while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+        if (deadline.passed()) {
+            // Its answer, should it still come, reaches no callback.
+            pa_operation_cancel(operation);
+            pa_operation_unref(operation);
+            throw CoreAudioError(call, PA_ERR_TIMEOUT);
+        }
         pa_threaded_mainloop_wait(mainloop_);
     }
     const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;

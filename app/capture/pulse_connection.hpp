@@ -51,6 +51,24 @@ public:
     // With a time-out, a server that has not let the client in by then counts as
     // unreachable: CoreAudioError "pa_context_connect" with PA_ERR_TIMEOUT.
     void connect(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    // The same in two steps, for a caller that must not wait: starts connecting
+    // (nothing when connected or connecting already) and returns at once; throws
+    // CoreAudioError when the attempt cannot even start.
+    void startConnecting();
+    // Waits up to `timeout` (none: without limit) for the attempt: true once
+    // connected, false while it still goes on (it is not given up);
+    // CoreAudioError "pa_context_connect" when it failed or none was started.
+    bool awaitConnection(std::optional<std::chrono::milliseconds> timeout);
+    // Whether an attempt is under way: neither connected nor failed yet.
+    bool isConnecting() const;
+    // Runs on the event thread each time the connection comes up or fails (an
+    // attempt that ends, a server that goes away). Set before connecting; it must
+    // not call back into the connection.
+    void setStateHandler(std::function<void()> handler);
+    // Every later query waits at most this long for the server's answer, then
+    // throws CoreAudioError naming the query with PA_ERR_TIMEOUT (none: as long
+    // as the sound library itself waits).
+    void setReplyTimeout(std::optional<std::chrono::milliseconds> timeout);
     ServerInfo serverInfo();
     DeviceInfo sinkInfo(const std::string& name);
     DeviceInfo sourceInfo(const std::string& name);
@@ -73,10 +91,13 @@ public:
 
 private:
     void waitFor(pa_operation* operation, const char* call);
+    static void stateChanged(pa_context* context, void* user);
 
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
     EventHandler handler_;
+    std::function<void()> stateHandler_;  // under the event-thread lock
+    std::optional<std::chrono::milliseconds> replyTimeout_;
 };
 
 // Holds the connection's event-thread lock for a scope.

@@ -30,7 +30,9 @@ std::unique_ptr<Library> Library::makeDefault(storage::RecordingStore store, QOb
     if (diagnostics::isTestHost()) return std::make_unique<Library>(std::move(store), std::nullopt, false, parent);
     auto opened = LibraryDatabase::openDefault();
     const bool newer = !opened.database && opened.isNewerThanApp();
-    return std::make_unique<Library>(std::move(store), std::move(opened.database), newer, parent);
+    auto library = std::make_unique<Library>(std::move(store), std::move(opened.database), newer, parent);
+    library->damagedDatabaseCopy_ = std::move(opened.damagedCopy);
+    return library;
 }
 
 void Library::onMainThread(std::function<void()> work) {

@@ -70,6 +70,9 @@ public:
 
     bool databaseIsNewer() const { return databaseIsNewer_; }
     const std::optional<LibraryDatabase>& database() const { return database_; }
+    // The damaged library database that makeDefault() moved aside for a new one
+    // (which the first reload fills again); none when the file was sound.
+    const std::optional<std::filesystem::path>& damagedDatabaseCopy() const { return damagedDatabaseCopy_; }
 
     // Rescans the folder and the groups file, then starts an index synchronisation.
     void reload();
@@ -187,6 +190,7 @@ private:
     std::int64_t newerRecordings_ = 0;
     const bool databaseIsNewer_;
     const std::optional<LibraryDatabase> database_;
+    std::optional<std::filesystem::path> damagedDatabaseCopy_;
 
     Export exporter_;
     std::function<void(const std::filesystem::path&)> reveal_;

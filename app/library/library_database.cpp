@@ -1,6 +1,11 @@
 #include "app/library/library_database.hpp"
 
+#include <sqlite3.h>
+
+#include <chrono>
+
 #include "app/diagnostics/app_log.hpp"
+#include "app/library/database_error.hpp"
 #include "app/library/library_log.hpp"
 #include "app/storage/recording_store.hpp"
 #include "platform/base/file_io.hpp"
@@ -108,6 +113,21 @@ void addSegmentStartIndex(Database& db) {
     db.executeScript("CREATE INDEX segment_transcriptId_startSec ON segment(transcriptId, startSec)");
 }
 
+// The file and the journal files SQLite keeps beside it, under one kept name.
+std::filesystem::path moveDamagedAside(const std::filesystem::path& file) {
+    const auto kept = platform::damagedCopyName(file, std::chrono::system_clock::now());
+    std::filesystem::rename(file, kept);
+    for (const char* journal : {"-wal", "-shm", "-journal"}) {
+        std::filesystem::path from = file;
+        from += journal;
+        std::filesystem::path to = kept;
+        to += journal;
+        std::error_code missing;
+        std::filesystem::rename(from, to, missing);
+    }
+    return kept;
+}
+
 }  // namespace
 
 bool LibraryDatabase::OpenResult::isNewerThanApp() const {
@@ -139,13 +159,34 @@ LibraryDatabase::LibraryDatabase(DatabaseQueue databaseQueue) : queue(std::move(
 }
 
 LibraryDatabase::OpenResult LibraryDatabase::openDefault() {
+    return openReplacingDamage(storage::RecordingStore::defaultRoot() / fileName);
+}
+
+LibraryDatabase::OpenResult LibraryDatabase::openReplacingDamage(const std::filesystem::path& file) {
     OpenResult result;
-    try {
-        result.database = open(storage::RecordingStore::defaultRoot() / fileName);
-    } catch (const std::exception& error) {
+    const auto fail = [&result](const std::exception& error) {
         result.error = std::current_exception();
         result.errorDescription = error.what();
         libraryLog().error({"couldn't open Library.sqlite: ", diagnostics::publicValue(result.errorDescription)});
+    };
+    try {
+        result.database = open(file);
+    } catch (const DatabaseError& error) {
+        if (error.primaryResultCode() != SQLITE_CORRUPT && error.primaryResultCode() != SQLITE_NOTADB) {
+            fail(error);
+            return result;
+        }
+        try {
+            result.damagedCopy = moveDamagedAside(file);
+            libraryLog().error({"Library.sqlite is damaged (", diagnostics::publicValue(error.what()), "): kept as ",
+                                diagnostics::publicValue(result.damagedCopy->filename().string()),
+                                ", the library is rebuilt from the recordings"});
+            result.database = open(file);
+        } catch (const std::exception& again) {
+            fail(again);
+        }
+    } catch (const std::exception& error) {
+        fail(error);
     }
     return result;
 }

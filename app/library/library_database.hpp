@@ -39,6 +39,12 @@ public:
 
     // Opens Library.sqlite in the application's folder; logs and returns a failure.
     static OpenResult openDefault();
+    // Opens the file as open() does, except that a damaged file (SQLite finds it
+    // malformed or no database at all) is moved aside under damagedCopyName(),
+    // with its journal files, and a new one is made in its place: every table but
+    // the voice profiles is a cache of the recordings folder, which the next
+    // synchronisation reads again. Logs and returns a failure.
+    static OpenResult openReplacingDamage(const std::filesystem::path& file);
     // Creates the folder and the file when missing, refuses files with unknown
     // migrations (NewerThanApp, nothing written) and applies the pending ones.
     static LibraryDatabase open(const std::filesystem::path& file);
@@ -191,6 +197,8 @@ struct LibraryDatabase::OpenResult {
     std::optional<LibraryDatabase> database;
     std::exception_ptr error;
     std::string errorDescription;
+    // Where the damaged file that the database replaced was kept.
+    std::optional<std::filesystem::path> damagedCopy;
     bool isNewerThanApp() const;
 };
 

@@ -12,18 +12,54 @@ PulseMicBackend::~PulseMicBackend() {
 }
 
 capture::PulseConnection& PulseMicBackend::connection() {
-    if (connection_ && connection_->isConnected()) return *connection_;
-    const bool reconnecting = connection_ != nullptr;
+    if (connection_ && connection_->isConnected()) return ready();
+    // An attempt that outlasted its wait is not waited for again, nor started anew.
+    if (connection_ && connection_->isConnecting()) throw capture::CoreAudioError("pa_context_connect", PA_ERR_TIMEOUT);
+    // A server that came back may have other devices and states: let the observer look.
+    announce_ = announce_ || connection_ != nullptr;
     connection_.reset();
+    subscribed_ = false;
     auto fresh = std::make_unique<capture::PulseConnection>();
-    fresh->connect();
+    fresh->setReplyTimeout(replyWait);
+    fresh->setStateHandler([this, receiver = receiver_.get()] {
+        QMetaObject::invokeMethod(
+            receiver,
+            [this] {
+                if (connection_ && connection_->isConnected()) connected();
+            },
+            Qt::QueuedConnection);
+    });
+    fresh->startConnecting();
     connection_ = std::move(fresh);
-    if (onChange_) {
-        subscribe();
-        // A server that came back may have other devices and states: let the observer look.
-        if (reconnecting) QMetaObject::invokeMethod(receiver_.get(), [this] { if (onChange_) onChange_(); }, Qt::QueuedConnection);
+    if (!connection_->awaitConnection(connectWait)) {
+        announce_ = true;  // the caller goes without devices for now
+        throw capture::CoreAudioError("pa_context_connect", PA_ERR_TIMEOUT);
     }
+    return ready();
+}
+
+capture::PulseConnection& PulseMicBackend::ready() {
+    connected();
+    // The subscription may have found the server stalled and given it up.
+    if (!connection_) throw capture::CoreAudioError("pa_context_subscribe", PA_ERR_TIMEOUT);
     return *connection_;
+}
+
+void PulseMicBackend::connected() {
+    if (onChange_ && !subscribed_) {
+        subscribed_ = true;
+        subscribe();
+    }
+    if (announce_) {
+        announce_ = false;
+        QMetaObject::invokeMethod(receiver_.get(), [this] { if (onChange_) onChange_(); }, Qt::QueuedConnection);
+    }
+}
+
+void PulseMicBackend::forgetIfStalled(const capture::CoreAudioError& error) {
+    if (error.status() != PA_ERR_TIMEOUT || error.call() == "pa_context_connect") return;
+    connection_.reset();
+    announce_ = true;
 }
 
 std::vector<capture::PulseConnection::DeviceInfo> PulseMicBackend::inputSources() {
@@ -32,7 +68,8 @@ std::vector<capture::PulseConnection::DeviceInfo> PulseMicBackend::inputSources(
         for (auto& source : connection().sources()) {
             if (!source.isMonitor) inputs.push_back(std::move(source));
         }
-    } catch (const capture::CoreAudioError&) {
+    } catch (const capture::CoreAudioError& error) {
+        forgetIfStalled(error);
         return {};
     }
     return inputs;
@@ -64,35 +101,48 @@ capture::PulseConnection::DeviceInfo PulseMicBackend::device(const std::string& 
 
 void PulseMicBackend::setMuted(bool muted, const std::string& uid) {
     const auto source = device(uid);
-    connection().setSourceMute(source.name, muted);
+    try {
+        connection().setSourceMute(source.name, muted);
+    } catch (const capture::CoreAudioError& error) {
+        forgetIfStalled(error);
+        throw;
+    }
 }
 
 void PulseMicBackend::setVolume(float volume, const std::string& uid) {
     const auto source = device(uid);
-    connection().setSourceVolume(source.name, source.channels, volume);
+    try {
+        connection().setSourceVolume(source.name, source.channels, volume);
+    } catch (const capture::CoreAudioError& error) {
+        forgetIfStalled(error);
+        throw;
+    }
 }
 
 void PulseMicBackend::observe(std::function<void()> onChange) {
     onChange_ = std::move(onChange);
+    subscribed_ = false;  // the new observer's subscription
     try {
-        if (connection_ && connection_->isConnected()) {
-            subscribe();
-        } else {
-            connection();  // subscribes once connected
-        }
+        connection();  // subscribes once connected
     } catch (const capture::CoreAudioError&) {
-        // No server now: the next call connects and subscribes.
+        // No server now: the connection, once up, or the next call subscribes.
     }
 }
 
 void PulseMicBackend::subscribe() {
-    connection_->subscribe(PA_SUBSCRIPTION_MASK_SOURCE, [this](pa_subscription_event_type_t type, uint32_t index) {
-        const unsigned facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
-        const unsigned kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-        QMetaObject::invokeMethod(
-            receiver_.get(), [this, facility, kind, index] { deliver(facility, kind, index); },
-            Qt::QueuedConnection);
-    });
+    try {
+        connection_->subscribe(PA_SUBSCRIPTION_MASK_SOURCE, [this](pa_subscription_event_type_t type, uint32_t index) {
+            const unsigned facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+            const unsigned kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+            QMetaObject::invokeMethod(
+                receiver_.get(), [this, facility, kind, index] { deliver(facility, kind, index); },
+                Qt::QueuedConnection);
+        });
+    } catch (const capture::CoreAudioError& error) {
+        subscribed_ = false;
+        forgetIfStalled(error);
+        return;
+    }
     syncDeviceListeners();
 }
 

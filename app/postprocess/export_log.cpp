@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/diagnostics/repeat_limiter.hpp"
 #include "platform/audio/ffmpeg_log.hpp"
 
 namespace quorvane::postprocess {
@@ -14,8 +15,16 @@ const diagnostics::AppLog& exportLog() {
 void routeFfmpegLogToAppLog() {
     platform::audio::routeFfmpegLog([](bool warning, std::string_view line) {
         static const diagnostics::AppLog log(diagnostics::logCategory::ffmpeg);
+        // FFmpeg repeats itself per packet: one damaged file would otherwise fill the log.
+        static diagnostics::RepeatLimiter repeats;
+        const auto said = repeats.admit(line);
+        if (said.leftOutBefore > 0) {
+            log.debug({"left out ", diagnostics::publicValue(said.leftOutBefore), " more lines like: ",
+                       diagnostics::publicValue(diagnostics::RepeatLimiter::kindOf(line))});
+        }
+        if (said.level == diagnostics::RepeatLimiter::Level::leftOut) return;
         const diagnostics::LogMessage message{diagnostics::publicValue(std::string(line))};
-        if (warning) {
+        if (warning && said.level == diagnostics::RepeatLimiter::Level::asIs) {
             log.notice(message);
         } else {
             log.debug(message);

@@ -16,6 +16,8 @@ using diagnostics::publicValue;
 // Frames are kept below 2^53 each, where doubles are still exact; sums of a
 // few thousand of them stay far from the 64-bit limit.
 constexpr std::int64_t largestFrames = std::int64_t{1} << 53;
+// How early a segment may start, in seconds, as the ordinary lead of a first buffer over the anchor.
+constexpr double earlyStartTolerance = 1.0;
 
 struct Listed {
     std::string file;
@@ -53,7 +55,10 @@ std::vector<ExportPlan::Placement> place(const std::vector<Listed>& files, std::
     std::int64_t cursor = fallbackStart;
     for (const auto& listed : files) {
         if (listed.start) {
-            if (std::isfinite(*listed.start) && *listed.start >= 0 && *listed.start <= latestStart) {
+            // A first buffer that came a little before the recording's anchor starts with the recording.
+            if (*listed.start < 0 && *listed.start >= -earlyStartTolerance) {
+                cursor = 0;
+            } else if (std::isfinite(*listed.start) && *listed.start >= 0 && *listed.start <= latestStart) {
                 cursor = ExportPlan::frames(*listed.start);
             } else {
                 exportLog().error({"export: segment ", publicValue(listed.file), " starts at ",

@@ -30,7 +30,7 @@ std::shared_ptr<platform::ml::Model> loadModel(const ApplicationResources& resou
                                                ComputeUnits computeUnits) {
     const auto location = resources.url(name, "mlmodelc");
     if (!location) {
-        throw TranscriptionError("The speaker model " + std::string(name) + " is missing from the app.");
+        throw SpeakerDiarizer::MissingModel("The speaker model " + std::string(name) + " is missing from the app.");
     }
     platform::ml::ModelConfiguration configuration;
     configuration.computeUnits = computeUnits;
@@ -95,7 +95,7 @@ OfflineDiarizerModels SpeakerDiarizer::loadModels(const Services& services) {
 
 std::vector<double> SpeakerDiarizer::pldaPsi(const ApplicationResources& resources) {
     const auto location = resources.url("plda-parameters", "json");
-    if (!location) throw TranscriptionError(std::string("The speaker model parameters are missing from the app."));
+    if (!location) throw MissingModel(std::string("The speaker model parameters are missing from the app."));
 
     // {"tensors": {"<name>": {"data_base64": "<little-endian float32 values>"}, ...}}
     const auto document = platform::parseJson(platform::readFile(*location));

@@ -11,6 +11,7 @@
 
 #include "app/storage/transcript.hpp"
 #include "app/transcription/application_resources.hpp"
+#include "app/transcription/transcription_error.hpp"
 #include "kestrune/diarizer/offline/offline_diarizer_manager.hpp"
 
 namespace quorvane::transcription {
@@ -21,6 +22,13 @@ namespace quorvane::transcription {
 // Stateless: every run makes its own diarizer and loads its own models.
 class SpeakerDiarizer {
 public:
+    // A speaker model or its parameters that this installation lacks. Speakers are
+    // a refinement the transcript can do without, so callers need not treat it as a fault.
+    class MissingModel : public TranscriptionError {
+    public:
+        using TranscriptionError::TranscriptionError;
+    };
+
     struct Result {
         std::vector<storage::Transcript::Participant> participants;  // by number, 1 = first to speak
         std::vector<storage::Transcript::Turn> turns;                // in time order
@@ -50,8 +58,8 @@ public:
 
     // `samples` is the other side's track, 16 kHz mono, read in place; `progress`
     // gets the fraction of the diarizer's work done, from any thread. No speech
-    // gives an empty result. Throws TranscriptionError for a missing or
-    // unreadable resource, postprocess::CancellationError soon after `stop` is
+    // gives an empty result. Throws MissingModel for a missing resource,
+    // TranscriptionError for an unreadable one, postprocess::CancellationError soon after `stop` is
     // requested; model, file, JSON and diarizer errors pass through unchanged.
     static Result run(std::span<const float> samples, const std::function<void(double)>& progress,
                       const Services& services, std::stop_token stop = {});

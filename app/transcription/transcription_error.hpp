@@ -3,6 +3,8 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quorvane::transcription {
 
@@ -19,6 +21,26 @@ public:
     const char* what() const noexcept override {
         return errorDescription ? errorDescription->c_str() : "The operation couldn't be completed.";
     }
+};
+
+// Speech of one track that an engine could not transcribe: where it lies, in
+// seconds from the track's start, in time order. Its description names the
+// times in the words of the transcript view ("The speech from 0:12 to 0:42
+// couldn't be transcribed."); the engine's own error belongs in the log.
+class UntranscribedSpeechError : public TranscriptionError {
+public:
+    struct Range {
+        double start = 0;
+        double end = 0;
+    };
+    explicit UntranscribedSpeechError(std::vector<Range> ranges);
+
+    // "from 0:12 to 0:42 and from 1:05:00 to 1:05:30": clock times, hours from the first hour on.
+    std::string placesText() const;
+    // The description with the track named: "Your speech from …", "The other side's speech from …".
+    std::string describeFor(std::string_view whose) const;
+
+    std::vector<Range> ranges;
 };
 
 // The error's text for logs and states, with the pipeline's generic sentence

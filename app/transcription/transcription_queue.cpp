@@ -196,9 +196,15 @@ Transcript TranscriptionQueue::run(const Job& job, std::stop_token stop) {
         postPhase(job.id, Job::Phase::transcribing(track.speaker, 0));
         const auto samples = services_.loadAudio(job.folder / track.file, stop);
         const auto speaker = track.speaker;
-        auto segments = engine->transcribe(
-            samples, [this, id = job.id, speaker](double p) { postPhase(id, Job::Phase::transcribing(speaker, p)); },
-            stop);
+        std::vector<RawSegment> segments;
+        try {
+            segments = engine->transcribe(
+                samples, [this, id = job.id, speaker](double p) { postPhase(id, Job::Phase::transcribing(speaker, p)); },
+                stop);
+        } catch (const UntranscribedSpeechError& lost) {
+            // The user's words for the track: the transcript calls them "you" and "the other side".
+            throw TranscriptionError(lost.describeFor(speaker == Speaker::me() ? "Your" : "The other side's"));
+        }
         if (speaker == Speaker::others()) {
             others = std::move(segments);
             diarization = diarize(samples, job, stop);
@@ -238,6 +244,12 @@ std::optional<SpeakerDiarizer::Result> TranscriptionQueue::diarize(std::span<con
             samples, [this, id = job.id](double p) { postPhase(id, Job::Phase::diarizing(p)); }, stop);
     } catch (const postprocess::CancellationError&) {
         throw;
+    } catch (const SpeakerDiarizer::MissingModel& missing) {
+        // An installation without the speaker models: expected, not a failure.
+        if (!missingSpeakerModelTold_.exchange(true)) {
+            log().notice({"transcripts are made without speakers: ", publicValue(missing.what())});
+        }
+        return std::nullopt;
     } catch (...) {
         // Speakers are a refinement: without them the transcript still stands.
         log().error({"diarization failed for ", publicValue(folderName(job.folder)), ": ",

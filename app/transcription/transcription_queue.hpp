@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 
 #include <exception>
 #include <filesystem>
@@ -137,6 +138,8 @@ private:
     std::vector<Job> jobs_;
     bool working_ = false;
     std::optional<platform::Uuid> currentID_;
+    // Told once per run: every job would otherwise say it again.
+    std::atomic<bool> missingSpeakerModelTold_{false};
     std::jthread current_;
 };
 

@@ -56,32 +56,29 @@ private:
     std::shared_ptr<osmilune::Osmilune> engine_;
 };
 
-// "m:ss", or "h:mm:ss" from an hour on, of a sample index on the track.
-std::string clockText(std::int64_t sample) {
-    const std::int64_t seconds = sample / whisperSampleRate;
-    char text[32];
-    if (seconds >= 3600) {
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-    } else {
-        std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
-                      static_cast<long long>(seconds % 60));
-    }
-    return text;
-}
+double trackSeconds(std::int64_t sample) { return static_cast<double>(sample) / whisperSampleRate; }
 
-// Each piece of the range the engine left out, logged as an error; then the track fails, naming them.
+// Each piece of the range the engine left out, logged as an error with the engine's reason; then
+// the track fails, naming the pieces only by their times.
 [[noreturn]] void failForDroppedChunks(const SileroVAD::SpeechRange& range,
                                         const std::vector<WhisperEngine::DroppedChunk>& dropped) {
-    std::string pieces;
+    std::vector<UntranscribedSpeechError::Range> pieces;
     for (const auto& chunk : dropped) {
         const std::int64_t start = range.start + chunk.start;
         log().error({"whisper chunk ", publicValue(start / whisperSampleRate), "s+",
                      publicValue(chunk.length / whisperSampleRate), "s failed: ", publicValue(chunk.reason)});
-        if (!pieces.empty()) pieces += ", ";
-        pieces += clockText(start) + " to " + clockText(start + chunk.length);
+        pieces.push_back({trackSeconds(start), trackSeconds(start + chunk.length)});
     }
-    throw TranscriptionError("The speech from " + pieces + " couldn't be transcribed: " + dropped.front().reason);
+    throw UntranscribedSpeechError(std::move(pieces));
+}
+
+// A range whose language detection or decoding failed as a whole: logged with the engine's
+// error, the track fails naming the range.
+[[noreturn]] void failForRange(const SileroVAD::SpeechRange& range) {
+    log().error({"whisper range ", publicValue(range.start / whisperSampleRate), "s+",
+                 publicValue((range.end - range.start) / whisperSampleRate),
+                 "s failed: ", publicValue(describe(std::current_exception()))});
+    throw UntranscribedSpeechError({{trackSeconds(range.start), trackSeconds(range.end)}});
 }
 
 }  // namespace
@@ -206,21 +203,37 @@ std::vector<RawSegment> WhisperEngine::transcribe(const std::vector<float>& samp
                   privateValue(options.threshold), ")"});
     if (ranges.empty()) return {};
 
-    const auto engine = load_(modelFolder_, downloadBase_, false);
+    std::unique_ptr<Runtime> engine;
+    try {
+        engine = load_(modelFolder_, downloadBase_, false);
+    } catch (const postprocess::CancellationError&) {
+        throw;
+    } catch (...) {
+        log().error({"whisper model couldn't be loaded: ", publicValue(describe(std::current_exception()))});
+        throw TranscriptionError(std::string(modelNotLoadedText));
+    }
     std::vector<RawSegment> segments;
     double done = 0;
     for (const auto& range : ranges) {
         postprocess::throwIfStopped(stop);
         const std::vector<float> audio(samples.begin() + range.start, samples.begin() + range.end);
-        const auto language = language_ ? *language_ : engine->detectLanguage(audio, stop);
-        // Called by the engine's progress worker, possibly after this call: it holds its own token.
-        const auto transcription = engine->transcribe(
-            audio, decodingOptions(language),
-            [stop]() -> std::optional<bool> {
-                if (stop.stop_requested()) return false;
-                return std::nullopt;
-            },
-            stop);
+        std::string language;
+        RangeTranscription transcription;
+        try {
+            language = language_ ? *language_ : engine->detectLanguage(audio, stop);
+            // Called by the engine's progress worker, possibly after this call: it holds its own token.
+            transcription = engine->transcribe(
+                audio, decodingOptions(language),
+                [stop]() -> std::optional<bool> {
+                    if (stop.stop_requested()) return false;
+                    return std::nullopt;
+                },
+                stop);
+        } catch (const postprocess::CancellationError&) {
+            throw;
+        } catch (...) {
+            failForRange(range);
+        }
         // A stopped engine leaves out what it had not done yet: that is the cancellation, no failure.
         postprocess::throwIfStopped(stop);
         const auto& results = transcription.results;

@@ -20,9 +20,10 @@ namespace quorvane::transcription {
 // The default engine: finds the speech in a track with the voice-activity
 // pass, then has the Whisper engine transcribe each speech range on its own,
 // timed from the start of the track. Silence never reaches Whisper. A piece of
-// speech the engine could not transcribe fails the track (logged with its time
-// range), so a transcript never silently lacks it. Keeps no state between
-// calls: each call loads its own model.
+// speech the engine could not transcribe fails the track with
+// UntranscribedSpeechError, which names only its time range (the engine's own
+// error goes to the log), so a transcript never silently lacks it. Keeps no
+// state between calls: each call loads its own model.
 class WhisperEngine : public TranscriptionEngine {
 public:
     // A piece of a speech range that the engine could not transcribe: its samples, counted from
@@ -64,6 +65,8 @@ public:
                                          const std::filesystem::path& downloadBase, bool prewarm);
 
     static constexpr const char* modelName = "large-v3-v20240930_turbo_632MB";
+    // What a model that fails to load says to the user; the log has the engine's error.
+    static constexpr const char* modelNotLoadedText = "The Whisper model couldn't be loaded.";
     static constexpr const char* vadThresholdKey = "QVNVadThreshold";
 
     WhisperEngine(std::filesystem::path modelFolder, std::filesystem::path downloadBase,

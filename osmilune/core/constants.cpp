@@ -1,5 +1,7 @@
 #include "osmilune/core/constants.hpp"
 
+#include "tarvenic/hub/hub_api.hpp"
+
 #include <cstdlib>
 
 namespace osmilune {
@@ -61,13 +63,7 @@ std::string Constants::trimmingSpecialTokenCharacters(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-const std::string& Constants::defaultRemoteEndpoint() {
-    static const std::string endpoint = [] {
-        const char* configured = std::getenv("HUB_ENDPOINT");
-        return std::string(configured ? configured : "https://huggingface.co");
-    }();
-    return endpoint;
-}
+std::string Constants::defaultRemoteEndpoint() { return tarvenic::hub::HubApi::configuredEndpoint(); }
 
 const ModelSupportConfig& Constants::fallbackModelSupportConfig() {
     static const ModelSupportConfig table = [] {

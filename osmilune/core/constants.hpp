@@ -32,8 +32,9 @@ struct Constants {
     static const std::set<char>& specialTokenCharacters();
     static std::string trimmingSpecialTokenCharacters(std::string_view text);
 
-    // The model hub's base address: HUB_ENDPOINT when set (read once), else the public hub.
-    static const std::string& defaultRemoteEndpoint();
+    // The model hub's base address: the hub client's own default (HUB_ENDPOINT when
+    // set, else the public hub).
+    static std::string defaultRemoteEndpoint();
     static constexpr std::string_view defaultRemoteConfigName = "config.json";
 
     static const ModelSupportConfig& fallbackModelSupportConfig();

@@ -3,8 +3,14 @@
 #include "platform/audio/ffmpeg_error.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,8 +21,104 @@ extern "C" {
 }
 
 namespace platform::audio {
+namespace {
+
+std::uint32_t bigEndian32(const unsigned char* bytes) {
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) | bytes[3];
+}
+
+std::int64_t bigEndian64(const unsigned char* bytes) {
+    return static_cast<std::int64_t>((std::uint64_t{bigEndian32(bytes)} << 32) | bigEndian32(bytes + 4));
+}
+
+bool readAt(int fd, std::int64_t offset, unsigned char* bytes, std::size_t count) {
+    return ::pread(fd, bytes, count, offset) == static_cast<ssize_t>(count);
+}
+
+// A CAF whose writer never closed it (killed, or the machine went down) still
+// states the audio size it had when the file was made: FFmpeg would then read
+// the audio after that size as further chunks, one warning per 12 bytes of
+// silence. The true size runs to the end of the file, in whole packets (a packet
+// the writer had not finished is left out). `sizeAt` is where the stated size
+// lies; none when the file is no CAF or states its size truly.
+struct StaleCafSize {
+    std::int64_t sizeAt = 0;
+    std::int64_t size = 0;
+};
+
+std::optional<StaleCafSize> staleCafSize(int fd, std::int64_t fileSize) {
+    unsigned char header[12];
+    if (!readAt(fd, 0, header, 8) || std::memcmp(header, "caff", 4) != 0) return std::nullopt;
+    std::int64_t bytesPerPacket = 0;
+    std::int64_t at = 8;
+    while (at + 12 <= fileSize) {
+        if (!readAt(fd, at, header, 12)) return std::nullopt;
+        const std::int64_t size = bigEndian64(header + 4);
+        if (std::memcmp(header, "desc", 4) == 0 && size >= 32) {
+            unsigned char description[32];
+            if (!readAt(fd, at + 12, description, sizeof description)) return std::nullopt;
+            bytesPerPacket = bigEndian32(description + 16);
+        }
+        if (std::memcmp(header, "data", 4) == 0) {
+            const std::int64_t start = at + 12;
+            if (size < 4 || size > fileSize - start) return std::nullopt;  // unknown (-1), or the file is short
+            // A real chunk after the audio (four printable letters, a size that fits) means the size is true.
+            unsigned char next[12];
+            if (start + size + 12 <= fileSize && readAt(fd, start + size, next, sizeof next)) {
+                const bool named = std::all_of(next, next + 4, [](unsigned char c) { return c >= 0x20 && c < 0x7f; });
+                const std::int64_t nextSize = bigEndian64(next + 4);
+                if (named && nextSize >= 0 && nextSize <= fileSize - (start + size + 12)) return std::nullopt;
+            }
+            if (start + size == fileSize) return std::nullopt;
+            const std::int64_t audio = fileSize - start - 4;  // after the edit count
+            const std::int64_t whole = bytesPerPacket > 0 ? audio / bytesPerPacket * bytesPerPacket : audio;
+            return StaleCafSize{at + 4, 4 + whole};
+        }
+        if (size < 0 || size > fileSize - at - 12) return std::nullopt;
+        at += 12 + size;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 struct AudioFile::Impl {
+    // The file as FFmpeg reads it, with the stated audio size replaced by the true one.
+    struct CorrectedFile {
+        int fd = -1;
+        std::int64_t size = 0;
+        std::int64_t position = 0;
+        std::int64_t patchAt = 0;
+        std::array<unsigned char, 8> patch{};
+
+        static int read(void* opaque, std::uint8_t* buffer, int count) {
+            auto& file = *static_cast<CorrectedFile*>(opaque);
+            const ssize_t got = ::pread(file.fd, buffer, static_cast<std::size_t>(count), file.position);
+            if (got < 0) return AVERROR(errno);
+            if (got == 0) return AVERROR_EOF;
+            for (std::size_t i = 0; i < file.patch.size(); ++i) {
+                const std::int64_t at = file.patchAt + static_cast<std::int64_t>(i) - file.position;
+                if (at >= 0 && at < got) buffer[at] = file.patch[i];
+            }
+            file.position += got;
+            return static_cast<int>(got);
+        }
+
+        static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+            auto& file = *static_cast<CorrectedFile*>(opaque);
+            if (whence & AVSEEK_SIZE) return file.size;
+            switch (whence & ~AVSEEK_FORCE) {
+            case SEEK_SET: break;
+            case SEEK_CUR: offset += file.position; break;
+            case SEEK_END: offset += file.size; break;
+            default: return AVERROR(EINVAL);
+            }
+            if (offset < 0) return AVERROR(EINVAL);
+            file.position = offset;
+            return offset;
+        }
+    };
+
     AVFormatContext* container = nullptr;
     AVCodecContext* decoder = nullptr;
     SwrContext* converter = nullptr;
@@ -43,12 +145,49 @@ struct AudioFile::Impl {
     int converterRate = 0;
     int converterChannels = 0;
 
+    // Only for a CAF left open by its writer: the corrected view FFmpeg reads.
+    CorrectedFile corrected;
+    AVIOContext* input = nullptr;
+
     ~Impl() {
         swr_free(&converter);
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&decoder);
         avformat_close_input(&container);
+        if (input) av_freep(&input->buffer);
+        avio_context_free(&input);
+        if (corrected.fd >= 0) ::close(corrected.fd);
+    }
+
+    // Opens the container, through the corrected view when the file needs one.
+    int open(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat facts {};
+        if (fd >= 0 && ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) {
+            if (const auto stale = staleCafSize(fd, facts.st_size)) {
+                corrected.fd = fd;
+                corrected.size = facts.st_size;
+                corrected.patchAt = stale->sizeAt;
+                for (int i = 0; i < 8; ++i) corrected.patch[i] = static_cast<unsigned char>(stale->size >> (56 - 8 * i));
+                constexpr int bufferSize = 1 << 16;
+                auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
+                if (!buffer) return AVERROR(ENOMEM);
+                input = avio_alloc_context(buffer, bufferSize, 0, &corrected, CorrectedFile::read, nullptr,
+                                           CorrectedFile::seek);
+                if (!input) {
+                    av_free(buffer);
+                    return AVERROR(ENOMEM);
+                }
+                container = avformat_alloc_context();
+                if (!container) return AVERROR(ENOMEM);
+                container->pb = input;
+                container->flags |= AVFMT_FLAG_CUSTOM_IO;
+                return avformat_open_input(&container, path.c_str(), nullptr, nullptr);
+            }
+        }
+        if (fd >= 0) ::close(fd);
+        return avformat_open_input(&container, path.c_str(), nullptr, nullptr);
     }
 
     std::size_t available() const { return fifo.empty() ? 0 : fifo[0].size() - offset; }
@@ -191,7 +330,7 @@ struct AudioFile::Impl {
 
 AudioFile::AudioFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
-    int error = avformat_open_input(&d.container, path.c_str(), nullptr, nullptr);
+    int error = d.open(path);
     if (error < 0) throwFfmpegError(error);
     if ((error = avformat_find_stream_info(d.container, nullptr)) < 0) throwFfmpegError(error);
     const AVCodec* codec = nullptr;

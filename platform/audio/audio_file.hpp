@@ -24,7 +24,9 @@ public:
 class AudioFile {
 public:
     // Opens the file's best audio stream. Throws AudioFileError with FFmpeg's message when the
-    // file cannot be opened, holds no audio stream or has no decoder.
+    // file cannot be opened, holds no audio stream or has no decoder. A CAF that its writer
+    // never closed (its header still states the audio size of a new file) is read to the
+    // last whole packet it holds.
     explicit AudioFile(const std::string& path);
     ~AudioFile();
     AudioFile(AudioFile&&) noexcept;

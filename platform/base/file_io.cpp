@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "platform/base/file_descriptor.hpp"
+#include "platform/base/time_zone.hpp"
+
+#include <cstdio>
 
 namespace platform {
 namespace {
@@ -88,6 +91,20 @@ void createPrivateDirectories(const std::filesystem::path& path) {
 void createPrivateDirectory(const std::filesystem::path& path) {
     if (::mkdir(path.c_str(), 0700) != 0) throw FileError("create folder", path, lastError());
     ::chmod(path.c_str(), 0700);
+}
+
+std::filesystem::path damagedCopyName(const std::filesystem::path& file, Date when) {
+    const CivilTime time = TimeZone::current().civilTime(when);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02u-%02u %02u.%02u.%02u", time.year, time.month, time.day, time.hour,
+                  time.minute, time.second);
+    const std::string stem = file.stem().string() + " (damaged " + stamp;
+    for (int number = 1;; ++number) {
+        const std::string suffix = number == 1 ? ")" : " " + std::to_string(number) + ")";
+        const auto candidate = file.parent_path() / (stem + suffix + file.extension().string());
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error))) return candidate;
+    }
 }
 
 }  // namespace platform

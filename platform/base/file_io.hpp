@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include "platform/base/date.hpp"
+
 namespace platform {
 
 // A failed file-system operation. what() is "couldn't <operation> <path>: <reason>",
@@ -42,5 +44,11 @@ void createPrivateDirectories(const std::filesystem::path& path);
 // FileError; an existing entry at the path is an error (EEXIST), so two
 // callers can never both get the same new folder.
 void createPrivateDirectory(const std::filesystem::path& path);
+
+// Where a damaged file is kept aside, beside it, for a person to find and tell
+// apart: "Library.sqlite" damaged at 9:05 gives "Library (damaged 2026-12-16
+// 09.05.00).sqlite", in local time; " 2", " 3"... follow the time when that name
+// is taken. Nothing is created.
+std::filesystem::path damagedCopyName(const std::filesystem::path& file, Date when);
 
 }  // namespace platform

@@ -103,15 +103,93 @@ std::shared_ptr<Preferences> standardStore;
 PreferenceValue::PreferenceValue(const std::vector<std::string>& strings) : storage_(Array(strings.begin(), strings.end())) {}
 
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
+    std::string text;
     try {
-        const JsonValue root = parseJson(readFile(file_));
+        text = readFile(file_);
+    } catch (const FileError& error) {
+        if (error.code() != std::errc::no_such_file_or_directory) damage_ = Damage{error.what(), {}, {}, true};
+        return;
+    }
+    try {
+        const JsonValue root = parseJson(text);
         for (const auto& [key, tagged] : root.asObject()) {
             // A value of a type this build does not know is skipped, not fatal.
             if (auto value = decode(tagged)) values_.insert_or_assign(key, std::move(*value));
         }
-    } catch (const std::exception&) {
-        values_.clear();  // missing or broken file: start empty
+    } catch (const JsonError& error) {
+        values_.clear();
+        salvage(text, error.what());
     }
+}
+
+// Our writer puts each top-level member on lines of its own, the first starting
+// with two spaces and a quote: each such piece is read on its own, so damage in
+// one member (or a file cut short) costs only what it touches.
+void Preferences::salvage(const std::string& text, std::string reason) {
+    Damage damage{std::move(reason), {}, {}, false};
+    std::vector<std::size_t> starts;
+    for (std::size_t at = text.find("\n  \""); at != std::string::npos; at = text.find("\n  \"", at + 1)) {
+        starts.push_back(at + 3);
+    }
+    const auto opening = text.find_first_not_of(" \t\r\n");
+    if (starts.empty() || opening == std::string::npos || text[opening] != '{' ||
+        text.find_first_not_of(" \t\r\n", opening + 1) != starts.front()) {
+        damage.unnamedLost = true;
+    }
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::size_t end = i + 1 < starts.size() ? starts[i + 1] - 3 : text.size();
+        std::string piece = text.substr(starts[i], end - starts[i]);
+        // Its trailing comma, or the document's closing brace after the last member.
+        const auto last = piece.find_last_not_of(" \t\r\n");
+        piece.resize(last == std::string::npos ? 0 : last + 1);
+        if (!piece.empty() && piece.back() == ',') {
+            piece.pop_back();
+        } else if (i + 1 == starts.size() && !piece.empty() && piece.back() == '}') {
+            piece.pop_back();
+        } else if (i + 1 == starts.size()) {
+            damage.unnamedLost = true;  // cut short: members after this one may be gone
+        }
+        try {
+            const JsonValue member = parseJson("{" + piece + "}");
+            if (member.asObject().size() != 1) throw JsonError("not one member");
+            const auto& [key, tagged] = member.asObject().front();
+            if (auto value = decode(tagged)) {
+                values_.insert_or_assign(key, std::move(*value));
+            } else {
+                damage.lostKeys.push_back(key);
+            }
+        } catch (const std::exception&) {
+            // The key, when its quoted name at least is whole.
+            std::string key;
+            bool closed = false;
+            for (std::size_t at = 1; at < piece.size(); ++at) {
+                if (piece[at] == '\\' || piece[at] < 0x20) break;  // an escape or a control: not trusted
+                if (piece[at] == '"') {
+                    closed = true;
+                    break;
+                }
+                key += piece[at];
+            }
+            if (closed && !key.empty()) {
+                damage.lostKeys.push_back(key);
+            } else {
+                damage.unnamedLost = true;
+            }
+        }
+    }
+    try {
+        damage.keptCopy = damagedCopyName(file_, Date::clock::now());
+        writeFileAtomically(damage.keptCopy, text);
+    } catch (const std::exception&) {
+        damage.keptCopy.clear();
+    }
+    // With the damaged text safe in its copy, the file holds what was kept, so the
+    // next start finds it whole and the damage is told once.
+    if (!damage.keptCopy.empty()) {
+        std::lock_guard lock(mutex_);
+        save();
+    }
+    damage_ = std::move(damage);
 }
 
 std::filesystem::path Preferences::defaultFile() { return xdg::preferencesFolder() / "preferences.json"; }

@@ -59,9 +59,24 @@ private:
 //
 // The typed getters return nullopt both when the key is absent and when it
 // holds another type: callers apply their own defaults to both. Thread-safe.
+//
+// A damaged file (not JSON, cut short, overwritten in part) is never simply
+// replaced: a copy is kept beside it (damagedCopyName), the values that can
+// still be read are kept and written back in its place, and damage() says what
+// was lost, for the program to tell the user.
 class Preferences {
 public:
-    // Loads `file`; a missing or unreadable file gives an empty store.
+    // What loading found wrong with the file.
+    struct Damage {
+        std::string reason;                 // the reader's
+        std::filesystem::path keptCopy;     // empty when no copy could be written
+        std::vector<std::string> lostKeys;  // named in the damaged text but unreadable, in file order
+        bool unnamedLost = false;           // parts of the text name no key: what they held is unknown
+        friend bool operator==(const Damage&, const Damage&) = default;
+    };
+
+    // Loads `file`; a missing file gives an empty store, a damaged one what can
+    // be read of it (see damage()).
     explicit Preferences(std::filesystem::path file);
 
     // $XDG_CONFIG_HOME/Quorvane/preferences.json
@@ -96,8 +111,11 @@ public:
     void setChangeHook(ChangeHook hook);
 
     const std::filesystem::path& file() const { return file_; }
+    // None when the file was missing or whole.
+    const std::optional<Damage>& damage() const { return damage_; }
 
 private:
+    void salvage(const std::string& text, std::string reason);
     void save();  // with mutex_ held
 
     std::filesystem::path file_;
@@ -105,6 +123,7 @@ private:
     std::map<std::string, PreferenceValue, std::less<>> values_;
     std::optional<std::string> lastWriteError_;
     std::shared_ptr<const ChangeHook> hook_;
+    std::optional<Damage> damage_;
 };
 
 }  // namespace platform

@@ -194,17 +194,13 @@ HubApi::HubApi(std::optional<fs::path> downloadBaseArgument, std::optional<std::
         std::cout << (hubToken ? "✅ got token" : "🔴 NO TOKEN **") << std::endl;
     }
     downloadBase = downloadBaseArgument ? *downloadBaseArgument : documentsFolder() / "modelhub";
-    if (endpointArgument) {
-        endpoint = *endpointArgument;
-    } else if (auto fromEnvironment = environment("HUB_ENDPOINT")) {
-        endpoint = *fromEnvironment;
-    } else {
-        endpoint = defaultEndpoint();
-    }
+    endpoint = endpointArgument ? *endpointArgument : configuredEndpoint();
     NetworkMonitor::shared().startMonitoring();
 }
 
 std::string HubApi::defaultEndpoint() { return kDefaultEndpoint; }
+
+std::string HubApi::configuredEndpoint() { return environment("HUB_ENDPOINT").value_or(defaultEndpoint()); }
 
 std::optional<std::string> HubApi::hubTokenFromEnv() {
     for (const char* name : {"HUB_TOKEN", "MODEL_HUB_TOKEN"}) {

@@ -75,6 +75,9 @@ public:
 
     // The hub used when neither an argument nor HUB_ENDPOINT names one.
     static std::string defaultEndpoint();
+    // The client's endpoint when no argument names one: HUB_ENDPOINT when it is set
+    // (unchanged, also when empty), else defaultEndpoint(). Read at each call.
+    static std::string configuredEndpoint();
     // The first non-empty token of the environment and the token files.
     static std::optional<std::string> hubTokenFromEnv();
 

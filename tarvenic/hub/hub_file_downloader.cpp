@@ -39,7 +39,7 @@ void checkEntityTag(const std::string& etag) {
 }  // namespace
 
 std::string HubFileDownloader::source() const {
-    std::string url = endpoint.value_or(HubApi::defaultEndpoint());
+    std::string url = endpoint.value_or(HubApi::configuredEndpoint());
     if (repo.type == RepoType::datasets) url = appendingPathComponent(url, "datasets");
     if (repo.type == RepoType::spaces) url = appendingPathComponent(url, "spaces");
     url = appendingPath(url, repo.id);

@@ -183,7 +183,12 @@ PulseDaemon::PulseDaemon(DaemonOptions options) {
     setenv("PULSE_SERVER", server_.c_str(), 1);
 }
 
+void PulseDaemon::pause() { kill(pid_, SIGSTOP); }
+
+void PulseDaemon::resume() { kill(pid_, SIGCONT); }
+
 PulseDaemon::~PulseDaemon() {
+    resume();  // a paused daemon would not take its SIGTERM
     stopProcess(pid_);
     if (hadPreviousServer_)
         setenv("PULSE_SERVER", previousServer_.c_str(), 1);

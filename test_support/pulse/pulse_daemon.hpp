@@ -110,6 +110,11 @@ public:
     void pactl(const std::vector<std::string>& args);
     std::string pactlOutput(const std::vector<std::string>& args);
 
+    // Stops the daemon where it stands (SIGSTOP): clients stay connected and get no
+    // answer, as from a server that hangs, until resume() (or the destructor).
+    void pause();
+    void resume();
+
     // Record streams that clients hold open (those of the daemon's own modules, such
     // as the fed sources, are left out): 0 once a capture has let go of every device.
     int clientRecordStreams();

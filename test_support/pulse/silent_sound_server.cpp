@@ -32,13 +32,23 @@ SilentSoundServer::SilentSoundServer() {
     thread_ = std::thread([this] {
         std::vector<int> clients;
         for (;;) {
-            pollfd waits[] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-            if (::poll(waits, 2, -1) < 0) continue;
+            std::vector<pollfd> waits = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            for (const int client : clients) waits.push_back({client, POLLIN, 0});
+            if (::poll(waits.data(), waits.size(), -1) < 0) continue;
             if (waits[1].revents != 0) break;
+            // Read to notice a hang-up; the bytes themselves are never answered.
+            for (std::size_t i = 2; i < waits.size(); ++i) {
+                if (waits[i].revents == 0) continue;
+                char dropped[4096];
+                if (::read(waits[i].fd, dropped, sizeof dropped) > 0) continue;
+                ::close(waits[i].fd);
+                std::erase(clients, waits[i].fd);
+                ++hungUp_;
+            }
             if (waits[0].revents & POLLIN) {
                 const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
                 if (client >= 0) {
-                    clients.push_back(client);  // read from never, written to never
+                    clients.push_back(client);  // written to never
                     ++accepted_;
                 }
             }

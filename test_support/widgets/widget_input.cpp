@@ -116,6 +116,16 @@ void click(QWidget& widget, QPoint at) {
     QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, centreOr(widget, at));
 }
 
+void secondClickOfDoubleClick(QWidget& widget) {
+    showWindowOf(widget);
+    const QPointF at = centreOr(widget, {});
+    const QPointF global = widget.mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
+}
+
 bool clickButton(const QWidget& root, const QString& text) {
     QAbstractButton* button = findButton(root, text);
     if (button == nullptr) {

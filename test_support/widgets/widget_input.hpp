@@ -55,6 +55,10 @@ QString renderedInformativeText(const QWidget& box);
 // A left click in the middle of `widget` (or at `at`). The widget's window
 // is shown and activated first when it is not.
 void click(QWidget& widget, QPoint at = {});
+// What the window system sends for the second click of a double click, once the
+// first went in as a click: a double-click press and a release, in the middle of
+// `widget`. Between the two clicks the event loop may run (the first click's work).
+void secondClickOfDoubleClick(QWidget& widget);
 // Finds the button and clicks it; false (with a test failure) when it is
 // missing, and false when it is disabled (the click still goes in, as a user's would).
 bool clickButton(const QWidget& root, const QString& text);

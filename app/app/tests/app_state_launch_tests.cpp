@@ -14,7 +14,10 @@
 #include "app/mute/pulse_mic_backend.hpp"
 #include "app/postprocess/tests/audio_fixtures.hpp"
 #include "app/storage/recording_store.hpp"
+#include "app/storage/transcript.hpp"
+#include "platform/base/file_io.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
+#include "test_support/hub/fake_model_hub.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
 namespace quorvane::app {
@@ -117,6 +120,32 @@ TEST(AppStateLaunch, FfmpegsMessagesGoIntoTheApplicationLog) {
     EXPECT_TRUE(has("notice: [aac @ ", "]")) << joined(lines);
 }
 
+// The program's environment takes its model hub from HUB_ENDPOINT: the Whisper model comes from
+// the hub it names (here one of the test's own on 127.0.0.1).
+TEST(AppStateLaunch, TheWhisperModelDownloadsFromTheHubThatHubEndpointNames) {
+    test_support::FakeModelHub hub;
+    for (const char* file : {"AudioEncoder.mlmodelc/coremldata.bin", "TextDecoder.mlmodelc/coremldata.bin",
+                             "MelSpectrogram.mlmodelc/coremldata.bin", "config.json"}) {
+        hub.addFile(Model::repository, std::string(Model::variant) + "/" + file, "weights");
+    }
+    StateHarness harness;
+    ScopedEnvironment testHost("XCTestConfigurationFilePath", "");
+    ScopedEnvironment endpoint("HUB_ENDPOINT", hub.endpoint());
+    // A loopback-only machine would otherwise send the hub client offline.
+    ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
+    ScopedEnvironment session("DBUS_SESSION_BUS_ADDRESS", harness.bus.address());
+    auto environment = harness.environment();
+    environment.hubEndpoint = AppState::Environment::standard().hubEndpoint;
+    EXPECT_EQ(environment.hubEndpoint, hub.endpoint());
+    AppState state(std::move(environment));
+    state.models().download();
+    // A hang guard: the files are tiny, the hub is local.
+    ASSERT_TRUE(processEventsUntil([&] { return state.models().state().kind != Model::State::Kind::downloading; },
+                                   std::chrono::seconds(60)));
+    EXPECT_TRUE(state.models().isDownloaded()) << state.models().state().message;
+    EXPECT_FALSE(hub.requests().empty());
+}
+
 TEST(AppStateLaunch, TheLibraryIndexOfANewerVersionTurnsSearchOffWithItsWarning) {
     StateHarness harness;
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
@@ -128,7 +157,6 @@ TEST(AppStateLaunch, TheLibraryIndexOfANewerVersionTurnsSearchOffWithItsWarning)
     };
     const Case cases[] = {
         {"newer", writeNewerDatabase, true},
-        {"not a database", [] { std::ofstream(applicationFolder() / "Library.sqlite") << "plain words"; }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,6 +269,132 @@ TEST_F(AppStateLaunchTest, OpeningTheRecordingsFolderCreatesItFirst) {
     ASSERT_EQ(harness.opened.size(), 1u);
     EXPECT_EQ(harness.opened[0].folder, harness.recordings());
     EXPECT_TRUE(harness.opened[0].existed);
+}
+
+// A recording in the recordings folder with a finished transcript that says `words`.
+platform::Uuid writeTranscribedRecording(const fs::path& folder, const std::string& words) {
+    fs::create_directories(folder);
+    storage::Transcript transcript;
+    transcript.id = platform::Uuid::random();
+    transcript.engine = "apple-speechtranscriber";
+    transcript.createdAt = platform::Date(std::chrono::seconds(1'800'000'000));
+    storage::Transcript::Segment segment;
+    segment.speaker = storage::Transcript::Speaker::me();
+    segment.start = 1;
+    segment.end = 3;
+    segment.text = words;
+    transcript.segments = {segment};
+    transcript.write(folder);
+    RecordingMeta meta = postprocess::fixtures::meta({"system.caf"}, {"mic.caf"});
+    meta.id = platform::Uuid::random();
+    meta.status = RecordingMeta::Status::done;
+    meta.durationSec = 3;
+    RecordingMeta::TranscriptRef reference;
+    reference.id = transcript.id;
+    reference.engine = transcript.engine;
+    reference.createdAt = transcript.createdAt;
+    meta.transcripts = std::vector<RecordingMeta::TranscriptRef>{reference};
+    meta.write(folder);
+    return meta.id;
+}
+
+bool searchFinds(AppState& state, const std::string& word, const platform::Uuid& id) {
+    bool found = false;
+    // The index catches up with the folder in the background.
+    processEventsUntil([&] {
+        std::optional<library::Library::SearchResult> result;
+        state.library().search(word, [&](library::Library::SearchResult value) { result = std::move(value); });
+        processEventsUntil([&] { return result.has_value(); });
+        found = result && result->contains(id);
+        return found;
+    });
+    return found;
+}
+
+// A damaged library index (garbage, or a database cut short) is moved aside and built again from
+// the recordings folder: search finds a transcript's words again, and the user is told once.
+TEST_F(AppStateLaunchTest, ADamagedLibraryIndexIsBuiltAgainFromTheRecordingsAndToldOnce) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string& sound)> damage;
+    };
+    const Case cases[] = {
+        {"garbage", [](const std::string&) { return std::string("plain words, no database"); }},
+        {"cut short", [](const std::string& sound) { return sound.substr(0, sound.size() / 2); }},
+    };
+    const auto id = writeTranscribedRecording(harness.recordings() / "call", "the quarterly budget is approved");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(applicationFolder());
+        std::string sound;
+        {
+            AppState state(environment());  // a sound index of the recording
+            ASSERT_TRUE(searchFinds(state, "budget", id));
+            EXPECT_TRUE(state.takeStartupRepairs().empty());
+        }
+        sound = platform::readFile(applicationFolder() / "Library.sqlite");
+        platform::writeFileAtomically(applicationFolder() / "Library.sqlite", c.damage(sound));
+        const AppLogLines log("library");
+
+        AppState state(environment());
+        ASSERT_TRUE(state.library().database());
+        const auto repairs = state.takeStartupRepairs();
+        ASSERT_EQ(repairs.size(), 1u);
+        EXPECT_TRUE(repairs[0].starts_with("The library index was damaged, so Quorvane built it again from your "
+                                           "recordings."))
+            << repairs[0];
+        EXPECT_NE(repairs[0].find("\u201cLibrary (damaged "), std::string::npos) << repairs[0];
+        EXPECT_TRUE(state.takeStartupRepairs().empty()) << "told once";
+        EXPECT_TRUE(searchFinds(state, "budget", id));
+        EXPECT_EQ(log.countStartingWith("error: Library.sqlite is damaged (SQLite error "), 1u) << joined(log.lines());
+        std::vector<fs::path> kept;
+        for (const auto& item : fs::directory_iterator(applicationFolder())) {
+            if (item.path().filename().string().starts_with("Library (damaged ")) kept.push_back(item.path());
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(platform::readFile(kept[0]), c.damage(sound));
+    }
+}
+
+// A damaged preferences file is kept beside the new one, logged, and the user is told which
+// settings went back to their defaults; the settings that could be read stay.
+TEST(AppStatePreferences, ADamagedFileIsKeptLoggedAndTheResetSettingsNamed) {
+    StateHarness harness;
+    ScopedEnvironment testHost("XCTestConfigurationFilePath", "");
+    const fs::path file = harness.folder.path() / "config" / "preferences.json";
+    {
+        platform::Preferences whole(file);
+        whole.set("MicMute.enabled", false);
+        whole.set("QVNRecordingsFolder", "Calls");
+        whole.set("QVNSetupCompleted", true);
+        whole.set("QVNShowInDock", false);
+    }
+    const std::string text = platform::readFile(file);
+    const std::string damaged = text.substr(0, text.find("QVNSetupCompleted") + 30);  // inside its value
+    platform::writeFileAtomically(file, damaged);
+    const AppLogLines log("app");
+
+    auto environment = harness.environment();
+    environment.preferences = std::make_shared<platform::Preferences>(file);
+    AppState state(std::move(environment));
+    const auto repairs = state.takeStartupRepairs();
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_TRUE(repairs[0].starts_with("The settings file was damaged. Settings that couldn't be read, the set-up "
+                                       "steps among them, are back to their defaults; check them in Settings. The "
+                                       "damaged file was kept as \u201cpreferences (damaged "))
+        << repairs[0];
+    EXPECT_FALSE(state.micMute().isEnabled()) << "a setting read from the damaged file";
+    ASSERT_EQ(log.entries().size(), 1u) << joined(log.lines());
+    EXPECT_EQ(log.entries()[0].first, diagnostics::LogLevel::error);
+    EXPECT_TRUE(log.entries()[0].second.starts_with("preferences.json is damaged (")) << log.entries()[0].second;
+    EXPECT_TRUE(log.entries()[0].second.ends_with("; reset: QVNSetupCompleted, unreadable parts"))
+        << log.entries()[0].second;
+    std::vector<fs::path> kept;
+    for (const auto& item : fs::directory_iterator(file.parent_path())) {
+        if (item.path().filename().string().starts_with("preferences (damaged ")) kept.push_back(item.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(platform::readFile(kept[0]), damaged);
 }
 
 }  // namespace

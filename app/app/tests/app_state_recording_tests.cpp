@@ -323,5 +323,32 @@ TEST(AppStateLostAudio, NamesEachTrackThatLostFiveSecondsOrMore) {
     icu::Locale::setDefault(previous, status);
 }
 
+// A stop before either track wrote a single buffer (the second click of a double click) leaves
+// no failed empty recording behind; one that ran a while without any sound says so.
+TEST_F(AppStateRecordingTest, AStopBeforeAnySoundLeavesNoRecordingBehind) {
+    struct Case {
+        std::chrono::seconds ran;
+        AppState::Phase phase;
+    };
+    const Case cases[] = {
+        {std::chrono::seconds(0), AppState::Phase::idle()},
+        {std::chrono::seconds(90), AppState::Phase::error(std::string(AppState::nothingRecordedText))},
+    };
+    for (const auto& c : cases) {
+        harness.script->finished = {};
+        harness.script->finished.system = {48000, 1, {"system.caf"}, std::vector<RecordingMeta::Segment>{}};
+        harness.script->finished.mic = {44100, 2, {"mic.caf"}, std::vector<RecordingMeta::Segment>{}};
+        startRecording();
+        ASSERT_EQ(harness.recordingFolders().size(), 1u);
+        harness.clock->advance(c.ran);
+        stopRecording();
+        EXPECT_EQ(state->phase(), c.phase) << c.ran.count();
+        EXPECT_TRUE(harness.recordingFolders().empty()) << c.ran.count();
+        EXPECT_TRUE(state->library().entries().empty()) << c.ran.count();
+        EXPECT_TRUE(state->library().processing().empty()) << c.ran.count();
+        EXPECT_FALSE(state->holdsActivity());
+    }
+}
+
 }  // namespace
 }  // namespace quorvane::app

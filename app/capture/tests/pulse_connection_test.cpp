@@ -5,6 +5,7 @@
 #include "test_support/pulse/silent_sound_server.hpp"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <pulse/error.h>
 #include <pulse/simple.h>
 #include <thread>
@@ -53,6 +54,32 @@ TEST(PulseConnection, AServerThatNeverAnswersIsGivenUpOnAtTheTimeOut) {
     PulseDaemon pulse;
     PulseConnection connection;
     connection.connect(std::chrono::seconds(20));
+    EXPECT_EQ(connection.serverInfo().defaultSinkName, "qv_out");
+}
+
+// A server that let the client in and then stops answering: each query gives up at the reply
+// time-out, and the connection answers again once the server does.
+TEST(PulseConnection, AQueryTheServerLeavesUnansweredGivesUpAtTheReplyTimeOut) {
+    PulseDaemon pulse;
+    PulseConnection connection;
+    connection.connect();
+    connection.setReplyTimeout(std::chrono::milliseconds(200));
+    pulse.pause();
+    const std::vector<std::pair<const char*, std::function<void()>>> queries = {
+        {"pa_context_get_source_info_list", [&] { connection.sources(); }},
+        {"pa_context_get_server_info", [&] { connection.serverInfo(); }},
+        {"pa_context_set_source_mute_by_name", [&] { connection.setSourceMute("qv_out.monitor", true); }},
+    };
+    for (const auto& [call, query] : queries) {
+        try {
+            query();
+            ADD_FAILURE() << call << " was answered by a stopped server";
+        } catch (const CoreAudioError& error) {
+            EXPECT_EQ(error.call(), call);
+            EXPECT_EQ(error.status(), PA_ERR_TIMEOUT) << call;
+        }
+    }
+    pulse.resume();
     EXPECT_EQ(connection.serverInfo().defaultSinkName, "qv_out");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -12,8 +13,10 @@
 #include "app/library/library.hpp"
 #include "app/library/tests/library_fixture.hpp"
 #include "app/library/tests/library_model_support.hpp"
+#include "app/postprocess/export_log.hpp"
 #include "app/postprocess/tests/audio_fixtures.hpp"
 #include "platform/audio/audio_file.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::library {
 namespace {
@@ -33,8 +36,9 @@ constexpr std::int64_t headerBytes = 4096;     // more than a segment file's hea
 
 float tone(int frame) { return 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * frame / rate)); }
 
-// Writes one second to both tracks' segment files the way a capture does, tells
-// the parent through `ready`, and waits to be killed.
+// Writes one second to both tracks' segment files the way a capture does (the
+// other side speaks, the microphone is muted: zeros), tells the parent through
+// `ready`, and waits to be killed.
 [[noreturn]] void recordUntilKilled(const fs::path& folder, int ready) {
     capture::AsyncSegmentFile system(folder / "system.caf", rate, 1);
     capture::AsyncSegmentFile mic(folder / "mic.caf", rate, 1);
@@ -43,9 +47,10 @@ float tone(int frame) { return 0.5f * static_cast<float>(std::sin(2 * std::numbe
         file->prime();
     }
     std::vector<float> block(blockFrames);
+    const std::vector<float> muted(blockFrames, 0.0f);
     for (int start = 0; start < writtenFrames; start += blockFrames) {
         for (int i = 0; i < blockFrames; ++i) block[i] = tone(start + i);
-        if (system.write(block.data(), blockFrames) != 0 || mic.write(block.data(), blockFrames) != 0) ::_exit(2);
+        if (system.write(block.data(), blockFrames) != 0 || mic.write(muted.data(), blockFrames) != 0) ::_exit(2);
     }
     const char done = 1;
     if (::write(ready, &done, 1) != 1) ::_exit(3);
@@ -53,7 +58,8 @@ float tone(int frame) { return 0.5f * static_cast<float>(std::sin(2 * std::numbe
 }
 
 // A recording whose process was killed keeps segment files whose headers still
-// state no data; launch recovery exports what they hold.
+// state no data; launch recovery exports what they hold, and says so in a few
+// lines (a muted microphone's zeros once made FFmpeg warn for every 12 bytes).
 TEST(LibraryRecovery, ARecordingKilledMidWriteExportsEveryFrameOnDisk) {
     RecordingsFixture fixture;
     auto meta = RecordingsFixture::document(id(1), platform::Date(std::chrono::seconds(1'800'000'000)),
@@ -91,23 +97,34 @@ TEST(LibraryRecovery, ARecordingKilledMidWriteExportsEveryFrameOnDisk) {
     ASSERT_TRUE(caughtUp);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
+    postprocess::routeFfmpegLogToAppLog();
+    const test_support::AppLogLines log;
     Library library(fixture.store(), std::nullopt, false);
     bool finished = false;
     library.recoverOnLaunch([&] { finished = true; });
     ASSERT_TRUE(runUntil([&] { return finished; }));
+    // The file log keeps notices and errors; debug lines only reach the system log.
+    const auto lines = log.lines();
+    const auto kept = std::count_if(lines.begin(), lines.end(), [](const auto& line) { return !line.starts_with("debug: "); });
+    EXPECT_LE(kept, 4) << test_support::joined(lines);
+    EXPECT_LE(lines.size(), 12u) << test_support::joined(lines);
 
     EXPECT_EQ(RecordingStore::readMeta(folder).status, RecordingMeta::Status::done);
-    for (const char* name : {"system.m4a", "mic.m4a"}) {
+    for (const auto& [name, spoken] : {std::pair{"system.m4a", true}, std::pair{"mic.m4a", false}}) {
         SCOPED_TRACE(name);
         const auto length = platform::audio::AudioFile((folder / name).string()).length();
         EXPECT_GE(length, writtenFrames - mayBeLost);
         EXPECT_LE(length, writtenFrames);
-        // The tone is there in every 10 ms of what was written.
+        // The tone is there in every 10 ms of what was written, the muted microphone silent throughout.
         const auto decoded = postprocess::fixtures::decode(folder / name);
         for (int start = 0; start + blockFrames <= writtenFrames - mayBeLost; start += blockFrames) {
             float peak = 0;
             for (int i = start; i < start + blockFrames; ++i) peak = std::max(peak, std::fabs(decoded[i]));
-            ASSERT_GT(peak, 0.4f) << "at frame " << start;
+            if (spoken) {
+                ASSERT_GT(peak, 0.4f) << "at frame " << start;
+            } else {
+                ASSERT_LT(peak, 0.01f) << "at frame " << start;
+            }
         }
     }
 }

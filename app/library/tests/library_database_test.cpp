@@ -5,7 +5,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "app/library/database_error.hpp"
 #include "app/library/tests/library_fixture.hpp"
@@ -170,14 +172,15 @@ TEST(LibraryDatabaseOpen, OpenDefaultReportsAndLogsFailuresWithoutThrowing) {
     ScopedEnvironment data("XDG_DATA_HOME", folder.path().string());
     test_support::AppLogLines log{"library"};
 
-    std::filesystem::create_directories(folder / "Quorvane");
-    std::ofstream(folder / "Quorvane/Library.sqlite") << "not a database at all, just some words of plain text";
+    // A folder in the file's place: nothing to open, nothing damaged to move aside.
+    std::filesystem::create_directories(folder / "Quorvane/Library.sqlite");
     auto broken = LibraryDatabase::openDefault();
     EXPECT_FALSE(broken.database);
     EXPECT_FALSE(broken.isNewerThanApp());
-    EXPECT_EQ(log.entries(), (std::vector<test_support::AppLogLines::Entry>{
-                               {diagnostics::LogLevel::error,
-                                "couldn't open Library.sqlite: SQLite error 26: file is not a database"}}));
+    EXPECT_EQ(broken.damagedCopy, std::nullopt);
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].first, diagnostics::LogLevel::error);
+    EXPECT_TRUE(log.entries()[0].second.starts_with("couldn't open Library.sqlite: SQLite error 14: ")) << log.entries()[0].second;
 
     std::filesystem::remove(folder / "Quorvane/Library.sqlite");
     {
@@ -194,6 +197,66 @@ TEST(LibraryDatabaseOpen, OpenDefaultReportsAndLogsFailuresWithoutThrowing) {
     auto fine = LibraryDatabase::openDefault();
     EXPECT_TRUE(fine.database);
     EXPECT_EQ(log.entries().size(), 2u);
+}
+
+// A damaged file (plain text, a database cut short, one overwritten by zeros) is moved aside
+// and a new, empty database takes its place; the log says so once.
+TEST(LibraryDatabaseOpen, ADamagedFileIsKeptAsideAndANewOneMadeInItsPlace) {
+    TemporaryFolder folder;
+    const auto file = folder / "Library.sqlite";
+    const auto sound = [&] {
+        std::filesystem::remove_all(folder.path());
+        std::filesystem::create_directories(folder.path());
+        auto database = LibraryDatabase::open(file);
+        database.queue.write([](Database& db) {
+            db.executeScript(oneCall.c_str());
+            for (int i = 0; i < 400; ++i) {
+                db.execute("INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) VALUES (?, 'me', ?, ?, ?)",
+                           std::string("00000000-0000-0000-0000-000000000002"), double(i), double(i + 1),
+                           std::string(200, 'w'));
+            }
+        });
+        return platform::readFile(file);
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string()> bytes;
+    };
+    const Case cases[] = {
+        {"plain text", [] { return std::string("not a database at all, just some words of plain text"); }},
+        {"cut short", [&] {
+             const auto whole = sound();
+             return whole.substr(0, whole.size() / 2);
+         }},
+        {"overwritten by zeros", [&] {
+             auto whole = sound();
+             std::fill(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 3), '\0');
+             return whole;
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::string damaged = c.bytes();
+        std::filesystem::remove_all(folder.path());
+        std::filesystem::create_directories(folder.path());
+        platform::writeFileAtomically(file, damaged);
+        test_support::AppLogLines log{"library"};
+
+        auto opened = LibraryDatabase::openReplacingDamage(file);
+        ASSERT_TRUE(opened.database) << c.name << ": " << opened.errorDescription;
+        EXPECT_EQ(recordedMigrations(*opened.database), allMigrations) << c.name;
+        ASSERT_TRUE(opened.damagedCopy) << c.name;
+        EXPECT_EQ(opened.damagedCopy->parent_path(), folder.path());
+        EXPECT_TRUE(opened.damagedCopy->filename().string().starts_with("Library (damaged ")) << *opened.damagedCopy;
+        EXPECT_EQ(opened.damagedCopy->extension(), ".sqlite");
+        EXPECT_EQ(platform::readFile(*opened.damagedCopy), damaged) << c.name;
+        ASSERT_EQ(log.entries().size(), 1u) << c.name;
+        EXPECT_EQ(log.entries()[0].first, diagnostics::LogLevel::error);
+        EXPECT_TRUE(log.entries()[0].second.starts_with("Library.sqlite is damaged (SQLite error ")) << log.entries()[0].second;
+
+        // Sound now: opened again, nothing is moved.
+        opened.database.reset();
+        EXPECT_EQ(LibraryDatabase::openReplacingDamage(file).damagedCopy, std::nullopt) << c.name;
+    }
 }
 
 TEST(LibrarySchema, DeletingARecordingCascadesThroughTheIndexButKeepsVoices) {

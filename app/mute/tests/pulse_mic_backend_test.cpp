@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <pulse/error.h>
 #include <QTimer>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
+#include "test_support/pulse/silent_sound_server.hpp"
 
 namespace quorvane::mute {
 namespace {
@@ -129,6 +131,46 @@ TEST(PulseMicBackend, ConnectsWhenTheServerComesAndAgainWhenItComesBack) {
         EXPECT_TRUE(eventually([&] { return changes > 0; }));
     }
     unsetenv("PULSE_SERVER");
+}
+
+// A server that lets the client in and never answers holds up the first call only, and no
+// longer than the connection wait: the calls after it find the attempt under way and go
+// without devices at once, starting no attempt of their own.
+TEST(PulseMicBackend, AServerThatNeverAnswersHoldsUpOnlyTheFirstCall) {
+    test_support::pulse::SilentSoundServer silent;
+    PulseMicBackend backend;
+    backend.observe([] {});
+    for (int call = 0; call < 3; ++call) EXPECT_TRUE(backend.inputDevices().empty());
+    try {
+        backend.setMuted(true, "qv_mic");
+        FAIL() << "muted without an answer";
+    } catch (const capture::CoreAudioError& error) {
+        EXPECT_EQ(error.call(), "pa_context_connect");
+        EXPECT_EQ(error.status(), PA_ERR_TIMEOUT);
+    }
+    EXPECT_EQ(silent.accepted(), 1);
+    EXPECT_EQ(silent.hungUp(), 0) << "an attempt was given up and made again";
+}
+
+// A server that stops answering once connected is dropped at the reply wait; when it answers
+// again the next call connects anew and the observer hears of it.
+TEST(PulseMicBackend, AServerThatStopsAnsweringIsDroppedAndFoundAgain) {
+    PulseDaemon pulse(twoMicrophones());
+    PulseMicBackend backend;
+    int changes = 0;
+    backend.observe([&] { ++changes; });
+    ASSERT_EQ(backend.inputDevices().size(), 2u);
+
+    pulse.pause();
+    EXPECT_TRUE(backend.inputDevices().empty());
+    pulse.resume();
+    QCoreApplication::processEvents();
+    changes = 0;
+    EXPECT_TRUE(eventually([&] { return backend.inputDevices().size() == 2; }));
+    EXPECT_TRUE(eventually([&] { return changes > 0; }));
+    changes = 0;
+    pulse.pactl({"set-source-mute", "qv_usb", "1"});
+    EXPECT_TRUE(eventually([&] { return changes > 0; })) << "subscribed on the new connection";
 }
 
 class MicMuteOnPulse : public testing::Test {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/postprocess/export_plan.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::postprocess {
 namespace {
@@ -105,6 +106,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"b.caf", 48000}, {"a.caf", 48000}}, 192000},
         TrackCase{"NothingUsable", track({"missing.caf"}), {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A first buffer a little before the recording's anchor is ordinary: the segment starts with the
+// recording and nothing is logged. A start seconds before it is still a fault of the document.
+TEST(ExportPlan, ASegmentStartingJustBeforeTheRecordingIsClampedWithoutAnError) {
+    struct Case {
+        double start;
+        bool reported;
+    };
+    for (const Case c : {Case{-0.077, false}, Case{-0.0001, false}, Case{-1.0, false}, Case{-2.5, true}}) {
+        test_support::AppLogLines log("export");
+        Durations durations{{{"mic.caf", 2.0}}, {}};
+        RecordingMeta meta;
+        meta.durationSec = 2;
+        meta.mic = track({"mic.caf"}, {{{"mic.caf", c.start}}});
+        const ExportPlan plan = ExportPlan::make(meta, durations.function());
+        EXPECT_EQ(plan.mic, (std::vector<Placement>{{"mic.caf", 0}})) << c.start;
+        EXPECT_EQ(plan.totalFrames, 96000) << c.start;
+        EXPECT_EQ(log.entries().size(), c.reported ? 1u : 0u) << c.start;
+    }
+}
 
 TEST(ExportPlan, AsksOncePerListedNameSystemFirst) {
     Durations durations{{{"a.caf", 1.0}}, {}};

@@ -151,6 +151,7 @@ TEST_F(SpeakerDiarizerRun, MissingModelsAreNamed) {
     for (const char* name : {"PldaRho", "Embedding", "FBank", "Segmentation"}) {
         std::filesystem::remove_all(resources.path() / (std::string(name) + ".mlmodelc"));
         EXPECT_EQ(errorOfRun(), "The speaker model " + std::string(name) + " is missing from the app.");
+        EXPECT_THROW(SpeakerDiarizer::run(samples, {}, services()), SpeakerDiarizer::MissingModel) << name;
     }
 }
 

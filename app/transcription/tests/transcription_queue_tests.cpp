@@ -134,6 +134,7 @@ protected:
             progress(0.25);
             if (diarizerGate && !diarizerGate->pass(stop)) throw postprocess::CancellationError();
             if (diarizerError) throw std::runtime_error(*diarizerError);
+            if (diarizerMissing) throw SpeakerDiarizer::MissingModel(*diarizerMissing);
             return diarization;
         };
         services.reloadLibrary = [this] { ++reloads; };
@@ -187,6 +188,7 @@ protected:
     std::optional<std::string> engineErrorOnStop;
     std::shared_ptr<Gate> diarizerGate;
     std::optional<std::string> diarizerError;
+    std::optional<std::string> diarizerMissing;
     SpeakerDiarizer::Result diarization;
     int reloads = 0;
     std::vector<Phase> phases;
@@ -436,6 +438,29 @@ TEST_F(TranscriptionQueueTest, AFailedDiarizationLeavesTheTranscriptWithoutSpeak
     EXPECT_FALSE(transcript.participants);
     EXPECT_FALSE(transcript.turns);
     EXPECT_EQ(transcript.segments.front().speaker, Speaker::others());
+}
+
+// An installation without the speaker models transcribes without speakers and says so once, as
+// a notice: it is how the program was installed, not a failure of each job.
+TEST_F(TranscriptionQueueTest, MissingSpeakerModelsAreANoticeSaidOnce) {
+    diarizerMissing = "The speaker model Segmentation is missing from the app.";
+    auto queue = makeQueue();
+    for (const char* name : {"first", "second"}) {
+        const auto entry = recording(name);
+        queue->enqueue(entry, EngineKind::whisper);
+        ASSERT_TRUE(runToEnd(*queue));
+        const auto meta = RecordingStore::readMeta(entry.folder);
+        ASSERT_TRUE(meta.transcripts);
+        EXPECT_EQ(meta.transcripts->front().status, RecordingMeta::TranscriptRef::Status::done) << name;
+        EXPECT_FALSE(Transcript::read(entry.folder, meta.transcripts->front().id).participants) << name;
+    }
+    std::vector<std::string> told;
+    for (const auto& [level, line] : transcriptionLog.entries()) {
+        EXPECT_NE(level, diagnostics::LogLevel::error) << line;
+        if (line.find("Segmentation") != std::string::npos) told.push_back(line);
+    }
+    EXPECT_EQ(told, std::vector<std::string>{
+                        "transcripts are made without speakers: The speaker model Segmentation is missing from the app."});
 }
 
 TEST_F(TranscriptionQueueTest, SpeakersGetParticipantsTurnsAndNameSuggestions) {

@@ -5,6 +5,7 @@
 
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/silero_vad.hpp"
+#include "app/transcription/transcription_error.hpp"
 #include "app/transcription/whisper_engine.hpp"
 #include "platform/base/json_writer.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -71,6 +72,7 @@ protected:
             "/models/whisper", "/models", std::move(language),
             [this](const std::filesystem::path& folder, const std::filesystem::path& base, bool prewarm) {
                 ++record->loads;
+                if (loadError) throw std::runtime_error(*loadError);
                 EXPECT_EQ(folder, "/models/whisper");
                 EXPECT_EQ(base, "/models");
                 EXPECT_FALSE(prewarm);
@@ -89,6 +91,7 @@ protected:
     std::shared_ptr<StandInRuntime::Record> record = std::make_shared<StandInRuntime::Record>();
     std::vector<osmilune::TranscriptionSegment> answer = {whisperSegment(1.0f, 2.5f, "<|startoftranscript|> Hello there.")};
     std::function<void()> duringRange;
+    std::optional<std::string> loadError;
     test_support::AppLogLines transcriptionLog{"transcription"};
 };
 
@@ -100,6 +103,21 @@ TEST_F(WhisperEngineTest, ATrackOfSilenceLoadsNoModelAndReportsNoProgress) {
     EXPECT_EQ(record->loads, 0);
     EXPECT_EQ(reports, 0);
     EXPECT_EQ(transcriptionLog.messages().back(), "whisper: 0 speech ranges, 0s of 5s (VAD <private>)");
+}
+
+// A model that fails to load says so in a sentence of its own; the engine's words go to the log.
+TEST_F(WhisperEngineTest, AModelThatFailsToLoadIsSaidPlainlyAndLoggedInFull) {
+    loadError = "model.mil line 2, op 'const': unreadable weights";
+    std::vector<float> probabilities(20, 0.99f);
+    const std::vector<float> samples(probabilities.size() * 4096, 0.0f);
+    try {
+        engine(probabilities).transcribe(samples, [](double) {});
+        FAIL() << "transcribed without a model";
+    } catch (const TranscriptionError& error) {
+        EXPECT_STREQ(error.what(), "The Whisper model couldn't be loaded.");
+    }
+    EXPECT_TRUE(transcriptionLog.contains(
+        "error: whisper model couldn't be loaded: model.mil line 2, op 'const': unreadable weights"));
 }
 
 TEST_F(WhisperEngineTest, TranscribesEachRangeOnItsOwnTimedFromTheTrackStart) {

@@ -167,17 +167,54 @@ TEST_F(WhisperLongRange, AChunkWhoseModelRunFailsFailsTheTrackNamingItsTimeRange
     EXPECT_LT(start, 32) << "the chunk holds the loud words";
     EXPECT_GE(start + length, 38);
     std::smatch named;
-    ASSERT_TRUE(std::regex_search(failure, named, std::regex(R"(^The speech from (\d+):(\d\d) to (\d+):(\d\d) couldn't be transcribed: )")))
+    ASSERT_TRUE(std::regex_match(failure, named, std::regex(R"(The speech from (\d+):(\d\d) to (\d+):(\d\d) couldn't be transcribed\.)")))
         << failure;
     EXPECT_EQ(std::stoi(named[1]) * 60 + std::stoi(named[2]), start);
     const int end = std::stoi(named[3]) * 60 + std::stoi(named[4]);
     EXPECT_TRUE(end == start + length || end == start + length + 1) << failure;
-    EXPECT_NE(failure.find("index 1 is out of range"), std::string::npos) << failure;
 
     // Quiet throughout, the same range transcribes without a word of failure.
     transcriptionLog.clear();
     EXPECT_FALSE(engine(breakingFolder()).transcribe(speakingTrack(10, 10), [](double) {}).empty());
     for (const auto& [level, line] : transcriptionLog.entries()) EXPECT_EQ(level, diagnostics::LogLevel::notice) << line;
+}
+
+// However the engine fails on a range (a chunk of a long one, a range of one window, the language
+// detection), the track's error names the range by its times and holds none of the model's own
+// words; those go to the log.
+TEST_F(WhisperLongRange, AFailureNamesThePartOfTheTrackAndLeavesTheModelsWordsToTheLog) {
+    struct Case {
+        const char* name;
+        int repeats;
+        int loudFrom;
+        std::optional<std::string> language;
+        const char* range;  // as the user reads it
+    };
+    const Case cases[] = {
+        {"a chunk of a long range", 10, 8, "en", nullptr},
+        {"a range of one window", 5, 3, "en", "0:00 to 0:"},
+        {"the language detection", 5, 0, std::nullopt, "0:00 to 0:"},
+    };
+    for (const auto& c : cases) {
+        transcriptionLog.clear();
+        std::string failure;
+        try {
+            engine(breakingFolder(), c.language).transcribe(speakingTrack(c.repeats, c.loudFrom), [](double) {});
+        } catch (const std::exception& error) {
+            failure = error.what();
+            EXPECT_NE(dynamic_cast<const TranscriptionError*>(&error), nullptr) << c.name << ": " << failure;
+        }
+        EXPECT_TRUE(std::regex_match(failure, std::regex(R"(The speech from \d+:\d\d to \d+:\d\d couldn't be transcribed\.)")))
+            << c.name << ": " << failure;
+        if (c.range) {
+            EXPECT_NE(failure.find(c.range), std::string::npos) << c.name << ": " << failure;
+        }
+        bool logged = false;
+        for (const auto& [level, line] : transcriptionLog.entries()) {
+            logged |= level == diagnostics::LogLevel::error && line.find("index 1 is out of range") != std::string::npos;
+        }
+        EXPECT_TRUE(logged) << c.name << ": " << test_support::joined(transcriptionLog.messages());
+    }
 }
 
 // The job of such a track ends failed with that text in meta.json, and leaves no transcript.
@@ -212,7 +249,8 @@ TEST_F(WhisperLongRange, AJobThatLostASpeechRangeIsRecordedAsFailed) {
     ASSERT_EQ(meta.transcripts->size(), 1u);
     EXPECT_EQ(meta.transcripts->front().status, RecordingMeta::TranscriptRef::Status::failed);
     const auto error = meta.transcripts->front().error.value_or("");
-    EXPECT_TRUE(error.starts_with("The speech from 0:")) << error;
+    EXPECT_TRUE(std::regex_match(error, std::regex(R"(The other side's speech from 0:\d\d to 0:\d\d couldn't be transcribed\.)")))
+        << error;
     for (const auto& item : std::filesystem::directory_iterator(entry.folder)) {
         EXPECT_FALSE(item.path().filename().string().starts_with("transcript-")) << item.path();
     }

@@ -1,6 +1,7 @@
 #include "app/ui/main_window/record_button.hpp"
 
 #include <QApplication>
+#include <QMouseEvent>
 
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
@@ -21,6 +22,10 @@ RecordButton::RecordButton(app::AppState& state, std::shared_ptr<diagnostics::Cl
     connect(&state_, &app::AppState::phaseChanged, this, [this] { refresh(); });
     refresh();
 }
+
+// The second press of a double click does nothing: otherwise it would stop the
+// recording that the first click started, leaving an empty one behind.
+void RecordButton::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 void RecordButton::refresh() {
     const auto& phase = state_.phase();

@@ -11,8 +11,8 @@ namespace quorvane::ui {
 
 // The main window's control for starting and stopping a recording: it shows
 // what the recorder is doing ("Record", "Starting…", a running clock, "Saving…")
-// and hands every click to AppState::toggle(). No state of its own beyond
-// the second tick of the clock while recording.
+// and hands every click to AppState::toggle(); a double click is one click. No
+// state of its own beyond the second tick of the clock while recording.
 class RecordButton : public QToolButton {
     Q_OBJECT
 
@@ -24,6 +24,9 @@ public:
 
     // The symbol shown now ("record.circle", "hourglass", "stop.fill").
     const std::string& symbol() const { return symbol_; }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void refresh();

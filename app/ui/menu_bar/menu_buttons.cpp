@@ -119,6 +119,9 @@ void PanelButton::enterEvent(QEnterEvent* event) {
     QAbstractButton::enterEvent(event);
 }
 
+// A double click on Start Recording would otherwise stop what its first click started.
+void PanelButton::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
 void PanelButton::leaveEvent(QEvent* event) {
     setHovering(false);
     QAbstractButton::leaveEvent(event);

@@ -17,7 +17,8 @@ class QVariantAnimation;
 
 namespace quorvane::ui {
 
-// What both buttons share: the hover rule and the 0.12 s ease-out hover fade.
+// What both buttons share: the hover rule, the 0.12 s ease-out hover fade, and
+// a double click that acts as one click (its second press does nothing).
 class PanelButton : public QAbstractButton {
     Q_OBJECT
 
@@ -33,6 +34,7 @@ public:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
     std::string symbol_;
     QString hint_;

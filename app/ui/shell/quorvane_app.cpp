@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -107,6 +108,21 @@ void QuorvaneApp::finishLaunching(bool trayAvailable) {
     delegate_->applicationDidFinishLaunching();
     // Without a tray the program would have no visible way in.
     if (!trayAvailable) delegate_->state().setWindowRequest("main");
+    showStartupRepairs();
+}
+
+void QuorvaneApp::showStartupRepairs() {
+    const auto repairs = delegate_->state().takeStartupRepairs();
+    if (repairs.empty()) return;
+    QString text;
+    for (const auto& repair : repairs) {
+        if (!text.isEmpty()) text += QStringLiteral("\n\n");
+        text += QString::fromStdString(repair);
+    }
+    auto* box = new QMessageBox(QMessageBox::Information, QString::fromUtf8(repairsTitle), text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);  // file names are shown as they are
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 void QuorvaneApp::rebuildMenus() {

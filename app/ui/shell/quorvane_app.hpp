@@ -62,8 +62,12 @@ public:
     // current terms are all done; never under a test host.
     static bool showSetupAtLaunch(const platform::Preferences& defaults);
 
+    static constexpr const char* repairsTitle = "Quorvane Repaired Damaged Files";
+
 private:
     void finishLaunching(bool trayAvailable);
+    // Tells the user once what start-up found damaged and repaired.
+    void showStartupRepairs();
     void rebuildMenus();
     void fillMenu(QMenu& menu, const std::vector<AppCommands::Menu>& menus, bool flat);
 

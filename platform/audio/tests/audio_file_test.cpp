@@ -1,4 +1,5 @@
 #include "platform/audio/audio_file.hpp"
+#include "platform/audio/ffmpeg_log.hpp"
 #include "platform/audio/wav_file.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace platform::audio {
 namespace {
@@ -142,6 +145,65 @@ TEST_F(AudioFileTest, ReportsFfmpegsOwnErrorText) {
         } catch (const AudioFileError& error) {
             EXPECT_EQ(std::string(error.what()), c.message) << c.file;
         }
+    }
+}
+
+// A CAF that its writer never closed (killed, or the machine went down) still states the audio
+// size of a new file. It reads to its last whole frame, silent or not, as the closed file does,
+// and FFmpeg says no more of it than of the closed file (silence would otherwise read as one
+// chunk per 12 bytes, each with a warning).
+TEST_F(AudioFileTest, ACafItsWriterNeverClosedReadsToItsLastWholeFrameWithoutAWord) {
+    struct Case {
+        const char* name;
+        AudioFormat format;
+        std::uint32_t frames;
+        float amplitude;
+        std::size_t cutShort;  // bytes of a frame the writer had begun
+    };
+    const Case cases[] = {
+        {"a muted microphone", {48000, 1}, 96000, 0.0f, 0},
+        {"speech with a frame cut short", {44100, 2}, 44100, 0.5f, 3},
+        {"one frame", {48000, 1}, 1, 0.25f, 1},
+    };
+    std::vector<std::string> warnings;
+    routeFfmpegLog([&](bool warning, std::string_view line) {
+        if (warning) warnings.emplace_back(line);
+    });
+    struct Unroute {
+        ~Unroute() { routeFfmpegLog({}); }
+    } unroute;
+    for (const auto& c : cases) {
+        std::vector<float> interleaved(std::size_t{c.frames} * c.format.channelCount);
+        for (std::size_t i = 0; i < interleaved.size(); ++i) {
+            interleaved[i] = c.amplitude * std::sin(static_cast<float>(i) * 0.01f);
+        }
+        SF_INFO info{};
+        info.samplerate = static_cast<int>(c.format.sampleRate);
+        info.channels = static_cast<int>(c.format.channelCount);
+        info.format = SF_FORMAT_CAF | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE;
+        SNDFILE* writer = sf_open(path("closed.caf").c_str(), SFM_WRITE, &info);
+        ASSERT_NE(writer, nullptr) << c.name;
+        ASSERT_EQ(sf_writef_float(writer, interleaved.data(), c.frames), c.frames) << c.name;
+        // What a writer that never closes leaves: the file as it stands now, maybe with part of a frame.
+        std::filesystem::copy_file(path("closed.caf"), path("left-open.caf"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(path("left-open.caf"), std::ios::binary | std::ios::app) << std::string(c.cutShort, '\x7f');
+        sf_close(writer);
+
+        const auto readAll = [&](const std::string& file) {
+            AudioFile audio(file);
+            EXPECT_EQ(audio.format(), c.format) << c.name;
+            PcmBuffer whole(audio.format(), c.frames + 1024);
+            EXPECT_EQ(audio.read(whole), c.frames) << c.name << " " << file;
+            return std::vector<float>(whole.channel(c.format.channelCount - 1),
+                                      whole.channel(c.format.channelCount - 1) + whole.frameLength());
+        };
+        warnings.clear();
+        const auto closed = readAll(path("closed.caf"));
+        const auto closedWarnings = warnings;
+        warnings.clear();
+        EXPECT_EQ(readAll(path("left-open.caf")), closed) << c.name;
+        EXPECT_EQ(warnings.size(), closedWarnings.size()) << c.name << ", the first: " << (warnings.empty() ? std::string() : warnings.front());
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,70 @@ TEST_F(PreferencesTest, BrokenFileStartsEmptyAndUnknownTypesAreSkipped) {
     EXPECT_FALSE(prefs.contains("b"));
     EXPECT_FALSE(prefs.contains("c"));
     EXPECT_FALSE(prefs.contains("d"));
+}
+
+// A damaged file is kept beside it, what can be read of it stays (and is written back in its
+// place), and the damage names what was lost.
+TEST_F(PreferencesTest, ADamagedFileKeepsACopyAndWhatCanBeReadAndNamesWhatWasLost) {
+    struct Case {
+        const char* name;
+        std::function<std::string(std::string)> damage;
+        std::vector<std::string> kept;
+        std::vector<std::string> lost;
+        bool unnamedLost;
+    };
+    const Case cases[] = {
+        {"cut short in a value", [](std::string text) { return text.substr(0, text.find("Calls") + 3); },
+         {"MicMute.enabled", "QVNDefaultEngine"}, {"QVNRecordingsFolder"}, true},
+        {"cut short in a name", [](std::string text) { return text.substr(0, text.find("QVNRecordingsFolder") + 3); },
+         {"MicMute.enabled", "QVNDefaultEngine"}, {}, true},
+        {"zeros over a value",
+         [](std::string text) {
+             const auto at = text.find("\"whisper\"");
+             return text.replace(at, 9, std::string(9, '\0'));
+         },
+         {"MicMute.enabled", "QVNRecordingsFolder", "QVNSetupCompleted"}, {"QVNDefaultEngine"}, false},
+        {"a comma gone", [](std::string text) { return text.replace(text.find("},\n  \"QVNRecordingsFolder"), 2, "}"); },
+         {"MicMute.enabled", "QVNDefaultEngine", "QVNRecordingsFolder", "QVNSetupCompleted"}, {}, false},
+        {"garbage", [](std::string) { return std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"); }, {}, {}, true},
+        {"empty", [](std::string) { return std::string(); }, {}, {}, true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(file.parent_path());
+        {
+            Preferences whole(file);
+            whole.set("MicMute.enabled", false);
+            whole.set("QVNDefaultEngine", "whisper");
+            whole.set("QVNRecordingsFolder", "Calls");
+            whole.set("QVNSetupCompleted", true);
+            EXPECT_EQ(Preferences(file).damage(), std::nullopt) << c.name;
+        }
+        const std::string damaged = c.damage(readFile(file));
+        writeFileAtomically(file, damaged);
+
+        Preferences prefs(file);
+        ASSERT_TRUE(prefs.damage()) << c.name;
+        const auto& damage = *prefs.damage();
+        EXPECT_FALSE(damage.reason.empty()) << c.name;
+        EXPECT_EQ(damage.lostKeys, c.lost) << c.name;
+        EXPECT_EQ(damage.unnamedLost, c.unnamedLost) << c.name;
+        for (const char* key : {"MicMute.enabled", "QVNDefaultEngine", "QVNRecordingsFolder", "QVNSetupCompleted"}) {
+            const bool kept = std::find(c.kept.begin(), c.kept.end(), key) != c.kept.end();
+            EXPECT_EQ(prefs.contains(key), kept) << c.name << ": " << key;
+        }
+        if (!c.kept.empty()) {
+            EXPECT_EQ(prefs.boolean("MicMute.enabled"), false) << c.name;
+        }
+        ASSERT_FALSE(damage.keptCopy.empty()) << c.name;
+        EXPECT_EQ(damage.keptCopy.parent_path(), file.parent_path()) << c.name;
+        EXPECT_TRUE(damage.keptCopy.filename().string().starts_with("preferences (damaged ")) << damage.keptCopy;
+        EXPECT_EQ(damage.keptCopy.extension(), ".json");
+        EXPECT_EQ(readFile(damage.keptCopy), damaged) << c.name;
+        // The file holds what was kept: the next start finds nothing to tell.
+        Preferences next(file);
+        EXPECT_EQ(next.damage(), std::nullopt) << c.name;
+        for (const auto& key : c.kept) EXPECT_TRUE(next.contains(key)) << c.name << ": " << key;
+    }
 }
 
 TEST_F(PreferencesTest, AFailedWriteIsReportedAndTheValueKeptForTheRun) {

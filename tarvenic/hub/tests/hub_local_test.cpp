@@ -138,6 +138,25 @@ TEST(HubFileDownloaderSource, BuildsTheResolveUrl) {
     EXPECT_EQ(dataset.source(), "https://hub.example/spaces/owner/name/resolve/main/a.txt");
 }
 
+// Without an endpoint of its own the file comes from the client's default, which HUB_ENDPOINT sets.
+TEST(HubFileDownloaderSource, WithoutAnEndpointFollowsTheClientsDefault) {
+    struct Case {
+        std::optional<std::string> variable;
+        std::string source;
+    };
+    const Case cases[] = {
+        {std::nullopt, HubApi::defaultEndpoint() + "/owner/name/resolve/main/a.txt"},
+        {"http://127.0.0.1:8080/mirror", "http://127.0.0.1:8080/mirror/owner/name/resolve/main/a.txt"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment endpoint("HUB_ENDPOINT", c.variable);
+        const HubFileDownloader file{HubApi(fs::path("/tmp"), "", "http://127.0.0.1:1", false, true),
+                                     {"owner/name", RepoType::models}, "main", "/tmp/r", "/tmp/m", "a.txt",
+                                     std::nullopt, std::nullopt, false};
+        EXPECT_EQ(file.source(), c.source) << c.variable.value_or("unset");
+    }
+}
+
 TEST(Repo, EncodesAsIdAndTypeAndRefusesUnknownTypes) {
     const Repo repo{"owner/name", RepoType::datasets};
     EXPECT_EQ(nlohmann::json(repo), nlohmann::json::parse(R"({"id":"owner/name","type":"datasets"})"));

@@ -373,6 +373,22 @@ TEST(RecordButton, StartsARecordingAndThenShowsItsClock) {
     EXPECT_EQ(button.text(), "Record");
 }
 
+// A double click is one click: the recording that its first click started goes on, also when
+// it was running by the time the second click came.
+TEST(RecordButton, ADoubleClickStartsOneRecordingAndStopsNothing) {
+    Window window;
+    auto& button = window.window->recordButton();
+    click(button);
+    ASSERT_TRUE(settle([&] { return window.state->phase().kind() == app::AppState::Phase::Kind::recording; }));
+    test_support::widgets::secondClickOfDoubleClick(button);
+    for (int turn = 0; turn < 5; ++turn) QApplication::processEvents();
+    EXPECT_EQ(window.state->phase().kind(), app::AppState::Phase::Kind::recording);
+    EXPECT_EQ(window.harness.script->starts, 1);
+    EXPECT_EQ(window.harness.script->stops, 0);
+    click(button);  // a single click still stops it
+    ASSERT_TRUE(settle([&] { return window.state->phase().kind() == app::AppState::Phase::Kind::idle; }));
+}
+
 TEST(RecordButton, WaitsDisabledWhileTheCaptureStartsAndWhileItSaves) {
     Window window;
     std::promise<void> started;

@@ -121,6 +121,19 @@ TEST_F(MenuBarViewTest, StartingKeepsThePanelOpenAndRecordingTurnsTheButtonRedWi
     test_support::widgets::saveGrab(panel, "menu-panel-recording");
 }
 
+// A double click on Start Recording is one click: its second press lands on the Stop Recording
+// button of the rebuilt panel and does nothing there.
+TEST_F(MenuBarViewTest, ADoubleClickOnStartRecordingStopsNothing) {
+    clickButton(panel, "Start Recording");
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }));
+    texts();
+    ASSERT_NE(panelButton("Stop Recording"), nullptr);
+    test_support::widgets::secondClickOfDoubleClick(*panelButton("Stop Recording"));
+    texts();
+    EXPECT_EQ(state.phase().kind(), Kind::recording);
+    EXPECT_EQ(harness.script->stops, 0);
+}
+
 TEST_F(MenuBarViewTest, TheMicrophoneRowMutesAndMicOffShowsOnlyWhenIdle) {
     state.setMuteEnabled(true);
     clickButton(panel, "Turn Microphone Off");

@@ -17,14 +17,17 @@
 #include <thread>
 
 #include "app/app/tests/app_state_test_support.hpp"
+#include "app/mute/pulse_mic_backend.hpp"
 #include "app/ui/main_window/main_window.hpp"
 #include "app/ui/main_window/sidebar.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "app/ui/shell/single_instance.hpp"
 #include "app/ui/updates/update_window.hpp"
+#include "platform/base/file_io.hpp"
 #include "test_support/updates/update_feed_server.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
 #include "test_support/paths/beside_program.hpp"
+#include "test_support/pulse/silent_sound_server.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
@@ -47,6 +50,14 @@ QAction* action(const QMenu& menu, const QString& title) {
         if (item->text() == title) return item;
     }
     return nullptr;
+}
+
+// The program's own preferences from here on, with set-up, consent and terms done.
+void useAsStandardWithSetUpDone(const std::shared_ptr<platform::Preferences>& preferences) {
+    platform::Preferences::setStandard(preferences);
+    preferences->set("QVNSetupCompleted", true);
+    preferences->set("QVNRecordingConsentAcknowledged", true);
+    preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
 }
 
 TEST(Shell, TheSetUpWindowOpensAtLaunchUnlessEverythingIsDone) {
@@ -114,10 +125,7 @@ TEST(Shell, APrivateSocketFolderIsUsedWithoutARuntimeFolderAndRefusedWhenNotOurs
 TEST(Shell, WithoutATrayTheMainWindowOpensAtLaunchWithTheCommands) {
     StateHarness harness;
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
-    platform::Preferences::setStandard(harness.preferences);
-    harness.preferences->set("QVNSetupCompleted", true);
-    harness.preferences->set("QVNRecordingConsentAcknowledged", true);
-    harness.preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+    useAsStandardWithSetUpDone(harness.preferences);
     test_support::AppLogLines log("app");
     {
         QuorvaneApp quorvane({{"quorvane", "--login-item"}, harness.environment(), harness.folder.path() / "socket"});
@@ -157,13 +165,69 @@ TEST(Shell, WithoutATrayTheMainWindowOpensAtLaunchWithTheCommands) {
     platform::Preferences::setStandard(nullptr);
 }
 
+// The program's start-up against a sound server that lets clients in and never answers: the main
+// window comes up while the mute service's connection still waits for its answer, and the program
+// goes on working (the mute key, another window) while the server stays silent.
+TEST(Shell, TheWindowComesUpAndWorksWhileTheSoundServerNeverAnswers) {
+    test_support::pulse::SilentSoundServer silent;
+    StateHarness harness;
+    ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
+    useAsStandardWithSetUpDone(harness.preferences);
+    auto environment = harness.environment();
+    environment.makeMuteBackend = [] { return std::make_shared<mute::PulseMicBackend>(); };
+    {
+        QuorvaneApp quorvane({{"quorvane"}, std::move(environment), harness.folder.path() / "socket"});
+        ASSERT_TRUE(processEventsUntil([&] {
+            return quorvane.scenes().window("main") != nullptr && quorvane.scenes().window("main")->isVisible();
+        }));
+        EXPECT_GE(silent.accepted(), 1) << "the mute service asked the sound server";
+        EXPECT_EQ(silent.hungUp(), 0) << "the window came up only after the sound server was given up on";
+
+        quorvane.state().toggleMute();
+        quorvane.state().toggleMute();
+        EXPECT_FALSE(quorvane.state().micMute().isMuted());
+        quorvane.scenes().open("settings");
+        ASSERT_NE(quorvane.scenes().window("settings"), nullptr);
+        EXPECT_TRUE(quorvane.scenes().window("settings")->isVisible());
+        EXPECT_EQ(silent.hungUp(), 0) << "the mute key waited for the sound server to be given up on";
+    }
+    platform::Preferences::setStandard(nullptr);
+}
+
+// What start-up repaired is told in one alert at launch, and at the next launch no more.
+TEST(Shell, TheLaunchAfterARepairTellsOfItOnce) {
+    StateHarness harness;
+    ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
+    const fs::path file = harness.folder.path() / "damaged" / "preferences.json";
+    fs::create_directories(file.parent_path());
+    platform::writeFileAtomically(file, "{\n  \"QVNSetupCompleted\" : {\n    \"bool\" : tr");
+    for (const bool repaired : {true, false}) {
+        auto preferences = std::make_shared<platform::Preferences>(file);
+        platform::Preferences::setStandard(preferences);
+        auto environment = harness.environment();
+        environment.preferences = preferences;
+        {
+            QuorvaneApp quorvane({{"quorvane"}, std::move(environment), harness.folder.path() / "socket"});
+            for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+            auto* alert = test_support::widgets::topLevel(QString::fromUtf8(QuorvaneApp::repairsTitle));
+            ASSERT_EQ(alert != nullptr, repaired);
+            if (alert) {
+                const QString text = test_support::widgets::renderedBoxText(*alert);
+                EXPECT_TRUE(text.startsWith("The settings file was damaged. Settings that couldn't be read, the set-up "
+                                            "steps among them, are back to their defaults"))
+                    << text.toStdString();
+                alert->close();
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+    platform::Preferences::setStandard(nullptr);
+}
+
 TEST(Shell, CheckForUpdatesShowsTheUpdateWindowsAndInstallsOnlyAfterConfirmingAndOnceIdle) {
     StateHarness harness;
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
-    platform::Preferences::setStandard(harness.preferences);
-    harness.preferences->set("QVNSetupCompleted", true);
-    harness.preferences->set("QVNRecordingConsentAcknowledged", true);
-    harness.preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+    useAsStandardWithSetUpDone(harness.preferences);
     app::testing_support::UpdateFeedServer server(harness.folder.path());
     auto window = std::make_shared<UpdateWindow>();
     std::vector<std::string> installed;

@@ -1,0 +1,86 @@
+#include "app/app/startup_repairs.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+namespace quorvane::app {
+namespace {
+
+struct Setting {
+    std::string_view key;  // a key, or a prefix ending in '_'
+    std::string_view name;
+};
+
+// The user's settings; a key not listed (the running flag, launch time, restore
+// records, a prepared model, a skipped update) is the program's own bookkeeping.
+constexpr Setting settings[] = {
+    {"QVNSetupCompleted", "the set-up steps"},
+    {"QVNRecordingConsentAcknowledged", "the set-up steps"},
+    {"QVNTermsAcceptedVersion", "the set-up steps"},
+    {"QVNTermsAcceptedDate", "the set-up steps"},
+    {"KeyboardShortcuts_", "the keyboard shortcuts"},
+    {"MicMute.enabled", "the microphone mute"},
+    {"QVNShowInDock", "Show in Taskbar"},
+    {"QVNRecordingIndicator", "the recording indicator"},
+    {"QVNRecordingsFolder", "the recordings folder"},
+    {"QVNRawRetentionDays", "how long uncompressed tracks are kept"},
+    {"QVNDefaultEngine", "the transcription engine"},
+    {"QVNTranscriptionLanguages", "the transcription languages"},
+    {"QVNWhisperLanguage", "the transcription languages"},
+    {"QVNVoiceThreshold", "how closely voices must match"},
+    {"QVNUpdatesAutomaticallyCheck", "the update settings"},
+    {"QVNUpdatesAutomaticallyDownload", "the update settings"},
+};
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+std::string keptAs(const std::filesystem::path& copy) {
+    return "The damaged file was kept as \u201c" + copy.filename().string() + "\u201d.";
+}
+
+}  // namespace
+
+std::vector<std::string> StartupRepairs::settingNames(const std::vector<std::string>& keys) {
+    std::vector<std::string> names;
+    for (const auto& key : keys) {
+        for (const auto& setting : settings) {
+            const bool prefix = setting.key.ends_with('_');
+            if (prefix ? !key.starts_with(setting.key) : key != setting.key) continue;
+            if (std::find(names.begin(), names.end(), setting.name) == names.end()) names.emplace_back(setting.name);
+            break;
+        }
+    }
+    return names;
+}
+
+std::string StartupRepairs::preferencesText(const platform::Preferences::Damage& damage) {
+    std::string text = "The settings file was damaged. ";
+    const auto names = settingNames(damage.lostKeys);
+    if (damage.unnamedLost) {
+        text += names.empty() ? "Settings that couldn't be read are back to their defaults"
+                              : "Settings that couldn't be read, " + listed(names) + " among them, are back to their defaults";
+        text += "; check them in Settings.";
+    } else if (!names.empty()) {
+        text += "These settings are back to their defaults: " + listed(names) + ".";
+    } else {
+        text += "No setting was lost.";
+    }
+    if (!damage.keptCopy.empty()) text += " " + keptAs(damage.keptCopy);
+    return text;
+}
+
+std::string StartupRepairs::libraryText(const std::filesystem::path& keptCopy) {
+    return "The library index was damaged, so Quorvane built it again from your recordings. Tags given to people "
+           "could not be kept. " +
+           keptAs(keptCopy);
+}
+
+}  // namespace quorvane::app
