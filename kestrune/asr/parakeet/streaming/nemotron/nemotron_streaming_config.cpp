@@ -26,7 +26,7 @@ std::optional<std::int64_t> integral(const nlohmann::json& value) {
 }  // namespace
 
 NemotronStreamingConfig NemotronStreamingConfig::read(const std::filesystem::path& metadataFile) {
-    const auto json = nlohmann::json::parse(platform::readFile(metadataFile));
+    const auto json = nlohmann::json::parse(platform::readTextFile(metadataFile));
     if (!json.is_object()) throw ASRError::processingFailed("Invalid metadata.json format");
     NemotronStreamingConfig config;
     const auto number = [&](const char* key, std::int64_t fallback) {
