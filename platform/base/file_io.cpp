@@ -54,8 +54,10 @@ FileDescriptor openRegularFile(const std::filesystem::path& path) {
     throw FileError("read", path, code, std::string("it is ") + kind + ", not a regular file");
 }
 
-std::string readFile(const std::filesystem::path& path, std::size_t maxBytes) {
-    const FileDescriptor fd = openRegularFile(path);
+namespace {
+
+// Reads to the end, refusing more than maxBytes.
+std::string readAll(const FileDescriptor& fd, const std::filesystem::path& path, std::size_t maxBytes) {
     const auto tooLarge = [&](std::uint64_t size) {
         return FileError("read", path, std::make_error_code(std::errc::file_too_large),
                          "it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
@@ -81,7 +83,19 @@ std::string readFile(const std::filesystem::path& path, std::size_t maxBytes) {
     return content;
 }
 
-std::string readTextFile(const std::filesystem::path& path) { return readFile(path, textFileLimit); }
+}  // namespace
+
+std::string readFile(const std::filesystem::path& path) {
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw FileError("read", path, lastError());
+    return readAll(fd, path, SIZE_MAX);
+}
+
+std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    return readAll(openRegularFile(path), path, maxBytes);
+}
+
+std::string readTextFile(const std::filesystem::path& path) { return readRegularFile(path, textFileLimit); }
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";

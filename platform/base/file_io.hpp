@@ -43,10 +43,14 @@ FileDescriptor openRegularFile(const std::filesystem::path& path);
 // tokenizer of a model is at most tens of megabytes.
 inline constexpr std::size_t textFileLimit = std::size_t(256) << 20;
 
-// The whole file, a regular file (as openRegularFile) of at most maxBytes; a
-// larger one is refused without being read. Throws FileError.
-std::string readFile(const std::filesystem::path& path, std::size_t maxBytes = SIZE_MAX);
-// readFile of a text file, bounded by textFileLimit.
+// The whole file, whatever it is (our own files: a recording's documents, the
+// preferences). Throws FileError.
+std::string readFile(const std::filesystem::path& path);
+// The whole file of a folder we did not write (a model, its configuration, a
+// download), which must be a regular file (as openRegularFile) of at most
+// maxBytes; a larger one is refused without being read. Throws FileError.
+std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes = SIZE_MAX);
+// readRegularFile of a text file, bounded by textFileLimit.
 std::string readTextFile(const std::filesystem::path& path);
 
 // Replaces `path` with `bytes` in one step: the bytes go to a hidden temporary

@@ -620,7 +620,7 @@ json schemaJson(const std::vector<FeatureDescription>& features) {
 
 std::string readLimited(const std::filesystem::path& path, uint64_t limit, const std::string& name) {
     try {
-        return platform::readFile(path, limit);
+        return platform::readRegularFile(path, limit);
     } catch (const platform::FileError& e) {
         if (e.code() == std::errc::no_such_file_or_directory) throw ModelError(name + " is missing");
         throw ModelError(name + " cannot be read: " + e.reason());

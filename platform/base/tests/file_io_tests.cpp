@@ -94,7 +94,7 @@ TEST_P(ReadOfASpecialFile, IsRefusedBeforeAnyRead) {
     TemporaryFolder folder;
     const fs::path file = folder.path() / "model.mil";
     c.make(file);
-    for (const auto& read : std::vector<std::function<void()>>{[&] { readFile(file); }, [&] { readTextFile(file); },
+    for (const auto& read : std::vector<std::function<void()>>{[&] { readRegularFile(file); }, [&] { readTextFile(file); },
                                                                [&] { openRegularFile(file); }}) {
         try {
             read();
@@ -138,9 +138,9 @@ TEST(ReadFile, RefusesAFileLargerThanItsBoundWithoutReadingIt) {
     TemporaryFolder folder;
     const fs::path file = folder.path() / "tokenizer.json";
     writeFileAtomically(file, "0123456789");
-    EXPECT_EQ(readFile(file, 10), "0123456789");
+    EXPECT_EQ(readRegularFile(file, 10), "0123456789");
     try {
-        readFile(file, 9);
+        readRegularFile(file, 9);
         FAIL() << "expected FileError";
     } catch (const FileError& error) {
         EXPECT_EQ(error.code(), std::errc::file_too_large);
@@ -162,7 +162,7 @@ TEST(ReadFile, ReadsFilesWhoseSizeSaysNothing) {
     // The kernel's files report no size: the bound still holds while they are read.
     EXPECT_NE(readTextFile("/proc/self/status").find("Name:"), std::string::npos);
     try {
-        readFile("/proc/self/status", 4);
+        readRegularFile("/proc/self/status", 4);
         FAIL() << "expected FileError";
     } catch (const FileError& error) {
         EXPECT_EQ(error.code(), std::errc::file_too_large);

@@ -24,7 +24,7 @@ std::optional<fs::path> configuredFolder;
 // The file's bytes; an unreadable one (missing, a named pipe, a device) throws filesystem_error.
 std::string readWholeFile(const fs::path& path, std::size_t maxBytes) {
     try {
-        return platform::readFile(path, maxBytes);
+        return platform::readRegularFile(path, maxBytes);
     } catch (const platform::FileError& error) {
         const bool plain = error.reason() == error.code().message();
         throw fs::filesystem_error(plain ? "cannot read" : "cannot read, " + error.reason(), path, error.code());

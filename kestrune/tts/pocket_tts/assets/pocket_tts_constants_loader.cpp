@@ -36,7 +36,7 @@ enum class CountRule { exactly, wholeRows };
 
 std::vector<float> readFloatFile(const fs::path& path, const std::string& name, CountRule rule, int64_t expected) {
     if (!fs::exists(path)) throw LoadError::fileNotFound(name);
-    std::string bytes = platform::readFile(path);
+    std::string bytes = platform::readRegularFile(path);
     int64_t n = int64_t(bytes.size() / 4);
     bool ok = rule == CountRule::exactly ? n == expected : (n > 0 && n % expected == 0);
     if (!ok) throw LoadError::invalidSize(name, expected, n);
@@ -145,7 +145,7 @@ std::optional<int64_t> layerIndex(std::string_view text) {
 
 PocketTtsVoiceCacheSnapshot loadVoiceSnapshot(const fs::path& file, const std::string& voiceName) {
     const std::string V = voiceName + ".safetensors: ";
-    std::string bytes = platform::readFile(file);
+    std::string bytes = platform::readRegularFile(file);
     auto tensors = parseSafetensors(bytes, voiceName);
     std::map<int64_t, const SafetensorsTensor*> caches, offsets;
     const std::string prefix = "transformer.layers.";
@@ -234,7 +234,7 @@ PocketTtsConstantsBundle load(const fs::path& directory) {
     auto table = readFloatFile(c / "text_embed_table.bin", "text_embed_table", CountRule::wholeRows, 1024);
     fs::path tokenizerPath = c / "tokenizer.model";
     if (!fs::exists(tokenizerPath)) throw LoadError::fileNotFound("tokenizer.model");
-    std::string model = platform::readFile(tokenizerPath);
+    std::string model = platform::readRegularFile(tokenizerPath);
     std::optional<SentencePieceTokenizer> tokenizer;
     try {
         tokenizer.emplace(model);

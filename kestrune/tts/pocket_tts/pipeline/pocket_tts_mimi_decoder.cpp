@@ -29,7 +29,7 @@ PocketTtsSynthesizer::MimiState PocketTtsSynthesizer::loadMimiInitialState(const
         int64_t n = array.count();
         auto file = folder / (name + ".bin");
         if (n > 0 && std::filesystem::exists(file)) {
-            std::string bytes = platform::readFile(file);
+            std::string bytes = platform::readRegularFile(file);
             // A file of any other length leaves the tensor at zero.
             if (int64_t(bytes.size()) == 4 * n) std::memcpy(array.dataPointer(), bytes.data(), bytes.size());
         }

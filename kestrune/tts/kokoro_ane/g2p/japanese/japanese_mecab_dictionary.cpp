@@ -27,7 +27,7 @@ public:
             }
         }
         if (mapped_ == nullptr) {
-            copy_ = platform::readFile(path);
+            copy_ = platform::readRegularFile(path);
             bytes_ = copy_;
         }
     }
