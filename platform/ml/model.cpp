@@ -273,12 +273,21 @@ std::shared_ptr<FeatureProvider> Model::run(const FeatureProvider& input, State*
 
 std::unique_ptr<State> Model::makeState() const {
     std::map<std::string, MultiArray> buffers;
+    // A state is made whole before the first prediction: its declared shape is held to the
+    // limit of one value of the model.
+    const TensorByteLimit limit(TensorByteLimit::forModel(plan_->weightBytes()));
     for (const auto& s : plan_->states()) {
         Shape shape(s.type.dims.begin(), s.type.dims.end());
         for (int64_t d : shape) {
             if (d < 0) throw ModelError("model '" + name_ + "': state '" + s.name + "' has no fixed shape");
         }
-        buffers.emplace(s.name, MultiArray(shape, arrayTypeFor(s.type.element)));
+        const MultiArrayDataType type = arrayTypeFor(s.type.element);
+        try {
+            checkTensorBytes(shape, elementCount(shape), elementSize(type));
+        } catch (const ModelError& e) {
+            throw ModelError("model '" + name_ + "': state '" + s.name + "': " + e.what());
+        }
+        buffers.emplace(s.name, MultiArray(shape, type));
     }
     return std::make_unique<State>(std::move(buffers));
 }
