@@ -109,13 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false,
                  {"op 'pad'", "[2000000002]", pastTheLimit}},
-        SizeCase{"PadWhoseSumOverflows",
+        SizeCase{"PadOfTheLargestAmounts",
                  {{"x", {"fp32", {2}}, {1, 2}}},
                  [](FunctionBuilder& f) {
                      f.op("pad", {{"x", var("x")}, {"pad", i32s({2147483647, 2147483647})}}, {"fp32", {-1}}, "y");
                  },
                  false,
-                 {"op 'pad'"}},
+                 {"op 'pad'", "[4294967296]", pastTheLimit}},
         SizeCase{"TileOfAHugeRepeat",
                  {{"x", {"fp32", {2}}, {1, 2}}},
                  [](FunctionBuilder& f) { f.op("tile", {{"x", var("x")}, {"reps", i32s({1 << 30})}}, {"fp32", {-1}}, "y"); },
