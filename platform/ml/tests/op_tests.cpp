@@ -403,6 +403,25 @@ TEST(Reshape, AnInputReadLaterStaysAsItWas) {
     EXPECT_EQ(z.toFloats(), (std::vector<float>{2, 1, 4, 1, 6, 1}));
 }
 
+TEST(SingleOp, RecurrencesOverAnEmptyBatchGiveEmptyResults) {
+    const std::vector<double> gates(16, 0.5);  // lstm [4H, I] with H = I = 2, and [4H, H]
+    const auto lstm = runOp("lstm", {X({3, 0, 2}, {})},
+                            {{"weight_ih", tensor({"fp32", {8, 2}}, gates)}, {"weight_hh", tensor({"fp32", {8, 2}}, gates)},
+                             {"output_sequence", boolean(true)}},
+                            {{"o", F({3, 0, 2})}, {"h", F({0, 2})}, {"c", F({0, 2})}});
+    EXPECT_EQ(lstm[0].shape, (std::vector<int64_t>{3, 0, 2}));
+    EXPECT_EQ(lstm[2].shape, (std::vector<int64_t>{0, 2}));
+    const std::vector<double> six(12, 0.5);  // gru [3H, I] and [3H, H]
+    const auto gru = runOp("gru", {X({2, 0, 2}, {})},
+                           {{"weight_ih", tensor({"fp32", {6, 2}}, six)}, {"weight_hh", tensor({"fp32", {6, 2}}, six)}},
+                           {{"o", F({1, 0, 2})}, {"h", F({0, 2})}});
+    EXPECT_EQ(gru[1].shape, (std::vector<int64_t>{0, 2}));
+    const auto rnn = runOp1("rnn", {X({2, 0, 2}, {})},
+                            {{"weight_ih", tensor({"fp32", {2, 2}}, {1, 0, 0, 1})}, {"weight_hh", tensor({"fp32", {2, 2}}, {1, 0, 0, 1})}},
+                            F({1, 0, 2}));
+    EXPECT_TRUE(rnn.values.empty());
+}
+
 TEST(SingleOp, RuntimeFaultsAreErrorsNotCrashes) {
     EXPECT_THROW(runOp1("gather", {X({3}, {1, 2, 3})}, {{"indices", i32s({3})}, {"axis", i32(0)}}, F({1})), ModelError);
     EXPECT_THROW(runOp1("floor_div", {X({1}, {1}, "int32")}, {{"y", i32(0)}}, I({1})), ModelError);
