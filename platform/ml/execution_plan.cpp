@@ -1366,7 +1366,8 @@ void ExecutionPlan::execute(const Step& step, std::vector<Tensor>& slots, State*
     if (isStateOp(step.op)) {
         int index = -1;
         for (const auto& [name, a] : step.arguments) {
-            if (name == "input" || name == "state") index = -2 - a.slot;
+            // Only the state handle: another argument of the same name is not one.
+            if ((name == "input" || name == "state") && a.kind == Argument::Kind::Constant && a.slot <= -2) index = -2 - a.slot;
         }
         if (!state) throw ModelError("the model is stateful; call prediction with a state");
         const Port& port = states_[size_t(index)];
