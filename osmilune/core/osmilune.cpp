@@ -125,7 +125,7 @@ ModelSupportConfig Osmilune::fetchModelSupportConfig(const std::string& repo,
                           ". Using first matching file: " + paths.front());
         }
         const fs::path local = hubApi.snapshot(repository, revision, {paths.front()}, {});
-        return ModelSupportConfig::fromJson(Json::parse(platform::readFile(local / paths.front())));
+        return ModelSupportConfig::fromJson(Json::parse(platform::readTextFile(local / paths.front())));
     } catch (const std::exception& error) {
         Logging::error(std::string("Fetch model support config failed with error: ") + error.what());
         return Constants::fallbackModelSupportConfig();

@@ -12,8 +12,10 @@
 #include "tarvenic/hub/environment_error.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
 #include "test_support/hub/hub_test_support.hpp"
+#include "test_support/ml/special_files.hpp"
 #include "test_support/ml/whisper_models.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace osmilune {
@@ -231,6 +233,48 @@ TEST_F(OsmiluneLifecycle, FindsTheTokenizerInsideTheModelFolderAndDetectsTheVari
     });
     EXPECT_EQ(checks, 4);
 }
+
+struct WhisperSpecialFileCase {
+    const char* file;  // in the model folder
+    test_support::ml::SpecialFile kind;
+};
+
+class OsmiluneSpecialFiles : public OsmiluneLifecycle, public ::testing::WithParamInterface<WhisperSpecialFileCase> {};
+
+// A named pipe or a link to /dev/zero in place of a file of the given model folder: the load ends
+// in an error naming the file instead of waiting on the pipe or reading without end.
+TEST_P(OsmiluneSpecialFiles, EndTheLoadInAnErrorNamingTheFile) {
+    const auto& c = GetParam();
+    auto config = verboseConfig();
+    config.modelFolder = modelFolder();
+    config.load = false;
+    auto engine = Osmilune::create(config);
+    engine->setTokenizer(std::make_shared<testing_support::FakeWhisperTokenizer>());
+    test_support::ml::replaceWithSpecialFile(std::filesystem::path(*config.modelFolder) / c.file, c.kind);
+    std::string error = "(no error)";
+    try {
+        engine->loadModels(false);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    EXPECT_THAT(error, ::testing::HasSubstr(std::filesystem::path(c.file).filename().string()));
+    EXPECT_THAT(error, ::testing::HasSubstr(test_support::ml::refusal(c.file, c.kind)));
+}
+
+std::vector<WhisperSpecialFileCase> whisperSpecialFileCases() {
+    std::vector<WhisperSpecialFileCase> out;
+    for (const auto kind : test_support::ml::specialFiles) {
+        for (const char* file : {"AudioEncoder.mlmodelc/model.mil", "MelSpectrogram.mlmodelc/metadata.json",
+                                 "TextDecoder.mlmodelc/weights/weight.bin"})
+            out.push_back({file, kind});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OsmiluneSpecialFiles, ::testing::ValuesIn(whisperSpecialFileCases()),
+                         [](const ::testing::TestParamInfo<WhisperSpecialFileCase>& info) {
+                             return test_support::ml::caseName("Whisper", info.param.file, info.param.kind);
+                         });
 
 class RecordingProcessor : public AudioProcessor {
 public:

@@ -27,14 +27,50 @@ void syncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 FileError::FileError(std::string_view operation, const std::filesystem::path& path, std::error_code code)
-    : std::runtime_error("couldn't " + std::string(operation) + " " + path.string() + ": " + code.message()),
-      code_(code),
-      path_(path) {}
+    : FileError(operation, path, code, code.message()) {}
 
-std::string readFile(const std::filesystem::path& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+FileError::FileError(std::string_view operation, const std::filesystem::path& path, std::error_code code,
+                     std::string_view reason)
+    : std::runtime_error("couldn't " + std::string(operation) + " " + path.string() + ": " + std::string(reason)),
+      code_(code),
+      path_(path),
+      reason_(reason) {}
+
+FileDescriptor openRegularFile(const std::filesystem::path& path) {
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) throw FileError("read", path, lastError());
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw FileError("read", path, lastError());
+    if (S_ISREG(info.st_mode)) {
+        // Reads of a regular file never block; later reads see no difference.
+        ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+        return fd;
+    }
+    const char* kind = S_ISDIR(info.st_mode)    ? "a folder"
+                       : S_ISFIFO(info.st_mode) ? "a named pipe"
+                       : S_ISCHR(info.st_mode)  ? "a character device"
+                       : S_ISBLK(info.st_mode)  ? "a block device"
+                       : S_ISSOCK(info.st_mode) ? "a socket"
+                                                : "a special file";
+    const auto code = std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument);
+    throw FileError("read", path, code, std::string("it is ") + kind + ", not a regular file");
+}
+
+namespace {
+
+// Reads to the end, refusing more than maxBytes.
+std::string readAll(const FileDescriptor& fd, const std::filesystem::path& path, std::size_t maxBytes) {
+    const auto tooLarge = [&](std::uint64_t size) {
+        return FileError("read", path, std::make_error_code(std::errc::file_too_large),
+                         "it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+                             " it may");
+    };
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw FileError("read", path, lastError());
+    if (std::uint64_t(info.st_size) > maxBytes) throw tooLarge(std::uint64_t(info.st_size));
     std::string content;
+    content.reserve(std::size_t(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -43,10 +79,26 @@ std::string readFile(const std::filesystem::path& path) {
             throw FileError("read", path, lastError());
         }
         if (n == 0) break;
+        // Files whose size says nothing (those of /proc) or that grow while read stop at the bound too.
+        if (std::size_t(n) > maxBytes - content.size()) throw tooLarge(content.size() + std::size_t(n));
         content.append(buffer, static_cast<std::size_t>(n));
     }
     return content;
 }
+
+}  // namespace
+
+std::string readFile(const std::filesystem::path& path) {
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw FileError("read", path, lastError());
+    return readAll(fd, path, SIZE_MAX);
+}
+
+std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    return readAll(openRegularFile(path), path, maxBytes);
+}
+
+std::string readTextFile(const std::filesystem::path& path) { return readRegularFile(path, textFileLimit); }
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";

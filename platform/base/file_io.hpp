@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -9,6 +11,7 @@
 #include <sys/types.h>
 
 #include "platform/base/date.hpp"
+#include "platform/base/file_descriptor.hpp"
 
 namespace platform {
 
@@ -17,16 +20,39 @@ namespace platform {
 class FileError : public std::runtime_error {
 public:
     FileError(std::string_view operation, const std::filesystem::path& path, std::error_code code);
+    // With a reason of our own in place of the errno's text.
+    FileError(std::string_view operation, const std::filesystem::path& path, std::error_code code, std::string_view reason);
     std::error_code code() const { return code_; }
     const std::filesystem::path& path() const { return path_; }
+    // What went wrong, without the operation and path ("No such file or directory").
+    const std::string& reason() const { return reason_; }
 
 private:
     std::error_code code_;
     std::filesystem::path path_;
+    std::string reason_;
 };
 
-// The whole file. Throws FileError.
+// Opens for reading a file that must be a regular file. A named pipe, a device,
+// a socket or a folder in its place is refused ("couldn't read <path>: it is a
+// named pipe, not a regular file"): it is opened without blocking and checked on
+// the opened descriptor, so a folder we did not write can neither hang its
+// reader nor feed it without end. Throws FileError.
+FileDescriptor openRegularFile(const std::filesystem::path& path);
+
+// The most a text file may hold: a program, a configuration, a vocabulary or a
+// tokenizer of a model is at most tens of megabytes.
+inline constexpr std::size_t textFileLimit = std::size_t(256) << 20;
+
+// The whole file, whatever it is (our own files: a recording's documents, the
+// preferences). Throws FileError.
 std::string readFile(const std::filesystem::path& path);
+// The whole file of a folder we did not write (a model, its configuration, a
+// download), which must be a regular file (as openRegularFile) of at most
+// maxBytes; a larger one is refused without being read. Throws FileError.
+std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes = SIZE_MAX);
+// readRegularFile of a text file, bounded by textFileLimit.
+std::string readTextFile(const std::filesystem::path& path);
 
 // Replaces `path` with `bytes` in one step: the bytes go to a hidden temporary
 // file in the same folder (created with `mode`, 0600 by default: our files hold

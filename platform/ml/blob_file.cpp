@@ -1,12 +1,13 @@
 #include "platform/ml/blob_file.hpp"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 
+#include "platform/base/file_io.hpp"
 #include "platform/ml/model_error.hpp"
 
 namespace platform::ml {
@@ -47,24 +48,25 @@ template <class T> T readLE(const uint8_t* p) {
 std::shared_ptr<BlobFile> BlobFile::open(const std::filesystem::path& path, std::string displayName) {
     std::shared_ptr<BlobFile> file(new BlobFile);
     file->displayName_ = std::move(displayName);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw ModelError(file->displayName_ + ": weight file is missing or unreadable");
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw ModelError(file->displayName_ + ": weight file is not a regular file");
+    std::optional<platform::FileDescriptor> fd;
+    try {
+        fd.emplace(platform::openRegularFile(path));
+    } catch (const platform::FileError& e) {
+        if (e.code() == std::errc::no_such_file_or_directory || e.code() == std::errc::permission_denied) {
+            throw ModelError(file->displayName_ + ": weight file is missing or unreadable");
+        }
+        throw ModelError(file->displayName_ + ": weight file cannot be read: " + e.reason());
     }
+    struct stat st {};
+    if (fstat(fd->get(), &st) != 0) throw ModelError(file->displayName_ + ": weight file is missing or unreadable");
     file->size_ = size_t(st.st_size);
     if (file->size_ > 0) {
-        void* p = mmap(nullptr, file->size_, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p == MAP_FAILED) {
-            ::close(fd);
-            throw ModelError(file->displayName_ + ": weight file cannot be mapped");
-        }
+        void* p = mmap(nullptr, file->size_, PROT_READ, MAP_PRIVATE, fd->get(), 0);
+        if (p == MAP_FAILED) throw ModelError(file->displayName_ + ": weight file cannot be mapped");
         file->base_ = static_cast<const uint8_t*>(p);
         file->mapped_ = true;
     }
-    ::close(fd);
+    fd.reset();
     file->checkHeader();
     return file;
 }

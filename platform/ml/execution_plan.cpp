@@ -1212,6 +1212,15 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
         }
         names_[p.name] = v;
     }
+    // The weight files first: what they hold bounds what folding the constants may make.
+    std::function<void(const Binding&, int)> openWeights = [&](const Binding& b, int line) {
+        if (b.kind == Binding::Kind::Literal && b.literal && b.literal->blob) blobFile(b.literal->blob->path, line);
+        for (const auto& item : b.items) openWeights(item, line);
+    };
+    for (const auto& s : function.statements) {
+        for (const auto& argument : s.arguments) openWeights(argument.second, s.line);
+    }
+    const TensorByteLimit limit(TensorByteLimit::forModel(weightBytes()));
     std::vector<int> lastUse;
     for (const auto& s : function.statements) {
         std::string place = at(s.line) + ", op '" + s.op + "'";
@@ -1357,7 +1366,8 @@ void ExecutionPlan::execute(const Step& step, std::vector<Tensor>& slots, State*
     if (isStateOp(step.op)) {
         int index = -1;
         for (const auto& [name, a] : step.arguments) {
-            if (name == "input" || name == "state") index = -2 - a.slot;
+            // Only the state handle: another argument of the same name is not one.
+            if ((name == "input" || name == "state") && a.kind == Argument::Kind::Constant && a.slot <= -2) index = -2 - a.slot;
         }
         if (!state) throw ModelError("the model is stateful; call prediction with a state");
         const Port& port = states_[size_t(index)];
@@ -1415,6 +1425,13 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
         }
     }
     if (!states_.empty() && !state) throw ModelError("the model is stateful; call prediction with a state");
+    // What the model brings bounds what one of its values may take.
+    size_t brought = weightBytes();
+    for (const auto& value : values) brought += size_t(value->multiArrayValue()->count()) * 4;
+    if (state) {
+        for (const auto& [name, buffer] : state->buffers()) brought += size_t(buffer.count()) * 4;
+    }
+    const TensorByteLimit limit(TensorByteLimit::forModel(brought));
 
     // Regions whose inputs hold what they held when their values were kept
     // take those values; the others start an entry from their inputs as they

@@ -1,9 +1,8 @@
 #include "platform/ml/model.hpp"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/base/file_io.hpp"
 #include "platform/ml/execution_plan.hpp"
 #include "platform/ml/program.hpp"
 
@@ -13,12 +12,15 @@ namespace {
 
 using nlohmann::json;
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+// The file's text, empty when there is none; a file that is there but cannot
+// be read (a named pipe, a device, too large) is an error naming it.
+std::string readModelText(const std::filesystem::path& path) {
+    try {
+        return platform::readTextFile(path);
+    } catch (const platform::FileError& e) {
+        if (e.code() == std::errc::no_such_file_or_directory) return {};
+        throw ModelError(path.filename().string() + " cannot be read: " + e.reason());
+    }
 }
 
 std::optional<MultiArrayDataType> dataTypeFromName(const std::string& name) {
@@ -138,7 +140,7 @@ std::shared_ptr<Model> Model::load(const std::filesystem::path& folder, const Mo
         if (!std::filesystem::is_directory(folder, ec)) throw ModelError("no compiled model folder at " + folder.string());
 
         // metadata.json: one object in an array.
-        std::string metadataText = readFile(folder / "metadata.json");
+        std::string metadataText = readModelText(folder / "metadata.json");
         if (metadataText.empty()) throw ModelError("metadata.json is missing or empty");
         json metadata;
         try {
@@ -172,7 +174,7 @@ std::shared_ptr<Model> Model::load(const std::filesystem::path& folder, const Mo
         d.outputs = features(*schemaSource, "outputSchema");
         d.states = features(*schemaSource, "stateSchema");
 
-        std::string programText = readFile(folder / "model.mil");
+        std::string programText = readModelText(folder / "model.mil");
         if (programText.empty()) throw ModelError("model.mil is missing or empty");
         Program program = parseProgram(programText);
         for (const auto& f : program.functions) d.functionNames.push_back(f.name);
@@ -271,12 +273,21 @@ std::shared_ptr<FeatureProvider> Model::run(const FeatureProvider& input, State*
 
 std::unique_ptr<State> Model::makeState() const {
     std::map<std::string, MultiArray> buffers;
+    // A state is made whole before the first prediction: its declared shape is held to the
+    // limit of one value of the model.
+    const TensorByteLimit limit(TensorByteLimit::forModel(plan_->weightBytes()));
     for (const auto& s : plan_->states()) {
         Shape shape(s.type.dims.begin(), s.type.dims.end());
         for (int64_t d : shape) {
             if (d < 0) throw ModelError("model '" + name_ + "': state '" + s.name + "' has no fixed shape");
         }
-        buffers.emplace(s.name, MultiArray(shape, arrayTypeFor(s.type.element)));
+        const MultiArrayDataType type = arrayTypeFor(s.type.element);
+        try {
+            checkTensorBytes(shape, elementCount(shape), elementSize(type));
+        } catch (const ModelError& e) {
+            throw ModelError("model '" + name_ + "': state '" + s.name + "': " + e.what());
+        }
+        buffers.emplace(s.name, MultiArray(shape, type));
     }
     return std::make_unique<State>(std::move(buffers));
 }

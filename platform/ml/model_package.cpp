@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/base/file_io.hpp"
 #include "platform/ml/blob_file.hpp"
 #include "platform/ml/execution_plan.hpp"
 #include "platform/ml/float16.hpp"
@@ -618,16 +619,12 @@ json schemaJson(const std::vector<FeatureDescription>& features) {
 // ---- files
 
 std::string readLimited(const std::filesystem::path& path, uint64_t limit, const std::string& name) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw ModelError(name + " is missing");
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) throw ModelError(name + " cannot be read: " + ec.message());
-    if (size > limit) throw ModelError(name + " is too large (" + std::to_string(size) + " bytes)");
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (!in && !in.eof()) throw ModelError(name + " cannot be read");
-    return s.str();
+    try {
+        return platform::readRegularFile(path, limit);
+    } catch (const platform::FileError& e) {
+        if (e.code() == std::errc::no_such_file_or_directory) throw ModelError(name + " is missing");
+        throw ModelError(name + " cannot be read: " + e.reason());
+    }
 }
 
 bool leaves(const std::filesystem::path& relative) {

@@ -258,6 +258,7 @@ void MultiArray::setValueAt(const std::vector<int64_t>& index, double v) const {
 
 std::vector<float> MultiArray::toFloats() const {
     std::vector<float> out(static_cast<size_t>(count()));
+    if (out.empty()) return out;  // an empty array may hold no storage at all
     if (isContiguous() && dataType_ == MultiArrayDataType::Float16) {
         convertHalfToFloat(static_cast<const uint16_t*>(data_), out.data(), out.size());
     } else if (isContiguous() && dataType_ == MultiArrayDataType::Float32) {
@@ -293,6 +294,7 @@ void MultiArray::copyFrom(const MultiArray& source) const {
         ~Written() { array.noteWrite(); }
     } written{*this};
     int64_t n = count();
+    if (n == 0) return;  // an empty array may hold no storage at all
     if (source.dataType_ == dataType_ && source.strides_ == strides_) {
         std::memcpy(data_, source.data_, size_t(extent()) * elementSize(dataType_));
         return;

@@ -452,6 +452,19 @@ std::vector<int64_t> listArg(OpContext& c, const char* name, int64_t n, int64_t 
     return v;
 }
 
+// The strides and dilations of a convolution: at least 1 (a stride of 0 would divide by zero),
+// and small enough that the geometry's products cannot overflow.
+void readStridesAndDilations(OpContext& c, ConvGeometry& g) {
+    g.stride = listArg(c, "strides", g.spatial, 1);
+    g.dilation = listArg(c, "dilations", g.spatial, 1);
+    constexpr int64_t largest = int64_t(1) << 24;
+    for (int64_t d = 0; d < g.spatial; ++d) {
+        const int64_t stride = g.stride[size_t(d)], dilation = g.dilation[size_t(d)];
+        if (stride < 1 || dilation < 1) throw ModelError("strides and dilations must be positive");
+        if (stride > largest || dilation > largest) throw ModelError("strides and dilations must be at most 16777216");
+    }
+}
+
 // Padding for "valid", "same", "same_lower" and "custom".
 void resolvePadding(OpContext& c, ConvGeometry& g, bool transpose, std::vector<int64_t>& padAfter) {
     std::string padType = c.stringArg("pad_type", "valid");
@@ -459,6 +472,9 @@ void resolvePadding(OpContext& c, ConvGeometry& g, bool transpose, std::vector<i
     padAfter.assign(size_t(g.spatial), 0);
     if (padType == "custom") {
         auto pad = listArg(c, "pad", 2 * g.spatial, 0);
+        for (int64_t p : pad) {
+            if (p < -(int64_t(1) << 40) || p > (int64_t(1) << 40)) throw ModelError("padding of " + std::to_string(p) + " is too large");
+        }
         for (int64_t d = 0; d < g.spatial; ++d) {
             g.padBefore[size_t(d)] = pad[size_t(2 * d)];
             padAfter[size_t(d)] = pad[size_t(2 * d + 1)];
@@ -530,8 +546,7 @@ void opConv(OpContext& c) {
     }
     g.in.assign(x.shape.begin() + 2, x.shape.end());
     g.kernel.assign(w.shape.begin() + 2, w.shape.end());
-    g.stride = listArg(c, "strides", g.spatial, 1);
-    g.dilation = listArg(c, "dilations", g.spatial, 1);
+    readStridesAndDilations(c, g);
     std::vector<int64_t> padAfter;
     resolvePadding(c, g, false, padAfter);
     Shape os = {n, cout};
@@ -549,10 +564,15 @@ void opConv(OpContext& c) {
     const Tensor* biasArg = c.optional("bias");
     Tensor bias = biasArg ? asFloat(*biasArg) : Tensor();
     if (biasArg && bias.count() != cout) throw ModelError("conv bias must have one value per output channel");
-    std::vector<float> cols(static_cast<size_t>(cinG * kcount * ocount));
     bool pointwise = kcount == 1 && std::all_of(g.stride.begin(), g.stride.end(), [](int64_t s) { return s == 1; }) &&
                      std::all_of(g.padBefore.begin(), g.padBefore.end(), [](int64_t p) { return p == 0; }) &&
                      std::all_of(padAfter.begin(), padAfter.end(), [](int64_t p) { return p == 0; });
+    std::vector<float> cols;
+    if (!pointwise) {
+        const Shape colsShape{cinG * kcount, ocount};
+        checkTensorBytes(colsShape, elementCount(colsShape), sizeof(float));
+        cols.resize(size_t(cinG * kcount * ocount));
+    }
     int64_t icount = elementCount(g.in);
     for (int64_t b = 0; b < n; ++b) {
         for (int64_t gr = 0; gr < groups; ++gr) {
@@ -593,8 +613,7 @@ void opConvTranspose(OpContext& c) {
     int64_t coutG = w.shape[1], cout = coutG * groups, cinG = cin / groups;
     g.in.assign(x.shape.begin() + 2, x.shape.end());
     g.kernel.assign(w.shape.begin() + 2, w.shape.end());
-    g.stride = listArg(c, "strides", g.spatial, 1);
-    g.dilation = listArg(c, "dilations", g.spatial, 1);
+    readStridesAndDilations(c, g);
     std::vector<int64_t> padAfter;
     resolvePadding(c, g, true, padAfter);
     std::string padType = c.stringArg("pad_type", "valid");
@@ -620,6 +639,8 @@ void opConvTranspose(OpContext& c) {
     }
     Tensor out = Tensor::zeros(c.outType(), os);
     int64_t icount = elementCount(g.in), kcount = elementCount(g.kernel), ocount = elementCount(g.out);
+    const Shape colsShape{coutG * kcount, icount};
+    checkTensorBytes(colsShape, elementCount(colsShape), sizeof(float));
     std::vector<float> cols(static_cast<size_t>(coutG * kcount * icount));
     size_t s = size_t(g.spatial);
     for (int64_t b = 0; b < n; ++b) {

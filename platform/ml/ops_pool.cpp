@@ -112,12 +112,19 @@ double scaleArg(OpContext& c, const char* name) {
     return v;
 }
 
+// floor(n·scale), refused before it could pass any shape a tensor may have.
+int64_t scaledSize(int64_t n, double scale) {
+    const double scaled = std::floor(double(n) * scale);
+    if (!(scaled < double(int64_t(1) << 40))) throw ModelError("the scale factors give a result too large");
+    return int64_t(scaled);
+}
+
 void opUpsampleNearest(OpContext& c) {
     Tensor x = asFloat(c.in("x"));
     if (x.rank() < 3) throw ModelError("upsample needs an input of rank 3 or more");
     double sh = scaleArg(c, "scale_factor_height"), sw = scaleArg(c, "scale_factor_width");
     int64_t H = x.shape[x.shape.size() - 2], W = x.shape.back();
-    int64_t H2 = int64_t(std::floor(double(H) * sh)), W2 = int64_t(std::floor(double(W) * sw));
+    int64_t H2 = scaledSize(H, sh), W2 = scaledSize(W, sw);
     Shape os = x.shape;
     os[os.size() - 2] = H2;
     os.back() = W2;
@@ -142,7 +149,7 @@ void opUpsampleBilinear(OpContext& c) {
     bool alignCorners = c.boolArg("align_corners", true);
     bool halfPixel = c.boolArg("half_pixel_centers", !alignCorners);
     int64_t H = x.shape[x.shape.size() - 2], W = x.shape.back();
-    int64_t H2 = int64_t(std::floor(double(H) * sh)), W2 = int64_t(std::floor(double(W) * sw));
+    int64_t H2 = scaledSize(H, sh), W2 = scaledSize(W, sw);
     auto source = [&](int64_t i, int64_t inN, int64_t outN) {
         double src;
         if (alignCorners) {
@@ -181,6 +188,7 @@ void opUpsampleBilinear(OpContext& c) {
 // Source positions (in input pixels, clamped to [0, span]) of the out
 // samples along one axis whose input covers span + 1 pixels.
 std::vector<double> gridPoints(const std::string& mode, double span, int64_t out) {
+    checkTensorBytes({out}, out, sizeof(double));
     std::vector<double> g(static_cast<size_t>(out));
     double in = span + 1, n = double(out);
     for (int64_t i = 0; i < out; ++i) {
@@ -265,6 +273,7 @@ void opResizeNearest(OpContext& c) {
     for (int k = 0; k < 2; ++k) {
         int64_t axis = x.rank() - 2 + k, in = x.shape[size_t(axis)], out = targetSize(c, names[k]);
         // Output i reads input floor(i·in/out), as upsampling does.
+        checkTensorBytes({out}, out, sizeof(double));
         std::vector<double> grid(static_cast<size_t>(out));
         for (int64_t i = 0; i < out; ++i) grid[size_t(i)] = double(std::min(in - 1, i * in / out));
         y = resizeAxis(y, axis, grid, true);

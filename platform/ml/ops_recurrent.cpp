@@ -58,6 +58,15 @@ void addRecurrent(const float* h, const float* r, int64_t batch, int64_t hidden,
     gemm(false, true, batch, gates, hidden, 1.f, h, hidden, r, hidden, 1.f, g, gates);
 }
 
+// With no batch or no hidden units there is nothing to run: every result is
+// empty (the sequence [S or 1, B, H], the states [B, H]).
+bool emptyRecurrence(OpContext& c, int64_t steps, int64_t batch, int64_t hidden, size_t results) {
+    if (batch != 0 && hidden != 0) return false;
+    c.outputs.push_back(Tensor::zeros(c.outType(0), {steps, batch, hidden}));
+    for (size_t k = 1; k < std::min(c.resultCount(), results); ++k) c.outputs.push_back(Tensor::zeros(c.outType(k), {batch, hidden}));
+    return true;
+}
+
 struct Direction {
     Tensor wih, whh, bias, peephole;
 };
@@ -94,6 +103,7 @@ void opLstm(OpContext& c) {
     }
     Tensor h0 = requireShape(c.optional("initial_h"), {B, D * H}, "initial_h");
     Tensor c0 = requireShape(c.optional("initial_c"), {B, D * H}, "initial_c");
+    if (emptyRecurrence(c, sequence ? S : 1, B, D * H, 3)) return;
 
     Tensor seq = Tensor::zeros(c.outType(0), {sequence ? S : 1, B, D * H});
     Tensor hOut = Tensor::make(c.resultCount() > 1 ? c.outType(1) : ElementType::Float32, {B, D * H});
@@ -160,6 +170,7 @@ void opGru(OpContext& c) {
     bool resetAfter = c.boolArg("reset_after", false);
     Activation ra = activation(c.stringArg("recurrent_activation", "sigmoid"));
     Activation act = activation(c.stringArg("activation", "tanh"));
+    if (emptyRecurrence(c, sequence ? S : 1, B, H, 2)) return;
     std::vector<float> pre = projectInputs(x, wih, 3 * H);
     // Recurrent weights split: the r and z blocks act on h, the o block on r⊙h (or h).
     const float* Rr = whh.f();
@@ -222,6 +233,7 @@ void opRnn(OpContext& c) {
     if (dir != "forward" && dir != "reverse") throw ModelError("unknown rnn direction '" + dir + "'");
     bool sequence = c.boolArg("output_sequence", false);
     Activation act = activation(c.stringArg("activation", "tanh"));
+    if (emptyRecurrence(c, sequence ? S : 1, B, H, 2)) return;
     std::vector<float> pre = projectInputs(x, wih, H);
     Tensor seq = Tensor::zeros(c.outType(0), {sequence ? S : 1, B, H});
     std::vector<float> h(h0.f(), h0.f() + B * H), g(static_cast<size_t>(B * H));

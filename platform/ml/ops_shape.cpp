@@ -502,7 +502,7 @@ void opTile(OpContext& c) {
     Shape os = x.shape;
     for (size_t k = 0; k < os.size(); ++k) {
         if (reps[k] < 0) throw ModelError("tile reps must not be negative");
-        os[k] *= reps[k];
+        if (__builtin_mul_overflow(os[k], reps[k], &os[k])) throw ModelError("tile reps give a shape too large");
     }
     Tensor out = Tensor::make(x.type, os);
     auto st = packed(x.shape);
@@ -552,43 +552,61 @@ void opPad(OpContext& c) {
         before[r - np + k] = pad[2 * k];
         after[r - np + k] = pad[2 * k + 1];
     }
+    enum class Mode { constant, reflect, replicate };
+    if (mode != "constant" && mode != "reflect" && mode != "replicate") throw ModelError("unknown pad mode '" + mode + "'");
+    const Mode m = mode == "constant" ? Mode::constant : mode == "reflect" ? Mode::reflect : Mode::replicate;
     Shape os = x.shape;
     for (size_t d = 0; d < r; ++d) {
         if (before[d] < 0 || after[d] < 0) throw ModelError("negative padding");
-        if (mode == "reflect" && (before[d] > x.shape[d] - 1 || after[d] > x.shape[d] - 1) && (before[d] || after[d])) {
+        if (m == Mode::reflect && (before[d] > x.shape[d] - 1 || after[d] > x.shape[d] - 1) && (before[d] || after[d])) {
             throw ModelError("reflect padding must be smaller than the dimension");
         }
-        if (mode == "replicate" && (before[d] > x.shape[d] || after[d] > x.shape[d]) && (before[d] || after[d])) {
+        if (m == Mode::replicate && (before[d] > x.shape[d] || after[d] > x.shape[d]) && (before[d] || after[d])) {
             throw ModelError("replicate padding must not exceed the dimension");
         }
-        os[d] += before[d] + after[d];
+        if (__builtin_add_overflow(os[d], before[d], &os[d]) || __builtin_add_overflow(os[d], after[d], &os[d])) {
+            throw ModelError("padding of " + std::to_string(before[d]) + " and " + std::to_string(after[d]) + " is too large");
+        }
     }
-    if (mode != "constant" && mode != "reflect" && mode != "replicate") throw ModelError("unknown pad mode '" + mode + "'");
     Tensor xf = x.isFloat() ? x : x.convertedTo(ElementType::Float32);
     Tensor out = Tensor::make(x.isFloat() ? x.type : ElementType::Float32, os);
+    if (r == 0) {
+        out.f()[0] = xf.f()[0];
+        c.outputs.push_back(out.convertedTo(c.outType()));
+        return;
+    }
+    // The source index of output index q along a dimension, or -1 for the constant.
+    const auto source = [&](int64_t q, size_t d) -> int64_t {
+        int64_t p = q - before[d], dim = x.shape[d];
+        if (p >= 0 && p < dim) return p;
+        if (m == Mode::constant) return -1;
+        if (m == Mode::reflect) return p < 0 ? -p : 2 * (dim - 1) - p;
+        return p < 0 ? 0 : dim - 1;
+    };
+    // Row by row along the last dimension: the outer dimensions place the row once.
     auto st = packed(x.shape);
+    const size_t last = r - 1;
+    const int64_t width = os[last], rows = width == 0 ? 0 : out.count() / width;
     std::vector<int64_t> idx(r, 0);
-    int64_t n = out.count();
-    for (int64_t k = 0; k < n; ++k) {
+    for (int64_t row = 0; row < rows; ++row) {
+        float* dst = out.f() + row * width;
         int64_t off = 0;
         bool inside = true;
-        for (size_t d = 0; d < r; ++d) {
-            int64_t p = idx[d] - before[d], dim = x.shape[d];
-            if (p < 0 || p >= dim) {
-                if (mode == "constant") {
-                    inside = false;
-                    break;
-                }
-                if (mode == "reflect") {
-                    p = p < 0 ? -p : 2 * (dim - 1) - p;
-                } else {
-                    p = p < 0 ? 0 : dim - 1;
-                }
-            }
+        for (size_t d = 0; d < last && inside; ++d) {
+            const int64_t p = source(idx[d], d);
+            inside = p >= 0;
             off += p * st[d];
         }
-        out.f()[k] = inside ? xf.f()[off] : value;
-        for (size_t d = r; d-- > 0;) {
+        if (!inside) {
+            std::fill(dst, dst + width, value);
+        } else {
+            const float* src = xf.f() + off;
+            for (int64_t q = 0; q < width; ++q) {
+                const int64_t p = source(q, last);
+                dst[q] = p >= 0 ? src[p] : value;
+            }
+        }
+        for (size_t d = last; d-- > 0;) {
             if (++idx[d] < os[d]) break;
             idx[d] = 0;
         }

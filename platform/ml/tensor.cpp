@@ -1,6 +1,8 @@
 #include "platform/ml/tensor.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -98,6 +100,33 @@ BufferCache& bufferCache() {
 
 namespace {
 
+thread_local size_t openByteLimit = SIZE_MAX;
+
+}  // namespace
+
+TensorByteLimit::TensorByteLimit(size_t bytes) : previous_(openByteLimit) { openByteLimit = std::min(bytes, previous_); }
+
+TensorByteLimit::~TensorByteLimit() { openByteLimit = previous_; }
+
+size_t TensorByteLimit::forModel(size_t bytes) {
+    // A layer's values are within a small multiple of its weights and inputs (a dequantized
+    // 4-bit weight widens eightfold); the floor serves models of a few weights.
+    constexpr size_t floor = size_t(256) << 20, factor = 8;
+    return bytes > (SIZE_MAX - floor) / factor ? SIZE_MAX : floor + factor * bytes;
+}
+
+size_t TensorByteLimit::current() { return openByteLimit; }
+
+void checkTensorBytes(const Shape& shape, int64_t count, size_t elementBytes) {
+    if (count < 0 || size_t(count) > openByteLimit / std::max<size_t>(elementBytes, 1)) {
+        throw ModelError("a value of shape " + shapeText(shape) + " would take " +
+                         std::to_string(uint64_t(count) * elementBytes) + " bytes, more than the " +
+                         std::to_string(openByteLimit) + " the model may use for one value");
+    }
+}
+
+namespace {
+
 void allocate(Tensor& t, size_t wanted) {
     size_t bytes = std::max<size_t>(64, (wanted + 63) / 64 * 64);
     void* p;
@@ -123,11 +152,13 @@ Tensor Tensor::make(ElementType type, Shape shape) {
         if (d < 0) throw ModelError("negative dimension in shape " + shapeText(t.shape));
     }
     if (type == ElementType::String) {
+        checkTensorBytes(t.shape, t.count(), sizeof(std::string));
         t.strings = std::make_shared<std::vector<std::string>>(size_t(t.count()));
         return t;
     }
     int64_t count = t.count();
     if (count > (int64_t(1) << 34)) throw ModelError("tensor of shape " + shapeText(t.shape) + " is too large");
+    checkTensorBytes(t.shape, count, 4);
     allocate(t, size_t(count) * 4);
     return t;
 }
@@ -142,6 +173,7 @@ Tensor Tensor::makeHalf(Shape shape) {
     }
     int64_t count = t.count();
     if (count > (int64_t(1) << 34)) throw ModelError("tensor of shape " + shapeText(t.shape) + " is too large");
+    checkTensorBytes(t.shape, count, 2);
     allocate(t, size_t(count) * 2);
     return t;
 }

@@ -58,4 +58,31 @@ struct Tensor {
 // The tensor itself when it holds a floating type, else its values as fp32.
 Tensor asFloat(const Tensor& t);
 
+// The most bytes one tensor made on this thread may take while the object
+// lives. A model file can declare any shape, so a plan's constants are folded
+// and its predictions run under a limit derived from what the model brings
+// (its weights, its inputs and states): a tensor past it is refused with
+// ModelError before it is allocated. Limits nest; the smallest open one holds.
+class TensorByteLimit {
+public:
+    explicit TensorByteLimit(size_t bytes);
+    ~TensorByteLimit();
+    TensorByteLimit(const TensorByteLimit&) = delete;
+    TensorByteLimit& operator=(const TensorByteLimit&) = delete;
+
+    // The limit for a model whose weights, inputs and states take `bytes`:
+    // room for its largest layer's values with a floor for small models.
+    static size_t forModel(size_t bytes);
+    // The limit open on this thread; SIZE_MAX when none is.
+    static size_t current();
+
+private:
+    size_t previous_;
+};
+
+// Throws ModelError when `count` elements of `elementBytes` each, a tensor of
+// `shape`, would pass the open limit: for kernels that size working buffers
+// other than tensors from a model's numbers.
+void checkTensorBytes(const Shape& shape, int64_t count, size_t elementBytes);
+
 }  // namespace platform::ml

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/file_io.hpp"
 #include "platform/base/xdg_folders.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
@@ -40,12 +41,12 @@ bool isValidUtf8(const std::string& bytes) { return platform::unicode::decodeUtf
 
 // A token file's content without surrounding white space; nothing when unusable.
 std::optional<std::string> tokenFromFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    std::string token = content.str();
+    std::string token;
+    try {
+        token = platform::readTextFile(path);
+    } catch (const platform::FileError&) {
+        return std::nullopt;
+    }
     if (!isValidUtf8(token)) return std::nullopt;
     const char* blanks = " \t\r\n\v\f";
     const auto first = token.find_first_not_of(blanks);

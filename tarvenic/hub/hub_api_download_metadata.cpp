@@ -15,6 +15,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/base/file_io.hpp"
 #include "platform/base/hex_string.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -120,12 +121,15 @@ void HubApi::writeDownloadMetadata(const std::string& commitHash, const std::str
 std::optional<HubApi::LocalDownloadFileMetadata> HubApi::readDownloadMetadata(const fs::path& metadataPath) {
     if (!itemExists(metadataPath)) return std::nullopt;
 
-    std::ifstream in(metadataPath, std::ios::binary);
-    std::ostringstream content;
-    if (in) content << in.rdbuf();
-    const std::string text = content.str();
-    if (!in || in.bad() || platform::unicode::decodeUtf8Lossy(text) != text) {
-        const std::string reason = !in ? std::string(std::strerror(errno)) : "the file is not valid UTF-8 text";
+    std::string text;
+    std::optional<std::string> unreadable;
+    try {
+        text = platform::readTextFile(metadataPath);
+    } catch (const platform::FileError& error) {
+        unreadable = error.reason();
+    }
+    if (unreadable || platform::unicode::decodeUtf8Lossy(text) != text) {
+        const std::string reason = unreadable ? *unreadable : "the file is not valid UTF-8 text";
         return removeBadFile(metadataPath, "Error reading metadata file file://" + metadataPath.string() + ": " +
                                                reason + ". Removing it from disk and continuing.");
     }
@@ -150,7 +154,14 @@ std::optional<HubApi::LocalDownloadFileMetadata> HubApi::readDownloadMetadata(co
 }
 
 std::string HubApi::computeFileHash(const fs::path& file) {
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> stream(std::fopen(file.c_str(), "rb"), &std::fclose);
+    // A named pipe or a device in place of the file would never end.
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> stream(nullptr, &std::fclose);
+    try {
+        platform::FileDescriptor fd = platform::openRegularFile(file);
+        stream.reset(::fdopen(fd.get(), "rb"));
+        if (stream) fd.release();
+    } catch (const platform::FileError&) {
+    }
     if (!stream) throw HubClientError::fileNotFound(file.filename().string());
 
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);

@@ -3,12 +3,10 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include "tarvenic/config/bom_preserving_json.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
+#include "platform/base/file_io.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "tarvenic/hub/http_client.hpp"
 #include "tarvenic/hub/url_error.hpp"
@@ -26,23 +24,11 @@ std::string fileUrlText(const fs::path& path) {
     return appendingPath("file:///", fs::absolute(path).string());
 }
 
-std::string readWholeFile(const fs::path& path) {
-    if (fs::is_directory(path)) {
-        throw std::system_error(std::make_error_code(std::errc::is_a_directory), "read " + path.string());
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::system_error(errno, std::generic_category(), "read " + path.string());
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) throw std::system_error(errno, std::generic_category(), "read " + path.string());
-    return content.str();
-}
-
 std::optional<std::string> chatTemplate(const fs::path& folder) {
     const fs::path jinja = folder / "chat_template.jinja";
     if (itemExists(jinja)) {
         try {
-            std::string text = readWholeFile(jinja);
+            std::string text = platform::readTextFile(jinja);
             if (platform::unicode::decodeUtf8Lossy(text) != text) return std::nullopt;
             return text;
         } catch (const std::exception&) {
@@ -72,7 +58,7 @@ std::string capitalized(const std::string& text) {
 }  // namespace
 
 Config HubApi::configuration(const fs::path& fileURL) {
-    const std::string bytes = readWholeFile(fileURL);
+    const std::string bytes = platform::readTextFile(fileURL);
     nlohmann::json parsed;
     try {
         parsed = bomPreservingJsonObject(bytes);

@@ -139,7 +139,7 @@ private:
     static std::map<std::int64_t, std::string> loadVocabulary(const std::filesystem::path& folder) {
         const auto path = folder / Config::vocabularyFile;
         if (!std::filesystem::exists(path)) throw AsrModelsError::modelNotFound("vocab.json", path);
-        const auto text = platform::readFile(path);
+        const auto text = platform::readTextFile(path);
         std::map<std::int64_t, std::string> vocabulary;
         try {
             vocabulary = vocabularyFromJson(nlohmann::json::parse(text));

@@ -11,7 +11,7 @@
 namespace kestrune::asr {
 
 std::map<std::int64_t, std::string> readIdVocabulary(const std::filesystem::path& file) {
-    const auto document = nlohmann::json::parse(platform::readFile(file), nullptr, /*allow_exceptions=*/false);
+    const auto document = nlohmann::json::parse(platform::readTextFile(file), nullptr, /*allow_exceptions=*/false);
     const auto allStrings = [&] {
         return std::all_of(document.begin(), document.end(), [](const auto& value) { return value.is_string(); });
     };

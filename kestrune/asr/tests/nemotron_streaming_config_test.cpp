@@ -61,6 +61,24 @@ TEST_F(NemotronStreamingConfigReader, RefusesAChunkWhoseSamplesCannotBeCounted) 
         EXPECT_EQ(errorOf([&] { readConfig(json); }), "ASR processing failed: Invalid metadata.json format") << json;
 }
 
+TEST_F(NemotronStreamingConfigReader, RefusesSizesTheArraysCannotBeMadeWith) {
+    // A pre-encode cache past the encoder's mel frames would leave the chunk no frame; the probe at
+    // load then read an empty encoder output.
+    for (const auto& row : std::vector<std::pair<std::string, std::string>>{
+             {R"({"total_mel_frames": 5})", R"("pre_encode_cache" 9 is out of range)"},
+             {R"({"total_mel_frames": 8, "pre_encode_cache": 9})", R"("pre_encode_cache" 9 is out of range)"},
+             {R"({"pre_encode_cache": -1})", R"("pre_encode_cache" -1 is out of range)"},
+             {R"({"total_mel_frames": 0, "pre_encode_cache": 0})", R"("total_mel_frames" 0 is out of range)"},
+             {R"({"mel_features": 0})", R"("mel_features" 0 is out of range)"},
+             {R"({"encoder_dim": -4})", R"("encoder_dim" -4 is out of range)"},
+             {R"({"decoder_hidden": 0})", R"("decoder_hidden" 0 is out of range)"},
+             {R"({"decoder_layers": 0})", R"("decoder_layers" 0 is out of range)"}})
+        EXPECT_EQ(errorOf([&] { readConfig(row.first); }), "ASR processing failed: Invalid metadata.json format: " + row.second)
+            << row.first;
+    // A cache of every frame is the largest there is.
+    EXPECT_EQ(readConfig(R"({"total_mel_frames": 9, "pre_encode_cache": 9})").preEncodeCache, 9);
+}
+
 TEST(NemotronMultilingualStreamingConfigReader, RefusesAChunkWhoseSamplesCannotBeCounted) {
     EXPECT_EQ(NemotronMultilingualStreamingConfig::fromJsonText(R"({"chunk_mel_frames": 57646075230342348})")
                   .chunkMelFrames,

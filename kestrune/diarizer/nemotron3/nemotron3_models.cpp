@@ -38,7 +38,7 @@ const AppLogger& nemotron3ModelsLogger() {
 
 std::optional<std::string> readBytes(const fs::path& path) {
     try {
-        return platform::readFile(path);
+        return platform::readRegularFile(path);
     } catch (const std::exception&) {
         return std::nullopt;
     }

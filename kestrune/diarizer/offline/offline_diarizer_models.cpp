@@ -93,7 +93,7 @@ std::vector<double> OfflineDiarizerModels::loadPLDAPsi(const std::filesystem::pa
     }
     if (!file) throw OfflineDiarizationError::processingFailed("PLDA parameters file not found in " + root.string());
 
-    const auto document = platform::parseJson(platform::readFile(*file));
+    const auto document = platform::parseJson(platform::readTextFile(*file));
     const auto& data = objectMember(objectMember(objectMember(document, "tensors"), "psi"), "data_base64");
     if (!data.isString()) throw undecodable();
     const auto values = decodePLDAPsi(data.asString());

@@ -1,5 +1,6 @@
 // Loading the diarizer's models through the model hub (a fake hub on 127.0.0.1) and reading the
 // PLDA psi parameters.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "platform/base/base64.hpp"
 #include "platform/base/file_io.hpp"
 #include "test_support/ml/model_builder.hpp"
+#include "test_support/ml/special_files.hpp"
 
 namespace kestrune::diarizer {
 namespace {
@@ -35,7 +37,8 @@ protected:
             ModelBuilder builder(name);
             auto& main = builder.function("main");
             main.input("x", {"fp32", {1, 4}});
-            main.op("mul", {{"x", var("x")}, {"y", f32(2.0)}}, {"fp32", {1, 4}}, "y");
+            const auto twos = main.constant("twos", {"fp32", {3, 4}}, std::vector<double>(12, 2.0));  // a weight file
+            main.op("mul", {{"x", var("x")}, {"y", var(twos)}}, {"fp32", {3, 4}}, "y");
             main.output("y");
             const fs::path written = builder.write(temp.path() / "built");
             for (const auto& entry : fs::recursive_directory_iterator(written)) {
@@ -106,6 +109,47 @@ TEST_F(OfflineDiarizerModelsTest, OfflineWithoutTheFolderFailsWithoutPurging) {
     EXPECT_FALSE(std::any_of(messages.begin(), messages.end(),
                              [](const std::string& m) { return m.find("deleted") != std::string::npos; }));
 }
+
+struct DiarizerSpecialFileCase {
+    const char* file;  // in the cached repository
+    SpecialFile kind;
+};
+
+class OfflineDiarizerModelsSpecialFiles : public OfflineDiarizerModelsTest,
+                                          public ::testing::WithParamInterface<DiarizerSpecialFileCase> {};
+
+// A named pipe or a link to /dev/zero in place of a cached model's file fails the first load with
+// an error naming the file, instead of waiting on the pipe or reading without end; the cache is
+// then downloaded again.
+TEST_P(OfflineDiarizerModelsSpecialFiles, FailTheFirstLoadAndAreDownloadedAgain) {
+    const auto& c = GetParam();
+    OfflineDiarizerModels::load(root);
+    replaceWithSpecialFile(folder / c.file, c.kind);
+    const auto models = OfflineDiarizerModels::load(root);
+    EXPECT_TRUE(models.segmentationModel && models.embeddingModel && models.pldaRhoModel && models.fbankModel);
+    const auto messages = captured.log().messages();
+    const auto first = std::find_if(messages.begin(), messages.end(),
+                                    [](const std::string& m) { return m.starts_with("First load failed: "); });
+    ASSERT_NE(first, messages.end());
+    EXPECT_THAT(*first, ::testing::HasSubstr(fs::path(c.file).filename().string()));
+    EXPECT_THAT(*first, ::testing::HasSubstr(refusal(c.file, c.kind)));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / c.file)));
+}
+
+std::vector<DiarizerSpecialFileCase> diarizerSpecialFileCases() {
+    std::vector<DiarizerSpecialFileCase> out;
+    for (const SpecialFile kind : specialFiles) {
+        for (const char* file : {"Segmentation.mlmodelc/model.mil", "Embedding.mlmodelc/metadata.json",
+                                 "PldaRho.mlmodelc/weights/weight.bin"})
+            out.push_back({file, kind});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OfflineDiarizerModelsSpecialFiles, ::testing::ValuesIn(diarizerSpecialFileCases()),
+                         [](const ::testing::TestParamInfo<DiarizerSpecialFileCase>& info) {
+                             return caseName("OfflineDiarizer", info.param.file, info.param.kind);
+                         });
 
 TEST(OfflineDiarizerModelsPsi, ReadsTheFirstParametersFileFound) {
     platform::TemporaryFolder scratch("kestrune-psi-");

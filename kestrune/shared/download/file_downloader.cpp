@@ -31,11 +31,11 @@ RetryPolicy::Sleep& installedSleep() {
 
 // The validator file's text, trimmed; nothing when it cannot be read as UTF-8 text.
 std::optional<std::string> readValidator(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) return std::nullopt;
-    return std::string(trimmingWhitespaceAndNewlines(text));
+    try {
+        return std::string(trimmingWhitespaceAndNewlines(platform::readTextFile(file)));
+    } catch (const platform::FileError&) {
+        return std::nullopt;
+    }
 }
 
 void removeQuietly(const fs::path& file) {

@@ -130,10 +130,12 @@ void ModelCache::verifyModelsPresent(const fs::path& folder, const Names& models
 }
 
 std::optional<std::string> ModelCache::cachedRevision(const fs::path& folder) {
-    std::ifstream in(folder / revisionMarker, std::ios::binary);
-    if (!in) return "main";
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return "main";
+    std::string bytes;
+    try {
+        bytes = platform::readTextFile(folder / revisionMarker);
+    } catch (const platform::FileError&) {
+        return "main";
+    }
     if (platform::unicode::decodeUtf8Lossy(bytes) != bytes) return std::nullopt;
     return std::string(trimmingWhitespaceAndNewlines(bytes));
 }

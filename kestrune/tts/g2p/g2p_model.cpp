@@ -74,7 +74,7 @@ void G2PModel::loadIfNeeded() {
         throw G2PModelError::vocabLoadFailed(std::string(ModelNames::G2P::vocabularyFile) + " not found at " +
                                              vocabularyFile.string());
     }
-    const nlohmann::json document = nlohmann::json::parse(platform::readFile(vocabularyFile));
+    const nlohmann::json document = nlohmann::json::parse(platform::readTextFile(vocabularyFile));
     if (!document.is_object() || !isObjectOf(document, "grapheme_to_id", &nlohmann::json::is_number_integer) ||
         !isObjectOf(document, "id_to_phoneme", &nlohmann::json::is_string)) {
         throw G2PModelError::vocabLoadFailed("invalid JSON structure");

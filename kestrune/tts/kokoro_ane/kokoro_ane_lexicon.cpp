@@ -18,7 +18,7 @@ std::string joined(const std::vector<std::string>& tokens) {
 KokoroAneLexicon KokoroAneLexicon::load(const std::filesystem::path& file) {
     KokoroAneLexicon lexicon;
     try {
-        const nlohmann::json document = parseLexiconDocument(platform::readFile(file));
+        const nlohmann::json document = parseLexiconDocument(platform::readTextFile(file));
         readWordTokens(document, "lower", true, [&](const std::string& word, std::vector<std::string> tokens) {
             lexicon.lower.emplace(word, joined(tokens));
         });

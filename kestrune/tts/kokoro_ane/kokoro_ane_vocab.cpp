@@ -36,7 +36,7 @@ KokoroAneVocab::KokoroAneVocab(std::unordered_map<std::string, std::int32_t> map
 
 KokoroAneVocab KokoroAneVocab::load(const std::filesystem::path& file) {
     if (!itemExists(file)) throw KokoroAneError::vocabMissing(file);
-    const nlohmann::json document = nlohmann::json::parse(platform::readFile(file));
+    const nlohmann::json document = nlohmann::json::parse(platform::readTextFile(file));
     if (!document.is_object()) throw KokoroAneError::vocabParseFailed(file, "expected top-level JSON object");
     std::unordered_map<std::string, std::int32_t> map;
     map.reserve(document.size());

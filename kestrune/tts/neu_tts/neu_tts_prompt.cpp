@@ -30,7 +30,7 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 }  // namespace
 
 SpeakerReference SpeakerReference::load(const std::filesystem::path& url) {
-    const auto json = nlohmann::json::parse(platform::readFile(url));
+    const auto json = nlohmann::json::parse(platform::readTextFile(url));
     SpeakerReference reference;
     const auto& codes = json.at("codes");
     if (!codes.is_array()) {

@@ -168,7 +168,7 @@ void PocketTtsVoiceCloner::saveVoice(const PocketTtsVoiceData& voice, const fs::
 }
 
 PocketTtsVoiceData PocketTtsVoiceCloner::loadVoice(const fs::path& file) {
-    const std::string bytes = platform::readFile(file);
+    const std::string bytes = platform::readRegularFile(file);
     const auto size = int64_t(bytes.size());
     const int64_t values = size / 4;
     if (size < 4 || values % PocketTtsConstants::embeddingDim != 0) {

@@ -30,7 +30,7 @@ void LexiconAssetCache::ensureLoaded(const std::filesystem::path& kokoroDirector
     }
     Lexicon lower, caseSensitive;
     try {
-        const nlohmann::json document = parseLexiconDocument(platform::readFile(file));
+        const nlohmann::json document = parseLexiconDocument(platform::readTextFile(file));
         lower = decodeFiltered(document, "lower", allowedTokens);
         caseSensitive = decodeFiltered(document, "caseSensitive", allowedTokens);
     } catch (const std::exception& error) {

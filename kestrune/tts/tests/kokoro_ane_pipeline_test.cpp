@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "platform/base/system_version.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
+#include "test_support/ml/special_files.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -325,6 +327,58 @@ TEST_F(KokoroAnePipelineTest, AMissingSpanishLexiconIsRetriedOnlyAfterFiveMinute
     EXPECT_EQ(logCount("Loaded Spanish lexicon (1 exceptions)"), 2);
     EXPECT_EQ(hub.requests().size(), 2u);
 }
+
+}  // namespace
+}  // namespace kestrune::tts
+
+namespace kestrune::tts {
+namespace {
+
+struct KokoroSpecialFileCase {
+    const char* file;  // in the repository folder
+    test_support::ml::SpecialFile kind;
+    bool repaired;  // the cache is taken for one of an older compiler and downloaded again
+};
+
+class KokoroAneSpecialFiles : public kestrune::testing::HubFixture,
+                              public ::testing::WithParamInterface<KokoroSpecialFileCase> {};
+
+// A named pipe or a link to /dev/zero in place of a file of the downloaded set: the load ends in
+// an error naming the file, or downloads the set again, instead of waiting on the pipe or reading
+// without end.
+TEST_P(KokoroAneSpecialFiles, EndTheLoadInAnErrorOrADownload) {
+    const auto& c = GetParam();
+    testing::writeKokoroRepository(temp.path() / "served");
+    test_support::addFolder(hub, "Ambrevo/kokoro-82m-coreml", temp.path() / "served", "ANE/");
+    const fs::path repository = temp.path() / "models" / "kokoro-82m-coreml" / "ANE";
+    testing::writeKokoroRepository(repository);
+    test_support::ml::replaceWithSpecialFile(repository / c.file, c.kind);
+    KokoroAneModelStore store(temp.path() / "models", KokoroAneComputeUnits::cpuOnly(), KokoroAneVariant::english);
+    const std::string error = failure([&] { store.loadIfNeeded(); });
+    if (c.repaired) {
+        EXPECT_TRUE(store.isLoaded()) << error;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(repository / c.file)));
+    } else {
+        EXPECT_FALSE(store.isLoaded());
+        EXPECT_THAT(error, ::testing::HasSubstr(fs::path(c.file).filename().string()));
+        EXPECT_THAT(error, ::testing::HasSubstr(test_support::ml::refusal(c.file, c.kind)));
+    }
+}
+
+std::vector<KokoroSpecialFileCase> kokoroSpecialFileCases() {
+    std::vector<KokoroSpecialFileCase> out;
+    for (const auto kind : test_support::ml::specialFiles) {
+        out.push_back({"KokoroAlbert.mlmodelc/model.mil", kind, true});
+        out.push_back({"KokoroAlbert.mlmodelc/metadata.json", kind, false});
+        out.push_back({"vocab.json", kind, false});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KokoroAneSpecialFiles, ::testing::ValuesIn(kokoroSpecialFileCases()),
+                         [](const ::testing::TestParamInfo<KokoroSpecialFileCase>& info) {
+                             return test_support::ml::caseName("Kokoro", info.param.file, info.param.kind);
+                         });
 
 }  // namespace
 }  // namespace kestrune::tts

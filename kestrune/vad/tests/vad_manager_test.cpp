@@ -1,5 +1,6 @@
 #include "kestrune/vad/vad_manager.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
@@ -7,6 +8,8 @@
 #include "platform/audio/wav_file.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/hub/hub_folder.hpp"
+#include "test_support/ml/special_files.hpp"
 
 namespace kestrune {
 namespace {
@@ -142,6 +145,45 @@ TEST_F(VadManagerHubTest, DownloadsTheModelOnceAndLoadsIt) {
     EXPECT_TRUE(requestsFor("/resolve/").empty());
     EXPECT_GT(second.processChunk(std::vector<float>(4096, 0.5f)).probability, 0.99f);
 }
+
+struct VadSpecialFileCase {
+    const char* file;  // in the cached model
+    test_support::ml::SpecialFile kind;
+};
+
+class VadManagerSpecialFiles : public VadManagerHubTest, public ::testing::WithParamInterface<VadSpecialFileCase> {};
+
+// A named pipe or a link to /dev/zero in place of a file of the cached model fails the first load
+// with an error naming the file, instead of waiting on the pipe or reading without end; the model
+// is then downloaded again.
+TEST_P(VadManagerSpecialFiles, FailTheFirstLoadAndAreDownloadedAgain) {
+    const auto& c = GetParam();
+    const fs::path built = testing::writeVadModel(temp.path() / "built");
+    const std::string name = built.filename().string();
+    test_support::addFolder(hub, "Ambrevo/silero-vad-coreml", built, name + "/");
+    const fs::path base = temp.path() / "Kestrune";
+    const fs::path cached = base / "Models" / "silero-vad" / name;
+    testing::writeVadModel(cached.parent_path());
+    test_support::ml::replaceWithSpecialFile(cached / c.file, c.kind);
+    VadManager vad(VadConfig::defaultConfig(), base);
+    EXPECT_TRUE(vad.isAvailable());
+    const auto messages = captured.log().messages();
+    const auto first = std::find_if(messages.begin(), messages.end(),
+                                    [](const std::string& m) { return m.starts_with("First load failed: "); });
+    ASSERT_NE(first, messages.end());
+    EXPECT_THAT(*first, ::testing::HasSubstr(c.file));
+    EXPECT_THAT(*first, ::testing::HasSubstr(test_support::ml::refusal(c.file, c.kind)));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cached / c.file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, VadManagerSpecialFiles,
+                         ::testing::Values(VadSpecialFileCase{"model.mil", test_support::ml::SpecialFile::namedPipe},
+                                           VadSpecialFileCase{"model.mil", test_support::ml::SpecialFile::linkToDevZero},
+                                           VadSpecialFileCase{"metadata.json", test_support::ml::SpecialFile::namedPipe},
+                                           VadSpecialFileCase{"metadata.json", test_support::ml::SpecialFile::linkToDevZero}),
+                         [](const ::testing::TestParamInfo<VadSpecialFileCase>& info) {
+                             return test_support::ml::caseName("Vad", info.param.file, info.param.kind);
+                         });
 
 }  // namespace
 }  // namespace kestrune

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -73,6 +77,95 @@ TEST(ReadFile, MissingFileThrowsWithTheErrno) {
         FAIL() << "expected FileError";
     } catch (const FileError& error) {
         EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    }
+}
+
+struct SpecialFileCase {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+};
+
+class ReadOfASpecialFile : public ::testing::TestWithParam<SpecialFileCase> {};
+
+// Each would block the reader (a pipe without a writer) or feed it without end (a device).
+TEST_P(ReadOfASpecialFile, IsRefusedBeforeAnyRead) {
+    const auto& c = GetParam();
+    TemporaryFolder folder;
+    const fs::path file = folder.path() / "model.mil";
+    c.make(file);
+    for (const auto& read : std::vector<std::function<void()>>{[&] { readRegularFile(file); }, [&] { readTextFile(file); },
+                                                               [&] { openRegularFile(file); }}) {
+        try {
+            read();
+            ADD_FAILURE() << c.name << ": expected FileError";
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()), "couldn't read " + file.string() + ": " + c.reason) << c.name;
+            EXPECT_EQ(error.reason(), c.reason) << c.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReadOfASpecialFile,
+    ::testing::Values(
+        SpecialFileCase{"named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+                        "it is a named pipe, not a regular file"},
+        SpecialFileCase{"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+                        "it is a character device, not a regular file"},
+        SpecialFileCase{"link to a named pipe",
+                        [](const fs::path& p) {
+                            ASSERT_EQ(::mkfifo((p.string() + ".fifo").c_str(), 0600), 0);
+                            fs::create_symlink(p.string() + ".fifo", p);
+                        },
+                        "it is a named pipe, not a regular file"},
+        SpecialFileCase{"folder", [](const fs::path& p) { fs::create_directory(p); }, "it is a folder, not a regular file"},
+        SpecialFileCase{"socket",
+                        [](const fs::path& p) {
+                            sockaddr_un address{};
+                            address.sun_family = AF_UNIX;
+                            ASSERT_LT(p.string().size(), sizeof address.sun_path);
+                            std::strcpy(address.sun_path, p.c_str());
+                            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                            ASSERT_GE(fd, 0);
+                            ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+                            ::close(fd);
+                        },
+                        // A socket cannot be opened at all.
+                        "No such device or address"}));
+
+TEST(ReadFile, RefusesAFileLargerThanItsBoundWithoutReadingIt) {
+    TemporaryFolder folder;
+    const fs::path file = folder.path() / "tokenizer.json";
+    writeFileAtomically(file, "0123456789");
+    EXPECT_EQ(readRegularFile(file, 10), "0123456789");
+    try {
+        readRegularFile(file, 9);
+        FAIL() << "expected FileError";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.code(), std::errc::file_too_large);
+        EXPECT_EQ(error.reason(), "it holds 10 bytes, more than the 9 it may");
+    }
+    // A sparse text file past the bound takes no room on disk and is never read.
+    const fs::path huge = folder.path() / "vocab.json";
+    writeFileAtomically(huge, "");
+    fs::resize_file(huge, textFileLimit + 1);
+    try {
+        readTextFile(huge);
+        FAIL() << "expected FileError";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.code(), std::errc::file_too_large);
+    }
+}
+
+TEST(ReadFile, ReadsFilesWhoseSizeSaysNothing) {
+    // The kernel's files report no size: the bound still holds while they are read.
+    EXPECT_NE(readTextFile("/proc/self/status").find("Name:"), std::string::npos);
+    try {
+        readRegularFile("/proc/self/status", 4);
+        FAIL() << "expected FileError";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.code(), std::errc::file_too_large);
     }
 }
 

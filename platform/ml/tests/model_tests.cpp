@@ -271,6 +271,25 @@ TEST(ModelLoading, StatefulAccumulatorPersistsAcrossCalls) {
     EXPECT_THROW(model->prediction(DictionaryFeatureProvider{{"x", floats({1, 4}, {1, 1, 1, 1})}}), ModelError);
 }
 
+TEST(ModelLoading, AStateOpReadsItsStateWhateverItsOtherArgumentsAreCalled) {
+    // Attributes are arguments too: one named "state" that is no state handle is not read as one.
+    TempDir dir;
+    ModelBuilder b("Acc");
+    auto& f = b.function();
+    f.state("acc", {"fp32", {1, 2}});
+    f.input("x", {"fp32", {1, 2}});
+    f.op("read_state", {{"input", var("acc")}, {"state", str("old")}}, {"fp32", {1, 2}}, "old");
+    f.op("add", {{"x", var("old")}, {"y", var("x")}}, {"fp32", {1, 2}}, "y");
+    f.ops("write_state", {{"input", var("acc")}, {"data", var("y")}, {"state", str("write")}}, {});
+    f.output("y");
+    auto model = Model::load(b.write(dir.path()));
+    auto state = model->makeState();
+    for (double expected : {3.0, 6.0}) {
+        auto y = output(model->prediction(DictionaryFeatureProvider{{"x", floats({1, 2}, {3, 3})}}, *state), "y");
+        EXPECT_EQ(y.value(1), expected);
+    }
+}
+
 TEST(ModelLoading, MultiFunctionModelSelectsByNameAndSharesWeights) {
     TempDir dir;
     ModelBuilder b("Multi");

@@ -80,6 +80,15 @@ TEST(MultiArray, UnfilledArraysOwnAnAlignedPackedBlock) {
     EXPECT_THROW(MultiArray::unfilled({2, -1}, MultiArrayDataType::Float32), ModelError);
 }
 
+TEST(MultiArray, EmptyArraysGiveNoValues) {
+    for (const auto type : {MultiArrayDataType::Float32, MultiArrayDataType::Float16, MultiArrayDataType::Int32}) {
+        const MultiArray empty({1, 0, 3}, type);
+        EXPECT_TRUE(empty.toFloats().empty());
+        const MultiArray copy = empty.clone();
+        EXPECT_EQ(copy.shape(), (std::vector<int64_t>{1, 0, 3}));
+    }
+}
+
 TEST(MultiArray, TypedAccessIsCheckedAgainstTheType) {
     MultiArray a({4}, MultiArrayDataType::Float16);
     EXPECT_NO_THROW(a.data<Float16>());

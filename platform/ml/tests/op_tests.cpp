@@ -238,6 +238,12 @@ INSTANTIATE_TEST_SUITE_P(
                {3, 2, 1, 2, 3, 2, 1}},
         OpCase{"PadReplicateRepeatsEdge", "pad", {X({3}, {1, 2, 3})}, {{"pad", i32s({3, 1})}, {"mode", str("replicate")}}, F({7}),
                {1, 1, 1, 1, 2, 3, 3}},
+        OpCase{"PadConstantOuterRows", "pad", {X({2, 2}, {1, 2, 3, 4})}, {{"pad", i32s({1, 0, 0, 1})}, {"constant_val", f32(9)}},
+               F({3, 3}), {9, 9, 9, 1, 2, 9, 3, 4, 9}},
+        OpCase{"PadReflectBothDims", "pad", {X({2, 3}, {1, 2, 3, 4, 5, 6})}, {{"pad", i32s({1, 0, 1, 1})}, {"mode", str("reflect")}},
+               F({3, 5}), {5, 4, 5, 6, 5, 2, 1, 2, 3, 2, 5, 4, 5, 6, 5}},
+        OpCase{"PadReplicateBothDims", "pad", {X({2, 2}, {1, 2, 3, 4})}, {{"pad", i32s({0, 2, 1, 0})}, {"mode", str("replicate")}},
+               F({4, 3}), {1, 1, 2, 3, 3, 4, 3, 3, 4, 3, 3, 4}},
         OpCase{"PixelShuffle", "pixel_shuffle", {X({1, 4, 1, 1}, {1, 2, 3, 4})}, {{"upscale_factor", i32(2)}}, F({1, 1, 2, 2}),
                {1, 2, 3, 4}},
         OpCase{"PixelShuffleTwoChannels", "pixel_shuffle", {X({1, 8, 1, 1}, {1, 2, 3, 4, 5, 6, 7, 8})}, {{"upscale_factor", i32(2)}},
@@ -395,6 +401,25 @@ TEST(Reshape, AnInputReadLaterStaysAsItWas) {
     EXPECT_EQ(r.toFloats(), (std::vector<float>{1, 0, 3, 0, 5, 0}));
     EXPECT_EQ(z.shape(), (std::vector<int64_t>{2, 3}));
     EXPECT_EQ(z.toFloats(), (std::vector<float>{2, 1, 4, 1, 6, 1}));
+}
+
+TEST(SingleOp, RecurrencesOverAnEmptyBatchGiveEmptyResults) {
+    const std::vector<double> gates(16, 0.5);  // lstm [4H, I] with H = I = 2, and [4H, H]
+    const auto lstm = runOp("lstm", {X({3, 0, 2}, {})},
+                            {{"weight_ih", tensor({"fp32", {8, 2}}, gates)}, {"weight_hh", tensor({"fp32", {8, 2}}, gates)},
+                             {"output_sequence", boolean(true)}},
+                            {{"o", F({3, 0, 2})}, {"h", F({0, 2})}, {"c", F({0, 2})}});
+    EXPECT_EQ(lstm[0].shape, (std::vector<int64_t>{3, 0, 2}));
+    EXPECT_EQ(lstm[2].shape, (std::vector<int64_t>{0, 2}));
+    const std::vector<double> six(12, 0.5);  // gru [3H, I] and [3H, H]
+    const auto gru = runOp("gru", {X({2, 0, 2}, {})},
+                           {{"weight_ih", tensor({"fp32", {6, 2}}, six)}, {"weight_hh", tensor({"fp32", {6, 2}}, six)}},
+                           {{"o", F({1, 0, 2})}, {"h", F({0, 2})}});
+    EXPECT_EQ(gru[1].shape, (std::vector<int64_t>{0, 2}));
+    const auto rnn = runOp1("rnn", {X({2, 0, 2}, {})},
+                            {{"weight_ih", tensor({"fp32", {2, 2}}, {1, 0, 0, 1})}, {"weight_hh", tensor({"fp32", {2, 2}}, {1, 0, 0, 1})}},
+                            F({1, 0, 2}));
+    EXPECT_TRUE(rnn.values.empty());
 }
 
 TEST(SingleOp, RuntimeFaultsAreErrorsNotCrashes) {

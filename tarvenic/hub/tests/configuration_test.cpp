@@ -5,6 +5,7 @@
 #include "tarvenic/hub/language_model_configuration_from_hub.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
+#include "test_support/ml/special_files.hpp"
 
 namespace tarvenic::hub {
 namespace {
@@ -76,6 +77,23 @@ TEST_F(FolderConfiguration, FolderInPlaceOfAFileIsAFileSystemError) {
     const auto error = failure([&] { load().tokenizerData(); });
     EXPECT_EQ(error.code(), HubClientError::Code::fileSystemError);
     EXPECT_EQ(std::string(error.what()).rfind("File system error: ", 0), 0u);
+}
+
+TEST_F(FolderConfiguration, SpecialFilesAreFileSystemErrorsNamingTheFile) {
+    using test_support::ml::SpecialFile;
+    for (const char* name : {"config.json", "tokenizer.json", "tokenizer_config.json"}) {
+        for (const SpecialFile kind : test_support::ml::specialFiles) {
+            for (const char* each : {"config.json", "tokenizer.json", "tokenizer_config.json"}) put(each, "{}");
+            test_support::ml::replaceWithSpecialFile(folder.path() / name, kind);
+            const auto error = failure([&] { load().tokenizerData(); });
+            const std::string where = std::string(name) + " as " + test_support::ml::name(kind);
+            EXPECT_EQ(error.code(), HubClientError::Code::fileSystemError) << where;
+            EXPECT_EQ(std::string(error.what()), "File system error: couldn't read " + (folder.path() / name).string() +
+                                                     ": " + test_support::ml::refusal(name, kind))
+                << where;
+            fs::remove(folder.path() / name);
+        }
+    }
 }
 
 TEST_F(FolderConfiguration, JinjaTemplateWinsOverJsonAndTheFile) {

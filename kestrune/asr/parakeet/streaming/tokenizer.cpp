@@ -11,7 +11,7 @@
 namespace kestrune::asr {
 
 Tokenizer::Tokenizer(const std::filesystem::path& vocabPath) {
-    const nlohmann::json json = nlohmann::json::parse(platform::readFile(vocabPath));
+    const nlohmann::json json = nlohmann::json::parse(platform::readTextFile(vocabPath));
     vocab_ = json.get<std::map<std::string, std::string>>();
     for (const auto& [name, piece] : vocab_) {
         if (const auto id = parseStrictInteger(name)) idToToken_[*id] = piece;

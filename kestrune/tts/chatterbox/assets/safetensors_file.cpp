@@ -30,7 +30,7 @@ std::optional<std::vector<int64_t>> integers(const nlohmann::json& value) {
 }  // namespace
 
 SafetensorsFile::SafetensorsFile(const std::filesystem::path& url)
-    : SafetensorsFile(platform::readFile(url), url.filename().string()) {}
+    : SafetensorsFile(platform::readRegularFile(url), url.filename().string()) {}
 
 SafetensorsFile::SafetensorsFile(std::string data, const std::string& fileName) : data_(std::move(data)) {
     const auto header = readSafetensorsHeader(data_, [&](SafetensorsHeaderProblem problem, uint64_t) {

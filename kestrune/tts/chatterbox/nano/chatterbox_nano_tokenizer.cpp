@@ -15,7 +15,7 @@ namespace {
 // A JSON object of token to integer id, as the vocabulary and added-tokens files hold.
 std::vector<std::pair<std::string, int64_t>> readIdMap(const std::filesystem::path& url) {
     const std::string name = url.filename().string();
-    const auto json = nlohmann::json::parse(platform::readFile(url));
+    const auto json = nlohmann::json::parse(platform::readTextFile(url));
     if (!json.is_object()) throw ChatterboxError::malformedAsset(name + ": not an object");
     std::vector<std::pair<std::string, int64_t>> entries;
     for (const auto& [key, value] : json.items()) {
@@ -34,7 +34,7 @@ ChatterboxNanoTokenizer::ChatterboxNanoTokenizer(const std::filesystem::path& vo
     : splitRegex_(splitPattern) {
     for (auto& [token, id] : readIdMap(vocabURL)) vocab_[token] = id;
 
-    const std::string merges = platform::readFile(mergesURL);
+    const std::string merges = platform::readTextFile(mergesURL);
     int64_t rank = 0;
     for (size_t start = 0; start <= merges.size();) {
         size_t end = merges.find('\n', start);

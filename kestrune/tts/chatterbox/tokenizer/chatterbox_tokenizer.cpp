@@ -99,7 +99,7 @@ std::vector<BpeSegment> splitAddedTokens(std::string_view text, const std::vecto
 
 ChatterboxTokenizer::ChatterboxTokenizer(const std::filesystem::path& tokenizerJsonURL)
     : splitRegex_(R"([\w]+|[^\w\s]+)") {
-    const auto json = nlohmann::json::parse(platform::readFile(tokenizerJsonURL));
+    const auto json = nlohmann::json::parse(platform::readTextFile(tokenizerJsonURL));
     if (!json.is_object() || !json.contains("model") || !json["model"].is_object() ||
         !json["model"].contains("vocab") || !json["model"]["vocab"].is_object()) {
         throw ChatterboxError::malformedAsset("tokenizer json missing model.vocab");

@@ -29,7 +29,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 bool KokoroAneModelCompatibility::hasFlexibleShapeInformation(const fs::path& bundle) {
     try {
-        return platform::readFile(bundle / "model.mil").find(marker) != std::string::npos;
+        return platform::readTextFile(bundle / "model.mil").find(marker) != std::string::npos;
     } catch (const std::exception&) {
         return false;
     }

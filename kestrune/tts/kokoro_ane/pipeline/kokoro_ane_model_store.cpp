@@ -189,7 +189,7 @@ std::shared_ptr<const MandarinG2pwModel> KokoroAneModelStore::loadG2pwIfAvailabl
     if (!folder) return nullptr;
     try {
         MandarinBertTokenizer tokenizer = MandarinBertTokenizer::load(*folder / KokoroAneConstants::g2pwVocabFile);
-        MandarinPolyphoneCatalog catalog(platform::readFile(*folder / KokoroAneConstants::g2pwPolyphonicCharsFile));
+        MandarinPolyphoneCatalog catalog(platform::readTextFile(*folder / KokoroAneConstants::g2pwPolyphonicCharsFile));
         platform::ml::ModelConfiguration configuration;
         configuration.computeUnits = platform::ml::ComputeUnits::cpuAndNeuralEngine;
         auto model = platform::ml::Model::load(*folder / KokoroAneConstants::g2pwModelBundle, configuration);

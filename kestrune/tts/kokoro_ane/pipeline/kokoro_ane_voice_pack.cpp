@@ -29,7 +29,7 @@ KokoroAneVoicePack KokoroAneVoicePack::load(const std::filesystem::path& file) {
     if (!itemExists(file)) {
         throw KokoroAneError::voicePackMissing(file);
     }
-    const std::string bytes = platform::readFile(file);
+    const std::string bytes = platform::readRegularFile(file);
     if (bytes.size() % 4 != 0) {
         throw KokoroAneError::invalidVoicePack("file size " + std::to_string(bytes.size()) +
                                                " is not a multiple of sizeof(Float)=4");

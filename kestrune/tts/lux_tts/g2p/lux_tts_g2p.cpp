@@ -1,6 +1,5 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
@@ -9,6 +8,7 @@
 #include "kestrune/tts/lux_tts/g2p/raw_deflate.hpp"
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
 #include "kestrune/tts/shared/nfc_text.hpp"
+#include "platform/base/file_io.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -21,13 +21,14 @@ using nlohmann::json;
 std::mutex folderLock;
 std::optional<fs::path> configuredFolder;
 
-std::string readWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw fs::filesystem_error("cannot read", path, std::make_error_code(std::errc::no_such_file_or_directory));
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+// The file's bytes; an unreadable one (missing, a named pipe, a device) throws filesystem_error.
+std::string readWholeFile(const fs::path& path, std::size_t maxBytes) {
+    try {
+        return platform::readRegularFile(path, maxBytes);
+    } catch (const platform::FileError& error) {
+        const bool plain = error.reason() == error.code().message();
+        throw fs::filesystem_error(plain ? "cannot read" : "cannot read, " + error.reason(), path, error.code());
+    }
 }
 
 std::vector<std::string_view> splitTabs(std::string_view line) {
@@ -119,7 +120,7 @@ LuxTtsG2p::LuxTtsG2p() {
 
 LuxTtsG2p::LuxTtsG2p(const fs::path& lexiconPath, const fs::path& auxPath) {
     auto tables = std::make_shared<Tables>();
-    const std::string text = raw_deflate::inflate(readWholeFile(lexiconPath));
+    const std::string text = raw_deflate::inflate(readWholeFile(lexiconPath, SIZE_MAX));
     if (!platform::unicode::isValidUtf8(text)) throw LuxTtsError::tokenizerFailed("lexicon is not UTF-8");
     tables->entries.reserve(140'000);
     for (std::size_t from = 0; from < text.size();) {
@@ -135,7 +136,7 @@ LuxTtsG2p::LuxTtsG2p(const fs::path& lexiconPath, const fs::path& auxPath) {
         tables->entries.insert_or_assign(nfcText(fields[0]), std::move(row));
     }
 
-    const json aux = json::parse(readWholeFile(auxPath));
+    const json aux = json::parse(readWholeFile(auxPath, platform::textFileLimit));
     if (!wellFormedAux(aux)) throw LuxTtsError::tokenizerFailed("malformed G2P aux JSON");
 
     for (const auto& [key, value] : aux["phrases"].items()) {

@@ -21,7 +21,7 @@ const AppLogger& luxTtsTokenizerLogger() {
 LuxTtsTokenizer::LuxTtsTokenizer(const std::filesystem::path& tokensFile) {
     std::string text;
     try {
-        text = platform::readFile(tokensFile);
+        text = platform::readTextFile(tokensFile);
     } catch (const platform::FileError& error) {
         throw LuxTtsError::tokenizerFailed("cannot read " + tokensFile.string() + ": " + error.code().message());
     }

@@ -11,7 +11,7 @@ namespace kestrune::tts {
 namespace {
 
 nlohmann::json readDescription(const std::filesystem::path& url) {
-    auto json = nlohmann::json::parse(platform::readFile(url));
+    auto json = nlohmann::json::parse(platform::readTextFile(url));
     if (!json.is_object()) throw NeuTtsBpeTokenizer::TokenizerError::malformedTokenizerJson("root is not an object");
     const auto model = json.find("model");
     if (model == json.end() || !model->is_object() || !model->contains("vocab") || !(*model)["vocab"].is_object()) {

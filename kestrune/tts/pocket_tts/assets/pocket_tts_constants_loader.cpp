@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/safetensors_header.hpp"
+#include "platform/base/file_io.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -27,14 +26,6 @@ const AppLogger& pocketTtsConstantsLoaderLogger() {
     return l;
 }
 
-std::string readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw fs::filesystem_error("cannot open file", path, std::error_code(errno, std::generic_category()));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw fs::filesystem_error("cannot read file", path, std::error_code(EIO, std::generic_category()));
-    return bytes;
-}
-
 std::vector<float> floatsOf(std::string_view bytes, size_t count) {
     std::vector<float> values(count);
     std::memcpy(values.data(), bytes.data(), count * 4);
@@ -45,7 +36,7 @@ enum class CountRule { exactly, wholeRows };
 
 std::vector<float> readFloatFile(const fs::path& path, const std::string& name, CountRule rule, int64_t expected) {
     if (!fs::exists(path)) throw LoadError::fileNotFound(name);
-    std::string bytes = readWhole(path);
+    std::string bytes = platform::readRegularFile(path);
     int64_t n = int64_t(bytes.size() / 4);
     bool ok = rule == CountRule::exactly ? n == expected : (n > 0 && n % expected == 0);
     if (!ok) throw LoadError::invalidSize(name, expected, n);
@@ -154,7 +145,7 @@ std::optional<int64_t> layerIndex(std::string_view text) {
 
 PocketTtsVoiceCacheSnapshot loadVoiceSnapshot(const fs::path& file, const std::string& voiceName) {
     const std::string V = voiceName + ".safetensors: ";
-    std::string bytes = readWhole(file);
+    std::string bytes = platform::readRegularFile(file);
     auto tensors = parseSafetensors(bytes, voiceName);
     std::map<int64_t, const SafetensorsTensor*> caches, offsets;
     const std::string prefix = "transformer.layers.";
@@ -243,7 +234,7 @@ PocketTtsConstantsBundle load(const fs::path& directory) {
     auto table = readFloatFile(c / "text_embed_table.bin", "text_embed_table", CountRule::wholeRows, 1024);
     fs::path tokenizerPath = c / "tokenizer.model";
     if (!fs::exists(tokenizerPath)) throw LoadError::fileNotFound("tokenizer.model");
-    std::string model = readWhole(tokenizerPath);
+    std::string model = platform::readRegularFile(tokenizerPath);
     std::optional<SentencePieceTokenizer> tokenizer;
     try {
         tokenizer.emplace(model);

@@ -1,8 +1,8 @@
 #include <cstring>
-#include <fstream>
 
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
+#include "platform/base/file_io.hpp"
 
 namespace kestrune::tts {
 
@@ -10,14 +10,6 @@ namespace {
 
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
-
-std::string readWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::filesystem::filesystem_error("cannot open file", path, std::error_code(errno, std::generic_category()));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::filesystem::filesystem_error("cannot read file", path, std::error_code(EIO, std::generic_category()));
-    return bytes;
-}
 
 std::optional<MultiArray> output(const platform::ml::FeatureProvider& outputs, const std::string& name) {
     auto value = outputs.featureValue(name);
@@ -37,7 +29,7 @@ PocketTtsSynthesizer::MimiState PocketTtsSynthesizer::loadMimiInitialState(const
         int64_t n = array.count();
         auto file = folder / (name + ".bin");
         if (n > 0 && std::filesystem::exists(file)) {
-            std::string bytes = readWhole(file);
+            std::string bytes = platform::readRegularFile(file);
             // A file of any other length leaves the tensor at zero.
             if (int64_t(bytes.size()) == 4 * n) std::memcpy(array.dataPointer(), bytes.data(), bytes.size());
         }

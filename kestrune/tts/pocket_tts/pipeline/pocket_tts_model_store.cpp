@@ -254,7 +254,7 @@ std::optional<PocketTtsVoiceCloner::SpeakerProjection> PocketTtsModelStore::load
 std::optional<std::vector<float>> PocketTtsModelStore::loadFloatBin(const fs::path& file, int64_t expectedCount) const {
     std::string bytes;
     try {
-        bytes = platform::readFile(file);
+        bytes = platform::readRegularFile(file);
     } catch (...) {
         return std::nullopt;
     }

@@ -1,14 +1,13 @@
 #include "kestrune/tts/supertonic3/assets/supertonic3_model_store.hpp"
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 #include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/tts/supertonic3/assets/supertonic3_resource_downloader.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
 #include "platform/base/number_description.hpp"
+#include "platform/base/file_io.hpp"
 
 namespace kestrune::tts {
 
@@ -40,11 +39,7 @@ void Supertonic3ModelStore::loadIfNeeded() {
     std::error_code probe;
     if (std::filesystem::exists(configFile, probe)) {
         try {
-            std::ifstream in(configFile, std::ios::binary);
-            if (!in) throw std::runtime_error("cannot open " + configFile.string());
-            std::ostringstream text;
-            text << in.rdbuf();
-            const Supertonic3Config decoded = Supertonic3Config::decode(text.str());
+            const Supertonic3Config decoded = Supertonic3Config::decode(platform::readTextFile(configFile));
             std::lock_guard guard(lock_);
             config_ = decoded;
         } catch (const std::exception& error) {

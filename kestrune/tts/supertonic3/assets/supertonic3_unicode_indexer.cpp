@@ -1,21 +1,23 @@
 #include "kestrune/tts/supertonic3/assets/supertonic3_unicode_indexer.hpp"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+#include "platform/base/file_io.hpp"
 
 namespace kestrune::tts {
 
 std::vector<int64_t> readSupertonic3UnicodeIndexer(const std::filesystem::path& file) {
     try {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot open " + file.string());
-        std::ostringstream text;
-        text << in.rdbuf();
-        const auto json = nlohmann::json::parse(text.str());
+        std::string text;
+        try {
+            text = platform::readTextFile(file);
+        } catch (const platform::FileError& error) {
+            const bool missing = error.code() == std::errc::no_such_file_or_directory;
+            throw std::runtime_error("cannot open " + file.string() + (missing ? "" : ": " + error.reason()));
+        }
+        const auto json = nlohmann::json::parse(text);
         if (!json.is_array()) throw std::runtime_error("unicode_indexer.json is not an array");
         std::vector<int64_t> indexer;
         indexer.reserve(json.size());

@@ -1,14 +1,12 @@
 #include "kestrune/tts/supertonic3/assets/supertonic3_voice_style.hpp"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
 #include "kestrune/tts/supertonic3/assets/supertonic3_json_member.hpp"
+#include "platform/base/file_io.hpp"
 
 namespace kestrune::tts {
 
@@ -80,14 +78,15 @@ std::string Supertonic3VoiceStyleData::encode() const {
 }
 
 Supertonic3VoiceStyle Supertonic3VoiceStyle::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw Supertonic3Error::voiceStyleLoadFailed(file.string(), std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw Supertonic3Error::voiceStyleLoadFailed(file.string(), "the file could not be read");
+    std::string text;
+    try {
+        text = platform::readTextFile(file);
+    } catch (const platform::FileError& e) {
+        throw Supertonic3Error::voiceStyleLoadFailed(file.string(), e.reason());
+    }
     Supertonic3VoiceStyleData data;
     try {
-        data = Supertonic3VoiceStyleData::decode(text.str());
+        data = Supertonic3VoiceStyleData::decode(text);
     } catch (const std::exception& e) {
         throw Supertonic3Error::voiceStyleLoadFailed(file.string(), std::string("decode: ") + e.what());
     }

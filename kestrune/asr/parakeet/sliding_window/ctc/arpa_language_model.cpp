@@ -7,6 +7,7 @@
 
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/strict_float.hpp"
+#include "platform/base/file_io.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -32,7 +33,7 @@ public:
         bool validUtf8 = true;
     };
 
-    explicit ARPALineReader(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "rb"), &std::fclose) {}
+    explicit ARPALineReader(const std::filesystem::path& path) : file_(open(path), &std::fclose) {}
     bool isOpen() const { return file_ != nullptr; }
 
     // Lines are taken by offset: the consumed front of the buffer is dropped only when more of
@@ -65,6 +66,18 @@ public:
 
 private:
     static constexpr std::size_t chunkSize = 65536;
+
+    // Null when the file cannot be read or is not a regular file (a pipe would never end).
+    static std::FILE* open(const std::filesystem::path& path) {
+        try {
+            platform::FileDescriptor fd = platform::openRegularFile(path);
+            std::FILE* file = ::fdopen(fd.get(), "rb");
+            if (file) fd.release();
+            return file;
+        } catch (const platform::FileError&) {
+            return nullptr;
+        }
+    }
 
     static Line finish(std::string bytes) {
         if (!platform::unicode::isValidUtf8(bytes)) return {std::move(bytes), false};

@@ -188,7 +188,7 @@ std::pair<std::string, std::vector<std::string>> CustomVocabularyContext::saniti
 
 CustomVocabularyContext CustomVocabularyContext::load(const std::filesystem::path& file) {
     const AppLogger logger("CustomVocabulary");
-    const std::string bytes = platform::readFile(file);
+    const std::string bytes = platform::readTextFile(file);
     const auto config = json::parse(withoutByteOrderMark(bytes)).get<CustomVocabularyConfig>();
 
     CustomVocabularyContext context;
@@ -220,7 +220,7 @@ CustomVocabularyContext CustomVocabularyContext::load(const std::filesystem::pat
 }
 
 CustomVocabularyContext CustomVocabularyContext::loadFromSimpleFormat(const std::filesystem::path& file) {
-    const std::string bytes = platform::readFile(file);
+    const std::string bytes = platform::readTextFile(file);
     if (!platform::unicode::isValidUtf8(bytes))
         throw std::runtime_error("The vocabulary file " + file.string() + " is not valid UTF-8 text");
     CustomVocabularyContext context;
@@ -251,7 +251,7 @@ CustomVocabularyContext CustomVocabularyContext::loadFromSimpleFormat(const std:
 }
 
 CustomVocabularyContext CustomVocabularyContext::loadVocabularyFile(const std::filesystem::path& file) {
-    const std::string bytes = platform::readFile(file);
+    const std::string bytes = platform::readTextFile(file);
     const std::string_view text = withoutByteOrderMark(bytes);
     const auto first = text.find_first_not_of(" \t\n\r");
     if (first != std::string_view::npos && text[first] == '{') return load(file);

@@ -72,7 +72,7 @@ std::map<std::int64_t, std::string> AsrModels::parseVocabulary(const fs::path& p
     }
     std::map<std::int64_t, std::string> vocabulary;
     try {
-        vocabulary = vocabularyFromJson(nlohmann::json::parse(platform::readFile(path)));
+        vocabulary = vocabularyFromJson(nlohmann::json::parse(platform::readTextFile(path)));
     } catch (const AsrModelsError&) {
         throw;
     } catch (const std::exception& error) {

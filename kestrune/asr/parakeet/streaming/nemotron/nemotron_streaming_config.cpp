@@ -26,7 +26,7 @@ std::optional<std::int64_t> integral(const nlohmann::json& value) {
 }  // namespace
 
 NemotronStreamingConfig NemotronStreamingConfig::read(const std::filesystem::path& metadataFile) {
-    const auto json = nlohmann::json::parse(platform::readFile(metadataFile));
+    const auto json = nlohmann::json::parse(platform::readTextFile(metadataFile));
     if (!json.is_object()) throw ASRError::processingFailed("Invalid metadata.json format");
     NemotronStreamingConfig config;
     const auto number = [&](const char* key, std::int64_t fallback) {
@@ -60,7 +60,26 @@ NemotronStreamingConfig NemotronStreamingConfig::read(const std::filesystem::pat
     config.decoderLayers = number("decoder_layers", 2);
     config.cacheChannelShape = shape("cache_channel_shape", {1, 24, 70, 1024});
     config.cacheTimeShape = shape("cache_time_shape", {1, 24, 1024, 8});
+    requireUsableNemotronSizes("Invalid metadata.json format", config.melFeatures, config.chunkMelFrames,
+                               config.totalMelFrames, config.preEncodeCache, config.encoderDim, config.decoderHidden,
+                               config.decoderLayers);
     return config;
+}
+
+void requireUsableNemotronSizes(const std::string& format, std::int64_t melFeatures, std::int64_t chunkMelFrames,
+                                std::int64_t totalMelFrames, std::int64_t preEncodeCache, std::int64_t encoderDim,
+                                std::int64_t decoderHidden, std::int64_t decoderLayers) {
+    const auto require = [&](bool holds, const char* key, std::int64_t value) {
+        if (!holds)
+            throw ASRError::processingFailed(format + ": \"" + key + "\" " + std::to_string(value) + " is out of range");
+    };
+    require(melFeatures >= 1, "mel_features", melFeatures);
+    require(chunkMelFrames >= 1, "chunk_mel_frames", chunkMelFrames);
+    require(totalMelFrames >= 1, "total_mel_frames", totalMelFrames);
+    require(preEncodeCache >= 0 && preEncodeCache <= totalMelFrames, "pre_encode_cache", preEncodeCache);
+    require(encoderDim >= 1, "encoder_dim", encoderDim);
+    require(decoderHidden >= 1, "decoder_hidden", decoderHidden);
+    require(decoderLayers >= 1, "decoder_layers", decoderLayers);
 }
 
 }  // namespace kestrune::asr

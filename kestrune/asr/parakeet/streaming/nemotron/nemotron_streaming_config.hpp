@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace kestrune::asr {
@@ -30,10 +31,19 @@ struct NemotronStreamingConfig {
     std::int64_t chunkSamples() const { return chunkMelFrames * 160; }
 
     // Throws the file's read or JSON error, and ASRError "Invalid metadata.json format" when the
-    // top level is not an object or a chunk's samples would not fit 64 bits.
+    // top level is not an object or a chunk's samples would not fit 64 bits, or with the key
+    // (requireUsableNemotronSizes) when a size the recognizer makes its arrays with is out of range.
     static NemotronStreamingConfig read(const std::filesystem::path& metadataFile);
 
     bool operator==(const NemotronStreamingConfig&) const = default;
 };
+
+// The sizes a Nemotron set's mel cache, encoder input and decoder state are made with: each at
+// least 1, and the pre-encode cache within the encoder's mel frames (a cache past them would leave
+// no frame of the chunk). Throws ASRError "<format>: \"<key>\" <value> is out of range" for the
+// first that is not.
+void requireUsableNemotronSizes(const std::string& format, std::int64_t melFeatures, std::int64_t chunkMelFrames,
+                                std::int64_t totalMelFrames, std::int64_t preEncodeCache, std::int64_t encoderDim,
+                                std::int64_t decoderHidden, std::int64_t decoderLayers);
 
 }  // namespace kestrune::asr

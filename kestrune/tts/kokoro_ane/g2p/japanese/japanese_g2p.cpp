@@ -15,7 +15,7 @@ bool isLineBreak(char32_t scalar) {
 }
 
 JapaneseRomanizer::WordSet loadWordList(const std::filesystem::path& file) {
-    const std::string text = platform::readFile(file);
+    const std::string text = platform::readTextFile(file);
     if (!platform::unicode::isValidUtf8(text))
         throw platform::FileError("read", file, std::make_error_code(std::errc::illegal_byte_sequence));
     return JapaneseG2P::readWordList(text);

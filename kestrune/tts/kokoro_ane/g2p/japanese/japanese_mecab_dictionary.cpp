@@ -1,11 +1,9 @@
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_mecab_dictionary.hpp"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
@@ -17,19 +15,19 @@ namespace kestrune::tts {
 class JapaneseMecabDictionary::MappedFile {
 public:
     explicit MappedFile(const std::filesystem::path& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) throw platform::FileError("read", path, std::error_code(errno, std::generic_category()));
-        struct stat status {};
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-            void* mapped = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (mapped != MAP_FAILED) {
-                mapped_ = mapped;
-                bytes_ = std::string_view(static_cast<const char*>(mapped), static_cast<std::size_t>(status.st_size));
+        {
+            const platform::FileDescriptor fd = platform::openRegularFile(path);
+            struct stat status {};
+            if (::fstat(fd.get(), &status) == 0 && status.st_size > 0) {
+                void* mapped = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd.get(), 0);
+                if (mapped != MAP_FAILED) {
+                    mapped_ = mapped;
+                    bytes_ = std::string_view(static_cast<const char*>(mapped), static_cast<std::size_t>(status.st_size));
+                }
             }
         }
-        ::close(fd);
         if (mapped_ == nullptr) {
-            copy_ = platform::readFile(path);
+            copy_ = platform::readRegularFile(path);
             bytes_ = copy_;
         }
     }

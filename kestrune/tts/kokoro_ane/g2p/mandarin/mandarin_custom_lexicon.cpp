@@ -138,7 +138,7 @@ MandarinCustomLexicon MandarinCustomLexicon::merged(const MandarinCustomLexicon&
 }
 
 MandarinCustomLexicon MandarinCustomLexicon::load(const std::filesystem::path& file) {
-    const auto bytes = platform::readFile(file);
+    const auto bytes = platform::readTextFile(file);
     if (!platform::unicode::isValidUtf8(bytes)) throw lexiconError("file is not valid UTF-8 at " + file.string());
     return parse(bytes);
 }

@@ -78,8 +78,8 @@ MandarinPinyinDict::Phrases MandarinPinyinDict::parsePhrases(std::string_view by
 
 MandarinPinyinDict MandarinPinyinDict::load(const std::filesystem::path& singlesFile,
                                             const std::filesystem::path& phrasesFile) {
-    auto singles = parseSingles(platform::readFile(singlesFile));
-    auto phrases = parsePhrases(platform::readFile(phrasesFile));
+    auto singles = parseSingles(platform::readTextFile(singlesFile));
+    auto phrases = parsePhrases(platform::readTextFile(phrasesFile));
     return MandarinPinyinDict(std::move(phrases), std::move(singles));
 }
 

@@ -46,7 +46,7 @@ MandarinBertTokenizer::Vocabulary MandarinBertTokenizer::parseVocabulary(std::st
 }
 
 MandarinBertTokenizer MandarinBertTokenizer::load(const std::filesystem::path& vocabFile) {
-    const auto text = platform::readFile(vocabFile);
+    const auto text = platform::readTextFile(vocabFile);
     if (!platform::unicode::isValidUtf8(text))
         throw platform::FileError("read", vocabFile, std::make_error_code(std::errc::illegal_byte_sequence));
     if (text.empty()) throw LoadError::emptyVocab(vocabFile);

@@ -76,9 +76,9 @@ MandarinJiebaHmmTables::MandarinJiebaHmmTables(std::string_view startData, std::
 }
 
 MandarinJiebaHmmTables MandarinJiebaHmmTables::load(const std::filesystem::path& directory) {
-    const auto start = platform::readFile(directory / "jieba_hmm_start.bin");
-    const auto trans = platform::readFile(directory / "jieba_hmm_trans.bin");
-    const auto emit = platform::readFile(directory / "jieba_hmm_emit.bin");
+    const auto start = platform::readRegularFile(directory / "jieba_hmm_start.bin");
+    const auto trans = platform::readRegularFile(directory / "jieba_hmm_trans.bin");
+    const auto emit = platform::readRegularFile(directory / "jieba_hmm_emit.bin");
     return MandarinJiebaHmmTables(start, trans, emit);
 }
 

@@ -73,7 +73,7 @@ MandarinPolyphoneCatalog::MandarinPolyphoneCatalog(std::string_view text) {
 }
 
 MandarinPolyphoneCatalog MandarinPolyphoneCatalog::load(const std::filesystem::path& file) {
-    const auto text = platform::readFile(file);
+    const auto text = platform::readTextFile(file);
     if (!platform::unicode::isValidUtf8(text))
         throw platform::FileError("read", file, std::make_error_code(std::errc::illegal_byte_sequence));
     return MandarinPolyphoneCatalog(text);

@@ -77,7 +77,7 @@ std::string lowercasedScalarByScalar(std::string_view text) {
 std::shared_ptr<const BpeTokenizer> BpeTokenizer::load(const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / "tokenizer.json";
     if (!std::filesystem::exists(file)) throw Error::fileNotFound(file);
-    return parse(platform::readFile(file));
+    return parse(platform::readTextFile(file));
 }
 
 std::shared_ptr<const BpeTokenizer> BpeTokenizer::parse(std::string_view text) {

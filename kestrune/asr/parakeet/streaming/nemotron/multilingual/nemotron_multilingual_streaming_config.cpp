@@ -46,7 +46,7 @@ std::optional<std::map<std::string, std::int64_t>> integerTable(const nlohmann::
 }  // namespace
 
 NemotronMultilingualStreamingConfig NemotronMultilingualStreamingConfig::fromFile(const std::filesystem::path& metadataPath) {
-    return fromJsonText(platform::readFile(metadataPath));
+    return fromJsonText(platform::readTextFile(metadataPath));
 }
 
 NemotronMultilingualStreamingConfig NemotronMultilingualStreamingConfig::fromJsonText(std::string_view text) {

@@ -6,6 +6,7 @@
 
 #include "kestrune/asr/parakeet/streaming/encoder_cache_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/multilingual_helpers.hpp"
+#include "kestrune/asr/parakeet/streaming/nemotron/nemotron_streaming_config.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
@@ -123,19 +124,9 @@ void StreamingNemotronMultilingualAsrManager::requireUsableConfiguration(const N
     if (!fits(config.blankIdx) || !fits(config.defaultPromptId))
         throw ASRError::processingFailed("Invalid multilingual metadata.json format");
     // The sizes the mel cache, the encoder input and the step inputs are made with.
-    const auto require = [](bool holds, const char* key, std::int64_t value) {
-        if (!holds)
-            throw ASRError::processingFailed(std::string("Invalid multilingual metadata.json format: \"") + key +
-                                             "\" " + std::to_string(value) + " is out of range");
-    };
-    require(config.melFeatures >= 1, "mel_features", config.melFeatures);
-    require(config.chunkMelFrames >= 1, "chunk_mel_frames", config.chunkMelFrames);
-    require(config.totalMelFrames >= 1, "total_mel_frames", config.totalMelFrames);
-    require(config.preEncodeCache >= 0 && config.preEncodeCache <= config.totalMelFrames, "pre_encode_cache",
-            config.preEncodeCache);
-    require(config.encoderDim >= 1, "encoder_dim", config.encoderDim);
-    require(config.decoderHidden >= 1, "decoder_hidden", config.decoderHidden);
-    require(config.decoderLayers >= 1, "decoder_layers", config.decoderLayers);
+    requireUsableNemotronSizes("Invalid multilingual metadata.json format", config.melFeatures, config.chunkMelFrames,
+                               config.totalMelFrames, config.preEncodeCache, config.encoderDim, config.decoderHidden,
+                               config.decoderLayers);
 }
 
 std::optional<std::int64_t> StreamingNemotronMultilingualAsrManager::batchedWindowSize(const ModelPointer& batched) {

@@ -136,7 +136,7 @@ bool StreamingNemotronMultilingualAsrManager::tokenizerHasCorruptBlankEntry(cons
                                                                              const fs::path& metadataPath) {
     try {
         const auto config = NemotronMultilingualStreamingConfig::fromFile(metadataPath);
-        const nlohmann::json vocabulary = nlohmann::json::parse(platform::readFile(tokenizerPath));
+        const nlohmann::json vocabulary = nlohmann::json::parse(platform::readTextFile(tokenizerPath));
         if (!vocabulary.is_object()) return false;
         for (const auto& [key, piece] : vocabulary.items())
             if (!piece.is_string()) return false;
