@@ -15,6 +15,8 @@ namespace kestrune::tts {
 // True when the text holds a letter or a number of some script (the Alphabetic property or a
 // numeric type): punctuation, symbols, emoji, controls and white space alone say nothing.
 bool hasSpeakableText(std::string_view text);
+// The words for such text, in the engines whose errors have no text of their own for it.
+inline constexpr std::string_view nothingToSpeak = "the text holds no letter or number to speak";
 
 // The fastest speaking rate any engine takes: beyond it every sound is cut to the shortest the
 // model makes, and the number is more likely a mistake than a wish.

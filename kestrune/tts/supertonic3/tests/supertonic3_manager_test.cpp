@@ -88,9 +88,9 @@ TEST_F(Supertonic3ManagerTest, RejectsTextWithNothingToSayUnsupportedLanguageAnd
     } cases[] = {
         {"   ", "zh", 0.05f, Kind::emptyText, empty},
         {"...", "en", 0.05f, Kind::emptyText, empty},
-        {"?! — … (¿)", "en", 0.05f, Kind::emptyText, empty},
-        {"😀🎉 ❤️", "en", 0.05f, Kind::emptyText, empty},
-        {"​	 *", "ko", 0.05f, Kind::emptyText, empty},
+        {"?! \u2014 \u2026 (\u00BF)", "en", 0.05f, Kind::emptyText, empty},
+        {"\U0001F600\U0001F389 \u2764\uFE0F", "en", 0.05f, Kind::emptyText, empty},
+        {"\u200B\t\u00A0*", "ko", 0.05f, Kind::emptyText, empty},
         {"Hello", "zh", 0.05f, Kind::unsupportedLanguage,
          "Supertonic3 unsupported language 'zh'. Available: en, ko, ja, ar, bg, cs, da, de, el, es, et, fi, fr, hi, hr, "
          "hu, id, it, lt, lv, nl, pl, pt, ro, ru, sk, sl, sv, tr, uk, vi, na"},
