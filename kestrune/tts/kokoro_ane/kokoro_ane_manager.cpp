@@ -11,6 +11,7 @@
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_synthesizer.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/shared/phoneme_chunker.hpp"
+#include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "platform/base/system_version.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -22,6 +23,11 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 std::string normalized(std::string_view text, std::string_view language) {
     return verbalithNormalize(text, language).value_or(std::string(text));
+}
+
+// The model divides every duration by the speed, which it takes in half precision.
+void requireSpeed(float speed) {
+    if (const auto fault = speedFault(speed)) throw KokoroAneError::inputProcessingFailed(*fault);
 }
 
 }  // namespace
@@ -195,7 +201,10 @@ KokoroAneSynthesisResult KokoroAneManager::synthesisPass(std::string_view phonem
 KokoroAneSynthesisResult KokoroAneManager::synthesizeDetailed(std::string_view text, const Voice& voice, float speed,
                                                               std::stop_token stop) {
     Lock hold(lock_);
+    requireSpeed(speed);
     auto [normalizedText, phonemeText] = resolveFrontend(text);
+    // Every front end may pass punctuation, symbols or emoji through; alone they are silence.
+    phonemeText = nonEmpty(std::move(phonemeText), text);
     const auto chunks = PhonemeChunker::chunk(phonemeText, KokoroAneConstants::maxPhonemeLength,
                                               PhonemeChunker::defaultBoundaryPunctuation(), true);
     KokoroAneSynthesisResult result;
@@ -218,6 +227,8 @@ KokoroAneSynthesisResult KokoroAneManager::synthesizeDetailed(std::string_view t
 KokoroAneSynthesisResult KokoroAneManager::synthesizeFromPhonemesDetailed(std::string_view phonemes, const Voice& voice,
                                                                           float speed) {
     Lock hold(lock_);
+    requireSpeed(speed);
+    if (!hasSpeakableText(phonemes)) throw KokoroAneError::inputProcessingFailed(std::string(nothingToSpeak));
     KokoroAneSynthesisResult result = synthesisPass(phonemes, voice, speed, {});
     result.normalizedText.reset();
     result.phonemes = std::string(phonemes);
