@@ -98,12 +98,11 @@ void writeVocoder(const std::filesystem::path& folder) {
     builder.write(folder);
 }
 
-void writeTail(const std::filesystem::path& folder, float gain) {
+void writeTail(const std::filesystem::path& folder) {
     ModelBuilder builder("KokoroTail_v2");
     auto& f = builder.function("main");
     f.input("x_pre", flexible32, row);
-    f.op("mul", {{"x", var("x_pre")}, {"y", f32(gain)}}, flexible32, "scaled");
-    f.op("expand_dims", {{"x", var("scaled")}, {"axes", i32s({2})}}, {"fp32", {1, -1, 1}}, "frames");
+    f.op("expand_dims", {{"x", var("x_pre")}, {"axes", i32s({2})}}, {"fp32", {1, -1, 1}}, "frames");
     f.op("tile", {{"x", var("frames")}, {"reps", i32s({1, 1, tinyKokoroSamplesPerFrame})}},
          {"fp32", {1, -1, tinyKokoroSamplesPerFrame}}, "audio");
     f.output("audio");
@@ -119,7 +118,8 @@ void writeKokoroStages(const std::filesystem::path& repository, const TinyKokoro
     writeProsody(repository, stages);
     writeNoise(repository);
     if (stages.withVocoder) writeVocoder(repository);
-    if (stages.withTail) writeTail(repository, stages.tailGain);
+    if (stages.withTail) writeTail(repository);
+    if (stages.withTail && stages.tailGain != 1.0f) scaleOutput(repository / "KokoroTail_v2.mlmodelc", "audio", stages.tailGain);
 }
 
 void writeKokoroRepository(const std::filesystem::path& repository, const TinyKokoroStages& stages,

@@ -111,12 +111,11 @@ std::filesystem::path writeFlowDecoder(const std::filesystem::path& dir) {
     return mb.write(dir);
 }
 
-std::filesystem::path writeMimiDecoder(const std::filesystem::path& dir, float gain) {
+std::filesystem::path writeMimiDecoder(const std::filesystem::path& dir) {
     ModelBuilder mb("MimiDecoder");
     auto& f = mb.function();
     f.input("latent", {"fp32", {1, 32}}).input("attn0_offset", {"fp32", {1}});
-    f.op("mul", {{"x", var("latent")}, {"y", f32(gain)}}, {"fp32", {1, 32}}, "scaled");
-    f.op("tile", {{"x", var("scaled")}, {"reps", i32s({1, 60})}}, {"fp32", {1, 1920}}, "tiled");
+    f.op("tile", {{"x", var("latent")}, {"reps", i32s({1, 60})}}, {"fp32", {1, 1920}}, "tiled");
     f.op("reshape", {{"x", var("tiled")}, {"shape", i32s({1, 1, 1920})}}, {"fp32", {1, 1, 1920}}, "audio");
     f.op("add", {{"x", var("attn0_offset")}, {"y", f32(1)}}, {"fp32", {1}}, "attn0_offset_next");
     f.output("audio").output("attn0_offset_next");
@@ -226,7 +225,8 @@ void writePack(const std::filesystem::path& dir, const PackOptions& options) {
               dir / (ane ? std::string("flowlm_step_ane.mlmodelc") : options.flowlmFile));
         place(writeFlowDecoder(scratch), dir / "flow_decoder_fused.mlmodelc");
     }
-    place(writeMimiDecoder(scratch, options.mimiGain), dir / "mimi_decoder.mlmodelc");
+    place(writeMimiDecoder(scratch), dir / "mimi_decoder.mlmodelc");
+    if (options.mimiGain != 1.0f) scaleOutput(dir / "mimi_decoder.mlmodelc", "audio", options.mimiGain);
     std::filesystem::remove_all(scratch);
     const auto constants = dir / "constants_bin";
     writeBytes(constants / "bos_emb.bin", floats(32, 0.5f));

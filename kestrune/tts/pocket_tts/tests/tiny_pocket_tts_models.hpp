@@ -25,8 +25,8 @@ std::filesystem::path writeFlowLMStepEndingAt(const std::filesystem::path& dir, 
                                               bool neuralEngineForm = false);
 // Fused flow decoder: latent_final = 2 * latent_init (the noise alone, so never NaN).
 std::filesystem::path writeFlowDecoder(const std::filesystem::path& dir);
-// Mimi decoder: the audio is the latent repeated 60 times, times `gain`; one state tensor counts frames.
-std::filesystem::path writeMimiDecoder(const std::filesystem::path& dir, float gain = 1.0f);
+// Mimi decoder: the audio is the latent repeated 60 times; one state tensor counts frames.
+std::filesystem::path writeMimiDecoder(const std::filesystem::path& dir);
 // Mimi encoder: "conditioning" [1, 125, 1024] holds the first 128,000 input samples in order.
 std::filesystem::path writeMimiEncoder(const std::filesystem::path& dir);
 
@@ -54,7 +54,7 @@ struct PackOptions {
     int64_t voicePositions = 4;          // of "alba"
     bool bosBeforeVoice = true;
     std::optional<StateModelOptions> stateModel{};  // the aneState pack: pocket_state and the Mimi decoder only
-    float mimiGain = 1.0f;
+    float mimiGain = 1.0f;  // the Mimi decoder's audio times this
 };
 // A language pack: the four models of the placement and constants_bin with bos_emb.bin,
 // text_embed_table.bin (96 rows), a one-piece-per-character tokenizer.model,

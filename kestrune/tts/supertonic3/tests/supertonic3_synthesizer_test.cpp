@@ -133,7 +133,8 @@ TEST_F(Supertonic3SynthesizerTest, RefusesStepsSpeedsAndAudioThatAreNotUsableNum
     };
     for (const auto& c : cases) {
         fs::remove_all(repository() / "Vocoder.mlmodelc");
-        writeTinySupertonic3Vocoder(repository(), 3072, c.vocoderGain);
+        writeTinySupertonic3Vocoder(repository(), 3072);
+        scaleOutput(repository() / "Vocoder.mlmodelc", "wav", c.vocoderGain);
         const Supertonic3Synthesizer synthesizer(loadedStore(), processor(), half());
         EXPECT_EQ(supertonic3Failure([&] { synthesizer.infer("Hello.", "en", style(), c.steps, c.speed); }, c.kind),
                   c.error)

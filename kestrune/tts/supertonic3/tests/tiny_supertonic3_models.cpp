@@ -49,13 +49,12 @@ void writeBucket(const fs::path& folder, int64_t length) {
 }  // namespace
 
 // `perFrame` samples a frame, each the mean of the frame's channels.
-void writeTinySupertonic3Vocoder(const fs::path& folder, int64_t perFrame, float gain) {
+void writeTinySupertonic3Vocoder(const fs::path& folder, int64_t perFrame) {
     ModelBuilder builder("Vocoder");
     auto& f = builder.function("main");
     f.input("latent", {"fp32", {1, 144, -1}}, {{1, 1}, {144, 144}, {1, -1}});
     f.op("reduce_mean", {{"x", var("latent")}, {"axes", i32s({1})}, {"keep_dims", boolean(false)}}, {"fp32", {1, -1}}, "mean");
-    f.op("mul", {{"x", var("mean")}, {"y", f32(gain)}}, {"fp32", {1, -1}}, "scaled");
-    f.op("expand_dims", {{"x", var("scaled")}, {"axes", i32s({2})}}, {"fp32", {1, -1, 1}}, "frames");
+    f.op("expand_dims", {{"x", var("mean")}, {"axes", i32s({2})}}, {"fp32", {1, -1, 1}}, "frames");
     f.op("tile", {{"x", var("frames")}, {"reps", i32s({1, 1, perFrame})}}, {"fp32", {1, -1, perFrame}}, "wav");
     f.output("wav");
     builder.write(folder);

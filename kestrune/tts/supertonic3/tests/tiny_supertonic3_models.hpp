@@ -11,8 +11,8 @@ namespace kestrune::tts {
 
 // Also "tts.json" with the default values and "unicode_indexer.json" (tinySupertonic3Indexer()).
 void writeTinySupertonic3Repository(const std::filesystem::path& folder, float durationSeconds = 2.0f);
-// "Vocoder.mlmodelc" with `perFrame` samples a latent frame, each the frame's channel mean times `gain`.
-void writeTinySupertonic3Vocoder(const std::filesystem::path& folder, int64_t perFrame, float gain = 1.0f);
+// "Vocoder.mlmodelc" with `perFrame` samples a latent frame.
+void writeTinySupertonic3Vocoder(const std::filesystem::path& folder, int64_t perFrame);
 // Code point p has the id p mod 200.
 std::vector<int64_t> tinySupertonic3Indexer();
 
