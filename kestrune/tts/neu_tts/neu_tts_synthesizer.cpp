@@ -7,11 +7,11 @@
 
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/elapsed_time.hpp"
-#include "kestrune/shared/finite_values.hpp"
 #include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_ml_support.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_constants.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_prompt.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::tts {
 
@@ -122,7 +122,7 @@ NeuTtsSynthesizer::Result NeuTtsSynthesizer::synthesize(std::string_view text, s
     std::copy(codes.begin(), codes.end(), codesArray.data<int32_t>());
     const auto codecOutputs = models.codec->prediction(platform::ml::DictionaryFeatureProvider{{"codes", codesArray}});
     result.samples = floatBuffer(output(*codecOutputs, "audio"));
-    requireFinite(result.samples, "audio", Error::nonFiniteOutput);
+    platform::ml::requireFinite(result.samples, "audio", Error::nonFiniteOutput);
     result.codecSeconds = secondsSince(t2);
     return result;
 }

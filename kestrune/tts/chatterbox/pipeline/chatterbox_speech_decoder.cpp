@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kestrune/shared/finite_values.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_ml_support.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::tts::ChatterboxSpeechDecoder {
 
@@ -102,8 +102,9 @@ std::vector<float> runVocoder(const platform::ml::Model& vocoder, const MultiArr
     if (!audio) throw ChatterboxError::processingFailed("vocoder output missing");
     std::vector<float> samples = ChatterboxMLSupport::floatBuffer(*audio);
     if (int64_t(samples.size()) > samplesPerFrame * melFrames) samples.resize(size_t(samplesPerFrame * melFrames));
-    requireFinite(samples, "audio",
-                  [](const std::string& fault) { return ChatterboxError::processingFailed("vocoder produced " + fault); });
+    platform::ml::requireFinite(samples, "audio", [](const std::string& fault) {
+        return ChatterboxError::processingFailed("vocoder produced " + fault);
+    });
     shapeStart(samples);
     return samples;
 }

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <map>
 
-#include "kestrune/shared/finite_values.hpp"
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_mel_extractor.hpp"
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_solver.hpp"
 #include "kestrune/tts/shared/synthesis_input.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/ml/feature_provider.hpp"
+#include "platform/ml/finite_values.hpp"
 #include "platform/ml/multi_array_data_type_code.hpp"
 
 namespace kestrune::tts {
@@ -188,8 +188,9 @@ LuxTtsSynthesisResult LuxTtsSynthesizer::synthesize(const std::vector<std::int64
     std::vector<float> samples(static_cast<std::size_t>(std::max<std::int64_t>(sampleCount, 0)));
     copyRows(audio, samples.data(), 1, static_cast<std::int64_t>(samples.size()), vocoderStage);
     // The clamp below would pass NaN on and turn an infinity into a full-scale sample.
-    requireFinite(samples, "audio",
-                  [&](const std::string& fault) { return LuxTtsError::inferenceFailed(vocoderStage, fault); });
+    platform::ml::requireFinite(samples, "audio", [&](const std::string& fault) {
+        return LuxTtsError::inferenceFailed(vocoderStage, fault);
+    });
     for (auto& sample : samples) {
         sample = std::clamp(sample, -1.0f, 1.0f);
         if (quiet) sample *= rms / K::targetRms;

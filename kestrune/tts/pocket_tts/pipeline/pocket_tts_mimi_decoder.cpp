@@ -1,9 +1,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "kestrune/shared/finite_values.hpp"
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::tts {
 
@@ -64,8 +64,9 @@ std::vector<float> PocketTtsSynthesizer::runMimiDecoder(const std::vector<float>
     auto audio = output(*result, keys.audioOutput);
     if (!audio) throw PocketTTSError::processingFailed("Missing Mimi audio output");
     auto samples = readFloatArray(*audio, 1920, "Mimi audio output");
-    requireFinite(samples, keys.audioOutput,
-                  [](const std::string& fault) { return PocketTTSError::processingFailed("Mimi decoder produced " + fault); });
+    platform::ml::requireFinite(samples, keys.audioOutput, [](const std::string& fault) {
+        return PocketTTSError::processingFailed("Mimi decoder produced " + fault);
+    });
     for (const auto& pair : keys.stateMapping) {
         auto next = output(*result, pair.output);
         if (!next) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "kestrune/shared/finite_values.hpp"
 #include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/supertonic3/pipeline/supertonic3_multi_array.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::tts {
 
@@ -156,7 +156,8 @@ Supertonic3Synthesizer::Result Supertonic3Synthesizer::infer(const std::string& 
     const auto keep = static_cast<int64_t>(duration * static_cast<float>(config.ae.sampleRate));
     const int64_t count = std::min(static_cast<int64_t>(samples.size()), keep);
     if (count >= 1) samples.resize(static_cast<size_t>(count));
-    requireFinite(samples, "wav", [](const std::string& fault) { return Supertonic3Error::inferenceFailed("vocoder", fault); });
+    platform::ml::requireFinite(samples, "wav",
+                                [](const std::string& fault) { return Supertonic3Error::inferenceFailed("vocoder", fault); });
     return {std::move(samples), duration};
 }
 

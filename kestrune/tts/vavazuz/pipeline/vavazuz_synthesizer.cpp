@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "kestrune/shared/finite_values.hpp"
 #include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/vavazuz/vavazuz_error.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -163,7 +163,8 @@ std::vector<float> VavazuzSynthesizer::synthesize(const std::vector<std::int32_t
     const std::size_t wanted = std::size_t(totalFrames) * VavazuzConstants::hopLength;
     if (audio.size() > wanted) audio.resize(wanted);
     // The clamp below would pass NaN on and turn an infinity into a full-scale sample.
-    requireFinite(audio, "audio", [](const std::string& fault) { return VavazuzError::predictionFailed(fault); });
+    platform::ml::requireFinite(audio, "audio",
+                                [](const std::string& fault) { return VavazuzError::predictionFailed(fault); });
     edgeFade(audio);
     for (float& sample : audio) sample = std::clamp(sample, -1.0f, 1.0f);
     return audio;

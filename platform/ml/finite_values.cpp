@@ -1,14 +1,14 @@
-#include "kestrune/shared/finite_values.hpp"
+#include "platform/ml/finite_values.hpp"
 
 #include <cmath>
 #include <cstdint>
 
+#include "platform/ml/model_error.hpp"
 
-namespace kestrune {
+namespace platform::ml {
 namespace {
 
-using platform::ml::MultiArray;
-using DataType = platform::ml::MultiArrayDataType;
+using DataType = MultiArrayDataType;
 
 // No early exit: a branch-free pass over a whole output is what the compiler vectorizes.
 template <class T>
@@ -52,4 +52,27 @@ std::string nonFiniteValuesText(std::string_view name) {
     return "non-finite values in '" + std::string(name) + "'";
 }
 
-}  // namespace kestrune
+void requireFiniteOutputs(const Model& model, const FeatureProvider& outputs) {
+    for (const auto& name : outputs.featureNames()) {
+        const auto value = outputs.featureValue(name);
+        const MultiArray* array = value ? value->multiArrayValue() : nullptr;
+        if (array && !allFinite(*array))
+            throw ModelError("Prediction failed for model '" + model.name() + "': " + nonFiniteValuesText(name));
+    }
+}
+
+std::shared_ptr<FeatureProvider> finitePrediction(const Model& model, const FeatureProvider& input,
+                                                  const PredictionOptions& options) {
+    auto outputs = model.prediction(input, options);
+    requireFiniteOutputs(model, *outputs);
+    return outputs;
+}
+
+std::shared_ptr<FeatureProvider> finitePrediction(const Model& model, const FeatureProvider& input, State& state,
+                                                  const PredictionOptions& options) {
+    auto outputs = model.prediction(input, state, options);
+    requireFiniteOutputs(model, *outputs);
+    return outputs;
+}
+
+}  // namespace platform::ml

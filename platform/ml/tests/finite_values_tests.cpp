@@ -1,4 +1,4 @@
-#include "kestrune/shared/finite_values.hpp"
+#include "platform/ml/finite_values.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,13 @@
 #include <stdexcept>
 #include <vector>
 
-namespace kestrune {
+#include "platform/ml/model_error.hpp"
+#include "test_support/ml/model_builder.hpp"
+
+namespace platform::ml {
 namespace {
 
-using platform::ml::MultiArray;
-using DataType = platform::ml::MultiArrayDataType;
+using DataType = MultiArrayDataType;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
 
@@ -41,7 +43,7 @@ TEST(FiniteValues, EveryFloatTypeIsScannedToItsLastElement) {
     };
     for (const auto& c : cases) {
         const MultiArray array = filled(c.type, c.values);
-        EXPECT_EQ(allFinite(array), c.finite) << platform::ml::dataTypeName(c.type) << " of " << c.values.size();
+        EXPECT_EQ(allFinite(array), c.finite) << dataTypeName(c.type) << " of " << c.values.size();
     }
     EXPECT_TRUE(allFinite(MultiArray()));
 }
@@ -66,5 +68,36 @@ TEST(FiniteValues, SamplesAndTheRefusalText) {
     requireFinite(std::vector<float>{1, 2}, "wav", [](const std::string& fault) { return std::runtime_error(fault); });
 }
 
+// A prediction whose output holds NaN or an infinity fails like any other prediction, naming the
+// model and the output; integer outputs beside it are no concern.
+TEST(FiniteValues, APredictionWithAnOutputThatIsNotANumberFails) {
+    test_support::ml::TempDir temp;
+    const auto build = [&](const std::string& name, double factor) {
+        test_support::ml::ModelBuilder builder(name);
+        auto& f = builder.function("main");
+        f.input("x", {"fp16", {1, 4}});
+        f.op("mul", {{"x", var("x")}, {"y", test_support::ml::f16(2.0)}}, {"fp16", {1, 4}}, "y");
+        f.op("cast", {{"x", var("x")}, {"dtype", test_support::ml::str("int32")}}, {"int32", {1, 4}}, "ids");
+        f.output("y").output("ids");
+        const auto folder = builder.write(temp.path());
+        if (factor != 1) test_support::ml::scaleOutput(folder, "y", factor);
+        return Model::load(folder);
+    };
+    MultiArray x({1, 4}, DataType::Float16);
+    x.fill(1.5);
+    const DictionaryFeatureProvider input{{"x", x}};
+    EXPECT_EQ(finitePrediction(*build("Fine", 1), input)->featureValue("y")->multiArrayValue()->value(3), 3.0);
+    for (const double factor : {nan, inf, -inf, 1e5}) {  // 1e5 is beyond the half range
+        const auto model = build("Broken", factor);
+        try {
+            finitePrediction(*model, input);
+            ADD_FAILURE() << factor;
+        } catch (const ModelError& error) {
+            EXPECT_STREQ(error.what(), "Prediction failed for model 'Broken': non-finite values in 'y'") << factor;
+        }
+        EXPECT_NO_THROW(model->prediction(input)) << "the runtime itself returns what the model computed";
+    }
+}
+
 }  // namespace
-}  // namespace kestrune
+}  // namespace platform::ml
