@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -264,6 +265,34 @@ TEST_F(SpeakingWhisper, EveryLeftOutChunkIsToldWithItsPlaceAndError) {
     EXPECT_THROW(whisper->transcribe(speech::burstAudio(), applicationOptions(), {}, {}, stop.get_token()),
                  tarvenic::hub::CancellationError);
     EXPECT_TRUE(failures.empty());
+}
+
+// Models whose weights went bad: the run fails naming the model and the output, instead of
+// hearing silence or noise in numbers that are no numbers.
+TEST_F(SpeakingWhisper, AModelOutputThatIsNotANumberFailsTheRun) {
+    const struct {
+        const char* model;
+        const char* output;
+        double factor;
+    } cases[] = {{"MelSpectrogram", "melspectrogram_features", std::nan("")},
+                 {"AudioEncoder", "encoder_output_embeds", std::nan("")},
+                 {"TextDecoder", "logits", HUGE_VAL},
+                 {"TextDecoder", "key_cache_updates", -HUGE_VAL}};
+    for (const auto& c : cases) {
+        const auto folder = base() / (std::string("whisper.broken.") + c.model + "." + c.output);
+        speech::writeModelFolder(folder, ids_);
+        test_support::ml::scaleOutput(folder / (std::string(c.model) + ".mlmodelc"), c.output, c.factor);
+        auto whisper = engine(config(folder));
+        try {
+            whisper->transcribe(speech::burstAudio(), plainOptions());
+            ADD_FAILURE() << c.model << " " << c.output << " was heard";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find(std::string("Prediction failed for model '") + c.model +
+                                                     "': non-finite values in '" + c.output + "'"),
+                      std::string::npos)
+                << error.what();
+        }
+    }
 }
 
 // Holds each mel run until `group` runs are in (or all of them), so that a batch that runs
