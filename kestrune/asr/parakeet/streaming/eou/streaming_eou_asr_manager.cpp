@@ -93,6 +93,7 @@ void StreamingEouAsrManager::loadModelsFrom(const fs::path& folder) {
     decoder_ = platform::ml::Model::load(folder / EouNames::decoderFile, configuration_);
     joint_ = platform::ml::Model::load(folder / EouNames::jointFile, configuration_);
     tokenizer_ = std::make_shared<Tokenizer>(folder / EouNames::vocab);
+    tokenizer_->noteCoverage(RnntDecoder::blankId);
     std::shared_ptr<platform::ml::Model> fused;
     const char* fusedSwitch = std::getenv("VELM_EOU_FUSED");
     if (fusedSwitch && std::string(fusedSwitch) == "1") {

@@ -117,6 +117,7 @@ void StreamingNemotronAsrManager::loadModelsFrom(const fs::path& folder) {
         logger_.info("Loaded fused decoder_joint (B1) \u2014 merged inner-loop path enabled");
     }
     tokenizer_ = std::make_shared<Tokenizer>(folder / NemotronNames::tokenizer);
+    tokenizer_->noteCoverage(config_.blankIdx);
     resetStates();
     if (!encoderProducesNonZeroOutput())
         throw ASRError::encoderInstantiationFailed(
