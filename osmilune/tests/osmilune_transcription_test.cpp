@@ -5,6 +5,7 @@
 #include "osmilune/core/audio/audio_chunker.hpp"
 #include "osmilune/core/audio/energy_vad.hpp"
 #include "osmilune/core/feature_extractor.hpp"
+#include "osmilune/core/text/whisper_tokenizer_wrapper.hpp"
 #include "osmilune/core/text_decoder.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/tests/test_audio.hpp"
@@ -14,6 +15,8 @@
 #include "platform/base/temporary_folder.hpp"
 #include "tarvenic/core/logging.hpp"
 #include "tarvenic/hub/url_error.hpp"
+#include "test_support/hub/fake_model_hub.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 #include "test_support/ml/whisper_speech_models.hpp"
 
 #include <gtest/gtest.h>
@@ -136,6 +139,43 @@ TEST_F(SpeakingWhisper, HearsFiveWordsWithTheirTimesAndDetectsEnglish) {
     EXPECT_EQ(detected.langProbs.size(), 1u);
 }
 
+
+// A model folder given is used as given: its own tokenizer comes before the hub copy of the
+// variant its vocabulary size names, and a damaged one is reported, never downloaded again.
+TEST_F(SpeakingWhisper, AModelFolderKeepsItsOwnTokenizerAndADamagedOneIsReported) {
+    const tarvenic::hub::testing_support::ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
+    test_support::FakeModelHub hub;
+    const tarvenic::hub::testing_support::ScopedEnvironment endpoint{"HUB_ENDPOINT", hub.endpoint()};
+    const auto folderOf = [](const std::shared_ptr<WhisperTokenizer>& tokenizer) {
+        const auto* wrapper = dynamic_cast<const WhisperTokenizerWrapper*>(tokenizer.get());
+        return wrapper ? wrapper->tokenizerFolder().value_or("") : std::filesystem::path();
+    };
+    const auto own = base() / "whisper.own";
+    speech::writeModelFolder(own, ids_);
+    const auto cached = base() / "models" / ModelUtilities::tokenizerNameForVariant(ModelVariant::largev3);
+    for (const auto& file : std::filesystem::directory_iterator(cached))
+        std::filesystem::copy_file(file.path(), own / file.path().filename());
+    EXPECT_EQ(folderOf(engine(config(own))->tokenizer()), own);
+
+    const platform::TemporaryFolder noCache;
+    for (const std::string damaged : {"{", "[]", R"({"model": {"type": "BPE", "vocab": 7}})"}) {
+        platform::writeFileAtomically(own / "tokenizer.json", damaged);
+        for (const auto& tokenizers : {base(), noCache.path()}) {
+            auto settings = config(own);
+            settings.tokenizerFolder = tokenizers;
+            try {
+                engine(settings);
+                ADD_FAILURE() << damaged << " was read";
+            } catch (const WhisperError& error) {
+                EXPECT_EQ(error.kind(), WhisperError::Kind::tokenizerUnavailable) << error.what();
+                EXPECT_TRUE(std::string(error.what()).starts_with("Tokenizer at " + (own / "tokenizer.json").string() +
+                                                                  " is damaged: "))
+                    << error.what();
+            }
+        }
+    }
+    EXPECT_TRUE(hub.requests().empty());
+}
 
 TEST_F(SpeakingWhisper, TheVocabularySizeTellsEnglishOnlyModelsFromMultilingualOnes) {
     struct Case {
