@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/ml/model_error.hpp"
 
@@ -10,25 +11,44 @@ namespace {
 
 using DataType = MultiArrayDataType;
 
-// No early exit: a branch-free pass over a whole output is what the compiler vectorizes.
-template <class T>
-bool packedFinite(const T* values, std::int64_t count) {
-    bool finite = true;
-    for (std::int64_t i = 0; i < count; ++i) finite &= std::isfinite(values[i]);
-    return finite;
+// An exponent of all ones is an infinity or a NaN. Adding the exponent's lowest bit to the
+// exponent alone carries into the sign bit exactly then, so one OR over a whole block tells.
+// Fixed blocks without an early exit are what the compiler turns into vector code at -O2.
+template <class Word, Word exponent, Word lowest, Word sign>
+bool finiteWords(const void* data, std::int64_t count) {
+    constexpr std::int64_t block = 256;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    Word carried = 0;
+    std::int64_t i = 0;
+    for (; i + block <= count; i += block) {
+        Word words[block];
+        std::memcpy(words, bytes + i * sizeof(Word), sizeof words);
+        for (std::int64_t k = 0; k < block; ++k) carried |= static_cast<Word>((words[k] & exponent) + lowest);
+        if (carried & sign) return false;
+    }
+    for (; i < count; ++i) {
+        Word word;
+        std::memcpy(&word, bytes + i * sizeof(Word), sizeof word);
+        carried |= static_cast<Word>((word & exponent) + lowest);
+    }
+    return !(carried & sign);
 }
 
-// An all-ones exponent is an infinity or a NaN in half precision.
-bool packedFiniteHalf(const std::uint16_t* bits, std::int64_t count) {
-    bool finite = true;
-    for (std::int64_t i = 0; i < count; ++i) finite &= (bits[i] & 0x7C00u) != 0x7C00u;
-    return finite;
+bool finiteFloats(const void* data, std::int64_t count) {
+    return finiteWords<std::uint32_t, 0x7F800000u, 0x00800000u, 0x80000000u>(data, count);
+}
+bool finiteHalves(const void* data, std::int64_t count) {
+    return finiteWords<std::uint16_t, 0x7C00u, 0x0400u, 0x8000u>(data, count);
+}
+bool finiteDoubles(const void* data, std::int64_t count) {
+    return finiteWords<std::uint64_t, 0x7FF0000000000000ull, 0x0010000000000000ull, 0x8000000000000000ull>(data,
+                                                                                                           count);
 }
 
 }  // namespace
 
 bool allFinite(std::span<const float> values) {
-    return packedFinite(values.data(), static_cast<std::int64_t>(values.size()));
+    return finiteFloats(values.data(), static_cast<std::int64_t>(values.size()));
 }
 
 bool allFinite(const MultiArray& array) {
@@ -41,9 +61,9 @@ bool allFinite(const MultiArray& array) {
     }
     const void* data = array.constDataPointer();
     switch (type) {
-    case DataType::Float32: return packedFinite(static_cast<const float*>(data), array.count());
-    case DataType::Float64: return packedFinite(static_cast<const double*>(data), array.count());
-    case DataType::Float16: return packedFiniteHalf(static_cast<const std::uint16_t*>(data), array.count());
+    case DataType::Float32: return finiteFloats(data, array.count());
+    case DataType::Float64: return finiteDoubles(data, array.count());
+    case DataType::Float16: return finiteHalves(data, array.count());
     default: return true;
     }
 }

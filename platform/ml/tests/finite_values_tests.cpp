@@ -46,6 +46,15 @@ TEST(FiniteValues, EveryFloatTypeIsScannedToItsLastElement) {
         EXPECT_EQ(allFinite(array), c.finite) << dataTypeName(c.type) << " of " << c.values.size();
     }
     EXPECT_TRUE(allFinite(MultiArray()));
+    // Arrays longer than a scan block: the value that is not a number in a later block or in the tail.
+    for (const DataType type : {DataType::Float16, DataType::Float32, DataType::Float64}) {
+        for (const std::int64_t at : {-1, 0, 255, 256, 700, 999}) {
+            MultiArray long_({1000}, type);
+            long_.fill(1.5);
+            if (at >= 0) long_.setValue(at, at % 2 ? inf : nan);
+            EXPECT_EQ(allFinite(long_), at < 0) << dataTypeName(type) << " at " << at;
+        }
+    }
 }
 
 TEST(FiniteValues, AStridedViewIsReadOnlyWhereItsElementsAre) {
