@@ -20,6 +20,7 @@
 #include "kestrune/asr/tests/canary_test_models.hpp"
 #include "kestrune/asr/tests/cohere_test_models.hpp"
 #include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/asr/tests/nemotron_band_folder.hpp"
 #include "kestrune/asr/tests/paraformer_test_models.hpp"
 #include "kestrune/asr/tests/sense_voice_test_models.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
@@ -60,23 +61,9 @@ TEST_P(NonFiniteModelOutputs, AreRefusedNamingTheModelAndTheOutput) {
         << c.name;
 }
 
-const band::NemotronGeometry nemotronGeometry{9, {1, 2, 3, 4}, {1, 2, 4, 2}};
-
-// The English Nemotron set in 2,240 ms chunks with `output` of `model` scaled by `factor`.
+// The band Nemotron set with `output` of `model` scaled by `factor`.
 void transcribeWithNemotron(const fs::path& folder, const char* model, const char* output, double factor) {
-    const auto recipe = band::nemotronRecipe();
-    band::writeNemotronModels(folder, recipe, nemotronGeometry);
-    const nlohmann::json metadata = {{"chunk_mel_frames", 224},
-                                     {"chunk_ms", 2240},
-                                     {"total_mel_frames", 233},
-                                     {"cache_channel_shape", nemotronGeometry.cacheChannelShape},
-                                     {"cache_time_shape", nemotronGeometry.cacheTimeShape}};
-    platform::writeFileAtomically(folder / "metadata.json", metadata.dump());
-    scaleOutput(folder / model, output, factor);
-    StreamingNemotronAsrManager manager(std::nullopt, NemotronChunkSize::ms560);
-    manager.loadModelsFrom(folder);
-    manager.appendSamples(band::speak(recipe, testing::bandScript));
-    manager.finish();
+    testing::transcribeWithNemotron(folder, [&] { scaleOutput(folder / model, output, factor); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
