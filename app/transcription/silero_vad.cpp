@@ -8,6 +8,7 @@
 
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/transcription_error.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace quorvane::transcription {
 
@@ -71,7 +72,7 @@ std::vector<float> SileroVAD::probabilities(std::span<const float> samples, std:
         features.set("audio_in", audio);
         features.set("hidden_state", hidden);
         features.set("cell_state", cell);
-        const auto outputs = model_->prediction(features);
+        const auto outputs = platform::ml::finitePrediction(*model_, features);
         const MultiArray probability = output(*outputs, "vad_output");
         MultiArray newHidden = output(*outputs, "new_hidden_state");
         MultiArray newCell = output(*outputs, "new_cell_state");

@@ -11,6 +11,10 @@
 namespace kestrune::diarizer {
 namespace {
 
+// Room for a day of speech by dozens of speakers on a 10 ms grid; a grid beyond it is a
+// caller's mistake, not a recording.
+constexpr double maxWorkingBytes = 0x1p30;
+
 struct Speakers {
     std::vector<std::string> labels;
     std::vector<std::size_t> indexOfSegment;
@@ -73,9 +77,12 @@ DERResult DiarizationDER::compute(const std::vector<DERSpeakerSegment>& ref,
         for (const auto& segment : *list) maxEnd = std::max(maxEnd, segment.end);
     DERResult result;
     if (ref.empty() && hyp.empty()) return result;
-    // The activity matrices hold a byte per frame and speaker.
+    // The activity matrices and the scored mask hold a byte per frame and speaker, the
+    // co-occurrence and cost matrices 8 bytes per speaker pair.
     const double gridFrames = std::ceil(maxEnd / frameStep) + 1;
-    if (!(gridFrames * static_cast<double>(std::max<std::size_t>({r, h, 1})) < 0x1p62))
+    const double side = static_cast<double>(std::max(r, h));
+    const double bytes = gridFrames * static_cast<double>(r + h + 1) + 8 * (static_cast<double>(r) * h + side * side);
+    if (!(bytes <= maxWorkingBytes))
         throw std::invalid_argument("The segments of a diarization error rate span more frames than can be held");
     const auto frames = static_cast<std::int64_t>(gridFrames);
 

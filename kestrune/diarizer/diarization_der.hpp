@@ -33,8 +33,8 @@ struct DiarizationDER {
     DiarizationDER() = delete;
 
     // frameStep in seconds (> 0); collar is the whole unscored width around each reference
-    // boundary (>= 0). Other values, segment times that are not finite and a grid of frames too
-    // large to hold throw std::invalid_argument.
+    // boundary (>= 0). Other values, segment times that are not finite and a grid of frames or
+    // speakers needing more than 1 GiB of working memory throw std::invalid_argument.
     static DERResult compute(const std::vector<DERSpeakerSegment>& ref, const std::vector<DERSpeakerSegment>& hyp,
                              double frameStep, double collar = 0);
 };

@@ -9,6 +9,7 @@
 
 #include "kestrune/shared/ane_memory_utils.hpp"
 #include "platform/base/xdg_folders.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune {
 namespace {
@@ -53,7 +54,7 @@ std::filesystem::path MLModelConfigurationUtils::defaultModelsDirectory(const st
 std::shared_ptr<platform::ml::FeatureProvider> compatPrediction(const platform::ml::Model& model,
                                                                 const platform::ml::FeatureProvider& input,
                                                                 const platform::ml::PredictionOptions& options) {
-    return model.prediction(input, options);
+    return platform::ml::finitePrediction(model, input, options);
 }
 
 void resetData(const MultiArray& array, double value) {

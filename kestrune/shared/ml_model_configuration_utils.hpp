@@ -20,7 +20,8 @@ struct MLModelConfigurationUtils {
     static std::filesystem::path defaultModelsDirectory(const std::optional<Repo>& repo = std::nullopt);
 };
 
-// Runs the model's prediction on the calling thread; its errors pass through unchanged.
+// Runs the model's prediction on the calling thread; its errors pass through unchanged, and an
+// output holding NaN or an infinity fails as platform::ml::finitePrediction() says.
 std::shared_ptr<platform::ml::FeatureProvider> compatPrediction(const platform::ml::Model& model,
                                                                 const platform::ml::FeatureProvider& input,
                                                                 const platform::ml::PredictionOptions& options = {});

@@ -1,5 +1,6 @@
 #include "osmilune/core/model_prediction.hpp"
 
+#include "platform/ml/finite_values.hpp"
 #include "tarvenic/hub/url_error.hpp"
 
 namespace osmilune {
@@ -15,7 +16,7 @@ std::shared_ptr<platform::ml::FeatureProvider> predictWithinInterval(const platf
                                                                      const std::stop_token& stopToken) {
     throwIfStopped(stopToken);
     const platform::SignpostInterval interval(signposter, intervalName);
-    return model.prediction(input);
+    return platform::ml::finitePrediction(model, input);
 }
 
 }  // namespace osmilune

@@ -404,13 +404,21 @@ void Osmilune::loadTokenizerIfNeeded() {
     const double start = absoluteTimeNow();
 
     std::vector<fs::path> searchPaths;
-    if (const auto folder = modelFolder()) {
+    const auto folder = modelFolder();
+    if (folder) {
         const HubApiWrapper hub(*folder);
         searchPaths = {*folder, hub.localRepoLocation({ModelUtilities::tokenizerNameForVariant(modelVariant()),
                                                        HubApiWrapper::RepoType::models})};
     }
-    setTokenizer(ModelUtilities::loadTokenizer(modelVariant(), tokenizerFolder(), searchPaths,
-                                               useBackgroundDownloadSession()));
+    // A model folder is used as given: a tokenizer of its own comes before the hub copy of the
+    // variant the decoder's vocabulary size suggests, and a damaged one is reported as damaged,
+    // never replaced by a download.
+    if (folder && tarvenic::itemExists(*folder / "tokenizer.json")) {
+        setTokenizer(ModelUtilities::loadFolderTokenizer(*folder));
+    } else {
+        setTokenizer(ModelUtilities::loadTokenizer(modelVariant(), tokenizerFolder(), searchPaths,
+                                                   useBackgroundDownloadSession()));
+    }
     auto timings = currentTimings();
     timings.tokenizerLoadTime = absoluteTimeNow() - start;
     setCurrentTimings(timings);

@@ -171,6 +171,9 @@ public:
     // prewarm mode, where each model is loaded and dropped). A failure leaves the state at
     // loading or prewarming and keeps what already loaded.
     virtual void loadModels(bool prewarmMode = false);
+    // Detects the variant and loads the tokenizer unless one is set: the model folder's own
+    // "tokenizer.json" when it has one (a damaged one throws tokenizerUnavailable), else the
+    // local copies and the hub.
     virtual void loadTokenizerIfNeeded();
     virtual void unloadModels();
     // Stops recording and starts a fresh timing record.

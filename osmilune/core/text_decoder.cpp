@@ -13,6 +13,7 @@
 #include "osmilune/utilities/text_utilities.hpp"
 #include "platform/base/date.hpp"
 #include "platform/base/uuid.hpp"
+#include "platform/ml/finite_values.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/core/logging.hpp"
 #include "tarvenic/core/model_utilities.hpp"
@@ -260,7 +261,7 @@ std::optional<std::pair<std::optional<MultiArray>, std::optional<DecodingCache>>
     const TextDecoderInput input(inputIds, cacheLength, keyCache, valueCache, kvCacheUpdateMask, encoderOutputEmbeds,
                                  decoderKeyPaddingMask);
     throwIfStopped(stopToken);
-    const TextDecoderOutput output(loaded->prediction(input));
+    const TextDecoderOutput output(platform::ml::finitePrediction(*loaded, input));
     auto logits = output.optional("logits");
     DecodingCache cache{output.optional("key_cache_updates"), output.optional("value_cache_updates"),
                         output.optional("alignment_heads_weights")};

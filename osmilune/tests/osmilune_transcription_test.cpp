@@ -5,6 +5,7 @@
 #include "osmilune/core/audio/audio_chunker.hpp"
 #include "osmilune/core/audio/energy_vad.hpp"
 #include "osmilune/core/feature_extractor.hpp"
+#include "osmilune/core/text/whisper_tokenizer_wrapper.hpp"
 #include "osmilune/core/text_decoder.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/tests/test_audio.hpp"
@@ -14,11 +15,14 @@
 #include "platform/base/temporary_folder.hpp"
 #include "tarvenic/core/logging.hpp"
 #include "tarvenic/hub/url_error.hpp"
+#include "test_support/hub/fake_model_hub.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 #include "test_support/ml/whisper_speech_models.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -135,6 +139,43 @@ TEST_F(SpeakingWhisper, HearsFiveWordsWithTheirTimesAndDetectsEnglish) {
     EXPECT_EQ(detected.langProbs.size(), 1u);
 }
 
+
+// A model folder given is used as given: its own tokenizer comes before the hub copy of the
+// variant its vocabulary size names, and a damaged one is reported, never downloaded again.
+TEST_F(SpeakingWhisper, AModelFolderKeepsItsOwnTokenizerAndADamagedOneIsReported) {
+    const tarvenic::hub::testing_support::ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
+    test_support::FakeModelHub hub;
+    const tarvenic::hub::testing_support::ScopedEnvironment endpoint{"HUB_ENDPOINT", hub.endpoint()};
+    const auto folderOf = [](const std::shared_ptr<WhisperTokenizer>& tokenizer) {
+        const auto* wrapper = dynamic_cast<const WhisperTokenizerWrapper*>(tokenizer.get());
+        return wrapper ? wrapper->tokenizerFolder().value_or("") : std::filesystem::path();
+    };
+    const auto own = base() / "whisper.own";
+    speech::writeModelFolder(own, ids_);
+    const auto cached = base() / "models" / ModelUtilities::tokenizerNameForVariant(ModelVariant::largev3);
+    for (const auto& file : std::filesystem::directory_iterator(cached))
+        std::filesystem::copy_file(file.path(), own / file.path().filename());
+    EXPECT_EQ(folderOf(engine(config(own))->tokenizer()), own);
+
+    const platform::TemporaryFolder noCache;
+    for (const std::string damaged : {"{", "[]", R"({"model": {"type": "BPE", "vocab": 7}})"}) {
+        platform::writeFileAtomically(own / "tokenizer.json", damaged);
+        for (const auto& tokenizers : {base(), noCache.path()}) {
+            auto settings = config(own);
+            settings.tokenizerFolder = tokenizers;
+            try {
+                engine(settings);
+                ADD_FAILURE() << damaged << " was read";
+            } catch (const WhisperError& error) {
+                EXPECT_EQ(error.kind(), WhisperError::Kind::tokenizerUnavailable) << error.what();
+                EXPECT_TRUE(std::string(error.what()).starts_with("Tokenizer at " + (own / "tokenizer.json").string() +
+                                                                  " is damaged: "))
+                    << error.what();
+            }
+        }
+    }
+    EXPECT_TRUE(hub.requests().empty());
+}
 
 TEST_F(SpeakingWhisper, TheVocabularySizeTellsEnglishOnlyModelsFromMultilingualOnes) {
     struct Case {
@@ -264,6 +305,34 @@ TEST_F(SpeakingWhisper, EveryLeftOutChunkIsToldWithItsPlaceAndError) {
     EXPECT_THROW(whisper->transcribe(speech::burstAudio(), applicationOptions(), {}, {}, stop.get_token()),
                  tarvenic::hub::CancellationError);
     EXPECT_TRUE(failures.empty());
+}
+
+// Models whose weights went bad: the run fails naming the model and the output, instead of
+// hearing silence or noise in numbers that are no numbers.
+TEST_F(SpeakingWhisper, AModelOutputThatIsNotANumberFailsTheRun) {
+    const struct {
+        const char* model;
+        const char* output;
+        double factor;
+    } cases[] = {{"MelSpectrogram", "melspectrogram_features", std::nan("")},
+                 {"AudioEncoder", "encoder_output_embeds", std::nan("")},
+                 {"TextDecoder", "logits", HUGE_VAL},
+                 {"TextDecoder", "key_cache_updates", -HUGE_VAL}};
+    for (const auto& c : cases) {
+        const auto folder = base() / (std::string("whisper.broken.") + c.model + "." + c.output);
+        speech::writeModelFolder(folder, ids_);
+        test_support::ml::scaleOutput(folder / (std::string(c.model) + ".mlmodelc"), c.output, c.factor);
+        auto whisper = engine(config(folder));
+        try {
+            whisper->transcribe(speech::burstAudio(), plainOptions());
+            ADD_FAILURE() << c.model << " " << c.output << " was heard";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find(std::string("Prediction failed for model '") + c.model +
+                                                     "': non-finite values in '" + c.output + "'"),
+                      std::string::npos)
+                << error.what();
+        }
+    }
 }
 
 // Holds each mel run until `group` runs are in (or all of them), so that a batch that runs

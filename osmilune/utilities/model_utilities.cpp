@@ -2,6 +2,7 @@
 
 #include "osmilune/core/constants.hpp"
 #include "osmilune/core/text/whisper_tokenizer_wrapper.hpp"
+#include "osmilune/core/whisper_error.hpp"
 #include "osmilune/utilities/extensions.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/core/logging.hpp"
@@ -109,6 +110,16 @@ std::shared_ptr<WhisperTokenizer> ModelUtilities::loadTokenizer(ModelVariant var
 
     Logging::debug("Downloading tokenizer from Hub at " + fileURLString(hubLocation));
     return wrap(tarvenic::tokenizers::AutoTokenizerWrapper::fromPretrained(repoId, hubApi, true), hubLocation);
+}
+
+std::shared_ptr<WhisperTokenizer> ModelUtilities::loadFolderTokenizer(const fs::path& folder) {
+    const tarvenic::hub::HubApiWrapper hubApi(folder);
+    try {
+        return wrap(tarvenic::tokenizers::AutoTokenizerWrapper::fromModelFolder(folder, hubApi, true), folder);
+    } catch (const std::exception& error) {
+        throw WhisperError::tokenizerUnavailable("Tokenizer at " + (folder / "tokenizer.json").string() +
+                                                 " is damaged: " + error.what());
+    }
 }
 
 std::vector<std::string> ModelUtilities::formatModelFiles(const std::vector<std::string>& modelFiles) {

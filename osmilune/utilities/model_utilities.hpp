@@ -34,6 +34,9 @@ struct ModelUtilities : tarvenic::ModelUtilities {
     static std::shared_ptr<WhisperTokenizer> loadTokenizer(
         ModelVariant variant, const std::optional<std::filesystem::path>& tokenizerFolder = std::nullopt,
         const std::vector<std::filesystem::path>& additionalSearchPaths = {}, bool useBackgroundSession = false);
+    // The tokenizer of `folder`'s own "tokenizer.json", never a download: one that does not load
+    // throws WhisperError::tokenizerUnavailable "Tokenizer at <file> is damaged: <reason>".
+    static std::shared_ptr<WhisperTokenizer> loadFolderTokenizer(const std::filesystem::path& folder);
 
     // The distinct model folder names (first path components) that hold a known size,
     // ordered tiny, base, small, medium, large and by name within a size.

@@ -513,6 +513,29 @@ void writeFileBytes(const std::filesystem::path& path, const std::string& bytes)
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+void scaleOutput(const std::filesystem::path& modelFolder, const std::string& output, double factor) {
+    const auto file = modelFolder / "model.mil";
+    std::string text = readFileBytes(file);
+    const std::string definition = "> " + output + " = ";
+    size_t scaled = 0;
+    for (size_t at = text.find(definition); at != std::string::npos; at = text.find(definition, at)) {
+        const size_t lineStart = text.rfind('\n', at) + 1, lineEnd = text.find('\n', at);
+        const size_t typeStart = text.find_first_not_of(' ', lineStart);
+        const std::string indent = text.substr(lineStart, typeStart - lineStart);
+        const std::string type = text.substr(typeStart, at + 1 - typeStart);  // "tensor<fp32, [1, ?]>"
+        const std::string dtype = type.substr(type.find('<') + 1, type.find(',') - type.find('<') - 1);
+        const std::string renamed = output + "_unscaled";
+        const std::string line = "\n" + indent + type + " " + output + " = mul(x = " + renamed + ", y = " + dtype + "(" +
+                                 number(factor, dtype) + "))[name = string(\"" + output + "\")];";
+        text.insert(lineEnd, line);
+        text.replace(at + 2, output.size(), renamed);
+        at = lineEnd + line.size() + renamed.size() - output.size();
+        ++scaled;
+    }
+    if (scaled == 0) throw std::runtime_error(file.string() + " defines no " + output);
+    writeFileBytes(file, text);
+}
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-ml-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

@@ -184,6 +184,11 @@ private:
 // Values drawn uniformly from [-scale, scale], the same for the same seed.
 std::vector<double> randomValues(size_t n, uint32_t seed, double scale = 1.0);
 
+// Multiplies the output `output` of a written model folder by `factor` in every function that
+// defines it: a NaN or an infinity makes the model whose weights went bad, for the tests of what an
+// engine does with outputs that are not numbers. Throws std::runtime_error when nothing defines it.
+void scaleOutput(const std::filesystem::path& modelFolder, const std::string& output, double factor);
+
 // A whole file, and a file replaced by `bytes`. Both throw std::runtime_error.
 std::string readFileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);

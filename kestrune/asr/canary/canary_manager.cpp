@@ -10,6 +10,7 @@
 #include "kestrune/asr/shared/token_text.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/audio_converter.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -82,13 +83,13 @@ std::string CanaryManager::transcribe(std::span<const float> audio) {
 std::vector<std::int64_t> CanaryManager::transcribeWindow(std::span<const float> audio) {
     MultiArray signal({1, CanaryConfig::maxSamples}, DataType::Float32);
     std::copy(audio.begin(), audio.end(), signal.data<float>());
-    const auto preprocessed = models_.preprocessor->prediction(
+    const auto preprocessed = platform::ml::finitePrediction(*models_.preprocessor,
         DictionaryFeatureProvider{{"audio_signal", signal}, {"audio_length", clampedInt32Scalar(std::int64_t(audio.size()))}});
     const auto processed = requiredOutput(*preprocessed, "processed", "Canary", "preprocessor");
     const auto processedLength = requiredOutput(*preprocessed, "processed_length", "Canary", "preprocessor");
     if (processedLength.count() < 1) throw ASRError::processingFailed("Canary preprocessor produced no `processed`");
 
-    const auto encoded = models_.encoder->prediction(DictionaryFeatureProvider{
+    const auto encoded = platform::ml::finitePrediction(*models_.encoder, DictionaryFeatureProvider{
         {"features", processed}, {"features_length", clampedInt32Scalar(std::int64_t(processedLength.value(0)))}});
     const auto encoder = requiredOutput(*encoded, "encoder", "Canary", "encoder");
     std::int64_t encoderLength = CanaryConfig::encoderFrames;
@@ -153,7 +154,7 @@ std::vector<std::int64_t> CanaryManager::greedyDecode(const DecoderContext& cont
                                                  {"encoder_mask", context.encoderMask}};
     const DictionaryFeatureProvider projectionInput{{"hidden", hidden}};
     for (std::int64_t position = promptLength; position < length; ++position) {
-        const auto decoded = models_.decoder->prediction(decoderInput);
+        const auto decoded = platform::ml::finitePrediction(*models_.decoder, decoderInput);
         const auto states = requiredOutput(*decoded, "decoder", "Canary", "decoder");
         const auto& shape = states.shape();
         if (shape.size() < 3 || shape[shape.size() - 2] < length || shape.back() < CanaryConfig::encoderHidden)
@@ -164,7 +165,7 @@ std::vector<std::int64_t> CanaryManager::greedyDecode(const DecoderContext& cont
         float* target = hidden.data<float>();
         for (std::int64_t h = 0; h < CanaryConfig::encoderHidden; ++h) target[h] = elementAt(states, base + h * unitStride);
 
-        const auto projected = models_.projection->prediction(projectionInput);
+        const auto projected = platform::ml::finitePrediction(*models_.projection, projectionInput);
         const auto token = bestToken(requiredOutput(*projected, "logits", "Canary", "projection"));
         if (token == CanaryConfig::eosId) break;
         ids.push_back(token);

@@ -66,6 +66,10 @@ CanaryModels CanaryModels::load(const fs::path& from, CanaryPrecision precision)
     models.decoder = loadRequiredModel(from, decoderName(precision), encoderDecoder, "Canary");
     models.projection = loadRequiredModel(from, std::string(ModelNames::Canary::projection), neural, "Canary");
     models.tokenizer = std::make_shared<const Tokenizer>(from / ModelNames::Canary::vocabularyFile);
+    // Every id of the projection's logits is one the decoder may pick.
+    for (const auto& output : models.projection->modelDescription().outputs)
+        if (output.name == "logits" && output.multiArrayConstraint && !output.multiArrayConstraint->shape.empty())
+            models.tokenizer->noteCoverage(output.multiArrayConstraint->shape.back());
     canaryModelsLogger().info("Loaded Canary (encoder/decoder: " + std::string(rawValue(precision)) + ")");
     return models;
 }

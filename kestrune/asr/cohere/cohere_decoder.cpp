@@ -6,6 +6,7 @@
 
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
 #include "kestrune/asr/shared/feature_frames.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -130,7 +131,7 @@ std::vector<std::int64_t> CoherePipeline::decodeCacheExternal(const MultiArray& 
         inputs.set("input_id", int32Scalar2D(toFeed));
         inputs.set("position_id", int32Scalar2D(step));
         inputs.set("attention_mask", buildSelfAttentionMask(step, useStaticSelfMask, cacheType));
-        const auto output = decoder.prediction(inputs);
+        const auto output = platform::ml::finitePrediction(decoder, inputs);
         const auto logits = output->featureValue("logits");
         if (!logits || !logits->multiArrayValue()) throw CohereAsrError::decodingFailed("Decoder output missing 'logits'");
         auto scores = copyLogitsFloat32(*logits->multiArrayValue());

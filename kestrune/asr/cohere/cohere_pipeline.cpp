@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kestrune/asr/shared/token_stream_merge.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -42,7 +43,7 @@ std::pair<MultiArray, std::int64_t> CoherePipeline::runEncoder(const std::vector
         std::copy_n(paddedMel[b].begin(), fixedMelFrames, target + b * fixedMelFrames);
     MultiArray length({1}, DataType::Int32);
     length.data<std::int32_t>()[0] = std::int32_t(featureLength);
-    const auto output = encoder.prediction(DictionaryFeatureProvider{{"input_features", features}, {"feature_length", length}});
+    const auto output = platform::ml::finitePrediction(encoder, DictionaryFeatureProvider{{"input_features", features}, {"feature_length", length}});
     const auto hidden = output->featureValue("hidden_states");
     if (!hidden || !hidden->multiArrayValue())
         throw CohereAsrError::encodingFailed("Encoder output missing 'hidden_states'");

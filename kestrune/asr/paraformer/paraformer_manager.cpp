@@ -11,6 +11,7 @@
 #include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/audio_converter.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -71,7 +72,7 @@ std::string ParaformerManager::decodeTokenIds(const std::vector<std::int64_t>& i
 
 ParaformerManager::DecoderRun ParaformerManager::run(std::span<const float> audio) {
     const auto waveform = scaledWaveform(audio, ParaformerConfig::waveformScale);
-    const auto features = requiredOutput(*models_.preprocessor->prediction(DictionaryFeatureProvider{{"waveform", waveform}}),
+    const auto features = requiredOutput(*platform::ml::finitePrediction(*models_.preprocessor, DictionaryFeatureProvider{{"waveform", waveform}}),
                                          "features", "Paraformer", "preprocessor");
     const std::int64_t frames = features.shape().size() > 1 ? features.shape()[1] : 0;
     std::int64_t valid = frames;
@@ -84,14 +85,14 @@ ParaformerManager::DecoderRun ParaformerManager::run(std::span<const float> audi
 
     const auto speech = paddedFeatures(features, valid, bucket, ParaformerConfig::featureDim);
     const auto encOut = requiredOutput(
-        *models_.encoder->prediction(DictionaryFeatureProvider{{"speech", speech}, {"speech_lengths", int32Scalar(valid)}}),
+        *platform::ml::finitePrediction(*models_.encoder, DictionaryFeatureProvider{{"speech", speech}, {"speech_lengths", int32Scalar(valid)}}),
         "enc_out", "Paraformer", "encoder");
     const auto& encShape = encOut.shape();
     if (encShape.size() != 3 || encShape[1] < valid || encShape[2] < ParaformerConfig::encoderDim)
         throw ASRError::processingFailed("Paraformer encoder output must hold 512 values for each of " +
                                          std::to_string(valid) + " frames");
     const auto alphaArray =
-        requiredOutput(*models_.cifAlphas->prediction(DictionaryFeatureProvider{{"enc_out", encOut}}), "alphas", "Paraformer", "CifAlphas");
+        requiredOutput(*platform::ml::finitePrediction(*models_.cifAlphas, DictionaryFeatureProvider{{"enc_out", encOut}}), "alphas", "Paraformer", "CifAlphas");
     if (alphaArray.shape().size() != 2 || alphaArray.shape()[1] < valid)
         throw ASRError::processingFailed("Paraformer CifAlphas output must hold a weight for each of " +
                                          std::to_string(valid) + " frames");
@@ -112,7 +113,7 @@ ParaformerManager::DecoderRun ParaformerManager::run(std::span<const float> audi
     for (std::int64_t k = 0; k < tokens; ++k)
         std::copy(fired.embeds[std::size_t(k)].begin(), fired.embeds[std::size_t(k)].end(),
                   acoustic.data<float>() + k * ParaformerConfig::encoderDim);
-    result.logits = requiredOutput(*models_.decoder->prediction(DictionaryFeatureProvider{
+    result.logits = requiredOutput(*platform::ml::finitePrediction(*models_.decoder, DictionaryFeatureProvider{
                                            {"enc", enc}, {"elen", int32Scalar(valid)}, {"ac", acoustic}, {"tn", int32Scalar(tokens)}}),
                                        "logits", "Paraformer", "decoder");
     if (result.logits.shape().size() != 3 || result.logits.shape()[1] < tokens)

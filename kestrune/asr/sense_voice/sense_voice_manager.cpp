@@ -12,6 +12,7 @@
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/audio_converter.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -68,7 +69,7 @@ SenseVoiceTranscription SenseVoiceManager::parse(const std::string& rawText) {
 SenseVoiceTranscription SenseVoiceManager::transcribeDetailed(std::span<const float> audio) {
     const std::lock_guard guard(lock_);
     const auto features = requiredOutput(
-        *models_.preprocessor->prediction(
+        *platform::ml::finitePrediction(*models_.preprocessor,
             DictionaryFeatureProvider{{"waveform", scaledWaveform(audio, SenseVoiceConfig::waveformScale)}}),
         "features", "SenseVoice", "preprocessor");
     const std::int64_t frames = features.shape().size() > 1 ? features.shape()[1] : 0;
@@ -80,7 +81,7 @@ SenseVoiceTranscription SenseVoiceManager::transcribeDetailed(std::span<const fl
     }
     const std::int64_t bucket = SenseVoiceConfig::pickBucket(int(valid));
     const auto logits = requiredOutput(
-        *models_.encoder->prediction(DictionaryFeatureProvider{
+        *platform::ml::finitePrediction(*models_.encoder, DictionaryFeatureProvider{
             {"speech", paddedFeatures(features, valid, bucket, SenseVoiceConfig::featureDim)},
             {"speech_lengths", int32Scalar(valid)},
             {"language", int32Scalar(language_)},

@@ -14,6 +14,7 @@
 #include "kestrune/asr/parakeet/unified/unified_asr_manager.hpp"
 #include "kestrune/asr/tests/band_recognizer_inputs.hpp"
 #include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/asr/tests/nemotron_band_folder.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -114,25 +115,8 @@ TEST_P(FlatModelOutputs, AreRefusedByTheRecognizer) {
         << c.name;
 }
 
-const band::NemotronGeometry nemotronGeometry{9, {1, 2, 3, 4}, {1, 2, 4, 2}};
-
-// The English Nemotron set with small caches, in 2,240 ms chunks, one of its models replaced by
-// `replace`, transcribing the band script.
-void transcribeWithNemotron(const fs::path& folder, const std::function<void()>& replace) {
-    const auto recipe = band::nemotronRecipe();
-    band::writeNemotronModels(folder, recipe, nemotronGeometry);
-    const nlohmann::json metadata = {{"chunk_mel_frames", 224},
-                                     {"chunk_ms", 2240},
-                                     {"total_mel_frames", 233},
-                                     {"cache_channel_shape", nemotronGeometry.cacheChannelShape},
-                                     {"cache_time_shape", nemotronGeometry.cacheTimeShape}};
-    platform::writeFileAtomically(folder / "metadata.json", metadata.dump());
-    replace();
-    StreamingNemotronAsrManager manager(std::nullopt, NemotronChunkSize::ms560);
-    manager.loadModelsFrom(folder);
-    manager.appendSamples(band::speak(recipe, testing::bandScript));
-    manager.finish();
-}
+using testing::transcribeWithNemotron;
+const auto& nemotronGeometry = testing::bandNemotronGeometry;
 
 INSTANTIATE_TEST_SUITE_P(
     Recognizers, FlatModelOutputs,

@@ -9,6 +9,7 @@
 #include "kestrune/asr/tests/band_recognizer_inputs.hpp"
 #include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/hub/hub_folder.hpp"
@@ -169,6 +170,29 @@ TEST(UnifiedAsrManagerTimingsTest, EndsAreClipped) {
     EXPECT_EQ(timings[1].confidence, 0.7f);
     const auto last = UnifiedAsrManager::tokenTimings({{5, 12, 1, 0}}, 0.08, vocabulary, 1.0);
     EXPECT_DOUBLE_EQ(last[0].endTime, 1.0);
+}
+
+// A vocabulary without a piece for an id the model gives: said once at load and once when the id
+// is decoded, never silently empty text.
+TEST_F(UnifiedTest, AVocabularyWithoutAPieceTheModelDecodesSaysSo) {
+    const fs::path folder = temp.path() / "without-bravo";
+    fs::copy(models(""), folder, fs::copy_options::recursive);
+    nlohmann::json vocabulary = nlohmann::json::parse(platform::readFile(folder / "vocab.json"));
+    vocabulary.erase("23");  // bravo
+    platform::writeFileAtomically(folder / "vocab.json", vocabulary.dump());
+
+    kestrune::testing::CapturedLog log;
+    UnifiedAsrManager manager(std::nullopt, UnifiedConfig::published(13, 13), UnifiedEncoderPrecision::int8);
+    manager.loadModelsFrom(folder);
+    const auto audio = band::speak(recipe, testing::bandScript);
+    EXPECT_EQ(manager.transcribe(audio), "alpha charlies delta echo");
+    EXPECT_EQ(manager.transcribe(audio), "alpha charlies delta echo");
+    const auto messages = log.log().messages();
+    const auto count = [&](const std::string& message) { return std::count(messages.begin(), messages.end(), message); };
+    EXPECT_EQ(count("vocab.json has no piece for 1018 of the model's 1024 token ids (the first is 1); a text with "
+                    "them leaves them out"),
+              1);
+    EXPECT_EQ(count("vocab.json has no piece for the decoded token id 23; the text leaves it out"), 1);
 }
 
 TEST_F(UnifiedTest, OfflineTranscribesLikeTheStreamingRecognizer) {

@@ -7,6 +7,7 @@
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/repo.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune {
 
@@ -40,7 +41,7 @@ LSEENDModel::LSEENDModel(std::shared_ptr<platform::ml::Model> loaded)
 
 std::vector<float> LSEENDModel::predict(LSEENDInput& input) {
     std::lock_guard guard(lock_);
-    model->prediction(input, input.predictionOptions());
+    platform::ml::finitePrediction(*model, input, input.predictionOptions());
     const std::int64_t kept = metadata.chunkSize - input.warmupFrames;
     if (kept < 1 || metadata.maxSpeakers < 1) return {};
     const auto& probs = input.outputProbs();

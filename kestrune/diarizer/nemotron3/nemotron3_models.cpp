@@ -18,6 +18,7 @@
 #include "platform/base/error_description.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/number_description.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune {
 
@@ -202,12 +203,12 @@ std::vector<float> Nemotron3Models::attentionBias() const {
 std::shared_ptr<platform::ml::FeatureProvider> Nemotron3Models::predict(const platform::ml::FeatureProvider& input) const {
     auto& options = buffers_->options;
     try {
-        return model_->prediction(input, options);
+        return platform::ml::finitePrediction(*model_, input, options);
     } catch (const std::exception& error) {
         if (options.outputBackings.empty()) throw;
         nemotron3ModelsLogger().warning("Output backings rejected (" + std::string(error.what()) + "); retrying without them");
         options.outputBackings.clear();
-        return model_->prediction(input, options);
+        return platform::ml::finitePrediction(*model_, input, options);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "kestrune/shared/diarizer_error.hpp"
 #include "kestrune/shared/zero_copy_feature_provider.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::diarizer {
 
@@ -35,7 +36,7 @@ SegmentationProcessor::Segments SegmentationProcessor::getSegments(std::span<con
     memoryOptimizer_->optimizedCopy(copied, input, 0, true);
 
     const ZeroCopyDiarizerFeatureProvider features({{"audio", platform::ml::FeatureValue(input)}});
-    auto output = segmentationModel.prediction(features);
+    auto output = platform::ml::finitePrediction(segmentationModel, features);
     const auto value = output->featureValue("segments");
     const auto* array = value ? value->multiArrayValue() : nullptr;
     if (!array) throw DiarizerError::processingFailed("Missing segments output from segmentation model");

@@ -11,6 +11,7 @@
 #include "kestrune/shared/strict_integer.hpp"
 #include "kestrune/shared/zero_copy_feature_provider.hpp"
 #include "platform/base/number_description.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune {
 
@@ -178,7 +179,7 @@ SortformerModels::MainModelOutput SortformerModels::runMainModel(std::span<const
                                                  {"spkcache_lengths", FeatureValue(spkcacheLengthArray_)},
                                                  {"fifo", FeatureValue(fifoArray_)},
                                                  {"fifo_lengths", FeatureValue(fifoLengthArray_)}});
-    const auto output = mainModel->prediction(input);
+    const auto output = platform::ml::finitePrediction(*mainModel, input);
     return MainModelOutput::read(*output);
 }
 

@@ -75,11 +75,15 @@ TEST(DiarizationDERTest, RefusesTimesThatNoGridCanHold) {
         const char* error;
     };
     const char* notFinite = "The segments of a diarization error rate need finite times";
+    const char* tooMany = "The segments of a diarization error rate span more frames than can be held";
+    Segments manyLabels;  // a cost matrix of 60000 x 60000 pairs over a one-second grid
+    for (int i = 0; i < 60000; ++i) manyLabels.push_back({std::to_string(i), 0, 1});
     for (const auto& c : {Case{{{"A", 0, inf}}, fine, notFinite}, Case{fine, {{"X", nan, 3}}, notFinite},
                           Case{fine, {{"X", -inf, 3}}, notFinite}, Case{{{"A", 5, nan}}, {}, notFinite},
                           // Finite, but 1e302 frames of 10 ms.
-                          Case{fine, {{"X", 0, 1e300}}, "The segments of a diarization error rate span more frames "
-                                                        "than can be held"}}) {
+                          Case{fine, {{"X", 0, 1e300}}, tooMany},
+                          // Finite and ordinary-looking, but 10^11 frames, a byte each.
+                          Case{{{"A", 0, 1e9}}, fine, tooMany}, Case{fine, manyLabels, tooMany}}) {
         try {
             DiarizationDER::compute(c.ref, c.hyp, 0.01);
             ADD_FAILURE() << c.error;

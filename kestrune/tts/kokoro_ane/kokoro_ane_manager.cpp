@@ -12,6 +12,7 @@
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/shared/phoneme_chunker.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
+#include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "platform/base/system_version.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -20,6 +21,11 @@ namespace kestrune::tts {
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// The model divides every duration by the speed, which it takes in half precision.
+void requireSpeed(float speed) {
+    if (const auto fault = speedFault(speed)) throw KokoroAneError::inputProcessingFailed(*fault);
+}
 
 }  // namespace
 
@@ -198,7 +204,10 @@ KokoroAneSynthesisResult KokoroAneManager::synthesisPass(std::string_view phonem
 KokoroAneSynthesisResult KokoroAneManager::synthesizeDetailed(std::string_view text, const Voice& voice, float speed,
                                                               std::stop_token stop) {
     Lock hold(lock_);
+    requireSpeed(speed);
     auto [normalizedText, phonemeText] = resolveFrontend(text, stop);
+    // Every front end may pass punctuation, symbols or emoji through; alone they are silence.
+    phonemeText = nonEmpty(std::move(phonemeText), text);
     const auto chunks = PhonemeChunker::chunk(phonemeText, KokoroAneConstants::maxPhonemeLength,
                                               PhonemeChunker::defaultBoundaryPunctuation(), true);
     KokoroAneSynthesisResult result;
@@ -221,6 +230,8 @@ KokoroAneSynthesisResult KokoroAneManager::synthesizeDetailed(std::string_view t
 KokoroAneSynthesisResult KokoroAneManager::synthesizeFromPhonemesDetailed(std::string_view phonemes, const Voice& voice,
                                                                           float speed) {
     Lock hold(lock_);
+    requireSpeed(speed);
+    if (!hasSpeakableText(phonemes)) throw KokoroAneError::inputProcessingFailed(std::string(nothingToSpeak));
     KokoroAneSynthesisResult result = synthesisPass(phonemes, voice, speed, {});
     result.normalizedText.reset();
     result.phonemes = std::string(phonemes);

@@ -10,6 +10,7 @@
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_continuation.hpp"
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_solver.hpp"
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_span_pass.hpp"
+#include "kestrune/tts/shared/synthesis_input.hpp"
 #include "platform/base/number_description.hpp"
 
 namespace kestrune::tts {
@@ -101,6 +102,7 @@ LuxTtsSynthesisResult LuxTtsManager::synthesize(const std::string& text, const s
                                                 int maxRedraws, const std::stop_token& stop) {
     const auto store = loaded().store;
     if (!store) throw LuxTtsError::notInitialized();
+    if (!hasSpeakableText(text)) throw LuxTtsError::tokenizerFailed(std::string(nothingToSpeak));
     const auto g2p = englishG2p();
     const LuxTtsTokenizer tokenizer = store->tokenizer();
     const auto textIds = tokenIds(*g2p, tokenizer, text);
@@ -116,6 +118,7 @@ LuxTtsSynthesisResult LuxTtsManager::synthesizePhonemes(const std::string& phone
                                                         const std::stop_token& stop) {
     const auto store = loaded().store;
     if (!store) throw LuxTtsError::notInitialized();
+    if (!hasSpeakableText(phonemes)) throw LuxTtsError::tokenizerFailed(std::string(nothingToSpeak));
     const LuxTtsTokenizer tokenizer = store->tokenizer();
     const auto textIds = tokenizer.tokenIds(phonemes);
     const auto promptIds = tokenizer.tokenIds(promptPhonemes);

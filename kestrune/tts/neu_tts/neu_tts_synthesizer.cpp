@@ -7,9 +7,11 @@
 
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/elapsed_time.hpp"
+#include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_ml_support.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_constants.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_prompt.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::tts {
 
@@ -47,6 +49,8 @@ NeuTtsSynthesizer::Result NeuTtsSynthesizer::synthesize(std::string_view text, s
                                                         uint64_t seed) const {
     using namespace NeuTtsConstants;
     static const AppLogger logger("NeuTtsSynthesizer");
+    if (!hasSpeakableText(text)) throw Error::invalidInput(std::string(nothingToSpeak));
+    if (const auto fault = finiteFault("temperature", temperature)) throw Error::invalidInput(*fault);
     if (std::find(speakers.begin(), speakers.end(), speaker) == speakers.end()) {
         throw NeuTtsPrompt::PromptError::unknownSpeaker(std::string(speaker));
     }
@@ -118,6 +122,7 @@ NeuTtsSynthesizer::Result NeuTtsSynthesizer::synthesize(std::string_view text, s
     std::copy(codes.begin(), codes.end(), codesArray.data<int32_t>());
     const auto codecOutputs = models.codec->prediction(platform::ml::DictionaryFeatureProvider{{"codes", codesArray}});
     result.samples = floatBuffer(output(*codecOutputs, "audio"));
+    platform::ml::requireFinite(result.samples, "audio", Error::nonFiniteOutput);
     result.codecSeconds = secondsSince(t2);
     return result;
 }

@@ -25,7 +25,7 @@ namespace kestrune::tts {
 struct NeuTtsSynthesizer {
     class SynthesisError : public std::runtime_error {
     public:
-        enum class Kind { missingOutput, noSpeechGenerated, invalidTopK };
+        enum class Kind { missingOutput, noSpeechGenerated, invalidTopK, invalidInput, nonFiniteOutput };
 
         static SynthesisError missingOutput(const std::string& text) {
             return {Kind::missingOutput, "Model output '" + text + "' missing or has unexpected type"};
@@ -36,6 +36,11 @@ struct NeuTtsSynthesizer {
         static SynthesisError invalidTopK(int64_t topK, int64_t logits) {
             return {Kind::invalidTopK,
                     "topK " + std::to_string(topK) + " outside 1..." + std::to_string(logits) + " (the logit count)"};
+        }
+        // Text with nothing to say or a parameter that is no number.
+        static SynthesisError invalidInput(const std::string& text) { return {Kind::invalidInput, text}; }
+        static SynthesisError nonFiniteOutput(const std::string& fault) {
+            return {Kind::nonFiniteOutput, "The codec produced " + fault};
         }
         Kind kind() const { return kind_; }
 

@@ -10,8 +10,8 @@
 
 namespace kestrune::tts {
 
-// The library's text, or none when it gives no result. A text holding U+0000 is not
-// passed (C would cut it short and lose the rest): none.
+// The library's text, or none when it gives no result. U+0000 in the text is read as a space
+// (C would cut the text short there and lose the rest).
 std::optional<std::string> verbalithNormalize(std::string_view text, std::string_view languageCode);
 
 // Text normalized a piece at a time, so that a stop request is honoured between pieces (with

@@ -15,7 +15,7 @@ class StyleTTS2Error : public std::exception {
 public:
     enum class Kind {
         modelFileNotFound, corruptedModel, downloadFailed, unsupportedReferenceAudio, textTooLong,
-        noBucketAvailable, phonemizationFailed, inferenceFailed, invalidTensorShape, notInitialized,
+        noBucketAvailable, phonemizationFailed, inferenceFailed, invalidTensorShape, notInitialized, invalidParameter,
     };
 
     static StyleTTS2Error modelFileNotFound(const std::string& name) {
@@ -52,6 +52,11 @@ public:
     }
     static StyleTTS2Error notInitialized() {
         return {Kind::notInitialized, "StyleTTS2 manager has not been initialized. Call initialize() first."};
+    }
+
+    // A caller's value outside what the models take: `fault` names the parameter and the value.
+    static StyleTTS2Error invalidParameter(const std::string& fault) {
+        return {Kind::invalidParameter, "StyleTTS2 invalid parameter: " + fault};
     }
 
     Kind kind() const { return kind_; }

@@ -7,6 +7,7 @@
 #include "kestrune/tts/g2p/g2p_model.hpp"
 #include "kestrune/tts/shared/lexicon_asset_cache.hpp"
 #include "kestrune/tts/shared/phoneme_chunker.hpp"
+#include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/style_tts2/assets/style_tts2_resource_downloader.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_text_cleaner.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
@@ -128,7 +129,9 @@ std::vector<float> StyleTTS2Manager::synthesizeText(std::string_view text, const
                                                     float alpha, float beta, std::uint64_t noiseSeed) {
     const auto phonemizer = components().phonemizer;
     if (!phonemizer) throw StyleTTS2Error::notInitialized();
+    if (!hasSpeakableText(text)) throw StyleTTS2Error::phonemizationFailed(std::string(nothingToSpeak));
     const std::string phonemes = phonemizer->phonemize(text);
+    if (!hasSpeakableText(phonemes)) throw StyleTTS2Error::phonemizationFailed(std::string(nothingToSpeak));
     const std::vector<std::string> chunks = PhonemeChunker::chunk(
         phonemes, StyleTTS2Constants::maxPhonemeChunkChars, PhonemeChunker::defaultBoundaryPunctuation(), false);
     if (chunks.size() < 2) return speakPhonemes(phonemes, referenceAudioURL, alpha, beta, noiseSeed);
@@ -148,6 +151,7 @@ std::vector<float> StyleTTS2Manager::synthesizeText(std::string_view text, const
 
 std::vector<float> StyleTTS2Manager::synthesizeIpa(std::string_view ipa, const std::filesystem::path& referenceAudioURL,
                                                    float alpha, float beta, std::uint64_t noiseSeed) {
+    if (!hasSpeakableText(ipa)) throw StyleTTS2Error::phonemizationFailed(std::string(nothingToSpeak));
     return speakPhonemes(ipa, referenceAudioURL, alpha, beta, noiseSeed);
 }
 

@@ -21,6 +21,8 @@ inline constexpr int64_t dpStyleDim = 16;
 inline constexpr int64_t textEmbDim = 256;
 inline constexpr int64_t textTFixed = 128;
 inline constexpr int64_t defaultTotalSteps = 8;
+// Far past where more steps change the sound; each step is a model run that cannot be stopped.
+inline constexpr int64_t maxTotalSteps = 100;
 inline constexpr float defaultSpeed = 1.05f;
 inline constexpr float defaultSilenceDuration = 0.05f;
 inline constexpr int64_t maxChunkLengthLatin = 70;

@@ -74,4 +74,8 @@ Supertonic3Error Supertonic3Error::emptyText() {
     return {Kind::emptyText, "Supertonic3 received empty text after normalization."};
 }
 
+Supertonic3Error Supertonic3Error::invalidParameter(const std::string& fault) {
+    return {Kind::invalidParameter, "Supertonic3 invalid parameter: " + fault};
+}
+
 }  // namespace kestrune::tts

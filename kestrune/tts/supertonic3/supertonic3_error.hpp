@@ -13,7 +13,7 @@ public:
     enum class Kind {
         modelFileNotFound, corruptedModel, downloadFailed, unsupportedLanguage, voiceStyleLoadFailed,
         voiceStyleShapeMismatch, unicodeIndexerLoadFailed, configLoadFailed, textTooLong, inferenceFailed,
-        invalidTensorShape, notInitialized, emptyText,
+        invalidTensorShape, notInitialized, emptyText, invalidParameter,
     };
 
     static Supertonic3Error modelFileNotFound(const std::string& file);
@@ -30,6 +30,8 @@ public:
     static Supertonic3Error invalidTensorShape(const std::string& stage, const std::string& expected, const std::string& got);
     static Supertonic3Error notInitialized();
     static Supertonic3Error emptyText();
+    // A caller's value outside what the models take: `fault` names the parameter and the value.
+    static Supertonic3Error invalidParameter(const std::string& fault);
 
     Kind kind() const { return kind_; }
     const std::string& errorDescription() const { return description_; }

@@ -1,6 +1,7 @@
 #include "kestrune/tts/supertonic3/supertonic3_manager.hpp"
 
 #include "kestrune/shared/model_names.hpp"
+#include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/supertonic3/assets/supertonic3_unicode_indexer.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_chunker.hpp"
@@ -57,6 +58,9 @@ Supertonic3Manager::Result Supertonic3Manager::synthesize(const std::string& tex
         store = store_;
     }
     if (!synthesizer) throw Supertonic3Error::notInitialized();
+    if (!hasSpeakableText(text)) throw Supertonic3Error::emptyText();
+    if (const auto fault = nonNegativeFault("silenceDuration", silenceDuration))
+        throw Supertonic3Error::invalidParameter(*fault);
     const int64_t maxLen = Supertonic3Constants::isCjkLanguage(language) ? Supertonic3Constants::maxChunkLengthCJK
                                                                          : Supertonic3Constants::maxChunkLengthLatin;
     const auto chunks = Supertonic3TextChunker::chunk(text, maxLen);

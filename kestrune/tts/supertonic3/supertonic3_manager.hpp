@@ -37,7 +37,8 @@ public:
     bool isAvailable() const;
     // Returns at once when ready. Throws Supertonic3Error (the store's errors unchanged).
     void initialize();
-    // Throws Supertonic3Error; no partial audio on failure.
+    // Throws Supertonic3Error; no partial audio on failure. Text without a letter or a number is
+    // emptyText; a pause that is negative or not finite is invalidParameter.
     Result synthesize(const std::string& text, const std::string& language, const Supertonic3VoiceStyle& style,
                       int totalSteps = static_cast<int>(Supertonic3Constants::defaultTotalSteps),
                       float speed = Supertonic3Constants::defaultSpeed,

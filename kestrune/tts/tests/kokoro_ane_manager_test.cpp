@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -393,6 +394,67 @@ TEST_F(KokoroAneManagerTest, FrontEndTablesStayInsideTheGeneratedVocabulary) {
         for (const auto& [pinyin, symbol] : *table) expectKnown(symbol, pinyin);
     for (const auto& mark : MandarinBopomofoMap::allowedPunctuation()) expectKnown(mark, "punctuation");
     for (int tone = 1; tone <= 5; ++tone) expectKnown(*MandarinBopomofoMap::encode("er", tone, true), "er");
+}
+
+}  // namespace
+}  // namespace kestrune::tts
+
+namespace kestrune::tts {
+namespace {
+
+// Every variant refuses text whose front end leaves nothing to say and a speed the model cannot
+// divide by, each by name, before a stage runs; text after a NUL is spoken like the rest.
+TEST_F(KokoroAneManagerTest, EveryVariantRefusesSilentTextAndBadSpeedsAndKeepsTextAfterANul) {
+    serveModels("ANE", "af_heart.bin");
+    serveModels("ANE", "ef_dora.bin");
+    serveModels("ANE", "ff_siwis.bin");
+    serveModels("ANE-ja", "voices/jf_alpha.bin");
+    serveModels("ANE-zh", "voices/zf_001.bin");
+    for (const char* generated : {"ANE-ja/assets", "ANE-zh/assets", "us_lexicon_cache.json", "es_lexicon_cache.json",
+                                  "fr_lexicon_cache.json"})
+        serveGenerated(generated);
+    serveEnglishG2P();
+    serveMultilingualG2P();
+    const struct {
+        KokoroAneVariant variant;
+        const char* word;
+        std::string withNul;      // a word, a NUL and a number
+        const char* spokenAfter;  // what the phonemes hold of the number
+    } variants[] = {
+        {KokoroAneVariant::english, "Hello", std::string("Hello\0 7", 8), "sˈɛvən"},
+        {KokoroAneVariant::spanish, "Hola", std::string("Tengo\0" "3", 7), "tɾˈes"},
+        {KokoroAneVariant::french, "Bonjour", std::string("Bonjour\0" "3", 9), "tʁwˈa"},
+        {KokoroAneVariant::japanese, "学校", std::string("学校\0" "3", 8), "saɴ"},
+        {KokoroAneVariant::mandarin, "你好", std::string("你好\0" "3", 8), "ㄙㄢ"},
+    };
+    const std::string failed = "KokoroAne input processing failed: ";
+    const std::string rate = " is not a positive finite number of at most 10.0";
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const auto& v : variants) {
+        const std::string variant(v.variant.rawValue());
+        KokoroAneManager manager(v.variant, std::nullopt, std::nullopt, KokoroAneComputeUnits::cpuOnly());
+        manager.initialize();
+        for (const std::string text : {"", "...", "?! \u2014 \u00BF\u00A1", "\U0001F600\U0001F389 \u2764\uFE0F", "*", "\u3002\u3001"}) {
+            const std::string error = failure([&] { manager.synthesizeDetailed(text); });
+            EXPECT_TRUE(error.starts_with(failed)) << variant << " '" << text << "': " << error;
+        }
+        for (const auto& [speed, shown] : std::vector<std::pair<float, std::string>>{
+                 {0.0f, "0.0"}, {nan, "nan"}, {-1.0f, "-1.0"}, {inf, "inf"}, {1e30f, "1e+30"}, {10.5f, "10.5"}}) {
+            EXPECT_EQ(failure([&] { manager.synthesizeDetailed(v.word, std::nullopt, speed); }), failed + "speed " + shown + rate)
+                << variant;
+            EXPECT_EQ(failure([&] { manager.synthesizeFromPhonemes("ˈola", std::nullopt, speed); }),
+                      failed + "speed " + shown + rate)
+                << variant;
+        }
+        EXPECT_EQ(manager.synthesizeDetailed(v.word, std::nullopt, 10.0f).acousticFrames,
+                  int(manager.synthesizeDetailed(v.word).inputIds.size()))
+            << variant << ": at the fastest speed every token gets one frame";
+        const auto afterNul = manager.synthesizeDetailed(v.withNul);
+        EXPECT_NE(afterNul.phonemes.find(v.spokenAfter), std::string::npos) << variant << ": " << afterNul.phonemes;
+        EXPECT_EQ(failure([&] { manager.synthesizeFromPhonemes("... !"); }),
+                  failed + "the text holds no letter or number to speak")
+            << variant;
+    }
 }
 
 }  // namespace

@@ -147,6 +147,19 @@ TEST_F(KokoroAnePipelineTest, EnforcesTheFrameCapOnTheSumOfDurations) {
     }
 }
 
+// Audio that is not a number is the tail's fault, never samples of a result.
+TEST_F(KokoroAnePipelineTest, RefusesAudioThatIsNotFinite) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const float gain : {nan, inf, -inf}) {
+        const FolderStages stages(stagesFolder(with([&](auto& s) { s.tailGain = gain; })));
+        EXPECT_EQ(failure([&] { KokoroAneSynthesizer::synthesize({0, 1, 2, 0}, style, style, 1.0f, stages); }),
+                  KokoroAneError::nonFiniteModelOutput("tail", "audio").what())
+            << gain;
+    }
+    const FolderStages loud(stagesFolder(with([](auto& s) { s.tailGain = 1e30f; })));
+    EXPECT_EQ(KokoroAneSynthesizer::synthesize({0, 1, 2, 0}, style, style, 1.0f, loud).samples.size(), 8u * 600);
+}
+
 TEST_F(KokoroAnePipelineTest, RejectsStyleVectorsBeforeAskingForAnyModel) {
     const FolderStages stages(stagesFolder({}));
     const std::vector<float> short127(127, 0), long129(129, 0);

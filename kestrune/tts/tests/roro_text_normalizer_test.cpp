@@ -31,10 +31,18 @@ TEST(RoroTextNormalizer, TextWithoutAnythingToSpeakComesBackEqual) {
     }
 }
 
-TEST(RoroTextNormalizer, TextHoldingNulIsReturnedWhole) {
-    const std::string text("twelve\0 and 13 more", 19);
-    EXPECT_EQ(verbalithNormalize(text, "en"), std::nullopt);
-    EXPECT_EQ(RoroTextNormalizer::normalize(text, Language::english), text);
+// A NUL reads as a space: what stands after it is normalized too, never cut off or left raw.
+TEST(RoroTextNormalizer, TextHoldingNulIsNormalizedWhole) {
+    const struct {
+        std::string text;
+        const char* language;
+        std::string spoken;
+    } cases[] = {
+        {std::string("twelve\0 and 13 more", 19), "en", "twelve and thirteen more"},
+        {std::string("Tengo 3\0perros", 15), "es", "Tengo tres perros"},
+        {std::string("\0" "42", 3), "en", "forty two"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(verbalithNormalize(c.text, c.language), c.spoken) << c.spoken;
 }
 
 TEST(RoroTextNormalizer, HandsTextToVerbalith) {

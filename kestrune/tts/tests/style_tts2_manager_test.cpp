@@ -177,6 +177,17 @@ TEST_F(StyleTTS2ManagerTest, SpeaksPhonemesTextAndTokensInTheReferenceVoiceFromT
     EXPECT_EQ(styleTTS2Failure([&] { manager->synthesize(helloIds, mel, frames); }), styleTTS2NotInitialized);
 }
 
+TEST_F(StyleTTS2ManagerTest, TextOrPhonemesWithNothingToSayAreRefused) {
+    const auto manager = StyleTTS2Manager::downloadAndCreate(root(), ComputeUnits::cpuOnly);
+    for (const std::string text : {"", "...", "?! \u2014 \u2026", "\U0001F600\U0001F389", "* # @"}) {
+        const std::string spoken = styleTTS2Failure([&] { manager->synthesizeText(text, reference()); });
+        EXPECT_TRUE(spoken.starts_with("StyleTTS2 phonemization failed: ")) << "'" << text << "': " << spoken;
+        EXPECT_EQ(styleTTS2Failure([&] { manager->synthesizeIpa(text, reference()); }),
+                  "StyleTTS2 phonemization failed: the text holds no letter or number to speak")
+            << text;
+    }
+}
+
 TEST_F(StyleTTS2ManagerTest, ALexiconThatCannotLoadLeavesTheGraphemeModelAlone) {
     fs::create_directories(kokoro());
     std::ofstream(kokoro() / "us_lexicon_cache.json") << "{ not json";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/tts/style_tts2/pipeline/preprocess/style_tts2_mel_extractor.hpp"
@@ -12,6 +13,7 @@
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
 #include "kestrune/tts/tests/style_tts2_failure.hpp"
 #include "kestrune/tts/tests/tiny_style_tts2_models.hpp"
+#include "test_support/ml/model_builder.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -119,6 +121,31 @@ TEST_F(StyleTTS2SynthesizerTest, RefusesTokenListsNoModelTakesBeforeAnyStage) {
     EXPECT_EQ(styleTTS2Failure([&] { StyleTTS2Synthesizer(models).synthesize(ids(3), std::vector<float>(100), 2, 0.3f, 0.7f, 1); }),
               "StyleTTS2 ref_encoder tensor shape mismatch: expected [1, 1, 80, 2], got [100]");
     EXPECT_EQ(models->textEncoder()->predictionCount(), 0);
+}
+
+// Blend weights that are no number are refused by name before any stage; a last decoder that
+// answers with values that are no number is refused instead of spoken.
+TEST_F(StyleTTS2SynthesizerTest, RefusesBlendWeightsAndWaveformsThatAreNotNumbers) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const auto models = store();
+    const struct {
+        float alpha, beta;
+        std::string error;
+    } weights[] = {{nan, 0.7f, "StyleTTS2 invalid parameter: alpha nan is not a finite number"},
+                   {0.3f, inf, "StyleTTS2 invalid parameter: beta inf is not a finite number"},
+                   {-inf, 0.7f, "StyleTTS2 invalid parameter: alpha -inf is not a finite number"}};
+    for (const auto& c : weights)
+        EXPECT_EQ(styleTTS2Failure([&] { speak(models, ids(4), 7, c.alpha, c.beta); }), c.error) << c.alpha << " " << c.beta;
+    // Weights outside 0...1 blend past the two styles, which the stages still take.
+    EXPECT_EQ(speak(models, ids(4), 7, -0.5f, 1.5f).size(), 4u * 2 * 300 - 50);
+    for (const double factor : {std::nan(""), HUGE_VAL}) {
+        const auto broken = store({}, [&](const fs::path& repository) {
+            test_support::ml::scaleOutput(repository / "decoder_upsample_fp16.mlmodelc", "waveform", factor);
+        });
+        EXPECT_EQ(styleTTS2Failure([&] { speak(broken, ids(4)); }),
+                  "StyleTTS2 decoder_upsample inference failed: non-finite values in 'waveform'")
+            << factor;
+    }
 }
 
 TEST_F(StyleTTS2SynthesizerTest, ModelsOutsideTheStageContractsAreThrownErrors) {

@@ -119,6 +119,7 @@ void writeKokoroStages(const std::filesystem::path& repository, const TinyKokoro
     writeNoise(repository);
     if (stages.withVocoder) writeVocoder(repository);
     if (stages.withTail) writeTail(repository);
+    if (stages.withTail && stages.tailGain != 1.0f) scaleOutput(repository / "KokoroTail_v2.mlmodelc", "audio", stages.tailGain);
 }
 
 void writeKokoroRepository(const std::filesystem::path& repository, const TinyKokoroStages& stages,

@@ -17,6 +17,7 @@ struct TinyKokoroStages {
     bool prosodyGivesN = true;
     bool withVocoder = true;
     bool withTail = true;
+    float tailGain = 1.0f;  // every sample of the tail times this
 };
 
 inline constexpr int tinyKokoroSamplesPerFrame = 600;

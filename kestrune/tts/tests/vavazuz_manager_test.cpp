@@ -64,6 +64,10 @@ TEST_F(VavazuzManagerTest, SpeaksEnglishTextWithAssetsFromTheHub) {
         const auto samples = manager->synthesizeText("Hello, world!", 7);
         EXPECT_EQ(samples.size(), 70u * 256u);
         EXPECT_EQ(samples, chunk("h\u0259l\u02c8o\u028a , w\u02c8\u025c\u0279ld !", 7));
+        for (const char* text : {"", "...", "\U0001F600 !", "* # @"})
+            EXPECT_EQ(failure<VavazuzError>([&] { manager->synthesizeText(text, 7); }),
+                      "Vavazuz phonemization failed: the text holds no letter or number to speak")
+                << text;
     }
     EXPECT_TRUE(fs::exists(root() / "vavazuz-v2-coreml" / "nano" / "encoder.mlmodelc"));
 }
@@ -98,8 +102,12 @@ TEST_F(VavazuzManagerTest, JoinsChunksWithThePauseOfThePreviousChunk) {
 TEST_F(VavazuzManagerTest, RefusesWhatCannotBeSpoken) {
     auto manager = localManager();
     EXPECT_TRUE(manager->isAvailable());  // the front end failed: synthesis from phonemes still works
-    EXPECT_EQ(failure<VavazuzError>([&] { manager->synthesizeIpa("   ", 1); }),
-              "Vavazuz input processing failed: no speakable phonemes in input");
+    // Blanks, punctuation and emoji alone are nothing to speak, though the last two make chunks.
+    for (const char* phonemes : {"   ", "...", "?! \u2014 \u2026", "\U0001F600\U0001F389", "\u00AB \u00BB"}) {
+        EXPECT_EQ(failure<VavazuzError>([&] { manager->synthesizeIpa(phonemes, 1); }),
+                  "Vavazuz input processing failed: no speakable phonemes in input")
+            << phonemes;
+    }
     EXPECT_EQ(failure<VavazuzError>([&] { manager->synthesizeIpa("123", 1); }),
               "Vavazuz input processing failed: synthesis produced no audio");
     EXPECT_EQ(failure<VavazuzError>([&] { manager->synthesizeText("zyx", 1); })

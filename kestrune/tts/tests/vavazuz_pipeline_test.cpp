@@ -186,9 +186,17 @@ TEST_F(VavazuzStoreTest, RefusesInputsOutsideTheContract) {
     EXPECT_EQ(attempt(Ids(513, 43), 1), "Vavazuz input processing failed: token count 513 out of range (1...512)");
     EXPECT_EQ(attempt(Ids(400, 43), 0.25f),
               VavazuzError::durationOverflow(2400, 2048).what());  // 400 tokens of ceil(6) frames
-    for (float speed : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
-        EXPECT_TRUE(attempt({43}, speed).starts_with("Vavazuz input processing failed: speed ")) << speed;
-    }
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::string rate = " is not a positive finite number of at most 10.0";
+    const struct {
+        float speed;
+        std::string error;
+    } rates[] = {{0.0f, "speed 0.0" + rate}, {-1.0f, "speed -1.0" + rate}, {inf, "speed inf" + rate},
+                 {std::nanf(""), "speed nan" + rate}, {1e30f, "speed 1e+30" + rate}, {10.5f, "speed 10.5" + rate}};
+    for (const auto& c : rates) EXPECT_EQ(attempt({43}, c.speed), "Vavazuz input processing failed: " + c.error);
+    EXPECT_EQ(failure<VavazuzError>([&] { synthesizer.synthesize({43}, std::nanf(""), 1, 1); }),
+              "Vavazuz input processing failed: noiseScale nan is not a finite number");
+    EXPECT_EQ(synthesizer.synthesize({0, 43, 0}, 0.667f, 10.0f, 1).size(), 3u * 256u);
 }
 
 struct BrokenEncoderCase {

@@ -3,6 +3,7 @@
 #include "kestrune/tts/g2p/g2p_model.hpp"
 #include "kestrune/tts/shared/lexicon_asset_cache.hpp"
 #include "kestrune/tts/shared/phoneme_chunker.hpp"
+#include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/style_tts2/assets/style_tts2_resource_downloader.hpp"
 #include "kestrune/tts/vavazuz/vavazuz_error.hpp"
 #include "kestrune/tts/vavazuz/vavazuz_symbols.hpp"
@@ -78,6 +79,7 @@ std::vector<float> VavazuzManager::synthesizeText(std::string_view text, std::ui
         phonemizer = phonemizer_;
     }
     if (!phonemizer) throw VavazuzError::notInitialized();
+    if (!hasSpeakableText(text)) throw VavazuzError::phonemizationFailed(std::string(nothingToSpeak));
     std::string phonemes;
     try {
         phonemes = phonemizer->phonemize(text);
@@ -108,7 +110,9 @@ std::vector<float> VavazuzManager::synthesizeIpa(std::string_view ipa, std::uint
     if (!synthesizer) throw VavazuzError::notInitialized();
     const std::vector<std::string> chunks = PhonemeChunker::chunk(
         ipa, VavazuzConstants::maxPhonemeChunkChars, PhonemeChunker::defaultBoundaryPunctuation(), false);
-    if (chunks.empty()) throw VavazuzError::inputProcessingFailed("no speakable phonemes in input");
+    // Punctuation and symbols alone are chunks too, but nothing to speak.
+    if (chunks.empty() || !hasSpeakableText(ipa))
+        throw VavazuzError::inputProcessingFailed("no speakable phonemes in input");
     std::vector<float> output;
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         const std::vector<std::int32_t> tokens = VavazuzSymbols::intersperse(VavazuzSymbols::sequence(chunks[i]));

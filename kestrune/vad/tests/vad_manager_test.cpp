@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/vad/tests/vad_test_model.hpp"
 #include "platform/audio/wav_file.hpp"
@@ -47,6 +49,23 @@ TEST_F(VadManagerTest, ScoresChunksWithTheStateCarriedAndTheLastChunkPadded) {
     EXPECT_NEAR(results[2].probability, testing::vadModelProbability(input), 1e-4);
     EXPECT_EQ(results[2].outputState.context, std::vector<float>(64, samples.back()));
     EXPECT_TRUE(vad.processAudioSamples({}).empty());
+}
+
+// A model whose weights went bad names itself and the output, instead of scoring every chunk as
+// speech or as silence.
+TEST_F(VadManagerTest, RefusesAProbabilityOrStateThatIsNotANumber) {
+    for (const auto& [output, factor] : std::vector<std::pair<std::string, double>>{
+             {"vad_output", std::nan("")}, {"new_hidden_state", HUGE_VAL}, {"new_cell_state", -HUGE_VAL}}) {
+        const fs::path built = testing::writeVadModel(folder.path() / ("broken-" + output), "vad");
+        test_support::ml::scaleOutput(built, output, factor);
+        VadManager vad(VadConfig::defaultConfig(), platform::ml::Model::load(built));
+        try {
+            vad.processAudioSamples(varied(10000));
+            ADD_FAILURE() << output << " was read";
+        } catch (const std::exception& error) {
+            EXPECT_STREQ(error.what(), ("Prediction failed for model 'vad': non-finite values in '" + output + "'").c_str());
+        }
+    }
 }
 
 TEST_F(VadManagerTest, NormalisesChunksToTheModelsLength) {

@@ -1,6 +1,7 @@
 // Token ids back to text for the transducer recognizers, from the flat vocabulary file beside
-// their models: one JSON object mapping decimal ids to pieces. Immutable after loading, so one
-// instance may serve several recognizers at once.
+// their models: one JSON object mapping decimal ids to pieces. Its pieces are immutable after
+// loading and the ids it has reported are guarded, so one instance may serve several recognizers
+// at once.
 //
 //   kestrune::asr::Tokenizer tokenizer(folder / "vocab.json");
 //   std::string text = tokenizer.decode({17, 4, 230});
@@ -9,7 +10,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,8 +25,15 @@ public:
     // is not an object of strings. Names that are not whole decimal 64-bit ids are skipped.
     explicit Tokenizer(const std::filesystem::path& vocabPath);
 
-    // Pieces joined, word-boundary marks as spaces, spaces and tabs trimmed; unknown ids skipped.
+    // Pieces joined, word-boundary marks as spaces, spaces and tabs trimmed. An id without a piece
+    // adds nothing, but is logged as a warning the first time this tokenizer meets it.
     std::string decode(const std::vector<std::int64_t>& ids) const;
+
+    // Says once, at load, that the file has no piece for some of the model's `tokenCount` token
+    // ids (its blank id, or the width of its logits): models may pad their logits past the
+    // vocabulary, so that alone is no error, but a folder whose files do not belong together
+    // shows here. Returns the count of ids without a piece.
+    std::int64_t noteCoverage(std::int64_t tokenCount) const;
 
     // The piece as stored (mark included), or none.
     std::optional<std::string> piece(std::int64_t id) const;
@@ -33,8 +43,11 @@ public:
     const std::unordered_map<std::int64_t, std::string>& idToToken() const { return idToToken_; }
 
 private:
+    std::string fileName_;
     std::map<std::string, std::string> vocab_;
     std::unordered_map<std::int64_t, std::string> idToToken_;
+    mutable std::mutex reportedLock_;
+    mutable std::set<std::int64_t> reported_;  // decoded ids without a piece, already logged
 };
 
 }  // namespace kestrune::asr

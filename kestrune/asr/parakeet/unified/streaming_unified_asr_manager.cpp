@@ -70,6 +70,7 @@ void StreamingUnifiedAsrManager::loadModelsFrom(const fs::path& folder) {
     decoder_ = set.decoder;
     jointDecision_ = set.jointDecision;
     tokenizer_ = set.tokenizer;
+    tokenizer_->noteCoverage(config_.blankIdx);
     rnntDecoder_ = std::make_unique<UnifiedRnntDecoder>(decoder_, jointDecision_, config_);
     melExtractor_.emplace(makeTransducerMelFrontEnd(config_.melFeatures), config_.windowSamples());
     logger_.info("Parakeet Unified models loaded (latency " + std::to_string(config_.latencyMs()) + "ms).");

@@ -76,6 +76,7 @@ void UnifiedAsrManager::loadModelsFrom(const fs::path& folder) {
     decoder_ = set.decoder;
     jointDecision_ = set.jointDecision;
     tokenizer_ = set.tokenizer;
+    tokenizer_->noteCoverage(config_.blankIdx);
     rnntDecoder_ = std::make_unique<UnifiedRnntDecoder>(decoder_, jointDecision_, config_);
     melExtractor_.emplace(makeTransducerMelFrontEnd(config_.melFeatures), 15 * config_.sampleRate);
     logger_.info("Parakeet Unified offline models loaded (15 s window, 2 s overlap).");

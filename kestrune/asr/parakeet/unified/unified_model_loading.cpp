@@ -5,6 +5,7 @@
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/repo.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::asr {
 
@@ -71,7 +72,7 @@ UnifiedModelSet loadUnifiedModelSet(const fs::path& folder, const std::string& e
 UnifiedEncoding encodeUnifiedWindow(const platform::ml::Model& encoder, const UnifiedMelExtractor& extractor,
                                     const std::vector<float>& window, std::int64_t validCount) {
     const auto features = extractor.features(window, validCount);
-    const auto output = encoder.prediction(UnifiedEncoderFeatureProvider(features.mel, features.length));
+    const auto output = platform::ml::finitePrediction(encoder, UnifiedEncoderFeatureProvider(features.mel, features.length));
     const auto encodedValue = output->featureValue("encoder");
     const auto lengthValue = output->featureValue("encoder_length");
     if (!encodedValue || !encodedValue->multiArrayValue() || !lengthValue || !lengthValue->multiArrayValue())

@@ -3,6 +3,7 @@
 #include "kestrune/asr/shared/encoder_step.hpp"
 #include "kestrune/asr/shared/feature_frames.hpp"
 #include "kestrune/shared/asr_error.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::asr {
 
@@ -33,7 +34,7 @@ UnifiedRnntDecoder::Prediction UnifiedRnntDecoder::runDecoder(std::int32_t token
     MultiArray targets({1, 1}, MultiArrayDataType::Int32);
     targets.data<std::int32_t>()[0] = token;
     const UnifiedDecoderFeatureProvider input(targets, int32Scalar(1), h, c);
-    const auto output = decoderModel_->prediction(input);
+    const auto output = platform::ml::finitePrediction(*decoderModel_, input);
     const auto read = [&](const char* name) -> std::optional<MultiArray> {
         const auto value = output->featureValue(name);
         if (!value || !value->multiArrayValue()) return std::nullopt;
@@ -57,7 +58,7 @@ std::vector<UnifiedRnntDecoder::Emission> UnifiedRnntDecoder::decode(const Multi
         const MultiArray step = encoderFrame(encoded, t);
         for (std::int64_t symbol = 0; symbol < config_.maxSymbolsPerFrame; ++symbol) {
             const UnifiedJointDecisionFeatureProvider input(step, next.output);
-            const auto output = jointDecisionModel_->prediction(input);
+            const auto output = platform::ml::finitePrediction(*jointDecisionModel_, input);
             const auto tokenValue = output->featureValue("token_id");
             if (!tokenValue || !tokenValue->multiArrayValue() || tokenValue->multiArrayValue()->count() < 1)
                 throw ASRError::processingFailed("Unified joint decision missing token_id");

@@ -14,6 +14,7 @@
 #include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/shared/zero_copy_feature_provider.hpp"
 #include "platform/base/number_description.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::diarizer {
 
@@ -45,7 +46,7 @@ void checkStop(const std::stop_token& stop) {
 
 std::shared_ptr<platform::ml::FeatureProvider> predict(const platform::ml::Model& model, const MultiArray& audio) {
     const ZeroCopyDiarizerFeatureProvider features({{"audio", FeatureValue(audio)}});
-    return model.prediction(features);
+    return platform::ml::finitePrediction(model, features);
 }
 
 // "segments", else "log_prob", else the first feature (by name) that holds an array.

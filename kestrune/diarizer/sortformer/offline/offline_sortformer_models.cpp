@@ -11,6 +11,7 @@
 #include "kestrune/shared/elapsed_time.hpp"
 #include "kestrune/shared/zero_copy_feature_provider.hpp"
 #include "platform/base/number_description.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune {
 
@@ -92,7 +93,7 @@ std::vector<float> OfflineSortformerModels::runOffline(std::span<const float> me
     using platform::ml::FeatureValue;
     const ZeroCopyDiarizerFeatureProvider input(
         {{"mel", FeatureValue(melArray_)}, {"mel_length", FeatureValue(melLengthArray_)}});
-    const auto output = mainModel->prediction(input);
+    const auto output = platform::ml::finitePrediction(*mainModel, input);
     const auto value = output->featureValue("speaker_preds");
     const auto* array = value ? value->multiArrayValue() : nullptr;
     if (!array || !array->valid() || array->dataType() != platform::ml::MultiArrayDataType::Float32)

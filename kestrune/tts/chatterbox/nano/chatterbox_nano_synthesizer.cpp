@@ -9,6 +9,7 @@
 #include <set>
 
 #include "kestrune/shared/elapsed_time.hpp"
+#include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "kestrune/tts/chatterbox/nano/chatterbox_nano_constants.hpp"
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_ml_support.hpp"
@@ -67,6 +68,10 @@ std::vector<float> weights(const std::vector<float>& logits, float& sum) {
 ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::string_view text, float temperature,
                                                                         int64_t topK, float topP,
                                                                         float repetitionPenalty, uint64_t seed) const {
+    if (!hasSpeakableText(text)) throw ChatterboxError::processingFailed(std::string(nothingToSpeak));
+    for (const auto& fault : {finiteFault("temperature", temperature), finiteFault("topP", topP),
+                              finiteFault("repetitionPenalty", repetitionPenalty)})
+        if (fault) throw ChatterboxError::processingFailed(*fault);
     const ChatterboxTables::Nano& tables = *models.tables;
     const ChatterboxTables::Voice& voice = *models.voice;
     const std::vector<int64_t> textIds = models.tokenizer->encode(ChatterboxNanoTokenizer::puncNorm(text));

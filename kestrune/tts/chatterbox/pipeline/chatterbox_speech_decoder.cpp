@@ -5,6 +5,7 @@
 
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_ml_support.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::tts::ChatterboxSpeechDecoder {
 
@@ -101,6 +102,9 @@ std::vector<float> runVocoder(const platform::ml::Model& vocoder, const MultiArr
     if (!audio) throw ChatterboxError::processingFailed("vocoder output missing");
     std::vector<float> samples = ChatterboxMLSupport::floatBuffer(*audio);
     if (int64_t(samples.size()) > samplesPerFrame * melFrames) samples.resize(size_t(samplesPerFrame * melFrames));
+    platform::ml::requireFinite(samples, "audio", [](const std::string& fault) {
+        return ChatterboxError::processingFailed("vocoder produced " + fault);
+    });
     shapeStart(samples);
     return samples;
 }

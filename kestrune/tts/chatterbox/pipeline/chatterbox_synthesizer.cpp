@@ -9,6 +9,7 @@
 #include <set>
 
 #include "kestrune/shared/elapsed_time.hpp"
+#include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_constants.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_alignment_analyzer.hpp"
@@ -73,6 +74,11 @@ ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view
                                                                 float repetitionPenalty, float minP, float topP,
                                                                 uint64_t seed) const {
     const std::string lang = checkedLanguage(language);
+    if (!hasSpeakableText(text)) throw ChatterboxError::processingFailed(std::string(nothingToSpeak));
+    for (const auto& fault : {finiteFault("cfgWeight", cfgWeight), finiteFault("temperature", temperature),
+                              finiteFault("repetitionPenalty", repetitionPenalty), finiteFault("minP", minP),
+                              finiteFault("topP", topP)})
+        if (fault) throw ChatterboxError::processingFailed(*fault);
     const ChatterboxTables& tables = *models.tables;
     const ChatterboxTables::Voice& voice = *models.voice;
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
@@ -103,6 +105,45 @@ TEST_F(ChatterboxGeneration, RefusesWhatItCannotSpeakWithItsOwnTexts) {
     const auto tooLong = scripted({.contextLen = helloContext, .stopAfter = 471}, "too-long");
     EXPECT_EQ(failure(tooLong, "Hi").errorDescription(),
               ChatterboxError::generationTooLong(471, 470).errorDescription());
+}
+
+// Text with nothing to say and sampling values that are no number are refused before a model
+// runs; a vocoder that answers with values that are no number is refused instead of spoken.
+TEST_F(ChatterboxGeneration, RefusesSilentTextParametersThatAreNotNumbersAndAudioThatIsNotFinite) {
+    for (const std::string text : {"", "...", "?! \u2014 \u00BF", "\U0001F600\U0001F389"})
+        EXPECT_EQ(failure(*base_, text).errorDescription(),
+                  "Chatterbox synthesis failed: the text holds no letter or number to speak")
+            << text;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const ChatterboxSynthesizer synthesizer{*base_};
+    const struct {
+        float cfgWeight, temperature, repetitionPenalty, minP, topP;
+        const char* fault;
+    } parameters[] = {
+        {nan, 0.8f, 2.0f, 0.05f, 1.0f, "cfgWeight nan"},      {0.5f, nan, 2.0f, 0.05f, 1.0f, "temperature nan"},
+        {0.5f, inf, 2.0f, 0.05f, 1.0f, "temperature inf"},    {0.5f, 0.8f, -inf, 0.05f, 1.0f, "repetitionPenalty -inf"},
+        {0.5f, 0.8f, 2.0f, nan, 1.0f, "minP nan"},            {0.5f, 0.8f, 2.0f, 0.05f, nan, "topP nan"},
+    };
+    for (const auto& c : parameters) {
+        try {
+            synthesizer.synthesize("Hi", "en", c.cfgWeight, c.temperature, c.repetitionPenalty, c.minP, c.topP, 42);
+            ADD_FAILURE() << c.fault;
+        } catch (const ChatterboxError& error) {
+            EXPECT_EQ(error.errorDescription(), "Chatterbox synthesis failed: " + std::string(c.fault) +
+                                                    " is not a finite number");
+        }
+    }
+    for (const double factor : {std::nan(""), HUGE_VAL}) {
+        const fs::path folder = folder_->path() / ("vocoder" + std::to_string(std::isnan(factor)));
+        fs::create_directories(folder);
+        fs::copy(base_->vocoder->folder(), folder / base_->vocoder->folder().filename(), fs::copy_options::recursive);
+        test_support::ml::scaleOutput(folder / base_->vocoder->folder().filename(), "audio", factor);
+        ChatterboxModels broken = *base_;
+        broken.vocoder = platform::ml::Model::load(folder / base_->vocoder->folder().filename());
+        EXPECT_EQ(failure(broken, "Hi").errorDescription(),
+                  "Chatterbox synthesis failed: vocoder produced non-finite values in 'audio'")
+            << factor;
+    }
 }
 
 TEST_F(ChatterboxGeneration, TheManagerLoadsOnceAndLogsEachSynthesis) {

@@ -7,6 +7,7 @@
 #include "kestrune/tts/kokoro_ane/kokoro_ane_constants.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_arrays.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -162,6 +163,7 @@ KokoroAneSynthesisResult KokoroAneSynthesizer::synthesize(const std::vector<std:
 
     KokoroAneSynthesisResult result;
     result.samples = Arrays::readFloats(outputArray(*tail, "audio", KokoroAneStage::tail));
+    if (!platform::ml::allFinite(result.samples)) throw KokoroAneError::nonFiniteModelOutput("tail", "audio");
     result.sampleRate = KokoroAneConstants::sampleRate;
     result.encoderTokens = static_cast<int>(n);
     result.acousticFrames = static_cast<int>(frames);

@@ -7,8 +7,10 @@
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_mel_extractor.hpp"
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_solver.hpp"
+#include "kestrune/tts/shared/synthesis_input.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/ml/feature_provider.hpp"
+#include "platform/ml/finite_values.hpp"
 #include "platform/ml/multi_array_data_type_code.hpp"
 
 namespace kestrune::tts {
@@ -80,6 +82,7 @@ LuxTtsSynthesisResult LuxTtsSynthesizer::synthesize(const std::vector<std::int64
     if (textTokenIds.empty()) throw LuxTtsError::tokenizerFailed("text produced no tokens");
     if (prompt.empty()) throw LuxTtsError::invalidPromptAudio("no samples");
     if (!(speed > 0)) throw LuxTtsError::invalidPromptAudio("speed must be > 0 (got " + platform::numberDescription(speed) + ")");
+    if (const auto fault = speedFault(speed)) throw LuxTtsError::invalidPromptAudio(*fault);
     if (prompt.size() > static_cast<std::size_t>(K::maxPromptSamples)) prompt.resize(K::maxPromptSamples);
 
     double sumOfSquares = 0;
@@ -184,6 +187,10 @@ LuxTtsSynthesisResult LuxTtsSynthesizer::synthesize(const std::vector<std::int64
     const std::int64_t sampleCount = std::min(available, (generated - 1) * K::hop48k);
     std::vector<float> samples(static_cast<std::size_t>(std::max<std::int64_t>(sampleCount, 0)));
     copyRows(audio, samples.data(), 1, static_cast<std::int64_t>(samples.size()), vocoderStage);
+    // The clamp below would pass NaN on and turn an infinity into a full-scale sample.
+    platform::ml::requireFinite(samples, "audio", [&](const std::string& fault) {
+        return LuxTtsError::inferenceFailed(vocoderStage, fault);
+    });
     for (auto& sample : samples) {
         sample = std::clamp(sample, -1.0f, 1.0f);
         if (quiet) sample *= rms / K::targetRms;

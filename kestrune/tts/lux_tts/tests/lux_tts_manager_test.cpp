@@ -12,6 +12,7 @@
 #include "kestrune/tts/lux_tts/tests/lux_tts_test_files.hpp"
 #include "kestrune/tts/lux_tts/tests/tiny_lux_tts_models.hpp"
 #include "test_support/hub/hub_folder.hpp"
+#include "test_support/ml/model_builder.hpp"
 #include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
@@ -56,6 +57,30 @@ protected:
         return std::find(all.begin(), all.end(), message) != all.end();
     }
 };
+
+// Text or phonemes with nothing to say end in an error before any model runs, and audio that is
+// no number is the vocoder's error, never clamped into samples.
+TEST_F(LuxTtsManagerTest, RefusesTextWithNothingToSayAndAudioThatIsNotFinite) {
+    auto manager = readyManager();
+    const auto promptFile = prompt(15360);
+    const std::string nothing = "LuxTTS tokenizer failure: the text holds no letter or number to speak";
+    for (const std::string text : {"", "...", "?! \u2014 \u2026", "\U0001F600\U0001F389 \u2728", "\u00A0\t"}) {
+        EXPECT_EQ(luxTtsFailureText([&] { manager->synthesize(text, promptFile, "This is my voice."); }), nothing) << text;
+        EXPECT_EQ(luxTtsFailureText([&] { manager->synthesizePhonemes(text, promptFile, "a"); }), nothing) << text;
+    }
+    const Ids promptIds = repeated(20, TinyLuxTts::speech), textIds = repeated(30, TinyLuxTts::speech);
+    for (const double factor : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        manager->cleanup();
+        fs::remove_all(root());
+        TinyLuxTts::writeRepository(root() / "luxtts");
+        test_support::ml::scaleOutput(root() / "luxtts" / "vocoder" / "Vocoder282.mlmodelc", "audio", factor);
+        manager = std::make_unique<LuxTtsManager>(root(), "gpu");
+        manager->initialize();
+        EXPECT_EQ(luxTtsFailureText([&] { manager->synthesize(textIds, promptFile, promptIds, 1.0f, 42); }),
+                  "LuxTTS inference failed at Vocoder282: non-finite values in 'audio'")
+            << factor;
+    }
+}
 
 TEST_F(LuxTtsManagerTest, SpeaksTokenIdsEndToEndFromTheHub) {
     const fs::path served = temp.path() / "served";

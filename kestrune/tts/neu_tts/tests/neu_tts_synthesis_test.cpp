@@ -164,6 +164,32 @@ TEST_F(NeuTtsTest, RefusesMissingAndMistypedOutputs) {
               "Model output 'unexpected dataType 65600' missing or has unexpected type");
 }
 
+// Text with nothing to say and a temperature that is no number are refused before a model runs;
+// a codec that answers with values that are no number is refused instead of spoken.
+TEST_F(NeuTtsTest, RefusesSilentTextBadTemperaturesAndAudioThatIsNotFinite) {
+    copyRepository();
+    const auto models = NeuTtsModels::load();
+    const NeuTtsSynthesizer synthesizer{models};
+    for (const std::string text : {"", "...", "?! \u2014", "\U0001F600\U0001F389"})
+        EXPECT_EQ(errorText([&] { synthesizer.synthesize(text, "emily", "neutral", 1.0f, 50, 3); }),
+                  "the text holds no letter or number to speak")
+            << text;
+    for (const auto& [temperature, shown] : std::vector<std::pair<float, std::string>>{
+             {std::nanf(""), "nan"}, {INFINITY, "inf"}, {-INFINITY, "-inf"}})
+        EXPECT_EQ(errorText([&] { synthesizer.synthesize("Hi", "emily", "neutral", temperature, 50, 3); }),
+                  "temperature " + shown + " is not a finite number")
+            << shown;
+    for (const double factor : {std::nan(""), HUGE_VAL}) {
+        const fs::path folder = temp.path() / ("codec" + std::to_string(std::isnan(factor)));
+        fs::create_directories(folder);
+        writeModels(folder, {});
+        test_support::ml::scaleOutput(folder / "NeuCodec-Decoder-fp16.mlmodelc", "audio", factor);
+        NeuTtsModels broken = models;
+        broken.codec = platform::ml::Model::load(folder / "NeuCodec-Decoder-fp16.mlmodelc");
+        EXPECT_EQ(errorText([&] { speak(broken); }), "The codec produced non-finite values in 'audio'") << factor;
+    }
+}
+
 TEST_F(NeuTtsTest, TheManagerLogsReadyOnceAndATimingLinePerSynthesis) {
     copyRepository();
     NeuTtsManager manager;

@@ -3,6 +3,7 @@
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::tts {
 
@@ -55,6 +56,9 @@ std::vector<float> PocketTtsSynthesizer::runMimiDecoder(const std::vector<float>
     auto audio = output(*result, keys.audioOutput);
     if (!audio) throw PocketTTSError::processingFailed("Missing Mimi audio output");
     auto samples = readFloatArray(*audio, 1920, "Mimi audio output");
+    platform::ml::requireFinite(samples, keys.audioOutput, [](const std::string& fault) {
+        return PocketTTSError::processingFailed("Mimi decoder produced " + fault);
+    });
     for (const auto& pair : keys.stateMapping) {
         auto next = output(*result, pair.output);
         if (!next) {

@@ -87,8 +87,10 @@ public:
     static SynthesisResult drain(const FrameStream& stream, bool deEss, std::stop_token stop = {},
                                  std::optional<std::chrono::steady_clock::time_point> start = std::nullopt);
 
-    // The stream starts generating at once; failures of the preparation are thrown here,
-    // failures of generation end the stream. Cancel the stream to stop generation.
+    // The stream starts generating at once; failures of the preparation are thrown here (among
+    // them text without a letter or a number, and a temperature below 0 or not finite, which
+    // sessions refuse too), failures of generation end the stream (among them audio that is not
+    // finite). Cancel the stream to stop generation.
     static FrameStream synthesizeStreaming(const std::string& text, const std::string& voice, float temperature,
                                            std::optional<uint64_t> seed, int64_t maxTokensPerChunk, PocketTtsLanguage language);
     static FrameStream synthesizeStreaming(const std::string& text, const PocketTtsVoiceData& voiceData, float temperature,

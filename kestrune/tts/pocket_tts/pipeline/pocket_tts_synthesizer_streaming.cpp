@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_model_store.hpp"
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_session.hpp"
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
@@ -18,6 +19,12 @@ using Synth = PocketTtsSynthesizer;
 using ModelPointer = std::shared_ptr<platform::ml::Model>;
 
 constexpr int64_t sessionTokenRequest = PocketTtsConstants::maxTokensPerChunk;
+
+// The noise is scaled by its square root: below 0 or past the floats that is no number.
+void requireTemperature(float temperature) {
+    if (const auto fault = nonNegativeFault("PocketTTS temperature", temperature))
+        throw PocketTTSError::processingFailed(*fault);
+}
 
 // What every tensor-cache generator takes from the store, read in the store's order.
 struct TensorModels {
@@ -141,6 +148,8 @@ Synth::FrameStream PocketTtsSynthesizer::synthesizeStreaming(const std::string& 
                                                              int64_t maxTokensPerChunk, PocketTtsLanguage language) {
     const auto store = requireModelStore();
     pocketTtsSynthesizerLogger().info("PocketTTS streaming synthesis with custom voice: '" + text + "'");
+    if (!hasSpeakableText(text)) throw PocketTTSError::processingFailed("PocketTTS: " + std::string(nothingToSpeak));
+    requireTemperature(temperature);
     const int64_t voicePosition = voiceCachePosition(voiceData);
     const int64_t limit = effectiveMaxTokensPerChunk(maxTokensPerChunk, voicePosition);
     if (store->placement() == PocketTtsModelPlacement::aneState) {
@@ -167,6 +176,7 @@ Synth::FrameStream PocketTtsSynthesizer::synthesizeStreaming(const std::string& 
 std::shared_ptr<PocketTtsSession> PocketTtsSynthesizer::makeSession(const PocketTtsVoiceData& voiceData, float temperature,
                                                                     std::optional<uint64_t> seed, PocketTtsLanguage language) {
     const auto store = requireModelStore();
+    requireTemperature(temperature);
     if (store->placement() == PocketTtsModelPlacement::aneState) {
         return makeStateSession(voiceData, temperature, seed, language, sessionTokenRequest);
     }
@@ -206,6 +216,7 @@ std::shared_ptr<PocketTtsSession> PocketTtsSynthesizer::makeStateSession(const P
                                                                          PocketTtsLanguage language,
                                                                          int64_t maxTokensPerChunk) {
     const auto store = requireModelStore();
+    requireTemperature(temperature);
     if (platform::SystemVersion::major() < 15) {
         throw PocketTTSError::processingFailed(
             "PocketTTS `.aneState` placement requires macOS 15+/iOS 18+ (MLState and multifunction CoreML models).");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_session.hpp"
 #include "kestrune/tts/pocket_tts/tests/pocket_tts_local_pack.hpp"
@@ -25,8 +26,10 @@ Synth::FrameStream streamOf(const std::vector<std::vector<float>>& frames) {
 class PocketTtsSynthesisTest : public testing::LocalPackTest {
 protected:
     Synth::FrameStream stream(const std::shared_ptr<PocketTtsModelStore>& store, const std::string& text,
-                              const PocketTtsVoiceData& voice, int64_t maxTokens = 512, std::optional<uint64_t> seed = 3) {
-        return Synth::withModelStore(store, [&] { return Synth::synthesizeStreaming(text, voice, 0.7f, seed, maxTokens, english); });
+                              const PocketTtsVoiceData& voice, int64_t maxTokens = 512, std::optional<uint64_t> seed = 3,
+                              float temperature = 0.7f) {
+        return Synth::withModelStore(
+            store, [&] { return Synth::synthesizeStreaming(text, voice, temperature, seed, maxTokens, english); });
     }
 };
 
@@ -80,6 +83,43 @@ TEST_F(PocketTtsSynthesisTest, NeedsAStoreBeforeAnythingElse) {
     auto store = loadStore();
     EXPECT_EQ(failure([&] { stream(store, "Hi.", store->voiceData("alba"), 0); }),
               "Processing failed: PocketTTS maxTokensPerChunk must be greater than zero");
+}
+
+// Nothing to say, a temperature whose square root is no number, and audio that is not finite
+// end in an error, never in seconds of sound.
+TEST_F(PocketTtsSynthesisTest, RefusesTextWithNothingToSayBadTemperaturesAndAudioThatIsNotFinite) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::string nothing = "Processing failed: PocketTTS: the text holds no letter or number to speak";
+    const std::string temperature = "Processing failed: PocketTTS temperature ";
+    const std::string notAudio = "Processing failed: Mimi decoder produced non-finite values in 'audio'";
+    const struct {
+        const char* text;
+        float temperature;
+        float mimiGain;
+        std::string error;
+    } cases[] = {
+        {"", 0.7f, 1, nothing},
+        {"...", 0.7f, 1, nothing},
+        {"?! \u2014 (\u00AB\u00BB) \u2026", 0.7f, 1, nothing},
+        {"\U0001F600\U0001F44D\U0001F3FD \u2728", 0.7f, 1, nothing},
+        {" \n\t\u3000", 0.7f, 1, nothing},
+        {"Hello world.", -1.0f, 1, temperature + "-1.0 is not a finite number of 0 or more"},
+        {"Hello world.", nan, 1, temperature + "nan is not a finite number of 0 or more"},
+        {"Hello world.", inf, 1, temperature + "inf is not a finite number of 0 or more"},
+        {"Hello world.", 0.7f, nan, notAudio},
+        {"Hello world.", 0.7f, inf, notAudio},
+    };
+    for (const auto& c : cases) {
+        auto store = loadStore({.eosPosition = 20, .mimiGain = c.mimiGain});
+        EXPECT_EQ(failure([&] { drain(stream(store, c.text, store->voiceData("alba"), 512, 3, c.temperature)); }), c.error)
+            << c.text << " at temperature " << c.temperature << ", gain " << c.mimiGain;
+    }
+    // Sessions refuse the same temperatures; a temperature of 0 is the likeliest sound, and a
+    // number alone is something to say.
+    auto store = loadStore({.eosPosition = 20});
+    EXPECT_EQ(failure([&] { Synth::withModelStore(store, [&] { return Synth::makeSession(store->voiceData("alba"), nan, 1, english); }); }),
+              temperature + "nan is not a finite number of 0 or more");
+    EXPECT_FALSE(drain(stream(store, "42", store->voiceData("alba"), 512, 3, 0.0f)).empty());
 }
 
 TEST_F(PocketTtsSynthesisTest, StreamsChunkByChunk) {

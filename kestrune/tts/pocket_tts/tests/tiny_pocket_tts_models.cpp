@@ -226,6 +226,7 @@ void writePack(const std::filesystem::path& dir, const PackOptions& options) {
         place(writeFlowDecoder(scratch), dir / "flow_decoder_fused.mlmodelc");
     }
     place(writeMimiDecoder(scratch), dir / "mimi_decoder.mlmodelc");
+    if (options.mimiGain != 1.0f) scaleOutput(dir / "mimi_decoder.mlmodelc", "audio", options.mimiGain);
     std::filesystem::remove_all(scratch);
     const auto constants = dir / "constants_bin";
     writeBytes(constants / "bos_emb.bin", floats(32, 0.5f));

@@ -54,6 +54,7 @@ struct PackOptions {
     int64_t voicePositions = 4;          // of "alba"
     bool bosBeforeVoice = true;
     std::optional<StateModelOptions> stateModel{};  // the aneState pack: pocket_state and the Mimi decoder only
+    float mimiGain = 1.0f;  // the Mimi decoder's audio times this
 };
 // A language pack: the four models of the placement and constants_bin with bos_emb.bin,
 // text_embed_table.bin (96 rows), a one-piece-per-character tokenizer.model,

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/supertonic3/pipeline/supertonic3_multi_array.hpp"
+#include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::tts {
 
@@ -69,6 +72,12 @@ MultiArray Supertonic3Synthesizer::reshape(const MultiArray& array, const std::v
 Supertonic3Synthesizer::Result Supertonic3Synthesizer::infer(const std::string& text, const std::string& language,
                                                              const Supertonic3VoiceStyle& style, int totalSteps,
                                                              float speed) const {
+    // Speeds at or below 0.05 count as 0.05; one that is no number cannot count as anything.
+    if (const auto fault = finiteFault("speed", speed)) throw Supertonic3Error::invalidParameter(*fault);
+    if (totalSteps < 0 || totalSteps > Supertonic3Constants::maxTotalSteps) {
+        throw Supertonic3Error::invalidParameter("totalSteps " + std::to_string(totalSteps) + " is not within 0..." +
+                                                 std::to_string(Supertonic3Constants::maxTotalSteps));
+    }
     const auto encoded = processor_.encode({text}, {language});
     if (encoded.ids.empty() || encoded.mask.empty() || encoded.mask.front().empty()) throw Supertonic3Error::emptyText();
     const auto& idRow = encoded.ids.front();
@@ -147,6 +156,8 @@ Supertonic3Synthesizer::Result Supertonic3Synthesizer::infer(const std::string& 
     const auto keep = static_cast<int64_t>(duration * static_cast<float>(config.ae.sampleRate));
     const int64_t count = std::min(static_cast<int64_t>(samples.size()), keep);
     if (count >= 1) samples.resize(static_cast<size_t>(count));
+    platform::ml::requireFinite(samples, "wav",
+                                [](const std::string& fault) { return Supertonic3Error::inferenceFailed("vocoder", fault); });
     return {std::move(samples), duration};
 }
 

@@ -26,6 +26,8 @@ public:
     Supertonic3Synthesizer(std::shared_ptr<Supertonic3ModelStore> store, Supertonic3UnicodeProcessor processor,
                            Supertonic3LatentSampler::UniformSource noise = {});
 
+    // A speed that is not finite or a step count outside 0...maxTotalSteps throws invalidParameter
+    // before any model runs; audio that is not finite throws inferenceFailed for "vocoder".
     // Throws Supertonic3Error.
     Result infer(const std::string& text, const std::string& language, const Supertonic3VoiceStyle& style,
                  int totalSteps, float speed) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/shared/repo.hpp"
@@ -72,15 +73,39 @@ TEST_F(Supertonic3ManagerTest, SpeaksChunksJoinedBySilence) {
     EXPECT_NEAR(tight.duration, 2 * 1.904762f + 0.00001f, 1e-5f);
 }
 
-TEST_F(Supertonic3ManagerTest, RejectsEmptyTextUnsupportedLanguageAndBadSilence) {
+TEST_F(Supertonic3ManagerTest, RejectsTextWithNothingToSayUnsupportedLanguageAndBadSilence) {
     auto speaker = manager();
     speaker.initialize();
     const auto voice = m1();
-    EXPECT_EQ(supertonic3Failure([&] { speaker.synthesize("   ", "zh", voice); }, Kind::emptyText),
-              "Supertonic3 received empty text after normalization.");
-    supertonic3Failure([&] { speaker.synthesize("Hello", "zh", voice); }, Kind::unsupportedLanguage);
-    EXPECT_EQ(supertonic3Failure([&] { speaker.synthesize("Hello", "en", voice, 8, 1.05f, 1.0e9f); }, Kind::inferenceFailed),
-              "Supertonic3 silence inference failed: unusable duration 1e+09");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::string empty = "Supertonic3 received empty text after normalization.";
+    const struct {
+        const char* text;
+        const char* language;
+        float silence;
+        Kind kind;
+        std::string error;
+    } cases[] = {
+        {"   ", "zh", 0.05f, Kind::emptyText, empty},
+        {"...", "en", 0.05f, Kind::emptyText, empty},
+        {"?! \u2014 \u2026 (\u00BF)", "en", 0.05f, Kind::emptyText, empty},
+        {"\U0001F600\U0001F389 \u2764\uFE0F", "en", 0.05f, Kind::emptyText, empty},
+        {"\u200B\t\u00A0*", "ko", 0.05f, Kind::emptyText, empty},
+        {"Hello", "zh", 0.05f, Kind::unsupportedLanguage,
+         "Supertonic3 unsupported language 'zh'. Available: en, ko, ja, ar, bg, cs, da, de, el, es, et, fi, fr, hi, hr, "
+         "hu, id, it, lt, lv, nl, pl, pt, ro, ru, sk, sl, sv, tr, uk, vi, na"},
+        {"Hello", "en", 1.0e9f, Kind::inferenceFailed, "Supertonic3 silence inference failed: unusable duration 1e+09"},
+        {"Hello world.\n\nGood night.", "en", -1.0f, Kind::invalidParameter,
+         "Supertonic3 invalid parameter: silenceDuration -1.0 is not a finite number of 0 or more"},
+        {"Hello", "en", nan, Kind::invalidParameter,
+         "Supertonic3 invalid parameter: silenceDuration nan is not a finite number of 0 or more"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(supertonic3Failure([&] { speaker.synthesize(c.text, c.language, voice, 8, 1.05f, c.silence); }, c.kind),
+                  c.error)
+            << c.text;
+    // A digit alone is something to say.
+    EXPECT_EQ(speaker.synthesize("7", "en", voice, 8, 1.05f).samples.size(), 84000u);
 }
 
 TEST_F(Supertonic3ManagerTest, CleanupReturnsToUninitializedAndInitializeLoadsAgain) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
@@ -105,6 +106,45 @@ TEST_F(Supertonic3SynthesizerTest, RejectsBadInputsAndUnloadedModels) {
     store->unload();
     EXPECT_EQ(supertonic3Failure([&] { synthesizer.infer("Hello.", "en", style(), 1, 1.0f); }, Kind::notInitialized),
               "Supertonic3 manager has not been initialized. Call initialize() first.");
+}
+
+// Values no model takes are refused before any model runs; a vocoder that answers with values that
+// are not numbers is refused, not passed on as audio.
+TEST_F(Supertonic3SynthesizerTest, RefusesStepsSpeedsAndAudioThatAreNotUsableNumbers) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::string steps = "Supertonic3 invalid parameter: totalSteps ";
+    const std::string notAudio = "Supertonic3 vocoder inference failed: non-finite values in 'wav'";
+    const struct {
+        int steps;
+        float speed;
+        float vocoderGain;
+        Kind kind;
+        std::string error;
+    } cases[] = {
+        {-1, 1.0f, 1.0f, Kind::invalidParameter, steps + "-1 is not within 0...100"},
+        {101, 1.0f, 1.0f, Kind::invalidParameter, steps + "101 is not within 0...100"},
+        {std::numeric_limits<int>::max(), 1.0f, 1.0f, Kind::invalidParameter, steps + "2147483647 is not within 0...100"},
+        {8, nan, 1.0f, Kind::invalidParameter, "Supertonic3 invalid parameter: speed nan is not a finite number"},
+        {8, inf, 1.0f, Kind::invalidParameter, "Supertonic3 invalid parameter: speed inf is not a finite number"},
+        {8, -inf, 1.0f, Kind::invalidParameter, "Supertonic3 invalid parameter: speed -inf is not a finite number"},
+        {8, 1.0f, nan, Kind::inferenceFailed, notAudio},
+        {8, 1.0f, inf, Kind::inferenceFailed, notAudio},
+        {0, 1.0f, -inf, Kind::inferenceFailed, notAudio},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(repository() / "Vocoder.mlmodelc");
+        writeTinySupertonic3Vocoder(repository(), 3072);
+        scaleOutput(repository() / "Vocoder.mlmodelc", "wav", c.vocoderGain);
+        const Supertonic3Synthesizer synthesizer(loadedStore(), processor(), half());
+        EXPECT_EQ(supertonic3Failure([&] { synthesizer.infer("Hello.", "en", style(), c.steps, c.speed); }, c.kind),
+                  c.error)
+            << c.steps << " steps at speed " << c.speed << ", gain " << c.vocoderGain;
+    }
+    // The bounds themselves are steps a caller may ask for.
+    fs::remove_all(repository() / "Vocoder.mlmodelc");
+    writeTinySupertonic3Vocoder(repository(), 3072);
+    const Supertonic3Synthesizer synthesizer(loadedStore(), processor(), half());
+    EXPECT_EQ(synthesizer.infer("Hello.", "en", style(), 100, 1.0f).samples.size(), 88200u);
 }
 
 // A predictor that answers one value per text position instead of one per text.

@@ -5,7 +5,9 @@
 #include <limits>
 #include <string>
 
+#include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/vavazuz/vavazuz_error.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -102,9 +104,8 @@ std::vector<float> VavazuzSynthesizer::synthesize(const std::vector<std::int32_t
         throw VavazuzError::inputProcessingFailed("token count " + std::to_string(n) + " out of range (1..." +
                                                   std::to_string(encoderTokens) + ")");
     }
-    if (!std::isfinite(speed) || speed <= 0) {
-        throw VavazuzError::inputProcessingFailed("speed " + std::to_string(speed) + " is not a positive finite number");
-    }
+    for (const auto& fault : {speedFault(speed), finiteFault("noiseScale", noiseScale)})
+        if (fault) throw VavazuzError::inputProcessingFailed(*fault);
     std::vector<std::int32_t> paddedTokens(encoderTokens, 0);
     std::copy(tokens.begin(), tokens.end(), paddedTokens.begin());
     std::vector<float> tokenMask(encoderTokens, 0.0f);
@@ -162,8 +163,8 @@ std::vector<float> VavazuzSynthesizer::synthesize(const std::vector<std::int32_t
     const std::size_t wanted = std::size_t(totalFrames) * VavazuzConstants::hopLength;
     if (audio.size() > wanted) audio.resize(wanted);
     // The clamp below would pass NaN on and turn an infinity into a full-scale sample.
-    if (!std::all_of(audio.begin(), audio.end(), [](float sample) { return std::isfinite(sample); }))
-        throw VavazuzError::predictionFailed("non-finite values in 'audio'");
+    platform::ml::requireFinite(audio, "audio",
+                                [](const std::string& fault) { return VavazuzError::predictionFailed(fault); });
     edgeFade(audio);
     for (float& sample : audio) sample = std::clamp(sample, -1.0f, 1.0f);
     return audio;

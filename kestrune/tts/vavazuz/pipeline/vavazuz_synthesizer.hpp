@@ -36,8 +36,8 @@ class VavazuzSynthesizer {
 public:
     VavazuzSynthesizer(std::shared_ptr<VavazuzModelStore> store, VavazuzVariant variant);
 
-    // Throws VavazuzError: inputProcessingFailed (token count outside 1...512, speed not
-    // positive and finite, a duration past the integer range, zero total duration),
+    // Throws VavazuzError: inputProcessingFailed (token count outside 1...512, speed outside
+    // (0, maxSpeed], noise scale not finite, a duration past the integer range, zero total duration),
     // durationOverflow, notInitialized, predictionFailed (also for audio that is not finite),
     // and the store's load errors.
     std::vector<float> synthesize(const std::vector<std::int32_t>& tokens, float noiseScale, float speed,

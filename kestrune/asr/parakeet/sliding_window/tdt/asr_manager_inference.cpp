@@ -11,6 +11,7 @@
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/ml_array_cache.hpp"
 #include "platform/base/number_description.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -78,13 +79,13 @@ InferenceOutput AsrManager::runInference(const std::vector<float>& samples, Infe
     if (!preprocessor) throw ASRError::notInitialized();
     const platform::ml::PredictionOptions options;  // no output backings
     checkCancellation(pass.stopToken);
-    std::shared_ptr<const FeatureProvider> encoderOutput = preprocessor->prediction(*input, options);
+    std::shared_ptr<const FeatureProvider> encoderOutput = platform::ml::finitePrediction(*preprocessor, *input, options);
 
     if (encoder) {
         auto encoderInput = prepareEncoderInput(encoder->modelDescription(), encoderOutput, *input);
         if (lengthPolicy.contains(InferenceLengthPolicy::encoderFull)) encoderInput = declaringFullMelLength(encoderInput);
         checkCancellation(pass.stopToken);
-        encoderOutput = encoder->prediction(*encoderInput, options);
+        encoderOutput = platform::ml::finitePrediction(*encoder, *encoderInput, options);
     }
 
     const auto encoded = outputArray(*encoderOutput, "encoder");

@@ -2,6 +2,7 @@
 
 #include "kestrune/asr/shared/encoder_step.hpp"
 #include "kestrune/asr/shared/feature_frames.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::asr {
 
@@ -50,7 +51,7 @@ MultiArray RnntDecoder::sliceDecoderStep(const MultiArray& decoderOutput) {
 RnntDecoder::Step RnntDecoder::runFusedStep(const MultiArray& encoderStep) const {
     const platform::ml::DictionaryFeatureProvider input{
         {"targets", int32Scalar2D(lastToken_)}, {"h_in", hState_}, {"c_in", cState_}, {"encoder_step", encoderStep}};
-    const auto result = fusedModel_->prediction(input);
+    const auto result = platform::ml::finitePrediction(*fusedModel_, input);
     const auto token = output(*result, "token_id");
     auto h = output(*result, "h_out");
     auto c = output(*result, "c_out");
@@ -60,12 +61,12 @@ RnntDecoder::Step RnntDecoder::runFusedStep(const MultiArray& encoderStep) const
 RnntDecoder::Step RnntDecoder::runReferenceStep(const MultiArray& encoderStep) const {
     const platform::ml::DictionaryFeatureProvider input{
         {"targets", int32Scalar2D(lastToken_)}, {"target_length", int32Scalar(1)}, {"h_in", hState_}, {"c_in", cState_}};
-    const auto decoded = decoderModel_->prediction(input);
+    const auto decoded = platform::ml::finitePrediction(*decoderModel_, input);
     MultiArray decoderStep = output(*decoded, "decoder");
     // A decoder that returns several time steps feeds its last one.
     if (decoderStep.shape().size() == 3 && decoderStep.shape()[2] > 1) decoderStep = sliceDecoderStep(decoderStep);
     const platform::ml::DictionaryFeatureProvider jointInput{{"encoder_step", encoderStep}, {"decoder_step", decoderStep}};
-    const auto joint = jointModel_->prediction(jointInput);
+    const auto joint = platform::ml::finitePrediction(*jointModel_, jointInput);
     const auto token = output(*joint, "token_id");
     auto h = output(*decoded, "h_out");
     auto c = output(*decoded, "c_out");

@@ -15,6 +15,7 @@
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::asr {
 
@@ -92,6 +93,7 @@ void StreamingEouAsrManager::loadModelsFrom(const fs::path& folder) {
     decoder_ = platform::ml::Model::load(folder / EouNames::decoderFile, configuration_);
     joint_ = platform::ml::Model::load(folder / EouNames::jointFile, configuration_);
     tokenizer_ = std::make_shared<Tokenizer>(folder / EouNames::vocab);
+    tokenizer_->noteCoverage(RnntDecoder::blankId);
     std::shared_ptr<platform::ml::Model> fused;
     const char* fusedSwitch = std::getenv("VELM_EOU_FUSED");
     if (fusedSwitch && std::string(fusedSwitch) == "1") {
@@ -169,7 +171,7 @@ void StreamingEouAsrManager::processChunkAndDecode(const std::vector<float>& chu
                                                         {"cache_last_channel", *cacheLastChannel_},
                                                         {"cache_last_time", *cacheLastTime_},
                                                         {"cache_last_channel_len", *cacheLastChannelLen_}};
-    const auto output = streamingEncoder_->prediction(input);
+    const auto output = platform::ml::finitePrediction(*streamingEncoder_, input);
     const auto take = [&](const char* name, std::optional<MultiArray>& cache) {
         const auto value = output->featureValue(name);
         if (value && value->multiArrayValue()) cache = *value->multiArrayValue();

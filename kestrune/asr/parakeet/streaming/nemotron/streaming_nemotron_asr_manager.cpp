@@ -11,6 +11,7 @@
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/model_names.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::asr {
 
@@ -116,6 +117,7 @@ void StreamingNemotronAsrManager::loadModelsFrom(const fs::path& folder) {
         logger_.info("Loaded fused decoder_joint (B1) \u2014 merged inner-loop path enabled");
     }
     tokenizer_ = std::make_shared<Tokenizer>(folder / NemotronNames::tokenizer);
+    tokenizer_->noteCoverage(config_.blankIdx);
     resetStates();
     if (!encoderProducesNonZeroOutput())
         throw ASRError::encoderInstantiationFailed(
@@ -149,7 +151,7 @@ bool StreamingNemotronAsrManager::encoderProducesNonZeroOutput() const {
                                                         {"cache_channel", *cacheChannel_},
                                                         {"cache_time", *cacheTime_},
                                                         {"cache_len", *cacheLen_}};
-    const auto output = encoder_->prediction(input);
+    const auto output = platform::ml::finitePrediction(*encoder_, input);
     const auto encoded = outputArray(*output, "encoded");
     if (!encoded) throw ASRError::processingFailed("Encoder probe produced no `encoded` output");
     const auto flat = encoded->toFloats();
@@ -207,7 +209,7 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
                                                         {"cache_channel", *cacheChannel_},
                                                         {"cache_time", *cacheTime_},
                                                         {"cache_len", *cacheLen_}};
-    const auto output = encoder_->prediction(input);
+    const auto output = platform::ml::finitePrediction(*encoder_, input);
     if (auto next = outputArray(*output, "cache_channel_out")) cacheChannel_ = *next;
     if (auto next = outputArray(*output, "cache_time_out")) cacheTime_ = *next;
     if (auto next = outputArray(*output, "cache_len_out")) cacheLen_ = *next;
@@ -232,7 +234,7 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
                 const platform::ml::DictionaryFeatureProvider fusedInput{
                     {"token", int32Scalar2D(token)}, {"token_length", int32Scalar(1)}, {"h_in", h}, {"c_in", c},
                     {"encoder", step}};
-                const auto fused = decoderJoint_->prediction(fusedInput);
+                const auto fused = platform::ml::finitePrediction(*decoderJoint_, fusedInput);
                 logits = outputArray(*fused, "logits");
                 hOut = outputArray(*fused, "h_out");
                 cOut = outputArray(*fused, "c_out");
@@ -240,7 +242,7 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
             } else {
                 const platform::ml::DictionaryFeatureProvider decoderInput{
                     {"token", int32Scalar2D(token)}, {"token_length", int32Scalar(1)}, {"h_in", h}, {"c_in", c}};
-                const auto decoded = decoder_->prediction(decoderInput);
+                const auto decoded = platform::ml::finitePrediction(*decoder_, decoderInput);
                 const auto decoderOut = outputArray(*decoded, "decoder_out");
                 hOut = outputArray(*decoded, "h_out");
                 cOut = outputArray(*decoded, "c_out");
@@ -248,7 +250,7 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
                 requireFrames(*decoderOut, "Nemotron decoder_out");
                 const platform::ml::DictionaryFeatureProvider jointInput{{"encoder", step},
                                                                          {"decoder", encoderFrame(*decoderOut, 0)}};
-                const auto joint = joint_->prediction(jointInput);
+                const auto joint = platform::ml::finitePrediction(*joint_, jointInput);
                 logits = outputArray(*joint, "logits");
                 if (!logits) throw ASRError::processingFailed("Joint failed");
             }

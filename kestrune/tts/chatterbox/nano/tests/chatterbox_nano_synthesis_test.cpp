@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
@@ -148,10 +150,21 @@ TEST_F(ChatterboxNanoTest, SynthesizesAndRefusesWhatDoesNotFit) {
     const auto error = [&](const ChatterboxNanoModels& set, const std::string& text) {
         return errorText([&] { ChatterboxNanoSynthesizer{set}.synthesize(text, 0.8f, 1000, 0.95f, 1.2f, 7); });
     };
-    // 34 + 477 + 1 = 512 rows fit; one id more does not, and no model runs. A run of "!" is one
-    // piece of one id per byte, and already ends in an ender.
+    // 34 + 477 + 1 = 512 rows fit; one id more does not, and no model runs. A letter and a run of
+    // "!" are one id per byte, and already end in an ender.
     const int64_t before = models.prefill->predictionCount();
-    EXPECT_EQ(error(models, std::string(478, '!')), ChatterboxError::textTooLong(478, 477).errorDescription());
+    EXPECT_EQ(error(models, "a" + std::string(477, '!')), ChatterboxError::textTooLong(478, 477).errorDescription());
+    EXPECT_EQ(models.prefill->predictionCount(), before);
+    // Nothing to say, or sampling values that are no number, are refused as early.
+    for (const std::string text : {std::string(), std::string("..."), std::string(478, '!'), std::string("\U0001F600\U0001F389")})
+        EXPECT_EQ(error(models, text), "Chatterbox synthesis failed: the text holds no letter or number to speak") << text;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(errorText([&] { synthesizer.synthesize("Hi", nan, 1000, 0.95f, 1.2f, 7); }),
+              "Chatterbox synthesis failed: temperature nan is not a finite number");
+    EXPECT_EQ(errorText([&] { synthesizer.synthesize("Hi", 0.8f, 1000, INFINITY, 1.2f, 7); }),
+              "Chatterbox synthesis failed: topP inf is not a finite number");
+    EXPECT_EQ(errorText([&] { synthesizer.synthesize("Hi", 0.8f, 1000, 0.95f, nan, 7); }),
+              "Chatterbox synthesis failed: repetitionPenalty nan is not a finite number");
     EXPECT_EQ(models.prefill->predictionCount(), before);
 
     const fs::path scripts = temp.path() / "scripts";

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/style_tts2/pipeline/sampler/style_tts2_noise_source.hpp"
 #include "kestrune/tts/style_tts2/pipeline/synthesize/style_tts2_glue_ops.hpp"
 #include "kestrune/tts/style_tts2/pipeline/synthesize/style_tts2_multi_array.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
+#include "platform/ml/finite_values.hpp"
 #include "platform/ml/tensor.hpp"
 
 namespace kestrune::tts {
@@ -214,6 +216,8 @@ std::vector<float> StyleTTS2Synthesizer::synthesize(const std::vector<std::int32
                                                     std::uint64_t noiseSeed) const {
     // Every size below is divided by N; an empty list is refused before any stage.
     if (tokenIds.empty()) throw StyleTTS2Error::inferenceFailed("text_encoder", "empty token list");
+    for (const auto& fault : {finiteFault("alpha", alpha), finiteFault("beta", beta)})
+        if (fault) throw StyleTTS2Error::invalidParameter(*fault);
     if (tokenIds.size() > static_cast<std::size_t>(StyleTTS2Constants::bucketTokenSizes.back()))
         throw StyleTTS2Error::noBucketAvailable(static_cast<int>(std::min<std::size_t>(tokenIds.size(), INT32_MAX)));
     const int n = static_cast<int>(tokenIds.size());
@@ -256,6 +260,9 @@ std::vector<float> StyleTTS2Synthesizer::synthesize(const std::vector<std::int32
     const std::vector<float> xPre = runDecoderPre(asr, textChannels, totalFrames, prosody.f0, prosody.n, ref128);
     std::vector<float> waveform = runDecoderUpsample(xPre, decoderChannels, 2 * totalFrames, ref128, prosody.har);
     waveform.resize(waveform.size() - std::min<std::size_t>(StyleTTS2Constants::tailTrimSamples, waveform.size()));
+    platform::ml::requireFinite(waveform, "waveform", [](const std::string& fault) {
+        return StyleTTS2Error::inferenceFailed("decoder_upsample", fault);
+    });
     return waveform;
 }
 

@@ -10,6 +10,7 @@
 #include "kestrune/asr/shared/feature_frames.hpp"
 #include "kestrune/asr/shared/finite_scores.hpp"
 #include "kestrune/shared/asr_error.hpp"
+#include "platform/ml/finite_values.hpp"
 #include "platform/unicode/graphemes.hpp"
 
 namespace kestrune::asr {
@@ -72,7 +73,7 @@ CtcKeywordSpotter::CtcLogProbResult CtcKeywordSpotter::computeWithStagedModels(s
     MultiArray audioLength({1}, MultiArrayDataType::Int32);
     audioLength.setValue(0, static_cast<double>(valid));
     const platform::ml::PredictionOptions options;
-    const auto melOutput = models_.melSpectrogram->prediction(
+    const auto melOutput = platform::ml::finitePrediction(*models_.melSpectrogram,
         platform::ml::DictionaryFeatureProvider{{"audio", audio}, {"audio_length", audioLength}}, options);
 
     const auto mel = outputArray(*melOutput, "melspectrogram_features");
@@ -93,7 +94,7 @@ CtcKeywordSpotter::CtcLogProbResult CtcKeywordSpotter::computeWithStagedModels(s
     MultiArray one({1, 1, 1, 1}, MultiArrayDataType::Float16);
     one.setValue(0, 1.0);
     encoderInput.set("input_1", one);
-    const auto encoderOutput = models_.encoder->prediction(encoderInput, options);
+    const auto encoderOutput = platform::ml::finitePrediction(*models_.encoder, encoderInput, options);
     auto logits = outputArray(*encoderOutput, "ctc_head_raw_output");
     if (!logits) logits = outputArray(*encoderOutput, "ctc_head_output");
     if (!logits)

@@ -8,6 +8,7 @@
 #include "kestrune/shared/ane_memory_utils.hpp"
 #include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/asr_error.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -73,7 +74,7 @@ TdtHypothesis TdtDecoderV3::decodeWithTimings(const TdtDecodeRequest& request, T
                                                             {"h_in", state.hiddenState},
                                                             {"c_in", state.cellState}};
         modelInference_.predictionOptions.outputBackings = {{"h_out", state.hiddenState}, {"c_out", state.cellState}};
-        const auto output = request.decoderModel->prediction(input, modelInference_.predictionOptions);
+        const auto output = platform::ml::finitePrediction(*request.decoderModel, input, modelInference_.predictionOptions);
         state.update(*output);
         const auto value = output->featureValue("decoder");
         const MultiArray* projection = value ? value->multiArrayValue() : nullptr;

@@ -8,6 +8,7 @@
 #include "kestrune/asr/shared/feature_frames.hpp"
 #include "kestrune/shared/ane_memory_utils.hpp"
 #include "kestrune/shared/asr_error.hpp"
+#include "platform/ml/finite_values.hpp"
 #include "platform/ml/multi_array_data_type_code.hpp"
 #include "platform/ml/tensor.hpp"
 
@@ -82,7 +83,7 @@ TdtJointDecision TdtModelInference::runJointPrepared(const EncoderFrameView& enc
     encoderFrames.copyFrame(timeIndex, encoderDestination, encoderDestinationStride);
     predictionOptions.outputBackings = {
         {"token_id", tokenIdBacking}, {"token_prob", tokenProbBacking}, {"duration", durationBacking}};
-    const auto output = model.prediction(inputProvider, predictionOptions);
+    const auto output = platform::ml::finitePrediction(model, inputProvider, predictionOptions);
 
     const auto token = outputArray(*output, "token_id");
     if (!token) throw ASRError::processingFailed("Joint decision output missing token_id");

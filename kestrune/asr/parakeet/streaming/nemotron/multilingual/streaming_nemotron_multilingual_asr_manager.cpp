@@ -6,6 +6,7 @@
 #include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "platform/ml/feature_provider.hpp"
+#include "platform/ml/finite_values.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -271,7 +272,7 @@ void StreamingNemotronMultilingualAsrManager::applyForcedPrefixIfNeeded() {
     input.set("token_length", int32Array({1}, 1));
     input.set("h_in", *hState_);
     input.set("c_in", *cState_);
-    const auto output = decoder_->prediction(input);
+    const auto output = platform::ml::finitePrediction(*decoder_, input);
     const auto h = output->featureValue("h_out");
     const auto c = output->featureValue("c_out");
     if (!h || !h->multiArrayValue() || !c || !c->multiArrayValue()) {

@@ -14,6 +14,7 @@
 #include "kestrune/asr/shared/feature_frames.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "platform/ml/feature_provider.hpp"
+#include "platform/ml/finite_values.hpp"
 
 namespace kestrune::asr {
 
@@ -58,7 +59,7 @@ std::optional<Prefetched> prefetchNextChunk(const PrefetchInput& in, const std::
     input.set("cache_time", in.cacheTime);
     input.set("cache_len", in.cacheLen);
     input.set("prompt_id", int32Scalar(in.promptId));
-    const auto output = in.encoder->prediction(input);
+    const auto output = platform::ml::finitePrediction(*in.encoder, input);
     const auto encoded = outputArray(*output, "encoded");
     const auto channel = outputArray(*output, "cache_channel_out");
     const auto time = outputArray(*output, "cache_time_out");
@@ -152,8 +153,8 @@ void StreamingNemotronMultilingualAsrManager::processChunk(const std::vector<flo
         input.set("cache_len", *cacheLen_);
         input.set("prompt_id", int32Scalar(currentPromptId_));
         const platform::ml::PredictionOptions options = encoderPredictionOptions_.value_or(platform::ml::PredictionOptions{});
-        const auto output = stateful ? encoder_->prediction(input, *encoderState_, options)
-                                     : encoder_->prediction(input, options);
+        const auto output = stateful ? platform::ml::finitePrediction(*encoder_, input, *encoderState_, options)
+                                     : platform::ml::finitePrediction(*encoder_, input, options);
         if (!stateful) {
             if (auto channel = outputArray(*output, "cache_channel_out")) cacheChannel_ = *channel;
             if (auto time = outputArray(*output, "cache_time_out")) cacheTime_ = *time;
@@ -270,7 +271,7 @@ StreamingNemotronMultilingualAsrManager::StepResult StreamingNemotronMultilingua
                                const std::string& failure) {
         const platform::ml::DictionaryFeatureProvider input{
             {"token", tokenInput}, {"token_length", tokenLength}, {"h_in", h}, {"c_in", c}, {stepInput, stepValue}};
-        const auto output = model.prediction(input, options(field));
+        const auto output = platform::ml::finitePrediction(model, input, options(field));
         const auto result = outputArray(*output, resultName);
         const auto hOut = outputArray(*output, "h_out");
         const auto cOut = outputArray(*output, "c_out");
@@ -298,7 +299,7 @@ StreamingNemotronMultilingualAsrManager::StepResult StreamingNemotronMultilingua
         const platform::ml::DictionaryFeatureProvider decoderInput{
             {"token", tokenInput}, {"token_length", tokenLength}, {"h_in", h}, {"c_in", c}};
         const auto decoded =
-            decoder_->prediction(decoderInput, failures.bareWithOwnOptions ? options(decoderPredictionOptions_)
+            platform::ml::finitePrediction(*decoder_, decoderInput, failures.bareWithOwnOptions ? options(decoderPredictionOptions_)
                                                                            : platform::ml::PredictionOptions{});
         const auto decoderOut = outputArray(*decoded, "decoder_out");
         const auto hOut = outputArray(*decoded, "h_out");
@@ -306,7 +307,7 @@ StreamingNemotronMultilingualAsrManager::StepResult StreamingNemotronMultilingua
         if (!decoderOut || !hOut || !cOut) throw ASRError::processingFailed(failures.decoder);
         const platform::ml::DictionaryFeatureProvider jointInput{{"encoder", encoderStep},
                                                                  {"decoder", sliceDecoderOutput(*decoderOut)}};
-        const auto joined = joint_->prediction(
+        const auto joined = platform::ml::finitePrediction(*joint_,
             jointInput, failures.bareWithOwnOptions ? options(jointPredictionOptions_) : platform::ml::PredictionOptions{});
         const auto logits = outputArray(*joined, "logits");
         if (!logits) throw ASRError::processingFailed(failures.joint);
@@ -364,7 +365,7 @@ void StreamingNemotronMultilingualAsrManager::runSpeculativeBlankDecode(const Mu
     while (t < numEncoderFrames) {
         const std::int64_t n = std::min(k, numEncoderFrames - t);
         const auto [tokenInput, tokenLength] = tokenInputs(token, true);
-        const auto decoded = decoder_->prediction(
+        const auto decoded = platform::ml::finitePrediction(*decoder_,
             platform::ml::DictionaryFeatureProvider{
                 {"token", tokenInput}, {"token_length", tokenLength}, {"h_in", h}, {"c_in", c}},
             decoderPredictionOptions_.value_or(platform::ml::PredictionOptions{}));
@@ -382,7 +383,7 @@ void StreamingNemotronMultilingualAsrManager::runSpeculativeBlankDecode(const Mu
             for (std::int64_t d = 0; d < projectionWidth; ++d)
                 row[d] = readFloat(encoderProj, (t + i) * frameStride + d * valueStride);
         }
-        const auto joined = jointNoEncProjBatched_->prediction(
+        const auto joined = platform::ml::finitePrediction(*jointNoEncProjBatched_,
             platform::ml::DictionaryFeatureProvider{{"encoder_proj", window}, {"decoder", decoderStep}},
             jointNoEncProjBatchedPredictionOptions_.value_or(platform::ml::PredictionOptions{}));
         const auto logits = outputArray(*joined, "logits");
