@@ -213,7 +213,8 @@ constexpr WindowLink enItnWindow[] = {
     {{"itn::en::measure", &itn::en::measure::parse, 90}, When::always},
     {{"itn::en::date", &itn::en::date::parse, 88}, When::always},
     {{"itn::en::time", &itn::en::time::parse, 85}, When::always},
-    {{"itn::en::electronic", &itn::en::electronic::parse_whole_address, 82}, When::always},
+    // An address spells its own "a" ("a b c at ..."); the address test keeps the article.
+    {{"itn::en::electronic", &itn::en::electronic::parse_whole_address, 82}, When::always, false},
     {{"itn::en::decimal", &itn::en::decimal::parse, 80}, When::always},
     {{"itn::en::fraction", &itn::en::fraction::parse, 78}, When::always},
     {{"itn::en::ordinal", enItnOrdinal, 75}, When::unlessKeptSecond},
