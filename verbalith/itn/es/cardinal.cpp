@@ -206,9 +206,29 @@ bool isNumberWord(std::string_view word) {
     return ONES().count(word) || TENS().count(word) || HUNDREDS().count(word) || SCALES().count(word);
 }
 
+bool isArticle(std::string_view word) {
+    return word == "un" || word == "una";
+}
+
 }  // namespace
 
+bool opens_with_article(std::string_view window) {
+    std::string_view words[2];
+    std::size_t count = 0;
+    forEachWord(window, [&](std::string_view word) {
+        if (count < 2) words[count] = word;
+        ++count;
+    });
+    if (count == 0) return false;
+    const std::string first = lowercase(words[0]);
+    if (count == 1) return isArticle(first);
+    const std::string second = lowercase(words[1]);
+    if (first == "y") return isNumberWord(second);
+    return isArticle(first) && isNumberWord(second) && !SCALES().count(second);
+}
+
 bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next) {
+    if (isArticle(word)) return SCALES().count(next) || isNumberWord(previous) || previous == "y";
     if (isNumberWord(word)) return true;
     if (word == "y") {
         const auto unit = ONES().find(next);
