@@ -58,6 +58,10 @@ TEST(JapaneseItnPasses, EachPassConvertsOnlyItsOwnForms) {
     expectPass(&cardinal::replace_kanji_numbers, {
         {"三千五百円", "3,500円"}, {"一億二千万人", "120,000,000人"}, {"一つ", "1つ"}, {"二〇二四", "二〇二四"},
         {"", ""}, {"abc", "abc"}, {"千五", "1,005"},
+        // A numeral that is part of a word keeps it: a kanji other than a counter follows,
+        // or a lone numeral stands after a kanji that opens no number.
+        {"一休み", "一休み"}, {"八百屋", "八百屋"}, {"世界一の", "世界一の"}, {"数百人", "数百人"},
+        {"約三の", "約3の"}, {"五年三組", "5年3組"}, {"二十平方メートル", "20平方メートル"}, {"三点十", "3点10"},
     });
     expectPass(&fraction::process, {
         {"三分の二", "2/3"}, {"千分の一", "1/1000"}, {"マイナス三分の一", "-1/3"}, {"二と三分の一", "2 1/3"},

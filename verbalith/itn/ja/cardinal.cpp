@@ -2,6 +2,7 @@
 #include "verbalith/itn/shared/fixed_words.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "platform/unicode/utf8.hpp"
@@ -157,14 +158,63 @@ std::string convert_before(std::string_view text, std::string_view marker, std::
 
 namespace {
 
-// Words that hold a numeral without naming a number.
+// Words that hold a numeral without naming a number, where the characters around
+// would not tell (a counter follows in 万歳, 同一人物).
 const FixedWords& fixedWords() {
     static const FixedWords table = {
         {"一生懸命"}, {"一石二鳥"}, {"一期一会"}, {"一緒"}, {"一番", "線"}, {"一応"}, {"一体"}, {"一般"},
         {"一部", "屋"}, {"一致"},     {"一気"},     {"一瞬"}, {"一層"},       {"一旦"}, {"一方"}, {"一切"},
-        {"唯一"},     {"統一"},     {"万一"},
+        {"唯一"},     {"統一"},     {"万一"},     {"万歳"}, {"同一"},
     };
     return table;
+}
+
+bool isIdeograph(char32_t c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) || c == U'々';
+}
+
+// Counters and units, the kanji that follow a number ("三個", "二十平方メートル").
+bool countsAfterNumber(char32_t c) {
+    static constexpr std::u32string_view counters =
+        U"円人個本枚回年月日時分秒歳才階番件台匹頭冊杯点度倍割位名軒通泊週曲問行列品社校章節話巻号部組足着羽"
+        U"機隻発票席歩周期代世箱袋缶錠粒滴種色桁段面局戦勝敗寸尺里畳坪合升斤貫両銭元厘丁目区市県国箇条項室棟戸"
+        U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十";
+    return counters.find(c) != std::u32string_view::npos;
+}
+
+// Kanji after which a lone numeral is still a number ("約三", "第一").
+bool opensNumber(char32_t c) {
+    static constexpr std::u32string_view prefixes = U"第約計各全満総毎築翌初最延残合共昨去今来前後午";
+    return prefixes.find(c) != std::u32string_view::npos;
+}
+
+char32_t characterBefore(std::string_view text, std::size_t position) {
+    if (position == 0) return 0;
+    std::size_t start = position - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    return platform::unicode::decodeNext(text, start);
+}
+
+char32_t characterAt(std::string_view text, std::size_t position) {
+    if (position >= text.size()) return 0;
+    return platform::unicode::decodeNext(text, position);
+}
+
+// A numeral run at [position, end) that is part of a word rather than a number: a
+// kanji other than a counter follows it (一休み, 八百屋, 千葉), or a lone numeral
+// stands between a kanji that neither opens a number nor counts one and anything but
+// a counter (世界一の, 無二の; not 約三の, 五年三組), or it follows 数, 何 or 幾 (数百人).
+bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
+    const char32_t next = characterAt(text, end);
+    if (isIdeograph(next) && !countsAfterNumber(next)) return true;
+    const char32_t previous = characterBefore(text, position);
+    // "数百人", "何十回": a vague count, no number.
+    if (previous == U'数' || previous == U'何' || previous == U'幾') return true;
+    std::size_t second = position;
+    platform::unicode::decodeNext(text, second);
+    const bool lone = second == end;
+    return lone && isIdeograph(previous) && !opensNumber(previous) && !countsAfterNumber(previous) &&
+           !countsAfterNumber(next);
 }
 
 }  // namespace
@@ -185,7 +235,7 @@ std::string replace_kanji_numbers(std::string_view text) {
         afterNumeral = run > 0;
         if (run > 0) {
             const std::optional<std::uint64_t> value = kanji_to_number(text.substr(position, run));
-            if (value) {
+            if (value && !partOfWord(text, position, position + run)) {
                 out += format_with_commas(static_cast<std::int64_t>(*value));
             } else {
                 out += text.substr(position, run);
