@@ -188,7 +188,14 @@ TEST(HindiWordPasses, RewriteFractionsMoneyTitlesTelephonesAndAddresses) {
         {&address::process, "१२ / ४", "१२/४"},
         {&address::process, "१२ हाइफ़न", "१२ हाइफ़न"},
         {&address::process, "१२, ३४", "१२, ३४"},
-        {&address::process, "१२ ३४, गली", "१२३४, गली"},
+        {&address::process, "१ २ ३, गली", "१२३, गली"},
+        // Two numbers said side by side stay two.
+        {&address::process, "१२ ३४, गली", "१२ ३४, गली"},
+        {&address::process, "२ ३ दिन", "२ ३ दिन"},
+        {&address::process, "२० २५ लोग", "२० २५ लोग"},
+        {&telephone::process, "२० २५ लोग", "२० २५ लोग"},
+        {&telephone::process, "१०० १५० ९८७", "१०० १५० ९८७"},
+        {&telephone::process, "९ ८ ७ ६", "९८७६"},
     };
     for (const auto& [pass, spoken, written] : cases) EXPECT_EQ(pass(spoken), written) << spoken;
 }
@@ -311,7 +318,8 @@ TEST(HindiItnSequence, RunsOrdinalDecimalAndCardinalThroughTheCInterface) {
         {"दस बाई बीस वर्ग सेंटीमीटर", "१०x२० cm²"},
         {"साढ़े तीन", "३ १/२"},
         {"साढ़े तीन किलो", "३ १/२ किलो"},
-        {"बीस पच्चीस", "२०२५"},
+        // Two numbers side by side stay two, unless they are a year.
+        {"बीस पच्चीस", "२० २५"},
         {"सन बीस पच्चीस में", "सन २०२५ में"},
     };
     for (const auto& [spoken, written] : cases) {
