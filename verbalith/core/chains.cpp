@@ -425,6 +425,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
 
 std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, &itn::en::spoken_numbers::belongs);
+    itn::join_digits_before_scale(pretokens, runs, itn::en::spoken_numbers::digit_speller());
     // "plus" opens a telephone number ("plus forty four two zero ..."); before a short
     // number it is the sign or the word ("plus five degrees", "plus one").
     constexpr std::size_t shortestNumberAfterPlus = 3;
@@ -518,10 +519,29 @@ LanguageItnChain itn_chain_for(std::string_view code) {
     return nullptr;
 }
 
+namespace {
+
+template <NumberWordTest Belongs, const itn::DigitSpeller& (*Speller)()>
+std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
+    std::vector<WholeRun> runs = find_number_runs(pretokens, Belongs);
+    itn::join_digits_before_scale(pretokens, runs, Speller());
+    return runs;
+}
+
+}  // namespace
+
 NumberRunFinder itn_number_runs_for(std::string_view code) {
-    if (code == "de") return [](const std::vector<Pretoken>& p) { return find_number_runs(p, &itn::de::cardinal::belongs_to_number); };
-    if (code == "es") return [](const std::vector<Pretoken>& p) { return find_number_runs(p, &itn::es::cardinal::belongs_to_number); };
-    if (code == "fr") return [](const std::vector<Pretoken>& p) { return find_number_runs(p, &itn::fr::cardinal::belongs_to_number); };
+    if (code == "de") return &languageRuns<&itn::de::cardinal::belongs_to_number, &itn::de::cardinal::digit_speller>;
+    if (code == "es") return &languageRuns<&itn::es::cardinal::belongs_to_number, &itn::es::cardinal::digit_speller>;
+    if (code == "fr") return &languageRuns<&itn::fr::cardinal::belongs_to_number, &itn::fr::cardinal::digit_speller>;
+    return nullptr;
+}
+
+const itn::DigitSpeller* itn_digit_speller_for(std::string_view code) {
+    if (code == "de") return &itn::de::cardinal::digit_speller();
+    if (code == "es") return &itn::es::cardinal::digit_speller();
+    if (code == "fr") return &itn::fr::cardinal::digit_speller();
+    if (code == "en") return &itn::en::spoken_numbers::digit_speller();
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/itn/shared/spelled_digits.hpp"
 
 namespace verbalith {
 
@@ -103,10 +104,13 @@ std::string normalize_sentence_with_options(std::string_view text, const Normali
 
 std::string normalize_sentence_inner(std::string_view text, std::size_t max_span, bool aviation_numbers,
                                      bool keep_second_as_word) {
-    const WindowChain chain = [&](std::string_view window) { return try_en_window_taggers(window, keep_second_as_word); };
-    const WindowChain readRun = [&](std::string_view run) {
+    const itn::DigitSpeller& speller = *itn_digit_speller_for("en");
+    const WindowChain taggers = [&](std::string_view window) { return try_en_window_taggers(window, keep_second_as_word); };
+    const WindowChain runReader = [&](std::string_view run) {
         return read_en_number_run(run, aviation_numbers, keep_second_as_word);
     };
+    const WindowChain chain = [&](std::string_view window) { return itn::read_as_spoken(window, speller, taggers); };
+    const WindowChain readRun = [&](std::string_view run) { return itn::read_as_spoken(run, speller, runReader); };
     return scan_sentence(text, max_span, chain, itnEnglishScanner, {&find_en_whole_runs, readRun});
 }
 
@@ -118,7 +122,9 @@ std::string normalize_sentence_with_max_span_lang(std::string_view text, std::st
                                                   std::size_t max_span) {
     if (code == "hi" || code == "ja" || code == "zh") return normalize_with_lang(text, code);
     if (itn_chain_for(code)) {
-        const WindowChain chain = [&](std::string_view window) { return unranked(try_lang_window_taggers(code, window)); };
+        const itn::DigitSpeller& speller = *itn_digit_speller_for(code);
+        const WindowChain taggers = [&](std::string_view window) { return unranked(try_lang_window_taggers(code, window)); };
+        const WindowChain chain = [&](std::string_view window) { return itn::read_as_spoken(window, speller, taggers); };
         return scan_sentence(text, max_span, chain, itnLanguageScanner, {itn_number_runs_for(code), {}});
     }
     return normalize_sentence_inner(text, max_span, false, false);

@@ -237,4 +237,40 @@ bool belongs_to_number(std::string_view previous, std::string_view word, std::st
     return word == "menos" && isNumberWord(next) && !isNumberWord(previous);
 }
 
+namespace {
+
+std::string belowThousand(int n) {
+    static constexpr std::string_view small[] = {
+        "cero",       "un",          "dos",         "tres",         "cuatro",      "cinco",     "seis",       "siete",
+        "ocho",       "nueve",       "diez",        "once",         "doce",        "trece",     "catorce",    "quince",
+        "diecis\xC3\xA9is", "diecisiete", "dieciocho", "diecinueve", "veinte", "veinti\xC3\xBAn", "veintid\xC3\xB3s",
+        "veintitr\xC3\xA9s", "veinticuatro", "veinticinco", "veintis\xC3\xA9is", "veintisiete", "veintiocho", "veintinueve"};
+    static constexpr std::string_view tens[] = {"", "", "", "treinta", "cuarenta", "cincuenta", "sesenta", "setenta", "ochenta", "noventa"};
+    static constexpr std::string_view hundreds[] = {"",           "ciento",      "doscientos", "trescientos", "cuatrocientos",
+                                                    "quinientos", "seiscientos", "setecientos", "ochocientos", "novecientos"};
+    if (n == 100) return "cien";
+    std::string out;
+    if (n >= 100) {
+        out = hundreds[n / 100];
+        n %= 100;
+        if (n == 0) return out;
+        out += ' ';
+    }
+    if (n < 30) return out + std::string(small[n]);
+    out += tens[n / 10];
+    if (n % 10 != 0) out += " y " + std::string(small[n % 10]);
+    return out;
+}
+
+bool isScaleWord(std::string_view word) {
+    return SCALES().count(word) > 0;
+}
+
+}  // namespace
+
+const DigitSpeller& digit_speller() {
+    static constexpr DigitSpeller speller{&isScaleWord, &belowThousand, "punto", "coma"};
+    return speller;
+}
+
 }  // namespace verbalith::itn::es::cardinal

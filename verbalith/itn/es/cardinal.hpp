@@ -12,6 +12,8 @@
 
 #include "verbalith/core/integer_text.hpp"
 
+#include "verbalith/itn/shared/spelled_digits.hpp"
+
 namespace verbalith::itn::es::cardinal {
 
 // Each built once on first use.
@@ -43,5 +45,9 @@ std::optional<std::int64_t> word_to_digit(std::string_view word);
 bool contains_heavy_structure(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
+
+// Spanish words for a number written in digits before "mil", "millón" and the larger
+// scale words ("2,5 millones" is "dos coma cinco millones", "21 mil" "veintiún mil").
+const DigitSpeller& digit_speller();
 
 }  // namespace verbalith::itn::es::cardinal
