@@ -66,6 +66,7 @@
 #include "verbalith/itn/hi/measure.hpp"
 #include "verbalith/itn/hi/money.hpp"
 #include "verbalith/itn/hi/ordinal.hpp"
+#include "verbalith/itn/hi/scaled_number.hpp"
 #include "verbalith/itn/hi/telephone.hpp"
 #include "verbalith/itn/hi/time.hpp"
 #include "verbalith/itn/hi/whitelist.hpp"
@@ -321,6 +322,7 @@ struct PassLink {
 };
 
 constexpr PassLink hiItnPasses[] = {
+    {"itn::hi::scaled_number", &itn::hi::scaled_number::process},
     {"itn::hi::whitelist", &itn::hi::whitelist::process}, {"itn::hi::money", &itn::hi::money::process},    {"itn::hi::date", &itn::hi::date::process},
     {"itn::hi::time", &itn::hi::time::process},      {"itn::hi::measure", &itn::hi::measure::process},  {"itn::hi::fraction", &itn::hi::fraction::process},
     {"itn::hi::ordinal", &itn::hi::ordinal::process}, {"itn::hi::decimal", &itn::hi::decimal::process},

@@ -16,6 +16,7 @@
 #include "verbalith/itn/hi/measure.hpp"
 #include "verbalith/itn/hi/money.hpp"
 #include "verbalith/itn/hi/ordinal.hpp"
+#include "verbalith/itn/hi/scaled_number.hpp"
 #include "verbalith/itn/hi/telephone.hpp"
 #include "verbalith/itn/hi/time.hpp"
 #include "verbalith/itn/hi/whitelist.hpp"
@@ -115,8 +116,22 @@ TEST(HindiNumberPasses, RewriteRunsAndLeaveTheRest) {
         {&decimal::process, "बीस पच्चीस दशमलव पाँच", "बीस पच्चीस दशमलव पाँच"},
         {&decimal::process, "एक दशमलव पाँच दशमलव दो", "१.५ दशमलव दो"},
         {&decimal::process, "कुल  दो दशमलव पाँच किलो", "कुल २.५ किलो"},
+        // A number before a scale word, written in digits or with a decimal point, is said
+        // as the one number it is.
+        {&scaled_number::process, "3 करोड़ लोग", "तीन करोड़ लोग"},
+        {&scaled_number::process, "कुल 2.5 करोड़, बस", "कुल दो करोड़ पचास लाख, बस"},
+        {&scaled_number::process, "३ लाख रुपये", "तीन लाख रुपये"},
+        {&scaled_number::process, "140 करोड़", "एक अरब चालीस करोड़"},
+        {&scaled_number::process, "दो दशमलव पांच करोड़ रुपये", "दो करोड़ पचास लाख रुपये"},
+        {&scaled_number::process, "1.0005 हजार", "1.0005 हजार"},  // no whole number
+        {&scaled_number::process, "3, करोड़", "3, करोड़"},
+        {&scaled_number::process, "2024  में  बीस दशमलव पांच", "2024  में  बीस दशमलव पांच"},
     };
     for (const auto& [pass, spoken, written] : cases) EXPECT_EQ(pass(spoken), written) << spoken;
+    for (const std::int64_t value : {1LL, 99LL, 100LL, 105LL, 150'000LL, 25'000'000LL, 1'400'000'000LL, 123'456'789'012LL}) {
+        const std::string words = scaled_number::to_words(value);
+        EXPECT_EQ(read(words.c_str()), value) << words;
+    }
 }
 
 TEST(HindiWordPass, GivesTheTextBackAsItIs) {
