@@ -217,6 +217,82 @@ bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
            !countsAfterNumber(next);
 }
 
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isUnit(char32_t c) {
+    return c == U'十' || c == U'百' || c == U'千' || c == U'万' || c == U'億' || c == U'兆';
+}
+
+// A group below 10,000 in kanji, as the reader reads it ("千二百"); empty for 0.
+std::string subManKanji(std::uint64_t n) {
+    static constexpr std::string_view digits[] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    std::string out;
+    for (const auto& [unit, scale] : {std::pair{"千", 1000}, {"百", 100}, {"十", 10}}) {
+        const std::uint64_t count = n / static_cast<std::uint64_t>(scale);
+        n %= static_cast<std::uint64_t>(scale);
+        if (count > 1) out += digits[count];
+        if (count > 0) out += unit;
+    }
+    return out + std::string(digits[n]);
+}
+
+struct MixedNumber {
+    std::optional<std::uint64_t> value;  // none: the characters stay as written
+    std::size_t end;
+};
+
+std::size_t asciiDigitsEnd(std::string_view text, std::size_t from) {
+    while (from < text.size() && isAsciiDigit(text[from])) ++from;
+    return from;
+}
+
+// A number written in ASCII digits right before kanji units, as recognizers write it
+// ("3億", "12万5千", "3.2億"), from `position`, where the ASCII digits start; nothing
+// when no unit follows them. Each ASCII group stands where kanji digits would; a
+// decimal only before one large unit, and only when the product is a whole number.
+std::optional<MixedNumber> mixedNumber(std::string_view text, std::size_t position) {
+    const std::size_t wholeEnd = asciiDigitsEnd(text, position);
+    std::size_t digitsEnd = wholeEnd;
+    if (wholeEnd + 1 < text.size() && text[wholeEnd] == '.' && isAsciiDigit(text[wholeEnd + 1])) {
+        digitsEnd = asciiDigitsEnd(text, wholeEnd + 1);
+    }
+    const std::size_t firstRun = leading_numeral_run(text.substr(digitsEnd));
+    std::size_t unitAt = digitsEnd;
+    if (firstRun == 0 || !isUnit(platform::unicode::decodeNext(text, unitAt))) return std::nullopt;
+    MixedNumber out{std::nullopt, digitsEnd + firstRun};
+    constexpr std::size_t longestGroup = 4, longestDecimal = 18;
+    if (digitsEnd > wholeEnd) {
+        // "3.2億" is 320,000,000.
+        const std::optional<std::uint64_t> unit = kanji_to_number(text.substr(digitsEnd, firstRun));
+        if (digitsEnd - position > longestDecimal || unitAt != out.end || !unit || *unit < man) return out;
+        std::string digits(text.substr(position, wholeEnd - position));
+        digits += text.substr(wholeEnd + 1, digitsEnd - wholeEnd - 1);
+        std::uint64_t scale = 1;
+        for (std::size_t k = wholeEnd + 1; k < digitsEnd; ++k) scale *= 10;
+        const unsigned __int128 product = static_cast<unsigned __int128>(std::stoull(digits)) * *unit;
+        if (product % scale == 0) out.value = static_cast<std::uint64_t>(product / scale);
+        return out;
+    }
+    // "12万5千" reads as 十二万五千.
+    std::string kanji;
+    std::size_t cursor = position;
+    while (cursor < text.size() && isAsciiDigit(text[cursor])) {
+        const std::size_t groupEnd = asciiDigitsEnd(text, cursor);
+        const std::string_view group = text.substr(cursor, groupEnd - cursor);
+        if (group.size() > longestGroup || std::stoull(std::string(group)) == 0) return out;
+        kanji += subManKanji(std::stoull(std::string(group)));
+        const std::size_t run = leading_numeral_run(text.substr(groupEnd));
+        kanji += text.substr(groupEnd, run);
+        cursor = groupEnd + run;
+        out.end = cursor;
+        if (run == 0) break;
+    }
+    out.value = kanji_to_number(kanji);
+    return out;
+}
+
 }  // namespace
 
 std::string replace_kanji_numbers(std::string_view text) {
@@ -228,6 +304,18 @@ std::string replace_kanji_numbers(std::string_view text) {
             if (const std::size_t fixed = fixedWords().at(text.substr(position))) {
                 out += text.substr(position, fixed);
                 position += fixed;
+                continue;
+            }
+        }
+        if (isAsciiDigit(text[position]) && (position == 0 || !(isAsciiDigit(text[position - 1]) || text[position - 1] == '.'))) {
+            if (const std::optional<MixedNumber> mixed = mixedNumber(text, position)) {
+                if (mixed->value && !partOfWord(text, position, mixed->end)) {
+                    out += format_with_commas(static_cast<std::int64_t>(*mixed->value));
+                } else {
+                    out += text.substr(position, mixed->end - position);
+                }
+                position = mixed->end;
+                afterNumeral = true;
                 continue;
             }
         }
