@@ -336,6 +336,7 @@ constexpr PassLink jaItnPasses[] = {
     {"itn::ja::cardinal::replace_kanji_numbers", &itn::ja::cardinal::replace_kanji_numbers},
 };
 constexpr PassLink zhItnPasses[] = {
+    {"itn::zh::cardinal::spell_ascii_before_units", &itn::zh::cardinal::spell_ascii_before_units},
     {"itn::zh::whitelist", &itn::zh::whitelist::process}, {"itn::zh::money", &itn::zh::money::process},
     {"itn::zh::fraction", &itn::zh::fraction::process},   {"itn::zh::time", &itn::zh::time::process},
     {"itn::zh::decimal", &itn::zh::decimal::process},     {"itn::zh::date", &itn::zh::date::process},
