@@ -123,7 +123,12 @@ std::string normalize_sentence_with_max_span_lang(std::string_view text, std::st
     if (code == "hi" || code == "ja" || code == "zh") return normalize_with_lang(text, code);
     if (itn_chain_for(code)) {
         const itn::DigitSpeller& speller = *itn_digit_speller_for(code);
-        const WindowChain taggers = [&](std::string_view window) { return unranked(try_lang_window_taggers(code, window)); };
+        const WindowChain taggers = [&](std::string_view window) -> std::optional<RankedResult> {
+            std::optional<std::string> answer = try_lang_window_taggers(code, window);
+            // A tagger that gives a word back lower-cased ("Dos" as "dos") changed nothing.
+            if (answer && lowercase(trim(*answer)) == lowercase(window)) return std::nullopt;
+            return unranked(std::move(answer));
+        };
         const WindowChain chain = [&](std::string_view window) { return itn::read_as_spoken(window, speller, taggers); };
         return scan_sentence(text, max_span, chain, itnLanguageScanner, {itn_number_runs_for(code), {}});
     }

@@ -29,6 +29,7 @@ TEST(AddressWindows, AWindowIsAnAddressOnlyWhenItHoldsNothingElse) {
         {&de::electronic::parse_whole_address, "ist anna punkt schmidt at web punkt de", std::nullopt},
         {&de::electronic::parse_whole_address, "info at web punkt de morgen", std::nullopt},
         {&de::electronic::parse_whole_address, "anna zwei at web punkt de", "anna2@web.de"},
+        {&de::electronic::parse_whole_address, ", denn ein punkt ist", std::nullopt},  // a mark is no letter
         {&es::electronic::parse_whole_address, "juan punto perez arroba gmail punto com", "juan.perez@gmail.com"},
         // "a" and "de" spell letters in an address, but before a word they are words.
         {&es::electronic::parse_whole_address, "a info arroba empresa punto es", std::nullopt},

@@ -215,7 +215,8 @@ bool isArticle(std::string_view word) {
 bool opens_with_article(std::string_view window) {
     std::string_view words[2];
     std::size_t count = 0;
-    forEachWord(window, [&](std::string_view word) {
+    // The number tagger reads a number after a comma too (", un"): the words after it count.
+    forEachWord(window.starts_with(", ") ? window.substr(2) : window, [&](std::string_view word) {
         if (count < 2) words[count] = word;
         ++count;
     });

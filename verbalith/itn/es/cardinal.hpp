@@ -35,7 +35,7 @@ bool belongs_to_number(std::string_view previous, std::string_view word, std::st
 
 // Whether a window of a sentence opens with a word that joins no number: the article
 // "un" or "una" alone or before a number it is not part of ("un doce por ciento", but
-// "un millón"), or "y" before a number ("un libro y dos lápices").
+// "un millón"), or "y" before a number ("un libro y dos lápices"); after a comma too.
 bool opens_with_article(std::string_view window);
 
 // "cero" to "nueve" (with "un" and "una") to their digit.

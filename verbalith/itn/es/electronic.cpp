@@ -94,7 +94,7 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     static constexpr std::string_view sentenceWords[] = {"a", "e", "o", "u", "y", "de", "te"};
     const AddressWords words{symbols, ats,
                              [](std::string_view w) {
-                                 if (w.size() == 1) return true;
+                                 if (is_lone_letter(w)) return true;
                                  for (const auto& [spoken, written] : spokenCharacters) {
                                      if (w == spoken && written.size() == 1 && written[0] >= 'a' && written[0] <= 'z') return true;
                                  }

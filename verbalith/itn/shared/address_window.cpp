@@ -52,6 +52,10 @@ bool isMark(Kind kind) {
 
 }  // namespace
 
+bool is_lone_letter(std::string_view word) {
+    return word.size() == 1 && ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z'));
+}
+
 std::size_t spelled_group_length(const SpelledGroup& group, std::span<const std::string_view> words, std::size_t at) {
     std::size_t length = 0;
     bool matched = true;

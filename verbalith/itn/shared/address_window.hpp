@@ -19,6 +19,9 @@ struct SpelledGroup {
     std::string_view written;  // one character
 };
 
+// A word of one ASCII letter: a letter said alone ("w"); a lone mark (",") is none.
+bool is_lone_letter(std::string_view word);
+
 // The number of words of `group` that stand in `words` from `at` on, or 0.
 std::size_t spelled_group_length(const SpelledGroup& group, std::span<const std::string_view> words, std::size_t at);
 
