@@ -67,8 +67,28 @@ std::size_t spelled_group_length(const SpelledGroup& group, std::span<const std:
     return matched ? length : 0;
 }
 
+namespace {
+
+// Whether some word of the window is a spoken mark: most windows of a sentence hold
+// none, and need not be lower-cased and cut into tokens.
+bool saysAMark(std::string_view window, const AddressWords& words) {
+    bool found = false;
+    forEachWord(window, [&](std::string_view word) {
+        if (found) return;
+        const bool ascii = std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const std::string lowered = ascii ? std::string() : lowercase(word);
+        for (const std::string_view symbol : words.symbols) {
+            found = found || (ascii ? equalsIgnoringAsciiCase(word, symbol) : lowered == symbol);
+        }
+    });
+    return found;
+}
+
+}  // namespace
+
 std::optional<std::string> lone_address(std::string_view window, const AddressWords& words,
                                         std::optional<std::string> (*parse)(std::string_view span)) {
+    if (!saysAMark(window, words)) return std::nullopt;
     const std::string lowered = lowercase(window);
     std::vector<std::string_view> list;
     forEachWord(lowered, [&list](std::string_view word) { list.push_back(word); });
