@@ -2,6 +2,7 @@
 #include "verbalith/itn/shared/fixed_words.hpp"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -175,11 +176,15 @@ bool isIdeograph(char32_t c) {
 
 // Counters and units, the kanji that follow a number ("三個", "二十平方メートル").
 bool countsAfterNumber(char32_t c) {
-    static constexpr std::u32string_view counters =
-        U"円人個本枚回年月日時分秒歳才階番件台匹頭冊杯点度倍割位名軒通泊週曲問行列品社校章節話巻号部組足着羽"
-        U"機隻発票席歩周期代世箱袋缶錠粒滴種色桁段面局戦勝敗寸尺里畳坪合升斤貫両銭元厘丁目区市県国箇条項室棟戸"
-        U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十";
-    return counters.find(c) != std::u32string_view::npos;
+    static const std::u32string counters = [] {
+        std::u32string sorted =
+            U"円人個本枚回年月日時分秒歳才階番件台匹頭冊杯点度倍割位名軒通泊週曲問行列品社校章節話巻号部組足着羽"
+            U"機隻発票席歩周期代世箱袋缶錠粒滴種色桁段面局戦勝敗寸尺里畳坪合升斤貫両銭元厘丁目区市県国箇条項室棟戸"
+            U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十";
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }();
+    return std::binary_search(counters.begin(), counters.end(), c);
 }
 
 // Kanji after which a lone numeral is still a number ("約三", "第一").

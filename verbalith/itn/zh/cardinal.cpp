@@ -336,6 +336,7 @@ std::string belowWan(int n) {
 }  // namespace
 
 std::string spell_ascii_before_units(std::string_view text) {
+    if (std::none_of(text.begin(), text.end(), isAsciiDigit)) return std::string(text);
     std::string out;
     std::size_t position = 0;
     while (position < text.size()) {
