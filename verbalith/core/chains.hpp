@@ -65,9 +65,8 @@ std::optional<std::string> try_lang_window_taggers(std::string_view code, std::s
 using LanguageItnChain = std::optional<std::string> (*)(std::string_view span);
 LanguageItnChain itn_chain_for(std::string_view code);
 
-// The spoken numbers of a "de", "es" or "fr" sentence as runs its scanner keeps whole;
-// nullptr for any other code.
-// A number written in digits before a scale word joins the scale word's run.
+// The spoken numbers of a "de", "es" or "fr" sentence as runs its scanner keeps whole,
+// a number written in digits before a scale word with it; nullptr for any other code.
 using NumberRunFinder = std::vector<WholeRun> (*)(const std::vector<Pretoken>& pretokens);
 NumberRunFinder itn_number_runs_for(std::string_view code);
 

@@ -277,7 +277,8 @@ std::optional<MixedNumber> mixedNumber(std::string_view text, std::size_t positi
         std::uint64_t scale = 1;
         for (std::size_t k = wholeEnd + 1; k < digitsEnd; ++k) scale *= 10;
         const unsigned __int128 product = static_cast<unsigned __int128>(std::stoull(digits)) * *unit;
-        if (product % scale == 0) out.value = static_cast<std::uint64_t>(product / scale);
+        constexpr std::uint64_t largest = 9'999'999'999'999'999;  // the largest the reader writes
+        if (product % scale == 0 && product / scale <= largest) out.value = static_cast<std::uint64_t>(product / scale);
         return out;
     }
     // "12万5千" reads as 十二万五千.
