@@ -66,6 +66,7 @@
 #include "verbalith/itn/hi/measure.hpp"
 #include "verbalith/itn/hi/money.hpp"
 #include "verbalith/itn/hi/ordinal.hpp"
+#include "verbalith/itn/hi/scaled_number.hpp"
 #include "verbalith/itn/hi/telephone.hpp"
 #include "verbalith/itn/hi/time.hpp"
 #include "verbalith/itn/hi/whitelist.hpp"
@@ -213,7 +214,8 @@ constexpr WindowLink enItnWindow[] = {
     {{"itn::en::measure", &itn::en::measure::parse, 90}, When::always},
     {{"itn::en::date", &itn::en::date::parse, 88}, When::always},
     {{"itn::en::time", &itn::en::time::parse, 85}, When::always},
-    {{"itn::en::electronic", &itn::en::electronic::parse_whole_address, 82}, When::always},
+    // An address spells its own "a" ("a b c at ..."); the address test keeps the article.
+    {{"itn::en::electronic", &itn::en::electronic::parse_whole_address, 82}, When::always, false},
     {{"itn::en::decimal", &itn::en::decimal::parse, 80}, When::always},
     {{"itn::en::fraction", &itn::en::fraction::parse, 78}, When::always},
     {{"itn::en::ordinal", enItnOrdinal, 75}, When::unlessKeptSecond},
@@ -320,6 +322,7 @@ struct PassLink {
 };
 
 constexpr PassLink hiItnPasses[] = {
+    {"itn::hi::scaled_number", &itn::hi::scaled_number::process},
     {"itn::hi::whitelist", &itn::hi::whitelist::process}, {"itn::hi::money", &itn::hi::money::process},    {"itn::hi::date", &itn::hi::date::process},
     {"itn::hi::time", &itn::hi::time::process},      {"itn::hi::measure", &itn::hi::measure::process},  {"itn::hi::fraction", &itn::hi::fraction::process},
     {"itn::hi::ordinal", &itn::hi::ordinal::process}, {"itn::hi::decimal", &itn::hi::decimal::process},
@@ -333,6 +336,7 @@ constexpr PassLink jaItnPasses[] = {
     {"itn::ja::cardinal::replace_kanji_numbers", &itn::ja::cardinal::replace_kanji_numbers},
 };
 constexpr PassLink zhItnPasses[] = {
+    {"itn::zh::cardinal::spell_ascii_before_units", &itn::zh::cardinal::spell_ascii_before_units},
     {"itn::zh::whitelist", &itn::zh::whitelist::process}, {"itn::zh::money", &itn::zh::money::process},
     {"itn::zh::fraction", &itn::zh::fraction::process},   {"itn::zh::time", &itn::zh::time::process},
     {"itn::zh::decimal", &itn::zh::decimal::process},     {"itn::zh::date", &itn::zh::date::process},
@@ -424,6 +428,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
 
 std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, &itn::en::spoken_numbers::belongs);
+    itn::join_digits_before_scale(pretokens, runs, itn::en::spoken_numbers::digit_speller());
     // "plus" opens a telephone number ("plus forty four two zero ..."); before a short
     // number it is the sign or the word ("plus five degrees", "plus one").
     constexpr std::size_t shortestNumberAfterPlus = 3;
@@ -479,11 +484,15 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
     static const auto de = windowChain(deItn, {{&itn::de::whitelist::parse, &itn::de::whitelist::parse_phrase},
                                                {&itn::de::electronic::parse, &itn::de::electronic::parse_whole_address}});
     static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
-                                               {&itn::es::electronic::parse, &itn::es::electronic::parse_whole_address}});
+                                               {&itn::es::electronic::parse, &itn::es::electronic::parse_whole_address},
+                                               {&itn::es::money::parse, &itn::es::money::parse_in_sentence}});
     static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
                                                {&itn::fr::electronic::parse, &itn::fr::electronic::parse_whole_address}});
     if (code == "de") return answerOnly(de, window);
-    if (code == "es") return answerOnly(es, window);
+    if (code == "es") {
+        if (itn::es::cardinal::opens_with_article(window)) return std::nullopt;
+        return answerOnly(es, window);
+    }
     if (code == "fr") return answerOnly(fr, window);
     return std::nullopt;
 }
@@ -513,10 +522,29 @@ LanguageItnChain itn_chain_for(std::string_view code) {
     return nullptr;
 }
 
+namespace {
+
+template <NumberWordTest Belongs, const itn::DigitSpeller& (*Speller)()>
+std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
+    std::vector<WholeRun> runs = find_number_runs(pretokens, Belongs);
+    itn::join_digits_before_scale(pretokens, runs, Speller());
+    return runs;
+}
+
+}  // namespace
+
 NumberRunFinder itn_number_runs_for(std::string_view code) {
-    if (code == "de") return [](const std::vector<Pretoken>& p) { return find_number_runs(p, &itn::de::cardinal::belongs_to_number); };
-    if (code == "es") return [](const std::vector<Pretoken>& p) { return find_number_runs(p, &itn::es::cardinal::belongs_to_number); };
-    if (code == "fr") return [](const std::vector<Pretoken>& p) { return find_number_runs(p, &itn::fr::cardinal::belongs_to_number); };
+    if (code == "de") return &languageRuns<&itn::de::cardinal::belongs_to_number, &itn::de::cardinal::digit_speller>;
+    if (code == "es") return &languageRuns<&itn::es::cardinal::belongs_to_number, &itn::es::cardinal::digit_speller>;
+    if (code == "fr") return &languageRuns<&itn::fr::cardinal::belongs_to_number, &itn::fr::cardinal::digit_speller>;
+    return nullptr;
+}
+
+const itn::DigitSpeller* itn_digit_speller_for(std::string_view code) {
+    if (code == "de") return &itn::de::cardinal::digit_speller();
+    if (code == "es") return &itn::es::cardinal::digit_speller();
+    if (code == "fr") return &itn::fr::cardinal::digit_speller();
+    if (code == "en") return &itn::en::spoken_numbers::digit_speller();
     return nullptr;
 }
 

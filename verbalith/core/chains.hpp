@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "verbalith/core/sentence_scanner.hpp"
+#include "verbalith/itn/shared/spelled_digits.hpp"
 
 namespace verbalith {
 
@@ -42,8 +43,9 @@ std::optional<std::string> try_en_aviation_taggers(std::string_view span);
 // one number run.
 std::optional<RankedResult> try_en_window_taggers(std::string_view window, bool keep_second_as_word);
 
-// The runs an English sentence keeps whole: its spoken numbers, and the name of a mark
-// used as a noun with the word before it ("a period").
+// The runs an English sentence keeps whole: its spoken numbers (with a number written
+// in digits before a scale word), and the name of a mark used as a noun with the word
+// before it ("a period").
 std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens);
 
 // A number run of an English sentence read as the whole-span chain reads it (with the
@@ -63,10 +65,14 @@ std::optional<std::string> try_lang_window_taggers(std::string_view code, std::s
 using LanguageItnChain = std::optional<std::string> (*)(std::string_view span);
 LanguageItnChain itn_chain_for(std::string_view code);
 
-// The spoken numbers of a "de", "es" or "fr" sentence as runs its scanner keeps whole;
-// nullptr for any other code.
+// The spoken numbers of a "de", "es" or "fr" sentence as runs its scanner keeps whole,
+// a number written in digits before a scale word with it; nullptr for any other code.
 using NumberRunFinder = std::vector<WholeRun> (*)(const std::vector<Pretoken>& pretokens);
 NumberRunFinder itn_number_runs_for(std::string_view code);
+
+// How "en", "de", "es" or "fr" says a number written in digits before a scale word;
+// nullptr for any other code.
+const itn::DigitSpeller* itn_digit_speller_for(std::string_view code);
 
 // English TN chain of a whole span (trimmed first); nothing when no tagger answers.
 std::optional<std::string> try_en_tn_taggers(std::string_view span);

@@ -1,10 +1,13 @@
 #include "verbalith/core/normalize.hpp"
 
+#include <algorithm>
+
 #include "verbalith/core/chains.hpp"
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/itn/shared/spelled_digits.hpp"
 
 namespace verbalith {
 
@@ -64,6 +67,12 @@ std::string normalizeLatinLanguage(std::string_view trimmed, std::string_view co
     return std::string(trimmed);
 }
 
+// A number written in digits may need saying before the readers see it (read_as_spoken);
+// a text without digits needs no such step.
+bool hasAsciiDigit(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string tnLanguageChainOrTrimmed(std::string_view text, std::string_view code) {
     const std::string_view trimmed = trim(text);
     if (std::optional<RankedResult> answer = try_tn_lang_taggers(code, trimmed)) return std::move(answer->text);
@@ -103,10 +112,14 @@ std::string normalize_sentence_with_options(std::string_view text, const Normali
 
 std::string normalize_sentence_inner(std::string_view text, std::size_t max_span, bool aviation_numbers,
                                      bool keep_second_as_word) {
-    const WindowChain chain = [&](std::string_view window) { return try_en_window_taggers(window, keep_second_as_word); };
-    const WindowChain readRun = [&](std::string_view run) {
+    const itn::DigitSpeller& speller = *itn_digit_speller_for("en");
+    const WindowChain taggers = [&](std::string_view window) { return try_en_window_taggers(window, keep_second_as_word); };
+    const WindowChain runReader = [&](std::string_view run) {
         return read_en_number_run(run, aviation_numbers, keep_second_as_word);
     };
+    if (!hasAsciiDigit(text)) return scan_sentence(text, max_span, taggers, itnEnglishScanner, {&find_en_whole_runs, runReader});
+    const WindowChain chain = [&](std::string_view window) { return itn::read_as_spoken(window, speller, taggers); };
+    const WindowChain readRun = [&](std::string_view run) { return itn::read_as_spoken(run, speller, runReader); };
     return scan_sentence(text, max_span, chain, itnEnglishScanner, {&find_en_whole_runs, readRun});
 }
 
@@ -118,8 +131,16 @@ std::string normalize_sentence_with_max_span_lang(std::string_view text, std::st
                                                   std::size_t max_span) {
     if (code == "hi" || code == "ja" || code == "zh") return normalize_with_lang(text, code);
     if (itn_chain_for(code)) {
-        const WindowChain chain = [&](std::string_view window) { return unranked(try_lang_window_taggers(code, window)); };
-        return scan_sentence(text, max_span, chain, itnLanguageScanner, {itn_number_runs_for(code), {}});
+        const itn::DigitSpeller& speller = *itn_digit_speller_for(code);
+        const WindowChain taggers = [&](std::string_view window) -> std::optional<RankedResult> {
+            std::optional<std::string> answer = try_lang_window_taggers(code, window);
+            // A tagger that gives a word back lower-cased ("Dos" as "dos") changed nothing.
+            if (answer && lowercase(trim(*answer)) == lowercase(window)) return std::nullopt;
+            return unranked(std::move(answer));
+        };
+        const WindowChain spoken = [&](std::string_view window) { return itn::read_as_spoken(window, speller, taggers); };
+        return scan_sentence(text, max_span, hasAsciiDigit(text) ? spoken : taggers, itnLanguageScanner,
+                             {itn_number_runs_for(code), {}});
     }
     return normalize_sentence_inner(text, max_span, false, false);
 }

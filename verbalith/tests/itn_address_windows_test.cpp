@@ -7,6 +7,7 @@
 
 #include "verbalith/itn/de/electronic.hpp"
 #include "verbalith/itn/de/whitelist.hpp"
+#include "verbalith/itn/en/electronic.hpp"
 #include "verbalith/itn/es/electronic.hpp"
 #include "verbalith/itn/es/whitelist.hpp"
 #include "verbalith/itn/fr/electronic.hpp"
@@ -28,6 +29,7 @@ TEST(AddressWindows, AWindowIsAnAddressOnlyWhenItHoldsNothingElse) {
         {&de::electronic::parse_whole_address, "ist anna punkt schmidt at web punkt de", std::nullopt},
         {&de::electronic::parse_whole_address, "info at web punkt de morgen", std::nullopt},
         {&de::electronic::parse_whole_address, "anna zwei at web punkt de", "anna2@web.de"},
+        {&de::electronic::parse_whole_address, ", denn ein punkt ist", std::nullopt},  // a mark is no letter
         {&es::electronic::parse_whole_address, "juan punto perez arroba gmail punto com", "juan.perez@gmail.com"},
         // "a" and "de" spell letters in an address, but before a word they are words.
         {&es::electronic::parse_whole_address, "a info arroba empresa punto es", std::nullopt},
@@ -36,6 +38,17 @@ TEST(AddressWindows, AWindowIsAnAddressOnlyWhenItHoldsNothingElse) {
         {&fr::electronic::parse_whole_address, "marie point dupont arobase orange point fr", "marie.dupont@orange.fr"},
         {&fr::electronic::parse_whole_address, "est marie arobase orange point fr", std::nullopt},
         {&fr::electronic::parse_whole_address, "marie arobase orange point fr arobase", std::nullopt},
+        // A lone letter spells, unless it is also a word in front of a word.
+        {&en::electronic::parse_whole_address, "a b c at a b c dot com", "abc@abc.com"},
+        {&en::electronic::parse_whole_address, "a dot smith at mail dot com", "a.smith@mail.com"},
+        {&en::electronic::parse_whole_address, "n vidia dot com", "nvidia.com"},
+        {&en::electronic::parse_whole_address, "a john at mail dot com", std::nullopt},
+        {&en::electronic::parse_whole_address, "i love mail dot com", std::nullopt},
+        // A letter spelled in two words is one letter; Spanish "a" before an address is the preposition.
+        {&es::electronic::parse_whole_address, "doble ve doble ve doble ve punto google punto com", "www.google.com"},
+        {&es::electronic::parse_whole_address, "i griega o arroba correo punto es", "yo@correo.es"},
+        {&es::electronic::parse_whole_address, "a doble ve ele arroba correo punto es", std::nullopt},
+        {&es::electronic::parse_whole_address, "doble ve doble ve doble ve punto google punto com dos puntos", std::nullopt},
     };
     for (const WindowCase& c : cases) EXPECT_EQ(c.parse(c.window), c.address) << c.window;
 }

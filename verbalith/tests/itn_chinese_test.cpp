@@ -80,6 +80,11 @@ TEST(ChinesePasses, RewriteWhatTheyReadAndCopyTheRest) {
         {&cardinal::replace_zh_numbers, "一二三和二十一百", "一二三和二十一百"},
         {&cardinal::replace_zh_numbers, "一万亿", "一万亿"},
         {&cardinal::replace_zh_numbers, "no numerals \xFF here", "no numerals \xFF here"},
+        // ASCII digits before a place or large unit are said in numerals; others stay.
+        {&cardinal::spell_ascii_before_units, "3亿元", "三亿元"},
+        {&cardinal::spell_ascii_before_units, "12万5千名", "十二万五千名"},
+        {&cardinal::spell_ascii_before_units, "1005万和3.05亿", "一千零五万和三点零五亿"},
+        {&cardinal::spell_ascii_before_units, "2024年有12345万", "2024年有12345万"},
         {&decimal::process, "三点一四", "3.14"},
         {&decimal::process, "零点五", "0.5"},
         {&decimal::process, "负三点五", "-3.5"},
@@ -234,6 +239,8 @@ TEST(ChineseItnSequence, RunsThePassesInOrderThroughTheCInterface) {
         {"一心一意", "一心一意"},
         {"等一下", "等一下"},
         {"他想喝一点儿水", "他想喝一点儿水"},
+        {"收入3亿美元", "收入US$300000000"},
+        {"赚了3.5亿元", "赚了¥3.5亿"},
     };
     for (const auto& [spoken, written] : cases) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "zh")), written) << spoken;

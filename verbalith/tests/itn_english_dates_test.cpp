@@ -89,7 +89,13 @@ TEST(ItnEnglishTime, WritesClockTimes) {
         {"twenty five to thirty", declines},
         {"quarter past forty", declines},
         {"zero to five", declines},
-        {"fifty nine to twenty four", "23:01"},
+        // Without "minutes", only the minutes said before an hour of the dial: the rest are ranges.
+        {"twelve to eighteen", declines},
+        {"three to five", declines},
+        {"fifty nine to twenty four", declines},
+        {"fifty nine minutes to twenty four", "23:01"},
+        {"twenty five to eleven", "10:35"},
+        {"twenty to nine p m", "08:40 p.m."},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(time::parse(spoken), written) << spoken;
 }

@@ -16,6 +16,7 @@
 #include "verbalith/itn/hi/measure.hpp"
 #include "verbalith/itn/hi/money.hpp"
 #include "verbalith/itn/hi/ordinal.hpp"
+#include "verbalith/itn/hi/scaled_number.hpp"
 #include "verbalith/itn/hi/telephone.hpp"
 #include "verbalith/itn/hi/time.hpp"
 #include "verbalith/itn/hi/whitelist.hpp"
@@ -115,8 +116,22 @@ TEST(HindiNumberPasses, RewriteRunsAndLeaveTheRest) {
         {&decimal::process, "बीस पच्चीस दशमलव पाँच", "बीस पच्चीस दशमलव पाँच"},
         {&decimal::process, "एक दशमलव पाँच दशमलव दो", "१.५ दशमलव दो"},
         {&decimal::process, "कुल  दो दशमलव पाँच किलो", "कुल २.५ किलो"},
+        // A number before a scale word, written in digits or with a decimal point, is said
+        // as the one number it is.
+        {&scaled_number::process, "3 करोड़ लोग", "तीन करोड़ लोग"},
+        {&scaled_number::process, "कुल 2.5 करोड़, बस", "कुल दो करोड़ पचास लाख, बस"},
+        {&scaled_number::process, "३ लाख रुपये", "तीन लाख रुपये"},
+        {&scaled_number::process, "140 करोड़", "एक अरब चालीस करोड़"},
+        {&scaled_number::process, "दो दशमलव पांच करोड़ रुपये", "दो करोड़ पचास लाख रुपये"},
+        {&scaled_number::process, "1.0005 हजार", "1.0005 हजार"},  // no whole number
+        {&scaled_number::process, "3, करोड़", "3, करोड़"},
+        {&scaled_number::process, "2024  में  बीस दशमलव पांच", "2024  में  बीस दशमलव पांच"},
     };
     for (const auto& [pass, spoken, written] : cases) EXPECT_EQ(pass(spoken), written) << spoken;
+    for (const std::int64_t value : {1LL, 99LL, 100LL, 105LL, 150'000LL, 25'000'000LL, 1'400'000'000LL, 123'456'789'012LL}) {
+        const std::string words = scaled_number::to_words(value);
+        EXPECT_EQ(read(words.c_str()), value) << words;
+    }
 }
 
 TEST(HindiWordPass, GivesTheTextBackAsItIs) {
@@ -188,7 +203,14 @@ TEST(HindiWordPasses, RewriteFractionsMoneyTitlesTelephonesAndAddresses) {
         {&address::process, "१२ / ४", "१२/४"},
         {&address::process, "१२ हाइफ़न", "१२ हाइफ़न"},
         {&address::process, "१२, ३४", "१२, ३४"},
-        {&address::process, "१२ ३४, गली", "१२३४, गली"},
+        {&address::process, "१ २ ३, गली", "१२३, गली"},
+        // Two numbers said side by side stay two.
+        {&address::process, "१२ ३४, गली", "१२ ३४, गली"},
+        {&address::process, "२ ३ दिन", "२ ३ दिन"},
+        {&address::process, "२० २५ लोग", "२० २५ लोग"},
+        {&telephone::process, "२० २५ लोग", "२० २५ लोग"},
+        {&telephone::process, "१०० १५० ९८७", "१०० १५० ९८७"},
+        {&telephone::process, "९ ८ ७ ६", "९८७६"},
     };
     for (const auto& [pass, spoken, written] : cases) EXPECT_EQ(pass(spoken), written) << spoken;
 }
@@ -311,7 +333,8 @@ TEST(HindiItnSequence, RunsOrdinalDecimalAndCardinalThroughTheCInterface) {
         {"दस बाई बीस वर्ग सेंटीमीटर", "१०x२० cm²"},
         {"साढ़े तीन", "३ १/२"},
         {"साढ़े तीन किलो", "३ १/२ किलो"},
-        {"बीस पच्चीस", "२०२५"},
+        // Two numbers side by side stay two, unless they are a year.
+        {"बीस पच्चीस", "२० २५"},
         {"सन बीस पच्चीस में", "सन २०२५ में"},
     };
     for (const auto& [spoken, written] : cases) {

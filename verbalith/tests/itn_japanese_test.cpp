@@ -58,6 +58,15 @@ TEST(JapaneseItnPasses, EachPassConvertsOnlyItsOwnForms) {
     expectPass(&cardinal::replace_kanji_numbers, {
         {"三千五百円", "3,500円"}, {"一億二千万人", "120,000,000人"}, {"一つ", "1つ"}, {"二〇二四", "二〇二四"},
         {"", ""}, {"abc", "abc"}, {"千五", "1,005"},
+        // A numeral that is part of a word keeps it: a kanji other than a counter follows,
+        // or a lone numeral stands after a kanji that opens no number.
+        {"一休み", "一休み"}, {"八百屋", "八百屋"}, {"世界一の", "世界一の"}, {"数百人", "数百人"},
+        {"約三の", "約3の"}, {"五年三組", "5年3組"}, {"二十平方メートル", "20平方メートル"}, {"三点十", "3点10"},
+        // ASCII digits before kanji units are one number with them; a decimal only when the
+        // product is whole, and ASCII digits alone stay as written.
+        {"3億円", "300,000,000円"}, {"3.2億円", "320,000,000円"}, {"12万5千人", "125,000人"}, {"5千円札", "5,000円札"},
+        {"1.23456万", "1.23456万"}, {"3万12345円", "3万12345円"}, {"2024年", "2024年"}, {"3.5キロ", "3.5キロ"},
+        {"99999999999999999.9兆", "99999999999999999.9兆"},
     });
     expectPass(&fraction::process, {
         {"三分の二", "2/3"}, {"千分の一", "1/1000"}, {"マイナス三分の一", "-1/3"}, {"二と三分の一", "2 1/3"},
@@ -99,7 +108,7 @@ TEST(JapaneseItnPasses, RunInTheirOrderThroughTheCInterface) {
         {"三から五日", "3〜5日"}, {"五月三日月曜日", "5月3日(月)"}, {"三日から五日", "3日から5日"},
         {"二千二十から二千二十四年", "2,020から2024年"}, {"三時十五分", "3時15分"}, {"十二時間", "12時間"},
         {"二十五時", "25時"}, {"第三章", "第3章"}, {"第十二回", "第12回"}, {"三番目", "3番目"},
-        {"第一万", "第10000"}, {"何時", "何時"}, {"  三千円  ", "3,000円"},
+        {"第一万", "第10000"}, {"何時", "何時"}, {"  三千円  ", "3,000円"}, {"三点二億円", "320,000,000円"},
         // Fixed words keep their numerals, and so does a weekday that stands alone.
         {"一緒に行きます", "一緒に行きます"}, {"一番好きです", "一番好きです"}, {"一番線", "1番線"}, {"一部屋", "1部屋"}, {"一部の人", "一部の人"},
         {"今日は月曜日です", "今日は月曜日です"}, {"唯一の方法", "唯一の方法"}, {"一万一千", "11,000"},

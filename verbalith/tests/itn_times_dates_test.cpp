@@ -79,6 +79,11 @@ TEST(ItnTimes, Spanish) {
         {"las tres sesenta", std::nullopt},
         // A quarter or half past that follows no hour word ends the tagger.
         {"las gatas y media", std::nullopt},
+        // The hour is one word: the rest are the minutes, "y" inside them included.
+        {"las diecisiete cuarenta y cinco", "las 17:45"},
+        {"las veinte treinta y dos", "las 20:32"},
+        {"las once y cuarenta y cinco", "las 11:45"},
+        {"las doce cincuenta menos cinco", std::nullopt},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(es::time::parse(spoken), written) << spoken;
 }

@@ -5,7 +5,12 @@
 #include "verbalith/core/chains.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/core/normalize.hpp"
+#include "verbalith/itn/de/cardinal.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
+#include "verbalith/itn/es/cardinal.hpp"
+#include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/itn/shared/spelled_digits.hpp"
 
 namespace verbalith {
 namespace {
@@ -98,8 +103,57 @@ TEST(LanguageNumberRuns, JoinersBelongOnlyInsideANumber) {
         {"es", "entre cinco y diez", {{1, 2}, {3, 4}}},
         {"fr", "vingt et un et deux", {{0, 3}, {4, 5}}},
         {"fr", "moins quatre-vingt-dix", {{0, 2}}},
+        // A number written in digits joins the scale word after it, and only that.
+        {"es", "3 millones de personas", {{0, 2}}},
+        {"de", "1,5 Milliarden und 3 Euro", {{0, 2}}},
+        {"fr", "20 mille et 3 cent", {{0, 2}, {4, 5}}},
     };
     for (const Case& c : cases) EXPECT_EQ(itn_number_runs_for(c.code)(pretokenize(c.text)), c.runs) << c.text;
+    EXPECT_EQ(find_en_whole_runs(pretokenize("the city has 8 million people")), (std::vector<WholeRun>{{3, 5}}));
+    EXPECT_EQ(find_en_whole_runs(pretokenize("1500 million and 3 people")), (std::vector<WholeRun>{{0, 2}}));
+    EXPECT_EQ(normalize_sentence("1500 million and 3 people"), "1500 million and 3 people");
+}
+
+// Each whole number below a thousand, said by a language's speller, reads back through
+// that language's reader; only 0, which the readers never give, is left out.
+TEST(SpelledDigits, EveryWholeNumberBelowAThousandReadsBack) {
+    using Reader = std::optional<Int128> (*)(std::string_view);
+    const std::pair<const char*, Reader> languages[] = {
+        {"en", &itn::en::cardinal::words_to_number}, {"de", &itn::de::cardinal::words_to_number},
+        {"es", &itn::es::cardinal::words_to_number}, {"fr", &itn::fr::cardinal::words_to_number},
+    };
+    for (const auto& [code, reader] : languages) {
+        for (int n = 1; n < 1000; ++n) {
+            const std::optional<std::string> spoken = itn::spell_written_number(std::to_string(n), *itn_digit_speller_for(code));
+            ASSERT_TRUE(spoken) << code << " " << n;
+            EXPECT_EQ(reader(*spoken), Int128(n)) << code << " " << *spoken;
+        }
+    }
+}
+
+TEST(SpelledDigits, ANumberBeforeAScaleWordIsSaidInWords) {
+    struct Case {
+        const char* code;
+        const char* window;
+        std::optional<std::string> spoken;
+    };
+    const Case cases[] = {
+        {"en", "2.5 million dollars", "two point five million dollars"},
+        {"en", "371 thousand", "three hundred seventy one thousand"},
+        {"en", "3 people and 4 hundred", "3 people and four hundred"},
+        {"en", "2,5 million", std::nullopt},  // no decimal comma in English
+        {"en", "1500 million", std::nullopt},
+        {"en", "3. million", std::nullopt},
+        {"en", "5 million.", std::nullopt},  // a mark glued to the scale word
+        {"es", "21 mil euros", "veinti\xC3\xBAn mil euros"},
+        {"es", "2,5 millones", "dos coma cinco millones"},
+        {"fr", "71 millions", "soixante et onze millions"},
+        {"fr", "3 cent", std::nullopt},  // "cent" is no scale word of a written number
+        {"de", "1,2 Millionen", "ein komma zwei Millionen"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(itn::spell_digits_before_scale(c.window, *itn_digit_speller_for(c.code)), c.spoken) << c.window;
+    }
 }
 
 TEST(LanguageNumberRuns, ANumberLongerThanTheWindowIsReadWhole) {

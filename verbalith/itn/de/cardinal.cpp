@@ -197,4 +197,36 @@ bool belongs_to_number(std::string_view previous, std::string_view word, std::st
     return word == "minus" && isNumberWord(next) && !isNumberWord(previous);
 }
 
+namespace {
+
+std::string belowHundred(int n) {
+    static constexpr std::string_view small[] = {
+        "null",     "ein",      "zwei",     "drei",      "vier",      "f\xC3\xBCnf",  "sechs",
+        "sieben",   "acht",     "neun",     "zehn",      "elf",       "zw\xC3\xB6lf", "dreizehn",
+        "vierzehn", "f\xC3\xBCnfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn"};
+    static constexpr std::string_view tens[] = {"", "", "zwanzig", "drei\xC3\x9Fig", "vierzig", "f\xC3\xBCnfzig", "sechzig", "siebzig", "achtzig", "neunzig"};
+    if (n < 20) return std::string(small[n]);
+    if (n % 10 == 0) return std::string(tens[n / 10]);
+    return std::string(small[n % 10]) + "und" + std::string(tens[n / 10]);
+}
+
+std::string belowThousand(int n) {
+    if (n < 100) return belowHundred(n);
+    const int rest = n % 100;
+    std::string out = (n / 100 == 1 ? std::string("ein") : belowHundred(n / 100)) + "hundert";
+    return rest == 0 ? out : out + belowHundred(rest);
+}
+
+bool isScaleWord(std::string_view word) {
+    const auto scale = SCALES().find(word);
+    return scale != SCALES().end() && scale->second >= 1000;
+}
+
+}  // namespace
+
+const DigitSpeller& digit_speller() {
+    static constexpr DigitSpeller speller{&isScaleWord, &belowThousand, "", "komma"};
+    return speller;
+}
+
 }  // namespace verbalith::itn::de::cardinal

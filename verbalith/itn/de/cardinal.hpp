@@ -12,6 +12,8 @@
 
 #include "verbalith/core/integer_text.hpp"
 
+#include "verbalith/itn/shared/spelled_digits.hpp"
+
 namespace verbalith::itn::de::cardinal {
 
 // Each built once on first use.
@@ -35,5 +37,9 @@ std::optional<Int128> words_to_number(std::string_view text);
 bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next);
 
 std::optional<std::string> parse(std::string_view span);
+
+// German words for a number written in digits before "tausend", "millionen" and the
+// larger scale words ("1,5 Milliarden" is "eins komma fünf Milliarden").
+const DigitSpeller& digit_speller();
 
 }  // namespace verbalith::itn::de::cardinal

@@ -48,7 +48,7 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     static constexpr std::string_view symbols[] = {"at", "punkt", "slash", "doppelpunkt", "bindestrich", "unterstrich",
                                                    "tilde", "fragezeichen", "gleichheitszeichen"};
     static constexpr std::string_view ats[] = {"at"};
-    const AddressWords words{symbols, ats, [](std::string_view w) { return w.size() == 1; }, [](std::string_view w) {
+    const AddressWords words{symbols, ats, &is_lone_letter, [](std::string_view w) {
                                  const std::string_view symbol = written(w);
                                  return symbol.size() == 1 && symbol[0] >= '0' && symbol[0] <= '9';
                              }};

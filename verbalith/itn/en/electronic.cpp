@@ -152,10 +152,12 @@ std::optional<std::string> parse(std::string_view span) {
 std::optional<std::string> parse_whole_address(std::string_view span) {
     static constexpr std::string_view symbols[] = {"dot", "dash", "hyphen", "slash", "colon", "underscore", "at"};
     static constexpr std::string_view ats[] = {"at"};
-    const AddressWords words{symbols, ats, [](std::string_view w) { return w.size() == 1 && isAsciiLetter(w[0]); },
+    static constexpr std::string_view letterWords[] = {"a", "i"};
+    const AddressWords words{symbols, ats, &is_lone_letter,
                              [](std::string_view w) {
                                  return digitOf(w).has_value() || (w.size() == 1 && w[0] >= '0' && w[0] <= '9');
-                             }};
+                             },
+                             letterWords};
     return lone_address(span, words, &parse);
 }
 

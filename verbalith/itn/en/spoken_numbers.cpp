@@ -185,4 +185,36 @@ bool joins_two_numbers(std::string_view text) {
     return false;
 }
 
+namespace {
+
+std::string belowThousand(int n) {
+    static constexpr std::string_view small[] = {"zero",    "one",     "two",       "three",    "four",
+                                                 "five",    "six",     "seven",     "eight",    "nine",
+                                                 "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                                                 "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+    static constexpr std::string_view tens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+    std::string out;
+    if (n >= 100) {
+        out = std::string(small[n / 100]) + " hundred";
+        n %= 100;
+        if (n == 0) return out;
+        out += ' ';
+    }
+    if (n < 20) return out + std::string(small[n]);
+    out += tens[n / 10];
+    if (n % 10 != 0) out += " " + std::string(small[n % 10]);
+    return out;
+}
+
+bool isScaleWord(std::string_view word) {
+    return isLargeWord(word);
+}
+
+}  // namespace
+
+const DigitSpeller& digit_speller() {
+    static constexpr DigitSpeller speller{&isScaleWord, &belowThousand, "point", ""};
+    return speller;
+}
+
 }  // namespace verbalith::itn::en::spoken_numbers

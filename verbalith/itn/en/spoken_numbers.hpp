@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+#include "verbalith/itn/shared/spelled_digits.hpp"
+
 namespace verbalith::itn::en::spoken_numbers {
 
 // The number-word test of `find_number_runs`: number words, "and" after "hundred" or a
@@ -24,5 +26,9 @@ bool is_well_formed(std::string_view text);
 // True when an "and" of the text stands between two number words without joining
 // them into one number ("between one and two"): a number reader would drop it.
 bool joins_two_numbers(std::string_view text);
+
+// English words for a number written in digits before "hundred", "thousand",
+// "million" and the larger scale words ("2.5 million" is "two point five million").
+const DigitSpeller& digit_speller();
 
 }  // namespace verbalith::itn::en::spoken_numbers

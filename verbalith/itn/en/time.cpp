@@ -42,19 +42,27 @@ std::optional<std::string> minutesTo(std::string_view body, std::string_view tri
     const std::size_t to = body.find(" to ");
     if (to == std::string_view::npos || body.find(" to ", to + 1) != std::string_view::npos) return std::nullopt;
     std::string_view minutes = body.substr(0, to);
+    const std::string_view spoken = minutes;
     for (const std::string_view unit : {" min", " mins", " minute", " minutes"}) minutes = stripAll(minutes, unit);
     // A clock hour and minutes before it: "twenty five to thirty" is a range, not a time.
     const std::optional<std::int64_t> hour = words_to_int64(body.substr(to + 4));
     if (!hour || !isClockHour(*hour)) return std::nullopt;
+    // Without the word "minutes" only the minutes a speaker names before an hour of the
+    // dial make a time: "ten to four" is one, "twelve to eighteen" and "three to five" are ranges.
+    const bool namedMinutes = minutes.size() != spoken.size();
+    const auto minutesBefore = [&](std::int64_t m) {
+        if (m < 1 || m > 59) return false;
+        return namedMinutes || (*hour <= 12 && (m == 5 || m == 10 || m == 20 || m == 25));
+    };
     if (const std::optional<std::int64_t> m = words_to_int64(minutes)) {
-        if (*m < 1 || *m > 59) return std::nullopt;
+        if (!minutesBefore(*m)) return std::nullopt;
         return format_time(hourBefore(*hour), 60 - *m, period, zone);
     }
     if (!marked) return std::nullopt;
     const std::vector<std::string_view> words = wordsOf(minutes);
     if (words.size() < 2) return std::nullopt;
     const std::optional<std::int64_t> m = words_to_int64(words.back());
-    if (!m || *m < 1 || *m > 59) return std::nullopt;
+    if (!m || !minutesBefore(*m)) return std::nullopt;
     const std::vector<std::string_view> written = wordsOf(trimmed);
     std::string leading;
     for (std::size_t i = 0; i + 1 < words.size() && i < written.size(); ++i) leading += std::string(written[i]) + " ";

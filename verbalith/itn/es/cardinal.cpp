@@ -206,15 +206,72 @@ bool isNumberWord(std::string_view word) {
     return ONES().count(word) || TENS().count(word) || HUNDREDS().count(word) || SCALES().count(word);
 }
 
+bool isArticle(std::string_view word) {
+    return word == "un" || word == "una";
+}
+
 }  // namespace
 
+bool opens_with_article(std::string_view window) {
+    std::string_view words[2];
+    std::size_t count = 0;
+    // The number tagger reads a number after a comma too (", un"): the words after it count.
+    forEachWord(window.starts_with(", ") ? window.substr(2) : window, [&](std::string_view word) {
+        if (count < 2) words[count] = word;
+        ++count;
+    });
+    if (count == 0) return false;
+    const std::string first = lowercase(words[0]);
+    if (count == 1) return isArticle(first);
+    const std::string second = lowercase(words[1]);
+    if (first == "y") return isNumberWord(second);
+    return isArticle(first) && isNumberWord(second) && !SCALES().count(second);
+}
+
 bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next) {
+    if (isArticle(word)) return SCALES().count(next) || isNumberWord(previous) || previous == "y";
     if (isNumberWord(word)) return true;
     if (word == "y") {
         const auto unit = ONES().find(next);
         return TENS().count(previous) && unit != ONES().end() && unit->second >= 1 && unit->second <= 9;
     }
     return word == "menos" && isNumberWord(next) && !isNumberWord(previous);
+}
+
+namespace {
+
+std::string belowThousand(int n) {
+    static constexpr std::string_view small[] = {
+        "cero",       "un",          "dos",         "tres",         "cuatro",      "cinco",     "seis",       "siete",
+        "ocho",       "nueve",       "diez",        "once",         "doce",        "trece",     "catorce",    "quince",
+        "diecis\xC3\xA9is", "diecisiete", "dieciocho", "diecinueve", "veinte", "veinti\xC3\xBAn", "veintid\xC3\xB3s",
+        "veintitr\xC3\xA9s", "veinticuatro", "veinticinco", "veintis\xC3\xA9is", "veintisiete", "veintiocho", "veintinueve"};
+    static constexpr std::string_view tens[] = {"", "", "", "treinta", "cuarenta", "cincuenta", "sesenta", "setenta", "ochenta", "noventa"};
+    static constexpr std::string_view hundreds[] = {"",           "ciento",      "doscientos", "trescientos", "cuatrocientos",
+                                                    "quinientos", "seiscientos", "setecientos", "ochocientos", "novecientos"};
+    if (n == 100) return "cien";
+    std::string out;
+    if (n >= 100) {
+        out = hundreds[n / 100];
+        n %= 100;
+        if (n == 0) return out;
+        out += ' ';
+    }
+    if (n < 30) return out + std::string(small[n]);
+    out += tens[n / 10];
+    if (n % 10 != 0) out += " y " + std::string(small[n % 10]);
+    return out;
+}
+
+bool isScaleWord(std::string_view word) {
+    return SCALES().count(word) > 0;
+}
+
+}  // namespace
+
+const DigitSpeller& digit_speller() {
+    static constexpr DigitSpeller speller{&isScaleWord, &belowThousand, "punto", "coma"};
+    return speller;
 }
 
 }  // namespace verbalith::itn::es::cardinal

@@ -12,6 +12,8 @@
 
 #include "verbalith/core/integer_text.hpp"
 
+#include "verbalith/itn/shared/spelled_digits.hpp"
+
 namespace verbalith::itn::es::cardinal {
 
 // Each built once on first use.
@@ -26,8 +28,15 @@ std::optional<Int128> words_to_number(std::string_view text);
 
 // Whether `word` belongs to a number spoken in several words, between `previous` and
 // `next` (all lower-case): a number word, "y" between a tens word and a unit ("treinta
-// y cinco"), "menos" before a number. Marks the runs the sentence scanner reads whole.
+// y cinco"), "menos" before a number; "un" and "una" only inside a number or before a
+// scale word ("un millón"), not as the article. Marks the runs the sentence scanner
+// reads whole.
 bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next);
+
+// Whether a window of a sentence opens with a word that joins no number: the article
+// "un" or "una" alone or before a number it is not part of ("un doce por ciento", but
+// "un millón"), or "y" before a number ("un libro y dos lápices"); after a comma too.
+bool opens_with_article(std::string_view window);
 
 // "cero" to "nueve" (with "un" and "una") to their digit.
 std::optional<std::int64_t> word_to_digit(std::string_view word);
@@ -36,5 +45,9 @@ std::optional<std::int64_t> word_to_digit(std::string_view word);
 bool contains_heavy_structure(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
+
+// Spanish words for a number written in digits before "mil", "millón" and the larger
+// scale words ("2,5 millones" is "dos coma cinco millones", "21 mil" "veintiún mil").
+const DigitSpeller& digit_speller();
 
 }  // namespace verbalith::itn::es::cardinal

@@ -22,16 +22,12 @@ constexpr std::pair<std::string_view, std::string_view> spokenCharacters[] = {
 };
 
 // Word groups, each written as one character when all its words follow in order.
-struct Group {
-    std::string_view words[3];
-    std::string_view written;
-};
-constexpr Group groups[] = {
-    {{"dos", "puntos"}, ":"},
-    {{"doble", "ve"}, "w"},
-    {{"signo", "de", "interrogaci\xC3\xB3n"}, "?"},
-    {{"signo", "igual"}, "="},
-    {{"i", "griega"}, "y"},
+constexpr SpelledGroup groups[] = {
+    {"dos puntos", ":"},
+    {"doble ve", "w"},
+    {"signo de interrogaci\xC3\xB3n", "?"},
+    {"signo igual", "="},
+    {"i griega", "y"},
 };
 
 std::size_t countOf(std::string_view text, std::string_view pattern) {
@@ -40,17 +36,6 @@ std::size_t countOf(std::string_view text, std::string_view pattern) {
         ++count;
     }
     return count;
-}
-
-// The number of words of the group starting at `at`, or 0.
-std::size_t groupLength(const Group& group, const std::vector<std::string_view>& words, std::size_t at) {
-    std::size_t length = 0;
-    for (const std::string_view word : group.words) {
-        if (word.empty()) break;
-        if (at + length >= words.size() || words[at + length] != word) return 0;
-        ++length;
-    }
-    return length;
 }
 
 void appendWord(std::string& out, std::string_view word) {
@@ -84,8 +69,8 @@ std::optional<std::string> parse(std::string_view span) {
     std::string out;
     for (std::size_t i = 0; i < words.size();) {
         std::size_t taken = 0;
-        for (const Group& group : groups) {
-            if ((taken = groupLength(group, words, i))) {
+        for (const SpelledGroup& group : groups) {
+            if ((taken = spelled_group_length(group, words, i))) {
                 out += group.written;
                 break;
             }
@@ -105,15 +90,18 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     static constexpr std::string_view symbols[] = {"arroba", "punto", "puntos", "barra", "guion", "gui\xC3\xB3n",
                                                    "signo", "igual"};
     static constexpr std::string_view ats[] = {"arroba"};
+    // "a", "y", "de" spell letters, but in front of an address they are the sentence's.
+    static constexpr std::string_view sentenceWords[] = {"a", "e", "o", "u", "y", "de", "te"};
     const AddressWords words{symbols, ats,
                              [](std::string_view w) {
-                                 if (w.size() == 1) return true;
+                                 if (is_lone_letter(w)) return true;
                                  for (const auto& [spoken, written] : spokenCharacters) {
                                      if (w == spoken && written.size() == 1 && written[0] >= 'a' && written[0] <= 'z') return true;
                                  }
                                  return false;
                              },
-                             [](std::string_view w) { return cardinal::word_to_digit(w).has_value(); }};
+                             [](std::string_view w) { return cardinal::word_to_digit(w).has_value(); }, {}, groups,
+                             sentenceWords};
     return lone_address(span, words, &parse);
 }
 

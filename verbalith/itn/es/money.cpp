@@ -229,4 +229,17 @@ std::optional<std::string> parse(std::string_view span) {
     return parse_subunit_only(text);
 }
 
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    bool named = false;
+    forEachWord(span, [&](std::string_view word) {
+        if (named || word.empty() || word[0] < 'A' || word[0] > 'Z') return;
+        const std::string lowered = lowercase(word);
+        for (const Currency& c : currencies()) {
+            for (const std::string_view name : c.names) named = named || name == lowered;
+        }
+    });
+    if (named) return std::nullopt;
+    return parse(span);
+}
+
 }  // namespace verbalith::itn::es::money

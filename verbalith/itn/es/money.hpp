@@ -17,4 +17,8 @@ std::optional<std::string> parse_subunit_only(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
 
+// `parse` for a window of a sentence, where a currency word written with a capital
+// is a name ("en mil cuatrocientos noventa y dos Colón llegó").
+std::optional<std::string> parse_in_sentence(std::string_view span);
+
 }  // namespace verbalith::itn::es::money

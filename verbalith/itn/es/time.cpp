@@ -61,6 +61,17 @@ std::optional<std::int64_t> parse_minutes_before(std::string_view text) {
     return number(t);
 }
 
+namespace {
+
+// An hour is said in one word: in "diecisiete cuarenta y cinco" the hour is
+// "diecisiete" and the minutes "cuarenta y cinco", not 57 and 5.
+std::optional<std::int64_t> hourAlone(std::string_view text) {
+    if (splitWords(text).size() != 1) return std::nullopt;
+    return parse_hour_word(text);
+}
+
+}  // namespace
+
 std::string format_time(std::string_view article, std::int64_t hour, std::int64_t minute,
                         const std::optional<std::string_view>& period, const std::optional<std::string>& offset) {
     std::string out = std::string(article) + " " + std::to_string(hour);
@@ -127,7 +138,7 @@ std::optional<std::string> parse(std::string_view span) {
     const std::string_view core = trim(rest);
 
     if (const std::size_t menos = core.find(" menos "); menos != std::string_view::npos) {
-        const std::optional<std::int64_t> hour = parse_hour_word(core.substr(0, menos));
+        const std::optional<std::int64_t> hour = hourAlone(core.substr(0, menos));
         const std::optional<std::int64_t> minutes = parse_minutes_before(core.substr(menos + 7));
         if (hour && minutes) {
             const Clock c = fold(*hour, *minutes);
@@ -144,7 +155,7 @@ std::optional<std::string> parse(std::string_view span) {
     for (const std::string_view joint : {std::string_view(" y "), std::string_view(" con ")}) {
         const std::size_t at = core.find(joint);
         if (at == std::string_view::npos) continue;
-        const std::optional<std::int64_t> hour = parse_hour_word(core.substr(0, at));
+        const std::optional<std::int64_t> hour = hourAlone(core.substr(0, at));
         const std::optional<std::int64_t> minutes = number(core.substr(at + joint.size()));
         if (hour && minutes && *minutes < 60) return format_time(articleFor(*hour, article), *hour, *minutes, period, offset);
     }

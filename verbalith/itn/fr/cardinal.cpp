@@ -142,4 +142,43 @@ bool belongs_to_number(std::string_view previous, std::string_view word, std::st
     return word == "moins" && isNumberWord(next) && !isNumberWord(previous);
 }
 
+namespace {
+
+std::string belowHundred(int n) {
+    static constexpr std::string_view small[] = {"z\xC3\xA9ro", "un",     "deux",   "trois",    "quatre", "cinq",
+                                                 "six",      "sept",   "huit",   "neuf",     "dix",    "onze",
+                                                 "douze",    "treize", "quatorze", "quinze", "seize"};
+    static constexpr std::string_view tens[] = {"", "", "vingt", "trente", "quarante", "cinquante", "soixante", "soixante", "quatre-vingt", "quatre-vingt"};
+    if (n <= 16) return std::string(small[n]);
+    if (n < 20) return "dix-" + std::string(small[n - 10]);
+    const int ten = n / 10;
+    // Seventy and ninety count on from sixty and eighty: "soixante-douze", "quatre-vingt-onze".
+    const int rest = (ten == 7 || ten == 9) ? n % 10 + 10 : n % 10;
+    const std::string head(tens[ten]);
+    if (rest == 0) return ten == 8 ? head + "s" : head;
+    if (rest == 1 && ten != 8) return head + " et un";
+    if (rest == 11 && ten == 7) return head + " et onze";
+    return head + "-" + belowHundred(rest);
+}
+
+std::string belowThousand(int n) {
+    if (n < 100) return belowHundred(n);
+    const int hundreds = n / 100, rest = n % 100;
+    std::string out = hundreds == 1 ? "cent" : belowHundred(hundreds) + " cent";
+    if (rest == 0) return hundreds == 1 ? out : out + "s";
+    return out + " " + belowHundred(rest);
+}
+
+bool isScaleWord(std::string_view word) {
+    const auto scale = SCALES().find(word);
+    return scale != SCALES().end() && scale->second >= 1000;
+}
+
+}  // namespace
+
+const DigitSpeller& digit_speller() {
+    static constexpr DigitSpeller speller{&isScaleWord, &belowThousand, "", "virgule"};
+    return speller;
+}
+
 }  // namespace verbalith::itn::fr::cardinal

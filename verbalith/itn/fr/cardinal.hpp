@@ -12,6 +12,8 @@
 
 #include "verbalith/core/integer_text.hpp"
 
+#include "verbalith/itn/shared/spelled_digits.hpp"
+
 namespace verbalith::itn::fr::cardinal {
 
 // Each built once on first use.
@@ -30,5 +32,9 @@ std::optional<Int128> words_to_number(std::string_view text);
 bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next);
 
 std::optional<std::string> parse(std::string_view span);
+
+// French words for a number written in digits before "mille", "million" and the
+// larger scale words ("2,5 millions" is "deux virgule cinq millions").
+const DigitSpeller& digit_speller();
 
 }  // namespace verbalith::itn::fr::cardinal

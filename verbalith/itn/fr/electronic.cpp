@@ -60,12 +60,14 @@ std::optional<std::string> parse(std::string_view span) {
 std::optional<std::string> parse_whole_address(std::string_view span) {
     static constexpr std::string_view symbols[] = {"arobase", "at", "point", "tiret", "sous-tiret", "underscore", "du", "bas"};
     static constexpr std::string_view ats[] = {"arobase", "at"};
-    const AddressWords words{symbols, ats, [](std::string_view w) { return w.size() == 1; }, [](std::string_view w) {
+    static constexpr std::string_view letterWords[] = {"a", "y"};
+    const AddressWords words{symbols, ats, &is_lone_letter, [](std::string_view w) {
                                  for (const auto& [spoken, character] : spokenCharacters) {
                                      if (w == spoken) return character[0] >= '0' && character[0] <= '9';
                                  }
                                  return false;
-                             }};
+                             },
+                             letterWords};
     return lone_address(span, words, &parse);
 }
 

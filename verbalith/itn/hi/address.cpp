@@ -1,5 +1,6 @@
 #include "verbalith/itn/hi/address.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -27,11 +28,40 @@ std::optional<char> separatorOf(std::string_view word) {
     return std::nullopt;
 }
 
+std::string_view digitsOf(std::string_view token) {
+    return isDigitsWithComma(token) ? token.substr(0, token.size() - 1) : token;
+}
+
+// apart[j]: digit tokens j and j + 1 stand side by side but are two numbers. Only digits
+// said one by one, three or more ("एक दो तीन"), join without a separator; two digits
+// ("दो तीन दिन") or numbers of several digits ("२० २५") are numbers of their own.
+std::vector<bool> numbersApart(const std::vector<std::string_view>& words) {
+    std::vector<bool> apart(words.size(), false);
+    for (std::size_t begin = 0; begin < words.size();) {
+        if (!is_digit_word(words[begin])) {
+            ++begin;
+            continue;
+        }
+        std::size_t end = begin + 1;
+        while (end < words.size() && is_digit_word(words[end - 1]) && isDigitToken(words[end])) ++end;
+        const bool digitByDigit = std::all_of(words.begin() + static_cast<std::ptrdiff_t>(begin),
+                                              words.begin() + static_cast<std::ptrdiff_t>(end),
+                                              [](std::string_view w) { return telephone::digit_count(digitsOf(w)) == 1; });
+        constexpr std::size_t fewestDigits = 3;
+        if (!(digitByDigit && end - begin >= fewestDigits)) {
+            for (std::size_t j = begin; j + 1 < end; ++j) apart[j] = true;
+        }
+        begin = end;
+    }
+    return apart;
+}
+
 }  // namespace
 
 std::string process(std::string_view text) {
     const std::vector<std::string_view> words = cardinal::split_words(text);
     if (words.empty()) return std::string(text);
+    const std::vector<bool> apart = numbersApart(words);
     std::vector<std::string> pieces;
     std::size_t i = 0;
     while (i < words.size()) {
@@ -43,7 +73,8 @@ std::string process(std::string_view text) {
         std::size_t j = i;
         while (j < words.size()) {
             if (is_digit_word(words[j])) {
-                joined += words[j++];
+                joined += words[j];
+                if (apart[j++]) break;
             } else if (isDigitsWithComma(words[j])) {
                 joined += words[j++];  // the comma ends the number and stays after it
                 break;

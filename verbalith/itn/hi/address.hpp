@@ -1,7 +1,8 @@
 // Hindi spoken-to-written house numbers and the like, the last pass of the hi
-// sequence: adjacent Devanagari digit words join ("९ ८ ७" is "९८७"), a spoken or
-// written hyphen or slash between two of them joins as "-" or "/" ("१२ हाइफ़न ४"
-// is "१२-४"), and a comma after digits ends the number and stays.
+// sequence: three or more digits said one by one join ("९ ८ ७" is "९८७"), while
+// two numbers side by side stay two ("२ ३ दिन", "२० २५"); a spoken or written hyphen
+// or slash between two numbers joins them as "-" or "/" ("१२ हाइफ़न ४" is "१२-४"),
+// and a comma after digits ends the number and stays.
 #pragma once
 
 #include <string>

@@ -71,6 +71,12 @@ std::optional<std::int64_t> word_to_value(std::string_view word) {
     return lookup(numberWords(), word);
 }
 
+std::vector<std::string_view> number_word_spellings() {
+    std::vector<std::string_view> out;
+    for (const auto& [word, value] : numberWords()) out.push_back(word);
+    return out;
+}
+
 std::optional<std::int64_t> scale_value(std::string_view word) {
     return lookup(scaleWords(), word);
 }

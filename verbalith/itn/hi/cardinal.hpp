@@ -20,6 +20,9 @@ namespace verbalith::itn::hi::cardinal {
 // 0 to 99 for the 124 spellings of the number words; nothing for any other word.
 std::optional<std::int64_t> word_to_value(std::string_view word);
 
+// Those 124 spellings.
+std::vector<std::string_view> number_word_spellings();
+
 // 100 to 10^9 for the six spellings of the scale words.
 std::optional<std::int64_t> scale_value(std::string_view word);
 

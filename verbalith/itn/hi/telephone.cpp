@@ -35,6 +35,31 @@ std::optional<std::string> english_digit_to_devanagari(std::string_view word) {
     return cardinal::to_devanagari_digit(static_cast<int>(found - std::begin(englishDigits)));
 }
 
+std::size_t digit_count(std::string_view word) {
+    return word.size() / digitBytes;
+}
+
+namespace {
+
+// The digit words from the position joined when they are a telephone number without a
+// plus: 4 digits or more said one by one, or groups of 3 digits or more that make a
+// whole number of 10 digits or more. Neighbouring numbers such as "२० २५" are none.
+std::optional<std::pair<std::string, std::size_t>> telephoneDigits(std::span<const std::string_view> words,
+                                                                  std::size_t position) {
+    std::optional<std::pair<std::string, std::size_t>> digits = try_concat_devanagari_digits(words, position);
+    if (!digits) return std::nullopt;
+    const std::span<const std::string_view> groups = words.subspan(position, digits->second);
+    const auto everyGroup = [&](auto test) { return std::all_of(groups.begin(), groups.end(), test); };
+    constexpr std::size_t wholeNumber = 10, shortestGroup = 3;
+    if (everyGroup([](std::string_view g) { return digit_count(g) == 1; })) return digits;
+    if (digit_count(digits->first) >= wholeNumber && everyGroup([](std::string_view g) { return digit_count(g) >= shortestGroup; })) {
+        return digits;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::pair<std::string, std::size_t>> try_concat_devanagari_digits(std::span<const std::string_view> words,
                                                                                 std::size_t position) {
     std::string digits;
@@ -59,7 +84,7 @@ std::string process(std::string_view text) {
                 continue;
             }
         }
-        if (const auto digits = try_concat_devanagari_digits(words, i)) {
+        if (const auto digits = telephoneDigits(words, i)) {
             pieces.push_back(digits->first);
             i += digits->second;
             continue;

@@ -2,6 +2,8 @@
 #include "verbalith/itn/shared/fixed_words.hpp"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/unicode/utf8.hpp"
@@ -157,14 +159,144 @@ std::string convert_before(std::string_view text, std::string_view marker, std::
 
 namespace {
 
-// Words that hold a numeral without naming a number.
+// Words that hold a numeral without naming a number, where the characters around
+// would not tell (a counter follows in 万歳, 同一人物).
 const FixedWords& fixedWords() {
     static const FixedWords table = {
         {"一生懸命"}, {"一石二鳥"}, {"一期一会"}, {"一緒"}, {"一番", "線"}, {"一応"}, {"一体"}, {"一般"},
         {"一部", "屋"}, {"一致"},     {"一気"},     {"一瞬"}, {"一層"},       {"一旦"}, {"一方"}, {"一切"},
-        {"唯一"},     {"統一"},     {"万一"},
+        {"唯一"},     {"統一"},     {"万一"},     {"万歳"}, {"同一"},
     };
     return table;
+}
+
+bool isIdeograph(char32_t c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) || c == U'々';
+}
+
+// Counters and units, the kanji that follow a number ("三個", "二十平方メートル").
+bool countsAfterNumber(char32_t c) {
+    static const std::u32string counters = [] {
+        std::u32string sorted =
+            U"円人個本枚回年月日時分秒歳才階番件台匹頭冊杯点度倍割位名軒通泊週曲問行列品社校章節話巻号部組足着羽"
+            U"機隻発票席歩周期代世箱袋缶錠粒滴種色桁段面局戦勝敗寸尺里畳坪合升斤貫両銭元厘丁目区市県国箇条項室棟戸"
+            U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十";
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }();
+    return std::binary_search(counters.begin(), counters.end(), c);
+}
+
+// Kanji after which a lone numeral is still a number ("約三", "第一").
+bool opensNumber(char32_t c) {
+    static constexpr std::u32string_view prefixes = U"第約計各全満総毎築翌初最延残合共昨去今来前後午";
+    return prefixes.find(c) != std::u32string_view::npos;
+}
+
+char32_t characterBefore(std::string_view text, std::size_t position) {
+    if (position == 0) return 0;
+    std::size_t start = position - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    return platform::unicode::decodeNext(text, start);
+}
+
+char32_t characterAt(std::string_view text, std::size_t position) {
+    if (position >= text.size()) return 0;
+    return platform::unicode::decodeNext(text, position);
+}
+
+// A numeral run at [position, end) that is part of a word rather than a number: a
+// kanji other than a counter follows it (一休み, 八百屋, 千葉), or a lone numeral
+// stands between a kanji that neither opens a number nor counts one and anything but
+// a counter (世界一の, 無二の; not 約三の, 五年三組), or it follows 数, 何 or 幾 (数百人).
+bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
+    const char32_t next = characterAt(text, end);
+    if (isIdeograph(next) && !countsAfterNumber(next)) return true;
+    const char32_t previous = characterBefore(text, position);
+    // "数百人", "何十回": a vague count, no number.
+    if (previous == U'数' || previous == U'何' || previous == U'幾') return true;
+    std::size_t second = position;
+    platform::unicode::decodeNext(text, second);
+    const bool lone = second == end;
+    return lone && isIdeograph(previous) && !opensNumber(previous) && !countsAfterNumber(previous) &&
+           !countsAfterNumber(next);
+}
+
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isUnit(char32_t c) {
+    return c == U'十' || c == U'百' || c == U'千' || c == U'万' || c == U'億' || c == U'兆';
+}
+
+// A group below 10,000 in kanji, as the reader reads it ("千二百"); empty for 0.
+std::string subManKanji(std::uint64_t n) {
+    static constexpr std::string_view digits[] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    std::string out;
+    for (const auto& [unit, scale] : {std::pair{"千", 1000}, {"百", 100}, {"十", 10}}) {
+        const std::uint64_t count = n / static_cast<std::uint64_t>(scale);
+        n %= static_cast<std::uint64_t>(scale);
+        if (count > 1) out += digits[count];
+        if (count > 0) out += unit;
+    }
+    return out + std::string(digits[n]);
+}
+
+struct MixedNumber {
+    std::optional<std::uint64_t> value;  // none: the characters stay as written
+    std::size_t end;
+};
+
+std::size_t asciiDigitsEnd(std::string_view text, std::size_t from) {
+    while (from < text.size() && isAsciiDigit(text[from])) ++from;
+    return from;
+}
+
+// A number written in ASCII digits right before kanji units, as recognizers write it
+// ("3億", "12万5千", "3.2億"), from `position`, where the ASCII digits start; nothing
+// when no unit follows them. Each ASCII group stands where kanji digits would; a
+// decimal only before one large unit, and only when the product is a whole number.
+std::optional<MixedNumber> mixedNumber(std::string_view text, std::size_t position) {
+    const std::size_t wholeEnd = asciiDigitsEnd(text, position);
+    std::size_t digitsEnd = wholeEnd;
+    if (wholeEnd + 1 < text.size() && text[wholeEnd] == '.' && isAsciiDigit(text[wholeEnd + 1])) {
+        digitsEnd = asciiDigitsEnd(text, wholeEnd + 1);
+    }
+    const std::size_t firstRun = leading_numeral_run(text.substr(digitsEnd));
+    std::size_t unitAt = digitsEnd;
+    if (firstRun == 0 || !isUnit(platform::unicode::decodeNext(text, unitAt))) return std::nullopt;
+    MixedNumber out{std::nullopt, digitsEnd + firstRun};
+    constexpr std::size_t longestGroup = 4, longestDecimal = 18;
+    if (digitsEnd > wholeEnd) {
+        // "3.2億" is 320,000,000.
+        const std::optional<std::uint64_t> unit = kanji_to_number(text.substr(digitsEnd, firstRun));
+        if (digitsEnd - position > longestDecimal || unitAt != out.end || !unit || *unit < man) return out;
+        std::string digits(text.substr(position, wholeEnd - position));
+        digits += text.substr(wholeEnd + 1, digitsEnd - wholeEnd - 1);
+        std::uint64_t scale = 1;
+        for (std::size_t k = wholeEnd + 1; k < digitsEnd; ++k) scale *= 10;
+        const unsigned __int128 product = static_cast<unsigned __int128>(std::stoull(digits)) * *unit;
+        constexpr std::uint64_t largest = 9'999'999'999'999'999;  // the largest the reader writes
+        if (product % scale == 0 && product / scale <= largest) out.value = static_cast<std::uint64_t>(product / scale);
+        return out;
+    }
+    // "12万5千" reads as 十二万五千.
+    std::string kanji;
+    std::size_t cursor = position;
+    while (cursor < text.size() && isAsciiDigit(text[cursor])) {
+        const std::size_t groupEnd = asciiDigitsEnd(text, cursor);
+        const std::string_view group = text.substr(cursor, groupEnd - cursor);
+        if (group.size() > longestGroup || std::stoull(std::string(group)) == 0) return out;
+        kanji += subManKanji(std::stoull(std::string(group)));
+        const std::size_t run = leading_numeral_run(text.substr(groupEnd));
+        kanji += text.substr(groupEnd, run);
+        cursor = groupEnd + run;
+        out.end = cursor;
+        if (run == 0) break;
+    }
+    out.value = kanji_to_number(kanji);
+    return out;
 }
 
 }  // namespace
@@ -181,11 +313,23 @@ std::string replace_kanji_numbers(std::string_view text) {
                 continue;
             }
         }
+        if (isAsciiDigit(text[position]) && (position == 0 || !(isAsciiDigit(text[position - 1]) || text[position - 1] == '.'))) {
+            if (const std::optional<MixedNumber> mixed = mixedNumber(text, position)) {
+                if (mixed->value && !partOfWord(text, position, mixed->end)) {
+                    out += format_with_commas(static_cast<std::int64_t>(*mixed->value));
+                } else {
+                    out += text.substr(position, mixed->end - position);
+                }
+                position = mixed->end;
+                afterNumeral = true;
+                continue;
+            }
+        }
         const std::size_t run = leading_numeral_run(text.substr(position));
         afterNumeral = run > 0;
         if (run > 0) {
             const std::optional<std::uint64_t> value = kanji_to_number(text.substr(position, run));
-            if (value) {
+            if (value && !partOfWord(text, position, position + run)) {
                 out += format_with_commas(static_cast<std::int64_t>(*value));
             } else {
                 out += text.substr(position, run);

@@ -13,23 +13,99 @@ bool isIn(std::span<const std::string_view> list, std::string_view word) {
     return std::find(list.begin(), list.end(), word) != list.end();
 }
 
+enum class Kind { symbol, at, letter, digit, plain };
+
+struct Token {
+    Kind kind;
+    std::string_view first;  // the first word it was spelled with
+};
+
+std::vector<Token> tokensOf(const std::vector<std::string_view>& list, const AddressWords& words) {
+    std::vector<Token> tokens;
+    for (std::size_t i = 0; i < list.size();) {
+        std::size_t taken = 0;
+        for (const SpelledGroup& group : words.groups) {
+            if ((taken = spelled_group_length(group, list, i))) {
+                const bool letter = group.written.size() == 1 && group.written[0] >= 'a' && group.written[0] <= 'z';
+                tokens.push_back({letter ? Kind::letter : Kind::symbol, list[i]});
+                break;
+            }
+        }
+        if (taken > 0) {
+            i += taken;
+            continue;
+        }
+        const std::string_view w = list[i++];
+        const Kind kind = isIn(words.ats, w) ? Kind::at
+                          : isIn(words.symbols, w) ? Kind::symbol
+                          : words.isLetter(w)      ? Kind::letter
+                          : words.isDigit(w)       ? Kind::digit
+                                                   : Kind::plain;
+        tokens.push_back({kind, w});
+    }
+    return tokens;
+}
+
+bool isMark(Kind kind) {
+    return kind == Kind::symbol || kind == Kind::at;
+}
+
+}  // namespace
+
+bool is_lone_letter(std::string_view word) {
+    return word.size() == 1 && ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z'));
+}
+
+std::size_t spelled_group_length(const SpelledGroup& group, std::span<const std::string_view> words, std::size_t at) {
+    std::size_t length = 0;
+    bool matched = true;
+    forEachWord(group.words, [&](std::string_view word) {
+        if (!matched) return;
+        matched = at + length < words.size() && words[at + length] == word;
+        ++length;
+    });
+    return matched ? length : 0;
+}
+
+namespace {
+
+// Whether some word of the window is a spoken mark: most windows of a sentence hold
+// none, and need not be lower-cased and cut into tokens.
+bool saysAMark(std::string_view window, const AddressWords& words) {
+    bool found = false;
+    forEachWord(window, [&](std::string_view word) {
+        if (found) return;
+        const bool ascii = std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const std::string lowered = ascii ? std::string() : lowercase(word);
+        for (const std::string_view symbol : words.symbols) {
+            found = found || (ascii ? equalsIgnoringAsciiCase(word, symbol) : lowered == symbol);
+        }
+    });
+    return found;
+}
+
 }  // namespace
 
 std::optional<std::string> lone_address(std::string_view window, const AddressWords& words,
                                         std::optional<std::string> (*parse)(std::string_view span)) {
+    if (!saysAMark(window, words)) return std::nullopt;
     const std::string lowered = lowercase(window);
     std::vector<std::string_view> list;
     forEachWord(lowered, [&list](std::string_view word) { list.push_back(word); });
-    if (list.empty() || isIn(words.symbols, list.front()) || isIn(words.symbols, list.back())) return std::nullopt;
-    if (std::count_if(list.begin(), list.end(), [&](std::string_view w) { return isIn(words.ats, w); }) > 1) {
+    const std::vector<Token> tokens = tokensOf(list, words);
+    if (tokens.empty() || isMark(tokens.front().kind) || isMark(tokens.back().kind)) return std::nullopt;
+    if (std::count_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == Kind::at; }) > 1) {
         return std::nullopt;
     }
-    const auto plain = [&](std::string_view w) { return !isIn(words.symbols, w) && !words.isLetter(w) && !words.isDigit(w); };
-    // A lone letter that opens the window before a word is a word of the sentence ("a").
-    if (list.size() > 1 && words.isLetter(list[0]) && plain(list[1])) return std::nullopt;
-    for (std::size_t i = 0; i + 1 < list.size(); ++i) {
-        const bool joinsNext = isIn(words.symbols, list[i + 1]) || words.isDigit(list[i + 1]);
-        if (plain(list[i]) && !joinsNext) return std::nullopt;
+    // A letter that is also a word opens the window before a word: it is the sentence's ("a").
+    if (tokens.size() > 1 && tokens[0].kind == Kind::letter && isIn(words.letterWords, tokens[0].first) &&
+        tokens[1].kind == Kind::plain) {
+        return std::nullopt;
+    }
+    if (isIn(words.neverOpening, list.front())) return std::nullopt;
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+        const Kind next = tokens[i + 1].kind;
+        if (tokens[i].kind == Kind::plain && !isMark(next) && next != Kind::digit) return std::nullopt;
     }
     std::optional<std::string> address = parse(window);
     if (!address || address->find(' ') != std::string::npos) return std::nullopt;

@@ -5,6 +5,7 @@
 // Pure functions; any thread.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,18 +13,34 @@
 
 namespace verbalith::itn {
 
+// A character spelled in several words ("doble ve" is "w", "dos puntos" ":").
+struct SpelledGroup {
+    std::string_view words;    // lower-case, one space between
+    std::string_view written;  // one character
+};
+
+// A word of one ASCII letter: a letter said alone ("w"); a lone mark (",") is none.
+bool is_lone_letter(std::string_view word);
+
+// The number of words of `group` that stand in `words` from `at` on, or 0.
+std::size_t spelled_group_length(const SpelledGroup& group, std::span<const std::string_view> words, std::size_t at);
+
 // A language's words for an address, lower-case.
 struct AddressWords {
     std::span<const std::string_view> symbols;  // spoken marks: "dot", "at", "slash"
     std::span<const std::string_view> ats;      // those that stand for "@"
     bool (*isLetter)(std::string_view word);    // a letter said alone: "w", "be"
     bool (*isDigit)(std::string_view word);     // a digit said alone: "five", "null"
+    std::span<const std::string_view> letterWords = {};  // letters that are words of a sentence too: "a"
+    std::span<const SpelledGroup> groups = {};
+    std::span<const std::string_view> neverOpening = {};  // words of a sentence that open no address: Spanish "a"
 };
 
 // The tagger's address for the window when the window holds nothing but the address:
 // neither end is a spoken mark, a word that spells nothing is followed only by a mark,
-// a digit or the end and does not follow a lone first letter ("a"), "@" is said at most
-// once, and the written form keeps no space.
+// a digit or the end, a letter that is also a word ("a") does not open the window
+// before a word that spells nothing, a word that opens no address (Spanish "a") does
+// not open it at all, "@" is said at most once, and the written form keeps no space.
 std::optional<std::string> lone_address(std::string_view window, const AddressWords& words,
                                         std::optional<std::string> (*parse)(std::string_view span));
 

@@ -16,7 +16,10 @@ std::string_view firstCharacter(std::string_view text) {
 }  // namespace
 
 FixedWords::FixedWords(std::initializer_list<FixedWord> words) {
-    for (const FixedWord& fixed : words) byFirstCharacter_[firstCharacter(fixed.word)].push_back(fixed);
+    for (const FixedWord& fixed : words) {
+        byFirstCharacter_[firstCharacter(fixed.word)].push_back(fixed);
+        firstBytes_[static_cast<unsigned char>(fixed.word[0])] = true;
+    }
     for (auto& [first, list] : byFirstCharacter_) {
         std::stable_sort(list.begin(), list.end(),
                          [](const FixedWord& a, const FixedWord& b) { return a.word.size() > b.word.size(); });
@@ -24,7 +27,7 @@ FixedWords::FixedWords(std::initializer_list<FixedWord> words) {
 }
 
 std::size_t FixedWords::at(std::string_view rest) const {
-    if (rest.empty()) return 0;
+    if (rest.empty() || !firstBytes_[static_cast<unsigned char>(rest[0])]) return 0;
     const auto found = byFirstCharacter_.find(firstCharacter(rest));
     if (found == byFirstCharacter_.end()) return 0;
     for (const FixedWord& fixed : found->second) {

@@ -5,6 +5,7 @@
 // A table is built once and only read afterwards; any thread may look words up.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
@@ -29,6 +30,9 @@ public:
 private:
     // By their first character, longest first: a text is looked up once per character.
     std::unordered_map<std::string_view, std::vector<FixedWord>> byFirstCharacter_;
+    // The first bytes of the words: a text that starts with another byte (kana, ASCII)
+    // needs no lookup.
+    std::array<bool, 256> firstBytes_{};
 };
 
 }  // namespace verbalith::itn

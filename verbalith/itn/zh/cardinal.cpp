@@ -302,4 +302,72 @@ CharText::CharText(std::string_view text) : bytes(text) {
     offsets.push_back(text.size());
 }
 
+namespace {
+
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isPlaceOrUnit(char32_t c) {
+    return c == U'十' || c == U'拾' || c == U'百' || c == U'佰' || c == U'千' || c == U'仟' || is_wan_unit(c) || is_yi_unit(c);
+}
+
+// A group below 10,000 in numeral characters as a speaker says it: 1005 is 一千零五.
+std::string belowWan(int n) {
+    static constexpr std::string_view digits[] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    if (n == 0) return std::string(digits[0]);
+    std::string out;
+    bool gap = false;
+    for (const auto& [place, scale] : {std::pair{"千", 1000}, {"百", 100}, {"十", 10}, {"", 1}}) {
+        const int count = n / scale % 10;
+        if (count == 0) {
+            gap = !out.empty();
+            continue;
+        }
+        if (gap) out += digits[0];
+        gap = false;
+        // 十二 rather than 一十二 when ten leads.
+        if (!(scale == 10 && count == 1 && out.empty())) out += digits[count];
+        out += place;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string spell_ascii_before_units(std::string_view text) {
+    if (std::none_of(text.begin(), text.end(), isAsciiDigit)) return std::string(text);
+    std::string out;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const bool starts = isAsciiDigit(text[position]) && (position == 0 || !isAsciiDigit(text[position - 1]));
+        if (!starts) {
+            out.push_back(text[position++]);
+            continue;
+        }
+        std::size_t end = position;
+        while (end < text.size() && isAsciiDigit(text[end])) ++end;
+        std::size_t fractionEnd = end;
+        if (end + 1 < text.size() && text[end] == '.' && isAsciiDigit(text[end + 1])) {
+            fractionEnd = end + 1;
+            while (fractionEnd < text.size() && isAsciiDigit(text[fractionEnd])) ++fractionEnd;
+        }
+        std::size_t after = fractionEnd;
+        const bool beforeUnit = after < text.size() && isPlaceOrUnit(platform::unicode::decodeNext(text, after));
+        constexpr std::size_t longestGroup = 4;
+        if (!beforeUnit || end - position > longestGroup) {
+            out += text.substr(position, fractionEnd - position);
+            position = fractionEnd;
+            continue;
+        }
+        out += belowWan(std::stoi(std::string(text.substr(position, end - position))));
+        if (fractionEnd > end) {
+            out += "点";
+            for (std::size_t k = end + 1; k < fractionEnd; ++k) out += belowWan(text[k] - '0');
+        }
+        position = fractionEnd;
+    }
+    return out;
+}
+
 }  // namespace verbalith::itn::zh::cardinal

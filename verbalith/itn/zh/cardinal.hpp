@@ -52,6 +52,12 @@ std::optional<std::string> format_zh_money(std::string_view text);
 // Every maximal run of numeral characters that `format_zh_cardinal` reads, replaced.
 std::string replace_zh_numbers(std::string_view text);
 
+// The first pass of Chinese ITN: ASCII digits right before a place or large unit, as
+// recognizers write them ("3亿元", "12万5千", "3.5亿"), said in numeral characters
+// ("三亿元", "十二万五千", "三点五亿"), so the passes after read the number as spoken
+// rather than as the digits and a second number. A whole part of 10,000 or more stays.
+std::string spell_ascii_before_units(std::string_view text);
+
 // A text as its characters and the byte offset of each (one more at the end), so
 // passes can look at characters and copy the original bytes between them.
 struct CharText {

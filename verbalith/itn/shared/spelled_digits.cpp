@@ -1,0 +1,108 @@
+#include "verbalith/itn/shared/spelled_digits.hpp"
+
+#include "verbalith/core/text.hpp"
+
+namespace verbalith::itn {
+
+namespace {
+
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool hasAsciiDigit(std::string_view text) {
+    for (const char c : text) {
+        if (isAsciiDigit(c)) return true;
+    }
+    return false;
+}
+
+// Where the decimal mark of a written number stands (npos for none), or nothing when
+// the word is no written number.
+std::optional<std::size_t> decimalMarkOf(std::string_view word, const DigitSpeller& speller) {
+    std::size_t mark = std::string_view::npos;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        if (isAsciiDigit(word[k])) continue;
+        const bool decimal = (word[k] == '.' && !speller.pointWord.empty()) || (word[k] == ',' && !speller.commaWord.empty());
+        if (!decimal || mark != std::string_view::npos) return std::nullopt;
+        mark = k;
+    }
+    if (word.empty() || mark == 0 || mark + 1 == word.size()) return std::nullopt;
+    return mark;
+}
+
+// The window with its numbers said in words, and those numbers' words.
+struct Spelled {
+    std::string text;
+    std::vector<std::string> numbers;
+};
+
+std::optional<Spelled> spellWindow(std::string_view window, const DigitSpeller& speller) {
+    if (!hasAsciiDigit(window)) return std::nullopt;
+    std::vector<std::string_view> words;
+    forEachWord(window, [&words](std::string_view word) { words.push_back(word); });
+    Spelled out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) out.text += ' ';
+        std::optional<std::string> spoken;
+        if (i + 1 < words.size() && speller.isScale(lowercase(words[i + 1]))) spoken = spell_written_number(words[i], speller);
+        if (spoken) {
+            out.text += *spoken;
+            out.numbers.push_back(std::move(*spoken));
+        } else {
+            out.text += words[i];
+        }
+    }
+    if (out.numbers.empty()) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> spell_written_number(std::string_view word, const DigitSpeller& speller) {
+    const std::optional<std::size_t> mark = decimalMarkOf(word, speller);
+    if (!mark) return std::nullopt;
+    const std::string_view whole = word.substr(0, *mark);
+    constexpr std::size_t longestWhole = 3;  // below 1000
+    if (whole.size() > longestWhole) return std::nullopt;
+    std::string spoken = speller.belowThousand(std::stoi(std::string(whole)));
+    if (*mark == std::string_view::npos) return spoken;
+    spoken += ' ';
+    spoken += word[*mark] == '.' ? speller.pointWord : speller.commaWord;
+    for (const char digit : word.substr(*mark + 1)) spoken += " " + speller.belowThousand(digit - '0');
+    return spoken;
+}
+
+std::optional<std::string> spell_digits_before_scale(std::string_view window, const DigitSpeller& speller) {
+    std::optional<Spelled> spelled = spellWindow(window, speller);
+    if (!spelled) return std::nullopt;
+    return std::move(spelled->text);
+}
+
+void join_digits_before_scale(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs,
+                              const DigitSpeller& speller) {
+    for (WholeRun& run : runs) {
+        const std::size_t k = run.begin;
+        if (k == 0 || pretokens[k].prefix.empty() || !speller.isScale(lowercase(pretokens[k].text))) continue;
+        // A number written in digits is no number word, so it is in no run yet. One too
+        // long to be said joins too: its scale word is no number of its own.
+        if (decimalMarkOf(pretokens[k - 1].text, speller)) run.begin = k - 1;
+    }
+}
+
+std::optional<RankedResult> read_as_spoken(std::string_view window, const DigitSpeller& speller,
+                                           const WindowChain& chain) {
+    const std::optional<Spelled> spelled = spellWindow(window, speller);
+    if (!spelled) return chain(window);
+    std::optional<RankedResult> result = chain(spelled->text);
+    if (!result) return std::nullopt;
+    const std::string_view answer = trim(result->text);
+    if (answer == spelled->text || lowercase(answer) == lowercase(window)) return std::nullopt;
+    const std::string lowered = lowercase(answer);
+    for (const std::string& number : spelled->numbers) {
+        if (lowered.find(number) != std::string::npos) return std::nullopt;
+    }
+    return result;
+}
+
+}  // namespace verbalith::itn
