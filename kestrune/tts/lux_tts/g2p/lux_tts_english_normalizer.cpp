@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
+#include "kestrune/tts/shared/english_title_abbreviation.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -149,7 +150,7 @@ const std::vector<std::pair<Regex, std::string>>& LuxTtsEnglishNormalizer::abbre
 }
 
 std::string LuxTtsEnglishNormalizer::expandAbbreviations(std::string_view text) {
-    std::string out = EnglishStreetAbbreviation::spell(text);
+    std::string out = EnglishTitleAbbreviation::spell(EnglishStreetAbbreviation::spell(text));
     for (const auto& [regex, expansion] : abbreviations()) out = regex.replacingMatches(out, expansion);
     return out;
 }
