@@ -104,7 +104,6 @@ std::string expandFraction(int64_t numerator, int64_t denominator) {
 }
 
 struct NumberPatterns {
-    Regex commaNumber{"([0-9][0-9\\,]+[0-9])"};
     Regex pounds{"£([0-9\\,]*[0-9]+)"};
     Regex dollars{"\\$([0-9\\.\\,]*[0-9]+)"};
     Regex fraction{"([0-9]+)/([0-9]+)"};
@@ -122,7 +121,9 @@ const NumberPatterns& numberPatterns() {
 }  // namespace
 
 std::string LuxTtsEnglishNormalizer::normalize(std::string_view text) {
-    return normalizeNumbers(expandAbbreviations(mapPunctuations(text)));
+    // Units before the abbreviations, which read a lone "ft" as fort.
+    const std::string words = expandCalendarAbbreviations(expandAbbreviations(spellUnits(mapPunctuations(text))));
+    return normalizeNumbers(readRomanNumerals(words));
 }
 
 std::string LuxTtsEnglishNormalizer::mapPunctuations(std::string_view text) {
@@ -157,20 +158,21 @@ std::string LuxTtsEnglishNormalizer::expandAbbreviations(std::string_view text) 
 
 std::string LuxTtsEnglishNormalizer::normalizeNumbers(std::string_view text) {
     const NumberPatterns& re = numberPatterns();
-    std::string out = replace(re.commaNumber, text, [](const Groups& g) {
-        std::string joined(g[1]);
-        std::erase(joined, ',');
-        return joined;
-    });
+    // The forms first (money and grouped thousands among them, so a comma's digits are no year).
+    std::string out = normalizeForms(text);
     out = replace(re.pounds, out, [](const Groups& g) { return std::string(g[1]) + " pounds"; });
     out = replace(re.dollars, out, [](const Groups& g) { return expandDollars(g[1]); });
     out = replace(re.fraction, out, [](const Groups& g) {
         return expandFraction(parseInteger(g[1]).value_or(0), parseInteger(g[2]).value_or(0));
     });
+    // The digits after the point one by one: 3.14 is "three point one four".
     out = replace(re.decimal, out, [](const Groups& g) {
-        std::string spoken(g[1]);
-        replaceAll(spoken, ".", " point ");
-        return spoken;
+        const std::string_view number = g[1];
+        const auto dot = number.find('.');
+        std::string spoken = " " + numberWords(number.substr(0, dot)) + " point";
+        for (const char digit : number.substr(dot + 1))
+            spoken += digit == '0' ? std::string(" oh") : " " + cardinalWords(digit - '0');
+        return spoken + " ";
     });
     out = replace(re.percent, out, [](const Groups& g) {
         std::string spoken(g[1]);

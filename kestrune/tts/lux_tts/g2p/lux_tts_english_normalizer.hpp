@@ -26,6 +26,17 @@ struct LuxTtsEnglishNormalizer {
     static const std::vector<std::pair<platform::unicode::Regex, std::string>>& abbreviations();
     static std::string expandAbbreviations(std::string_view text);
     static std::string normalizeNumbers(std::string_view text);
+    // Units after a number (5 km, 6 ft, 12 in.), before the abbreviations read "ft" as fort.
+    static std::string spellUnits(std::string_view text);
+    // Telephone numbers, clock times, money in any of its signs, degrees, dates, percentages,
+    // ranges, signs read as words and grouped thousands, before the other number passes.
+    static std::string normalizeForms(std::string_view text);
+    // Days and months written short where they stand for the day or month (Mon–Fri, Jan 5).
+    static std::string expandCalendarAbbreviations(std::string_view text);
+    // Roman numerals after a capitalised word: a name's ordinal (Henry the eighth), else the cardinal.
+    static std::string readRomanNumerals(std::string_view text);
+    // A run of digits as a cardinal, never as a year; digit by digit when too long for 64 bits.
+    static std::string numberWords(std::string_view digits);
 
     static std::string cardinalWords(int64_t n);
     static std::string ordinalWords(std::string_view text);
