@@ -72,6 +72,10 @@ public:
     static std::string suffixS(std::string_view pronunciation);
     static std::optional<char32_t> firstPhone(std::string_view pronunciation);
     std::string oovPron(std::string_view word) const;
+    // A word the lexicon lacks said from one it holds: an ending on a known stem (proverbs,
+    // flogged, cleverer), a prefix on a known word, a dropped g (goin'), or, when `allowCompounds`,
+    // two known words (flowcharts). None otherwise. `lowerWord` is in lower case.
+    std::optional<std::string> derivedPron(std::string_view lowerWord, bool allowCompounds) const;
 
     // Variant selection for one unit of a clause, given what follows it.
     std::string selectWord(std::string_view word, const std::optional<std::string>& flag, bool atEnd, bool atStart,

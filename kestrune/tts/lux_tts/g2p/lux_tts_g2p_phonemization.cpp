@@ -95,6 +95,37 @@ bool isQuoteOrBracket(std::string_view p) {
     return p == "\"" || p == "'" || p == "(" || p == ")" || p == "[" || p == "]" || p == "«" || p == "»";
 }
 
+bool isCapitalWord(const Element& element) {
+    if (!element.item || element.item->kind != LuxTtsG2p::Item::Kind::word) return false;
+    const std::string& text = element.item->texts.front();
+    return text.size() >= 2 && isAllUppercase(text) &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// Capitals in a run of at least three words, or two of four letters or more, are shouted words
+// (ALL USERS PLEASE NOTE, NEWS FLASH), not initialisms: the lexicon's words among them are read
+// as words.
+void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
+    std::vector<std::size_t> run;
+    const auto close = [&] {
+        const bool longPair = run.size() == 2 && parts[run[0]].item->texts[0].size() >= 4 &&
+                              parts[run[1]].item->texts[0].size() >= 4;
+        if (run.size() >= 3 || longPair) {
+            for (const std::size_t k : run) {
+                std::string& word = parts[k].item->texts[0];
+                const std::string lower = platform::unicode::lowercased(word);
+                if (g2p.lookup(lower) && !g2p.inAllcapsWords(lower)) word = lower;
+            }
+        }
+        run.clear();
+    };
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (isCapitalWord(parts[k])) run.push_back(k);
+        else if (parts[k].item) close();
+    }
+    close();
+}
+
 }  // namespace
 
 std::string LuxTtsG2p::phonemize(std::string_view text) const {
@@ -102,7 +133,8 @@ std::string LuxTtsG2p::phonemize(std::string_view text) const {
 }
 
 std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
-    const auto parts = elements(rawTokens(text));
+    auto parts = elements(rawTokens(text));
+    lowercaseShoutedWords(*this, parts);
     std::string pieces;
     std::vector<Item> items;
     std::vector<bool> breakBefore;

@@ -44,7 +44,7 @@ TEST(LuxTtsWordRules, RestressesLetterNames) {
 TEST(LuxTtsWordRules, AddsTheSEndingAfterTheLastSound) {
     const std::pair<const char*, const char*> cases[] = {
         {"bˈʌs", "bˈʌsɪz"}, {"ɹˈʌʒ", "ɹˈʌʒɪz"}, {"kˈæt", "kˈæts"}, {"ɡˈoʊ", "ɡˈoʊz"}, {"dˈɔɡ", "dˈɔɡz"},
-        {"bˈiː", "bˈiːz"}, {"", ""}};
+        {"bˈiː", "bˈiːz"}, {"ʧˈɜːɹʧ", "ʧˈɜːɹʧɪz"}, {"ʤˈʌʤ", "ʤˈʌʤɪz"}, {"", ""}};
     for (const auto& [pron, expected] : cases) EXPECT_EQ(LuxTtsG2p::suffixS(pron), expected) << pron;
     EXPECT_EQ(LuxTtsG2p::firstPhone("ˈˌæt"), U'æ');
     EXPECT_FALSE(LuxTtsG2p::firstPhone("ˈ"));
@@ -54,7 +54,9 @@ class LuxTtsOov : public testing::Test {
 protected:
     test_support::ml::TempDir dir;
     LuxTtsG2p g2p = testing_files::loadG2p(dir.path(),
-        "phone\tfˈoʊn\nbus\tbˈʌs\ndog\tdˈɔɡ\ncat\tkˈæt\n",
+        "phone\tfˈoʊn\nbus\tbˈʌs\ndog\tdˈɔɡ\ncat\tkˈæt\nstop\tstˈɑːp\nmake\tmˈeɪk\nhappy\thˈæpiː\n"
+        "wait\twˈeɪt\nchurch\tʧˈɜːɹʧ\ngoing\tɡˈoʊɪŋ\nshake\tʃˈeɪk\nflow\tflˈoʊ\nchart\tʧˈɑːɹt\n"
+        "bar\tbˈɑːɹ\nbars\tbˈɑːɹz\nstool\tstˈuːl\ntool\ttˈuːl\nlog\tlˈɔːɡ\nin\tɪn\nkind\tkˈaɪnd\n",
         [] {
             auto aux = testing_files::emptyAux();
             aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"}};
@@ -69,12 +71,30 @@ TEST_F(LuxTtsOov, PronouncesPossessivesAndPluralsOfKnownWords) {
     EXPECT_EQ(g2p.oovPron("cats"), "kˈæts");
 }
 
+TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"stopped", "stˈɑːpt"},         // a doubled consonant
+        {"making", "mˈeɪkɪŋ"},          // a silent e
+        {"waited", "wˈeɪtəd"},
+        {"happier", "hˈæpiːəɹ"},        // y turned into i
+        {"churches", "ʧˈɜːɹʧɪz"},
+        {"kindness", "kˈaɪndnəs"},
+        {"goin'", "ɡˈoʊɪn"},            // a dropped g
+        {"reshake", "ɹiːʃˈeɪk"},        // a prefix
+        {"flowcharts", "flˈoʊʧˌɑːɹts"},  // two words, the second with its ending
+        {"barstool", "bˈɑːɹstˌuːl"},    // not the plural bars and tool
+        {"login", "lˈɔːɡɪn"},
+    };
+    for (const auto& [word, pronunciation] : cases) EXPECT_EQ(g2p.oovPron(word), pronunciation) << word;
+}
+
 TEST_F(LuxTtsOov, SpellsWordsItCannotBuild) {
     EXPECT_EQ(g2p.spellLetters("abc"), "ˌeɪbˌiːsˈiː");
     EXPECT_EQ(g2p.spellLetters("a-z"), "ˌeɪˈ");  // z has no name: its mark alone
     EXPECT_EQ(g2p.oovPron("AB"), "ˌeɪbˈiː");
     EXPECT_EQ(g2p.oovPron("C"), "sˈiː");
     EXPECT_EQ(g2p.oovPron("cab"), "sˌiːˌeɪbˈiː");
+    EXPECT_EQ(g2p.oovPron("cabs"), "sˌiːˌeɪbˌiːˈɛs");  // no stem it knows
     EXPECT_EQ(g2p.oovPron("iPhone"), "ˈaɪ fˈoʊn");
 }
 
