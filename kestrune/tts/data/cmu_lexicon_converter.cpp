@@ -233,7 +233,7 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
     for (const auto& [spelling, tokens] : elided)
         if (!first.contains(spelling)) forms.try_emplace(spelling, tokens);
     // Words the normalizers write that the dictionary lacks: plurals of its words, the units
-    // with a metric prefix, and the Korean subunit.
+    // with a metric prefix, and the Korean and Indian subunits.
     const auto plural = [](std::vector<std::string> tokens) {
         const std::string& last = tokens.back();
         if (last == "s" || last == "z" || last == "ʃ" || last == "ʒ" || last == "ʧ" || last == "ʤ") {
@@ -265,6 +265,8 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
         }
     }
     forms.try_emplace("jeon", std::vector<std::string>{"ʤ", "ˈ", "ʌ", "n"});
+    forms.try_emplace("paisa", std::vector<std::string>{"p", "ˈ", "I", "s", "ɑ"});
+    forms.try_emplace("paise", std::vector<std::string>{"p", "ˈ", "I", "s", "A"});
     std::map<std::string, std::vector<std::string>, std::less<>> lowerWords;
     for (const auto& [word, entry] : first) lowerWords.try_emplace(word, entry->tokens);
     for (auto& [word, tokens] : BritishSpellingForms::forms(lowerWords)) forms.try_emplace(word, std::move(tokens));

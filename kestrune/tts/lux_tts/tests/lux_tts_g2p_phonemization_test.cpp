@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/g2p/raw_deflate.hpp"
 #include "kestrune/tts/lux_tts/tests/lux_tts_test_files.hpp"
+#include "kestrune/tts/tests/english_normalizer_probes.hpp"
 #include "platform/base/file_io.hpp"
 #include "test_support/ml/model_builder.hpp"
 #include "test_support/paths/beside_program.hpp"
@@ -262,6 +266,28 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"Their flowcharts made troubleshooting easy.", "ðˈɛɹ flˈoʊʧˌɑːɹts mˈeɪd tɹˈʌbəlʃˌuːtɪŋ ˈiːziː."},
         {"The proverbs were nothin' special.", "ðə pɹˈoʊvəɹbz wəɹ nˈʌθɪn spˈɛʃəl."},    };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
+// Whatever the normalizer writes, the lexicon must hold: a word it lacks would be spelled.
+TEST(LuxTtsG2pGeneratedData, TheLexiconHoldsEveryWordTheNormalizerWrites) {
+    LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
+    const LuxTtsG2p g2p;
+    std::vector<std::string> abbreviations;
+    for (const auto& [regex, expansion] : LuxTtsEnglishNormalizer::abbreviations()) {
+        std::string pattern = regex.pattern();  // (?i)\bmrs\b
+        abbreviations.push_back(pattern.substr(6, pattern.size() - 8));
+    }
+    const std::vector<std::string> units = {"km", "m", "cm", "mm", "ft", "in.", "yd", "mi", "mph", "kg", "g", "mg",
+                                            "lb", "lbs", "oz", "mL", "L", "Hz", "kHz", "MHz", "GHz", "KB", "MB",
+                                            "GB", "TB", "kbps", "Mbps", "kW", "kWh", "ms", "hr", "hrs", "sec"};
+    std::set<std::string> missing;
+    for (const std::string& probe : normalizer_probes::englishNormalizerProbes(units, abbreviations)) {
+        for (const std::string& word : normalizer_probes::writtenWords(probe, LuxTtsEnglishNormalizer::normalize(probe)))
+            if (word.size() > 1 && !g2p.lookup(word)) missing.insert(word);
+    }
+    std::string list;
+    for (const auto& word : missing) list += " " + word;
+    EXPECT_TRUE(missing.empty()) << "missing:" << list;
 }
 
 TEST(LuxTtsG2pGeneratedData, TheLexiconHoldsTheApostropheForms) {
