@@ -228,10 +228,21 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
         {"'em", {"ə", "m"}},           {"'cause", {"k", "ˈ", "ʌ", "z"}},   {"'tis", {"t", "ˈ", "ɪ", "z"}},
         {"'til", {"t", "ˈ", "ɪ", "l"}}, {"'twas", {"t", "w", "ˈ", "ʌ", "z"}}, {"'twere", {"t", "w", "ˈ", "ɜ", "ɹ"}},
         {"ma'am", {"m", "ˈ", "æ", "m"}}, {"o'er", {"ˈ", "ɔ", "ɹ"}},          {"ne'er", {"n", "ˈ", "ɛ", "ɹ"}},
-        {"e'er", {"ˈ", "ɛ", "ɹ"}},       {"y'all", {"j", "ˈ", "ɔ", "l"}},
+        {"e'er", {"ˈ", "ɛ", "ɹ"}},       {"y'all", {"j", "ˈ", "ɔ", "l"}},        {"th'", {"ð", "ə"}},
+        {"an'", {"ə", "n"}},             {"o'", {"ə"}},                        {"ol'", {"ˈ", "O", "l"}},
+        {"'n'", {"ə", "n"}},             {"n'", {"ə", "n"}},                   {"'bout", {"b", "ˈ", "W", "t"}},
+        {"'round", {"ɹ", "ˈ", "W", "n", "d"}},
     };
     for (const auto& [spelling, tokens] : elided)
         if (!first.contains(spelling)) forms.try_emplace(spelling, tokens);
+    // The dropped g: goin', nothin', said with n for the final ng.
+    for (const auto& [word, entry] : first) {
+        const auto& tokens = entry->tokens;
+        if (word.size() < 5 || !word.ends_with("ing") || tokens.empty() || tokens.back() != "ŋ") continue;
+        std::vector<std::string> dropped = tokens;
+        dropped.back() = "n";
+        forms.try_emplace(word.substr(0, word.size() - 1) + "'", std::move(dropped));
+    }
     // Words the normalizers write that the dictionary lacks: plurals of its words, the units
     // with a metric prefix, and the Korean and Indian subunits.
     const auto plural = [](std::vector<std::string> tokens) {

@@ -10,7 +10,7 @@
 // dictionary's own stressed spelling without the apostrophe where that is not a word of its own
 // ("well" is not "we'll"), else from the pronunciations of their parts, and the o' and 's names the dictionary
 // holds (o'brien, o'clock, mcdonald's); "missus", which it lacks, as it says "misses"; the elided
-// words the phonemizers keep whole ('em, 'tis, ma'am); and the British spellings of its American
+// words the phonemizers keep whole ('em, 'tis, ma'am, th', goin'); and the British spellings of its American
 // words (BritishSpellingForms). Pure.
 #pragma once
 

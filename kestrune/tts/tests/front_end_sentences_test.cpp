@@ -138,7 +138,10 @@ TEST(FrontEndSentences, English) {
         {"They apologised for the behaviour of their neighbours.", "ðˈA əpˈɑləʤˈIzd fˈɔɹ ðə bɪhˈAvjəɹ ˈʌv ðˈɛɹ nˈAbəɹz."},
         {"We recognised the catalogue from the theatre.", "wˈi ɹˈɛkəɡnˈIzd ðə kˈætəlˈɔɡ fɹˈʌm ðə θˈiətəɹ."},
         {"Let 'em in, ma'am.", "lˈɛt əm ɪn, mˈæm."},
-        {"The drive holds 2 TB, about 2,000 gigabytes.", "ðə dɹˈIv hˈOldz tˈu tˈɛɹəbˈIts, əbˈWt tˈu θˈWzənd ɡˈɪɡəbˈIts."},    };
+        {"We were goin' nowhere, nothin' doin'.", "wˈi wəɹ ɡˈOɪn nˈOwˈɛɹ, nˈʌθɪn dˈuɪn."},
+        {"Rock 'n' roll never died.", "ɹˈɑk ən ɹˈOl nˈɛvəɹ dˈId."},
+        {"The drive holds 2 TB, about 2,000 gigabytes.", "ðə dɹˈIv hˈOldz tˈu tˈɛɹəbˈIts, əbˈWt tˈu θˈWzənd ɡˈɪɡəbˈIts."},
+    };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(phonemizer.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), fallback), phonemes) << text;
     }
@@ -183,6 +186,8 @@ TEST(FrontEndSentences, StyleTTS2English) {
         {"A ticket costs €42 at the door.", "ə tˈɪkət kˈɑsts fˈɔɹti tˈu jˈuɹoʊz ˈæt ðə dˈɔɹ ."},
         {"We are organising a picnic for Saturday.", "wˈi ˈɑɹ ˈɔɹɡənˈaɪzɪŋ ə pˈɪknˈɪk fˈɔɹ sˈætəɹdi ."},
         {"Let 'em in, ma'am.", "lˈɛt əm ɪn , mˈæm ."},
+        {"We were goin' nowhere, nothin' doin'.", "wˈi wəɹ ɡˈoʊɪn nˈoʊwˈɛɹ , nˈʌθɪn dˈuɪn ."},
+        {"She said 'hello' and left.", "ʃˈi sˈɛd həlˈoʊ ˈænd lˈɛft ."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemizer.phonemize(text), phonemes) << text;
 }

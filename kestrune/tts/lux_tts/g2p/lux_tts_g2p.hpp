@@ -73,7 +73,7 @@ public:
     static std::optional<char32_t> firstPhone(std::string_view pronunciation);
     std::string oovPron(std::string_view word) const;
     // A word the lexicon lacks said from one it holds: an ending on a known stem (proverbs,
-    // flogged, cleverer), a prefix on a known word, a dropped g (goin'), or, when `allowCompounds`,
+    // flogged, cleverer), a prefix on a known word or, when `allowCompounds`,
     // two known words (flowcharts). None otherwise. `lowerWord` is in lower case.
     std::optional<std::string> derivedPron(std::string_view lowerWord, bool allowCompounds) const;
 

@@ -170,6 +170,12 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
     }
     if (endsWith(w, "s"))
         if (auto row = lookup(std::string_view(w).substr(0, w.size() - 1))) return suffixS(row->mid);
+    // A closing quote written against the word ('hello').
+    if (const auto end = word.find_last_not_of('\''); end != std::string_view::npos && end + 1 < word.size()) {
+        const std::string_view bare = word.substr(0, end + 1);
+        if (auto row = lookup(bare)) return row->mid;
+        return oovPron(bare);
+    }
     if (platform::unicode::graphemeCount(word) > 1 && isAllUppercase(word) && word.find('\'') == std::string_view::npos)
         return spellLetters(word);
     const auto parts = camelParts(word);
@@ -246,15 +252,9 @@ std::string withSecondaryStress(std::string pronunciation) {
 
 std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, bool allowCompounds) const {
     const std::string w(lowerWord);
-    if (platform::unicode::graphemeCount(w) < 4 || !std::all_of(w.begin(), w.end(), [](char c) {
-            return (c >= 'a' && c <= 'z') || c == '\'';
-        }))
+    if (platform::unicode::graphemeCount(w) < 4 ||
+        !std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
         return std::nullopt;
-    // Dropped g: goin' is going with n.
-    if (endsWith(w, "in'"))
-        if (auto row = lookup(w.substr(0, w.size() - 1) + "g"); row && endsWith(row->mid, "ŋ"))
-            return row->mid.substr(0, row->mid.size() - std::string_view("ŋ").size()) + "n";
-    if (w.find('\'') != std::string::npos) return std::nullopt;
 
     // An ending on a known stem: the stem as written, with its silent e back, with its doubled
     // consonant single, or with the y its ending turned into i.

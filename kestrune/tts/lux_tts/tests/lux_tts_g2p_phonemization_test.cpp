@@ -264,7 +264,10 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"The shelf is 6 ft tall and holds 40 kg.", "ðə ʃˈɛlf ˈɪz sˈɪks fˈiːt tˈɔːl ˈænd hˈoʊldz fˈɔːɹtiː kˈɪləɡɹˌæmz."},
         {"NEWS FLASH: the dam held.", "nˈuːz flˈæʃ: ðə dˈæm hˈɛld."},
         {"Their flowcharts made troubleshooting easy.", "ðˈɛɹ flˈoʊʧˌɑːɹts mˈeɪd tɹˈʌbəlʃˌuːtɪŋ ˈiːziː."},
-        {"The proverbs were nothin' special.", "ðə pɹˈoʊvəɹbz wəɹ nˈʌθɪn spˈɛʃəl."},    };
+        {"The proverbs were nothin' special.", "ðə pɹˈoʊvəɹbz wəɹ nˈʌθɪn spˈɛʃəl."},
+        {"She said 'hello' and left.", "ʃˈiː sˈɛd həlˈoʊ ˈænd lˈɛft."},
+        {"Rock 'n' roll never died.", "ɹˈɑːk ən ɹˈoʊl nˈɛvəɹ dˈaɪd."},
+    };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 

@@ -55,7 +55,7 @@ protected:
     test_support::ml::TempDir dir;
     LuxTtsG2p g2p = testing_files::loadG2p(dir.path(),
         "phone\tfˈoʊn\nbus\tbˈʌs\ndog\tdˈɔɡ\ncat\tkˈæt\nstop\tstˈɑːp\nmake\tmˈeɪk\nhappy\thˈæpiː\n"
-        "wait\twˈeɪt\nchurch\tʧˈɜːɹʧ\ngoing\tɡˈoʊɪŋ\nshake\tʃˈeɪk\nflow\tflˈoʊ\nchart\tʧˈɑːɹt\n"
+        "wait\twˈeɪt\nchurch\tʧˈɜːɹʧ\nshake\tʃˈeɪk\nflow\tflˈoʊ\nchart\tʧˈɑːɹt\n"
         "bar\tbˈɑːɹ\nbars\tbˈɑːɹz\nstool\tstˈuːl\ntool\ttˈuːl\nlog\tlˈɔːɡ\nin\tɪn\nkind\tkˈaɪnd\n",
         [] {
             auto aux = testing_files::emptyAux();
@@ -79,11 +79,12 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
         {"happier", "hˈæpiːəɹ"},        // y turned into i
         {"churches", "ʧˈɜːɹʧɪz"},
         {"kindness", "kˈaɪndnəs"},
-        {"goin'", "ɡˈoʊɪn"},            // a dropped g
         {"reshake", "ɹiːʃˈeɪk"},        // a prefix
         {"flowcharts", "flˈoʊʧˌɑːɹts"},  // two words, the second with its ending
         {"barstool", "bˈɑːɹstˌuːl"},    // not the plural bars and tool
         {"login", "lˈɔːɡɪn"},
+        {"phone'", "fˈoʊn"},              // a closing quote against the word
+        {"dog's'", "dˈɔɡz"},
     };
     for (const auto& [word, pronunciation] : cases) EXPECT_EQ(g2p.oovPron(word), pronunciation) << word;
 }
