@@ -295,6 +295,10 @@ TEST(FrontEndSentences, Spanish) {
         {"Quedamos en el centro.", "keðˈamos en el θˈɛntɾo."},
         {"El niño come pan con queso.", "el nˈiɲo kˈome pˈan kon kˈeso."},
         {"Una pizza y un whisky.", "ˈuna pˈitsa i ˈuŋ ɡwˈiski."},
+        // Capitals Spanish cannot say as a word are spelled; those it can stay words.
+        {"La IBM fabricó la CPU.", "la ˌiβˌeˈeme fˌaβɾikˈo la θˌepˌeˈu."},
+        {"El ADN no miente.", "el ˌaðˌeˈene nˈo mjˈɛnte."},
+        {"La OTAN se reunió en Bruselas.", "la ˈotan se reʊnjˈo em bɾusˈelas."},
     };
     for (const auto& [text, phonemes] : sentences)
         EXPECT_EQ(SpanishG2P::phonemize(normalized(text, "es"), lexicon), phonemes) << text;

@@ -120,9 +120,31 @@ bool SpanishG2P::isAcronym(std::string_view word) {
     static const StringSet vowelsAndY = {"a", "e", "i", "o", "u", "á", "é", "í", "ó", "ú", "ü", "y"};
     if (letters.size() == 1) return !vowelsAndY.contains(letters[0]);
     if (letters.size() < 2 || letters.size() > 5) return false;
-    for (const auto& letter : letters)
-        if (vowelsAndY.contains(letter)) return false;
-    return true;
+    // Read as a word only where Spanish could say it (ONU, OTAN, PSOE); spelled where its
+    // consonants cannot begin, join or end a syllable (IBM, CPU, ADN) or where it has no vowel.
+    static const StringSet onsets = {"pr", "br", "tr", "dr", "cr", "gr", "fr", "pl", "bl", "cl",
+                                     "gl", "fl", "ch", "ll", "rr", "ps", "pn", "gn"};
+    static const StringSet codas = {"n", "s", "l", "r", "d", "z", "x", "j", "m"};
+    std::vector<std::string> runs(1);
+    for (const auto& letter : letters) {
+        if (vowelsAndY.contains(letter)) {
+            runs.emplace_back();
+        } else {
+            runs.back() += letter;
+        }
+    }
+    if (runs.size() == 1) return true;
+    const auto length = [](const std::string& run) { return characters(run).size(); };
+    const std::string& onset = runs.front();
+    if (length(onset) > 2 || (length(onset) == 2 && !onsets.contains(onset))) return true;
+    const std::string& coda = runs.back();
+    if (length(coda) > 1 || (length(coda) == 1 && !codas.contains(coda))) return true;
+    for (std::size_t k = 1; k + 1 < runs.size(); ++k) {
+        const auto inner = characters(runs[k]);
+        if (inner.size() > 3) return true;
+        if (inner.size() == 3 && !onsets.contains(inner[1] + inner[2])) return true;
+    }
+    return false;
 }
 
 std::string SpanishG2P::spell(std::string_view word) {
