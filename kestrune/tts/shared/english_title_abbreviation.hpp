@@ -1,9 +1,9 @@
 // Abbreviations the English front ends spell before the normalizer's own rules see them:
 // a title before a capitalised name (Col. Mustard, Lt. Col. Harris, Sen. Warren, Mt. Everest) and
 // a word before a number (Apt. 4B, Vol. 2, Fig. 3, pp. 10). The title and the numbered word lose
-// their period, which would otherwise end a sentence in the middle of a name. The titles the
-// finite-state grammar reads itself (Dr., Mr., Mrs., Ms., Prof., Gen., Capt., Lt., Sgt., Rev.,
-// Gov., St.) stay for it. Pure; the expressions are compiled once.
+// their period, which would otherwise end a sentence in the middle of a name. The titles both
+// the finite-state grammar and the LuxTts table read (Dr., Mr., Mrs., Ms., Gen., Capt., Lt., Sgt.,
+// Rev., St.) stay for them. Pure; the expressions are compiled once.
 //
 //   EnglishTitleAbbreviation::spell("Col. Mustard in Apt. 4");  // "Colonel Mustard in apartment 4"
 #pragma once
@@ -20,18 +20,20 @@ struct EnglishTitleAbbreviation {
     static std::string spell(std::string_view text) {
         static const std::pair<std::string_view, std::string_view> titles[] = {
             {"Adm", "Admiral"},   {"Brig", "Brigadier"},  {"Cdr", "Commander"},     {"Cmdr", "Commander"},
-            {"Col", "Colonel"},   {"Cpl", "Corporal"},    {"Hon", "Honorable"},     {"Insp", "Inspector"},
-            {"Maj", "Major"},     {"Mt", "Mount"},        {"Pres", "President"},    {"Pvt", "Private"},
-            {"Rep", "Representative"}, {"Sen", "Senator"}, {"Supt", "Superintendent"}};
+            {"Col", "Colonel"},   {"Cpl", "Corporal"},    {"Gov", "Governor"},      {"Hon", "Honorable"},
+            {"Insp", "Inspector"}, {"Maj", "Major"},      {"Mt", "Mount"},          {"Pres", "President"},
+            {"Prof", "Professor"}, {"Pvt", "Private"},    {"Rep", "Representative"}, {"Sen", "Senator"},
+            {"Supt", "Superintendent"}};
         static const std::pair<std::string_view, std::string_view> numbered[] = {
             {"Apt", "apartment"}, {"Bldg", "building"}, {"Ch", "chapter"}, {"ch", "chapter"}, {"Ext", "extension"},
             {"ext", "extension"}, {"Fig", "figure"},    {"fig", "figure"}, {"No", "number"},  {"Nos", "numbers"},
             {"Rm", "room"},       {"Ste", "suite"},     {"Vol", "volume"}, {"vol", "volume"}, {"pp", "pages"},
             {"p", "page"}};
         // A title with or without its period, before a capitalised word; a numbered word with its
-        // period before a digit (Apt and Rm also without one).
+        // period before a number or a roman numeral (Apt and Rm also without one).
         static const platform::unicode::Regex title(R"((?<![\p{L}\p{N}.'’])([A-Z][a-z]{1,3})(\.)?+[ \t]+(?=\p{Lu}))");
-        static const platform::unicode::Regex number(R"((?<![\p{L}\p{N}.'’])([A-Za-z]{1,4})(\.)?+[ \t]*(?=[0-9]))");
+        static const platform::unicode::Regex number(
+            R"((?<![\p{L}\p{N}.'’])([A-Za-z]{1,4})(\.)?+[ \t]*(?=[0-9]|[IVXLC]+\b))");
         std::string out = replace(text, title, titles, false);
         return replace(out, number, numbered, true);
     }

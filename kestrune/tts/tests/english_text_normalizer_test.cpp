@@ -110,6 +110,7 @@ TEST(EnglishTextNormalizer, SpellsTitlesAndNumberedWordsTheGrammarLacks) {
         {"I said no. 5 of them", "I said no. 5 of them"},
         {"Say p 5 or No 5.", "Say p 5 or No 5."},  // without a period these may be words
         {"Dr. Smith", "Dr. Smith"},
+        {"Prof. Seager's Vol. XII", "Professor Seager's volume XII"},
     };
     for (const auto& c : cases) EXPECT_EQ(EnglishTitleAbbreviation::spell(c.input), c.expected) << c.input;
 }

@@ -397,13 +397,17 @@ std::string LuxTtsEnglishNormalizer::readRomanNumerals(std::string_view text) {
     // A capitalised word and a numeral: Henry VIII is "Henry the eighth", World War II "World War
     // two", Apollo XI "Apollo eleven". Single letters (Malcolm X, Plan C) only after the names and
     // words that take numerals, and L, C, D and M (the Beatles CD) only after those words.
-    static const Regex named(R"(\b(\p{Lu}\p{Ll}+)[ ]+([IVXLCDM]+)\b(?!['’.]?\p{L}))");
+    static const Regex named(R"(\b(\p{L}\p{Ll}+)[ ]+([IVXLCDM]+)\b(?!['’.]?\p{L}))");
     return rewrite(named, text, [](const Groups& g) -> std::optional<std::string> {
         const std::string_view word = g[1];
         const std::string_view numeral = g[2];
         const auto value = romanValue(numeral);
         if (!value) return std::nullopt;
-        const bool keyword = isKeyword(word);
+        // The numbered words spelled before (volume, chapter) count in lower case too.
+        std::string capitalised(word);
+        if (capitalised[0] >= 'a' && capitalised[0] <= 'z') capitalised[0] = static_cast<char>(capitalised[0] - 'a' + 'A');
+        const bool keyword = isKeyword(capitalised);
+        if (!keyword && capitalised != word) return std::nullopt;
         const bool regnal = isRegnalName(word);
         if (!keyword && numeral.find_first_of("LCDM") != std::string_view::npos) return std::nullopt;
         if (numeral.size() == 1 && !keyword && !regnal) return std::nullopt;

@@ -108,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"Super Bowl LVIII", "Super  Bowl fifty-eight "},
     NormalizeCase{"Malcolm X spoke", "Malcolm X spoke"},
     NormalizeCase{"the Beatles CD", "the Beatles CD"},
+    NormalizeCase{"Vol. XII No. 2, pp. 7-20", " volume twelve  number  two , pages   seven  to  twenty  "},
+    NormalizeCase{"see chapter IV", "see  chapter four "},
+    NormalizeCase{"in IV bags", "in IV bags"},  // not after a word that takes a numeral
     NormalizeCase{"It was 12 in.", "It was  twelve inches. "}));
 
 TEST(LuxTtsNormalizer, ReadsADigitRunTooLongForSixtyFourBitsDigitByDigit) {
