@@ -165,11 +165,12 @@ std::string LuxTtsEnglishNormalizer::normalizeNumbers(std::string_view text) {
     out = replace(re.fraction, out, [](const Groups& g) {
         return expandFraction(parseInteger(g[1]).value_or(0), parseInteger(g[2]).value_or(0));
     });
-    // The digits after the point one by one: 3.14 is "three point one four".
+    // The digits after the point one by one: 3.14 is "three point one four". The whole part
+    // stays for the number pass (stardate 2715.2 is "twenty-seven fifteen point two").
     out = replace(re.decimal, out, [](const Groups& g) {
         const std::string_view number = g[1];
         const auto dot = number.find('.');
-        std::string spoken = " " + numberWords(number.substr(0, dot)) + " point";
+        std::string spoken = std::string(number.substr(0, dot)) + " point";
         for (const char digit : number.substr(dot + 1))
             spoken += digit == '0' ? std::string(" oh") : " " + cardinalWords(digit - '0');
         return spoken + " ";
