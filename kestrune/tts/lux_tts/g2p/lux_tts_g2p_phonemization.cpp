@@ -126,6 +126,22 @@ void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
     close();
 }
 
+// A word the lexicon writes with a leading apostrophe ('em, 'tis, 'n') takes the apostrophe
+// before it back, where no word runs into that apostrophe.
+void joinLeadingApostrophes(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
+    for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
+        Element& next = parts[k + 1];
+        if (parts[k].punct != "'" || !next.item || next.item->kind != LuxTtsG2p::Item::Kind::word ||
+            next.start != parts[k].end || (k > 0 && parts[k - 1].end == parts[k].start))
+            continue;
+        const std::string joined = "'" + next.item->texts[0];
+        if (!g2p.lookup(joined)) continue;
+        next.item->texts[0] = joined;
+        next.start = parts[k].start;
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+}
+
 }  // namespace
 
 std::string LuxTtsG2p::phonemize(std::string_view text) const {
@@ -135,6 +151,7 @@ std::string LuxTtsG2p::phonemize(std::string_view text) const {
 std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
     auto parts = elements(rawTokens(text));
     lowercaseShoutedWords(*this, parts);
+    joinLeadingApostrophes(*this, parts);
     std::string pieces;
     std::vector<Item> items;
     std::vector<bool> breakBefore;
