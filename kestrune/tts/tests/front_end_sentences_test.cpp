@@ -140,6 +140,7 @@ TEST(FrontEndSentences, English) {
         {"Let 'em in, ma'am.", "lˈɛt əm ɪn, mˈæm."},
         {"We were goin' nowhere, nothin' doin'.", "wˈi wəɹ ɡˈOɪn nˈOwˈɛɹ, nˈʌθɪn dˈuɪn."},
         {"Rock 'n' roll never died.", "ɹˈɑk ən ɹˈOl nˈɛvəɹ dˈId."},
+        {"A man and a woman left. A car sold Grade A beef.", "ə mˈæn ˈænd ə wˈʊmən lˈɛft. ə kˈɑɹ sˈOld ɡɹˈAd ˈA bˈif."},
         {"The drive holds 2 TB, about 2,000 gigabytes.", "ðə dɹˈIv hˈOldz tˈu tˈɛɹəbˈIts, əbˈWt tˈu θˈWzənd ɡˈɪɡəbˈIts."},
     };
     for (const auto& [text, phonemes] : sentences) {

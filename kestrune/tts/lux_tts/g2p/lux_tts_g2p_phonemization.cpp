@@ -126,6 +126,18 @@ void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
     close();
 }
 
+// A capital A inside a sentence is the letter (grade A beef, plan A): not after a sentence's
+// mark or a quote, and not before a capitalised word (a title's A Tale).
+bool isLetterA(const std::vector<Element>& parts, std::size_t k) {
+    if (!parts[k].item || parts[k].item->kind != LuxTtsG2p::Item::Kind::word || parts[k].item->texts[0] != "A")
+        return false;
+    if (k == 0) return false;
+    const Element& before = parts[k - 1];
+    const bool inside = before.item || before.punct == "," || before.punct == ";" || before.punct == "-";
+    if (!inside) return false;
+    return k + 1 == parts.size() || !parts[k + 1].item || !isUppercase(firstScalar(parts[k + 1].item->texts[0]));
+}
+
 // A word the lexicon writes with a leading apostrophe ('em, 'tis, 'n') takes the apostrophe
 // before it back, where no word runs into that apostrophe.
 void joinLeadingApostrophes(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
@@ -191,7 +203,7 @@ std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
             continue;
         }
         if (element.item) {
-            items.push_back(*element.item);
+            items.push_back(isLetterA(parts, k) ? Item{Item::Kind::literal, {spellLetters("A")}} : *element.item);
             breakBefore.push_back(pendingBreak);
             pendingBreak = false;
             continue;

@@ -268,6 +268,7 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"She said 'hello' and left.", "ʃˈiː sˈɛd həlˈoʊ ˈænd lˈɛft."},
         {"Rock 'n' roll never died.", "ɹˈɑːk ən ɹˈoʊl nˈɛvəɹ dˈaɪd."},
         {"Let 'em in, ma'am.", "lˈɛt əm ɪn, mˈæm."},
+        {"A car sold Grade A beef.", "ə kˈɑːɹ sˈoʊld ɡɹˈeɪd ˈeɪ bˈiːf."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
