@@ -73,9 +73,12 @@ public:
     static std::optional<char32_t> firstPhone(std::string_view pronunciation);
     std::string oovPron(std::string_view word) const;
     // A word the lexicon lacks said from one it holds: an ending on a known stem (proverbs,
-    // flogged, cleverer), a prefix on a known word or, when `allowCompounds`,
-    // two known words (flowcharts). None otherwise. `lowerWord` is in lower case.
-    std::optional<std::string> derivedPron(std::string_view lowerWord, bool allowCompounds) const;
+    // flogged, cleverer), a prefix on a known word or two known words of `compoundPart` letters
+    // at least (flowcharts; 0 for none). None otherwise. `lowerWord` is in lower case.
+    std::optional<std::string> derivedPron(std::string_view lowerWord, std::size_t compoundPart) const;
+    // English letter-to-sound rules for a lower-case word with a vowel (Torvalds, Tolkien); none
+    // for a word of fewer than three letters, without a vowel or with other characters.
+    static std::optional<std::string> letterToSound(std::string_view lowerWord);
 
     // Variant selection for one unit of a clause, given what follows it.
     std::string selectWord(std::string_view word, const std::optional<std::string>& flag, bool atEnd, bool atStart,

@@ -176,11 +176,20 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
         if (auto row = lookup(bare)) return row->mid;
         return oovPron(bare);
     }
+    // The possessive of a word the lexicon lacks: the word said as it would be, with its s.
+    if (endsWith(w, "'s") && w.size() > 2) {
+        const std::string_view bare = word.substr(0, word.size() - (word.ends_with("\u2019s") ? 4 : 2));
+        return suffixS(oovPron(bare));
+    }
     if (platform::unicode::graphemeCount(word) > 1 && isAllUppercase(word) && word.find('\'') == std::string_view::npos)
         return spellLetters(word);
     const auto parts = camelParts(word);
-    if (parts.size() < 2)
-        if (auto derived = derivedPron(w, true)) return *derived;
+    if (parts.size() < 2) {
+        // A capitalised word is more often a name than a pair of words: only long parts count
+        // (Flowcharts, not Handey as hand and ey).
+        if (auto derived = derivedPron(w, isUppercase(firstScalar(word)) ? 4 : 3)) return *derived;
+        if (auto sounded = letterToSound(w)) return *sounded;
+    }
     if (parts.size() >= 2) {
         std::string out;
         for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -250,7 +259,7 @@ std::string withSecondaryStress(std::string pronunciation) {
 
 }  // namespace
 
-std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, bool allowCompounds) const {
+std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, std::size_t compoundPart) const {
     const std::string w(lowerWord);
     if (platform::unicode::graphemeCount(w) < 4 ||
         !std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
@@ -297,21 +306,22 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, bo
         const std::string rest = w.substr(prefix.spelling.size());
         std::optional<std::string> restPron;
         if (auto row = lookup(rest)) restPron = row->mid;
-        else restPron = derivedPron(rest, false);
+        else restPron = derivedPron(rest, 0);
         if (restPron && !restPron->empty()) return std::string(prefix.sound) + *restPron;
     }
     // Two known words: flowcharts, barstool, login. The longest first word that leaves a word,
     // unless it is a plural whose s begins the second (trouble-shooting, not troubles-hooting).
-    if (!allowCompounds) return std::nullopt;
+    if (compoundPart == 0) return std::nullopt;
     const auto compound = [&](std::size_t split) -> std::optional<std::string> {
         const auto first = lookup(w.substr(0, split));
         if (!first || first->mid.empty()) return std::nullopt;
         const std::string rest = w.substr(split);
         static const std::set<std::string, std::less<>> shortSecond = {"in", "on", "up"};
-        if (rest.size() < 3 && !shortSecond.contains(rest)) return std::nullopt;
+        if (split < compoundPart || (rest.size() < compoundPart && !(compoundPart == 3 && shortSecond.contains(rest))))
+            return std::nullopt;
         std::optional<std::string> second;
         if (auto row = lookup(rest)) second = row->mid;
-        else if (rest.size() >= 4) second = derivedPron(rest, false);
+        else if (rest.size() >= 4) second = derivedPron(rest, 0);
         if (!second || second->empty()) return std::nullopt;
         return first->mid + withSecondaryStress(*second);
     };

@@ -269,6 +269,9 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"Rock 'n' roll never died.", "ɹˈɑːk ən ɹˈoʊl nˈɛvəɹ dˈaɪd."},
         {"Let 'em in, ma'am.", "lˈɛt əm ɪn, mˈæm."},
         {"A car sold Grade A beef.", "ə kˈɑːɹ sˈoʊld ɡɹˈeɪd ˈeɪ bˈiːf."},
+        // Names the lexicon lacks, sounded out rather than spelled.
+        {"Linus Torvalds answered Tolkien's readers.", "lˈaɪnəs tˈɔːɹvəldz ˈænsəɹd tˈɑːlkiːnz ɹˈiːdəɹz."},
+        {"Dijkstra and Kernighan wrote about Fortran.", "dˈɪʤkstɹə ˈænd kˈɜːɹnaɪən ɹˈoʊt əbˈaʊt fˈɔːɹtɹən."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }

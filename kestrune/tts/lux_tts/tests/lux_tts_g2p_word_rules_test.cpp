@@ -89,13 +89,30 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
     for (const auto& [word, pronunciation] : cases) EXPECT_EQ(g2p.oovPron(word), pronunciation) << word;
 }
 
+TEST(LuxTtsWordRules, SoundsOutWordsByTheirLetters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"torvalds", "tˈɔːɹvəldz"},   {"tolkien", "tˈɑːlkiːn"},      {"pratchett", "pɹˈæʧət"},
+        {"herodotus", "həɹˈoʊdətəz"},  // a classical ending: the stress by the syllables' weight
+        {"heisenberg", "hˈaɪzənbəɹɡ"}, {"yoda", "jˈoʊdə"},           {"blake", "blˈeɪk"},  // a silent e
+        {"handey", "hˈændiː"},        {"quorvane", "kwˈɔːɹveɪn"},    {"blorptastic", "bləɹptˈæstɪk"},
+        {"knight", "nˈaɪt"},          {"rincewind", "ɹˈɪnsəwɪnd"},   {"scintilla", "sɪntˈɪlə"},
+    };
+    for (const auto& [word, pronunciation] : cases) EXPECT_EQ(LuxTtsG2p::letterToSound(word), pronunciation) << word;
+    for (const char* unsayable : {"dpkg", "ab", "na\u00efve", "Torvalds"})
+        EXPECT_FALSE(LuxTtsG2p::letterToSound(unsayable)) << unsayable;
+}
+
 TEST_F(LuxTtsOov, SpellsWordsItCannotBuild) {
     EXPECT_EQ(g2p.spellLetters("abc"), "ˌeɪbˌiːsˈiː");
     EXPECT_EQ(g2p.spellLetters("a-z"), "ˌeɪˈ");  // z has no name: its mark alone
     EXPECT_EQ(g2p.oovPron("AB"), "ˌeɪbˈiː");
     EXPECT_EQ(g2p.oovPron("C"), "sˈiː");
-    EXPECT_EQ(g2p.oovPron("cab"), "sˌiːˌeɪbˈiː");
-    EXPECT_EQ(g2p.oovPron("cabs"), "sˌiːˌeɪbˌiːˈɛs");  // no stem it knows
+    // Without a stem it knows: sounded out, or spelled when it has no vowel.
+    EXPECT_EQ(g2p.oovPron("cab"), "kˈæb");
+    EXPECT_EQ(g2p.oovPron("Cabs"), "kˈæbz");
+    EXPECT_EQ(g2p.oovPron("bcs"), "bˌiːsˌiːˈɛs");
+    EXPECT_EQ(g2p.oovPron("Cab's"), "kˈæbz");  // the possessive of a word sounded out
+    EXPECT_EQ(g2p.oovPron("ABC's"), "ˌeɪbˌiːsˈiːz");
     EXPECT_EQ(g2p.oovPron("iPhone"), "ˈaɪ fˈoʊn");
 }
 
