@@ -1,10 +1,10 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 
 #include <array>
-#include <charconv>
 #include <functional>
 #include <optional>
 
+#include "kestrune/tts/lux_tts/g2p/lux_tts_normalizer_text.hpp"
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
 
@@ -26,29 +26,12 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
         text.replace(at, from.size(), to);
 }
 
-// A signed 64-bit decimal integer, or none (overflow, sign or other characters).
-std::optional<int64_t> parseInteger(std::string_view digits) {
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
-}
+using namespace lux_tts_normalizer_text;
 
-using Groups = std::vector<std::string_view>;
-
-// Every match rewritten by `transform` of its groups (absent groups empty), last match first
-// so that the earlier byte ranges stay valid.
+// Every match rewritten by `transform` of its groups.
 std::string replace(const Regex& regex, std::string_view text, const std::function<std::string(const Groups&)>& transform) {
-    const auto matches = regex.matches(text);
-    std::string out(text);
-    for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
-        Groups groups;
-        for (const auto& group : match->groups)
-            groups.push_back(group ? text.substr(group->lower, group->upper - group->lower) : std::string_view());
-        const auto range = match->range();
-        out.replace(range.lower, range.upper - range.lower, transform(groups));
-    }
-    return out;
+    return rewriteMatches(regex, text, [&](const Groups& groups) { return std::optional<std::string>(transform(groups)); },
+                          false);
 }
 
 std::string expandNumber(int64_t n) {
@@ -65,7 +48,7 @@ std::string expandNumber(int64_t n) {
 
 // A run too long for 64 bits (an order or account number) is read digit by digit.
 std::string expandDigitRun(std::string_view digits) {
-    if (auto value = parseInteger(digits)) return expandNumber(*value);
+    if (auto value = integerValue(digits)) return expandNumber(*value);
     std::string out = " ";
     for (char digit : digits) {
         if (out.size() > 1) out += ' ';
@@ -83,8 +66,8 @@ std::string expandDollars(std::string_view amount) {
         from = dot + 1;
     }
     if (pieces.size() > 2) return " " + std::string(amount) + " dollars ";
-    const int64_t dollars = parseInteger(pieces[0]).value_or(0);
-    const int64_t cents = pieces.size() > 1 ? parseInteger(pieces[1]).value_or(0) : 0;
+    const int64_t dollars = integerValue(pieces[0]).value_or(0);
+    const int64_t cents = pieces.size() > 1 ? integerValue(pieces[1]).value_or(0) : 0;
     const std::string dollarUnit = dollars == 1 ? "dollar" : "dollars";
     const std::string centUnit = cents == 1 ? "cent" : "cents";
     if (dollars != 0 && cents != 0)
@@ -163,7 +146,7 @@ std::string LuxTtsEnglishNormalizer::normalizeNumbers(std::string_view text) {
     out = replace(re.pounds, out, [](const Groups& g) { return std::string(g[1]) + " pounds"; });
     out = replace(re.dollars, out, [](const Groups& g) { return expandDollars(g[1]); });
     out = replace(re.fraction, out, [](const Groups& g) {
-        return expandFraction(parseInteger(g[1]).value_or(0), parseInteger(g[2]).value_or(0));
+        return expandFraction(integerValue(g[1]).value_or(0), integerValue(g[2]).value_or(0));
     });
     // The digits after the point one by one: 3.14 is "three point one four". The whole part
     // stays for the number pass (stardate 2715.2 is "twenty-seven fifteen point two").
@@ -220,7 +203,7 @@ std::string LuxTtsEnglishNormalizer::cardinalWords(int64_t n) {
 std::string LuxTtsEnglishNormalizer::ordinalWords(std::string_view text) {
     std::size_t digits = 0;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-    const auto value = parseInteger(text.substr(0, digits));
+    const auto value = integerValue(text.substr(0, digits));
     if (!value) return std::string(text);
     return ordinalize(cardinalWords(*value));
 }

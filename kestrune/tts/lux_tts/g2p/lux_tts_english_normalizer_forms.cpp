@@ -2,41 +2,22 @@
 // times, money in any of its signs, degrees, units, ranges and signs; and the day and month
 // abbreviations and roman numerals that stand for words.
 #include <array>
-#include <charconv>
 #include <functional>
 #include <optional>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
+#include "kestrune/tts/lux_tts/g2p/lux_tts_normalizer_text.hpp"
 
 namespace kestrune::tts {
 namespace {
 
 using platform::unicode::Regex;
-using Groups = std::vector<std::string_view>;
 using N = LuxTtsEnglishNormalizer;
+using namespace lux_tts_normalizer_text;
 
-std::optional<int64_t> integerValue(std::string_view digits) {
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
-}
-
-// Every match rewritten by `transform` of its groups, or kept where it gives none; last first.
 std::string rewrite(const Regex& regex, std::string_view text,
                     const std::function<std::optional<std::string>(const Groups&)>& transform) {
-    const auto matches = regex.matches(text);
-    std::string out(text);
-    for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
-        Groups groups;
-        for (const auto& group : match->groups)
-            groups.push_back(group ? text.substr(group->lower, group->upper - group->lower) : std::string_view());
-        if (auto replacement = transform(groups)) {
-            const auto range = match->range();
-            out.replace(range.lower, range.upper - range.lower, " " + *replacement + " ");
-        }
-    }
-    return out;
+    return rewriteMatches(regex, text, transform, true);
 }
 
 std::string digitByDigit(std::string_view digits) {
