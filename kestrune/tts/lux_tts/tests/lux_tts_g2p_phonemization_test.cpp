@@ -272,6 +272,7 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         // Names the lexicon lacks, sounded out rather than spelled.
         {"Linus Torvalds answered Tolkien's readers.", "lˈaɪnəs tˈɔːɹvəldz ˈænsəɹd tˈɑːlkiːnz ɹˈiːdəɹz."},
         {"Dijkstra and Kernighan wrote about Fortran.", "dˈɪʤkstɹə ˈænd kˈɜːɹnaɪən ɹˈoʊt əbˈaʊt fˈɔːɹtɹən."},
+        {"Our FORTRAN programs ran at NASA.", "ˈaʊəɹ fˈɔːɹtɹˌæn pɹˈoʊɡɹˌæmz ɹˈæn ˈæt nˈæsə."},  // six capitals: a word
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
