@@ -1,11 +1,12 @@
 // Rewrites English text into plain words before grapheme-to-phoneme conversion: typographic
-// and full-width punctuation to ASCII, St after a capitalised word as Street, title and Latin
-// abbreviations expanded, numbers, money,
-// fractions, decimals, percentages and ordinals spelled out. Inserted words are padded with
-// spaces; runs of spaces are left for the phonemizer. Stateless; the expressions are compiled
-// once per process and shared by any number of threads.
+// and full-width punctuation to ASCII; units after a number; street types, titles before a name
+// and numbered words written out; title and Latin abbreviations, day and month abbreviations and
+// roman numerals after a name expanded; telephone numbers, clock times, money in its signs,
+// degrees, dates, ranges, signs, numbers, fractions, decimals, percentages and ordinals spelled
+// out. Inserted words are padded with spaces; runs of spaces are left for the phonemizer.
+// Stateless; the expressions are compiled once per process and shared by any number of threads.
 //
-//   LuxTtsEnglishNormalizer::normalize("Dr. Smith paid $5")  // "doctor. Smith paid  five  dollars "
+//   LuxTtsEnglishNormalizer::normalize("Dr. Smith paid $5")  // "doctor. Smith paid  five dollars "
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The LuxTts English grapheme-to-phoneme converter: a pronunciation lexicon with context
-// variants, multi-word phrases, homograph readings chosen by the words before, letter names and
-// word rules for what the lexicon lacks. Loaded once from two files that ship with the package
+// variants, multi-word phrases, homograph readings chosen by the words before, and for what the
+// lexicon lacks word rules (known stems, prefixes and pairs of words), letter-to-sound rules and
+// letter names. Loaded once from two files that ship with the package
 // ("luxtts_en_us_lexicon.tsv.zz", raw DEFLATE, and "luxtts_en_us_g2p_aux.json"), then immutable:
 // any number of threads may phonemize with one converter at once.
 //
