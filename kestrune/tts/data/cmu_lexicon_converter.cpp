@@ -1,5 +1,7 @@
 #include "kestrune/tts/data/cmu_lexicon_converter.hpp"
 
+#include "kestrune/tts/data/british_spelling_forms.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -221,6 +223,64 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
     // The normalizers write Mrs as "missus", which the dictionary spells "misses".
     if (const auto found = first.find("misses"); found != first.end() && !first.contains("missus"))
         forms.try_emplace("missus", found->second->tokens);
+    // Words written with a leading or inner apostrophe, which the phonemizers keep whole.
+    static const std::pair<const char*, std::vector<std::string>> elided[] = {
+        {"'em", {"ə", "m"}},           {"'cause", {"k", "ˈ", "ʌ", "z"}},   {"'tis", {"t", "ˈ", "ɪ", "z"}},
+        {"'til", {"t", "ˈ", "ɪ", "l"}}, {"'twas", {"t", "w", "ˈ", "ʌ", "z"}}, {"'twere", {"t", "w", "ˈ", "ɜ", "ɹ"}},
+        {"ma'am", {"m", "ˈ", "æ", "m"}}, {"o'er", {"ˈ", "ɔ", "ɹ"}},          {"ne'er", {"n", "ˈ", "ɛ", "ɹ"}},
+        {"e'er", {"ˈ", "ɛ", "ɹ"}},       {"y'all", {"j", "ˈ", "ɔ", "l"}},        {"th'", {"ð", "ə"}},
+        {"an'", {"ə", "n"}},             {"o'", {"ə"}},                        {"ol'", {"ˈ", "O", "l"}},
+        {"'n'", {"ə", "n"}},             {"n'", {"ə", "n"}},                   {"'bout", {"b", "ˈ", "W", "t"}},
+        {"'round", {"ɹ", "ˈ", "W", "n", "d"}},
+    };
+    for (const auto& [spelling, tokens] : elided)
+        if (!first.contains(spelling)) forms.try_emplace(spelling, tokens);
+    // The dropped g: goin', nothin', said with n for the final ng.
+    for (const auto& [word, entry] : first) {
+        const auto& tokens = entry->tokens;
+        if (word.size() < 5 || !word.ends_with("ing") || tokens.empty() || tokens.back() != "ŋ") continue;
+        std::vector<std::string> dropped = tokens;
+        dropped.back() = "n";
+        forms.try_emplace(word.substr(0, word.size() - 1) + "'", std::move(dropped));
+    }
+    // Words the normalizers write that the dictionary lacks: plurals of its words, the units
+    // with a metric prefix, and the Korean and Indian subunits.
+    const auto plural = [](std::vector<std::string> tokens) {
+        const std::string& last = tokens.back();
+        if (last == "s" || last == "z" || last == "ʃ" || last == "ʒ" || last == "ʧ" || last == "ʤ") {
+            tokens.insert(tokens.end(), {"ə", "z"});
+        } else {
+            const bool voiceless = last == "p" || last == "t" || last == "k" || last == "f" || last == "θ";
+            tokens.emplace_back(voiceless ? "s" : "z");
+        }
+        return tokens;
+    };
+    for (const char* singular : {"euro", "atmosphere", "rupee", "peso", "franc", "yuan"}) {
+        const auto found = first.find(singular);
+        if (found != first.end()) forms.try_emplace(std::string(singular) + "s", plural(found->second->tokens));
+    }
+    static const std::pair<const char*, std::vector<std::string>> prefixes[] = {
+        {"kilo", {"k", "ˈ", "ɪ", "l", "ə"}}, {"mega", {"m", "ˈ", "ɛ", "ɡ", "ə"}},  {"giga", {"ɡ", "ˈ", "ɪ", "ɡ", "ə"}},
+        {"tera", {"t", "ˈ", "ɛ", "ɹ", "ə"}}, {"milli", {"m", "ˈ", "ɪ", "l", "ə"}}, {"centi", {"s", "ˈ", "ɛ", "n", "t", "ə"}},
+        {"micro", {"m", "ˈ", "I", "k", "ɹ", "O"}}, {"nano", {"n", "ˈ", "æ", "n", "O"}},
+    };
+    for (const auto& [prefix, prefixTokens] : prefixes) {
+        for (const char* unit : {"bit", "byte", "hertz", "liter", "litre", "meter", "metre", "gram", "watt", "second"}) {
+            const auto found = first.find(unit);
+            if (found == first.end()) continue;
+            const std::string word = std::string(prefix) + unit;
+            std::vector<std::string> tokens = prefixTokens;
+            tokens.insert(tokens.end(), found->second->tokens.begin(), found->second->tokens.end());
+            if (!first.contains(word)) forms.try_emplace(word, tokens);
+            if (std::string_view(unit) != "hertz" && !first.contains(word + "s")) forms.try_emplace(word + "s", plural(tokens));
+        }
+    }
+    forms.try_emplace("jeon", std::vector<std::string>{"ʤ", "ˈ", "ʌ", "n"});
+    forms.try_emplace("paisa", std::vector<std::string>{"p", "ˈ", "I", "s", "ɑ"});
+    forms.try_emplace("paise", std::vector<std::string>{"p", "ˈ", "I", "s", "A"});
+    std::map<std::string, std::vector<std::string>, std::less<>> lowerWords;
+    for (const auto& [word, entry] : first) lowerWords.try_emplace(word, entry->tokens);
+    for (auto& [word, tokens] : BritishSpellingForms::forms(lowerWords)) forms.try_emplace(word, std::move(tokens));
 
     std::vector<Entry> out;
     for (auto& [word, tokens] : forms) out.push_back({word, std::move(tokens), "nil"});

@@ -9,7 +9,9 @@
 // the apostrophe forms are added: the contractions (don't, we'll, it's, I'm...), from the
 // dictionary's own stressed spelling without the apostrophe where that is not a word of its own
 // ("well" is not "we'll"), else from the pronunciations of their parts, and the o' and 's names the dictionary
-// holds (o'brien, o'clock, mcdonald's); and "missus", which it lacks, as it says "misses". Pure.
+// holds (o'brien, o'clock, mcdonald's); "missus", which it lacks, as it says "misses"; the elided
+// words the phonemizers keep whole ('em, 'tis, ma'am, th', goin'); and the British spellings of its American
+// words (BritishSpellingForms). Pure.
 #pragma once
 
 #include <istream>
@@ -34,7 +36,8 @@ struct CmuLexiconConverter {
     static std::optional<Entry> parseLine(std::string_view line);
     // The entries of every line it can read, in file order.
     static std::vector<Entry> entries(std::istream& dictionary);
-    // The apostrophe forms and "missus" (lower case) the entries give, sorted by word.
+    // The apostrophe forms, "missus", the elided words and the British spellings (lower case) the
+    // entries give, sorted by word.
     static std::vector<Entry> addedForms(const std::vector<Entry>& entries);
     // The whole dictionary as the lexicon document (object keys sorted).
     static nlohmann::json lexiconDocument(std::istream& dictionary);

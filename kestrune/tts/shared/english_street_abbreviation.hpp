@@ -1,13 +1,16 @@
-// "St" or "St." after a capitalised word names a street (Main St., Baker St), unless a capitalised
-// word follows it, as a saint's name does (Visit St. Louis): the English normalizers write such
-// an abbreviation "Street" before their own rules read every St as "saint". Its period stays only
-// where it ends the text, as the sentence's own. Pure; the expression is compiled once.
+// A street type abbreviated after a capitalised word names a street (Main St., Baker St, Elm Rd.,
+// Fifth Ave): the English normalizers write it out (Street, Road, Avenue) before their own rules
+// read every St as "saint". St stays when a capitalised word follows it, as a saint's name does
+// (Visit St. Louis). Dr is left alone: "The Dr. said" is a doctor. Its period
+// stays only where it ends a sentence (at the end of the text or before a capital). Pure; the
+// expression is compiled once.
 //
 //   EnglishStreetAbbreviation::spell("Main St. is closed");  // "Main Street is closed"
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/unicode/regex.hpp"
 
@@ -15,17 +18,31 @@ namespace kestrune::tts {
 
 struct EnglishStreetAbbreviation {
     static std::string spell(std::string_view text) {
+        static const std::pair<std::string_view, std::string_view> types[] = {
+            {"St", "Street"}, {"Rd", "Road"},    {"Ave", "Avenue"},  {"Blvd", "Boulevard"}, {"Ln", "Lane"},
+            {"Ct", "Court"},   {"Pl", "Place"},    {"Hwy", "Highway"},    {"Pkwy", "Parkway"},
+            {"Sq", "Square"}};
         // The period is taken possessively, so "St. Louis" cannot match as "St" before ". Louis".
-        static const platform::unicode::Regex street(R"(\b(\p{Lu}[\p{L}'’]*[ \t]+)St\b(\.)?+(?![ \t]*\p{Lu}))");
+        static const platform::unicode::Regex street(
+            R"(\b(\p{Lu}[\p{L}'’]*[ \t]+)(St|Rd|Ave|Blvd|Ln|Ct|Pl|Hwy|Pkwy|Sq)\b(\.)?+)");
+        static const platform::unicode::Regex capitalFollows(R"(^[ \t]*\p{Lu})");
         std::string out;
         std::size_t copied = 0;
         for (const auto& match : street.matches(text)) {
             const auto word = *match.groups[1];
+            const auto type = *match.groups[2];
             const auto whole = match.range();
-            const bool periodEndsText =
-                match.groups[2] && text.find_first_not_of(" \t\r\n", whole.upper) == std::string_view::npos;
+            const std::string_view written = text.substr(type.lower, type.upper - type.lower);
+            const std::string_view rest = text.substr(whole.upper);
+            const bool capitalNext = capitalFollows.firstMatch(rest, 0, rest.size()).has_value();
+            if (written == "St" && capitalNext) continue;
+            const bool endsSentence = rest.find_first_not_of(" \t\r\n") == std::string_view::npos || capitalNext;
+            std::string_view spoken;
+            for (const auto& [abbreviation, expansion] : types)
+                if (abbreviation == written) spoken = expansion;
             out.append(text.substr(copied, word.upper - copied));
-            out += periodEndsText ? "Street." : "Street";
+            out += spoken;
+            if (match.groups[3] && endsSentence) out += '.';
             copied = whole.upper;
         }
         out.append(text.substr(copied));

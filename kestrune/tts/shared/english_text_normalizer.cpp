@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
+#include "kestrune/tts/shared/english_title_abbreviation.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/ssml/say_as_interpreter.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -32,6 +33,8 @@ struct Patterns {
     Regex leadingZero{R"((?<![A-Za-z0-9.,:])(0[0-9]+)(?![A-Za-z0-9])(?![.,:][0-9]))"};
     Regex year{R"((?<![A-Za-z0-9.,:])([0-9]{4})(?![A-Za-z0-9])(?![.,:][0-9]))"};
     Regex cardinal{R"((?<![A-Za-z0-9.,:])([0-9]+)(?![A-Za-z0-9])(?![.,:][0-9]))"};
+    // "A" opening a sentence before a word in lower case is the article, not the letter.
+    Regex sentenceArticle{R"((?:^|[.!?:]["'”’)\]]*\s+)["'“‘(\[]*(A)(?=\s+\p{Ll}))"};
 };
 
 const Patterns& patterns() {
@@ -238,11 +241,17 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text) {
 }
 
 std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, const FiniteStateNormalizer& finiteState) {
-    // Street first: the grammar reads every "St." as saint.
-    const std::string spelled = spellRomanEnumerators(EnglishStreetAbbreviation::spell(text));
+    // Streets and titles first: the grammar reads every "St." as saint and drops "Col.".
+    const std::string spelled =
+        spellRomanEnumerators(EnglishTitleAbbreviation::spell(EnglishStreetAbbreviation::spell(text)));
     // A change by the grammar is final, digits left in it or not.
-    if (std::optional<std::string> spoken = finiteState(spelled); spoken && *spoken != spelled) return *spoken;
-    return spellNumericForms(spelled);
+    std::optional<std::string> spoken = finiteState(spelled);
+    if (!spoken || *spoken == spelled) spoken = spellNumericForms(spelled);
+    return apply(patterns().sentenceArticle, *spoken, [](const Groups& groups) {
+        std::string whole = groups[0];
+        whole.back() = 'a';
+        return std::optional<std::string>(std::move(whole));
+    });
 }
 
 }  // namespace kestrune::tts

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrune/tts/data/british_spelling_forms.hpp"
 #include "kestrune/tts/data/cmu_lexicon_converter.hpp"
 #include "platform/base/file_io.hpp"
 #include "test_support/paths/beside_program.hpp"
@@ -62,6 +63,49 @@ TEST(CmuLexiconConverter, AddsTheFormsTheDictionarySpellsWithoutAnApostrophe) {
     for (const char* word : {"they're", "o'connor", "shouldn't"}) EXPECT_FALSE(lower.contains(word)) << word;
 }
 
+TEST(BritishSpellingForms, SpellsTheAmericanWordsTheBritishWay) {
+    const std::map<std::string, Tokens, std::less<>> words = {
+        {"organizing", {"ˈ", "ɔ", "ɹ", "ɡ", "ə", "n", "ˈ", "I", "z", "ɪ", "ŋ"}},
+        {"analyzed", {"ˈ", "æ", "n", "ə", "l", "ˈ", "I", "z", "d"}},
+        {"size", {"s", "ˈ", "I", "z"}},
+        {"prize", {"p", "ɹ", "ˈ", "I", "z"}},
+        {"neighbors", {"n", "ˈ", "A", "b", "ə", "ɹ", "z"}},
+        {"dishonorable", {"d", "ɪ", "s", "ˈ", "ɑ", "n", "ə", "ɹ", "ə", "b", "ə", "l"}},
+        {"humorous", {"h", "j", "ˈ", "u", "m", "ə", "ɹ", "ə", "s"}},
+        {"laboratory", {"l", "ˈ", "æ", "b", "ɹ", "ə", "t", "ˈ", "ɔ", "ɹ", "i"}},
+        {"travel", {"t", "ɹ", "ˈ", "æ", "v", "ə", "l"}},
+        {"traveled", {"t", "ɹ", "ˈ", "æ", "v", "ə", "l", "d"}},
+        {"pal", {"p", "ˈ", "æ", "l"}},
+        {"paled", {"p", "ˈ", "A", "l", "d"}},
+        {"compel", {"k", "ə", "m", "p", "ˈ", "ɛ", "l"}},
+        {"compeled", {"k", "ə", "m", "p", "ˈ", "ɛ", "l", "d"}},
+        {"fuel", {"f", "j", "ˈ", "u", "ə", "l"}},
+        {"fueled", {"f", "j", "ˈ", "u", "ə", "l", "d"}},
+        {"theater", {"θ", "ˈ", "i", "ə", "t", "ə", "ɹ"}},
+        {"theaters", {"θ", "ˈ", "i", "ə", "t", "ə", "ɹ", "z"}},
+        {"catalog", {"k", "ˈ", "æ", "t", "ə", "l", "ˈ", "ɔ", "ɡ"}},
+        {"while", {"w", "ˈ", "I", "l"}},
+        {"pajamas", {"p", "ə", "ʤ", "ˈ", "ɑ", "m", "ə", "z"}},
+        {"colour", {"k", "ˈ", "ʌ", "l", "ə", "ɹ"}},
+        {"color", {"k", "ˈ", "ʌ", "l", "ə", "ɹ"}},
+    };
+    const auto forms = BritishSpellingForms::forms(words);
+    const std::pair<const char*, const char*> given[] = {
+        {"organising", "organizing"}, {"analysed", "analyzed"},       {"neighbours", "neighbors"},
+        {"dishonourable", "dishonorable"}, {"travelled", "traveled"}, {"theatre", "theater"},
+        {"theatres", "theaters"},     {"catalogue", "catalog"},       {"pyjamas", "pajamas"},
+    };
+    for (const auto& [british, american] : given) {
+        ASSERT_TRUE(forms.contains(british)) << british;
+        EXPECT_EQ(forms.at(british), words.at(american)) << british;
+    }
+    EXPECT_EQ(forms.at("whilst"), (Tokens{"w", "ˈ", "I", "l", "s", "t"}));
+    // Not the short -ize words, the -or words that keep their o, a stressed or doubled-vowel l,
+    // nor what the dictionary already spells.
+    for (const char* absent : {"sise", "prise", "humourous", "labouratory", "palled", "compelled", "fuelled", "colour"})
+        EXPECT_FALSE(forms.contains(absent)) << absent;
+}
+
 TEST(EnglishLexiconData, TheGeneratedLexiconHoldsTheApostropheForms) {
     const auto file = test_support::besideProgram(KESTRUNE_DATA_DIR) / "Ambrevo/kokoro-82m-coreml/us_lexicon_cache.json";
     const nlohmann::json lower = nlohmann::json::parse(platform::readFile(file))["lower"];
@@ -76,6 +120,14 @@ TEST(EnglishLexiconData, TheGeneratedLexiconHoldsTheApostropheForms) {
         {"o'clock", {"ə", "k", "l", "ˈ", "ɑ", "k"}},
         {"o'connor", {"O", "k", "ˈ", "ɑ", "n", "ə", "ɹ"}},
         {"mcdonald's", {"m", "ə", "k", "d", "ˈ", "ɑ", "n", "ə", "l", "d", "z"}},
+        {"'em", {"ə", "m"}},
+        {"ma'am", {"m", "ˈ", "æ", "m"}},
+        // British spellings and the words the normalizers write that the dictionary lacks.
+        {"realise", {"ɹ", "ˈ", "i", "l", "ˈ", "I", "z"}},
+        {"behaviour", {"b", "ɪ", "h", "ˈ", "A", "v", "j", "ə", "ɹ"}},
+        {"whilst", {"w", "ˈ", "I", "l", "s", "t"}},
+        {"euros", {"j", "ˈ", "u", "ɹ", "O", "z"}},
+        {"gigabytes", {"ɡ", "ˈ", "ɪ", "ɡ", "ə", "b", "ˈ", "I", "t", "s"}},
     };
     for (const auto& [word, tokens] : cases) {
         ASSERT_TRUE(lower.contains(word)) << word;

@@ -2,6 +2,7 @@
 
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
+#include "kestrune/tts/shared/english_title_abbreviation.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -81,7 +82,11 @@ TEST(EnglishTextNormalizer, WritesAStreetsAbbreviationBeforeTheGrammarReadsItAsS
     const NormalizeCase cases[] = {
         {"Main St. is closed.", "Main Street is closed."},
         {"We met on Baker St.", "We met on Baker Street."},
-        {"Fifth Ave and Oak St, then home", "Fifth Ave and Oak Street, then home"},
+        {"Fifth Ave and Oak St, then home", "Fifth Avenue and Oak Street, then home"},
+        {"Turn onto Elm Rd. at the light", "Turn onto Elm Road at the light"},
+        {"We live on Elm Rd. Then it rained.", "We live on Elm Road. Then it rained."},  // the sentence's own
+        {"Take Route 9 to Pine Ln, then Oak Ct.", "Take Route 9 to Pine Lane, then Oak Court."},
+        {"Ask Dr. Smith", "Ask Dr. Smith"},  // Dr is a doctor's, never a drive's
         {"O'Connell St.", "O'Connell Street."},
         {"Visit St. Louis", "Visit St. Louis"},   // a name follows: the saint
         {"at St. Mary's", "at St. Mary's"},       // after a word in lower case
@@ -92,6 +97,35 @@ TEST(EnglishTextNormalizer, WritesAStreetsAbbreviationBeforeTheGrammarReadsItAsS
     for (const auto& c : cases) EXPECT_EQ(EnglishStreetAbbreviation::spell(c.input), c.expected) << c.input;
     // The grammar then reads the rest; the saint stays its own.
     EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend("Main St. near St. Louis"), "Main Street near saint Louis");
+}
+
+TEST(EnglishTextNormalizer, SpellsTitlesAndNumberedWordsTheGrammarLacks) {
+    const NormalizeCase cases[] = {
+        {"Col. Mustard left.", "Colonel Mustard left."},
+        {"Lt. Col. Harris and Maj Brown", "Lt. Colonel Harris and Major Brown"},  // Lt. is the grammar's
+        {"Ask Sen. Reyes or Rep. Okafor.", "Ask Senator Reyes or Representative Okafor."},
+        {"We climbed Mt. Rainier.", "We climbed Mount Rainier."},
+        {"Apt. 4B, Rm 12, Vol. 2, fig. 3, pp. 10-12, No. 9", "apartment 4B, room 12, volume 2, figure 3, pages 10-12, number 9"},
+        {"the col. was empty", "the col. was empty"},  // no name follows
+        {"I said no. 5 of them", "I said no. 5 of them"},
+        {"Say p 5 or No 5.", "Say p 5 or No 5."},  // without a period these may be words
+        {"Dr. Smith", "Dr. Smith"},
+        {"Prof. Seager's Vol. XII", "Professor Seager's volume XII"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EnglishTitleAbbreviation::spell(c.input), c.expected) << c.input;
+}
+
+TEST(EnglishTextNormalizer, ReadsTheAOpeningASentenceAsTheArticle) {
+    const NormalizeCase cases[] = {
+        {"A bird sang. A cat slept!", "a bird sang. a cat slept!"},
+        {"He left. \"A friend,\" he said.", "He left. \"a friend,\" he said."},
+        {"Plan A is fine.", "Plan A is fine."},  // the letter
+        {"A. Smith wrote it.", "A. Smith wrote it."},
+        {"A B C", "A B C"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(c.input, unchanged), c.expected) << c.input;
+    }
 }
 
 TEST(EnglishTextNormalizer, TextHoldingNulKeepsEverythingAfterIt) {

@@ -4,6 +4,7 @@
 // notation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -21,10 +22,13 @@
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_phonemizer.hpp"
+#include "kestrune/tts/tests/english_normalizer_probes.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/whitespace.hpp"
 #include "test_support/paths/beside_program.hpp"
+#include "verbalith/tn/en/measure.hpp"
+#include "verbalith/tn/en/whitelist.hpp"
 
 namespace kestrune::tts::front_end_sentences {
 
@@ -120,11 +124,55 @@ TEST(FrontEndSentences, English) {
         {"Mr. O'Neill isn't here, is he?", "mˈɪstəɹ Onˈil ˈɪzənt hˈɪɹ, ˈɪz hˈi?"},
         {"Main St. is closed until 2025.", "mˈAn stɹˈit ˈɪz klˈOzd əntˈɪl twˈɛnti twˈɛnti fˈIv."},
         {"Hello, world!", "həlˈO, wˈɜɹld!"},
+        // Titles, streets and numbered words; currencies; British spellings; elided words.
+        {"Col. Mustard was in the library.", "kˈɜɹnəl mˈʌstəɹd wˈɑz ɪn ðə lˈIbɹˈɛɹi."},
+        {"Lt. Col. Harris gave the order.", "lutˈɛnənt kˈɜɹnəl hˈɛɹɪs ɡˈAv ðə ˈɔɹdəɹ."},
+        {"The flat is at 12 Elm Rd., Apt. 4B.", "ðə flˈæt ˈɪz ˈæt twˈɛlv ˈɛlm ɹˈOd, əpˈɑɹtmənt fˈɔɹ bˈi."},
+        {"Sen. Warren spoke on Friday.", "sˈɛnətəɹ wˈɔɹən spˈOk ˈɑn fɹˈIdi."},
+        {"He paid €15 for the book.", "hˈi pˈAd fɪftˈin jˈuɹOz fˈɔɹ ðə bˈʊk."},
+        {"A ticket costs €42 at the door.", "ə tˈɪkət kˈɑsts fˈɔɹti tˈu jˈuɹOz ˈæt ðə dˈɔɹ."},
+        {"Lunch was €8.50 for the two of us.", "lˈʌnʧ wˈɑz ˈAt jˈuɹOz fˈɪfti sˈɛnts fˈɔɹ ðə tˈu ˈʌv ˈʌs."},
+        {"We are organising a picnic for Saturday.", "wˈi ˈɑɹ ˈɔɹɡənˈIzɪŋ ə pˈɪknˈɪk fˈɔɹ sˈætəɹdi."},
+        {"I didn't realise how late it was.", "ˈI dˈɪdənt ɹˈilˈIz hˈW lˈAt ˈɪt wˈɑz."},
+        {"She waited whilst he packed the car.", "ʃˈi wˈAtəd wˈIlst hˈi pˈækt ðə kˈɑɹ."},
+        {"They apologised for the behaviour of their neighbours.", "ðˈA əpˈɑləʤˈIzd fˈɔɹ ðə bɪhˈAvjəɹ ˈʌv ðˈɛɹ nˈAbəɹz."},
+        {"We recognised the catalogue from the theatre.", "wˈi ɹˈɛkəɡnˈIzd ðə kˈætəlˈɔɡ fɹˈʌm ðə θˈiətəɹ."},
+        {"Let 'em in, ma'am.", "lˈɛt əm ɪn, mˈæm."},
+        {"We were goin' nowhere, nothin' doin'.", "wˈi wəɹ ɡˈOɪn nˈOwˈɛɹ, nˈʌθɪn dˈuɪn."},
+        {"Rock 'n' roll never died.", "ɹˈɑk ən ɹˈOl nˈɛvəɹ dˈId."},
+        {"A man and a woman left. A car sold Grade A beef.", "ə mˈæn ˈænd ə wˈʊmən lˈɛft. ə kˈɑɹ sˈOld ɡɹˈAd ˈA bˈif."},
+        {"The drive holds 2 TB, about 2,000 gigabytes.", "ðə dɹˈIv hˈOldz tˈu tˈɛɹəbˈIts, əbˈWt tˈu θˈWzənd ɡˈɪɡəbˈIts."},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(phonemizer.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), fallback), phonemes) << text;
     }
     EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
+// Whatever the normalizer writes, the lexicon must say without the neural model: Kokoro through
+// its phonemizer, StyleTTS2 through a plain lookup of the word.
+TEST(FrontEndSentences, TheLexiconHoldsEveryWordTheNormalizerWrites) {
+    std::vector<std::string> units, abbreviations;
+    for (const auto& [key, unit] : verbalith::tn::en::measure::UNITS()) units.emplace_back(key);
+    for (const auto& [written, spoken] : verbalith::tn::en::whitelist::entries()) abbreviations.push_back(written);
+    const auto& lexicon = englishLexicon();
+    const KokoroAneEnglishPhonemizer phonemizer{lexicon.lower, lexicon.caseSensitive, {}, {}};
+    std::set<std::string> missing;
+    for (const std::string& probe : normalizer_probes::englishNormalizerProbes(units, abbreviations)) {
+        for (const std::string& word : normalizer_probes::writtenWords(probe, EnglishTextNormalizer::normalizeForFrontend(probe))) {
+            phonemizer.phonemize(word, [&](const std::string& key) {
+                missing.insert(key);
+                return std::optional<KokoroAneEnglishPhonemizer::Tokens>();
+            });
+            const bool letters = word.size() <= 5 && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+            if (!letters && !lexicon.caseSensitive.contains(word) &&
+                !lexicon.lower.contains(KokoroAneEnglishPhonemizer::normalizeKey(word)))
+                missing.insert(word);
+        }
+    }
+    std::string list;
+    for (const auto& word : missing) list += " " + word;
+    EXPECT_TRUE(missing.empty()) << "missing:" << list;
 }
 
 TEST(FrontEndSentences, StyleTTS2English) {
@@ -135,6 +183,12 @@ TEST(FrontEndSentences, StyleTTS2English) {
         {"Mrs. Jones works on Main St.", "mˈɪsəz ʤˈoʊnz wˈɜɹks ˈɑn mˈeɪn stɹˈit ."},
         {"Don't worry, we'll meet at 7 o'clock.", "dˈoʊnt wˈɜɹi , wˈil mˈit ˈæt sˈɛvən əklˈɑk ."},
         {"Visit St. Louis, O'Brien.", "vˈɪzət sˈeɪnt lˈuɪs , oʊbɹˈaɪən ."},
+        {"Col. Mustard was in the library.", "kˈɜɹnəl mˈʌstəɹd wˈɑz ɪn ðə lˈaɪbɹˈɛɹi ."},
+        {"A ticket costs €42 at the door.", "ə tˈɪkət kˈɑsts fˈɔɹti tˈu jˈuɹoʊz ˈæt ðə dˈɔɹ ."},
+        {"We are organising a picnic for Saturday.", "wˈi ˈɑɹ ˈɔɹɡənˈaɪzɪŋ ə pˈɪknˈɪk fˈɔɹ sˈætəɹdi ."},
+        {"Let 'em in, ma'am.", "lˈɛt əm ɪn , mˈæm ."},
+        {"We were goin' nowhere, nothin' doin'.", "wˈi wəɹ ɡˈoʊɪn nˈoʊwˈɛɹ , nˈʌθɪn dˈuɪn ."},
+        {"She said 'hello' and left.", "ʃˈi sˈɛd həlˈoʊ ˈænd lˈɛft ."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemizer.phonemize(text), phonemes) << text;
 }
@@ -242,6 +296,10 @@ TEST(FrontEndSentences, Spanish) {
         {"Quedamos en el centro.", "keðˈamos en el θˈɛntɾo."},
         {"El niño come pan con queso.", "el nˈiɲo kˈome pˈan kon kˈeso."},
         {"Una pizza y un whisky.", "ˈuna pˈitsa i ˈuŋ ɡwˈiski."},
+        // Capitals Spanish cannot say as a word are spelled; those it can stay words.
+        {"La IBM fabricó la CPU.", "la ˌiβˌeˈeme fˌaβɾikˈo la θˌepˌeˈu."},
+        {"El ADN no miente.", "el ˌaðˌeˈene nˈo mjˈɛnte."},
+        {"La OTAN se reunió en Bruselas.", "la ˈotan se reʊnjˈo em bɾusˈelas."},
     };
     for (const auto& [text, phonemes] : sentences)
         EXPECT_EQ(SpanishG2P::phonemize(normalized(text, "es"), lexicon), phonemes) << text;

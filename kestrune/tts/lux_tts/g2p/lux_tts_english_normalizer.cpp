@@ -1,11 +1,12 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 
 #include <array>
-#include <charconv>
 #include <functional>
 #include <optional>
 
+#include "kestrune/tts/lux_tts/g2p/lux_tts_normalizer_text.hpp"
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
+#include "kestrune/tts/shared/english_title_abbreviation.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -25,29 +26,12 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
         text.replace(at, from.size(), to);
 }
 
-// A signed 64-bit decimal integer, or none (overflow, sign or other characters).
-std::optional<int64_t> parseInteger(std::string_view digits) {
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
-}
+using namespace lux_tts_normalizer_text;
 
-using Groups = std::vector<std::string_view>;
-
-// Every match rewritten by `transform` of its groups (absent groups empty), last match first
-// so that the earlier byte ranges stay valid.
+// Every match rewritten by `transform` of its groups.
 std::string replace(const Regex& regex, std::string_view text, const std::function<std::string(const Groups&)>& transform) {
-    const auto matches = regex.matches(text);
-    std::string out(text);
-    for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
-        Groups groups;
-        for (const auto& group : match->groups)
-            groups.push_back(group ? text.substr(group->lower, group->upper - group->lower) : std::string_view());
-        const auto range = match->range();
-        out.replace(range.lower, range.upper - range.lower, transform(groups));
-    }
-    return out;
+    return rewriteMatches(regex, text, [&](const Groups& groups) { return std::optional<std::string>(transform(groups)); },
+                          false);
 }
 
 std::string expandNumber(int64_t n) {
@@ -64,7 +48,7 @@ std::string expandNumber(int64_t n) {
 
 // A run too long for 64 bits (an order or account number) is read digit by digit.
 std::string expandDigitRun(std::string_view digits) {
-    if (auto value = parseInteger(digits)) return expandNumber(*value);
+    if (auto value = integerValue(digits)) return expandNumber(*value);
     std::string out = " ";
     for (char digit : digits) {
         if (out.size() > 1) out += ' ';
@@ -82,8 +66,8 @@ std::string expandDollars(std::string_view amount) {
         from = dot + 1;
     }
     if (pieces.size() > 2) return " " + std::string(amount) + " dollars ";
-    const int64_t dollars = parseInteger(pieces[0]).value_or(0);
-    const int64_t cents = pieces.size() > 1 ? parseInteger(pieces[1]).value_or(0) : 0;
+    const int64_t dollars = integerValue(pieces[0]).value_or(0);
+    const int64_t cents = pieces.size() > 1 ? integerValue(pieces[1]).value_or(0) : 0;
     const std::string dollarUnit = dollars == 1 ? "dollar" : "dollars";
     const std::string centUnit = cents == 1 ? "cent" : "cents";
     if (dollars != 0 && cents != 0)
@@ -103,7 +87,6 @@ std::string expandFraction(int64_t numerator, int64_t denominator) {
 }
 
 struct NumberPatterns {
-    Regex commaNumber{"([0-9][0-9\\,]+[0-9])"};
     Regex pounds{"£([0-9\\,]*[0-9]+)"};
     Regex dollars{"\\$([0-9\\.\\,]*[0-9]+)"};
     Regex fraction{"([0-9]+)/([0-9]+)"};
@@ -121,7 +104,9 @@ const NumberPatterns& numberPatterns() {
 }  // namespace
 
 std::string LuxTtsEnglishNormalizer::normalize(std::string_view text) {
-    return normalizeNumbers(expandAbbreviations(mapPunctuations(text)));
+    // Units before the abbreviations, which read a lone "ft" as fort.
+    const std::string words = expandCalendarAbbreviations(expandAbbreviations(spellUnits(mapPunctuations(text))));
+    return normalizeNumbers(readRomanNumerals(words));
 }
 
 std::string LuxTtsEnglishNormalizer::mapPunctuations(std::string_view text) {
@@ -149,27 +134,29 @@ const std::vector<std::pair<Regex, std::string>>& LuxTtsEnglishNormalizer::abbre
 }
 
 std::string LuxTtsEnglishNormalizer::expandAbbreviations(std::string_view text) {
-    std::string out = EnglishStreetAbbreviation::spell(text);
+    std::string out = EnglishTitleAbbreviation::spell(EnglishStreetAbbreviation::spell(text));
     for (const auto& [regex, expansion] : abbreviations()) out = regex.replacingMatches(out, expansion);
     return out;
 }
 
 std::string LuxTtsEnglishNormalizer::normalizeNumbers(std::string_view text) {
     const NumberPatterns& re = numberPatterns();
-    std::string out = replace(re.commaNumber, text, [](const Groups& g) {
-        std::string joined(g[1]);
-        std::erase(joined, ',');
-        return joined;
-    });
+    // The forms first (money and grouped thousands among them, so a comma's digits are no year).
+    std::string out = normalizeForms(text);
     out = replace(re.pounds, out, [](const Groups& g) { return std::string(g[1]) + " pounds"; });
     out = replace(re.dollars, out, [](const Groups& g) { return expandDollars(g[1]); });
     out = replace(re.fraction, out, [](const Groups& g) {
-        return expandFraction(parseInteger(g[1]).value_or(0), parseInteger(g[2]).value_or(0));
+        return expandFraction(integerValue(g[1]).value_or(0), integerValue(g[2]).value_or(0));
     });
+    // The digits after the point one by one: 3.14 is "three point one four". The whole part
+    // stays for the number pass (stardate 2715.2 is "twenty-seven fifteen point two").
     out = replace(re.decimal, out, [](const Groups& g) {
-        std::string spoken(g[1]);
-        replaceAll(spoken, ".", " point ");
-        return spoken;
+        const std::string_view number = g[1];
+        const auto dot = number.find('.');
+        std::string spoken = std::string(number.substr(0, dot)) + " point";
+        for (const char digit : number.substr(dot + 1))
+            spoken += digit == '0' ? std::string(" oh") : " " + cardinalWords(digit - '0');
+        return spoken + " ";
     });
     out = replace(re.percent, out, [](const Groups& g) {
         std::string spoken(g[1]);
@@ -216,7 +203,7 @@ std::string LuxTtsEnglishNormalizer::cardinalWords(int64_t n) {
 std::string LuxTtsEnglishNormalizer::ordinalWords(std::string_view text) {
     std::size_t digits = 0;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-    const auto value = parseInteger(text.substr(0, digits));
+    const auto value = integerValue(text.substr(0, digits));
     if (!value) return std::string(text);
     return ordinalize(cardinalWords(*value));
 }

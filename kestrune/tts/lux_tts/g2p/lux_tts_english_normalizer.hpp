@@ -1,11 +1,12 @@
 // Rewrites English text into plain words before grapheme-to-phoneme conversion: typographic
-// and full-width punctuation to ASCII, St after a capitalised word as Street, title and Latin
-// abbreviations expanded, numbers, money,
-// fractions, decimals, percentages and ordinals spelled out. Inserted words are padded with
-// spaces; runs of spaces are left for the phonemizer. Stateless; the expressions are compiled
-// once per process and shared by any number of threads.
+// and full-width punctuation to ASCII; units after a number; street types, titles before a name
+// and numbered words written out; title and Latin abbreviations, day and month abbreviations and
+// roman numerals after a name expanded; telephone numbers, clock times, money in its signs,
+// degrees, dates, ranges, signs, numbers, fractions, decimals, percentages and ordinals spelled
+// out. Inserted words are padded with spaces; runs of spaces are left for the phonemizer.
+// Stateless; the expressions are compiled once per process and shared by any number of threads.
 //
-//   LuxTtsEnglishNormalizer::normalize("Dr. Smith paid $5")  // "doctor. Smith paid  five  dollars "
+//   LuxTtsEnglishNormalizer::normalize("Dr. Smith paid $5")  // "doctor. Smith paid  five dollars "
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,17 @@ struct LuxTtsEnglishNormalizer {
     static const std::vector<std::pair<platform::unicode::Regex, std::string>>& abbreviations();
     static std::string expandAbbreviations(std::string_view text);
     static std::string normalizeNumbers(std::string_view text);
+    // Units after a number (5 km, 6 ft, 12 in.), before the abbreviations read "ft" as fort.
+    static std::string spellUnits(std::string_view text);
+    // Telephone numbers, clock times, money in any of its signs, degrees, dates, percentages,
+    // ranges, signs read as words and grouped thousands, before the other number passes.
+    static std::string normalizeForms(std::string_view text);
+    // Days and months written short where they stand for the day or month (Mon–Fri, Jan 5).
+    static std::string expandCalendarAbbreviations(std::string_view text);
+    // Roman numerals after a capitalised word: a name's ordinal (Henry the eighth), else the cardinal.
+    static std::string readRomanNumerals(std::string_view text);
+    // A run of digits as a cardinal, never as a year; digit by digit when too long for 64 bits.
+    static std::string numberWords(std::string_view digits);
 
     static std::string cardinalWords(int64_t n);
     static std::string ordinalWords(std::string_view text);

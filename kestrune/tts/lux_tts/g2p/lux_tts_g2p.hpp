@@ -1,6 +1,7 @@
 // The LuxTts English grapheme-to-phoneme converter: a pronunciation lexicon with context
-// variants, multi-word phrases, homograph readings chosen by the words before, letter names and
-// word rules for what the lexicon lacks. Loaded once from two files that ship with the package
+// variants, multi-word phrases, homograph readings chosen by the words before, and for what the
+// lexicon lacks word rules (known stems, prefixes and pairs of words), letter-to-sound rules and
+// letter names. Loaded once from two files that ship with the package
 // ("luxtts_en_us_lexicon.tsv.zz", raw DEFLATE, and "luxtts_en_us_g2p_aux.json"), then immutable:
 // any number of threads may phonemize with one converter at once.
 //
@@ -72,6 +73,13 @@ public:
     static std::string suffixS(std::string_view pronunciation);
     static std::optional<char32_t> firstPhone(std::string_view pronunciation);
     std::string oovPron(std::string_view word) const;
+    // A word the lexicon lacks said from one it holds: an ending on a known stem (proverbs,
+    // flogged, cleverer), a prefix on a known word or two known words of `compoundPart` letters
+    // at least (flowcharts; 0 for none). None otherwise. `lowerWord` is in lower case.
+    std::optional<std::string> derivedPron(std::string_view lowerWord, std::size_t compoundPart) const;
+    // English letter-to-sound rules for a lower-case word with a vowel (Torvalds, Tolkien); none
+    // for a word of fewer than three letters, without a vowel or with other characters.
+    static std::optional<std::string> letterToSound(std::string_view lowerWord);
 
     // Variant selection for one unit of a clause, given what follows it.
     std::string selectWord(std::string_view word, const std::optional<std::string>& flag, bool atEnd, bool atStart,

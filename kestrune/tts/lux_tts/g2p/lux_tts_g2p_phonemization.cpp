@@ -95,6 +95,65 @@ bool isQuoteOrBracket(std::string_view p) {
     return p == "\"" || p == "'" || p == "(" || p == ")" || p == "[" || p == "]" || p == "«" || p == "»";
 }
 
+bool isCapitalWord(const Element& element) {
+    if (!element.item || element.item->kind != LuxTtsG2p::Item::Kind::word) return false;
+    const std::string& text = element.item->texts.front();
+    return text.size() >= 2 && isAllUppercase(text) &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// Capitals in a run of at least three words, or two of four letters or more, are shouted words
+// (ALL USERS PLEASE NOTE, NEWS FLASH), not initialisms: the lexicon's words among them are read
+// as words.
+void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
+    std::vector<std::size_t> run;
+    const auto close = [&] {
+        const bool longPair = run.size() == 2 && parts[run[0]].item->texts[0].size() >= 4 &&
+                              parts[run[1]].item->texts[0].size() >= 4;
+        if (run.size() >= 3 || longPair) {
+            for (const std::size_t k : run) {
+                std::string& word = parts[k].item->texts[0];
+                const std::string lower = platform::unicode::lowercased(word);
+                if (g2p.lookup(lower) && !g2p.inAllcapsWords(lower)) word = lower;
+            }
+        }
+        run.clear();
+    };
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (isCapitalWord(parts[k])) run.push_back(k);
+        else if (parts[k].item) close();
+    }
+    close();
+}
+
+// A capital A inside a sentence is the letter (grade A beef, plan A): not after a sentence's
+// mark or a quote, and not before a capitalised word (a title's A Tale).
+bool isLetterA(const std::vector<Element>& parts, std::size_t k) {
+    if (!parts[k].item || parts[k].item->kind != LuxTtsG2p::Item::Kind::word || parts[k].item->texts[0] != "A")
+        return false;
+    if (k == 0) return false;
+    const Element& before = parts[k - 1];
+    const bool inside = before.item || before.punct == "," || before.punct == ";" || before.punct == "-";
+    if (!inside) return false;
+    return k + 1 == parts.size() || !parts[k + 1].item || !isUppercase(firstScalar(parts[k + 1].item->texts[0]));
+}
+
+// A word the lexicon writes with a leading apostrophe ('em, 'tis, 'n') takes the apostrophe
+// before it back, where no word runs into that apostrophe.
+void joinLeadingApostrophes(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
+    for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
+        Element& next = parts[k + 1];
+        if (parts[k].punct != "'" || !next.item || next.item->kind != LuxTtsG2p::Item::Kind::word ||
+            next.start != parts[k].end || (k > 0 && parts[k - 1].end == parts[k].start))
+            continue;
+        const std::string joined = "'" + next.item->texts[0];
+        if (!g2p.lookup(joined)) continue;
+        next.item->texts[0] = joined;
+        next.start = parts[k].start;
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+}
+
 }  // namespace
 
 std::string LuxTtsG2p::phonemize(std::string_view text) const {
@@ -102,7 +161,9 @@ std::string LuxTtsG2p::phonemize(std::string_view text) const {
 }
 
 std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
-    const auto parts = elements(rawTokens(text));
+    auto parts = elements(rawTokens(text));
+    lowercaseShoutedWords(*this, parts);
+    joinLeadingApostrophes(*this, parts);
     std::string pieces;
     std::vector<Item> items;
     std::vector<bool> breakBefore;
@@ -142,7 +203,7 @@ std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
             continue;
         }
         if (element.item) {
-            items.push_back(*element.item);
+            items.push_back(isLetterA(parts, k) ? Item{Item::Kind::literal, {spellLetters("A")}} : *element.item);
             breakBefore.push_back(pendingBreak);
             pendingBreak = false;
             continue;

@@ -36,8 +36,12 @@ std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std
     const bool allLetters = std::all_of(characters.begin(), characters.end(),
                                         [](std::string_view c) { return isLetter(firstScalar(c)); });
     const std::string lower = platform::unicode::lowercased(word);
-    if (characters.size() >= 2 && isAllUppercase(word) && allLetters && !inAllcapsWords(lower))
-        return spellLetters(word);
+    if (characters.size() >= 2 && isAllUppercase(word) && allLetters && !inAllcapsWords(lower)) {
+        // Six capitals or more are a word written in capitals (FORTRAN, README), not letters.
+        if (characters.size() < 6) return spellLetters(word);
+        const auto row = lookup(lower);
+        return row ? row->mid : oovPron(lower);
+    }
     if (flag) {
         const auto readings = tables_->homographs.find(lower);
         if (readings != tables_->homographs.end())

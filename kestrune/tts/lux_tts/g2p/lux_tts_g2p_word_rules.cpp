@@ -1,5 +1,8 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
 
+#include <algorithm>
+#include <set>
+
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
@@ -146,7 +149,7 @@ std::string LuxTtsG2p::suffixS(std::string_view pronunciation) {
     const auto characters = platform::unicode::graphemes(pronunciation);
     const std::string_view last = characters.back();
     std::string out(pronunciation);
-    if (last == "s" || last == "z" || last == "ʃ" || last == "ʒ") return out + "ɪz";
+    if (last == "s" || last == "z" || last == "ʃ" || last == "ʒ" || last == "ʧ" || last == "ʤ") return out + "ɪz";
     if (last == "p" || last == "t" || last == "k" || last == "f" || last == "θ") return out + "s";
     return out + "z";
 }
@@ -167,9 +170,26 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
     }
     if (endsWith(w, "s"))
         if (auto row = lookup(std::string_view(w).substr(0, w.size() - 1))) return suffixS(row->mid);
+    // A closing quote written against the word ('hello').
+    if (const auto end = word.find_last_not_of('\''); end != std::string_view::npos && end + 1 < word.size()) {
+        const std::string_view bare = word.substr(0, end + 1);
+        if (auto row = lookup(bare)) return row->mid;
+        return oovPron(bare);
+    }
+    // The possessive of a word the lexicon lacks: the word said as it would be, with its s.
+    if (endsWith(w, "'s") && w.size() > 2) {
+        const std::string_view bare = word.substr(0, word.size() - (word.ends_with("\u2019s") ? 4 : 2));
+        return suffixS(oovPron(bare));
+    }
     if (platform::unicode::graphemeCount(word) > 1 && isAllUppercase(word) && word.find('\'') == std::string_view::npos)
         return spellLetters(word);
     const auto parts = camelParts(word);
+    if (parts.size() < 2) {
+        // A capitalised word is more often a name than a pair of words: only long parts count
+        // (Flowcharts, not Handey as hand and ey).
+        if (auto derived = derivedPron(w, isUppercase(firstScalar(word)) ? 4 : 3)) return *derived;
+        if (auto sounded = letterToSound(w)) return *sounded;
+    }
     if (parts.size() >= 2) {
         std::string out;
         for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -185,6 +205,134 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
         return out;
     }
     return spellLetters(word);
+}
+
+namespace {
+
+enum class Ending { plural, past, progressive, plain };
+
+struct Suffix {
+    std::string_view spelling;
+    Ending ending;
+    std::string_view sound;  // for a plain ending
+    std::string_view restoresY;  // the stem's y the spelling turned into i ("ies", "ied")
+};
+
+// Longer spellings first, so "ness" is tried before "s".
+constexpr Suffix suffixes[] = {
+    {"nesses", Ending::plain, "nəsɪz", ""}, {"ments", Ending::plain, "mənts", ""}, {"ness", Ending::plain, "nəs", ""},
+    {"less", Ending::plain, "ləs", ""},     {"ment", Ending::plain, "mənt", ""},   {"ably", Ending::plain, "əbliː", ""},
+    {"able", Ending::plain, "əbəl", ""},    {"iest", Ending::plain, "əst", "y"}, {"ful", Ending::plain, "fəl", ""},
+    {"ing", Ending::progressive, "", ""},   {"ers", Ending::plain, "əɹz", ""},     {"est", Ending::plain, "əst", ""},
+    {"ier", Ending::plain, "əɹ", "y"},      {"ily", Ending::plain, "liː", "y"},   {"ies", Ending::plural, "", "y"},
+    {"ied", Ending::past, "", "y"},         {"es", Ending::plural, "", ""},        {"ed", Ending::past, "", ""},
+    {"er", Ending::plain, "əɹ", ""},        {"ly", Ending::plain, "liː", ""},      {"s", Ending::plural, "", ""},
+};
+
+struct Prefix {
+    std::string_view spelling, sound;
+};
+
+constexpr Prefix prefixes[] = {
+    {"counter", "kˌaʊntəɹ"}, {"pseudo", "sˌuːdoʊ"}, {"super", "sˌuːpəɹ"}, {"under", "ˌʌndəɹ"}, {"inter", "ˌɪntəɹ"},
+    {"cyber", "sˌaɪbəɹ"},    {"hyper", "hˌaɪpəɹ"},   {"micro", "mˌaɪkɹoʊ"}, {"multi", "mˌʌltiː"}, {"over", "ˌoʊvəɹ"},
+    {"anti", "ˌæntiː"},      {"semi", "sˌɛmiː"},     {"post", "pˌoʊst"},    {"self", "sˌɛlf"},    {"non", "nˌɑːn"},
+    {"out", "ˌaʊt"},         {"sub", "sˌʌb"},        {"dis", "dɪs"},        {"mis", "mɪs"},       {"pre", "pɹiː"},
+    {"un", "ʌn"},            {"re", "ɹiː"},
+};
+
+bool isConsonantLetter(char c) { return c >= 'a' && c <= 'z' && std::string_view("aeiouy").find(c) == std::string_view::npos; }
+
+// The last sound of a pronunciation, stress marks and length left aside.
+std::string_view lastSound(std::string_view pronunciation) {
+    const auto characters = platform::unicode::graphemes(pronunciation);
+    for (auto it = characters.rbegin(); it != characters.rend(); ++it)
+        if (*it != "ː" && *it != "ˈ" && *it != "ˌ") return *it;
+    return {};
+}
+
+std::string withSecondaryStress(std::string pronunciation) {
+    for (auto at = pronunciation.find("ˈ"); at != std::string::npos; at = pronunciation.find("ˈ", at))
+        pronunciation.replace(at, std::string_view("ˈ").size(), "ˌ");
+    return pronunciation;
+}
+
+}  // namespace
+
+std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, std::size_t compoundPart) const {
+    const std::string w(lowerWord);
+    if (platform::unicode::graphemeCount(w) < 4 ||
+        !std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return std::nullopt;
+
+    // An ending on a known stem: the stem as written, with its silent e back, with its doubled
+    // consonant single, or with the y its ending turned into i.
+    for (const Suffix& suffix : suffixes) {
+        if (!endsWith(w, suffix.spelling) || w.size() < suffix.spelling.size() + 3) continue;
+        const std::string base = w.substr(0, w.size() - suffix.spelling.size());
+        std::vector<std::string> stems;
+        if (!suffix.restoresY.empty()) {
+            stems.push_back(base + std::string(suffix.restoresY));
+        } else {
+            stems.push_back(base);
+            if (suffix.spelling != "s" && suffix.spelling != "ly" && suffix.spelling != "ness" &&
+                suffix.spelling != "less" && suffix.spelling != "ful" && suffix.spelling != "ment")
+                stems.push_back(base + "e");
+            const std::size_t n = base.size();
+            if (n >= 4 && base[n - 1] == base[n - 2] && isConsonantLetter(base[n - 1]))
+                stems.push_back(base.substr(0, n - 1));
+        }
+        for (const std::string& stem : stems) {
+            const auto row = lookup(stem);
+            if (!row || row->mid.empty()) continue;
+            const std::string& mid = row->mid;
+            switch (suffix.ending) {
+            case Ending::plural: return suffixS(mid);
+            case Ending::progressive: return mid + "ɪŋ";
+            case Ending::past: {
+                const std::string_view last = lastSound(mid);
+                if (last == "t" || last == "d") return mid + "əd";
+                const bool voiceless = last == "p" || last == "k" || last == "f" || last == "s" || last == "ʃ" ||
+                                       last == "ʧ" || last == "θ";
+                return mid + (voiceless ? "t" : "d");
+            }
+            case Ending::plain: return mid + std::string(suffix.sound);
+            }
+        }
+    }
+    // A prefix on a known word: unshaken, reorganised, postpetroleum.
+    for (const Prefix& prefix : prefixes) {
+        if (!w.starts_with(prefix.spelling) || w.size() < prefix.spelling.size() + 4) continue;
+        const std::string rest = w.substr(prefix.spelling.size());
+        std::optional<std::string> restPron;
+        if (auto row = lookup(rest)) restPron = row->mid;
+        else restPron = derivedPron(rest, 0);
+        if (restPron && !restPron->empty()) return std::string(prefix.sound) + *restPron;
+    }
+    // Two known words: flowcharts, barstool, login. The longest first word that leaves a word,
+    // unless it is a plural whose s begins the second (trouble-shooting, not troubles-hooting).
+    if (compoundPart == 0) return std::nullopt;
+    const auto compound = [&](std::size_t split) -> std::optional<std::string> {
+        const auto first = lookup(w.substr(0, split));
+        if (!first || first->mid.empty()) return std::nullopt;
+        const std::string rest = w.substr(split);
+        static const std::set<std::string, std::less<>> shortSecond = {"in", "on", "up"};
+        if (split < compoundPart || (rest.size() < compoundPart && !(compoundPart == 3 && shortSecond.contains(rest))))
+            return std::nullopt;
+        std::optional<std::string> second;
+        if (auto row = lookup(rest)) second = row->mid;
+        else if (rest.size() >= 4) second = derivedPron(rest, 0);
+        if (!second || second->empty()) return std::nullopt;
+        return first->mid + withSecondaryStress(*second);
+    };
+    for (std::size_t split = w.size() - 2; split >= 3; --split) {
+        auto reading = compound(split);
+        if (!reading) continue;
+        if (w[split - 1] == 's' && split - 1 >= 3)
+            if (auto shorter = compound(split - 1)) return shorter;
+        return reading;
+    }
+    return std::nullopt;
 }
 
 }  // namespace kestrune::tts

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/g2p/raw_deflate.hpp"
 #include "kestrune/tts/lux_tts/tests/lux_tts_test_files.hpp"
+#include "kestrune/tts/tests/english_normalizer_probes.hpp"
 #include "platform/base/file_io.hpp"
 #include "test_support/ml/model_builder.hpp"
 #include "test_support/paths/beside_program.hpp"
@@ -210,9 +214,9 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"She turned 21 on the 3rd.", "ʃˈiː tˈɜːɹnd twˈɛntiːwˈʌn ˈɑːn ðə θˈɜːɹd."},
         {"About 50% of people agreed.", "əbˈaʊt fˈɪftiː pəɹsˈɛnt ˈʌv pˈiːpəl əɡɹˈiːd."},
         {"Add 1/2 cup of sugar.", "ˈæd wˈʌn hˈæf kˈʌp ˈʌv ʃˈʊɡəɹ."},
-        {"Pi is about 3.14.", "pˈaɪ ˈɪz əbˈaʊt θɹˈiː pˈɔɪnt fˈɔːɹtˌiːn."},
+        {"Pi is about 3.14.", "pˈaɪ ˈɪz əbˈaʊt θɹˈiː pˈɔɪnt wˈʌn fˈɔːɹ."},
         {"The price is £10.", "ðə pɹˈaɪs ˈɪz tˈɛn pˈaʊndz."},
-        {"We sold 1,200 tickets.", "wˈiː sˈoʊld twˈɛlv hˈʌndɹəd tˈɪkəts."},
+        {"We sold 1,200 tickets.", "wˈiː sˈoʊld wˈʌn θˈaʊzənd, tˈuː hˈʌndɹəd tˈɪkəts."},
         {"Turn left at the 2nd light.", "tˈɜːɹn lˈɛft ˈæt ðə sˈɛkənd lˈaɪt."},
         {"NASA launched a rocket.", "nˈæsə lˈɔːnʧt ə ɹˈɑːkət."},
         {"The FBI agent left.", "ðə ˌɛfbˌiːˈaɪ ˈeɪʤənt lˈɛft."},
@@ -234,8 +238,65 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"Doesn't she work there?", "dˈʌznt ʃˈiː wˈɜːɹk ðˈɛɹ?"},
         {"It'll be ready in 10 minutes.", "ˈɪtəl bˈiː ɹˈɛdiː ɪn tˈɛn mˈɪnəts."},
         {"I'd rather stay home, e.g. tonight.", "ˈaɪd ɹˈæðəɹ stˈeɪ hˈoʊm, ˌiːʤˈiː tənˈaɪt."},
+        // Telephone numbers, money, degrees, British spellings, titles, roman numerals, ranges,
+        // clock times, streets, days, units, shouted words and words said from a known stem.
+        {"Call the front desk at 555-0199 before noon.", "kˈɔːl ðə fɹˈʌnt dˈɛsk ˈæt fˈaɪv fˈaɪv fˈaɪv, ˈoʊ wˈʌn nˈaɪn nˈaɪn bɪfˈɔːɹ nˈuːn."},
+        {"Dial (617) 555-0123 for the box office.", "dˈaɪəl sˈɪks wˈʌn sˈɛvən, fˈaɪv fˈaɪv fˈaɪv, ˈoʊ wˈʌn tˈuː θɹˈiː fˈɔːɹ ðə bˈɑːks ˈɔːfəs."},
+        {"The repair came to $2,480 in the end.", "ðə ɹɪpˈɛɹ kˈeɪm tˈuː tˈuː θˈaʊzənd, fˈɔːɹ hˈʌndɹəd ˈeɪtiː dˈɑːləɹz ɪn ðə ˈɛnd."},
+        {"The bill came to £1,250 last month.", "ðə bˈɪl kˈeɪm tˈuː wˈʌn θˈaʊzənd, tˈuː hˈʌndɹəd fˈɪftiː pˈaʊndz lˈæst mˈʌnθ."},
+        {"A ticket costs €42 at the door.", "ə tˈɪkət kˈɑːsts fˈɔːɹtiːtˈuː jˈuːɹoʊz ˈæt ðə dˈɔːɹ."},
+        {"Lunch was €8.50 for the two of us.", "lˈʌnʧ wˈɑːz ˈeɪt jˈuːɹoʊz, fˈɪftiː sˈɛnts fˈɔːɹ ðə tˈuː ˈʌv ˈʌs."},
+        {"It costs ¥500 in Tokyo.", "ˈɪt kˈɑːsts fˈaɪv hˈʌndɹəd jˈɛn ɪn tˈoʊkiːˌoʊ."},
+        {"It reached 97°F by the afternoon.", "ˈɪt ɹˈiːʧt nˈaɪntiːsˈɛvən dɪɡɹˈiːz fˈɛɹənhˌaɪt bˈaɪ ðə ˈæftəɹnˌuːn."},
+        {"Water boils at 100°C at sea level.", "wˈɔːtəɹ bˈɔɪlz ˈæt wˈʌn hˈʌndɹəd dɪɡɹˈiːz sˈɛlsiːəs ˈæt sˈiː lˈɛvəl."},
+        {"We are organising a picnic for Saturday.", "wˈiː ˈɑːɹ ˈɔːɹɡənˌaɪzɪŋ ə pˈɪknˌɪk fˈɔːɹ sˈætəɹdiː."},
+        {"I didn't realise how late it was.", "ˈaɪ dˈɪdənt ɹˈiːlˌaɪz hˈaʊ lˈeɪt ˈɪt wˈɑːz."},
+        {"She waited whilst he packed the car.", "ʃˈiː wˈeɪtəd wˈaɪlst hˈiː pˈækt ðə kˈɑːɹ."},
+        {"They apologised for the behaviour of their neighbours.", "ðˈeɪ əpˈɑːləʤˌaɪzd fˈɔːɹ ðə bɪhˈeɪvjəɹ ˈʌv ðˈɛɹ nˈeɪbəɹz."},
+        {"Col. Mustard was in the library.", "kˈɜːɹnəl mˈʌstəɹd wˈɑːz ɪn ðə lˈaɪbɹˌɛɹiː."},
+        {"Henry VIII had six wives.", "hˈɛnɹiː ðə ˈeɪtθ hˈæd sˈɪks wˈaɪvz."},
+        {"World War II ended in 1945.", "wˈɜːɹld wˈɔːɹ tˈuː ˈɛndəd ɪn nˈaɪntˌiːn fˈɔːɹtiːfˈaɪv."},
+        {"Read Chapter XII tonight.", "ɹˈɛd ʧˈæptəɹ twˈɛlv tənˈaɪt."},
+        {"The store is open Mon–Fri, 9–5.", "ðə stˈɔːɹ ˈɪz ˈoʊpən mˈʌndiː tˈuː fɹˈaɪdiː, nˈaɪn tˈuː fˈaɪv."},
+        {"The train leaves at 6:45 a.m. sharp.", "ðə tɹˈeɪn lˈiːvz ˈæt sˈɪks fˈɔːɹtiːfˈaɪv ˌeɪˈɛm ʃˈɑːɹp."},
+        {"The flat is at 12 Elm Rd., Apt. 4B.", "ðə flˈæt ˈɪz ˈæt twˈɛlv ˈɛlm ɹˈoʊd, əpˈɑːɹtmənt fˈɔːɹ bˈiː."},
+        {"Sen. Warren spoke on Sat. morning.", "sˈɛnətəɹ wˈɔːɹən spˈoʊk ˈɑːn sˈætəɹdiː mˈɔːɹnɪŋ."},
+        {"The shelf is 6 ft tall and holds 40 kg.", "ðə ʃˈɛlf ˈɪz sˈɪks fˈiːt tˈɔːl ˈænd hˈoʊldz fˈɔːɹtiː kˈɪləɡɹˌæmz."},
+        {"NEWS FLASH: the dam held.", "nˈuːz flˈæʃ: ðə dˈæm hˈɛld."},
+        {"Their flowcharts made troubleshooting easy.", "ðˈɛɹ flˈoʊʧˌɑːɹts mˈeɪd tɹˈʌbəlʃˌuːtɪŋ ˈiːziː."},
+        {"The proverbs were nothin' special.", "ðə pɹˈoʊvəɹbz wəɹ nˈʌθɪn spˈɛʃəl."},
+        {"She said 'hello' and left.", "ʃˈiː sˈɛd həlˈoʊ ˈænd lˈɛft."},
+        {"Rock 'n' roll never died.", "ɹˈɑːk ən ɹˈoʊl nˈɛvəɹ dˈaɪd."},
+        {"Let 'em in, ma'am.", "lˈɛt əm ɪn, mˈæm."},
+        {"A car sold Grade A beef.", "ə kˈɑːɹ sˈoʊld ɡɹˈeɪd ˈeɪ bˈiːf."},
+        // Names the lexicon lacks, sounded out rather than spelled.
+        {"Linus Torvalds answered Tolkien's readers.", "lˈaɪnəs tˈɔːɹvəldz ˈænsəɹd tˈɑːlkiːnz ɹˈiːdəɹz."},
+        {"Dijkstra and Kernighan wrote about Fortran.", "dˈɪʤkstɹə ˈænd kˈɜːɹnaɪən ɹˈoʊt əbˈaʊt fˈɔːɹtɹən."},
+        {"Our FORTRAN programs ran at NASA.", "ˈaʊəɹ fˈɔːɹtɹˌæn pɹˈoʊɡɹˌæmz ɹˈæn ˈæt nˈæsə."},  // six capitals: a word
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
+// Whatever the normalizer writes, the lexicon must hold: a word it lacks would be spelled.
+TEST(LuxTtsG2pGeneratedData, TheLexiconHoldsEveryWordTheNormalizerWrites) {
+    LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
+    const LuxTtsG2p g2p;
+    std::vector<std::string> abbreviations;
+    for (const auto& [regex, expansion] : LuxTtsEnglishNormalizer::abbreviations()) {
+        std::string pattern = regex.pattern();  // (?i)\bmrs\b
+        abbreviations.push_back(pattern.substr(6, pattern.size() - 8));
+    }
+    const std::vector<std::string> units = {"km", "m", "cm", "mm", "ft", "in.", "yd", "mi", "mph", "kg", "g", "mg",
+                                            "lb", "lbs", "oz", "mL", "L", "Hz", "kHz", "MHz", "GHz", "KB", "MB",
+                                            "GB", "TB", "kbps", "Mbps", "kW", "kWh", "ms", "hr", "hrs", "sec"};
+    std::set<std::string> missing;
+    for (const std::string& probe : normalizer_probes::englishNormalizerProbes(units, abbreviations)) {
+        for (const std::string& word : normalizer_probes::writtenWords(probe, LuxTtsEnglishNormalizer::normalize(probe)))
+            if (word.size() > 1 && !g2p.lookup(word)) missing.insert(word);
+    }
+    std::string list;
+    for (const auto& word : missing) list += " " + word;
+    EXPECT_TRUE(missing.empty()) << "missing:" << list;
 }
 
 TEST(LuxTtsG2pGeneratedData, TheLexiconHoldsTheApostropheForms) {

@@ -44,7 +44,7 @@ TEST(LuxTtsWordRules, RestressesLetterNames) {
 TEST(LuxTtsWordRules, AddsTheSEndingAfterTheLastSound) {
     const std::pair<const char*, const char*> cases[] = {
         {"bˈʌs", "bˈʌsɪz"}, {"ɹˈʌʒ", "ɹˈʌʒɪz"}, {"kˈæt", "kˈæts"}, {"ɡˈoʊ", "ɡˈoʊz"}, {"dˈɔɡ", "dˈɔɡz"},
-        {"bˈiː", "bˈiːz"}, {"", ""}};
+        {"bˈiː", "bˈiːz"}, {"ʧˈɜːɹʧ", "ʧˈɜːɹʧɪz"}, {"ʤˈʌʤ", "ʤˈʌʤɪz"}, {"", ""}};
     for (const auto& [pron, expected] : cases) EXPECT_EQ(LuxTtsG2p::suffixS(pron), expected) << pron;
     EXPECT_EQ(LuxTtsG2p::firstPhone("ˈˌæt"), U'æ');
     EXPECT_FALSE(LuxTtsG2p::firstPhone("ˈ"));
@@ -54,7 +54,9 @@ class LuxTtsOov : public testing::Test {
 protected:
     test_support::ml::TempDir dir;
     LuxTtsG2p g2p = testing_files::loadG2p(dir.path(),
-        "phone\tfˈoʊn\nbus\tbˈʌs\ndog\tdˈɔɡ\ncat\tkˈæt\n",
+        "phone\tfˈoʊn\nbus\tbˈʌs\ndog\tdˈɔɡ\ncat\tkˈæt\nstop\tstˈɑːp\nmake\tmˈeɪk\nhappy\thˈæpiː\n"
+        "wait\twˈeɪt\nchurch\tʧˈɜːɹʧ\nshake\tʃˈeɪk\nflow\tflˈoʊ\nchart\tʧˈɑːɹt\n"
+        "bar\tbˈɑːɹ\nbars\tbˈɑːɹz\nstool\tstˈuːl\ntool\ttˈuːl\nlog\tlˈɔːɡ\nin\tɪn\nkind\tkˈaɪnd\n",
         [] {
             auto aux = testing_files::emptyAux();
             aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"}};
@@ -69,12 +71,48 @@ TEST_F(LuxTtsOov, PronouncesPossessivesAndPluralsOfKnownWords) {
     EXPECT_EQ(g2p.oovPron("cats"), "kˈæts");
 }
 
+TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"stopped", "stˈɑːpt"},         // a doubled consonant
+        {"making", "mˈeɪkɪŋ"},          // a silent e
+        {"waited", "wˈeɪtəd"},
+        {"happier", "hˈæpiːəɹ"},        // y turned into i
+        {"churches", "ʧˈɜːɹʧɪz"},
+        {"kindness", "kˈaɪndnəs"},
+        {"reshake", "ɹiːʃˈeɪk"},        // a prefix
+        {"flowcharts", "flˈoʊʧˌɑːɹts"},  // two words, the second with its ending
+        {"barstool", "bˈɑːɹstˌuːl"},    // not the plural bars and tool
+        {"login", "lˈɔːɡɪn"},
+        {"phone'", "fˈoʊn"},              // a closing quote against the word
+        {"dog's'", "dˈɔɡz"},
+    };
+    for (const auto& [word, pronunciation] : cases) EXPECT_EQ(g2p.oovPron(word), pronunciation) << word;
+}
+
+TEST(LuxTtsWordRules, SoundsOutWordsByTheirLetters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"torvalds", "tˈɔːɹvəldz"},   {"tolkien", "tˈɑːlkiːn"},      {"pratchett", "pɹˈæʧət"},
+        {"herodotus", "həɹˈoʊdətəz"},  // a classical ending: the stress by the syllables' weight
+        {"heisenberg", "hˈaɪzənbəɹɡ"}, {"yoda", "jˈoʊdə"},           {"blake", "blˈeɪk"},  // a silent e
+        {"handey", "hˈændiː"},        {"quorvane", "kwˈɔːɹveɪn"},    {"blorptastic", "bləɹptˈæstɪk"},
+        {"knight", "nˈaɪt"},          {"rincewind", "ɹˈɪnsəwɪnd"},   {"scintilla", "sɪntˈɪlə"},
+    };
+    for (const auto& [word, pronunciation] : cases) EXPECT_EQ(LuxTtsG2p::letterToSound(word), pronunciation) << word;
+    for (const char* unsayable : {"dpkg", "ab", "na\u00efve", "Torvalds"})
+        EXPECT_FALSE(LuxTtsG2p::letterToSound(unsayable)) << unsayable;
+}
+
 TEST_F(LuxTtsOov, SpellsWordsItCannotBuild) {
     EXPECT_EQ(g2p.spellLetters("abc"), "ˌeɪbˌiːsˈiː");
     EXPECT_EQ(g2p.spellLetters("a-z"), "ˌeɪˈ");  // z has no name: its mark alone
     EXPECT_EQ(g2p.oovPron("AB"), "ˌeɪbˈiː");
     EXPECT_EQ(g2p.oovPron("C"), "sˈiː");
-    EXPECT_EQ(g2p.oovPron("cab"), "sˌiːˌeɪbˈiː");
+    // Without a stem it knows: sounded out, or spelled when it has no vowel.
+    EXPECT_EQ(g2p.oovPron("cab"), "kˈæb");
+    EXPECT_EQ(g2p.oovPron("Cabs"), "kˈæbz");
+    EXPECT_EQ(g2p.oovPron("bcs"), "bˌiːsˌiːˈɛs");
+    EXPECT_EQ(g2p.oovPron("Cab's"), "kˈæbz");  // the possessive of a word sounded out
+    EXPECT_EQ(g2p.oovPron("ABC's"), "ˌeɪbˌiːsˈiːz");
     EXPECT_EQ(g2p.oovPron("iPhone"), "ˈaɪ fˈoʊn");
 }
 

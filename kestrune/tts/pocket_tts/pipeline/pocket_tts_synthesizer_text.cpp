@@ -27,8 +27,15 @@ const std::set<std::string>& abbreviationsFor(PocketTtsLanguage language) {
         "m", "mm", "mme", "mmes", "mlle", "mlles", "mtre", "mtres", "dr", "drs", "pr", "prs", "me", "mes", "st", "ste", "sts",
         "stes", "etc", "cf", "ibid", "op", "cit", "ndlr", "nb", "p", "pp", "vol", "chap", "tome", "fig", "av", "bd", "bld",
         "rte", "no", "nos"};
-    return language == PocketTtsLanguage::french24L ? french : english;
+    static const std::set<std::string> spanish = {
+        "sr", "sra", "srta", "sres", "sras", "dr", "dra", "dres", "ud", "uds", "vd", "vds", "dña", "lic", "ing",
+        "arq", "prof", "profa", "avda", "av", "pza", "núm", "pág", "págs", "tel", "etc", "ej", "aprox", "dpto",
+        "cía", "vol", "cap", "art", "fig", "gral", "cnel", "sto", "sta", "pdte", "depto", "admón"};
+    if (language == PocketTtsLanguage::french24L) return french;
+    if (language == PocketTtsLanguage::spanish || language == PocketTtsLanguage::spanish24L) return spanish;
+    return english;
 }
+
 
 std::string trimHorizontal(std::string_view s) { return std::string(platform::unicode::trimmingSpacesAndTabs(s)); }
 
@@ -54,9 +61,44 @@ std::string joined(const std::vector<std::string>& words) {
     return out;
 }
 
+bool isLetter(std::string_view character) {
+    size_t position = 0;
+    return !character.empty() &&
+           platform::unicode::generalCategory(platform::unicode::decodeNext(character, position)) <=
+               platform::unicode::GeneralCategory::Lo;  // Lu, Ll, Lt, Lm, Lo
+}
+
+// Whether the next character that is no space or quote is a capital letter, or none follows.
+bool capitalFollows(const std::vector<std::string_view>& characters, size_t from) {
+    for (size_t k = from; k < characters.size(); ++k) {
+        const std::string_view c = characters[k];
+        if (c == " " || c == "\t" || c == "\"" || c == "'" || c == "\u201C" || c == "(") continue;
+        size_t position = 0;
+        return platform::unicode::isUppercaseLetter(platform::unicode::decodeNext(c, position));
+    }
+    return true;
+}
+
 bool isNumeric(std::string_view character) {
     size_t position = 0;
     return !character.empty() && platform::unicode::hasNumericType(platform::unicode::decodeNext(character, position));
+}
+
+// Words shortened before a number (No. 5, Fig. 3, pág. 12): no sentence ends after them when a
+// number follows.
+const std::set<std::string>& numberedAbbreviations() {
+    static const std::set<std::string> words = {"no", "nos", "fig", "figs", "vol", "vols", "apt", "ch", "pp", "p",
+                                                "art", "ste", "rm", "ext", "sec", "eq", "núm", "pág", "págs",
+                                                "cap", "tel", "nº"};
+    return words;
+}
+
+bool digitFollows(const std::vector<std::string_view>& characters, size_t from) {
+    for (size_t k = from; k < characters.size(); ++k) {
+        if (characters[k] == " " || characters[k] == "\t") continue;
+        return isNumeric(characters[k]);
+    }
+    return false;
 }
 
 // Steps 1-4: trimmed, plain quotes, French spaces and guillemets, one space per white-space run.
@@ -201,14 +243,20 @@ std::vector<std::string> PocketTtsSynthesizer::splitSentences(std::string_view t
             body.pop_back();  // the period
             auto words = wordsBetweenSpaces(body);
             std::string last = words.empty() ? body : words.back();
-            bool abbreviation = abbreviations.count(platform::unicode::lowercased(last)) > 0;
+            const std::string lowered = platform::unicode::lowercased(last);
+            bool abbreviation = abbreviations.count(lowered) > 0 ||
+                                (numberedAbbreviations().count(lowered) > 0 && digitFollows(characters, k + 1));
             bool initial = false;
             if (platform::unicode::graphemeCount(last) == 1) {
                 size_t position = 0;
                 initial = platform::unicode::isUppercaseLetter(platform::unicode::decodeNext(last, position));
             }
             bool decimal = k + 1 < characters.size() && isNumeric(characters[k + 1]);
-            if (!abbreviation && !initial && !decimal) end();
+            // A period inside a word (a.m, U.S, example.com) ends nothing; after a dotted word
+            // (a.m., e.g., U.S.) only a capital begins a new sentence.
+            bool inWord = k + 1 < characters.size() && isLetter(characters[k + 1]);
+            bool dotted = last.find('.') != std::string::npos && !capitalFollows(characters, k + 1);
+            if (!abbreviation && !initial && !decimal && !inWord && !dotted) end();
         }
     }
     end();

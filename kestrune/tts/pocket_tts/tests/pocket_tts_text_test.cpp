@@ -37,7 +37,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SentenceCase{"Mme. Dupont est l\u00E0.", L::english, {"Mme.", "Dupont est l\u00E0."}},
                       SentenceCase{"Wait! Really? Yes.", L::english, {"Wait!", "Really?", "Yes."}},
                       SentenceCase{"He said \"go.\" Then left", L::english, {"He said \"go.", "\" Then left"}},
-                      SentenceCase{"  ", L::english, {}}));
+                      SentenceCase{"  ", L::english, {}},
+                      // A dotted word ends a sentence only before a capital; a period inside a
+                      // word ends none; a word shortened before a number keeps it.
+                      SentenceCase{"We meet at 7 a.m. on Mondays. Come.", L::english,
+                                   {"We meet at 7 a.m. on Mondays.", "Come."}},
+                      SentenceCase{"The U.S. team won. I left at 9 p.m. Then I slept.", L::english,
+                                   {"The U.S. team won.", "I left at 9 p.m.", "Then I slept."}},
+                      SentenceCase{"See Fig. 3 at example.com, e.g. now. I said no. Then left.", L::english,
+                                   {"See Fig. 3 at example.com, e.g. now.", "I said no.", "Then left."}},
+                      // Spanish has abbreviations of its own.
+                      SentenceCase{"La Sra. Gil y el Dr. Paz viven en la Avda. Sol, núm. 5. Adiós.", L::spanish,
+                                   {"La Sra. Gil y el Dr. Paz viven en la Avda. Sol, núm. 5.", "Adiós."}},
+                      SentenceCase{"Ud. y el Ing. Ruiz, en el 44 a.C. y hoy.", L::spanish24L,
+                                   {"Ud. y el Ing. Ruiz, en el 44 a.C. y hoy."}}));
 
 TEST(PocketTtsText, ClausesKeepThousandsSeparators) {
     EXPECT_EQ(Synth::splitAtClauseBoundaries("1,000 people came, then left"),

@@ -90,8 +90,14 @@ std::string KokoroAneEnglishPhonemizer::normalizeApostrophes(std::string_view te
 }
 
 std::vector<std::string> KokoroAneEnglishPhonemizer::splitWords(std::string_view text) {
-    static const std::set<std::string, std::less<>> leadingApostropheWords = {"'cause", "'em", "'til",
-                                                                                "'tis", "'twas", "'twere"};
+    static const std::set<std::string, std::less<>> leadingApostropheWords = {
+        "'bout", "'cause", "'em", "'n", "'round", "'til", "'tis", "'twas", "'twere"};
+    // Words that end in their apostrophe: the dropped g (goin') and th', an', o', ol', 'n'.
+    static const std::set<std::string, std::less<>> trailingApostropheWords = {"'n", "an", "o", "ol", "th"};
+    const auto endsInApostrophe = [&](const std::string& word) {
+        const std::string lower = platform::unicode::lowercased(word);
+        return trailingApostropheWords.contains(lower) || (lower.size() >= 4 && lower.ends_with("in"));
+    };
     const auto chars = characters(text);
     std::vector<std::string> tokens;
     std::string current;
@@ -111,6 +117,9 @@ std::vector<std::string> KokoroAneEnglishPhonemizer::splitWords(std::string_view
         } else if (c == "'") {
             if (!current.empty() && i + 1 < chars.size() && isLetterOrNumber(chars[i + 1])) {
                 current += c;
+            } else if (!current.empty() && endsInApostrophe(current)) {
+                current += c;
+                flush();
             } else if (!current.empty()) {
                 flush();
                 tokens.push_back(c);
@@ -175,6 +184,9 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
     if (word.find('-') != std::string::npos)
         if (auto found = resolveHyphenatedCompound(word, fallback)) return found;
     if (auto found = resolvePossessive(word)) return found;
+    // A closing quote kept as a dropped g's apostrophe ('come in').
+    if (word.size() > 1 && word.back() == '\'')
+        if (auto found = resolveWord(word.substr(0, word.size() - 1), fallback)) return found;
     if (fallback == nullptr || key.empty()) return std::nullopt;
     std::optional<Tokens> answer;
     try {

@@ -1,5 +1,6 @@
 #include "kestrune/tts/kokoro_ane/g2p/spanish/spanish_g2p.hpp"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -120,9 +121,24 @@ bool SpanishG2P::isAcronym(std::string_view word) {
     static const StringSet vowelsAndY = {"a", "e", "i", "o", "u", "á", "é", "í", "ó", "ú", "ü", "y"};
     if (letters.size() == 1) return !vowelsAndY.contains(letters[0]);
     if (letters.size() < 2 || letters.size() > 5) return false;
-    for (const auto& letter : letters)
-        if (vowelsAndY.contains(letter)) return false;
-    return true;
+    // Three letters or fewer are read as a word only where Spanish could say them (ONU, IVA, OFF,
+    // and the roman numerals, left for the normalizer); spelled where their consonants cannot
+    // begin or end a syllable (IBM, CPU, ADN).
+    if (std::none_of(letters.begin(), letters.end(), [](const std::string& l) { return vowelsAndY.contains(l); }))
+        return true;
+    if (letters.size() > 3) return false;
+    static const StringSet roman = {"i", "v", "x", "l", "c", "d", "m"};
+    if (std::all_of(letters.begin(), letters.end(), [](const std::string& l) { return roman.contains(l); }))
+        return false;
+    static const StringSet onsets = {"pr", "br", "tr", "dr", "cr", "gr", "fr", "pl", "bl", "cl", "gl", "fl", "ch", "ll", "th"};
+    std::vector<std::string> runs(1);
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+        if (vowelsAndY.contains(letters[k])) runs.emplace_back();
+        else if (k == 0 || letters[k] != letters[k - 1]) runs.back() += letters[k];  // OFF is of
+    }
+    const std::size_t onset = characters(runs.front()).size();
+    if (onset > 2 || (onset == 2 && !onsets.contains(runs.front()))) return true;
+    return characters(runs.back()).size() > 1;
 }
 
 std::string SpanishG2P::spell(std::string_view word) {

@@ -85,6 +85,9 @@ TEST_F(KokoroAneEnglishPhonemizerTest, FailsWithoutAnyOutput) {
     EXPECT_EQ(KokoroAneEnglishPhonemizer::normalizeKey("Rock-n-Roll"), "rocknroll");
     EXPECT_EQ(KokoroAneEnglishPhonemizer::splitWords("dogs' it's -x"),
               (std::vector<std::string>{"dogs", "'", "it's", "-x"}));
+    // A dropped g and the elided words keep their apostrophe; a quote stays punctuation.
+    EXPECT_EQ(KokoroAneEnglishPhonemizer::splitWords("goin' th' rock 'n' roll, 'bout 'so' in'"),
+              (std::vector<std::string>{"goin'", "th'", "rock", "'n'", "roll", ",", "'bout", "'", "so", "'", "in", "'"}));
 }
 
 }  // namespace

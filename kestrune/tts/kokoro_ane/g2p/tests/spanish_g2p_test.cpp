@@ -89,6 +89,11 @@ TEST(SpanishG2PTest, TokensAndAcronyms) {
     const std::pair<const char*, bool> acronyms[] = {
         {"PP", true}, {"CD", true}, {"B", true}, {"ONU", false}, {"PSOE", false}, {"A", false},
         {"Y", false}, {"Pp", false}, {"BCDFGH", false}, {"ÑT", true}, {"ÇT", false},
+        // Short capitals with vowels, yet no Spanish syllable: spelled; those Spanish can say, the
+        // roman numerals and longer words stay words.
+        {"IBM", true}, {"CPU", true}, {"ADN", true}, {"DGT", true}, {"OTAN", false}, {"SIDA", false},
+        {"RENFE", false}, {"UNIX", false}, {"IVA", false}, {"OFF", false}, {"IF", false}, {"IV", false},
+        {"PRINT", false},
     };
     for (const auto& [word, spelled] : acronyms) EXPECT_EQ(SpanishG2P::isAcronym(word), spelled) << word;
     EXPECT_EQ(SpanishG2P::spell("CD"), "θˌedˈe");

@@ -1,0 +1,400 @@
+// The forms LuxTtsEnglishNormalizer reads before its number passes: telephone numbers, clock
+// times, money in any of its signs, degrees, units, ranges and signs; and the day and month
+// abbreviations and roman numerals that stand for words.
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
+#include "kestrune/tts/lux_tts/g2p/lux_tts_normalizer_text.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using platform::unicode::Regex;
+using N = LuxTtsEnglishNormalizer;
+using namespace lux_tts_normalizer_text;
+
+std::string rewrite(const Regex& regex, std::string_view text,
+                    const std::function<std::optional<std::string>(const Groups&)>& transform) {
+    return rewriteMatches(regex, text, transform, true);
+}
+
+std::string digitByDigit(std::string_view digits) {
+    static constexpr std::array<std::string_view, 10> names = {"oh",   "one", "two",   "three", "four",
+                                                               "five", "six", "seven", "eight", "nine"};
+    std::string out;
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9') continue;
+        if (!out.empty()) out += ' ';
+        out += names[static_cast<std::size_t>(digit - '0')];
+    }
+    return out;
+}
+
+std::string withoutCommas(std::string_view text) {
+    std::string out(text);
+    std::erase(out, ',');
+    return out;
+}
+
+// 1,250 -> 1250 when the commas group thousands; none for another use of the comma.
+std::optional<std::string> groupedDigits(std::string_view text) {
+    if (text.find(',') == std::string_view::npos) return std::string(text);
+    static const Regex grouping("^[0-9]{1,3}(,[0-9]{3})+$");
+    if (!grouping.firstMatch(text, 0, text.size())) return std::nullopt;
+    return withoutCommas(text);
+}
+
+struct Currency {
+    std::string_view sign, singular, plural, subunit, subunits;
+};
+
+constexpr std::array<Currency, 6> currencies = {{
+    {"$", "dollar", "dollars", "cent", "cents"},
+    {"£", "pound", "pounds", "penny", "pence"},
+    {"€", "euro", "euros", "cent", "cents"},
+    {"¥", "yen", "yen", "", ""},
+    {"₹", "rupee", "rupees", "paisa", "paise"},
+    {"¢", "cent", "cents", "", ""},
+}};
+
+const Currency* currency(std::string_view sign) {
+    for (const Currency& candidate : currencies)
+        if (candidate.sign == sign) return &candidate;
+    return nullptr;
+}
+
+// An amount in words with its unit: "two dollars, fifty cents"; none for an amount this reader
+// does not take (a third decimal place, a grouping that is no thousands grouping).
+std::optional<std::string> moneyWords(std::string_view amount, std::string_view scale, const Currency& unit) {
+    const auto dot = amount.find('.');
+    const auto whole = groupedDigits(amount.substr(0, dot));
+    if (!whole) return std::nullopt;
+    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : amount.substr(dot + 1);
+    if (!scale.empty()) {
+        // $3.5 million: the amount as a number, the scale, then the unit.
+        std::string number = whole->empty() ? "zero" : N::numberWords(*whole);
+        if (!fraction.empty()) number += " point " + digitByDigit(fraction);
+        return number + " " + std::string(scale) + " " + std::string(unit.plural);
+    }
+    if (fraction.size() > 2 || (unit.subunit.empty() && !fraction.empty())) return std::nullopt;
+    const int64_t units = whole->empty() ? 0 : integerValue(*whole).value_or(-1);
+    if (units < 0) return std::nullopt;
+    int64_t cents = 0;
+    if (!fraction.empty()) cents = integerValue(fraction).value_or(0) * (fraction.size() == 1 ? 10 : 1);
+    const std::string main = N::cardinalWords(units) + " " + std::string(units == 1 ? unit.singular : unit.plural);
+    const std::string sub = N::cardinalWords(cents) + " " + std::string(cents == 1 ? unit.subunit : unit.subunits);
+    if (units != 0 && cents != 0) return main + ", " + sub;
+    if (cents != 0) return sub;
+    return main;
+}
+
+struct Unit {
+    std::string_view written, singular, plural;
+};
+
+// Written after a number only; the short ones a word could be (in, m, g, l) only where a
+// number stands right before them.
+constexpr std::array<Unit, 38> units = {{
+    {"mm", "millimeter", "millimeters"}, {"cm", "centimeter", "centimeters"}, {"km", "kilometer", "kilometers"},
+    {"m", "meter", "meters"},            {"in.", "inch", "inches"},           {"ft", "foot", "feet"},
+    {"yd", "yard", "yards"},             {"mi", "mile", "miles"},             {"mph", "mile per hour", "miles per hour"},
+    {"km/h", "kilometer per hour", "kilometers per hour"}, {"kph", "kilometer per hour", "kilometers per hour"},
+    {"mg", "milligram", "milligrams"},   {"g", "gram", "grams"},              {"kg", "kilogram", "kilograms"},
+    {"lb", "pound", "pounds"},           {"lbs", "pound", "pounds"},          {"oz", "ounce", "ounces"},
+    {"ml", "milliliter", "milliliters"}, {"mL", "milliliter", "milliliters"}, {"L", "liter", "liters"},
+    {"Hz", "hertz", "hertz"},            {"kHz", "kilohertz", "kilohertz"},   {"MHz", "megahertz", "megahertz"},
+    {"GHz", "gigahertz", "gigahertz"},   {"KB", "kilobyte", "kilobytes"},     {"kB", "kilobyte", "kilobytes"},
+    {"MB", "megabyte", "megabytes"},     {"GB", "gigabyte", "gigabytes"},     {"TB", "terabyte", "terabytes"},
+    {"kbps", "kilobit per second", "kilobits per second"}, {"Mbps", "megabit per second", "megabits per second"},
+    {"Gbps", "gigabit per second", "gigabits per second"}, {"kW", "kilowatt", "kilowatts"},
+    {"kWh", "kilowatt hour", "kilowatt hours"}, {"ms", "millisecond", "milliseconds"},
+    {"hr", "hour", "hours"},             {"hrs", "hour", "hours"},           {"sec", "second", "seconds"},
+}};
+
+// A number that is no year: "1,250.5" is "one thousand, two hundred fifty point five".
+std::optional<std::string> quantityWords(std::string_view number) {
+    const auto dot = number.find('.');
+    const auto whole = groupedDigits(number.substr(0, dot));
+    if (!whole || whole->empty()) return std::nullopt;
+    std::string words = N::numberWords(*whole);
+    if (dot != std::string_view::npos) words += " point " + digitByDigit(number.substr(dot + 1));
+    return words;
+}
+
+bool isOne(std::string_view number) { return number == "1"; }
+
+const std::array<std::pair<std::string_view, std::string_view>, 10>& dayNames() {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> days = {{
+        {"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"}, {"Thu", "Thursday"},
+        {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"}, {"Sat", "Saturday"}, {"Sun", "Sunday"}}};
+    return days;
+}
+
+const std::array<std::pair<std::string_view, std::string_view>, 13>& monthNames() {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 13> months = {{
+        {"Jan", "January"}, {"Feb", "February"}, {"Mar", "March"}, {"Apr", "April"}, {"Jun", "June"},
+        {"Jul", "July"}, {"Aug", "August"}, {"Sep", "September"}, {"Sept", "September"}, {"Oct", "October"},
+        {"Nov", "November"}, {"Dec", "December"}, {"May", "May"}}};
+    return months;
+}
+
+template <std::size_t Size>
+std::optional<std::string_view> lookup(const std::array<std::pair<std::string_view, std::string_view>, Size>& table,
+                                       std::string_view key) {
+    for (const auto& [abbreviation, name] : table)
+        if (abbreviation == key) return name;
+    return std::nullopt;
+}
+
+// The value of a roman numeral in its usual form (XIV, not XIIII), or none.
+std::optional<int> romanValue(std::string_view numeral) {
+    static const Regex canonical("^M{0,3}(CM|CD|D?C{0,3})(XC|XL|L?X{0,3})(IX|IV|V?I{0,3})$");
+    if (numeral.empty() || !canonical.firstMatch(numeral, 0, numeral.size())) return std::nullopt;
+    int value = 0;
+    int previous = 0;
+    for (auto it = numeral.rbegin(); it != numeral.rend(); ++it) {
+        const int letter = *it == 'I' ? 1 : *it == 'V' ? 5 : *it == 'X' ? 10 : *it == 'L' ? 50 : *it == 'C' ? 100
+                           : *it == 'D' ? 500 : 1000;
+        value += letter < previous ? -letter : letter;
+        previous = std::max(previous, letter);
+    }
+    return value;
+}
+
+bool isKeyword(std::string_view word) {
+    static constexpr std::string_view keywords[] = {
+        "Act",    "Appendix", "Article", "Book",  "Bowl",    "Canto", "Chapter", "Class", "Division", "Episode",
+        "Game",   "Grade",    "Level",   "Mark",  "Part",    "Phase", "Psalm",   "Round", "Scene",    "Section",
+        "Series", "Stage",    "Tier",    "Title", "Type",    "Unit",  "Volume",  "War"};
+    for (const std::string_view keyword : keywords)
+        if (word == keyword) return true;
+    return false;
+}
+
+// Names that kings, queens and popes carry with a numeral.
+bool isRegnalName(std::string_view word) {
+    static constexpr std::string_view names[] = {
+        "Alexander", "Alfonso",  "Anne",     "Benedict",  "Boniface", "Carlos",    "Catherine", "Charles",
+        "Christian", "Clement",  "Constantine", "David",  "Edmund",   "Edward",    "Elizabeth", "Ferdinand",
+        "Francis",   "Frederick", "George",  "Gregory",   "Gustav",   "Haakon",    "Harald",    "Henry",
+        "Innocent",  "Ivan",     "James",    "John",      "Joseph",   "Juan",      "Leo",       "Leopold",
+        "Louis",     "Ludwig",   "Mary",      "Napoleon", "Nicholas",  "Olaf",      "Otto",
+        "Paul",      "Peter",    "Philip",   "Pius",      "Ptolemy",  "Ramses",    "Richard",   "Robert",
+        "Rudolf",    "Stephen",  "Urban",    "Victoria",  "Wilhelm",  "William"};
+    for (const std::string_view name : names)
+        if (word == name) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string LuxTtsEnglishNormalizer::numberWords(std::string_view digits) {
+    const auto value = integerValue(digits);
+    if (!value) return digitByDigit(digits);
+    return cardinalWords(*value);
+}
+
+std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
+    // Telephone numbers, digit by digit in their groups: 555-0134, (617) 555-0123, +1 617 555 0123.
+    static const Regex telephone(
+        R"((?<![0-9A-Za-z.,/:-])((?:\+[0-9]{1,3}[ .-]?|1[ .-])?(?:(?:\([0-9]{3}\)[ ]?|[0-9]{3}[ .-])[0-9]{3}[ .-]|[0-9]{3}[.-])[0-9]{4})(?![0-9]|[.,:/-][0-9]))");
+    // International numbers: a plus, the country code and three to five groups.
+    static const Regex international(R"((?<![0-9A-Za-z])(\+[0-9]{1,3}(?:[ .-][0-9]{1,4}){2,5})(?![0-9]|[.,:/-][0-9]))");
+    const auto groupsOfDigits = [](const Groups& g) -> std::optional<std::string> {
+        std::string spoken = g[1].starts_with('+') ? "plus " : "";
+        std::string group;
+        auto flush = [&] {
+            if (group.empty()) return;
+            spoken += (spoken.empty() || spoken == "plus " ? "" : ", ") + digitByDigit(group);
+            group.clear();
+        };
+        for (const char c : g[1]) {
+            if (c >= '0' && c <= '9') group += c;
+            else flush();
+        }
+        flush();
+        return spoken;
+    };
+    std::string out = rewrite(telephone, rewrite(international, text, groupsOfDigits), groupsOfDigits);
+
+    // Clock times: 9:05 is "nine oh five", 11:00 "eleven o'clock", 23:02:07 adds its seconds.
+    static const Regex clock(R"((?<![0-9:.,])([01]?[0-9]|2[0-3]):([0-5][0-9])(?::([0-5][0-9]))?(?![0-9]|[:.,][0-9])(\s*[AaPp]\.?[Mm]\.?(?![A-Za-z]))?)");
+    out = rewrite(clock, out, [](const Groups& g) -> std::optional<std::string> {
+        const int64_t hour = integerValue(g[1]).value_or(0);
+        const int64_t minutes = integerValue(g[2]).value_or(0);
+        const bool meridiem = !g[4].empty();
+        std::string spoken = cardinalWords(hour);
+        if (minutes == 0 && hour >= 13) spoken += " hundred";
+        else if (minutes == 0 && !meridiem && g[3].empty()) spoken += " o'clock";
+        else if (minutes > 0 && minutes < 10) spoken += " oh " + cardinalWords(minutes);
+        else if (minutes >= 10) spoken += " " + cardinalWords(minutes);
+        if (!g[3].empty()) {
+            const int64_t seconds = integerValue(g[3]).value_or(0);
+            spoken += " and " + cardinalWords(seconds) + (seconds == 1 ? " second" : " seconds");
+        }
+        if (meridiem) {
+            const bool afternoon = g[4].find_first_of("Pp") != std::string_view::npos;
+            spoken += afternoon ? " p.m." : " a.m.";
+        }
+        return spoken;
+    });
+
+    // Money: a sign before the amount, a scale word after it ($3.5 million), or the sign after
+    // the amount (15 €).
+    static const Regex signBefore(
+        R"((?<![0-9])([$£€¥₹])[ ]?([0-9][0-9,]*(?:\.[0-9]+)?|\.[0-9]+)(?:[ ]?(thousand|million|billion|trillion|[kKMB])\b)?(?![0-9]))");
+    out = rewrite(signBefore, out, [](const Groups& g) -> std::optional<std::string> {
+        const Currency* unit = currency(g[1]);
+        std::string_view scale = g[3];
+        if (scale == "k" || scale == "K") scale = "thousand";
+        else if (scale == "M") scale = "million";
+        else if (scale == "B") scale = "billion";
+        return moneyWords(g[2], scale, *unit);
+    });
+    static const Regex signAfter(R"((?<![0-9.,])([0-9][0-9,]*(?:\.[0-9]{1,2})?)[ ]?([€¢]))");
+    out = rewrite(signAfter, out, [](const Groups& g) -> std::optional<std::string> {
+        return moneyWords(g[1], {}, *currency(g[2]));
+    });
+
+    // Degrees, with the scale when it is written: 97°F, 100 °C, 90°.
+    static const Regex degrees(R"((?<![0-9.,])(-|−)?([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?°[ ]?([CF](?![A-Za-z]))?)");
+    out = rewrite(degrees, out, [](const Groups& g) -> std::optional<std::string> {
+        const auto number = quantityWords(g[2]);
+        if (!number) return std::nullopt;
+        std::string spoken = (g[1].empty() ? "" : "minus ") + *number + (isOne(g[2]) ? " degree" : " degrees");
+        if (g[3] == "C") spoken += " Celsius";
+        if (g[3] == "F") spoken += " Fahrenheit";
+        return spoken;
+    });
+
+    static const Regex percent(R"((?<![0-9.,])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?%)");
+    out = rewrite(percent, out, [](const Groups& g) -> std::optional<std::string> {
+        const auto number = quantityWords(g[1]);
+        if (!number) return std::nullopt;
+        return *number + " percent";
+    });
+
+    // A date written year first: 2024-05-17 is "May seventeenth, twenty twenty-four".
+    static const Regex isoDate(R"((?<![0-9.,:/-])([12][0-9]{3})-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])(?![0-9]|[-:/][0-9]))");
+    out = rewrite(isoDate, out, [](const Groups& g) -> std::optional<std::string> {
+        static constexpr std::array<std::string_view, 12> months = {"January", "February", "March",     "April",
+                                                                    "May",     "June",     "July",      "August",
+                                                                    "September", "October", "November", "December"};
+        const auto month = static_cast<std::size_t>(integerValue(g[2]).value_or(1) - 1);
+        return std::string(months[month]) + " " + ordinalize(cardinalWords(integerValue(g[3]).value_or(1))) + ", " +
+               std::string(g[1]);
+    });
+
+    // A range between two numbers: 9–5 is "nine to five"; a hyphen only where no third number
+    // follows (2024-01-05 is a date).
+    static const Regex range(
+        R"((?<![0-9.,:/-])([0-9](?:[0-9,.]*[0-9])?)(?:[ ]?[–—][ ]?|-(?![0-9]+-))([0-9](?:[0-9,.]*[0-9])?)(?![0-9]|[-–/:][0-9]))");
+    out = rewrite(range, out, [](const Groups& g) -> std::optional<std::string> {
+        return std::string(g[1]) + " to " + std::string(g[2]);
+    });
+
+    // A minus sign before a number, not a hyphen inside a word.
+    static const Regex negative(R"((?<![\p{L}\p{N}.,-])(-|−)(?=[0-9]))");
+    out = rewrite(negative, out, [](const Groups&) -> std::optional<std::string> { return "minus"; });
+
+    // Signs read as words.
+    static const Regex numberSign(R"(#(?=[0-9]))");
+    out = rewrite(numberSign, out, [](const Groups&) -> std::optional<std::string> { return "number"; });
+    // Signs read as words where they stand alone or in pairs (C++), not in rules of signs (===)
+    // nor in code (&&, ==, an entity &amp;).
+    static const Regex signs(R"((?<![&=+<>!])(&(?![&#]|[a-z]+;)|\+\+?|=)(?![&=+])|(?<=[\p{L}\p{N}])@(?=[\p{L}\p{N}]))");
+    out = rewrite(signs, out, [](const Groups& g) -> std::optional<std::string> {
+        if (g[0] == "&") return "and";
+        if (g[0] == "+") return "plus";
+        if (g[0] == "++") return "plus plus";
+        if (g[0] == "=") return "equals";
+        return "at";
+    });
+    static const Regex thousands(R"((?<![0-9.,])([0-9]{1,3}(?:,[0-9]{3})+)(?:\.([0-9]+))?(?![0-9]|,[0-9]))");
+    return rewrite(thousands, out, [](const Groups& g) -> std::optional<std::string> {
+        std::string words = numberWords(withoutCommas(g[1]));
+        if (!g[2].empty()) words += " point " + digitByDigit(g[2]);
+        return words;
+    });
+}
+
+std::string LuxTtsEnglishNormalizer::spellUnits(std::string_view text) {
+    // Units after a number: 5 km, 2.5 kg, 10MB.
+    // Units after a number: 5 km, 2.5 kg, 10MB. A period after the unit stays only where it
+    // ends the sentence.
+    static const Regex unit(
+        R"((?<![0-9.,A-Za-z])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(km/h|[A-Za-z]{1,4})(\.)?(?![A-Za-z0-9])(?=(\s*$|\s+\p{Lu})?))");
+    return rewrite(unit, text, [](const Groups& g) -> std::optional<std::string> {
+        const std::string written = std::string(g[2]) + (g[3].empty() || g[2] != "in" ? "" : ".");
+        for (const Unit& candidate : units) {
+            if (written != candidate.written) continue;
+            const auto number = quantityWords(g[1]);
+            if (!number) return std::nullopt;
+            const bool endsSentence = !g[3].empty() && g[4].data() != nullptr;
+            return *number + " " + std::string(isOne(g[1]) ? candidate.singular : candidate.plural) +
+                   (endsSentence ? "." : "");
+        }
+        return std::nullopt;
+    });
+}
+
+std::string LuxTtsEnglishNormalizer::expandCalendarAbbreviations(std::string_view text) {
+    // A range of two days or two months: Mon–Fri, Jan–Mar.
+    static const Regex dayRange(R"(\b([A-Z][a-z]{2,4})\.?[ ]?[–—-][ ]?([A-Z][a-z]{2,4})\b\.?)");
+    std::string out = rewrite(dayRange, text, [](const Groups& g) -> std::optional<std::string> {
+        auto from = lookup(dayNames(), g[1]);
+        auto to = lookup(dayNames(), g[2]);
+        if (!from || !to) {
+            from = lookup(monthNames(), g[1]);
+            to = lookup(monthNames(), g[2]);
+        }
+        if (!from || !to) return std::nullopt;
+        return std::string(*from) + " to " + std::string(*to);
+    });
+    // A month before a day's number: Jan 5, Sept. 21.
+    static const Regex month(R"(\b([A-Z][a-z]{2,3})(\.)?[ ](?=[0-9]))");
+    out = rewrite(month, out, [](const Groups& g) -> std::optional<std::string> {
+        if (g[1] == "May") return std::nullopt;
+        const auto name = lookup(monthNames(), g[1]);
+        if (!name) return std::nullopt;
+        return std::string(*name);
+    });
+    // A day: those no word spells (Mon, Tue, Thu, Fri) with or without a period; Wed, Sat and Sun
+    // with one, before a word in lower case, a number, a comma or a month.
+    static const Regex day(
+        R"(\b([A-Z][a-z]{2,4})(\.)?(?![A-Za-z])(?=([ ]*[,;]|[ ]+[a-z0-9]|[ ]+(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec))?))");
+    return rewrite(day, out, [](const Groups& g) -> std::optional<std::string> {
+        const auto name = lookup(dayNames(), g[1]);
+        if (!name) return std::nullopt;
+        const bool wordOfItsOwn = g[1] == "Wed" || g[1] == "Sat" || g[1] == "Sun";
+        if (wordOfItsOwn && (g[2].empty() || g[3].empty())) return std::nullopt;
+        return std::string(*name);
+    });
+}
+
+std::string LuxTtsEnglishNormalizer::readRomanNumerals(std::string_view text) {
+    // A capitalised word and a numeral: Henry VIII is "Henry the eighth", World War II "World War
+    // two", Apollo XI "Apollo eleven". Single letters (Malcolm X, Plan C) only after the names and
+    // words that take numerals, and L, C, D and M (the Beatles CD) only after those words.
+    static const Regex named(R"(\b(\p{L}\p{Ll}+)[ ]+([IVXLCDM]+)\b(?!['’.]?\p{L}))");
+    return rewrite(named, text, [](const Groups& g) -> std::optional<std::string> {
+        const std::string_view word = g[1];
+        const std::string_view numeral = g[2];
+        const auto value = romanValue(numeral);
+        if (!value) return std::nullopt;
+        // The numbered words spelled before (volume, chapter) count in lower case too.
+        std::string capitalised(word);
+        if (capitalised[0] >= 'a' && capitalised[0] <= 'z') capitalised[0] = static_cast<char>(capitalised[0] - 'a' + 'A');
+        const bool keyword = isKeyword(capitalised);
+        if (!keyword && capitalised != word) return std::nullopt;
+        const bool regnal = isRegnalName(word);
+        if (!keyword && numeral.find_first_of("LCDM") != std::string_view::npos) return std::nullopt;
+        if (numeral.size() == 1 && !keyword && !regnal) return std::nullopt;
+        if (regnal) return std::string(word) + " the " + ordinalize(cardinalWords(*value));
+        return std::string(word) + " " + cardinalWords(*value);
+    });
+}
+
+}  // namespace kestrune::tts
