@@ -9,8 +9,9 @@
 namespace kestrune::asr {
 
 SlidingWindowAsrConfig SlidingWindowAsrConfig::custom(double chunkDuration, double confirmationThreshold) {
-    return {chunkDuration, std::min(chunkDuration * 0.5, 1.0), 2.0, 2.0, 10.0, confirmationThreshold, std::nullopt,
-            std::nullopt};
+    return {.chunkSeconds = chunkDuration,
+            .hypothesisChunkSeconds = std::min(chunkDuration * 0.5, 1.0),
+            .confirmationThreshold = confirmationThreshold};
 }
 
 std::int64_t SlidingWindowAsrConfig::sampleCount(double seconds) {
