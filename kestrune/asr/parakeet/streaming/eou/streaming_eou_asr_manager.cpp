@@ -15,6 +15,7 @@
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/sample_count.hpp"
 
 namespace kestrune::asr {
 
@@ -130,7 +131,7 @@ void StreamingEouAsrManager::injectSilence(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0 || seconds * 16000.0 > double(std::numeric_limits<std::int32_t>::max()))
         throw ASRError::processingFailed("Invalid silence duration");
     const Lock lock(lock_);
-    audioBuffer_.resize(audioBuffer_.size() + std::size_t(seconds * 16000.0), 0.0f);
+    audioBuffer_.resize(audioBuffer_.size() + std::size_t(platform::sampleCount(seconds, 16000)), 0.0f);
 }
 
 std::string StreamingEouAsrManager::process(const platform::audio::PcmBuffer& buffer) {
