@@ -38,16 +38,10 @@ public:
         osmilune::TranscriptionCallback callback = [shouldContinue](const osmilune::TranscriptionProgress&) {
             return shouldContinue ? shouldContinue() : std::optional<bool>();
         };
-        // This engine serves one call at a time, so the chunks it reports are this call's.
-        WhisperEngine::RangeTranscription transcription;
-        engine_->setChunkFailureCallback([&transcription](const osmilune::Osmilune::ChunkFailure& failure) {
-            transcription.dropped.push_back({failure.startSample, failure.sampleCount, describe(failure.error)});
-        });
-        struct Unset {
-            osmilune::Osmilune& engine;
-            ~Unset() { engine.setChunkFailureCallback({}); }
-        } unset{*engine_};
-        transcription.results = engine_->transcribe(audio, options, callback, {}, std::move(stop));
+        auto done = engine_->transcribeArray(audio, 0, options, callback, {}, std::move(stop));
+        WhisperEngine::RangeTranscription transcription{std::move(done.results), {}};
+        for (const auto& chunk : done.leftOut)
+            transcription.dropped.push_back({chunk.startSample, chunk.sampleCount, describe(chunk.error)});
         return transcription;
     }
 
