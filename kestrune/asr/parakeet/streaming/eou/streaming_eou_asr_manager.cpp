@@ -172,7 +172,8 @@ void StreamingEouAsrManager::processChunkAndDecode(const std::vector<float>& chu
     const auto mel = melProcessor_->computeFlat(chunk, 0.0f);
     MultiArray features({1, 128, mel.numFrames}, MultiArrayDataType::Float32);
     std::copy(mel.mel.begin(), mel.mel.begin() + 128 * mel.numFrames, features.data<float>());
-    if (debugFeatures_) stream_.debugFeatureBuffer.insert(stream_.debugFeatureBuffer.end(), mel.mel.begin(), mel.mel.end());
+    auto& debugFeatures = stream_.debugFeatureBuffer;
+    if (debugFeatures_) debugFeatures.insert(debugFeatures.end(), mel.mel.begin(), mel.mel.end());
     const platform::ml::DictionaryFeatureProvider input{{"audio_signal", features},
                                                         {"audio_length", int32Scalar(mel.melLength)},
                                                         {"pre_cache", caches.preCache},
