@@ -1,5 +1,7 @@
 #include "app/app/startup_repairs.hpp"
 
+#include "app/library/library.hpp"
+
 #include <algorithm>
 #include <string_view>
 
@@ -22,8 +24,8 @@ constexpr Setting settings[] = {
     {"MicMute.enabled", "the microphone mute"},
     {"QVNShowInDock", "Show in Taskbar"},
     {"QVNRecordingIndicator", "the recording indicator"},
-    {"QVNRecordingsFolder", "the recordings folder"},
-    {"QVNRawRetentionDays", "how long uncompressed tracks are kept"},
+    {library::Library::recordingsFolderKey, "the recordings folder"},
+    {library::Library::retentionDaysKey, "how long uncompressed tracks are kept"},
     {"QVNDefaultEngine", "the transcription engine"},
     {"QVNTranscriptionLanguages", "the transcription languages"},
     {"QVNWhisperLanguage", "the transcription languages"},

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/postprocess/export_log.hpp"
+#include "platform/base/sample_count.hpp"
 
 namespace quorvane::postprocess {
 
@@ -77,9 +78,8 @@ std::vector<ExportPlan::Placement> place(const std::vector<Listed>& files, std::
 }  // namespace
 
 std::int64_t ExportPlan::frames(double seconds) {
-    if (!(seconds > 0)) return 0;  // negative, zero and NaN
-    const double value = std::round(seconds * sampleRate);
-    return value < static_cast<double>(largestFrames) ? static_cast<std::int64_t>(value) : largestFrames;
+    return std::clamp<std::int64_t>(platform::sampleCount(seconds, sampleRate, platform::SampleRounding::nearest), 0,
+                                    largestFrames);
 }
 
 ExportPlan ExportPlan::make(const storage::RecordingMeta& meta, const FileDuration& fileDuration) {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/transcription_error.hpp"
+#include "platform/base/sample_count.hpp"
 #include "platform/ml/finite_values.hpp"
 
 namespace quorvane::transcription {
@@ -29,13 +29,10 @@ MultiArray output(const platform::ml::FeatureProvider& outputs, const char* name
     return *array;
 }
 
+// A duration that is no number of seconds is the caller's mistake, not a length.
 std::int64_t sampleCount(double seconds) {
-    const double samples = std::trunc(seconds * SileroVAD::sampleRate);
-    // 2^63 itself is the first double past the range.
-    if (!std::isfinite(samples) || samples < -0x1p63 || samples >= 0x1p63) {
-        throw std::invalid_argument("voice activity duration out of range");
-    }
-    return static_cast<std::int64_t>(samples);
+    if (!std::isfinite(seconds)) throw std::invalid_argument("voice activity duration out of range");
+    return platform::sampleCount(seconds, SileroVAD::sampleRate);
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ public:
     std::vector<float> probabilities(std::span<const float> samples, std::stop_token stop = {}) const;
 
     // Sorted, non-overlapping ranges within [0, totalSamples]. `totalSamples`
-    // is the length of the track the probabilities came from. Durations whose
-    // sample counts are not finite 64-bit numbers are refused with
+    // is the length of the track the probabilities came from. Durations count
+    // whole samples; one that is not finite is refused with
     // std::invalid_argument.
     static std::vector<SpeechRange> speechRanges(std::span<const float> probabilities, std::int64_t totalSamples,
                                                  const Options& options);

@@ -2,24 +2,16 @@
 
 #include "app/postprocess/cancellation_error.hpp"
 #include "platform/base/error_description.hpp"
+#include "platform/base/number_description.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace quorvane::transcription {
 namespace {
 
-// "m:ss", or "h:mm:ss" from an hour on, of whole seconds on the track.
-std::string clockText(double seconds) {
-    const auto whole = static_cast<long long>(std::max(0.0, std::floor(seconds)));
-    char text[32];
-    if (whole >= 3600) {
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
-    }
-    return text;
-}
+// The whole seconds reached on the track: a place is named by the second it falls in.
+double wholeSeconds(double seconds) { return std::max(0.0, std::floor(seconds)); }
 
 }  // namespace
 
@@ -32,7 +24,8 @@ std::string UntranscribedSpeechError::placesText() const {
     std::string text;
     for (const auto& range : ranges) {
         if (!text.empty()) text += " and ";
-        text += "from " + clockText(range.start) + " to " + clockText(range.end);
+        text += "from " + platform::durationText(wholeSeconds(range.start)) + " to " +
+                platform::durationText(wholeSeconds(range.end));
     }
     return text;
 }

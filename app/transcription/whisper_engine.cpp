@@ -8,7 +8,6 @@
 #include "app/transcription/silero_vad.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/transcription_log.hpp"
-#include "osmilune/core/constants.hpp"
 #include "osmilune/core/osmilune.hpp"
 
 namespace quorvane::transcription {
@@ -39,16 +38,10 @@ public:
         osmilune::TranscriptionCallback callback = [shouldContinue](const osmilune::TranscriptionProgress&) {
             return shouldContinue ? shouldContinue() : std::optional<bool>();
         };
-        // This engine serves one call at a time, so the chunks it reports are this call's.
-        WhisperEngine::RangeTranscription transcription;
-        engine_->setChunkFailureCallback([&transcription](const osmilune::Osmilune::ChunkFailure& failure) {
-            transcription.dropped.push_back({failure.startSample, failure.sampleCount, describe(failure.error)});
-        });
-        struct Unset {
-            osmilune::Osmilune& engine;
-            ~Unset() { engine.setChunkFailureCallback({}); }
-        } unset{*engine_};
-        transcription.results = engine_->transcribe(audio, options, callback, {}, std::move(stop));
+        auto done = engine_->transcribeArray(audio, 0, options, callback, {}, std::move(stop));
+        WhisperEngine::RangeTranscription transcription{std::move(done.results), {}};
+        for (const auto& chunk : done.leftOut)
+            transcription.dropped.push_back({chunk.startSample, chunk.sampleCount, describe(chunk.error)});
         return transcription;
     }
 
@@ -116,33 +109,13 @@ float WhisperEngine::vadThreshold(const platform::Preferences& preferences) {
 }
 
 osmilune::DecodingOptions WhisperEngine::decodingOptions(const std::string& language) {
+    // Everything else stays at the engine's defaults: greedy first, five fallbacks, the full
+    // token context, the usual thresholds, the language given rather than detected.
     osmilune::DecodingOptions values;
-    values.verbose = false;
-    values.task = osmilune::DecodingTask::transcribe;
     values.language = language;
-    values.temperature = 0.0f;
-    values.temperatureIncrementOnFallback = 0.2f;
-    values.temperatureFallbackCount = 5;
-    values.sampleLength = osmilune::Constants::maxTokenContext;
-    values.topK = 5;
-    values.usePrefillPrompt = true;
-    values.skipSpecialTokens = false;
-    values.withoutTimestamps = false;
     values.wordTimestamps = true;
-    values.maxInitialTimestamp = std::nullopt;
-    values.maxWindowSeek = std::nullopt;
-    values.clipTimestamps = {};
-    values.windowClipTime = 1.0f;
-    values.promptTokens = std::nullopt;
-    values.prefixTokens = std::nullopt;
-    values.suppressBlank = false;
-    values.compressionRatioThreshold = 2.4f;
-    values.logProbThreshold = -1.0f;
-    values.firstTokenLogProbThreshold = -1.5f;
-    values.noSpeechThreshold = 0.6f;
     values.chunkingStrategy = osmilune::ChunkingStrategy::vad;
-    // detectLanguage false; no suppressed tokens; the engine's default worker count.
-    return osmilune::DecodingOptions::make({.values = values, .detectLanguage = false});
+    return osmilune::DecodingOptions::make({.values = values});
 }
 
 std::string WhisperEngine::cleanedText(std::string_view text) {

@@ -4,14 +4,14 @@
 #include <limits>
 
 #include "kestrune/vad/vad_manager.hpp"
+#include "platform/base/sample_count.hpp"
 
 namespace kestrune {
 namespace {
 
 constexpr double rate = double(VadManager::sampleRate);
 
-// Seconds to samples, truncated toward zero.
-std::int64_t samplesOf(double seconds) { return std::int64_t(seconds * rate); }
+std::int64_t samplesOf(double seconds) { return platform::sampleCount(seconds, rate); }
 
 struct CandidateSilence {
     std::int64_t start;

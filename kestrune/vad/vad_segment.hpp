@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/base/sample_count.hpp"
+
 namespace kestrune {
 
 struct VadSegment {
@@ -10,8 +12,8 @@ struct VadSegment {
     double endTime = 0;
 
     double duration() const { return endTime - startTime; }
-    std::int64_t startSample(double sampleRate = 16000) const { return std::int64_t(startTime * sampleRate); }
-    std::int64_t endSample(double sampleRate = 16000) const { return std::int64_t(endTime * sampleRate); }
+    std::int64_t startSample(double sampleRate = 16000) const { return platform::sampleCount(startTime, sampleRate); }
+    std::int64_t endSample(double sampleRate = 16000) const { return platform::sampleCount(endTime, sampleRate); }
     // From the two truncated positions, not from the truncated duration.
     std::int64_t sampleCount(double sampleRate = 16000) const { return endSample(sampleRate) - startSample(sampleRate); }
 

@@ -1,7 +1,6 @@
 #include "osmilune/core/decoding_options.hpp"
 
-#include <cmath>
-#include <limits>
+#include "platform/base/sample_count.hpp"
 
 namespace osmilune {
 
@@ -45,27 +44,14 @@ DecodingOptions DecodingOptions::make(const Arguments& arguments) {
     return options;
 }
 
-namespace {
-
-// Seconds x 16000 in 32-bit float, halves away from zero. Times that are not finite or
-// fall outside the 64-bit range are clamped first (NaN counts as 0).
-std::int64_t samplePosition(float seconds) {
-    const float product = seconds * 16000.0f;
-    constexpr float limit = 9223372036854775808.0f;  // 2^63
-    if (std::isnan(product)) return 0;
-    if (product >= limit) return std::numeric_limits<std::int64_t>::max();
-    if (product <= -limit) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(std::round(product));
-}
-
-}  // namespace
-
 std::vector<std::pair<std::int64_t, std::int64_t>> DecodingOptions::prepareSeekClips(std::int64_t contentFrames) const {
     std::vector<std::int64_t> points;
     if (clipTimestamps.empty()) {
         points.push_back(0);
     } else {
-        for (float seconds : clipTimestamps) points.push_back(samplePosition(seconds));
+        // In single precision, as the clip times are.
+        for (float seconds : clipTimestamps)
+            points.push_back(platform::sampleCount(seconds, 16000.0f, platform::SampleRounding::nearest));
     }
     if (points.size() % 2 == 1) points.push_back(contentFrames);
     std::vector<std::pair<std::int64_t, std::int64_t>> clips;

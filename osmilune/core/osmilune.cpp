@@ -289,16 +289,6 @@ void Osmilune::setTranscriptionStateCallback(TranscriptionStateCallback callback
     transcriptionStateCallback_ = std::move(callback);
 }
 
-Osmilune::ChunkFailureCallback Osmilune::chunkFailureCallback() const {
-    std::lock_guard guard(fieldsLock_);
-    return chunkFailureCallback_;
-}
-
-void Osmilune::setChunkFailureCallback(ChunkFailureCallback callback) {
-    std::lock_guard guard(fieldsLock_);
-    chunkFailureCallback_ = std::move(callback);
-}
-
 void Osmilune::loadModelsIfNeeded() {
     if (modelState() == tarvenic::ModelState::loaded) return;
     std::lock_guard guard(loadLock_);

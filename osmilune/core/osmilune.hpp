@@ -63,7 +63,6 @@ public:
         std::int64_t sampleCount = 0;
         std::exception_ptr error;
     };
-    using ChunkFailureCallback = std::function<void(const ChunkFailure&)>;
 
     // Constructs `Engine` (Osmilune or a subclass) from the configuration, then resolves
     // the model folder, prewarms and loads as the configuration asks.
@@ -155,9 +154,6 @@ public:
     virtual void setModelStateCallback(ModelStateCallback callback) { modelStateCallback_ = std::move(callback); }
     virtual TranscriptionStateCallback transcriptionStateCallback() const;
     virtual void setTranscriptionStateCallback(TranscriptionStateCallback callback);
-    // Told of each left-out chunk, in chunk order, on the thread of the transcribe call.
-    virtual ChunkFailureCallback chunkFailureCallback() const;
-    virtual void setChunkFailureCallback(ChunkFailureCallback callback);
 
     // A given folder is used as is; otherwise, when `download` is set, the variant (or this
     // device's default) is downloaded. A failed download throws WhisperError::modelsUnavailable.
@@ -186,11 +182,15 @@ public:
     // tarvenic::hub::CancellationError. Both callbacks may be called from several threads.
     using Results = std::vector<std::shared_ptr<TranscriptionResult>>;
     using OptionalResults = std::vector<std::optional<Results>>;
+    // The results of one array and, in chunk order, the chunks missing from them.
+    struct ArrayTranscription {
+        Results results;
+        std::vector<ChunkFailure> leftOut;
+    };
 
     // Long audio (more than one window) with `.vad` options is cut at silences and its chunks
     // transcribed concurrently: one result per chunk that succeeded, moved onto the array's
-    // time line, failed chunks left out (and told to the chunk-failure callback). Otherwise
-    // one result over the whole array.
+    // time line, failed chunks left out. Otherwise one result over the whole array.
     virtual Results transcribe(const std::vector<float>& audioArray,
                                const std::optional<DecodingOptions>& decodeOptions = std::nullopt,
                                const TranscriptionCallback& callback = {},
@@ -201,6 +201,12 @@ public:
                                const std::optional<DecodingOptions>& decodeOptions = std::nullopt,
                                const TranscriptionCallback& callback = {},
                                const SegmentDiscoveryCallback& segmentCallback = {}, std::stop_token stop = {});
+    // The same, with the chunks it left out and why.
+    virtual ArrayTranscription transcribeArray(const std::vector<float>& audioArray, std::int64_t audioArrayOffset,
+                                               const std::optional<DecodingOptions>& decodeOptions = std::nullopt,
+                                               const TranscriptionCallback& callback = {},
+                                               const SegmentDiscoveryCallback& segmentCallback = {},
+                                               std::stop_token stop = {});
     // One window loop over the whole array, loading the models first when needed.
     virtual Results runTranscribeTask(const std::vector<float>& audioArray,
                                       const std::optional<DecodingOptions>& decodeOptions,
@@ -292,7 +298,6 @@ private:
     SegmentDiscoveryCallback segmentDiscoveryCallback_;
     ModelStateCallback modelStateCallback_;
     TranscriptionStateCallback transcriptionStateCallback_;
-    ChunkFailureCallback chunkFailureCallback_;
 
 public:
 

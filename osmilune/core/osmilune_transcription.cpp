@@ -133,8 +133,19 @@ Osmilune::Results Osmilune::transcribe(const std::vector<float>& audioArray, std
                                        const std::optional<DecodingOptions>& decodeOptions,
                                        const TranscriptionCallback& callback,
                                        const SegmentDiscoveryCallback& segmentCallback, std::stop_token stop) {
+    return transcribeArray(audioArray, audioArrayOffset, decodeOptions, callback, segmentCallback, std::move(stop))
+        .results;
+}
+
+Osmilune::ArrayTranscription Osmilune::transcribeArray(const std::vector<float>& audioArray,
+                                                       std::int64_t audioArrayOffset,
+                                                       const std::optional<DecodingOptions>& decodeOptions,
+                                                       const TranscriptionCallback& callback,
+                                                       const SegmentDiscoveryCallback& segmentCallback,
+                                                       std::stop_token stop) {
     const std::int64_t windowSamples = featureExtractor()->windowSamples().value_or(Constants::defaultWindowSamples);
-    Results results;
+    ArrayTranscription transcription;
+    auto& results = transcription.results;
     if (windowSamples < static_cast<std::int64_t>(audioArray.size()) && decodeOptions &&
         decodeOptions->chunkingStrategy == ChunkingStrategy::vad) {
         const VADAudioChunker chunker(chunkerWindowPadding, detectorOf(voiceActivityDetector()));
@@ -156,11 +167,10 @@ Osmilune::Results Osmilune::transcribe(const std::vector<float>& audioArray, std
         }
         const auto outcomes = transcribeWithOptions(
             arrays, std::vector<std::optional<DecodingOptions>>(arrays.size(), chunkOptions), offsets, callback, stop);
-        if (const auto failed = chunkFailureCallback()) {
-            for (std::size_t i = 0; i < outcomes.size() && i < arrays.size(); ++i) {
-                if (outcomes[i].error) {
-                    failed({offsets[i], static_cast<std::int64_t>(arrays[i].size()), outcomes[i].error});
-                }
+        for (std::size_t i = 0; i < outcomes.size() && i < arrays.size(); ++i) {
+            if (outcomes[i].error) {
+                transcription.leftOut.push_back(
+                    {offsets[i], static_cast<std::int64_t>(arrays[i].size()), outcomes[i].error});
             }
         }
         results = AudioChunking::updateSeekOffsetsForResults(outcomes, chunks);
@@ -176,7 +186,7 @@ Osmilune::Results Osmilune::transcribe(const std::vector<float>& audioArray, std
             results[i]->logSegments();
         }
     }
-    return results;
+    return transcription;
 }
 
 Osmilune::Results Osmilune::runTranscribeTask(const std::vector<float>& audioArray,

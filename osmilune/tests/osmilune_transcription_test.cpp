@@ -267,12 +267,10 @@ TEST_F(SpeakingWhisper, AnOffsetMovesOnlyTheReportedSegmentsOfTheDirectRoad) {
     }
 }
 
-// A chunk whose model run fails is told to the caller with its place and error and left out of
-// the results; a stopped run tells of every chunk it left out.
+// A chunk whose model run fails is returned to the caller with its place and error and left out
+// of the results; a stopped run returns every chunk it left out.
 TEST_F(SpeakingWhisper, EveryLeftOutChunkIsToldWithItsPlaceAndError) {
     auto whisper = engine(config(breakingFolder()));
-    std::vector<Osmilune::ChunkFailure> failures;
-    whisper->setChunkFailureCallback([&](const Osmilune::ChunkFailure& failure) { failures.push_back(failure); });
 
     // Quiet words at the start, loud ones (past the model's limit) in the second chunk.
     auto audio = padded(speech::burstAudio(), 480001);
@@ -282,7 +280,8 @@ TEST_F(SpeakingWhisper, EveryLeftOutChunkIsToldWithItsPlaceAndError) {
                                                                                       applicationOptions());
     ASSERT_EQ(chunks.size(), 2u);
     ASSERT_GT(chunks[1].seekOffsetIndex, 0);
-    const auto results = whisper->transcribe(audio, std::int64_t{32000}, applicationOptions());
+    const auto [results, leftOut] = whisper->transcribeArray(audio, std::int64_t{32000}, applicationOptions());
+    auto failures = leftOut;
     ASSERT_EQ(results.size(), 1u);
     EXPECT_FLOAT_EQ(results[0]->seekTime().value_or(-1), 0.0f) << "the quiet chunk's result";
     ASSERT_EQ(failures.size(), 1u);
@@ -295,14 +294,18 @@ TEST_F(SpeakingWhisper, EveryLeftOutChunkIsToldWithItsPlaceAndError) {
     failures.clear();
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_TRUE(whisper->transcribe(audio, applicationOptions(), {}, {}, stop.get_token()).empty());
+    auto stopped = whisper->transcribeArray(audio, 0, applicationOptions(), {}, {}, stop.get_token());
+    failures = stopped.leftOut;
+    EXPECT_TRUE(stopped.results.empty());
     ASSERT_EQ(failures.size(), 2u);
     for (const auto& failure : failures) {
         EXPECT_THROW(std::rethrow_exception(failure.error), tarvenic::hub::CancellationError);
     }
     EXPECT_EQ(failures[1].startSample, chunks[1].seekOffsetIndex);
     failures.clear();
-    EXPECT_THROW(whisper->transcribe(speech::burstAudio(), applicationOptions(), {}, {}, stop.get_token()),
+    EXPECT_THROW(failures = whisper->transcribeArray(speech::burstAudio(), 0, applicationOptions(), {}, {},
+                                                     stop.get_token())
+                                .leftOut,
                  tarvenic::hub::CancellationError);
     EXPECT_TRUE(failures.empty());
 }

@@ -16,6 +16,7 @@
 
 #include "app/app/dock_presence.hpp"
 #include "app/hotkey/shortcut_name.hpp"
+#include "app/library/library.hpp"
 #include "app/transcription/engine_kind.hpp"
 #include "app/transcription/whisper_language.hpp"
 #include "app/ui/common/form_widgets.hpp"
@@ -35,7 +36,7 @@ using ModelKind = transcription::WhisperModelStore::State::Kind;
 using transcription::EngineKind;
 using transcription::WhisperLanguage;
 
-constexpr const char* retentionKey = "QVNRawRetentionDays";
+constexpr const char* retentionKey = library::Library::retentionDaysKey;
 constexpr const char* engineKey = "QVNDefaultEngine";
 
 // A form: grouped sections stacked in a 480-wide page.

@@ -1,23 +1,12 @@
 #include "kestrune/diarizer/offline/offline_diarizer_config.hpp"
 
-#include <cmath>
-#include <limits>
-
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
 #include "platform/base/number_description.hpp"
+#include "platform/base/sample_count.hpp"
 
 namespace kestrune::diarizer {
 
 namespace {
-
-// Truncates toward zero; values past the 64-bit range take its ends and NaN gives 0.
-std::int64_t saturatingTruncate(double value) {
-    constexpr double limit = 9223372036854775808.0;  // 2^63
-    if (std::isnan(value)) return 0;
-    if (value >= limit) return std::numeric_limits<std::int64_t>::max();
-    if (value <= -limit) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(value);
-}
 
 OfflineDiarizationError invalid(const std::string& problem) {
     return OfflineDiarizationError::invalidConfiguration(problem);
@@ -55,11 +44,11 @@ OfflineDiarizerConfig::OfflineDiarizerConfig(
       exposeChunkEmbeddings(false) {}
 
 std::int64_t OfflineDiarizerConfig::samplesPerWindow() const {
-    return saturatingTruncate(segmentation.windowDurationSeconds * static_cast<double>(segmentation.sampleRate));
+    return platform::sampleCount(segmentation.windowDurationSeconds, static_cast<double>(segmentation.sampleRate));
 }
 
 std::int64_t OfflineDiarizerConfig::samplesPerStep() const {
-    const std::int64_t step = saturatingTruncate(segmentation.stepRatio * static_cast<double>(samplesPerWindow()));
+    const std::int64_t step = platform::wholeSamples(segmentation.stepRatio * static_cast<double>(samplesPerWindow()));
     return step < 1 ? 1 : step;
 }
 

@@ -1,6 +1,7 @@
 #include "osmilune/core/audio/energy_vad.hpp"
 
 #include "osmilune/core/audio/audio_processor.hpp"
+#include "platform/base/sample_count.hpp"
 
 #include <cmath>
 #include <stdexcept>
@@ -9,11 +10,10 @@ namespace osmilune {
 
 namespace {
 
+// A frame length that is no number of seconds is the caller's mistake, not a length.
 std::int64_t samplesOf(float seconds, std::int64_t sampleRate) {
-    const float product = seconds * static_cast<float>(sampleRate);
-    if (!std::isfinite(product) || std::abs(product) >= 9.2e18f)
-        throw std::invalid_argument("Frame geometry out of range");
-    return static_cast<std::int64_t>(product);
+    if (!std::isfinite(seconds)) throw std::invalid_argument("Frame geometry out of range");
+    return platform::sampleCount(seconds, static_cast<float>(sampleRate));
 }
 
 }  // namespace

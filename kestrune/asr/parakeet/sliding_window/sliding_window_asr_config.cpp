@@ -5,19 +5,20 @@
 #include <utility>
 
 #include "platform/base/number_description.hpp"
+#include "platform/base/sample_count.hpp"
 
 namespace kestrune::asr {
 
 SlidingWindowAsrConfig SlidingWindowAsrConfig::custom(double chunkDuration, double confirmationThreshold) {
-    return {chunkDuration, std::min(chunkDuration * 0.5, 1.0), 2.0, 2.0, 10.0, confirmationThreshold, std::nullopt,
-            std::nullopt};
+    return {.chunkSeconds = chunkDuration,
+            .hypothesisChunkSeconds = std::min(chunkDuration * 0.5, 1.0),
+            .confirmationThreshold = confirmationThreshold};
 }
 
 std::int64_t SlidingWindowAsrConfig::sampleCount(double seconds) {
-    // Bounded far below the 64-bit range, so that three of them still add up.
-    constexpr double bound = 3.0e18;
-    if (std::isnan(seconds)) return 0;
-    return std::int64_t(std::clamp(seconds * 16000.0, -bound, bound));
+    // Held far inside the 64-bit range, so that three of them still add up.
+    constexpr std::int64_t bound = 3'000'000'000'000'000'000;
+    return std::clamp(platform::sampleCount(seconds, 16000), -bound, bound);
 }
 
 std::int64_t SlidingWindowAsrConfig::windowSamples() const {

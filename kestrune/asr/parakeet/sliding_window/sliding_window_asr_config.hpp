@@ -28,11 +28,13 @@ struct SlidingWindowAsrConfig {
     double rightContextSeconds = 2.0;      // look-ahead of a regular window
     double minContextForConfirmation = 10.0;  // seconds received before a window may be confirmed
     double confirmationThreshold = 0.85;
-    std::optional<TdtConfig> tdtConfig;
-    std::optional<Language> language;
+    std::optional<TdtConfig> tdtConfig = std::nullopt;
+    std::optional<Language> language = std::nullopt;
 
     static SlidingWindowAsrConfig defaultConfig() { return {}; }
-    static SlidingWindowAsrConfig streaming() { return {11.0, 1.0, 2.0, 2.0, 10.0, 0.8, std::nullopt, std::nullopt}; }
+    static SlidingWindowAsrConfig streaming() {
+        return {.chunkSeconds = 11.0, .hypothesisChunkSeconds = 1.0, .confirmationThreshold = 0.8};
+    }
     static SlidingWindowAsrConfig custom(double chunkDuration, double confirmationThreshold);
 
     // Each part truncated to whole samples on its own, then summed.

@@ -20,19 +20,6 @@ bool isBlank(const std::string& text) {
     return text.find_first_not_of(" \t\n\r\v\f") == std::string::npos;
 }
 
-// The recognizer's lock let go for a model pass and taken again after it, also when the pass
-// throws. The recognizer thread holds it exactly once where it decodes a window.
-class Unlocked {
-public:
-    explicit Unlocked(std::recursive_mutex& lock) : lock_(lock) { lock_.unlock(); }
-    ~Unlocked() { lock_.lock(); }
-    Unlocked(const Unlocked&) = delete;
-    Unlocked& operator=(const Unlocked&) = delete;
-
-private:
-    std::recursive_mutex& lock_;
-};
-
 }  // namespace
 
 std::shared_ptr<SlidingWindowAsrManager> SlidingWindowAsrManager::make(SlidingWindowAsrConfig config) {
@@ -167,10 +154,9 @@ void SlidingWindowAsrManager::runRecognizerTask(std::weak_ptr<SlidingWindowAsrMa
     while (const auto buffer = input.next()) {
         const auto self = weak.lock();
         if (!self) return;  // nobody is left to read the result
-        const std::lock_guard guard(self->lock_);
         std::vector<float> samples;
         try {
-            samples = self->audioConverter_.resampleBuffer(*buffer);
+            samples = self->audioConverter_.resampleBuffer(*buffer);  // the converter is this thread's
         } catch (const std::exception& error) {
             if (dynamic_cast<const CancellationError*>(&error) || stop.stop_requested()) {
                 flush = false;
@@ -178,16 +164,22 @@ void SlidingWindowAsrManager::runRecognizerTask(std::weak_ptr<SlidingWindowAsrMa
             }
             const auto wrapped = SlidingWindowAsrError::audioBufferProcessingFailed(error);
             self->logger_.error("Audio buffer processing error: " + wrapped.errorDescription());
+            const std::lock_guard guard(self->lock_);
             self->attemptErrorRecovery(wrapped);
             continue;
         }
-        self->appendSamplesAndProcess(samples, stop);
+        {
+            const std::lock_guard guard(self->lock_);
+            self->sampleBuffer_.insert(self->sampleBuffer_.end(), samples.begin(), samples.end());
+        }
+        while (self->decodeNextWindow(false, stop)) {
+        }
     }
     const auto self = weak.lock();
     if (!self) return;
     if (flush) {
-        const std::lock_guard guard(self->lock_);
-        self->flushRemaining(stop);
+        while (self->decodeNextWindow(true, stop)) {
+        }
         self->logger_.info("Recognition task completed");
     }
     self->markTaskEnded();
@@ -201,34 +193,35 @@ void SlidingWindowAsrManager::markTaskEnded() {
     taskEnded_.notify_all();
 }
 
-void SlidingWindowAsrManager::appendSamplesAndProcess(const std::vector<float>& samples, std::stop_token stop) {
-    sampleBuffer_.insert(sampleBuffer_.end(), samples.begin(), samples.end());
-    while (true) {
-        const std::int64_t windowEnd = nextWindowCenterStart_ + chunkSamples_ + rightSamples_;
-        if (availableEnd() < windowEnd) return;
-        const std::int64_t windowStart = std::max<std::int64_t>(0, nextWindowCenterStart_ - leftSamples_);
-        const auto window = bufferedSamples(windowStart, windowEnd);
-        if (!window) return;
-        if (!processWindow(*window, windowStart, false, stop)) return;
-        nextWindowCenterStart_ += chunkSamples_;
-        discardProcessedSamples();
+std::optional<SlidingWindowAsrManager::Window> SlidingWindowAsrManager::nextWindow(bool flushing) const {
+    Window window;
+    std::int64_t end = 0;
+    if (!flushing) {
+        // A regular window: left context, a whole chunk and its look-ahead, once all are buffered.
+        end = nextWindowCenterStart_ + chunkSamples_ + rightSamples_;
+        if (availableEnd() < end) return std::nullopt;
+        window.start = std::max<std::int64_t>(0, nextWindowCenterStart_ - leftSamples_);
+        window.advance = chunkSamples_;
+    } else {
+        // The tail: what is left, a chunk at a time, with no look-ahead.
+        if (nextWindowCenterStart_ >= availableEnd()) return std::nullopt;
+        window.advance = std::min(chunkSamples_, availableEnd() - nextWindowCenterStart_);
+        end = nextWindowCenterStart_ + window.advance;
+        window.isLast = end >= availableEnd();
+        window.start = std::max<std::int64_t>(0, nextWindowCenterStart_ - leftSamples_);
+        // The last window reaches back a whole chunk and its left context.
+        if (window.isLast)
+            window.start = std::min(window.start, std::max<std::int64_t>(0, end - chunkSamples_ - leftSamples_));
     }
+    auto samples = bufferedSamples(window.start, end);
+    if (!samples) return std::nullopt;
+    window.samples = std::move(*samples);
+    return window;
 }
 
-void SlidingWindowAsrManager::flushRemaining(std::stop_token stop) {
-    while (nextWindowCenterStart_ < availableEnd()) {
-        const std::int64_t chunkLength = std::min(chunkSamples_, availableEnd() - nextWindowCenterStart_);
-        const std::int64_t chunkEnd = nextWindowCenterStart_ + chunkLength;
-        const bool isLast = chunkEnd >= availableEnd();
-        std::int64_t windowStart = std::max<std::int64_t>(0, nextWindowCenterStart_ - leftSamples_);
-        // The last window reaches back a whole chunk and its left context.
-        if (isLast) windowStart = std::min(windowStart, std::max<std::int64_t>(0, chunkEnd - chunkSamples_ - leftSamples_));
-        const auto window = bufferedSamples(windowStart, chunkEnd);
-        if (!window) return;
-        if (!processWindow(*window, windowStart, isLast, stop)) return;
-        nextWindowCenterStart_ += chunkLength;
-        discardProcessedSamples();
-    }
+void SlidingWindowAsrManager::advancePast(const Window& window) {
+    nextWindowCenterStart_ += window.advance;
+    discardProcessedSamples();
 }
 
 std::optional<std::vector<float>> SlidingWindowAsrManager::bufferedSamples(std::int64_t start, std::int64_t end) const {
@@ -245,32 +238,74 @@ void SlidingWindowAsrManager::discardProcessedSamples() {
     bufferStartIndex_ += discard;
 }
 
-bool SlidingWindowAsrManager::processWindow(const std::vector<float>& window, std::int64_t windowStartSample,
-                                            bool isLastChunk, std::stop_token stop) {
+bool SlidingWindowAsrManager::decodeNextWindow(bool flushing, std::stop_token stop) {
     const auto started = std::chrono::steady_clock::now();
-    if (!asrManager_ || !decoderState_) return true;
-    const std::uint64_t generation = stateGeneration_;
-    const auto manager = asrManager_;
-    auto state = *decoderState_;
+
+    // What the window reads, copied under the lock.
+    std::optional<Window> window;
+    std::uint64_t generation = 0;
+    std::shared_ptr<AsrManager> manager;
+    std::optional<TdtDecoderState> state;
+    std::vector<std::int64_t> previousTokens, previousTimestamps;
+    std::shared_ptr<const VocabularyBoostingSession> boosting;
+    {
+        const std::lock_guard guard(lock_);
+        window = nextWindow(flushing);
+        if (!window) return false;
+        if (!asrManager_ || !decoderState_) {
+            advancePast(*window);  // nothing to decode with: the window is skipped
+            return true;
+        }
+        generation = stateGeneration_;
+        manager = asrManager_;
+        state = decoderState_;
+        previousTokens = accumulatedTokens_;
+        previousTimestamps = accumulatedTokenTimestamps_;
+        boosting = vocabularyBoosting_;
+    }
+
+    // The model passes, without the lock: other calls are served meanwhile.
     AsrManager::WindowTranscription output;
+    std::optional<SlidingWindowAsrError> failure;
+    bool stopped = false;
     try {
-        // Other calls are served while the models run: the pass works on copies.
-        const auto previousTokens = accumulatedTokens_;
-        const auto previousTimestamps = accumulatedTokenTimestamps_;
-        const Unlocked unlocked(lock_);
-        output = manager->transcribeChunk(window, state, previousTokens, previousTimestamps,
-                                          windowStartSample / samplesPerFrame, isLastChunk, config_.language);
+        output = manager->transcribeChunk(window->samples, *state, previousTokens, previousTimestamps,
+                                          window->start / samplesPerFrame, window->isLast, config_.language);
     } catch (const std::exception& error) {
-        if (generation != stateGeneration_) return false;
-        if (dynamic_cast<const CancellationError*>(&error) || stop.stop_requested()) return true;
+        stopped = dynamic_cast<const CancellationError*>(&error) || stop.stop_requested();
+        if (!stopped) failure = SlidingWindowAsrError::modelProcessingFailed(error);
+    }
+    const double processingTime = secondsSince(started);
+    ASRResult result;
+    std::vector<std::int64_t> globalFrames;
+    std::optional<VocabularyRescorer::RescoreOutput> rescored;
+    if (!failure && !stopped) {
+        globalFrames = SlidingWindowTranscript::applyGlobalFrameOffset(output.timestamps, window->start);
+        result.text = manager->convertTokensToText(output.tokens);
+        result.duration = double(window->samples.size()) / double(manager->config().sampleRate);
+        result.tokenTimings = manager->createTokenTimings(output.tokens, globalFrames, output.confidences, {});
+        result.confidence =
+            manager->calculateConfidence(std::int64_t(output.tokens.size()), isBlank(result.text), output.confidences);
+        result.processingTime = processingTime;
+        if (boosting) rescored = boosting->rescore(result.text, *result.tokenTimings, window->samples);
+    }
+
+    // The result joins the state, unless a reset or a new start replaced it meanwhile.
+    const std::lock_guard guard(lock_);
+    if (generation != stateGeneration_) return false;
+    if (stopped) {
+        advancePast(*window);
+        return true;
+    }
+    if (failure) {
         ++failedWindowCount_;
-        lastWindowError_ = SlidingWindowAsrError::modelProcessingFailed(error);
+        lastWindowError_ = std::move(failure);
         logger_.error("Model processing error (window failure #" + std::to_string(failedWindowCount_) +
                       "): " + lastWindowError_->errorDescription());
         attemptErrorRecovery(*lastWindowError_);
+        advancePast(*window);
         return true;
     }
-    if (generation != stateGeneration_) return false;
     decoderState_ = std::move(state);
 
     // The window decoded the previous trailing word again: take the old copy back.
@@ -283,17 +318,6 @@ bool SlidingWindowAsrManager::processWindow(const std::vector<float>& window, st
         accumulatedTokenTimestamps_.resize(accumulatedTokenTimestamps_.size() - timestampCut);
         transcript_.removeTakenBack(removedText);
     }
-
-    const auto globalFrames = SlidingWindowTranscript::applyGlobalFrameOffset(output.timestamps, windowStartSample);
-    const double processingTime = secondsSince(started);
-
-    ASRResult result;
-    result.text = manager->convertTokensToText(output.tokens);
-    result.duration = double(window.size()) / double(manager->config().sampleRate);
-    result.tokenTimings = manager->createTokenTimings(output.tokens, globalFrames, output.confidences, {});
-    result.confidence =
-        manager->calculateConfidence(std::int64_t(output.tokens.size()), isBlank(result.text), output.confidences);
-    result.processingTime = processingTime;
 
     accumulatedTokens_.insert(accumulatedTokens_.end(), output.tokens.begin(), output.tokens.end());
     for (std::size_t i = 0; i < output.tokens.size(); ++i)
@@ -312,13 +336,7 @@ bool SlidingWindowAsrManager::processWindow(const std::vector<float>& window, st
     std::string rendered = result.text;
     std::vector<VocabularyRescorer::RescoringResult> applied;
     std::optional<std::vector<std::string>> detectedTerms, appliedTerms;
-    if (const auto boosting = vocabularyBoosting_) {
-        std::optional<VocabularyRescorer::RescoreOutput> rescored;
-        {
-            const Unlocked unlocked(lock_);
-            rescored = boosting->rescore(result.text, *result.tokenTimings, window);
-        }
-        if (generation != stateGeneration_) return false;
+    if (boosting) {
         detectedTerms = std::vector<std::string>();
         if (rescored) {
             rendered = rescored->text;
@@ -344,6 +362,7 @@ bool SlidingWindowAsrManager::processWindow(const std::vector<float>& window, st
     update.ctcDetectedTerms = std::move(detectedTerms);
     update.ctcAppliedTerms = std::move(appliedTerms);
     if (updateContinuation_) updateContinuation_->yield(std::move(update));
+    advancePast(*window);
     return true;
 }
 

@@ -4,9 +4,9 @@
 // previous one (decoder state and token history carried, repeats removed at the seam), is
 // optionally rescored against a custom vocabulary and published as one update; finish() drains
 // the queue, decodes the tail and returns the text.
-// State is guarded by the recognizer's lock, which a window lets go of while its models run (the
-// decode and the vocabulary rescoring): calls made meanwhile are served, and the window's result
-// joins whatever state they leave.
+// State is guarded by the recognizer's lock. A window copies what it reads under the lock, runs its
+// models (the decode and the vocabulary rescoring) without it, so that calls made meanwhile are
+// served, and joins its result to the state they leave, unless a reset replaced that state.
 //
 //   auto manager = SlidingWindowAsrManager::make(SlidingWindowAsrConfig::defaultConfig());
 //   manager->loadModels(models);
@@ -86,16 +86,27 @@ private:
 
     using Input = AsyncThrowingStream<platform::audio::PcmBuffer>;
     static void runRecognizerTask(std::weak_ptr<SlidingWindowAsrManager> weak, Input input, std::stop_token stop);
-    void processBuffer(const platform::audio::PcmBuffer& buffer, std::stop_token stop);
-    void appendSamplesAndProcess(const std::vector<float>& samples, std::stop_token stop);
-    void flushRemaining(std::stop_token stop);
-    // False when a reset or a new start replaced the state while the window's models ran:
-    // the window's result is dropped and the caller stops where it was.
-    bool processWindow(const std::vector<float>& window, std::int64_t windowStartSample, bool isLastChunk,
-                       std::stop_token stop);
+
+    // A window cut from the buffer: its samples from an absolute position, whether it ends the
+    // stream, and how far the next window's centre moves once it is done.
+    struct Window {
+        std::vector<float> samples;
+        std::int64_t start = 0;
+        bool isLast = false;
+        std::int64_t advance = 0;
+    };
+    // The next regular window, or while flushing the next piece of the tail; nothing when it is
+    // not buffered yet. The lock is held for these four.
+    std::optional<Window> nextWindow(bool flushing) const;
+    void advancePast(const Window& window);
     // Absolute positions; nothing when the range is empty or not buffered.
     std::optional<std::vector<float>> bufferedSamples(std::int64_t start, std::int64_t end) const;
     void discardProcessedSamples();
+    // Takes the lock itself: copies the next window and the state it continues, decodes without
+    // the lock, then commits and publishes. False when no window is due, or when a reset
+    // replaced the state meanwhile (the result is dropped and the caller stops where it was).
+    bool decodeNextWindow(bool flushing, std::stop_token stop);
+    // With the lock held.
     void attemptErrorRecovery(const SlidingWindowAsrError& error);
     void resetDecoderForRecovery();
     std::int64_t availableEnd() const { return bufferStartIndex_ + std::int64_t(sampleBuffer_.size()); }
@@ -109,8 +120,8 @@ private:
     // The input queue: the recognizer thread reads the first, streamAudio fills the second.
     const std::pair<Input, Input::Continuation> input_;
 
-    std::recursive_mutex lock_;
-    std::condition_variable_any taskEnded_;
+    std::mutex lock_;
+    std::condition_variable taskEnded_;
     std::optional<UpdateStream::Continuation> updateContinuation_;
     std::uint64_t updateGeneration_ = 0;  // counts the installed update streams
     std::shared_ptr<AsrManager> asrManager_;

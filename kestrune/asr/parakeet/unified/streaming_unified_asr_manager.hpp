@@ -26,8 +26,7 @@
 #include "kestrune/asr/parakeet/streaming/streaming_asr_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/tokenizer.hpp"
 #include "kestrune/asr/parakeet/unified/unified_config.hpp"
-#include "kestrune/asr/parakeet/unified/unified_mel_extractor.hpp"
-#include "kestrune/asr/parakeet/unified/unified_rnnt_decoder.hpp"
+#include "kestrune/asr/parakeet/unified/unified_model_loading.hpp"
 #include "kestrune/asr/parakeet/unified/unified_streaming_windower.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/audio_converter.hpp"
@@ -81,25 +80,29 @@ private:
     std::string currentTranscript() const;
     void resetLocked();
 
+    // One stream: the samples kept for the next windows (from a global position), where the
+    // windows stand, the text and timings decoded, and the boosting segment being gathered.
+    struct Stream {
+        explicit Stream(const UnifiedConfig& config) : windower(config) {}
+        std::vector<float> samples;
+        std::int64_t samplesGlobalStart = 0;
+        UnifiedStreamingWindower windower;
+        std::string transcriptCache;
+        std::vector<TokenTiming> pendingTokenTimings;
+        std::string rescoredTranscript;
+        std::vector<TokenTiming> vocabTimings;
+        std::vector<float> vocabAudio;
+        std::int64_t vocabAudioGlobalStart = 0;
+    };
+
     AppLogger logger_{"UnifiedStreaming"};
-    std::shared_ptr<platform::ml::Model> encoder_, decoder_, jointDecision_;
-    std::optional<UnifiedMelExtractor> melExtractor_;
+    std::optional<UnifiedModels> models_;
     AudioConverter audioConverter_;
-    std::shared_ptr<Tokenizer> tokenizer_;
     UnifiedConfig config_;
     UnifiedEncoderPrecision encoderPrecision_;
-    std::vector<float> samples_;
-    std::int64_t samplesGlobalStart_ = 0;
-    UnifiedStreamingWindower windower_;
-    std::unique_ptr<UnifiedRnntDecoder> rnntDecoder_;
-    std::string transcriptCache_;
-    std::vector<TokenTiming> pendingTokenTimings_;
+    Stream stream_;
     PartialTranscriptCallback partialCallback_;
     std::shared_ptr<VocabularyBoostingSession> vocabularyBoosting_;
-    std::string rescoredTranscript_;
-    std::vector<TokenTiming> vocabTimings_;
-    std::vector<float> vocabAudio_;
-    std::int64_t vocabAudioGlobalStart_ = 0;
     double vocabSegmentSeconds_ = 15.0;
     double vocabPreRollSeconds_ = 1.0;
     platform::ml::ModelConfiguration mlConfiguration_;

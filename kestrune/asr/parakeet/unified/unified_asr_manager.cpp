@@ -4,11 +4,9 @@
 
 #include "kestrune/asr/parakeet/unified/unified_model_loading.hpp"
 #include "kestrune/asr/shared/token_text.hpp"
-#include "kestrune/asr/shared/transducer_mel_front_end.hpp"
 #include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/audio_sample_source.hpp"
-#include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/model_names.hpp"
 
 namespace kestrune::asr {
@@ -58,27 +56,16 @@ void UnifiedAsrManager::loadModels(const std::optional<fs::path>& to,
                                    const DownloadProgressHandler& progressHandler) {
     const Lock lock(lock_);
     if (configuration) mlConfiguration_ = *configuration;
-    const auto folder = unifiedModelFolder(to);
-    const ModelNames::NameSet required = ModelNames::names(
-        {ModelNames::ParakeetUnified::offlineEncoderFile(encoderPrecision_), ModelNames::ParakeetUnified::decoderFile,
-         ModelNames::ParakeetUnified::jointDecisionFile, ModelNames::ParakeetUnified::vocab});
     const std::string variant = encoderPrecision_ == UnifiedEncoderPrecision::int8 ? "offline" : "offline-fp16";
-    ModelHub::loadWithRecovery(Repo::parakeetUnified, unifiedModelsRoot(to), required, variant,
-                               DownloadConfig::defaultConfig(), progressHandler, [&] { loadModelsFrom(folder); });
+    loadUnifiedModelsWithRecovery(to, ModelNames::ParakeetUnified::offlineEncoderFile(encoderPrecision_), variant,
+                                  progressHandler, [this](const fs::path& folder) { loadModelsFrom(folder); });
 }
 
 void UnifiedAsrManager::loadModelsFrom(const fs::path& folder) {
     const Lock lock(lock_);
     logger_.info("Loading Parakeet Unified offline CoreML models from " + folder.string() + "...");
-    auto set = loadUnifiedModelSet(folder, ModelNames::ParakeetUnified::offlineEncoderFile(encoderPrecision_),
-                                   encoderPrecision_, mlConfiguration_, logger_);
-    encoder_ = set.encoder;
-    decoder_ = set.decoder;
-    jointDecision_ = set.jointDecision;
-    tokenizer_ = set.tokenizer;
-    tokenizer_->noteCoverage(config_.blankIdx);
-    rnntDecoder_ = std::make_unique<UnifiedRnntDecoder>(decoder_, jointDecision_, config_);
-    melExtractor_.emplace(makeTransducerMelFrontEnd(config_.melFeatures), 15 * config_.sampleRate);
+    models_ = loadUnifiedModels(folder, ModelNames::ParakeetUnified::offlineEncoderFile(encoderPrecision_),
+                                encoderPrecision_, mlConfiguration_, config_, 15 * config_.sampleRate, logger_);
     logger_.info("Parakeet Unified offline models loaded (15 s window, 2 s overlap).");
 }
 
@@ -93,13 +80,14 @@ void UnifiedAsrManager::configureVocabularyBoosting(const CustomVocabularyContex
 
 TokenTuples UnifiedAsrManager::transcribeWindow(const std::vector<float>& samples, std::int64_t chunkStart,
                                                 std::int64_t chunkEnd) {
-    if (!melExtractor_ || !encoder_ || !rnntDecoder_) throw ASRError::notInitialized();
+    if (!models_) throw ASRError::notInitialized();
     std::vector<float> window(size_t(15 * config_.sampleRate), 0.0f);
     std::copy(samples.begin() + chunkStart, samples.begin() + chunkEnd, window.begin());
-    const auto [encoded, encoderLength] = encodeUnifiedWindow(*encoder_, *melExtractor_, window, chunkEnd - chunkStart);
+    const auto [encoded, encoderLength] =
+        encodeUnifiedWindow(*models_->encoder, models_->melExtractor, window, chunkEnd - chunkStart);
     // Every window starts from blank and a zero state.
-    rnntDecoder_->reset();
-    const auto emissions = rnntDecoder_->decode(encoded, 0, std::min(encoded.shape()[2], encoderLength),
+    models_->rnntDecoder->reset();
+    const auto emissions = models_->rnntDecoder->decode(encoded, 0, std::min(encoded.shape()[2], encoderLength),
                                                 chunkStart / config_.frameSamples);
     TokenTuples tokens;
     tokens.reserve(emissions.size());
@@ -111,7 +99,7 @@ TokenTuples UnifiedAsrManager::decodedTokens(const std::vector<float>& samples) 
     const auto total = std::int64_t(samples.size());
     const ChunkProcessor merger(std::make_shared<ArrayAudioSampleSource>(samples), 2.0, 1280, 0,
                                 AppLogger("ChunkProcessor"));
-    const Vocabulary vocabulary = orderedVocabulary(*tokenizer_);
+    const Vocabulary vocabulary = orderedVocabulary(*models_->tokenizer);
     const auto spliceSafe = ChunkProcessor::spliceSafeTokenIds(vocabulary);
     const auto caseVariants = ChunkProcessor::caseVariantCanonicalIds(vocabulary);
     TokenTuples gathered;
@@ -147,14 +135,15 @@ std::string UnifiedAsrManager::transcribe(const std::vector<float>& samples) {
 }
 
 std::string UnifiedAsrManager::transcribeLocked(const std::vector<float>& samples) {
-    if (!tokenizer_) throw ASRError::notInitialized();
+    if (!models_) throw ASRError::notInitialized();
     const auto tokens = decodedTokens(samples);
     std::vector<std::int64_t> ids;
     for (const auto& token : tokens) ids.push_back(token.token);
-    std::string text = tokenizer_->decode(ids);
+    const Tokenizer& tokenizer = *models_->tokenizer;
+    std::string text = tokenizer.decode(ids);
     if (vocabularyBoosting_) {
         const double rate = double(config_.sampleRate);
-        const auto timings = tokenTimings(tokens, double(config_.frameSamples) / rate, orderedVocabulary(*tokenizer_),
+        const auto timings = tokenTimings(tokens, double(config_.frameSamples) / rate, orderedVocabulary(tokenizer),
                                           double(samples.size()) / rate);
         if (const auto output = vocabularyBoosting_->rescore(text, timings, samples)) text = output->text;
     }
@@ -167,14 +156,15 @@ std::string UnifiedAsrManager::transcribe(const platform::audio::PcmBuffer& buff
 
 UnifiedAsrManager::TranscriptionWithTimings UnifiedAsrManager::transcribeWithTimings(const std::vector<float>& samples) {
     const Lock lock(lock_);
-    if (!tokenizer_) throw ASRError::notInitialized();
+    if (!models_) throw ASRError::notInitialized();
     const auto tokens = decodedTokens(samples);
     std::vector<std::int64_t> ids;
     for (const auto& token : tokens) ids.push_back(token.token);
+    const Tokenizer& tokenizer = *models_->tokenizer;
     TranscriptionWithTimings result;
-    result.text = tokenizer_->decode(ids);
+    result.text = tokenizer.decode(ids);
     const double rate = double(config_.sampleRate);
-    result.tokenTimings = tokenTimings(tokens, double(config_.frameSamples) / rate, orderedVocabulary(*tokenizer_),
+    result.tokenTimings = tokenTimings(tokens, double(config_.frameSamples) / rate, orderedVocabulary(tokenizer),
                                        double(samples.size()) / rate);
     if (vocabularyBoosting_)
         if (const auto output = vocabularyBoosting_->rescore(result.text, result.tokenTimings, samples))
@@ -205,7 +195,7 @@ void UnifiedAsrManager::reset() {
 void UnifiedAsrManager::resetLocked() {
     bufferedSamples_.clear();
     lastTranscript_.clear();
-    if (rnntDecoder_) rnntDecoder_->reset();
+    if (models_) models_->rnntDecoder->reset();
 }
 
 void UnifiedAsrManager::cleanup() {
@@ -214,12 +204,7 @@ void UnifiedAsrManager::cleanup() {
         resetLocked();
     } catch (...) {
     }
-    encoder_.reset();
-    decoder_.reset();
-    jointDecision_.reset();
-    rnntDecoder_.reset();
-    melExtractor_.reset();
-    tokenizer_.reset();
+    models_.reset();
     logger_.info("UnifiedAsrManager resources cleaned up");
 }
 

@@ -25,8 +25,7 @@
 #include "kestrune/asr/parakeet/streaming/streaming_asr_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/tokenizer.hpp"
 #include "kestrune/asr/parakeet/unified/unified_config.hpp"
-#include "kestrune/asr/parakeet/unified/unified_mel_extractor.hpp"
-#include "kestrune/asr/parakeet/unified/unified_rnnt_decoder.hpp"
+#include "kestrune/asr/parakeet/unified/unified_model_loading.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/audio_converter.hpp"
 #include "kestrune/shared/download_types.hpp"
@@ -100,10 +99,7 @@ private:
     void resetLocked();
 
     AppLogger logger_{"UnifiedOffline"};
-    std::shared_ptr<platform::ml::Model> encoder_, decoder_, jointDecision_;
-    std::unique_ptr<UnifiedRnntDecoder> rnntDecoder_;
-    std::shared_ptr<Tokenizer> tokenizer_;
-    std::optional<UnifiedMelExtractor> melExtractor_;
+    std::optional<UnifiedModels> models_;
     AudioConverter audioConverter_;
     UnifiedConfig config_;
     UnifiedEncoderPrecision encoderPrecision_;

@@ -2,7 +2,9 @@
 
 #include "kestrune/asr/shared/encoder_step.hpp"
 #include "kestrune/asr/shared/model_lookup.hpp"
+#include "kestrune/asr/shared/transducer_mel_front_end.hpp"
 #include "kestrune/shared/asr_error.hpp"
+#include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/repo.hpp"
 #include "platform/ml/finite_values.hpp"
@@ -42,9 +44,20 @@ fs::path unifiedModelFolder(const std::optional<fs::path>& modelsRoot) {
     return unifiedModelsRoot(modelsRoot) / Repo(Repo::parakeetUnified).folderName();
 }
 
-UnifiedModelSet loadUnifiedModelSet(const fs::path& folder, const std::string& encoderFile,
-                                    UnifiedEncoderPrecision precision, const ModelConfiguration& configuration,
-                                    const AppLogger& logger) {
+void loadUnifiedModelsWithRecovery(const std::optional<fs::path>& modelsRoot, const std::string& encoderFile,
+                                   const std::optional<std::string>& variant,
+                                   const DownloadProgressHandler& progressHandler,
+                                   const std::function<void(const fs::path&)>& loadFrom) {
+    const ModelNames::NameSet required = ModelNames::names(
+        {encoderFile, UnifiedNames::decoderFile, UnifiedNames::jointDecisionFile, UnifiedNames::vocab});
+    const auto folder = unifiedModelFolder(modelsRoot);
+    ModelHub::loadWithRecovery(Repo::parakeetUnified, unifiedModelsRoot(modelsRoot), required, variant,
+                               DownloadConfig::defaultConfig(), progressHandler, [&] { loadFrom(folder); });
+}
+
+UnifiedModels loadUnifiedModels(const fs::path& folder, const std::string& encoderFile,
+                                UnifiedEncoderPrecision precision, const ModelConfiguration& configuration,
+                                const UnifiedConfig& config, std::int64_t windowSamples, const AppLogger& logger) {
     ModelConfiguration cpuOnly;
     cpuOnly.computeUnits = ComputeUnits::cpuOnly;
     ModelConfiguration encoderConfiguration = configuration;
@@ -52,9 +65,9 @@ UnifiedModelSet loadUnifiedModelSet(const fs::path& folder, const std::string& e
         encoderConfiguration = ModelConfiguration{};
         encoderConfiguration.computeUnits = ComputeUnits::cpuAndNeuralEngine;
     }
-    UnifiedModelSet set;
+    std::shared_ptr<platform::ml::Model> encoder;
     try {
-        set.encoder = loadModelFile(folder, encoderFile, encoderConfiguration);
+        encoder = loadModelFile(folder, encoderFile, encoderConfiguration);
     } catch (const std::exception& error) {
         if (precision == UnifiedEncoderPrecision::int8)
             logger.error(
@@ -63,10 +76,13 @@ UnifiedModelSet loadUnifiedModelSet(const fs::path& folder, const std::string& e
                 ".fp16. Underlying error: " + std::string(error.what()));
         throw;
     }
-    set.decoder = loadModelFile(folder, UnifiedNames::decoderFile, cpuOnly);
-    set.jointDecision = loadModelFile(folder, UnifiedNames::jointDecisionFile, cpuOnly);
-    set.tokenizer = std::make_shared<Tokenizer>(folder / UnifiedNames::vocab);
-    return set;
+    const auto decoder = loadModelFile(folder, UnifiedNames::decoderFile, cpuOnly);
+    const auto jointDecision = loadModelFile(folder, UnifiedNames::jointDecisionFile, cpuOnly);
+    auto tokenizer = std::make_shared<Tokenizer>(folder / UnifiedNames::vocab);
+    tokenizer->noteCoverage(config.blankIdx);
+    return {std::move(encoder), std::make_unique<UnifiedRnntDecoder>(decoder, jointDecision, config),
+            std::move(tokenizer),
+            UnifiedMelExtractor(makeTransducerMelFrontEnd(config.melFeatures), windowSamples)};
 }
 
 UnifiedEncoding encodeUnifiedWindow(const platform::ml::Model& encoder, const UnifiedMelExtractor& extractor,

@@ -15,6 +15,7 @@
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/sample_count.hpp"
 #include "platform/ml/finite_values.hpp"
 
 namespace kestrune::asr {
@@ -50,12 +51,12 @@ std::string StreamingEouAsrManager::displayName() const {
 
 bool StreamingEouAsrManager::eouDetected() {
     const Lock lock(lock_);
-    return eouDetected_;
+    return stream_.eouDetected;
 }
 
 std::size_t StreamingEouAsrManager::bufferedSamples() {
     const Lock lock(lock_);
-    return audioBuffer_.size();
+    return stream_.audioBuffer.size();
 }
 
 std::int64_t StreamingEouAsrManager::eouDebounceMs() {
@@ -89,11 +90,12 @@ void StreamingEouAsrManager::loadModels(const std::optional<fs::path>& to,
 void StreamingEouAsrManager::loadModelsFrom(const fs::path& folder) {
     const Lock lock(lock_);
     logger_.info("Loading CoreML models from " + folder.string() + "...");
-    streamingEncoder_ = platform::ml::Model::load(folder / EouNames::encoderFile, configuration_);
-    decoder_ = platform::ml::Model::load(folder / EouNames::decoderFile, configuration_);
-    joint_ = platform::ml::Model::load(folder / EouNames::jointFile, configuration_);
-    tokenizer_ = std::make_shared<Tokenizer>(folder / EouNames::vocab);
-    tokenizer_->noteCoverage(RnntDecoder::blankId);
+    Models models;
+    models.streamingEncoder = platform::ml::Model::load(folder / EouNames::encoderFile, configuration_);
+    const auto decoder = platform::ml::Model::load(folder / EouNames::decoderFile, configuration_);
+    const auto joint = platform::ml::Model::load(folder / EouNames::jointFile, configuration_);
+    models.tokenizer = std::make_shared<Tokenizer>(folder / EouNames::vocab);
+    models.tokenizer->noteCoverage(RnntDecoder::blankId);
     std::shared_ptr<platform::ml::Model> fused;
     const char* fusedSwitch = std::getenv("VELM_EOU_FUSED");
     if (fusedSwitch && std::string(fusedSwitch) == "1") {
@@ -105,18 +107,26 @@ void StreamingEouAsrManager::loadModelsFrom(const fs::path& folder) {
                             "; using reference decoder+joint path");
         }
     }
-    rnntDecoder_ = std::make_unique<RnntDecoder>(decoder_, joint_, fused);
-    resetStates();
-    audioBuffer_.clear();
+    models.rnntDecoder = std::make_unique<RnntDecoder>(decoder, joint, fused);
+    stream_.caches = initialCaches();
+    models_ = std::move(models);
+    stream_.audioBuffer.clear();
     logger_.info("Models loaded successfully.");
 }
 
-void StreamingEouAsrManager::resetStates() {
-    preCache_ = EncoderCacheManager::createZeroArray({1, 128, info(chunkSize_).preCacheSize}, MultiArrayDataType::Float32);
+StreamingEouAsrManager::EncoderCaches StreamingEouAsrManager::initialCaches() const {
     auto caches = EncoderCacheManager::createInitialCaches(eouCaches);
-    cacheLastChannel_ = std::move(caches.channel);
-    cacheLastTime_ = std::move(caches.time);
-    cacheLastChannelLen_ = std::move(caches.len);
+    return {EncoderCacheManager::createZeroArray({1, 128, info(chunkSize_).preCacheSize}, MultiArrayDataType::Float32),
+            std::move(caches.channel), std::move(caches.time), std::move(caches.len)};
+}
+
+StreamingEouAsrManager::Stream StreamingEouAsrManager::newStream() const {
+    Stream stream;
+    try {
+        stream.caches = initialCaches();
+    } catch (...) {
+    }
+    return stream;
 }
 
 void StreamingEouAsrManager::appendAudio(const platform::audio::PcmBuffer& buffer) {
@@ -125,14 +135,14 @@ void StreamingEouAsrManager::appendAudio(const platform::audio::PcmBuffer& buffe
 
 void StreamingEouAsrManager::appendSamples(const std::vector<float>& samples) {
     const Lock lock(lock_);
-    audioBuffer_.insert(audioBuffer_.end(), samples.begin(), samples.end());
+    stream_.audioBuffer.insert(stream_.audioBuffer.end(), samples.begin(), samples.end());
 }
 
 void StreamingEouAsrManager::injectSilence(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0 || seconds * 16000.0 > double(std::numeric_limits<std::int32_t>::max()))
         throw ASRError::processingFailed("Invalid silence duration");
     const Lock lock(lock_);
-    audioBuffer_.resize(audioBuffer_.size() + std::size_t(seconds * 16000.0), 0.0f);
+    stream_.audioBuffer.resize(stream_.audioBuffer.size() + std::size_t(platform::sampleCount(seconds, 16000)), 0.0f);
 }
 
 std::string StreamingEouAsrManager::process(const platform::audio::PcmBuffer& buffer) {
@@ -148,68 +158,71 @@ void StreamingEouAsrManager::processBufferedAudio() {
 
 void StreamingEouAsrManager::runChunkLoop() {
     const auto& size = info(chunkSize_);
-    while (std::int64_t(audioBuffer_.size()) >= size.chunkSamples) {
-        processChunkAndDecode(std::vector<float>(audioBuffer_.begin(), audioBuffer_.begin() + size.chunkSamples));
-        const auto advance = std::min<std::size_t>(std::size_t(size.shiftSamples), audioBuffer_.size());
-        audioBuffer_.erase(audioBuffer_.begin(), audioBuffer_.begin() + std::ptrdiff_t(advance));
+    auto& buffer = stream_.audioBuffer;
+    while (std::int64_t(buffer.size()) >= size.chunkSamples) {
+        processChunkAndDecode(std::vector<float>(buffer.begin(), buffer.begin() + size.chunkSamples));
+        const auto advance = std::min<std::size_t>(std::size_t(size.shiftSamples), buffer.size());
+        buffer.erase(buffer.begin(), buffer.begin() + std::ptrdiff_t(advance));
     }
 }
 
 void StreamingEouAsrManager::processChunkAndDecode(const std::vector<float>& chunk) {
-    if (!streamingEncoder_ || !preCache_ || !cacheLastChannel_ || !cacheLastTime_ || !cacheLastChannelLen_ ||
-        !rnntDecoder_)
-        throw ASRError::notInitialized();
+    if (!models_ || !stream_.caches) throw ASRError::notInitialized();
+    auto& caches = *stream_.caches;
     const auto& size = info(chunkSize_);
     // Each chunk's pre-emphasis starts afresh.
     const auto mel = melProcessor_->computeFlat(chunk, 0.0f);
     MultiArray features({1, 128, mel.numFrames}, MultiArrayDataType::Float32);
     std::copy(mel.mel.begin(), mel.mel.begin() + 128 * mel.numFrames, features.data<float>());
-    if (debugFeatures_) debugFeatureBuffer_.insert(debugFeatureBuffer_.end(), mel.mel.begin(), mel.mel.end());
+    auto& debugFeatures = stream_.debugFeatureBuffer;
+    if (debugFeatures_) debugFeatures.insert(debugFeatures.end(), mel.mel.begin(), mel.mel.end());
     const platform::ml::DictionaryFeatureProvider input{{"audio_signal", features},
                                                         {"audio_length", int32Scalar(mel.melLength)},
-                                                        {"pre_cache", *preCache_},
-                                                        {"cache_last_channel", *cacheLastChannel_},
-                                                        {"cache_last_time", *cacheLastTime_},
-                                                        {"cache_last_channel_len", *cacheLastChannelLen_}};
-    const auto output = platform::ml::finitePrediction(*streamingEncoder_, input);
-    const auto take = [&](const char* name, std::optional<MultiArray>& cache) {
+                                                        {"pre_cache", caches.preCache},
+                                                        {"cache_last_channel", caches.channel},
+                                                        {"cache_last_time", caches.time},
+                                                        {"cache_last_channel_len", caches.channelLength}};
+    const auto output = platform::ml::finitePrediction(*models_->streamingEncoder, input);
+    const auto take = [&](const char* name, MultiArray& cache) {
         const auto value = output->featureValue(name);
         if (value && value->multiArrayValue()) cache = *value->multiArrayValue();
     };
-    take("new_pre_cache", preCache_);
-    take("new_cache_last_channel", cacheLastChannel_);
-    take("new_cache_last_time", cacheLastTime_);
-    take("new_cache_last_channel_len", cacheLastChannelLen_);
+    take("new_pre_cache", caches.preCache);
+    take("new_cache_last_channel", caches.channel);
+    take("new_cache_last_time", caches.time);
+    take("new_cache_last_channel_len", caches.channelLength);
     const auto encoded = output->featureValue("encoded_output");
     if (!encoded || !encoded->multiArrayValue()) throw ASRError::processingFailed("Missing encoder output");
-    const auto result = rnntDecoder_->decodeWithEOU(*encoded->multiArrayValue(), 0, 0, size.validOutputLen);
+    const auto result = models_->rnntDecoder->decodeWithEOU(*encoded->multiArrayValue(), 0, 0, size.validOutputLen);
 
-    accumulatedTokenIds_.insert(accumulatedTokenIds_.end(), result.tokenIds.begin(), result.tokenIds.end());
+    const auto& tokenizer = *models_->tokenizer;
+    stream_.tokenIds.insert(stream_.tokenIds.end(), result.tokenIds.begin(), result.tokenIds.end());
     const bool gaveTokens = !result.tokenIds.empty();
-    if (tokenizer_ && gaveTokens)
+    if (gaveTokens)
         for (const auto id : result.tokenIds)
-            accumulatedRawTokenStrings_.push_back(tokenizer_->piece(id).value_or("<id:" + std::to_string(id) + ">"));
+            stream_.rawTokenStrings.push_back(tokenizer.piece(id).value_or("<id:" + std::to_string(id) + ">"));
     for (const auto frame : result.tokenFrames)
-        accumulatedTokenTimestampsMs_.push_back((processedChunks_ * size.validOutputLen + frame) * size.frameDurationMs());
-    if (partialCallback_ && tokenizer_ && gaveTokens) partialCallback_(tokenizer_->decode(accumulatedTokenIds_));
-    totalSamplesProcessed_ += size.shiftSamples;
+        stream_.tokenTimestampsMs.push_back((stream_.processedChunks * size.validOutputLen + frame) *
+                                            size.frameDurationMs());
+    if (partialCallback_ && gaveTokens) partialCallback_(tokenizer.decode(stream_.tokenIds));
+    stream_.totalSamplesProcessed += size.shiftSamples;
 
-    const std::int64_t total = totalSamplesProcessed_;
+    const std::int64_t total = stream_.totalSamplesProcessed;
     if (gaveTokens) {
         // New speech cancels a pending end, even when the end token followed it in this chunk.
-        eouFirstDetectedAt_.reset();
-    } else if (!eouDetected_ && (eouFirstDetectedAt_ || result.eouDetected)) {
-        const std::int64_t start = eouFirstDetectedAt_.value_or(total);
-        eouFirstDetectedAt_ = start;
+        stream_.eouFirstDetectedAt.reset();
+    } else if (!stream_.eouDetected && (stream_.eouFirstDetectedAt || result.eouDetected)) {
+        const std::int64_t start = stream_.eouFirstDetectedAt.value_or(total);
+        stream_.eouFirstDetectedAt = start;
         if ((total - start) * 1000 / 16000 >= eouDebounceMs_) {
-            eouDetected_ = true;
-            logger_.info("EOU confirmed at chunk " + std::to_string(processedChunks_) + " (" +
+            stream_.eouDetected = true;
+            logger_.info("EOU confirmed at chunk " + std::to_string(stream_.processedChunks) + " (" +
                          std::to_string(total * 1000 / 16000) + "ms)");
-            accumulatedEouTimestampsMs_.push_back(total * 1000 / 16000);
-            if (eouCallback_ && tokenizer_) eouCallback_(tokenizer_->decode(accumulatedTokenIds_));
+            stream_.eouTimestampsMs.push_back(total * 1000 / 16000);
+            if (eouCallback_) eouCallback_(tokenizer.decode(stream_.tokenIds));
         }
     }
-    ++processedChunks_;
+    ++stream_.processedChunks;
 }
 
 std::string StreamingEouAsrManager::finish() {
@@ -218,14 +231,14 @@ std::string StreamingEouAsrManager::finish() {
     // Every buffered sample is decoded, with the recognizer's own overlap; the last chunks are
     // padded with zeros.
     runChunkLoop();
-    StreamingAsrUtils::processRemainingAudio(audioBuffer_, size.chunkSamples, size.shiftSamples,
+    StreamingAsrUtils::processRemainingAudio(stream_.audioBuffer, size.chunkSamples, size.shiftSamples,
                                              [this](const std::vector<float>& chunk) { processChunkAndDecode(chunk); });
-    if (!tokenizer_) return "";
-    std::string text = tokenizer_->decode(accumulatedTokenIds_);
-    accumulatedTokenIds_.clear();
-    accumulatedTokenTimestampsMs_.clear();
-    accumulatedRawTokenStrings_.clear();
-    accumulatedEouTimestampsMs_.clear();
+    if (!models_) return "";
+    std::string text = models_->tokenizer->decode(stream_.tokenIds);
+    stream_.tokenIds.clear();
+    stream_.tokenTimestampsMs.clear();
+    stream_.rawTokenStrings.clear();
+    stream_.eouTimestampsMs.clear();
     return text;
 }
 
@@ -235,35 +248,14 @@ void StreamingEouAsrManager::reset() {
 }
 
 void StreamingEouAsrManager::resetLocked() {
-    audioBuffer_.clear();
-    accumulatedTokenIds_.clear();
-    accumulatedTokenTimestampsMs_.clear();
-    accumulatedRawTokenStrings_.clear();
-    accumulatedEouTimestampsMs_.clear();
-    debugFeatureBuffer_.clear();
-    processedChunks_ = 0;
-    totalSamplesProcessed_ = 0;
-    eouDetected_ = false;
-    eouFirstDetectedAt_.reset();
-    try {
-        resetStates();
-    } catch (...) {
-    }
-    if (rnntDecoder_) rnntDecoder_->resetState();
+    stream_ = newStream();
+    if (models_) models_->rnntDecoder->resetState();
 }
 
 void StreamingEouAsrManager::cleanup() {
     const Lock lock(lock_);
-    resetLocked();
-    streamingEncoder_.reset();
-    decoder_.reset();
-    joint_.reset();
-    rnntDecoder_.reset();
-    tokenizer_.reset();
-    preCache_.reset();
-    cacheLastChannel_.reset();
-    cacheLastTime_.reset();
-    cacheLastChannelLen_.reset();
+    stream_ = {};
+    models_.reset();
     logger_.info("StreamingEouAsrManager resources cleaned up");
 }
 
@@ -279,29 +271,30 @@ void StreamingEouAsrManager::setEouCallback(PartialTranscriptCallback callback) 
 
 std::string StreamingEouAsrManager::getPartialTranscript() {
     const Lock lock(lock_);
-    return tokenizer_ ? tokenizer_->decode(accumulatedTokenIds_) : "";
+    return models_ ? models_->tokenizer->decode(stream_.tokenIds) : "";
 }
 
 std::vector<std::int64_t> StreamingEouAsrManager::getTokenTimestampsMs() {
     const Lock lock(lock_);
-    return accumulatedTokenTimestampsMs_;
+    return stream_.tokenTimestampsMs;
 }
 
 std::vector<std::string> StreamingEouAsrManager::getRawTokenStrings() {
     const Lock lock(lock_);
-    return accumulatedRawTokenStrings_;
+    return stream_.rawTokenStrings;
 }
 
 std::vector<std::int64_t> StreamingEouAsrManager::getEouTimestampsMs() {
     const Lock lock(lock_);
-    return accumulatedEouTimestampsMs_;
+    return stream_.eouTimestampsMs;
 }
 
 void StreamingEouAsrManager::saveDebugFeatures(const fs::path& file) {
     const Lock lock(lock_);
-    const nlohmann::json dump = {{"mel_features", debugFeatureBuffer_}, {"count", debugFeatureBuffer_.size()}};
+    const auto& features = stream_.debugFeatureBuffer;
+    const nlohmann::json dump = {{"mel_features", features}, {"count", features.size()}};
     platform::writeFileAtomically(file, dump.dump(2));
-    logger_.info("Dumped " + std::to_string(debugFeatureBuffer_.size()) + " features to " + file.string());
+    logger_.info("Dumped " + std::to_string(features.size()) + " features to " + file.string());
 }
 
 }  // namespace kestrune::asr

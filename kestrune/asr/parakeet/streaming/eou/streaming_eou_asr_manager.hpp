@@ -79,35 +79,49 @@ public:
     platform::ml::ModelConfiguration configuration();
 
 private:
+    // The encoder's caches, carried from chunk to chunk.
+    struct EncoderCaches {
+        platform::ml::MultiArray preCache, channel, time, channelLength;
+    };
+    // What loading gives; all of it or none.
+    struct Models {
+        std::shared_ptr<platform::ml::Model> streamingEncoder;
+        std::unique_ptr<RnntDecoder> rnntDecoder;  // over the decoder and joint (or the fused pair)
+        std::shared_ptr<Tokenizer> tokenizer;
+    };
+    // One stream: the audio not yet decoded, what was decoded from it, and the carried caches.
+    struct Stream {
+        std::vector<float> audioBuffer;
+        std::vector<std::int64_t> tokenIds;
+        std::vector<std::int64_t> tokenTimestampsMs;
+        std::vector<std::string> rawTokenStrings;
+        std::vector<std::int64_t> eouTimestampsMs;
+        bool eouDetected = false;
+        std::optional<std::int64_t> eouFirstDetectedAt;
+        std::int64_t processedChunks = 0;
+        std::int64_t totalSamplesProcessed = 0;
+        std::vector<float> debugFeatureBuffer;
+        std::optional<EncoderCaches> caches;
+    };
+
+    EncoderCaches initialCaches() const;
+    // A stream with fresh caches; without caches when they cannot be made (decoding then refuses).
+    Stream newStream() const;
     void runChunkLoop();
     void processChunkAndDecode(const std::vector<float>& chunk);
-    void resetStates();
     void resetLocked();
-    std::string transcript() const;
 
     AppLogger logger_{"StreamingEOU"};
-    std::int64_t processedChunks_ = 0;
-    std::shared_ptr<platform::ml::Model> streamingEncoder_, decoder_, joint_;
-    std::unique_ptr<RnntDecoder> rnntDecoder_;
     AudioConverter audioConverter_;
-    std::shared_ptr<Tokenizer> tokenizer_;
     std::shared_ptr<AudioMelSpectrogram> melProcessor_;
     StreamingChunkSize chunkSize_;
-    std::vector<float> audioBuffer_;
-    std::vector<std::int64_t> accumulatedTokenIds_;
-    std::vector<std::int64_t> accumulatedTokenTimestampsMs_;
-    std::vector<std::string> accumulatedRawTokenStrings_;
-    std::vector<std::int64_t> accumulatedEouTimestampsMs_;
-    bool eouDetected_ = false;
+    std::optional<Models> models_;
+    Stream stream_;
     PartialTranscriptCallback eouCallback_;
     PartialTranscriptCallback partialCallback_;
     std::int64_t eouDebounceMs_;
-    std::optional<std::int64_t> eouFirstDetectedAt_;
-    std::int64_t totalSamplesProcessed_ = 0;
     platform::ml::ModelConfiguration configuration_;
     bool debugFeatures_;
-    std::vector<float> debugFeatureBuffer_;
-    std::optional<platform::ml::MultiArray> preCache_, cacheLastChannel_, cacheLastTime_, cacheLastChannelLen_;
     std::recursive_mutex lock_;
 };
 

@@ -78,12 +78,12 @@ void StreamingNemotronAsrManager::setMlConfiguration(const platform::ml::ModelCo
 
 std::int64_t StreamingNemotronAsrManager::processedChunks() {
     const Lock lock(lock_);
-    return processedChunks_;
+    return stream_.processedChunks;
 }
 
 std::size_t StreamingNemotronAsrManager::bufferedSamples() {
     const Lock lock(lock_);
-    return audioBuffer_.size();
+    return stream_.audioBuffer.size();
 }
 
 void StreamingNemotronAsrManager::loadModels(const std::optional<fs::path>& to,
@@ -108,57 +108,58 @@ void StreamingNemotronAsrManager::loadModelsFrom(const fs::path& folder) {
         logger_.info("Loaded config: " + std::to_string(config_.chunkMs) + "ms chunks, " +
                      std::to_string(config_.chunkMelFrames) + " mel frames");
     }
-    melExtractor_.emplace(config_.melFeatures);
-    encoder_ = platform::ml::Model::load(folder / NemotronNames::encoderInt8File, mlConfiguration_);
-    decoder_ = platform::ml::Model::load(folder / NemotronNames::decoderFile, mlConfiguration_);
-    joint_ = platform::ml::Model::load(folder / NemotronNames::jointFile, mlConfiguration_);
+    Models models{NemotronMelExtractor(config_.melFeatures),
+                  platform::ml::Model::load(folder / NemotronNames::encoderInt8File, mlConfiguration_),
+                  platform::ml::Model::load(folder / NemotronNames::decoderFile, mlConfiguration_),
+                  platform::ml::Model::load(folder / NemotronNames::jointFile, mlConfiguration_),
+                  nullptr,
+                  nullptr};
     if (fs::exists(folder / NemotronNames::decoderJointFile)) {
-        decoderJoint_ = platform::ml::Model::load(folder / NemotronNames::decoderJointFile, mlConfiguration_);
+        models.decoderJoint = platform::ml::Model::load(folder / NemotronNames::decoderJointFile, mlConfiguration_);
         logger_.info("Loaded fused decoder_joint (B1) \u2014 merged inner-loop path enabled");
     }
-    tokenizer_ = std::make_shared<Tokenizer>(folder / NemotronNames::tokenizer);
-    tokenizer_->noteCoverage(config_.blankIdx);
-    resetStates();
-    if (!encoderProducesNonZeroOutput())
+    models.tokenizer = std::make_shared<Tokenizer>(folder / NemotronNames::tokenizer);
+    models.tokenizer->noteCoverage(config_.blankIdx);
+    if (!encoderProducesNonZeroOutput(*models.encoder))
         throw ASRError::encoderInstantiationFailed(
             "Nemotron int8 encoder returned all-zero output on a load-time probe \u2014 the ANE program did not "
             "instantiate (see CoreML ANEProgramProcessRequestDirect status=0x12). This is the known cold-start "
             "failure; re-download or update the encoder model.");
-    resetStates();
+    stream_.carried = initialCarried();
+    models_ = std::move(models);
     logger_.info("Nemotron models loaded successfully (" + std::to_string(config_.chunkMs) + "ms chunks).");
 }
 
-void StreamingNemotronAsrManager::resetStates() {
+StreamingNemotronAsrManager::Carried StreamingNemotronAsrManager::initialCarried() const {
     auto caches = EncoderCacheManager::createInitialCaches({config_.cacheChannelShape, config_.cacheTimeShape, {1}});
-    cacheChannel_ = std::move(caches.channel);
-    cacheTime_ = std::move(caches.time);
-    cacheLen_ = std::move(caches.len);
+    Carried carried{std::move(caches.channel),
+                    std::move(caches.time),
+                    std::move(caches.len),
+                    std::nullopt,
+                    MultiArray({config_.decoderLayers, 1, config_.decoderHidden}, MultiArrayDataType::Float32),
+                    MultiArray({config_.decoderLayers, 1, config_.decoderHidden}, MultiArrayDataType::Float32),
+                    std::int32_t(config_.blankIdx)};
     // The encoder counts its cache from 1.
-    cacheLen_->setValue(0, 1);
-    melCache_.reset();
-    hState_ = MultiArray({config_.decoderLayers, 1, config_.decoderHidden}, MultiArrayDataType::Float32);
-    cState_ = MultiArray({config_.decoderLayers, 1, config_.decoderHidden}, MultiArrayDataType::Float32);
-    lastToken_ = std::int32_t(config_.blankIdx);
+    carried.cacheLen.setValue(0, 1);
+    return carried;
 }
 
-bool StreamingNemotronAsrManager::encoderProducesNonZeroOutput() const {
-    if (!encoder_ || !cacheChannel_ || !cacheTime_ || !cacheLen_) throw ASRError::notInitialized();
+bool StreamingNemotronAsrManager::encoderProducesNonZeroOutput(const platform::ml::Model& encoder) const {
+    const Carried fresh = initialCarried();
     MultiArray mel({1, config_.melFeatures, config_.totalMelFrames}, MultiArrayDataType::Float32);
     float* values = mel.data<float>();
     for (std::int64_t i = 0; i < mel.count(); ++i) values[i] = float(i % 17) * 0.01f + 0.1f;
     const platform::ml::DictionaryFeatureProvider input{{"mel", mel},
                                                         {"mel_length", int32Scalar(config_.totalMelFrames)},
-                                                        {"cache_channel", *cacheChannel_},
-                                                        {"cache_time", *cacheTime_},
-                                                        {"cache_len", *cacheLen_}};
-    const auto output = platform::ml::finitePrediction(*encoder_, input);
+                                                        {"cache_channel", fresh.cacheChannel},
+                                                        {"cache_time", fresh.cacheTime},
+                                                        {"cache_len", fresh.cacheLen}};
+    const auto output = platform::ml::finitePrediction(encoder, input);
     const auto encoded = outputArray(*output, "encoded");
     if (!encoded) throw ASRError::processingFailed("Encoder probe produced no `encoded` output");
     const auto flat = encoded->toFloats();
     return std::any_of(flat.begin(), flat.end(), [](float v) { return v != 0.0f; });
 }
-
-bool StreamingNemotronAsrManager::loaded() const { return melExtractor_ && encoder_ && decoder_ && joint_; }
 
 void StreamingNemotronAsrManager::appendAudio(const platform::audio::PcmBuffer& buffer) {
     appendSamples(audioConverter_.resampleBuffer(buffer));
@@ -166,12 +167,12 @@ void StreamingNemotronAsrManager::appendAudio(const platform::audio::PcmBuffer& 
 
 void StreamingNemotronAsrManager::appendSamples(const std::vector<float>& samples) {
     const Lock lock(lock_);
-    audioBuffer_.insert(audioBuffer_.end(), samples.begin(), samples.end());
+    stream_.audioBuffer.insert(stream_.audioBuffer.end(), samples.begin(), samples.end());
 }
 
 std::string StreamingNemotronAsrManager::process(const platform::audio::PcmBuffer& buffer) {
     const Lock lock(lock_);
-    if (!loaded()) throw ASRError::notInitialized();
+    if (!models_) throw ASRError::notInitialized();
     appendAudio(buffer);
     processBufferedAudio();
     return "";
@@ -179,18 +180,22 @@ std::string StreamingNemotronAsrManager::process(const platform::audio::PcmBuffe
 
 void StreamingNemotronAsrManager::processBufferedAudio() {
     const Lock lock(lock_);
-    if (!loaded()) throw ASRError::notInitialized();
+    if (!models_) throw ASRError::notInitialized();
     const auto chunk = std::size_t(config_.chunkSamples());
-    while (chunk > 0 && audioBuffer_.size() >= chunk) {
-        processChunk(std::vector<float>(audioBuffer_.begin(), audioBuffer_.begin() + std::ptrdiff_t(chunk)));
-        audioBuffer_.erase(audioBuffer_.begin(), audioBuffer_.begin() + std::ptrdiff_t(chunk));
+    auto& buffer = stream_.audioBuffer;
+    while (chunk > 0 && buffer.size() >= chunk) {
+        processChunk(std::vector<float>(buffer.begin(), buffer.begin() + std::ptrdiff_t(chunk)));
+        buffer.erase(buffer.begin(), buffer.begin() + std::ptrdiff_t(chunk));
     }
 }
 
 MultiArray StreamingNemotronAsrManager::prependMelCache(const MultiArray& mel) const {
     const Lock lock(lock_);
     MultiArray input({1, config_.melFeatures, config_.totalMelFrames}, MultiArrayDataType::Float32);
-    if (melCache_) copyFrames(*melCache_, 0, std::min(melCache_->shape()[2], config_.totalMelFrames), input, 0);
+    if (stream_.carried && stream_.carried->melCache) {
+        const auto& melCache = *stream_.carried->melCache;
+        copyFrames(melCache, 0, std::min(melCache.shape()[2], config_.totalMelFrames), input, 0);
+    }
     const std::int64_t n =
         std::max<std::int64_t>(0, std::min(config_.totalMelFrames - config_.preEncodeCache, mel.shape()[2]));
     copyFrames(mel, 0, n, input, config_.preEncodeCache);
@@ -198,21 +203,21 @@ MultiArray StreamingNemotronAsrManager::prependMelCache(const MultiArray& mel) c
 }
 
 void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples) {
-    if (!melExtractor_ || !encoder_ || !decoder_ || !joint_ || !cacheChannel_ || !cacheTime_ || !cacheLen_ ||
-        !hState_ || !cState_)
-        throw ASRError::notInitialized();
-    std::int32_t token = lastToken_;
-    MultiArray h = *hState_, c = *cState_;
-    const MultiArray mel = melExtractor_->melSpectrogram(samples);
+    if (!models_ || !stream_.carried) throw ASRError::notInitialized();
+    const Models& models = *models_;
+    Carried& carried = *stream_.carried;
+    std::int32_t token = carried.lastToken;
+    MultiArray h = carried.hState, c = carried.cState;
+    const MultiArray mel = models.melExtractor.melSpectrogram(samples);
     const platform::ml::DictionaryFeatureProvider input{{"mel", prependMelCache(mel)},
                                                         {"mel_length", int32Scalar(config_.totalMelFrames)},
-                                                        {"cache_channel", *cacheChannel_},
-                                                        {"cache_time", *cacheTime_},
-                                                        {"cache_len", *cacheLen_}};
-    const auto output = platform::ml::finitePrediction(*encoder_, input);
-    if (auto next = outputArray(*output, "cache_channel_out")) cacheChannel_ = *next;
-    if (auto next = outputArray(*output, "cache_time_out")) cacheTime_ = *next;
-    if (auto next = outputArray(*output, "cache_len_out")) cacheLen_ = *next;
+                                                        {"cache_channel", carried.cacheChannel},
+                                                        {"cache_time", carried.cacheTime},
+                                                        {"cache_len", carried.cacheLen}};
+    const auto output = platform::ml::finitePrediction(*models.encoder, input);
+    if (auto next = outputArray(*output, "cache_channel_out")) carried.cacheChannel = *next;
+    if (auto next = outputArray(*output, "cache_time_out")) carried.cacheTime = *next;
+    if (auto next = outputArray(*output, "cache_len_out")) carried.cacheLen = *next;
     const auto encoded = outputArray(*output, "encoded");
     if (!encoded) throw ASRError::processingFailed("Encoder failed to produce output");
     requireFrames(*encoded, "Nemotron encoder output");
@@ -220,7 +225,7 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
     const std::int64_t kept = std::min(mel.shape()[2], config_.preEncodeCache);
     MultiArray cache({1, config_.melFeatures, kept}, MultiArrayDataType::Float32);
     copyFrames(mel, mel.shape()[2] - kept, kept, cache, 0);
-    melCache_ = cache;
+    carried.melCache = cache;
 
     const std::int64_t frames = encoded->shape()[2];
     bool emitted = false;
@@ -230,11 +235,11 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
         for (std::int64_t symbols = 0; symbols < maxSymbolsPerFrame;) {
             std::optional<MultiArray> logits, hOut, cOut;
             // Checked at every step, so a fused model loaded later is used at once.
-            if (decoderJoint_) {
+            if (models.decoderJoint) {
                 const platform::ml::DictionaryFeatureProvider fusedInput{
                     {"token", int32Scalar2D(token)}, {"token_length", int32Scalar(1)}, {"h_in", h}, {"c_in", c},
                     {"encoder", step}};
-                const auto fused = platform::ml::finitePrediction(*decoderJoint_, fusedInput);
+                const auto fused = platform::ml::finitePrediction(*models.decoderJoint, fusedInput);
                 logits = outputArray(*fused, "logits");
                 hOut = outputArray(*fused, "h_out");
                 cOut = outputArray(*fused, "c_out");
@@ -242,7 +247,7 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
             } else {
                 const platform::ml::DictionaryFeatureProvider decoderInput{
                     {"token", int32Scalar2D(token)}, {"token_length", int32Scalar(1)}, {"h_in", h}, {"c_in", c}};
-                const auto decoded = platform::ml::finitePrediction(*decoder_, decoderInput);
+                const auto decoded = platform::ml::finitePrediction(*models.decoder, decoderInput);
                 const auto decoderOut = outputArray(*decoded, "decoder_out");
                 hOut = outputArray(*decoded, "h_out");
                 cOut = outputArray(*decoded, "c_out");
@@ -250,16 +255,16 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
                 requireFrames(*decoderOut, "Nemotron decoder_out");
                 const platform::ml::DictionaryFeatureProvider jointInput{{"encoder", step},
                                                                          {"decoder", encoderFrame(*decoderOut, 0)}};
-                const auto joint = platform::ml::finitePrediction(*joint_, jointInput);
+                const auto joint = platform::ml::finitePrediction(*models.joint, jointInput);
                 logits = outputArray(*joint, "logits");
                 if (!logits) throw ASRError::processingFailed("Joint failed");
             }
             const std::int64_t k = argmax(*logits);
             if (k == config_.blankIdx) break;
-            accumulatedTokenIds_.push_back(k);
-            const double start = double(absoluteFrameBase_ + t) * encoderFrameSeconds;
-            accumulatedTokenTimings_.push_back(
-                {tokenizer_ ? tokenizer_->rawToken(k).value_or("") : "", k, start, start + encoderFrameSeconds, 1.0f});
+            stream_.tokenIds.push_back(k);
+            const double start = double(stream_.absoluteFrameBase + t) * encoderFrameSeconds;
+            stream_.tokenTimings.push_back(
+                {models.tokenizer->rawToken(k).value_or(""), k, start, start + encoderFrameSeconds, 1.0f});
             token = std::int32_t(k);
             h = *hOut;
             c = *cOut;
@@ -267,42 +272,37 @@ void StreamingNemotronAsrManager::processChunk(const std::vector<float>& samples
             ++symbols;
         }
     }
-    absoluteFrameBase_ += frames;
-    lastToken_ = token;
-    hState_ = h;
-    cState_ = c;
-    if (emitted && partialCallback_ && tokenizer_) partialCallback_(tokenizer_->decode(accumulatedTokenIds_));
-    ++processedChunks_;
+    stream_.absoluteFrameBase += frames;
+    carried.lastToken = token;
+    carried.hState = h;
+    carried.cState = c;
+    if (emitted && partialCallback_) partialCallback_(models.tokenizer->decode(stream_.tokenIds));
+    ++stream_.processedChunks;
 }
 
 std::string StreamingNemotronAsrManager::finish() {
     const Lock lock(lock_);
-    if (!tokenizer_ || !loaded()) throw ASRError::notInitialized();
+    if (!models_) throw ASRError::notInitialized();
     // Every buffered sample is decoded: the full chunks, then the rest padded with zeros.
-    StreamingAsrUtils::processRemainingAudio(audioBuffer_, config_.chunkSamples(),
+    StreamingAsrUtils::processRemainingAudio(stream_.audioBuffer, config_.chunkSamples(),
                                              [this](const std::vector<float>& chunk) { processChunk(chunk); });
-    std::string text = tokenizer_->decode(accumulatedTokenIds_);
-    lastFinishTokenTimings_ = std::exchange(accumulatedTokenTimings_, {});
-    accumulatedTokenIds_.clear();
+    std::string text = models_->tokenizer->decode(stream_.tokenIds);
+    stream_.lastFinishTokenTimings = std::exchange(stream_.tokenTimings, {});
+    stream_.tokenIds.clear();
     return text;
 }
 
 std::pair<std::string, std::vector<TokenTiming>> StreamingNemotronAsrManager::finishWithTokenTimings() {
     const Lock lock(lock_);
     std::string text = finish();
-    return {std::move(text), lastFinishTokenTimings_};
+    return {std::move(text), stream_.lastFinishTokenTimings};
 }
 
 void StreamingNemotronAsrManager::reset() {
     const Lock lock(lock_);
-    audioBuffer_.clear();
-    accumulatedTokenIds_.clear();
-    accumulatedTokenTimings_.clear();
-    lastFinishTokenTimings_.clear();
-    processedChunks_ = 0;
-    absoluteFrameBase_ = 0;
+    stream_ = {};
     try {
-        resetStates();
+        stream_.carried = initialCarried();
     } catch (const std::exception& error) {
         logger_.error(std::string("Failed to reset states: ") + error.what());
     }
@@ -310,30 +310,19 @@ void StreamingNemotronAsrManager::reset() {
 
 void StreamingNemotronAsrManager::cleanup() {
     const Lock lock(lock_);
-    reset();
-    melExtractor_.reset();
-    encoder_.reset();
-    decoder_.reset();
-    joint_.reset();
-    decoderJoint_.reset();
-    tokenizer_.reset();
-    cacheChannel_.reset();
-    cacheTime_.reset();
-    cacheLen_.reset();
-    melCache_.reset();
-    hState_.reset();
-    cState_.reset();
+    stream_ = {};
+    models_.reset();
     logger_.info("StreamingNemotronAsrManager resources cleaned up");
 }
 
 std::string StreamingNemotronAsrManager::getPartialTranscript() {
     const Lock lock(lock_);
-    return tokenizer_ ? tokenizer_->decode(accumulatedTokenIds_) : "";
+    return models_ ? models_->tokenizer->decode(stream_.tokenIds) : "";
 }
 
 std::vector<TokenTiming> StreamingNemotronAsrManager::getTokenTimings() {
     const Lock lock(lock_);
-    return accumulatedTokenTimings_;
+    return stream_.tokenTimings;
 }
 
 void StreamingNemotronAsrManager::setPartialTranscriptCallback(PartialTranscriptCallback callback) {

@@ -75,27 +75,43 @@ public:
     platform::ml::MultiArray prependMelCache(const platform::ml::MultiArray& mel) const;
 
 private:
-    bool loaded() const;
-    void resetStates();
+    // What loading gives; all of it or none. The fused step model is used when the folder has one.
+    struct Models {
+        NemotronMelExtractor melExtractor;
+        std::shared_ptr<platform::ml::Model> encoder, decoder, joint, decoderJoint;
+        std::shared_ptr<Tokenizer> tokenizer;
+    };
+    // What each chunk hands the next: the encoder's caches, the last mel frames, the decoder's
+    // state and its last token.
+    struct Carried {
+        platform::ml::MultiArray cacheChannel, cacheTime, cacheLen;
+        std::optional<platform::ml::MultiArray> melCache;
+        platform::ml::MultiArray hState, cState;
+        std::int32_t lastToken = 0;
+    };
+    // One stream: the audio not yet decoded, what was decoded, and the carried state.
+    struct Stream {
+        std::vector<float> audioBuffer;
+        std::vector<std::int64_t> tokenIds;
+        std::vector<TokenTiming> tokenTimings;
+        std::int64_t absoluteFrameBase = 0;
+        std::vector<TokenTiming> lastFinishTokenTimings;
+        std::int64_t processedChunks = 0;
+        std::optional<Carried> carried;
+    };
+
+    // The state a stream starts from, for the current configuration.
+    Carried initialCarried() const;
     void processChunk(const std::vector<float>& samples);
-    bool encoderProducesNonZeroOutput() const;
+    bool encoderProducesNonZeroOutput(const platform::ml::Model& encoder) const;
 
     AppLogger logger_{"NemotronStreaming"};
-    std::optional<NemotronMelExtractor> melExtractor_;
-    std::shared_ptr<platform::ml::Model> encoder_, decoder_, joint_, decoderJoint_;
+    std::optional<Models> models_;
+    Stream stream_;
     AudioConverter audioConverter_;
-    std::shared_ptr<Tokenizer> tokenizer_;
     NemotronStreamingConfig config_;
-    std::vector<float> audioBuffer_;
-    std::vector<std::int64_t> accumulatedTokenIds_;
-    std::vector<TokenTiming> accumulatedTokenTimings_;
-    std::int64_t absoluteFrameBase_ = 0;
-    std::vector<TokenTiming> lastFinishTokenTimings_;
-    std::optional<platform::ml::MultiArray> cacheChannel_, cacheTime_, cacheLen_, melCache_, hState_, cState_;
-    std::int32_t lastToken_ = 1024;
     PartialTranscriptCallback partialCallback_;
     std::optional<NemotronChunkSize> requestedChunkSize_;
-    std::int64_t processedChunks_ = 0;
     platform::ml::ModelConfiguration mlConfiguration_;
     mutable std::recursive_mutex lock_;
 };

@@ -38,9 +38,10 @@ MultiArray int32Array(std::vector<std::int64_t> shape, std::int32_t value) {
 
 StreamingNemotronMultilingualAsrManager::StreamingNemotronMultilingualAsrManager(
     std::optional<platform::ml::ModelConfiguration> configuration)
-    : lastToken_(static_cast<std::int32_t>(config_.blankIdx)),
-      currentPromptId_(static_cast<std::int32_t>(config_.defaultPromptId)),
-      mlConfiguration_(configuration.value_or(fallbackConfiguration())) {}
+    : currentPromptId_(static_cast<std::int32_t>(config_.defaultPromptId)),
+      mlConfiguration_(configuration.value_or(fallbackConfiguration())) {
+    stream_.carried.lastToken = static_cast<std::int32_t>(config_.blankIdx);
+}
 
 StreamingNemotronMultilingualAsrManager::~StreamingNemotronMultilingualAsrManager() = default;
 
@@ -94,7 +95,7 @@ std::int64_t StreamingNemotronMultilingualAsrManager::promptId() const {
 
 std::optional<std::string> StreamingNemotronMultilingualAsrManager::detectedLanguage() const {
     std::lock_guard guard(lock_);
-    return firstDetectedLanguage_;
+    return stream_.firstDetectedLanguage;
 }
 
 NemotronMultilingualStreamingConfig StreamingNemotronMultilingualAsrManager::config() const {
@@ -130,21 +131,31 @@ KESTRUNE_STATISTIC(std::int64_t, vadSkipCount)
 KESTRUNE_STATISTIC(std::int64_t, specWindowsTotal)
 KESTRUNE_STATISTIC(std::int64_t, specWindowsAllBlank)
 KESTRUNE_STATISTIC(std::int64_t, specWindowsHitNonBlank)
-KESTRUNE_STATISTIC(std::int64_t, detectedBlankSpanCount)
-KESTRUNE_STATISTIC(std::int64_t, blankRescueCount)
 #undef KESTRUNE_STATISTIC
+
+std::int64_t StreamingNemotronMultilingualAsrManager::detectedBlankSpanCount() const {
+    std::lock_guard guard(lock_);
+    return stream_.rescue.detectedBlankSpanCount;
+}
+
+std::int64_t StreamingNemotronMultilingualAsrManager::blankRescueCount() const {
+    std::lock_guard guard(lock_);
+    return stream_.rescue.blankRescueCount;
+}
 
 // MARK: driver
 
 bool StreamingNemotronMultilingualAsrManager::hasDecodePath() const {
-    return melExtractor_ && encoder_ &&
-           (decoderJoint_ || decoderJointNoEncProj_ || decoderJointArgmax_ || (decoder_ && joint_));
+    const Models& models = models_;
+    return models.melExtractor && models.encoder &&
+           (models.decoderJoint || models.decoderJointNoEncProj || models.decoderJointArgmax ||
+            (models.decoder && models.joint));
 }
 
 void StreamingNemotronMultilingualAsrManager::appendAudio(const platform::audio::PcmBuffer& buffer) {
     std::lock_guard guard(lock_);
     const std::vector<float> samples = audioConverter_.resampleBuffer(buffer);
-    audioBuffer_.insert(audioBuffer_.end(), samples.begin(), samples.end());
+    stream_.audioBuffer.insert(stream_.audioBuffer.end(), samples.begin(), samples.end());
 }
 
 std::string StreamingNemotronMultilingualAsrManager::process(const platform::audio::PcmBuffer& buffer) {
@@ -155,34 +166,36 @@ std::string StreamingNemotronMultilingualAsrManager::process(const platform::aud
 
 void StreamingNemotronMultilingualAsrManager::decodeChunk(const std::vector<float>& chunk,
                                                           const std::optional<std::vector<float>>& nextChunk) {
-    if (!blankRescueOn() || inBlankRescue_) {
+    if (!blankRescueOn() || stream_.rescue.inRescue) {
         processChunk(chunk, nextChunk);
         return;
     }
-    const std::int64_t startFrame = rescueFrameCursor_;
+    const std::int64_t startFrame = stream_.rescue.frameCursor;
     processChunk(chunk, nextChunk);
-    rescueFrameCursor_ += static_cast<std::int64_t>(chunk.size()) / encoderFrameSamples;
+    stream_.rescue.frameCursor += static_cast<std::int64_t>(chunk.size()) / encoderFrameSamples;
     updateRescueSpans(chunk, startFrame);
 }
 
 std::string StreamingNemotronMultilingualAsrManager::process(std::span<const float> samples) {
     std::lock_guard guard(lock_);
+    auto& buffer = stream_.audioBuffer;
+    auto& offset = stream_.audioBufferOffset;
     if (!hasDecodePath()) throw ASRError::notInitialized();
-    audioBuffer_.insert(audioBuffer_.end(), samples.begin(), samples.end());
+    buffer.insert(buffer.end(), samples.begin(), samples.end());
     const std::int64_t chunkLength = config_.chunkSamples();
     if (chunkLength <= 0) return "";
-    while (static_cast<std::int64_t>(audioBuffer_.size()) - audioBufferOffset_ >= chunkLength) {
-        const auto start = audioBuffer_.begin() + audioBufferOffset_;
+    while (static_cast<std::int64_t>(buffer.size()) - offset >= chunkLength) {
+        const auto start = buffer.begin() + offset;
         const std::vector<float> chunk(start, start + chunkLength);
         std::optional<std::vector<float>> nextChunk;
         // Handed over only so the pipeline can work ahead on it; it is decoded by the next turn.
-        if (static_cast<std::int64_t>(audioBuffer_.size()) - audioBufferOffset_ >= 2 * chunkLength)
+        if (static_cast<std::int64_t>(buffer.size()) - offset >= 2 * chunkLength)
             nextChunk.emplace(start + chunkLength, start + 2 * chunkLength);
         decodeChunk(chunk, nextChunk);
-        audioBufferOffset_ += chunkLength;
-        if (audioBufferOffset_ > compactionChunks * chunkLength) {
-            audioBuffer_.erase(audioBuffer_.begin(), audioBuffer_.begin() + audioBufferOffset_);
-            audioBufferOffset_ = 0;
+        offset += chunkLength;
+        if (offset > compactionChunks * chunkLength) {
+            buffer.erase(buffer.begin(), buffer.begin() + offset);
+            offset = 0;
         }
     }
     return "";
@@ -190,26 +203,28 @@ std::string StreamingNemotronMultilingualAsrManager::process(std::span<const flo
 
 std::string StreamingNemotronMultilingualAsrManager::finish() {
     std::lock_guard guard(lock_);
-    if (!hasDecodePath() || !tokenizer_) throw ASRError::notInitialized();
+    auto& buffer = stream_.audioBuffer;
+    auto& offset = stream_.audioBufferOffset;
+    if (!hasDecodePath() || !models_.tokenizer) throw ASRError::notInitialized();
     const std::int64_t chunkLength = config_.chunkSamples();
-    if (static_cast<std::int64_t>(audioBuffer_.size()) - audioBufferOffset_ >= 1 && chunkLength > 0) {
-        audioBuffer_.erase(audioBuffer_.begin(), audioBuffer_.begin() + audioBufferOffset_);
-        audioBufferOffset_ = 0;
+    if (static_cast<std::int64_t>(buffer.size()) - offset >= 1 && chunkLength > 0) {
+        buffer.erase(buffer.begin(), buffer.begin() + offset);
+        offset = 0;
         // Every whole chunk still buffered, then the rest padded: nothing appended is dropped.
-        StreamingAsrUtils::processRemainingAudio(audioBuffer_, chunkLength, [this](const std::vector<float>& chunk) {
+        StreamingAsrUtils::processRemainingAudio(buffer, chunkLength, [this](const std::vector<float>& chunk) {
             decodeChunk(chunk, std::nullopt);
         });
     }
-    if (blankRescueOn() && rescueSpanOpen_) closeSpanAndMaybeRescue();
+    if (blankRescueOn() && stream_.rescue.spanOpen) closeSpanAndMaybeRescue();
 
-    const NemotronMultilingualDecoded decoded = tokenizer_->decode(accumulatedTokenIds_);
-    if (!firstDetectedLanguage_) firstDetectedLanguage_ = decoded.detectedLanguage;
-    lastFinishTokenCount_ = static_cast<std::int64_t>(accumulatedTokenIds_.size());
-    lastFinishDetectedLanguage_ = firstDetectedLanguage_;
-    lastFinishProcessedChunks_ = processedChunks_;
-    lastFinishTokenTimings_ = accumulatedTokenTimings_;
-    accumulatedTokenIds_.clear();
-    accumulatedTokenTimings_.clear();
+    const NemotronMultilingualDecoded decoded = models_.tokenizer->decode(stream_.tokenIds);
+    if (!stream_.firstDetectedLanguage) stream_.firstDetectedLanguage = decoded.detectedLanguage;
+    lastFinishTokenCount_ = static_cast<std::int64_t>(stream_.tokenIds.size());
+    lastFinishDetectedLanguage_ = stream_.firstDetectedLanguage;
+    lastFinishProcessedChunks_ = stream_.processedChunks;
+    stream_.lastFinishTokenTimings = stream_.tokenTimings;
+    stream_.tokenIds.clear();
+    stream_.tokenTimings.clear();
     resetVocabularyMatch();
     if (appendTerminalPunctuation_) return tidyTerminalPunctuation(decoded.text, lastFinishDetectedLanguage_);
     return decoded.text;
@@ -218,7 +233,7 @@ std::string StreamingNemotronMultilingualAsrManager::finish() {
 StreamingNemotronMultilingualAsrManager::FinishedText StreamingNemotronMultilingualAsrManager::finishWithTokenTimings() {
     std::lock_guard guard(lock_);
     std::string text = finish();
-    return {std::move(text), lastFinishTokenTimings_};
+    return {std::move(text), stream_.lastFinishTokenTimings};
 }
 
 StreamingNemotronMultilingualAsrManager::DecodeStats StreamingNemotronMultilingualAsrManager::lastDecodeStats() const {
@@ -228,15 +243,15 @@ StreamingNemotronMultilingualAsrManager::DecodeStats StreamingNemotronMultilingu
 
 std::string StreamingNemotronMultilingualAsrManager::getPartialTranscript() {
     std::lock_guard guard(lock_);
-    if (!tokenizer_) return "";
-    NemotronMultilingualDecoded decoded = tokenizer_->decode(accumulatedTokenIds_);
-    if (!firstDetectedLanguage_) firstDetectedLanguage_ = decoded.detectedLanguage;
+    if (!models_.tokenizer) return "";
+    NemotronMultilingualDecoded decoded = models_.tokenizer->decode(stream_.tokenIds);
+    if (!stream_.firstDetectedLanguage) stream_.firstDetectedLanguage = decoded.detectedLanguage;
     return std::move(decoded.text);
 }
 
 std::vector<TokenTiming> StreamingNemotronMultilingualAsrManager::getTokenTimings() const {
     std::lock_guard guard(lock_);
-    return accumulatedTokenTimings_;
+    return stream_.tokenTimings;
 }
 
 std::string StreamingNemotronMultilingualAsrManager::tidyTerminalPunctuation(std::string_view text,
@@ -256,13 +271,16 @@ std::string StreamingNemotronMultilingualAsrManager::tidyTerminalPunctuation(std
 }
 
 void StreamingNemotronMultilingualAsrManager::resetStates() {
-    resetStatesForRescue();
-    resetRescueState();
+    stream_.carried = initialCarried();
+    stream_.rescue = {};
 }
 
 void StreamingNemotronMultilingualAsrManager::applyForcedPrefixIfNeeded() {
-    if (!useForcedPrefix_ || !currentLanguageCode_ || !tokenizer_ || !decoder_ || !hState_ || !cState_) return;
-    const auto tagId = tokenizer_->langTagTokenId(*currentLanguageCode_);
+    Carried& carried = stream_.carried;
+    if (!useForcedPrefix_ || !currentLanguageCode_ || !models_.tokenizer || !models_.decoder || !carried.hState ||
+        !carried.cState)
+        return;
+    const auto tagId = models_.tokenizer->langTagTokenId(*currentLanguageCode_);
     if (!tagId) {
         logger_.info("Forced prefix: no lang-tag token for " + *currentLanguageCode_ + "; skipping seed");
         return;
@@ -270,36 +288,29 @@ void StreamingNemotronMultilingualAsrManager::applyForcedPrefixIfNeeded() {
     platform::ml::DictionaryFeatureProvider input;
     input.set("token", int32Array({1, 1}, static_cast<std::int32_t>(*tagId)));
     input.set("token_length", int32Array({1}, 1));
-    input.set("h_in", *hState_);
-    input.set("c_in", *cState_);
-    const auto output = platform::ml::finitePrediction(*decoder_, input);
+    input.set("h_in", *carried.hState);
+    input.set("c_in", *carried.cState);
+    const auto output = platform::ml::finitePrediction(*models_.decoder, input);
     const auto h = output->featureValue("h_out");
     const auto c = output->featureValue("c_out");
     if (!h || !h->multiArrayValue() || !c || !c->multiArrayValue()) {
         logger_.warning("Forced prefix: decoder did not return h_out/c_out; skipping");
         return;
     }
-    hState_ = *h->multiArrayValue();
-    cState_ = *c->multiArrayValue();
-    lastToken_ = static_cast<std::int32_t>(*tagId);
-    if (!firstDetectedLanguage_) firstDetectedLanguage_ = currentLanguageCode_;
+    carried.hState = *h->multiArrayValue();
+    carried.cState = *c->multiArrayValue();
+    carried.lastToken = static_cast<std::int32_t>(*tagId);
+    if (!stream_.firstDetectedLanguage) stream_.firstDetectedLanguage = currentLanguageCode_;
     logger_.info("Forced prefix: seeded decoder with lang-tag token id " + std::to_string(*tagId) + " for " +
                  *currentLanguageCode_);
 }
 
 void StreamingNemotronMultilingualAsrManager::reset() {
     std::lock_guard guard(lock_);
-    audioBuffer_.clear();
-    accumulatedTokenIds_.clear();
-    accumulatedTokenTimings_.clear();
-    processedChunks_ = 0;
-    absoluteFrameBase_ = 0;
-    lastFinishTokenTimings_.clear();
-    audioBufferOffset_ = 0;
-    firstDetectedLanguage_.reset();
+    stream_ = {};
     resetVocabularyMatch();
     try {
-        resetStates();
+        stream_.carried = initialCarried();
     } catch (const std::exception& error) {
         logger_.error(std::string("Failed to reset states: ") + error.what());
     }
@@ -314,18 +325,8 @@ void StreamingNemotronMultilingualAsrManager::reset() {
 void StreamingNemotronMultilingualAsrManager::cleanup() {
     std::lock_guard guard(lock_);
     reset();
-    melExtractor_.reset();
-    prefetchMelExtractor_.reset();
-    encoder_.reset();
-    decoder_.reset();
-    joint_.reset();
-    tokenizer_.reset();
-    cacheChannel_.reset();
-    cacheTime_.reset();
-    cacheLen_.reset();
-    melCache_.reset();
-    hState_.reset();
-    cState_.reset();
+    models_ = {};
+    stream_.carried = {};
     logger_.info("StreamingNemotronMultilingualAsrManager resources cleaned up");
 }
 

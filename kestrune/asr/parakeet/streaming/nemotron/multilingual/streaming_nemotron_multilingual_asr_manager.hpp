@@ -139,7 +139,7 @@ public:
     std::vector<TokenTiming> getTokenTimings() const;
     // A new stream; models, settings and vocabulary stay.
     void reset();
-    // Resets, then releases the models the driver needs.
+    // Resets, then releases the models.
     void cleanup();
     // Capital first letter and a closing mark ("。" for zh and ja) unless one is there.
     static std::string tidyTerminalPunctuation(std::string_view text, const std::optional<std::string>& language);
@@ -208,8 +208,6 @@ protected:
     void updateRescueSpans(const std::vector<float>& chunk, std::int64_t chunkStartFrame);
     void closeSpanAndMaybeRescue();
     void rescueDecode(const std::vector<float>& span, std::int64_t spanStartFrame, std::int64_t spanEndFrame);
-    void resetStatesForRescue();
-    void resetRescueState();
     // The custom vocabulary's bias against the current tokenizer, and the end of its matches.
     void rebuildVocabularyBias();
     void resetVocabularyMatch();
@@ -258,70 +256,92 @@ protected:
     void appendTokenTiming(std::int64_t token, std::int64_t frameInChunk);
     static std::optional<std::string> tokenizerPiece(std::int64_t token, const NemotronMultilingualTokenizer& tokenizer);
 
+    // Fresh carried state and rescue tracking; the rest of the stream stays.
     void resetStates();
     void applyForcedPrefixIfNeeded();
     void warmupModels();
     // Models the driver needs: mel front end, encoder and one step path (a tokenizer for finish()).
     bool hasDecodePath() const;
 
+    // The models and what runs them. Loading fills in what a folder holds and keeps the rest.
+    struct Models {
+        std::optional<NemotronMelExtractor> melExtractor;
+        std::optional<NemotronMelExtractor> prefetchMelExtractor;  // for the chunk worked on ahead
+        ModelPointer encoder;
+        ModelPointer decoder;
+        ModelPointer joint;
+        ModelPointer decoderJoint;
+        ModelPointer decoderJointArgmax;
+        ModelPointer decoderJointNoEncProj;
+        ModelPointer jointNoEncProjBatched;
+        std::int64_t jointNoEncProjBatchedK = 8;
+        std::shared_ptr<const NemotronMultilingualTokenizer> tokenizer;
+    };
+    // What each chunk hands the next: the encoder's caches (or its state), the last mel frames,
+    // what was computed ahead for the next chunk, and the decoder's state with its last token.
+    // A rescue puts it back whole.
+    struct Carried {
+        std::optional<platform::ml::MultiArray> cacheChannel, cacheTime, cacheLen;
+        std::shared_ptr<platform::ml::State> encoderState;
+        std::optional<platform::ml::MultiArray> melCache;
+        std::optional<platform::ml::MultiArray> prefetchedMel, prefetchedEncoded, prefetchedEncoderProj;
+        std::optional<platform::ml::MultiArray> prefetchedCacheChannel, prefetchedCacheTime, prefetchedCacheLen;
+        std::optional<platform::ml::MultiArray> hState, cState;
+        std::int32_t lastToken = 0;
+    };
+    // The blank-span tracking over the stream, with its two counts.
+    struct Rescue {
+        std::int64_t frameCursor = 0;
+        bool spanOpen = false;
+        std::int64_t spanStartFrame = 0, spanLastSpeechFrame = 0, spanSpeechWindows = 0, spanPreRollFrames = 0,
+                     silentWindowRun = 0;
+        std::vector<float> spanAudio;
+        bool spanOverflowed = false;
+        std::vector<float> preRollTail;
+        bool inRescue = false;
+        std::int64_t detectedBlankSpanCount = 0, blankRescueCount = 0;
+    };
+    // One stream: the audio not yet decoded, what was decoded, the carried state and the rescue's.
+    struct Stream {
+        std::vector<float> audioBuffer;
+        std::int64_t audioBufferOffset = 0;
+        std::vector<std::int64_t> tokenIds;
+        std::vector<TokenTiming> tokenTimings;
+        std::int64_t absoluteFrameBase = 0;
+        std::int64_t processedChunks = 0;
+        std::vector<TokenTiming> lastFinishTokenTimings;
+        std::optional<std::string> firstDetectedLanguage;
+        Carried carried;
+        Rescue rescue;
+    };
+
+    // The state a stream starts from, for the loaded configuration and encoder.
+    Carried initialCarried() const;
+
     // Every field below is guarded by lock_.
     mutable std::recursive_mutex lock_;
     AppLogger logger_{"NemotronMultilingualStreaming"};
-    std::optional<NemotronMelExtractor> melExtractor_;
-    std::optional<NemotronMelExtractor> prefetchMelExtractor_;
-    ModelPointer encoder_;
-    ModelPointer decoder_;
-    ModelPointer joint_;
-    ModelPointer decoderJoint_;
-    ModelPointer decoderJointArgmax_;
-    ModelPointer decoderJointNoEncProj_;
-    ModelPointer jointNoEncProjBatched_;
-    std::int64_t jointNoEncProjBatchedK_ = 8;
+    Models models_;
+    Stream stream_;
     AudioConverter audioConverter_;
-    std::shared_ptr<const NemotronMultilingualTokenizer> tokenizer_;
     NemotronMultilingualStreamingConfig config_;
     bool appendTerminalPunctuation_ = false;
-    std::vector<float> audioBuffer_;
-    std::int64_t audioBufferOffset_ = 0;
-    std::vector<std::int64_t> accumulatedTokenIds_;
     std::vector<CustomVocabularyTerm> vocabularyTerms_;
     std::unique_ptr<NemotronVocabularyBias> vocabularyBias_;
     std::optional<std::filesystem::path> modelDirectory_;
-    std::vector<TokenTiming> accumulatedTokenTimings_;
-    std::int64_t absoluteFrameBase_ = 0;
-    std::vector<TokenTiming> lastFinishTokenTimings_;
-    std::optional<std::string> firstDetectedLanguage_;
-    std::optional<platform::ml::MultiArray> cacheChannel_, cacheTime_, cacheLen_;
-    std::shared_ptr<platform::ml::State> encoderState_;
-    std::optional<platform::ml::MultiArray> melCache_;
-    std::optional<platform::ml::MultiArray> prefetchedMel_;
     std::optional<platform::ml::PredictionOptions> encoderPredictionOptions_, decoderPredictionOptions_,
         jointPredictionOptions_, decoderJointPredictionOptions_, decoderJointArgmaxPredictionOptions_,
         decoderJointNoEncProjPredictionOptions_, jointNoEncProjBatchedPredictionOptions_;
     std::optional<platform::ml::MultiArray> encoderStepBuf_, encoderProjStepBuf_, encProjBatchReusable_, tokenInputBuf_,
         tokenLenBuf_;
-    std::optional<platform::ml::MultiArray> prefetchedEncoded_, prefetchedEncoderProj_;
-    std::optional<platform::ml::MultiArray> prefetchedCacheChannel_, prefetchedCacheTime_, prefetchedCacheLen_;
     std::uint64_t prepNanos_ = 0, encNanos_ = 0, decNanos_ = 0;
     std::int64_t chunkCount_ = 0, vadSkipCount_ = 0;
     std::int64_t specWindowsTotal_ = 0, specWindowsAllBlank_ = 0, specWindowsHitNonBlank_ = 0;
     std::int64_t vadConsecutiveLowChunks_ = 0;
-    std::int64_t rescueFrameCursor_ = 0;
-    bool rescueSpanOpen_ = false;
-    std::int64_t rescueSpanStartFrame_ = 0, rescueSpanLastSpeechFrame_ = 0, rescueSpanSpeechWindows_ = 0,
-                 rescueSpanPreRollFrames_ = 0, rescueSilentWindowRun_ = 0;
-    std::vector<float> rescueSpanAudio_;
-    bool rescueSpanOverflowed_ = false;
-    std::vector<float> rescuePreRollTail_;
-    bool inBlankRescue_ = false;
-    std::int64_t detectedBlankSpanCount_ = 0, blankRescueCount_ = 0;
-    std::optional<platform::ml::MultiArray> hState_, cState_;
-    std::int32_t lastToken_;
     std::int32_t currentPromptId_;
     std::optional<std::string> currentLanguageCode_;
     bool useForcedPrefix_ = false;
     PartialCallback partialCallback_;
-    std::int64_t processedChunks_ = 0;
     std::int64_t lastFinishTokenCount_ = 0;
     std::optional<std::string> lastFinishDetectedLanguage_;
     std::int64_t lastFinishProcessedChunks_ = 0;

@@ -75,6 +75,7 @@ bool StreamingNemotronMultilingualAsrManager::containsLexicalContent(std::string
 
 void StreamingNemotronMultilingualAsrManager::updateRescueSpans(const std::vector<float>& chunk,
                                                                 std::int64_t chunkStartFrame) {
+    Rescue& rescue = stream_.rescue;
     const float threshold = rescueSettings().rmsThreshold;
     const std::size_t frames = chunk.size() / rescueFrameSamples;
     for (std::size_t w = 0; w < frames; ++w) {
@@ -82,177 +83,138 @@ void StreamingNemotronMultilingualAsrManager::updateRescueSpans(const std::vecto
         const float rms = rootMeanSquare(frame, rescueFrameSamples);
         const bool speech = !(rms < threshold);  // NaN counts as speech
         const std::int64_t frameNumber = chunkStartFrame + static_cast<std::int64_t>(w);
-        if (rescueSpanOpen_) {
+        if (rescue.spanOpen) {
             if (speech) {
-                rescueSilentWindowRun_ = 0;
-                rescueSpanLastSpeechFrame_ = frameNumber;
-                ++rescueSpanSpeechWindows_;
+                rescue.silentWindowRun = 0;
+                rescue.spanLastSpeechFrame = frameNumber;
+                ++rescue.spanSpeechWindows;
             } else {
-                ++rescueSilentWindowRun_;
+                ++rescue.silentWindowRun;
             }
         } else if (!speech) {
-            rescuePreRollTail_.insert(rescuePreRollTail_.end(), frame, frame + rescueFrameSamples);
-            if (rescuePreRollTail_.size() > preRollSamples)
-                rescuePreRollTail_.erase(rescuePreRollTail_.begin(),
-                                         rescuePreRollTail_.end() - static_cast<std::ptrdiff_t>(preRollSamples));
+            rescue.preRollTail.insert(rescue.preRollTail.end(), frame, frame + rescueFrameSamples);
+            if (rescue.preRollTail.size() > preRollSamples)
+                rescue.preRollTail.erase(rescue.preRollTail.begin(),
+                                         rescue.preRollTail.end() - static_cast<std::ptrdiff_t>(preRollSamples));
             continue;
         } else {
-            rescueSpanOpen_ = true;
-            rescueSpanStartFrame_ = frameNumber;
-            rescueSpanLastSpeechFrame_ = frameNumber;
-            rescueSpanSpeechWindows_ = 1;
-            rescueSilentWindowRun_ = 0;
-            rescueSpanAudio_ = rescuePreRollTail_;
-            rescueSpanPreRollFrames_ = static_cast<std::int64_t>(rescuePreRollTail_.size() / rescueFrameSamples);
-            rescueSpanOverflowed_ = false;
+            rescue.spanOpen = true;
+            rescue.spanStartFrame = frameNumber;
+            rescue.spanLastSpeechFrame = frameNumber;
+            rescue.spanSpeechWindows = 1;
+            rescue.silentWindowRun = 0;
+            rescue.spanAudio = rescue.preRollTail;
+            rescue.spanPreRollFrames = static_cast<std::int64_t>(rescue.preRollTail.size() / rescueFrameSamples);
+            rescue.spanOverflowed = false;
         }
-        if (!rescueSpanOverflowed_) {
-            rescueSpanAudio_.insert(rescueSpanAudio_.end(), frame, frame + rescueFrameSamples);
-            if (rescueSpanAudio_.size() > maxSpanSamples) {
-                rescueSpanOverflowed_ = true;
-                rescueSpanAudio_.clear();
+        if (!rescue.spanOverflowed) {
+            rescue.spanAudio.insert(rescue.spanAudio.end(), frame, frame + rescueFrameSamples);
+            if (rescue.spanAudio.size() > maxSpanSamples) {
+                rescue.spanOverflowed = true;
+                rescue.spanAudio.clear();
             }
         }
-        if (rescueSilentWindowRun_ >= quietFramesToClose) closeSpanAndMaybeRescue();
+        if (rescue.silentWindowRun >= quietFramesToClose) closeSpanAndMaybeRescue();
     }
 }
 
 void StreamingNemotronMultilingualAsrManager::closeSpanAndMaybeRescue() {
-    const std::vector<float> audio = std::move(rescueSpanAudio_);
-    const std::int64_t startFrame = rescueSpanStartFrame_;
-    const std::int64_t lastSpeechFrame = rescueSpanLastSpeechFrame_;
-    const std::int64_t preRollFrames = rescueSpanPreRollFrames_;
-    const std::int64_t speechFrames = rescueSpanSpeechWindows_;
-    const bool overflowed = rescueSpanOverflowed_;
-    rescueSpanOpen_ = false;
-    rescueSpanAudio_.clear();
-    rescueSpanSpeechWindows_ = 0;
-    rescueSilentWindowRun_ = 0;
-    rescueSpanOverflowed_ = false;
-    rescuePreRollTail_.clear();
+    Rescue& rescue = stream_.rescue;
+    const std::vector<float> audio = std::move(rescue.spanAudio);
+    const std::int64_t startFrame = rescue.spanStartFrame;
+    const std::int64_t lastSpeechFrame = rescue.spanLastSpeechFrame;
+    const std::int64_t preRollFrames = rescue.spanPreRollFrames;
+    const std::int64_t speechFrames = rescue.spanSpeechWindows;
+    const bool overflowed = rescue.spanOverflowed;
+    rescue.spanOpen = false;
+    rescue.spanAudio.clear();
+    rescue.spanSpeechWindows = 0;
+    rescue.silentWindowRun = 0;
+    rescue.spanOverflowed = false;
+    rescue.preRollTail.clear();
     if (overflowed || speechFrames < speechFramesToRescue) return;
     const double lo = double(startFrame - 1) * encoderFrameSeconds;
     const double hi = double(lastSpeechFrame + 5) * encoderFrameSeconds;
-    for (const auto& timing : accumulatedTokenTimings_)
+    for (const auto& timing : stream_.tokenTimings)
         if (timing.startTime >= lo && timing.startTime <= hi && containsLexicalContent(timing.token)) return;
-    ++detectedBlankSpanCount_;
+    ++rescue.detectedBlankSpanCount;
     rescueDecode(audio, startFrame - preRollFrames, lastSpeechFrame + 1);
 }
 
-void StreamingNemotronMultilingualAsrManager::resetStatesForRescue() {
+StreamingNemotronMultilingualAsrManager::Carried StreamingNemotronMultilingualAsrManager::initialCarried() const {
     auto caches = EncoderCacheManager::createInitialCaches({config_.cacheChannelShape, config_.cacheTimeShape, {1}});
-    cacheChannel_ = caches.channel;
-    cacheTime_ = caches.time;
-    cacheLen_ = caches.len;
+    Carried carried;
+    carried.cacheChannel = std::move(caches.channel);
+    carried.cacheTime = std::move(caches.time);
+    carried.cacheLen = std::move(caches.len);
+    carried.cacheLen->setValue(0, 1);
     // Model state needs no newer system here: an encoder is stateful when it declares states.
-    if (encoder_ && !encoder_->modelDescription().states.empty()) encoderState_ = encoder_->makeState();
-    cacheLen_->setValue(0, 1);
-    melCache_.reset();
-    prefetchedMel_.reset();
-    prefetchedEncoded_.reset();
-    prefetchedEncoderProj_.reset();
-    prefetchedCacheChannel_.reset();
-    prefetchedCacheTime_.reset();
-    prefetchedCacheLen_.reset();
+    if (models_.encoder && !models_.encoder->modelDescription().states.empty())
+        carried.encoderState = models_.encoder->makeState();
     const std::vector<std::int64_t> stateShape{config_.decoderLayers, 1, config_.decoderHidden};
-    hState_ = EncoderCacheManager::createZeroArray(stateShape, MultiArrayDataType::Float32);
-    cState_ = EncoderCacheManager::createZeroArray(stateShape, MultiArrayDataType::Float32);
-    lastToken_ = static_cast<std::int32_t>(config_.blankIdx);
-}
-
-void StreamingNemotronMultilingualAsrManager::resetRescueState() {
-    rescueFrameCursor_ = 0;
-    rescueSpanStartFrame_ = 0;
-    rescueSpanLastSpeechFrame_ = 0;
-    rescueSpanSpeechWindows_ = 0;
-    rescueSpanPreRollFrames_ = 0;
-    rescueSilentWindowRun_ = 0;
-    detectedBlankSpanCount_ = 0;
-    blankRescueCount_ = 0;
-    rescueSpanOpen_ = false;
-    rescueSpanOverflowed_ = false;
-    inBlankRescue_ = false;
-    rescueSpanAudio_.clear();
-    rescuePreRollTail_.clear();
+    carried.hState = EncoderCacheManager::createZeroArray(stateShape, MultiArrayDataType::Float32);
+    carried.cState = EncoderCacheManager::createZeroArray(stateShape, MultiArrayDataType::Float32);
+    carried.lastToken = static_cast<std::int32_t>(config_.blankIdx);
+    return carried;
 }
 
 void StreamingNemotronMultilingualAsrManager::rescueDecode(const std::vector<float>& span, std::int64_t spanStartFrame,
                                                            std::int64_t spanEndFrame) {
     const std::int64_t chunkLength = config_.chunkMelFrames * 160;
-    if (!encoder_ || chunkLength < 1 || !tokenizer_) return;
+    if (!models_.encoder || chunkLength < 1 || !models_.tokenizer) return;
 
-    // The stream's state, put back however the rescue ends.
+    // The stream's carried state and counts, put back however the rescue ends.
     struct SavedStream {
         StreamingNemotronMultilingualAsrManager& owner;
-        std::optional<MultiArray> cacheChannel, cacheTime, cacheLen;
-        std::shared_ptr<platform::ml::State> encoderState;
-        std::optional<MultiArray> melCache, hState, cState;
-        std::int32_t lastToken;
-        std::optional<MultiArray> prefetchedMel, prefetchedEncoded, prefetchedEncoderProj, prefetchedCacheChannel,
-            prefetchedCacheTime, prefetchedCacheLen;
+        Carried carried;
         std::int64_t absoluteFrameBase, chunkCount, processedChunks, vadConsecutiveLowChunks;
         PartialCallback partialCallback;
         ~SavedStream() {
-            owner.cacheChannel_ = cacheChannel;
-            owner.cacheTime_ = cacheTime;
-            owner.cacheLen_ = cacheLen;
-            owner.encoderState_ = encoderState;
-            owner.melCache_ = melCache;
-            owner.hState_ = hState;
-            owner.cState_ = cState;
-            owner.lastToken_ = lastToken;
-            owner.prefetchedMel_ = prefetchedMel;
-            owner.prefetchedEncoded_ = prefetchedEncoded;
-            owner.prefetchedEncoderProj_ = prefetchedEncoderProj;
-            owner.prefetchedCacheChannel_ = prefetchedCacheChannel;
-            owner.prefetchedCacheTime_ = prefetchedCacheTime;
-            owner.prefetchedCacheLen_ = prefetchedCacheLen;
-            owner.absoluteFrameBase_ = absoluteFrameBase;
+            owner.stream_.carried = std::move(carried);
+            owner.stream_.absoluteFrameBase = absoluteFrameBase;
             owner.chunkCount_ = chunkCount;
-            owner.processedChunks_ = processedChunks;
+            owner.stream_.processedChunks = processedChunks;
             owner.vadConsecutiveLowChunks_ = vadConsecutiveLowChunks;
             owner.partialCallback_ = std::move(partialCallback);
-            owner.inBlankRescue_ = false;
+            owner.stream_.rescue.inRescue = false;
         }
     };
-    const SavedStream saved{*this,          cacheChannel_,       cacheTime_,      cacheLen_,
-                            encoderState_,  melCache_,           hState_,         cState_,
-                            lastToken_,     prefetchedMel_,      prefetchedEncoded_, prefetchedEncoderProj_,
-                            prefetchedCacheChannel_, prefetchedCacheTime_, prefetchedCacheLen_, absoluteFrameBase_,
-                            chunkCount_,    processedChunks_,    vadConsecutiveLowChunks_, partialCallback_};
+    const SavedStream saved{*this,       stream_.carried,          stream_.absoluteFrameBase, chunkCount_,
+                            stream_.processedChunks, vadConsecutiveLowChunks_, partialCallback_};
     partialCallback_ = nullptr;
-    inBlankRescue_ = true;
+    stream_.rescue.inRescue = true;
 
-    resetStatesForRescue();
+    stream_.carried = initialCarried();
     applyForcedPrefixIfNeeded();
-    absoluteFrameBase_ = std::max<std::int64_t>(spanStartFrame, 0);
+    stream_.absoluteFrameBase = std::max<std::int64_t>(spanStartFrame, 0);
     std::vector<float> audio = span;
     const std::size_t chunk = static_cast<std::size_t>(chunkLength);
     audio.resize((audio.size() + chunk - 1) / chunk * chunk + chunk, 0.0f);
 
-    const std::size_t idsBefore = accumulatedTokenIds_.size();
-    const std::size_t timingsBefore = accumulatedTokenTimings_.size();
+    const std::size_t idsBefore = stream_.tokenIds.size();
+    const std::size_t timingsBefore = stream_.tokenTimings.size();
     for (std::size_t at = 0; at < audio.size(); at += chunk)
         processChunk(std::vector<float>(audio.begin() + static_cast<std::ptrdiff_t>(at),
                                         audio.begin() + static_cast<std::ptrdiff_t>(at + chunk)),
                      std::nullopt);
 
     std::vector<std::int64_t> rescuedIds;
-    for (std::size_t i = idsBefore; i < accumulatedTokenIds_.size(); ++i)
-        if (!config_.langTagTokenIds.contains(accumulatedTokenIds_[i])) rescuedIds.push_back(accumulatedTokenIds_[i]);
+    for (std::size_t i = idsBefore; i < stream_.tokenIds.size(); ++i)
+        if (!config_.langTagTokenIds.contains(stream_.tokenIds[i])) rescuedIds.push_back(stream_.tokenIds[i]);
     const double spanEnd = double(spanEndFrame) * encoderFrameSeconds;
-    std::vector<TokenTiming> rescuedTimings(accumulatedTokenTimings_.begin() + static_cast<std::ptrdiff_t>(timingsBefore),
-                                            accumulatedTokenTimings_.end());
+    std::vector<TokenTiming> rescuedTimings(stream_.tokenTimings.begin() + static_cast<std::ptrdiff_t>(timingsBefore),
+                                            stream_.tokenTimings.end());
     for (auto& timing : rescuedTimings) {
         if (timing.startTime <= spanEnd) continue;
         timing.startTime = spanEnd;
         timing.endTime = spanEnd + encoderFrameSeconds;
     }
-    accumulatedTokenIds_.resize(idsBefore);
-    accumulatedTokenTimings_.resize(timingsBefore);
+    stream_.tokenIds.resize(idsBefore);
+    stream_.tokenTimings.resize(timingsBefore);
 
     bool lexical = false;
-    for (const std::int64_t id : rescuedIds) lexical = lexical || containsLexicalContent(tokenizer_->rawToken(id).value_or(""));
+    for (const std::int64_t id : rescuedIds)
+        lexical = lexical || containsLexicalContent(models_.tokenizer->rawToken(id).value_or(""));
     if (!lexical) {
         logger_.info("Blank-span rescue found no lexical content in a " + seconds(span.size()) + "s span at frame " +
                      std::to_string(spanStartFrame));
@@ -262,26 +224,26 @@ void StreamingNemotronMultilingualAsrManager::rescueDecode(const std::vector<flo
     const double reference = rescuedTimings.empty() ? double(std::max<std::int64_t>(spanStartFrame, 0)) * encoderFrameSeconds
                                                     : rescuedTimings.front().startTime;
     std::size_t timingPosition = 0;
-    while (timingPosition < accumulatedTokenTimings_.size() &&
-           !(accumulatedTokenTimings_[timingPosition].startTime > reference))
+    while (timingPosition < stream_.tokenTimings.size() &&
+           !(stream_.tokenTimings[timingPosition].startTime > reference))
         ++timingPosition;
     // The id list also holds language tags, which have no timing: count past them.
     std::size_t idPosition = 0;
     std::size_t counted = 0;
-    while (idPosition < accumulatedTokenIds_.size()) {
-        const bool tag = config_.langTagTokenIds.contains(accumulatedTokenIds_[idPosition]);
+    while (idPosition < stream_.tokenIds.size()) {
+        const bool tag = config_.langTagTokenIds.contains(stream_.tokenIds[idPosition]);
         if (!tag && counted == timingPosition) break;
         if (!tag) ++counted;
         ++idPosition;
     }
-    accumulatedTokenIds_.insert(accumulatedTokenIds_.begin() + static_cast<std::ptrdiff_t>(idPosition),
+    stream_.tokenIds.insert(stream_.tokenIds.begin() + static_cast<std::ptrdiff_t>(idPosition),
                                 rescuedIds.begin(), rescuedIds.end());
-    accumulatedTokenTimings_.insert(accumulatedTokenTimings_.begin() + static_cast<std::ptrdiff_t>(timingPosition),
+    stream_.tokenTimings.insert(stream_.tokenTimings.begin() + static_cast<std::ptrdiff_t>(timingPosition),
                                     rescuedTimings.begin(), rescuedTimings.end());
-    ++blankRescueCount_;
+    ++stream_.rescue.blankRescueCount;
     logger_.info("Blank-span rescue recovered " + std::to_string(rescuedIds.size()) + " token(s) from a " +
                  seconds(span.size()) + "s span at frame " + std::to_string(spanStartFrame));
-    if (saved.partialCallback) saved.partialCallback(tokenizer_->decode(accumulatedTokenIds_).text);
+    if (saved.partialCallback) saved.partialCallback(models_.tokenizer->decode(stream_.tokenIds).text);
 }
 
 }  // namespace kestrune::asr

@@ -91,7 +91,8 @@ MultiArray StreamingNemotronMultilingualAsrManager::extractMelCachePure(const Mu
 }
 
 MultiArray StreamingNemotronMultilingualAsrManager::prependMelCache(const MultiArray& chunkMel) const {
-    return prependMelCachePure(melCache_, chunkMel, config_.totalMelFrames, config_.melFeatures, config_.preEncodeCache);
+    return prependMelCachePure(stream_.carried.melCache, chunkMel, config_.totalMelFrames, config_.melFeatures,
+                               config_.preEncodeCache);
 }
 
 MultiArray StreamingNemotronMultilingualAsrManager::extractMelCache(const MultiArray& chunkMel) const {

@@ -158,45 +158,45 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
     NemotronMultilingualStreamingConfig loaded = NemotronMultilingualStreamingConfig::fromFile(metadataPath);
     requireUsableConfiguration(loaded);
     config_ = std::move(loaded);
-    lastToken_ = static_cast<std::int32_t>(config_.blankIdx);
+    stream_.carried.lastToken = static_cast<std::int32_t>(config_.blankIdx);
     currentPromptId_ = static_cast<std::int32_t>(config_.defaultPromptId);
     logger_.info("Loaded multilingual config: " + std::to_string(config_.chunkMs) +
                  "ms chunks, vocab=" + std::to_string(config_.vocabSize) + ", " + std::to_string(config_.numPrompts) +
                  " prompts, default=" + std::to_string(config_.defaultPromptId));
-    melExtractor_ = NemotronMelExtractor::make(config_.melFeatures);
-    prefetchMelExtractor_ = NemotronMelExtractor::make(config_.melFeatures);
+    models_.melExtractor = NemotronMelExtractor::make(config_.melFeatures);
+    models_.prefetchMelExtractor = NemotronMelExtractor::make(config_.melFeatures);
 
-    encoder_ = loadBundle(directory, "encoder", "KESTRUNE_ENCODER_CU");
-    if (!encoder_->modelDescription().states.empty()) {
-        encoderState_ = encoder_->makeState();
+    models_.encoder = loadBundle(directory, "encoder", "KESTRUNE_ENCODER_CU");
+    if (!models_.encoder->modelDescription().states.empty()) {
+        stream_.carried.encoderState = models_.encoder->makeState();
         logger_.info("Loaded stateful encoder (MLState cache) \u2014 using ANE-resident cache path");
     } else {
         // A state left from an earlier stateful encoder would be fed to this one.
-        encoderState_.reset();
+        stream_.carried.encoderState.reset();
     }
     const auto present = [&](const std::string& name) {
         return pathExists(directory / (name + ".mlmodelc")) || pathExists(directory / (name + ".mlpackage"));
     };
-    if (present("decoder")) decoder_ = loadBundle(directory, "decoder", "KESTRUNE_DECODER_CU");
-    if (present("joint")) joint_ = loadBundle(directory, "joint", "KESTRUNE_JOINT_CU");
+    if (present("decoder")) models_.decoder = loadBundle(directory, "decoder", "KESTRUNE_DECODER_CU");
+    if (present("joint")) models_.joint = loadBundle(directory, "joint", "KESTRUNE_JOINT_CU");
     if (present("decoder_joint_argmax")) {
-        decoderJointArgmax_ = loadBundle(directory, "decoder_joint_argmax", "KESTRUNE_DECODERJOINT_CU");
+        models_.decoderJointArgmax = loadBundle(directory, "decoder_joint_argmax", "KESTRUNE_DECODERJOINT_CU");
         logger_.info("Loaded decoder_joint_argmax \u2014 using triple-fusion inner-loop path");
     }
-    if (!decoderJointArgmax_ && present("decoder_joint_noencproj")) {
-        decoderJointNoEncProj_ = loadBundle(directory, "decoder_joint_noencproj", std::nullopt);
+    if (!models_.decoderJointArgmax && present("decoder_joint_noencproj")) {
+        models_.decoderJointNoEncProj = loadBundle(directory, "decoder_joint_noencproj", std::nullopt);
         logger_.info("Loaded decoder_joint_noencproj \u2014 using B3+B1 inner-loop path");
     }
-    if (!decoderJointArgmax_ && !decoderJointNoEncProj_ && present("decoder_joint")) {
-        decoderJoint_ = loadBundle(directory, "decoder_joint", std::nullopt);
+    if (!models_.decoderJointArgmax && !models_.decoderJointNoEncProj && present("decoder_joint")) {
+        models_.decoderJoint = loadBundle(directory, "decoder_joint", std::nullopt);
         logger_.info("Loaded decoder_joint \u2014 using merged inner-loop path");
     }
     if (present("joint_noencproj_batched")) {
-        jointNoEncProjBatched_ = loadBundle(directory, "joint_noencproj_batched", "KESTRUNE_JOINT_BATCHED_CU");
+        models_.jointNoEncProjBatched = loadBundle(directory, "joint_noencproj_batched", "KESTRUNE_JOINT_BATCHED_CU");
         logger_.info("Loaded joint_noencproj_batched \u2014 smart speculative-blank path available");
     }
-    if (auto k = batchedWindowSize(jointNoEncProjBatched_)) {
-        jointNoEncProjBatchedK_ = *k;
+    if (auto k = batchedWindowSize(models_.jointNoEncProjBatched)) {
+        models_.jointNoEncProjBatchedK = *k;
         logger_.info("Smart-spec K = " + std::to_string(*k) + " (from joint_noencproj_batched encoder_proj input shape)");
     }
 
@@ -204,7 +204,7 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
     if (!smartSpeculativeEnabled()) {
         logger_.info(std::string("Smart-spec: explicitly disabled via KESTRUNE_ENABLE_SMART_SPECULATIVE=") +
                      (speculative ? speculative : ""));
-    } else if (!jointNoEncProjBatched_) {
+    } else if (!models_.jointNoEncProjBatched) {
         const std::string line = "Smart-spec: assets missing (joint_noencproj_batched.mlpackage); falling back to "
                                  "legacy inner loop";
         if (speculative)
@@ -212,12 +212,12 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
         else
             logger_.info(line);
     } else {
-        logger_.info("Smart-spec: enabled (default-on; assets present; K=" + std::to_string(jointNoEncProjBatchedK_) +
-                     ")");
+        logger_.info("Smart-spec: enabled (default-on; assets present; K=" +
+                     std::to_string(models_.jointNoEncProjBatchedK) + ")");
     }
 
-    tokenizer_ = std::make_shared<const NemotronMultilingualTokenizer>(directory / "tokenizer.json",
-                                                                       config_.langTagTokenIds);
+    models_.tokenizer =
+        std::make_shared<const NemotronMultilingualTokenizer>(directory / "tokenizer.json", config_.langTagTokenIds);
     rebuildVocabularyBias();
     resetStates();
 
@@ -227,13 +227,13 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
 }
 
 void StreamingNemotronMultilingualAsrManager::prepareOptionsAndStepBuffers() {
-    encoderPredictionOptions_ = makePredictionOptions(encoder_);
-    decoderPredictionOptions_ = makePredictionOptions(decoder_);
-    jointPredictionOptions_ = makePredictionOptions(joint_);
-    decoderJointPredictionOptions_ = makePredictionOptions(decoderJoint_);
-    decoderJointArgmaxPredictionOptions_ = makePredictionOptions(decoderJointArgmax_);
-    decoderJointNoEncProjPredictionOptions_ = makePredictionOptions(decoderJointNoEncProj_);
-    jointNoEncProjBatchedPredictionOptions_ = makePredictionOptions(jointNoEncProjBatched_);
+    encoderPredictionOptions_ = makePredictionOptions(models_.encoder);
+    decoderPredictionOptions_ = makePredictionOptions(models_.decoder);
+    jointPredictionOptions_ = makePredictionOptions(models_.joint);
+    decoderJointPredictionOptions_ = makePredictionOptions(models_.decoderJoint);
+    decoderJointArgmaxPredictionOptions_ = makePredictionOptions(models_.decoderJointArgmax);
+    decoderJointNoEncProjPredictionOptions_ = makePredictionOptions(models_.decoderJointNoEncProj);
+    jointNoEncProjBatchedPredictionOptions_ = makePredictionOptions(models_.jointNoEncProjBatched);
     try {
         encoderStepBuf_ = zeros({1, config_.encoderDim, 1}, MultiArrayDataType::Float32);
     } catch (const std::exception&) {
@@ -245,16 +245,20 @@ void StreamingNemotronMultilingualAsrManager::prepareOptionsAndStepBuffers() {
 }
 
 void StreamingNemotronMultilingualAsrManager::warmupModels() {
-    if (!encoder_ || !cacheChannel_ || !cacheTime_ || !cacheLen_ || !hState_ || !cState_) return;
+    const Models& models = models_;
+    const Carried& carried = stream_.carried;
+    if (!models.encoder || !carried.cacheChannel || !carried.cacheTime || !carried.cacheLen || !carried.hState ||
+        !carried.cState)
+        return;
     try {
         platform::ml::DictionaryFeatureProvider input;
         input.set("mel", zeros({1, config_.melFeatures, config_.totalMelFrames}, MultiArrayDataType::Float32));
         input.set("mel_length", int32Value({1}, config_.totalMelFrames));
-        input.set("cache_channel", *cacheChannel_);
-        input.set("cache_time", *cacheTime_);
-        input.set("cache_len", *cacheLen_);
+        input.set("cache_channel", *carried.cacheChannel);
+        input.set("cache_time", *carried.cacheTime);
+        input.set("cache_len", *carried.cacheLen);
         input.set("prompt_id", int32Value({1}, currentPromptId_));
-        runIgnoringFailure(*encoder_, input);
+        runIgnoringFailure(*models.encoder, input);
     } catch (const std::exception&) {
     }
     MultiArray token, tokenLength, encoderStep;
@@ -266,25 +270,28 @@ void StreamingNemotronMultilingualAsrManager::warmupModels() {
         return;
     }
     const platform::ml::DictionaryFeatureProvider stepInput{
-        {"token", token}, {"token_length", tokenLength}, {"h_in", *hState_}, {"c_in", *cState_}, {"encoder", encoderStep}};
+        {"token", token}, {"token_length", tokenLength}, {"h_in", *carried.hState}, {"c_in", *carried.cState},
+        {"encoder", encoderStep}};
     const MultiArray decoderStep = zeros({1, projectionWidth, 1}, MultiArrayDataType::Float32);
-    if (decoderJointArgmax_) {
-        runIgnoringFailure(*decoderJointArgmax_, stepInput);
-    } else if (decoderJoint_) {
-        runIgnoringFailure(*decoderJoint_, stepInput);
-    } else if (decoder_ && joint_) {
-        runIgnoringFailure(*decoder_, platform::ml::DictionaryFeatureProvider{
-                                          {"token", token}, {"token_length", tokenLength}, {"h_in", *hState_},
-                                          {"c_in", *cState_}});
-        runIgnoringFailure(*joint_, platform::ml::DictionaryFeatureProvider{{"encoder", encoderStep},
-                                                                             {"decoder", decoderStep}});
+    if (models.decoderJointArgmax) {
+        runIgnoringFailure(*models.decoderJointArgmax, stepInput);
+    } else if (models.decoderJoint) {
+        runIgnoringFailure(*models.decoderJoint, stepInput);
+    } else if (models.decoder && models.joint) {
+        runIgnoringFailure(*models.decoder,
+                           platform::ml::DictionaryFeatureProvider{{"token", token},
+                                                                   {"token_length", tokenLength},
+                                                                   {"h_in", *carried.hState},
+                                                                   {"c_in", *carried.cState}});
+        runIgnoringFailure(*models.joint,
+                           platform::ml::DictionaryFeatureProvider{{"encoder", encoderStep}, {"decoder", decoderStep}});
     }
-    if (jointNoEncProjBatched_) {
+    if (models.jointNoEncProjBatched) {
         try {
             const platform::ml::DictionaryFeatureProvider batch{
-                {"encoder_proj", zeros({1, jointNoEncProjBatchedK_, projectionWidth}, MultiArrayDataType::Float32)},
+                {"encoder_proj", zeros({1, models.jointNoEncProjBatchedK, projectionWidth}, MultiArrayDataType::Float32)},
                 {"decoder", decoderStep}};
-            runIgnoringFailure(*jointNoEncProjBatched_, batch,
+            runIgnoringFailure(*models.jointNoEncProjBatched, batch,
                                jointNoEncProjBatchedPredictionOptions_.value_or(platform::ml::PredictionOptions{}));
         } catch (const std::exception&) {
         }

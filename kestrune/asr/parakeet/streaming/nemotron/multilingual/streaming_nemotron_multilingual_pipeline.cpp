@@ -101,11 +101,14 @@ struct PrefetchJoin {
 
 void StreamingNemotronMultilingualAsrManager::processChunk(const std::vector<float>& samples,
                                                            const std::optional<std::vector<float>>& nextChunk) {
-    if (!melExtractor_ || !encoder_ || !cacheChannel_ || !cacheTime_ || !cacheLen_ || !hState_ || !cState_ || !tokenizer_)
+    const Models& models = models_;
+    Carried& carried = stream_.carried;
+    if (!models.melExtractor || !models.encoder || !carried.cacheChannel || !carried.cacheTime || !carried.cacheLen ||
+        !carried.hState || !carried.cState || !models.tokenizer)
         throw ASRError::notInitialized();
-    std::int32_t token = lastToken_;
-    MultiArray h = *hState_;
-    MultiArray c = *cState_;
+    std::int32_t token = carried.lastToken;
+    MultiArray h = *carried.hState;
+    MultiArray c = *carried.cState;
     std::vector<std::int64_t> newTokens;
     ++chunkCount_;
 
@@ -115,7 +118,7 @@ void StreamingNemotronMultilingualAsrManager::processChunk(const std::vector<flo
             vadConsecutiveLowChunks_ = 0;
         } else if (++vadConsecutiveLowChunks_ >= gate.hangoverChunks) {
             ++vadSkipCount_;
-            absoluteFrameBase_ += static_cast<std::int64_t>(samples.size()) / encoderFrameSamples;
+            stream_.absoluteFrameBase += static_cast<std::int64_t>(samples.size()) / encoderFrameSamples;
             return;
         }
     }
@@ -123,22 +126,22 @@ void StreamingNemotronMultilingualAsrManager::processChunk(const std::vector<flo
     const std::uint64_t t0 = nowNanos();
     MultiArray encoded;
     std::optional<MultiArray> encoderProj;
-    const bool stateful = encoderState_ != nullptr;
-    if (prefetchedEncoded_) {
+    const bool stateful = carried.encoderState != nullptr;
+    if (carried.prefetchedEncoded) {
         // The previous call encoded this chunk and already installed the caches that follow it.
-        encoded = *prefetchedEncoded_;
-        encoderProj = prefetchedEncoderProj_;
-        prefetchedEncoded_.reset();
-        prefetchedEncoderProj_.reset();
-        prefetchedMel_.reset();
+        encoded = *carried.prefetchedEncoded;
+        encoderProj = carried.prefetchedEncoderProj;
+        carried.prefetchedEncoded.reset();
+        carried.prefetchedEncoderProj.reset();
+        carried.prefetchedMel.reset();
         prepNanos_ += nowNanos() - t0;
     } else {
         MultiArray chunkMel;
-        if (prefetchedMel_) {
-            chunkMel = *prefetchedMel_;
-            prefetchedMel_.reset();
+        if (carried.prefetchedMel) {
+            chunkMel = *carried.prefetchedMel;
+            carried.prefetchedMel.reset();
         } else {
-            chunkMel = melExtractor_->melSpectrogram(samples);
+            chunkMel = models.melExtractor->melSpectrogram(samples);
         }
         prepNanos_ += nowNanos() - t0;
 
@@ -147,36 +150,37 @@ void StreamingNemotronMultilingualAsrManager::processChunk(const std::vector<flo
         input.set("mel", prependMelCache(chunkMel));
         input.set("mel_length", int32Scalar(config_.totalMelFrames));
         if (!stateful) {
-            input.set("cache_channel", *cacheChannel_);
-            input.set("cache_time", *cacheTime_);
+            input.set("cache_channel", *carried.cacheChannel);
+            input.set("cache_time", *carried.cacheTime);
         }
-        input.set("cache_len", *cacheLen_);
+        input.set("cache_len", *carried.cacheLen);
         input.set("prompt_id", int32Scalar(currentPromptId_));
         const platform::ml::PredictionOptions options = encoderPredictionOptions_.value_or(platform::ml::PredictionOptions{});
-        const auto output = stateful ? platform::ml::finitePrediction(*encoder_, input, *encoderState_, options)
-                                     : platform::ml::finitePrediction(*encoder_, input, options);
+        const auto output = stateful ? platform::ml::finitePrediction(*models.encoder, input, *carried.encoderState, options)
+                                     : platform::ml::finitePrediction(*models.encoder, input, options);
         if (!stateful) {
-            if (auto channel = outputArray(*output, "cache_channel_out")) cacheChannel_ = *channel;
-            if (auto time = outputArray(*output, "cache_time_out")) cacheTime_ = *time;
+            if (auto channel = outputArray(*output, "cache_channel_out")) carried.cacheChannel = *channel;
+            if (auto time = outputArray(*output, "cache_time_out")) carried.cacheTime = *time;
         }
-        if (auto length = outputArray(*output, "cache_len_out")) cacheLen_ = *length;
+        if (auto length = outputArray(*output, "cache_len_out")) carried.cacheLen = *length;
         const auto encodedOutput = outputArray(*output, "encoded");
         if (!encodedOutput) throw ASRError::processingFailed("Encoder failed to produce output");
         encoded = *encodedOutput;
         encoderProj = outputArray(*output, "encoder_proj");
         encNanos_ += nowNanos() - encoderStart;
-        melCache_ = extractMelCache(chunkMel);
+        carried.melCache = extractMelCache(chunkMel);
     }
 
     PrefetchJoin prefetch;
     // No hangover here: a quiet next chunk is left to its own call.
     const bool prefetchAllowed = nextChunk && !stateful && !std::getenv("KESTRUNE_DISABLE_TRIPLE_STAGE") &&
-                                 prefetchMelExtractor_ && !(gate.threshold > 0 && isLow(*nextChunk, gate.threshold));
+                                 models.prefetchMelExtractor &&
+                                 !(gate.threshold > 0 && isLow(*nextChunk, gate.threshold));
     if (prefetchAllowed) {
-        auto input = std::make_shared<PrefetchInput>(PrefetchInput{*nextChunk, *cacheChannel_, *cacheTime_, *cacheLen_,
-                                                                   melCache_, *prefetchMelExtractor_, currentPromptId_,
-                                                                   config_.totalMelFrames, config_.melFeatures,
-                                                                   config_.preEncodeCache, encoder_});
+        auto input = std::make_shared<PrefetchInput>(PrefetchInput{
+            *nextChunk, *carried.cacheChannel, *carried.cacheTime, *carried.cacheLen, carried.melCache,
+            *models.prefetchMelExtractor, currentPromptId_, config_.totalMelFrames, config_.melFeatures,
+            config_.preEncodeCache, models.encoder});
         prefetch.result = std::async(std::launch::async, [input, &stop = prefetch.stop] {
             return prefetchNextChunk(*input, stop);
         });
@@ -185,29 +189,29 @@ void StreamingNemotronMultilingualAsrManager::processChunk(const std::vector<flo
     const std::uint64_t decodeStart = nowNanos();
     if (encoded.shape().size() < 3) throw ASRError::processingFailed("Encoder failed to produce output");
     const std::int64_t numEncoderFrames = encoded.shape()[2];
-    if (smartSpeculativeEnabled() && jointNoEncProjBatched_ && decoder_ && encoderProj)
+    if (smartSpeculativeEnabled() && models.jointNoEncProjBatched && models.decoder && encoderProj)
         runSpeculativeBlankDecode(encoded, *encoderProj, numEncoderFrames, token, h, c, newTokens);
     else
         decodeFrames(encoded, encoderProj, numEncoderFrames, token, h, c, newTokens);
     decNanos_ += nowNanos() - decodeStart;
-    lastToken_ = token;
-    hState_ = h;
-    cState_ = c;
-    if (!newTokens.empty() && partialCallback_) partialCallback_(tokenizer_->decode(accumulatedTokenIds_).text);
+    carried.lastToken = token;
+    carried.hState = h;
+    carried.cState = c;
+    if (!newTokens.empty() && partialCallback_) partialCallback_(models.tokenizer->decode(stream_.tokenIds).text);
 
     if (prefetch.result.valid()) {
         // An error of the worker surfaces here, after this chunk's tokens and state are in place.
         if (auto ahead = prefetch.result.get()) {
-            prefetchedEncoded_ = ahead->encoded;
-            prefetchedEncoderProj_ = ahead->encoderProj;
-            cacheChannel_ = ahead->cacheChannel;
-            cacheTime_ = ahead->cacheTime;
-            cacheLen_ = ahead->cacheLen;
-            melCache_ = ahead->newMelCache;
+            carried.prefetchedEncoded = ahead->encoded;
+            carried.prefetchedEncoderProj = ahead->encoderProj;
+            carried.cacheChannel = ahead->cacheChannel;
+            carried.cacheTime = ahead->cacheTime;
+            carried.cacheLen = ahead->cacheLen;
+            carried.melCache = ahead->newMelCache;
         }
     }
-    absoluteFrameBase_ += numEncoderFrames;
-    ++processedChunks_;
+    stream_.absoluteFrameBase += numEncoderFrames;
+    ++stream_.processedChunks;
 }
 
 void StreamingNemotronMultilingualAsrManager::decodeFrames(const MultiArray& encoded,
@@ -227,7 +231,7 @@ void StreamingNemotronMultilingualAsrManager::decodeFrames(const MultiArray& enc
             encoderStep = extractEncoderStep(encoded, t);
         }
         std::optional<MultiArray> projectedStep;
-        if (encoderProj && decoderJointNoEncProj_) {
+        if (encoderProj && models_.decoderJointNoEncProj) {
             if (encoderProjStepBuf_) {
                 fillEncoderProjStep(*encoderProjStepBuf_, *encoderProj, t);
                 projectedStep = *encoderProjStepBuf_;
@@ -279,35 +283,34 @@ StreamingNemotronMultilingualAsrManager::StepResult StreamingNemotronMultilingua
         return std::tuple{*result, *hOut, *cOut};
     };
 
-    if (decoderJointNoEncProj_ && projectedStep) {
-        auto [logits, hOut, cOut] = stateStep(*decoderJointNoEncProj_, "encoder_proj", *projectedStep,
+    if (models_.decoderJointNoEncProj && projectedStep) {
+        auto [logits, hOut, cOut] = stateStep(*models_.decoderJointNoEncProj, "encoder_proj", *projectedStep,
                                               decoderJointNoEncProjPredictionOptions_, "logits", failures.noEncProj);
         return {selectToken(logits), hOut, cOut};
     }
     const bool preferLogits = vocabularyBiasPrefersLogits();
-    if (decoderJointArgmax_ && !preferLogits) {
-        auto [tokenId, hOut, cOut] = stateStep(*decoderJointArgmax_, "encoder", encoderStep,
+    if (models_.decoderJointArgmax && !preferLogits) {
+        auto [tokenId, hOut, cOut] = stateStep(*models_.decoderJointArgmax, "encoder", encoderStep,
                                                decoderJointArgmaxPredictionOptions_, "token_id", failures.argmax);
         return {static_cast<std::int64_t>(static_cast<std::int32_t>(tokenId.value(0))), hOut, cOut};
     }
-    if (decoderJoint_) {
-        auto [logits, hOut, cOut] = stateStep(*decoderJoint_, "encoder", encoderStep, decoderJointPredictionOptions_,
-                                              "logits", failures.fused);
+    if (models_.decoderJoint) {
+        auto [logits, hOut, cOut] = stateStep(*models_.decoderJoint, "encoder", encoderStep,
+                                              decoderJointPredictionOptions_, "logits", failures.fused);
         return {selectToken(logits), hOut, cOut};
     }
-    if (decoder_ && joint_) {
+    if (models_.decoder && models_.joint) {
         const platform::ml::DictionaryFeatureProvider decoderInput{
             {"token", tokenInput}, {"token_length", tokenLength}, {"h_in", h}, {"c_in", c}};
-        const auto decoded =
-            platform::ml::finitePrediction(*decoder_, decoderInput, failures.bareWithOwnOptions ? options(decoderPredictionOptions_)
-                                                                           : platform::ml::PredictionOptions{});
+        const auto decoded = platform::ml::finitePrediction(*models_.decoder,
+            decoderInput, failures.bareWithOwnOptions ? options(decoderPredictionOptions_) : platform::ml::PredictionOptions{});
         const auto decoderOut = outputArray(*decoded, "decoder_out");
         const auto hOut = outputArray(*decoded, "h_out");
         const auto cOut = outputArray(*decoded, "c_out");
         if (!decoderOut || !hOut || !cOut) throw ASRError::processingFailed(failures.decoder);
         const platform::ml::DictionaryFeatureProvider jointInput{{"encoder", encoderStep},
                                                                  {"decoder", sliceDecoderOutput(*decoderOut)}};
-        const auto joined = platform::ml::finitePrediction(*joint_,
+        const auto joined = platform::ml::finitePrediction(*models_.joint,
             jointInput, failures.bareWithOwnOptions ? options(jointPredictionOptions_) : platform::ml::PredictionOptions{});
         const auto logits = outputArray(*joined, "logits");
         if (!logits) throw ASRError::processingFailed(failures.joint);
@@ -320,22 +323,23 @@ void StreamingNemotronMultilingualAsrManager::emitToken(const StepResult& step, 
                                                         std::int32_t& token, MultiArray& h, MultiArray& c,
                                                         std::vector<std::int64_t>& newTokens) {
     newTokens.push_back(step.token);
-    accumulatedTokenIds_.push_back(step.token);
+    stream_.tokenIds.push_back(step.token);
     appendTokenTiming(step.token, frameInChunk);
     token = static_cast<std::int32_t>(step.token);
     h = step.h;
     c = step.c;
     if (!config_.langTagTokenIds.contains(step.token)) return;
-    if (const auto piece = tokenizerPiece(step.token, *tokenizer_); piece && !firstDetectedLanguage_)
-        firstDetectedLanguage_ = NemotronMultilingualTokenizer::stripAngleBrackets(*piece);
+    if (const auto piece = tokenizerPiece(step.token, *models_.tokenizer); piece && !stream_.firstDetectedLanguage)
+        stream_.firstDetectedLanguage = NemotronMultilingualTokenizer::stripAngleBrackets(*piece);
 }
 
 void StreamingNemotronMultilingualAsrManager::appendTokenTiming(std::int64_t token, std::int64_t frameInChunk) {
     observeVocabularyToken(token);
     if (config_.langTagTokenIds.contains(token)) return;
-    const double start = double(absoluteFrameBase_ + frameInChunk) * encoderFrameSeconds;
-    accumulatedTokenTimings_.push_back(
-        {tokenizer_ ? tokenizer_->rawToken(token).value_or("") : "", token, start, start + encoderFrameSeconds, 1.0f});
+    const double start = double(stream_.absoluteFrameBase + frameInChunk) * encoderFrameSeconds;
+    stream_.tokenTimings.push_back(
+        {models_.tokenizer ? models_.tokenizer->rawToken(token).value_or("") : "", token, start,
+         start + encoderFrameSeconds, 1.0f});
 }
 
 
@@ -346,7 +350,7 @@ void StreamingNemotronMultilingualAsrManager::runSpeculativeBlankDecode(const Mu
                                                                         std::int64_t numEncoderFrames,
                                                                         std::int32_t& token, MultiArray& h, MultiArray& c,
                                                                         std::vector<std::int64_t>& newTokens) {
-    const std::int64_t k = jointNoEncProjBatchedK_;
+    const std::int64_t k = models_.jointNoEncProjBatchedK;
     if (!encProjBatchReusable_ || encProjBatchReusable_->shape()[1] != k)
         encProjBatchReusable_ = MultiArray({1, k, projectionWidth}, MultiArrayDataType::Float32);
     if (encoderProj.shape().size() != 3 || encoderProj.shape()[2] != projectionWidth)
@@ -365,7 +369,7 @@ void StreamingNemotronMultilingualAsrManager::runSpeculativeBlankDecode(const Mu
     while (t < numEncoderFrames) {
         const std::int64_t n = std::min(k, numEncoderFrames - t);
         const auto [tokenInput, tokenLength] = tokenInputs(token, true);
-        const auto decoded = platform::ml::finitePrediction(*decoder_,
+        const auto decoded = platform::ml::finitePrediction(*models_.decoder,
             platform::ml::DictionaryFeatureProvider{
                 {"token", tokenInput}, {"token_length", tokenLength}, {"h_in", h}, {"c_in", c}},
             decoderPredictionOptions_.value_or(platform::ml::PredictionOptions{}));
@@ -383,7 +387,7 @@ void StreamingNemotronMultilingualAsrManager::runSpeculativeBlankDecode(const Mu
             for (std::int64_t d = 0; d < projectionWidth; ++d)
                 row[d] = readFloat(encoderProj, (t + i) * frameStride + d * valueStride);
         }
-        const auto joined = platform::ml::finitePrediction(*jointNoEncProjBatched_,
+        const auto joined = platform::ml::finitePrediction(*models_.jointNoEncProjBatched,
             platform::ml::DictionaryFeatureProvider{{"encoder_proj", window}, {"decoder", decoderStep}},
             jointNoEncProjBatchedPredictionOptions_.value_or(platform::ml::PredictionOptions{}));
         const auto logits = outputArray(*joined, "logits");
@@ -427,7 +431,7 @@ void StreamingNemotronMultilingualAsrManager::drainFrame(const MultiArray& encod
         encoderStep = extractEncoderStep(encoded, frame);
     }
     std::optional<MultiArray> projectedStep;
-    if (decoderJointNoEncProj_) {
+    if (models_.decoderJointNoEncProj) {
         if (encoderProjStepBuf_) {
             fillEncoderProjStep(*encoderProjStepBuf_, encoderProj, frame);
             projectedStep = *encoderProjStepBuf_;

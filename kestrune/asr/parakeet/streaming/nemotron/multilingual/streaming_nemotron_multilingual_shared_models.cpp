@@ -101,24 +101,24 @@ void StreamingNemotronMultilingualAsrManager::loadFromShared(const SharedNemotro
     std::lock_guard guard(lock_);
     mlConfiguration_ = shared.mlConfiguration;
     config_ = shared.config;
-    lastToken_ = static_cast<std::int32_t>(config_.blankIdx);
+    stream_.carried.lastToken = static_cast<std::int32_t>(config_.blankIdx);
     currentPromptId_ = static_cast<std::int32_t>(config_.defaultPromptId);
-    melExtractor_ = NemotronMelExtractor::make(config_.melFeatures);
-    prefetchMelExtractor_ = NemotronMelExtractor::make(config_.melFeatures);
-    encoder_ = shared.encoder;
-    decoder_ = shared.decoder;
-    joint_ = shared.joint;
-    decoderJoint_ = shared.decoderJoint;
-    decoderJointArgmax_ = shared.decoderJointArgmax;
-    decoderJointNoEncProj_ = shared.decoderJointNoEncProj;
-    jointNoEncProjBatched_ = shared.jointNoEncProjBatched;
-    tokenizer_ = shared.tokenizer;
-    if (auto k = batchedWindowSize(jointNoEncProjBatched_)) jointNoEncProjBatchedK_ = *k;
+    models_.melExtractor = NemotronMelExtractor::make(config_.melFeatures);
+    models_.prefetchMelExtractor = NemotronMelExtractor::make(config_.melFeatures);
+    models_.encoder = shared.encoder;
+    models_.decoder = shared.decoder;
+    models_.joint = shared.joint;
+    models_.decoderJoint = shared.decoderJoint;
+    models_.decoderJointArgmax = shared.decoderJointArgmax;
+    models_.decoderJointNoEncProj = shared.decoderJointNoEncProj;
+    models_.jointNoEncProjBatched = shared.jointNoEncProjBatched;
+    models_.tokenizer = shared.tokenizer;
+    if (auto k = batchedWindowSize(models_.jointNoEncProjBatched)) models_.jointNoEncProjBatchedK = *k;
     // Every recognizer keeps its own state over the one shared encoder.
     if (shared.encoderIsStateful)
-        encoderState_ = encoder_->makeState();
+        stream_.carried.encoderState = models_.encoder->makeState();
     else
-        encoderState_.reset();  // never a state of an earlier stateful encoder
+        stream_.carried.encoderState.reset();  // never a state of an earlier stateful encoder
     resetStates();
     prepareOptionsAndStepBuffers();
     logger_.info("Nemotron multilingual manager initialized from shared models (" + std::to_string(config_.chunkMs) +

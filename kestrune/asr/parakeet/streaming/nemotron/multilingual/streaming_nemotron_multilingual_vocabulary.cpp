@@ -39,13 +39,13 @@ void StreamingNemotronMultilingualAsrManager::setCustomVocabulary(std::vector<Cu
 }
 
 void StreamingNemotronMultilingualAsrManager::rebuildVocabularyBias() {
-    if (vocabularyTerms_.empty() || !tokenizer_) {
+    if (vocabularyTerms_.empty() || !models_.tokenizer) {
         vocabularyBias_.reset();
         return;
     }
-    if (!decoderJointNoEncProj_ && decoderJointArgmax_ && !decoderJoint_ && !(decoder_ && joint_)) {
+    if (!models_.decoderJointNoEncProj && models_.decoderJointArgmax && !models_.decoderJoint && !(models_.decoder && models_.joint)) {
         loadLogitsStepDecoderForVocabulary();
-        if (!decoderJoint_) {
+        if (!models_.decoderJoint) {
             vocabularyBias_.reset();
             logger_.error("Custom vocabulary requires a logits-producing step decoder, but only the fused-argmax "
                           "(decoder_joint_argmax) asset is loaded. Vocabulary biasing is DISABLED. Ship the "
@@ -62,26 +62,26 @@ void StreamingNemotronMultilingualAsrManager::rebuildVocabularyBias() {
                         "rescoring value, not a per-token logit bonus)");
     // The vocabulary's own ids below vocab_size: the count in metadata.json may be any size.
     std::map<std::int64_t, std::string> pieces;
-    for (const auto& [id, piece] : tokenizer_->base().idToToken())
+    for (const auto& [id, piece] : models_.tokenizer->base().idToToken())
         if (id >= 0 && id < config_.vocabSize) pieces.emplace(id, piece);
     vocabularyBias_ = NemotronVocabularyBias::make(vocabularyTerms_, pieces, defaultBoost);
     if (!vocabularyBias_) {
         logger_.warning("Custom vocabulary: no usable terms after length/weight guards");
-    } else if (!decoderJointNoEncProj_ && decoderJointArgmax_) {
+    } else if (!models_.decoderJointNoEncProj && models_.decoderJointArgmax) {
         logger_.info("Custom vocabulary active: preferring the logits-producing step decoder over the fused-argmax "
                      "(decoder_joint_argmax) asset so emissions can be biased");
     }
 }
 
 void StreamingNemotronMultilingualAsrManager::loadLogitsStepDecoderForVocabulary() {
-    if (decoderJoint_ || !modelDirectory_) return;
+    if (models_.decoderJoint || !modelDirectory_) return;
     std::error_code ignored;
     if (!std::filesystem::exists(*modelDirectory_ / "decoder_joint.mlmodelc", ignored) &&
         !std::filesystem::exists(*modelDirectory_ / "decoder_joint.mlpackage", ignored))
         return;
     try {
         const auto bundle = locateModelBundle(*modelDirectory_, "decoder_joint.mlmodelc", "decoder_joint.mlpackage");
-        decoderJoint_ = platform::ml::Model::load(bundle, mlConfiguration_);
+        models_.decoderJoint = platform::ml::Model::load(bundle, mlConfiguration_);
         logger_.info("Loaded decoder_joint for custom vocabulary \u2014 the fused-argmax (B2) path exposes no logits, so "
                      "biased decoding uses B1");
     } catch (const std::exception& error) {
@@ -99,7 +99,7 @@ void StreamingNemotronMultilingualAsrManager::observeVocabularyToken(std::int64_
 }
 
 bool StreamingNemotronMultilingualAsrManager::vocabularyBiasPrefersLogits() const {
-    return vocabularyBias_ && (decoderJoint_ || (decoder_ && joint_));
+    return vocabularyBias_ && (models_.decoderJoint || (models_.decoder && models_.joint));
 }
 
 float StreamingNemotronMultilingualAsrManager::readFloat(const platform::ml::MultiArray& array, std::int64_t offset) {
@@ -171,8 +171,8 @@ std::int64_t StreamingNemotronMultilingualAsrManager::applyBias(const std::funct
     }
     if (choice != greedy && biasLogEnabled()) {
         const auto text = [&](std::int64_t id) -> std::string {
-            if (!tokenizer_) return "?";
-            return tokenizer_->rawToken(id).value_or("?");
+            if (!models_.tokenizer) return "?";
+            return models_.tokenizer->rawToken(id).value_or("?");
         };
         const std::string line = biasFlipLine(greedy == config_.blankIdx ? "<blank>" : text(greedy),
                                               greedyInside ? value(greedy) : 0.0f, text(choice), value(choice));

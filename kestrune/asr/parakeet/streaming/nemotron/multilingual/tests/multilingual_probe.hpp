@@ -59,7 +59,7 @@ public:
     void processChunk(const std::vector<float>& samples, const std::optional<std::vector<float>>& next) override {
         if (!standIn) {
             StreamingNemotronMultilingualAsrManager::processChunk(samples, next);
-            heldAfterChunk.push_back(prefetchedEncoded_.has_value());
+            heldAfterChunk.push_back(stream_.carried.prefetchedEncoded.has_value());
             encNanosAfterChunk.push_back(encNanos_);
             return;
         }
@@ -77,62 +77,62 @@ public:
     void enableRescue(float threshold = 0.0025f) { rescueSetting = {true, threshold}; }
 
     void decodeEncoded(const platform::ml::MultiArray& encoded, std::vector<std::int64_t>& newTokens) {
-        std::int32_t token = lastToken_;
-        platform::ml::MultiArray h = *hState_, c = *cState_;
+        std::int32_t token = stream_.carried.lastToken;
+        platform::ml::MultiArray h = *stream_.carried.hState, c = *stream_.carried.cState;
         decodeFrames(encoded, std::nullopt, encoded.shape()[2], token, h, c, newTokens);
     }
     static std::optional<std::string> tokenizerPieceOf(const ManagerProbe& probe, std::int64_t token) {
-        return tokenizerPiece(token, *probe.tokenizer_);
+        return tokenizerPiece(token, *probe.models_.tokenizer);
     }
     std::int64_t selectTokenOf(const platform::ml::MultiArray& logits) { return selectToken(logits); }
     std::int64_t chooseInRowOf(const platform::ml::MultiArray& logits, std::int64_t row) { return chooseInRow(logits, row); }
     void observeForBenchmark(std::int64_t token) { observeVocabularyToken(token); }
     bool biasActive() const { return vocabularyBias_ != nullptr; }
-    bool holdsPrefetch() const { return prefetchedEncoded_.has_value(); }
-    const std::optional<std::string>& firstLanguage() const { return firstDetectedLanguage_; }
+    bool holdsPrefetch() const { return stream_.carried.prefetchedEncoded.has_value(); }
+    const std::optional<std::string>& firstLanguage() const { return stream_.firstDetectedLanguage; }
 
     // Stand-in bookkeeping: tokens as the pipeline would record them.
-    void emit(std::int64_t id) { accumulatedTokenIds_.push_back(id); }
+    void emit(std::int64_t id) { stream_.tokenIds.push_back(id); }
     void emitTimed(std::int64_t id, std::int64_t frameInChunk) {
-        accumulatedTokenIds_.push_back(id);
+        stream_.tokenIds.push_back(id);
         appendTokenTiming(id, frameInChunk);
     }
     void addTiming(const std::string& piece, double start) {
-        accumulatedTokenTimings_.push_back({piece, 0, start, start + 0.08, 1.0f});
+        stream_.tokenTimings.push_back({piece, 0, start, start + 0.08, 1.0f});
     }
     void trackSpans(const std::vector<float>& chunk, std::int64_t startFrame) { updateRescueSpans(chunk, startFrame); }
     void rescue(const std::vector<float>& span, std::int64_t start, std::int64_t end) { rescueDecode(span, start, end); }
-    const std::vector<std::int64_t>& tokenIds() const { return accumulatedTokenIds_; }
-    const std::vector<TokenTiming>& timings() const { return accumulatedTokenTimings_; }
-    bool spanOpen() const { return rescueSpanOpen_; }
+    const std::vector<std::int64_t>& tokenIds() const { return stream_.tokenIds; }
+    const std::vector<TokenTiming>& timings() const { return stream_.tokenTimings; }
+    bool spanOpen() const { return stream_.rescue.spanOpen; }
 
-    ModelPointer encoder() const { return encoder_; }
-    ModelPointer decoder() const { return decoder_; }
-    ModelPointer joint() const { return joint_; }
-    ModelPointer decoderJoint() const { return decoderJoint_; }
-    ModelPointer decoderJointArgmax() const { return decoderJointArgmax_; }
-    ModelPointer decoderJointNoEncProj() const { return decoderJointNoEncProj_; }
-    ModelPointer jointNoEncProjBatched() const { return jointNoEncProjBatched_; }
-    std::int64_t batchedK() const { return jointNoEncProjBatchedK_; }
-    bool hasEncoderState() const { return encoderState_ != nullptr; }
-    bool hasTokenizer() const { return tokenizer_ != nullptr; }
-    bool hasMelExtractors() const { return melExtractor_.has_value() && prefetchMelExtractor_.has_value(); }
-    std::size_t bufferedSamples() const { return audioBuffer_.size(); }
-    std::int64_t bufferOffset() const { return audioBufferOffset_; }
-    std::int32_t lastToken() const { return lastToken_; }
-    const std::optional<platform::ml::MultiArray>& hState() const { return hState_; }
-    const std::optional<platform::ml::MultiArray>& cacheLen() const { return cacheLen_; }
-    const std::optional<platform::ml::MultiArray>& cacheChannel() const { return cacheChannel_; }
+    ModelPointer encoder() const { return models_.encoder; }
+    ModelPointer decoder() const { return models_.decoder; }
+    ModelPointer joint() const { return models_.joint; }
+    ModelPointer decoderJoint() const { return models_.decoderJoint; }
+    ModelPointer decoderJointArgmax() const { return models_.decoderJointArgmax; }
+    ModelPointer decoderJointNoEncProj() const { return models_.decoderJointNoEncProj; }
+    ModelPointer jointNoEncProjBatched() const { return models_.jointNoEncProjBatched; }
+    std::int64_t batchedK() const { return models_.jointNoEncProjBatchedK; }
+    bool hasEncoderState() const { return stream_.carried.encoderState != nullptr; }
+    bool hasTokenizer() const { return models_.tokenizer != nullptr; }
+    bool hasMelExtractors() const { return models_.melExtractor.has_value() && models_.prefetchMelExtractor.has_value(); }
+    std::size_t bufferedSamples() const { return stream_.audioBuffer.size(); }
+    std::int64_t bufferOffset() const { return stream_.audioBufferOffset; }
+    std::int32_t lastToken() const { return stream_.carried.lastToken; }
+    const std::optional<platform::ml::MultiArray>& hState() const { return stream_.carried.hState; }
+    const std::optional<platform::ml::MultiArray>& cacheLen() const { return stream_.carried.cacheLen; }
+    const std::optional<platform::ml::MultiArray>& cacheChannel() const { return stream_.carried.cacheChannel; }
     const std::optional<platform::ml::MultiArray>& encoderStepBuf() const { return encoderStepBuf_; }
     const std::optional<platform::ml::MultiArray>& encoderProjStepBuf() const { return encoderProjStepBuf_; }
     const std::optional<platform::ml::MultiArray>& tokenInputBuf() const { return tokenInputBuf_; }
     const std::optional<platform::ml::MultiArray>& tokenLenBuf() const { return tokenLenBuf_; }
     const std::optional<platform::ml::PredictionOptions>& decoderOptions() const { return decoderPredictionOptions_; }
     const std::optional<platform::ml::PredictionOptions>& encoderOptions() const { return encoderPredictionOptions_; }
-    void setMelCache(platform::ml::MultiArray cache) { melCache_ = std::move(cache); }
-    std::int64_t absoluteFrameBase() const { return absoluteFrameBase_; }
-    std::int64_t processedChunks() const { return processedChunks_; }
-    void addProcessedChunk() { ++processedChunks_; }
+    void setMelCache(platform::ml::MultiArray cache) { stream_.carried.melCache = std::move(cache); }
+    std::int64_t absoluteFrameBase() const { return stream_.absoluteFrameBase; }
+    std::int64_t processedChunks() const { return stream_.processedChunks; }
+    void addProcessedChunk() { ++stream_.processedChunks; }
     void resetForTest() { resetStates(); }
 };
 
