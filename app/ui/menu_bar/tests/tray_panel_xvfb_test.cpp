@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
 
+#include "app/mute/fake_mic_backend.hpp"
 #include "app/ui/menu_bar/menu_bar_view.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -64,6 +66,78 @@ TEST(TrayPanel, ALeftClickOnTheTrayIconOpensThePanelUnderItAndSettingsOpensItsWi
         QWidget* settings = quorvane.scenes().window("settings");
         return settings != nullptr && settings->isVisible();
     }));
+    platform::Preferences::setStandard(nullptr);
+}
+
+void clickAt(QPoint at) { x11->xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}); }
+
+// After an action in the panel, which stays open, the next click outside
+// closes it and still does what it was for: a button of another of the
+// program's windows is pressed, while the tray icon only closes the panel.
+TEST(TrayPanel, TheClickThatClosesThePanelAfterAnActionReachesTheProgramsOtherWindow) {
+    ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
+    auto preferences = std::make_shared<platform::Preferences>(platform::Preferences::defaultFile());
+    platform::Preferences::setStandard(preferences);
+    preferences->set("QVNSetupCompleted", true);
+    preferences->set("QVNRecordingConsentAcknowledged", true);
+    preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+
+    platform::TemporaryFolder folder;
+    test_support::dbus::PrivateSessionBus bus;
+    QuorvaneApp::Options options;
+    options.arguments = {"quorvane", "--login-item"};
+    options.environment.notificationBus = bus.connect("app");
+    auto microphones = std::make_shared<mute::FakeMicBackend>();
+    microphones->devices = {{"mic", "Mic", mute::InputDevice::Control::mute, false, std::nullopt}};
+    options.environment.makeMuteBackend = [microphones] { return microphones; };
+    options.socket = folder.path() / "socket";
+    QuorvaneApp quorvane(std::move(options));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QRect icon = quorvane.tray()->geometry();
+        return icon.width() > 0 && icon.left() > 1000 && icon.bottom() < 40;
+    }));
+    const QRect icon = quorvane.tray()->geometry();
+
+    QPushButton other(QStringLiteral("Other Window"));
+    other.setGeometry(100, 300, 200, 60);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    int otherClicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++otherClicks; });
+
+    struct Case {
+        const char* name;
+        QPoint at;
+        int otherClicks;
+    };
+    const Case cases[] = {
+        {"a button of another window", other.mapToGlobal(other.rect().center()), 1},
+        {"the tray icon", icon.center(), 0},
+        {"the bare screen", QPoint(700, 700), 0},
+    };
+    MenuBarView* panel = quorvane.panel();
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        otherClicks = 0;
+        clickAt(icon.center());
+        ASSERT_TRUE(processEventsUntil([&] { return panel->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        const bool muted = quorvane.state().micMute().isMuted();
+        auto* row = test_support::widgets::findButton(*panel, muted ? "Turn Microphone On" : "Turn Microphone Off");
+        ASSERT_NE(row, nullptr);
+        clickAt(row->mapToGlobal(row->rect().center()));
+        ASSERT_TRUE(processEventsUntil([&] { return quorvane.state().micMute().isMuted() != muted; }));
+        ASSERT_TRUE(panel->isVisible());
+
+        clickAt(testCase.at);
+        EXPECT_TRUE(processEventsUntil([&] { return !panel->isVisible() && otherClicks == testCase.otherClicks; }))
+            << otherClicks << " clicks";
+        // Nothing more comes of it: no second click, and the panel stays closed.
+        QApplication::sync();
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(otherClicks, testCase.otherClicks);
+    }
     platform::Preferences::setStandard(nullptr);
 }
 
