@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,26 @@ void expectApplicationFiles(const fs::path& prefix) {
     EXPECT_EQ(word(20), 256u);
 }
 
+// Every path below `root`, relative to it.
+std::set<std::string> pathsBelow(const fs::path& root) {
+    std::set<std::string> found;
+    for (const auto& item : fs::recursive_directory_iterator(root)) {
+        found.insert(item.path().lexically_relative(root).string());
+    }
+    return found;
+}
+
+// The application's files under `prefix` and the folders on the way to them.
+std::set<std::string> applicationPaths(const fs::path& prefix) {
+    std::set<std::string> expected;
+    for (const auto& item : applicationFiles) {
+        for (fs::path path = prefix / item.path; !path.empty(); path = path.parent_path()) {
+            expected.insert(path.string());
+        }
+    }
+    return expected;
+}
+
 // The errors and warnings the validator of the file's kind reports; its
 // pedantic notes, hints and infos are not problems.
 std::vector<std::string> validationProblems(const fs::path& file) {
@@ -145,13 +166,74 @@ protected:
     static inline Ran installed;
 };
 
-TEST_F(DesktopInstall, PutsTheProgramAndItsDesktopFilesUnderThePrefixInsideDestdir) {
+TEST_F(DesktopInstall, PutsTheApplicationsFilesUnderThePrefixInsideDestdirAndNothingElse) {
     expectApplicationFiles(prefix());
-    // Nothing lands beside the prefix: each path is inside it or on the way to it.
-    const std::string inside = prefix().lexically_relative(root()).string() + "/";
-    for (const auto& item : fs::recursive_directory_iterator(root())) {
-        const std::string path = item.path().lexically_relative(root()).string() + "/";
-        EXPECT_TRUE(path.starts_with(inside) || inside.starts_with(path)) << path;
+    EXPECT_EQ(pathsBelow(root()), applicationPaths(prefix().lexically_relative(root())));
+}
+
+// The build folder's files that `cmake --install` copies, as its scripts name
+// them: file(INSTALL DESTINATION "..." TYPE FILE FILES "/build/a" "/build/b"),
+// the files on one line or one a line.
+std::vector<fs::path> installedBuildFiles(const fs::path& build) {
+    std::vector<fs::path> files;
+    for (const auto& item : fs::recursive_directory_iterator(build)) {
+        if (item.path().filename() != "cmake_install.cmake") continue;
+        const std::string script = readText(item.path());
+        for (auto rule = script.find("file(INSTALL "); rule != std::string::npos; rule = script.find("file(INSTALL ", rule + 1)) {
+            // The quoted words up to the call's closing parenthesis; the files follow FILES.
+            bool quoted = false;
+            bool afterFiles = false;
+            std::string word;
+            for (std::size_t at = rule + 13; at < script.size() && (quoted || script[at] != ')'); ++at) {
+                const char c = script[at];
+                if (c == '"') {
+                    if (quoted && afterFiles && !word.empty()) {
+                        const fs::path file = word;
+                        if (!file.lexically_relative(build).string().starts_with("..")) files.push_back(file);
+                    }
+                    quoted = !quoted;
+                    word.clear();
+                } else if (quoted) {
+                    word += c;
+                } else if (std::isspace(static_cast<unsigned char>(c))) {
+                    afterFiles = afterFiles || word == "FILES";
+                    word.clear();
+                } else {
+                    word += c;
+                }
+            }
+        }
+    }
+    return files;
+}
+
+// `scripts/run` builds only the program; an install afterwards must find every
+// file it copies: each one a build step makes is made by building the program.
+TEST(DesktopInstallRules, BuildingTheProgramMakesEveryFileTheInstallCopies) {
+    const std::string ninja = QUORVANE_NINJA;
+    if (ninja.empty()) GTEST_SKIP() << "the build graph is read from Ninja's files";
+    const fs::path build = fs::canonical(buildFolder());
+    const auto commands = [&](const std::string& target) {
+        const Ran ran = run(ninja, {"-t", "commands", target}, QProcessEnvironment::systemEnvironment(), build);
+        EXPECT_EQ(ran.exitCode, 0) << ran.output;
+        return lines(ran.output);
+    };
+    const auto forProgram = commands("quorvane");
+    const std::set<std::string> programCommands(forProgram.begin(), forProgram.end());
+
+    const auto files = installedBuildFiles(build);
+    std::vector<std::string> named;
+    for (const auto& file : files) named.push_back(file.string());
+    // The scripts were read: they name the program.
+    ASSERT_NE(std::find(files.begin(), files.end(), build / "app/ui/shell/quorvane"), files.end()) << joined(named);
+    for (const auto& file : files) {
+        const std::string relative = file.lexically_relative(build).string();
+        // A file no build step makes was written when the build was configured.
+        const Ran query = run(ninja, {"-t", "query", relative}, QProcessEnvironment::systemEnvironment(), build);
+        if (query.exitCode != 0 || query.output.find("\n  input: ") == std::string::npos) continue;
+        const auto making = commands(relative);
+        ASSERT_FALSE(making.empty()) << relative;
+        EXPECT_TRUE(programCommands.contains(making.back())) << relative << " is made by another target: " << making.back();
     }
 }
 
@@ -245,17 +327,7 @@ TEST_F(DebianPackage, HoldsTheApplicationUnderUsrAndNothingElse) {
     EXPECT_EQ(field("Version"), QUORVANE_VERSION);
     expectApplicationFiles(root() / "usr");
 
-    std::set<std::string> expected;
-    for (const auto& item : applicationFiles) {
-        for (fs::path path = fs::path("usr") / item.path; !path.empty(); path = path.parent_path()) {
-            expected.insert(path.string());
-        }
-    }
-    std::set<std::string> found;
-    for (const auto& item : fs::recursive_directory_iterator(root())) {
-        found.insert(item.path().lexically_relative(root()).string());
-    }
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(pathsBelow(root()), applicationPaths("usr"));
 }
 
 // The package names of Depends fields (one a line), one list per dependency
