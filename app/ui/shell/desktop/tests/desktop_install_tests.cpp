@@ -80,6 +80,7 @@ const std::vector<Installed> applicationFiles = {
     {"share/metainfo/" + id + ".metainfo.xml"},
     {"share/icons/hicolor/scalable/apps/" + id + ".svg"},
     {"share/icons/hicolor/256x256/apps/" + id + ".png"},
+    {"share/doc/quorvane/copyright"},
     {"share/quorvane/Resources", true},
 };
 
@@ -328,6 +329,117 @@ TEST_F(DebianPackage, HoldsTheApplicationUnderUsrAndNothingElse) {
     expectApplicationFiles(root() / "usr");
 
     EXPECT_EQ(pathsBelow(root()), applicationPaths("usr"));
+}
+
+// What breaks the rules of Debian's machine-readable copyright format in `text`:
+// a header naming the format and the program, then Files paragraphs with a
+// Copyright and a License each, and every licence's terms given, in its Files
+// paragraph or in a License paragraph of its own.
+std::vector<std::string> copyrightProblems(const std::string& text) {
+    using Paragraph = std::map<std::string, std::vector<std::string>>;  // field: first line, continuation lines
+    std::vector<Paragraph> paragraphs(1);
+    std::vector<std::string> problems;
+    std::string field;
+    for (const auto& line : lines(text)) {
+        if (line.empty()) {
+            if (!paragraphs.back().empty()) paragraphs.emplace_back();
+        } else if (line[0] == ' ' || line[0] == '\t') {
+            if (field.empty()) problems.push_back("a continuation line without a field: " + line);
+            else paragraphs.back()[field].push_back(line);
+        } else if (const auto colon = line.find(':'); colon != std::string::npos && colon > 0) {
+            field = line.substr(0, colon);
+            const auto value = line.find_first_not_of(' ', colon + 1);
+            paragraphs.back()[field] = {value == std::string::npos ? std::string() : line.substr(value)};
+        } else {
+            problems.push_back("not a field: " + line);
+        }
+    }
+    if (paragraphs.back().empty()) paragraphs.pop_back();
+    if (paragraphs.empty()) return {"no paragraphs"};
+    const auto first = [](const Paragraph& paragraph, const std::string& name) {
+        const auto found = paragraph.find(name);
+        return found == paragraph.end() ? std::string("<none>") : found->second.front();
+    };
+    if (first(paragraphs[0], "Format") != "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        problems.push_back("the header's Format is " + first(paragraphs[0], "Format"));
+    if (first(paragraphs[0], "Upstream-Name") != "Quorvane")
+        problems.push_back("the header's Upstream-Name is " + first(paragraphs[0], "Upstream-Name"));
+    std::set<std::string> withTerms;
+    std::set<std::string> named;
+    bool anyFiles = false;
+    for (std::size_t i = 1; i < paragraphs.size(); ++i) {
+        const Paragraph& paragraph = paragraphs[i];
+        const bool files = paragraph.contains("Files");
+        anyFiles = anyFiles || files;
+        if (files && (!paragraph.contains("Copyright") || first(paragraph, "Copyright").empty()))
+            problems.push_back("the Files paragraph " + first(paragraph, "Files") + " has no Copyright");
+        const auto licence = paragraph.find("License");
+        if (licence == paragraph.end() || licence->second.front().empty()) {
+            problems.push_back("paragraph " + std::to_string(i + 1) + " names no licence");
+            continue;
+        }
+        if (licence->second.size() > 1) withTerms.insert(licence->second.front());
+        if (files) {
+            named.insert(licence->second.front());
+        } else if (licence->second.size() == 1) {
+            problems.push_back("the License paragraph " + licence->second.front() + " has no terms");
+        }
+    }
+    if (!anyFiles) problems.push_back("no Files paragraph");
+    for (const auto& licence : named) {
+        if (!withTerms.contains(licence)) problems.push_back("the licence " + licence + " has no terms");
+    }
+    return problems;
+}
+
+TEST_F(DebianPackage, CarriesACopyrightFileInDebiansMachineReadableFormat) {
+    const fs::path file = root() / "usr/share/doc/quorvane/copyright";
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << file;
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0644));
+    const std::string text = readText(file);
+    EXPECT_EQ(copyrightProblems(text), std::vector<std::string>{}) << text;
+
+}
+
+// The check of the copyright file finds what breaks the format.
+TEST(CopyrightFormat, AFileMissingWhatTheFormatAsksForHasAProblem) {
+    const std::string valid =
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+        "Upstream-Name: Quorvane\n"
+        "\n"
+        "Files: *\n"
+        "Copyright: 2026 Somebody\n"
+        "License: Expat\n"
+        "\n"
+        "License: Expat\n"
+        " The terms.\n";
+    ASSERT_EQ(copyrightProblems(valid), std::vector<std::string>{});
+    struct Case {
+        const char* name;
+        std::string from;
+        std::string to;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"another format", "copyright-format/1.0/", "copyright-format/0.1/", "Format"},
+        {"another program", "Upstream-Name: Quorvane", "Upstream-Name: Other", "Upstream-Name"},
+        {"files without their copyright", "Copyright: 2026 Somebody\n", "", "has no Copyright"},
+        {"files without their licence", "Copyright: 2026 Somebody\nLicense: Expat\n", "Copyright: 2026 Somebody\n",
+         "names no licence"},
+        {"a licence without its terms", "\n\nLicense: Expat\n The terms.\n", "\n", "the licence Expat has no terms"},
+        {"a line that is no field", "Copyright: 2026 Somebody\n", "Copyright: 2026 Somebody\nno field here\n",
+         "not a field"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::string broken = valid;
+        const auto at = broken.find(testCase.from);
+        ASSERT_NE(at, std::string::npos);
+        broken.replace(at, testCase.from.size(), testCase.to);
+        const auto problems = copyrightProblems(broken);
+        ASSERT_EQ(problems.size(), 1u) << joined(problems);
+        EXPECT_NE(problems[0].find(testCase.reported), std::string::npos) << problems[0];
+    }
 }
 
 // The package names of Depends fields (one a line), one list per dependency
