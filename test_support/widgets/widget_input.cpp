@@ -138,6 +138,11 @@ void press(QWidget& widget, int key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(&widget, static_cast<Qt::Key>(key), modifiers);
 }
 
+void pressInWindow(QWidget& window, int key) {
+    showWindowOf(window);
+    QTest::keyClick(window.window()->windowHandle(), static_cast<Qt::Key>(key));
+}
+
 QWidget* topLevel(const QString& title) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible() && widget->windowTitle() == title) return widget;

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/diagnostics/event_loop_clock.hpp"
-#include "app/ui/common/plain_text.hpp"
+#include "app/ui/common/destructive_confirmation.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "app/ui/main_window/record_button.hpp"
 #include "app/ui/main_window/sidebar.hpp"
@@ -309,18 +309,12 @@ void MainWindow::openDeleteGroup(const std::string& name) {
     if (deleteDialog_) deleteDialog_->close();
     deletingGroup_ = name;
     const QString title = QStringLiteral("Delete the group \u201C") + qstr(name) + QStringLiteral("\u201D?");
-    auto* box = new QMessageBox(QMessageBox::Warning, title, {}, QMessageBox::Cancel, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    setPlainTexts(*box, title, QStringLiteral("Its calls stay in Recordings, without a group."));
-    QPushButton* remove = box->addButton(QStringLiteral("Delete Group"), QMessageBox::DestructiveRole);
-    box->setDefaultButton(QMessageBox::Cancel);
-    connect(box, &QMessageBox::buttonClicked, this, [this, remove](QAbstractButton* button) {
-        if (button == remove && deletingGroup_) state_.library().deleteGroup(*deletingGroup_);
-    });
+    auto* box = showDestructiveConfirmation(this, title, QStringLiteral("Its calls stay in Recordings, without a group."),
+                                            QStringLiteral("Delete Group"), [this] {
+                                                if (deletingGroup_) state_.library().deleteGroup(*deletingGroup_);
+                                            });
     connect(box, &QMessageBox::finished, this, [this] { deletingGroup_.reset(); });
     deleteDialog_ = box;
-    box->setWindowModality(Qt::NonModal);
-    box->show();
 }
 
 }  // namespace quorvane::ui

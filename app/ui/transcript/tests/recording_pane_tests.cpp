@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSlider>
 #include <QTest>
 
@@ -159,6 +160,25 @@ TEST_F(RecordingPaneTest, MoveToTrashAsksWithTheStoredTitle) {
     QApplication::processEvents();
     EXPECT_FALSE(fs::exists(root() / "a"));
     EXPECT_NE(findLabel(*pane, "Select a Recording"), nullptr);
+}
+
+// Cancel is the default: Return in the question keeps the recording.
+TEST_F(RecordingPaneTest, ReturnInTheMoveToTrashQuestionKeepsTheRecording) {
+    const auto id = add("a", RecordingMeta::Status::done, true);
+    auto pane = makePane();
+    pane->showRecording(id, std::nullopt);
+    QPointer<QWidget> asked;
+    DialogAnswerer answer([&](QWidget& dialog) {
+        asked = &dialog;
+        pressInWindow(dialog, Qt::Key_Return);
+        return true;
+    });
+    ASSERT_TRUE(clickButton(*pane, "Move to Trash"));
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return answer.answered() == 1 && asked.isNull(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(fs::exists(root() / "a"));
+    ASSERT_NE(pane->detail(), nullptr);
+    EXPECT_EQ(pane->detail()->entry().meta.id, id) << "still shown";
 }
 
 TEST_F(RecordingPaneTest, AFailedMoveToTrashSaysSoAndKeepsTheRecording) {
