@@ -126,7 +126,12 @@ void Updater::checkForUpdates() {
 }
 
 std::string Updater::currentVersion(const diagnostics::BundleInfo& bundle) {
-    return bundle.shortVersion.value_or("?") + " (" + bundle.build.value_or("?") + ")";
+    std::string made;  // what the build is: its number, the commit it was built from
+    if (bundle.build) made = *bundle.build;
+    if (bundle.commit) made += (made.empty() ? "commit " : ", commit ") + *bundle.commit;
+    std::string text = bundle.shortVersion.value_or("");
+    if (!made.empty()) text += (text.empty() ? "(" : " (") + made + ")";
+    return text;
 }
 
 bool Updater::hasPublicKey(const std::optional<std::string>& key) { return key.has_value() && !key->empty(); }
