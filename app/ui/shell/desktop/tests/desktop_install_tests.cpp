@@ -533,7 +533,7 @@ TEST_F(DebianPackage, DependsOnThePackageOfEveryLibraryTheProgramLoadsAndOnWhatI
     }
 }
 
-TEST_F(DebianPackage, ItsProgramStartsAndEndsCleanlyOnSigterm) {
+TEST_F(DebianPackage, ItsProgramStartsMakesItsLoginItemStartItAndEndsCleanlyOnSigterm) {
     test_support::qt::ensureApplication();
     // Private folders, no display, no session bus and no sound server: the
     // program must start without any of them.
@@ -552,28 +552,37 @@ TEST_F(DebianPackage, ItsProgramStartsAndEndsCleanlyOnSigterm) {
     set("XDG_CACHE_HOME", home / "cache");
     set("XDG_RUNTIME_DIR", home / "runtime");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // Ticked by a copy in a build folder: the installed program makes the entry start itself.
+    const fs::path program = root() / "usr/bin/quorvane";
+    const fs::path entry = home / "config/autostart" / (id + ".desktop");
+    fs::create_directories(entry.parent_path());
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Quorvane\nExec=/src/build/app/ui/shell/quorvane "
+                            "--login-item\nX-GNOME-Autostart-enabled=true\n";
     environment.insert("PULSE_SERVER", QString::fromStdString("unix:" + (home / "no-sound-server").string()));
     environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString("unix:path=" + (home / "no-bus").string()));
 
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QString::fromStdString((root() / "usr/bin/quorvane").string()), QStringList{});
-    ASSERT_TRUE(program.waitForStarted()) << program.errorString().toStdString();
+    QProcess running;
+    running.setProcessEnvironment(environment);
+    running.setProcessChannelMode(QProcess::ForwardedChannels);
+    running.start(QString::fromStdString(program.string()), QStringList{});
+    ASSERT_TRUE(running.waitForStarted()) << running.errorString().toStdString();
     const fs::path log = home / "state/Quorvane/logs/Quorvane.log";
     const bool launched = processEventsUntil(
         [&] {
             return readText(log).find("notice [app] launch") != std::string::npos ||
-                   program.state() == QProcess::NotRunning;
+                   running.state() == QProcess::NotRunning;
         },
         std::chrono::seconds(30));
-    ASSERT_EQ(program.state(), QProcess::Running) << readText(log);
+    ASSERT_EQ(running.state(), QProcess::Running) << readText(log);
     ASSERT_TRUE(launched) << readText(log);
 
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(20000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    const std::string exec = "\nExec=" + program.string() + " --login-item\n";
+    EXPECT_NE(readText(entry).find(exec), std::string::npos) << readText(entry);
+
+    ::kill(static_cast<pid_t>(running.processId()), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(20000));
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running.exitCode(), 0);
     EXPECT_NE(readText(log).find("notice [app] quit"), std::string::npos) << readText(log);
 }
 
