@@ -100,7 +100,8 @@ public:
     // Skips recordings being captured or processed; throws the first error of the Trash.
     void moveToTrash(const std::set<platform::Uuid>& ids);
     // Reveals "mix.m4a" when it exists, else the recording's folder.
-    void showInFinder(const Entry& entry);
+    // False when nothing could show it (diagnostics::noOpenerText says why).
+    bool showInFinder(const Entry& entry);
     void setRecordingsFolder(const std::optional<std::filesystem::path>& folder);
 
     // ---- People and transcript edits ----
@@ -119,7 +120,7 @@ public:
 
     // ---- Seams (the application keeps the defaults) ----
     void setExporter(Export exporter) { exporter_ = std::move(exporter); }
-    void setFileBrowser(std::function<void(const std::filesystem::path&)> reveal) { reveal_ = std::move(reveal); }
+    void setFileBrowser(std::function<bool(const std::filesystem::path&)> reveal) { reveal_ = std::move(reveal); }
     void setClock(std::shared_ptr<diagnostics::Clock> clock) { clock_ = std::move(clock); }
 
 signals:
@@ -189,7 +190,7 @@ private:
     const std::optional<LibraryDatabase> database_;
 
     Export exporter_;
-    std::function<void(const std::filesystem::path&)> reveal_;
+    std::function<bool(const std::filesystem::path&)> reveal_;
     std::shared_ptr<diagnostics::Clock> clock_;
     std::vector<PendingRename> pendingRenames_;
 

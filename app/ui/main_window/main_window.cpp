@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include "app/diagnostics/event_loop_clock.hpp"
+#include "app/diagnostics/file_browser.hpp"
 #include "app/ui/common/destructive_confirmation.hpp"
+#include "app/ui/common/failure_alert.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "app/ui/main_window/record_button.hpp"
 #include "app/ui/main_window/sidebar.hpp"
@@ -63,7 +65,11 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
     recordingsList_ = new RecordingsList(
         library, recordings_, listsRecordings(section) ? section : MainSection::recordings(),
         RecordingsList::Actions{[this](const std::set<platform::Uuid>& ids) { openGroupPrompt({ids, {}}); },
-                                [this] { state_.openRecordingsFolder(); }},
+                                [this] {
+                                    if (state_.openRecordingsFolder()) return;
+                                    showFailureAlert(this, QStringLiteral("Couldn't Open the Folder"),
+                                                     qstr(diagnostics::noOpenerText));
+                                }},
         options_.clock);
     // The search field and the folder button at the toolbar's trailing end.
     auto* spacer = new QWidget(toolbar);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/library/library.hpp"
+#include "app/diagnostics/file_browser.hpp"
 #include "app/ui/common/content_unavailable_view.hpp"
 #include "app/ui/common/destructive_confirmation.hpp"
 #include "app/ui/common/failure_alert.hpp"
@@ -241,7 +242,10 @@ void RecordingDetail::refresh() {
     auto* buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     auto* show = new QPushButton(symbolIcon("folder"), QStringLiteral("Show in File Manager"), buttons);
-    connect(show, &QPushButton::clicked, this, [this] { services_.section.library.showInFinder(entry_); });
+    connect(show, &QPushButton::clicked, this, [this] {
+        if (services_.section.library.showInFinder(entry_)) return;
+        showFailureAlert(this, QStringLiteral("Couldn't Show in File Manager"), qstr(diagnostics::noOpenerText));
+    });
     buttonRow->addWidget(show);
     buttonRow->addStretch();
     auto* trash = new QPushButton(symbolIcon("trash", systemColour(SystemColour::red)), QStringLiteral("Move to Trash"),
