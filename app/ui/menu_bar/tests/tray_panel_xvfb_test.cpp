@@ -24,33 +24,51 @@ using test_support::qt::processEventsUntil;
 
 test_support::xvfb::XvfbSession* x11 = nullptr;
 
-// The program's tray icon in a real panel: a left click opens the panel under
-// it, and a window row closes the panel and shows its window.
-TEST(TrayPanel, ALeftClickOnTheTrayIconOpensThePanelUnderItAndSettingsOpensItsWindow) {
-    ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
-    auto preferences = std::make_shared<platform::Preferences>(platform::Preferences::defaultFile());
-    platform::Preferences::setStandard(preferences);
-    preferences->set("QVNSetupCompleted", true);
-    preferences->set("QVNRecordingConsentAcknowledged", true);
-    preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+void clickAt(QPoint at) { x11->xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}); }
 
+// The program, set up and out of the test host's way, with one microphone it can mute.
+class TrayPanel : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::Preferences::setStandard(preferences);
+        preferences->set("QVNSetupCompleted", true);
+        preferences->set("QVNRecordingConsentAcknowledged", true);
+        preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+        microphones->devices = {{"mic", "Mic", mute::InputDevice::Control::mute, false, std::nullopt}};
+        QuorvaneApp::Options options;
+        options.arguments = {"quorvane", "--login-item"};
+        options.environment.notificationBus = bus.connect("app");
+        options.environment.makeMuteBackend = [this] { return microphones; };
+        options.socket = folder.path() / "socket";
+        quorvane = std::make_unique<QuorvaneApp>(std::move(options));
+        ASSERT_FALSE(quorvane->isSecondInstance());
+        // Embedded in the panel, which stands at the top right of the 1280x800 screen.
+        ASSERT_TRUE(processEventsUntil([&] {
+            const QRect icon = quorvane->tray()->geometry();
+            return icon.width() > 0 && icon.left() > 1000 && icon.bottom() < 40;
+        }));
+        icon = quorvane->tray()->geometry();
+    }
+    void TearDown() override {
+        quorvane.reset();
+        platform::Preferences::setStandard(nullptr);
+    }
+
+    ScopedEnvironment noTestHost{"XCTestConfigurationFilePath", std::nullopt};
+    std::shared_ptr<platform::Preferences> preferences =
+        std::make_shared<platform::Preferences>(platform::Preferences::defaultFile());
     platform::TemporaryFolder folder;
     test_support::dbus::PrivateSessionBus bus;
-    QuorvaneApp::Options options;
-    options.arguments = {"quorvane", "--login-item"};
-    options.environment.notificationBus = bus.connect("app");
-    options.socket = folder.path() / "socket";
-    QuorvaneApp quorvane(std::move(options));
-    ASSERT_FALSE(quorvane.isSecondInstance());
-    // Embedded in the panel, which stands at the top right of the 1280x800 screen.
-    ASSERT_TRUE(processEventsUntil([&] {
-        const QRect icon = quorvane.tray()->geometry();
-        return icon.width() > 0 && icon.left() > 1000 && icon.bottom() < 40;
-    }));
-    const QRect icon = quorvane.tray()->geometry();
+    std::shared_ptr<mute::FakeMicBackend> microphones = std::make_shared<mute::FakeMicBackend>();
+    std::unique_ptr<QuorvaneApp> quorvane;
+    QRect icon;
+};
 
-    x11->xdotool({"mousemove", std::to_string(icon.center().x()), std::to_string(icon.center().y()), "click", "1"});
-    MenuBarView* panel = quorvane.panel();
+// The program's tray icon in a real panel: a left click opens the panel under
+// it, and a window row closes the panel and shows its window.
+TEST_F(TrayPanel, ALeftClickOnTheTrayIconOpensThePanelUnderItAndSettingsOpensItsWindow) {
+    clickAt(icon.center());
+    MenuBarView* panel = quorvane->panel();
     ASSERT_TRUE(processEventsUntil([&] { return panel->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     EXPECT_EQ(panel->width(), MenuBarView::panelWidth);
@@ -63,41 +81,15 @@ TEST(TrayPanel, ALeftClickOnTheTrayIconOpensThePanelUnderItAndSettingsOpensItsWi
     test_support::widgets::clickButton(*panel, "Settings…");
     EXPECT_FALSE(panel->isVisible());
     ASSERT_TRUE(processEventsUntil([&] {
-        QWidget* settings = quorvane.scenes().window("settings");
+        QWidget* settings = quorvane->scenes().window("settings");
         return settings != nullptr && settings->isVisible();
     }));
-    platform::Preferences::setStandard(nullptr);
 }
-
-void clickAt(QPoint at) { x11->xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}); }
 
 // After an action in the panel, which stays open, the next click outside
 // closes it and still does what it was for: a button of another of the
 // program's windows is pressed, while the tray icon only closes the panel.
-TEST(TrayPanel, TheClickThatClosesThePanelAfterAnActionReachesTheProgramsOtherWindow) {
-    ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
-    auto preferences = std::make_shared<platform::Preferences>(platform::Preferences::defaultFile());
-    platform::Preferences::setStandard(preferences);
-    preferences->set("QVNSetupCompleted", true);
-    preferences->set("QVNRecordingConsentAcknowledged", true);
-    preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
-
-    platform::TemporaryFolder folder;
-    test_support::dbus::PrivateSessionBus bus;
-    QuorvaneApp::Options options;
-    options.arguments = {"quorvane", "--login-item"};
-    options.environment.notificationBus = bus.connect("app");
-    auto microphones = std::make_shared<mute::FakeMicBackend>();
-    microphones->devices = {{"mic", "Mic", mute::InputDevice::Control::mute, false, std::nullopt}};
-    options.environment.makeMuteBackend = [microphones] { return microphones; };
-    options.socket = folder.path() / "socket";
-    QuorvaneApp quorvane(std::move(options));
-    ASSERT_TRUE(processEventsUntil([&] {
-        const QRect icon = quorvane.tray()->geometry();
-        return icon.width() > 0 && icon.left() > 1000 && icon.bottom() < 40;
-    }));
-    const QRect icon = quorvane.tray()->geometry();
-
+TEST_F(TrayPanel, TheClickThatClosesThePanelAfterAnActionReachesTheProgramsOtherWindow) {
     QPushButton other(QStringLiteral("Other Window"));
     other.setGeometry(100, 300, 200, 60);
     other.show();
@@ -115,18 +107,18 @@ TEST(TrayPanel, TheClickThatClosesThePanelAfterAnActionReachesTheProgramsOtherWi
         {"the tray icon", icon.center(), 0},
         {"the bare screen", QPoint(700, 700), 0},
     };
-    MenuBarView* panel = quorvane.panel();
+    MenuBarView* panel = quorvane->panel();
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         otherClicks = 0;
         clickAt(icon.center());
         ASSERT_TRUE(processEventsUntil([&] { return panel->isVisible(); }));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-        const bool muted = quorvane.state().micMute().isMuted();
+        const bool muted = quorvane->state().micMute().isMuted();
         auto* row = test_support::widgets::findButton(*panel, muted ? "Turn Microphone On" : "Turn Microphone Off");
         ASSERT_NE(row, nullptr);
         clickAt(row->mapToGlobal(row->rect().center()));
-        ASSERT_TRUE(processEventsUntil([&] { return quorvane.state().micMute().isMuted() != muted; }));
+        ASSERT_TRUE(processEventsUntil([&] { return quorvane->state().micMute().isMuted() != muted; }));
         ASSERT_TRUE(panel->isVisible());
 
         clickAt(testCase.at);
@@ -138,7 +130,6 @@ TEST(TrayPanel, TheClickThatClosesThePanelAfterAnActionReachesTheProgramsOtherWi
         EXPECT_FALSE(panel->isVisible());
         EXPECT_EQ(otherClicks, testCase.otherClicks);
     }
-    platform::Preferences::setStandard(nullptr);
 }
 
 }  // namespace
