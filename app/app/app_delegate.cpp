@@ -22,6 +22,8 @@ bool AppDelegate::launchedAtLogin(const QStringList& arguments) {
 void AppDelegate::applicationDidFinishLaunching() {
     if (diagnostics::isTestHost()) return;
     DockPresence::apply();
+    // An entry ticked in another copy of the program (its build folder) starts this one from now on.
+    LoginItem::refresh();
     if (!launchedAtLogin(arguments_)) {
         const auto defaults = platform::Preferences::standard();
         if (defaults->boolean("QVNSetupCompleted").value_or(false) &&

@@ -24,7 +24,7 @@ public:
 
     AppState& state() { return *state_; }
 
-    // The taskbar policy, the first window and the crash-report offer.
+    // The taskbar policy, the login item's command, the first window and the crash-report offer.
     void applicationDidFinishLaunching();
     // Always true; asks for the main window when none is visible.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);

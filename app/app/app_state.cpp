@@ -7,8 +7,6 @@
 
 #include <QMetaObject>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <cmath>
 
@@ -21,6 +19,7 @@
 #include "app/diagnostics/crash_check.hpp"
 #include "app/diagnostics/crash_handler.hpp"
 #include "app/diagnostics/event_loop_clock.hpp"
+#include "app/diagnostics/file_browser.hpp"
 #include "app/diagnostics/test_host.hpp"
 #include "app/hotkey/hotkey_manager.hpp"
 #include "app/hotkey/keyboard_shortcuts.hpp"
@@ -105,10 +104,7 @@ AppState::Environment AppState::Environment::standard() {
     };
     environment.makeMuteBackend = [] { return std::make_shared<mute::PulseMicBackend>(); };
     environment.shortcuts = []() -> hotkey::KeyboardShortcuts& { return hotkey::KeyboardShortcuts::shared(); };
-    environment.openFolder = [](const fs::path& folder) {
-        const QString opener = QStandardPaths::findExecutable("xdg-open");
-        if (!opener.isEmpty()) QProcess::startDetached(opener, {QString::fromStdString(folder.string())});
-    };
+    environment.openFolder = [](const fs::path& folder) { return diagnostics::openWithDesktop(folder.string()); };
     environment.updaterEnvironment = [] { return Updater::Environment::standard(); };
     environment.resourcesFolder = ResourcesLocation::ofThisBuild().folder();
     environment.hubEndpoint = osmilune::Constants::defaultRemoteEndpoint();
@@ -321,11 +317,11 @@ void AppState::setMuteEnabled(bool enabled) {
     }
 }
 
-void AppState::openRecordingsFolder() {
+bool AppState::openRecordingsFolder() {
     const auto folder = library_->store().recordingsURL();
     std::error_code ignored;
     fs::create_directories(folder, ignored);
-    environment_.openFolder(folder);
+    return environment_.openFolder(folder);
 }
 
 std::optional<std::string> AppState::lostAudio(double systemSec, double micSec) {

@@ -114,7 +114,7 @@ public:
         // None: toggling the mute shows nothing.
         std::shared_ptr<MuteIndicator> muteIndicator;
         // Shows a folder in the file browser.
-        std::function<void(const std::filesystem::path&)> openFolder;
+        std::function<bool(const std::filesystem::path&)> openFolder;  // false: nothing could open it
         QDBusConnection notificationBus = QDBusConnection::sessionBus();
         std::function<Updater::Environment()> updaterEnvironment;
         // The speaker and voice-activity models.
@@ -185,7 +185,8 @@ public:
     void toggleMute();
     void setMuteEnabled(bool enabled);
     // Creates the recordings folder when missing, then shows it.
-    void openRecordingsFolder();
+    // False when nothing could open it (diagnostics::noOpenerText says why).
+    bool openRecordingsFolder();
 
     // "1 minute, 5 seconds of the other side's audio and 7 seconds of your
     // microphone"; none when neither track lost 5 seconds.

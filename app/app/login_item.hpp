@@ -11,6 +11,9 @@ namespace quorvane::app {
 // user's XDG autostart entry "$XDG_CONFIG_HOME/autostart/<application id>.desktop",
 // named like the installed desktop entry so the desktop shows the program's
 // own name and icon for it. The entry is the only record: nothing here caches it.
+// An installed program writes the command that starts the install ("quorvane"
+// where the command search finds it), and at each start rewrites an entry
+// that starts another program, such as the build folder's that ticked it.
 struct LoginItem {
     enum class State { off, on, needsApproval };
 
@@ -25,8 +28,10 @@ struct LoginItem {
 
     // Reads the entry now.
     static State state();
-    // Writes (or removes) the entry; nothing on success, else the error's text.
+    // Writes (or removes) the entry for the running program (or the one at
+    // `executable`); nothing on success, else the error's text.
     static std::optional<std::string> set(bool enabled);
+    static std::optional<std::string> setFor(bool enabled, const std::filesystem::path& executable);
 
     // 1 is on, 2 needs approval, every other value is off.
     static State stateFor(int status);
@@ -35,8 +40,17 @@ struct LoginItem {
     // The entry's earlier name, "quorvane.desktop": an entry left there counts
     // as on, and every change removes it.
     static std::filesystem::path earlierEntryFile();
-    // The entry's text for the program at `executable`.
-    static std::string entryText(const std::filesystem::path& executable);
+    // The entry's text for the program `command` (a path, or a name the command search finds).
+    static std::string entryText(const std::filesystem::path& command);
+    // What the entry starts for the program at `executable`: "quorvane" when it
+    // is installed and the command search finds it under that name (`found`:
+    // the file that search gives, empty for none), else its absolute path.
+    static std::filesystem::path command(const std::filesystem::path& executable, const std::filesystem::path& found);
+    // At start: when the running program is installed and an entry is there that
+    // starts something else, writes it anew for this program. True when it did;
+    // a failure is logged and changes nothing.
+    static bool refresh();
+    static bool refresh(const std::filesystem::path& executable);
 };
 
 }  // namespace quorvane::app

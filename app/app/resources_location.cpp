@@ -11,15 +11,19 @@ ResourcesLocation ResourcesLocation::ofThisBuild() {
 
 std::filesystem::path ResourcesLocation::folderFor(const std::filesystem::path& executable) const {
     if (!configured.empty()) return configured;
-    // The program is installed when its folder ends in the program folder's parts.
+    const auto prefix = installedPrefix(executable);
+    return prefix.empty() ? installPrefix / resources : prefix / resources;
+}
+
+std::filesystem::path ResourcesLocation::installedPrefix(const std::filesystem::path& executable) const {
     std::filesystem::path prefix = executable.lexically_normal().parent_path();
     std::vector<std::filesystem::path> parts(programFolder.begin(), programFolder.end());
-    if (parts.empty()) return installPrefix / resources;
+    if (parts.empty()) return {};
     for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-        if (prefix.filename() != *part || prefix == prefix.root_path()) return installPrefix / resources;
+        if (prefix.filename() != *part || prefix == prefix.root_path()) return {};
         prefix = prefix.parent_path();
     }
-    return prefix / resources;
+    return prefix;
 }
 
 std::filesystem::path ResourcesLocation::folder() const {

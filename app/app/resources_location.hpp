@@ -20,6 +20,10 @@ struct ResourcesLocation {
 
     // The resources folder of the program at `executable` (an absolute path).
     std::filesystem::path folderFor(const std::filesystem::path& executable) const;
+    // The prefix the program at `executable` is installed under: its folder
+    // ends in the program folder's parts. Empty for a program elsewhere (its
+    // build folder).
+    std::filesystem::path installedPrefix(const std::filesystem::path& executable) const;
     // The resources folder of the running program.
     std::filesystem::path folder() const;
 };

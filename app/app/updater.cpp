@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include "app/app/core_log.hpp"
+#include "app/diagnostics/file_browser.hpp"
 #include "platform/base/xdg_folders.hpp"
 
 namespace quorvane::app {
@@ -25,12 +25,14 @@ void post(std::function<void()> work) {
 // Hands the verified package to the desktop's handler for its type, normally
 // the software installer (the package is never run here); where that handler
 // does not take packages, it opens the release's download page instead. Then
-// starts the program again and quits.
+// starts the program again and quits; with nothing to hand it to, it stays.
 void installAndRelaunch(const std::filesystem::path& package, const UpdateItem& item) {
-    const QString opener = QStandardPaths::findExecutable("xdg-open");
-    if (!opener.isEmpty()) {
-        const bool handed = QProcess::startDetached(opener, {QString::fromStdString(package.string())});
-        if (!handed && !item.infoURL.empty()) QProcess::startDetached(opener, {QString::fromStdString(item.infoURL)});
+    const bool handed = diagnostics::openWithDesktop(package.string()) ||
+                        (!item.infoURL.empty() && diagnostics::openWithDesktop(item.infoURL));
+    if (!handed) {
+        updatesLog().error({"updates: ", publicValue(item.displayVersion), " not installed: ",
+                            publicValue(std::string(diagnostics::noOpenerText))});
+        return;
     }
     QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
     QCoreApplication::quit();
@@ -126,7 +128,12 @@ void Updater::checkForUpdates() {
 }
 
 std::string Updater::currentVersion(const diagnostics::BundleInfo& bundle) {
-    return bundle.shortVersion.value_or("?") + " (" + bundle.build.value_or("?") + ")";
+    std::string made;  // what the build is: its number, the commit it was built from
+    if (bundle.build) made = *bundle.build;
+    if (bundle.commit) made += (made.empty() ? "commit " : ", commit ") + *bundle.commit;
+    std::string text = bundle.shortVersion.value_or("");
+    if (!made.empty()) text += (text.empty() ? "(" : " (") + made + ")";
+    return text;
 }
 
 bool Updater::hasPublicKey(const std::optional<std::string>& key) { return key.has_value() && !key->empty(); }

@@ -62,7 +62,8 @@ public:
     // A check the user asked for; nothing without the machinery.
     void checkForUpdates();
 
-    // "1.4 (212)"; "?" for each fact the build lacks.
+    // "1.4 (212, commit 3f2a9c1d0b7e)": the version, then what the build is and
+    // was made from; a fact the build lacks is left out ("1.4", or "" for none).
     static std::string currentVersion(const diagnostics::BundleInfo& bundle = diagnostics::BundleInfo::main());
     // Whether this updater was given a key of at least one character (started or not).
     bool hasPublicKey() const { return hasPublicKey_; }

@@ -10,6 +10,8 @@ std::optional<std::string> given(const char* value) {
 
 }  // namespace
 
-BundleInfo BundleInfo::main() { return {given(QUORVANE_SHORT_VERSION), given(QUORVANE_BUILD_NUMBER)}; }
+BundleInfo BundleInfo::main() {
+    return {given(QUORVANE_SHORT_VERSION), given(QUORVANE_BUILD_NUMBER), given(QUORVANE_SOURCE_COMMIT)};
+}
 
 }  // namespace quorvane::diagnostics

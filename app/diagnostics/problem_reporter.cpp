@@ -68,7 +68,11 @@ void ProblemReporter::showReportInFinder() {
         const ProblemReport report(crashReports_, std::move(logFiles), archiver_);
         const ProblemReport::Built built =
             report.build(reportsFolder_, now, ProblemReport::systemInfo(now, machineFacts()));
-        reveal_(built.zip);
+        if (!reveal_(built.zip)) {
+            log_.error({"problem report: built, but nothing can show it"});
+            setFailure(std::string(noOpenerText));
+            return;
+        }
         log_.notice({"problem report: built, shown in File Manager"});
     } catch (const std::exception& error) {
         log_.error({"problem report: ", publicValue(error)});

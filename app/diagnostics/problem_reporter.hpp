@@ -33,7 +33,7 @@ public:
     struct Options {
         std::optional<std::shared_ptr<FileLog>> fileLog;     // FileLog::shared()
         std::optional<std::filesystem::path> reportsFolder;  // "Reports" beside the log files
-        std::function<void(const std::filesystem::path&)> reveal;  // showInFileBrowser
+        std::function<bool(const std::filesystem::path&)> reveal;  // showInFileBrowser; false: not shown
         std::function<MachineFacts()> machineFacts;                // MachineFacts::current
         std::optional<AppLog> log;                                 // category "app"
         std::filesystem::path archiver = ProblemReport::defaultArchiver;
@@ -71,7 +71,7 @@ private:
     Clock& clock_;
     std::shared_ptr<FileLog> fileLog_;
     std::filesystem::path reportsFolder_;
-    std::function<void(const std::filesystem::path&)> reveal_;
+    std::function<bool(const std::filesystem::path&)> reveal_;
     std::function<MachineFacts()> readMachineFacts_;
     mutable std::optional<MachineFacts> machineFacts_;
     AppLog log_;

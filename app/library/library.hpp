@@ -103,7 +103,8 @@ public:
     // Skips recordings being captured or processed; throws the first error of the Trash.
     void moveToTrash(const std::set<platform::Uuid>& ids);
     // Reveals "mix.m4a" when it exists, else the recording's folder.
-    void showInFinder(const Entry& entry);
+    // False when nothing could show it (diagnostics::noOpenerText says why).
+    bool showInFinder(const Entry& entry);
     void setRecordingsFolder(const std::optional<std::filesystem::path>& folder);
 
     // ---- People and transcript edits ----
@@ -122,7 +123,7 @@ public:
 
     // ---- Seams (the application keeps the defaults) ----
     void setExporter(Export exporter) { exporter_ = std::move(exporter); }
-    void setFileBrowser(std::function<void(const std::filesystem::path&)> reveal) { reveal_ = std::move(reveal); }
+    void setFileBrowser(std::function<bool(const std::filesystem::path&)> reveal) { reveal_ = std::move(reveal); }
     void setClock(std::shared_ptr<diagnostics::Clock> clock) { clock_ = std::move(clock); }
 
 signals:
@@ -193,7 +194,7 @@ private:
     std::optional<std::filesystem::path> damagedDatabaseCopy_;
 
     Export exporter_;
-    std::function<void(const std::filesystem::path&)> reveal_;
+    std::function<bool(const std::filesystem::path&)> reveal_;
     std::shared_ptr<diagnostics::Clock> clock_;
     std::vector<PendingRename> pendingRenames_;
 

@@ -166,10 +166,10 @@ void Library::moveToTrash(const std::set<platform::Uuid>& ids) {
     if (first) std::rethrow_exception(first);
 }
 
-void Library::showInFinder(const Entry& entry) {
+bool Library::showInFinder(const Entry& entry) {
     const fs::path mix = entry.folder / "mix.m4a";
     std::error_code ignored;
-    reveal_(fs::exists(mix, ignored) ? mix : entry.folder);
+    return reveal_(fs::exists(mix, ignored) ? mix : entry.folder);
 }
 
 void Library::setRecordingsFolder(const std::optional<fs::path>& folder) {

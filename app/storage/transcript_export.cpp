@@ -1,6 +1,7 @@
 #include "app/storage/transcript_export.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -47,6 +48,59 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
         text += parts[i];
     }
     return text;
+}
+
+// "&amp;", "&#169;", "&#xA9;": what Markdown would show as the character it names.
+bool startsEntity(std::string_view rest) {
+    std::size_t at = 0;
+    const auto runOf = [&](std::size_t limit, auto belongs) {
+        const std::size_t from = at;
+        while (at < rest.size() && at - from < limit && belongs(static_cast<unsigned char>(rest[at]))) ++at;
+        return at > from;
+    };
+    bool named = false;
+    if (rest.starts_with('#')) {
+        at = 1;
+        const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
+        if (hex) at = 2;
+        named = hex ? runOf(6, [](unsigned char c) { return std::isxdigit(c) != 0; })
+                    : runOf(7, [](unsigned char c) { return std::isdigit(c) != 0; });
+    } else {
+        named = runOf(32, [](unsigned char c) { return std::isalnum(c) != 0; });
+    }
+    return named && at < rest.size() && rest[at] == ';';
+}
+
+// A text on one line that Markdown shows as written: a backslash goes before
+// each character that would start markup (emphasis, code, links, images, HTML,
+// headings, strike-through) and before an entity's "&". Where the text begins
+// a block (a list item's first words, a paragraph), its first character, or
+// the dot of a leading number, is escaped too, so it cannot open a list, a
+// quote or a rule.
+std::string markdownText(std::string_view text, bool startsBlock) {
+    const std::string line = TranscriptExport::clean(text);
+    std::string shown;
+    std::size_t at = 0;
+    if (startsBlock && !line.empty()) {
+        std::size_t digits = 0;
+        while (digits < line.size() && digits < 9 && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+        if (digits > 0 && digits < line.size() && (line[digits] == '.' || line[digits] == ')')) {
+            shown.append(line, 0, digits);
+            at = digits;
+            shown += '\\';
+            shown += line[at++];
+        } else if (std::string_view("-+>").find(line[0]) != std::string_view::npos) {
+            shown += '\\';
+            shown += line[at++];
+        }
+    }
+    for (; at < line.size(); ++at) {
+        const char c = line[at];
+        const bool markup = std::string_view("\\`*_[]<#~").find(c) != std::string_view::npos;
+        if (markup || (c == '&' && startsEntity(std::string_view(line).substr(at + 1)))) shown += '\\';
+        shown += c;
+    }
+    return shown;
 }
 
 std::string engineName(const std::string& engineID) {
@@ -146,16 +200,23 @@ std::string TranscriptExport::details(const Header& header, const Presentation& 
     return joined(parts, " \u00B7 ");
 }
 
-std::string TranscriptExport::participants(const Transcript& transcript, const Tags& tags) {
+std::string TranscriptExport::participants(const Transcript& transcript, const Tags& tags, bool markdown) {
     std::vector<Transcript::Speaker> seen;
     std::vector<std::string> lines{"Participants:"};
     for (const auto& segment : transcript.segments) {
         if (segment.dropped || std::ranges::find(seen, segment.speaker) != seen.end()) continue;
         seen.push_back(segment.speaker);
-        std::string line = "- " + transcript.label(segment.speaker);
+        const std::string label = transcript.label(segment.speaker);
+        std::string line = "- " + (markdown ? markdownText(label, true) : label);
         if (segment.speaker.isParticipant()) {
             const auto found = tags.find(segment.speaker.number());
-            if (found != tags.end() && !found->second.empty()) line += " \u2014 " + joined(found->second, ", ");
+            if (found != tags.end() && !found->second.empty()) {
+                std::vector<std::string> shown = found->second;
+                if (markdown) {
+                    for (auto& tag : shown) tag = markdownText(tag, false);
+                }
+                line += " \u2014 " + joined(shown, ", ");
+            }
         }
         lines.push_back(std::move(line));
     }
@@ -172,16 +233,17 @@ std::string TranscriptExport::render(const Transcript& transcript, const Header&
     const std::vector<Transcript::Segment> visible = transcript.visibleSegments();
     switch (format) {
     case Format::markdown: {
-        std::vector<std::string> blocks{"# " + header.title, details(header, presentation),
-                                        participants(transcript, tags)};
+        std::vector<std::string> blocks{"# " + markdownText(header.title, false),
+                                        markdownText(details(header, presentation), true),
+                                        participants(transcript, tags, true)};
         for (const auto& segment : visible) {
-            blocks.push_back("**[" + clockTime(segment.start) + "] " + transcript.label(segment.speaker) + ":** " +
-                             clean(segment.text));
+            blocks.push_back("**[" + clockTime(segment.start) + "] " + markdownText(transcript.label(segment.speaker), false) +
+                             ":** " + markdownText(segment.text, false));
         }
         return joined(blocks, "\n\n") + "\n";
     }
     case Format::text: {
-        std::vector<std::string> lines{header.title, details(header, presentation), participants(transcript, tags)};
+        std::vector<std::string> lines{header.title, details(header, presentation), participants(transcript, tags, false)};
         // The empty line only separates the phrases; without any the document
         // would end in a blank line.
         if (!visible.empty()) lines.emplace_back();

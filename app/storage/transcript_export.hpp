@@ -15,7 +15,9 @@
 namespace quorvane::storage {
 
 // Renders a transcript as Markdown, plain text or SubRip subtitles, and names
-// the file it is saved under. Pure: reads the transcript and header, returns text.
+// the file it is saved under. Pure: reads the transcript and header, returns
+// text. In Markdown, titles, names, tags and phrases show as written: what
+// would be markup in them is escaped.
 class TranscriptExport {
 public:
     TranscriptExport() = delete;
@@ -68,7 +70,8 @@ public:
 
 private:
     static std::string details(const Header& header, const Presentation& presentation);
-    static std::string participants(const Transcript& transcript, const Tags& tags);
+    // In Markdown, the names and tags are escaped to show as written.
+    static std::string participants(const Transcript& transcript, const Tags& tags, bool markdown);
 };
 
 }  // namespace quorvane::storage

@@ -148,6 +148,11 @@ void press(QWidget& widget, int key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(&widget, static_cast<Qt::Key>(key), modifiers);
 }
 
+void pressInWindow(QWidget& window, int key) {
+    showWindowOf(window);
+    QTest::keyClick(window.window()->windowHandle(), static_cast<Qt::Key>(key));
+}
+
 QWidget* topLevel(const QString& title) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible() && widget->windowTitle() == title) return widget;
@@ -167,8 +172,12 @@ DialogAnswerer::DialogAnswerer(std::function<bool(QWidget& dialog)> answer) : an
 DialogAnswerer::~DialogAnswerer() { timer_.stop(); }
 
 void DialogAnswerer::look() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!widget->isVisible() || qobject_cast<QDialog*>(widget) == nullptr || seen_.contains(widget)) continue;
+    // An answer may run the event loop, which can delete any of the windows listed.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) windows << widget;
+    for (const QPointer<QWidget>& widget : windows) {
+        if (widget.isNull() || !widget->isVisible() || qobject_cast<QDialog*>(widget) == nullptr || seen_.contains(widget))
+            continue;
         seen_ << widget;
         if (answer_(*widget)) ++answered_;
     }

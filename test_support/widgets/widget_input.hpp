@@ -66,6 +66,9 @@ bool clickButton(const QWidget& root, const QString& text);
 void type(QWidget& widget, const QString& text);
 // A key press and release (Qt::Key_Return, Qt::Key_Escape, ...).
 void press(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The same as the keyboard delivers it: `window` becomes the active window and
+// the key goes to whatever control has its focus (a dialog's default button, say).
+void pressInWindow(QWidget& window, int key);
 
 // The visible top-level window with this title; null when none is shown.
 QWidget* topLevel(const QString& title);

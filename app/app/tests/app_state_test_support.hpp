@@ -107,8 +107,9 @@ public:
         value.makeMuteBackend = [this] { return muteBackend; };
         value.shortcuts = [this]() -> hotkey::KeyboardShortcuts& { return shortcuts; };
         value.muteIndicator = indicator;
-        value.openFolder = [this](const std::filesystem::path& folder) {
+        value.openFolder = [this](const std::filesystem::path& folder) -> bool {
             opened.push_back({folder, std::filesystem::is_directory(folder)});
+            return true;
         };
         value.notificationBus = bus.connect("state");
         value.updaterEnvironment = [this] {

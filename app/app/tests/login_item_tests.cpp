@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/app/login_item.hpp"
 #include "platform/base/file_io.hpp"
@@ -103,6 +106,87 @@ TEST_F(LoginItemTest, AnEntryOfTheEarlierNameCountsAsOnAndIsReplaced) {
         EXPECT_EQ(fs::exists(autostart / entryName), enabled);
         EXPECT_EQ(LoginItem::state(), enabled ? LoginItem::State::on : LoginItem::State::off);
     }
+}
+
+// An installed program, and another copy of it (its build folder), each in a
+// folder of their own; the command search finds the installed one when
+// `searched` holds it.
+class LoginItemRefreshTest : public LoginItemTest {
+protected:
+    void SetUp() override {
+        LoginItemTest::SetUp();
+        for (const auto& program : {installed, elsewhere, built}) {
+            fs::create_directories(program.parent_path());
+            platform::writeFileAtomically(program, "#!/bin/sh\n");
+            fs::permissions(program, fs::perms::owner_all);
+        }
+        fs::create_directories(searched);
+        fs::create_symlink(installed, searched / "quorvane");
+        savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", searched.c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath.c_str(), 1);
+        LoginItemTest::TearDown();
+    }
+    void writeEntry(const fs::path& name, const std::string& text) {
+        platform::createPrivateDirectories(config.path() / "autostart");
+        platform::writeFileAtomically(config.path() / "autostart" / name, text);
+    }
+    std::string entry() const {
+        const fs::path file = config.path() / "autostart" / entryName;
+        return fs::exists(file) ? platform::readFile(file) : "<none>";
+    }
+
+    platform::TemporaryFolder programs;
+    const fs::path installed = programs.path() / "usr/bin/quorvane";
+    const fs::path elsewhere = programs.path() / "opt/q/bin/quorvane";
+    const fs::path built = programs.path() / "src/build/app/ui/shell/quorvane";
+    const fs::path searched = programs.path() / "searched";
+    std::string savedPath;
+};
+
+TEST_F(LoginItemRefreshTest, AnInstalledProgramWritesTheCommandThatStartsItAndRefreshesAStaleEntry) {
+    const std::string built = LoginItem::entryText(this->built);
+    const std::string byName = LoginItem::entryText("quorvane");
+    const std::string tweaked = "# mine\n" + built + "X-GNOME-Autostart-Delay=10\n[Desktop Action x]\nExec=other\n";
+    struct Case {
+        const char* name;
+        fs::path running;
+        std::optional<std::string> entry;  // none: no entry
+        bool earlierName;
+        std::string after;
+        bool refreshed;
+    };
+    const Case cases[] = {
+        {"installed, found by name, the entry of the build folder", installed, built, false, byName, true},
+        {"installed outside the search path", elsewhere, built, false, LoginItem::entryText(elsewhere), true},
+        {"installed, under the earlier name", installed, built, true, byName, true},
+        {"installed, the user's own lines kept", installed, tweaked, false,
+         "# mine\n" + byName + "X-GNOME-Autostart-Delay=10\n[Desktop Action x]\nExec=other\n", true},
+        {"installed, the entry already starts it", installed, byName, false, byName, false},
+        {"installed, no entry: none is made", installed, std::nullopt, false, "<none>", false},
+        {"the build folder's copy leaves the install's entry", this->built, byName, false, byName, false},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        fs::remove_all(config.path() / "autostart");
+        if (testCase.entry) writeEntry(testCase.earlierName ? "quorvane.desktop" : entryName, *testCase.entry);
+        EXPECT_EQ(LoginItem::refresh(testCase.running), testCase.refreshed);
+        EXPECT_EQ(entry(), testCase.after);
+        EXPECT_FALSE(testCase.refreshed && fs::exists(config.path() / "autostart/quorvane.desktop"));
+    }
+    EXPECT_EQ(joined(log.lines()), joined(std::vector<std::string>(4, "notice: launch at login: the entry now starts this program")));
+}
+
+TEST_F(LoginItemRefreshTest, TickingWritesTheNameOnlyForTheInstalledProgramTheSearchFinds) {
+    const std::pair<fs::path, fs::path> cases[] = {{installed, "quorvane"}, {elsewhere, elsewhere}, {built, built}};
+    for (const auto& [running, command] : cases) {
+        EXPECT_EQ(LoginItem::setFor(true, running), std::nullopt);
+        EXPECT_EQ(entry(), LoginItem::entryText(command)) << running;
+    }
+    EXPECT_EQ(LoginItem::command(installed, searched / "quorvane"), "quorvane");
+    EXPECT_EQ(LoginItem::command(installed, {}), installed);
 }
 
 TEST(LoginItemStatus, MapsLikeTheServiceStatus) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QCoreApplication>
+#include <QProcess>
 
 #include "app/app/updater.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
+#include "test_support/paths/beside_program.hpp"
 #include "test_support/qt/event_loop.hpp"
 #include "test_support/updates/busy_owner.hpp"
 
@@ -219,9 +223,31 @@ TEST_F(UpdaterTest, TheStandardEnvironmentHasTheWindowsOnlyWhenTheProgramRegiste
     EXPECT_EQ(environment.controller.currentVersion, Updater::currentVersion());
 }
 
-TEST(UpdaterVersion, ShowsAQuestionMarkForEachMissingFact) {
+// Built from a git checkout, the program names a commit of it, never a question mark.
+TEST(UpdaterVersion, ABuildOfThisCheckoutNamesTheCommitItWasBuiltFrom) {
+    const auto bundle = diagnostics::BundleInfo::main();
+    ASSERT_TRUE(bundle.shortVersion);
+    EXPECT_EQ(Updater::currentVersion().find('?'), std::string::npos) << Updater::currentVersion();
+    const std::filesystem::path source = test_support::besideProgram(QUORVANE_SOURCE_FOLDER);
+    if (!std::filesystem::exists(source / ".git")) GTEST_SKIP() << "not built from a git checkout";
+    ASSERT_TRUE(bundle.commit);
+    EXPECT_EQ(bundle.commit->size(), 12u);
+    EXPECT_NE(Updater::currentVersion().find("commit " + *bundle.commit + ")"), std::string::npos) << Updater::currentVersion();
+    QProcess git;
+    git.setWorkingDirectory(QString::fromStdString(source.string()));
+    git.start("git", {"cat-file", "-e", QString::fromStdString(*bundle.commit + "^{commit}")});
+    ASSERT_TRUE(git.waitForFinished());
+    EXPECT_EQ(git.exitCode(), 0) << *bundle.commit << " is no commit of " << source;
+}
+
+TEST(UpdaterVersion, ShowsTheFactsTheBuildHasAndLeavesOutTheOthers) {
     const std::pair<diagnostics::BundleInfo, const char*> cases[] = {
-        {{"1.4", "212"}, "1.4 (212)"}, {{std::nullopt, std::nullopt}, "? (?)"}, {{"1.4", std::nullopt}, "1.4 (?)"}};
+        {{"1.4", "212", std::nullopt}, "1.4 (212)"},
+        {{"1.4", "212", "3f2a9c1d0b7e"}, "1.4 (212, commit 3f2a9c1d0b7e)"},
+        {{"0.1.0", std::nullopt, "3f2a9c1d0b7e"}, "0.1.0 (commit 3f2a9c1d0b7e)"},
+        {{"1.4", std::nullopt, std::nullopt}, "1.4"},
+        {{std::nullopt, std::nullopt, "3f2a9c1d0b7e"}, "(commit 3f2a9c1d0b7e)"},
+        {{std::nullopt, std::nullopt, std::nullopt}, ""}};
     for (const auto& [bundle, text] : cases) EXPECT_EQ(Updater::currentVersion(bundle), text);
     EXPECT_FALSE(Updater::hasPublicKey(std::nullopt));
     EXPECT_FALSE(Updater::hasPublicKey(""));

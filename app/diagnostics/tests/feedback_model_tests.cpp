@@ -36,7 +36,7 @@ protected:
         ProblemReporter::Options options;
         options.fileLog = fileLog;
         options.reportsFolder = logs / "Reports";
-        options.reveal = [](const fs::path&) {};
+        options.reveal = [](const fs::path&) { return true; };
         options.machineFacts = testMachine;
         options.log = AppLog(logCategory::app, std::make_shared<RecordingSystemLog>(), nullptr);
         options.archiver = std::move(archiver);

@@ -29,7 +29,7 @@ int revealWithoutAFileManager() {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (bin / "no-bus").string()).c_str(), 1);
 
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    showInFileBrowser("/home/someone/logs/Reports/Quorvane-Report-2026-12-15T06-55-03Z.zip");
+    if (!showInFileBrowser("/home/someone/logs/Reports/Quorvane-Report-2026-12-15T06-55-03Z.zip")) return 2;
     std::string arguments;
     pollfd wait{};
     wait.fd = reader;
@@ -51,6 +51,21 @@ int revealWithoutAFileManager() {
 TEST(FileBrowserDeathTest, WithoutAFileManagerTheFolderIsOpened) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(revealWithoutAFileManager()), testing::ExitedWithCode(0), "");
+}
+
+// In the death-test child: no file manager, and no xdg-open on PATH.
+int openWithNothingToOpenWith() {
+    const platform::TemporaryFolder empty("qvn-no-open-");
+    ::setenv("PATH", empty.path().c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (empty.path() / "no-bus").string()).c_str(), 1);
+    const bool shown = showInFileBrowser("/home/someone/Recordings/2026-12-15T06-55-03Z/mix.m4a");
+    const bool opened = openWithDesktop("https://quorvane.app/terms/");
+    return shown || opened ? 1 : 0;
+}
+
+TEST(FileBrowserDeathTest, WithNothingToOpenWithNothingClaimsToHaveOpened) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(openWithNothingToOpenWith()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

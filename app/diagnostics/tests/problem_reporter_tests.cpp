@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/diagnostics/crash_handler.hpp"
+#include "app/diagnostics/file_browser.hpp"
 #include "app/diagnostics/problem_reporter.hpp"
 #include "app/diagnostics/tests/test_date.hpp"
 #include "app/diagnostics/virtual_clock.hpp"
@@ -40,6 +41,7 @@ protected:
     std::shared_ptr<FileLog> fileLog = std::make_shared<FileLog>(logs, 1'000'000, 3);
     VirtualClock clock{launchTime};
     std::vector<fs::path> revealed;
+    bool revealing = true;  // whether the file browser shows what it is given
     fs::path archiver = ProblemReport::defaultArchiver;
     int offers = 0;
 
@@ -61,7 +63,10 @@ protected:
         ProblemReporter::Options options;
         options.fileLog = fileLog;
         options.reportsFolder = logs / "Reports";
-        options.reveal = [this](const fs::path& file) { revealed.push_back(file); };
+        options.reveal = [this](const fs::path& file) {
+            revealed.push_back(file);
+            return revealing;
+        };
         options.machineFacts = testMachine;
         options.log = AppLog(logCategory::app, system, fileLog);
         options.archiver = archiver;
@@ -238,6 +243,13 @@ TEST_F(ProblemReporterTest, ShowReportKeepsTheFailureUntilALaterSuccess) {
     EXPECT_TRUE(entries.contains("Quorvane-Report-2026-12-15T06-55-05Z/Quorvane.log"));
     EXPECT_EQ(platform::readFile(logs / "Reports" / "Quorvane-Report-2026-12-15T06-55-05Z" / "info.txt"),
               ProblemReport::systemInfo(launchTime + 2s, testMachine()));
+
+    // Built, but nothing on the computer can show it: the window says so.
+    revealing = false;
+    reporter->showReportInFinder();
+    EXPECT_EQ(reporter->failure(), std::string(noOpenerText));
+    EXPECT_EQ(system->messages().back(), "problem report: built, but nothing can show it");
+    EXPECT_EQ(system->entries().back().level, LogLevel::error);
 
     failing->dismissCrashNotice();
     EXPECT_EQ(failing->failure(), std::nullopt);

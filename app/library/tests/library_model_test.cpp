@@ -217,7 +217,10 @@ TEST(LibraryGroups, ShowInFinderRevealsTheMixWhenThereIsOne) {
     GroupsFixture fixture;
     Library library(fixture.store(), std::nullopt, false);
     std::vector<fs::path> revealed;
-    library.setFileBrowser([&](const fs::path& path) { revealed.push_back(path); });
+    library.setFileBrowser([&](const fs::path& path) {
+        revealed.push_back(path);
+        return true;
+    });
     library.showInFinder(library.entries()[0]);
     platform::writeFileAtomically(fixture.work / "mix.m4a", "x");
     library.showInFinder(library.entries()[0]);

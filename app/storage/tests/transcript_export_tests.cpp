@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+
 #include "app/storage/tests/transcript_fixtures.hpp"
 #include "app/storage/transcript_export.hpp"
 #include "app/transcription/engine_kind.hpp"
@@ -106,6 +111,80 @@ TEST(TranscriptExport, TagsOnlyFollowParticipants) {
     const TranscriptExport::Tags everyone{{0, {"x"}}, {1, {}}, {3, {"ops"}}};
     const std::string text = TranscriptExport::render(transcript, header(), Format::text, everyone, usEnglishUtc);
     EXPECT_NE(text.find("Participants:\n- Me\n- Others\n- Ann\n- Bob \u2014 ops\n\n"), std::string::npos) << text;
+}
+
+// A title, a name and a phrase as the user wrote them, and as the Markdown
+// export writes them: inside a line, and where they begin a list item.
+struct MarkupCase {
+    const char* name;
+    const char* written;
+    const char* inLine;
+    const char* atLineStart;  // null: as inside a line
+};
+
+const MarkupCase markupCases[] = {
+    {"HTML", "<b>bold</b><img src=x>", "\\<b>bold\\</b>\\<img src=x>", nullptr},
+    {"emphasis, code, strike-through", "**Q3** _plan_ `code` ~~old~~",
+     "\\*\\*Q3\\*\\* \\_plan\\_ \\`code\\` \\~\\~old\\~\\~", nullptr},
+    {"a link and an image", "[site](http://x.test) ![i](y.png)", "\\[site\\](http://x.test) !\\[i\\](y.png)", nullptr},
+    {"a heading", "# Notes #", "\\# Notes \\#", nullptr},
+    {"entities", "Tom & Jerry &amp; &#169; &#xA9; &copy", "Tom & Jerry \\&amp; \\&\\#169; \\&\\#xA9; &copy", nullptr},
+    {"backslashes", "C:\\temp\\*", "C:\\\\temp\\\\\\*", nullptr},
+    {"a list marker", "- Ann", "- Ann", "\\- Ann"},
+    {"a numbered item", "1. Bob", "1. Bob", "1\\. Bob"},
+    {"a bracketed number", "2) Dan", "2) Dan", "2\\) Dan"},
+    {"a quote", "> Carol", "> Carol", "\\> Carol"},
+    {"a rule", "---", "---", "\\---"},
+    {"a line break", "Q&A\nnotes", "Q&A notes", nullptr},
+    {"plain words", "Weekly sync 10:30, 5 + 3 = 8!", "Weekly sync 10:30, 5 + 3 = 8!", nullptr},
+};
+
+// Qt's text documents lay their text out in fonts, which need a GUI application.
+void ensureGuiApplication() {
+    if (QCoreApplication::instance() != nullptr) return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "quorvane_storage_tests";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);  // for the rest of the process
+}
+
+TEST(TranscriptExport, MarkdownShowsTitlesNamesAndPhrasesAsWritten) {
+    ensureGuiApplication();
+    for (const auto& testCase : markupCases) {
+        SCOPED_TRACE(testCase.name);
+        auto h = header();
+        h.title = testCase.written;
+        const Transcript transcript = transcriptOf({phrase(p(1), 0, 1, testCase.written)}, People{person(1, 1, testCase.written)});
+        const std::string inLine = testCase.inLine;
+        const std::string atLineStart = testCase.atLineStart ? testCase.atLineStart : testCase.inLine;
+        const std::string details = startedText + " \u00B7 1:02:05 \u00B7 Whisper";
+        const std::string markdown = TranscriptExport::render(transcript, h, Format::markdown, {}, usEnglishUtc);
+        EXPECT_EQ(markdown, "# " + inLine + "\n\n" + details + "\n\nParticipants:\n- " + atLineStart + "\n\n**[0:00] " +
+                                inLine + ":** " + inLine + "\n");
+
+        // A Markdown reader (Qt's, GitHub's dialect) shows the words and makes nothing of them.
+        QTextDocument document;
+        document.setMarkdown(QString::fromStdString(markdown), QTextDocument::MarkdownDialectGitHub);
+        const std::string shown = TranscriptExport::clean(testCase.written);
+        EXPECT_EQ(document.toPlainText().toStdString(),
+                  shown + "\n" + details + "\nParticipants:\n" + shown + "\n[0:00] " + shown + ": " + shown);
+        EXPECT_EQ(document.firstBlock().blockFormat().headingLevel(), 1);
+    }
+}
+
+// A date that begins with a number ("3. März") does not make the details line a list.
+TEST(TranscriptExport, MarkdownDetailsStayAParagraph) {
+    ensureGuiApplication();
+    auto h = header(59.6);
+    h.engine = "<i>x</i>";
+    const TranscriptExport::Presentation german{.locale = "de_DE", .timeZone = *platform::TimeZone::named("Europe/Berlin")};
+    const std::string markdown = TranscriptExport::render(transcriptOf({}), h, Format::markdown, {}, german);
+    EXPECT_NE(markdown.find("\n\n3\\. M\u00E4rz 2026 um 08:05 \u00B7 1:00 \u00B7 \\<i>x\\</i>\n\n"), std::string::npos) << markdown;
+    QTextDocument document;
+    document.setMarkdown(QString::fromStdString(markdown), QTextDocument::MarkdownDialectGitHub);
+    EXPECT_EQ(document.firstBlock().next().text().toStdString(), "3. M\u00E4rz 2026 um 08:05 \u00B7 1:00 \u00B7 <i>x</i>");
+    EXPECT_EQ(document.firstBlock().next().textList(), nullptr);
 }
 
 struct FileNameCase {

@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include "app/diagnostics/event_loop_clock.hpp"
-#include "app/ui/common/plain_text.hpp"
+#include "app/diagnostics/file_browser.hpp"
+#include "app/ui/common/destructive_confirmation.hpp"
+#include "app/ui/common/failure_alert.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "app/ui/main_window/record_button.hpp"
 #include "app/ui/main_window/sidebar.hpp"
@@ -63,7 +65,11 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
     recordingsList_ = new RecordingsList(
         library, recordings_, listsRecordings(section) ? section : MainSection::recordings(),
         RecordingsList::Actions{[this](const std::set<platform::Uuid>& ids) { openGroupPrompt({ids, {}}); },
-                                [this] { state_.openRecordingsFolder(); }},
+                                [this] {
+                                    if (state_.openRecordingsFolder()) return;
+                                    showFailureAlert(this, QStringLiteral("Couldn't Open the Folder"),
+                                                     qstr(diagnostics::noOpenerText));
+                                }},
         options_.clock);
     // The search field and the folder button at the toolbar's trailing end.
     auto* spacer = new QWidget(toolbar);
@@ -309,18 +315,12 @@ void MainWindow::openDeleteGroup(const std::string& name) {
     if (deleteDialog_) deleteDialog_->close();
     deletingGroup_ = name;
     const QString title = QStringLiteral("Delete the group \u201C") + qstr(name) + QStringLiteral("\u201D?");
-    auto* box = new QMessageBox(QMessageBox::Warning, title, {}, QMessageBox::Cancel, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    setPlainTexts(*box, title, QStringLiteral("Its calls stay in Recordings, without a group."));
-    QPushButton* remove = box->addButton(QStringLiteral("Delete Group"), QMessageBox::DestructiveRole);
-    box->setDefaultButton(QMessageBox::Cancel);
-    connect(box, &QMessageBox::buttonClicked, this, [this, remove](QAbstractButton* button) {
-        if (button == remove && deletingGroup_) state_.library().deleteGroup(*deletingGroup_);
-    });
+    auto* box = showDestructiveConfirmation(this, title, QStringLiteral("Its calls stay in Recordings, without a group."),
+                                            QStringLiteral("Delete Group"), [this] {
+                                                if (deletingGroup_) state_.library().deleteGroup(*deletingGroup_);
+                                            });
     connect(box, &QMessageBox::finished, this, [this] { deletingGroup_.reset(); });
     deleteDialog_ = box;
-    box->setWindowModality(Qt::NonModal);
-    box->show();
 }
 
 }  // namespace quorvane::ui

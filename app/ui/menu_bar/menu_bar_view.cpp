@@ -2,16 +2,19 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QCursor>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/hotkey/keyboard_shortcuts.hpp"
 #include "app/ui/common/form_widgets.hpp"
@@ -102,6 +105,7 @@ MenuBarView::MenuBarView(app::AppState& state, std::shared_ptr<platform::Prefere
 }
 
 void MenuBarView::popUp(const QRect& anchor) {
+    anchor_ = anchor;
     rebuild();
     QPoint at = anchor.isValid() ? QPoint(anchor.center().x() - panelWidth / 2, anchor.bottom() + 1) : QCursor::pos();
     if (const QScreen* screen = QGuiApplication::screenAt(anchor.isValid() ? anchor.center() : at)) {
@@ -115,6 +119,33 @@ void MenuBarView::popUp(const QRect& anchor) {
     show();
     raise();
     activateWindow();
+}
+
+// The popup's pointer grab gives it every press, also those outside it, which
+// would only close it: a press on another of the program's windows goes on to
+// that window, so its first click after the panel is not lost. A press on the
+// tray icon only closes, so that the icon toggles the panel.
+void MenuBarView::mousePressEvent(QMouseEvent* event) {
+    if (rect().contains(event->position().toPoint())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    close();
+    const QPointF global = event->globalPosition();
+    if (anchor_.contains(global.toPoint())) return;
+    QWidget* target = QApplication::widgetAt(global.toPoint());
+    if (target == nullptr || target->window() == this) return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != target->window() && !modal->isAncestorOf(target)) return;
+    QWindow* window = target->window()->windowHandle();
+    if (window == nullptr) return;
+    target->window()->activateWindow();
+    // Sent now, not posted: the button's release is already on its way and must come after the press.
+    const QPointF local = window->mapFromGlobal(global);
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, event->button(), event->buttons(), event->modifiers(),
+                      event->pointingDevice());
+    QCoreApplication::sendEvent(window, &press);
 }
 
 QString MenuBarView::timerText() const { return timer_ ? timer_->text() : QString(); }

@@ -3,7 +3,8 @@
 // The panel under the tray icon: the status row, the warning cards, the
 // start/stop button with the consent reminder, and menu-like rows (microphone,
 // update, open, settings, check for updates, feedback, quit). A frameless
-// popup 280 wide that a click outside closes; it is rebuilt, after the change,
+// popup 280 wide that a click outside closes (a click on another of the
+// program's windows then goes on to it); it is rebuilt, after the change,
 // whenever something it shows changes, also while open. Main thread only.
 //
 //     MenuBarView panel(state, preferences, {open, quit});
@@ -20,6 +21,7 @@
 #include "app/app/app_state.hpp"
 
 class QLabel;
+class QMouseEvent;
 class QVBoxLayout;
 
 namespace quorvane::ui {
@@ -48,6 +50,9 @@ public:
     // The recording timer's text now; empty when not recording.
     QString timerText() const;
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
     void scheduleRebuild();
     void rebuild();
@@ -62,6 +67,7 @@ private:
     app::AppState& state_;
     std::shared_ptr<platform::Preferences> preferences_;
     Actions actions_;
+    QRect anchor_;  // where the tray icon was when the panel opened
     QPointer<QWidget> content_;
     QPointer<QLabel> timer_;
     QTimer ticks_;

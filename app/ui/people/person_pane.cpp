@@ -11,8 +11,8 @@
 #include <map>
 
 #include "app/ui/common/content_unavailable_view.hpp"
+#include "app/ui/common/destructive_confirmation.hpp"
 #include "app/ui/common/failure_alert.hpp"
-#include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "platform/base/text_compare.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -198,18 +198,9 @@ void PersonPane::openTags(const Person& person) {
 void PersonPane::openForget(const Person& person) {
     if (dialog_) dialog_->close();
     const QString title = QStringLiteral("Forget \u201C") + qstr(person.name) + QStringLiteral("\u201D?");
-    auto* box = new QMessageBox(QMessageBox::Warning, title, {}, QMessageBox::Cancel, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    setPlainTexts(*box, title,
-                  QStringLiteral("Their voice won't be recognized anymore. Names already in transcripts don't change."));
-    QPushButton* forgetButton = box->addButton(QStringLiteral("Forget"), QMessageBox::DestructiveRole);
-    box->setDefaultButton(QMessageBox::Cancel);
-    connect(box, &QMessageBox::buttonClicked, this, [this, person, forgetButton](QAbstractButton* button) {
-        if (button == forgetButton) forget(person);
-    });
-    dialog_ = box;
-    box->setWindowModality(Qt::NonModal);
-    box->show();
+    dialog_ = showDestructiveConfirmation(
+        this, title, QStringLiteral("Their voice won't be recognized anymore. Names already in transcripts don't change."),
+        QStringLiteral("Forget"), [this, person] { forget(person); });
 }
 
 void PersonPane::showError() {

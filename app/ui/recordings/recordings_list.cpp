@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/common/content_unavailable_view.hpp"
+#include "app/ui/common/destructive_confirmation.hpp"
 #include "app/ui/common/failure_alert.hpp"
 #include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/symbols.hpp"
@@ -213,20 +214,12 @@ void RecordingsList::showTrashConfirmation() {
         return;
     }
     if (confirmation_) return;
-    auto* box = new QMessageBox(QMessageBox::Warning, qstr(trash_->title()), {}, QMessageBox::Cancel, this);
-    setPlainTexts(*box, qstr(trash_->title()), qstr(trash_->message()));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* move = box->addButton(QString::fromLatin1(TrashConfirmation::actionTitle), QMessageBox::DestructiveRole);
-    box->setDefaultButton(QMessageBox::Cancel);
-    connect(box, &QMessageBox::buttonClicked, this, [this, move](QAbstractButton* button) {
-        if (button == move) trash_->confirm();
-    });
+    // Non-modal: the window stays usable while it asks.
+    auto* box = showDestructiveConfirmation(this, qstr(trash_->title()), qstr(trash_->message()),
+                                            QString::fromLatin1(TrashConfirmation::actionTitle), [this] { trash_->confirm(); });
     // However it goes away, the marks are done with.
     connect(box, &QMessageBox::finished, this, [this] { trash_->cancel(); });
     confirmation_ = box;
-    // Non-modal: the window stays usable while it asks.
-    box->setWindowModality(Qt::NonModal);
-    box->show();
 }
 
 void RecordingsList::showTrashError() {

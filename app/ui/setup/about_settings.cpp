@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "app/app/updater.hpp"
+#include "app/diagnostics/file_browser.hpp"
+#include "app/ui/common/failure_alert.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
@@ -69,7 +70,14 @@ QUrl AboutSettings::page(const QString& path, const QUrl& base) {
     return url;
 }
 
-void AboutSettings::openInBrowser(const QUrl& url) { QDesktopServices::openUrl(url); }
+bool AboutSettings::openInBrowser(const QUrl& url) {
+    return diagnostics::openWithDesktop(url.toString(QUrl::FullyEncoded).toStdString());
+}
+
+void AboutSettings::openPage(const OpenUrl& openUrl, const QUrl& url, QWidget* parent) {
+    if ((openUrl ? openUrl : openInBrowser)(url)) return;
+    showFailureAlert(parent, QStringLiteral("Couldn't Open the Page"), qstr(diagnostics::noOpenerText));
+}
 
 AboutSettings::AboutSettings(OpenUrl openUrl, QWidget* parent) : QWidget(parent), openUrl_(std::move(openUrl)) {
     setFixedWidth(formWidth);
@@ -104,7 +112,7 @@ AboutSettings::AboutSettings(OpenUrl openUrl, QWidget* parent) : QWidget(parent)
     rows->setSpacing(0);
     const auto link = [&](const QString& title, const QString& path) {
         auto* row = new LinkRow(title, "arrow.up.right", links);
-        connect(row, &QAbstractButton::clicked, this, [this, path] { openUrl_(page(path)); });
+        connect(row, &QAbstractButton::clicked, this, [this, path] { openPage(openUrl_, page(path), this); });
         rows->addWidget(row);
     };
     link(QStringLiteral("Terms of Use"), QStringLiteral("terms/"));

@@ -19,7 +19,8 @@ class AboutSettings : public QWidget {
     Q_OBJECT
 
 public:
-    using OpenUrl = std::function<void(const QUrl&)>;
+    // Opens a web page; false when nothing could open it.
+    using OpenUrl = std::function<bool(const QUrl&)>;
 
     static constexpr int formWidth = 480;
 
@@ -28,7 +29,11 @@ public:
     // The site's address with the path's components appended after its own, whether it ends
     // in "/" or not: "terms/" gives <site>/terms/.
     static QUrl page(const QString& path, const QUrl& base = site());
-    static void openInBrowser(const QUrl& url);
+    // The desktop's browser; false (nothing opened) without xdg-open.
+    static bool openInBrowser(const QUrl& url);
+    // Opens the page with `openUrl`, and tells the user, in an alert over
+    // `parent`, when nothing could open it.
+    static void openPage(const OpenUrl& openUrl, const QUrl& url, QWidget* parent);
 
     explicit AboutSettings(OpenUrl openUrl = openInBrowser, QWidget* parent = nullptr);
 

@@ -155,7 +155,7 @@ SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences
                                 AboutSettings::page(QStringLiteral("privacy/")).toString().toHtmlEscaped()));
     termsText->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(termsText, &QLabel::linkActivated, this, [this](const QString& link) {
-        (services_.openUrl ? services_.openUrl : AboutSettings::openInBrowser)(QUrl(link));
+        AboutSettings::openPage(services_.openUrl, QUrl(link), this);
     });
     termsRow->addWidget(termsText, 1);
     static_cast<QVBoxLayout*>(termsSection->layout())->addLayout(termsRow);

@@ -59,7 +59,7 @@ public:
             };
         // Opens (or raises) a window by id, in front.
         std::function<void(const std::string& id)> openWindow;
-        std::function<void(const QUrl&)> openUrl;
+        std::function<bool(const QUrl&)> openUrl;  // false: nothing could open it
         FolderPicker pickFolder = pickFolderWithDialog;
         std::function<platform::Date()> now = [] { return platform::Date::clock::now(); };
     };

@@ -1,5 +1,9 @@
 #include "app/ui/shell/app_commands.hpp"
 
+#include "app/diagnostics/file_browser.hpp"
+#include "app/ui/common/failure_alert.hpp"
+#include "app/ui/common/view_text.hpp"
+
 namespace quorvane::ui {
 
 using Kind = app::AppState::Phase::Kind;
@@ -33,7 +37,11 @@ std::vector<AppCommands::Menu> AppCommands::menus(app::AppState& state,
         {QStringLiteral("Recording"),
          {
              {recordingTitle(state.phase()), recordingEnabled(state.phase()), [target] { target->toggle(); }},
-             {QStringLiteral("Open Recordings Folder"), true, [target] { target->openRecordingsFolder(); }},
+             {QStringLiteral("Open Recordings Folder"), true,
+              [target] {
+                  if (target->openRecordingsFolder()) return;
+                  showFailureAlert(nullptr, QStringLiteral("Couldn't Open the Folder"), qstr(diagnostics::noOpenerText));
+              }},
          }},
         {QStringLiteral("Help"), {{QStringLiteral("Send Feedback…"), true, [openWindow] { openWindow("feedback"); }}}},
     };

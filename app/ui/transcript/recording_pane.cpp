@@ -11,11 +11,13 @@
 #include <QVBoxLayout>
 
 #include "app/library/library.hpp"
+#include "app/diagnostics/file_browser.hpp"
 #include "app/ui/common/content_unavailable_view.hpp"
+#include "app/ui/common/destructive_confirmation.hpp"
+#include "app/ui/common/failure_alert.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
-#include "app/ui/common/failure_alert.hpp"
 #include "app/ui/transcript/mix_player_view.hpp"
 #include "platform/base/error_description.hpp"
 
@@ -240,7 +242,10 @@ void RecordingDetail::refresh() {
     auto* buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     auto* show = new QPushButton(symbolIcon("folder"), QStringLiteral("Show in File Manager"), buttons);
-    connect(show, &QPushButton::clicked, this, [this] { services_.section.library.showInFinder(entry_); });
+    connect(show, &QPushButton::clicked, this, [this] {
+        if (services_.section.library.showInFinder(entry_)) return;
+        showFailureAlert(this, QStringLiteral("Couldn't Show in File Manager"), qstr(diagnostics::noOpenerText));
+    });
     buttonRow->addWidget(show);
     buttonRow->addStretch();
     auto* trash = new QPushButton(symbolIcon("trash", systemColour(SystemColour::red)), QStringLiteral("Move to Trash"),
@@ -279,25 +284,17 @@ void RecordingDetail::refresh() {
 
 void RecordingDetail::confirmTrash() {
     if (trashDialog_) trashDialog_->close();
-    // The stored title, not the one being edited.
-    auto* dialog = new QMessageBox(QMessageBox::Warning, QStringLiteral("Move to Trash"),
-                                   "Move “" + qstr(entry_.meta.title) + "” to the Trash?", QMessageBox::Cancel, this);
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setInformativeText(QStringLiteral("All audio files of this recording go to the Trash."));
-    QPushButton* move = dialog->addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(false);
     const platform::Uuid id = entry_.meta.id;
-    connect(dialog, &QMessageBox::buttonClicked, this, [this, move, id](QAbstractButton* clicked) {
-        if (clicked != move) return;
-        try {
-            services_.section.library.moveToTrash({id});
-        } catch (...) {
-            showTrashError(platform::describe(std::current_exception()));
-        }
-    });
-    trashDialog_ = dialog;
-    dialog->show();
+    // The stored title, not the one being edited.
+    trashDialog_ = showDestructiveConfirmation(
+        this, "Move “" + qstr(entry_.meta.title) + "” to the Trash?",
+        QStringLiteral("All audio files of this recording go to the Trash."), QStringLiteral("Move to Trash"), [this, id] {
+            try {
+                services_.section.library.moveToTrash({id});
+            } catch (...) {
+                showTrashError(platform::describe(std::current_exception()));
+            }
+        });
 }
 
 void RecordingDetail::showTrashError(const std::string& message) {

@@ -2,23 +2,29 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "app/ui/common/content_unavailable_view.hpp"
+#include "app/ui/common/destructive_confirmation.hpp"
 #include "app/ui/common/preference_signals.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "platform/base/date.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/qt/event_loop.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
@@ -180,6 +186,37 @@ TEST(ContentUnavailableView, ShowsItsTitleAndADescriptionOnlyWhenThereIsOne) {
     unknownSymbol.show();
     EXPECT_EQ(unknownSymbol.findChildren<QLabel*>().size(), 3);
     EXPECT_EQ(test_support::widgets::visibleTexts(unknownSymbol), QStringList{"Nothing"});
+}
+
+// Only a click on the action's own button does it; the keyboard's answers cancel.
+TEST(DestructiveConfirmation, ReturnEnterAndEscapeCancelAndOnlyTheActionsButtonConfirms) {
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox&)> answer;
+        int confirmed;
+    };
+    const Case cases[] = {
+        {"Return", [](QMessageBox& box) { test_support::widgets::pressInWindow(box, Qt::Key_Return); }, 0},
+        {"Enter", [](QMessageBox& box) { test_support::widgets::pressInWindow(box, Qt::Key_Enter); }, 0},
+        {"Escape", [](QMessageBox& box) { test_support::widgets::pressInWindow(box, Qt::Key_Escape); }, 0},
+        {"Space", [](QMessageBox& box) { test_support::widgets::pressInWindow(box, Qt::Key_Space); }, 0},
+        {"Cancel", [](QMessageBox& box) { test_support::widgets::clickButton(box, "Cancel"); }, 0},
+        {"the action", [](QMessageBox& box) { test_support::widgets::clickButton(box, "Forget"); }, 1},
+    };
+    QWidget window;
+    window.show();
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        int confirmed = 0;
+        QPointer<QMessageBox> box = showDestructiveConfirmation(&window, "Forget “<b>Ann</b>”?", "Their voice goes.",
+                                                                "Forget", [&] { ++confirmed; });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_NE(test_support::widgets::findLabel(*box, "Forget “<b>Ann</b>”?"), nullptr);
+        EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Cancel));
+        testCase.answer(*box);
+        EXPECT_TRUE(test_support::qt::processEventsUntil([&] { return box.isNull(); })) << "closed and deleted";
+        EXPECT_EQ(confirmed, testCase.confirmed);
+    }
 }
 
 }  // namespace

@@ -49,7 +49,10 @@ protected:
         ProblemReporter::Options options;
         options.fileLog = std::move(fileLog);
         options.reportsFolder = logs / "Reports";
-        options.reveal = [this](const fs::path& file) { revealed.push_back(file); };
+        options.reveal = [this](const fs::path& file) {
+            revealed.push_back(file);
+            return true;
+        };
         options.machineFacts = diagnostics::testMachine;
         options.log = diagnostics::AppLog(diagnostics::logCategory::app,
                                           std::make_shared<diagnostics::RecordingSystemLog>(), nullptr);

@@ -7,10 +7,13 @@
 #include <QTest>
 
 #include "app/app/updater.hpp"
+#include "app/diagnostics/file_browser.hpp"
+#include "app/ui/common/view_text.hpp"
 #include "app/ui/setup/about_settings.hpp"
 #include "app/ui/setup/inline_markdown.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 #include "test_support/qt/event_loop.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
@@ -46,7 +49,10 @@ TEST(InlineMarkdown, TheAcknowledgementsDropTheirHeadingAndBulletLaterItems) {
 
 TEST(AboutSettings, ShowsTheVersionAndOpensTheLegalPagesFromAnywhereInTheirRows) {
     std::vector<QUrl> opened;
-    AboutSettings page([&](const QUrl& url) { opened.push_back(url); });
+    AboutSettings page([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_NE(findLabel(page, QStringLiteral("Version ") + QString::fromStdString(app::Updater::currentVersion())), nullptr);
@@ -78,8 +84,23 @@ TEST(AboutSettings, LegalPagesAppendTheirPathToTheWholeSiteAddress) {
     }
 }
 
+// Without xdg-open on PATH nothing can open a legal page, and the page says so.
+TEST(AboutSettings, WithNothingToOpenALinkWithTheUserIsTold) {
+    const platform::TemporaryFolder empty;
+    const tarvenic::hub::testing_support::ScopedEnvironment path("PATH", empty.path().string());
+    AboutSettings page;  // the desktop's browser
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(test_support::widgets::clickButton(page, "Terms of Use"));
+    QWidget* alert = nullptr;
+    ASSERT_TRUE(test_support::qt::processEventsUntil(
+        [&] { return (alert = test_support::widgets::topLevel("Couldn't Open the Page")) != nullptr; }));
+    EXPECT_EQ(test_support::widgets::renderedInformativeText(*alert), qstr(diagnostics::noOpenerText));
+    EXPECT_TRUE(test_support::widgets::clickButton(*alert, "OK"));
+}
+
 TEST(AboutSettings, TheAcknowledgementsSheetReadsTheFileAndReturnCloses) {
-    AboutSettings page([](const QUrl&) {});
+    AboutSettings page([](const QUrl&) { return true; });
     page.show();
     QString shown;
     DialogAnswerer answer([&](QWidget& dialog) {

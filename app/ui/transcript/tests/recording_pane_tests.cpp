@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSlider>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/diagnostics/file_browser.hpp"
 #include "app/library/library.hpp"
 #include "app/transcription/transcription_queue.hpp"
 #include "app/ui/transcript/mix_player_view.hpp"
@@ -19,6 +21,7 @@
 #include "platform/base/json_reader.hpp"
 #include "platform/base/preferences.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 #include "test_support/player/fake_player.hpp"
 #include "test_support/qt/event_loop.hpp"
 #include "test_support/widgets/widget_input.hpp"
@@ -159,6 +162,41 @@ TEST_F(RecordingPaneTest, MoveToTrashAsksWithTheStoredTitle) {
     QApplication::processEvents();
     EXPECT_FALSE(fs::exists(root() / "a"));
     EXPECT_NE(findLabel(*pane, "Select a Recording"), nullptr);
+}
+
+// Without a file manager on the bus or xdg-open on PATH nothing shows the
+// recording, and the pane says so.
+TEST_F(RecordingPaneTest, WithNothingToShowTheRecordingWithTheUserIsTold) {
+    const auto id = add("a", RecordingMeta::Status::done, true);
+    const platform::TemporaryFolder empty;
+    const tarvenic::hub::testing_support::ScopedEnvironment path("PATH", empty.path().string());
+    auto pane = makePane();
+    pane->showRecording(id, std::nullopt);
+    ASSERT_TRUE(clickButton(*pane, "Show in File Manager"));
+    QWidget* alert = nullptr;
+    ASSERT_TRUE(test_support::qt::processEventsUntil(
+        [&] { return (alert = topLevel("Couldn't Show in File Manager")) != nullptr; }));
+    EXPECT_EQ(renderedInformativeText(*alert), qstr(diagnostics::noOpenerText));
+    EXPECT_TRUE(clickButton(*alert, "OK"));
+}
+
+// Cancel is the default: Return in the question keeps the recording.
+TEST_F(RecordingPaneTest, ReturnInTheMoveToTrashQuestionKeepsTheRecording) {
+    const auto id = add("a", RecordingMeta::Status::done, true);
+    auto pane = makePane();
+    pane->showRecording(id, std::nullopt);
+    QPointer<QWidget> asked;
+    DialogAnswerer answer([&](QWidget& dialog) {
+        asked = &dialog;
+        pressInWindow(dialog, Qt::Key_Return);
+        return true;
+    });
+    ASSERT_TRUE(clickButton(*pane, "Move to Trash"));
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return answer.answered() == 1 && asked.isNull(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(fs::exists(root() / "a"));
+    ASSERT_NE(pane->detail(), nullptr);
+    EXPECT_EQ(pane->detail()->entry().meta.id, id) << "still shown";
 }
 
 TEST_F(RecordingPaneTest, AFailedMoveToTrashSaysSoAndKeepsTheRecording) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,7 @@ const std::vector<Installed> applicationFiles = {
     {"share/metainfo/" + id + ".metainfo.xml"},
     {"share/icons/hicolor/scalable/apps/" + id + ".svg"},
     {"share/icons/hicolor/256x256/apps/" + id + ".png"},
+    {"share/doc/quorvane/copyright"},
     {"share/quorvane/Resources", true},
 };
 
@@ -100,6 +102,26 @@ void expectApplicationFiles(const fs::path& prefix) {
     };
     EXPECT_EQ(word(16), 256u);
     EXPECT_EQ(word(20), 256u);
+}
+
+// Every path below `root`, relative to it.
+std::set<std::string> pathsBelow(const fs::path& root) {
+    std::set<std::string> found;
+    for (const auto& item : fs::recursive_directory_iterator(root)) {
+        found.insert(item.path().lexically_relative(root).string());
+    }
+    return found;
+}
+
+// The application's files under `prefix` and the folders on the way to them.
+std::set<std::string> applicationPaths(const fs::path& prefix) {
+    std::set<std::string> expected;
+    for (const auto& item : applicationFiles) {
+        for (fs::path path = prefix / item.path; !path.empty(); path = path.parent_path()) {
+            expected.insert(path.string());
+        }
+    }
+    return expected;
 }
 
 // The errors and warnings the validator of the file's kind reports; its
@@ -145,13 +167,74 @@ protected:
     static inline Ran installed;
 };
 
-TEST_F(DesktopInstall, PutsTheProgramAndItsDesktopFilesUnderThePrefixInsideDestdir) {
+TEST_F(DesktopInstall, PutsTheApplicationsFilesUnderThePrefixInsideDestdirAndNothingElse) {
     expectApplicationFiles(prefix());
-    // Nothing lands beside the prefix: each path is inside it or on the way to it.
-    const std::string inside = prefix().lexically_relative(root()).string() + "/";
-    for (const auto& item : fs::recursive_directory_iterator(root())) {
-        const std::string path = item.path().lexically_relative(root()).string() + "/";
-        EXPECT_TRUE(path.starts_with(inside) || inside.starts_with(path)) << path;
+    EXPECT_EQ(pathsBelow(root()), applicationPaths(prefix().lexically_relative(root())));
+}
+
+// The build folder's files that `cmake --install` copies, as its scripts name
+// them: file(INSTALL DESTINATION "..." TYPE FILE FILES "/build/a" "/build/b"),
+// the files on one line or one a line.
+std::vector<fs::path> installedBuildFiles(const fs::path& build) {
+    std::vector<fs::path> files;
+    for (const auto& item : fs::recursive_directory_iterator(build)) {
+        if (item.path().filename() != "cmake_install.cmake") continue;
+        const std::string script = readText(item.path());
+        for (auto rule = script.find("file(INSTALL "); rule != std::string::npos; rule = script.find("file(INSTALL ", rule + 1)) {
+            // The quoted words up to the call's closing parenthesis; the files follow FILES.
+            bool quoted = false;
+            bool afterFiles = false;
+            std::string word;
+            for (std::size_t at = rule + 13; at < script.size() && (quoted || script[at] != ')'); ++at) {
+                const char c = script[at];
+                if (c == '"') {
+                    if (quoted && afterFiles && !word.empty()) {
+                        const fs::path file = word;
+                        if (!file.lexically_relative(build).string().starts_with("..")) files.push_back(file);
+                    }
+                    quoted = !quoted;
+                    word.clear();
+                } else if (quoted) {
+                    word += c;
+                } else if (std::isspace(static_cast<unsigned char>(c))) {
+                    afterFiles = afterFiles || word == "FILES";
+                    word.clear();
+                } else {
+                    word += c;
+                }
+            }
+        }
+    }
+    return files;
+}
+
+// `scripts/run` builds only the program; an install afterwards must find every
+// file it copies: each one a build step makes is made by building the program.
+TEST(DesktopInstallRules, BuildingTheProgramMakesEveryFileTheInstallCopies) {
+    const std::string ninja = QUORVANE_NINJA;
+    if (ninja.empty()) GTEST_SKIP() << "the build graph is read from Ninja's files";
+    const fs::path build = fs::canonical(buildFolder());
+    const auto commands = [&](const std::string& target) {
+        const Ran ran = run(ninja, {"-t", "commands", target}, QProcessEnvironment::systemEnvironment(), build);
+        EXPECT_EQ(ran.exitCode, 0) << ran.output;
+        return lines(ran.output);
+    };
+    const auto forProgram = commands("quorvane");
+    const std::set<std::string> programCommands(forProgram.begin(), forProgram.end());
+
+    const auto files = installedBuildFiles(build);
+    std::vector<std::string> named;
+    for (const auto& file : files) named.push_back(file.string());
+    // The scripts were read: they name the program.
+    ASSERT_NE(std::find(files.begin(), files.end(), build / "app/ui/shell/quorvane"), files.end()) << joined(named);
+    for (const auto& file : files) {
+        const std::string relative = file.lexically_relative(build).string();
+        // A file no build step makes was written when the build was configured.
+        const Ran query = run(ninja, {"-t", "query", relative}, QProcessEnvironment::systemEnvironment(), build);
+        if (query.exitCode != 0 || query.output.find("\n  input: ") == std::string::npos) continue;
+        const auto making = commands(relative);
+        ASSERT_FALSE(making.empty()) << relative;
+        EXPECT_TRUE(programCommands.contains(making.back())) << relative << " is made by another target: " << making.back();
     }
 }
 
@@ -245,17 +328,118 @@ TEST_F(DebianPackage, HoldsTheApplicationUnderUsrAndNothingElse) {
     EXPECT_EQ(field("Version"), QUORVANE_VERSION);
     expectApplicationFiles(root() / "usr");
 
-    std::set<std::string> expected;
-    for (const auto& item : applicationFiles) {
-        for (fs::path path = fs::path("usr") / item.path; !path.empty(); path = path.parent_path()) {
-            expected.insert(path.string());
+    EXPECT_EQ(pathsBelow(root()), applicationPaths("usr"));
+}
+
+// What breaks the rules of Debian's machine-readable copyright format in `text`:
+// a header naming the format and the program, then Files paragraphs with a
+// Copyright and a License each, and every licence's terms given, in its Files
+// paragraph or in a License paragraph of its own.
+std::vector<std::string> copyrightProblems(const std::string& text) {
+    using Paragraph = std::map<std::string, std::vector<std::string>>;  // field: first line, continuation lines
+    std::vector<Paragraph> paragraphs(1);
+    std::vector<std::string> problems;
+    std::string field;
+    for (const auto& line : lines(text)) {
+        if (line.empty()) {
+            if (!paragraphs.back().empty()) paragraphs.emplace_back();
+        } else if (line[0] == ' ' || line[0] == '\t') {
+            if (field.empty()) problems.push_back("a continuation line without a field: " + line);
+            else paragraphs.back()[field].push_back(line);
+        } else if (const auto colon = line.find(':'); colon != std::string::npos && colon > 0) {
+            field = line.substr(0, colon);
+            const auto value = line.find_first_not_of(' ', colon + 1);
+            paragraphs.back()[field] = {value == std::string::npos ? std::string() : line.substr(value)};
+        } else {
+            problems.push_back("not a field: " + line);
         }
     }
-    std::set<std::string> found;
-    for (const auto& item : fs::recursive_directory_iterator(root())) {
-        found.insert(item.path().lexically_relative(root()).string());
+    if (paragraphs.back().empty()) paragraphs.pop_back();
+    if (paragraphs.empty()) return {"no paragraphs"};
+    const auto first = [](const Paragraph& paragraph, const std::string& name) {
+        const auto found = paragraph.find(name);
+        return found == paragraph.end() ? std::string("<none>") : found->second.front();
+    };
+    if (first(paragraphs[0], "Format") != "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        problems.push_back("the header's Format is " + first(paragraphs[0], "Format"));
+    if (first(paragraphs[0], "Upstream-Name") != "Quorvane")
+        problems.push_back("the header's Upstream-Name is " + first(paragraphs[0], "Upstream-Name"));
+    std::set<std::string> withTerms;
+    std::set<std::string> named;
+    bool anyFiles = false;
+    for (std::size_t i = 1; i < paragraphs.size(); ++i) {
+        const Paragraph& paragraph = paragraphs[i];
+        const bool files = paragraph.contains("Files");
+        anyFiles = anyFiles || files;
+        if (files && (!paragraph.contains("Copyright") || first(paragraph, "Copyright").empty()))
+            problems.push_back("the Files paragraph " + first(paragraph, "Files") + " has no Copyright");
+        const auto licence = paragraph.find("License");
+        if (licence == paragraph.end() || licence->second.front().empty()) {
+            problems.push_back("paragraph " + std::to_string(i + 1) + " names no licence");
+            continue;
+        }
+        if (licence->second.size() > 1) withTerms.insert(licence->second.front());
+        if (files) {
+            named.insert(licence->second.front());
+        } else if (licence->second.size() == 1) {
+            problems.push_back("the License paragraph " + licence->second.front() + " has no terms");
+        }
     }
-    EXPECT_EQ(found, expected);
+    if (!anyFiles) problems.push_back("no Files paragraph");
+    for (const auto& licence : named) {
+        if (!withTerms.contains(licence)) problems.push_back("the licence " + licence + " has no terms");
+    }
+    return problems;
+}
+
+TEST_F(DebianPackage, CarriesACopyrightFileInDebiansMachineReadableFormat) {
+    const fs::path file = root() / "usr/share/doc/quorvane/copyright";
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << file;
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0644));
+    const std::string text = readText(file);
+    EXPECT_EQ(copyrightProblems(text), std::vector<std::string>{}) << text;
+
+}
+
+// The check of the copyright file finds what breaks the format.
+TEST(CopyrightFormat, AFileMissingWhatTheFormatAsksForHasAProblem) {
+    const std::string valid =
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+        "Upstream-Name: Quorvane\n"
+        "\n"
+        "Files: *\n"
+        "Copyright: 2026 Somebody\n"
+        "License: Expat\n"
+        "\n"
+        "License: Expat\n"
+        " The terms.\n";
+    ASSERT_EQ(copyrightProblems(valid), std::vector<std::string>{});
+    struct Case {
+        const char* name;
+        std::string from;
+        std::string to;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"another format", "copyright-format/1.0/", "copyright-format/0.1/", "Format"},
+        {"another program", "Upstream-Name: Quorvane", "Upstream-Name: Other", "Upstream-Name"},
+        {"files without their copyright", "Copyright: 2026 Somebody\n", "", "has no Copyright"},
+        {"files without their licence", "Copyright: 2026 Somebody\nLicense: Expat\n", "Copyright: 2026 Somebody\n",
+         "names no licence"},
+        {"a licence without its terms", "\n\nLicense: Expat\n The terms.\n", "\n", "the licence Expat has no terms"},
+        {"a line that is no field", "Copyright: 2026 Somebody\n", "Copyright: 2026 Somebody\nno field here\n",
+         "not a field"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::string broken = valid;
+        const auto at = broken.find(testCase.from);
+        ASSERT_NE(at, std::string::npos);
+        broken.replace(at, testCase.from.size(), testCase.to);
+        const auto problems = copyrightProblems(broken);
+        ASSERT_EQ(problems.size(), 1u) << joined(problems);
+        EXPECT_NE(problems[0].find(testCase.reported), std::string::npos) << problems[0];
+    }
 }
 
 // The package names of Depends fields (one a line), one list per dependency
@@ -349,7 +533,7 @@ TEST_F(DebianPackage, DependsOnThePackageOfEveryLibraryTheProgramLoadsAndOnWhatI
     }
 }
 
-TEST_F(DebianPackage, ItsProgramStartsAndEndsCleanlyOnSigterm) {
+TEST_F(DebianPackage, ItsProgramStartsMakesItsLoginItemStartItAndEndsCleanlyOnSigterm) {
     test_support::qt::ensureApplication();
     // Private folders, no display, no session bus and no sound server: the
     // program must start without any of them.
@@ -368,28 +552,37 @@ TEST_F(DebianPackage, ItsProgramStartsAndEndsCleanlyOnSigterm) {
     set("XDG_CACHE_HOME", home / "cache");
     set("XDG_RUNTIME_DIR", home / "runtime");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // Ticked by a copy in a build folder: the installed program makes the entry start itself.
+    const fs::path program = root() / "usr/bin/quorvane";
+    const fs::path entry = home / "config/autostart" / (id + ".desktop");
+    fs::create_directories(entry.parent_path());
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Quorvane\nExec=/src/build/app/ui/shell/quorvane "
+                            "--login-item\nX-GNOME-Autostart-enabled=true\n";
     environment.insert("PULSE_SERVER", QString::fromStdString("unix:" + (home / "no-sound-server").string()));
     environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString("unix:path=" + (home / "no-bus").string()));
 
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QString::fromStdString((root() / "usr/bin/quorvane").string()), QStringList{});
-    ASSERT_TRUE(program.waitForStarted()) << program.errorString().toStdString();
+    QProcess running;
+    running.setProcessEnvironment(environment);
+    running.setProcessChannelMode(QProcess::ForwardedChannels);
+    running.start(QString::fromStdString(program.string()), QStringList{});
+    ASSERT_TRUE(running.waitForStarted()) << running.errorString().toStdString();
     const fs::path log = home / "state/Quorvane/logs/Quorvane.log";
     const bool launched = processEventsUntil(
         [&] {
             return readText(log).find("notice [app] launch") != std::string::npos ||
-                   program.state() == QProcess::NotRunning;
+                   running.state() == QProcess::NotRunning;
         },
         std::chrono::seconds(30));
-    ASSERT_EQ(program.state(), QProcess::Running) << readText(log);
+    ASSERT_EQ(running.state(), QProcess::Running) << readText(log);
     ASSERT_TRUE(launched) << readText(log);
 
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(20000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    const std::string exec = "\nExec=" + program.string() + " --login-item\n";
+    EXPECT_NE(readText(entry).find(exec), std::string::npos) << readText(entry);
+
+    ::kill(static_cast<pid_t>(running.processId()), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(20000));
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running.exitCode(), 0);
     EXPECT_NE(readText(log).find("notice [app] quit"), std::string::npos) << readText(log);
 }
 
