@@ -218,6 +218,7 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
 
     tokenizer_ = std::make_shared<const NemotronMultilingualTokenizer>(directory / "tokenizer.json",
                                                                        config_.langTagTokenIds);
+    tokenizer_->base().noteCoverage(config_.blankIdx);
     rebuildVocabularyBias();
     resetStates();
 
