@@ -5,6 +5,7 @@
 #include "osmilune/core/feature_extractor.hpp"
 #include "osmilune/core/model_prediction.hpp"
 #include "osmilune/core/text/segment_seeker.hpp"
+#include "osmilune/core/text/whisper_tokenizer_wrapper.hpp"
 #include "osmilune/core/text_decoder.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/utilities/absolute_time.hpp"
@@ -409,6 +410,8 @@ void Osmilune::loadTokenizerIfNeeded() {
         setTokenizer(ModelUtilities::loadTokenizer(modelVariant(), tokenizerFolder(), searchPaths,
                                                    useBackgroundDownloadSession()));
     }
+    if (const auto* loaded = dynamic_cast<const WhisperTokenizerWrapper*>(tokenizer().get()))
+        loaded->noteCoverage(*logitsSize);
     auto timings = currentTimings();
     timings.tokenizerLoadTime = absoluteTimeNow() - start;
     setCurrentTimings(timings);

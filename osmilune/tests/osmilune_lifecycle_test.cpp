@@ -241,15 +241,18 @@ struct WhisperSpecialFileCase {
 
 class OsmiluneSpecialFiles : public OsmiluneLifecycle, public ::testing::WithParamInterface<WhisperSpecialFileCase> {};
 
-// A named pipe or a link to /dev/zero in place of a file of the given model folder: the load ends
-// in an error naming the file instead of waiting on the pipe or reading without end.
+// A named pipe or a link to /dev/zero in place of a file of the given model folder, of one of its
+// models or of its own tokenizer: the load ends in an error naming the file instead of waiting on
+// the pipe or reading without end.
 TEST_P(OsmiluneSpecialFiles, EndTheLoadInAnErrorNamingTheFile) {
     const auto& c = GetParam();
     auto config = verboseConfig();
     config.modelFolder = modelFolder();
     config.load = false;
+    const std::filesystem::path given(*config.modelFolder);
+    platform::writeFileAtomically(given / "tokenizer.json", R"({"model": {"type": "BPE", "vocab": {"a": 0}, "merges": []}})");
+    platform::writeFileAtomically(given / "tokenizer_config.json", R"({"tokenizer_class": "WhisperTokenizer"})");
     auto engine = Osmilune::create(config);
-    engine->setTokenizer(std::make_shared<testing_support::FakeWhisperTokenizer>());
     test_support::ml::replaceWithSpecialFile(std::filesystem::path(*config.modelFolder) / c.file, c.kind);
     std::string error = "(no error)";
     try {
@@ -265,7 +268,7 @@ std::vector<WhisperSpecialFileCase> whisperSpecialFileCases() {
     std::vector<WhisperSpecialFileCase> out;
     for (const auto kind : test_support::ml::specialFiles) {
         for (const char* file : {"AudioEncoder.mlmodelc/model.mil", "MelSpectrogram.mlmodelc/metadata.json",
-                                 "TextDecoder.mlmodelc/weights/weight.bin"})
+                                 "TextDecoder.mlmodelc/weights/weight.bin", "tokenizer.json"})
             out.push_back({file, kind});
     }
     return out;

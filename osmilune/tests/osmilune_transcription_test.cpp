@@ -20,7 +20,9 @@
 #include "test_support/ml/whisper_speech_models.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -175,6 +177,46 @@ TEST_F(SpeakingWhisper, AModelFolderKeepsItsOwnTokenizerAndADamagedOneIsReported
         }
     }
     EXPECT_TRUE(hub.requests().empty());
+}
+
+// A model folder whose own tokenizer lacks a word the decoder gives: the rest of the text comes
+// back, and the gap is said once at load and the word's id once though it is decoded twice.
+TEST_F(SpeakingWhisper, ATokenizerWithoutAWordTheModelDecodesSaysSo) {
+    const auto own = base() / "whisper.without-world";
+    speech::writeModelFolder(own, ids_);
+    auto description = nlohmann::json::parse(speech::tokenizer().json);
+    auto& vocabulary = description["model"]["vocab"];
+    for (auto entry = vocabulary.begin(); entry != vocabulary.end(); ++entry) {
+        if (entry.value() != ids_.word[1]) continue;
+        auto& merges = description["model"]["merges"];
+        merges.erase(std::find_if(merges.begin(), merges.end(), [&](const nlohmann::json& merge) {
+            const std::string pair = merge;
+            return pair.substr(0, pair.find(' ')) + pair.substr(pair.find(' ') + 1) == entry.key();
+        }));
+        vocabulary.erase(entry);
+        break;
+    }
+    platform::writeFileAtomically(own / "tokenizer.json", description.dump());
+    platform::writeFileAtomically(own / "tokenizer_config.json", speech::tokenizer().config);
+
+    std::vector<std::string> lines;
+    tarvenic::Logging::updateCallback([&](const std::string& line) { lines.push_back(line); });
+    auto settings = config(own);
+    settings.verbose = true;
+    settings.logLevel = tarvenic::Logging::LogLevel::error;
+    const auto whisper = engine(settings);
+    std::vector<std::string> texts;
+    for (int pass = 0; pass < 2; ++pass) texts.push_back(whisper->transcribe(speech::burstAudio(), plainOptions())[0]->text());
+    tarvenic::Logging::updateCallback({});
+    tarvenic::Logging::updateLogLevel(tarvenic::Logging::LogLevel::none);
+
+    EXPECT_EQ(texts, (std::vector<std::string>{"Hello how are you", "Hello how are you"}));
+    const auto said = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+    const auto id = std::to_string(ids_.word[1]);
+    EXPECT_EQ(said("tokenizer.json has no piece for 1 of the model's 51866 token ids (the first is " + id +
+                   "); a text with them leaves them out"),
+              1);
+    EXPECT_EQ(said("tokenizer.json has no piece for the decoded token id " + id + "; the text leaves it out"), 1);
 }
 
 TEST_F(SpeakingWhisper, TheVocabularySizeTellsEnglishOnlyModelsFromMultilingualOnes) {

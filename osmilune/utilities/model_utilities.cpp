@@ -4,9 +4,11 @@
 #include "osmilune/core/text/whisper_tokenizer_wrapper.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/utilities/extensions.hpp"
+#include "platform/base/file_io.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/core/logging.hpp"
 #include "tarvenic/hub/http_client.hpp"
+#include "tarvenic/hub/hub_client_error.hpp"
 #include "tarvenic/hub/hub_api_wrapper.hpp"
 #include "tarvenic/tokenizers/auto_tokenizer_wrapper.hpp"
 
@@ -116,6 +118,19 @@ std::shared_ptr<WhisperTokenizer> ModelUtilities::loadFolderTokenizer(const fs::
     const tarvenic::hub::HubApiWrapper hubApi(folder);
     try {
         return wrap(tarvenic::tokenizers::AutoTokenizerWrapper::fromModelFolder(folder, hubApi, true), folder);
+    } catch (const tarvenic::hub::HubClientError& error) {
+        // A file that cannot be read (a named pipe, a device, no permission) is not a damaged one.
+        if (error.code() == tarvenic::hub::HubClientError::Code::fileSystemError && error.heldError()) {
+            try {
+                std::rethrow_exception(error.heldError());
+            } catch (const platform::FileError& unreadable) {
+                throw WhisperError::tokenizerUnavailable("Tokenizer file " + unreadable.path().string() +
+                                                         " cannot be read: " + unreadable.reason());
+            } catch (...) {
+            }
+        }
+        throw WhisperError::tokenizerUnavailable("Tokenizer at " + (folder / "tokenizer.json").string() +
+                                                 " is damaged: " + error.what());
     } catch (const std::exception& error) {
         throw WhisperError::tokenizerUnavailable("Tokenizer at " + (folder / "tokenizer.json").string() +
                                                  " is damaged: " + error.what());

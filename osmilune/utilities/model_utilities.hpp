@@ -35,7 +35,9 @@ struct ModelUtilities : tarvenic::ModelUtilities {
         ModelVariant variant, const std::optional<std::filesystem::path>& tokenizerFolder = std::nullopt,
         const std::vector<std::filesystem::path>& additionalSearchPaths = {}, bool useBackgroundSession = false);
     // The tokenizer of `folder`'s own "tokenizer.json", never a download: one that does not load
-    // throws WhisperError::tokenizerUnavailable "Tokenizer at <file> is damaged: <reason>".
+    // throws WhisperError::tokenizerUnavailable "Tokenizer at <file> is damaged: <reason>", and a
+    // file of it that cannot be read (a named pipe, a device) "Tokenizer file <file> cannot be
+    // read: <reason>".
     static std::shared_ptr<WhisperTokenizer> loadFolderTokenizer(const std::filesystem::path& folder);
 
     // The distinct model folder names (first path components) that hold a known size,

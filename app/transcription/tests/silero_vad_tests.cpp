@@ -7,6 +7,7 @@
 #include "app/transcription/silero_vad.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "platform/ml/model_error.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace quorvane::transcription {
@@ -128,6 +129,24 @@ TEST_F(SileroVADModel, RecurrentStatesFlowFromChunkToChunk) {
     EXPECT_NEAR(first[0], expected[0], 1e-5);
     EXPECT_NEAR(first[1], expected[1], 1e-5);
     EXPECT_EQ(vad.probabilities(samples), first) << "each call starts from zero states";
+}
+
+// A model whose weights went bad names itself and the output, instead of calling every chunk
+// speech or silence.
+TEST_F(SileroVADModel, RefusesAProbabilityOrStateThatIsNotANumber) {
+    for (const auto& [output, factor] : std::vector<std::pair<std::string, double>>{
+             {"vad_output", std::nan("")}, {"new_hidden_state", HUGE_VAL}, {"new_cell_state", -HUGE_VAL}}) {
+        const platform::TemporaryFolder broken{"quorvane-vad-"};
+        writeProbeModel(broken.path());
+        scaleOutput(broken.path() / "SileroVAD.mlmodelc", output, factor);
+        const SileroVAD vad{ApplicationResources(broken.path())};
+        try {
+            vad.probabilities(std::vector<float>(2 * SileroVAD::chunkLength, 0.1f));
+            ADD_FAILURE() << output << " was read";
+        } catch (const platform::ml::ModelError& error) {
+            EXPECT_EQ(std::string(error.what()), "Prediction failed for model 'SileroVAD': non-finite values in '" + output + "'");
+        }
+    }
 }
 
 TEST_F(SileroVADModel, ChunkCountRoundsUp) {

@@ -8,6 +8,7 @@
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/repo.hpp"
+#include "platform/ml/vocabulary_gaps.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -67,9 +68,7 @@ CanaryModels CanaryModels::load(const fs::path& from, CanaryPrecision precision)
     models.projection = loadRequiredModel(from, std::string(ModelNames::Canary::projection), neural, "Canary");
     models.tokenizer = std::make_shared<const Tokenizer>(from / ModelNames::Canary::vocabularyFile);
     // Every id of the projection's logits is one the decoder may pick.
-    for (const auto& output : models.projection->modelDescription().outputs)
-        if (output.name == "logits" && output.multiArrayConstraint && !output.multiArrayConstraint->shape.empty())
-            models.tokenizer->noteCoverage(output.multiArrayConstraint->shape.back());
+    models.tokenizer->noteCoverage(platform::ml::declaredTokenCount(*models.projection, "logits"));
     canaryModelsLogger().info("Loaded Canary (encoder/decoder: " + std::string(rawValue(precision)) + ")");
     return models;
 }

@@ -40,6 +40,9 @@ CoherePipeline::LoadedModels CoherePipeline::loadModels(const fs::path& encoderD
         throw CohereAsrError::decodingFailed("Decoder at " + decoderPath.string() +
                                              " is not cache-external (missing k_cache_0).");
     models.vocabulary = loadVocabulary(vocabDir);
+    models.vocabularyGaps = std::make_shared<const platform::ml::VocabularyGaps>(
+        std::string(ModelNames::CohereTranscribe::vocab), [](const std::string& text) { cohereModelSetLogger().warning(text); });
+    models.vocabularyGaps->noteCoverage(platform::ml::declaredTokenCount(*models.decoder, "logits"), models.vocabulary);
     return models;
 }
 

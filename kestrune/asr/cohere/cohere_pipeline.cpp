@@ -78,7 +78,7 @@ CoherePipeline::TranscriptionResult CoherePipeline::transcribe(std::span<const f
     // encoder's window falls away when the features are fitted.
     auto decoded = transcribeWindow(audio, models, language, maxNewTokens, repetitionPenalty, noRepeatNgram);
     TranscriptionResult result;
-    result.text = convertTokensToText(decoded.tokens, models.vocabulary);
+    result.text = textOf(decoded.tokens, models);
     result.tokenIds = std::move(decoded.tokens);
     result.encoderSeconds = decoded.encoderSeconds;
     result.decoderSeconds = decoded.decoderSeconds;
@@ -110,7 +110,7 @@ CoherePipeline::TranscriptionResult CoherePipeline::transcribeLong(std::span<con
         result.encoderSeconds += decoded.encoderSeconds;
         result.decoderSeconds += decoded.decoderSeconds;
     }
-    result.text = convertTokensToText(result.tokenIds, models.vocabulary);
+    result.text = textOf(result.tokenIds, models);
     result.totalSeconds = secondsBetween(start, Clock::now());
     return result;
 }

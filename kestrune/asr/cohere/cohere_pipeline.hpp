@@ -26,6 +26,7 @@
 #include "kestrune/asr/cohere/cohere_asr_config.hpp"
 #include "kestrune/asr/cohere/cohere_mel_spectrogram.hpp"
 #include "platform/ml/model.hpp"
+#include "platform/ml/vocabulary_gaps.hpp"
 
 namespace kestrune::asr {
 
@@ -41,6 +42,8 @@ public:
         std::shared_ptr<platform::ml::Model> encoder;
         std::shared_ptr<platform::ml::Model> decoder;
         std::map<std::int64_t, std::string> vocabulary;
+        // What is said of the decoder's ids the vocabulary lacks, at load and when one is decoded.
+        std::shared_ptr<const platform::ml::VocabularyGaps> vocabularyGaps;
         DecoderVariant decoderVariant = DecoderVariant::v2;
     };
 
@@ -80,6 +83,8 @@ public:
     static std::map<std::int64_t, std::string> loadVocabulary(const std::filesystem::path& vocabDir);
     static std::string convertTokensToText(const std::vector<std::int64_t>& tokens,
                                            const std::map<std::int64_t, std::string>& vocabulary);
+    // convertTokensToText() with the models' vocabulary, saying each id it has no piece for.
+    static std::string textOf(const std::vector<std::int64_t>& tokens, const LoadedModels& models);
     static std::optional<std::uint8_t> parseByteFallback(std::string_view piece);
 
     // The cache-external decoder over one window's encoder output.

@@ -71,4 +71,12 @@ std::string CoherePipeline::convertTokensToText(const std::vector<std::int64_t>&
     return textFromJoinedPieces(text);
 }
 
+std::string CoherePipeline::textOf(const std::vector<std::int64_t>& tokens, const LoadedModels& models) {
+    if (models.vocabularyGaps)
+        for (const auto id : tokens)
+            if (id > CohereAsrConfig::SpecialTokens::startToken && !models.vocabulary.contains(id))
+                models.vocabularyGaps->noteMissing(id);
+    return convertTokensToText(tokens, models.vocabulary);
+}
+
 }  // namespace kestrune::asr

@@ -126,7 +126,14 @@ std::string ParaformerManager::transcribe(std::span<const float> audio) {
     const std::lock_guard guard(lock_);
     const auto decoded = run(audio);
     if (decoded.tokens == 0) return "";
-    return decodeTokenIds(LogitsArgmax::argmaxPerFrame(decoded.logits, decoded.tokens), models_.vocabulary);
+    const auto ids = LogitsArgmax::argmaxPerFrame(decoded.logits, decoded.tokens);
+    for (const auto id : ids) noteIfMissing(id);
+    return decodeTokenIds(ids, models_.vocabulary);
+}
+
+void ParaformerManager::noteIfMissing(std::int64_t id) const {
+    if (id > ParaformerConfig::eosId && !models_.vocabulary.contains(id) && models_.vocabularyGaps)
+        models_.vocabularyGaps->noteMissing(id);
 }
 
 std::vector<TimestampedSegment> ParaformerManager::transcribeWithTimestamps(const std::filesystem::path& audioURL) {
@@ -141,6 +148,7 @@ std::vector<TimestampedSegment> ParaformerManager::transcribeWithTimestamps(std:
     std::vector<std::string> pieces;
     for (const auto id : LogitsArgmax::argmaxPerFrame(decoded.logits, decoded.tokens)) {
         if (id <= ParaformerConfig::eosId) continue;
+        noteIfMissing(id);
         const auto found = models_.vocabulary.find(id);
         if (found != models_.vocabulary.end() && !found->second.empty()) pieces.push_back(found->second);
     }

@@ -77,6 +77,8 @@ private:
         std::vector<float> alphas;
     };
     DecoderRun run(std::span<const float> audio);
+    // Says a decoded token id the vocabulary has no piece for (the first time it is met).
+    void noteIfMissing(std::int64_t id) const;
 
     ParaformerModels models_;
     std::mutex lock_;

@@ -66,6 +66,9 @@ ParaformerModels ParaformerModels::load(const fs::path& from, ParaformerPrecisio
     models.decoder =
         loadRequiredModel(from, std::string(fp16 ? ParaformerNames::decoder : ParaformerNames::decoderInt8), neural, "Paraformer");
     models.vocabulary = readIdVocabulary(from / ParaformerNames::vocabularyFile);
+    models.vocabularyGaps = std::make_shared<const platform::ml::VocabularyGaps>(
+        std::string(ParaformerNames::vocabularyFile), [](const std::string& text) { paraformerModelsLogger().warning(text); });
+    models.vocabularyGaps->noteCoverage(platform::ml::declaredTokenCount(*models.decoder, "logits"), models.vocabulary);
     paraformerModelsLogger().info("Loaded Paraformer (encoder/decoder: " + std::string(rawValue(precision)) +
                   ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
     return models;

@@ -16,6 +16,7 @@
 #include "kestrune/asr/paraformer/paraformer_config.hpp"
 #include "kestrune/shared/download_types.hpp"
 #include "platform/ml/model.hpp"
+#include "platform/ml/vocabulary_gaps.hpp"
 
 namespace kestrune::asr {
 
@@ -25,6 +26,8 @@ struct ParaformerModels {
     std::shared_ptr<platform::ml::Model> cifAlphas;
     std::shared_ptr<platform::ml::Model> decoder;
     std::map<std::int64_t, std::string> vocabulary;
+    // What is said of the decoder's ids the vocabulary lacks, at load and when one is decoded.
+    std::shared_ptr<const platform::ml::VocabularyGaps> vocabularyGaps;
 
     static ParaformerModels downloadAndLoad(ParaformerPrecision precision,
                                             const DownloadProgressHandler& progressHandler = {},

@@ -92,6 +92,7 @@ SenseVoiceTranscription SenseVoiceManager::transcribeDetailed(std::span<const fl
     const std::int64_t decoded =
         std::min<std::int64_t>(valid + SenseVoiceConfig::numQueryTokens, logits.shape().size() > 1 ? logits.shape()[1] : 0);
     const auto ids = collapse(LogitsArgmax::argmaxPerFrame(logits, decoded));
+    if (models_.vocabularyGaps) models_.vocabularyGaps->noteMissing(ids, models_.vocabulary);
     return parse(decodeCtcTokenIds(ids, models_.vocabulary));
 }
 

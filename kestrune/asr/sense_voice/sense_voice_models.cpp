@@ -89,6 +89,9 @@ SenseVoiceModels SenseVoiceModels::load(const fs::path& from, SenseVoiceEncoderP
     models.encoder = loadRequiredModel(from, std::string(encoderName(precision)),
                                        MLModelConfigurationUtils::defaultConfiguration(encoderUnits), "SenseVoice");
     models.vocabulary = readIdVocabulary(from / SenseVoiceNames::vocabularyFile);
+    models.vocabularyGaps = std::make_shared<const platform::ml::VocabularyGaps>(
+        std::string(SenseVoiceNames::vocabularyFile), [](const std::string& text) { senseVoiceModelsLogger().warning(text); });
+    models.vocabularyGaps->noteCoverage(platform::ml::declaredTokenCount(*models.encoder, "ctc_logits"), models.vocabulary);
     senseVoiceModelsLogger().info("Loaded SenseVoice (encoder: " + std::string(rawValue(precision)) +
                   ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
     return models;

@@ -16,6 +16,7 @@
 
 #include "kestrune/shared/download_types.hpp"
 #include "platform/ml/model.hpp"
+#include "platform/ml/vocabulary_gaps.hpp"
 
 namespace kestrune::asr {
 
@@ -43,6 +44,8 @@ struct SenseVoiceModels {
     std::shared_ptr<platform::ml::Model> preprocessor;
     std::shared_ptr<platform::ml::Model> encoder;
     std::map<std::int64_t, std::string> vocabulary;
+    // What is said of the encoder's ids the vocabulary lacks, at load and when one is decoded.
+    std::shared_ptr<const platform::ml::VocabularyGaps> vocabularyGaps;
 
     static SenseVoiceModels downloadAndLoad(SenseVoiceEncoderPrecision precision,
                                             const DownloadProgressHandler& progressHandler = {},

@@ -11,6 +11,8 @@
 #include "kestrune/asr/canary/canary_manager.hpp"
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
 #include "kestrune/asr/paraformer/paraformer_manager.hpp"
+#include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/word_spotting/ctc_keyword_spotter.hpp"
+#include "kestrune/asr/parakeet/sliding_window/sliding_window_asr_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/eou/streaming_eou_asr_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/streaming_nemotron_asr_manager.hpp"
 #include "kestrune/asr/parakeet/unified/streaming_unified_asr_manager.hpp"
@@ -19,6 +21,7 @@
 #include "kestrune/asr/tests/band_recognizer_inputs.hpp"
 #include "kestrune/asr/tests/canary_test_models.hpp"
 #include "kestrune/asr/tests/cohere_test_models.hpp"
+#include "kestrune/asr/tests/ctc_test_models.hpp"
 #include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/tests/nemotron_band_folder.hpp"
 #include "kestrune/asr/tests/paraformer_test_models.hpp"
@@ -28,12 +31,14 @@
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/ml/band_models.hpp"
 #include "test_support/ml/model_builder.hpp"
+#include "test_support/ml/tdt_models.hpp"
 
 namespace kestrune::asr {
 namespace {
 
 namespace fs = std::filesystem;
 namespace band = test_support::ml::band;
+namespace tdt = test_support::ml::tdt;
 using test_support::ml::scaleOutput;
 
 const double nan = std::nan(""), inf = HUGE_VAL;
@@ -44,6 +49,7 @@ struct BrokenOutputCase {
     std::function<void(const fs::path& folder)> run;
     const char* model;
     const char* output;
+    const char* wrapping = "";  // what a recognizer that wraps its models' errors puts before them
 };
 
 void PrintTo(const BrokenOutputCase& c, std::ostream* os) { *os << c.name; }
@@ -57,7 +63,8 @@ protected:
 TEST_P(NonFiniteModelOutputs, AreRefusedNamingTheModelAndTheOutput) {
     const auto& c = GetParam();
     EXPECT_EQ(testing::errorOf([&] { c.run(temp.path() / "models"); }),
-              std::string("Prediction failed for model '") + c.model + "': non-finite values in '" + c.output + "'")
+              std::string(c.wrapping) + "Prediction failed for model '" + c.model + "': non-finite values in '" +
+                  c.output + "'")
         << c.name;
 }
 
@@ -156,7 +163,36 @@ INSTANTIATE_TEST_SUITE_P(
                              pipeline.transcribe(std::vector<float>(16000, 0.1f), models, CohereAsrConfig::Language::english, 96,
                                                  1.0f, 0);
                          },
-                         "cohere_encoder", "hidden_states"}),
+                         "cohere_encoder", "hidden_states"},
+        BrokenOutputCase{"CTC keyword spotter",
+                         [](const fs::path& folder) {
+                             testing::writeCtcModels(folder);
+                             scaleOutput(folder / "AudioEncoder.mlmodelc", "ctc_head_raw_output", nan);
+                             const CtcKeywordSpotter spotter(CtcModels::loadDirect(folder, CtcModelVariant::ctc110m),
+                                                             testing::ctcBlank);
+                             CustomVocabularyContext vocabulary;
+                             vocabulary.terms.emplace_back("John Smith", std::nullopt, std::nullopt, std::nullopt,
+                                                           std::vector<std::int64_t>{1, 2});
+                             spotter.spotKeywordsWithLogProbs(testing::bandAudio({{0.2f, 5}, {0.4f, 5}}), vocabulary,
+                                                              std::nullopt);
+                         },
+                         "AudioEncoder", "ctc_head_raw_output"},
+        BrokenOutputCase{"Parakeet TDT sliding window",
+                         [](const fs::path& folder) {
+                             const auto models = tdt::writeToneModels(folder, tdt::ToneModelSet::v2);
+                             scaleOutput(models / "Encoder.mlmodelc", "encoder", inf);
+                             const auto manager = SlidingWindowAsrManager::make({});
+                             manager->loadModels(AsrModels::loadLocal(models, AsrModelVersion::v2, std::nullopt,
+                                                                      ParakeetEncoderPrecision::int8));
+                             manager->startStreaming(AudioSource::microphone);
+                             const auto script = tdt::speak(tdt::ToneModelSet::v2, {"\u2581hel", "lo", "\u2581world"});
+                             platform::audio::PcmBuffer buffer({16000, 1}, std::uint32_t(script.samples.size()));
+                             std::copy(script.samples.begin(), script.samples.end(), buffer.channel(0));
+                             buffer.setFrameLength(std::uint32_t(script.samples.size()));
+                             manager->streamAudio(buffer);
+                             manager->finish();
+                         },
+                         "Encoder", "encoder", "Model processing failed: "}),
     [](const ::testing::TestParamInfo<BrokenOutputCase>& param) {
         std::string name;
         for (const char c : std::string(param.param.name))

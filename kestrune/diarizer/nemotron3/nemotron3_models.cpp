@@ -202,14 +202,19 @@ std::vector<float> Nemotron3Models::attentionBias() const {
 
 std::shared_ptr<platform::ml::FeatureProvider> Nemotron3Models::predict(const platform::ml::FeatureProvider& input) const {
     auto& options = buffers_->options;
+    std::shared_ptr<platform::ml::FeatureProvider> outputs;
     try {
-        return platform::ml::finitePrediction(*model_, input, options);
+        outputs = model_->prediction(input, options);
     } catch (const std::exception& error) {
         if (options.outputBackings.empty()) throw;
         nemotron3ModelsLogger().warning("Output backings rejected (" + std::string(error.what()) + "); retrying without them");
         options.outputBackings.clear();
-        return platform::ml::finitePrediction(*model_, input, options);
+        outputs = model_->prediction(input, options);
     }
+    // Checked once the prediction ran: values that are not numbers are the model's fault, which
+    // no retry without the backings would mend.
+    platform::ml::requireFiniteOutputs(*model_, *outputs);
+    return outputs;
 }
 
 Nemotron3Models::Output Nemotron3Models::readOutputs(const platform::ml::FeatureProvider& results,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "kestrune/diarizer/nemotron3/nemotron3_diarizer.hpp"
@@ -13,6 +14,8 @@
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "platform/ml/model_error.hpp"
+#include "test_support/ml/model_builder.hpp"
 
 namespace kestrune {
 namespace {
@@ -222,6 +225,26 @@ TEST_F(Nemotron3Passes, RetriesOnceWithoutRefusedBackings) {
     for (const auto& message : captured.log().messages())
         if (message.starts_with("Output backings rejected (") && message.ends_with("); retrying without them")) ++warnings;
     EXPECT_EQ(warnings, 1u);
+}
+
+// Outputs that are not numbers are the model's fault: the chunk fails at once, naming the model and
+// the output, and the backings, which did nothing wrong, are kept.
+TEST_F(Nemotron3Passes, AnOutputThatIsNotANumberKeepsTheBackings) {
+    const auto config = Nemotron3Config::fast;
+    const auto folder = scratch.path() / "broken";
+    writeNemotron3VoiceModel(folder, config);
+    test_support::ml::scaleOutput(folder / config.modelFileName, "speaker_preds", std::nan(""));
+    const auto holder = Nemotron3Models::load(config, folder, ComputeUnits::cpuOnly);
+    ASSERT_TRUE(holder.usesOutputBackings());
+    try {
+        holder.run(voiceChunk(config, 1), 104, Nemotron3StreamingState(config));
+        ADD_FAILURE() << "a NaN output was read";
+    } catch (const platform::ml::ModelError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Prediction failed for model 'Nemotron3Diarizer_fast': non-finite values in 'speaker_preds'");
+    }
+    EXPECT_TRUE(holder.usesOutputBackings());
+    for (const auto& message : captured.log().messages()) EXPECT_FALSE(message.starts_with("Output backings rejected")) << message;
 }
 
 // Predictions for `rows` packed rows where every row reads as voice `v`.

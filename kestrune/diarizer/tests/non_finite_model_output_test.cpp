@@ -8,12 +8,16 @@
 #include <functional>
 #include <string>
 
+#include "kestrune/diarizer/core/diarizer_manager.hpp"
 #include "kestrune/diarizer/ls-eend/lseend_diarizer.hpp"
+#include "kestrune/diarizer/nemotron3/nemotron3_diarizer.hpp"
 #include "kestrune/diarizer/offline/offline_diarizer_manager.hpp"
 #include "kestrune/diarizer/sortformer/offline/offline_sortformer_diarizer.hpp"
 #include "kestrune/diarizer/sortformer/sortformer_diarizer.hpp"
 #include "kestrune/diarizer/tests/voice_embedding_models.hpp"
 #include "kestrune/diarizer/tests/voice_lseend_model.hpp"
+#include "kestrune/diarizer/tests/voice_nemotron3_model.hpp"
+#include "kestrune/diarizer/tests/voice_online_embedding_model.hpp"
 #include "kestrune/diarizer/tests/voice_sortformer_model.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -100,7 +104,26 @@ INSTANTIATE_TEST_SUITE_P(
                              LSEENDDiarizer diarizer(std::make_shared<LSEENDModel>(model, ComputeUnits::cpuOnly));
                              diarizer.processComplete(twoSpeakers(), std::nullopt, std::nullopt, true, {});
                          },
-                         "LSEEND", "probs"}),
+                         "LSEEND", "probs"},
+        BrokenOutputCase{"Nemotron 3",
+                         [](const fs::path& folder) {
+                             const auto& config = Nemotron3Config::fast;
+                             writeNemotron3VoiceModel(folder, config);
+                             scaleOutput(folder / config.modelFileName, "speaker_preds", nan);
+                             Nemotron3Diarizer diarizer(config, Nemotron3Models::load(config, folder, ComputeUnits::cpuOnly));
+                             diarizer.processComplete(twoSpeakers());
+                         },
+                         "Nemotron3Diarizer_fast", "speaker_preds"},
+        BrokenOutputCase{"online segmentation",
+                         [](const fs::path& folder) {
+                             voiceOnlineSegmentationModel(folder);
+                             scaleOutput(folder / "OnlineSegmentation.mlmodelc", "segments", inf);
+                             diarizer::DiarizerManager manager;
+                             manager.initialize({platform::ml::Model::load(folder / "OnlineSegmentation.mlmodelc"),
+                                                 voiceOnlineEmbeddingModel(folder), 1.5});
+                             manager.performCompleteDiarization(voiceScript(10, {{0, 1, 4}, {1, 5, 9}}));
+                         },
+                         "OnlineSegmentation", "segments"}),
     [](const ::testing::TestParamInfo<BrokenOutputCase>& param) {
         std::string name;
         for (const char c : std::string(param.param.name))

@@ -4,6 +4,7 @@
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "tarvenic/core/logging.hpp"
 
 #include <algorithm>
 
@@ -32,7 +33,8 @@ WhisperTokenizerWrapper::WhisperTokenizerWrapper(tarvenic::tokenizers::Tokenizer
                                                  std::shared_ptr<const LanguageRecognizer> recognizer)
     : tokenizer_(std::move(tokenizer)),
       tokenizerFolder_(std::move(tokenizerFolder)),
-      recognizer_(recognizer ? std::move(recognizer) : std::make_shared<LanguageRecognizer>()) {
+      recognizer_(recognizer ? std::move(recognizer) : std::make_shared<LanguageRecognizer>()),
+      gaps_("tokenizer.json", [](const std::string& text) { tarvenic::Logging::error(text); }) {
     auto resolve = [&](std::string_view text, std::int64_t fallback) { return exactId(text).value_or(fallback); };
     specialTokens_.endToken = resolve("<|endoftext|>", 50257);
     specialTokens_.englishToken = resolve("<|en|>", 50259);
@@ -50,6 +52,18 @@ WhisperTokenizerWrapper::WhisperTokenizerWrapper(tarvenic::tokenizers::Tokenizer
         auto id = exactId("<|" + code + "|>");
         if (id && *id > specialTokens_.specialTokenBegin) allLanguageTokens_.insert(*id);
     }
+}
+
+std::string WhisperTokenizerWrapper::decode(const std::vector<std::int64_t>& tokens) const {
+    for (const std::int64_t id : tokens)
+        if (id < specialTokens_.specialTokenBegin && !tokenizer_.convertIdToToken(id)) gaps_.noteMissing(id);
+    return tokenizer_.decode(tokens);
+}
+
+std::int64_t WhisperTokenizerWrapper::noteCoverage(std::int64_t logitsCount) const {
+    return gaps_.noteCoverage(logitsCount, [&](std::int64_t id) {
+        return id >= specialTokens_.specialTokenBegin || tokenizer_.convertIdToToken(id).has_value();
+    });
 }
 
 std::optional<std::int64_t> WhisperTokenizerWrapper::exactId(std::string_view text) const {

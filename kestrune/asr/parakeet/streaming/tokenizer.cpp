@@ -19,7 +19,8 @@ const AppLogger& tokenizerLogger() {
 
 }  // namespace
 
-Tokenizer::Tokenizer(const std::filesystem::path& vocabPath) : fileName_(vocabPath.filename().string()) {
+Tokenizer::Tokenizer(const std::filesystem::path& vocabPath)
+    : gaps_(vocabPath.filename().string(), [](const std::string& text) { tokenizerLogger().warning(text); }) {
     const nlohmann::json json = nlohmann::json::parse(platform::readTextFile(vocabPath));
     vocab_ = json.get<std::map<std::string, std::string>>();
     for (const auto& [name, piece] : vocab_) {
@@ -28,29 +29,11 @@ Tokenizer::Tokenizer(const std::filesystem::path& vocabPath) : fileName_(vocabPa
 }
 
 std::string Tokenizer::decode(const std::vector<std::int64_t>& ids) const {
-    for (const std::int64_t id : ids) {
-        if (idToToken_.contains(id)) continue;
-        const std::lock_guard guard(reportedLock_);
-        if (reported_.insert(id).second)
-            tokenizerLogger().warning(fileName_ + " has no piece for the decoded token id " + std::to_string(id) +
-                                      "; the text leaves it out");
-    }
+    gaps_.noteMissing(ids, idToToken_);
     return textFromTokenIds(std::span<const std::int64_t>(ids), idToToken_);
 }
 
-std::int64_t Tokenizer::noteCoverage(std::int64_t tokenCount) const {
-    std::int64_t missing = 0;
-    std::int64_t first = -1;
-    for (std::int64_t id = 0; id < tokenCount; ++id) {
-        if (idToToken_.contains(id)) continue;
-        if (missing++ == 0) first = id;
-    }
-    if (missing > 0)
-        tokenizerLogger().warning(fileName_ + " has no piece for " + std::to_string(missing) + " of the model's " +
-                                  std::to_string(tokenCount) + " token ids (the first is " + std::to_string(first) +
-                                  "); a text with them leaves them out");
-    return missing;
-}
+std::int64_t Tokenizer::noteCoverage(std::int64_t tokenCount) const { return gaps_.noteCoverage(tokenCount, idToToken_); }
 
 std::optional<std::string> Tokenizer::piece(std::int64_t id) const {
     const auto found = idToToken_.find(id);

@@ -1,7 +1,7 @@
 // Token ids back to text for the transducer recognizers, from the flat vocabulary file beside
 // their models: one JSON object mapping decimal ids to pieces. Its pieces are immutable after
-// loading and the ids it has reported are guarded, so one instance may serve several recognizers
-// at once.
+// loading and what it says of missing pieces is guarded, so one instance may serve several
+// recognizers at once.
 //
 //   kestrune::asr::Tokenizer tokenizer(folder / "vocab.json");
 //   std::string text = tokenizer.decode({17, 4, 230});
@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/ml/vocabulary_gaps.hpp"
 
 namespace kestrune::asr {
 
@@ -28,6 +28,8 @@ public:
     // Pieces joined, word-boundary marks as spaces, spaces and tabs trimmed. An id without a piece
     // adds nothing, but is logged as a warning the first time this tokenizer meets it.
     std::string decode(const std::vector<std::int64_t>& ids) const;
+    // Logs, the first time, a decoded id without a piece, for a decoder that joins pieces itself.
+    void noteMissing(std::int64_t id) const { gaps_.noteMissing(id); }
 
     // Says once, at load, that the file has no piece for some of the model's `tokenCount` token
     // ids (its blank id, or the width of its logits): models may pad their logits past the
@@ -43,11 +45,9 @@ public:
     const std::unordered_map<std::int64_t, std::string>& idToToken() const { return idToToken_; }
 
 private:
-    std::string fileName_;
+    platform::ml::VocabularyGaps gaps_;
     std::map<std::string, std::string> vocab_;
     std::unordered_map<std::int64_t, std::string> idToToken_;
-    mutable std::mutex reportedLock_;
-    mutable std::set<std::int64_t> reported_;  // decoded ids without a piece, already logged
 };
 
 }  // namespace kestrune::asr

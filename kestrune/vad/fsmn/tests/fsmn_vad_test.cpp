@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "kestrune/vad/fsmn/fsmn_vad_manager.hpp"
@@ -84,6 +86,30 @@ TEST_F(FsmnVadTest, FindsSpeechBetweenSilences) {
     audio.resize(64000, 0.0f);
     // Speech frames 100-199: opens at 114 looking back to 79, the pause reaches 80 at frame 283.
     EXPECT_EQ(vad.detect(audio), (std::vector<FsmnVadSegment>{{790, 2130}}));
+}
+
+// A model whose weights went bad names itself and the output, instead of finding speech in noise
+// or none at all.
+TEST_F(FsmnVadTest, RefusesFeaturesOrScoresThatAreNotNumbers) {
+    const struct {
+        const char* model;
+        const char* output;
+        double factor;
+    } cases[] = {{"FsmnVadPreprocessor", "features", std::nan("")}, {"FsmnVad", "scores", HUGE_VAL}};
+    for (const auto& c : cases) {
+        const fs::path folder = temp.path() / (std::string("broken-") + c.model);
+        testing::writeFsmnPreprocessor(folder);
+        testing::writeFsmnScorer(folder);
+        test_support::ml::scaleOutput(folder / (std::string(c.model) + ".mlmodelc"), c.output, c.factor);
+        FsmnVadManager vad(FsmnVadModels::load(folder));
+        try {
+            vad.detect(std::vector<float>(16000, 0.5f));
+            ADD_FAILURE() << c.output << " was read";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(std::string(error.what()), std::string("Prediction failed for model '") + c.model +
+                                                     "': non-finite values in '" + c.output + "'");
+        }
+    }
 }
 
 TEST_F(FsmnVadTest, DetectsInAFileAtAnyRate) {

@@ -44,6 +44,7 @@ void AsrManager::install(const AsrModels& models) {
     decoderModel_ = models.decoder;
     jointModel_ = models.joint;
     vocabulary_ = models.vocabulary;
+    vocabularyGaps_ = models.vocabularyGaps ? models.vocabularyGaps : AsrModels::vocabularyGapsFor(models.version);
     punctuationTokenIds_ = ASRConstants::punctuationTokenIds(pieces);
 }
 
@@ -101,6 +102,7 @@ void AsrManager::cleanup() {
 
 std::string AsrManager::convertTokensToText(const std::vector<std::int64_t>& tokenIds) {
     std::lock_guard guard(lock_);
+    if (vocabularyGaps_) vocabularyGaps_->noteMissing(tokenIds, vocabulary_);
     return textFromTokenIds(std::span<const std::int64_t>(tokenIds), vocabulary_);
 }
 
@@ -114,6 +116,7 @@ std::vector<TokenTiming> AsrManager::createTokenTimings(const std::vector<std::i
                                                         const std::vector<float>& confidences,
                                                         const std::vector<std::int64_t>& tokenDurations) {
     std::lock_guard guard(lock_);
+    if (vocabularyGaps_) vocabularyGaps_->noteMissing(tokenIds, vocabulary_);
     return asr::createTokenTimings(tokenIds, timestamps, confidences, tokenDurations, vocabulary_);
 }
 

@@ -157,6 +157,7 @@ private:
     std::optional<AsrModels> asrModels_;
     ProgressEmitter progressEmitter_;
     std::map<std::int64_t, std::string> vocabulary_;
+    std::shared_ptr<const platform::ml::VocabularyGaps> vocabularyGaps_;
     std::set<int> punctuationTokenIds_;
     std::optional<platform::ml::PredictionOptions> predictionOptions_;
 };

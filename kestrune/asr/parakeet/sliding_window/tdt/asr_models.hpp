@@ -17,6 +17,7 @@
 #include "kestrune/shared/download_types.hpp"
 #include "platform/ml/model.hpp"
 #include "platform/ml/model_configuration.hpp"
+#include "platform/ml/vocabulary_gaps.hpp"
 
 namespace kestrune::asr {
 
@@ -28,6 +29,9 @@ struct AsrModels {
     std::shared_ptr<platform::ml::Model> ctcHead;  // optional
     platform::ml::ModelConfiguration configuration;
     std::map<std::int64_t, std::string> vocabulary;
+    // What is said of the decoder's token ids the vocabulary lacks; made by the loads, shared by
+    // copies.
+    std::shared_ptr<const platform::ml::VocabularyGaps> vocabularyGaps;
     AsrModelVersion version = AsrModelVersion::v3;
 
     // Separate preprocessor and encoder models.
@@ -80,6 +84,8 @@ struct AsrModels {
     static bool isModelValid(AsrModelVersion version, ParakeetEncoderPrecision encoderPrecision);
     // A JSON array of pieces, or an object from decimal ids (other keys skipped) to pieces.
     static std::map<std::int64_t, std::string> parseVocabulary(const std::filesystem::path& path);
+    // The gaps of `version`'s vocabulary file, said as this type's warnings.
+    static std::shared_ptr<const platform::ml::VocabularyGaps> vocabularyGapsFor(AsrModelVersion version);
 
 private:
     static void ensureVocabularyDownloaded(AsrModelVersion version, ParakeetEncoderPrecision encoderPrecision,

@@ -83,6 +83,12 @@ std::map<std::int64_t, std::string> AsrModels::parseVocabulary(const fs::path& p
     return vocabulary;
 }
 
+std::shared_ptr<const platform::ml::VocabularyGaps> AsrModels::vocabularyGapsFor(AsrModelVersion version) {
+    return std::make_shared<const platform::ml::VocabularyGaps>(
+        getModelFileNames(version, ParakeetEncoderPrecision::int8).vocabulary,
+        [](const std::string& text) { asrModelsLogger().warning(text); });
+}
+
 bool AsrModels::modelsExist(const fs::path& folder, AsrModelVersion version, ParakeetEncoderPrecision precision) {
     const auto modelFolder = repoPath(folder, version);
     std::error_code error;
@@ -167,6 +173,9 @@ AsrModels AsrModels::load(const fs::path& folder, const Configuration& given, As
         }
     }
     models.vocabulary = parseVocabulary(repoPath(folder, version) / files.vocabulary);
+    // Every id below the blank is one the decoder may pick.
+    models.vocabularyGaps = vocabularyGapsFor(version);
+    models.vocabularyGaps->noteCoverage(blankId(version), models.vocabulary);
     asrModelsLogger().info("Successfully loaded all ASR models with optimized compute units");
     return models;
 }
@@ -247,6 +256,7 @@ AsrModels AsrModels::loadLocal(const fs::path& folder, AsrModelVersion version, 
     for (std::int64_t id = 0; id < blankId(version); ++id)
         if (!models.vocabulary.contains(id))
             throw AsrModelsError::loadingFailed("Local vocabulary must contain every token before the blank ID");
+    models.vocabularyGaps = vocabularyGapsFor(version);
 
     const bool lowPrecision = configuration.allowLowPrecisionAccumulationOnGPU;
     auto component = [&](const std::string& file, ComputeUnits units) {

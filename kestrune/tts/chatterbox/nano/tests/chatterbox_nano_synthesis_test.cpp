@@ -156,7 +156,7 @@ TEST_F(ChatterboxNanoTest, SynthesizesAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(error(models, "a" + std::string(477, '!')), ChatterboxError::textTooLong(478, 477).errorDescription());
     EXPECT_EQ(models.prefill->predictionCount(), before);
     // Nothing to say, or sampling values that are no number, are refused as early.
-    for (const std::string text : {std::string(), std::string("..."), std::string(478, '!'), std::string("\U0001F600\U0001F389")})
+    for (const std::string& text : {std::string(), std::string("..."), std::string(478, '!'), std::string("\U0001F600\U0001F389")})
         EXPECT_EQ(error(models, text), "Chatterbox synthesis failed: the text holds no letter or number to speak") << text;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ(errorText([&] { synthesizer.synthesize("Hi", nan, 1000, 0.95f, 1.2f, 7); }),

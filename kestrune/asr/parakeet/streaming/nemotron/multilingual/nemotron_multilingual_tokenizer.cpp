@@ -18,6 +18,7 @@ NemotronMultilingualDecoded NemotronMultilingualTokenizer::decode(const std::vec
     std::string joined;
     for (const std::int64_t id : ids) {
         const auto piece = base_.piece(id);
+        if (!piece) base_.noteMissing(id);
         if (langTagTokenIds_.contains(id)) {
             if (!decoded.detectedLanguage && piece) decoded.detectedLanguage = stripAngleBrackets(*piece);
             continue;

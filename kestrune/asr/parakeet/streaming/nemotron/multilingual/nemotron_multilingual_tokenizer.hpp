@@ -30,7 +30,8 @@ public:
     NemotronMultilingualTokenizer(const std::filesystem::path& vocabPath, std::set<std::int64_t> langTagTokenIds);
 
     // Tags never reach the text; the first tag with a piece gives the language. Word marks
-    // become spaces, horizontal white space is trimmed and runs of spaces collapse to one.
+    // become spaces, horizontal white space is trimmed and runs of spaces collapse to one. An id
+    // without a piece adds nothing and is logged as the base tokenizer's decode logs it.
     NemotronMultilingualDecoded decode(const std::vector<std::int64_t>& ids) const;
     std::optional<std::string> rawToken(std::int64_t id) const { return base_.piece(id); }
     // The tag id whose piece is "<" + code + ">", the code taken as it is.

@@ -218,6 +218,7 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
 
     models_.tokenizer =
         std::make_shared<const NemotronMultilingualTokenizer>(directory / "tokenizer.json", config_.langTagTokenIds);
+    models_.tokenizer->base().noteCoverage(config_.blankIdx);
     rebuildVocabularyBias();
     resetStates();
 

@@ -93,6 +93,7 @@ SharedNemotronMultilingualModels StreamingNemotronMultilingualAsrManager::preloa
         logger.info("Lean B1 ship: bare decoder/joint omitted; using fused decode path only.");
     shared.tokenizer = std::make_shared<const NemotronMultilingualTokenizer>(directory / "tokenizer.json",
                                                                              shared.config.langTagTokenIds);
+    shared.tokenizer->base().noteCoverage(shared.config.blankIdx);
     logger.info("Shared models preload complete \u2014 ready for N consumers");
     return shared;
 }
