@@ -1,5 +1,7 @@
 #include "app/diagnostics/bundle_info.hpp"
 
+#include "app/diagnostics/source_commit.hpp"
+
 namespace quorvane::diagnostics {
 namespace {
 

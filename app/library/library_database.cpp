@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/diagnostics/app_log.hpp"
@@ -128,6 +129,21 @@ std::filesystem::path moveDamagedAside(const std::filesystem::path& file) {
     return kept;
 }
 
+// Damage that opening does not read over (a page of rows, of an index, of the
+// search index) would otherwise show only as searches that fail, at every
+// start. The quick check reads every page once: milliseconds for a library of
+// a few megabytes, about a quarter of a second for a hundred.
+void requireWhole(const LibraryDatabase& database) {
+    std::string verdict = database.queue.read([](Database& db) {
+        std::string first;
+        db.forEachRow("PRAGMA quick_check(1)", [&](const SqlRow& row) { first = row.get<std::string>("quick_check"); });
+        return first;
+    });
+    if (verdict == "ok") return;
+    std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+    throw DatabaseError(SQLITE_CORRUPT, "database disk image is malformed (" + verdict + ")");
+}
+
 }  // namespace
 
 bool LibraryDatabase::OpenResult::isNewerThanApp() const {
@@ -170,7 +186,9 @@ LibraryDatabase::OpenResult LibraryDatabase::openReplacingDamage(const std::file
         libraryLog().error({"couldn't open Library.sqlite: ", diagnostics::publicValue(result.errorDescription)});
     };
     try {
-        result.database = open(file);
+        auto database = open(file);
+        requireWhole(database);
+        result.database = std::move(database);
     } catch (const DatabaseError& error) {
         if (error.primaryResultCode() != SQLITE_CORRUPT && error.primaryResultCode() != SQLITE_NOTADB) {
             fail(error);

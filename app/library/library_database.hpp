@@ -40,7 +40,8 @@ public:
     // Opens Library.sqlite in the application's folder; logs and returns a failure.
     static OpenResult openDefault();
     // Opens the file as open() does, except that a damaged file (SQLite finds it
-    // malformed or no database at all) is moved aside under damagedCopyName(),
+    // malformed or no database at all, on opening or in a quick check of every
+    // page) is moved aside under damagedCopyName(),
     // with its journal files, and a new one is made in its place: every table but
     // the voice profiles is a cache of the recordings folder, which the next
     // synchronisation reads again. Logs and returns a failure.

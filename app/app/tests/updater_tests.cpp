@@ -223,7 +223,8 @@ TEST_F(UpdaterTest, TheStandardEnvironmentHasTheWindowsOnlyWhenTheProgramRegiste
     EXPECT_EQ(environment.controller.currentVersion, Updater::currentVersion());
 }
 
-// Built from a git checkout, the program names a commit of it, never a question mark.
+// Built from a git checkout, the program names the commit it was built from (also one made
+// since the build was configured), never a question mark.
 TEST(UpdaterVersion, ABuildOfThisCheckoutNamesTheCommitItWasBuiltFrom) {
     const auto bundle = diagnostics::BundleInfo::main();
     ASSERT_TRUE(bundle.shortVersion);
@@ -235,9 +236,11 @@ TEST(UpdaterVersion, ABuildOfThisCheckoutNamesTheCommitItWasBuiltFrom) {
     EXPECT_NE(Updater::currentVersion().find("commit " + *bundle.commit + ")"), std::string::npos) << Updater::currentVersion();
     QProcess git;
     git.setWorkingDirectory(QString::fromStdString(source.string()));
-    git.start("git", {"cat-file", "-e", QString::fromStdString(*bundle.commit + "^{commit}")});
+    git.start("git", {"rev-parse", "--short=12", "HEAD"});
     ASSERT_TRUE(git.waitForFinished());
-    EXPECT_EQ(git.exitCode(), 0) << *bundle.commit << " is no commit of " << source;
+    ASSERT_EQ(git.exitCode(), 0) << source;
+    EXPECT_EQ(*bundle.commit, git.readAllStandardOutput().trimmed().toStdString())
+        << "the build names another commit than the checkout's (or it was not built since the last commit)";
 }
 
 TEST(UpdaterVersion, ShowsTheFactsTheBuildHasAndLeavesOutTheOthers) {

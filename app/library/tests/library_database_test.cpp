@@ -199,7 +199,7 @@ TEST(LibraryDatabaseOpen, OpenDefaultReportsAndLogsFailuresWithoutThrowing) {
     EXPECT_EQ(log.entries().size(), 2u);
 }
 
-// A damaged file (plain text, a database cut short, one overwritten by zeros) is moved aside
+// A damaged file (plain text, a database cut short, one overwritten by zeros in part) is moved aside
 // and a new, empty database takes its place; the log says so once.
 TEST(LibraryDatabaseOpen, ADamagedFileIsKeptAsideAndANewOneMadeInItsPlace) {
     TemporaryFolder folder;
@@ -231,6 +231,12 @@ TEST(LibraryDatabaseOpen, ADamagedFileIsKeptAsideAndANewOneMadeInItsPlace) {
         {"overwritten by zeros", [&] {
              auto whole = sound();
              std::fill(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 3), '\0');
+             return whole;
+         }},
+        // The header and the schema are whole: only a read of the rows meets the damage.
+        {"its second half overwritten by zeros", [&] {
+             auto whole = sound();
+             std::fill(whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2), whole.end(), '\0');
              return whole;
          }},
     };

@@ -114,6 +114,13 @@ TEST(AboutSettings, TheAcknowledgementsSheetReadsTheFileAndReturnCloses) {
     ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return answer.answered() == 1; }));
     EXPECT_TRUE(shown.contains("<b>SQLite</b>")) << shown.toStdString();
     EXPECT_FALSE(shown.contains("# Acknowledgements"));
+    // Each library is named once.
+    QStringList seen;
+    for (const QString& line : shown.split(QStringLiteral("<br>"), Qt::SkipEmptyParts)) {
+        EXPECT_FALSE(seen.contains(line)) << line.toStdString();
+        seen << line;
+    }
+    EXPECT_TRUE(shown.contains("<b>JSON for Modern C++</b>")) << shown.toStdString();
     EXPECT_TRUE(test_support::qt::processEventsUntil([&] { return page.findChild<QDialog*>() == nullptr; }));
 
     // A build without the file.
