@@ -126,6 +126,8 @@ public:
 
 // Runs body(begin, end) over [0, n) split across the worker threads when n is
 // large enough to pay for it; chunk c is [c * per, min(n, (c + 1) * per)).
+// The chunks depend on n, grain and the number of workers alone: a loop that
+// finds the pool taken runs the same chunks on its caller.
 void parallelFor(int64_t n, int64_t grain, const LoopBody& body);
 template <class F>
 void parallelFor(int64_t n, int64_t grain, const F& fn) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/ml/model.hpp"
+#include "platform/ml/op_context.hpp"
 #include "test_support/ml/model_builder.hpp"
 #include "test_support/ml/transformer_layers.hpp"
 
@@ -318,6 +319,38 @@ TEST(Reuse, PredictionsFromSeveralThreads) {
     for (auto& th : threads) th.join();
     for (int t = 0; t < 8; ++t) EXPECT_EQ(wrong[size_t(t)], 0) << "thread " << t;
     EXPECT_GT(model->reusedRegionCount(), 0);
+}
+
+// A prediction made while the workers are taken (here from inside a loop of
+// theirs) runs every loop on its caller, cut as the workers would cut it:
+// its results are those of a prediction made alone, reuse on or off.
+TEST(Reuse, APredictionWhileTheWorkersAreTakenGivesTheSameBits) {
+    // A product long enough in its sums that the math library cuts them
+    // differently for a whole matrix and for a worker's share of it.
+    constexpr int64_t wide = 1024;
+    Pair pair(
+        [](FunctionBuilder& f) {
+            Names n;
+            f.input("enc", half({1, frames, wide}));
+            f.input("x", half({1, 1, 2 * d}));
+            f.op("mul", {{"x", var(linear(f, n, "enc", frames, wide, 2 * d, 93))}, {"y", var("x")}}, half({1, frames, 2 * d}), "y");
+            f.output("y");
+        },
+        "Wide");
+    const auto enc = randomHalfArray({1, frames, wide}, 91);
+    for (uint32_t k = 0; k < 3; ++k) {
+        const DictionaryFeatureProvider in{{"x", randomHalfArray({1, 1, 2 * d}, 92 + k)}, {"enc", enc}};
+        for (const auto& model : {pair.computing, pair.reusing}) {
+            const auto alone = model->prediction(in);
+            std::shared_ptr<FeatureProvider> taken;
+            parallelFor(2, 1, [&](int64_t b, int64_t) {
+                if (b == 0) taken = model->prediction(in);
+            });
+            ASSERT_TRUE(taken);
+            EXPECT_TRUE(sameBytes(*taken->featureValue("y")->multiArrayValue(), *alone->featureValue("y")->multiArrayValue()))
+                << "prediction " << k << (model == pair.reusing ? ", reuse on" : ", reuse off");
+        }
+    }
 }
 
 // Views over one block that start at the same element with the same strides
