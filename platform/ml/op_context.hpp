@@ -43,6 +43,21 @@ struct Step {
     Shape renamedShape;
 };
 
+// Appends every slot an argument reads, its list's items included.
+inline void collectSlots(const Argument& a, std::vector<int>& out) {
+    if (a.kind == Argument::Kind::Slot) out.push_back(a.slot);
+    for (const auto& i : a.items) collectSlots(i, out);
+}
+// Every slot a step reads, its grouped parts' included.
+inline std::vector<int> slotsRead(const Step& step) {
+    std::vector<int> used;
+    for (const auto& [name, a] : step.arguments) collectSlots(a, used);
+    for (const auto& part : step.parts) {
+        for (const auto& [name, a] : part.arguments) collectSlots(a, used);
+    }
+    return used;
+}
+
 class OpContext {
 public:
     OpContext(const Step& step, std::vector<Tensor>& slots, int opset) : opset(opset), step_(step), slots_(slots) {}
@@ -135,6 +150,10 @@ void parallelFor(int64_t n, int64_t grain, const F& fn) {
 }
 // Threads a parallel loop can use, the caller's included.
 int64_t parallelWorkers();
+// fp16 to fp32 and back by every worker, for values of a window's size (one
+// core alone converts slower than memory moves).
+void halfToFloatInParallel(const uint16_t* in, float* out, int64_t n);
+void floatToHalfInParallel(const float* in, uint16_t* out, int64_t n);
 // Copies a strided view of src (element strides, may be negative, starting
 // at offset) into packed dst of the given shape; T is float or int32_t.
 template <class T>
