@@ -1228,6 +1228,7 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
         }
     }
     if (!states_.empty() && !state) throw ModelError("the model is stateful; call prediction with a state");
+    serveRecycledBuffers(this);
 
     // Regions whose inputs hold what they held when their values were kept
     // take those values; what the others compute may be kept.

@@ -58,4 +58,8 @@ struct Tensor {
 // The tensor itself when it holds a floating type, else its values as fp32.
 Tensor asFloat(const Tensor& t);
 
+// Large tensors' buffers are recycled; a prediction tells whose (a plan's)
+// predictions run from now on, and the many buffers another's left go.
+void serveRecycledBuffers(const void* owner);
+
 }  // namespace platform::ml
