@@ -177,6 +177,29 @@ Tensor matmulTensors(const Tensor& a, const Tensor& b, bool transposeA, bool tra
 // `rounded` tells whether every result declared fp16 holds fp16 values already.
 std::vector<Tensor> runLinearGroup(const std::vector<Step>& parts, std::vector<Tensor>& slots, int opset, size_t& part,
                                    bool& rounded);
+// add(mul(a, b), mul(c, d)) as one fused op gives it (a cache blended with a
+// step's new row by two masks): the operands, each read through its strides
+// along the result's dimensions (0 where it is broadcast), the roundings, and
+// whether the result goes by 16 x 16 tiles (an operand read across its rows,
+// through a transpose).
+struct ProductSum {
+    Tensor operands[4];
+    std::vector<int64_t> strides[4];
+    Shape shape;
+    bool roundFirst = false, roundSecond = false, roundSum = false, halfOut = false, tiled = false;
+};
+// From the fused op's arguments ("a" ... "d", "~a_perm", "~first_rounds"), or
+// those an op took over from it under `prefix` (prefix + "a", prefix +
+// "a_perm", prefix + "first_rounds"); the result declared `outType`, in fp16
+// storage when halfOut is wanted and the type is fp16.
+ProductSum productSumOf(const OpContext& c, const std::string& prefix, ElementType outType, bool halfOutWanted);
+// Results [row0, row1) x [column0, column1) of plane `plane` (the dimensions
+// before the last two), written from `out` on, `outRow` elements a row, on the
+// calling thread; tiled sums only.
+void productSumRegion(const ProductSum& s, int64_t plane, int64_t row0, int64_t row1, int64_t column0, int64_t column1, void* out,
+                      int64_t outRow);
+// Asks for the rows of memory that columns [column0, column1) read across.
+void askForProductSumRows(const ProductSum& s, int64_t plane, int64_t column0, int64_t column1);
 // The exact (erf) GELU of n values; in and out may be the same.
 void geluExactRange(const float* in, float* out, int64_t n);
 // y[r] (+)= W[r, :]·x for r in [0, rows): W row-major [rows, k]. Threads

@@ -967,6 +967,7 @@ struct BlendCase {
     bool transposed = false;  // the cache comes channels first, through a transpose
     bool attended = false;    // the sum is read as attention's keys and values only
     bool stacked = false;     // the cache is one layer's block of a stacked input, read as fp16
+    int64_t S = 224, D = 512;  // positions and channels
 };
 
 void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
@@ -974,7 +975,7 @@ void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
 class SumOfProducts : public ::testing::TestWithParam<BlendCase> {};
 
 std::vector<float> blend(const BlendCase& c, bool productsReturned) {
-    constexpr int64_t S = 224, D = 512;
+    const int64_t S = c.S, D = c.D;
     TempDir dir;
     ModelBuilder mb("Blend");
     auto& f = mb.function();
@@ -1034,7 +1035,10 @@ INSTANTIATE_TEST_SUITE_P(Types, SumOfProducts,
                          ::testing::Values(BlendCase{"Half", "fp16"}, BlendCase{"Single", "fp32"},
                                            BlendCase{"HalfThroughATranspose", "fp16", true}, BlendCase{"SingleThroughATranspose", "fp32", true},
                                            BlendCase{"HalfReadByAttention", "fp16", true, true},
-                                           BlendCase{"HalfFromAStackedInput", "fp16", true, false, true}),
+                                           BlendCase{"HalfFromAStackedInput", "fp16", true, false, true},
+                                           // Neither size a multiple of the 16 x 16 tiles a transposed read goes by.
+                                           BlendCase{"HalfThroughATransposeOddSizes", "fp16", true, false, false, 37, 70},
+                                           BlendCase{"SingleThroughATransposeOddSizes", "fp32", true, false, false, 37, 70}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
