@@ -873,6 +873,60 @@ void sumsOfProductsForAttentionInHalf(std::vector<Step>& steps, const std::set<i
     }
 }
 
+// A sum of products in fp16 storage that only attention reads as keys or
+// values, through a reshape that splits the heads (a step's cache blended
+// with its new row, read channel by channel through a transpose), is not run
+// on its own: attention takes its operands and blends the rows it reads where
+// it reads them, so no blended cache is written and read back, and a step's
+// caches take no loop of their own. The sums are the op's own, bit for bit.
+void attendToBlendedCaches(std::vector<Step>& steps, const std::set<int>& returned) {
+    std::map<int, int> readers, producer;
+    countReaders(steps, readers, producer);
+    auto soleReader = [&](int slot) { return readers[slot] == 1 && !returned.count(slot) && producer.count(slot); };
+    auto find = [](Step& step, const std::string& name) -> Argument* {
+        for (auto& [n, a] : step.arguments) {
+            if (n == name) return &a;
+        }
+        return nullptr;
+    };
+    auto known = [](const ValueType& t) { return std::all_of(t.dims.begin(), t.dims.end(), [](int64_t d) { return d >= 0; }); };
+    std::vector<bool> dead(steps.size(), false);
+    for (auto& step : steps) {
+        if (step.op != "scaled_dot_product_attention" || !step.parts.empty()) continue;
+        for (const std::string name : {"key", "value"}) {
+            Argument* a = find(step, name);
+            if (!a || a->kind != Argument::Kind::Slot || !find(step, "~" + name + "_swapped") || !soleReader(a->slot)) continue;
+            Step& reshape = steps[size_t(producer[a->slot])];
+            Argument* x = find(reshape, "x");
+            if (reshape.op != "reshape" || !reshape.parts.empty() || reshape.resultSlots.size() != 1 || !x ||
+                x->kind != Argument::Kind::Slot || !soleReader(x->slot)) {
+                continue;
+            }
+            Step& sum = steps[size_t(producer[x->slot])];
+            if (!isSumOfProducts(sum) || !find(sum, "~half_output") || sum.resultSlots.size() != 1 || !sum.parts.empty()) continue;
+            // [1, rows, width] split into [1, rows, heads, width / heads].
+            const auto& blended = sum.results[0].type;
+            const auto& split = reshape.results[0].type;
+            if (blended.element != ElementType::Float16 || blended.dims.size() != 3 || !known(blended) || blended.dims[0] != 1 ||
+                split.dims.size() != 4 || !known(split) || split.dims[0] != 1 || split.dims[1] != blended.dims[1] ||
+                split.dims[2] * split.dims[3] != blended.dims[2]) {
+                continue;
+            }
+            std::vector<std::pair<std::string, Argument>> taken;
+            for (auto& [argName, arg] : sum.arguments) {
+                taken.emplace_back("~" + name + "_blend_" + (argName[0] == '~' ? argName.substr(1) : argName), std::move(arg));
+            }
+            Argument shape;
+            shape.constant = Tensor::fromInts(std::vector<int64_t>(split.dims.begin(), split.dims.end()));
+            taken.emplace_back("~" + name + "_blend_shape", std::move(shape));
+            step.arguments.erase(std::find_if(step.arguments.begin(), step.arguments.end(), [&](const auto& arg) { return arg.first == name; }));
+            for (auto& t : taken) step.arguments.push_back(std::move(t));
+            dead[size_t(&reshape - steps.data())] = dead[size_t(&sum - steps.data())] = true;
+        }
+    }
+    dropSteps(steps, dead);
+}
+
 // Inputs that only sums of products read, each through a slice that takes
 // one packed block of it (a layer's part of a stacked cache) and reshapes:
 // those take the fp16 values as stored, so a step's caches are not widened
@@ -1130,6 +1184,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
     fuseResidualIntoLinear(steps_, returned);
     fuseSumsOfProducts(steps_, returned, inputs_);
     sumsOfProductsForAttentionInHalf(steps_, returned);
+    attendToBlendedCaches(steps_, returned);
     for (int slot : slotsSumsOfProductsReadAsHalf(steps_, returned, inputs_)) {
         for (auto& port : inputs_) port.readAsHalf = port.readAsHalf || port.slot == slot;
     }

@@ -198,8 +198,8 @@ ProductSum productSumOf(const OpContext& c, const std::string& prefix, ElementTy
 // calling thread; tiled sums only.
 void productSumRegion(const ProductSum& s, int64_t plane, int64_t row0, int64_t row1, int64_t column0, int64_t column1, void* out,
                       int64_t outRow);
-// Asks for the rows of memory that columns [column0, column1) read across.
-void askForProductSumRows(const ProductSum& s, int64_t plane, int64_t column0, int64_t column1);
+// Asks for the memory that columns [column0, column1) of rows [row0, row1) read across.
+void askForProductSumRows(const ProductSum& s, int64_t plane, int64_t column0, int64_t column1, int64_t row0, int64_t row1);
 // The exact (erf) GELU of n values; in and out may be the same.
 void geluExactRange(const float* in, float* out, int64_t n);
 // y[r] (+)= W[r, :]·x for r in [0, rows): W row-major [rows, k]. Threads

@@ -931,16 +931,15 @@ ProductSum productSumOf(const OpContext& c, const std::string& prefix, ElementTy
     return s;
 }
 
-void askForProductSumRows(const ProductSum& s, int64_t plane, int64_t column0, int64_t column1) {
+void askForProductSumRows(const ProductSum& s, int64_t plane, int64_t column0, int64_t column1, int64_t row0, int64_t row1) {
     const size_t r = s.shape.size();
-    const int64_t height = s.shape[r - 2];
     for (int k = 0; k < 4; ++k) {
         const auto& st = s.strides[k];
         if (st[r - 2] != 1 || st[r - 1] == 0 || st[r - 1] == 1) continue;
         const int64_t size = s.operands[k].half ? 2 : 4, at = planeOffset(s, k, plane);
         for (int64_t j = column0; j < column1; ++j) {
-            const char* row = static_cast<const char*>(s.operands[k].ptr) + (at + j * st[r - 1]) * size;
-            for (int64_t b = 0; b < height * size; b += 64) _mm_prefetch(row + b, _MM_HINT_T0);
+            const char* row = static_cast<const char*>(s.operands[k].ptr) + (at + j * st[r - 1] + row0) * size;
+            for (int64_t b = 0; b < (row1 - row0) * size; b += 64) _mm_prefetch(row + b, _MM_HINT_T0);
         }
     }
 }
@@ -951,7 +950,11 @@ void productSumRegion(const ProductSum& s, int64_t plane, int64_t row0, int64_t 
     if (!s.tiled) throw ModelError("a sum of products read by regions needs an operand read across its rows");
     int64_t base[4];
     for (int k = 0; k < 4; ++k) base[k] = planeOffset(s, k, plane);
+    // The rows of memory a column of tiles reads across are asked for a
+    // column ahead: sixteen side by side, the hardware does not.
+    askForProductSumRows(s, plane, column0, std::min(column1, column0 + 16), row0, row1);
     for (int64_t column = column0; column < column1; column += 16) {
+        askForProductSumRows(s, plane, column + 16, std::min(column1, column + 32), row0, row1);
         for (int64_t row = row0; row < row1; row += 16) {
             ProductTile t{};
             t.rows = std::min<int64_t>(16, row1 - row);
@@ -997,22 +1000,14 @@ void opSumOfProducts(OpContext& c) {
     uint16_t* h = halfOut ? static_cast<uint16_t*>(out.ptr) : nullptr;
     if (s.tiled) {
         // By columns of 16, down the rows: the operand read across them (a
-        // cache's channels) goes row after row, each column's rows asked for
-        // a column ahead.
+        // cache's channels) goes row after row.
         const int64_t height = os[r - 2], columnsAcross = (inner + 15) / 16, planes = n / std::max<int64_t>(height * inner, 1);
-        auto ask = [&](int64_t column) {
-            if (column < planes * columnsAcross) {
-                const int64_t c0 = column % columnsAcross * 16;
-                askForProductSumRows(s, column / columnsAcross, c0, std::min(inner, c0 + 16));
-            }
-        };
         parallelFor(planes * columnsAcross, std::max<int64_t>(1, grain / (16 * height)), [&](int64_t b, int64_t e) {
-            ask(b);
-            for (int64_t column = b; column < e; ++column) {
-                ask(column + 1);
-                const int64_t plane = column / columnsAcross, c0 = column % columnsAcross * 16;
+            for (int64_t plane = b / columnsAcross; plane * columnsAcross < e; ++plane) {
+                const int64_t c0 = std::max(b, plane * columnsAcross) % columnsAcross * 16;
+                const int64_t c1 = std::min(e - plane * columnsAcross, columnsAcross) * 16;
                 char* to = static_cast<char*>(out.ptr) + (plane * height * inner + c0) * (halfOut ? 2 : 4);
-                productSumRegion(s, plane, 0, height, c0, std::min(inner, c0 + 16), to, inner);
+                productSumRegion(s, plane, 0, height, c0, std::min(inner, c1), to, inner);
             }
         });
         return;
