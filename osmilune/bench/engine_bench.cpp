@@ -384,6 +384,62 @@ BENCHMARK_CAPTURE(WhisperWindowThroughTheEngine, large_v3_turbo, largeV3Turbo)
     ->Iterations(1)
     ->UseRealTime();
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// A token of the engine's decoder against the step with the keys passed in, one after the
+// other, step by step: the decoder's prediction as the decode loop makes it (the window's
+// encoder output, the caches and masks moved on after each step, as the loop moves them)
+// beside the step of the same shape, so that a shared machine's drift falls on both alike.
+// `decoder_of_step` is the median of the steps' ratios, with the quartiles beside it.
+void WhisperDecoderTokenAgainstStep(benchmark::State& state, const WhisperShape& shape) {
+    const auto whisper = engine(shape);
+    auto& decoder = dynamic_cast<TextDecoder&>(*whisper->textDecoder());
+    const auto window = AudioProcessor::padOrTrimAudio(speechLikeAudio(), 0, samples);
+    const auto encoded = *whisper->audioEncoder()->encodeFeatures(*whisper->featureExtractor()->logMelSpectrogram(*window));
+    platform::ml::ModelConfiguration computeAll;
+    computeAll.reuseAcrossPredictions = false;
+    const auto reference = decoderStepInputs(models(shape).stepFolder.path(), shape.decoderLayers, shape.d, S, frames);
+    const auto step = platform::ml::Model::load(reference.folder, computeAll);
+    std::vector<double> ratios, tokens, steps;
+    for (auto _ : state) {
+        auto inputs = decoder.prepareDecoderInputs({SpecialTokens{}.startOfTranscriptToken});
+        for (std::int64_t t = 0; t + 1 < S; ++t) {
+            inputs.inputIds.setValue(0, double(SpecialTokens{}.startOfTranscriptToken + t));
+            inputs.cacheLength.setValue(0, double(t));
+            auto start = std::chrono::steady_clock::now();
+            const auto output = decoder.predictLogits(TextDecoderMLMultiArrayInputType{
+                inputs.inputIds, inputs.cacheLength, inputs.keyCache, inputs.valueCache, inputs.kvCacheUpdateMask, encoded,
+                inputs.decoderKeyPaddingMask});
+            const double token = seconds(std::chrono::steady_clock::now() - start);
+            TextDecoding::updateKVCache(inputs.keyCache, *output.cache->keyCache, inputs.valueCache, *output.cache->valueCache, t);
+            inputs.decoderKeyPaddingMask.setValue(t + 1, 0);
+            inputs.kvCacheUpdateMask.setValue(t, 0);
+            inputs.kvCacheUpdateMask.setValue(t + 1, 1);
+            start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(step->prediction(reference.input));
+            const double alone = seconds(std::chrono::steady_clock::now() - start);
+            if (t == 0) continue;  // the window's first step computes its keys
+            tokens.push_back(token);
+            steps.push_back(alone);
+            ratios.push_back(token / alone);
+        }
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["decoder_ms_per_token"] = median(tokens) * 1e3;
+    state.counters["step_with_keys_ms"] = median(steps) * 1e3;
+    state.counters["decoder_of_step"] = median(ratios);
+    state.counters["decoder_of_step_q1"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 4];
+    state.counters["decoder_of_step_q3"] = ratios.empty() ? 0.0 : ratios[ratios.size() * 3 / 4];
+}
+BENCHMARK_CAPTURE(WhisperDecoderTokenAgainstStep, base, base)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK_CAPTURE(WhisperDecoderTokenAgainstStep, large_v3_turbo, largeV3Turbo)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 // The stages alone, each as the window loop calls it, each pass on new input: new audio,
 // so a new spectrogram and a new encoder output, and a token the decoder has not seen.
 void WhisperStages(benchmark::State& state, const WhisperShape& shape) {
