@@ -944,18 +944,128 @@ void askForProductSumRows(const ProductSum& s, int64_t plane, int64_t column0, i
     }
 }
 
+namespace {
+
+// Which operand does what in the usual blend, rows·mask + scalar·mask (the
+// products commute): `rows` read a column at a time across the rows, the
+// masks the same in every column, the scalar one value a column.
+struct BlendRoles {
+    int rows = -1, firstMask = -1, scalar = -1, secondMask = -1;
+};
+
+BlendRoles blendRoles(const ProductSum& s) {
+    const size_t r = s.shape.size();
+    auto kind = [&](int k) { return s.strides[k][r - 1] == 0 ? 'f' : s.strides[k][r - 2] == 0 ? 's' : 'r'; };
+    int first[2] = {0, 1}, second[2] = {2, 3};
+    if (kind(first[0]) == 'f') std::swap(first[0], first[1]);
+    if (kind(second[0]) == 'f') std::swap(second[0], second[1]);
+    if (kind(first[0]) != 'r' || kind(first[1]) != 'f' || kind(second[0]) != 's' || kind(second[1]) != 'f') return {};
+    return {first[0], first[1], second[0], second[1]};
+}
+
+// 16 values of operand k along the rows from element `at`, where it lies
+// packed or stays on one value.
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline void rowLanes(const Tensor& t, int64_t at, int64_t alongRows, __m256& lo,
+                                                                               __m256& hi) {
+    if (alongRows == 0) {
+        lo = hi = _mm256_set1_ps(t.half ? halfBitsToFloat(t.h()[at]) : t.f()[at]);
+    } else if (t.half) {
+        lo = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.h() + at)));
+        hi = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.h() + at + 8)));
+    } else {
+        lo = _mm256_loadu_ps(t.f() + at);
+        hi = _mm256_loadu_ps(t.f() + at + 8);
+    }
+}
+
+// The blend over a column of 16 results, rows [row0, row0 + 16·tiles): its
+// scalars read once, each tile's masks once, then eight columns at a time
+// turned into rows in registers.
+template <bool RowsHalf>
+__attribute__((target("avx2,fma,f16c"))) void blendColumn(const ProductSum& s, const BlendRoles& roles, const int64_t* base, int64_t row0,
+                                                           int64_t tiles, int64_t column, char* out, int64_t outRow) {
+    const size_t r = s.shape.size();
+    const Tensor& rows = s.operands[roles.rows];
+    const int64_t rowsStep = s.strides[roles.rows][r - 1];
+    alignas(32) float scalars[16];
+    const Tensor& scalar = s.operands[roles.scalar];
+    for (int j = 0; j < 16; ++j) {
+        const int64_t at = base[roles.scalar] + (column + j) * s.strides[roles.scalar][r - 1];
+        scalars[j] = scalar.half ? halfBitsToFloat(scalar.h()[at]) : scalar.f()[at];
+    }
+    const int64_t firstAlong = s.strides[roles.firstMask][r - 2], secondAlong = s.strides[roles.secondMask][r - 2];
+    const int64_t elementBytes = s.halfOut ? 2 : 4;
+    for (int64_t tile = 0; tile < tiles; ++tile) {
+        const int64_t row = row0 + 16 * tile;
+        __m256 firstMaskLo, firstMaskHi, secondMaskLo, secondMaskHi;
+        rowLanes(s.operands[roles.firstMask], base[roles.firstMask] + row * firstAlong, firstAlong, firstMaskLo, firstMaskHi);
+        rowLanes(s.operands[roles.secondMask], base[roles.secondMask] + row * secondAlong, secondAlong, secondMaskLo, secondMaskHi);
+        for (int j0 = 0; j0 < 16; j0 += 8) {
+            __m256 lo[8], hi[8];
+            for (int j = 0; j < 8; ++j) {
+                const int64_t at = base[roles.rows] + row + (column + j0 + j) * rowsStep;
+                __m256 a, b;
+                if constexpr (RowsHalf) {
+                    a = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.h() + at)));
+                    b = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.h() + at + 8)));
+                } else {
+                    a = _mm256_loadu_ps(rows.f() + at);
+                    b = _mm256_loadu_ps(rows.f() + at + 8);
+                }
+                __m256 firstLo = _mm256_mul_ps(a, firstMaskLo), firstHi = _mm256_mul_ps(b, firstMaskHi);
+                const __m256 value = _mm256_set1_ps(scalars[j0 + j]);
+                __m256 secondLo = _mm256_mul_ps(value, secondMaskLo), secondHi = _mm256_mul_ps(value, secondMaskHi);
+                if (s.roundFirst) firstLo = roundedToHalf(firstLo), firstHi = roundedToHalf(firstHi);
+                if (s.roundSecond) secondLo = roundedToHalf(secondLo), secondHi = roundedToHalf(secondHi);
+                lo[j] = _mm256_add_ps(firstLo, secondLo);
+                hi[j] = _mm256_add_ps(firstHi, secondHi);
+                if (s.roundSum) lo[j] = roundedToHalf(lo[j]), hi[j] = roundedToHalf(hi[j]);
+            }
+            transposeEight(lo);
+            transposeEight(hi);
+            char* to = out + (16 * tile * outRow + j0) * elementBytes;
+            for (int i = 0; i < 8; ++i) {
+                char* top = to + i * outRow * elementBytes;
+                char* bottom = top + 8 * outRow * elementBytes;
+                if (s.halfOut) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(top), _mm256_cvtps_ph(lo[i], _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(bottom), _mm256_cvtps_ph(hi[i], _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+                } else {
+                    _mm256_storeu_ps(reinterpret_cast<float*>(top), lo[i]);
+                    _mm256_storeu_ps(reinterpret_cast<float*>(bottom), hi[i]);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void productSumRegion(const ProductSum& s, int64_t plane, int64_t row0, int64_t row1, int64_t column0, int64_t column1, void* out,
                       int64_t outRow) {
     const size_t r = s.shape.size();
     if (!s.tiled) throw ModelError("a sum of products read by regions needs an operand read across its rows");
     int64_t base[4];
     for (int k = 0; k < 4; ++k) base[k] = planeOffset(s, k, plane);
+    const BlendRoles roles = blendRoles(s);
     // The rows of memory a column of tiles reads across are asked for a
     // column ahead: sixteen side by side, the hardware does not.
     askForProductSumRows(s, plane, column0, std::min(column1, column0 + 16), row0, row1);
     for (int64_t column = column0; column < column1; column += 16) {
         askForProductSumRows(s, plane, column + 16, std::min(column1, column + 32), row0, row1);
-        for (int64_t row = row0; row < row1; row += 16) {
+        int64_t row = row0;
+        if (roles.rows >= 0 && column + 16 <= column1) {
+            // Whole tiles of the usual blend at once.
+            const int64_t tiles = (row1 - row0) / 16;
+            char* to = static_cast<char*>(out) + (column - column0) * (s.halfOut ? 2 : 4);
+            if (s.operands[roles.rows].half) {
+                blendColumn<true>(s, roles, base, row0, tiles, column, to, outRow);
+            } else {
+                blendColumn<false>(s, roles, base, row0, tiles, column, to, outRow);
+            }
+            row += 16 * tiles;
+        }
+        for (; row < row1; row += 16) {
             ProductTile t{};
             t.rows = std::min<int64_t>(16, row1 - row);
             t.columns = std::min<int64_t>(16, column1 - column);
