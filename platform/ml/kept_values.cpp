@@ -280,12 +280,18 @@ bool KeptValues::keep(uint64_t now, size_t region, const std::vector<const Multi
         bytes_ += bytes;  // reserved while the inputs are copied
     }
     auto entry = std::make_shared<Entry>();
-    entry->inputs.reserve(arrays.size());
-    for (const MultiArray* array : arrays) {
-        entry->seen.push_back(seenOf(*array));
-        entry->inputs.push_back(copyOf(*array));
+    try {
+        entry->inputs.reserve(arrays.size());
+        for (const MultiArray* array : arrays) {
+            entry->seen.push_back(seenOf(*array));
+            entry->inputs.push_back(copyOf(*array));
+        }
+        for (auto& t : frontier) t = keptForm(std::move(t));
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        bytes_ -= bytes;  // the reservation
+        throw;
     }
-    for (auto& t : frontier) t = keptForm(std::move(t));
     entry->frontier = std::move(frontier);
     std::lock_guard lock(mutex_);
     Kept k{region, entry, entry->seen, bytes, now, clock_, 0, false};

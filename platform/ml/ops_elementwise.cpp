@@ -724,78 +724,9 @@ __attribute__((target("avx2,fma,f16c"), always_inline)) inline void transposeEig
 // rows (where every operand lies packed or stays on one value) and written
 // back row by row: an operand read through a transpose (a cache laid out
 // channel by channel) is read in address order, 16 values at a time.
-// The blend of a cache read across the rows, the one usual shape of a tile:
-// rows·fixed + each column's scalar·fixed, with `rows` (operand r) read a
-// column at a time, `fixed` ones the same in every column (a mask) and the
-// scalar one value a column (the step's new row). Full tiles only.
-template <bool RowsHalf>
-__attribute__((target("avx2,fma,f16c"))) void blendTile(const ProductTile& t, const TileShared& shared, int rows, int fixedFirst,
-                                                          int scalar, int fixedSecond) {
-    const auto* data = static_cast<const char*>(t.data[rows]) + t.at[rows] * (RowsHalf ? 2 : 4);
-    const int64_t step = t.alongColumns[rows] * (RowsHalf ? 2 : 4);
-    alignas(32) float scalars[16];
-    for (int j = 0; j < 16; ++j) {
-        const int64_t at = t.at[scalar] + j * t.alongColumns[scalar];
-        scalars[j] = t.half[scalar] ? halfBitsToFloat(static_cast<const uint16_t*>(t.data[scalar])[at]) : static_cast<const float*>(t.data[scalar])[at];
-    }
-    const __m256 firstMaskLo = shared.lo[fixedFirst], firstMaskHi = shared.hi[fixedFirst];
-    const __m256 secondMaskLo = shared.lo[fixedSecond], secondMaskHi = shared.hi[fixedSecond];
-    for (int j0 = 0; j0 < 16; j0 += 8) {
-        __m256 lo[8], hi[8];
-        for (int j = 0; j < 8; ++j) {
-            const char* column = data + (j0 + j) * step;
-            __m256 a, b;
-            if constexpr (RowsHalf) {
-                a = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column)));
-                b = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 16)));
-            } else {
-                a = _mm256_loadu_ps(reinterpret_cast<const float*>(column));
-                b = _mm256_loadu_ps(reinterpret_cast<const float*>(column) + 8);
-            }
-            __m256 firstLo = _mm256_mul_ps(a, firstMaskLo), firstHi = _mm256_mul_ps(b, firstMaskHi);
-            const __m256 value = _mm256_set1_ps(scalars[j0 + j]);
-            __m256 secondLo = _mm256_mul_ps(value, secondMaskLo), secondHi = _mm256_mul_ps(value, secondMaskHi);
-            if (t.roundFirst) firstLo = roundedToHalf(firstLo), firstHi = roundedToHalf(firstHi);
-            if (t.roundSecond) secondLo = roundedToHalf(secondLo), secondHi = roundedToHalf(secondHi);
-            lo[j] = _mm256_add_ps(firstLo, secondLo);
-            hi[j] = _mm256_add_ps(firstHi, secondHi);
-            if (t.roundSum) lo[j] = roundedToHalf(lo[j]), hi[j] = roundedToHalf(hi[j]);
-        }
-        transposeEight(lo);
-        transposeEight(hi);
-        for (int i = 0; i < 8; ++i) {
-            const int64_t top = t.outAt + i * t.outRow + j0, bottom = top + 8 * t.outRow;
-            if (t.halfOut) {
-                auto* h = static_cast<uint16_t*>(t.out);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(h + top), _mm256_cvtps_ph(lo[i], _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(h + bottom), _mm256_cvtps_ph(hi[i], _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
-            } else {
-                _mm256_storeu_ps(static_cast<float*>(t.out) + top, lo[i]);
-                _mm256_storeu_ps(static_cast<float*>(t.out) + bottom, hi[i]);
-            }
-        }
-    }
-}
-
 __attribute__((target("avx2,fma,f16c"))) void sumOfProductsTile(const ProductTile& t) {
     TileShared shared;
     shareAcrossColumns(t, shared);
-    if (t.rows == 16 && t.columns == 16) {
-        // Each product's operands in the blend's order: what varies first, the mask second
-        // (the products commute).
-        auto kind = [&](int k) { return t.alongColumns[k] == 0 ? 'f' : t.alongRows[k] == 0 ? 's' : 'r'; };
-        int first[2] = {0, 1}, second[2] = {2, 3};
-        if (kind(first[0]) == 'f') std::swap(first[0], first[1]);
-        if (kind(second[0]) == 'f') std::swap(second[0], second[1]);
-        if (kind(first[0]) == 'r' && kind(first[1]) == 'f' && kind(second[0]) == 's' && kind(second[1]) == 'f') {
-            if (t.half[first[0]]) {
-                blendTile<true>(t, shared, first[0], first[1], second[0], second[1]);
-            } else {
-                blendTile<false>(t, shared, first[0], first[1], second[0], second[1]);
-            }
-            return;
-        }
-    }
     if (t.rows == 16 && t.columns % 8 == 0) {
         // Eight columns at a time, turned into rows in registers.
         for (int64_t j0 = 0; j0 < t.columns; j0 += 8) {
