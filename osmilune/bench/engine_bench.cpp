@@ -1,10 +1,16 @@
-// The whole engine path on Whisper-base-shaped models of the engine's contract with random
-// fp16 weights: one 30 s window through Osmilune::transcribe (224 tokens, fallbacks off, the
-// end token kept from winning by a filter), and the three stages on their own. The window's
-// figure is its real-time factor (audio seconds per second of work); its decoder time per
-// token comes as a ratio to the interpreter's decoder step of the same shape with the
-// cross-attention keys and values passed in, timed in the same run. Peak memory is the
-// process's resident high-water mark, read before that step's model is loaded.
+// The whole engine path on Whisper-shaped models of the engine's contract with random fp16
+// weights, at two shapes: Whisper-base and large-v3-turbo (the model the application downloads
+// by default). One 30 s window through Osmilune::transcribe (224 tokens, fallbacks off, the end
+// token kept from winning by a filter), and the three stages on their own. The window's figure
+// is its real-time factor (audio seconds per second of work); its decoder time per token comes
+// as a ratio to the interpreter's decoder step of the same shape with the cross-attention keys
+// and values passed in, timed in the same run (before and after the window).
+//
+// Memory: the models are written by a child process, so the process's own high-water mark
+// (`process_peak_MB`) is that of loading and running them. `first_window_peak_MB` is the
+// resident high-water mark during the engine's first window, `window_peak_MB` during the
+// window measured after it (every weight resident, the kept values of the window before),
+// each also as a ratio to the size of the three model folders.
 //
 // The decoder gets no cross-attention cache from the contract: "encoder_output_embeds" is
 // passed to every step, and the interpreter takes the keys and values it gave at the step
@@ -22,13 +28,19 @@
 #include "test_support/ml/whisper_models.hpp"
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <string>
+#include <map>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -37,10 +49,17 @@ using namespace test_support::ml;
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 
-constexpr std::int64_t samples = 480000, bins = 201, mels = 80, melFrames = 3000;
-constexpr std::int64_t d = 512, heads = 8, layers = 6, frames = 1500;
-constexpr std::int64_t V = 51865, S = 224, E = layers * d;
+constexpr std::int64_t samples = 480000, bins = 201, melFrames = 3000, frames = 1500, S = 224;
 constexpr double windowSeconds = 30.0;
+
+struct WhisperShape {
+    const char* name;
+    std::int64_t mels, d, heads;
+    int encoderLayers, decoderLayers;
+    std::int64_t vocabulary;
+};
+constexpr WhisperShape base{"base", 80, 512, 8, 6, 6, 51865};
+constexpr WhisperShape largeV3Turbo{"large-v3-turbo", 128, 1280, 20, 32, 4, 51866};
 
 using bench::BenchTokenizer;
 
@@ -55,8 +74,9 @@ public:
 };
 
 // A short-time DFT as a strided convolution (400-sample frames every 160 samples), power,
-// 80 mel bands as a 1 x 1 convolution, log10.
-void writeMelSpectrogram(const std::filesystem::path& parent) {
+// the mel bands as a 1 x 1 convolution, log10.
+void writeMelSpectrogram(const std::filesystem::path& parent, const WhisperShape& shape) {
+    const std::int64_t mels = shape.mels;
     ModelBuilder builder("MelSpectrogram");
     auto& f = builder.function("main");
     f.input("audio", {"fp32", {samples}});
@@ -96,8 +116,9 @@ void writeMelSpectrogram(const std::filesystem::path& parent) {
     builder.write(parent);
 }
 
-// Two convolutions (the second halving the frames), positions, six layers, a final norm.
-void writeAudioEncoder(const std::filesystem::path& parent) {
+// Two convolutions (the second halving the frames), positions, the layers, a final norm.
+void writeAudioEncoder(const std::filesystem::path& parent, const WhisperShape& shape) {
+    const std::int64_t mels = shape.mels, d = shape.d;
     ModelBuilder builder("AudioEncoder");
     auto& f = builder.function("main");
     Names n;
@@ -117,7 +138,7 @@ void writeAudioEncoder(const std::filesystem::path& parent) {
     f.op("transpose", {{"x", var("stem2_act")}, {"perm", i32s({0, 2, 1})}}, half({1, frames, d}), "sequence");
     const auto positions = f.weight("positions", half({1, frames, d}), randomValues(size_t(frames * d), 23, 0.1));
     std::string x = f.op("add", {{"x", var("sequence")}, {"y", var(positions)}}, half({1, frames, d}), "positioned");
-    for (int l = 0; l < layers; ++l) x = encoderLayer(f, n, x, frames, d, heads, uint32_t(100 * l));
+    for (int l = 0; l < shape.encoderLayers; ++l) x = encoderLayer(f, n, x, frames, d, shape.heads, uint32_t(100 * l));
     x = layerNorm(f, n, x, frames, d);
     f.op("transpose", {{"x", var(x)}, {"perm", i32s({0, 2, 1})}}, half({1, d, frames}), "channels");
     f.op("reshape", {{"x", var("channels")}, {"shape", i32s({1, d, 1, frames})}}, half({1, d, 1, frames}),
@@ -126,9 +147,10 @@ void writeAudioEncoder(const std::filesystem::path& parent) {
     builder.write(parent);
 }
 
-// One step of six layers over the stacked caches [1, 6 x 512, 1, 224]: the new key and value
-// go in at the update mask's position; cross-attention from the encoder output every step.
-void writeTextDecoder(const std::filesystem::path& parent) {
+// One step over the stacked caches [1, layers x d, 1, 224]: the new key and value go in at the
+// update mask's position; cross-attention from the encoder output every step.
+void writeTextDecoder(const std::filesystem::path& parent, const WhisperShape& shape) {
+    const std::int64_t d = shape.d, V = shape.vocabulary, E = shape.decoderLayers * d;
     ModelBuilder builder("TextDecoder");
     auto& f = builder.function("main");
     Names n;
@@ -147,7 +169,7 @@ void writeTextDecoder(const std::filesystem::path& parent) {
     f.op("sub", {{"x", f16(1.0)}, {"y", var("update")}}, half({1, S, 1}), "keep");
 
     std::vector<std::string> newKeys, newValues;
-    for (int l = 0; l < layers; ++l) {
+    for (int l = 0; l < shape.decoderLayers; ++l) {
         const std::string L = std::to_string(l);
         const uint32_t seed = uint32_t(1000 * l);
         auto cache = [&](const char* input, const std::string& fresh) {
@@ -163,13 +185,13 @@ void writeTextDecoder(const std::filesystem::path& parent) {
         auto h = layerNorm(f, n, x, 1, d);
         auto q = linear(f, n, h, 1, d, d, seed + 1), k = linear(f, n, h, 1, d, d, seed + 2, false),
              v = linear(f, n, h, 1, d, d, seed + 3);
-        auto a = attention(f, n, q, cache("key_cache", k), cache("value_cache", v), 1, S, d, heads);
+        auto a = attention(f, n, q, cache("key_cache", k), cache("value_cache", v), 1, S, d, shape.heads);
         auto r = f.op("add", {{"x", var(x)}, {"y", var(linear(f, n, a, 1, d, d, seed + 4))}}, half({1, 1, d}), n("res"));
         auto h2 = layerNorm(f, n, r, 1, d);
         auto q2 = linear(f, n, h2, 1, d, d, seed + 5);
         auto crossKeys = linear(f, n, "encoded", frames, d, d, seed + 6, false);
         auto crossValues = linear(f, n, "encoded", frames, d, d, seed + 7);
-        auto c = attention(f, n, q2, crossKeys, crossValues, 1, frames, d, heads);
+        auto c = attention(f, n, q2, crossKeys, crossValues, 1, frames, d, shape.heads);
         auto r2 = f.op("add", {{"x", var(r)}, {"y", var(linear(f, n, c, 1, d, d, seed + 8))}}, half({1, 1, d}), n("res"));
         auto h3 = layerNorm(f, n, r2, 1, d);
         auto g = f.op("gelu", {{"x", var(linear(f, n, h3, 1, d, 4 * d, seed + 9))}, {"mode", str("EXACT")}},
@@ -187,23 +209,62 @@ void writeTextDecoder(const std::filesystem::path& parent) {
     builder.write(parent);
 }
 
+// Runs `write` in a child process, so that what writing takes (the weights in memory, their
+// random values) stays out of this process's high-water mark.
+template <class Write>
+void inChildProcess(const char* what, Write&& write) {
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error(std::string("cannot fork to write ") + what);
+    if (child == 0) {
+        int status = 0;
+        try {
+            write();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "writing %s failed: %s\n", what, e.what());
+            status = 1;
+        }
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error(std::string("writing ") + what + " failed");
+    }
+}
+
+double folderMegabytes(const std::filesystem::path& folder) {
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) bytes += entry.file_size();
+    }
+    return double(bytes) / 1e6;
+}
+
+// The three models of a shape and, beside them, its decoder step with the keys passed in.
 struct Models {
-    TempDir folder;
-    Models() {
-        writeMelSpectrogram(folder.path());
-        writeAudioEncoder(folder.path());
-        writeTextDecoder(folder.path());
+    TempDir folder, stepFolder;
+    double megabytes = 0;
+    explicit Models(const WhisperShape& shape) {
+        inChildProcess("the models", [&] {
+            writeMelSpectrogram(folder.path(), shape);
+            writeAudioEncoder(folder.path(), shape);
+            writeTextDecoder(folder.path(), shape);
+            writeDecoderStep(stepFolder.path(), shape.decoderLayers, shape.d, shape.heads, S, frames, shape.vocabulary);
+        });
+        megabytes = folderMegabytes(folder.path());
     }
 };
 
-const Models& models() {
-    static const Models value;
-    return value;
+const Models& models(const WhisperShape& shape) {
+    static std::map<std::string, std::unique_ptr<Models>> written;
+    auto& slot = written[shape.name];
+    if (!slot) slot = std::make_unique<Models>(shape);
+    return *slot;
 }
 
-std::shared_ptr<Osmilune> engine() {
+std::shared_ptr<Osmilune> engine(const WhisperShape& shape) {
     OsmiluneConfig config;
-    config.modelFolder = models().folder.path().string();
+    config.modelFolder = models(shape).folder.path().string();
     config.load = false;
     config.logitsFilters = std::vector<std::shared_ptr<LogitsFiltering>>{std::make_shared<NeverEnd>()};
     auto result = Osmilune::create(config);
@@ -212,10 +273,12 @@ std::shared_ptr<Osmilune> engine() {
     return result;
 }
 
-std::vector<float> speechLikeAudio() {
+// A tone under a slow swell; `variant` moves its pitch, so that each variant is new input.
+std::vector<float> speechLikeAudio(int variant = 0) {
     std::vector<float> audio(static_cast<std::size_t>(samples));
+    const double pitch = 220.0 + 3.0 * variant;
     for (std::size_t i = 0; i < audio.size(); ++i) {
-        audio[i] = 0.3f * std::sin(2 * M_PI * 220.0 * double(i) / 16000.0) * std::sin(M_PI * double(i) / 8000.0);
+        audio[i] = 0.3f * std::sin(2 * M_PI * pitch * double(i) / 16000.0) * std::sin(M_PI * double(i) / 8000.0);
     }
     return audio;
 }
@@ -229,46 +292,58 @@ double peakMegabytes() {
     return 0;
 }
 
+// The process's high-water mark, kept across the resets that measure a window alone.
+double processPeak = 0;
+
 // Starts the high-water mark again from what is resident now.
-void forgetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void forgetPeak() {
+    processPeak = std::max(processPeak, peakMegabytes());
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 double seconds(std::chrono::steady_clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
 
 // The interpreter's decoder step of the same shape with the self-attention cache and the
 // cross-attention keys and values passed in (224 cache entries, 1,500 frames, the vocabulary
-// projection included): the least a step of the engine's decoder can cost.
-struct StepWithKeysPassedIn {
-    TempDir folder;
-    DecoderStep step = writeDecoderStep(folder.path(), layers, d, heads, S, frames, V);
+// projection included), with nothing taken from an earlier step: the least a step of the
+// engine's decoder can cost. Seconds per step over `steps` steps; the model is loaded for
+// them alone.
+double secondsPerStepWithKeys(const WhisperShape& shape, int steps) {
+    platform::ml::ModelConfiguration computeAll;
+    computeAll.reuseAcrossPredictions = false;
+    const auto step = decoderStepInputs(models(shape).stepFolder.path(), shape.decoderLayers, shape.d, S, frames);
+    const auto model = platform::ml::Model::load(step.folder, computeAll);
+    for (int k = 0; k < 8; ++k) benchmark::DoNotOptimize(model->prediction(step.input));
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < steps; ++k) benchmark::DoNotOptimize(model->prediction(step.input));
+    return seconds(std::chrono::steady_clock::now() - start) / steps;
+}
 
-    // Seconds per step over `steps` steps; the model is loaded for them alone.
-    double secondsPerStep(int steps) const {
-        const auto model = platform::ml::Model::load(step.folder);
-        for (int k = 0; k < 8; ++k) benchmark::DoNotOptimize(model->prediction(step.input));
-        const auto start = std::chrono::steady_clock::now();
-        for (int k = 0; k < steps; ++k) benchmark::DoNotOptimize(model->prediction(step.input));
-        return seconds(std::chrono::steady_clock::now() - start) / steps;
-    }
-};
-
-void WhisperBaseWindowThroughTheEngine(benchmark::State& state) {
-    const auto whisper = engine();
+void WhisperWindowThroughTheEngine(benchmark::State& state, const WhisperShape& shape) {
+    const auto whisper = engine(shape);
     DecodingOptions options;
     options.language = "en";
     options.withoutTimestamps = true;
     options.temperatureFallbackCount = 0;
     options.firstTokenLogProbThreshold = std::nullopt;  // random logits make every first token improbable
     options.sampleLength = S;
+    const int referenceSteps = shape.d > 512 ? 30 : 100;
+    // A first window, whose peak holds every weight as it is paged in; the one measured then
+    // finds what a long recording's next window finds: the weights resident and the kept
+    // values of the window before.
+    forgetPeak();
+    whisper->transcribe(speechLikeAudio(1), options);
+    const double firstWindowPeak = peakMegabytes();
     const auto audio = speechLikeAudio();
     // Timed before and after the window, so that a shared machine's drift shows in both.
-    const StepWithKeysPassedIn reference;
-    double step = reference.secondsPerStep(100);
+    double step = secondsPerStepWithKeys(shape, referenceSteps);
     forgetPeak();  // the step's model is not the engine's
-    double window = 0, tokens = 0, predictions = 0, engineShare = 0, mel = 0, encoder = 0;
+    double window = 0, tokens = 0, predictions = 0, engineShare = 0, mel = 0, encoder = 0, windowPeak = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const auto results = whisper->transcribe(audio, options);
         window += seconds(std::chrono::steady_clock::now() - start);
+        windowPeak = std::max(windowPeak, peakMegabytes());
         const auto timings = results.at(0)->timings();
         tokens += timings.totalDecodingLoops;
         predictions += timings.decodingPredictions;
@@ -277,11 +352,15 @@ void WhisperBaseWindowThroughTheEngine(benchmark::State& state) {
         encoder += timings.encoding;
     }
     const double runs = double(state.iterations());
-    state.counters["peak_rss_MB"] = peakMegabytes();
     if (const auto decoder = std::dynamic_pointer_cast<TextDecoder>(whisper->textDecoder())) {
         state.counters["decoder_kept_MB"] = double(decoder->model()->keptBytes()) / 1e6;
+        state.counters["decoder_may_keep_MB"] = double(decoder->model()->keptAllowanceBytes()) / 1e6;
     }
-    step = (step + reference.secondsPerStep(100)) / 2;
+    if (const auto encoderModel = std::dynamic_pointer_cast<AudioEncoder>(whisper->audioEncoder())) {
+        state.counters["encoder_kept_MB"] = double(encoderModel->model()->keptBytes()) / 1e6;
+    }
+    forgetPeak();
+    step = (step + secondsPerStepWithKeys(shape, referenceSteps)) / 2;
     forgetPeak();
     state.counters["tokens"] = tokens / runs;
     state.counters["window_s"] = window / runs;
@@ -292,23 +371,93 @@ void WhisperBaseWindowThroughTheEngine(benchmark::State& state) {
     state.counters["step_with_keys_ms"] = step * 1e3;
     state.counters["decoder_of_step"] = predictions / tokens / step;
     state.counters["engine_ms_per_token"] = engineShare / tokens * 1e3;
+    state.counters["models_MB"] = models(shape).megabytes;
+    state.counters["first_window_peak_MB"] = firstWindowPeak;
+    state.counters["first_window_peak_of_models"] = firstWindowPeak / models(shape).megabytes;
+    state.counters["window_peak_MB"] = windowPeak;
+    state.counters["window_peak_of_models"] = windowPeak / models(shape).megabytes;
+    state.counters["process_peak_MB"] = processPeak;
 }
-BENCHMARK(WhisperBaseWindowThroughTheEngine)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(WhisperWindowThroughTheEngine, base, base)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(WhisperWindowThroughTheEngine, large_v3_turbo, largeV3Turbo)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
-// The stages alone, each as the window loop calls it.
-void WhisperBaseStages(benchmark::State& state) {
-    const auto whisper = engine();
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// A token of the engine's decoder against the step with the keys passed in, one after the
+// other, step by step: the decoder's prediction as the decode loop makes it (the window's
+// encoder output, the caches and masks moved on after each step, as the loop moves them)
+// beside the step of the same shape, so that a shared machine's drift falls on both alike.
+// `decoder_of_step` is the median of the steps' ratios, with the quartiles beside it.
+void WhisperDecoderTokenAgainstStep(benchmark::State& state, const WhisperShape& shape) {
+    const auto whisper = engine(shape);
+    auto& decoder = dynamic_cast<TextDecoder&>(*whisper->textDecoder());
     const auto window = AudioProcessor::padOrTrimAudio(speechLikeAudio(), 0, samples);
+    const auto encoded = *whisper->audioEncoder()->encodeFeatures(*whisper->featureExtractor()->logMelSpectrogram(*window));
+    platform::ml::ModelConfiguration computeAll;
+    computeAll.reuseAcrossPredictions = false;
+    const auto reference = decoderStepInputs(models(shape).stepFolder.path(), shape.decoderLayers, shape.d, S, frames);
+    const auto step = platform::ml::Model::load(reference.folder, computeAll);
+    std::vector<double> ratios, tokens, steps;
+    for (auto _ : state) {
+        auto inputs = decoder.prepareDecoderInputs({SpecialTokens{}.startOfTranscriptToken});
+        for (std::int64_t t = 0; t + 1 < S; ++t) {
+            inputs.inputIds.setValue(0, double(SpecialTokens{}.startOfTranscriptToken + t));
+            inputs.cacheLength.setValue(0, double(t));
+            auto start = std::chrono::steady_clock::now();
+            const auto output = decoder.predictLogits(TextDecoderMLMultiArrayInputType{
+                inputs.inputIds, inputs.cacheLength, inputs.keyCache, inputs.valueCache, inputs.kvCacheUpdateMask, encoded,
+                inputs.decoderKeyPaddingMask});
+            const double token = seconds(std::chrono::steady_clock::now() - start);
+            TextDecoding::updateKVCache(inputs.keyCache, *output.cache->keyCache, inputs.valueCache, *output.cache->valueCache, t);
+            inputs.decoderKeyPaddingMask.setValue(t + 1, 0);
+            inputs.kvCacheUpdateMask.setValue(t, 0);
+            inputs.kvCacheUpdateMask.setValue(t + 1, 1);
+            start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(step->prediction(reference.input));
+            const double alone = seconds(std::chrono::steady_clock::now() - start);
+            if (t == 0) continue;  // the window's first step computes its keys
+            tokens.push_back(token);
+            steps.push_back(alone);
+            ratios.push_back(token / alone);
+        }
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["decoder_ms_per_token"] = median(tokens) * 1e3;
+    state.counters["step_with_keys_ms"] = median(steps) * 1e3;
+    state.counters["decoder_of_step"] = median(ratios);
+    state.counters["decoder_of_step_q1"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 4];
+    state.counters["decoder_of_step_q3"] = ratios.empty() ? 0.0 : ratios[ratios.size() * 3 / 4];
+}
+BENCHMARK_CAPTURE(WhisperDecoderTokenAgainstStep, base, base)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK_CAPTURE(WhisperDecoderTokenAgainstStep, large_v3_turbo, largeV3Turbo)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The stages alone, each as the window loop calls it, each pass on new input: new audio,
+// so a new spectrogram and a new encoder output, and a token the decoder has not seen.
+void WhisperStages(benchmark::State& state, const WhisperShape& shape) {
+    const auto whisper = engine(shape);
     auto& decoder = *whisper->textDecoder();
     double mel = 0, encoder = 0, step = 0;
+    int variant = 0;
     for (auto _ : state) {
+        ++variant;
+        const auto window = AudioProcessor::padOrTrimAudio(speechLikeAudio(variant), 0, samples);
         auto start = std::chrono::steady_clock::now();
         const auto features = whisper->featureExtractor()->logMelSpectrogram(*window);
         mel += seconds(std::chrono::steady_clock::now() - start);
         start = std::chrono::steady_clock::now();
         const auto encoded = whisper->audioEncoder()->encodeFeatures(*features);
         encoder += seconds(std::chrono::steady_clock::now() - start);
-        auto inputs = decoder.prepareDecoderInputs({SpecialTokens{}.startOfTranscriptToken});
+        auto inputs = decoder.prepareDecoderInputs({SpecialTokens{}.startOfTranscriptToken + variant});
+        inputs.inputIds.setValue(0, double(SpecialTokens{}.startOfTranscriptToken + variant));
         TextDecoderMLMultiArrayInputType stepInputs{inputs.inputIds, inputs.cacheLength, inputs.keyCache,
                                                    inputs.valueCache, inputs.kvCacheUpdateMask, *encoded,
                                                    inputs.decoderKeyPaddingMask};
@@ -322,8 +471,9 @@ void WhisperBaseStages(benchmark::State& state) {
     state.counters["encoder_ms"] = encoder / runs * 1e3;
     state.counters["encoder_of_real_time"] = windowSeconds * runs / encoder;
     state.counters["decoder_step_ms"] = step / runs * 1e3;
-    state.counters["peak_rss_MB"] = peakMegabytes();
+    state.counters["process_peak_MB"] = std::max(processPeak, peakMegabytes());
 }
-BENCHMARK(WhisperBaseStages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(WhisperStages, base, base)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(WhisperStages, large_v3_turbo, largeV3Turbo)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace

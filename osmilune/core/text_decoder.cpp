@@ -262,12 +262,27 @@ std::optional<std::pair<std::optional<MultiArray>, std::optional<DecodingCache>>
                                  decoderKeyPaddingMask);
     throwIfStopped(stopToken);
     const TextDecoderOutput output(platform::ml::finitePrediction(*loaded, input));
+    noteKeptShortfall(loaded);
     auto logits = output.optional("logits");
     DecodingCache cache{output.optional("key_cache_updates"), output.optional("value_cache_updates"),
                         output.optional("alignment_heads_weights")};
     // Logits without both slices would leave the cache behind the tokens.
     if (logits && (!cache.keyCache || !cache.valueCache)) throw invalidModelOutput();
     return std::make_pair(std::move(logits), std::optional<DecodingCache>(std::move(cache)));
+}
+
+void TextDecoder::noteKeptShortfall(const std::shared_ptr<const platform::ml::Model>& model) {
+    const auto shortfall = model->keptShortfall();
+    if (shortfall.entryBytes == 0) return;
+    {
+        std::lock_guard guard(lock_);
+        if (shortfallNoted_.lock() == model) return;
+        shortfallNoted_ = model;
+    }
+    auto megabytes = [](std::size_t bytes) { return tarvenic::Logging::describe(std::round(double(bytes) / 1e5) / 10); };
+    tarvenic::Logging::error("Text decoder: what a step computes from the window (" + megabytes(shortfall.entryBytes) +
+                             " MB) does not fit beside the " + megabytes(shortfall.keptBytes) + " MB the model keeps (" +
+                             megabytes(shortfall.allowanceBytes) + " MB at most); steps compute it again");
 }
 
 TextDecoderMLMultiArrayOutputType TextDecoder::predictLogits(const TextDecoderMLMultiArrayInputType& inputs,

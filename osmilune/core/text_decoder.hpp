@@ -172,12 +172,17 @@ private:
     std::shared_ptr<const LanguageLogitsFilter> languageFilter(const WhisperTokenizer& tokenizer,
                                                                std::int64_t logitsDim);
 
+    // Logs once per loaded model that the interpreter could not keep what a step computes
+    // from the window alone (the cross-attention keys): every step then computes it again.
+    void noteKeptShortfall(const std::shared_ptr<const platform::ml::Model>& model);
+
     mutable std::mutex lock_;  // guards the fields below
     std::shared_ptr<const WhisperTokenizer> tokenizer_;
     bool isModelMultilingual_ = false;
     std::optional<std::vector<std::shared_ptr<LogitsFiltering>>> logitsFilters_ =
         std::vector<std::shared_ptr<LogitsFiltering>>{};
     std::shared_ptr<const LanguageLogitsFilter> languageLogitsFilter_;
+    std::weak_ptr<const platform::ml::Model> shortfallNoted_;  // the model whose shortfall was logged
 };
 
 }  // namespace osmilune

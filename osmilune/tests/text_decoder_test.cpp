@@ -2,6 +2,7 @@
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/tests/fake_whisper_tokenizer.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "tarvenic/core/logging.hpp"
 #include "tarvenic/hub/url_error.hpp"
 #include "test_support/ml/whisper_models.hpp"
 
@@ -209,6 +210,56 @@ TEST_F(TextDecoderTest, SixteenThreadsShareOneLoadedDecoder) {
     }
     for (auto& thread : threads) thread.join();
     for (const auto& result : results) EXPECT_EQ(result, (std::vector<std::int64_t>{0, 1, 2, 3, 4, 5}));
+}
+
+// A counting decoder that also projects the window (64 channels, a number of frames known
+// only when it runs) and adds nothing from it to the logits: what it computes from the window
+// outgrows what the model may keep, and the decoder says so in the log once.
+TEST_F(TextDecoderTest, ADecoderThatCannotKeepWhatItComputesFromTheWindowSaysSoOnce) {
+    using namespace test_support::ml;
+    constexpr std::int64_t channels = 64, S = sequenceLength, E = embedDim;
+    ModelBuilder builder("TextDecoder");
+    auto& f = builder.function("main");
+    f.input("input_ids", {"int32", {1}});
+    f.input("cache_length", {"int32", {1}});
+    f.input("key_cache", {"fp16", {1, E, 1, S}});
+    f.input("value_cache", {"fp16", {1, E, 1, S}});
+    f.input("kv_cache_update_mask", {"int32", {1, S}});
+    f.input("encoder_output_embeds", {"fp16", {1, channels, 1, -1}}, {{1, 1}, {channels, channels}, {1, 1}, {1, windowSize}});
+    f.input("decoder_key_padding_mask", {"fp16", {1, S}});
+    whisper::decoderPosition(f, S);
+    const auto table = f.weight("logits_table", {"fp16", {S, V}}, positionTable());
+    f.op("gather", {{"x", var(table)}, {"indices", var("position")}, {"axis", i32(0)}}, {"fp16", {1, V}}, "row");
+    f.op("reshape", {{"x", var("encoder_output_embeds")}, {"shape", i32s({1, channels, -1})}}, {"fp16", {1, channels, -1}}, "frames");
+    f.op("transpose", {{"x", var("frames")}, {"perm", i32s({0, 2, 1})}}, {"fp16", {1, -1, channels}}, "by_frame");
+    const auto w = f.weight("projection", {"fp16", {channels, channels}}, randomValues(std::size_t(channels * channels), 5, 0.1));
+    f.op("linear", {{"x", var("by_frame")}, {"weight", var(w)}}, {"fp16", {1, -1, channels}}, "projected");
+    f.op("reduce_sum", {{"x", var("projected")}, {"axes", i32s({1, 2})}, {"keep_dims", boolean(false)}}, {"fp16", {1}}, "total");
+    f.op("mul", {{"x", var("total")}, {"y", f16(0.0)}}, {"fp16", {1}}, "nothing");
+    f.op("add", {{"x", var("row")}, {"y", var("nothing")}}, {"fp16", {1, V}}, "logits_row");
+    f.op("reshape", {{"x", var("logits_row")}, {"shape", i32s({1, 1, V})}}, {"fp16", {1, 1, V}}, "logits");
+    whisper::decoderCacheUpdates(f, E);
+    f.output("logits").output("key_cache_updates").output("value_cache_updates");
+    TextDecoder decoder;
+    decoder.loadModel(builder.write(folder.path()), platform::ml::ComputeUnits::cpuOnly, false);
+    decoder.setTokenizer(tokenizer);
+
+    std::vector<std::string> lines;
+    tarvenic::Logging::updateCallback([&](const std::string& line) { lines.push_back(line); });
+    tarvenic::Logging::updateLogLevel(tarvenic::Logging::LogLevel::error);
+    MultiArray window({1, channels, 1, windowSize}, MultiArrayDataType::Float16);
+    window.fill(0.5);
+    auto inputs = decoder.prepareDecoderInputs({9});
+    for (std::int64_t t = 0; t < 4; ++t) {
+        const auto output = decoder.predictLogits({inputs.inputIds, inputs.cacheLength, inputs.keyCache, inputs.valueCache,
+                                                   inputs.kvCacheUpdateMask, window, inputs.decoderKeyPaddingMask});
+        EXPECT_EQ(argmax(*output.logits), t);
+        advance(inputs, output, t);
+    }
+    tarvenic::Logging::updateCallback({});
+    tarvenic::Logging::updateLogLevel(tarvenic::Logging::LogLevel::none);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Text decoder: what a step computes from the window (0.2 MB) does not fit"), std::string::npos) << lines[0];
 }
 
 TEST_F(TextDecoderTest, UnloadingForgetsTheModelAndTheLanguageFilter) {

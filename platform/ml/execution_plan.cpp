@@ -176,16 +176,6 @@ Tensor narrowedInParallel(const Tensor& v) {
     return t;
 }
 
-// A copy of values held in fp16 storage that belongs to nobody else.
-Tensor ownedHalfCopy(const Tensor& v) {
-    Tensor t = Tensor::makeHalf(v.shape);
-    t.type = v.type;
-    std::memcpy(t.ptr, v.ptr, size_t(v.count()) * 2);
-    return t;
-}
-
-bool sameOwner(const std::shared_ptr<void>& a, const std::shared_ptr<void>& b) { return !a.owner_before(b) && !b.owner_before(a); }
-
 }  // namespace
 
 Tensor readArray(const MultiArray& array, ElementType type) {
@@ -473,10 +463,6 @@ bool allConstant(const Argument& a) {
     if (a.kind == Argument::Kind::Slot) return false;
     if (a.kind == Argument::Kind::Constant) return a.slot == -1;
     return std::all_of(a.items.begin(), a.items.end(), allConstant);
-}
-void collectSlots(const Argument& a, std::vector<int>& out) {
-    if (a.kind == Argument::Kind::Slot) out.push_back(a.slot);
-    for (const auto& i : a.items) collectSlots(i, out);
 }
 
 // The transposes that put heads before sequence positions around attention
@@ -887,6 +873,60 @@ void sumsOfProductsForAttentionInHalf(std::vector<Step>& steps, const std::set<i
     }
 }
 
+// A sum of products in fp16 storage that only attention reads as keys or
+// values, through a reshape that splits the heads (a step's cache blended
+// with its new row, read channel by channel through a transpose), is not run
+// on its own: attention takes its operands and blends the rows it reads where
+// it reads them, so no blended cache is written and read back, and a step's
+// caches take no loop of their own. The sums are the op's own, bit for bit.
+void attendToBlendedCaches(std::vector<Step>& steps, const std::set<int>& returned) {
+    std::map<int, int> readers, producer;
+    countReaders(steps, readers, producer);
+    auto soleReader = [&](int slot) { return readers[slot] == 1 && !returned.count(slot) && producer.count(slot); };
+    auto find = [](Step& step, const std::string& name) -> Argument* {
+        for (auto& [n, a] : step.arguments) {
+            if (n == name) return &a;
+        }
+        return nullptr;
+    };
+    auto known = [](const ValueType& t) { return std::all_of(t.dims.begin(), t.dims.end(), [](int64_t d) { return d >= 0; }); };
+    std::vector<bool> dead(steps.size(), false);
+    for (auto& step : steps) {
+        if (step.op != "scaled_dot_product_attention" || !step.parts.empty()) continue;
+        for (const std::string name : {"key", "value"}) {
+            Argument* a = find(step, name);
+            if (!a || a->kind != Argument::Kind::Slot || !find(step, "~" + name + "_swapped") || !soleReader(a->slot)) continue;
+            Step& reshape = steps[size_t(producer[a->slot])];
+            Argument* x = find(reshape, "x");
+            if (reshape.op != "reshape" || !reshape.parts.empty() || reshape.resultSlots.size() != 1 || !x ||
+                x->kind != Argument::Kind::Slot || !soleReader(x->slot)) {
+                continue;
+            }
+            Step& sum = steps[size_t(producer[x->slot])];
+            if (!isSumOfProducts(sum) || !find(sum, "~half_output") || sum.resultSlots.size() != 1 || !sum.parts.empty()) continue;
+            // [1, rows, width] split into [1, rows, heads, width / heads].
+            const auto& blended = sum.results[0].type;
+            const auto& split = reshape.results[0].type;
+            if (blended.element != ElementType::Float16 || blended.dims.size() != 3 || !known(blended) || blended.dims[0] != 1 ||
+                split.dims.size() != 4 || !known(split) || split.dims[0] != 1 || split.dims[1] != blended.dims[1] ||
+                split.dims[2] * split.dims[3] != blended.dims[2]) {
+                continue;
+            }
+            std::vector<std::pair<std::string, Argument>> taken;
+            for (auto& [argName, arg] : sum.arguments) {
+                taken.emplace_back("~" + name + "_blend_" + (argName[0] == '~' ? argName.substr(1) : argName), std::move(arg));
+            }
+            Argument shape;
+            shape.constant = Tensor::fromInts(std::vector<int64_t>(split.dims.begin(), split.dims.end()));
+            taken.emplace_back("~" + name + "_blend_shape", std::move(shape));
+            step.arguments.erase(std::find_if(step.arguments.begin(), step.arguments.end(), [&](const auto& arg) { return arg.first == name; }));
+            for (auto& t : taken) step.arguments.push_back(std::move(t));
+            dead[size_t(&reshape - steps.data())] = dead[size_t(&sum - steps.data())] = true;
+        }
+    }
+    dropSteps(steps, dead);
+}
+
 // Inputs that only sums of products read, each through a slice that takes
 // one packed block of it (a layer's part of a stacked cache) and reshapes:
 // those take the fp16 values as stored, so a step's caches are not widened
@@ -1011,182 +1051,6 @@ bool renameForReshape(const Step& step, std::vector<Tensor>& slots) {
 }
 
 }  // namespace
-
-namespace {
-
-// Every slot a step reads, its grouped parts' included.
-std::vector<int> slotsRead(const Step& step) {
-    std::vector<int> used;
-    for (const auto& [name, a] : step.arguments) collectSlots(a, used);
-    for (const auto& part : step.parts) {
-        for (const auto& [name, a] : part.arguments) collectSlots(a, used);
-    }
-    return used;
-}
-
-// Elements of a declared shape; a dimension known only at run time counts as one.
-double knownCount(const std::vector<int64_t>& dims) {
-    double n = 1;
-    for (int64_t d : dims) n *= double(std::max<int64_t>(d, 1));
-    return n;
-}
-
-// Multiply-adds of a product step from the declared shapes (a floor where a
-// shape is known only at run time); zero for every other op.
-double productWork(const Step& step, const std::vector<const ValueType*>& slotType) {
-    if (!step.parts.empty()) {
-        double work = 0;
-        for (const auto& part : step.parts) work += productWork(part, slotType);
-        return work;
-    }
-    if (step.results.empty()) return 0;
-    auto find = [&](const char* name) -> const Argument* {
-        for (const auto& [n, a] : step.arguments) {
-            if (n == name) return &a;
-        }
-        return nullptr;
-    };
-    auto dimsOf = [&](const char* name) -> std::vector<int64_t> {
-        const Argument* a = find(name);
-        if (a && a->kind == Argument::Kind::Constant) return a->constant.shape;
-        if (a && a->kind == Argument::Kind::Slot && slotType[size_t(a->slot)]) return slotType[size_t(a->slot)]->dims;
-        return {};
-    };
-    const auto& result = step.results[0].type.dims;
-    const double out = knownCount(result);
-    if (step.op == "linear") {
-        const auto w = dimsOf("weight");
-        return w.size() == 2 ? out * double(std::max<int64_t>(w[1], 1)) : 0;
-    }
-    if (step.op == "matmul") {
-        const auto x = dimsOf("x");
-        const Argument* t = find("transpose_x");
-        const bool transposed = t && t->kind == Argument::Kind::Constant && t->constant.count() == 1 && t->constant.at(0) != 0;
-        if (x.size() < 2) return 0;
-        return out * double(std::max<int64_t>(x[x.size() - (transposed ? 2 : 1)], 1));
-    }
-    if (step.op == "conv" || step.op == "conv_transpose") {
-        const auto w = dimsOf("weight");
-        if (w.empty() || result.size() < 2) return 0;
-        return out * knownCount(w) / double(std::max<int64_t>(result[1], 1));
-    }
-    // At least one query row over every key and value.
-    if (step.op == "scaled_dot_product_attention") return 2 * (out + knownCount(dimsOf("key")));
-    return 0;
-}
-
-// A region pays when its products do this many multiply-adds per byte of its
-// inputs: where they do fewer, comparing and copying the inputs costs about
-// what running the region does.
-constexpr double workPerInputByte = 16;
-
-}  // namespace
-
-void ExecutionPlan::findRegions(const std::set<int>& returned) {
-    const size_t n = steps_.size();
-    stepRegion_.assign(n, -1);
-    frontierGiven_.assign(n, {});
-    narrowed_.assign(n, {});
-    std::vector<const ValueType*> slotType(size_t(slotCount_), nullptr);
-    std::vector<int> producer(size_t(slotCount_), -1);
-    std::vector<std::vector<size_t>> readers(static_cast<size_t>(slotCount_));
-    for (const auto& port : inputs_) slotType[size_t(port.slot)] = &port.type;
-    for (size_t k = 0; k < n; ++k) {
-        const Step& step = steps_[k];
-        for (size_t r = 0; r < step.resultSlots.size() && r < step.results.size(); ++r) {
-            slotType[size_t(step.resultSlots[r])] = &step.results[r].type;
-            producer[size_t(step.resultSlots[r])] = int(k);
-        }
-        for (int slot : slotsRead(step)) readers[size_t(slot)].push_back(k);
-    }
-    // The inputs each slot's value depends on, and whether a state does.
-    std::vector<std::vector<int>> from(static_cast<size_t>(slotCount_));
-    std::vector<char> stateful(size_t(slotCount_), 0);
-    for (size_t i = 0; i < inputs_.size(); ++i) from[size_t(inputs_[i].slot)] = {int(i)};
-    std::map<std::vector<int>, std::vector<size_t>> groups;
-    for (size_t k = 0; k < n; ++k) {
-        const Step& step = steps_[k];
-        bool tainted = isStateOp(step.op);
-        std::vector<int> set;
-        for (int slot : slotsRead(step)) {
-            tainted = tainted || stateful[size_t(slot)];
-            set.insert(set.end(), from[size_t(slot)].begin(), from[size_t(slot)].end());
-        }
-        std::sort(set.begin(), set.end());
-        set.erase(std::unique(set.begin(), set.end()), set.end());
-        for (int slot : step.resultSlots) {
-            from[size_t(slot)] = set;
-            stateful[size_t(slot)] = tainted;
-        }
-        if (!tainted && !set.empty()) groups[set].push_back(k);
-    }
-    for (const auto& [set, members] : groups) {
-        double inputBytes = 0, work = 0;
-        for (int i : set) {
-            const ValueType& t = inputs_[size_t(i)].type;
-            inputBytes += knownCount(t.dims) * double(elementSize(arrayTypeFor(t.element)));
-        }
-        for (size_t k : members) work += productWork(steps_[k], slotType);
-        if (work < workPerInputByte * inputBytes) continue;
-        const int index = int(regions_.size());
-        Region region;
-        region.inputs = set;
-        for (size_t k : members) stepRegion_[k] = index;
-        for (size_t k : members) {
-            for (int slot : steps_[k].resultSlots) {
-                const auto& readBy = readers[size_t(slot)];
-                bool outside = returned.count(slot) ||
-                               std::any_of(readBy.begin(), readBy.end(), [&](size_t r) { return stepRegion_[r] != index; });
-                if (!outside) continue;
-                frontierGiven_[k].emplace_back(index, int(region.frontier.size()));
-                region.frontier.push_back(slot);
-                // Values only attention reads as keys or values are kept, and
-                // read at every step, in the fp16 they hold.
-                bool keysOnly = !returned.count(slot) && !readBy.empty() && slotType[size_t(slot)]->element == ElementType::Float16;
-                for (size_t r : readBy) {
-                    const Step& reader = steps_[r];
-                    bool asKey = reader.op == "scaled_dot_product_attention" && reader.parts.empty();
-                    for (const auto& [name, a] : reader.arguments) {
-                        std::vector<int> used;
-                        collectSlots(a, used);
-                        bool readsSlot = std::find(used.begin(), used.end(), slot) != used.end();
-                        if (readsSlot && !((name == "key" || name == "value") && a.kind == Argument::Kind::Slot)) asKey = false;
-                    }
-                    keysOnly = keysOnly && asKey;
-                }
-                if (keysOnly) narrowed_[k].push_back(slot);
-            }
-        }
-        if (region.frontier.empty()) {
-            for (size_t k : members) {
-                stepRegion_[k] = -1;
-                frontierGiven_[k].clear();
-                narrowed_[k].clear();
-            }
-            continue;
-        }
-        regions_.push_back(std::move(region));
-    }
-}
-
-ExecutionPlan::StepsToRun ExecutionPlan::stepsToRun(const std::vector<char>& taken) const {
-    StepsToRun plan;
-    plan.steps.assign(steps_.size(), 0);
-    plan.slots.assign(size_t(slotCount_), 0);
-    for (const auto& port : outputs_) {
-        if (port.slot >= 0) plan.slots[size_t(port.slot)] = 1;
-    }
-    for (size_t k = steps_.size(); k-- > 0;) {
-        const Step& step = steps_[k];
-        if (stepRegion_[k] >= 0 && taken[size_t(stepRegion_[k])]) continue;
-        bool wanted = isStateOp(step.op) ||
-                      std::any_of(step.resultSlots.begin(), step.resultSlots.end(), [&](int slot) { return plan.slots[size_t(slot)]; });
-        if (!wanted) continue;
-        plan.steps[k] = 1;
-        for (int slot : slotsRead(step)) plan.slots[size_t(slot)] = 1;
-    }
-    return plan;
-}
 
 size_t ExecutionPlan::weightBytes() const {
     size_t bytes = 0;
@@ -1329,6 +1193,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
     fuseResidualIntoLinear(steps_, returned);
     fuseSumsOfProducts(steps_, returned, inputs_);
     sumsOfProductsForAttentionInHalf(steps_, returned);
+    attendToBlendedCaches(steps_, returned);
     for (int slot : slotsSumsOfProductsReadAsHalf(steps_, returned, inputs_)) {
         for (auto& port : inputs_) port.readAsHalf = port.readAsHalf || port.slot == slot;
     }
@@ -1359,7 +1224,10 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
         }
     }
     for (auto& step : steps_) markRenamingReshape(step);
-    findRegions(returned);
+    std::vector<Regions::Input> regionInputs;
+    for (const auto& port : inputs_) regionInputs.push_back({port.slot, &port.type});
+    regions_ = Regions(steps_, regionInputs, returned, slotCount_);
+    for (const auto& port : outputs_) outputSlots_.push_back(port.slot);
 }
 
 void ExecutionPlan::execute(const Step& step, std::vector<Tensor>& slots, State* state) const {
@@ -1432,33 +1300,15 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
         for (const auto& [name, buffer] : state->buffers()) brought += size_t(buffer.count()) * 4;
     }
     const TensorByteLimit limit(TensorByteLimit::forModel(brought));
+    serveRecycledBuffers(this);
 
     // Regions whose inputs hold what they held when their values were kept
-    // take those values; the others start an entry from their inputs as they
-    // are now, before any backing is written.
-    std::vector<char> taken(regions_.size(), 0);
-    std::vector<std::shared_ptr<const KeptValues::Entry>> found(regions_.size());
-    std::vector<std::shared_ptr<KeptValues::Entry>> fresh(regions_.size());
-    bool anyTaken = false, anyFresh = false;
-    if (kept) {
-        for (size_t r = 0; r < regions_.size(); ++r) {
-            std::vector<const MultiArray*> arrays;
-            size_t bytes = 0;
-            for (int i : regions_[r].inputs) {
-                arrays.push_back(values[size_t(i)]->multiArrayValue());
-                bytes += size_t(arrays.back()->count()) * elementSize(arrays.back()->dataType());
-            }
-            found[r] = kept->find(r, arrays);
-            if (found[r]) {
-                taken[r] = anyTaken = true;
-            } else if (bytes <= kept->allowanceBytes()) {
-                fresh[r] = KeptValues::start(arrays);
-                fresh[r]->frontier.resize(regions_[r].frontier.size());
-                anyFresh = true;
-            }
-        }
-    }
-    const StepsToRun toRun = anyTaken ? stepsToRun(taken) : StepsToRun{};
+    // take those values; what the others compute may be kept.
+    std::vector<const MultiArray*> arrays;
+    for (const auto& value : values) arrays.push_back(value->multiArrayValue());
+    RegionUse reuse(regions_, steps_, outputSlots_, slotCount_, kept, arrays);
+    const bool anyTaken = reuse.anyTaken();
+    const Regions::StepsToRun& toRun = reuse.toRun();
 
     std::vector<Tensor> slots(static_cast<size_t>(slotCount_));
     std::vector<std::shared_ptr<void>> readInPlace;  // inputs whose storage slots share
@@ -1472,21 +1322,15 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
             t.shape = array->shape();
             t.half = true;
             t.ptr = const_cast<void*>(array->constDataPointer());  // read only
-            t.hold = std::make_shared<FeatureValue>(std::move(*values[i]));  // shares the caller's storage for this prediction
-            if (anyFresh) readInPlace.push_back(t.hold);
+            t.hold = std::make_shared<FeatureValue>(*values[i]);  // shares the caller's storage for this prediction
+            if (reuse.anyKept()) readInPlace.push_back(t.hold);
             slots[size_t(port.slot)] = std::move(t);
         } else {
             slots[size_t(port.slot)] = readArray(*array, port.type.element);
         }
     }
-    for (size_t r = 0; r < regions_.size(); ++r) {
-        if (!taken[r]) continue;
-        for (size_t f = 0; f < regions_[r].frontier.size(); ++f) {
-            const int slot = regions_[r].frontier[f];
-            if (toRun.slots[size_t(slot)]) slots[size_t(slot)] = found[r]->frontier[f];
-        }
-    }
-    if (reused) *reused += std::count(taken.begin(), taken.end(), 1);
+    reuse.place(slots);
+    if (reused) *reused += reuse.takenCount();
 
     for (size_t k = 0; k < steps_.size(); ++k) {
         const Step& step = steps_[k];
@@ -1505,24 +1349,11 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
                 throw ModelError(at(step.line) + ", op '" + step.op + "': " + e.what());
             }
         }
-        for (int slot : narrowed_[k]) slots[size_t(slot)] = narrowedInParallel(slots[size_t(slot)]);
-        for (const auto& [r, f] : frontierGiven_[k]) {
-            if (!fresh[size_t(r)]) continue;
-            Tensor value = slots[size_t(regions_[size_t(r)].frontier[size_t(f)])];
-            // A value that still shares a caller's array would change with it.
-            if (value.half && std::any_of(readInPlace.begin(), readInPlace.end(), [&](const auto& h) { return sameOwner(h, value.hold); })) {
-                value = ownedHalfCopy(value);
-            }
-            fresh[size_t(r)]->frontier[size_t(f)] = std::move(value);
-        }
+        for (int slot : regions_.narrowed(k)) slots[size_t(slot)] = narrowedInParallel(slots[size_t(slot)]);
+        reuse.gave(k, slots, readInPlace);
         for (int slot : step.release) slots[size_t(slot)] = Tensor();
     }
-    for (size_t r = 0; r < regions_.size(); ++r) {
-        if (!fresh[r]) continue;
-        const auto& frontier = fresh[r]->frontier;
-        bool complete = std::all_of(frontier.begin(), frontier.end(), [](const Tensor& t) { return t.ptr || t.strings; });
-        if (complete) kept->keep(r, std::move(fresh[r]));
-    }
+    reuse.keep();
     // Every backing is checked before any is written, so a misfit leaves them all untouched.
     auto outputTensor = [&](const Port& port) -> const Tensor& { return port.slot >= 0 ? slots[size_t(port.slot)] : port.constant; };
     auto outputType = [&](const Port& port) {

@@ -19,6 +19,7 @@
 #include "platform/ml/kept_values.hpp"
 #include "platform/ml/op_context.hpp"
 #include "platform/ml/program.hpp"
+#include "platform/ml/region_reuse.hpp"
 #include "platform/ml/state.hpp"
 
 namespace platform::ml {
@@ -31,13 +32,6 @@ public:
         int slot = -1;
         Tensor constant;  // outputs that are constants
         bool readAsHalf = false;  // fp16 values handed on as stored (attention keys and values)
-    };
-
-    // Steps whose values depend only on constants and these inputs, no state,
-    // with products that outweigh a compare and a copy of the inputs.
-    struct Region {
-        std::vector<int> inputs;    // indices into inputs(), ascending
-        std::vector<int> frontier;  // its slots that other steps read or the model returns
     };
 
     // Throws ModelError "<place>: <what>" (the caller adds the model's name).
@@ -55,7 +49,7 @@ public:
     const std::vector<Port>& inputs() const { return inputs_; }
     const std::vector<Port>& states() const { return states_; }
     const std::vector<Port>& outputs() const { return outputs_; }
-    const std::vector<Region>& regions() const { return regions_; }
+    const Regions& regions() const { return regions_; }
     // Bytes of the weight files the plan maps.
     size_t weightBytes() const;
     void prefetch() const;
@@ -75,13 +69,6 @@ private:
     Argument argument(const Binding& binding, int line, bool keepHalf);
     Tensor widenedConstant(const Tensor& t);
     void execute(const Step& step, std::vector<Tensor>& slots, State* state) const;
-    void findRegions(const std::set<int>& returned);
-    // When the regions marked in `taken` take kept values: the steps still
-    // to run, and the slots they (or the outputs) read.
-    struct StepsToRun {
-        std::vector<char> steps, slots;
-    };
-    StepsToRun stepsToRun(const std::vector<char>& taken) const;
 
     std::filesystem::path folder_;
     int opset_ = 0;
@@ -92,14 +79,8 @@ private:
     std::map<std::string, std::shared_ptr<BlobFile>> files_;
     std::map<std::pair<std::string, uint64_t>, Tensor> blobCache_;
     std::map<std::pair<const void*, int64_t>, Tensor> widened_;  // fp32 copies of fp16 constants other ops read
-    std::vector<Region> regions_;
-    std::vector<int> stepRegion_;  // per step: its region, or -1
-    // Per step: the (region, frontier index) of each frontier value it gives.
-    std::vector<std::vector<std::pair<int, int>>> frontierGiven_;
-    // Per step: results that only attention reads as keys or values, held in
-    // fp16 storage once made (a region's cross-attention keys: half the bytes
-    // kept and read at each step).
-    std::vector<std::vector<int>> narrowed_;
+    Regions regions_;
+    std::vector<int> outputSlots_;  // per output: its slot, or -1 for a constant
 };
 
 MultiArrayDataType arrayTypeFor(ElementType type);

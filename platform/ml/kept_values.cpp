@@ -15,84 +15,180 @@ namespace {
 // at its first differing chunk.
 constexpr int64_t parallelBytes = int64_t(1) << 18;
 
-bool equalBytes(const unsigned char* a, const unsigned char* b, int64_t n) {
-    if (n < parallelBytes) return std::memcmp(a, b, size_t(n)) == 0;
-    std::atomic<bool> differ{false};
-    parallelFor(n, parallelBytes / 4, [&](int64_t begin, int64_t end) {
-        constexpr int64_t piece = 16384;
-        for (int64_t k = begin; k < end && !differ.load(std::memory_order_relaxed); k += piece) {
-            if (std::memcmp(a + k, b + k, size_t(std::min(piece, end - k))) != 0) differ.store(true, std::memory_order_relaxed);
+// An array's elements as runs of adjacent elements: `rows` runs of `run`
+// elements each, run r starting `offset(r)` elements from the data pointer.
+// Trailing dimensions that lie packed (a padded row's own elements) make one
+// run, so a strided array is read a row at a time.
+struct Runs {
+    int64_t run = 1, rows = 0;
+    Shape outer;                   // the dimensions the runs step over
+    std::vector<int64_t> strides;  // theirs, in elements
+
+    explicit Runs(const MultiArray& array) {
+        const Shape& shape = array.shape();
+        const auto& st = array.strides();
+        size_t inner = shape.size();
+        int64_t step = 1;
+        while (inner > 0 && (shape[inner - 1] == 1 || st[inner - 1] == step)) {
+            step *= shape[inner - 1];
+            --inner;
         }
+        run = step;
+        outer.assign(shape.begin(), shape.begin() + int64_t(inner));
+        strides.assign(st.begin(), st.begin() + int64_t(inner));
+        rows = run == 0 ? 0 : array.count() / run;
+    }
+    int64_t offset(int64_t r) const {
+        int64_t at = 0;
+        for (size_t d = outer.size(); d-- > 0;) {
+            at += (r % outer[d]) * strides[d];
+            r /= outer[d];
+        }
+        return at;
+    }
+};
+
+// Calls visit(row, source bytes, packed position) for every run of rows
+// [b, e); false from visit stops the piece.
+template <class Visit>
+void visitRuns(const Runs& runs, const unsigned char* data, int64_t size, int64_t b, int64_t e, const Visit& visit) {
+    for (int64_t r = b; r < e; ++r) {
+        if (!visit(data + runs.offset(r) * size, r * runs.run * size)) return;
+    }
+}
+
+// Rows of runs per parallel piece: about parallelBytes / 4 each.
+int64_t grainOf(const Runs& runs, int64_t size) { return std::max<int64_t>(1, parallelBytes / 4 / std::max<int64_t>(1, runs.run * size)); }
+
+bool equalTo(const unsigned char* packed, const MultiArray& array) {
+    const auto* data = static_cast<const unsigned char*>(array.constDataPointer());
+    const int64_t size = int64_t(elementSize(array.dataType())), total = array.count() * size;
+    const Runs runs(array);
+    const int64_t runBytes = runs.run * size;
+    if (total < parallelBytes) {
+        bool same = true;
+        visitRuns(runs, data, size, 0, runs.rows, [&](const unsigned char* from, int64_t at) {
+            return same = std::memcmp(packed + at, from, size_t(runBytes)) == 0;
+        });
+        return same;
+    }
+    std::atomic<bool> differ{false};
+    parallelFor(runs.rows, grainOf(runs, size), [&](int64_t b, int64_t e) {
+        constexpr int64_t piece = 16384;
+        visitRuns(runs, data, size, b, e, [&](const unsigned char* from, int64_t at) {
+            for (int64_t k = 0; k < runBytes && !differ.load(std::memory_order_relaxed); k += piece) {
+                if (std::memcmp(packed + at + k, from + k, size_t(std::min(piece, runBytes - k))) != 0) differ.store(true, std::memory_order_relaxed);
+            }
+            return !differ.load(std::memory_order_relaxed);
+        });
     });
     return !differ.load();
 }
 
-void copyBytes(unsigned char* to, const unsigned char* from, int64_t n) {
-    if (n < parallelBytes) {
-        std::memcpy(to, from, size_t(n));
-        return;
+void copyTo(unsigned char* packed, const MultiArray& array) {
+    const auto* data = static_cast<const unsigned char*>(array.constDataPointer());
+    const int64_t size = int64_t(elementSize(array.dataType())), total = array.count() * size;
+    const Runs runs(array);
+    const int64_t runBytes = runs.run * size;
+    auto copy = [&](int64_t b, int64_t e) {
+        visitRuns(runs, data, size, b, e, [&](const unsigned char* from, int64_t at) {
+            std::memcpy(packed + at, from, size_t(runBytes));
+            return true;
+        });
+    };
+    if (total < parallelBytes) {
+        copy(0, runs.rows);
+    } else {
+        parallelFor(runs.rows, grainOf(runs, size), copy);
     }
-    parallelFor(n, parallelBytes / 4, [&](int64_t begin, int64_t end) { std::memcpy(to + begin, from + begin, size_t(end - begin)); });
+}
+
+// Bytes a frontier value takes as kept: values declared fp16 in fp16 storage.
+size_t keptBytesOf(const Tensor& t) {
+    if (t.isString()) return size_t(t.count()) * sizeof(std::string);
+    return size_t(t.count()) * (t.half || t.type == ElementType::Float16 ? 2 : 4);
+}
+
+// A value declared fp16 as it is kept: in fp16 storage.
+Tensor keptForm(Tensor t) {
+    if (t.half || t.type != ElementType::Float16 || !t.ptr) return t;
+    Tensor narrow = Tensor::makeHalf(t.shape);
+    floatToHalfInParallel(t.f(), static_cast<uint16_t*>(narrow.ptr), t.count());
+    return narrow;
 }
 
 }  // namespace
+
+KeptValues::KeptValues(size_t allowanceBytes, size_t regionCount) : allowance_(allowanceBytes), regions_(regionCount) {}
 
 KeptValues::Seen KeptValues::seenOf(const MultiArray& array) {
     return Seen{array.contentsVersion(), array.constDataPointer(), array.dataType(), array.shape(), array.strides()};
 }
 
 bool KeptValues::sameContents(const Input& kept, const MultiArray& array) {
-    if (array.dataType() != kept.type || array.shape() != kept.shape) return false;
-    const auto* data = static_cast<const unsigned char*>(array.constDataPointer());
-    const int64_t size = int64_t(elementSize(kept.type));
-    if (array.isContiguous()) return equalBytes(kept.bytes.data(), data, array.count() * size);
-    const int64_t n = array.count();
-    for (int64_t k = 0; k < n; ++k) {
-        if (std::memcmp(kept.bytes.data() + k * size, data + array.offsetOfFlat(k) * size, size_t(size)) != 0) return false;
-    }
-    return true;
+    return array.dataType() == kept.type && array.shape() == kept.shape && equalTo(kept.bytes.data(), array);
 }
 
-std::shared_ptr<KeptValues::Entry> KeptValues::start(const std::vector<const MultiArray*>& arrays) {
-    auto entry = std::make_shared<Entry>();
-    std::vector<Input>& inputs = entry->inputs;
-    inputs.reserve(arrays.size());
-    for (const MultiArray* array : arrays) {
-        entry->seen.push_back(seenOf(*array));
-        Input in{array->dataType(), array->shape(), {}};
-        const int64_t size = int64_t(elementSize(in.type)), n = array->count();
-        in.bytes.resize(size_t(n * size));
-        const auto* data = static_cast<const unsigned char*>(array->constDataPointer());
-        if (array->isContiguous()) {
-            copyBytes(in.bytes.data(), data, n * size);
-        } else {
-            for (int64_t k = 0; k < n; ++k) std::memcpy(in.bytes.data() + k * size, data + array->offsetOfFlat(k) * size, size_t(size));
-        }
-        inputs.push_back(std::move(in));
-    }
-    return entry;
+KeptValues::Input KeptValues::copyOf(const MultiArray& array) {
+    Input in{array.dataType(), array.shape(), {}};
+    in.bytes.resize(size_t(array.count()) * elementSize(in.type));
+    copyTo(in.bytes.data(), array);
+    return in;
 }
 
-size_t KeptValues::bytesOf(const Entry& entry) {
+size_t KeptValues::bytesOf(const std::vector<const MultiArray*>& arrays, const std::vector<Tensor>& frontier) {
     size_t bytes = 0;
-    for (const auto& in : entry.inputs) bytes += in.bytes.size();
-    for (const auto& t : entry.frontier) bytes += size_t(t.count()) * (t.half ? 2 : 4);
+    for (const MultiArray* array : arrays) bytes += size_t(array->count()) * elementSize(array->dataType());
+    for (const auto& t : frontier) bytes += keptBytesOf(t);
     return bytes;
 }
 
-std::shared_ptr<const KeptValues::Entry> KeptValues::find(size_t region, const std::vector<const MultiArray*>& arrays) {
-    std::vector<Seen> now;
-    now.reserve(arrays.size());
-    for (const MultiArray* array : arrays) now.push_back(seenOf(*array));
-    std::vector<std::shared_ptr<const Entry>> candidates;
+uint64_t KeptValues::startPrediction() {
+    std::lock_guard lock(mutex_);
+    return ++clock_;
+}
+
+void KeptValues::drop(size_t k, std::vector<std::shared_ptr<const Entry>>& dropped, bool counted) {
+    Kept& gone = kept_[k];
+    if (!gone.matched && counted) {
+        RegionRecord& record = regions_[gone.region];
+        // Pauses twice as long after each further one.
+        if (++record.unmatchedInARow >= unmatchedBeforePause) {
+            record.pause = int64_t(1) << std::min(record.unmatchedInARow - unmatchedBeforePause, 10);
+        }
+    }
+    bytes_ -= gone.bytes;
+    dropped.push_back(std::move(gone.entry));
+    kept_.erase(kept_.begin() + int64_t(k));
+}
+
+void KeptValues::dropForgotten(uint64_t now, std::vector<std::shared_ptr<const Entry>>& dropped) {
+    for (size_t k = kept_.size(); k-- > 0;) {
+        if (kept_[k].lastUse + forgetAfter < now) drop(k, dropped);
+    }
+}
+
+std::shared_ptr<const KeptValues::Entry> KeptValues::find(uint64_t now, size_t region, const std::vector<const MultiArray*>& arrays) {
+    std::vector<Seen> seen;
+    seen.reserve(arrays.size());
+    for (const MultiArray* array : arrays) seen.push_back(seenOf(*array));
+    std::vector<std::shared_ptr<const Entry>> candidates, dropped;  // dropped: freed outside the lock
+    auto hit = [&](Kept& k) {
+        k.lastUse = now;
+        k.matched = true;
+        RegionRecord& record = regions_[region];
+        record.unmatchedInARow = 0;
+        record.pause = 0;
+    };
     {
         std::lock_guard lock(mutex_);
+        dropForgotten(now, dropped);
         for (auto& k : kept_) {
             if (k.region != region) continue;
             bool unwritten = true;
-            for (size_t i = 0; i < now.size() && unwritten; ++i) unwritten = now[i].version && now[i] == k.seen[i];
+            for (size_t i = 0; i < seen.size() && unwritten; ++i) unwritten = seen[i].version && seen[i] == k.seen[i];
             if (unwritten) {
-                k.lastUse = ++clock_;
+                hit(k);
                 return k.entry;
             }
             candidates.push_back(k.entry);
@@ -106,34 +202,112 @@ std::shared_ptr<const KeptValues::Entry> KeptValues::find(size_t region, const s
         std::lock_guard lock(mutex_);
         for (auto& k : kept_) {
             if (k.entry != entry) continue;
-            k.seen = now;
-            k.lastUse = ++clock_;
+            k.seen = seen;
+            hit(k);
         }
         return entry;
+    }
+    std::lock_guard lock(mutex_);
+    // Long unmatched, a region's candidate goes at the first miss it sees.
+    const bool doubtful = regions_[region].unmatchedInARow >= 2 * unmatchedBeforePause;
+    for (size_t k = kept_.size(); k-- > 0;) {
+        Kept& c = kept_[k];
+        if (c.region != region || c.matched || c.keptAt >= now) continue;
+        ++c.missesSeen;
+        if (doubtful) drop(k, dropped);
     }
     return nullptr;
 }
 
-void KeptValues::keep(size_t region, std::shared_ptr<const Entry> entry) {
-    const size_t bytes = bytesOf(*entry);
-    if (bytes > allowance_) return;
-    Kept k{region, entry, entry->seen, bytes, 0};
-    std::vector<std::shared_ptr<const Entry>> dropped;  // freed outside the lock
+bool KeptValues::wanted(size_t region) {
     std::lock_guard lock(mutex_);
-    while (bytes_ + bytes > allowance_ && !kept_.empty()) {
-        auto oldest = std::min_element(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.lastUse < b.lastUse; });
-        bytes_ -= oldest->bytes;
-        dropped.push_back(std::move(oldest->entry));
-        kept_.erase(oldest);
+    RegionRecord& record = regions_[region];
+    if (record.pause <= 0) return true;
+    --record.pause;
+    return false;
+}
+
+bool KeptValues::keep(uint64_t now, size_t region, const std::vector<const MultiArray*>& arrays, std::vector<Tensor> frontier,
+                      InUse& inUse) {
+    const size_t bytes = bytesOf(arrays, frontier);
+    auto used = [&](const Kept& k) { return std::find(inUse.begin(), inUse.end(), k.entry) != inUse.end(); };
+    std::vector<std::shared_ptr<const Entry>> dropped;  // freed outside the lock
+    {
+        std::lock_guard lock(mutex_);
+        if (bytes > allowance_) {
+            if (bytes > shortfall_.entryBytes) shortfall_ = Shortfall{bytes, bytes_};
+            return false;
+        }
+        dropForgotten(now, dropped);
+        RegionRecord& record = regions_[region];
+        // Pausing, it keeps nothing and leaves its candidate a chance.
+        if (record.pause > 0) return false;
+        // The region's entries that have not matched yet (candidates): one
+        // more than it has entries that did, older ones giving way.
+        size_t matched = 0;
+        std::vector<size_t> candidates;
+        for (size_t k = 0; k < kept_.size(); ++k) {
+            if (kept_[k].region != region) continue;
+            if (kept_[k].matched) {
+                ++matched;
+            } else if (!used(kept_[k])) {
+                candidates.push_back(k);
+            }
+        }
+        std::sort(candidates.begin(), candidates.end(), [&](size_t a, size_t b) { return kept_[a].keptAt < kept_[b].keptAt; });
+        const size_t replaced = candidates.size() >= matched + 1 ? candidates.size() - matched : 0;
+        std::vector<size_t> going(candidates.begin(), candidates.begin() + int64_t(replaced));
+        std::sort(going.rbegin(), going.rend());  // erased from the back
+        for (size_t k : going) drop(k, dropped, kept_[k].missesSeen > 0);
+        // Room from other regions' candidates, oldest first, then from
+        // entries no recent prediction used, least recently used first.
+        while (bytes_ + bytes > allowance_) {
+            size_t pick = kept_.size();
+            auto before = [&](const Kept& a, const Kept& b) { return a.matched != b.matched ? !a.matched : a.lastUse < b.lastUse; };
+            for (size_t k = 0; k < kept_.size(); ++k) {
+                const Kept& c = kept_[k];
+                const bool recent = c.matched ? c.lastUse + recentPredictions >= now : c.lastUse >= now;
+                if (recent || used(c)) continue;
+                if (pick == kept_.size() || before(c, kept_[pick])) pick = k;
+            }
+            if (pick == kept_.size()) break;
+            drop(pick, dropped, false);  // room says nothing of whether it would have matched
+        }
+        if (bytes_ + bytes > allowance_) {
+            if (bytes > shortfall_.entryBytes) shortfall_ = Shortfall{bytes, bytes_};
+            return false;
+        }
+        bytes_ += bytes;  // reserved while the inputs are copied
     }
-    k.lastUse = ++clock_;
-    bytes_ += bytes;
+    auto entry = std::make_shared<Entry>();
+    try {
+        entry->inputs.reserve(arrays.size());
+        for (const MultiArray* array : arrays) {
+            entry->seen.push_back(seenOf(*array));
+            entry->inputs.push_back(copyOf(*array));
+        }
+        for (auto& t : frontier) t = keptForm(std::move(t));
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        bytes_ -= bytes;  // the reservation
+        throw;
+    }
+    entry->frontier = std::move(frontier);
+    std::lock_guard lock(mutex_);
+    Kept k{region, entry, entry->seen, bytes, now, clock_, 0, false};
     kept_.push_back(std::move(k));
+    inUse.push_back(std::move(entry));
+    return true;
 }
 
 size_t KeptValues::keptBytes() const {
     std::lock_guard lock(mutex_);
     return bytes_;
+}
+
+KeptValues::Shortfall KeptValues::shortfall() const {
+    std::lock_guard lock(mutex_);
+    return shortfall_;
 }
 
 }  // namespace platform::ml

@@ -8,8 +8,22 @@
 // was given at the step before).
 //
 // Entries are immutable once kept and shared with the predictions that use
-// them; the least recently used go first when the kept bytes would pass the
-// model's allowance. Every member may be called from several threads at once.
+// them. An entry that has not matched yet is a candidate: a region holds one
+// more candidate than it has entries that matched (one per window decoded at
+// once, and the next), a new one replacing the oldest. A region whose inputs
+// change at every prediction (a stateless model's, or a step's token) thus
+// holds one at most; after three candidates in a row went unmatched though a
+// later prediction missed them, it keeps nothing for a number of misses that
+// doubles with each further one, and after six the candidate it then keeps
+// goes at the first miss it sees: a stateless model ends up keeping nothing.
+//
+// To make room for a new entry, other regions' candidates go first, then
+// entries no recent prediction used, least recently used first; never an
+// entry the keeping prediction itself found or kept. A new entry that finds
+// no room is not kept and its inputs are not copied. An entry no prediction
+// used for `forgetAfter` predictions goes (a window done with).
+//
+// Every member may be called from several threads at once.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,23 +58,44 @@ public:
     struct Entry {
         std::vector<Input> inputs;     // the region's inputs, in its order
         std::vector<Seen> seen;        // those inputs' arrays as they were copied
-        std::vector<Tensor> frontier;  // the region's frontier values, in its order
+        std::vector<Tensor> frontier;  // the region's frontier values, in its order; fp16 values in fp16 storage
     };
+    // The entries one prediction found or kept, which its own keeps never
+    // push out.
+    using InUse = std::vector<std::shared_ptr<const Entry>>;
 
-    explicit KeptValues(size_t allowanceBytes) : allowance_(allowanceBytes) {}
+    // Entries one of the last this many predictions used stay, room or not.
+    static constexpr uint64_t recentPredictions = 4;
+    // Entries no prediction used for this many go, room or not (a window
+    // done with).
+    static constexpr uint64_t forgetAfter = 64;
+    // Unmatched candidates in a row after which a region pauses.
+    static constexpr int unmatchedBeforePause = 3;
 
+    KeptValues(size_t allowanceBytes, size_t regionCount);
+
+    // A new prediction's clock reading, for its finds and keeps.
+    uint64_t startPrediction();
     // The kept entry of the region whose inputs hold what these arrays hold,
     // or nullptr. An array whose contents version is the one last matched
     // needs no compare of its bytes.
-    std::shared_ptr<const Entry> find(size_t region, const std::vector<const MultiArray*>& arrays);
-    // A new entry holding copies of the inputs, before the region runs; the
-    // caller adds the frontier values.
-    static std::shared_ptr<Entry> start(const std::vector<const MultiArray*>& arrays);
-    // Keeps a complete entry, unless it alone passes the allowance.
-    void keep(size_t region, std::shared_ptr<const Entry> entry);
+    std::shared_ptr<const Entry> find(uint64_t now, size_t region, const std::vector<const MultiArray*>& arrays);
+    // After a miss: whether the region keeps what this prediction computes
+    // (false while it pauses after unmatched entries).
+    bool wanted(size_t region);
+    // Keeps the region's frontier values with copies of the inputs, copied
+    // once room is found, never pushing out an entry of `inUse` (which gets
+    // the new entry). False when the entry is not kept.
+    bool keep(uint64_t now, size_t region, const std::vector<const MultiArray*>& arrays, std::vector<Tensor> frontier, InUse& inUse);
 
     size_t allowanceBytes() const { return allowance_; }
     size_t keptBytes() const;
+    // The largest entry that found no room, and the bytes kept when it came;
+    // zero bytes while every entry found room.
+    struct Shortfall {
+        size_t entryBytes = 0, keptBytes = 0;
+    };
+    Shortfall shortfall() const;
 
 private:
     struct Kept {
@@ -69,16 +104,31 @@ private:
         std::vector<Seen> seen;
         size_t bytes = 0;
         uint64_t lastUse = 0;
+        uint64_t keptAt = 0;     // the clock when it was kept
+        int64_t missesSeen = 0;  // misses of predictions started after that
+        bool matched = false;
+    };
+    struct RegionRecord {
+        int unmatchedInARow = 0;
+        int64_t pause = 0;  // misses still to keep nothing for
     };
     static Seen seenOf(const MultiArray& array);
     static bool sameContents(const Input& kept, const MultiArray& array);
-    static size_t bytesOf(const Entry& entry);
+    static Input copyOf(const MultiArray& array);
+    static size_t bytesOf(const std::vector<const MultiArray*>& arrays, const std::vector<Tensor>& frontier);
+    // Under the lock: takes kept_[k] out, an unmatched one `counted` against
+    // its region.
+    void drop(size_t k, std::vector<std::shared_ptr<const Entry>>& dropped, bool counted = true);
+    // Under the lock: drops what no prediction used for long.
+    void dropForgotten(uint64_t now, std::vector<std::shared_ptr<const Entry>>& dropped);
 
     const size_t allowance_;
     mutable std::mutex mutex_;
     std::vector<Kept> kept_;
-    size_t bytes_ = 0;
+    std::vector<RegionRecord> regions_;
+    size_t bytes_ = 0;  // kept and reserved
     uint64_t clock_ = 0;
+    Shortfall shortfall_;
 };
 
 }  // namespace platform::ml

@@ -1,5 +1,6 @@
 #include "platform/ml/model.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/file_io.hpp"
@@ -122,6 +123,14 @@ FeatureDescription describe(const std::string& name, const ValueType& type, Feat
     return d;
 }
 
+// What a model may keep beyond its weights: 0.3 times its weight files, and
+// at least three times what one prediction keeps of its regions (a window's
+// cross-attention keys, whatever the weights' compression): the entry in use,
+// the next window's beside it, and another window's decoded at the same time.
+size_t keptAllowance(const ExecutionPlan& plan) {
+    return std::max(size_t(0.3 * double(plan.weightBytes())), 3 * plan.regions().declaredBytes());
+}
+
 }  // namespace
 
 Model::~Model() = default;
@@ -186,7 +195,7 @@ std::shared_ptr<Model> Model::load(const std::filesystem::path& folder, const Mo
         }
         model->plan_ = std::make_unique<ExecutionPlan>(*function, folder);
         if (configuration.reuseAcrossPredictions && !model->plan_->regions().empty()) {
-            model->kept_ = std::make_unique<KeptValues>(size_t(0.3 * double(model->plan_->weightBytes())));
+            model->kept_ = std::make_unique<KeptValues>(keptAllowance(*model->plan_), model->plan_->regions().all().size());
         }
 
         // The metadata must agree with the program on names and element types;
@@ -295,5 +304,13 @@ std::unique_ptr<State> Model::makeState() const {
 void Model::prewarm() const { plan_->prefetch(); }
 
 std::size_t Model::keptBytes() const { return kept_ ? kept_->keptBytes() : 0; }
+
+std::size_t Model::keptAllowanceBytes() const { return kept_ ? kept_->allowanceBytes() : 0; }
+
+Model::KeptShortfall Model::keptShortfall() const {
+    if (!kept_) return {};
+    const auto s = kept_->shortfall();
+    return {s.entryBytes, s.keptBytes, kept_->allowanceBytes()};
+}
 
 }  // namespace platform::ml

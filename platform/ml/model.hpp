@@ -94,9 +94,18 @@ public:
     // Parts of the model that predictions took from an earlier prediction
     // instead of running them, counted over all predictions so far.
     std::int64_t reusedRegionCount() const { return reusedRegionCount_.load(std::memory_order_relaxed); }
-    // Bytes the model keeps between predictions for that; at most 0.3 times
-    // its weight files, the memory a model may hold beyond its weights.
+    // Bytes the model keeps between predictions for that, and the most it
+    // may keep: 0.3 times its weight files, or three times what one
+    // prediction keeps where that is more (see KeptValues for what it keeps).
     std::size_t keptBytes() const;
+    std::size_t keptAllowanceBytes() const;
+    // The largest part of a prediction that could not be kept for want of
+    // room (entryBytes 0 while everything found room), the bytes kept when it
+    // came and the allowance: its next predictions compute that part again.
+    struct KeptShortfall {
+        std::size_t entryBytes = 0, keptBytes = 0, allowanceBytes = 0;
+    };
+    KeptShortfall keptShortfall() const;
 
 private:
     Model() = default;

@@ -178,7 +178,8 @@ bool spinUntil(Ready ready, std::chrono::microseconds limit) {
 // joins it, and the caller works on it too. Workers that found nothing to
 // do for a while sleep until the next loop. One loop runs at a time; a caller
 // that finds the pool taken (a nested call, another model at the same moment)
-// runs its loop alone, so nothing waits on anything but its own chunks.
+// runs its loop's chunks alone, so nothing waits on anything but its own
+// chunks.
 //
 // Passing a cache line between cores costs about as much as a small chunk,
 // and cores asking for one line are served one after another, so each
@@ -484,7 +485,10 @@ void parallelFor(int64_t n, int64_t grain, const LoopBody& fn) {
     chunks = (n + per - 1) / per;
     std::exception_ptr error;
     if (!pool().run(fn, n, per, chunks, error)) {
-        fn(0, n);
+        // The same chunks, one after another: a loop's results never depend
+        // on whether the pool was free (a product's sums are cut where its
+        // chunks are).
+        for (int64_t c = 0; c < chunks; ++c) fn(c * per, std::min(n, (c + 1) * per));
         return;
     }
     if (error) std::rethrow_exception(error);

@@ -43,6 +43,21 @@ struct Step {
     Shape renamedShape;
 };
 
+// Appends every slot an argument reads, its list's items included.
+inline void collectSlots(const Argument& a, std::vector<int>& out) {
+    if (a.kind == Argument::Kind::Slot) out.push_back(a.slot);
+    for (const auto& i : a.items) collectSlots(i, out);
+}
+// Every slot a step reads, its grouped parts' included.
+inline std::vector<int> slotsRead(const Step& step) {
+    std::vector<int> used;
+    for (const auto& [name, a] : step.arguments) collectSlots(a, used);
+    for (const auto& part : step.parts) {
+        for (const auto& [name, a] : part.arguments) collectSlots(a, used);
+    }
+    return used;
+}
+
 class OpContext {
 public:
     OpContext(const Step& step, std::vector<Tensor>& slots, int opset) : opset(opset), step_(step), slots_(slots) {}
@@ -126,6 +141,8 @@ public:
 
 // Runs body(begin, end) over [0, n) split across the worker threads when n is
 // large enough to pay for it; chunk c is [c * per, min(n, (c + 1) * per)).
+// The chunks depend on n, grain and the number of workers alone: a loop that
+// finds the pool taken runs the same chunks on its caller.
 void parallelFor(int64_t n, int64_t grain, const LoopBody& body);
 template <class F>
 void parallelFor(int64_t n, int64_t grain, const F& fn) {
@@ -133,6 +150,10 @@ void parallelFor(int64_t n, int64_t grain, const F& fn) {
 }
 // Threads a parallel loop can use, the caller's included.
 int64_t parallelWorkers();
+// fp16 to fp32 and back by every worker, for values of a window's size (one
+// core alone converts slower than memory moves).
+void halfToFloatInParallel(const uint16_t* in, float* out, int64_t n);
+void floatToHalfInParallel(const float* in, uint16_t* out, int64_t n);
 // Copies a strided view of src (element strides, may be negative, starting
 // at offset) into packed dst of the given shape; T is float or int32_t.
 template <class T>
@@ -156,6 +177,29 @@ Tensor matmulTensors(const Tensor& a, const Tensor& b, bool transposeA, bool tra
 // `rounded` tells whether every result declared fp16 holds fp16 values already.
 std::vector<Tensor> runLinearGroup(const std::vector<Step>& parts, std::vector<Tensor>& slots, int opset, size_t& part,
                                    bool& rounded);
+// add(mul(a, b), mul(c, d)) as one fused op gives it (a cache blended with a
+// step's new row by two masks): the operands, each read through its strides
+// along the result's dimensions (0 where it is broadcast), the roundings, and
+// whether the result goes by 16 x 16 tiles (an operand read across its rows,
+// through a transpose).
+struct ProductSum {
+    Tensor operands[4];
+    std::vector<int64_t> strides[4];
+    Shape shape;
+    bool roundFirst = false, roundSecond = false, roundSum = false, halfOut = false, tiled = false;
+};
+// From the fused op's arguments ("a" ... "d", "~a_perm", "~first_rounds"), or
+// those an op took over from it under `prefix` (prefix + "a", prefix +
+// "a_perm", prefix + "first_rounds"); the result declared `outType`, in fp16
+// storage when halfOut is wanted and the type is fp16.
+ProductSum productSumOf(const OpContext& c, const std::string& prefix, ElementType outType, bool halfOutWanted);
+// Results [row0, row1) x [column0, column1) of plane `plane` (the dimensions
+// before the last two), written from `out` on, `outRow` elements a row, on the
+// calling thread; tiled sums only.
+void productSumRegion(const ProductSum& s, int64_t plane, int64_t row0, int64_t row1, int64_t column0, int64_t column1, void* out,
+                      int64_t outRow);
+// Asks for the memory that columns [column0, column1) of rows [row0, row1) read across.
+void askForProductSumRows(const ProductSum& s, int64_t plane, int64_t column0, int64_t column1, int64_t row0, int64_t row1);
 // The exact (erf) GELU of n values; in and out may be the same.
 void geluExactRange(const float* in, float* out, int64_t n);
 // y[r] (+)= W[r, :]·x for r in [0, rows): W row-major [rows, k]. Threads

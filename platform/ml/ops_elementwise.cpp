@@ -614,63 +614,445 @@ void multiplyRun(const float* x, int64_t sx, const float* y, int64_t sy, int64_t
     }
 }
 
+// What a tile of a sum of products reads: per operand, its storage, its
+// offset of the tile's first element and its strides along the tile's rows
+// (0 or 1) and columns; the sums' rounding and where they go.
+struct ProductTile {
+    const void* data[4];
+    bool half[4];
+    int64_t at[4], alongRows[4], alongColumns[4];
+    bool roundFirst, roundSecond, roundSum;
+    void* out;  // fp16 storage when halfOut, else fp32
+    bool halfOut;
+    int64_t outAt, outRow;  // the tile's first element, and the result's row stride
+    int64_t rows, columns;  // at most 16 each
+};
+
+// 16 values of operand k along the rows from element `at`: read where they
+// lie packed, repeated where the operand stays on one value.
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline void tileLanes(const ProductTile& t, int k, int64_t at, __m256& lo,
+                                                                                __m256& hi) {
+    if (t.alongRows[k] == 0) {
+        const float v = t.half[k] ? halfBitsToFloat(static_cast<const uint16_t*>(t.data[k])[at]) : static_cast<const float*>(t.data[k])[at];
+        lo = hi = _mm256_set1_ps(v);
+        return;
+    }
+    if (t.rows == 16) {
+        if (t.half[k]) {
+            const auto* h = static_cast<const uint16_t*>(t.data[k]) + at;
+            lo = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h)));
+            hi = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 8)));
+        } else {
+            const float* f = static_cast<const float*>(t.data[k]) + at;
+            lo = _mm256_loadu_ps(f);
+            hi = _mm256_loadu_ps(f + 8);
+        }
+        return;
+    }
+    alignas(32) float lanes[16] = {};
+    for (int64_t i = 0; i < t.rows; ++i) {
+        lanes[i] = t.half[k] ? halfBitsToFloat(static_cast<const uint16_t*>(t.data[k])[at + i]) : static_cast<const float*>(t.data[k])[at + i];
+    }
+    lo = _mm256_load_ps(lanes);
+    hi = _mm256_load_ps(lanes + 8);
+}
+
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline __m256 roundedToHalf(__m256 v) {
+    return _mm256_cvtph_ps(_mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+}
+
+// What a tile's columns share: each operand that stays on one value across
+// them, read once.
+struct TileShared {
+    bool fixed[4];
+    __m256 lo[4], hi[4];
+};
+
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline void shareAcrossColumns(const ProductTile& t, TileShared& shared) {
+    for (int k = 0; k < 4; ++k) {
+        shared.fixed[k] = t.alongColumns[k] == 0;
+        if (shared.fixed[k]) tileLanes(t, k, t.at[k], shared.lo[k], shared.hi[k]);
+    }
+}
+
+struct Lanes {
+    __m256 lo, hi;
+};
+
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline Lanes operandColumn(const ProductTile& t, const TileShared& shared, int k,
+                                                                                     int64_t j) {
+    if (shared.fixed[k]) return {shared.lo[k], shared.hi[k]};
+    Lanes v;
+    tileLanes(t, k, t.at[k] + j * t.alongColumns[k], v.lo, v.hi);
+    return v;
+}
+
+// Column j of a tile: its 16 sums along the rows, in two halves.
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline void tileColumn(const ProductTile& t, const TileShared& shared, int64_t j,
+                                                                                 __m256& sumLo, __m256& sumHi) {
+    const Lanes a = operandColumn(t, shared, 0, j), b = operandColumn(t, shared, 1, j);
+    const Lanes c = operandColumn(t, shared, 2, j), d = operandColumn(t, shared, 3, j);
+    __m256 firstLo = _mm256_mul_ps(a.lo, b.lo), firstHi = _mm256_mul_ps(a.hi, b.hi);
+    __m256 secondLo = _mm256_mul_ps(c.lo, d.lo), secondHi = _mm256_mul_ps(c.hi, d.hi);
+    if (t.roundFirst) firstLo = roundedToHalf(firstLo), firstHi = roundedToHalf(firstHi);
+    if (t.roundSecond) secondLo = roundedToHalf(secondLo), secondHi = roundedToHalf(secondHi);
+    sumLo = _mm256_add_ps(firstLo, secondLo);
+    sumHi = _mm256_add_ps(firstHi, secondHi);
+    if (t.roundSum) sumLo = roundedToHalf(sumLo), sumHi = roundedToHalf(sumHi);
+}
+
+// Eight columns of eight values become eight rows, in registers.
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline void transposeEight(__m256 (&v)[8]) {
+    __m256 t[8], u[8];
+    for (int k = 0; k < 8; k += 2) {
+        t[k] = _mm256_unpacklo_ps(v[k], v[k + 1]);
+        t[k + 1] = _mm256_unpackhi_ps(v[k], v[k + 1]);
+    }
+    for (int k = 0; k < 8; k += 4) {
+        u[k] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(1, 0, 1, 0));
+        u[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], _MM_SHUFFLE(3, 2, 3, 2));
+        u[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(1, 0, 1, 0));
+        u[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    for (int k = 0; k < 4; ++k) {
+        v[k] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x20);
+        v[k + 4] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x31);
+    }
+}
+
+// One tile of at most 16 x 16 results, computed column by column along the
+// rows (where every operand lies packed or stays on one value) and written
+// back row by row: an operand read through a transpose (a cache laid out
+// channel by channel) is read in address order, 16 values at a time.
+__attribute__((target("avx2,fma,f16c"))) void sumOfProductsTile(const ProductTile& t) {
+    TileShared shared;
+    shareAcrossColumns(t, shared);
+    if (t.rows == 16 && t.columns % 8 == 0) {
+        // Eight columns at a time, turned into rows in registers.
+        for (int64_t j0 = 0; j0 < t.columns; j0 += 8) {
+            __m256 lo[8], hi[8];
+            for (int j = 0; j < 8; ++j) tileColumn(t, shared, j0 + j, lo[j], hi[j]);
+            transposeEight(lo);
+            transposeEight(hi);
+            for (int i = 0; i < 8; ++i) {
+                const int64_t top = t.outAt + i * t.outRow + j0, bottom = top + 8 * t.outRow;
+                if (t.halfOut) {
+                    auto* h = static_cast<uint16_t*>(t.out);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(h + top), _mm256_cvtps_ph(lo[i], _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(h + bottom), _mm256_cvtps_ph(hi[i], _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+                } else {
+                    _mm256_storeu_ps(static_cast<float*>(t.out) + top, lo[i]);
+                    _mm256_storeu_ps(static_cast<float*>(t.out) + bottom, hi[i]);
+                }
+            }
+        }
+        return;
+    }
+    alignas(32) float sums[16][16];  // [column][row]
+    for (int64_t j = 0; j < t.columns; ++j) {
+        __m256 sumLo, sumHi;
+        tileColumn(t, shared, j, sumLo, sumHi);
+        _mm256_store_ps(sums[j], sumLo);
+        _mm256_store_ps(sums[j] + 8, sumHi);
+    }
+    for (int64_t i = 0; i < t.rows; ++i) {
+        alignas(32) float row[16];
+        for (int64_t j = 0; j < t.columns; ++j) row[j] = sums[j][i];
+        if (t.halfOut) {
+            alignas(16) uint16_t halves[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(halves), _mm256_cvtps_ph(_mm256_load_ps(row), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+            _mm_store_si128(reinterpret_cast<__m128i*>(halves + 8),
+                            _mm256_cvtps_ph(_mm256_load_ps(row + 8), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+            std::memcpy(static_cast<uint16_t*>(t.out) + t.outAt + i * t.outRow, halves, size_t(t.columns) * 2);
+        } else {
+            std::memcpy(static_cast<float*>(t.out) + t.outAt + i * t.outRow, row, size_t(t.columns) * 4);
+        }
+    }
+}
+
 // add(mul(a, b), mul(c, d)) as one pass (a cache blended with a step's new
 // row by two masks): each product rounded to fp16 where its op declared fp16,
 // then the sum, exactly as the three ops give it.
-void opSumOfProducts(OpContext& c) {
-    const Tensor* in[4] = {&c.in("a"), &c.in("b"), &c.in("c"), &c.in("d")};
-    Tensor widened[4];
-    for (int k = 0; k < 4; ++k) {
-        if (!in[k]->isFloat()) throw ModelError("the products' operands must be float tensors");
-        if (in[k]->half && in[k]->rank() == 0) in[k] = &(widened[k] = in[k]->widened());
+// Operand k's offset of the first element of a plane (the result's
+// dimensions before its last two).
+int64_t planeOffset(const ProductSum& s, int k, int64_t plane) {
+    const size_t r = s.shape.size();
+    int64_t at = 0;
+    for (size_t j = r - 2, rest = size_t(plane); j-- > 0;) {
+        at += int64_t(rest % size_t(s.shape[j])) * s.strides[k][j];
+        rest /= size_t(s.shape[j]);
     }
-    const bool roundFirst = c.boolArg("~first_rounds", false), roundSecond = c.boolArg("~second_rounds", false);
+    return at;
+}
+
+}  // namespace
+
+ProductSum productSumOf(const OpContext& c, const std::string& prefix, ElementType outType, bool halfOutWanted) {
+    // The fused op's own arguments are "a" ... "d", "~a_perm", "~first_rounds";
+    // an op that took them over names them prefix + "a", prefix + "a_perm".
+    auto operand = [&](const char* name) { return prefix.empty() ? std::string(name) : prefix + name; };
+    auto flag = [&](const char* name) { return (prefix.empty() ? std::string("~") : prefix) + name; };
+    ProductSum s;
+    const char* names[4] = {"a", "b", "c", "d"};
+    for (int k = 0; k < 4; ++k) {
+        s.operands[k] = c.in(operand(names[k]));
+        if (!s.operands[k].isFloat()) throw ModelError("the products' operands must be float tensors");
+        if (s.operands[k].half && s.operands[k].rank() == 0) s.operands[k] = s.operands[k].widened();
+    }
+    // A product of fp16 values by a mask of zeros and ones (a cache kept but
+    // for the step's row, the row placed there) is an fp16 value already:
+    // rounding it changes nothing.
+    auto exact = [](const Tensor& value, const Tensor& mask) {
+        if (!(value.half || value.type == ElementType::Float16) || mask.count() > 4096) return false;
+        for (int64_t k = 0; k < mask.count(); ++k) {
+            const double m = mask.at(k);
+            if (m != 0 && m != 1 && m != -1) return false;
+        }
+        return true;
+    };
+    auto productRounds = [&](const char* name, int x, int y) {
+        return c.boolArg(flag(name), false) && !exact(s.operands[x], s.operands[y]) && !exact(s.operands[y], s.operands[x]);
+    };
+    s.roundFirst = productRounds("first_rounds", 0, 1);
+    s.roundSecond = productRounds("second_rounds", 2, 3);
     // Each operand's shape and element strides as the products see it: an
     // operand a transpose gave only to its product ("~a_perm") is read
     // through the transpose's strides instead of copied first.
     Shape shapes[4];
     std::vector<int64_t> own[4];
-    const char* perms[4] = {"~a_perm", "~b_perm", "~c_perm", "~d_perm"};
+    const char* perms[4] = {"a_perm", "b_perm", "c_perm", "d_perm"};
     for (int k = 0; k < 4; ++k) {
-        const Shape& s = in[k]->shape;
-        std::vector<int64_t> packedStrides(s.size());
-        for (size_t j = s.size(), step = 1; j-- > 0;) {
+        const Shape& sh = s.operands[k].shape;
+        std::vector<int64_t> packedStrides(sh.size());
+        for (size_t j = sh.size(), step = 1; j-- > 0;) {
             packedStrides[j] = int64_t(step);
-            step *= size_t(s[j]);
+            step *= size_t(sh[j]);
         }
-        const auto perm = c.intsArg(perms[k]);
+        const auto perm = c.intsArg(flag(perms[k]));
         if (perm.empty()) {
-            shapes[k] = s;
+            shapes[k] = sh;
             own[k] = packedStrides;
             continue;
         }
-        if (perm.size() != s.size()) throw ModelError("perm length differs from the rank");
+        if (perm.size() != sh.size()) throw ModelError("perm length differs from the rank");
         for (size_t j = 0; j < perm.size(); ++j) {
-            const int64_t from = normalizeAxis(perm[j], int64_t(s.size()));
-            shapes[k].push_back(s[size_t(from)]);
+            const int64_t from = normalizeAxis(perm[j], int64_t(sh.size()));
+            shapes[k].push_back(sh[size_t(from)]);
             own[k].push_back(packedStrides[size_t(from)]);
         }
     }
-    const Shape os = broadcastShapes(broadcastShapes(shapes[0], shapes[1]), broadcastShapes(shapes[2], shapes[3]));
-    const int64_t n = elementCount(os);
+    s.shape = broadcastShapes(broadcastShapes(shapes[0], shapes[1]), broadcastShapes(shapes[2], shapes[3]));
+    const size_t r = s.shape.size();
+    // Each operand's stride along every result dimension (0 where it is broadcast).
+    for (int k = 0; k < 4; ++k) {
+        s.strides[k].assign(r, 0);
+        for (size_t j = shapes[k].size(); j-- > 0;) s.strides[k][j + r - shapes[k].size()] = shapes[k][j] == 1 ? 0 : own[k][j];
+    }
     // In fp16 storage where only attention reads the sums (the plan says so).
-    const bool halfOut = c.boolArg("~half_output", false) && c.outType() == ElementType::Float16;
-    Tensor out = halfOut ? Tensor::makeHalf(os) : Tensor::make(c.outType(), os);
+    s.halfOut = halfOutWanted && outType == ElementType::Float16;
+    s.roundSum = outType == ElementType::Float16 && !s.halfOut;
+    // An operand read across the last dimension (through a transpose) whose
+    // others all lie packed or stay on one value along the one before: by tiles.
+    bool across = false, alongRowsOk = r >= 2;
+    for (int k = 0; k < 4 && alongRowsOk; ++k) {
+        across = across || (s.strides[k][r - 1] != 0 && s.strides[k][r - 1] != 1);
+        alongRowsOk = s.strides[k][r - 2] == 0 || s.strides[k][r - 2] == 1;
+    }
+    s.tiled = across && alongRowsOk && hasF16C();
+    return s;
+}
+
+void askForProductSumRows(const ProductSum& s, int64_t plane, int64_t column0, int64_t column1, int64_t row0, int64_t row1) {
+    const size_t r = s.shape.size();
+    for (int k = 0; k < 4; ++k) {
+        const auto& st = s.strides[k];
+        if (st[r - 2] != 1 || st[r - 1] == 0 || st[r - 1] == 1) continue;
+        const int64_t size = s.operands[k].half ? 2 : 4, at = planeOffset(s, k, plane);
+        for (int64_t j = column0; j < column1; ++j) {
+            const char* row = static_cast<const char*>(s.operands[k].ptr) + (at + j * st[r - 1] + row0) * size;
+            for (int64_t b = 0; b < (row1 - row0) * size; b += 64) _mm_prefetch(row + b, _MM_HINT_T0);
+        }
+    }
+}
+
+namespace {
+
+// Which operand does what in the usual blend, rows·mask + scalar·mask (the
+// products commute): `rows` read a column at a time across the rows, the
+// masks the same in every column, the scalar one value a column.
+struct BlendRoles {
+    int rows = -1, firstMask = -1, scalar = -1, secondMask = -1;
+};
+
+BlendRoles blendRoles(const ProductSum& s) {
+    const size_t r = s.shape.size();
+    auto kind = [&](int k) { return s.strides[k][r - 1] == 0 ? 'f' : s.strides[k][r - 2] == 0 ? 's' : 'r'; };
+    int first[2] = {0, 1}, second[2] = {2, 3};
+    if (kind(first[0]) == 'f') std::swap(first[0], first[1]);
+    if (kind(second[0]) == 'f') std::swap(second[0], second[1]);
+    if (kind(first[0]) != 'r' || kind(first[1]) != 'f' || kind(second[0]) != 's' || kind(second[1]) != 'f') return {};
+    return {first[0], first[1], second[0], second[1]};
+}
+
+// 16 values of operand k along the rows from element `at`, where it lies
+// packed or stays on one value.
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline void rowLanes(const Tensor& t, int64_t at, int64_t alongRows, __m256& lo,
+                                                                               __m256& hi) {
+    if (alongRows == 0) {
+        lo = hi = _mm256_set1_ps(t.half ? halfBitsToFloat(t.h()[at]) : t.f()[at]);
+    } else if (t.half) {
+        lo = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.h() + at)));
+        hi = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.h() + at + 8)));
+    } else {
+        lo = _mm256_loadu_ps(t.f() + at);
+        hi = _mm256_loadu_ps(t.f() + at + 8);
+    }
+}
+
+// The blend over a column of 16 results, rows [row0, row0 + 16·tiles): its
+// scalars read once, each tile's masks once, then eight columns at a time
+// turned into rows in registers.
+template <bool RowsHalf>
+__attribute__((target("avx2,fma,f16c"))) void blendColumn(const ProductSum& s, const BlendRoles& roles, const int64_t* base, int64_t row0,
+                                                           int64_t tiles, int64_t column, char* out, int64_t outRow) {
+    const size_t r = s.shape.size();
+    const Tensor& rows = s.operands[roles.rows];
+    const int64_t rowsStep = s.strides[roles.rows][r - 1];
+    alignas(32) float scalars[16];
+    const Tensor& scalar = s.operands[roles.scalar];
+    for (int j = 0; j < 16; ++j) {
+        const int64_t at = base[roles.scalar] + (column + j) * s.strides[roles.scalar][r - 1];
+        scalars[j] = scalar.half ? halfBitsToFloat(scalar.h()[at]) : scalar.f()[at];
+    }
+    const int64_t firstAlong = s.strides[roles.firstMask][r - 2], secondAlong = s.strides[roles.secondMask][r - 2];
+    const int64_t elementBytes = s.halfOut ? 2 : 4;
+    for (int64_t tile = 0; tile < tiles; ++tile) {
+        const int64_t row = row0 + 16 * tile;
+        __m256 firstMaskLo, firstMaskHi, secondMaskLo, secondMaskHi;
+        rowLanes(s.operands[roles.firstMask], base[roles.firstMask] + row * firstAlong, firstAlong, firstMaskLo, firstMaskHi);
+        rowLanes(s.operands[roles.secondMask], base[roles.secondMask] + row * secondAlong, secondAlong, secondMaskLo, secondMaskHi);
+        for (int j0 = 0; j0 < 16; j0 += 8) {
+            __m256 lo[8], hi[8];
+            for (int j = 0; j < 8; ++j) {
+                const int64_t at = base[roles.rows] + row + (column + j0 + j) * rowsStep;
+                __m256 a, b;
+                if constexpr (RowsHalf) {
+                    a = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.h() + at)));
+                    b = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.h() + at + 8)));
+                } else {
+                    a = _mm256_loadu_ps(rows.f() + at);
+                    b = _mm256_loadu_ps(rows.f() + at + 8);
+                }
+                __m256 firstLo = _mm256_mul_ps(a, firstMaskLo), firstHi = _mm256_mul_ps(b, firstMaskHi);
+                const __m256 value = _mm256_set1_ps(scalars[j0 + j]);
+                __m256 secondLo = _mm256_mul_ps(value, secondMaskLo), secondHi = _mm256_mul_ps(value, secondMaskHi);
+                if (s.roundFirst) firstLo = roundedToHalf(firstLo), firstHi = roundedToHalf(firstHi);
+                if (s.roundSecond) secondLo = roundedToHalf(secondLo), secondHi = roundedToHalf(secondHi);
+                lo[j] = _mm256_add_ps(firstLo, secondLo);
+                hi[j] = _mm256_add_ps(firstHi, secondHi);
+                if (s.roundSum) lo[j] = roundedToHalf(lo[j]), hi[j] = roundedToHalf(hi[j]);
+            }
+            transposeEight(lo);
+            transposeEight(hi);
+            char* to = out + (16 * tile * outRow + j0) * elementBytes;
+            for (int i = 0; i < 8; ++i) {
+                char* top = to + i * outRow * elementBytes;
+                char* bottom = top + 8 * outRow * elementBytes;
+                if (s.halfOut) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(top), _mm256_cvtps_ph(lo[i], _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(bottom), _mm256_cvtps_ph(hi[i], _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+                } else {
+                    _mm256_storeu_ps(reinterpret_cast<float*>(top), lo[i]);
+                    _mm256_storeu_ps(reinterpret_cast<float*>(bottom), hi[i]);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void productSumRegion(const ProductSum& s, int64_t plane, int64_t row0, int64_t row1, int64_t column0, int64_t column1, void* out,
+                      int64_t outRow) {
+    const size_t r = s.shape.size();
+    if (!s.tiled) throw ModelError("a sum of products read by regions needs an operand read across its rows");
+    int64_t base[4];
+    for (int k = 0; k < 4; ++k) base[k] = planeOffset(s, k, plane);
+    const BlendRoles roles = blendRoles(s);
+    // The rows of memory a column of tiles reads across are asked for a
+    // column ahead: sixteen side by side, the hardware does not.
+    askForProductSumRows(s, plane, column0, std::min(column1, column0 + 16), row0, row1);
+    for (int64_t column = column0; column < column1; column += 16) {
+        askForProductSumRows(s, plane, column + 16, std::min(column1, column + 32), row0, row1);
+        int64_t row = row0;
+        if (roles.rows >= 0 && column + 16 <= column1) {
+            // Whole tiles of the usual blend at once.
+            const int64_t tiles = (row1 - row0) / 16;
+            char* to = static_cast<char*>(out) + (column - column0) * (s.halfOut ? 2 : 4);
+            if (s.operands[roles.rows].half) {
+                blendColumn<true>(s, roles, base, row0, tiles, column, to, outRow);
+            } else {
+                blendColumn<false>(s, roles, base, row0, tiles, column, to, outRow);
+            }
+            row += 16 * tiles;
+        }
+        for (; row < row1; row += 16) {
+            ProductTile t{};
+            t.rows = std::min<int64_t>(16, row1 - row);
+            t.columns = std::min<int64_t>(16, column1 - column);
+            for (int k = 0; k < 4; ++k) {
+                t.data[k] = s.operands[k].ptr;
+                t.half[k] = s.operands[k].half;
+                t.alongRows[k] = s.strides[k][r - 2];
+                t.alongColumns[k] = s.strides[k][r - 1];
+                t.at[k] = base[k] + row * t.alongRows[k] + column * t.alongColumns[k];
+            }
+            t.roundFirst = s.roundFirst;
+            t.roundSecond = s.roundSecond;
+            t.roundSum = s.roundSum;
+            t.halfOut = s.halfOut;
+            t.out = out;
+            t.outRow = outRow;
+            t.outAt = (row - row0) * outRow + (column - column0);
+            sumOfProductsTile(t);
+        }
+    }
+}
+
+namespace {
+
+// add(mul(a, b), mul(c, d)) as one pass (a cache blended with a step's new
+// row by two masks): each product rounded to fp16 where its op declared fp16,
+// then the sum, exactly as the three ops give it.
+void opSumOfProducts(OpContext& c) {
+    const ProductSum s = productSumOf(c, "", c.outType(), c.boolArg("~half_output", false));
+    const Shape& os = s.shape;
+    const int64_t n = elementCount(os);
+    Tensor out = s.halfOut ? Tensor::makeHalf(os) : Tensor::make(c.outType(), os);
     c.outputsRounded = c.outType() == ElementType::Float16;
     c.outputs.push_back(out);
     if (n == 0) return;
     const size_t r = os.size();
-    // Each operand's stride along every result dimension (0 where it is broadcast).
-    std::vector<int64_t> strides[4];
-    for (int k = 0; k < 4; ++k) {
-        const Shape& s = shapes[k];
-        strides[k].assign(r, 0);
-        for (size_t j = s.size(); j-- > 0;) strides[k][j + r - s.size()] = s[j] == 1 ? 0 : own[k][j];
-    }
+    const auto& strides = s.strides;
+    const Tensor* in[4] = {&s.operands[0], &s.operands[1], &s.operands[2], &s.operands[3]};
+    const bool roundFirst = s.roundFirst, roundSecond = s.roundSecond, roundSum = s.roundSum, halfOut = s.halfOut;
     const int64_t inner = r ? os[r - 1] : 1, rows = n / std::max<int64_t>(inner, 1);
-    const bool roundSum = c.outputsRounded && !halfOut;
     float* o = halfOut ? nullptr : out.f();
     uint16_t* h = halfOut ? static_cast<uint16_t*>(out.ptr) : nullptr;
+    if (s.tiled) {
+        // By columns of 16, down the rows: the operand read across them (a
+        // cache's channels) goes row after row.
+        const int64_t height = os[r - 2], columnsAcross = (inner + 15) / 16, planes = n / std::max<int64_t>(height * inner, 1);
+        parallelFor(planes * columnsAcross, std::max<int64_t>(1, grain / (16 * height)), [&](int64_t b, int64_t e) {
+            for (int64_t plane = b / columnsAcross; plane * columnsAcross < e; ++plane) {
+                const int64_t c0 = std::max(b, plane * columnsAcross) % columnsAcross * 16;
+                const int64_t c1 = std::min(e - plane * columnsAcross, columnsAcross) * 16;
+                char* to = static_cast<char*>(out.ptr) + (plane * height * inner + c0) * (halfOut ? 2 : 4);
+                productSumRegion(s, plane, 0, height, c0, std::min(inner, c1), to, inner);
+            }
+        });
+        return;
+    }
     parallelFor(rows, std::max<int64_t>(1, grain / std::max<int64_t>(inner, 1)), [&](int64_t b, int64_t e) {
         // An operand that steps across its rows' elements (read through a
         // transpose) is first copied, this piece's rows at once, in blocks

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/ml/float16.hpp"
 #include "platform/ml/op_context.hpp"
 
 namespace platform::ml {
@@ -55,7 +56,9 @@ void opGather(OpContext& c) {
             for (int64_t j = 0; j < nIdx; ++j) {
                 int64_t k = checkIndex(ids[size_t(b * nIdx + j)], dim);
                 int64_t src = ((b * outerPerBatch + o) * dim + k) * inner;
-                if (x.isFloat()) {
+                if (x.half) {
+                    convertHalfToFloat(x.h() + src, out.f() + at, size_t(inner));  // the rows taken, widened
+                } else if (x.isFloat()) {
                     std::memcpy(out.f() + at, x.f() + src, size_t(inner) * 4);
                 } else {
                     std::memcpy(out.i() + at, x.i() + src, size_t(inner) * 4);
@@ -64,6 +67,8 @@ void opGather(OpContext& c) {
             }
         }
     }
+    // fp16 values taken as stored are fp16 values already.
+    c.outputsRounded = x.half && c.outType() == ElementType::Float16;
     c.outputs.push_back(out.convertedTo(c.outType()));
 }
 

@@ -59,8 +59,10 @@ void matrixVector(const float* w, const float* x, int64_t rows, int64_t k, float
 }
 
 bool takesHalfWeights(std::string_view op, std::string_view parameter) {
-    // A const only hands its value on; each reader then gets what it takes.
-    return (op == "linear" && parameter == "weight") || (op == "const" && parameter == "val");
+    // A const only hands its value on; each reader then gets what it takes. A
+    // gather takes the rows it needs of an fp16 table (a vocabulary's
+    // embeddings) and widens those alone.
+    return (op == "linear" && parameter == "weight") || (op == "const" && parameter == "val") || (op == "gather" && parameter == "x");
 }
 
 namespace {

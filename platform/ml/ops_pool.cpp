@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/ml/dot_four.hpp"
 #include "platform/ml/float16.hpp"
@@ -789,7 +790,19 @@ struct KeyPart {
     const int64_t* kOff;
     const int64_t* vOff;
     int64_t start, rows;
+    // Keys or values blended where they are read (a step's cache and its new
+    // row, [1, rows, heads·E]), instead of lying in memory; null when they do.
+    const ProductSum* kBlend = nullptr;
+    const ProductSum* vBlend = nullptr;
 };
+
+// Rows [row0, row0 + n) of columns [column0, column0 + width) of a blend, made
+// in fp16 storage in `buffer`.
+const uint16_t* blendedRows(const ProductSum& s, int64_t row0, int64_t n, int64_t column0, int64_t width, std::vector<uint16_t>& buffer) {
+    buffer.resize(size_t(n * width));
+    productSumRegion(s, 0, row0, row0 + n, column0, column0 + width, buffer.data(), width);
+    return buffer.data();
+}
 
 // Calls f with the part's keys and values as pointers to their element types.
 template <class F>
@@ -807,15 +820,37 @@ void withElementTypes(const KeyPart& p, const F& f) {
 // One head per thread, over all of its keys: nothing to merge afterwards.
 // Where the keys are few (a step's self-attention), merging the blocks'
 // partial sums on the calling thread costs more than the split saves.
-void oneRowAttentionByHeads(const OneRowOperands& a, const std::vector<KeyPart>& parts) {
+void oneRowAttentionByHeads(const OneRowOperands& a, const std::vector<KeyPart>& allParts) {
     parallelFor(a.heads, 1, [&](int64_t b, int64_t e) {
         thread_local std::vector<float> scores, more;
+        thread_local std::vector<uint16_t> blendedKeys, blendedValues;
+        thread_local std::vector<int64_t> none;
         scores.resize(size_t(a.S));
         more.resize(size_t(a.EV));
+        none.assign(size_t(a.heads), 0);
         float* const sp = scores.data();
         for (int64_t h = b; h < e; ++h) {
             float* o = a.out + a.oOff[size_t(h)];
-            for (const auto& p : parts) {
+            // A blended part's rows of this head alone, made here: its own
+            // channels of the cache, which lie together.
+            std::vector<KeyPart> parts = allParts;
+            std::vector<int64_t> kRows(parts.size(), a.kRow), vRows(parts.size(), a.vRow);
+            for (size_t i = 0; i < parts.size(); ++i) {
+                KeyPart& p = parts[i];
+                if (p.kBlend) {
+                    p.k = blendedRows(*p.kBlend, p.start, p.rows, h * a.E, a.E, blendedKeys);
+                    p.kOff = none.data();
+                    kRows[i] = a.E;
+                }
+                if (p.vBlend) {
+                    p.v = blendedRows(*p.vBlend, p.start, p.rows, h * a.EV, a.EV, blendedValues);
+                    p.vOff = none.data();
+                    vRows[i] = a.EV;
+                }
+            }
+            for (size_t i = 0; i < parts.size(); ++i) {
+                const auto& p = parts[i];
+                const int64_t kRow = kRows[i];
                 withElementTypes(p, [&](const auto* k, const auto*) {
                     // A head's key rows lie a row of all heads apart, a few to
                     // a page, where the hardware's prefetchers stop: they are
@@ -825,7 +860,7 @@ void oneRowAttentionByHeads(const OneRowOperands& a, const std::vector<KeyPart>&
                     const int64_t rowBytes = a.E * int64_t(sizeof(*k));
                     auto ask = [&](int64_t from, int64_t to) {
                         for (int64_t i = from; i < std::min(to, p.rows); ++i) {
-                            const char* row = reinterpret_cast<const char*>(keys + i * a.kRow);
+                            const char* row = reinterpret_cast<const char*>(keys + i * kRow);
                             for (int64_t b = 0; b < rowBytes; b += 64) _mm_prefetch(row + b, _MM_HINT_T0);
                             _mm_prefetch(row + rowBytes - 1, _MM_HINT_T0);
                         }
@@ -833,8 +868,7 @@ void oneRowAttentionByHeads(const OneRowOperands& a, const std::vector<KeyPart>&
                     ask(0, ahead);
                     for (int64_t j = 0; j < p.rows; j += ahead) {
                         ask(j + ahead, j + 2 * ahead);
-                        oneRowScores(a.q + a.qOff[h], keys + j * a.kRow, a.kRow, std::min(ahead, p.rows - j), a.E, a.scale,
-                                     sp + p.start + j);
+                        oneRowScores(a.q + a.qOff[h], keys + j * kRow, kRow, std::min(ahead, p.rows - j), a.E, a.scale, sp + p.start + j);
                     }
                 });
             }
@@ -847,7 +881,7 @@ void oneRowAttentionByHeads(const OneRowOperands& a, const std::vector<KeyPart>&
             for (size_t i = 0; i < parts.size(); ++i) {
                 const auto& p = parts[i];
                 withElementTypes(p, [&](const auto*, const auto* v) {
-                    oneRowWeightedSum(sp + p.start, v + p.vOff[h], a.vRow, p.rows, a.EV, i == 0 ? o : more.data());
+                    oneRowWeightedSum(sp + p.start, v + p.vOff[h], vRows[i], p.rows, a.EV, i == 0 ? o : more.data());
                 });
                 for (int64_t x = 0; i > 0 && x < a.EV; ++x) o[x] += more[size_t(x)];
             }
@@ -890,26 +924,39 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart>& 
     });
     parallelFor(int64_t(blockEnds.size()), 1, [&](int64_t b, int64_t e) {
         thread_local std::vector<float> scores;
+        thread_local std::vector<uint16_t> blendedKeys, blendedValues;
         scores.resize(size_t(rowOrder ? rows * heads : rows));
         float* sp = scores.data();
         const int64_t first = b == 0 ? 0 : int64_t(blockEnds[size_t(b - 1)]), end = int64_t(blockEnds[size_t(e - 1)]);
         for (int64_t piece = first; piece < end; ++piece) {
-            const KeyPart& p = *list[size_t(piece)].part;
+            KeyPart p = *list[size_t(piece)].part;
             const int64_t j0 = list[size_t(piece)].j0, n = list[size_t(piece)].n, m0 = p.start + j0;
+            // The piece's own rows from here on: those of a blended part made
+            // here, every head's (they lie as the blend's rows do).
+            if (p.kBlend) {
+                p.k = blendedRows(*p.kBlend, p.start + j0, n, 0, heads * a.E, blendedKeys);
+            } else {
+                p.k = static_cast<const char*>(p.k) + j0 * a.kRow * (p.kHalf ? 2 : 4);
+            }
+            if (p.vBlend) {
+                p.v = blendedRows(*p.vBlend, p.start + j0, n, 0, heads * a.EV, blendedValues);
+            } else {
+                p.v = static_cast<const char*>(p.v) + j0 * a.vRow * (p.vHalf ? 2 : 4);
+            }
             withElementTypes(p, [&](const auto* k, const auto* v) {
                 if (rowOrder) {
-                    oneRowBlockInRowOrder(a, k, p.kOff, v, p.vOff, j0, n, m0, rows, sp, partial + piece * heads * slotSize);
+                    oneRowBlockInRowOrder(a, k, p.kOff, v, p.vOff, 0, n, m0, rows, sp, partial + piece * heads * slotSize);
                     return;
                 }
                 for (int64_t h = 0; h < heads; ++h) {
                     float* slot = partial + (piece * heads + h) * slotSize;
-                    oneRowScores(a.q + a.qOff[h], k + p.kOff[h] + j0 * a.kRow, a.kRow, n, a.E, a.scale, sp);
+                    oneRowScores(a.q + a.qOff[h], k + p.kOff[h], a.kRow, n, a.E, a.scale, sp);
                     slot[1] = softmaxNumerators(sp, n, a.mask ? a.mask + a.mOff[h] + m0 * a.mCol : nullptr, a.mCol, slot[0]);
                     if (slot[0] == -INFINITY) {
                         std::fill(slot + 2, slot + slotSize, 0.f);
                         continue;
                     }
-                    oneRowWeightedSum(sp, v + p.vOff[h] + j0 * a.vRow, a.vRow, n, a.EV, slot + 2);
+                    oneRowWeightedSum(sp, v + p.vOff[h], a.vRow, n, a.EV, slot + 2);
                 }
             });
         }
@@ -1021,11 +1068,43 @@ void opScaledDotProductAttention(OpContext& c) {
     const bool oneQueryRow = q.shape[size_t(q.rank()) - (querySwapped ? 3 : 2)] == 1;
     // Parts are joined here only where one query row does not read them in place.
     std::vector<Tensor> kParts = operandParts(c, "key"), vParts = operandParts(c, "value");
-    auto operand = [&](const char* name, const std::vector<Tensor>& parts) {
+    // Keys or values blended from a cache and a step's row: made where one
+    // query row reads them, else here, whole.
+    std::optional<ProductSum> kBlend, vBlend;
+    Shape kBlendShape, vBlendShape;
+    auto blend = [&](const std::string& name, std::optional<ProductSum>& sum, Shape& stored) {
+        if (!c.has("~" + name + "_blend_a")) return;
+        sum = productSumOf(c, "~" + name + "_blend_", ElementType::Float16, c.boolArg("~" + name + "_blend_half_output", false));
+        stored = c.intsArg("~" + name + "_blend_shape");
+        if (!sum->tiled || !sum->halfOut || sum->shape.size() != 3 || sum->shape[0] != 1 || stored.size() != 4 ||
+            elementCount(stored) != elementCount(sum->shape) || stored[1] != sum->shape[1]) {
+            throw ModelError("the " + name + "s blended from a cache do not fit the attention's operand");
+        }
+    };
+    blend("key", kBlend, kBlendShape);
+    blend("value", vBlend, vBlendShape);
+    auto wholeBlend = [](const ProductSum& sum, const Shape& stored) {
+        const int64_t rows = sum.shape[1], width = sum.shape[2];
+        Tensor t = Tensor::makeHalf(sum.shape);
+        parallelFor(rows, 16, [&](int64_t b, int64_t e) {
+            productSumRegion(sum, 0, b, e, 0, width, static_cast<uint16_t*>(t.ptr) + b * width, width);
+        });
+        t.shape = stored;
+        return t;
+    };
+    auto blendShapeOnly = [](const Shape& stored) {
+        Tensor t;
+        t.type = ElementType::Float16;
+        t.half = true;
+        t.shape = stored;
+        return t;
+    };
+    auto operand = [&](const char* name, const std::vector<Tensor>& parts, const std::optional<ProductSum>& sum, const Shape& stored) {
+        if (sum) return oneQueryRow ? blendShapeOnly(stored) : wholeBlend(*sum, stored);
         if (parts.empty()) return c.in(name);
         return oneQueryRow ? joinedShapeOnly(parts) : concatHalf(parts, -3, false);
     };
-    Tensor k = operand("key", kParts), v = operand("value", vParts);
+    Tensor k = operand("key", kParts, kBlend, kBlendShape), v = operand("value", vParts, vBlend, vBlendShape);
     if (k.rank() != q.rank() || v.rank() != q.rank()) {
         throw ModelError("query, key and value must share a rank of 3 or more");
     }
@@ -1135,6 +1214,8 @@ void opScaledDotProductAttention(OpContext& c) {
             p.rows = rows[i];
             place(k, kParts, i, start, kRow, kOff, p.k, p.kHalf, p.kOff);
             place(v, vParts, i, start, vRow, vOff, p.v, p.vHalf, p.vOff);
+            if (kBlend) p.kBlend = &*kBlend;
+            if (vBlend) p.vBlend = &*vBlend;
             if (p.rows > 0) parts.push_back(p);
             bytes += p.rows * batches * (E * (p.kHalf ? 2 : 4) + EV * (p.vHalf ? 2 : 4));
             start += rows[i];
@@ -1149,8 +1230,8 @@ void opScaledDotProductAttention(OpContext& c) {
         c.outputs.push_back(std::move(out));
         return;
     }
-    if (!k.ptr) k = concatHalf(kParts, -3, false);
-    if (!v.ptr) v = concatHalf(vParts, -3, false);
+    if (!k.ptr) k = kBlend ? wholeBlend(*kBlend, kBlendShape) : concatHalf(kParts, -3, false);
+    if (!v.ptr) v = vBlend ? wholeBlend(*vBlend, vBlendShape) : concatHalf(vParts, -3, false);
     constexpr int64_t blockRows = 32;
     int64_t blocks = (L + blockRows - 1) / blockRows;
     std::vector<int64_t> mbs;

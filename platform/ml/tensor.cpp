@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 
+#include <sys/mman.h>
+
 #include "platform/ml/float16.hpp"
 #include "platform/ml/model_error.hpp"
 
@@ -38,12 +40,19 @@ namespace {
 
 // Large working buffers are recycled: a freed buffer goes back to a cache by
 // size class and the next tensor of that class reuses it, already paged in.
-// Fresh large blocks come from mmap and fault in page by page, which cost
-// more than the arithmetic in a transformer layer.
+// Fresh large blocks fault in page by page, which cost more than the
+// arithmetic in a transformer layer. The blocks are mapped here rather than
+// taken from the C library, which would keep freed ones of its own; and when
+// a prediction of another model starts, the buffers the previous model's
+// predictions left go back to the system where they are many (an encoder's
+// activations while the decoder runs: resident memory is then the weights,
+// the kept values and the running model's own working set).
 class BufferCache {
 public:
     static constexpr size_t minimumBytes = 128 * 1024;  // where the C library starts to map blocks of their own
     static constexpr size_t maximumCachedBytes = size_t(1) << 31;
+    // What other models' predictions left that a model's predictions leave be.
+    static constexpr size_t othersKept = size_t(16) << 20;
 
     static size_t sizeClass(size_t bytes) {
         // Classes of the form 2^k·(1 + m/4): at most 25% spare.
@@ -58,37 +67,60 @@ public:
             std::lock_guard lock(mutex_);
             auto it = free_.find(bytes);
             if (it != free_.end() && !it->second.empty()) {
-                void* p = it->second.back();
+                void* p = it->second.back().first;
                 it->second.pop_back();
                 cached_ -= bytes;
                 return p;
             }
         }
-        return std::aligned_alloc(64, bytes);
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : p;
     }
 
     void give(void* p, size_t bytes) {
         {
             std::lock_guard lock(mutex_);
             if (cached_ + bytes <= maximumCachedBytes) {
-                free_[bytes].push_back(p);
+                free_[bytes].emplace_back(p, owner_);
                 cached_ += bytes;
                 return;
             }
         }
-        std::free(p);
+        munmap(p, bytes);
+    }
+
+    void serve(const void* owner) {
+        std::vector<std::pair<void*, size_t>> going;  // unmapped outside the lock
+        {
+            std::lock_guard lock(mutex_);
+            if (owner_ == owner) return;
+            owner_ = owner;
+            size_t others = 0;
+            for (const auto& [size, list] : free_) {
+                for (const auto& entry : list) others += entry.second != owner ? size : 0;
+            }
+            if (others <= othersKept) return;
+            for (auto& [size, list] : free_) {
+                const auto mine = std::partition(list.begin(), list.end(), [&](const auto& entry) { return entry.second == owner; });
+                for (auto it = mine; it != list.end(); ++it) going.emplace_back(it->first, size);
+                list.erase(mine, list.end());
+            }
+            cached_ -= others;
+        }
+        for (const auto& [p, size] : going) munmap(p, size);
     }
 
     ~BufferCache() {
         for (auto& [size, list] : free_) {
-            for (void* p : list) std::free(p);
+            for (const auto& entry : list) munmap(entry.first, size);
         }
     }
 
 private:
     std::mutex mutex_;
-    std::map<size_t, std::vector<void*>> free_;
+    std::map<size_t, std::vector<std::pair<void*, const void*>>> free_;  // by size: block, the owner it was left by
     size_t cached_ = 0;
+    const void* owner_ = nullptr;  // whose predictions run
 };
 
 BufferCache& bufferCache() {
@@ -143,6 +175,8 @@ void allocate(Tensor& t, size_t wanted) {
 }
 
 }  // namespace
+
+void serveRecycledBuffers(const void* owner) { bufferCache().serve(owner); }
 
 Tensor Tensor::make(ElementType type, Shape shape) {
     Tensor t;

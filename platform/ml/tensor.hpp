@@ -85,4 +85,8 @@ private:
 // other than tensors from a model's numbers.
 void checkTensorBytes(const Shape& shape, int64_t count, size_t elementBytes);
 
+// Large tensors' buffers are recycled; a prediction tells whose (a plan's)
+// predictions run from now on, and the many buffers another's left go.
+void serveRecycledBuffers(const void* owner);
+
 }  // namespace platform::ml

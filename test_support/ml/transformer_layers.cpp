@@ -60,9 +60,23 @@ platform::ml::MultiArray randomHalfArray(std::vector<int64_t> shape, uint32_t se
     return a;
 }
 
+DecoderStep decoderStepInputs(const std::filesystem::path& parent, int layers, int64_t d, int64_t cache, int64_t frames) {
+    DecoderStep b;
+    b.folder = parent / "Decoder.mlmodelc";
+    b.weightBytes = double(std::filesystem::file_size(b.folder / "weights" / "weight.bin"));
+    b.input.set("x", randomHalfArray({1, 1, d}, 3));
+    for (int l = 0; l < layers; ++l) {
+        std::string L = std::to_string(l);
+        b.input.set("key_cache_" + L, randomHalfArray({1, cache, d}, uint32_t(10 + l)));
+        b.input.set("value_cache_" + L, randomHalfArray({1, cache, d}, uint32_t(20 + l)));
+        b.input.set("cross_k_" + L, randomHalfArray({1, frames, d}, uint32_t(30 + l)));
+        b.input.set("cross_v_" + L, randomHalfArray({1, frames, d}, uint32_t(40 + l)));
+    }
+    return b;
+}
+
 DecoderStep writeDecoderStep(const std::filesystem::path& parent, int layers, int64_t d, int64_t heads, int64_t cache,
                              int64_t frames, int64_t vocabulary) {
-    DecoderStep b;
     ModelBuilder mb("Decoder");
     auto& f = mb.function();
     Names n;
@@ -74,10 +88,6 @@ DecoderStep writeDecoderStep(const std::filesystem::path& parent, int layers, in
         f.input("value_cache_" + L, half({1, cache, d}));
         f.input("cross_k_" + L, half({1, frames, d}));
         f.input("cross_v_" + L, half({1, frames, d}));
-        b.input.set("key_cache_" + L, randomHalfArray({1, cache, d}, uint32_t(10 + l)));
-        b.input.set("value_cache_" + L, randomHalfArray({1, cache, d}, uint32_t(20 + l)));
-        b.input.set("cross_k_" + L, randomHalfArray({1, frames, d}, uint32_t(30 + l)));
-        b.input.set("cross_v_" + L, randomHalfArray({1, frames, d}, uint32_t(40 + l)));
         uint32_t seed = uint32_t(1000 * l);
         auto h = layerNorm(f, n, x, 1, d);
         auto q = linear(f, n, h, 1, d, d, seed + 1), k = linear(f, n, h, 1, d, d, seed + 2, false),
@@ -106,10 +116,8 @@ DecoderStep writeDecoderStep(const std::filesystem::path& parent, int layers, in
         f.op("identity", {{"x", var(x)}}, half({1, 1, d}), "hidden");
         f.output("hidden");
     }
-    b.folder = mb.write(parent);
-    b.weightBytes = double(std::filesystem::file_size(b.folder / "weights" / "weight.bin"));
-    b.input.set("x", randomHalfArray({1, 1, d}, 3));
-    return b;
+    mb.write(parent);
+    return decoderStepInputs(parent, layers, d, cache, frames);
 }
 
 }  // namespace test_support::ml

@@ -51,5 +51,8 @@ struct DecoderStep {
 };
 DecoderStep writeDecoderStep(const std::filesystem::path& parent, int layers, int64_t d, int64_t heads, int64_t cache,
                              int64_t frames, int64_t vocabulary = 0);
+// The same random inputs for a step writeDecoderStep wrote into `parent` (another process
+// may have written it).
+DecoderStep decoderStepInputs(const std::filesystem::path& parent, int layers, int64_t d, int64_t cache, int64_t frames);
 
 }  // namespace test_support::ml

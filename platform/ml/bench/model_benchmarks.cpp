@@ -43,6 +43,14 @@ struct Built {
     double weightBytes = 0;
 };
 
+// Each benchmark here times whole passes over the same input: nothing may be taken from the
+// pass before.
+std::shared_ptr<Model> loadComputingAll(const std::filesystem::path& folder) {
+    ModelConfiguration configuration;
+    configuration.reuseAcrossPredictions = false;
+    return Model::load(folder, configuration);
+}
+
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Resident memory now: weights, activations and recycled buffers of every model
@@ -187,7 +195,7 @@ Built encoder(int layers, int64_t d, int64_t heads, int64_t frames) {
     b.dir = std::make_unique<TempDir>();
     ModelBuilder mb("Encoder");
     encoderProgram(mb, layers, d, heads, frames);
-    b.model = Model::load(mb.write(b.dir->path()));
+    b.model = loadComputingAll(mb.write(b.dir->path()));
     b.input.set("x", randomHalfArray({1, frames, d}, 7));
     return b;
 }
@@ -197,7 +205,7 @@ Built decoderStep(int layers, int64_t d, int64_t heads, int64_t cache, int64_t f
     b.dir = std::make_unique<TempDir>();
     auto step = writeDecoderStep(b.dir->path(), layers, d, heads, cache, frames, vocabulary);
     b.weightBytes = step.weightBytes;
-    b.model = Model::load(step.folder);
+    b.model = loadComputingAll(step.folder);
     b.input = std::move(step.input);
     return b;
 }
@@ -222,7 +230,7 @@ Built lstm(int layers, int64_t units, int64_t steps) {
         x = "seq" + L;
     }
     f.output(x);
-    b.model = Model::load(mb.write(b.dir->path()));
+    b.model = loadComputingAll(mb.write(b.dir->path()));
     b.input.set("x", randomHalfArray({steps, 1, units}, 5));
     return b;
 }

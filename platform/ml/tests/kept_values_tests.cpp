@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/ml/model.hpp"
+#include "platform/ml/op_context.hpp"
 #include "test_support/ml/model_builder.hpp"
 #include "test_support/ml/transformer_layers.hpp"
 
@@ -117,13 +119,17 @@ public:
                 ASSERT_TRUE(sameBytes(reusingState->multiArray(name), buffer)) << where << ": state " << name;
             }
         }
-        EXPECT_LE(double(reusing->keptBytes()), 0.3 * weightBytes) << where;
+        EXPECT_LE(reusing->keptBytes(), reusing->keptAllowanceBytes()) << where;
+        if (keptAtMost) {
+            EXPECT_LE(reusing->keptBytes(), *keptAtMost) << where;
+        }
         EXPECT_EQ(computing->reusedRegionCount(), 0) << where;
     }
 
     std::shared_ptr<Model> reusing, computing;
     std::unique_ptr<State> reusingState, computingState;
     double weightBytes = 0;
+    std::optional<size_t> keptAtMost;  // checked after each prediction when set
 
 private:
     TempDir dir_;
@@ -140,6 +146,7 @@ bool reuses(Pair& pair, const DictionaryFeatureProvider& in, const std::string& 
 struct Prediction {
     std::function<DictionaryFeatureProvider()> inputs;  // may change arrays in place first
     bool reuse;                                         // whether kept values may be taken
+    std::optional<size_t> keptAtMost = std::nullopt;    // bytes the reusing model may hold after it
 };
 
 struct ReuseCase {
@@ -158,6 +165,7 @@ TEST_P(Reuse, GivesWhatComputingGivesAndNeverServesAChangedInput) {
     const auto script = c.script();
     for (size_t k = 0; k < script.size(); ++k) {
         const std::string where = "prediction " + std::to_string(k);
+        pair.keptAtMost = script[k].keptAtMost;
         EXPECT_EQ(reuses(pair, script[k].inputs(), where), script[k].reuse) << where;
     }
 }
@@ -259,13 +267,91 @@ std::vector<Prediction> statefulScript() {
     return script;
 }
 
+// A decoder without a self-attention cache, run over the whole sequence "x"
+// at every step: the encoder output's keys and values (one region) are
+// unchanged all along, while the query's projection (another) and all that
+// mixes both (a third) see a new sequence each time and never match.
+constexpr int64_t sequence = 32;
+void cachelessDecoder(FunctionBuilder& f) {
+    Names n;
+    f.input("x", half({1, sequence, d}));
+    f.input("enc", half({1, frames, d}));
+    auto q = linear(f, n, "x", sequence, d, d, 51);
+    auto k = linear(f, n, "enc", frames, d, d, 52, false);
+    auto v = linear(f, n, "enc", frames, d, d, 53);
+    auto a = attention(f, n, q, k, v, sequence, frames, d, heads);
+    auto up = f.op("gelu", {{"x", var(linear(f, n, a, sequence, d, 4 * d, 54))}, {"mode", str("EXACT")}}, half({1, sequence, 4 * d}),
+                   n("gelu"));
+    f.op("add", {{"x", var(a)}, {"y", var(linear(f, n, up, sequence, 4 * d, d, 55))}}, half({1, sequence, d}), "y");
+    f.output("y");
+}
+
+std::vector<Prediction> cachelessScript() {
+    const auto enc = randomHalfArray({1, frames, d}, 56);
+    std::vector<Prediction> script;
+    for (uint32_t step = 0; step < 24; ++step) {
+        script.push_back({[=] { return DictionaryFeatureProvider{{"x", randomHalfArray({1, sequence, d}, 57 + step)}, {"enc", enc}}; },
+                          step > 0});
+    }
+    return script;
+}
+
+// A stateless model (an encoder) given a new input each time holds one
+// entry (its input and output, both fp16) at most, and after a while none.
+void statelessEncoder(FunctionBuilder& f) {
+    Names n;
+    f.input("enc", half({1, frames, d}));
+    auto h = linear(f, n, linear(f, n, "enc", frames, d, 4 * d, 61), frames, 4 * d, d, 62);
+    f.op("identity", {{"x", var(h)}}, half({1, frames, d}), "y");
+    f.output("y");
+}
+
+std::vector<Prediction> statelessScript() {
+    const size_t entry = 2 * size_t(frames * d) * 2;
+    std::vector<Prediction> script;
+    for (uint32_t k = 0; k < 24; ++k) {
+        std::optional<size_t> most = k < 20 ? entry : 0;
+        script.push_back({[=] { return DictionaryFeatureProvider{{"enc", randomHalfArray({1, frames, d}, 63 + k)}}; }, false, most});
+    }
+    return script;
+}
+
+// Arrays whose rows are padded (as aligned arrays are): the same contents
+// in another layout match, a change in the last row does not.
+std::vector<Prediction> stridedScript() {
+    constexpr int64_t pad = 8;
+    const auto contents = randomHalfArray({1, frames, d}, 64);
+    auto padded = [=](int64_t extra) {
+        MultiArray a({1, frames, d}, MultiArrayDataType::Float16, {frames * (d + extra), d + extra, 1});
+        a.copyFrom(contents);
+        return a;
+    };
+    const MultiArray first = padded(pad);
+    const MultiArray changed = padded(pad);
+    changed.setValue(frames * d - 3, 0.75);
+    auto with = [](const MultiArray& enc, uint32_t seed) {
+        return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 65 + seed)}, {"enc", enc}};
+    };
+    return {
+        {[=] { return with(first, 0); }, false},
+        {[=] { return with(first, 1); }, true},
+        {[=] { return with(padded(2 * pad), 2); }, true},  // other padding, the same contents
+        {[=] { return with(contents.clone(), 3); }, true},  // packed
+        {[=] { return with(changed, 4); }, false},
+        {[=] { return with(padded(pad), 5); }, true},
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Models, Reuse,
     ::testing::Values(ReuseCase{"CrossAttention", [](FunctionBuilder& f) { crossAttentionBlock(f, 0); }, crossAttentionScript},
                       ReuseCase{"TwoInputsOneChanging", twoInputs, twoInputsScript},
                       ReuseCase{"InputChangedInPlace", [](FunctionBuilder& f) { crossAttentionBlock(f, 0); }, inPlaceScript},
                       ReuseCase{"RegionGivesTwoValues", twoFrontierValues, twoFrontierScript},
-                      ReuseCase{"Stateful", statefulBlock, statefulScript}),
+                      ReuseCase{"Stateful", statefulBlock, statefulScript},
+                      ReuseCase{"CachelessDecoder", cachelessDecoder, cachelessScript},
+                      ReuseCase{"StatelessEncoder", statelessEncoder, statelessScript},
+                      ReuseCase{"PaddedRows", [](FunctionBuilder& f) { crossAttentionBlock(f, 0); }, stridedScript}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One array read by two models, changed between their predictions: each
@@ -320,6 +406,38 @@ TEST(Reuse, PredictionsFromSeveralThreads) {
     EXPECT_GT(model->reusedRegionCount(), 0);
 }
 
+// A prediction made while the workers are taken (here from inside a loop of
+// theirs) runs every loop on its caller, cut as the workers would cut it:
+// its results are those of a prediction made alone, reuse on or off.
+TEST(Reuse, APredictionWhileTheWorkersAreTakenGivesTheSameBits) {
+    // A product long enough in its sums that the math library cuts them
+    // differently for a whole matrix and for a worker's share of it.
+    constexpr int64_t wide = 1024;
+    Pair pair(
+        [](FunctionBuilder& f) {
+            Names n;
+            f.input("enc", half({1, frames, wide}));
+            f.input("x", half({1, 1, 2 * d}));
+            f.op("mul", {{"x", var(linear(f, n, "enc", frames, wide, 2 * d, 93))}, {"y", var("x")}}, half({1, frames, 2 * d}), "y");
+            f.output("y");
+        },
+        "Wide");
+    const auto enc = randomHalfArray({1, frames, wide}, 91);
+    for (uint32_t k = 0; k < 3; ++k) {
+        const DictionaryFeatureProvider in{{"x", randomHalfArray({1, 1, 2 * d}, 92 + k)}, {"enc", enc}};
+        for (const auto& model : {pair.computing, pair.reusing}) {
+            const auto alone = model->prediction(in);
+            std::shared_ptr<FeatureProvider> taken;
+            parallelFor(2, 1, [&](int64_t b, int64_t) {
+                if (b == 0) taken = model->prediction(in);
+            });
+            ASSERT_TRUE(taken);
+            EXPECT_TRUE(sameBytes(*taken->featureValue("y")->multiArrayValue(), *alone->featureValue("y")->multiArrayValue()))
+                << "prediction " << k << (model == pair.reusing ? ", reuse on" : ", reuse off");
+        }
+    }
+}
+
 // Views over one block that start at the same element with the same strides
 // but differ in shape hold different contents.
 TEST(Reuse, AViewOfAnotherShapeOverTheSameMemory) {
@@ -339,20 +457,37 @@ TEST(Reuse, AViewOfAnotherShapeOverTheSameMemory) {
     EXPECT_FALSE(reuses(pair, DictionaryFeatureProvider{{"enc", rows(16)}}, "sixteen rows"));
 }
 
-// Values larger than the model may keep beside its weights are not kept.
-TEST(Reuse, KeepsNothingPastTheAllowance) {
+// What one prediction keeps fits three times in what a model may keep; where
+// shapes are known only at run time that is undercounted, and a prediction
+// whose values do not fit keeps nothing and says how much it needed.
+TEST(Reuse, KeepsNothingPastTheAllowanceAndSaysWhatDidNotFit) {
     Pair pair(
         [](FunctionBuilder& f) {
             Names n;
-            f.input("enc", half({1, 2048, 64}));
-            f.op("identity", {{"x", var(linear(f, n, "enc", 2048, 64, 64, 70))}}, half({1, 2048, 64}), "y");
+            f.input("enc", half({1, -1, 64}), {{1, 1}, {1, 2048}, {64, 64}});
+            f.op("identity", {{"x", var(linear(f, n, "enc", -1, 64, 64, 70))}}, half({1, -1, 64}), "y");
             f.output("y");
         },
         "Small");
+    EXPECT_EQ(pair.reusing->keptShortfall().entryBytes, 0u);
     const DictionaryFeatureProvider in{{"enc", randomHalfArray({1, 2048, 64}, 71)}};
     EXPECT_FALSE(reuses(pair, in, "first"));
     EXPECT_FALSE(reuses(pair, in, "again"));
     EXPECT_EQ(pair.reusing->keptBytes(), 0u);
+    const auto shortfall = pair.reusing->keptShortfall();
+    EXPECT_EQ(shortfall.entryBytes, size_t(2 * 2048 * 64 * 2));  // the input and the output, fp16
+    EXPECT_EQ(shortfall.allowanceBytes, pair.reusing->keptAllowanceBytes());
+}
+
+// The model's allowance holds a window's entry three times whatever the
+// weights weigh; the entry itself is what one prediction keeps.
+TEST(Reuse, AllowanceHoldsThreePredictionsOfKnownShape) {
+    Pair pair([](FunctionBuilder& f) { crossAttentionBlock(f, 72); }, "Block");
+    // The encoder output, its keys and its values; the query's input and projection.
+    const size_t entry = 3 * size_t(frames * d) * 2 + 2 * size_t(d) * 2;
+    EXPECT_GE(pair.reusing->keptAllowanceBytes(), 3 * entry);
+    pair.predict(DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 73)}, {"enc", randomHalfArray({1, frames, d}, 74)}}, "first");
+    EXPECT_EQ(pair.reusing->keptBytes(), entry);
 }
 
 }  // namespace

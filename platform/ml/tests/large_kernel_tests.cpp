@@ -967,6 +967,10 @@ struct BlendCase {
     bool transposed = false;  // the cache comes channels first, through a transpose
     bool attended = false;    // the sum is read as attention's keys and values only
     bool stacked = false;     // the cache is one layer's block of a stacked input, read as fp16
+    int64_t S = 224, D = 512;  // positions and channels
+    // Attention reads a blend of a key cache as keys and of a value cache as
+    // values, with this many heads (0: one per worker thread, D 0).
+    int64_t apartWithHeads = -1;
 };
 
 void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
@@ -974,7 +978,7 @@ void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
 class SumOfProducts : public ::testing::TestWithParam<BlendCase> {};
 
 std::vector<float> blend(const BlendCase& c, bool productsReturned) {
-    constexpr int64_t S = 224, D = 512;
+    const int64_t S = c.S, D = c.D > 0 ? c.D : 64 * parallelWorkers();  // 0: 64 channels a head, a head a worker
     TempDir dir;
     ModelBuilder mb("Blend");
     auto& f = mb.function();
@@ -996,7 +1000,17 @@ std::vector<float> blend(const BlendCase& c, bool productsReturned) {
     f.op("mul", {{"x", var("rows")}, {"y", var("keep")}}, {c.type, {1, S, D}}, "kept");
     f.op("mul", {{"x", var("row")}, {"y", var("update")}}, {c.type, {1, S, D}}, "placed");
     f.op("add", {{"x", var("kept")}, {"y", var("placed")}}, {c.type, {1, S, D}}, "sum");
-    if (c.attended) {
+    if (c.apartWithHeads >= 0) {
+        f.input("value_channels", {"fp16", {1, D, S}});
+        f.op("transpose", {{"x", var("value_channels")}, {"perm", i32s({0, 2, 1})}}, {"fp16", {1, S, D}}, "value_rows");
+        f.op("mul", {{"x", var("value_rows")}, {"y", var("keep")}}, {c.type, {1, S, D}}, "value_kept");
+        f.op("mul", {{"x", var("row")}, {"y", var("update")}}, {c.type, {1, S, D}}, "value_placed");
+        f.op("add", {{"x", var("value_kept")}, {"y", var("value_placed")}}, {c.type, {1, S, D}}, "value_sum");
+        Names n;
+        const int64_t heads = c.apartWithHeads > 0 ? c.apartWithHeads : D / 64;
+        f.op("mul", {{"x", var(attention(f, n, "row", "sum", "value_sum", 1, S, D, heads))}, {"y", f32(1)}}, {"fp32", {1, 1, D}}, "y");
+        if (productsReturned) f.output("value_kept");
+    } else if (c.attended) {
         Names n;
         f.op("mul", {{"x", var(attention(f, n, "row", "sum", "sum", 1, S, D, 8))}, {"y", f32(1)}}, {"fp32", {1, 1, D}}, "y");
     } else {
@@ -1016,9 +1030,11 @@ std::vector<float> blend(const BlendCase& c, bool productsReturned) {
                                             : c.transposed ? std::vector<int64_t>{1, D, S}
                                                            : std::vector<int64_t>{1, S, D};
     const char* cacheName = c.stacked ? "stack" : c.transposed ? "channels" : "rows";
-    auto out = model->prediction(DictionaryFeatureProvider{{cacheName, array(cacheShape, randomValues(size_t((c.stacked ? 2 : 1) * S * D), 3, 70))},
-                                                          {"row", array({1, 1, D}, randomValues(size_t(D), 4, 70))},
-                                                          {"update", array({1, S, 1}, update)}});
+    DictionaryFeatureProvider in{{cacheName, array(cacheShape, randomValues(size_t((c.stacked ? 2 : 1) * S * D), 3, 70))},
+                                 {"row", array({1, 1, D}, randomValues(size_t(D), 4, 70))},
+                                 {"update", array({1, S, 1}, update)}};
+    if (c.apartWithHeads >= 0) in.set("value_channels", array({1, D, S}, randomValues(size_t(S * D), 6, 70)));
+    auto out = model->prediction(in);
     return out->featureValue("y")->multiArrayValue()->toFloats();
 }
 
@@ -1034,7 +1050,14 @@ INSTANTIATE_TEST_SUITE_P(Types, SumOfProducts,
                          ::testing::Values(BlendCase{"Half", "fp16"}, BlendCase{"Single", "fp32"},
                                            BlendCase{"HalfThroughATranspose", "fp16", true}, BlendCase{"SingleThroughATranspose", "fp32", true},
                                            BlendCase{"HalfReadByAttention", "fp16", true, true},
-                                           BlendCase{"HalfFromAStackedInput", "fp16", true, false, true}),
+                                           BlendCase{"HalfFromAStackedInput", "fp16", true, false, true},
+                                           // Neither size a multiple of the 16 x 16 tiles a transposed read goes by.
+                                           BlendCase{"HalfThroughATransposeOddSizes", "fp16", true, false, false, 37, 70},
+                                           BlendCase{"SingleThroughATransposeOddSizes", "fp32", true, false, false, 37, 70},
+                                           // Attention blends the rows it reads itself: a head per worker, or blocks of positions.
+                                           BlendCase{"HalfKeysAndValuesAHeadAWorker", "fp16", true, true, false, 224, 0, 0},
+                                           BlendCase{"HalfKeysAndValuesByPositions", "fp16", true, true, false, 224, 512, 8},
+                                           BlendCase{"HalfKeysAndValuesOddSizes", "fp16", true, true, false, 100, 96, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

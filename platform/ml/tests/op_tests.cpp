@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/ml/float16.hpp"
 #include "platform/ml/tests/op_harness.hpp"
 
 using namespace platform::ml;
@@ -420,6 +421,36 @@ TEST(SingleOp, RecurrencesOverAnEmptyBatchGiveEmptyResults) {
                             {{"weight_ih", tensor({"fp32", {2, 2}}, {1, 0, 0, 1})}, {"weight_hh", tensor({"fp32", {2, 2}}, {1, 0, 0, 1})}},
                             F({1, 0, 2}));
     EXPECT_TRUE(rnn.values.empty());
+}
+
+// An fp16 table in the weight file (a vocabulary's embeddings, which the output projection
+// also reads): a gather takes its rows as stored, and gives their fp16 values exactly.
+TEST(SingleOp, GatherTakesRowsOfAnFp16TableAsStored) {
+    constexpr int64_t rows = 40, width = 12;
+    std::vector<double> values(size_t(rows * width));
+    for (size_t k = 0; k < values.size(); ++k) values[k] = double(k % 97) / 7.0 - 3.0;  // most not exact in fp16
+    TempDir dir;
+    ModelBuilder b("Table");
+    auto& f = b.function();
+    f.input("ids", {"int32", {3}});
+    f.input("x", {"fp16", {1, width}});
+    const auto table = f.weight("table", {"fp16", {rows, width}}, values);
+    f.op("gather", {{"x", var(table)}, {"indices", var("ids")}, {"axis", i32(0)}}, {"fp16", {3, width}}, "rows");
+    f.op("linear", {{"x", var("x")}, {"weight", var(table)}}, {"fp16", {1, rows}}, "scores");
+    f.output("rows").output("scores");
+    auto model = Model::load(b.write(dir.path()));
+    MultiArray ids({3}, MultiArrayDataType::Int32);
+    ids.assign({39, 0, -1});
+    MultiArray x({1, width}, MultiArrayDataType::Float16);
+    const auto out = model->prediction(DictionaryFeatureProvider{{"ids", ids}, {"x", x}});
+    const auto got = out->featureValue("rows")->multiArrayValue()->toFloats();
+    ASSERT_EQ(got.size(), size_t(3 * width));
+    for (int64_t j = 0; j < width; ++j) {
+        for (const auto& [at, row] : {std::pair<int64_t, int64_t>{0, 39}, {1, 0}, {2, 39}}) {
+            EXPECT_EQ(got[size_t(at * width + j)], roundToHalf(float(values[size_t(row * width + j)])))
+                << "row " << row << ", column " << j;
+        }
+    }
 }
 
 TEST(SingleOp, RuntimeFaultsAreErrorsNotCrashes) {

@@ -94,6 +94,20 @@ TEST(ParallelFor, ChunksAreEqualSlicesInOrderWithAShorterLast) {
     }
 }
 
+// A loop that finds the pool taken (here by the loop around it) is cut as it
+// would be alone: a product's sums, cut where its chunks are, must not
+// depend on what else runs.
+TEST(ParallelFor, ALoopRunWhileThePoolIsTakenKeepsItsChunks) {
+    for (auto [n, grain] : shapes()) {
+        const auto alone = ranges(n, grain);
+        std::vector<std::pair<int64_t, int64_t>> nested;
+        parallelFor(2, 1, [&, n = n, grain = grain](int64_t b, int64_t) {
+            if (b == 0) nested = ranges(n, grain);
+        });
+        EXPECT_EQ(nested, alone) << n << " by " << grain;
+    }
+}
+
 // Small bodies travel to the workers as bytes, others by reference: both
 // must see the captures the caller gave them.
 TEST(ParallelFor, BodiesOfEveryKindSeeTheirCaptures) {
