@@ -98,7 +98,7 @@ std::vector<double> SpeakerDiarizer::pldaPsi(const ApplicationResources& resourc
     if (!location) throw MissingModel(std::string("The speaker model parameters are missing from the app."));
 
     // {"tensors": {"<name>": {"data_base64": "<little-endian float32 values>"}, ...}}
-    const auto document = platform::parseJson(platform::readFile(*location));
+    const auto document = platform::parseJson(platform::readTextFile(*location));
     const platform::JsonValue* psi = nullptr;
     for (const auto& [name, tensor] : document.member("tensors").asObject()) {
         const auto& data = tensor.member("data_base64");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "app/transcription/transcription_error.hpp"
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
 #include "platform/base/base64.hpp"
+#include "platform/base/file_io.hpp"
 #include "platform/base/json_value.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
@@ -179,6 +181,19 @@ TEST_F(SpeakerDiarizerRun, ParameterFile) {
         EXPECT_EQ(errorOfRun(), c.error) << c.name;
     }
     EXPECT_EQ(standIn.models->pldaPsi, (std::vector<double>{1.0, 2.0})) << "ten bytes: two floats, two bytes left over";
+}
+
+// The parameters ship with the models; a pipe in their place must not hang the transcription.
+TEST_F(SpeakerDiarizerRun, AParameterFileThatIsNoRegularFileIsRefused) {
+    const auto file = resources.path() / "plda-parameters.json";
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    try {
+        SpeakerDiarizer::run(samples, {}, services());
+        ADD_FAILURE() << "a named pipe was read as the parameters";
+    } catch (const platform::FileError& error) {
+        EXPECT_NE(std::string(error.what()).find("named pipe"), std::string::npos) << error.what();
+    }
 }
 
 TEST_F(SpeakerDiarizerRun, MalformedParameterDocumentsPassTheirErrorOn) {
