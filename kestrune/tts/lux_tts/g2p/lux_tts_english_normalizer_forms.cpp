@@ -242,9 +242,9 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     });
 
     // Money: a sign before the amount, a scale word after it ($3.5 million), or the sign after
-    // the amount (15 €).
+    // the amount (15 €). A comma after the amount is the sentence's ($100,000, then).
     static const Regex signBefore(
-        R"((?<![0-9])([$£€¥₹])[ ]?([0-9][0-9,]*(?:\.[0-9]+)?|\.[0-9]+)(?:[ ]?(thousand|million|billion|trillion|[kKMB])\b)?(?![0-9]))");
+        R"((?<![0-9])([$£€¥₹])[ ]?([0-9](?:[0-9,]*[0-9])?(?:\.[0-9]+)?|\.[0-9]+)(?:[ ]?(thousand|million|billion|trillion|[kKMB])\b)?(?![0-9]))");
     out = rewrite(signBefore, out, [](const Groups& g) -> std::optional<std::string> {
         const Currency* unit = currency(g[1]);
         std::string_view scale = g[3];
@@ -302,9 +302,10 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     // Signs read as words.
     static const Regex numberSign(R"(#(?=[0-9]))");
     out = rewrite(numberSign, out, [](const Groups&) -> std::optional<std::string> { return "number"; });
-    // Signs read as words where they stand alone or in pairs (C++), not in rules of signs (===)
-    // nor in code (&&, ==, an entity &amp;).
-    static const Regex signs(R"((?<![&=+<>!])(&(?![&#]|[a-z]+;)|\+\+?|=)(?![&=+])|(?<=[\p{L}\p{N}])@(?=[\p{L}\p{N}]))");
+    // Signs read as words where they stand alone or in pairs (C++), not in rules of signs (===),
+    // in code (&&, ==, an entity &amp;), in an arrow (=>) or in a face (=), =D) that opens a word.
+    static const Regex signs(
+        R"((?<![&=+<>!])(&(?![&#]|[a-z]+;)|\+\+?|(?<=[\p{L}\p{N})\]])=(?![>)(\]\[])|=(?=\s))(?![&=+])|(?<=[\p{L}\p{N}])@(?=[\p{L}\p{N}]))");
     out = rewrite(signs, out, [](const Groups& g) -> std::optional<std::string> {
         if (g[0] == "&") return "and";
         if (g[0] == "+") return "plus";
@@ -321,11 +322,10 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
 }
 
 std::string LuxTtsEnglishNormalizer::spellUnits(std::string_view text) {
-    // Units after a number: 5 km, 2.5 kg, 10MB.
-    // Units after a number: 5 km, 2.5 kg, 10MB. A period after the unit stays only where it
-    // ends the sentence.
+    // Units after a number: 5 km, 2.5 kg, 10MB, not after a fraction's slash (1/2 oz is a half).
+    // A period after the unit stays only where it ends the sentence.
     static const Regex unit(
-        R"((?<![0-9.,A-Za-z])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(km/h|[A-Za-z]{1,4})(\.)?(?![A-Za-z0-9])(?=(\s*$|\s+\p{Lu})?))");
+        R"((?<![0-9.,/A-Za-z])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(km/h|[A-Za-z]{1,4})(\.)?(?![A-Za-z0-9])(?=(\s*$|\s+\p{Lu})?))");
     return rewrite(unit, text, [](const Groups& g) -> std::optional<std::string> {
         const std::string written = std::string(g[2]) + (g[3].empty() || g[2] != "in" ? "" : ".");
         for (const Unit& candidate : units) {
@@ -377,20 +377,21 @@ std::string LuxTtsEnglishNormalizer::expandCalendarAbbreviations(std::string_vie
 std::string LuxTtsEnglishNormalizer::readRomanNumerals(std::string_view text) {
     // A capitalised word and a numeral: Henry VIII is "Henry the eighth", World War II "World War
     // two", Apollo XI "Apollo eleven". Single letters (Malcolm X, Plan C) only after the names and
-    // words that take numerals, and L, C, D and M (the Beatles CD) only after those words.
+    // words that take numerals, and L, C, D and M (the Beatles CD) only after those words and never
+    // alone (Medicare Part D, Class C).
     static const Regex named(R"(\b(\p{L}\p{Ll}+)[ ]+([IVXLCDM]+)\b(?!['’.]?\p{L}))");
     return rewrite(named, text, [](const Groups& g) -> std::optional<std::string> {
         const std::string_view word = g[1];
         const std::string_view numeral = g[2];
         const auto value = romanValue(numeral);
         if (!value) return std::nullopt;
-        // The numbered words spelled before (volume, chapter) count in lower case too.
-        std::string capitalised(word);
-        if (capitalised[0] >= 'a' && capitalised[0] <= 'z') capitalised[0] = static_cast<char>(capitalised[0] - 'a' + 'A');
-        const bool keyword = isKeyword(capitalised);
-        if (!keyword && capitalised != word) return std::nullopt;
+        // The numbered words the title pass writes (chapter, volume) count in lower case too; other
+        // words in lower case stand before the pronoun (the book I read).
+        const bool keyword = isKeyword(word) || word == "chapter" || word == "volume";
+        if (!keyword && word[0] >= 'a' && word[0] <= 'z') return std::nullopt;
         const bool regnal = isRegnalName(word);
-        if (!keyword && numeral.find_first_of("LCDM") != std::string_view::npos) return std::nullopt;
+        const bool hundreds = numeral.find_first_of("LCDM") != std::string_view::npos;
+        if (hundreds && (!keyword || numeral.size() == 1)) return std::nullopt;
         if (numeral.size() == 1 && !keyword && !regnal) return std::nullopt;
         if (regnal) return std::string(word) + " the " + ordinalize(cardinalWords(*value));
         return std::string(word) + " " + cardinalWords(*value);
