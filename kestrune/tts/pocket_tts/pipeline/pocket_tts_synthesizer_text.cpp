@@ -93,6 +93,22 @@ const std::set<std::string>& numberedAbbreviations() {
     return words;
 }
 
+// The word before the period that ends `text`, as the pieces between single spaces of the trimmed
+// text give it; none when that word holds an earlier period (a.m, U.S, example.com). It is found
+// from the end and stops at such a period, so a sentence of many periods is read once, not once
+// per period.
+std::optional<std::string_view> wordBeforePeriod(std::string_view text) {
+    size_t end = text.size() - 1;
+    while (end > 0 && text[end - 1] == ' ') --end;
+    size_t start = end;
+    for (; start > 0 && text[start - 1] != ' '; --start) {
+        if (text[start - 1] == '.') return std::nullopt;
+    }
+    // The first word loses the blanks before it, as the sentence does.
+    start = std::max(start, std::min(text.find_first_not_of(" \t"), end));
+    return text.substr(start, end - start);
+}
+
 bool digitFollows(const std::vector<std::string_view>& characters, size_t from) {
     for (size_t k = from; k < characters.size(); ++k) {
         if (characters[k] == " " || characters[k] == "\t") continue;
@@ -239,23 +255,23 @@ std::vector<std::string> PocketTtsSynthesizer::splitSentences(std::string_view t
         if (c == "!" || c == "?") {
             end();
         } else if (c == ".") {
-            std::string body = trimHorizontal(current);
-            body.pop_back();  // the period
-            auto words = wordsBetweenSpaces(body);
-            std::string last = words.empty() ? body : words.back();
-            const std::string lowered = platform::unicode::lowercased(last);
-            bool abbreviation = abbreviations.count(lowered) > 0 ||
-                                (numberedAbbreviations().count(lowered) > 0 && digitFollows(characters, k + 1));
-            bool initial = false;
-            if (platform::unicode::graphemeCount(last) == 1) {
-                size_t position = 0;
-                initial = platform::unicode::isUppercaseLetter(platform::unicode::decodeNext(last, position));
+            // No abbreviation and no initial holds a period: a dotted word is neither.
+            const auto word = wordBeforePeriod(current);
+            bool abbreviation = false, initial = false;
+            if (word) {
+                const std::string lowered = platform::unicode::lowercased(*word);
+                abbreviation = abbreviations.count(lowered) > 0 ||
+                               (numberedAbbreviations().count(lowered) > 0 && digitFollows(characters, k + 1));
+                if (platform::unicode::graphemeCount(*word) == 1) {
+                    size_t position = 0;
+                    initial = platform::unicode::isUppercaseLetter(platform::unicode::decodeNext(*word, position));
+                }
             }
             bool decimal = k + 1 < characters.size() && isNumeric(characters[k + 1]);
             // A period inside a word (a.m, U.S, example.com) ends nothing; after a dotted word
             // (a.m., e.g., U.S.) only a capital begins a new sentence.
             bool inWord = k + 1 < characters.size() && isLetter(characters[k + 1]);
-            bool dotted = last.find('.') != std::string::npos && !capitalFollows(characters, k + 1);
+            bool dotted = !word && !capitalFollows(characters, k + 1);
             if (!abbreviation && !initial && !decimal && !inWord && !dotted) end();
         }
     }
