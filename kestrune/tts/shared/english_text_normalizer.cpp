@@ -1,13 +1,14 @@
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <map>
 #include <vector>
 
+#include "kestrune/shared/strict_integer.hpp"
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
+#include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/ssml/say_as_interpreter.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -49,13 +50,6 @@ bool containsDigit(std::string_view text) {
     return false;
 }
 
-std::optional<std::int64_t> parseInteger(std::string_view digits) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
-    return value;
-}
-
 std::string hyphensReplaced(std::string words) {
     std::replace(words.begin(), words.end(), '-', ' ');
     return words;
@@ -69,22 +63,9 @@ std::optional<std::string> spokenWords(std::string_view content, std::string_vie
     return words;
 }
 
-// Every match of the input is found first and rewritten from the last to the first,
-// so earlier ranges stay valid and no replacement is searched again.
+// Every match of the input rewritten, no replacement searched again.
 std::string apply(const Regex& regex, std::string_view text, const Transform& transform) {
-    const auto matches = regex.matches(text);
-    std::string result(text);
-    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-        Groups groups;
-        for (const auto& range : it->groups) {
-            groups.emplace_back(range ? text.substr(range->lower, range->upper - range->lower) : std::string_view());
-        }
-        if (auto replacement = transform(groups)) {
-            const auto range = it->range();
-            result.replace(range.lower, range.upper - range.lower, *replacement);
-        }
-    }
-    return result;
+    return rewritingMatches(regex, text, [&](const MatchGroups& groups) { return transform(Groups(groups.begin(), groups.end())); });
 }
 
 std::string uppercased(std::string_view text) {
@@ -159,7 +140,7 @@ std::optional<std::string> spellMeridiemTime(const Groups& groups) {
 std::optional<std::string> spellDecade(const Groups& groups) {
     const std::string& digits = groups[1];
     if (!digits.ends_with('0')) return std::nullopt;
-    const auto value = parseInteger(digits);
+    const auto value = parseStrictInteger(digits);
     if (!value || *value == 0) return std::nullopt;
     const auto words = spokenWords(digits, digits.size() == 4 ? "year" : "cardinal", true);
     if (!words || words->empty()) return std::nullopt;
@@ -175,7 +156,7 @@ std::optional<std::string> spellDecimal(const Groups& groups) {
 }
 
 std::optional<std::string> spellOrdinal(const Groups& groups) {
-    const auto value = parseInteger(groups[1]);
+    const auto value = parseStrictInteger(groups[1]);
     if (!value) return std::nullopt;
     std::string_view expected = "th";
     const std::int64_t lastTwo = *value % 100;
@@ -195,7 +176,7 @@ std::optional<std::string> spellOrdinal(const Groups& groups) {
 }
 
 std::optional<std::string> spellYear(const Groups& groups) {
-    const auto value = parseInteger(groups[1]);
+    const auto value = parseStrictInteger(groups[1]);
     if (!value || *value < 1000 || *value > 2099) return std::nullopt;
     return spokenWords(groups[1], "year", true);
 }

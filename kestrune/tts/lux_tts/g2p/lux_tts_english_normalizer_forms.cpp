@@ -6,18 +6,25 @@
 #include <optional>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
-#include "kestrune/tts/lux_tts/g2p/lux_tts_normalizer_text.hpp"
+#include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/match_rewrite.hpp"
 
 namespace kestrune::tts {
 namespace {
 
 using platform::unicode::Regex;
 using N = LuxTtsEnglishNormalizer;
-using namespace lux_tts_normalizer_text;
+using Groups = MatchGroups;
+using kestrune::parseStrictInteger;
 
+// Every match rewritten by `transform` of its groups, a space on each side of a replacement.
 std::string rewrite(const Regex& regex, std::string_view text,
                     const std::function<std::optional<std::string>(const Groups&)>& transform) {
-    return rewriteMatches(regex, text, transform, true);
+    return rewritingMatches(regex, text, [&](const Groups& groups) -> std::optional<std::string> {
+        auto replacement = transform(groups);
+        if (replacement) return " " + *replacement + " ";
+        return replacement;
+    });
 }
 
 std::string digitByDigit(std::string_view digits) {
@@ -79,10 +86,10 @@ std::optional<std::string> moneyWords(std::string_view amount, std::string_view 
         return number + " " + std::string(scale) + " " + std::string(unit.plural);
     }
     if (fraction.size() > 2 || (unit.subunit.empty() && !fraction.empty())) return std::nullopt;
-    const int64_t units = whole->empty() ? 0 : integerValue(*whole).value_or(-1);
+    const int64_t units = whole->empty() ? 0 : parseStrictInteger(*whole).value_or(-1);
     if (units < 0) return std::nullopt;
     int64_t cents = 0;
-    if (!fraction.empty()) cents = integerValue(fraction).value_or(0) * (fraction.size() == 1 ? 10 : 1);
+    if (!fraction.empty()) cents = parseStrictInteger(fraction).value_or(0) * (fraction.size() == 1 ? 10 : 1);
     const std::string main = N::cardinalWords(units) + " " + std::string(units == 1 ? unit.singular : unit.plural);
     const std::string sub = N::cardinalWords(cents) + " " + std::string(cents == 1 ? unit.subunit : unit.subunits);
     if (units != 0 && cents != 0) return main + ", " + sub;
@@ -191,7 +198,7 @@ bool isRegnalName(std::string_view word) {
 }  // namespace
 
 std::string LuxTtsEnglishNormalizer::numberWords(std::string_view digits) {
-    const auto value = integerValue(digits);
+    const auto value = parseStrictInteger(digits);
     if (!value) return digitByDigit(digits);
     return cardinalWords(*value);
 }
@@ -222,8 +229,8 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     // Clock times: 9:05 is "nine oh five", 11:00 "eleven o'clock", 23:02:07 adds its seconds.
     static const Regex clock(R"((?<![0-9:.,])([01]?[0-9]|2[0-3]):([0-5][0-9])(?::([0-5][0-9]))?(?![0-9]|[:.,][0-9])(\s*[AaPp]\.?[Mm]\.?(?![A-Za-z]))?)");
     out = rewrite(clock, out, [](const Groups& g) -> std::optional<std::string> {
-        const int64_t hour = integerValue(g[1]).value_or(0);
-        const int64_t minutes = integerValue(g[2]).value_or(0);
+        const int64_t hour = parseStrictInteger(g[1]).value_or(0);
+        const int64_t minutes = parseStrictInteger(g[2]).value_or(0);
         const bool meridiem = !g[4].empty();
         std::string spoken = cardinalWords(hour);
         if (minutes == 0 && hour >= 13) spoken += " hundred";
@@ -231,7 +238,7 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
         else if (minutes > 0 && minutes < 10) spoken += " oh " + cardinalWords(minutes);
         else if (minutes >= 10) spoken += " " + cardinalWords(minutes);
         if (!g[3].empty()) {
-            const int64_t seconds = integerValue(g[3]).value_or(0);
+            const int64_t seconds = parseStrictInteger(g[3]).value_or(0);
             spoken += " and " + cardinalWords(seconds) + (seconds == 1 ? " second" : " seconds");
         }
         if (meridiem) {
@@ -282,8 +289,8 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
         static constexpr std::array<std::string_view, 12> months = {"January", "February", "March",     "April",
                                                                     "May",     "June",     "July",      "August",
                                                                     "September", "October", "November", "December"};
-        const auto month = static_cast<std::size_t>(integerValue(g[2]).value_or(1) - 1);
-        return std::string(months[month]) + " " + ordinalize(cardinalWords(integerValue(g[3]).value_or(1))) + ", " +
+        const auto month = static_cast<std::size_t>(parseStrictInteger(g[2]).value_or(1) - 1);
+        return std::string(months[month]) + " " + ordinalize(cardinalWords(parseStrictInteger(g[3]).value_or(1))) + ", " +
                std::string(g[1]);
     });
 
