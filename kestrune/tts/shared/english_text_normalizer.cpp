@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/english_roman_numerals.hpp"
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
@@ -26,7 +27,6 @@ struct Patterns {
     Regex romanParenthesized{R"((?<!\p{L})\(([ivx]{1,7}|[IVX]{1,7})\)(?![\p{L}0-9]))"};
     // "^" at every line start.
     Regex romanEnumerator{R"((?m)(^[ \t]*|[;:,.]\s)([ivx]{1,7}|[IVX]{1,7})(\)(?![\p{L}0-9])|\.(?=\s)))"};
-    Regex romanForm{R"(^(X{0,3})(IX|IV|V?I{0,3})$)"};
     Regex meridiemTime{R"((?<![A-Za-z0-9.,:])(1[0-2]|[1-9]):([0-5][0-9])\s*([AaPp])(?:\.[Mm]\.?|[Mm])(?![A-Za-z]))"};
     Regex decade{R"((?<![A-Za-z0-9.,:])'?([0-9]{4}|[0-9]{2})s(?![A-Za-z0-9]))"};
     Regex decimal{R"((?<![A-Za-z0-9.,:])([0-9]+)\.([0-9]+)(?![A-Za-z0-9])(?![.,:][0-9]))"};
@@ -75,21 +75,6 @@ std::string uppercased(std::string_view text) {
     return upper;
 }
 
-// The value of a numeral that passes the form test, or none.
-std::optional<int> romanValue(std::string_view numeral) {
-    static const std::map<std::string, int, std::less<>> romanUnits = {
-        {"", 0}, {"I", 1}, {"II", 2}, {"III", 3}, {"IV", 4}, {"V", 5}, {"VI", 6}, {"VII", 7}, {"VIII", 8}, {"IX", 9}};
-    const std::string upper = uppercased(numeral);
-    const auto match = patterns().romanForm.firstMatch(upper, 0, upper.size());
-    if (!match) return std::nullopt;
-    const auto tens = match->groups[1].value_or(platform::unicode::TextRange{});
-    const auto units = match->groups[2].value_or(platform::unicode::TextRange{});
-    const auto unit = romanUnits.find(std::string_view(upper).substr(units.lower, units.upper - units.lower));
-    if (unit == romanUnits.end()) return std::nullopt;
-    const int value = 10 * static_cast<int>(tens.upper - tens.lower) + unit->second;
-    return value > 0 ? std::optional<int>(value) : std::nullopt;
-}
-
 // Whether a numeral cannot be an ordinary word or letter (ii, iv, xi; not v, x, xx, I).
 bool isSelfEvidentEnumerator(std::string_view numeral) {
     for (char c : numeral) {
@@ -107,7 +92,7 @@ std::vector<std::string> romanEnumeratorMatches(std::string_view text) {
             if (!match.groups[group]) continue;
             const auto range = *match.groups[group];
             const std::string_view numeral = text.substr(range.lower, range.upper - range.lower);
-            if (romanValue(numeral)) numerals.emplace_back(numeral);
+            if (EnglishRomanNumerals::value(uppercased(numeral))) numerals.emplace_back(numeral);
         }
     };
     collect(patterns().romanParenthesized, 1);
@@ -190,7 +175,7 @@ std::string EnglishTextNormalizer::spellRomanEnumerators(std::string_view text) 
     const bool allowAmbiguous = candidates.size() >= 2;
     auto romanWords = [allowAmbiguous](const std::string& numeral) -> std::optional<std::string> {
         if (!allowAmbiguous && !isSelfEvidentEnumerator(numeral)) return std::nullopt;
-        const auto value = romanValue(numeral);
+        const auto value = EnglishRomanNumerals::value(uppercased(numeral));
         if (!value) return std::nullopt;
         return spokenWords(std::to_string(*value), "cardinal", true);
     };
@@ -222,9 +207,10 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text) {
 }
 
 std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, const FiniteStateNormalizer& finiteState) {
-    // Streets and titles first: the grammar reads every "St." as saint and drops "Col.".
-    const std::string spelled =
-        spellRomanEnumerators(EnglishTitleAbbreviation::spell(EnglishStreetAbbreviation::spell(text)));
+    // Streets and titles first: the grammar reads every "St." as saint and drops "Col.". Roman
+    // numerals become the digits the grammar reads.
+    const std::string spelled = EnglishRomanNumerals::read(
+        spellRomanEnumerators(EnglishTitleAbbreviation::spell(EnglishStreetAbbreviation::spell(text))));
     // A change by the grammar is final, digits left in it or not.
     std::optional<std::string> spoken = finiteState(spelled);
     if (!spoken || *spoken == spelled) spoken = spellNumericForms(spelled);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/english_roman_numerals.hpp"
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
@@ -107,7 +108,7 @@ const NumberPatterns& numberPatterns() {
 std::string LuxTtsEnglishNormalizer::normalize(std::string_view text) {
     // Units before the abbreviations, which read a lone "ft" as fort.
     const std::string words = expandCalendarAbbreviations(expandAbbreviations(spellUnits(mapPunctuations(text))));
-    return normalizeNumbers(readRomanNumerals(words));
+    return normalizeNumbers(EnglishRomanNumerals::read(words));
 }
 
 std::string LuxTtsEnglishNormalizer::mapPunctuations(std::string_view text) {

@@ -1,6 +1,6 @@
 // The forms LuxTtsEnglishNormalizer reads before its number passes: telephone numbers, clock
 // times, money in any of its signs, degrees, units, ranges and signs; and the day and month
-// abbreviations and roman numerals that stand for words.
+// abbreviations that stand for words.
 #include <array>
 #include <functional>
 #include <optional>
@@ -153,46 +153,6 @@ std::optional<std::string_view> lookup(const std::array<std::pair<std::string_vi
     for (const auto& [abbreviation, name] : table)
         if (abbreviation == key) return name;
     return std::nullopt;
-}
-
-// The value of a roman numeral in its usual form (XIV, not XIIII), or none.
-std::optional<int> romanValue(std::string_view numeral) {
-    static const Regex canonical("^M{0,3}(CM|CD|D?C{0,3})(XC|XL|L?X{0,3})(IX|IV|V?I{0,3})$");
-    if (numeral.empty() || !canonical.firstMatch(numeral, 0, numeral.size())) return std::nullopt;
-    int value = 0;
-    int previous = 0;
-    for (auto it = numeral.rbegin(); it != numeral.rend(); ++it) {
-        const int letter = *it == 'I' ? 1 : *it == 'V' ? 5 : *it == 'X' ? 10 : *it == 'L' ? 50 : *it == 'C' ? 100
-                           : *it == 'D' ? 500 : 1000;
-        value += letter < previous ? -letter : letter;
-        previous = std::max(previous, letter);
-    }
-    return value;
-}
-
-bool isKeyword(std::string_view word) {
-    static constexpr std::string_view keywords[] = {
-        "Act",    "Appendix", "Article", "Book",  "Bowl",    "Canto", "Chapter", "Class", "Division", "Episode",
-        "Game",   "Grade",    "Level",   "Mark",  "Part",    "Phase", "Psalm",   "Round", "Scene",    "Section",
-        "Series", "Stage",    "Tier",    "Title", "Type",    "Unit",  "Volume",  "War"};
-    for (const std::string_view keyword : keywords)
-        if (word == keyword) return true;
-    return false;
-}
-
-// Names that kings, queens and popes carry with a numeral.
-bool isRegnalName(std::string_view word) {
-    static constexpr std::string_view names[] = {
-        "Alexander", "Alfonso",  "Anne",     "Benedict",  "Boniface", "Carlos",    "Catherine", "Charles",
-        "Christian", "Clement",  "Constantine", "David",  "Edmund",   "Edward",    "Elizabeth", "Ferdinand",
-        "Francis",   "Frederick", "George",  "Gregory",   "Gustav",   "Haakon",    "Harald",    "Henry",
-        "Innocent",  "Ivan",     "James",    "John",      "Joseph",   "Juan",      "Leo",       "Leopold",
-        "Louis",     "Ludwig",   "Mary",      "Napoleon", "Nicholas",  "Olaf",      "Otto",
-        "Paul",      "Peter",    "Philip",   "Pius",      "Ptolemy",  "Ramses",    "Richard",   "Robert",
-        "Rudolf",    "Stephen",  "Urban",    "Victoria",  "Wilhelm",  "William"};
-    for (const std::string_view name : names)
-        if (word == name) return true;
-    return false;
 }
 
 }  // namespace
@@ -378,30 +338,6 @@ std::string LuxTtsEnglishNormalizer::expandCalendarAbbreviations(std::string_vie
         const bool wordOfItsOwn = g[1] == "Wed" || g[1] == "Sat" || g[1] == "Sun";
         if (wordOfItsOwn && (g[2].empty() || g[3].empty())) return std::nullopt;
         return std::string(*name);
-    });
-}
-
-std::string LuxTtsEnglishNormalizer::readRomanNumerals(std::string_view text) {
-    // A capitalised word and a numeral: Henry VIII is "Henry the eighth", World War II "World War
-    // two", Apollo XI "Apollo eleven". Single letters (Malcolm X, Plan C) only after the names and
-    // words that take numerals, and L, C, D and M (the Beatles CD) only after those words and never
-    // alone (Medicare Part D, Class C).
-    static const Regex named(R"(\b(\p{L}\p{Ll}+)[ ]+([IVXLCDM]+)\b(?!['’.]?\p{L}))");
-    return rewrite(named, text, [](const Groups& g) -> std::optional<std::string> {
-        const std::string_view word = g[1];
-        const std::string_view numeral = g[2];
-        const auto value = romanValue(numeral);
-        if (!value) return std::nullopt;
-        // The numbered words the title pass writes (chapter, volume) count in lower case too; other
-        // words in lower case stand before the pronoun (the book I read).
-        const bool keyword = isKeyword(word) || word == "chapter" || word == "volume";
-        if (!keyword && word[0] >= 'a' && word[0] <= 'z') return std::nullopt;
-        const bool regnal = isRegnalName(word);
-        const bool hundreds = numeral.find_first_of("LCDM") != std::string_view::npos;
-        if (hundreds && (!keyword || numeral.size() == 1)) return std::nullopt;
-        if (numeral.size() == 1 && !keyword && !regnal) return std::nullopt;
-        if (regnal) return std::string(word) + " the " + ordinalize(cardinalWords(*value));
-        return std::string(word) + " " + cardinalWords(*value);
     });
 }
 
