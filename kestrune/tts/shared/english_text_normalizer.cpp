@@ -1,13 +1,15 @@
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <map>
 #include <vector>
 
+#include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/english_roman_numerals.hpp"
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
+#include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/ssml/say_as_interpreter.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -25,7 +27,6 @@ struct Patterns {
     Regex romanParenthesized{R"((?<!\p{L})\(([ivx]{1,7}|[IVX]{1,7})\)(?![\p{L}0-9]))"};
     // "^" at every line start.
     Regex romanEnumerator{R"((?m)(^[ \t]*|[;:,.]\s)([ivx]{1,7}|[IVX]{1,7})(\)(?![\p{L}0-9])|\.(?=\s)))"};
-    Regex romanForm{R"(^(X{0,3})(IX|IV|V?I{0,3})$)"};
     Regex meridiemTime{R"((?<![A-Za-z0-9.,:])(1[0-2]|[1-9]):([0-5][0-9])\s*([AaPp])(?:\.[Mm]\.?|[Mm])(?![A-Za-z]))"};
     Regex decade{R"((?<![A-Za-z0-9.,:])'?([0-9]{4}|[0-9]{2})s(?![A-Za-z0-9]))"};
     Regex decimal{R"((?<![A-Za-z0-9.,:])([0-9]+)\.([0-9]+)(?![A-Za-z0-9])(?![.,:][0-9]))"};
@@ -49,13 +50,6 @@ bool containsDigit(std::string_view text) {
     return false;
 }
 
-std::optional<std::int64_t> parseInteger(std::string_view digits) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
-    return value;
-}
-
 std::string hyphensReplaced(std::string words) {
     std::replace(words.begin(), words.end(), '-', ' ');
     return words;
@@ -69,22 +63,9 @@ std::optional<std::string> spokenWords(std::string_view content, std::string_vie
     return words;
 }
 
-// Every match of the input is found first and rewritten from the last to the first,
-// so earlier ranges stay valid and no replacement is searched again.
+// Every match of the input rewritten, no replacement searched again.
 std::string apply(const Regex& regex, std::string_view text, const Transform& transform) {
-    const auto matches = regex.matches(text);
-    std::string result(text);
-    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-        Groups groups;
-        for (const auto& range : it->groups) {
-            groups.emplace_back(range ? text.substr(range->lower, range->upper - range->lower) : std::string_view());
-        }
-        if (auto replacement = transform(groups)) {
-            const auto range = it->range();
-            result.replace(range.lower, range.upper - range.lower, *replacement);
-        }
-    }
-    return result;
+    return rewritingMatches(regex, text, [&](const MatchGroups& groups) { return transform(Groups(groups.begin(), groups.end())); });
 }
 
 std::string uppercased(std::string_view text) {
@@ -92,21 +73,6 @@ std::string uppercased(std::string_view text) {
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return upper;
-}
-
-// The value of a numeral that passes the form test, or none.
-std::optional<int> romanValue(std::string_view numeral) {
-    static const std::map<std::string, int, std::less<>> romanUnits = {
-        {"", 0}, {"I", 1}, {"II", 2}, {"III", 3}, {"IV", 4}, {"V", 5}, {"VI", 6}, {"VII", 7}, {"VIII", 8}, {"IX", 9}};
-    const std::string upper = uppercased(numeral);
-    const auto match = patterns().romanForm.firstMatch(upper, 0, upper.size());
-    if (!match) return std::nullopt;
-    const auto tens = match->groups[1].value_or(platform::unicode::TextRange{});
-    const auto units = match->groups[2].value_or(platform::unicode::TextRange{});
-    const auto unit = romanUnits.find(std::string_view(upper).substr(units.lower, units.upper - units.lower));
-    if (unit == romanUnits.end()) return std::nullopt;
-    const int value = 10 * static_cast<int>(tens.upper - tens.lower) + unit->second;
-    return value > 0 ? std::optional<int>(value) : std::nullopt;
 }
 
 // Whether a numeral cannot be an ordinary word or letter (ii, iv, xi; not v, x, xx, I).
@@ -126,7 +92,7 @@ std::vector<std::string> romanEnumeratorMatches(std::string_view text) {
             if (!match.groups[group]) continue;
             const auto range = *match.groups[group];
             const std::string_view numeral = text.substr(range.lower, range.upper - range.lower);
-            if (romanValue(numeral)) numerals.emplace_back(numeral);
+            if (EnglishRomanNumerals::value(uppercased(numeral))) numerals.emplace_back(numeral);
         }
     };
     collect(patterns().romanParenthesized, 1);
@@ -159,7 +125,7 @@ std::optional<std::string> spellMeridiemTime(const Groups& groups) {
 std::optional<std::string> spellDecade(const Groups& groups) {
     const std::string& digits = groups[1];
     if (!digits.ends_with('0')) return std::nullopt;
-    const auto value = parseInteger(digits);
+    const auto value = parseStrictInteger(digits);
     if (!value || *value == 0) return std::nullopt;
     const auto words = spokenWords(digits, digits.size() == 4 ? "year" : "cardinal", true);
     if (!words || words->empty()) return std::nullopt;
@@ -175,7 +141,7 @@ std::optional<std::string> spellDecimal(const Groups& groups) {
 }
 
 std::optional<std::string> spellOrdinal(const Groups& groups) {
-    const auto value = parseInteger(groups[1]);
+    const auto value = parseStrictInteger(groups[1]);
     if (!value) return std::nullopt;
     std::string_view expected = "th";
     const std::int64_t lastTwo = *value % 100;
@@ -195,7 +161,7 @@ std::optional<std::string> spellOrdinal(const Groups& groups) {
 }
 
 std::optional<std::string> spellYear(const Groups& groups) {
-    const auto value = parseInteger(groups[1]);
+    const auto value = parseStrictInteger(groups[1]);
     if (!value || *value < 1000 || *value > 2099) return std::nullopt;
     return spokenWords(groups[1], "year", true);
 }
@@ -209,7 +175,7 @@ std::string EnglishTextNormalizer::spellRomanEnumerators(std::string_view text) 
     const bool allowAmbiguous = candidates.size() >= 2;
     auto romanWords = [allowAmbiguous](const std::string& numeral) -> std::optional<std::string> {
         if (!allowAmbiguous && !isSelfEvidentEnumerator(numeral)) return std::nullopt;
-        const auto value = romanValue(numeral);
+        const auto value = EnglishRomanNumerals::value(uppercased(numeral));
         if (!value) return std::nullopt;
         return spokenWords(std::to_string(*value), "cardinal", true);
     };
@@ -241,9 +207,10 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text) {
 }
 
 std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, const FiniteStateNormalizer& finiteState) {
-    // Streets and titles first: the grammar reads every "St." as saint and drops "Col.".
-    const std::string spelled =
-        spellRomanEnumerators(EnglishTitleAbbreviation::spell(EnglishStreetAbbreviation::spell(text)));
+    // Streets and titles first: the grammar reads every "St." as saint and drops "Col.". Roman
+    // numerals become the digits the grammar reads.
+    const std::string spelled = EnglishRomanNumerals::read(
+        spellRomanEnumerators(EnglishTitleAbbreviation::spell(EnglishStreetAbbreviation::spell(text))));
     // A change by the grammar is final, digits left in it or not.
     std::optional<std::string> spoken = finiteState(spelled);
     if (!spoken || *spoken == spelled) spoken = spellNumericForms(spelled);

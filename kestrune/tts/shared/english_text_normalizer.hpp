@@ -1,6 +1,7 @@
 // English text for the synthesis phonemizers: street types written out (Main St.), titles and
-// numbered words the grammar lacks spelled (Col. Mustard, Apt. 4) and roman-numeral list markers
-// spelled, then Verbalith's English normalizer; when that changes
+// numbered words the grammar lacks spelled (Col. Mustard, Apt. 4), roman-numeral list markers
+// spelled and numerals after a name written in digits (Henry VIII, World War II), then
+// Verbalith's English normalizer; when that changes
 // nothing, our own rules spell the clock times, decades, decimals, ordinals, zero-led numbers,
 // years and cardinals left.
 // Pure; any thread may call it.

@@ -1,6 +1,6 @@
 // Abbreviations the English front ends spell before the normalizer's own rules see them:
 // a title before a capitalised name (Col. Mustard, Lt. Col. Harris, Sen. Warren, Mt. Everest) and
-// a word before a number (Apt. 4B, Vol. 2, Fig. 3, pp. 10). The title and the numbered word lose
+// a word before a number (Apt. 4B, Vol. 2, Fig. 3, pp. 10, Ch. IV). The title and the numbered word lose
 // their period, which would otherwise end a sentence in the middle of a name. The titles both
 // the finite-state grammar and the LuxTts table read (Dr., Mr., Mrs., Ms., Gen., Capt., Lt., Sgt.,
 // Rev., St.) stay for them. Pure; the expressions are compiled once.
@@ -30,10 +30,11 @@ struct EnglishTitleAbbreviation {
             {"Rm", "room"},       {"Ste", "suite"},     {"Vol", "volume"}, {"vol", "volume"}, {"pp", "pages"},
             {"p", "page"}};
         // A title with or without its period, before a capitalised word; a numbered word with its
-        // period before a number or a roman numeral (Apt and Rm also without one).
+        // period before a number (Apt and Rm also without one), or before a roman numeral where it
+        // numbers parts (Ch., Vol.): after No. or Fig. an I is the pronoun.
         static const platform::unicode::Regex title(R"((?<![\p{L}\p{N}.'’])([A-Z][a-z]{1,3})(\.)?+[ \t]+(?=\p{Lu}))");
         static const platform::unicode::Regex number(
-            R"((?<![\p{L}\p{N}.'’])([A-Za-z]{1,4})(\.)?+[ \t]*(?=[0-9]|[IVXLC]+\b))");
+            R"((?<![\p{L}\p{N}.'’])([A-Za-z]{1,4})(\.)?+[ \t]*(?=([0-9])|[IVXLC]+\b))");
         std::string out = replace(text, title, titles, false);
         return replace(out, number, numbered, true);
     }
@@ -50,6 +51,8 @@ private:
             const bool period = match.groups[2].has_value();
             // Without a period only Apt and Rm count before a number: "p 5" or "No 5" may be words.
             if (numbered && !period && written != "Apt" && written != "Rm") continue;
+            const bool roman = numbered && !match.groups[3];
+            if (roman && written != "Ch" && written != "ch" && written != "Vol" && written != "vol") continue;
             const std::string_view* spoken = nullptr;
             for (const auto& [abbreviation, expansion] : table)
                 if (abbreviation == written) spoken = &expansion;

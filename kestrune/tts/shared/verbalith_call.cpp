@@ -1,12 +1,83 @@
 #include "kestrune/tts/shared/verbalith_call.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 
+#include "kestrune/tts/shared/sentence_full_stop.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "verbalith/capi/roro.h"
 
 namespace kestrune::tts {
+namespace {
+
+// Past this many bytes a piece also ends where a sentence does, so that a long paragraph is
+// stopped between its sentences: the library takes tens of microseconds a byte.
+constexpr std::size_t longPiece = 2048;
+
+struct Cut {
+    std::size_t end;   // of this piece, after the mark and its closing quotes
+    std::size_t next;  // where the next piece starts, at the capital
+};
+
+// Past `at`, every one of `marks` that follows.
+std::size_t skipping(std::string_view text, std::size_t at, std::initializer_list<std::string_view> marks) {
+    for (bool more = true; more;) {
+        more = false;
+        for (const std::string_view mark : marks) {
+            if (text.substr(at).starts_with(mark)) {
+                at += mark.size();
+                more = true;
+            }
+        }
+    }
+    return at;
+}
+
+// A word in lower case of two letters or more (after an opening quote or bracket), after no
+// number: the library reads no full stop after it into the word (as it does after Mon., U.S.,
+// a.m. or the unit of "5 ft."), so a piece that ends with it reads as the text around it does.
+bool isPlainWordBeforeFullStop(std::string_view sentence) {
+    auto word = SentenceFullStop::wordBefore(sentence);
+    if (!word) return false;
+    // After its opening quote or bracket ("no.").
+    word = word->substr(std::min(word->find_first_not_of("\"'(["), word->size()));
+    if (word->starts_with("“") || word->starts_with("‘")) word = word->substr(3);
+    if (platform::unicode::graphemeCount(*word) < 2) return false;
+    for (std::size_t position = 0; position < word->size();) {
+        if (platform::unicode::generalCategory(platform::unicode::decodeNext(*word, position)) !=
+            platform::unicode::GeneralCategory::Ll)
+            return false;
+    }
+    const std::string_view before = sentence.substr(0, static_cast<std::size_t>(word->data() - sentence.data()));
+    const std::size_t last = before.find_last_not_of(" \t");
+    return last == std::string_view::npos || before[last] < '0' || before[last] > '9';
+}
+
+// Where the sentence that ends at the mark at byte `at` ends and the next begins: ! or ?, or a
+// full stop that ends a sentence after a plain word, then closing quotes or brackets, blanks and
+// a capital (after an opening ¿, ¡, quote or bracket), so that the next piece reads as a
+// sentence of its own. `sentence` is the text of this piece up to the mark, its leading blanks
+// left out.
+std::optional<Cut> sentenceEndAt(std::string_view text, std::size_t at, std::string_view sentence,
+                                 std::string_view languageCode) {
+    const char mark = text[at];
+    if (mark != '.' && mark != '!' && mark != '?') return std::nullopt;
+    if (mark == '.' && (!SentenceFullStop::endsSentence(sentence, text.substr(at + 1), languageCode) ||
+                        !isPlainWordBeforeFullStop(sentence)))
+        return std::nullopt;
+    const std::size_t end = skipping(text, at + 1, {"\"", "'", ")", "]", "”", "’"});
+    std::size_t next = end;
+    while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
+    std::size_t capital = skipping(text, next, {"¿", "¡", "\"", "“", "("});
+    if (next == end || capital >= text.size()) return std::nullopt;
+    if (!platform::unicode::isUppercaseLetter(platform::unicode::decodeNext(text, capital))) return std::nullopt;
+    return Cut{end, next};
+}
+
+}  // namespace
 
 std::optional<std::string> verbalithNormalize(std::string_view text, std::string_view languageCode) {
     if (languageCode.find('\0') != std::string_view::npos) return std::nullopt;
@@ -26,6 +97,8 @@ std::string normalizePieceByPiece(std::string_view text, std::string_view langua
     const bool sentences = languageCode == "ja" || languageCode == "zh";
     std::string out;
     std::size_t start = 0;
+    // The piece's first byte past its leading blanks, once looked for.
+    std::size_t sentenceFrom = std::string_view::npos;
     const auto flush = [&](std::size_t end) {
         throwIfStopRequested(stop);
         const std::string_view piece = text.substr(start, end - start);
@@ -45,6 +118,7 @@ std::string normalizePieceByPiece(std::string_view text, std::string_view langua
                 flush(at);
                 if (!out.empty() && out.back() != ' ') out += ' ';
                 start = position = next + (sentences ? 0 : lineBreakAt(next));
+                sentenceFrom = std::string_view::npos;
                 continue;
             }
             position = at + breakLength;
@@ -54,6 +128,16 @@ std::string normalizePieceByPiece(std::string_view text, std::string_view langua
         if (sentences && (scalar == U'。' || scalar == U'！' || scalar == U'？')) {
             flush(position);
             start = position;
+        } else if (!sentences && at - start >= longPiece) {
+            // Found once a piece, so that its blanks are not read again at each mark.
+            if (sentenceFrom == std::string_view::npos) sentenceFrom = std::min(text.find_first_not_of(" \t", start), at);
+            const std::string_view sentence = text.substr(sentenceFrom, at + 1 - sentenceFrom);
+            if (const auto cut = sentenceEndAt(text, at, sentence, languageCode)) {
+                flush(cut->end);
+                if (!out.empty() && out.back() != ' ') out += ' ';  // the library trims its pieces
+                start = position = cut->next;
+                sentenceFrom = std::string_view::npos;
+            }
         }
     }
     flush(text.size());

@@ -111,6 +111,9 @@ TEST(EnglishTextNormalizer, SpellsTitlesAndNumberedWordsTheGrammarLacks) {
         {"Say p 5 or No 5.", "Say p 5 or No 5."},  // without a period these may be words
         {"Dr. Smith", "Dr. Smith"},
         {"Prof. Seager's Vol. XII", "Professor Seager's volume XII"},
+        // A roman numeral follows only the words that number parts: "No. I" is the pronoun.
+        {"No. I tell you. No. I'm fine, Fig. I think", "No. I tell you. No. I'm fine, Fig. I think"},
+        {"Ch. II of Vol. I", "chapter II of volume I"},
     };
     for (const auto& c : cases) EXPECT_EQ(EnglishTitleAbbreviation::spell(c.input), c.expected) << c.input;
 }

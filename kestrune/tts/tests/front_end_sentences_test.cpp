@@ -119,7 +119,12 @@ TEST(FrontEndSentences, English) {
         {"Wait, where's my phone?", "wˈAt, wˈɛɹz mˈI fˈOn?"},
         {"They're arriving on December 25.", "ðˈAɹ əɹˈIvɪŋ ˈɑn dɪsˈɛmbəɹ twˈɛnti fˈɪfθ."},
         {"In the 1990s, prices were lower.", "ɪn ðə nˈIntˈin nˈIntiz, pɹˈIsəz wəɹ lˈOəɹ."},
-        {"Chapter IV begins on page 12.", "ʧˈæptəɹ ˈI vˈi bɪɡˈɪnz ˈɑn pˈAʤ twˈɛlv."},
+        {"Chapter IV begins on page 12.", "ʧˈæptəɹ fˈɔɹ bɪɡˈɪnz ˈɑn pˈAʤ twˈɛlv."},
+        // Roman numerals after a name or a word that numbers things, as a speaker reads them.
+        {"World War II ended in 1945.", "wˈɜɹld wˈɔɹ tˈu ˈɛndəd ɪn nˈIntˈin fˈɔɹti fˈIv."},
+        {"Henry VIII met Pope John Paul II and Louis XIV.", "hˈɛnɹi ðə ˈAtθ mˈɛt pˈOp ʤˈɑn pˈɔl ðə sˈɛkənd ˈænd lˈuɪs ðə fˈɔɹtˈinθ."},
+        {"Apollo XI landed; Super Bowl LVIII was close.", "əpˈɑlO ɪlˈɛvən lˈændəd; sˈupəɹ bˈOl fˈɪfti ˈAt wˈɑz klˈOs."},
+        {"Medicare Part D pays for the book I read.", "mˈɛdəkˈɛɹ pˈɑɹt dˈi pˈAz fˈɔɹ ðə bˈʊk ˈI ɹˈɛd."},
         {"I'll see you at O'Hare at noon.", "ˈIl sˈi jˈu ˈæt OhˈɑɹA ˈæt nˈun."},
         {"Mr. O'Neill isn't here, is he?", "mˈɪstəɹ Onˈil ˈɪzənt hˈɪɹ, ˈɪz hˈi?"},
         {"Main St. is closed until 2025.", "mˈAn stɹˈit ˈɪz klˈOzd əntˈɪl twˈɛnti twˈɛnti fˈIv."},
@@ -189,6 +194,7 @@ TEST(FrontEndSentences, StyleTTS2English) {
         {"Let 'em in, ma'am.", "lˈɛt əm ɪn , mˈæm ."},
         {"We were goin' nowhere, nothin' doin'.", "wˈi wəɹ ɡˈoʊɪn nˈoʊwˈɛɹ , nˈʌθɪn dˈuɪn ."},
         {"She said 'hello' and left.", "ʃˈi sˈɛd həlˈoʊ ˈænd lˈɛft ."},
+        {"World War II ended; Henry VIII had six wives.", "wˈɜɹld wˈɔɹ tˈu ˈɛndəd ; hˈɛnɹi ðə ˈeɪtθ hˈæd sˈɪks wˈaɪvz ."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemizer.phonemize(text), phonemes) << text;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/tts/shared/roro_text_normalizer.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
@@ -72,6 +74,104 @@ TEST(RoroTextNormalizer, ReadsTextPieceByPiece) {
     std::stop_source stop;
     stop.request_stop();
     EXPECT_THROW(verbalithNormalizePieceByPiece("我有3本书。", "zh", stop.get_token()), CancellationError);
+}
+
+// A long paragraph is also cut where a sentence ends, never inside a title, an initial or a.m.,
+// and reads as it does whole: a stop is honoured between its sentences, not only at its end.
+TEST(RoroTextNormalizer, StopsALongParagraphBetweenItsSentences) {
+    const struct {
+        const char* language;
+        const char* sentences;
+    } cases[] = {
+        {"en", "Mrs. Gray paid $3 for the book at 9 a.m. on Main St. Then J. R. read it twice! Was it 12 or 13? "},
+        {"es", "El Sr. Gil pagó 3 euros. ¿Leyó 12 páginas? Sí, leyó 13 y dijo: \"Basta.\" Luego se fue. "},
+    };
+    for (const auto& c : cases) {
+        std::string paragraph;
+        while (paragraph.size() < 5'000) paragraph += c.sentences;
+        EXPECT_EQ(verbalithNormalizePieceByPiece(paragraph, c.language, {}), verbalithNormalize(paragraph, c.language))
+            << c.language;
+        std::stop_source stop;
+        std::vector<std::string> pieces;
+        EXPECT_THROW(normalizePieceByPiece(paragraph, c.language, stop.get_token(),
+                                           [&](std::string_view piece) {
+                                               pieces.emplace_back(piece);
+                                               stop.request_stop();
+                                               return std::optional<std::string>(piece);
+                                           }),
+                     CancellationError)
+            << c.language;
+        ASSERT_EQ(pieces.size(), 1u) << c.language;
+        EXPECT_TRUE(paragraph.starts_with(pieces.front())) << c.language;
+        EXPECT_LT(pieces.front().size(), paragraph.size()) << c.language;
+    }
+}
+
+// Each sentence stands where a long paragraph is first cut (past 2 kB): the paragraph reads as it
+// does whole, so no cut falls after a title or shortening (vs., etc.), a unit after a number
+// (5 ft.), a dotted word (a.m., U.S.) or a capitalised shortening (Mon., Vol.), whose full stop the
+// library reads into the word; after a plain word, ! or ? before a capital it is cut.
+TEST(RoroTextNormalizer, CutsALongParagraphOnlyWhereItReadsAsWhole) {
+    const struct {
+        const char* language;
+        const char* sentence;
+        bool cut;  // right after the sentence's first mark
+    } cases[] = {
+        {"en", "It was Smith vs. Jones in court.", false},
+        {"en", "The shelf is 5 ft. Then it stops.", false},
+        {"en", "It weighs 2 lb. The box is light.", false},
+        {"en", "We met at 9 a.m. Then we left.", false},
+        {"en", "The U.S. Army is large.", false},
+        {"en", "It ran from Mon. To Fri.", false},
+        {"en", "He wrote Vol. II last year.", false},
+        {"en", "She met Mr. Brown. He smiled.", false},
+        {"en", "I saw the movie. I loved it.", true},
+        {"en", "He said \"no.\" Then he left.", true},
+        {"en", "We left at noon! Then rain.", true},
+        {"es", "Compré pan, leche, etc. Luego volví.", false},
+        {"es", "Es el Dr. Paz. Es médico.", false},
+        {"es", "Nació en el año 2 a.C. Luego murió.", false},
+        {"es", "Llegó tarde a casa. ¿Quién abrió?", true},
+        {"es", "Mide 5 cm. Luego crece.", false},
+        {"es", "Dijo \"basta.\" Luego calló.", true},
+        {"es", "¡Qué bien! Nos vemos.", true},
+    };
+    for (const auto& c : cases) {
+        const std::string plain = c.language == std::string_view("en") ? "The cat sat on the mat all day long. "
+                                                                        : "El gato duerme en la casa todo el día. ";
+        std::string paragraph;
+        while (paragraph.size() < 1'990) paragraph += plain;
+        while (paragraph.size() < 2'045) paragraph += "y ";  // no mark before the 2 kB
+        const std::size_t sentenceAt = paragraph.size();
+        paragraph += std::string(c.sentence) + " " + plain;
+        EXPECT_EQ(verbalithNormalizePieceByPiece(paragraph, c.language, {}), verbalithNormalize(paragraph, c.language))
+            << c.sentence;
+        std::vector<std::size_t> ends;
+        std::size_t read = 0;
+        normalizePieceByPiece(paragraph, c.language, {}, [&](std::string_view piece) {
+            read = static_cast<std::size_t>(piece.data() - paragraph.data()) + piece.size();
+            ends.push_back(read);
+            return std::optional<std::string>(piece);
+        });
+        const std::string_view sentence(c.sentence);
+        const std::size_t firstMark = sentenceAt + sentence.find_first_of(".!?");
+        const std::size_t firstEnd = ends.front();
+        EXPECT_EQ(firstEnd <= firstMark + 2 && firstEnd > firstMark, c.cut) << c.sentence << " cut at " << firstEnd;
+    }
+}
+
+// A quarter megabyte whose marks end no sentence is read in one pass, not once per mark.
+TEST(RoroTextNormalizer, LooksForTheCutsOfALongParagraphInOnePass) {
+    for (const std::string_view unit : {"a.b ", "e.g. x ", "Dr. ", "1.2. ", "      x.", "word."}) {
+        std::string text;
+        while (text.size() < 250'000) text += unit;
+        std::size_t pieces = 0;
+        normalizePieceByPiece(text, "en", {}, [&](std::string_view piece) {
+            ++pieces;
+            return std::optional<std::string>(piece);
+        });
+        EXPECT_EQ(pieces, 1u) << unit;
+    }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <functional>
 #include <optional>
 
-#include "kestrune/tts/lux_tts/g2p/lux_tts_normalizer_text.hpp"
+#include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/english_roman_numerals.hpp"
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
+#include "kestrune/tts/shared/match_rewrite.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -26,12 +28,12 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
         text.replace(at, from.size(), to);
 }
 
-using namespace lux_tts_normalizer_text;
+using Groups = MatchGroups;
+using kestrune::parseStrictInteger;
 
 // Every match rewritten by `transform` of its groups.
 std::string replace(const Regex& regex, std::string_view text, const std::function<std::string(const Groups&)>& transform) {
-    return rewriteMatches(regex, text, [&](const Groups& groups) { return std::optional<std::string>(transform(groups)); },
-                          false);
+    return rewritingMatches(regex, text, [&](const Groups& groups) { return std::optional<std::string>(transform(groups)); });
 }
 
 std::string expandNumber(int64_t n) {
@@ -48,7 +50,7 @@ std::string expandNumber(int64_t n) {
 
 // A run too long for 64 bits (an order or account number) is read digit by digit.
 std::string expandDigitRun(std::string_view digits) {
-    if (auto value = integerValue(digits)) return expandNumber(*value);
+    if (auto value = parseStrictInteger(digits)) return expandNumber(*value);
     std::string out = " ";
     for (char digit : digits) {
         if (out.size() > 1) out += ' ';
@@ -66,8 +68,8 @@ std::string expandDollars(std::string_view amount) {
         from = dot + 1;
     }
     if (pieces.size() > 2) return " " + std::string(amount) + " dollars ";
-    const int64_t dollars = integerValue(pieces[0]).value_or(0);
-    const int64_t cents = pieces.size() > 1 ? integerValue(pieces[1]).value_or(0) : 0;
+    const int64_t dollars = parseStrictInteger(pieces[0]).value_or(0);
+    const int64_t cents = pieces.size() > 1 ? parseStrictInteger(pieces[1]).value_or(0) : 0;
     const std::string dollarUnit = dollars == 1 ? "dollar" : "dollars";
     const std::string centUnit = cents == 1 ? "cent" : "cents";
     if (dollars != 0 && cents != 0)
@@ -106,7 +108,7 @@ const NumberPatterns& numberPatterns() {
 std::string LuxTtsEnglishNormalizer::normalize(std::string_view text) {
     // Units before the abbreviations, which read a lone "ft" as fort.
     const std::string words = expandCalendarAbbreviations(expandAbbreviations(spellUnits(mapPunctuations(text))));
-    return normalizeNumbers(readRomanNumerals(words));
+    return normalizeNumbers(EnglishRomanNumerals::read(words));
 }
 
 std::string LuxTtsEnglishNormalizer::mapPunctuations(std::string_view text) {
@@ -146,7 +148,7 @@ std::string LuxTtsEnglishNormalizer::normalizeNumbers(std::string_view text) {
     out = replace(re.pounds, out, [](const Groups& g) { return std::string(g[1]) + " pounds"; });
     out = replace(re.dollars, out, [](const Groups& g) { return expandDollars(g[1]); });
     out = replace(re.fraction, out, [](const Groups& g) {
-        return expandFraction(integerValue(g[1]).value_or(0), integerValue(g[2]).value_or(0));
+        return expandFraction(parseStrictInteger(g[1]).value_or(0), parseStrictInteger(g[2]).value_or(0));
     });
     // The digits after the point one by one: 3.14 is "three point one four". The whole part
     // stays for the number pass (stardate 2715.2 is "twenty-seven fifteen point two").
@@ -203,7 +205,7 @@ std::string LuxTtsEnglishNormalizer::cardinalWords(int64_t n) {
 std::string LuxTtsEnglishNormalizer::ordinalWords(std::string_view text) {
     std::size_t digits = 0;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-    const auto value = integerValue(text.substr(0, digits));
+    const auto value = parseStrictInteger(text.substr(0, digits));
     if (!value) return std::string(text);
     return ordinalize(cardinalWords(*value));
 }

@@ -34,8 +34,6 @@ struct LuxTtsEnglishNormalizer {
     static std::string normalizeForms(std::string_view text);
     // Days and months written short where they stand for the day or month (Mon–Fri, Jan 5).
     static std::string expandCalendarAbbreviations(std::string_view text);
-    // Roman numerals after a capitalised word: a name's ordinal (Henry the eighth), else the cardinal.
-    static std::string readRomanNumerals(std::string_view text);
     // A run of digits as a cardinal, never as a year; digit by digit when too long for 64 bits.
     static std::string numberWords(std::string_view digits);
 

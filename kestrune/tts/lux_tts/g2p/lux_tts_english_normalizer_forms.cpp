@@ -1,23 +1,30 @@
 // The forms LuxTtsEnglishNormalizer reads before its number passes: telephone numbers, clock
 // times, money in any of its signs, degrees, units, ranges and signs; and the day and month
-// abbreviations and roman numerals that stand for words.
+// abbreviations that stand for words.
 #include <array>
 #include <functional>
 #include <optional>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
-#include "kestrune/tts/lux_tts/g2p/lux_tts_normalizer_text.hpp"
+#include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/match_rewrite.hpp"
 
 namespace kestrune::tts {
 namespace {
 
 using platform::unicode::Regex;
 using N = LuxTtsEnglishNormalizer;
-using namespace lux_tts_normalizer_text;
+using Groups = MatchGroups;
+using kestrune::parseStrictInteger;
 
+// Every match rewritten by `transform` of its groups, a space on each side of a replacement.
 std::string rewrite(const Regex& regex, std::string_view text,
                     const std::function<std::optional<std::string>(const Groups&)>& transform) {
-    return rewriteMatches(regex, text, transform, true);
+    return rewritingMatches(regex, text, [&](const Groups& groups) -> std::optional<std::string> {
+        auto replacement = transform(groups);
+        if (replacement) return " " + *replacement + " ";
+        return replacement;
+    });
 }
 
 std::string digitByDigit(std::string_view digits) {
@@ -79,10 +86,10 @@ std::optional<std::string> moneyWords(std::string_view amount, std::string_view 
         return number + " " + std::string(scale) + " " + std::string(unit.plural);
     }
     if (fraction.size() > 2 || (unit.subunit.empty() && !fraction.empty())) return std::nullopt;
-    const int64_t units = whole->empty() ? 0 : integerValue(*whole).value_or(-1);
+    const int64_t units = whole->empty() ? 0 : parseStrictInteger(*whole).value_or(-1);
     if (units < 0) return std::nullopt;
     int64_t cents = 0;
-    if (!fraction.empty()) cents = integerValue(fraction).value_or(0) * (fraction.size() == 1 ? 10 : 1);
+    if (!fraction.empty()) cents = parseStrictInteger(fraction).value_or(0) * (fraction.size() == 1 ? 10 : 1);
     const std::string main = N::cardinalWords(units) + " " + std::string(units == 1 ? unit.singular : unit.plural);
     const std::string sub = N::cardinalWords(cents) + " " + std::string(cents == 1 ? unit.subunit : unit.subunits);
     if (units != 0 && cents != 0) return main + ", " + sub;
@@ -148,50 +155,10 @@ std::optional<std::string_view> lookup(const std::array<std::pair<std::string_vi
     return std::nullopt;
 }
 
-// The value of a roman numeral in its usual form (XIV, not XIIII), or none.
-std::optional<int> romanValue(std::string_view numeral) {
-    static const Regex canonical("^M{0,3}(CM|CD|D?C{0,3})(XC|XL|L?X{0,3})(IX|IV|V?I{0,3})$");
-    if (numeral.empty() || !canonical.firstMatch(numeral, 0, numeral.size())) return std::nullopt;
-    int value = 0;
-    int previous = 0;
-    for (auto it = numeral.rbegin(); it != numeral.rend(); ++it) {
-        const int letter = *it == 'I' ? 1 : *it == 'V' ? 5 : *it == 'X' ? 10 : *it == 'L' ? 50 : *it == 'C' ? 100
-                           : *it == 'D' ? 500 : 1000;
-        value += letter < previous ? -letter : letter;
-        previous = std::max(previous, letter);
-    }
-    return value;
-}
-
-bool isKeyword(std::string_view word) {
-    static constexpr std::string_view keywords[] = {
-        "Act",    "Appendix", "Article", "Book",  "Bowl",    "Canto", "Chapter", "Class", "Division", "Episode",
-        "Game",   "Grade",    "Level",   "Mark",  "Part",    "Phase", "Psalm",   "Round", "Scene",    "Section",
-        "Series", "Stage",    "Tier",    "Title", "Type",    "Unit",  "Volume",  "War"};
-    for (const std::string_view keyword : keywords)
-        if (word == keyword) return true;
-    return false;
-}
-
-// Names that kings, queens and popes carry with a numeral.
-bool isRegnalName(std::string_view word) {
-    static constexpr std::string_view names[] = {
-        "Alexander", "Alfonso",  "Anne",     "Benedict",  "Boniface", "Carlos",    "Catherine", "Charles",
-        "Christian", "Clement",  "Constantine", "David",  "Edmund",   "Edward",    "Elizabeth", "Ferdinand",
-        "Francis",   "Frederick", "George",  "Gregory",   "Gustav",   "Haakon",    "Harald",    "Henry",
-        "Innocent",  "Ivan",     "James",    "John",      "Joseph",   "Juan",      "Leo",       "Leopold",
-        "Louis",     "Ludwig",   "Mary",      "Napoleon", "Nicholas",  "Olaf",      "Otto",
-        "Paul",      "Peter",    "Philip",   "Pius",      "Ptolemy",  "Ramses",    "Richard",   "Robert",
-        "Rudolf",    "Stephen",  "Urban",    "Victoria",  "Wilhelm",  "William"};
-    for (const std::string_view name : names)
-        if (word == name) return true;
-    return false;
-}
-
 }  // namespace
 
 std::string LuxTtsEnglishNormalizer::numberWords(std::string_view digits) {
-    const auto value = integerValue(digits);
+    const auto value = parseStrictInteger(digits);
     if (!value) return digitByDigit(digits);
     return cardinalWords(*value);
 }
@@ -222,8 +189,8 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     // Clock times: 9:05 is "nine oh five", 11:00 "eleven o'clock", 23:02:07 adds its seconds.
     static const Regex clock(R"((?<![0-9:.,])([01]?[0-9]|2[0-3]):([0-5][0-9])(?::([0-5][0-9]))?(?![0-9]|[:.,][0-9])(\s*[AaPp]\.?[Mm]\.?(?![A-Za-z]))?)");
     out = rewrite(clock, out, [](const Groups& g) -> std::optional<std::string> {
-        const int64_t hour = integerValue(g[1]).value_or(0);
-        const int64_t minutes = integerValue(g[2]).value_or(0);
+        const int64_t hour = parseStrictInteger(g[1]).value_or(0);
+        const int64_t minutes = parseStrictInteger(g[2]).value_or(0);
         const bool meridiem = !g[4].empty();
         std::string spoken = cardinalWords(hour);
         if (minutes == 0 && hour >= 13) spoken += " hundred";
@@ -231,7 +198,7 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
         else if (minutes > 0 && minutes < 10) spoken += " oh " + cardinalWords(minutes);
         else if (minutes >= 10) spoken += " " + cardinalWords(minutes);
         if (!g[3].empty()) {
-            const int64_t seconds = integerValue(g[3]).value_or(0);
+            const int64_t seconds = parseStrictInteger(g[3]).value_or(0);
             spoken += " and " + cardinalWords(seconds) + (seconds == 1 ? " second" : " seconds");
         }
         if (meridiem) {
@@ -242,9 +209,9 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     });
 
     // Money: a sign before the amount, a scale word after it ($3.5 million), or the sign after
-    // the amount (15 €).
+    // the amount (15 €). A comma after the amount is the sentence's ($100,000, then).
     static const Regex signBefore(
-        R"((?<![0-9])([$£€¥₹])[ ]?([0-9][0-9,]*(?:\.[0-9]+)?|\.[0-9]+)(?:[ ]?(thousand|million|billion|trillion|[kKMB])\b)?(?![0-9]))");
+        R"((?<![0-9])([$£€¥₹])[ ]?([0-9](?:[0-9,]*[0-9])?(?:\.[0-9]+)?|\.[0-9]+)(?:[ ]?(thousand|million|billion|trillion|[kKMB])\b)?(?![0-9]))");
     out = rewrite(signBefore, out, [](const Groups& g) -> std::optional<std::string> {
         const Currency* unit = currency(g[1]);
         std::string_view scale = g[3];
@@ -282,8 +249,8 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
         static constexpr std::array<std::string_view, 12> months = {"January", "February", "March",     "April",
                                                                     "May",     "June",     "July",      "August",
                                                                     "September", "October", "November", "December"};
-        const auto month = static_cast<std::size_t>(integerValue(g[2]).value_or(1) - 1);
-        return std::string(months[month]) + " " + ordinalize(cardinalWords(integerValue(g[3]).value_or(1))) + ", " +
+        const auto month = static_cast<std::size_t>(parseStrictInteger(g[2]).value_or(1) - 1);
+        return std::string(months[month]) + " " + ordinalize(cardinalWords(parseStrictInteger(g[3]).value_or(1))) + ", " +
                std::string(g[1]);
     });
 
@@ -302,9 +269,10 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     // Signs read as words.
     static const Regex numberSign(R"(#(?=[0-9]))");
     out = rewrite(numberSign, out, [](const Groups&) -> std::optional<std::string> { return "number"; });
-    // Signs read as words where they stand alone or in pairs (C++), not in rules of signs (===)
-    // nor in code (&&, ==, an entity &amp;).
-    static const Regex signs(R"((?<![&=+<>!])(&(?![&#]|[a-z]+;)|\+\+?|=)(?![&=+])|(?<=[\p{L}\p{N}])@(?=[\p{L}\p{N}]))");
+    // Signs read as words where they stand alone or in pairs (C++), not in rules of signs (===),
+    // in code (&&, ==, an entity &amp;), in an arrow (=>) or in a face (=), =D) that opens a word.
+    static const Regex signs(
+        R"((?<![&=+<>!])(&(?![&#]|[a-z]+;)|\+\+?|(?<=[\p{L}\p{N})\]])=(?![>)(\]\[])|=(?=\s))(?![&=+])|(?<=[\p{L}\p{N}])@(?=[\p{L}\p{N}]))");
     out = rewrite(signs, out, [](const Groups& g) -> std::optional<std::string> {
         if (g[0] == "&") return "and";
         if (g[0] == "+") return "plus";
@@ -321,11 +289,10 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
 }
 
 std::string LuxTtsEnglishNormalizer::spellUnits(std::string_view text) {
-    // Units after a number: 5 km, 2.5 kg, 10MB.
-    // Units after a number: 5 km, 2.5 kg, 10MB. A period after the unit stays only where it
-    // ends the sentence.
+    // Units after a number: 5 km, 2.5 kg, 10MB, not after a fraction's slash (1/2 oz is a half).
+    // A period after the unit stays only where it ends the sentence.
     static const Regex unit(
-        R"((?<![0-9.,A-Za-z])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(km/h|[A-Za-z]{1,4})(\.)?(?![A-Za-z0-9])(?=(\s*$|\s+\p{Lu})?))");
+        R"((?<![0-9.,/A-Za-z])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(km/h|[A-Za-z]{1,4})(\.)?(?![A-Za-z0-9])(?=(\s*$|\s+\p{Lu})?))");
     return rewrite(unit, text, [](const Groups& g) -> std::optional<std::string> {
         const std::string written = std::string(g[2]) + (g[3].empty() || g[2] != "in" ? "" : ".");
         for (const Unit& candidate : units) {
@@ -371,29 +338,6 @@ std::string LuxTtsEnglishNormalizer::expandCalendarAbbreviations(std::string_vie
         const bool wordOfItsOwn = g[1] == "Wed" || g[1] == "Sat" || g[1] == "Sun";
         if (wordOfItsOwn && (g[2].empty() || g[3].empty())) return std::nullopt;
         return std::string(*name);
-    });
-}
-
-std::string LuxTtsEnglishNormalizer::readRomanNumerals(std::string_view text) {
-    // A capitalised word and a numeral: Henry VIII is "Henry the eighth", World War II "World War
-    // two", Apollo XI "Apollo eleven". Single letters (Malcolm X, Plan C) only after the names and
-    // words that take numerals, and L, C, D and M (the Beatles CD) only after those words.
-    static const Regex named(R"(\b(\p{L}\p{Ll}+)[ ]+([IVXLCDM]+)\b(?!['’.]?\p{L}))");
-    return rewrite(named, text, [](const Groups& g) -> std::optional<std::string> {
-        const std::string_view word = g[1];
-        const std::string_view numeral = g[2];
-        const auto value = romanValue(numeral);
-        if (!value) return std::nullopt;
-        // The numbered words spelled before (volume, chapter) count in lower case too.
-        std::string capitalised(word);
-        if (capitalised[0] >= 'a' && capitalised[0] <= 'z') capitalised[0] = static_cast<char>(capitalised[0] - 'a' + 'A');
-        const bool keyword = isKeyword(capitalised);
-        if (!keyword && capitalised != word) return std::nullopt;
-        const bool regnal = isRegnalName(word);
-        if (!keyword && numeral.find_first_of("LCDM") != std::string_view::npos) return std::nullopt;
-        if (numeral.size() == 1 && !keyword && !regnal) return std::nullopt;
-        if (regnal) return std::string(word) + " the " + ordinalize(cardinalWords(*value));
-        return std::string(word) + " " + cardinalWords(*value);
     });
 }
 

@@ -104,14 +104,26 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"in the Sun.", "in the Sun."},
     NormalizeCase{"Oct. 3", " October  three "},
     NormalizeCase{"Jan Smith", "Jan Smith"},
-    NormalizeCase{"Pope Pius XII", "Pope  Pius the twelfth "},
-    NormalizeCase{"Apollo XIII", " Apollo thirteen "},
-    NormalizeCase{"Super Bowl LVIII", "Super  Bowl fifty-eight "},
+    NormalizeCase{"Pope Pius XII", "Pope Pius the  twelfth "},
+    NormalizeCase{"Apollo XIII", "Apollo  thirteen "},
+    NormalizeCase{"Super Bowl LVIII", "Super Bowl  fifty-eight "},
     NormalizeCase{"Malcolm X spoke", "Malcolm X spoke"},
     NormalizeCase{"the Beatles CD", "the Beatles CD"},
-    NormalizeCase{"Vol. XII No. 2, pp. 7-20", " volume twelve  number  two , pages   seven  to  twenty  "},
-    NormalizeCase{"see chapter IV", "see  chapter four "},
+    NormalizeCase{"Vol. XII No. 2, pp. 7-20", "volume  twelve  number  two , pages   seven  to  twenty  "},
+    NormalizeCase{"see chapter IV", "see chapter  four "},
     NormalizeCase{"in IV bags", "in IV bags"},  // not after a word that takes a numeral
+    // A lone L, C, D or M is a letter even there (Medicare Part D); in lower case only the words the
+    // title pass writes take a numeral, the others are before the pronoun.
+    NormalizeCase{"Medicare Part D pays", "Medicare Part D pays"},
+    NormalizeCase{"a Class C licence, Appendix M", "a Class C licence, Appendix M"},
+    NormalizeCase{"the book I read, the part I like", "the book I read, the part I like"},
+    NormalizeCase{"Ch. III", "chapter  three "},
+    // An amount before a comma keeps its currency; a fraction before a unit stays whole; an arrow
+    // or a face is no equals sign.
+    NormalizeCase{"For $100,000, spell it", "For  one hundred thousand dollars , spell it"},
+    NormalizeCase{"€2,500, or less", " two thousand, five hundred euros , or less"},
+    NormalizeCase{"1/2 oz. of gin", " one half  oz. of gin"},
+    NormalizeCase{"x = y, (a)=b, a=>b, nice =) or =D", "x  equals  y, (a) equals b, a=>b, nice =) or =D"},
     NormalizeCase{"It was 12 in.", "It was  twelve inches. "}));
 
 TEST(LuxTtsNormalizer, ReadsADigitRunTooLongForSixtyFourBitsDigitByDigit) {

@@ -5,6 +5,7 @@
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
+#include "kestrune/tts/shared/sentence_full_stop.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/regex.hpp"
@@ -18,24 +19,6 @@ namespace {
 using platform::unicode::replacingOccurrences;
 
 constexpr int64_t cacheCapacity = 512;
-
-const std::set<std::string>& abbreviationsFor(PocketTtsLanguage language) {
-    static const std::set<std::string> english = {
-        "dr", "mr", "mrs", "ms", "prof", "sr", "jr", "st", "vs", "etc", "inc", "ltd", "co", "corp", "dept", "univ", "govt", "approx",
-        "avg", "est", "gen", "gov", "hon", "sgt", "cpl", "pvt", "capt", "lt", "col", "maj", "cmdr", "adm", "rev", "sen", "rep"};
-    static const std::set<std::string> french = {
-        "m", "mm", "mme", "mmes", "mlle", "mlles", "mtre", "mtres", "dr", "drs", "pr", "prs", "me", "mes", "st", "ste", "sts",
-        "stes", "etc", "cf", "ibid", "op", "cit", "ndlr", "nb", "p", "pp", "vol", "chap", "tome", "fig", "av", "bd", "bld",
-        "rte", "no", "nos"};
-    static const std::set<std::string> spanish = {
-        "sr", "sra", "srta", "sres", "sras", "dr", "dra", "dres", "ud", "uds", "vd", "vds", "dña", "lic", "ing",
-        "arq", "prof", "profa", "avda", "av", "pza", "núm", "pág", "págs", "tel", "etc", "ej", "aprox", "dpto",
-        "cía", "vol", "cap", "art", "fig", "gral", "cnel", "sto", "sta", "pdte", "depto", "admón"};
-    if (language == PocketTtsLanguage::french24L) return french;
-    if (language == PocketTtsLanguage::spanish || language == PocketTtsLanguage::spanish24L) return spanish;
-    return english;
-}
-
 
 std::string trimHorizontal(std::string_view s) { return std::string(platform::unicode::trimmingSpacesAndTabs(s)); }
 
@@ -61,44 +44,9 @@ std::string joined(const std::vector<std::string>& words) {
     return out;
 }
 
-bool isLetter(std::string_view character) {
-    size_t position = 0;
-    return !character.empty() &&
-           platform::unicode::generalCategory(platform::unicode::decodeNext(character, position)) <=
-               platform::unicode::GeneralCategory::Lo;  // Lu, Ll, Lt, Lm, Lo
-}
-
-// Whether the next character that is no space or quote is a capital letter, or none follows.
-bool capitalFollows(const std::vector<std::string_view>& characters, size_t from) {
-    for (size_t k = from; k < characters.size(); ++k) {
-        const std::string_view c = characters[k];
-        if (c == " " || c == "\t" || c == "\"" || c == "'" || c == "\u201C" || c == "(") continue;
-        size_t position = 0;
-        return platform::unicode::isUppercaseLetter(platform::unicode::decodeNext(c, position));
-    }
-    return true;
-}
-
 bool isNumeric(std::string_view character) {
     size_t position = 0;
     return !character.empty() && platform::unicode::hasNumericType(platform::unicode::decodeNext(character, position));
-}
-
-// Words shortened before a number (No. 5, Fig. 3, pág. 12): no sentence ends after them when a
-// number follows.
-const std::set<std::string>& numberedAbbreviations() {
-    static const std::set<std::string> words = {"no", "nos", "fig", "figs", "vol", "vols", "apt", "ch", "pp", "p",
-                                                "art", "ste", "rm", "ext", "sec", "eq", "núm", "pág", "págs",
-                                                "cap", "tel", "nº"};
-    return words;
-}
-
-bool digitFollows(const std::vector<std::string_view>& characters, size_t from) {
-    for (size_t k = from; k < characters.size(); ++k) {
-        if (characters[k] == " " || characters[k] == "\t") continue;
-        return isNumeric(characters[k]);
-    }
-    return false;
 }
 
 // Steps 1-4: trimmed, plain quotes, French spaces and guillemets, one space per white-space run.
@@ -224,7 +172,10 @@ int64_t PocketTtsSynthesizer::estimateMaxFrames(std::string_view text) {
 }
 
 std::vector<std::string> PocketTtsSynthesizer::splitSentences(std::string_view text, PocketTtsLanguage language) {
-    const auto& abbreviations = abbreviationsFor(language);
+    const std::string_view code = language == PocketTtsLanguage::french24L ? "fr"
+                                  : language == PocketTtsLanguage::spanish || language == PocketTtsLanguage::spanish24L
+                                      ? "es"
+                                      : "en";
     auto characters = platform::unicode::graphemes(text);
     std::vector<std::string> sentences;
     std::string current;
@@ -233,31 +184,11 @@ std::vector<std::string> PocketTtsSynthesizer::splitSentences(std::string_view t
         if (!s.empty()) sentences.push_back(std::move(s));
         current.clear();
     };
-    for (size_t k = 0; k < characters.size(); ++k) {
-        std::string_view c = characters[k];
+    std::size_t offset = 0;  // of the next grapheme in `text`
+    for (const std::string_view c : characters) {
         current += c;
-        if (c == "!" || c == "?") {
-            end();
-        } else if (c == ".") {
-            std::string body = trimHorizontal(current);
-            body.pop_back();  // the period
-            auto words = wordsBetweenSpaces(body);
-            std::string last = words.empty() ? body : words.back();
-            const std::string lowered = platform::unicode::lowercased(last);
-            bool abbreviation = abbreviations.count(lowered) > 0 ||
-                                (numberedAbbreviations().count(lowered) > 0 && digitFollows(characters, k + 1));
-            bool initial = false;
-            if (platform::unicode::graphemeCount(last) == 1) {
-                size_t position = 0;
-                initial = platform::unicode::isUppercaseLetter(platform::unicode::decodeNext(last, position));
-            }
-            bool decimal = k + 1 < characters.size() && isNumeric(characters[k + 1]);
-            // A period inside a word (a.m, U.S, example.com) ends nothing; after a dotted word
-            // (a.m., e.g., U.S.) only a capital begins a new sentence.
-            bool inWord = k + 1 < characters.size() && isLetter(characters[k + 1]);
-            bool dotted = last.find('.') != std::string::npos && !capitalFollows(characters, k + 1);
-            if (!abbreviation && !initial && !decimal && !inWord && !dotted) end();
-        }
+        offset += c.size();
+        if (c == "!" || c == "?" || (c == "." && SentenceFullStop::endsSentence(current, text.substr(offset), code))) end();
     }
     end();
     return sentences;

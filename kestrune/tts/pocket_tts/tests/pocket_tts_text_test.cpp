@@ -3,6 +3,7 @@
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
 #include "kestrune/tts/pocket_tts/tests/sentence_piece_model_writer.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -51,6 +52,18 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"La Sra. Gil y el Dr. Paz viven en la Avda. Sol, núm. 5.", "Adiós."}},
                       SentenceCase{"Ud. y el Ing. Ruiz, en el 44 a.C. y hoy.", L::spanish24L,
                                    {"Ud. y el Ing. Ruiz, en el 44 a.C. y hoy."}}));
+
+// A sentence of a quarter megabyte whose periods end nothing (dotted words, addresses,
+// abbreviations) is read once: reading the sentence again at each period once took minutes.
+TEST(PocketTtsText, SplitsALongSentenceOfPeriodsInOnePass) {
+    for (const std::string_view unit : {"a.b", "e.g. x ", "Dr. ", "1.2."}) {
+        std::string text;
+        while (text.size() < 250'000) text += unit;
+        const auto sentences = Synth::splitSentences(text, L::english);
+        ASSERT_EQ(sentences.size(), 1u) << unit;
+        EXPECT_EQ(sentences.front(), platform::unicode::trimmingSpacesAndTabs(text)) << unit;
+    }
+}
 
 TEST(PocketTtsText, ClausesKeepThousandsSeparators) {
     EXPECT_EQ(Synth::splitAtClauseBoundaries("1,000 people came, then left"),

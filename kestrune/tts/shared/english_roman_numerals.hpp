@@ -1,0 +1,91 @@
+// Roman numerals the English front ends read as a speaker does, written in digits for the front
+// end's own number reading: after a name that kings, queens and popes carry the ordinal (Henry
+// VIII is "Henry the 8th"), after a word that numbers things or another capitalised word the
+// cardinal (World War II is "World War 2", Apollo XI "Apollo 11"). Single letters (Malcolm X,
+// Plan C) count only after those names and words; L, C, D and M (the Beatles CD) only after those
+// words and never alone (Medicare Part D, Class C). In lower case only "chapter" and "volume",
+// which the title pass writes, take a numeral: "the book I read" keeps its pronoun. Header-only
+// for the front ends that do not link the synthesis library. Pure; the expressions are compiled
+// once.
+//
+//   EnglishRomanNumerals::read("Henry VIII saw World War II");  // "Henry the 8th saw World War 2"
+#pragma once
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kestrune/tts/shared/match_rewrite.hpp"
+#include "platform/unicode/regex.hpp"
+
+namespace kestrune::tts {
+
+struct EnglishRomanNumerals {
+    // The value of a numeral in its usual form (XIV, not XIIII), or none.
+    static std::optional<int> value(std::string_view numeral) {
+        static const platform::unicode::Regex canonical("^M{0,3}(CM|CD|D?C{0,3})(XC|XL|L?X{0,3})(IX|IV|V?I{0,3})$");
+        if (numeral.empty() || !canonical.firstMatch(numeral, 0, numeral.size())) return std::nullopt;
+        int total = 0;
+        int previous = 0;
+        for (auto it = numeral.rbegin(); it != numeral.rend(); ++it) {
+            const int letter = *it == 'I' ? 1 : *it == 'V' ? 5 : *it == 'X' ? 10 : *it == 'L' ? 50 : *it == 'C' ? 100
+                               : *it == 'D' ? 500 : 1000;
+            total += letter < previous ? -letter : letter;
+            previous = std::max(previous, letter);
+        }
+        return total;
+    }
+
+    static std::string read(std::string_view text) {
+        static const platform::unicode::Regex named(R"(\b(\p{L}\p{Ll}+)[ ]+([IVXLCDM]+)\b(?!['’.]?\p{L}))");
+        return rewritingMatches(named, text, [](const MatchGroups& g) -> std::optional<std::string> {
+            const std::string_view word = g[1];
+            const std::string_view numeral = g[2];
+            const auto number = value(numeral);
+            if (!number) return std::nullopt;
+            const bool keyword = isKeyword(word) || word == "chapter" || word == "volume";
+            if (!keyword && word[0] >= 'a' && word[0] <= 'z') return std::nullopt;
+            const bool regnal = isRegnalName(word);
+            const bool hundreds = numeral.find_first_of("LCDM") != std::string_view::npos;
+            if (hundreds && (!keyword || numeral.size() == 1)) return std::nullopt;
+            if (numeral.size() == 1 && !keyword && !regnal) return std::nullopt;
+            if (regnal) return std::string(word) + " the " + ordinalDigits(*number);
+            return std::string(word) + " " + std::to_string(*number);
+        });
+    }
+
+private:
+    static std::string ordinalDigits(int number) {
+        const int lastTwo = number % 100;
+        const char* suffix = lastTwo >= 11 && lastTwo <= 13 ? "th"
+                             : number % 10 == 1             ? "st"
+                             : number % 10 == 2             ? "nd"
+                             : number % 10 == 3             ? "rd"
+                                                            : "th";
+        return std::to_string(number) + suffix;
+    }
+
+    static bool isKeyword(std::string_view word) {
+        static constexpr std::string_view keywords[] = {
+            "Act",    "Appendix", "Article", "Book",  "Bowl",    "Canto", "Chapter", "Class", "Division", "Episode",
+            "Game",   "Grade",    "Level",   "Mark",  "Part",    "Phase", "Psalm",   "Round", "Scene",    "Section",
+            "Series", "Stage",    "Tier",    "Title", "Type",    "Unit",  "Volume",  "War"};
+        return std::find(std::begin(keywords), std::end(keywords), word) != std::end(keywords);
+    }
+
+    // Names that kings, queens and popes carry with a numeral.
+    static bool isRegnalName(std::string_view word) {
+        static constexpr std::string_view names[] = {
+            "Alexander", "Alfonso",     "Anne",      "Benedict", "Boniface", "Carlos",    "Catherine", "Charles",
+            "Christian", "Clement",     "Constantine", "David",  "Edmund",   "Edward",    "Elizabeth", "Ferdinand",
+            "Francis",   "Frederick",   "George",    "Gregory",  "Gustav",   "Haakon",    "Harald",    "Henry",
+            "Innocent",  "Ivan",        "James",     "John",     "Joseph",   "Juan",      "Leo",       "Leopold",
+            "Louis",     "Ludwig",      "Mary",      "Napoleon", "Nicholas", "Olaf",      "Otto",      "Paul",
+            "Peter",     "Philip",      "Pius",      "Ptolemy",  "Ramses",   "Richard",   "Robert",    "Rudolf",
+            "Stephen",   "Urban",       "Victoria",  "Wilhelm",  "William"};
+        return std::find(std::begin(names), std::end(names), word) != std::end(names);
+    }
+};
+
+}  // namespace kestrune::tts
