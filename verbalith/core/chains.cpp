@@ -397,7 +397,8 @@ bool startsWithFiller(std::string_view window) {
     if (count == 0) return false;
     const std::string first = asciiLowercase(words[0]);
     if (first == "and") return true;
-    return first == "a" && !(count > 1 && itn::en::spoken_numbers::belongs("", "a", asciiLowercase(words[1])));
+    if (first != "a") return false;
+    return !(count > 1 && itn::belongs_to_number(itn::en::spoken_numbers::number_rules(), "", "a", asciiLowercase(words[1])));
 }
 
 }  // namespace
@@ -427,7 +428,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
 }
 
 std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
-    std::vector<WholeRun> runs = find_number_runs(pretokens, &itn::en::spoken_numbers::belongs);
+    std::vector<WholeRun> runs = find_number_runs(pretokens, itn::en::spoken_numbers::number_rules());
     itn::join_digits_before_scale(pretokens, runs, itn::en::spoken_numbers::digit_speller());
     // "plus" opens a telephone number ("plus forty four two zero ..."); before a short
     // number it is the sign or the word ("plus five degrees", "plus one").
@@ -524,9 +525,9 @@ LanguageItnChain itn_chain_for(std::string_view code) {
 
 namespace {
 
-template <NumberWordTest Belongs, const itn::DigitSpeller& (*Speller)()>
+template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*Speller)()>
 std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
-    std::vector<WholeRun> runs = find_number_runs(pretokens, Belongs);
+    std::vector<WholeRun> runs = find_number_runs(pretokens, Rules());
     itn::join_digits_before_scale(pretokens, runs, Speller());
     return runs;
 }
@@ -534,9 +535,9 @@ std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
 }  // namespace
 
 NumberRunFinder itn_number_runs_for(std::string_view code) {
-    if (code == "de") return &languageRuns<&itn::de::cardinal::belongs_to_number, &itn::de::cardinal::digit_speller>;
-    if (code == "es") return &languageRuns<&itn::es::cardinal::belongs_to_number, &itn::es::cardinal::digit_speller>;
-    if (code == "fr") return &languageRuns<&itn::fr::cardinal::belongs_to_number, &itn::fr::cardinal::digit_speller>;
+    if (code == "de") return &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller>;
+    if (code == "es") return &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller>;
+    if (code == "fr") return &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller>;
     return nullptr;
 }
 

@@ -16,7 +16,7 @@ bool gluedByApostrophe(const std::vector<Pretoken>& pretokens, std::size_t k) {
 
 }  // namespace
 
-std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, NumberWordTest belongs) {
+std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, const itn::SpokenNumberRules& rules) {
     const std::size_t n = pretokens.size();
     std::vector<std::string> words(n);
     for (std::size_t k = 0; k < n; ++k) {
@@ -30,7 +30,7 @@ std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, N
         if (k < n && !words[k].empty()) {
             const std::string_view previous = k > 0 ? std::string_view(words[k - 1]) : std::string_view();
             const std::string_view next = k + 1 < n ? std::string_view(words[k + 1]) : std::string_view();
-            member = belongs(previous, words[k], next);
+            member = itn::belongs_to_number(rules, previous, words[k], next);
         }
         if (member && !open) {
             begin = k;

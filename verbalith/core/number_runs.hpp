@@ -7,17 +7,15 @@
 // Pure functions; any thread.
 #pragma once
 
-#include <string_view>
 #include <vector>
 
 #include "verbalith/core/sentence_scanner.hpp"
+#include "verbalith/itn/shared/spoken_number_rules.hpp"
 
 namespace verbalith {
 
-// Whether `word` belongs to a number between `previous` and `next`. All three are
-// lower-cased; a neighbour that is not a whole word (or none) is the empty text.
-using NumberWordTest = bool (*)(std::string_view previous, std::string_view word, std::string_view next);
-
-std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, NumberWordTest belongs);
+// Each word is tested with its lower-cased neighbours; a neighbour that is not a whole
+// word (or none) is the empty text.
+std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, const itn::SpokenNumberRules& rules);
 
 }  // namespace verbalith

@@ -170,12 +170,7 @@ std::optional<std::string> parse(std::string_view span) {
         });
         if (!structured) return std::nullopt;
     }
-    std::string_view rest = text;
-    const bool negative = rest.size() >= 6 && rest.substr(0, 6) == "minus ";
-    if (negative) rest.remove_prefix(6);
-    const std::optional<Int128> value = words_to_number(rest);
-    if (!value) return std::nullopt;
-    return (negative ? "-" : "") + decimalString(*value);
+    return signed_number(text, number_rules().signs, &words_to_number);
 }
 
 
@@ -186,15 +181,19 @@ bool isNumberWord(std::string_view word) {
            (ONES().count(word) || SCALES().count(word) || words_to_number(word));
 }
 
+constexpr std::string_view signs[] = {"minus"};
+
 }  // namespace
 
-bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next) {
-    if (isNumberWord(word)) return true;
-    if (word == "und") {
-        const auto unit = ONES().find(previous);
-        return unit != ONES().end() && unit->second >= 1 && unit->second <= 9 && TENS().count(next);
-    }
-    return word == "minus" && isNumberWord(next) && !isNumberWord(previous);
+const SpokenNumberRules& number_rules() {
+    static constexpr SpokenNumberRules rules{
+        &isNumberWord, "und",
+        [](std::string_view previous, std::string_view next) {
+            const auto unit = ONES().find(previous);
+            return unit != ONES().end() && unit->second >= 1 && unit->second <= 9 && TENS().count(next) > 0;
+        },
+        signs, &isNumberWord};
+    return rules;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "verbalith/core/integer_text.hpp"
 
 #include "verbalith/itn/shared/spelled_digits.hpp"
+#include "verbalith/itn/shared/spoken_number_rules.hpp"
 
 namespace verbalith::itn::de::cardinal {
 
@@ -31,10 +32,9 @@ std::string decompose_compound_public(std::string_view text);
 // number word, and for "hundert" or "tausend" alone.
 std::optional<Int128> words_to_number(std::string_view text);
 
-// Whether `word` belongs to a number spoken in several words, between `previous` and
-// `next` (all lower-case): a number word, "und" between a unit and a tens word ("vier
-// und fünfzig"), "minus" before a number. Marks the runs the sentence scanner reads whole.
-bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next);
+// What a German number is made of in a sentence: number words, "und" between a unit
+// and a tens word ("vier und fünfzig"), "minus" before a number.
+const SpokenNumberRules& number_rules();
 
 std::optional<std::string> parse(std::string_view span);
 

@@ -3,6 +3,7 @@
 #include "platform/unicode/character_properties.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/number_words.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
 
 namespace verbalith::itn::en::cardinal {
 
@@ -156,18 +157,7 @@ std::optional<std::string> parse_with_reading(std::string_view span, Reader read
             return std::string(trimmed);
         }
     }
-    std::string_view words = lowered;
-    bool negative = false;
-    for (const std::string_view sign : {std::string_view("minus "), std::string_view("negative ")}) {
-        if (words.starts_with(sign)) {
-            negative = true;
-            words.remove_prefix(sign.size());
-            break;
-        }
-    }
-    const std::optional<Int128> value = reader(words);
-    if (!value) return std::nullopt;
-    return negative ? "-" + decimalString(*value) : decimalString(*value);
+    return signed_number(lowered, spoken_numbers::number_rules().signs, reader);
 }
 
 std::optional<std::string> parse(std::string_view span) {

@@ -128,18 +128,39 @@ bool isGrammatical(const std::vector<std::string_view>& words) {
 
 }  // namespace
 
-bool belongs(std::string_view previous, std::string_view word, std::string_view next) {
-    if (isNumberWord(word)) return !(word == "one" && isPronounOne(previous, next));
-    const bool afterNumber = isNumberWord(previous) || isDigitWord(previous) || isRepeat(previous);
-    if (word == "oh" || word == "o" || isRepeat(word)) return afterNumber && isDigitWord(next);
-    if (word == "and") return isLargeWord(previous) && isSmall(kindOf(next));
-    if (word == "a") return isLargeWord(next) && !isNumberWord(previous);
-    if (word == "plus") return isSmall(kindOf(next)) && !isNumberWord(previous);
-    if (word == "minus" || word == "negative") {
-        const std::optional<Kind> nextKind = kindOf(next);
-        return (isSmall(nextKind) || nextKind == Kind::zero) && !isNumberWord(previous);
+namespace {
+
+// The pronoun "one" and the words inside digit strings; the shared rules do the rest.
+std::optional<bool> ownRule(std::string_view previous, std::string_view word, std::string_view next) {
+    if (word == "one" && isPronounOne(previous, next)) return false;
+    if (word == "oh" || word == "o" || isRepeat(word)) {
+        const bool afterNumber = isNumberWord(previous) || isDigitWord(previous) || isRepeat(previous);
+        return afterNumber && isDigitWord(next);
     }
-    return false;
+    if (word == "plus") return isSmall(kindOf(next)) && !isNumberWord(previous);
+    return std::nullopt;
+}
+
+constexpr std::string_view signs[] = {"minus", "negative"};
+constexpr std::string_view articles[] = {"a"};
+
+}  // namespace
+
+const SpokenNumberRules& number_rules() {
+    static constexpr SpokenNumberRules rules{
+        &isNumberWord,
+        "and",
+        [](std::string_view previous, std::string_view next) { return isLargeWord(previous) && isSmall(kindOf(next)); },
+        signs,
+        [](std::string_view next) {
+            const std::optional<Kind> kind = kindOf(next);
+            return isSmall(kind) || kind == Kind::zero;
+        },
+        articles,
+        [](std::string_view, std::string_view next) { return isLargeWord(next); },
+        false,
+        &ownRule};
+    return rules;
 }
 
 bool is_well_formed(std::string_view text) {
@@ -156,7 +177,7 @@ bool joins_two_numbers(std::string_view text) {
     std::vector<std::string_view> words;
     forEachWord(lowered, [&words](std::string_view word) { words.push_back(word); });
     for (std::size_t i = 1; i + 1 < words.size(); ++i) {
-        if (words[i] != "and" || belongs(words[i - 1], words[i], words[i + 1])) continue;
+        if (words[i] != "and" || belongs_to_number(number_rules(), words[i - 1], words[i], words[i + 1])) continue;
         if (isNumberWord(words[i - 1]) && isNumberWord(words[i + 1])) return true;
     }
     return false;

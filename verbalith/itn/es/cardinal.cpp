@@ -191,12 +191,7 @@ std::optional<std::string> parse(std::string_view span) {
         if (!structure) return std::nullopt;
         if (counted >= 4 && !contains_heavy_structure(text)) return std::nullopt;
     }
-    std::string_view rest = text;
-    const bool negative = rest.substr(0, 6) == "menos ";
-    if (negative) rest.remove_prefix(6);
-    const std::optional<Int128> value = words_to_number(rest);
-    if (!value) return std::nullopt;
-    return (negative ? "-" : "") + decimalString(*value);
+    return signed_number(text, number_rules().signs, &words_to_number);
 }
 
 
@@ -210,7 +205,22 @@ bool isArticle(std::string_view word) {
     return word == "un" || word == "una";
 }
 
+constexpr std::string_view signs[] = {"menos"};
+constexpr std::string_view articles[] = {"un", "una"};
+
 }  // namespace
+
+const SpokenNumberRules& number_rules() {
+    static constexpr SpokenNumberRules rules{
+        &isNumberWord, "y",
+        [](std::string_view previous, std::string_view next) {
+            const auto unit = ONES().find(next);
+            return TENS().count(previous) && unit != ONES().end() && unit->second >= 1 && unit->second <= 9;
+        },
+        signs, &isNumberWord, articles,
+        [](std::string_view, std::string_view next) { return SCALES().count(next) > 0; }, true};
+    return rules;
+}
 
 bool opens_with_article(std::string_view window) {
     std::string_view words[2];
@@ -226,16 +236,6 @@ bool opens_with_article(std::string_view window) {
     const std::string second = lowercase(words[1]);
     if (first == "y") return isNumberWord(second);
     return isArticle(first) && isNumberWord(second) && !SCALES().count(second);
-}
-
-bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next) {
-    if (isArticle(word)) return SCALES().count(next) || isNumberWord(previous) || previous == "y";
-    if (isNumberWord(word)) return true;
-    if (word == "y") {
-        const auto unit = ONES().find(next);
-        return TENS().count(previous) && unit != ONES().end() && unit->second >= 1 && unit->second <= 9;
-    }
-    return word == "menos" && isNumberWord(next) && !isNumberWord(previous);
 }
 
 namespace {

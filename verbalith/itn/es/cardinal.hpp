@@ -13,6 +13,7 @@
 #include "verbalith/core/integer_text.hpp"
 
 #include "verbalith/itn/shared/spelled_digits.hpp"
+#include "verbalith/itn/shared/spoken_number_rules.hpp"
 
 namespace verbalith::itn::es::cardinal {
 
@@ -26,12 +27,10 @@ const std::vector<std::string_view>& PASSTHROUGH();
 // Lower-case number words to their value; 0 only for the whole text "cero".
 std::optional<Int128> words_to_number(std::string_view text);
 
-// Whether `word` belongs to a number spoken in several words, between `previous` and
-// `next` (all lower-case): a number word, "y" between a tens word and a unit ("treinta
-// y cinco"), "menos" before a number; "un" and "una" only inside a number or before a
-// scale word ("un millón"), not as the article. Marks the runs the sentence scanner
-// reads whole.
-bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next);
+// What a Spanish number is made of in a sentence: number words, "y" between a tens
+// word and a unit ("treinta y cinco"), "menos" before a number; "un" and "una" only
+// inside a number or before a scale word ("un millón"), not as the article.
+const SpokenNumberRules& number_rules();
 
 // Whether a window of a sentence opens with a word that joins no number: the article
 // "un" or "una" alone or before a number it is not part of ("un doce por ciento", but

@@ -114,12 +114,7 @@ std::optional<std::string> parse(std::string_view span) {
         }
         if (!structured) return std::nullopt;
     }
-    std::string_view rest = text;
-    const bool negative = rest.size() >= 6 && rest.substr(0, 6) == "moins ";
-    if (negative) rest.remove_prefix(6);
-    const std::optional<Int128> value = words_to_number(rest);
-    if (!value) return std::nullopt;
-    return (negative ? "-" : "") + decimalString(*value);
+    return signed_number(text, number_rules().signs, &words_to_number);
 }
 
 
@@ -134,12 +129,18 @@ bool isTensWord(std::string_view word) {
     return word == "vingt" || TENS().count(word);
 }
 
+constexpr std::string_view signs[] = {"moins"};
+
 }  // namespace
 
-bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next) {
-    if (isNumberWord(word)) return true;
-    if (word == "et") return isTensWord(previous) && (next == "un" || next == "une" || next == "onze");
-    return word == "moins" && isNumberWord(next) && !isNumberWord(previous);
+const SpokenNumberRules& number_rules() {
+    static constexpr SpokenNumberRules rules{
+        &isNumberWord, "et",
+        [](std::string_view previous, std::string_view next) {
+            return isTensWord(previous) && (next == "un" || next == "une" || next == "onze");
+        },
+        signs, &isNumberWord};
+    return rules;
 }
 
 namespace {

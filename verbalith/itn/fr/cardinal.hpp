@@ -13,6 +13,7 @@
 #include "verbalith/core/integer_text.hpp"
 
 #include "verbalith/itn/shared/spelled_digits.hpp"
+#include "verbalith/itn/shared/spoken_number_rules.hpp"
 
 namespace verbalith::itn::fr::cardinal {
 
@@ -25,11 +26,10 @@ const std::unordered_map<std::string_view, Int128>& SCALES();
 // number word.
 std::optional<Int128> words_to_number(std::string_view text);
 
-// Whether `word` belongs to a number spoken in several words, between `previous` and
-// `next` (all lower-case): a number word or hyphenated compound, "et" between a tens
-// word and "un", "une" or "onze" ("vingt et un"), "moins" before a number. Marks the
-// runs the sentence scanner reads whole.
-bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next);
+// What a French number is made of in a sentence: number words and hyphenated
+// compounds, "et" between a tens word and "un", "une" or "onze" ("vingt et un"),
+// "moins" before a number.
+const SpokenNumberRules& number_rules();
 
 std::optional<std::string> parse(std::string_view span);
 
