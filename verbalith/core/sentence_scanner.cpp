@@ -91,36 +91,34 @@ bool isClosingMark(std::string_view text) {
 
 constexpr std::size_t none = SIZE_MAX;
 
-// The full stop that ends a text of two words or more (closing marks may follow it),
-// or `none`.
-std::size_t finalFullStop(const std::vector<Pretoken>& pretokens) {
-    const bool oneWord = std::none_of(pretokens.begin(), pretokens.end(), [](const Pretoken& p) { return !p.prefix.empty(); });
-    if (oneWord) return none;
-    for (std::size_t k = pretokens.size(); k-- > 0;) {
-        if (pretokens[k].text == ".") return k;
-        if (!isClosingMark(pretokens[k].text)) return none;
-    }
-    return none;
-}
+struct FullStops {
+    // Full stops that end a sentence after a number: a "." pretoken glued to a pretoken
+    // that ends in a digit, followed by nothing but closing marks when the rule asks for
+    // the end of the text.
+    std::vector<bool> afterNumber;
+    // The full stop that ends a text of two words or more (closing marks may follow it).
+    std::size_t last = none;
+};
 
-// Marks the full stops that end a sentence after a number: a "." pretoken glued to a
-// pretoken that ends in a digit, followed by nothing but closing marks when the kind
-// asks for the end of the text.
-std::vector<bool> numberFullStops(const std::vector<Pretoken>& pretokens, NumberFullStop rule) {
-    std::vector<bool> marked(pretokens.size(), false);
-    if (rule == NumberFullStop::mayBelong) return marked;
+FullStops sentenceFullStops(const std::vector<Pretoken>& pretokens, NumberFullStop rule) {
+    FullStops stops{std::vector<bool>(pretokens.size(), false)};
+    if (rule == NumberFullStop::mayBelong) return stops;
     // A text of one word ("7.") is no sentence with a full stop of its own.
     const bool oneWord = std::none_of(pretokens.begin(), pretokens.end(), [](const Pretoken& p) { return !p.prefix.empty(); });
-    if (rule == NumberFullStop::atTextEnd && oneWord) return marked;
+    const bool markAfterNumber = !(rule == NumberFullStop::atTextEnd && oneWord);
     bool onlyClosingAfter = true;
     for (std::size_t k = pretokens.size(); k-- > 0;) {
         const Pretoken& p = pretokens[k];
+        const bool stop = p.text == ".";
+        if (stop && onlyClosingAfter && !oneWord && stops.last == none) stops.last = k;
         const bool afterNumber = k > 0 && p.prefix.empty() && !pretokens[k - 1].text.empty() &&
                                  pretokens[k - 1].text.back() >= '0' && pretokens[k - 1].text.back() <= '9';
-        if (p.text == "." && afterNumber && (rule == NumberFullStop::always || onlyClosingAfter)) marked[k] = true;
-        if (!isClosingMark(p.text) && !(p.text == "." && onlyClosingAfter)) onlyClosingAfter = false;
+        if (stop && afterNumber && markAfterNumber && (rule == NumberFullStop::always || onlyClosingAfter)) {
+            stops.afterNumber[k] = true;
+        }
+        if (!isClosingMark(p.text) && !(stop && onlyClosingAfter)) onlyClosingAfter = false;
     }
-    return marked;
+    return stops;
 }
 
 }  // namespace
@@ -154,10 +152,9 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
     const std::vector<Pretoken> pretokens = pretokenize(prepared);
     const std::size_t n = pretokens.size();
     longest = std::clamp<std::size_t>(longest, 1, longestUsefulWindow);
-    const std::vector<bool> fullStops = numberFullStops(pretokens, kind.fullStop);
     // A tagger may read the text's last full stop into an abbreviation ("Ave."): it
     // ends the sentence too, and stays.
-    const std::size_t lastStop = kind.fullStop == NumberFullStop::mayBelong ? none : finalFullStop(pretokens);
+    const FullStops stops = sentenceFullStops(pretokens, kind.fullStop);
 
     // runEnd[k] is the end of the whole run that boundary k falls inside, or 0;
     // runFrom[k] the end of the run that begins at pretoken k, or 0.
@@ -185,7 +182,7 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
             std::size_t lastEnd = i + std::min(longest, n - i);
             if (runEnd[lastEnd] != 0) lastEnd = runEnd[lastEnd];
             for (std::size_t k = i; k < lastEnd; ++k) {
-                if (fullStops[k]) lastEnd = k;
+                if (stops.afterNumber[k]) lastEnd = k;
             }
             // Each window is a prefix of the longest one.
             window = pretokens[i].text;
@@ -210,7 +207,9 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
         }
         if (held) {
             push_detokenized(output, pretokens[i].prefix, held->text);
-            if (lastStop != none && lastStop >= i && lastStop < held->end && !trim(held->text).ends_with('.')) output.push_back('.');
+            if (stops.last != none && stops.last >= i && stops.last < held->end && !trim(held->text).ends_with('.')) {
+                output.push_back('.');
+            }
             i = held->end;
         } else {
             push_detokenized(output, pretokens[i].prefix, pretokens[i].text);
