@@ -486,12 +486,13 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
                                                {&itn::de::electronic::parse, &itn::de::electronic::parse_whole_address}});
     static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
                                                {&itn::es::electronic::parse, &itn::es::electronic::parse_whole_address},
-                                               {&itn::es::money::parse, &itn::es::money::parse_in_sentence}});
+                                               {&itn::es::money::parse, &itn::es::money::parse_in_sentence},
+                                               {&itn::es::telephone::parse, &itn::es::telephone::parse_in_sentence}});
     static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
                                                {&itn::fr::electronic::parse, &itn::fr::electronic::parse_whole_address}});
     if (code == "de") return answerOnly(de, window);
     if (code == "es") {
-        if (itn::es::cardinal::opens_with_article(window)) return std::nullopt;
+        if (itn::strays_into_number(itn::es::cardinal::number_rules(), window)) return std::nullopt;
         return answerOnly(es, window);
     }
     if (code == "fr") return answerOnly(fr, window);

@@ -1,8 +1,9 @@
 // The spoken numbers of a sentence as runs of whole pretokens, so the sentence
 // scanner reads each number in one window and never cuts one in two. A language
 // says which words belong to a number where they stand; a run is a maximal
-// sequence of such words. A pretoken glued to its neighbour by an apostrophe
-// ("o'clock") is part of a longer word and belongs to no run.
+// sequence of such words, cut where a second number begins when the language gives
+// its reader. A pretoken glued to its neighbour by an apostrophe ("o'clock") is part
+// of a longer word and belongs to no run.
 //
 // Pure functions; any thread.
 #pragma once

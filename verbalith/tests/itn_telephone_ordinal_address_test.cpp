@@ -54,6 +54,16 @@ TEST(ItnTelephone, Spanish) {
         {"cinco", std::nullopt},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(es::telephone::parse(spoken), written) << spoken;
+    // In a sentence, fewer than seven digits are numbers said one after the other.
+    const Case inSentence[] = {
+        {"seis uno dos tres cuatro cinco seis siete ocho", "612-345-678"},
+        {"cinco cinco cinco uno dos tres cuatro extensi\xC3\xB3n doce", "555-1234 ext. 12"},
+        {"m\xC3\xA1s treinta y cuatro seis uno dos tres cuatro cinco seis", "+34-612-3456"},
+        {"treinta y dos cuarenta y cinco", std::nullopt},
+        {"m\xC3\xA1s treinta y cuatro seis uno dos", std::nullopt},
+        {"diecisiete cuarenta y cinco extensi\xC3\xB3n doce", std::nullopt},
+    };
+    for (const auto& [spoken, written] : inSentence) EXPECT_EQ(es::telephone::parse_in_sentence(spoken), written) << spoken;
 }
 
 TEST(ItnTelephone, French) {

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/unicode/text_search.hpp"
 #include "verbalith/core/text.hpp"
 
 namespace verbalith::itn::de::cardinal {
-
-using platform::unicode::replacingBytes;
 
 const std::unordered_map<std::string_view, std::int64_t>& ONES() {
     static const std::unordered_map<std::string_view, std::int64_t> table = {
@@ -102,52 +99,46 @@ std::string decompose_compound_public(std::string_view text) {
 }
 
 std::optional<Int128> words_to_number(std::string_view text) {
-    const std::string flat = replacingBytes(replacingBytes(decompose_compound(text), " und ", " "), "  ", " ");
+    const std::string decomposed = decompose_compound(text);
     std::vector<std::string_view> words;
-    forEachWord(flat, [&words](std::string_view word) { words.push_back(word); });
-    if (words.empty()) return std::nullopt;
-    if (words.size() == 1) {
+    forEachWord(decomposed, [&words](std::string_view word) { words.push_back(word); });
+    const auto joiners = std::count(words.begin(), words.end(), std::string_view("und"));
+    if (words.empty() || words.front() == "und" || words.back() == "und") return std::nullopt;
+    if (words.size() - static_cast<std::size_t>(joiners) == 1) {
         std::optional<Int128> value;
         if (const auto one = ONES().find(words[0]); one != ONES().end()) value = one->second;
         else if (const auto ten = TENS().find(words[0]); ten != TENS().end()) value = ten->second;
         if (!value || *value == 0) return std::nullopt;
         return value;
     }
-    Int128 total = 0, thousands = 0, current = 0;
-    for (const std::string_view word : words) {
-        if (const auto scale = SCALES().find(word); scale != SCALES().end()) {
-            if (scale->second == 100) {
-                if (current != 0 && __builtin_mul_overflow(current, Int128(100), &current)) return std::nullopt;
-                if (current == 0) current = 100;
-            } else if (scale->second == 1000) {
-                Int128 add = 0;
-                if (__builtin_mul_overflow(std::max(current, Int128(1)), Int128(1000), &add) ||
-                    __builtin_add_overflow(thousands, add, &thousands)) {
-                    return std::nullopt;
-                }
-                current = 0;
-            } else {
-                Int128 count = 0, add = 0;
-                if (__builtin_add_overflow(thousands, current, &count) ||
-                    __builtin_mul_overflow(scale->second, std::max(count, Int128(1)), &add) ||
-                    __builtin_add_overflow(total, add, &total)) {
-                    return std::nullopt;
-                }
-                thousands = current = 0;
+    std::vector<NumberPiece> pieces;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string_view word = words[i];
+        if (word == "und") {
+            // "vier und zwanzig" is 24: the unit before "und" and the tens after it are one count.
+            const auto tens = TENS().find(words[i + 1]);
+            const bool unit = !pieces.empty() && pieces.back().kind == NumberPiece::Kind::count &&
+                              pieces.back().value >= 1 && pieces.back().value <= 9;
+            if (unit && tens != TENS().end()) {
+                pieces.back().value += tens->second;
+                ++i;
             }
+        } else if (const auto scale = SCALES().find(word); scale != SCALES().end()) {
+            const NumberPiece::Kind kind = scale->second == 100    ? NumberPiece::Kind::hundred
+                                           : scale->second == 1000 ? NumberPiece::Kind::thousand
+                                                                   : NumberPiece::Kind::scale;
+            pieces.push_back({kind, scale->second});
         } else if (const auto one = ONES().find(word); one != ONES().end()) {
-            if (__builtin_add_overflow(current, Int128(one->second), &current)) return std::nullopt;
+            pieces.push_back({NumberPiece::Kind::count, one->second});
         } else if (const auto ten = TENS().find(word); ten != TENS().end()) {
-            if (__builtin_add_overflow(current, Int128(ten->second), &current)) return std::nullopt;
+            pieces.push_back({NumberPiece::Kind::count, ten->second});
         } else {
             return std::nullopt;
         }
     }
-    Int128 sum = 0;
-    if (__builtin_add_overflow(total, thousands, &sum) || __builtin_add_overflow(sum, current, &sum) || sum == 0) {
-        return std::nullopt;
-    }
-    return sum;
+    const std::optional<Int128> value = read_number_pieces(pieces);
+    if (!value || *value == 0) return std::nullopt;
+    return value;
 }
 
 std::optional<std::string> parse(std::string_view span) {
@@ -187,12 +178,18 @@ constexpr std::string_view signs[] = {"minus"};
 
 const SpokenNumberRules& number_rules() {
     static constexpr SpokenNumberRules rules{
-        &isNumberWord, "und",
-        [](std::string_view previous, std::string_view next) {
-            const auto unit = ONES().find(previous);
-            return unit != ONES().end() && unit->second >= 1 && unit->second <= 9 && TENS().count(next) > 0;
-        },
-        signs, &isNumberWord};
+        .isNumberWord = &isNumberWord,
+        .joiner = "und",
+        .joins =
+            [](std::string_view previous, std::string_view next) {
+                const auto unit = ONES().find(previous);
+                return unit != ONES().end() && unit->second >= 1 && unit->second <= 9 && TENS().count(next) > 0;
+            },
+        .signs = signs,
+        .opensSignedNumber = &isNumberWord,
+        .read = &words_to_number,
+        .multiplies = [](std::string_view word) { return SCALES().count(word) > 0; },
+    };
     return rules;
 }
 

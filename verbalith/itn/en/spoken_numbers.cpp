@@ -147,19 +147,21 @@ constexpr std::string_view articles[] = {"a"};
 }  // namespace
 
 const SpokenNumberRules& number_rules() {
+    // No reader: a run that says no one number stays as spoken ("ten thirty" may be a time).
     static constexpr SpokenNumberRules rules{
-        &isNumberWord,
-        "and",
-        [](std::string_view previous, std::string_view next) { return isLargeWord(previous) && isSmall(kindOf(next)); },
-        signs,
-        [](std::string_view next) {
-            const std::optional<Kind> kind = kindOf(next);
-            return isSmall(kind) || kind == Kind::zero;
-        },
-        articles,
-        [](std::string_view, std::string_view next) { return isLargeWord(next); },
-        false,
-        &ownRule};
+        .isNumberWord = &isNumberWord,
+        .joiner = "and",
+        .joins = [](std::string_view previous, std::string_view next) { return isLargeWord(previous) && isSmall(kindOf(next)); },
+        .signs = signs,
+        .opensSignedNumber =
+            [](std::string_view next) {
+                const std::optional<Kind> kind = kindOf(next);
+                return isSmall(kind) || kind == Kind::zero;
+            },
+        .articles = articles,
+        .countsScale = [](std::string_view, std::string_view next) { return isLargeWord(next); },
+        .ownRule = &ownRule,
+    };
     return rules;
 }
 

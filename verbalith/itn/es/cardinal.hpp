@@ -32,11 +32,6 @@ std::optional<Int128> words_to_number(std::string_view text);
 // inside a number or before a scale word ("un millón"), not as the article.
 const SpokenNumberRules& number_rules();
 
-// Whether a window of a sentence opens with a word that joins no number: the article
-// "un" or "una" alone or before a number it is not part of ("un doce por ciento", but
-// "un millón"), or "y" before a number ("un libro y dos lápices"); after a comma too.
-bool opens_with_article(std::string_view window);
-
 // "cero" to "nueve" (with "un" and "una") to their digit.
 std::optional<std::int64_t> word_to_digit(std::string_view word);
 

@@ -53,47 +53,36 @@ std::optional<Int128> words_to_number(std::string_view text) {
     std::string flat(text);
     std::replace(flat.begin(), flat.end(), '-', ' ');
     flat = replacingBytes(replacingBytes(flat, " et ", " "), "  ", " ");
-    std::vector<std::string_view> words;
-    forEachWord(flat, [&words](std::string_view word) { words.push_back(word); });
-    if (words.empty()) return std::nullopt;
-    Int128 total = 0, current = 0, last = 0;
-    for (const std::string_view word : words) {
+    std::vector<NumberPiece> pieces;
+    bool known = true;
+    forEachWord(flat, [&](std::string_view word) {
+        if (!known) return;
         if (const auto scale = SCALES().find(word); scale != SCALES().end()) {
-            if (scale->second == 100) {
-                if (current != 0 && __builtin_mul_overflow(current, Int128(100), &current)) return std::nullopt;
-                if (current == 0) current = 100;
-            } else {
-                Int128 add = 0;
-                if (__builtin_mul_overflow(scale->second, std::max(current, Int128(1)), &add) ||
-                    __builtin_add_overflow(total, add, &total)) {
-                    return std::nullopt;
-                }
-                current = 0;
-            }
-            last = 0;
-            continue;
-        }
-        std::optional<std::int64_t> value;
-        if (const auto one = ONES().find(word); one != ONES().end()) value = one->second;
-        else if (const auto ten = TENS().find(word); ten != TENS().end()) value = ten->second;
-        if (value) {
-            if (__builtin_add_overflow(current, Int128(*value), &current)) return std::nullopt;
-            last = *value;
+            const NumberPiece::Kind kind = scale->second == 100    ? NumberPiece::Kind::hundred
+                                           : scale->second == 1000 ? NumberPiece::Kind::thousand
+                                                                   : NumberPiece::Kind::scale;
+            pieces.push_back({kind, scale->second});
+        } else if (const auto one = ONES().find(word); one != ONES().end()) {
+            // "dix" takes a unit after it: "dix sept" is 17.
+            pieces.push_back({NumberPiece::Kind::count, one->second, one->second == 10 ? 10 : 1});
+        } else if (const auto ten = TENS().find(word); ten != TENS().end()) {
+            // "soixante" counts on to 79: "soixante dix neuf".
+            pieces.push_back({NumberPiece::Kind::count, ten->second, ten->second == 60 ? 20 : 10});
         } else if (word == "vingt" || word == "vingts") {
-            // "quatre vingt" is 80: twenty multiplies a 2 to 4 just read.
-            if (last >= 2 && last <= 4) {
-                current = current - last + last * 20;
-                last *= 20;
+            // "quatre vingt" is 80, and counts on to 99 as sixty does.
+            NumberPiece* unit = pieces.empty() ? nullptr : &pieces.back();
+            if (unit && unit->kind == NumberPiece::Kind::count && unit->room == 1 && unit->value >= 2 && unit->value <= 4) {
+                *unit = {NumberPiece::Kind::count, unit->value * 20, 20};
             } else {
-                if (__builtin_add_overflow(current, Int128(20), &current)) return std::nullopt;
-                last = 20;
+                pieces.push_back({NumberPiece::Kind::count, 20, 10});
             }
         } else {
-            return std::nullopt;
+            known = false;
         }
-    }
-    Int128 sum = 0;
-    if (__builtin_add_overflow(total, current, &sum) || sum == 0) return std::nullopt;
+    });
+    if (!known || pieces.empty()) return std::nullopt;
+    const std::optional<Int128> sum = read_number_pieces(pieces);
+    if (!sum || *sum == 0) return std::nullopt;
     return sum;
 }
 
@@ -135,11 +124,17 @@ constexpr std::string_view signs[] = {"moins"};
 
 const SpokenNumberRules& number_rules() {
     static constexpr SpokenNumberRules rules{
-        &isNumberWord, "et",
-        [](std::string_view previous, std::string_view next) {
-            return isTensWord(previous) && (next == "un" || next == "une" || next == "onze");
-        },
-        signs, &isNumberWord};
+        .isNumberWord = &isNumberWord,
+        .joiner = "et",
+        .joins =
+            [](std::string_view previous, std::string_view next) {
+                return isTensWord(previous) && (next == "un" || next == "une" || next == "onze");
+            },
+        .signs = signs,
+        .opensSignedNumber = &isNumberWord,
+        .read = &words_to_number,
+        .multiplies = [](std::string_view word) { return SCALES().count(word) > 0; },
+    };
     return rules;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "verbalith/core/text.hpp"
+
 namespace verbalith::itn {
 
 namespace {
@@ -26,6 +28,66 @@ bool belongs_to_number(const SpokenNumberRules& rules, std::string_view previous
     if (word == rules.joiner) return rules.joins(previous, next);
     if (isIn(rules.signs, word)) return rules.opensSignedNumber(next) && !rules.isNumberWord(previous);
     return false;
+}
+
+bool strays_into_number(const SpokenNumberRules& rules, std::string_view window) {
+    std::string_view words[2];
+    std::string_view last;
+    std::size_t count = 0;
+    forEachWord(window.starts_with(", ") ? window.substr(2) : window, [&](std::string_view word) {
+        if (count < 2) words[count] = word;
+        last = word;
+        ++count;
+    });
+    if (count == 0) return false;
+    const std::string first = lowercase(words[0]);
+    if (count == 1) return isIn(rules.articles, first);
+    if (lowercase(last) == rules.joiner) return true;
+    const std::string second = lowercase(words[1]);
+    if (first == rules.joiner) return rules.isNumberWord(second);
+    return isIn(rules.articles, first) && rules.isNumberWord(second) && !rules.countsScale(first, second);
+}
+
+std::optional<Int128> read_number_pieces(std::span<const NumberPiece> pieces) {
+    Int128 total = 0, thousands = 0, low = 0;
+    std::optional<Int128> room, lastScale;  // no limit before the first piece of a group
+    for (const NumberPiece& piece : pieces) {
+        switch (piece.kind) {
+        case NumberPiece::Kind::count:
+            if ((room && piece.value >= *room) || __builtin_add_overflow(low, piece.value, &low)) return std::nullopt;
+            room = piece.room;
+            break;
+        case NumberPiece::Kind::hundred:
+            if (low >= 100) return std::nullopt;
+            low = std::max(low, Int128(1)) * 100;
+            room = 100;
+            break;
+        case NumberPiece::Kind::thousand:
+            if (thousands != 0) return std::nullopt;
+            thousands = std::max(low, Int128(1)) * 1000;
+            low = 0;
+            room = 1000;
+            break;
+        case NumberPiece::Kind::scale: {
+            // A group with thousands in it closes a scale a thousand times larger: "mil
+            // millones" is a milliard, and millions may follow it.
+            const Int128 reach = thousands != 0 ? piece.value * 1000 : piece.value;
+            Int128 part = 0;
+            if ((lastScale && reach >= *lastScale) ||
+                __builtin_mul_overflow(std::max(thousands + low, Int128(1)), piece.value, &part) ||
+                __builtin_add_overflow(total, part, &total)) {
+                return std::nullopt;
+            }
+            lastScale = reach;
+            thousands = low = 0;
+            room.reset();
+            break;
+        }
+        }
+    }
+    Int128 sum = 0;
+    if (__builtin_add_overflow(total, thousands + low, &sum)) return std::nullopt;
+    return sum;
 }
 
 std::optional<std::string> signed_number(std::string_view text, std::span<const std::string_view> signs,

@@ -33,12 +33,41 @@ struct SpokenNumberRules {
     // The language's own verdict on a word, or nothing to apply the rules above (the
     // English pronoun "one", "oh" and "double" inside digit strings).
     std::optional<bool> (*ownRule)(std::string_view previous, std::string_view word, std::string_view next) = nullptr;
+    // The reader of lower-case number words; where it is given, a run of number words
+    // is cut into the numbers it says ("diecisiete cuarenta y cinco" is two). Of two
+    // cuts into as many numbers, the one whose later numbers do not open with a word
+    // that multiplies the count before it ("cent", "mil") wins: "deux cents trois cents"
+    // is 200 and 300, not 203 and 100.
+    std::optional<Int128> (*read)(std::string_view words) = nullptr;
+    bool (*multiplies)(std::string_view word) = nullptr;
 };
+
+// One piece of a spoken number as a language's reader cuts it: a count ("treinta",
+// "ciento", "quatre-vingt"), "hundred" or "thousand" multiplying the count before it, or
+// a scale word ("millón") closing a group.
+struct NumberPiece {
+    enum class Kind { count, hundred, thousand, scale };
+    Kind kind;
+    Int128 value = 0;  // the count, or the scale's value
+    Int128 room = 1;   // a count that follows this one is below it: 10 after "treinta", 100 after "ciento"
+};
+
+// The value of pieces said as one number: each count below the room the count before it
+// leaves, "hundred" after a count below a hundred, one "thousand" per group, scale words
+// falling. Nothing for pieces in any other order ("veinte treinta" is two numbers, never
+// 50) or for a value beyond 128 bits.
+std::optional<Int128> read_number_pieces(std::span<const NumberPiece> pieces);
 
 // Whether `word` belongs to a number spoken in several words, between `previous` and
 // `next` (all lower-case; a missing neighbour is empty).
 bool belongs_to_number(const SpokenNumberRules& rules, std::string_view previous, std::string_view word,
                        std::string_view next);
+
+// Whether a window of a sentence opens or ends with a word the number readers would take
+// into a number it is no part of: an article alone or before a number it does not count
+// ("un doce por ciento", but "un millón"), the joiner before a number ("un libro y dos
+// lápices") or at the end ("doce y"); the words after an opening comma count.
+bool strays_into_number(const SpokenNumberRules& rules, std::string_view window);
 
 // The reader's number for a lower-case `text` after an optional sign word and a space
 // ("menos cinco" is "-5"), in plain digits; nothing when the reader gives none.
