@@ -483,19 +483,22 @@ std::array<ChainLink, N> windowChain(const ChainLink (&chain)[N], std::initializ
 
 std::optional<std::string> answerOfWindow(std::string_view code, std::string_view window) {
     static const auto de = windowChain(deItn, {{&itn::de::whitelist::parse, &itn::de::whitelist::parse_phrase},
-                                               {&itn::de::electronic::parse, &itn::de::electronic::parse_whole_address}});
+                                               {&itn::de::electronic::parse, &itn::de::electronic::parse_whole_address},
+                                               {&itn::de::time::parse, &itn::de::time::parse_in_sentence}});
     static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
                                                {&itn::es::electronic::parse, &itn::es::electronic::parse_whole_address},
                                                {&itn::es::money::parse, &itn::es::money::parse_in_sentence},
                                                {&itn::es::telephone::parse, &itn::es::telephone::parse_in_sentence}});
     static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
                                                {&itn::fr::electronic::parse, &itn::fr::electronic::parse_whole_address}});
-    if (code == "de") return answerOnly(de, window);
-    if (code == "es") {
-        if (itn::strays_into_number(itn::es::cardinal::number_rules(), window)) return std::nullopt;
-        return answerOnly(es, window);
-    }
-    if (code == "fr") return answerOnly(fr, window);
+    // An article or joiner at the window's edge is the sentence's: no tagger reads it.
+    const auto read = [window](std::span<const ChainLink> chain, const itn::SpokenNumberRules& rules) -> std::optional<std::string> {
+        if (itn::strays_into_number(rules, window)) return std::nullopt;
+        return answerOnly(chain, window);
+    };
+    if (code == "de") return read(de, itn::de::cardinal::number_rules());
+    if (code == "es") return read(es, itn::es::cardinal::number_rules());
+    if (code == "fr") return read(fr, itn::fr::cardinal::number_rules());
     return std::nullopt;
 }
 

@@ -117,6 +117,15 @@ TEST(LanguageNumberRuns, RunsHoldOneNumberEachWithItsJoiners) {
         {"de", "zweihundert dreihundert", {{0, 1}, {1, 2}}},
         // A word no number holds stands alone.
         {"de", "hundert zweihundert", {{0, 1}, {1, 2}}},
+        // An article is the number one only inside a number or before a scale word it counts.
+        {"de", "ein zwanzig euro schein", {{1, 2}}},
+        {"de", "ein und zwanzig", {{0, 3}}},
+        {"de", "ein hundert und eine million", {{0, 2}, {3, 5}}},
+        {"de", "eine hundert", {{1, 2}}},
+        {"fr", "un vingt pour cent", {{1, 2}, {3, 4}}},
+        {"fr", "un cent m\xC3\xA8tres", {{1, 2}}},
+        {"fr", "vingt et un", {{0, 3}}},
+        {"fr", "un million", {{0, 2}}},
     };
     for (const Case& c : cases) EXPECT_EQ(itn_number_runs_for(c.code)(pretokenize(c.text)), c.runs) << c.text;
     EXPECT_EQ(find_en_whole_runs(pretokenize("the city has 8 million people")), (std::vector<WholeRun>{{3, 5}}));
@@ -148,6 +157,27 @@ TEST(LanguageNumberRuns, ReadersReadOneNumberNeverASum) {
         {fr, "soixante et onze", 71},                      {fr, "mille neuf cent quatre-vingts", 1980},
     };
     for (const Case& c : cases) EXPECT_EQ(c.reader(c.words), c.value) << c.words;
+}
+
+// A window of a sentence that opens or ends with a word the readers would take into a
+// number it is no part of is the sentence's, not a number's.
+TEST(LanguageNumberRuns, AnArticleOrJoinerAtAWindowsEdgeStaysTheSentences) {
+    const itn::SpokenNumberRules& es = itn::es::cardinal::number_rules();
+    const itn::SpokenNumberRules& de = itn::de::cardinal::number_rules();
+    const itn::SpokenNumberRules& fr = itn::fr::cardinal::number_rules();
+    struct Case {
+        const itn::SpokenNumberRules& rules;
+        const char* window;
+        bool strays;
+    };
+    const Case cases[] = {
+        {es, "un doce por ciento", true},  {es, "un mill\xC3\xB3n de euros", false}, {es, "doce y", true},
+        {es, "y dos l\xC3\xA1pices", true}, {es, ", un", true},                      {es, "un perro", false},
+        {de, "ein zwanzig Euro", true},    {de, "ein hundert Meter", false},        {de, "Eine Million", false},
+        {de, "eine hundert Jahre", true},  {fr, "un vingt pour cent", true},        {fr, "un million", false},
+        {fr, "un cent m\xC3\xA8tres", true}, {fr, "vingt et", true},              {fr, "vingt et un", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(itn::strays_into_number(c.rules, c.window), c.strays) << c.window;
 }
 
 // Each whole number below a thousand, said by a language's speller, reads back through

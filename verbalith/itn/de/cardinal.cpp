@@ -173,6 +173,15 @@ bool isNumberWord(std::string_view word) {
 }
 
 constexpr std::string_view signs[] = {"minus"};
+constexpr std::string_view articles[] = {"ein", "eine", "einer"};
+
+// "ein hundert", "eine Million": "ein" counts hundreds and thousands, "eine" and
+// "einer" the feminine scale words from a million up.
+bool countsScale(std::string_view article, std::string_view next) {
+    const auto scale = SCALES().find(next);
+    if (scale == SCALES().end()) return false;
+    return article == "ein" ? scale->second < 1'000'000 : scale->second >= 1'000'000;
+}
 
 }  // namespace
 
@@ -187,6 +196,9 @@ const SpokenNumberRules& number_rules() {
             },
         .signs = signs,
         .opensSignedNumber = &isNumberWord,
+        .articles = articles,
+        .countsScale = &countsScale,
+        .articleInsideNumber = true,
         .read = &words_to_number,
         .multiplies = [](std::string_view word) { return SCALES().count(word) > 0; },
     };

@@ -33,7 +33,9 @@ std::string decompose_compound_public(std::string_view text);
 std::optional<Int128> words_to_number(std::string_view text);
 
 // What a German number is made of in a sentence: number words, "und" between a unit
-// and a tens word ("vier und fünfzig"), "minus" before a number.
+// and a tens word ("vier und fünfzig"), "minus" before a number; "ein", "eine" and
+// "einer" only inside a number or before a scale word they count ("ein hundert", "eine
+// Million"), not as the article.
 const SpokenNumberRules& number_rules();
 
 std::optional<std::string> parse(std::string_view span);

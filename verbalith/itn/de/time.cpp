@@ -184,4 +184,16 @@ std::optional<std::string> parse(std::string_view span) {
     return spacedUhr(text);
 }
 
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    std::string_view previous;
+    bool clock = false;
+    const std::string lowered = lowercase(span);
+    forEachWord(lowered, [&](std::string_view word) {
+        clock = clock || (word == "uhr" && (previous == "eine" || previous == "einer"));
+        previous = word;
+    });
+    if (clock) return std::nullopt;
+    return parse(span);
+}
+
 }  // namespace verbalith::itn::de::time

@@ -119,6 +119,7 @@ bool isTensWord(std::string_view word) {
 }
 
 constexpr std::string_view signs[] = {"moins"};
+constexpr std::string_view articles[] = {"un", "une"};
 
 }  // namespace
 
@@ -132,6 +133,14 @@ const SpokenNumberRules& number_rules() {
             },
         .signs = signs,
         .opensSignedNumber = &isNumberWord,
+        .articles = articles,
+        // "un million": "cent" and "mille" count alone, so "un cent mètres" holds the article.
+        .countsScale =
+            [](std::string_view, std::string_view next) {
+                const auto scale = SCALES().find(next);
+                return scale != SCALES().end() && scale->second >= 1'000'000;
+            },
+        .articleInsideNumber = true,
         .read = &words_to_number,
         .multiplies = [](std::string_view word) { return SCALES().count(word) > 0; },
     };

@@ -28,7 +28,8 @@ std::optional<Int128> words_to_number(std::string_view text);
 
 // What a French number is made of in a sentence: number words and hyphenated
 // compounds, "et" between a tens word and "un", "une" or "onze" ("vingt et un"),
-// "moins" before a number.
+// "moins" before a number; "un" and "une" only inside a number or before "million" and
+// the larger scale words, not as the article.
 const SpokenNumberRules& number_rules();
 
 std::optional<std::string> parse(std::string_view span);

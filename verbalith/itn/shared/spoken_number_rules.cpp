@@ -22,7 +22,7 @@ bool belongs_to_number(const SpokenNumberRules& rules, std::string_view previous
     if (isIn(rules.articles, word)) {
         const bool afterNumber = rules.isNumberWord(previous);
         if (rules.countsScale(word, next) && !afterNumber) return true;
-        return rules.articleInsideNumber && (afterNumber || (!previous.empty() && previous == rules.joiner));
+        return rules.articleInsideNumber && (afterNumber || previous == rules.joiner || next == rules.joiner);
     }
     if (rules.isNumberWord(word)) return true;
     if (word == rules.joiner) return rules.joins(previous, next);

@@ -26,7 +26,8 @@ struct SpokenNumberRules {
     bool (*opensSignedNumber)(std::string_view next);
     // An article ("un", "a") is the number one before a scale word it counts ("un
     // millón", "a hundred"); with `articleInsideNumber`, also after a number word or the
-    // joiner ("treinta y un"). Anywhere else it is the sentence's article.
+    // joiner ("treinta y un") and before the joiner ("ein und zwanzig"). Anywhere else
+    // it is the sentence's article.
     std::span<const std::string_view> articles = {};
     bool (*countsScale)(std::string_view article, std::string_view next) = nullptr;
     bool articleInsideNumber = false;
