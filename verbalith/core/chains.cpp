@@ -401,6 +401,25 @@ bool startsWithFiller(std::string_view window) {
     return !(count > 1 && itn::belongs_to_number(itn::en::spoken_numbers::number_rules(), "", "a", asciiLowercase(words[1])));
 }
 
+// "a period", "ein Punkt": the name of a mark after a determiner stays a word, kept
+// whole with it so that no window reads the mark alone.
+void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs,
+                   bool (*isNounAfter)(std::string_view previous, std::string_view word)) {
+    std::vector<bool> inRun(pretokens.size(), false);
+    for (const WholeRun& run : runs) {
+        for (std::size_t k = run.begin; k < run.end; ++k) inRun[k] = true;
+    }
+    const std::size_t numberRuns = runs.size();
+    for (std::size_t k = 1; k < pretokens.size(); ++k) {
+        if (pretokens[k].prefix.empty() || inRun[k] || inRun[k - 1]) continue;
+        if (!isNounAfter(lowercase(pretokens[k - 1].text), lowercase(pretokens[k].text))) continue;
+        runs.push_back({k - 1, k + 1});
+        inRun[k - 1] = inRun[k] = true;
+    }
+    if (runs.size() == numberRuns) return;
+    std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+}
+
 }  // namespace
 
 std::string normalize_inner(std::string_view span, bool keep_second_as_word) {
@@ -436,18 +455,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     for (WholeRun& run : runs) {
         if (asciiLowercase(pretokens[run.begin].text) == "plus" && run.end - run.begin - 1 < shortestNumberAfterPlus) ++run.begin;
     }
-    // "a period", "the dash": the name of a mark after a determiner stays a word.
-    std::vector<bool> inRun(pretokens.size(), false);
-    for (const WholeRun& run : runs) {
-        for (std::size_t k = run.begin; k < run.end; ++k) inRun[k] = true;
-    }
-    for (std::size_t k = 1; k < pretokens.size(); ++k) {
-        if (pretokens[k].prefix.empty() || inRun[k] || inRun[k - 1]) continue;
-        if (!itn::en::punctuation::is_noun_after(asciiLowercase(pretokens[k - 1].text), asciiLowercase(pretokens[k].text))) continue;
-        runs.push_back({k - 1, k + 1});
-        inRun[k - 1] = inRun[k] = true;
-    }
-    std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+    keepMarkNouns(pretokens, runs, &itn::en::punctuation::is_noun_after);
     return runs;
 }
 
@@ -529,19 +537,24 @@ LanguageItnChain itn_chain_for(std::string_view code) {
 
 namespace {
 
-template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*Speller)()>
+template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*Speller)(),
+          bool (*IsNounAfter)(std::string_view, std::string_view)>
 std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, Rules());
     itn::join_digits_before_scale(pretokens, runs, Speller());
+    keepMarkNouns(pretokens, runs, IsNounAfter);
     return runs;
 }
 
 }  // namespace
 
 NumberRunFinder itn_number_runs_for(std::string_view code) {
-    if (code == "de") return &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller>;
-    if (code == "es") return &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller>;
-    if (code == "fr") return &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller>;
+    if (code == "de") return &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller,
+                                             &itn::de::punctuation::is_noun_after>;
+    if (code == "es") return &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller,
+                                             &itn::es::punctuation::is_noun_after>;
+    if (code == "fr") return &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller,
+                                             &itn::fr::punctuation::is_noun_after>;
     return nullptr;
 }
 

@@ -177,7 +177,7 @@ TEST(ItnTelephoneOrdinalAddress, Sentences) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("null drei null eins zwei drei vier", "de")), "030-1234");
     EXPECT_EQ(take(roro_normalize_sentence_lang("der einundzwanzigste", "de")), "der 21.");
     EXPECT_EQ(take(roro_normalize_sentence_lang("der erste", "de")), "der erste");
-    EXPECT_EQ(take(roro_normalize_sentence_lang("a punkt b at c", "de")), "a.b@c");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("a punkt b at c punkt de", "de")), "a.b@c.de");
     EXPECT_EQ(take(roro_normalize_sentence_lang("triple cinco uno dos tres cuatro", "es")), "555-1234");
     EXPECT_EQ(take(roro_normalize_sentence_lang("el vig\xC3\xA9simo primero", "es")), "el 21.\xC2\xBA");
     EXPECT_EQ(take(roro_normalize_sentence_lang("ana arroba b", "es")), "ana@b");

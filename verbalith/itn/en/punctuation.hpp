@@ -6,7 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "verbalith/itn/shared/spoken_table.hpp"
+
 namespace verbalith::itn::en::punctuation {
+
+// In the order the names are tried; built once on first use.
+const SpokenTable& PUNCTUATION();
 
 std::optional<std::string> parse(std::string_view span);
 

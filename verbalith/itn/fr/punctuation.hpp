@@ -15,4 +15,8 @@ const SpokenTable& PUNCTUATION();
 
 std::optional<std::string> parse(std::string_view span);
 
+// True when `word` names a mark but, after `previous` ("un point", "la virgule"), is the
+// everyday noun. Both lower-cased.
+bool is_noun_after(std::string_view previous, std::string_view word);
+
 }  // namespace verbalith::itn::fr::punctuation
