@@ -31,21 +31,23 @@ bool belongs_to_number(const SpokenNumberRules& rules, std::string_view previous
 }
 
 bool strays_into_number(const SpokenNumberRules& rules, std::string_view window) {
-    std::string_view words[2];
-    std::string_view last;
-    std::size_t count = 0;
-    forEachWord(window.starts_with(", ") ? window.substr(2) : window, [&](std::string_view word) {
-        if (count < 2) words[count] = word;
-        last = word;
-        ++count;
-    });
-    if (count == 0) return false;
-    const std::string first = lowercase(words[0]);
-    if (count == 1) return isIn(rules.articles, first);
-    if (lowercase(last) == rules.joiner) return true;
-    const std::string second = lowercase(words[1]);
-    if (first == rules.joiner) return rules.isNumberWord(second);
-    return isIn(rules.articles, first) && rules.isNumberWord(second) && !rules.countsScale(first, second);
+    // Every window is asked: the words are cut at the single spaces the scanner joins them
+    // with, and only an opening article or joiner (ASCII words all) is lower-cased.
+    if (window.starts_with(", ")) window.remove_prefix(2);
+    const auto isArticle = [&rules](std::string_view word) {
+        return std::any_of(rules.articles.begin(), rules.articles.end(),
+                           [word](std::string_view article) { return equalsIgnoringAsciiCase(word, article); });
+    };
+    const std::size_t firstEnd = window.find(' ');
+    const std::string_view first = window.substr(0, firstEnd);
+    if (firstEnd == std::string_view::npos) return isArticle(first);
+    if (equalsIgnoringAsciiCase(window.substr(window.rfind(' ') + 1), rules.joiner)) return true;
+    const bool article = isArticle(first);
+    if (!article && !equalsIgnoringAsciiCase(first, rules.joiner)) return false;
+    const std::string_view rest = window.substr(firstEnd + 1);
+    const std::string second = lowercase(rest.substr(0, rest.find(' ')));
+    if (!article) return rules.isNumberWord(second);
+    return rules.isNumberWord(second) && !rules.countsScale(asciiLowercase(first), second);
 }
 
 std::optional<Int128> read_number_pieces(std::span<const NumberPiece> pieces) {
