@@ -24,24 +24,27 @@ const std::unordered_map<std::string_view, std::int64_t>& TENS() {
     return table;
 }
 
+std::span<const ScaleWord> scale_words() {
+    constexpr Int128 million = 1'000'000;
+    static constexpr ScaleWord table[] = {
+        {"trillionen", million * million * million},
+        {"trillion", million * million * million},
+        {"billiarden", million * million * 1000},
+        {"billiarde", million * million * 1000},
+        {"billionen", million * million},
+        {"billion", million * million},
+        {"milliarden", million * 1000},
+        {"milliarde", million * 1000},
+        {"millionen", million},
+        {"million", million},
+        {"tausend", 1000},
+        {"hundert", 100},
+    };
+    return table;
+}
+
 const std::unordered_map<std::string_view, Int128>& SCALES() {
-    static const std::unordered_map<std::string_view, Int128> table = [] {
-        const Int128 million = 1'000'000;
-        return std::unordered_map<std::string_view, Int128>{
-            {"hundert", 100},
-            {"tausend", 1000},
-            {"million", million},
-            {"millionen", million},
-            {"milliarde", million * 1000},
-            {"milliarden", million * 1000},
-            {"billion", million * million},
-            {"billionen", million * million},
-            {"billiarde", million * million * 1000},
-            {"billiarden", million * million * 1000},
-            {"trillion", million * million * million},
-            {"trillionen", million * million * million},
-        };
-    }();
+    static const std::unordered_map<std::string_view, Int128> table = scale_values(scale_words());
     return table;
 }
 
@@ -53,21 +56,29 @@ const std::vector<std::string_view>& PASSTHROUGH() {
 
 namespace {
 
-// Longest pieces first wherever one piece begins another.
-constexpr std::string_view pieces[] = {
-    "trillionen", "trillion", "billiarden", "billiarde", "billionen", "billion", "milliarden", "milliarde",
-    "millionen", "million", "tausend", "hundert", "und", "neunzehn", "achtzehn", "siebzehn", "sechzehn",
-    "f\xC3\xBCnfzehn", "vierzehn", "dreizehn", "zw\xC3\xB6lf", "elf", "neunzig", "achtzig", "siebzig", "sechzig",
-    "f\xC3\xBCnfzig", "vierzig", "drei\xC3\x9Fig", "dreissig", "zwanzig", "sieben", "einer", "eine", "eins", "ein",
-    "neun", "acht", "f\xC3\xBCnf", "vier", "drei", "zwei", "sechs", "zehn", "null",
-};
+// Longest pieces first wherever one piece begins another: the scale words, then the rest.
+const std::vector<std::string_view>& pieces() {
+    static const std::vector<std::string_view> list = [] {
+        std::vector<std::string_view> out;
+        for (const ScaleWord& scale : scale_words()) out.push_back(scale.word);
+        for (const std::string_view word :
+             {"und", "neunzehn", "achtzehn", "siebzehn", "sechzehn", "f\xC3\xBCnfzehn", "vierzehn", "dreizehn",
+              "zw\xC3\xB6lf", "elf", "neunzig", "achtzig", "siebzig", "sechzig", "f\xC3\xBCnfzig", "vierzig",
+              "drei\xC3\x9Fig", "dreissig", "zwanzig", "sieben", "einer", "eine", "eins", "ein", "neun", "acht",
+              "f\xC3\xBCnf", "vier", "drei", "zwei", "sechs", "zehn", "null"}) {
+            out.push_back(word);
+        }
+        return out;
+    }();
+    return list;
+}
 
 std::optional<std::string> splitWord(std::string_view word) {
     std::string out;
     while (!word.empty()) {
-        const auto piece = std::find_if(std::begin(pieces), std::end(pieces),
+        const auto piece = std::find_if(pieces().begin(), pieces().end(),
                                         [&](std::string_view p) { return word.substr(0, p.size()) == p; });
-        if (piece == std::end(pieces)) return std::nullopt;
+        if (piece == pieces().end()) return std::nullopt;
         if (!out.empty()) out += ' ';
         out += *piece;
         word.remove_prefix(piece->size());
@@ -147,16 +158,13 @@ std::optional<std::string> parse(std::string_view span) {
     if (text.empty()) return std::nullopt;
     if (std::find(PASSTHROUGH().begin(), PASSTHROUGH().end(), text) != PASSTHROUGH().end()) return std::string(text);
     if (text.find(' ') != std::string_view::npos) {
-        constexpr std::string_view exact[] = {"hundert", "tausend", "million", "billion", "trillion",
-                                              "millionen", "milliarde", "billionen", "billiarde", "milliarden",
-                                              "billiarden", "trillionen", "minus", "und"};
-        constexpr std::string_view inside[] = {"hundert", "tausend", "million", "milliard",
-                                               "billion", "billiard", "trillion", "und"};
+        // A scale word, "minus" or "und" as a word, or a scale word inside a long compound.
         bool structured = false;
         forEachWord(text, [&](std::string_view word) {
-            if (std::find(std::begin(exact), std::end(exact), word) != std::end(exact)) structured = true;
+            if (SCALES().count(word) || word == "minus" || word == "und") structured = true;
             if (word.size() >= 10) {
-                for (const std::string_view part : inside) structured = structured || word.find(part) != std::string_view::npos;
+                for (const ScaleWord& scale : scale_words()) structured = structured || word.find(scale.word) != std::string_view::npos;
+                structured = structured || word.find("und") != std::string_view::npos;
             }
         });
         if (!structured) return std::nullopt;

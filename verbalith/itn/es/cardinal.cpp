@@ -38,23 +38,26 @@ const Table& HUNDREDS() {
     return table;
 }
 
+std::span<const ScaleWord> scale_words() {
+    constexpr Int128 million = 1'000'000;
+    static constexpr ScaleWord table[] = {
+        {"cuatrillones", million * million * million * million},
+        {"cuatrill\xC3\xB3n", million * million * million * million},
+        {"trillones", million * million * million},
+        {"trill\xC3\xB3n", million * million * million},
+        {"billones", million * million},
+        {"bill\xC3\xB3n", million * million},
+        {"millardos", million * 1000},
+        {"millardo", million * 1000},
+        {"millones", million},
+        {"mill\xC3\xB3n", million},
+        {"mil", 1000},
+    };
+    return table;
+}
+
 const std::unordered_map<std::string_view, Int128>& SCALES() {
-    static const std::unordered_map<std::string_view, Int128> table = [] {
-        const Int128 million = 1'000'000;
-        return std::unordered_map<std::string_view, Int128>{
-            {"mil", 1000},
-            {"mill\xC3\xB3n", million},
-            {"millones", million},
-            {"millardo", million * 1000},
-            {"millardos", million * 1000},
-            {"bill\xC3\xB3n", million * million},
-            {"billones", million * million},
-            {"trill\xC3\xB3n", million * million * million},
-            {"trillones", million * million * million},
-            {"cuatrill\xC3\xB3n", million * million * million * million},
-            {"cuatrillones", million * million * million * million},
-        };
-    }();
+    static const std::unordered_map<std::string_view, Int128> table = scale_values(scale_words());
     return table;
 }
 

@@ -12,6 +12,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 
+#include "verbalith/itn/shared/scale_words.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
 #include "verbalith/itn/shared/spoken_number_rules.hpp"
 
@@ -21,7 +22,11 @@ namespace verbalith::itn::es::cardinal {
 const std::unordered_map<std::string_view, std::int64_t>& ONES();
 const std::unordered_map<std::string_view, std::int64_t>& TENS();
 const std::unordered_map<std::string_view, std::int64_t>& HUNDREDS();
-const std::unordered_map<std::string_view, Int128>& SCALES();
+const std::unordered_map<std::string_view, Int128>& SCALES();  // scale_words() by word
+
+// The language's scale words, largest first, plural before singular ("millones"): the one
+// list of them.
+std::span<const ScaleWord> scale_words();
 const std::vector<std::string_view>& PASSTHROUGH();
 
 // Lower-case number words to their value; 0 only for the whole text "cero".

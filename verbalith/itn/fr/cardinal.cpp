@@ -27,25 +27,28 @@ const std::unordered_map<std::string_view, std::int64_t>& TENS() {
     return table;
 }
 
+std::span<const ScaleWord> scale_words() {
+    constexpr Int128 million = 1'000'000;
+    static constexpr ScaleWord table[] = {
+        {"trillions", million * million * million},
+        {"trillion", million * million * million},
+        {"billiards", million * million * 1000},
+        {"billiard", million * million * 1000},
+        {"billions", million * million},
+        {"billion", million * million},
+        {"milliards", million * 1000},
+        {"milliard", million * 1000},
+        {"millions", million},
+        {"million", million},
+        {"mille", 1000},
+        {"cents", 100},
+        {"cent", 100},
+    };
+    return table;
+}
+
 const std::unordered_map<std::string_view, Int128>& SCALES() {
-    static const std::unordered_map<std::string_view, Int128> table = [] {
-        const Int128 million = 1'000'000;
-        return std::unordered_map<std::string_view, Int128>{
-            {"cent", 100},
-            {"cents", 100},
-            {"mille", 1000},
-            {"million", million},
-            {"millions", million},
-            {"milliard", million * 1000},
-            {"milliards", million * 1000},
-            {"billion", million * million},
-            {"billions", million * million},
-            {"billiard", million * million * 1000},
-            {"billiards", million * million * 1000},
-            {"trillion", million * million * million},
-            {"trillions", million * million * million},
-        };
-    }();
+    static const std::unordered_map<std::string_view, Int128> table = scale_values(scale_words());
     return table;
 }
 
@@ -93,11 +96,9 @@ std::optional<std::string> parse(std::string_view span) {
     constexpr std::string_view units[] = {"un", "une", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
     if (std::find(std::begin(units), std::end(units), text) != std::end(units)) return std::nullopt;
     if (text.find(' ') != std::string_view::npos) {
-        constexpr std::string_view marks[] = {"cent", "cents", "mille", "mil", "million", "millions", "milliard",
-                                              "milliards", "billion", "billions", "billiard", "billiards",
-                                              "trillion", "trillions", " et "};
-        bool structured = false;
-        for (const std::string_view mark : marks) structured = structured || text.find(mark) != std::string_view::npos;
+        // A scale word, "mil" or "et" anywhere in the words makes them one number.
+        bool structured = text.find("mil") != std::string_view::npos || text.find(" et ") != std::string_view::npos;
+        for (const ScaleWord& scale : scale_words()) structured = structured || text.find(scale.word) != std::string_view::npos;
         if (!structured) {
             structured = text.substr(0, 6) == "moins " && std::count(text.begin(), text.end(), ' ') < 2;
         }

@@ -12,6 +12,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 
+#include "verbalith/itn/shared/scale_words.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
 #include "verbalith/itn/shared/spoken_number_rules.hpp"
 
@@ -20,7 +21,11 @@ namespace verbalith::itn::fr::cardinal {
 // Each built once on first use.
 const std::unordered_map<std::string_view, std::int64_t>& ONES();
 const std::unordered_map<std::string_view, std::int64_t>& TENS();
-const std::unordered_map<std::string_view, Int128>& SCALES();
+const std::unordered_map<std::string_view, Int128>& SCALES();  // scale_words() by word
+
+// The language's scale words, largest first, plural before singular ("millions"): the one
+// list of them.
+std::span<const ScaleWord> scale_words();
 
 // Lower-case number words to their value; nothing for 0 and for a word that is no
 // number word.
