@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/unicode/text_search.hpp"
+#include "verbalith/core/sentence_full_stop.hpp"
 #include "verbalith/core/text.hpp"
 
 namespace verbalith {
@@ -39,7 +40,10 @@ struct Character {
     char32_t codePoint;
 };
 
-void pretokenizeWord(std::string_view word, std::string& pendingPrefix, std::vector<Pretoken>& out) {
+// With `ends`, also the byte offset in the text just past each pretoken; `word` is a view
+// into the text that begins at `text`.
+void pretokenizeWord(std::string_view word, std::string& pendingPrefix, std::vector<Pretoken>& out,
+                     const char* text = nullptr, std::vector<std::size_t>* ends = nullptr) {
     std::vector<Character> characters;
     forEachCharacter(word, [&](std::size_t begin, std::size_t end, char32_t c) {
         characters.push_back({begin, end, c});
@@ -47,6 +51,7 @@ void pretokenizeWord(std::string_view word, std::string& pendingPrefix, std::vec
     const auto push = [&](std::size_t begin, std::size_t end) {
         out.push_back(Pretoken{std::string(word.substr(begin, end - begin)), pendingPrefix});
         pendingPrefix.clear();
+        if (ends) ends->push_back(static_cast<std::size_t>(word.data() - text) + end);
     };
     const std::size_t count = characters.size();
     std::size_t lead = 0;
@@ -85,38 +90,39 @@ bool isAsciiLetterOrDigit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-bool isClosingMark(std::string_view text) {
-    return text == "\"" || text == ")" || text == "]" || text == "}" || text == "'";
-}
-
 constexpr std::size_t none = SIZE_MAX;
 
 struct FullStops {
     // Full stops that end a sentence after a number: a "." pretoken glued to a pretoken
-    // that ends in a digit, followed by nothing but closing marks when the rule asks for
-    // the end of the text.
+    // that ends in a digit; where the rule asks for the end of the text, the one below.
     std::vector<bool> afterNumber;
-    // The full stop that ends a text of two words or more (closing marks may follow it).
+    // The pretoken holding the full stop that ends a text of two words or more.
     std::size_t last = none;
 };
 
-FullStops sentenceFullStops(const std::vector<Pretoken>& pretokens, NumberFullStop rule) {
+std::vector<Pretoken> pretokenizeText(std::string_view text, std::vector<std::size_t>* ends) {
+    std::vector<Pretoken> out;
+    bool firstWord = true;
+    forEachWord(text, [&](std::string_view word) {
+        std::string pendingPrefix = firstWord ? "" : " ";
+        firstWord = false;
+        pretokenizeWord(word, pendingPrefix, out, text.data(), ends);
+    });
+    return out;
+}
+
+FullStops sentenceFullStops(std::string_view text, const std::vector<Pretoken>& pretokens,
+                            const std::vector<std::size_t>& ends, NumberFullStop rule) {
     FullStops stops{std::vector<bool>(pretokens.size(), false)};
     if (rule == NumberFullStop::mayBelong) return stops;
-    // A text of one word ("7.") is no sentence with a full stop of its own.
-    const bool oneWord = std::none_of(pretokens.begin(), pretokens.end(), [](const Pretoken& p) { return !p.prefix.empty(); });
-    const bool markAfterNumber = !(rule == NumberFullStop::atTextEnd && oneWord);
-    bool onlyClosingAfter = true;
-    for (std::size_t k = pretokens.size(); k-- > 0;) {
+    if (const std::optional<std::size_t> stop = sentence_full_stop(text)) {
+        stops.last = static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), *stop) - ends.begin());
+    }
+    for (std::size_t k = 1; k < pretokens.size(); ++k) {
         const Pretoken& p = pretokens[k];
-        const bool stop = p.text == ".";
-        if (stop && onlyClosingAfter && !oneWord && stops.last == none) stops.last = k;
-        const bool afterNumber = k > 0 && p.prefix.empty() && !pretokens[k - 1].text.empty() &&
+        const bool afterNumber = p.text == "." && p.prefix.empty() && !pretokens[k - 1].text.empty() &&
                                  pretokens[k - 1].text.back() >= '0' && pretokens[k - 1].text.back() <= '9';
-        if (stop && afterNumber && markAfterNumber && (rule == NumberFullStop::always || onlyClosingAfter)) {
-            stops.afterNumber[k] = true;
-        }
-        if (!isClosingMark(p.text) && !(stop && onlyClosingAfter)) onlyClosingAfter = false;
+        stops.afterNumber[k] = afterNumber && (rule == NumberFullStop::always || k == stops.last);
     }
     return stops;
 }
@@ -124,14 +130,7 @@ FullStops sentenceFullStops(const std::vector<Pretoken>& pretokens, NumberFullSt
 }  // namespace
 
 std::vector<Pretoken> pretokenize(std::string_view text) {
-    std::vector<Pretoken> out;
-    bool firstWord = true;
-    forEachWord(text, [&](std::string_view word) {
-        std::string pendingPrefix = firstWord ? "" : " ";
-        firstWord = false;
-        pretokenizeWord(word, pendingPrefix, out);
-    });
-    return out;
+    return pretokenizeText(text, nullptr);
 }
 
 void push_detokenized(std::string& output, std::string_view prefix, std::string_view text) {
@@ -149,12 +148,13 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
     if (trimmed.empty()) return {};
     const std::string prepared =
         kind.replaceBackquotePairs ? platform::unicode::replacingBytes(trimmed, "``", "\"") : std::string(trimmed);
-    const std::vector<Pretoken> pretokens = pretokenize(prepared);
+    std::vector<std::size_t> ends;
+    const std::vector<Pretoken> pretokens = pretokenizeText(prepared, &ends);
     const std::size_t n = pretokens.size();
     longest = std::clamp<std::size_t>(longest, 1, longestUsefulWindow);
     // A tagger may read the text's last full stop into an abbreviation ("Ave."): it
     // ends the sentence too, and stays.
-    const FullStops stops = sentenceFullStops(pretokens, kind.fullStop);
+    const FullStops stops = sentenceFullStops(prepared, pretokens, ends, kind.fullStop);
 
     // runEnd[k] is the end of the whole run that boundary k falls inside, or 0;
     // runFrom[k] the end of the run that begins at pretoken k, or 0.

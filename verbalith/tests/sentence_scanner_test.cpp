@@ -209,12 +209,15 @@ TEST(ScanSentence, AFullStopAfterANumberStaysTheSentencesWhereTheKindSaysSo) {
         {"am 3. Mai", atEnd, "am dritter Mai"},
         {"Mai 3.", atEnd, "Mai drei."},
         {"Mai 3.)", atEnd, "Mai drei.)"},
+        {"Er sagt \"Mai 3.\"", atEnd, "Er sagt \"Mai drei.\""},
+        {"Er sagt \"Mai 3.\" Dann", atEnd, "Er sagt \"Mai dritter\" Dann"},
         {"3.", atEnd, "dritter"},
         {"am 3. Mai", always, "am drei. Mai"},
         {"Dr.", always, "doctor"},
         // The text's last full stop read into an abbreviation ends the sentence too.
         {"Oak Ave.", always, "Oak avenue."},
         {"(Oak Ave.)", always, "(Oak avenue.)"},
+        {"at \"Oak Ave.\" )", always, "at \"Oak avenue.\" )"},
         {"Oak Ave. Dr. Who", always, "Oak avenue doctor Who"},
         {"Oak Ave.", tn, "Oak avenue"},
     };
