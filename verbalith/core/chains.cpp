@@ -401,20 +401,46 @@ bool startsWithFiller(std::string_view window) {
     return !(count > 1 && itn::belongs_to_number(itn::en::spoken_numbers::number_rules(), "", "a", asciiLowercase(words[1])));
 }
 
-// "a period", "ein Punkt": the name of a mark after a determiner stays a word, kept
-// whole with it so that no window reads the mark alone.
-void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs,
-                   bool (*isNounAfter)(std::string_view previous, std::string_view word)) {
+// What keeps a mark's name a word in a language's sentences.
+struct MarkWords {
+    bool (*isNounAfter)(std::string_view previous, std::string_view word);
+    std::span<const std::string_view> (*everydayWords)();
+    const itn::SpokenNumberRules& (*numbers)();
+};
+
+// "a period", "ein Punkt": the name of a mark after a determiner stays a word, and so
+// does a name that is an everyday word first ("plus tard") where no number follows it;
+// each is kept whole with a neighbour so that no window reads the mark alone.
+void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const MarkWords& marks) {
     std::vector<bool> inRun(pretokens.size(), false);
     for (const WholeRun& run : runs) {
         for (std::size_t k = run.begin; k < run.end; ++k) inRun[k] = true;
     }
+    const std::span<const std::string_view> everyday = marks.everydayWords();
+    const auto isNumber = [&](std::size_t k) {
+        const std::string& text = pretokens[k].text;
+        return (text.front() >= '0' && text.front() <= '9') || marks.numbers().isNumberWord(lowercase(text));
+    };
     const std::size_t numberRuns = runs.size();
-    for (std::size_t k = 1; k < pretokens.size(); ++k) {
-        if (pretokens[k].prefix.empty() || inRun[k] || inRun[k - 1]) continue;
-        if (!isNounAfter(lowercase(pretokens[k - 1].text), lowercase(pretokens[k].text))) continue;
-        runs.push_back({k - 1, k + 1});
-        inRun[k - 1] = inRun[k] = true;
+    for (std::size_t k = 0; k < pretokens.size(); ++k) {
+        if (inRun[k]) continue;
+        const std::string word = lowercase(pretokens[k].text);
+        if (k > 0 && !pretokens[k].prefix.empty() && !inRun[k - 1] &&
+            marks.isNounAfter(lowercase(pretokens[k - 1].text), word)) {
+            runs.push_back({k - 1, k + 1});
+        } else if (std::find(everyday.begin(), everyday.end(), word) != everyday.end() &&
+                   !(k + 1 < pretokens.size() && isNumber(k + 1))) {
+            if (k > 0 && !inRun[k - 1]) {
+                runs.push_back({k - 1, k + 1});
+            } else if (k + 1 < pretokens.size() && !inRun[k + 1]) {
+                runs.push_back({k, k + 2});
+            } else {
+                continue;
+            }
+        } else {
+            continue;
+        }
+        for (std::size_t j = runs.back().begin; j < runs.back().end; ++j) inRun[j] = true;
     }
     if (runs.size() == numberRuns) return;
     std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
@@ -455,7 +481,9 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     for (WholeRun& run : runs) {
         if (asciiLowercase(pretokens[run.begin].text) == "plus" && run.end - run.begin - 1 < shortestNumberAfterPlus) ++run.begin;
     }
-    keepMarkNouns(pretokens, runs, &itn::en::punctuation::is_noun_after);
+    keepMarkNouns(pretokens, runs,
+                  {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
+                   &itn::en::spoken_numbers::number_rules});
     return runs;
 }
 
@@ -538,11 +566,11 @@ LanguageItnChain itn_chain_for(std::string_view code) {
 namespace {
 
 template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*Speller)(),
-          bool (*IsNounAfter)(std::string_view, std::string_view)>
+          bool (*IsNounAfter)(std::string_view, std::string_view), std::span<const std::string_view> (*EverydayWords)()>
 std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, Rules());
     itn::join_digits_before_scale(pretokens, runs, Speller());
-    keepMarkNouns(pretokens, runs, IsNounAfter);
+    keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules});
     return runs;
 }
 
@@ -550,11 +578,11 @@ std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
 
 NumberRunFinder itn_number_runs_for(std::string_view code) {
     if (code == "de") return &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller,
-                                             &itn::de::punctuation::is_noun_after>;
+                                             &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words>;
     if (code == "es") return &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller,
-                                             &itn::es::punctuation::is_noun_after>;
+                                             &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words>;
     if (code == "fr") return &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller,
-                                             &itn::fr::punctuation::is_noun_after>;
+                                             &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words>;
     return nullptr;
 }
 

@@ -27,4 +27,8 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
 }
 
+std::span<const std::string_view> everyday_words() {
+    return {};
+}
+
 }  // namespace verbalith::itn::de::punctuation

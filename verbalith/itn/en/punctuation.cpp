@@ -33,4 +33,9 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
 }
 
+std::span<const std::string_view> everyday_words() {
+    static constexpr std::string_view words[] = {"plus"};
+    return words;
+}
+
 }  // namespace verbalith::itn::en::punctuation
