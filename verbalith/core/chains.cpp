@@ -397,7 +397,53 @@ bool startsWithFiller(std::string_view window) {
     if (count == 0) return false;
     const std::string first = asciiLowercase(words[0]);
     if (first == "and") return true;
-    return first == "a" && !(count > 1 && itn::en::spoken_numbers::belongs("", "a", asciiLowercase(words[1])));
+    if (first != "a") return false;
+    return !(count > 1 && itn::belongs_to_number(itn::en::spoken_numbers::number_rules(), "", "a", asciiLowercase(words[1])));
+}
+
+// What keeps a mark's name a word in a language's sentences.
+struct MarkWords {
+    bool (*isNounAfter)(std::string_view previous, std::string_view word);
+    std::span<const std::string_view> (*everydayWords)();
+    const itn::SpokenNumberRules& (*numbers)();
+};
+
+// "a period", "ein Punkt": the name of a mark after a determiner stays a word, and so
+// does a name that is an everyday word first ("plus tard") where no number follows it;
+// each is kept whole with a neighbour so that no window reads the mark alone.
+void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const MarkWords& marks) {
+    std::vector<bool> inRun(pretokens.size(), false);
+    for (const WholeRun& run : runs) {
+        for (std::size_t k = run.begin; k < run.end; ++k) inRun[k] = true;
+    }
+    const std::span<const std::string_view> everyday = marks.everydayWords();
+    const auto isNumber = [&](std::size_t k) {
+        const std::string& text = pretokens[k].text;
+        return (text.front() >= '0' && text.front() <= '9') || marks.numbers().isNumberWord(lowercase(text));
+    };
+    const std::size_t numberRuns = runs.size();
+    for (std::size_t k = 0; k < pretokens.size(); ++k) {
+        if (inRun[k]) continue;
+        const std::string word = lowercase(pretokens[k].text);
+        if (k > 0 && !pretokens[k].prefix.empty() && !inRun[k - 1] &&
+            marks.isNounAfter(lowercase(pretokens[k - 1].text), word)) {
+            runs.push_back({k - 1, k + 1});
+        } else if (std::find(everyday.begin(), everyday.end(), word) != everyday.end() &&
+                   !(k + 1 < pretokens.size() && isNumber(k + 1))) {
+            if (k > 0 && !inRun[k - 1]) {
+                runs.push_back({k - 1, k + 1});
+            } else if (k + 1 < pretokens.size() && !inRun[k + 1]) {
+                runs.push_back({k, k + 2});
+            } else {
+                continue;
+            }
+        } else {
+            continue;
+        }
+        for (std::size_t j = runs.back().begin; j < runs.back().end; ++j) inRun[j] = true;
+    }
+    if (runs.size() == numberRuns) return;
+    std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
 }
 
 }  // namespace
@@ -427,7 +473,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
 }
 
 std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
-    std::vector<WholeRun> runs = find_number_runs(pretokens, &itn::en::spoken_numbers::belongs);
+    std::vector<WholeRun> runs = find_number_runs(pretokens, itn::en::spoken_numbers::number_rules());
     itn::join_digits_before_scale(pretokens, runs, itn::en::spoken_numbers::digit_speller());
     // "plus" opens a telephone number ("plus forty four two zero ..."); before a short
     // number it is the sign or the word ("plus five degrees", "plus one").
@@ -435,18 +481,9 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     for (WholeRun& run : runs) {
         if (asciiLowercase(pretokens[run.begin].text) == "plus" && run.end - run.begin - 1 < shortestNumberAfterPlus) ++run.begin;
     }
-    // "a period", "the dash": the name of a mark after a determiner stays a word.
-    std::vector<bool> inRun(pretokens.size(), false);
-    for (const WholeRun& run : runs) {
-        for (std::size_t k = run.begin; k < run.end; ++k) inRun[k] = true;
-    }
-    for (std::size_t k = 1; k < pretokens.size(); ++k) {
-        if (pretokens[k].prefix.empty() || inRun[k] || inRun[k - 1]) continue;
-        if (!itn::en::punctuation::is_noun_after(asciiLowercase(pretokens[k - 1].text), asciiLowercase(pretokens[k].text))) continue;
-        runs.push_back({k - 1, k + 1});
-        inRun[k - 1] = inRun[k] = true;
-    }
-    std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+    keepMarkNouns(pretokens, runs,
+                  {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
+                   &itn::en::spoken_numbers::number_rules});
     return runs;
 }
 
@@ -482,18 +519,23 @@ std::array<ChainLink, N> windowChain(const ChainLink (&chain)[N], std::initializ
 
 std::optional<std::string> answerOfWindow(std::string_view code, std::string_view window) {
     static const auto de = windowChain(deItn, {{&itn::de::whitelist::parse, &itn::de::whitelist::parse_phrase},
-                                               {&itn::de::electronic::parse, &itn::de::electronic::parse_whole_address}});
+                                               {&itn::de::electronic::parse, &itn::de::electronic::parse_whole_address},
+                                               {&itn::de::time::parse, &itn::de::time::parse_in_sentence},
+                                               {&itn::de::date::parse, &itn::de::date::parse_in_sentence}});
     static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
                                                {&itn::es::electronic::parse, &itn::es::electronic::parse_whole_address},
-                                               {&itn::es::money::parse, &itn::es::money::parse_in_sentence}});
+                                               {&itn::es::money::parse, &itn::es::money::parse_in_sentence},
+                                               {&itn::es::telephone::parse, &itn::es::telephone::parse_in_sentence}});
     static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
                                                {&itn::fr::electronic::parse, &itn::fr::electronic::parse_whole_address}});
-    if (code == "de") return answerOnly(de, window);
-    if (code == "es") {
-        if (itn::es::cardinal::opens_with_article(window)) return std::nullopt;
-        return answerOnly(es, window);
-    }
-    if (code == "fr") return answerOnly(fr, window);
+    // An article or joiner at the window's edge is the sentence's: no tagger reads it.
+    const auto read = [window](std::span<const ChainLink> chain, const itn::SpokenNumberRules& rules) -> std::optional<std::string> {
+        if (itn::strays_into_number(rules, window)) return std::nullopt;
+        return answerOnly(chain, window);
+    };
+    if (code == "de") return read(de, itn::de::cardinal::number_rules());
+    if (code == "es") return read(es, itn::es::cardinal::number_rules());
+    if (code == "fr") return read(fr, itn::fr::cardinal::number_rules());
     return std::nullopt;
 }
 
@@ -524,19 +566,24 @@ LanguageItnChain itn_chain_for(std::string_view code) {
 
 namespace {
 
-template <NumberWordTest Belongs, const itn::DigitSpeller& (*Speller)()>
+template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*Speller)(),
+          bool (*IsNounAfter)(std::string_view, std::string_view), std::span<const std::string_view> (*EverydayWords)()>
 std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
-    std::vector<WholeRun> runs = find_number_runs(pretokens, Belongs);
+    std::vector<WholeRun> runs = find_number_runs(pretokens, Rules());
     itn::join_digits_before_scale(pretokens, runs, Speller());
+    keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules});
     return runs;
 }
 
 }  // namespace
 
 NumberRunFinder itn_number_runs_for(std::string_view code) {
-    if (code == "de") return &languageRuns<&itn::de::cardinal::belongs_to_number, &itn::de::cardinal::digit_speller>;
-    if (code == "es") return &languageRuns<&itn::es::cardinal::belongs_to_number, &itn::es::cardinal::digit_speller>;
-    if (code == "fr") return &languageRuns<&itn::fr::cardinal::belongs_to_number, &itn::fr::cardinal::digit_speller>;
+    if (code == "de") return &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller,
+                                             &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words>;
+    if (code == "es") return &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller,
+                                             &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words>;
+    if (code == "fr") return &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller,
+                                             &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words>;
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "verbalith/core/number_runs.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "verbalith/core/text.hpp"
@@ -14,9 +15,58 @@ bool gluedByApostrophe(const std::vector<Pretoken>& pretokens, std::size_t k) {
     return before || after;
 }
 
+std::string joined(const std::vector<std::string>& words, std::size_t begin, std::size_t end) {
+    std::string out;
+    for (std::size_t k = begin; k < end; ++k) {
+        if (k > begin) out += ' ';
+        out += words[k];
+    }
+    return out;
+}
+
+// The run [begin, end) cut into the numbers it says, each after an optional sign word:
+// the fewest numbers, then the fewest that open with a multiplying word, then the
+// longest first number; a word that reads in no number stands alone.
+void pushNumbers(const std::vector<std::string>& words, std::size_t begin, std::size_t end,
+                 const itn::SpokenNumberRules& rules, std::vector<WholeRun>& runs) {
+    if (!rules.read || rules.read(joined(words, begin, end))) {
+        runs.push_back({begin, end});
+        return;
+    }
+    struct Cut {
+        std::size_t numbers = SIZE_MAX;
+        std::size_t multiplied = 0;
+        std::size_t next = 0;
+        bool operator<(const Cut& other) const {
+            return numbers != other.numbers ? numbers < other.numbers : multiplied < other.multiplied;
+        }
+    };
+    constexpr std::size_t unread = 1000;  // a word that reads in no number costs more than any cut
+    std::vector<Cut> best(end - begin + 1);
+    best[end - begin] = {0, 0, end};
+    for (std::size_t start = end; start-- > begin;) {
+        const bool signed_ = std::find(rules.signs.begin(), rules.signs.end(), words[start]) != rules.signs.end();
+        const std::size_t from = signed_ && start + 1 < end ? start + 1 : start;
+        const std::size_t opens = start > begin && rules.multiplies(words[from]) ? 1 : 0;
+        Cut& cut = best[start - begin];
+        // From the longest number down: of equal cuts, the one with the longest first number.
+        for (std::size_t stop = end; stop > from; --stop) {
+            if (!rules.read(joined(words, from, stop))) continue;
+            const Cut& rest = best[stop - begin];
+            const Cut candidate{rest.numbers + 1, rest.multiplied + opens, stop};
+            if (candidate < cut) cut = candidate;
+        }
+        if (cut.numbers == SIZE_MAX) {
+            const Cut& rest = best[from + 1 - begin];
+            cut = {rest.numbers + unread, rest.multiplied, from + 1};
+        }
+    }
+    for (std::size_t start = begin; start < end; start = best[start - begin].next) runs.push_back({start, best[start - begin].next});
+}
+
 }  // namespace
 
-std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, NumberWordTest belongs) {
+std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, const itn::SpokenNumberRules& rules) {
     const std::size_t n = pretokens.size();
     std::vector<std::string> words(n);
     for (std::size_t k = 0; k < n; ++k) {
@@ -30,13 +80,13 @@ std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, N
         if (k < n && !words[k].empty()) {
             const std::string_view previous = k > 0 ? std::string_view(words[k - 1]) : std::string_view();
             const std::string_view next = k + 1 < n ? std::string_view(words[k + 1]) : std::string_view();
-            member = belongs(previous, words[k], next);
+            member = itn::belongs_to_number(rules, previous, words[k], next);
         }
         if (member && !open) {
             begin = k;
             open = true;
         } else if (!member && open) {
-            runs.push_back({begin, k});
+            pushNumbers(words, begin, k, rules, runs);
             open = false;
         }
     }

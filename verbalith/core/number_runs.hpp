@@ -1,23 +1,22 @@
 // The spoken numbers of a sentence as runs of whole pretokens, so the sentence
 // scanner reads each number in one window and never cuts one in two. A language
 // says which words belong to a number where they stand; a run is a maximal
-// sequence of such words. A pretoken glued to its neighbour by an apostrophe
-// ("o'clock") is part of a longer word and belongs to no run.
+// sequence of such words, cut where a second number begins when the language gives
+// its reader. A pretoken glued to its neighbour by an apostrophe ("o'clock") is part
+// of a longer word and belongs to no run.
 //
 // Pure functions; any thread.
 #pragma once
 
-#include <string_view>
 #include <vector>
 
 #include "verbalith/core/sentence_scanner.hpp"
+#include "verbalith/itn/shared/spoken_number_rules.hpp"
 
 namespace verbalith {
 
-// Whether `word` belongs to a number between `previous` and `next`. All three are
-// lower-cased; a neighbour that is not a whole word (or none) is the empty text.
-using NumberWordTest = bool (*)(std::string_view previous, std::string_view word, std::string_view next);
-
-std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, NumberWordTest belongs);
+// Each word is tested with its lower-cased neighbours; a neighbour that is not a whole
+// word (or none) is the empty text.
+std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, const itn::SpokenNumberRules& rules);
 
 }  // namespace verbalith

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/unicode/text_search.hpp"
+#include "verbalith/core/sentence_full_stop.hpp"
 #include "verbalith/core/text.hpp"
 
 namespace verbalith {
@@ -11,11 +12,13 @@ namespace {
 
 constexpr char32_t enDash = 0x2013;
 
-// Peeled one per pretoken from both ends of a word.
+// Peeled one per pretoken from both ends of a word; typographic quotation marks too,
+// so that "“1999.”" is read like "\"1999.\"".
 bool isEdgeMark(char32_t c) {
     switch (c) {
     case '!': case '"': case '(': case ')': case ',': case '.': case ':':
     case ';': case '?': case '[': case ']': case '`': case '{': case '}':
+    case 0x00AB: case 0x00BB: case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x201E:
         return true;
     default:
         return false;
@@ -39,7 +42,10 @@ struct Character {
     char32_t codePoint;
 };
 
-void pretokenizeWord(std::string_view word, std::string& pendingPrefix, std::vector<Pretoken>& out) {
+// With `ends`, also the byte offset in the text just past each pretoken; `word` is a view
+// into the text that begins at `text`.
+void pretokenizeWord(std::string_view word, std::string& pendingPrefix, std::vector<Pretoken>& out,
+                     const char* text = nullptr, std::vector<std::size_t>* ends = nullptr) {
     std::vector<Character> characters;
     forEachCharacter(word, [&](std::size_t begin, std::size_t end, char32_t c) {
         characters.push_back({begin, end, c});
@@ -47,6 +53,7 @@ void pretokenizeWord(std::string_view word, std::string& pendingPrefix, std::vec
     const auto push = [&](std::size_t begin, std::size_t end) {
         out.push_back(Pretoken{std::string(word.substr(begin, end - begin)), pendingPrefix});
         pendingPrefix.clear();
+        if (ends) ends->push_back(static_cast<std::size_t>(word.data() - text) + end);
     };
     const std::size_t count = characters.size();
     std::size_t lead = 0;
@@ -85,55 +92,47 @@ bool isAsciiLetterOrDigit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-bool isClosingMark(std::string_view text) {
-    return text == "\"" || text == ")" || text == "]" || text == "}" || text == "'";
-}
-
 constexpr std::size_t none = SIZE_MAX;
 
-// The full stop that ends a text of two words or more (closing marks may follow it),
-// or `none`.
-std::size_t finalFullStop(const std::vector<Pretoken>& pretokens) {
-    const bool oneWord = std::none_of(pretokens.begin(), pretokens.end(), [](const Pretoken& p) { return !p.prefix.empty(); });
-    if (oneWord) return none;
-    for (std::size_t k = pretokens.size(); k-- > 0;) {
-        if (pretokens[k].text == ".") return k;
-        if (!isClosingMark(pretokens[k].text)) return none;
-    }
-    return none;
-}
+struct FullStops {
+    // Full stops that end a sentence after a number: a "." pretoken glued to a pretoken
+    // that ends in a digit; where the rule asks for the end of the text, the one below.
+    std::vector<bool> afterNumber;
+    // The pretoken holding the full stop that ends a text of two words or more.
+    std::size_t last = none;
+};
 
-// Marks the full stops that end a sentence after a number: a "." pretoken glued to a
-// pretoken that ends in a digit, followed by nothing but closing marks when the kind
-// asks for the end of the text.
-std::vector<bool> numberFullStops(const std::vector<Pretoken>& pretokens, NumberFullStop rule) {
-    std::vector<bool> marked(pretokens.size(), false);
-    if (rule == NumberFullStop::mayBelong) return marked;
-    // A text of one word ("7.") is no sentence with a full stop of its own.
-    const bool oneWord = std::none_of(pretokens.begin(), pretokens.end(), [](const Pretoken& p) { return !p.prefix.empty(); });
-    if (rule == NumberFullStop::atTextEnd && oneWord) return marked;
-    bool onlyClosingAfter = true;
-    for (std::size_t k = pretokens.size(); k-- > 0;) {
-        const Pretoken& p = pretokens[k];
-        const bool afterNumber = k > 0 && p.prefix.empty() && !pretokens[k - 1].text.empty() &&
-                                 pretokens[k - 1].text.back() >= '0' && pretokens[k - 1].text.back() <= '9';
-        if (p.text == "." && afterNumber && (rule == NumberFullStop::always || onlyClosingAfter)) marked[k] = true;
-        if (!isClosingMark(p.text) && !(p.text == "." && onlyClosingAfter)) onlyClosingAfter = false;
-    }
-    return marked;
-}
-
-}  // namespace
-
-std::vector<Pretoken> pretokenize(std::string_view text) {
+std::vector<Pretoken> pretokenizeText(std::string_view text, std::vector<std::size_t>* ends) {
     std::vector<Pretoken> out;
     bool firstWord = true;
     forEachWord(text, [&](std::string_view word) {
         std::string pendingPrefix = firstWord ? "" : " ";
         firstWord = false;
-        pretokenizeWord(word, pendingPrefix, out);
+        pretokenizeWord(word, pendingPrefix, out, text.data(), ends);
     });
     return out;
+}
+
+FullStops sentenceFullStops(std::string_view text, const std::vector<Pretoken>& pretokens,
+                            const std::vector<std::size_t>& ends, NumberFullStop rule) {
+    FullStops stops{std::vector<bool>(pretokens.size(), false)};
+    if (rule == NumberFullStop::mayBelong) return stops;
+    if (const std::optional<std::size_t> stop = sentence_full_stop(text)) {
+        stops.last = static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), *stop) - ends.begin());
+    }
+    for (std::size_t k = 1; k < pretokens.size(); ++k) {
+        const Pretoken& p = pretokens[k];
+        const bool afterNumber = p.text == "." && p.prefix.empty() && !pretokens[k - 1].text.empty() &&
+                                 pretokens[k - 1].text.back() >= '0' && pretokens[k - 1].text.back() <= '9';
+        stops.afterNumber[k] = afterNumber && (rule == NumberFullStop::always || k == stops.last);
+    }
+    return stops;
+}
+
+}  // namespace
+
+std::vector<Pretoken> pretokenize(std::string_view text) {
+    return pretokenizeText(text, nullptr);
 }
 
 void push_detokenized(std::string& output, std::string_view prefix, std::string_view text) {
@@ -151,13 +150,13 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
     if (trimmed.empty()) return {};
     const std::string prepared =
         kind.replaceBackquotePairs ? platform::unicode::replacingBytes(trimmed, "``", "\"") : std::string(trimmed);
-    const std::vector<Pretoken> pretokens = pretokenize(prepared);
+    std::vector<std::size_t> ends;
+    const std::vector<Pretoken> pretokens = pretokenizeText(prepared, &ends);
     const std::size_t n = pretokens.size();
     longest = std::clamp<std::size_t>(longest, 1, longestUsefulWindow);
-    const std::vector<bool> fullStops = numberFullStops(pretokens, kind.fullStop);
     // A tagger may read the text's last full stop into an abbreviation ("Ave."): it
     // ends the sentence too, and stays.
-    const std::size_t lastStop = kind.fullStop == NumberFullStop::mayBelong ? none : finalFullStop(pretokens);
+    const FullStops stops = sentenceFullStops(prepared, pretokens, ends, kind.fullStop);
 
     // runEnd[k] is the end of the whole run that boundary k falls inside, or 0;
     // runFrom[k] the end of the run that begins at pretoken k, or 0.
@@ -185,7 +184,7 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
             std::size_t lastEnd = i + std::min(longest, n - i);
             if (runEnd[lastEnd] != 0) lastEnd = runEnd[lastEnd];
             for (std::size_t k = i; k < lastEnd; ++k) {
-                if (fullStops[k]) lastEnd = k;
+                if (stops.afterNumber[k]) lastEnd = k;
             }
             // Each window is a prefix of the longest one.
             window = pretokens[i].text;
@@ -210,7 +209,9 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
         }
         if (held) {
             push_detokenized(output, pretokens[i].prefix, held->text);
-            if (lastStop != none && lastStop >= i && lastStop < held->end && !trim(held->text).ends_with('.')) output.push_back('.');
+            if (stops.last != none && stops.last >= i && stops.last < held->end && !trim(held->text).ends_with('.')) {
+                output.push_back('.');
+            }
             i = held->end;
         } else {
             push_detokenized(output, pretokens[i].prefix, pretokens[i].text);

@@ -4,6 +4,7 @@
 
 #include "platform/unicode/text_search.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "verbalith/core/sentence_full_stop.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/fst/engine.hpp"
 
@@ -17,13 +18,6 @@ bool isIdentifierCharacter(char32_t c) {
 
 bool isAsciiLetter(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// The full stop that ends a text of two words or more: the sentence's.
-std::optional<std::size_t> sentenceFullStop(std::string_view text) {
-    const std::string_view trimmed = trim(text);
-    if (!trimmed.ends_with('.') || countWords(trimmed) < 2) return std::nullopt;
-    return static_cast<std::size_t>(trimmed.data() - text.data()) + trimmed.size() - 1;
 }
 
 std::string collapseSpaces(std::string_view text) {
@@ -206,7 +200,7 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
 
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post, std::string_view text,
                       std::string_view separator, bool fullStopEndsSentence) {
-    const std::optional<std::size_t> fullStop = fullStopEndsSentence ? sentenceFullStop(text) : std::nullopt;
+    const std::optional<std::size_t> fullStop = fullStopEndsSentence ? sentence_full_stop(text) : std::nullopt;
     std::string input(text);
     if (fullStop && *fullStop > 0 && text[*fullStop - 1] >= '0' && text[*fullStop - 1] <= '9') input.erase(*fullStop, 1);
     const std::optional<std::string> tagged = engine::apply(classify, input);
@@ -234,9 +228,10 @@ std::string normalize(const Grammar& classify, const Grammar& verbalize, const G
         sentence = platform::unicode::replacingBytes(sentence, mark, mark.substr(1));
     }
     std::string out = post_process_punct(input, sentence);
-    if (fullStop && !trim(out).ends_with('.')) {
-        const std::string_view kept = trim(out);
-        out.insert(static_cast<std::size_t>(kept.data() - out.data()) + kept.size(), ".");
+    if (fullStop) {
+        // Back before the closing marks it stood before.
+        const std::size_t end = end_before_closing_marks(out);
+        if (end > 0 && out[end - 1] != '.') out.insert(end, ".");
     }
     return out;
 }

@@ -129,6 +129,28 @@ TEST(GrammarRoute, SpeaksEnglishClassesAsTheTaggersDo) {
 }
 
 // Fractions and mixed numbers through the English grammar, against the fraction tagger.
+// Both written-to-spoken routes end a sentence where the same rule says it ends: closing
+// brackets and quotation marks after its full stop leave the full stop the sentence's.
+TEST(GrammarRoute, EndsASentenceBeforeClosingMarksAsTheSentenceRouteDoes) {
+    struct Row {
+        const char* lang;
+        const char* written;
+        const char* spoken;
+    };
+    const Row rows[] = {
+        {"de", "Er sagte: \"Es war 1999.\"", "Er sagte: \"Es war eintausend neunhundertneunundneunzig.\""},
+        {"de", "(Es war 1999.)", "(Es war eintausend neunhundertneunundneunzig.)"},
+        {"en", "He wrote \"Oak Ave.\"", "He wrote \"Oak avenue.\""},
+        {"en", "(She lives on Oak Ave.)", "(She lives on Oak avenue.)"},
+        {"en", "She lives on Oak Ave.", "She lives on Oak avenue."},
+        {"es", "Dijo \"fue en 1999.\"", "Dijo \"fue en mil novecientos noventa y nueve.\""},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(take(roro_tn_fst(row.written, row.lang)), row.spoken) << row.written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(row.written, row.lang)), row.spoken) << row.written;
+    }
+}
+
 TEST(GrammarRoute, SpeaksFractionsAsTheFractionTaggerDoes) {
     EXPECT_EQ(take(roro_tn_fst("1 1/2", "en")), "one and a half");
     EXPECT_EQ(take(roro_tn_fst("3/8", "en")), "three eighths");

@@ -11,6 +11,7 @@
 #include "verbalith/itn/es/electronic.hpp"
 #include "verbalith/itn/es/whitelist.hpp"
 #include "verbalith/itn/fr/electronic.hpp"
+#include "verbalith/itn/shared/address_window.hpp"
 
 namespace verbalith::itn {
 namespace {
@@ -30,6 +31,14 @@ TEST(AddressWindows, AWindowIsAnAddressOnlyWhenItHoldsNothingElse) {
         {&de::electronic::parse_whole_address, "info at web punkt de morgen", std::nullopt},
         {&de::electronic::parse_whole_address, "anna zwei at web punkt de", "anna2@web.de"},
         {&de::electronic::parse_whole_address, ", denn ein punkt ist", std::nullopt},  // a mark is no letter
+        // Words a German sentence holds around "punkt" or the English "at" are no address.
+        {&de::electronic::parse_whole_address, "denn ein punkt ist", std::nullopt},
+        {&de::electronic::parse_whole_address, "bloatware at its finest", std::nullopt},
+        {&de::electronic::parse_whole_address, "spiegel punkt de", "spiegel.de"},
+        {&de::electronic::parse_whole_address, "eins neun zwei punkt eins sechs acht punkt null punkt eins", "192.168.0.1"},
+        {&de::electronic::parse_whole_address, "ist eins neun zwei punkt eins sechs acht punkt null punkt eins", std::nullopt},
+        // "arroba" is no word of a sentence: what it joins is an address.
+        {&es::electronic::parse_whole_address, "ana arroba b", "ana@b"},
         {&es::electronic::parse_whole_address, "juan punto perez arroba gmail punto com", "juan.perez@gmail.com"},
         // "a" and "de" spell letters in an address, but before a word they are words.
         {&es::electronic::parse_whole_address, "a info arroba empresa punto es", std::nullopt},
@@ -51,6 +60,17 @@ TEST(AddressWindows, AWindowIsAnAddressOnlyWhenItHoldsNothingElse) {
         {&es::electronic::parse_whole_address, "doble ve doble ve doble ve punto google punto com dos puntos", std::nullopt},
     };
     for (const WindowCase& c : cases) EXPECT_EQ(c.parse(c.window), c.address) << c.window;
+}
+
+TEST(AddressWindows, AnAddressHasRealParts) {
+    static constexpr std::string_view german[] = {"de", "at", "ch"};
+    const std::pair<const char*, bool> cases[] = {
+        {"anna.schmidt@web.de", true}, {"www.beispiel.de/kontakt", true}, {"http://www.example.com", true},
+        {"spiegel.info", true},        {"192.168.0.1", true},             {"denn1.ist", false},
+        {"news@11", false},            {"@web.de", false},                {"anna..de", false},
+        {"1.2@3.4", false},            {"spiegel", false},
+    };
+    for (const auto& [address, real] : cases) EXPECT_EQ(has_address_parts(address, german), real) << address;
 }
 
 TEST(AddressWindows, AWhitelistPhraseAnswersAWindowOnlyAsAWhole) {

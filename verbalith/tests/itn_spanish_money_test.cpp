@@ -22,6 +22,8 @@ TEST(ItnSpanishMoney, WritesAmounts) {
         {"cinco pesos mexicanos", "Mex$5"}, {"cinco d\xC3\xB3lares y diez d\xC3\xB3lares", "$5 y $10"},
         {"dos millones de euros", "\xE2\x82\xAC" "2 millones"}, {"un mill\xC3\xB3n de euros", "\xE2\x82\xAC" "1 mill\xC3\xB3n"},
         {"dos punto cinco millones de euros", "\xE2\x82\xAC" "2.5 millones"}, {"dos mil euros", "\xE2\x82\xAC" "2000"},
+        // Every scale word of the cardinal reader up to "billones", "millardos" too.
+        {"tres millardos de euros", "\xE2\x82\xAC" "3 millardos"}, {"un bill\xC3\xB3n de d\xC3\xB3lares", "$1 bill\xC3\xB3n"},
         {"cien euros", "\xE2\x82\xAC" "100"}, {"veinte centavos", "$0,20"}, {"cinco c\xC3\xA9ntimos", "\xE2\x82\xAC" "0,05"},
         {"cinco chones", "\xE2\x82\xA9" "0,05"},
         // A count of 100 or more is no subunit.

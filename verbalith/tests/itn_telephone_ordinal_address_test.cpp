@@ -54,6 +54,16 @@ TEST(ItnTelephone, Spanish) {
         {"cinco", std::nullopt},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(es::telephone::parse(spoken), written) << spoken;
+    // In a sentence, fewer than seven digits are numbers said one after the other.
+    const Case inSentence[] = {
+        {"seis uno dos tres cuatro cinco seis siete ocho", "612-345-678"},
+        {"cinco cinco cinco uno dos tres cuatro extensi\xC3\xB3n doce", "555-1234 ext. 12"},
+        {"m\xC3\xA1s treinta y cuatro seis uno dos tres cuatro cinco seis", "+34-612-3456"},
+        {"treinta y dos cuarenta y cinco", std::nullopt},
+        {"m\xC3\xA1s treinta y cuatro seis uno dos", std::nullopt},
+        {"diecisiete cuarenta y cinco extensi\xC3\xB3n doce", std::nullopt},
+    };
+    for (const auto& [spoken, written] : inSentence) EXPECT_EQ(es::telephone::parse_in_sentence(spoken), written) << spoken;
 }
 
 TEST(ItnTelephone, French) {
@@ -167,7 +177,7 @@ TEST(ItnTelephoneOrdinalAddress, Sentences) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("null drei null eins zwei drei vier", "de")), "030-1234");
     EXPECT_EQ(take(roro_normalize_sentence_lang("der einundzwanzigste", "de")), "der 21.");
     EXPECT_EQ(take(roro_normalize_sentence_lang("der erste", "de")), "der erste");
-    EXPECT_EQ(take(roro_normalize_sentence_lang("a punkt b at c", "de")), "a.b@c");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("a punkt b at c punkt de", "de")), "a.b@c.de");
     EXPECT_EQ(take(roro_normalize_sentence_lang("triple cinco uno dos tres cuatro", "es")), "555-1234");
     EXPECT_EQ(take(roro_normalize_sentence_lang("el vig\xC3\xA9simo primero", "es")), "el 21.\xC2\xBA");
     EXPECT_EQ(take(roro_normalize_sentence_lang("ana arroba b", "es")), "ana@b");

@@ -51,6 +51,11 @@ TEST(ItnTimes, German) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(de::time::parse(spoken), written) << spoken;
     EXPECT_EQ(de::time::extract_timezone("m e z"), (std::pair<std::string_view, std::optional<std::string>>{"", "mez"}));
     EXPECT_EQ(de::time::extract_time_modifier("zehnnachts").second, "nachts");
+    // In a sentence "eine Uhr" is a clock; one o'clock is "ein Uhr".
+    const Case inSentence[] = {
+        {"eine uhr", std::nullopt}, {"mit einer Uhr", std::nullopt}, {"ein uhr", "1 Uhr"}, {"zehn uhr drei\xC3\x9Fig", "10:30 Uhr"},
+    };
+    for (const auto& [spoken, written] : inSentence) EXPECT_EQ(de::time::parse_in_sentence(spoken), written) << spoken;
 }
 
 TEST(ItnTimes, Spanish) {

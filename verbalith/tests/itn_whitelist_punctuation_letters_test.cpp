@@ -75,6 +75,24 @@ TEST(ItnPunctuation, GermanSpanishFrench) {
     for (const auto& [spoken, mark] : french) EXPECT_EQ(fr::punctuation::parse(spoken), mark) << spoken;
 }
 
+TEST(ItnPunctuation, AMarkNameAfterADeterminerIsTheNounInGermanSpanishFrench) {
+    using Test = bool (*)(std::string_view, std::string_view);
+    struct NounCase {
+        Test isNounAfter;
+        const char* previous;
+        const char* word;
+        bool noun;
+    };
+    const NounCase cases[] = {
+        {&de::punctuation::is_noun_after, "ein", "punkt", true},  {&de::punctuation::is_noun_after, "um", "punkt", true},
+        {&de::punctuation::is_noun_after, "denn", "punkt", false}, {&de::punctuation::is_noun_after, "ein", "haus", false},
+        {&es::punctuation::is_noun_after, "el", "gui\xC3\xB3n", true}, {&es::punctuation::is_noun_after, "en", "punto", true},
+        {&es::punctuation::is_noun_after, "fin", "punto", false},  {&fr::punctuation::is_noun_after, "une", "virgule", true},
+        {&fr::punctuation::is_noun_after, "ce", "point", true},    {&fr::punctuation::is_noun_after, "voila", "point", false},
+    };
+    for (const NounCase& c : cases) EXPECT_EQ(c.isNounAfter(c.previous, c.word), c.noun) << c.previous << " " << c.word;
+}
+
 TEST(ItnSpelledLetters, French) {
     const Case cases[] = {
         {"a b\xC3\xA9 c\xC3\xA9", "ABC"},

@@ -90,7 +90,7 @@ TEST(EnglishSpokenNumbers, ARunReadsAsTheOneSpanChainReadsAWellFormedNumber) {
     EXPECT_EQ(read_en_number_run("seven forty seven", true, false)->text, "747");
 }
 
-TEST(LanguageNumberRuns, JoinersBelongOnlyInsideANumber) {
+TEST(LanguageNumberRuns, RunsHoldOneNumberEachWithItsJoiners) {
     struct Case {
         const char* code;
         const char* text;
@@ -107,11 +107,77 @@ TEST(LanguageNumberRuns, JoinersBelongOnlyInsideANumber) {
         {"es", "3 millones de personas", {{0, 2}}},
         {"de", "1,5 Milliarden und 3 Euro", {{0, 2}}},
         {"fr", "20 mille et 3 cent", {{0, 2}, {4, 5}}},
+        // A run holds one number: a second number after it opens a run of its own.
+        {"es", "diecisiete cuarenta y cinco", {{0, 1}, {1, 4}}},
+        {"es", "mil novecientos noventa y nueve", {{0, 5}}},
+        {"es", "menos cinco seis", {{0, 2}, {2, 3}}},
+        // Of two cuts, the later number does not open with a word that multiplies.
+        {"es", "mil dos mil", {{0, 1}, {1, 3}}},
+        {"fr", "deux cents trois cents", {{0, 2}, {2, 4}}},
+        {"de", "zweihundert dreihundert", {{0, 1}, {1, 2}}},
+        // A word no number holds stands alone.
+        {"de", "hundert zweihundert", {{0, 1}, {1, 2}}},
+        // An article is the number one only inside a number or before a scale word it counts.
+        {"de", "ein zwanzig euro schein", {{1, 2}}},
+        {"de", "ein und zwanzig", {{0, 3}}},
+        {"de", "ein hundert und eine million", {{0, 2}, {3, 5}}},
+        {"de", "eine hundert", {{1, 2}}},
+        {"fr", "un vingt pour cent", {{1, 2}, {3, 4}}},
+        {"fr", "un cent m\xC3\xA8tres", {{1, 2}}},
+        {"fr", "vingt et un", {{0, 3}}},
+        {"fr", "un million", {{0, 2}}},
     };
     for (const Case& c : cases) EXPECT_EQ(itn_number_runs_for(c.code)(pretokenize(c.text)), c.runs) << c.text;
     EXPECT_EQ(find_en_whole_runs(pretokenize("the city has 8 million people")), (std::vector<WholeRun>{{3, 5}}));
     EXPECT_EQ(find_en_whole_runs(pretokenize("1500 million and 3 people")), (std::vector<WholeRun>{{0, 2}}));
     EXPECT_EQ(normalize_sentence("1500 million and 3 people"), "1500 million and 3 people");
+}
+
+// The readers add words up only in the order one number is said in: a second number
+// after the first is no part of it.
+TEST(LanguageNumberRuns, ReadersReadOneNumberNeverASum) {
+    using Reader = std::optional<Int128> (*)(std::string_view);
+    struct Case {
+        Reader reader;
+        const char* words;
+        std::optional<Int128> value;
+    };
+    const Reader es = &itn::es::cardinal::words_to_number, de = &itn::de::cardinal::words_to_number,
+                 fr = &itn::fr::cardinal::words_to_number;
+    const Case cases[] = {
+        {es, "diecisiete cuarenta y cinco", std::nullopt}, {es, "veinte treinta", std::nullopt},
+        {es, "cien doscientos", std::nullopt},             {es, "mil mil", std::nullopt},
+        {es, "tres mil cuatrocientos millones", 3'400'000'000}, {es, "dos mil millones trescientos millones", 2'300'000'000},
+        {es, "un millón millones", std::nullopt},          {es, "veinte y cinco", 25},
+        {de, "hundert zwei hundert", std::nullopt},        {de, "zehn und zwanzig", std::nullopt},
+        {de, "zwanzig drei", std::nullopt},                {de, "drei und vierzig", 43},
+        {de, "hundert und eins", 101},                     {de, "neunzehnhundertneunzig", 1990},
+        {fr, "cent deux cents", std::nullopt},             {fr, "vingt trente", std::nullopt},
+        {fr, "un et deux", std::nullopt},                  {fr, "quatre vingt dix neuf", 99},
+        {fr, "soixante et onze", 71},                      {fr, "mille neuf cent quatre-vingts", 1980},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.reader(c.words), c.value) << c.words;
+}
+
+// A window of a sentence that opens or ends with a word the readers would take into a
+// number it is no part of is the sentence's, not a number's.
+TEST(LanguageNumberRuns, AnArticleOrJoinerAtAWindowsEdgeStaysTheSentences) {
+    const itn::SpokenNumberRules& es = itn::es::cardinal::number_rules();
+    const itn::SpokenNumberRules& de = itn::de::cardinal::number_rules();
+    const itn::SpokenNumberRules& fr = itn::fr::cardinal::number_rules();
+    struct Case {
+        const itn::SpokenNumberRules& rules;
+        const char* window;
+        bool strays;
+    };
+    const Case cases[] = {
+        {es, "un doce por ciento", true},  {es, "un mill\xC3\xB3n de euros", false}, {es, "doce y", true},
+        {es, "y dos l\xC3\xA1pices", true}, {es, ", un", true},                      {es, "un perro", false},
+        {de, "ein zwanzig Euro", true},    {de, "ein hundert Meter", false},        {de, "Eine Million", false},
+        {de, "eine hundert Jahre", true},  {fr, "un vingt pour cent", true},        {fr, "un million", false},
+        {fr, "un cent m\xC3\xA8tres", true}, {fr, "vingt et", true},              {fr, "vingt et un", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(itn::strays_into_number(c.rules, c.window), c.strays) << c.window;
 }
 
 // Each whole number below a thousand, said by a language's speller, reads back through

@@ -38,6 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         PretokenCase{"a(!)b", {{"a", ""}, {"(", ""}, {"!", ""}, {")", ""}, {"b", ""}}},
         // The trailing run never reaches into the leading one.
         PretokenCase{"(x)", {{"(", ""}, {"x", ""}, {")", ""}}},
+        // Typographic quotation marks are edge marks like the ASCII one.
+        PretokenCase{"\xE2\x80\x9C" "1999.\xE2\x80\x9D", {{"\xE2\x80\x9C", ""}, {"1999", ""}, {".", ""}, {"\xE2\x80\x9D", ""}}},
+        PretokenCase{"\xE2\x80\x9E" "5\xE2\x80\x9C,", {{"\xE2\x80\x9E", ""}, {"5", ""}, {"\xE2\x80\x9C", ""}, {",", ""}}},
+        PretokenCase{"\xC2\xBB" "20\xC2\xAB", {{"\xC2\xBB", ""}, {"20", ""}, {"\xC2\xAB", ""}}},
+        PretokenCase{"\xE2\x80\x98" "80s", {{"\xE2\x80\x98", ""}, {"80s", ""}}},
         PretokenCase{"\xE3\x80\x80word\xC2\xA0next", {{"word", ""}, {"next", " "}}},
         PretokenCase{"", {}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
@@ -205,16 +210,21 @@ TEST(ScanSentence, AFullStopAfterANumberStaysTheSentencesWhereTheKindSaysSo) {
         {"It is $5. Dr. Who", always, "It is five dollars. doctor Who"},
         {"(It is $5.)", always, "(It is five dollars.)"},
         {"\"It is $5.\"", always, "\"It is five dollars.\""},
+        {"\xE2\x80\x9CIt is $5.\xE2\x80\x9D", always, "\xE2\x80\x9CIt is five dollars.\xE2\x80\x9D"},
+        {"\xC2\xBBMai 3.\xC2\xAB", atEnd, "\xC2\xBBMai drei.\xC2\xAB"},
         {"It is $5.", tn, "It is five dollars"},
         {"am 3. Mai", atEnd, "am dritter Mai"},
         {"Mai 3.", atEnd, "Mai drei."},
         {"Mai 3.)", atEnd, "Mai drei.)"},
+        {"Er sagt \"Mai 3.\"", atEnd, "Er sagt \"Mai drei.\""},
+        {"Er sagt \"Mai 3.\" Dann", atEnd, "Er sagt \"Mai dritter\" Dann"},
         {"3.", atEnd, "dritter"},
         {"am 3. Mai", always, "am drei. Mai"},
         {"Dr.", always, "doctor"},
         // The text's last full stop read into an abbreviation ends the sentence too.
         {"Oak Ave.", always, "Oak avenue."},
         {"(Oak Ave.)", always, "(Oak avenue.)"},
+        {"at \"Oak Ave.\" )", always, "at \"Oak avenue.\" )"},
         {"Oak Ave. Dr. Who", always, "Oak avenue doctor Who"},
         {"Oak Ave.", tn, "Oak avenue"},
     };

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/unicode/text_search.hpp"
 #include "verbalith/core/text.hpp"
 
 namespace verbalith::itn::de::cardinal {
-
-using platform::unicode::replacingBytes;
 
 const std::unordered_map<std::string_view, std::int64_t>& ONES() {
     static const std::unordered_map<std::string_view, std::int64_t> table = {
@@ -27,24 +24,27 @@ const std::unordered_map<std::string_view, std::int64_t>& TENS() {
     return table;
 }
 
+std::span<const ScaleWord> scale_words() {
+    constexpr Int128 million = 1'000'000;
+    static constexpr ScaleWord table[] = {
+        {"trillionen", million * million * million},
+        {"trillion", million * million * million},
+        {"billiarden", million * million * 1000},
+        {"billiarde", million * million * 1000},
+        {"billionen", million * million},
+        {"billion", million * million},
+        {"milliarden", million * 1000},
+        {"milliarde", million * 1000},
+        {"millionen", million},
+        {"million", million},
+        {"tausend", 1000},
+        {"hundert", 100},
+    };
+    return table;
+}
+
 const std::unordered_map<std::string_view, Int128>& SCALES() {
-    static const std::unordered_map<std::string_view, Int128> table = [] {
-        const Int128 million = 1'000'000;
-        return std::unordered_map<std::string_view, Int128>{
-            {"hundert", 100},
-            {"tausend", 1000},
-            {"million", million},
-            {"millionen", million},
-            {"milliarde", million * 1000},
-            {"milliarden", million * 1000},
-            {"billion", million * million},
-            {"billionen", million * million},
-            {"billiarde", million * million * 1000},
-            {"billiarden", million * million * 1000},
-            {"trillion", million * million * million},
-            {"trillionen", million * million * million},
-        };
-    }();
+    static const std::unordered_map<std::string_view, Int128> table = scale_values(scale_words());
     return table;
 }
 
@@ -56,21 +56,29 @@ const std::vector<std::string_view>& PASSTHROUGH() {
 
 namespace {
 
-// Longest pieces first wherever one piece begins another.
-constexpr std::string_view pieces[] = {
-    "trillionen", "trillion", "billiarden", "billiarde", "billionen", "billion", "milliarden", "milliarde",
-    "millionen", "million", "tausend", "hundert", "und", "neunzehn", "achtzehn", "siebzehn", "sechzehn",
-    "f\xC3\xBCnfzehn", "vierzehn", "dreizehn", "zw\xC3\xB6lf", "elf", "neunzig", "achtzig", "siebzig", "sechzig",
-    "f\xC3\xBCnfzig", "vierzig", "drei\xC3\x9Fig", "dreissig", "zwanzig", "sieben", "einer", "eine", "eins", "ein",
-    "neun", "acht", "f\xC3\xBCnf", "vier", "drei", "zwei", "sechs", "zehn", "null",
-};
+// Longest pieces first wherever one piece begins another: the scale words, then the rest.
+const std::vector<std::string_view>& pieces() {
+    static const std::vector<std::string_view> list = [] {
+        std::vector<std::string_view> out;
+        for (const ScaleWord& scale : scale_words()) out.push_back(scale.word);
+        for (const std::string_view word :
+             {"und", "neunzehn", "achtzehn", "siebzehn", "sechzehn", "f\xC3\xBCnfzehn", "vierzehn", "dreizehn",
+              "zw\xC3\xB6lf", "elf", "neunzig", "achtzig", "siebzig", "sechzig", "f\xC3\xBCnfzig", "vierzig",
+              "drei\xC3\x9Fig", "dreissig", "zwanzig", "sieben", "einer", "eine", "eins", "ein", "neun", "acht",
+              "f\xC3\xBCnf", "vier", "drei", "zwei", "sechs", "zehn", "null"}) {
+            out.push_back(word);
+        }
+        return out;
+    }();
+    return list;
+}
 
 std::optional<std::string> splitWord(std::string_view word) {
     std::string out;
     while (!word.empty()) {
-        const auto piece = std::find_if(std::begin(pieces), std::end(pieces),
+        const auto piece = std::find_if(pieces().begin(), pieces().end(),
                                         [&](std::string_view p) { return word.substr(0, p.size()) == p; });
-        if (piece == std::end(pieces)) return std::nullopt;
+        if (piece == pieces().end()) return std::nullopt;
         if (!out.empty()) out += ' ';
         out += *piece;
         word.remove_prefix(piece->size());
@@ -102,52 +110,46 @@ std::string decompose_compound_public(std::string_view text) {
 }
 
 std::optional<Int128> words_to_number(std::string_view text) {
-    const std::string flat = replacingBytes(replacingBytes(decompose_compound(text), " und ", " "), "  ", " ");
+    const std::string decomposed = decompose_compound(text);
     std::vector<std::string_view> words;
-    forEachWord(flat, [&words](std::string_view word) { words.push_back(word); });
-    if (words.empty()) return std::nullopt;
-    if (words.size() == 1) {
+    forEachWord(decomposed, [&words](std::string_view word) { words.push_back(word); });
+    const auto joiners = std::count(words.begin(), words.end(), std::string_view("und"));
+    if (words.empty() || words.front() == "und" || words.back() == "und") return std::nullopt;
+    if (words.size() - static_cast<std::size_t>(joiners) == 1) {
         std::optional<Int128> value;
         if (const auto one = ONES().find(words[0]); one != ONES().end()) value = one->second;
         else if (const auto ten = TENS().find(words[0]); ten != TENS().end()) value = ten->second;
         if (!value || *value == 0) return std::nullopt;
         return value;
     }
-    Int128 total = 0, thousands = 0, current = 0;
-    for (const std::string_view word : words) {
-        if (const auto scale = SCALES().find(word); scale != SCALES().end()) {
-            if (scale->second == 100) {
-                if (current != 0 && __builtin_mul_overflow(current, Int128(100), &current)) return std::nullopt;
-                if (current == 0) current = 100;
-            } else if (scale->second == 1000) {
-                Int128 add = 0;
-                if (__builtin_mul_overflow(std::max(current, Int128(1)), Int128(1000), &add) ||
-                    __builtin_add_overflow(thousands, add, &thousands)) {
-                    return std::nullopt;
-                }
-                current = 0;
-            } else {
-                Int128 count = 0, add = 0;
-                if (__builtin_add_overflow(thousands, current, &count) ||
-                    __builtin_mul_overflow(scale->second, std::max(count, Int128(1)), &add) ||
-                    __builtin_add_overflow(total, add, &total)) {
-                    return std::nullopt;
-                }
-                thousands = current = 0;
+    std::vector<NumberPiece> pieces;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string_view word = words[i];
+        if (word == "und") {
+            // "vier und zwanzig" is 24: the unit before "und" and the tens after it are one count.
+            const auto tens = TENS().find(words[i + 1]);
+            const bool unit = !pieces.empty() && pieces.back().kind == NumberPiece::Kind::count &&
+                              pieces.back().value >= 1 && pieces.back().value <= 9;
+            if (unit && tens != TENS().end()) {
+                pieces.back().value += tens->second;
+                ++i;
             }
+        } else if (const auto scale = SCALES().find(word); scale != SCALES().end()) {
+            const NumberPiece::Kind kind = scale->second == 100    ? NumberPiece::Kind::hundred
+                                           : scale->second == 1000 ? NumberPiece::Kind::thousand
+                                                                   : NumberPiece::Kind::scale;
+            pieces.push_back({kind, scale->second});
         } else if (const auto one = ONES().find(word); one != ONES().end()) {
-            if (__builtin_add_overflow(current, Int128(one->second), &current)) return std::nullopt;
+            pieces.push_back({NumberPiece::Kind::count, one->second});
         } else if (const auto ten = TENS().find(word); ten != TENS().end()) {
-            if (__builtin_add_overflow(current, Int128(ten->second), &current)) return std::nullopt;
+            pieces.push_back({NumberPiece::Kind::count, ten->second});
         } else {
             return std::nullopt;
         }
     }
-    Int128 sum = 0;
-    if (__builtin_add_overflow(total, thousands, &sum) || __builtin_add_overflow(sum, current, &sum) || sum == 0) {
-        return std::nullopt;
-    }
-    return sum;
+    const std::optional<Int128> value = read_number_pieces(pieces);
+    if (!value || *value == 0) return std::nullopt;
+    return value;
 }
 
 std::optional<std::string> parse(std::string_view span) {
@@ -156,26 +158,18 @@ std::optional<std::string> parse(std::string_view span) {
     if (text.empty()) return std::nullopt;
     if (std::find(PASSTHROUGH().begin(), PASSTHROUGH().end(), text) != PASSTHROUGH().end()) return std::string(text);
     if (text.find(' ') != std::string_view::npos) {
-        constexpr std::string_view exact[] = {"hundert", "tausend", "million", "billion", "trillion",
-                                              "millionen", "milliarde", "billionen", "billiarde", "milliarden",
-                                              "billiarden", "trillionen", "minus", "und"};
-        constexpr std::string_view inside[] = {"hundert", "tausend", "million", "milliard",
-                                               "billion", "billiard", "trillion", "und"};
+        // A scale word, "minus" or "und" as a word, or a scale word inside a long compound.
         bool structured = false;
         forEachWord(text, [&](std::string_view word) {
-            if (std::find(std::begin(exact), std::end(exact), word) != std::end(exact)) structured = true;
+            if (SCALES().count(word) || word == "minus" || word == "und") structured = true;
             if (word.size() >= 10) {
-                for (const std::string_view part : inside) structured = structured || word.find(part) != std::string_view::npos;
+                for (const ScaleWord& scale : scale_words()) structured = structured || word.find(scale.word) != std::string_view::npos;
+                structured = structured || word.find("und") != std::string_view::npos;
             }
         });
         if (!structured) return std::nullopt;
     }
-    std::string_view rest = text;
-    const bool negative = rest.size() >= 6 && rest.substr(0, 6) == "minus ";
-    if (negative) rest.remove_prefix(6);
-    const std::optional<Int128> value = words_to_number(rest);
-    if (!value) return std::nullopt;
-    return (negative ? "-" : "") + decimalString(*value);
+    return signed_number(text, number_rules().signs, &words_to_number);
 }
 
 
@@ -186,15 +180,37 @@ bool isNumberWord(std::string_view word) {
            (ONES().count(word) || SCALES().count(word) || words_to_number(word));
 }
 
+constexpr std::string_view signs[] = {"minus"};
+constexpr std::string_view articles[] = {"ein", "eine", "einer"};
+
+// "ein hundert", "eine Million": "ein" counts hundreds and thousands, "eine" and
+// "einer" the feminine scale words from a million up.
+bool countsScale(std::string_view article, std::string_view next) {
+    const auto scale = SCALES().find(next);
+    if (scale == SCALES().end()) return false;
+    return article == "ein" ? scale->second < 1'000'000 : scale->second >= 1'000'000;
+}
+
 }  // namespace
 
-bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next) {
-    if (isNumberWord(word)) return true;
-    if (word == "und") {
-        const auto unit = ONES().find(previous);
-        return unit != ONES().end() && unit->second >= 1 && unit->second <= 9 && TENS().count(next);
-    }
-    return word == "minus" && isNumberWord(next) && !isNumberWord(previous);
+const SpokenNumberRules& number_rules() {
+    static constexpr SpokenNumberRules rules{
+        .isNumberWord = &isNumberWord,
+        .joiner = "und",
+        .joins =
+            [](std::string_view previous, std::string_view next) {
+                const auto unit = ONES().find(previous);
+                return unit != ONES().end() && unit->second >= 1 && unit->second <= 9 && TENS().count(next) > 0;
+            },
+        .signs = signs,
+        .opensSignedNumber = &isNumberWord,
+        .articles = articles,
+        .countsScale = &countsScale,
+        .articleInsideNumber = true,
+        .read = &words_to_number,
+        .multiplies = [](std::string_view word) { return SCALES().count(word) > 0; },
+    };
+    return rules;
 }
 
 namespace {

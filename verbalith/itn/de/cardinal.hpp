@@ -12,14 +12,20 @@
 
 #include "verbalith/core/integer_text.hpp"
 
+#include "verbalith/itn/shared/scale_words.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
+#include "verbalith/itn/shared/spoken_number_rules.hpp"
 
 namespace verbalith::itn::de::cardinal {
 
 // Each built once on first use.
 const std::unordered_map<std::string_view, std::int64_t>& ONES();
 const std::unordered_map<std::string_view, std::int64_t>& TENS();
-const std::unordered_map<std::string_view, Int128>& SCALES();
+const std::unordered_map<std::string_view, Int128>& SCALES();  // scale_words() by word
+
+// The language's scale words, largest first, plural before singular ("millionen"): the one
+// list of them.
+std::span<const ScaleWord> scale_words();
 const std::vector<std::string_view>& PASSTHROUGH();
 
 // Compounds split into their pieces, "-" as a space: "zehntausend" is "zehn tausend";
@@ -31,10 +37,11 @@ std::string decompose_compound_public(std::string_view text);
 // number word, and for "hundert" or "tausend" alone.
 std::optional<Int128> words_to_number(std::string_view text);
 
-// Whether `word` belongs to a number spoken in several words, between `previous` and
-// `next` (all lower-case): a number word, "und" between a unit and a tens word ("vier
-// und fünfzig"), "minus" before a number. Marks the runs the sentence scanner reads whole.
-bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next);
+// What a German number is made of in a sentence: number words, "und" between a unit
+// and a tens word ("vier und fünfzig"), "minus" before a number; "ein", "eine" and
+// "einer" only inside a number or before a scale word they count ("ein hundert", "eine
+// Million"), not as the article.
+const SpokenNumberRules& number_rules();
 
 std::optional<std::string> parse(std::string_view span);
 

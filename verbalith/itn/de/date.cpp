@@ -1,5 +1,6 @@
 #include "verbalith/itn/de/date.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,18 @@ std::optional<std::string> parse(std::string_view span) {
     }
     if (const std::optional<Int128> year = parse_year(text)) return decimalString(*year);
     return std::nullopt;
+}
+
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    std::optional<std::string> written = parse(span);
+    if (!written || !std::all_of(written->begin(), written->end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return written;
+    }
+    constexpr Int128 latestPairYear = 2099;
+    const std::string lowered = lowercase(span);
+    const bool saidAsPair = !cardinal::words_to_number(trim(std::string_view(lowered)));
+    if (saidAsPair && parse_year(trim(std::string_view(lowered))) > latestPairYear) return std::nullopt;
+    return written;
 }
 
 }  // namespace verbalith::itn::de::date

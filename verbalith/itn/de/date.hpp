@@ -19,4 +19,8 @@ std::optional<Int128> parse_ordinal_day(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
 
+// `parse` for a window of a sentence: a year alone said as two numbers is one from 1000
+// to 2099 there ("zwanzig fünfundzwanzig"); "dreißig vierzig Gäste" are two numbers.
+std::optional<std::string> parse_in_sentence(std::string_view span);
+
 }  // namespace verbalith::itn::de::date

@@ -13,14 +13,11 @@ constexpr std::pair<std::string_view, char> digits[] = {
     {"null", '0'}, {"eins", '1'}, {"ein", '1'}, {"zwei", '2'}, {"drei", '3'},  {"vier", '4'},
     {"f\xC3\xBCnf", '5'}, {"sechs", '6'}, {"sieben", '7'}, {"acht", '8'}, {"neun", '9'},
 };
-constexpr std::string_view wholeScales[] = {"millionen", "million", "milliarden", "milliarde", "billionen", "billion"};
-constexpr std::string_view fractionScales[] = {"millionen", "million",    "milliarden", "milliarde",
-                                               "billionen", "billion",    "billiarden", "billiarde",
-                                               "trillionen", "trillion", "tausend"};
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
+// A whole number in words is said before a scale word from a million to a billion
+// ("drei millionen"); digits after "komma" before one from a thousand to a trillion.
+constexpr Int128 million = 1'000'000;
+constexpr Int128 leastWholeScale = million, mostWholeScale = million * million;
+constexpr Int128 leastFractionScale = 1000, mostFractionScale = million * million * million;
 
 }  // namespace
 
@@ -28,10 +25,11 @@ std::optional<std::string> parse(std::string_view span) {
     const std::string lowered = lowercase(span);
     std::string_view text = trim(std::string_view(lowered));
     if (text.find("komma") == std::string_view::npos) {
-        for (const std::string_view scale : wholeScales) {
-            if (!endsWith(text, scale)) continue;
+        if (const std::optional<std::string_view> found =
+                ending_scale(cardinal::scale_words(), text, leastWholeScale, mostWholeScale)) {
+            const std::string_view scale = *found;
             const std::string_view rest = trim(text.substr(0, text.size() - scale.size()));
-            if (rest.empty()) continue;
+            if (rest.empty()) return std::nullopt;
             const std::optional<Int128> n = cardinal::words_to_number(rest);
             if (!n) return std::nullopt;
             return decimalString(*n) + " " + std::string(scale);
@@ -53,11 +51,10 @@ std::optional<std::string> parse(std::string_view span) {
         integer = decimalString(*n);
     }
     std::string_view scale;
-    for (const std::string_view word : fractionScales) {
-        if (!endsWith(fractionWords, word)) continue;
-        scale = word;
-        fractionWords = trim(fractionWords.substr(0, fractionWords.size() - word.size()));
-        break;
+    if (const std::optional<std::string_view> found =
+            ending_scale(cardinal::scale_words(), fractionWords, leastFractionScale, mostFractionScale)) {
+        scale = *found;
+        fractionWords = trim(fractionWords.substr(0, fractionWords.size() - scale.size()));
     }
     std::string fraction;
     bool failed = false;

@@ -48,10 +48,19 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     static constexpr std::string_view symbols[] = {"at", "punkt", "slash", "doppelpunkt", "bindestrich", "unterstrich",
                                                    "tilde", "fragezeichen", "gleichheitszeichen"};
     static constexpr std::string_view ats[] = {"at"};
-    const AddressWords words{symbols, ats, &is_lone_letter, [](std::string_view w) {
-                                 const std::string_view symbol = written(w);
-                                 return symbol.size() == 1 && symbol[0] >= '0' && symbol[0] <= '9';
-                             }};
+    // Not "es", "in" or "am": in a German sentence those are words ("ein Punkt in der Mitte").
+    static constexpr std::string_view endings[] = {"de", "at", "ch", "li", "lu", "nl", "be", "fr", "it", "pl",
+                                                   "cz", "dk", "se", "fi", "uk", "us", "ru"};
+    const AddressWords words{.symbols = symbols,
+                             .ats = ats,
+                             .isLetter = &is_lone_letter,
+                             .isDigit =
+                                 [](std::string_view w) {
+                                     const std::string_view symbol = written(w);
+                                     return symbol.size() == 1 && symbol[0] >= '0' && symbol[0] <= '9';
+                                 },
+                             .countryEndings = endings,
+                             .atsAlsoWords = ats};
     return lone_address(span, words, &parse);
 }
 

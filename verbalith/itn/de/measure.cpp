@@ -39,7 +39,9 @@ constexpr Unit compoundEndings[] = {
     twoWordUnits[1],                  twoWordUnits[2],              twoWordUnits[3],
 };
 
-constexpr std::string_view scales[] = {"millionen", "million", "milliarden", "milliarde"};
+// The scale words a measured number is said before ("drei millionen tonnen").
+constexpr Int128 leastScale = 1'000'000;
+constexpr Int128 mostScale = leastScale * 1000;
 
 std::string_view withoutEnding(std::string_view text, std::string_view ending) {
     return trim(text.substr(0, text.size() - ending.size()));
@@ -61,10 +63,9 @@ std::optional<std::string> parse_number_value(std::string_view text) {
     if (text.empty()) return std::nullopt;
     if (std::optional<std::string> fraction = fraction::parse(text)) return fraction;
     if (text.find("komma") != std::string_view::npos) return decimal::parse(text);
-    for (const std::string_view scale : scales) {
-        if (!text.ends_with(scale)) continue;
-        if (const std::optional<Int128> n = cardinal::words_to_number(withoutEnding(text, scale))) {
-            return decimalString(*n) + " " + std::string(scale);
+    if (const std::optional<std::string_view> scale = ending_scale(cardinal::scale_words(), text, leastScale, mostScale)) {
+        if (const std::optional<Int128> n = cardinal::words_to_number(withoutEnding(text, *scale))) {
+            return decimalString(*n) + " " + std::string(*scale);
         }
     }
     if (const std::optional<Int128> n = cardinal::words_to_number(text)) return decimalString(*n);

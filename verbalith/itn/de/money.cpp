@@ -23,7 +23,9 @@ constexpr Currency currencies[] = {
 };
 constexpr std::pair<std::string_view, std::string_view> currencyWords[] = {
     {"dollar", "$"}, {"dollars", "$"}, {"euro", "\xE2\x82\xAC"}, {"euros", "\xE2\x82\xAC"}, {"pfund", "\xC2\xA3"}};
-constexpr std::string_view scales[] = {"millionen", "million", "milliarden", "milliarde", "billionen", "billion"};
+// The scale words an amount is said before ("drei millionen euro").
+constexpr Int128 leastScale = 1'000'000;
+constexpr Int128 mostScale = leastScale * leastScale;
 
 bool endsWith(std::string_view text, std::string_view suffix) {
     return !suffix.empty() && text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -50,8 +52,8 @@ std::optional<std::string> scaleAmount(std::string_view text) {
     for (const auto& [word, symbol] : currencyWords) {
         if (!endsWith(text, word)) continue;
         const std::string_view amount = before(text, word);
-        for (const std::string_view scale : scales) {
-            if (!endsWith(amount, scale)) continue;
+        if (const std::optional<std::string_view> found = ending_scale(cardinal::scale_words(), amount, leastScale, mostScale)) {
+            const std::string_view scale = *found;
             const std::string_view number = before(amount, scale);
             if (number.find("komma") != std::string_view::npos) {
                 const std::optional<std::string> value = kommaAmount(number);

@@ -15,4 +15,20 @@ std::optional<std::string> parse(std::string_view span) {
     return whole_span_lookup(span, PUNCTUATION());
 }
 
+bool is_noun_after(std::string_view previous, std::string_view word) {
+    static constexpr std::string_view determiners[] = {
+        "der",     "die",    "das",     "den",     "dem",      "des",     "ein",     "eine",    "einen",
+        "einem",   "einer",  "eines",   "kein",    "keine",    "keinen",  "keinem",  "keiner",  "dieser",
+        "diese",   "diesen", "diesem",  "dieses",  "jeder",    "jede",    "jeden",   "jedem",   "jedes",
+        "mein",    "meinen", "meinem",  "dein",    "deinen",   "sein",    "seinen",  "seinem",  "ihr",
+        "ihren",   "ihrem",  "unser",   "unseren", "welcher",  "welchen", "welchem", "zum",     "im",
+        "am",      "vom",    "beim",    "um",      "erste",    "ersten",  "letzte",  "letzten", "n\xC3\xA4" "chste",
+        "n\xC3\xA4" "chsten", "gewissen", "kleinen", "kleiner", "wichtiger", "wichtigen", "springende", "springenden"};
+    return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
+}
+
+std::span<const std::string_view> everyday_words() {
+    return {};
+}
+
 }  // namespace verbalith::itn::de::punctuation

@@ -184,4 +184,19 @@ std::optional<std::string> parse(std::string_view span) {
     return spacedUhr(text);
 }
 
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    // The three words are ASCII: the span needs no full lower-casing.
+    const std::string lowered = asciiLowercase(span);
+    if (lowered.find("uhr") != std::string::npos) {
+        std::string_view previous;
+        bool clock = false;
+        forEachWord(lowered, [&](std::string_view word) {
+            clock = clock || (word == "uhr" && (previous == "eine" || previous == "einer"));
+            previous = word;
+        });
+        if (clock) return std::nullopt;
+    }
+    return parse(span);
+}
+
 }  // namespace verbalith::itn::de::time

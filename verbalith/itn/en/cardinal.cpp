@@ -1,52 +1,24 @@
 #include "verbalith/itn/en/cardinal.hpp"
 
-#include <unordered_map>
-
 #include "platform/unicode/character_properties.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/en/number_words.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
 
 namespace verbalith::itn::en::cardinal {
 
 namespace {
 
-using Table = std::unordered_map<std::string_view, Int128>;
-
-const Table& onesTable() {
-    static const Table table = {
-        {"zero", 0},      {"one", 1},       {"two", 2},        {"three", 3},      {"four", 4},
-        {"five", 5},      {"six", 6},       {"seven", 7},      {"eight", 8},      {"nine", 9},
-        {"ten", 10},      {"eleven", 11},   {"twelve", 12},    {"thirteen", 13},  {"fourteen", 14},
-        {"fifteen", 15},  {"sixteen", 16},  {"seventeen", 17}, {"eighteen", 18},  {"nineteen", 19},
-    };
-    return table;
+std::optional<Int128> belowTwenty(std::string_view word) {
+    return number_value(word, {NumberWordKind::zero, NumberWordKind::unit, NumberWordKind::teen});
 }
 
-const Table& tensTable() {
-    static const Table table = {{"twenty", 20}, {"thirty", 30},  {"forty", 40},  {"fifty", 50},
-                                {"sixty", 60},  {"seventy", 70}, {"eighty", 80}, {"ninety", 90}};
-    return table;
+std::optional<Int128> tensValue(std::string_view word) {
+    return number_value(word, {NumberWordKind::tens});
 }
 
-const Table& scalesTable() {
-    static const Table table = {
-        {"hundred", 100},
-        {"thousand", 1'000},
-        {"million", 1'000'000},
-        {"billion", 1'000'000'000},
-        {"trillion", 1'000'000'000'000},
-        {"quadrillion", 1'000'000'000'000'000},
-        {"quintillion", 1'000'000'000'000'000'000},
-        {"sextillion", Int128(1'000'000'000'000'000'000) * 1000},
-        {"lakh", 100'000},
-        {"crore", 10'000'000},
-    };
-    return table;
-}
-
-std::optional<Int128> find(const Table& table, std::string_view word) {
-    const auto found = table.find(word);
-    if (found == table.end()) return std::nullopt;
-    return found->second;
+std::optional<Int128> scaleValue(std::string_view word) {
+    return number_value(word, {NumberWordKind::hundred, NumberWordKind::scale});
 }
 
 std::vector<std::string> wordList(std::string_view text) {
@@ -91,21 +63,18 @@ bool checkedMultiply(Int128& into, Int128 value) {
 }  // namespace
 
 std::optional<char> single_digit_char(std::string_view word) {
-    static constexpr std::string_view digitWords[] = {"one", "two", "three", "four", "five",
-                                                      "six", "seven", "eight", "nine"};
-    if (word == "o" || word == "oh" || word == "zero") return '0';
-    for (std::size_t i = 0; i < std::size(digitWords); ++i) {
-        if (word == digitWords[i]) return static_cast<char>('1' + i);
-    }
-    return std::nullopt;
+    if (word == "o" || word == "oh") return '0';
+    const std::optional<Int128> value = number_value(word, {NumberWordKind::zero, NumberWordKind::unit});
+    if (!value) return std::nullopt;
+    return static_cast<char>('0' + static_cast<int>(*value));
 }
 
 std::optional<Int128> grammatical_words_to_number(const std::vector<std::string>& words) {
     if (words.empty()) return std::nullopt;
     if (words.size() >= 2 && words[1] == "hundred") {
-        std::optional<Int128> first = find(onesTable(), words[0]);
+        std::optional<Int128> first = belowTwenty(words[0]);
         if (first && (*first < 11 || *first > 19)) first.reset();
-        if (!first) first = find(tensTable(), words[0]);
+        if (!first) first = tensValue(words[0]);
         if (first) {
             const Int128 hundreds = *first * 100;
             if (words.size() == 2) return hundreds;
@@ -119,18 +88,16 @@ std::optional<Int128> grammatical_words_to_number(const std::vector<std::string>
     Int128 total = 0;
     Int128 group = 0;
     for (const std::string& word : words) {
-        if (const std::optional<Int128> small = find(onesTable(), word)) {
-            if (!checkedAdd(group, *small)) return std::nullopt;
-        } else if (const std::optional<Int128> tens = find(tensTable(), word)) {
-            if (!checkedAdd(group, *tens)) return std::nullopt;
-        } else if (word == "hundred") {
+        const NumberWord* entry = find_number_word(word);
+        if (!entry) return std::nullopt;
+        if (entry->kind == NumberWordKind::hundred) {
             if (group < 1) group = 1;
             if (!checkedMultiply(group, 100)) return std::nullopt;
-        } else if (const std::optional<Int128> scale = find(scalesTable(), word)) {
+        } else if (entry->kind == NumberWordKind::scale) {
             Int128 part = group < 1 ? 1 : group;
-            if (!checkedMultiply(part, *scale) || !checkedAdd(total, part)) return std::nullopt;
+            if (!checkedMultiply(part, entry->value) || !checkedAdd(total, part)) return std::nullopt;
             group = 0;
-        } else {
+        } else if (!checkedAdd(group, entry->value)) {
             return std::nullopt;
         }
     }
@@ -154,22 +121,22 @@ std::optional<Int128> words_to_number_aviation(std::string_view text) {
     const std::optional<Int128> digits = digitReading(words, digitsApply);
     if (digitsApply) return digits;
     for (const std::string& word : words) {
-        if (find(scalesTable(), word)) return grammatical_words_to_number(words);
+        if (scaleValue(word)) return grammatical_words_to_number(words);
     }
     std::string groups;
     std::size_t groupCount = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
-        if (const std::optional<Int128> tens = find(tensTable(), words[i])) {
+        if (const std::optional<Int128> tens = tensValue(words[i])) {
             Int128 group = *tens;
             if (i + 1 < words.size()) {
-                const std::optional<Int128> unit = find(onesTable(), words[i + 1]);
+                const std::optional<Int128> unit = belowTwenty(words[i + 1]);
                 if (unit && *unit >= 1 && *unit <= 9) {
                     group += *unit;
                     ++i;
                 }
             }
             groups += decimalString(group);
-        } else if (const std::optional<Int128> small = find(onesTable(), words[i])) {
+        } else if (const std::optional<Int128> small = belowTwenty(words[i])) {
             groups += decimalString(*small);
         } else {
             return grammatical_words_to_number(words);
@@ -190,18 +157,7 @@ std::optional<std::string> parse_with_reading(std::string_view span, Reader read
             return std::string(trimmed);
         }
     }
-    std::string_view words = lowered;
-    bool negative = false;
-    for (const std::string_view sign : {std::string_view("minus "), std::string_view("negative ")}) {
-        if (words.starts_with(sign)) {
-            negative = true;
-            words.remove_prefix(sign.size());
-            break;
-        }
-    }
-    const std::optional<Int128> value = reader(words);
-    if (!value) return std::nullopt;
-    return negative ? "-" + decimalString(*value) : decimalString(*value);
+    return signed_number(lowered, spoken_numbers::number_rules().signs, reader);
 }
 
 std::optional<std::string> parse(std::string_view span) {

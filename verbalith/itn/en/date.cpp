@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
@@ -13,10 +14,6 @@ namespace {
 
 constexpr std::string_view months[] = {"january", "february", "march",     "april",   "may",      "june",
                                        "july",    "august",   "september", "october", "november", "december"};
-constexpr std::string_view teens[] = {"ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                      "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-constexpr std::string_view tens[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
-
 template <std::size_t N>
 bool oneOf(const std::string_view (&words)[N], std::string_view word) {
     return std::find(std::begin(words), std::end(words), word) != std::end(words);
@@ -39,10 +36,9 @@ std::string joinFrom(const std::vector<std::string_view>& words, std::size_t fir
 
 std::optional<std::int64_t> centuryBase(std::string_view word) {
     if (word == "twenty") return 2000;
-    for (int i = 1; i < 10; ++i) {
-        if (word == teens[i]) return (10 + i) * 100;
-    }
-    return std::nullopt;
+    const std::optional<std::int64_t> teen = number_value(word, {NumberWordKind::teen});
+    if (!teen || *teen == 10) return std::nullopt;
+    return *teen * 100;
 }
 
 std::optional<std::int64_t> checkedAdd(std::int64_t a, std::int64_t b) {
@@ -112,9 +108,7 @@ std::optional<std::string> decade(const std::string& text) {
         if (prefix.empty()) return value + "s";
         if (prefix == "twenty one") return "21" + value + "s";
         if (prefix == "twenty") return "20" + value + "s";
-        for (int i = 0; i < 10; ++i) {
-            if (prefix == teens[i]) return std::to_string(10 + i) + value + "s";
-        }
+        if (const std::optional<std::int64_t> teen = number_value(prefix, {NumberWordKind::teen})) return std::to_string(*teen) + value + "s";
         return std::nullopt;
     }
     return std::nullopt;
@@ -165,10 +159,10 @@ std::optional<std::string> monthForms(std::string_view trimmed, const std::strin
 std::optional<std::string> bareYear(const std::string& text) {
     const std::vector<std::string_view> words = wordsOf(text);
     bool candidate = text.size() >= 12 && (startsWith(text, "two thousand") || startsWith(text, "one thousand"));
-    const bool centuryFirst = !words.empty() && (words[0] == "twenty" || (oneOf(teens, words[0]) && words[0] != "ten"));
+    const bool centuryFirst = !words.empty() && (words[0] == "twenty" || (number_value(words[0], {NumberWordKind::teen}) && words[0] != "ten"));
     if (words.size() == 2) {
-        candidate = candidate || (words[0] == "twenty" && oneOf(teens, words[1])) ||
-                    (centuryFirst && words[0] != "twenty" && (oneOf(teens, words[1]) || oneOf(tens, words[1])));
+        candidate = candidate || (words[0] == "twenty" && number_value(words[1], {NumberWordKind::teen})) ||
+                    (centuryFirst && words[0] != "twenty" && number_value(words[1], {NumberWordKind::teen, NumberWordKind::tens}));
     } else if (words.size() >= 3) {
         candidate = candidate || centuryFirst;
     }

@@ -5,6 +5,7 @@
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::decimal {
@@ -63,7 +64,8 @@ std::optional<std::string> parse_point_decimal(std::string_view text) {
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
     const std::string text = lowercase(trimmed);
-    for (const std::string_view scale : {"trillion", "billion", "million", "thousand"}) {
+    for (int power = largestWrittenScalePower; power > 0; --power) {
+        const std::string_view scale = short_scale_word(power);
         if (!endsWith(text, scale)) continue;
         const std::optional<std::string> written = asWritten(trimmed, text, text.size() - scale.size(), text.size());
         const std::string_view number = trim(std::string_view(text).substr(0, text.size() - scale.size()));

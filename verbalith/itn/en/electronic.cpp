@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 #include "verbalith/itn/shared/address_window.hpp"
 
@@ -30,13 +31,10 @@ bool lettersOnly(std::string_view word) {
     return !word.empty() && std::all_of(word.begin(), word.end(), isAsciiLetter);
 }
 
+// A digit word; "o" is the letter in an address.
 std::optional<char> digitOf(std::string_view lower) {
-    constexpr std::string_view digits[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
-    if (lower == "oh") return '0';
-    for (int d = 0; d < 10; ++d) {
-        if (lower == digits[d]) return static_cast<char>('0' + d);
-    }
-    return std::nullopt;
+    if (lower == "o") return std::nullopt;
+    return cardinal::single_digit_char(lower);
 }
 
 const char* hostSymbol(std::string_view lower) {

@@ -5,6 +5,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/decimal.hpp"
+#include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::money {
@@ -38,8 +39,9 @@ std::optional<std::string> scaledForeign(const std::string& text) {
         const char* sign;
     };
     for (const Currency currency : {Currency{"won", "\xE2\x82\xA9"}, Currency{"yen", "\xC2\xA5"}, Currency{"yuan", ""}}) {
-        for (const char* scale : {"trillion", "billion", "million"}) {
-            const std::string suffix = std::string(" ") + scale + " " + currency.name;
+        for (int power = largestWrittenScalePower; power > 1; --power) {
+            const std::string_view scale = short_scale_word(power);
+            const std::string suffix = " " + std::string(scale) + " " + currency.name;
             if (!endsWith(text, suffix)) continue;
             const std::string_view number = stripAll(text, suffix);
             if (holdsScaleFrom(number, scale)) return std::nullopt;
@@ -47,26 +49,27 @@ std::optional<std::string> scaledForeign(const std::string& text) {
                 if (number.find(" point ") != std::string_view::npos) {
                     const std::optional<std::string> amount = pointAmount(number);
                     if (!amount) return std::nullopt;
-                    return *amount + " " + scale + " yuan";
+                    return *amount + " " + std::string(scale) + " yuan";
                 }
                 const std::optional<std::int64_t> n = words_to_int64(number);
                 if (!n) return std::nullopt;
-                return std::to_string(*n) + " " + scale + " yuan";
+                return std::to_string(*n) + " " + std::string(scale) + " yuan";
             }
             const std::optional<std::int64_t> n = words_to_int64(number);
             if (!n) return std::nullopt;
-            return std::string(currency.sign) + std::to_string(*n) + " " + scale;
+            return std::string(currency.sign) + std::to_string(*n) + " " + std::string(scale);
         }
     }
     return std::nullopt;
 }
 
 std::optional<std::string> scaledDollars(std::string_view trimmed, const std::string& text) {
-    for (const char* scale : {"trillion", "billion", "million"}) {
-        const std::string suffix = std::string(" ") + scale + " dollars";
+    for (int power = largestWrittenScalePower; power > 1; --power) {
+        const std::string_view scale = short_scale_word(power);
+        const std::string suffix = " " + std::string(scale) + " dollars";
         if (!endsWith(text, suffix)) continue;
         const std::size_t numberEnd = text.size() - suffix.size();
-        const std::optional<std::string> written = asWritten(trimmed, text, numberEnd + 1, numberEnd + 1 + std::string_view(scale).size());
+        const std::optional<std::string> written = asWritten(trimmed, text, numberEnd + 1, numberEnd + 1 + scale.size());
         if (!written) return std::nullopt;
         const std::string_view number = std::string_view(text).substr(0, numberEnd);
         if (holdsScaleFrom(number, scale)) return std::nullopt;

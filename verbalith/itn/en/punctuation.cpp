@@ -1,43 +1,28 @@
 #include "verbalith/itn/en/punctuation.hpp"
 
-#include <algorithm>
-
-#include "verbalith/core/text.hpp"
-
 namespace verbalith::itn::en::punctuation {
 
-namespace {
-
-struct Mark {
-    std::string_view spoken;
-    std::string_view symbol;
-};
-
-constexpr Mark marks[] = {
-    {"exclamation point", "!"}, {"exclamation mark", "!"}, {"question mark", "?"},
-    {"open parenthesis", "("},  {"close parenthesis", ")"}, {"left parenthesis", "("},
-    {"right parenthesis", ")"}, {"open bracket", "["},      {"close bracket", "]"},
-    {"left bracket", "["},      {"right bracket", "]"},     {"open brace", "{"},
-    {"close brace", "}"},       {"left brace", "{"},        {"right brace", "}"},
-    {"double quote", "\""},     {"single quote", "'"},      {"forward slash", "/"},
-    {"back slash", "\\"},       {"period", "."},            {"dot", "."},
-    {"comma", ","},             {"colon", ":"},             {"semicolon", ";"},
-    {"hyphen", "-"},            {"dash", "-"},              {"ellipsis", "..."},
-    {"ampersand", "&"},         {"asterisk", "*"},          {"at sign", "@"},
-    {"hash", "#"},              {"percent", "%"},           {"plus", "+"},
-    {"equals", "="},            {"tilde", "~"},             {"underscore", "_"},
-    {"pipe", "|"},              {"slash", "/"},
-};
-
-}  // namespace
+const SpokenTable& PUNCTUATION() {
+    static const SpokenTable table = {
+        {"exclamation point", "!"}, {"exclamation mark", "!"}, {"question mark", "?"},
+        {"open parenthesis", "("},  {"close parenthesis", ")"}, {"left parenthesis", "("},
+        {"right parenthesis", ")"}, {"open bracket", "["},      {"close bracket", "]"},
+        {"left bracket", "["},      {"right bracket", "]"},     {"open brace", "{"},
+        {"close brace", "}"},       {"left brace", "{"},        {"right brace", "}"},
+        {"double quote", "\""},     {"single quote", "'"},      {"forward slash", "/"},
+        {"back slash", "\\"},       {"period", "."},            {"dot", "."},
+        {"comma", ","},             {"colon", ":"},             {"semicolon", ";"},
+        {"hyphen", "-"},            {"dash", "-"},              {"ellipsis", "..."},
+        {"ampersand", "&"},         {"asterisk", "*"},          {"at sign", "@"},
+        {"hash", "#"},              {"percent", "%"},           {"plus", "+"},
+        {"equals", "="},            {"tilde", "~"},             {"underscore", "_"},
+        {"pipe", "|"},              {"slash", "/"},
+    };
+    return table;
+}
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    const std::string_view name = trim(lowered);
-    for (const Mark& mark : marks) {
-        if (name == mark.spoken) return std::string(mark.symbol);
-    }
-    return std::nullopt;
+    return whole_span_lookup(span, PUNCTUATION());
 }
 
 bool is_noun_after(std::string_view previous, std::string_view word) {
@@ -45,8 +30,12 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "a",     "an",    "the",   "this",  "that",    "these", "those", "my",    "your", "his",  "her",
         "its",   "our",   "their", "each",  "every",   "no",    "any",   "some",  "one",  "another",
         "long",  "short", "whole", "same",  "first",   "last",  "next",  "little", "big", "small"};
-    if (std::find(std::begin(determiners), std::end(determiners), previous) == std::end(determiners)) return false;
-    return std::any_of(std::begin(marks), std::end(marks), [&](const Mark& mark) { return mark.spoken == word; });
+    return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
+}
+
+std::span<const std::string_view> everyday_words() {
+    static constexpr std::string_view words[] = {"plus"};
+    return words;
 }
 
 }  // namespace verbalith::itn::en::punctuation

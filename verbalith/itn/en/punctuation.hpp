@@ -3,15 +3,25 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "verbalith/itn/shared/spoken_table.hpp"
+
 namespace verbalith::itn::en::punctuation {
+
+// In the order the names are tried; built once on first use.
+const SpokenTable& PUNCTUATION();
 
 std::optional<std::string> parse(std::string_view span);
 
 // True when `word` names a mark but, after `previous` ("a period", "the dash"), is
 // the everyday noun. Both lower-cased.
 bool is_noun_after(std::string_view previous, std::string_view word);
+
+// The mark names that are everyday words first ("plus it is cheap"): a mark only
+// before a number ("two plus two"). Lower-case.
+std::span<const std::string_view> everyday_words();
 
 }  // namespace verbalith::itn::en::punctuation

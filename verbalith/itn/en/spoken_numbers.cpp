@@ -7,60 +7,37 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/number_words.hpp"
 
 namespace verbalith::itn::en::spoken_numbers {
 
 namespace {
 
-enum class Kind { none, zero, unit, teen, tens, hundred, scale };
+using Kind = NumberWordKind;
 
-struct Word {
-    std::string_view text;
-    Kind kind;
-    std::uint64_t scale = 0;  // for Kind::scale: its value
-};
-
-constexpr Word numberWords[] = {
-    {"zero", Kind::zero},       {"one", Kind::unit},          {"two", Kind::unit},
-    {"three", Kind::unit},      {"four", Kind::unit},         {"five", Kind::unit},
-    {"six", Kind::unit},        {"seven", Kind::unit},        {"eight", Kind::unit},
-    {"nine", Kind::unit},       {"ten", Kind::teen},          {"eleven", Kind::teen},
-    {"twelve", Kind::teen},     {"thirteen", Kind::teen},     {"fourteen", Kind::teen},
-    {"fifteen", Kind::teen},    {"sixteen", Kind::teen},      {"seventeen", Kind::teen},
-    {"eighteen", Kind::teen},   {"nineteen", Kind::teen},     {"twenty", Kind::tens},
-    {"thirty", Kind::tens},     {"forty", Kind::tens},        {"fifty", Kind::tens},
-    {"sixty", Kind::tens},      {"seventy", Kind::tens},      {"eighty", Kind::tens},
-    {"ninety", Kind::tens},     {"hundred", Kind::hundred},   {"thousand", Kind::scale, 1'000},
-    {"lakh", Kind::scale, 100'000}, {"million", Kind::scale, 1'000'000}, {"crore", Kind::scale, 10'000'000},
-    {"billion", Kind::scale, 1'000'000'000}, {"trillion", Kind::scale, 1'000'000'000'000},
-    {"quadrillion", Kind::scale, 1'000'000'000'000'000}, {"quintillion", Kind::scale, 1'000'000'000'000'000'000},
-    // Beyond 64 bits: only its place among the scales matters here.
-    {"sextillion", Kind::scale, UINT64_MAX},
-};
-
-Word classify(std::string_view word) {
-    for (const Word& entry : numberWords) {
-        if (entry.text == word) return entry;
-    }
-    return {word, Kind::none};
+// The kind of a number word, or nothing.
+std::optional<Kind> kindOf(std::string_view word) {
+    const NumberWord* entry = find_number_word(word);
+    if (!entry) return std::nullopt;
+    return entry->kind;
 }
 
 bool isNumberWord(std::string_view word) {
-    return classify(word).kind != Kind::none;
+    return find_number_word(word) != nullptr;
 }
 
-bool isSmall(Kind kind) {
+bool isSmall(std::optional<Kind> kind) {
     return kind == Kind::unit || kind == Kind::teen || kind == Kind::tens;
 }
 
 bool isLargeWord(std::string_view word) {
-    const Kind kind = classify(word).kind;
+    const std::optional<Kind> kind = kindOf(word);
     return kind == Kind::hundred || kind == Kind::scale;
 }
 
 bool isDigitWord(std::string_view word) {
-    const Kind kind = classify(word).kind;
-    return (kind == Kind::unit || kind == Kind::zero) || word == "oh" || word == "o";
+    return cardinal::single_digit_char(word).has_value();
 }
 
 bool isRepeat(std::string_view word) {
@@ -99,42 +76,43 @@ bool isGrammatical(const std::vector<std::string_view>& words) {
         if (words.size() < 2 || !isLargeWord(words[1])) return false;
         i = 1;
     }
-    std::optional<std::uint64_t> lastScale;  // the largest scale is UINT64_MAX itself
+    std::optional<Int128> lastScale;
     bool firstSection = true;
     while (i < words.size()) {
-        Kind small = Kind::none;  // the last small word of this section
+        std::optional<Kind> small;  // the last small word of this section
         bool tensUnit = false;
         bool hundred = false;
         bool afterAnd = false;
         bool content = false;
         for (; i < words.size(); ++i) {
             const std::string_view word = words[i];
-            const Word entry = classify(word);
+            const NumberWord* entry = find_number_word(word);
+            const std::optional<Kind> kind = entry ? std::optional<Kind>(entry->kind) : std::nullopt;
             if (word == "and") {
                 const bool afterLarge = i > 0 && isLargeWord(words[i - 1]);
-                if (!afterLarge || afterAnd || i + 1 == words.size() || !isSmall(classify(words[i + 1]).kind)) return false;
+                if (!afterLarge || afterAnd || i + 1 == words.size() || !isSmall(kindOf(words[i + 1]))) return false;
                 afterAnd = true;
                 continue;
             }
-            if (entry.kind == Kind::unit) {
+            if (kind == Kind::unit) {
                 if (small == Kind::tens && !tensUnit) {
                     tensUnit = true;
-                } else if (small != Kind::none) {
+                } else if (small) {
                     return false;
                 }
-                if (small == Kind::none) small = Kind::unit;
-            } else if (entry.kind == Kind::teen || entry.kind == Kind::tens) {
-                if (small != Kind::none) return false;
-                small = entry.kind;
-            } else if (entry.kind == Kind::hundred) {
+                if (!small) small = Kind::unit;
+            } else if (kind == Kind::teen || kind == Kind::tens) {
+                if (small) return false;
+                small = kind;
+            } else if (kind == Kind::hundred) {
                 // "fifteen hundred" and "twenty five hundred" are how years and sums are said.
                 if (hundred || afterAnd) return false;
                 hundred = true;
-                small = Kind::none;
+                small.reset();
                 tensUnit = false;
-            } else if (entry.kind == Kind::scale) {
-                if ((lastScale && entry.scale >= *lastScale) || (!content && !hundred && small == Kind::none && !firstSection)) return false;
-                lastScale = entry.scale;
+            } else if (kind == Kind::scale) {
+                if ((lastScale && entry->value >= *lastScale) || (!content && !hundred && !small && !firstSection)) return false;
+                lastScale = entry->value;
                 ++i;
                 break;
             } else {
@@ -142,7 +120,7 @@ bool isGrammatical(const std::vector<std::string_view>& words) {
             }
             content = true;
         }
-        if (afterAnd && small == Kind::none) return false;
+        if (afterAnd && !small) return false;
         firstSection = false;
     }
     return true;
@@ -150,19 +128,41 @@ bool isGrammatical(const std::vector<std::string_view>& words) {
 
 }  // namespace
 
-bool belongs(std::string_view previous, std::string_view word, std::string_view next) {
-    const Kind kind = classify(word).kind;
-    if (kind != Kind::none) return !(word == "one" && isPronounOne(previous, next));
-    const bool afterNumber = isNumberWord(previous) || isDigitWord(previous) || isRepeat(previous);
-    if (word == "oh" || word == "o" || isRepeat(word)) return afterNumber && isDigitWord(next);
-    if (word == "and") return isLargeWord(previous) && isSmall(classify(next).kind);
-    if (word == "a") return isLargeWord(next) && !isNumberWord(previous);
-    if (word == "plus") return isSmall(classify(next).kind) && !isNumberWord(previous);
-    if (word == "minus" || word == "negative") {
-        const Kind nextKind = classify(next).kind;
-        return (isSmall(nextKind) || nextKind == Kind::zero) && !isNumberWord(previous);
+namespace {
+
+// The pronoun "one" and the words inside digit strings; the shared rules do the rest.
+std::optional<bool> ownRule(std::string_view previous, std::string_view word, std::string_view next) {
+    if (word == "one" && isPronounOne(previous, next)) return false;
+    if (word == "oh" || word == "o" || isRepeat(word)) {
+        const bool afterNumber = isNumberWord(previous) || isDigitWord(previous) || isRepeat(previous);
+        return afterNumber && isDigitWord(next);
     }
-    return false;
+    if (word == "plus") return isSmall(kindOf(next)) && !isNumberWord(previous);
+    return std::nullopt;
+}
+
+constexpr std::string_view signs[] = {"minus", "negative"};
+constexpr std::string_view articles[] = {"a"};
+
+}  // namespace
+
+const SpokenNumberRules& number_rules() {
+    // No reader: a run that says no one number stays as spoken ("ten thirty" may be a time).
+    static constexpr SpokenNumberRules rules{
+        .isNumberWord = &isNumberWord,
+        .joiner = "and",
+        .joins = [](std::string_view previous, std::string_view next) { return isLargeWord(previous) && isSmall(kindOf(next)); },
+        .signs = signs,
+        .opensSignedNumber =
+            [](std::string_view next) {
+                const std::optional<Kind> kind = kindOf(next);
+                return isSmall(kind) || kind == Kind::zero;
+            },
+        .articles = articles,
+        .countsScale = [](std::string_view, std::string_view next) { return isLargeWord(next); },
+        .ownRule = &ownRule,
+    };
+    return rules;
 }
 
 bool is_well_formed(std::string_view text) {
@@ -179,7 +179,7 @@ bool joins_two_numbers(std::string_view text) {
     std::vector<std::string_view> words;
     forEachWord(lowered, [&words](std::string_view word) { words.push_back(word); });
     for (std::size_t i = 1; i + 1 < words.size(); ++i) {
-        if (words[i] != "and" || belongs(words[i - 1], words[i], words[i + 1])) continue;
+        if (words[i] != "and" || belongs_to_number(number_rules(), words[i - 1], words[i], words[i + 1])) continue;
         if (isNumberWord(words[i - 1]) && isNumberWord(words[i + 1])) return true;
     }
     return false;
@@ -188,21 +188,16 @@ bool joins_two_numbers(std::string_view text) {
 namespace {
 
 std::string belowThousand(int n) {
-    static constexpr std::string_view small[] = {"zero",    "one",     "two",       "three",    "four",
-                                                 "five",    "six",     "seven",     "eight",    "nine",
-                                                 "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                                 "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-    static constexpr std::string_view tens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
     std::string out;
     if (n >= 100) {
-        out = std::string(small[n / 100]) + " hundred";
+        out = std::string(number_word_for(n / 100)) + " hundred";
         n %= 100;
         if (n == 0) return out;
         out += ' ';
     }
-    if (n < 20) return out + std::string(small[n]);
-    out += tens[n / 10];
-    if (n % 10 != 0) out += " " + std::string(small[n % 10]);
+    if (n < 20) return out + std::string(number_word_for(n));
+    out += number_word_for(n / 10 * 10);
+    if (n % 10 != 0) out += " " + std::string(number_word_for(n % 10));
     return out;
 }
 

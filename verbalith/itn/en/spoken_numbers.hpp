@@ -10,13 +10,15 @@
 #include <string_view>
 
 #include "verbalith/itn/shared/spelled_digits.hpp"
+#include "verbalith/itn/shared/spoken_number_rules.hpp"
 
 namespace verbalith::itn::en::spoken_numbers {
 
-// The number-word test of `find_number_runs`: number words, "and" after "hundred" or a
-// scale word, "a" before one, "minus" before a number, "plus" before a country code,
-// "oh" and "double" inside digit strings; not the pronoun in "no one" or "one of them".
-bool belongs(std::string_view previous, std::string_view word, std::string_view next);
+// What an English number is made of in a sentence: number words, "and" after "hundred"
+// or a scale word, "a" before one, "minus" before a number, "plus" before a country
+// code, "oh" and "double" inside digit strings; not the pronoun in "no one" or "one of
+// them".
+const SpokenNumberRules& number_rules();
 
 // Two or more digit words ("five five five"), or a cardinal whose words stand in the
 // order of spoken English ("two hundred and fifty four", "a thousand"), after an

@@ -2,6 +2,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/number_words.hpp"
 
 namespace verbalith::itn::en {
 
@@ -12,17 +13,15 @@ std::optional<std::int64_t> words_to_int64(std::string_view text) {
 }
 
 bool holdsScaleFrom(std::string_view number, std::string_view scale) {
-    static constexpr std::string_view scales[] = {"thousand", "million", "billion", "trillion"};
-    const auto rank = [](std::string_view word) {
-        for (std::size_t i = 0; i < std::size(scales); ++i) {
-            if (scales[i] == word) return static_cast<int>(i);
-        }
-        return -1;
-    };
-    const int limit = rank(scale);
+    const int limit = writtenScalePower(scale);
     bool holds = false;
-    forEachWord(number, [&](std::string_view word) { holds = holds || (limit >= 0 && rank(word) >= limit); });
+    forEachWord(number, [&](std::string_view word) { holds = holds || (limit > 0 && writtenScalePower(word) >= limit); });
     return holds;
+}
+
+int writtenScalePower(std::string_view word) {
+    const int power = thousands_power(word);
+    return power <= largestWrittenScalePower ? power : 0;
 }
 
 bool endsWith(std::string_view text, std::string_view suffix) {

@@ -13,8 +13,15 @@ namespace verbalith::itn::en {
 // `cardinal::words_to_number` within the signed 64-bit range.
 std::optional<std::int64_t> words_to_int64(std::string_view text);
 
-// True when `number` holds a scale word as large as `scale` or larger: in "one million
-// two hundred thousand" the thousands are no count of their own.
+// The scale words that stay written as words after a number ("2.5 million", "$3
+// billion") run from "thousand" (power 1) to "trillion".
+inline constexpr int largestWrittenScalePower = 4;
+
+// The power of a thousand of such a scale word, 0 for any other word.
+int writtenScalePower(std::string_view word);
+
+// True when `number` holds such a scale word as large as `scale` or larger: in "one
+// million two hundred thousand" the thousands are no count of their own.
 bool holdsScaleFrom(std::string_view number, std::string_view scale);
 
 bool endsWith(std::string_view text, std::string_view suffix);

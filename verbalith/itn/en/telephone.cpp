@@ -6,17 +6,24 @@
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::telephone {
 
 namespace {
 
-constexpr std::string_view teenWords[] = {"ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                          "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-constexpr std::string_view tensWords[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
-constexpr std::string_view scaleWords[] = {"hundred",     "thousand",    "million",    "billion", "trillion",
-                                           "quadrillion", "quintillion", "sextillion", "lakh",    "crore"};
+bool isTeenWord(std::string_view word) {
+    return number_value(word, {NumberWordKind::teen}).has_value();
+}
+
+bool isTensWord(std::string_view word) {
+    return number_value(word, {NumberWordKind::tens}).has_value();
+}
+
+bool isScaleWord(std::string_view word) {
+    return number_value(word, {NumberWordKind::hundred, NumberWordKind::scale}).has_value();
+}
 
 template <std::size_t N>
 bool oneOf(const std::string_view (&words)[N], std::string_view word) {
@@ -46,7 +53,7 @@ std::optional<std::string> digitSequence(const std::vector<std::string_view>& wo
         const std::string_view w = words[i];
         const bool hasNext = i + 1 < words.size();
         if (w == "double" && hasNext) {
-            if (const std::optional<char> d = word_to_digit(words[i + 1])) {
+            if (const std::optional<char> d = cardinal::single_digit_char(words[i + 1])) {
                 digits.append(2, *d);
                 i += 2;
                 continue;
@@ -58,13 +65,13 @@ std::optional<std::string> digitSequence(const std::vector<std::string_view>& wo
             }
         }
         if (!dotted && w == "triple" && hasNext) {
-            if (const std::optional<char> d = word_to_digit(words[i + 1])) {
+            if (const std::optional<char> d = cardinal::single_digit_char(words[i + 1])) {
                 digits.append(3, *d);
                 i += 2;
                 continue;
             }
         }
-        if (const std::optional<char> d = word_to_digit(w)) {
+        if (const std::optional<char> d = cardinal::single_digit_char(w)) {
             digits.push_back(*d);
             ++i;
             continue;
@@ -99,7 +106,7 @@ std::string grouped(const std::string& d) {
 }
 
 bool isDigitTeenOrTens(std::string_view word) {
-    return word_to_digit(word).has_value() || is_teen_word(word) || is_tens_word(word);
+    return cardinal::single_digit_char(word).has_value() || isTeenWord(word) || isTensWord(word);
 }
 
 bool isSingleLetter(std::string_view lower) {
@@ -122,7 +129,7 @@ std::optional<std::string> spelledCode(std::string_view span) {
     const bool anyLetter = std::any_of(lower.begin(), lower.end(), [](const std::string& w) { return isSingleLetter(w); });
     const bool anyNumber = std::any_of(lower.begin(), lower.end(), [](const std::string& w) { return isDigitTeenOrTens(w); });
     if (!anyLetter || !anyNumber) return std::nullopt;
-    const bool allCode = word_to_digit(lower[0]).has_value() &&
+    const bool allCode = cardinal::single_digit_char(lower[0]).has_value() &&
                          std::all_of(lower.begin(), lower.end(),
                                      [](const std::string& w) { return isSingleLetter(w) || isDigitTeenOrTens(w); });
 
@@ -154,17 +161,17 @@ std::optional<std::string> spelledCode(std::string_view span) {
         if (i + 1 < words.size()) {
             const std::string& next = lower[i + 1];
             const std::optional<std::int64_t> a = words_to_int64(lw), b = words_to_int64(next);
-            if (is_tens_word(lw) && is_tens_word(next) && a && b) {
+            if (isTensWord(lw) && isTensWord(next) && a && b) {
                 appendNumber(std::to_string(*a / 10 * 1000 + *b));
                 i += 2;
                 continue;
             }
-            if (is_teen_word(lw) && is_tens_word(next) && a && b) {
+            if (isTeenWord(lw) && isTensWord(next) && a && b) {
                 appendNumber(std::to_string(*a * 100 + *b));
                 i += 2;
                 continue;
             }
-            if (is_tens_word(lw) && a) {
+            if (isTensWord(lw) && a) {
                 const std::optional<std::int64_t> both = words_to_int64(pair(lw, next));
                 if (both && *both > *a) {
                     appendNumber(std::to_string(*both));
@@ -173,7 +180,7 @@ std::optional<std::string> spelledCode(std::string_view span) {
                 }
             }
         }
-        if (const std::optional<char> d = word_to_digit(lw)) {
+        if (const std::optional<char> d = cardinal::single_digit_char(lw)) {
             appendNumber(std::string(1, *d));
         } else if (const std::optional<std::int64_t> n = words_to_int64(lw); n && *n >= 10 && *n <= 99) {
             appendNumber(std::to_string(*n));
@@ -192,18 +199,6 @@ std::optional<std::string> spelledCode(std::string_view span) {
 
 }  // namespace
 
-std::optional<char> word_to_digit(std::string_view word) {
-    return cardinal::single_digit_char(word);
-}
-
-bool is_teen_word(std::string_view word) {
-    return oneOf(teenWords, word);
-}
-
-bool is_tens_word(std::string_view word) {
-    return oneOf(tensWords, word);
-}
-
 bool should_uppercase_abbrev(std::string_view letters) {
     static constexpr std::string_view abbreviations[] = {"rx", "duv", "gtx", "amd", "cpu", "gpu", "usb", "hdmi"};
     return oneOf(abbreviations, letters);
@@ -220,22 +215,22 @@ std::optional<std::string> parse_phone_number(std::string_view text) {
         const std::vector<std::string_view> words = wordsOf(text.substr(5));
         std::optional<std::string> code;
         std::size_t used = 0;
-        if (words.size() >= 2 && is_tens_word(words[0])) {
+        if (words.size() >= 2 && isTensWord(words[0])) {
             const std::optional<std::int64_t> n = words_to_int64(pair(words[0], words[1]));
             if (n && *n >= 10 && *n <= 999) {
                 code = std::to_string(*n);
                 used = 2;
             }
         }
-        if (!code && !words.empty() && word_to_digit(words[0])) {
-            code = std::string(1, *word_to_digit(words[0]));
+        if (!code && !words.empty() && cardinal::single_digit_char(words[0])) {
+            code = std::string(1, *cardinal::single_digit_char(words[0]));
             used = 1;
-            if (words.size() >= 2 && word_to_digit(words[1])) {
-                code->push_back(*word_to_digit(words[1]));
+            if (words.size() >= 2 && cardinal::single_digit_char(words[1])) {
+                code->push_back(*cardinal::single_digit_char(words[1]));
                 used = 2;
             }
         }
-        if (!code && !words.empty() && is_tens_word(words[0])) {
+        if (!code && !words.empty() && isTensWord(words[0])) {
             const std::optional<std::int64_t> n = words_to_int64(words[0]);
             if (n && *n >= 10 && *n <= 99) {
                 code = std::to_string(*n);
@@ -294,7 +289,7 @@ std::optional<std::string> parse(std::string_view span) {
 
     bool phoneWord = false;
     for (const std::string_view word : wordsOf(t)) {
-        if (oneOf(scaleWords, word)) return std::nullopt;
+        if (isScaleWord(word)) return std::nullopt;
         phoneWord = phoneWord || isDigitTeenOrTens(word) || word == "double" || word == "triple";
     }
     if (!phoneWord) return std::nullopt;

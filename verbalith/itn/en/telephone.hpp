@@ -11,9 +11,6 @@
 
 namespace verbalith::itn::en::telephone {
 
-std::optional<char> word_to_digit(std::string_view word);
-bool is_teen_word(std::string_view word);
-bool is_tens_word(std::string_view word);
 bool should_uppercase_abbrev(std::string_view letters);
 
 // Digit words, "double"/"triple" and number words to one digit string; other words

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::time {
@@ -19,13 +20,11 @@ std::string twoDigits(std::int64_t n) {
     return (n >= 0 && n < 10 ? "0" : "") + std::to_string(n);
 }
 
+// "one" to "twelve", the hours of the dial.
 std::optional<std::int64_t> hourWord(std::string_view word) {
-    constexpr std::string_view hours[] = {"one", "two", "three", "four", "five", "six",
-                                          "seven", "eight", "nine", "ten", "eleven", "twelve"};
-    for (int h = 0; h < 12; ++h) {
-        if (word == hours[h]) return h + 1;
-    }
-    return std::nullopt;
+    const NumberWord* entry = find_number_word(word);
+    if (!entry || entry->value < 1 || entry->value > 12) return std::nullopt;
+    return static_cast<std::int64_t>(entry->value);
 }
 
 bool isClockHour(std::int64_t hour) {
@@ -83,9 +82,7 @@ std::optional<std::string> hourAndMinutes(std::string_view body, bool marked, st
         const std::optional<std::int64_t> m = words_to_int64(words[2]);
         if (m && *m >= 0 && *m < 10) minute = m;
     } else if (words.size() == 3 && (words[1] == "twenty" || words[1] == "thirty" || words[1] == "forty" || words[1] == "fifty")) {
-        constexpr std::string_view units[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
-        bool unit = false;
-        for (const std::string_view u : units) unit = unit || words[2] == u;
+        const bool unit = number_value(words[2], {NumberWordKind::unit}).has_value();
         const std::optional<std::int64_t> m = unit ? words_to_int64(std::string(words[1]) + " " + std::string(words[2])) : std::nullopt;
         if (m && *m < 60) minute = m;
     }

@@ -33,7 +33,7 @@ std::optional<std::string> parse(std::string_view span) {
         }
         // "a hundred" is a number, not the letter a and 100.
         const bool article = words.size() == 2 && (letters == "a" || letters == "A") &&
-                             spoken_numbers::belongs("", "a", asciiLowercase(words.back()));
+                             belongs_to_number(spoken_numbers::number_rules(), "", "a", asciiLowercase(words.back()));
         if (letters.size() + 1 == words.size() && !article) {
             if (const std::optional<Int128> n = cardinal::words_to_number(words.back())) return letters + decimalString(*n);
         }

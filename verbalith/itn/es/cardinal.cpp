@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/unicode/text_search.hpp"
 #include "verbalith/core/text.hpp"
 
 namespace verbalith::itn::es::cardinal {
-
-using platform::unicode::replacingBytes;
 
 using Table = std::unordered_map<std::string_view, std::int64_t>;
 
@@ -41,23 +38,26 @@ const Table& HUNDREDS() {
     return table;
 }
 
+std::span<const ScaleWord> scale_words() {
+    constexpr Int128 million = 1'000'000;
+    static constexpr ScaleWord table[] = {
+        {"cuatrillones", million * million * million * million},
+        {"cuatrill\xC3\xB3n", million * million * million * million},
+        {"trillones", million * million * million},
+        {"trill\xC3\xB3n", million * million * million},
+        {"billones", million * million},
+        {"bill\xC3\xB3n", million * million},
+        {"millardos", million * 1000},
+        {"millardo", million * 1000},
+        {"millones", million},
+        {"mill\xC3\xB3n", million},
+        {"mil", 1000},
+    };
+    return table;
+}
+
 const std::unordered_map<std::string_view, Int128>& SCALES() {
-    static const std::unordered_map<std::string_view, Int128> table = [] {
-        const Int128 million = 1'000'000;
-        return std::unordered_map<std::string_view, Int128>{
-            {"mil", 1000},
-            {"mill\xC3\xB3n", million},
-            {"millones", million},
-            {"millardo", million * 1000},
-            {"millardos", million * 1000},
-            {"bill\xC3\xB3n", million * million},
-            {"billones", million * million},
-            {"trill\xC3\xB3n", million * million * million},
-            {"trillones", million * million * million},
-            {"cuatrill\xC3\xB3n", million * million * million * million},
-            {"cuatrillones", million * million * million * million},
-        };
-    }();
+    static const std::unordered_map<std::string_view, Int128> table = scale_values(scale_words());
     return table;
 }
 
@@ -98,50 +98,26 @@ std::size_t rangeCut(std::string_view rest) {
 
 std::optional<Int128> words_to_number(std::string_view text) {
     const std::string_view trimmed = trim(text);
-    if (trimmed.empty()) return std::nullopt;
-    std::string joined(trimmed);
-    joined = replacingBytes(joined, "mil trillones", "MIL_TRILLONES");
-    joined = replacingBytes(joined, "mil billones", "MIL_BILLONES");
-    joined = replacingBytes(joined, "mil millones", "MIL_MILLONES");
-    std::vector<std::string_view> words;
-    forEachWord(joined, [&words](std::string_view word) {
-        if (word != "y") words.push_back(word);
-    });
-    if (words.empty()) return std::nullopt;
-    const Int128 million = 1'000'000;
-    Int128 total = 0, current = 0;
-    for (const std::string_view word : words) {
-        Int128 combined = 0;
-        if (word == "MIL_MILLONES" || word == "MIL_BILLONES" || word == "MIL_TRILLONES") {
-            const Int128 scale = word == "MIL_MILLONES" ? million * 1000
-                                 : word == "MIL_BILLONES" ? million * million * 1000
-                                                          : million * million * million * 1000;
-            if (__builtin_mul_overflow(scale, std::max(current, Int128(1)), &combined) ||
-                __builtin_add_overflow(total, combined, &total)) {
-                return std::nullopt;
-            }
-            current = 0;
-        } else if (const auto scale = SCALES().find(word); scale != SCALES().end()) {
-            if (scale->second == 1000) {
-                if (__builtin_mul_overflow(std::max(current, Int128(1)), Int128(1000), &current)) return std::nullopt;
-            } else {
-                if (__builtin_mul_overflow(scale->second, std::max(current, Int128(1)), &combined) ||
-                    __builtin_add_overflow(total, combined, &total)) {
-                    return std::nullopt;
-                }
-                current = 0;
-            }
+    std::vector<NumberPiece> pieces;
+    bool known = true;
+    forEachWord(trimmed, [&](std::string_view word) {
+        if (word == "y" || !known) return;
+        if (const auto scale = SCALES().find(word); scale != SCALES().end()) {
+            pieces.push_back({scale->second == 1000 ? NumberPiece::Kind::thousand : NumberPiece::Kind::scale, scale->second});
+        } else if (const auto hundreds = HUNDREDS().find(word); hundreds != HUNDREDS().end()) {
+            pieces.push_back({NumberPiece::Kind::count, hundreds->second, 100});
+        } else if (const auto tens = TENS().find(word); tens != TENS().end()) {
+            pieces.push_back({NumberPiece::Kind::count, tens->second, 10});
+        } else if (const auto one = ONES().find(word); one != ONES().end()) {
+            // "veinte" takes a unit after it as the tens words do.
+            pieces.push_back({NumberPiece::Kind::count, one->second, one->second == 20 ? 10 : 1});
         } else {
-            std::optional<std::int64_t> value;
-            for (const Table* table : {&HUNDREDS(), &ONES(), &TENS()}) {
-                if (const auto found = table->find(word); !value && found != table->end()) value = found->second;
-            }
-            if (!value || __builtin_add_overflow(current, Int128(*value), &current)) return std::nullopt;
+            known = false;
         }
-    }
-    Int128 sum = 0;
-    if (__builtin_add_overflow(total, current, &sum)) return std::nullopt;
-    if (sum == 0 && trimmed != "cero") return std::nullopt;
+    });
+    if (!known || pieces.empty()) return std::nullopt;
+    const std::optional<Int128> sum = read_number_pieces(pieces);
+    if (!sum || (*sum == 0 && trimmed != "cero")) return std::nullopt;
     return sum;
 }
 
@@ -191,12 +167,7 @@ std::optional<std::string> parse(std::string_view span) {
         if (!structure) return std::nullopt;
         if (counted >= 4 && !contains_heavy_structure(text)) return std::nullopt;
     }
-    std::string_view rest = text;
-    const bool negative = rest.substr(0, 6) == "menos ";
-    if (negative) rest.remove_prefix(6);
-    const std::optional<Int128> value = words_to_number(rest);
-    if (!value) return std::nullopt;
-    return (negative ? "-" : "") + decimalString(*value);
+    return signed_number(text, number_rules().signs, &words_to_number);
 }
 
 
@@ -206,36 +177,29 @@ bool isNumberWord(std::string_view word) {
     return ONES().count(word) || TENS().count(word) || HUNDREDS().count(word) || SCALES().count(word);
 }
 
-bool isArticle(std::string_view word) {
-    return word == "un" || word == "una";
-}
+constexpr std::string_view signs[] = {"menos"};
+constexpr std::string_view articles[] = {"un", "una"};
 
 }  // namespace
 
-bool opens_with_article(std::string_view window) {
-    std::string_view words[2];
-    std::size_t count = 0;
-    // The number tagger reads a number after a comma too (", un"): the words after it count.
-    forEachWord(window.starts_with(", ") ? window.substr(2) : window, [&](std::string_view word) {
-        if (count < 2) words[count] = word;
-        ++count;
-    });
-    if (count == 0) return false;
-    const std::string first = lowercase(words[0]);
-    if (count == 1) return isArticle(first);
-    const std::string second = lowercase(words[1]);
-    if (first == "y") return isNumberWord(second);
-    return isArticle(first) && isNumberWord(second) && !SCALES().count(second);
-}
-
-bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next) {
-    if (isArticle(word)) return SCALES().count(next) || isNumberWord(previous) || previous == "y";
-    if (isNumberWord(word)) return true;
-    if (word == "y") {
-        const auto unit = ONES().find(next);
-        return TENS().count(previous) && unit != ONES().end() && unit->second >= 1 && unit->second <= 9;
-    }
-    return word == "menos" && isNumberWord(next) && !isNumberWord(previous);
+const SpokenNumberRules& number_rules() {
+    static constexpr SpokenNumberRules rules{
+        .isNumberWord = &isNumberWord,
+        .joiner = "y",
+        .joins =
+            [](std::string_view previous, std::string_view next) {
+                const auto unit = ONES().find(next);
+                return TENS().count(previous) && unit != ONES().end() && unit->second >= 1 && unit->second <= 9;
+            },
+        .signs = signs,
+        .opensSignedNumber = &isNumberWord,
+        .articles = articles,
+        .countsScale = [](std::string_view, std::string_view next) { return SCALES().count(next) > 0; },
+        .articleInsideNumber = true,
+        .read = &words_to_number,
+        .multiplies = [](std::string_view word) { return SCALES().count(word) > 0; },
+    };
+    return rules;
 }
 
 namespace {

@@ -12,7 +12,9 @@
 
 #include "verbalith/core/integer_text.hpp"
 
+#include "verbalith/itn/shared/scale_words.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
+#include "verbalith/itn/shared/spoken_number_rules.hpp"
 
 namespace verbalith::itn::es::cardinal {
 
@@ -20,23 +22,20 @@ namespace verbalith::itn::es::cardinal {
 const std::unordered_map<std::string_view, std::int64_t>& ONES();
 const std::unordered_map<std::string_view, std::int64_t>& TENS();
 const std::unordered_map<std::string_view, std::int64_t>& HUNDREDS();
-const std::unordered_map<std::string_view, Int128>& SCALES();
+const std::unordered_map<std::string_view, Int128>& SCALES();  // scale_words() by word
+
+// The language's scale words, largest first, plural before singular ("millones"): the one
+// list of them.
+std::span<const ScaleWord> scale_words();
 const std::vector<std::string_view>& PASSTHROUGH();
 
 // Lower-case number words to their value; 0 only for the whole text "cero".
 std::optional<Int128> words_to_number(std::string_view text);
 
-// Whether `word` belongs to a number spoken in several words, between `previous` and
-// `next` (all lower-case): a number word, "y" between a tens word and a unit ("treinta
-// y cinco"), "menos" before a number; "un" and "una" only inside a number or before a
-// scale word ("un millón"), not as the article. Marks the runs the sentence scanner
-// reads whole.
-bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next);
-
-// Whether a window of a sentence opens with a word that joins no number: the article
-// "un" or "una" alone or before a number it is not part of ("un doce por ciento", but
-// "un millón"), or "y" before a number ("un libro y dos lápices"); after a comma too.
-bool opens_with_article(std::string_view window);
+// What a Spanish number is made of in a sentence: number words, "y" between a tens
+// word and a unit ("treinta y cinco"), "menos" before a number; "un" and "una" only
+// inside a number or before a scale word ("un millón"), not as the article.
+const SpokenNumberRules& number_rules();
 
 // "cero" to "nueve" (with "un" and "una") to their digit.
 std::optional<std::int64_t> word_to_digit(std::string_view word);

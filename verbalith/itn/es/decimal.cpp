@@ -10,13 +10,9 @@ namespace verbalith::itn::es::decimal {
 
 namespace {
 
-constexpr std::string_view scales[] = {"mill\xC3\xB3n",  "millones", "millardo",  "millardos",
-                                       "bill\xC3\xB3n",  "billones", "trill\xC3\xB3n", "trillones",
-                                       "cuatrill\xC3\xB3n", "cuatrillones"};
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
+// Scale words a number in words or digits is said before ("dos punto cinco millones").
+constexpr Int128 leastScale = 1'000'000;
+constexpr Int128 mostScale = leastScale * leastScale * leastScale * leastScale;
 
 std::optional<std::int64_t> hundredsOf(std::string_view word) {
     const auto& table = cardinal::HUNDREDS();
@@ -59,10 +55,7 @@ const std::unordered_map<std::string_view, std::int64_t>& TENS_MAP() {
 
 std::pair<std::string_view, std::optional<std::string_view>> extract_scale_suffix(std::string_view text) {
     text = trim(text);
-    std::optional<std::string_view> best;
-    for (const std::string_view scale : scales) {
-        if (endsWith(text, scale) && (!best || scale.size() > best->size())) best = scale;
-    }
+    const std::optional<std::string_view> best = ending_scale(cardinal::scale_words(), text, leastScale, mostScale);
     if (!best) return {text, std::nullopt};
     return {trim(text.substr(0, text.size() - best->size())), best};
 }
@@ -144,9 +137,9 @@ std::optional<std::string> parse(std::string_view span) {
     std::vector<std::string_view> words;
     forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
     if (words.size() == 2) {
-        for (const std::string_view scale : scales) {
-            if (words[1] != scale) continue;
-            if (const std::optional<Int128> n = integerOf(words[0])) return sign + decimalString(*n) + " " + std::string(scale);
+        if (const auto scale = cardinal::SCALES().find(words[1]);
+            scale != cardinal::SCALES().end() && scale->second >= leastScale && scale->second <= mostScale) {
+            if (const std::optional<Int128> n = integerOf(words[0])) return sign + decimalString(*n) + " " + std::string(words[1]);
         }
     }
     const auto [rest, scale] = extract_scale_suffix(text);

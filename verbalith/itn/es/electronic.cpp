@@ -92,16 +92,23 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     static constexpr std::string_view ats[] = {"arroba"};
     // "a", "y", "de" spell letters, but in front of an address they are the sentence's.
     static constexpr std::string_view sentenceWords[] = {"a", "e", "o", "u", "y", "de", "te"};
-    const AddressWords words{symbols, ats,
-                             [](std::string_view w) {
-                                 if (is_lone_letter(w)) return true;
-                                 for (const auto& [spoken, written] : spokenCharacters) {
-                                     if (w == spoken && written.size() == 1 && written[0] >= 'a' && written[0] <= 'z') return true;
-                                 }
-                                 return false;
-                             },
-                             [](std::string_view w) { return cardinal::word_to_digit(w).has_value(); }, {}, groups,
-                             sentenceWords};
+    static constexpr std::string_view endings[] = {"es", "mx", "ar", "cl", "co", "pe", "ve", "uy", "py", "bo", "ec",
+                                                   "cr", "gt", "hn", "ni", "pa", "sv", "do", "cu", "pr", "us", "uk",
+                                                   "fr", "de", "it", "pt", "br"};
+    const AddressWords words{.symbols = symbols,
+                             .ats = ats,
+                             .isLetter =
+                                 [](std::string_view w) {
+                                     if (is_lone_letter(w)) return true;
+                                     for (const auto& [spoken, written] : spokenCharacters) {
+                                         if (w == spoken && written.size() == 1 && written[0] >= 'a' && written[0] <= 'z') return true;
+                                     }
+                                     return false;
+                                 },
+                             .isDigit = [](std::string_view w) { return cardinal::word_to_digit(w).has_value(); },
+                             .groups = groups,
+                             .neverOpening = sentenceWords,
+                             .countryEndings = endings};
     return lone_address(span, words, &parse);
 }
 

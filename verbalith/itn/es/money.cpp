@@ -32,7 +32,9 @@ const std::vector<Currency>& currencies() {
     return table;
 }
 
-constexpr std::string_view scales[] = {"millones", "mill\xC3\xB3n", "billones", "bill\xC3\xB3n"};
+// The scale words an amount is said before ("tres millones de euros").
+constexpr Int128 leastScale = 1'000'000;
+constexpr Int128 mostScale = leastScale * leastScale;
 
 bool endsWith(std::string_view text, std::string_view suffix) {
     return !suffix.empty() && text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -75,8 +77,8 @@ std::optional<std::string> scaleOfCurrency(std::string_view text) {
             const std::string suffix = "de " + std::string(name);
             if (!endsWith(text, suffix)) continue;
             const std::string_view amount = before(text, suffix);
-            for (const std::string_view scale : scales) {
-                if (!endsWith(amount, scale)) continue;
+            if (const std::optional<std::string_view> found = ending_scale(cardinal::scale_words(), amount, leastScale, mostScale)) {
+                const std::string_view scale = *found;
                 const std::string_view words = before(amount, scale);
                 const std::size_t point = words.find(" punto ");
                 if (point == std::string_view::npos) {
@@ -112,8 +114,8 @@ std::optional<std::string> largeAmount(std::string_view text) {
             const std::string_view amount = before(text, name);
             if (amount.empty()) continue;
             bool scaled = false;
-            for (const std::string_view word : {"millones", "mill\xC3\xB3n", "mil", "billones", "bill\xC3\xB3n"}) {
-                scaled = scaled || amount.find(word) != std::string_view::npos;
+            for (const ScaleWord& scale : cardinal::scale_words()) {
+                scaled = scaled || (scale.value <= mostScale && amount.find(scale.word) != std::string_view::npos);
             }
             if (!scaled) continue;
             const std::optional<Int128> n = number(amount);

@@ -14,4 +14,17 @@ std::optional<std::string> parse(std::string_view span) {
     return whole_span_lookup(span, PUNCTUATION());
 }
 
+bool is_noun_after(std::string_view previous, std::string_view word) {
+    static constexpr std::string_view determiners[] = {
+        "el",    "la",    "los",    "las",    "un",     "una",    "unos",   "unas",  "este",  "esta",
+        "estos", "estas", "ese",    "esa",    "esos",   "esas",   "aquel",  "mi",    "mis",   "tu",
+        "tus",   "su",    "sus",    "nuestro", "nuestra", "cada", "ning\xC3\xBAn", "alg\xC3\xBAn", "otro", "otra",
+        "cierto", "cierta", "mismo", "misma", "primer", "\xC3\xBAltimo", "buen", "del", "al", "en"};
+    return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
+}
+
+std::span<const std::string_view> everyday_words() {
+    return {};
+}
+
 }  // namespace verbalith::itn::es::punctuation

@@ -1,5 +1,6 @@
 #include "verbalith/itn/es/telephone.hpp"
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -109,6 +110,17 @@ std::optional<std::string> parse(std::string_view span) {
     std::string out = country ? "+" + *country + "-" + grouped(*digits) : grouped(*digits);
     if (extension) out += " ext. " + decimalString(*extension);
     return out;
+}
+
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    std::optional<std::string> written = parse(span);
+    if (!written) return std::nullopt;
+    std::string_view number = *written;
+    number = number.substr(0, number.find(" ext. "));
+    if (number.starts_with('+')) number.remove_prefix(std::min(number.size(), number.find('-') + 1));
+    constexpr std::size_t shortestNumber = 7;
+    if (static_cast<std::size_t>(std::count_if(number.begin(), number.end(), isAsciiDigit)) < shortestNumber) return std::nullopt;
+    return written;
 }
 
 }  // namespace verbalith::itn::es::telephone

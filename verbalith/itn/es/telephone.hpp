@@ -15,4 +15,9 @@ std::optional<std::int64_t> single_digit(std::string_view word);
 
 std::optional<std::string> parse(std::string_view span);
 
+// `parse` for a window of a sentence, where a telephone number has seven digits or more
+// besides its country code and extension: fewer are numbers said one after the other
+// ("veinte treinta" is 20 and 30, never 2030).
+std::optional<std::string> parse_in_sentence(std::string_view span);
+
 }  // namespace verbalith::itn::es::telephone

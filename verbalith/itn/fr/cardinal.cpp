@@ -27,25 +27,28 @@ const std::unordered_map<std::string_view, std::int64_t>& TENS() {
     return table;
 }
 
+std::span<const ScaleWord> scale_words() {
+    constexpr Int128 million = 1'000'000;
+    static constexpr ScaleWord table[] = {
+        {"trillions", million * million * million},
+        {"trillion", million * million * million},
+        {"billiards", million * million * 1000},
+        {"billiard", million * million * 1000},
+        {"billions", million * million},
+        {"billion", million * million},
+        {"milliards", million * 1000},
+        {"milliard", million * 1000},
+        {"millions", million},
+        {"million", million},
+        {"mille", 1000},
+        {"cents", 100},
+        {"cent", 100},
+    };
+    return table;
+}
+
 const std::unordered_map<std::string_view, Int128>& SCALES() {
-    static const std::unordered_map<std::string_view, Int128> table = [] {
-        const Int128 million = 1'000'000;
-        return std::unordered_map<std::string_view, Int128>{
-            {"cent", 100},
-            {"cents", 100},
-            {"mille", 1000},
-            {"million", million},
-            {"millions", million},
-            {"milliard", million * 1000},
-            {"milliards", million * 1000},
-            {"billion", million * million},
-            {"billions", million * million},
-            {"billiard", million * million * 1000},
-            {"billiards", million * million * 1000},
-            {"trillion", million * million * million},
-            {"trillions", million * million * million},
-        };
-    }();
+    static const std::unordered_map<std::string_view, Int128> table = scale_values(scale_words());
     return table;
 }
 
@@ -53,47 +56,36 @@ std::optional<Int128> words_to_number(std::string_view text) {
     std::string flat(text);
     std::replace(flat.begin(), flat.end(), '-', ' ');
     flat = replacingBytes(replacingBytes(flat, " et ", " "), "  ", " ");
-    std::vector<std::string_view> words;
-    forEachWord(flat, [&words](std::string_view word) { words.push_back(word); });
-    if (words.empty()) return std::nullopt;
-    Int128 total = 0, current = 0, last = 0;
-    for (const std::string_view word : words) {
+    std::vector<NumberPiece> pieces;
+    bool known = true;
+    forEachWord(flat, [&](std::string_view word) {
+        if (!known) return;
         if (const auto scale = SCALES().find(word); scale != SCALES().end()) {
-            if (scale->second == 100) {
-                if (current != 0 && __builtin_mul_overflow(current, Int128(100), &current)) return std::nullopt;
-                if (current == 0) current = 100;
-            } else {
-                Int128 add = 0;
-                if (__builtin_mul_overflow(scale->second, std::max(current, Int128(1)), &add) ||
-                    __builtin_add_overflow(total, add, &total)) {
-                    return std::nullopt;
-                }
-                current = 0;
-            }
-            last = 0;
-            continue;
-        }
-        std::optional<std::int64_t> value;
-        if (const auto one = ONES().find(word); one != ONES().end()) value = one->second;
-        else if (const auto ten = TENS().find(word); ten != TENS().end()) value = ten->second;
-        if (value) {
-            if (__builtin_add_overflow(current, Int128(*value), &current)) return std::nullopt;
-            last = *value;
+            const NumberPiece::Kind kind = scale->second == 100    ? NumberPiece::Kind::hundred
+                                           : scale->second == 1000 ? NumberPiece::Kind::thousand
+                                                                   : NumberPiece::Kind::scale;
+            pieces.push_back({kind, scale->second});
+        } else if (const auto one = ONES().find(word); one != ONES().end()) {
+            // "dix" takes a unit after it: "dix sept" is 17.
+            pieces.push_back({NumberPiece::Kind::count, one->second, one->second == 10 ? 10 : 1});
+        } else if (const auto ten = TENS().find(word); ten != TENS().end()) {
+            // "soixante" counts on to 79: "soixante dix neuf".
+            pieces.push_back({NumberPiece::Kind::count, ten->second, ten->second == 60 ? 20 : 10});
         } else if (word == "vingt" || word == "vingts") {
-            // "quatre vingt" is 80: twenty multiplies a 2 to 4 just read.
-            if (last >= 2 && last <= 4) {
-                current = current - last + last * 20;
-                last *= 20;
+            // "quatre vingt" is 80, and counts on to 99 as sixty does.
+            NumberPiece* unit = pieces.empty() ? nullptr : &pieces.back();
+            if (unit && unit->kind == NumberPiece::Kind::count && unit->room == 1 && unit->value >= 2 && unit->value <= 4) {
+                *unit = {NumberPiece::Kind::count, unit->value * 20, 20};
             } else {
-                if (__builtin_add_overflow(current, Int128(20), &current)) return std::nullopt;
-                last = 20;
+                pieces.push_back({NumberPiece::Kind::count, 20, 10});
             }
         } else {
-            return std::nullopt;
+            known = false;
         }
-    }
-    Int128 sum = 0;
-    if (__builtin_add_overflow(total, current, &sum) || sum == 0) return std::nullopt;
+    });
+    if (!known || pieces.empty()) return std::nullopt;
+    const std::optional<Int128> sum = read_number_pieces(pieces);
+    if (!sum || *sum == 0) return std::nullopt;
     return sum;
 }
 
@@ -104,22 +96,15 @@ std::optional<std::string> parse(std::string_view span) {
     constexpr std::string_view units[] = {"un", "une", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
     if (std::find(std::begin(units), std::end(units), text) != std::end(units)) return std::nullopt;
     if (text.find(' ') != std::string_view::npos) {
-        constexpr std::string_view marks[] = {"cent", "cents", "mille", "mil", "million", "millions", "milliard",
-                                              "milliards", "billion", "billions", "billiard", "billiards",
-                                              "trillion", "trillions", " et "};
-        bool structured = false;
-        for (const std::string_view mark : marks) structured = structured || text.find(mark) != std::string_view::npos;
+        // A scale word, "mil" or "et" anywhere in the words makes them one number.
+        bool structured = text.find("mil") != std::string_view::npos || text.find(" et ") != std::string_view::npos;
+        for (const ScaleWord& scale : scale_words()) structured = structured || text.find(scale.word) != std::string_view::npos;
         if (!structured) {
             structured = text.substr(0, 6) == "moins " && std::count(text.begin(), text.end(), ' ') < 2;
         }
         if (!structured) return std::nullopt;
     }
-    std::string_view rest = text;
-    const bool negative = rest.size() >= 6 && rest.substr(0, 6) == "moins ";
-    if (negative) rest.remove_prefix(6);
-    const std::optional<Int128> value = words_to_number(rest);
-    if (!value) return std::nullopt;
-    return (negative ? "-" : "") + decimalString(*value);
+    return signed_number(text, number_rules().signs, &words_to_number);
 }
 
 
@@ -134,12 +119,33 @@ bool isTensWord(std::string_view word) {
     return word == "vingt" || TENS().count(word);
 }
 
+constexpr std::string_view signs[] = {"moins"};
+constexpr std::string_view articles[] = {"un", "une"};
+
 }  // namespace
 
-bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next) {
-    if (isNumberWord(word)) return true;
-    if (word == "et") return isTensWord(previous) && (next == "un" || next == "une" || next == "onze");
-    return word == "moins" && isNumberWord(next) && !isNumberWord(previous);
+const SpokenNumberRules& number_rules() {
+    static constexpr SpokenNumberRules rules{
+        .isNumberWord = &isNumberWord,
+        .joiner = "et",
+        .joins =
+            [](std::string_view previous, std::string_view next) {
+                return isTensWord(previous) && (next == "un" || next == "une" || next == "onze");
+            },
+        .signs = signs,
+        .opensSignedNumber = &isNumberWord,
+        .articles = articles,
+        // "un million": "cent" and "mille" count alone, so "un cent mètres" holds the article.
+        .countsScale =
+            [](std::string_view, std::string_view next) {
+                const auto scale = SCALES().find(next);
+                return scale != SCALES().end() && scale->second >= 1'000'000;
+            },
+        .articleInsideNumber = true,
+        .read = &words_to_number,
+        .multiplies = [](std::string_view word) { return SCALES().count(word) > 0; },
+    };
+    return rules;
 }
 
 namespace {

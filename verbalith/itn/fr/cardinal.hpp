@@ -12,24 +12,30 @@
 
 #include "verbalith/core/integer_text.hpp"
 
+#include "verbalith/itn/shared/scale_words.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
+#include "verbalith/itn/shared/spoken_number_rules.hpp"
 
 namespace verbalith::itn::fr::cardinal {
 
 // Each built once on first use.
 const std::unordered_map<std::string_view, std::int64_t>& ONES();
 const std::unordered_map<std::string_view, std::int64_t>& TENS();
-const std::unordered_map<std::string_view, Int128>& SCALES();
+const std::unordered_map<std::string_view, Int128>& SCALES();  // scale_words() by word
+
+// The language's scale words, largest first, plural before singular ("millions"): the one
+// list of them.
+std::span<const ScaleWord> scale_words();
 
 // Lower-case number words to their value; nothing for 0 and for a word that is no
 // number word.
 std::optional<Int128> words_to_number(std::string_view text);
 
-// Whether `word` belongs to a number spoken in several words, between `previous` and
-// `next` (all lower-case): a number word or hyphenated compound, "et" between a tens
-// word and "un", "une" or "onze" ("vingt et un"), "moins" before a number. Marks the
-// runs the sentence scanner reads whole.
-bool belongs_to_number(std::string_view previous, std::string_view word, std::string_view next);
+// What a French number is made of in a sentence: number words and hyphenated
+// compounds, "et" between a tens word and "un", "une" or "onze" ("vingt et un"),
+// "moins" before a number; "un" and "une" only inside a number or before "million" and
+// the larger scale words, not as the article.
+const SpokenNumberRules& number_rules();
 
 std::optional<std::string> parse(std::string_view span);
 

@@ -13,12 +13,9 @@ constexpr std::pair<std::string_view, char> digits[] = {
     {"zero", '0'}, {"z\xC3\xA9ro", '0'}, {"un", '1'},  {"une", '1'},  {"deux", '2'}, {"trois", '3'},
     {"quatre", '4'}, {"cinq", '5'},      {"six", '6'}, {"sept", '7'}, {"huit", '8'}, {"neuf", '9'},
 };
-constexpr std::string_view scales[] = {"trillions", "trillion", "billiards", "billiard", "billions", "billion",
-                                       "milliards", "milliard", "millions", "million",  "mille"};
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
+// The scale words a number is said before ("deux virgule cinq millions").
+constexpr Int128 leastScale = 1000;
+constexpr Int128 mostScale = leastScale * leastScale * leastScale * leastScale * leastScale * leastScale;
 
 // "1234" is "1 234"; from the right for integers, from the left for fractions.
 std::string grouped(const std::string& digitsText, bool fromRight) {
@@ -90,10 +87,10 @@ std::optional<std::string> parse_virgule_decimal(std::string_view text) {
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
     const std::string lower = lowercase(trimmed);
-    for (const std::string_view scale : scales) {
-        if (!endsWith(lower, scale)) continue;
+    if (const std::optional<std::string_view> found = ending_scale(cardinal::scale_words(), lower, leastScale, mostScale);
+        found && lower.size() == trimmed.size()) {
         // The scale word as written: its bytes line up only when lower-casing kept the length.
-        if (lower.size() != trimmed.size()) break;
+        const std::string_view scale = *found;
         const std::string_view numberWords = trim(std::string_view(lower).substr(0, lower.size() - scale.size()));
         const std::string written(trimmed.substr(trimmed.size() - scale.size()));
         if (numberWords.find(" virgule ") != std::string_view::npos || numberWords.find("virgule ") != std::string_view::npos) {
@@ -101,7 +98,6 @@ std::optional<std::string> parse(std::string_view span) {
         } else if (const std::optional<std::int64_t> n = parse_integer_part(numberWords)) {
             return std::to_string(*n) + " " + written;
         }
-        break;
     }
     return parse_virgule_decimal(lower);
 }

@@ -61,13 +61,22 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     static constexpr std::string_view symbols[] = {"arobase", "at", "point", "tiret", "sous-tiret", "underscore", "du", "bas"};
     static constexpr std::string_view ats[] = {"arobase", "at"};
     static constexpr std::string_view letterWords[] = {"a", "y"};
-    const AddressWords words{symbols, ats, &is_lone_letter, [](std::string_view w) {
-                                 for (const auto& [spoken, character] : spokenCharacters) {
-                                     if (w == spoken) return character[0] >= '0' && character[0] <= '9';
-                                 }
-                                 return false;
-                             },
-                             letterWords};
+    static constexpr std::string_view englishAt[] = {"at"};
+    static constexpr std::string_view endings[] = {"fr", "be", "ch", "ca", "lu", "mc", "ma", "sn", "ci", "tn",
+                                                   "dz", "re", "de", "es", "it", "uk", "us"};
+    const AddressWords words{.symbols = symbols,
+                             .ats = ats,
+                             .isLetter = &is_lone_letter,
+                             .isDigit =
+                                 [](std::string_view w) {
+                                     for (const auto& [spoken, character] : spokenCharacters) {
+                                         if (w == spoken) return character[0] >= '0' && character[0] <= '9';
+                                     }
+                                     return false;
+                                 },
+                             .letterWords = letterWords,
+                             .countryEndings = endings,
+                             .atsAlsoWords = englishAt};
     return lone_address(span, words, &parse);
 }
 

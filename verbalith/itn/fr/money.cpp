@@ -12,8 +12,8 @@ namespace verbalith::itn::fr::money {
 
 namespace {
 
-constexpr std::string_view scales[] = {"trillions", "trillion", "billiards", "billiard", "billions",
-                                       "billion",   "milliards", "milliard", "millions", "million"};
+// An amount is said before a scale word from a million up ("trois millions d'euros").
+constexpr Int128 leastScale = 1'000'000;
 
 struct Currency {
     std::vector<std::string_view> words;
@@ -65,11 +65,14 @@ std::optional<std::string> parse_money_number(std::string_view text) {
 
 std::optional<std::string> parse(std::string_view span) {
     std::string text = lowercase(trim(span));
-    for (const std::string_view scale : scales) {
-        text = platform::unicode::replacingBytes(text, "-" + std::string(scale), " " + std::string(scale));
+    for (const ScaleWord& scale : cardinal::scale_words()) {
+        if (scale.value < leastScale) continue;
+        text = platform::unicode::replacingBytes(text, "-" + std::string(scale.word), " " + std::string(scale.word));
     }
     const std::string_view t = text;
-    for (const std::string_view scale : scales) {
+    for (const ScaleWord& large : cardinal::scale_words()) {
+        if (large.value < leastScale) continue;
+        const std::string_view scale = large.word;
         std::size_t at = std::string_view::npos;
         for (const char* tail : {" de ", " d'", " d\xE2\x80\x99"}) {
             at = t.find(" " + std::string(scale) + tail);

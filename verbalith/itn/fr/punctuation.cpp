@@ -26,4 +26,18 @@ std::optional<std::string> parse(std::string_view span) {
     return whole_span_lookup(span, PUNCTUATION());
 }
 
+bool is_noun_after(std::string_view previous, std::string_view word) {
+    static constexpr std::string_view determiners[] = {
+        "le",    "la",    "les",    "un",     "une",    "des",    "du",     "au",    "aux",   "ce",
+        "cet",   "cette", "ces",    "mon",    "ma",     "mes",    "ton",    "ta",    "tes",   "son",
+        "sa",    "ses",   "notre",  "nos",    "votre",  "vos",    "leur",   "leurs", "chaque", "aucun",
+        "aucune", "quel", "quelle", "premier", "dernier", "m\xC3\xAAme", "bon", "seul"};
+    return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
+}
+
+std::span<const std::string_view> everyday_words() {
+    static constexpr std::string_view words[] = {"plus", "\xC3\xA9gal"};
+    return words;
+}
+
 }  // namespace verbalith::itn::fr::punctuation

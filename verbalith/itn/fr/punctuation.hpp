@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,13 @@ namespace verbalith::itn::fr::punctuation {
 const SpokenTable& PUNCTUATION();
 
 std::optional<std::string> parse(std::string_view span);
+
+// True when `word` names a mark but, after `previous` ("un point", "la virgule"), is the
+// everyday noun. Both lower-cased.
+bool is_noun_after(std::string_view previous, std::string_view word);
+
+// The mark names that are everyday words first ("plus tard", "ça m'est égal"): a mark only
+// before a number ("two plus two"). Lower-case.
+std::span<const std::string_view> everyday_words();
 
 }  // namespace verbalith::itn::fr::punctuation

@@ -98,6 +98,18 @@ std::optional<std::uint64_t> kanji_to_number(std::string_view text) {
     return value + *rest;
 }
 
+std::string sub_man_kanji(std::uint64_t n) {
+    static constexpr std::string_view digits[] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    std::string out;
+    for (const auto& [unit, scale] : {std::pair{"千", 1000}, {"百", 100}, {"十", 10}}) {
+        const std::uint64_t count = n / static_cast<std::uint64_t>(scale);
+        n %= static_cast<std::uint64_t>(scale);
+        if (count > 1) out += digits[count];
+        if (count > 0) out += unit;
+    }
+    return out + std::string(digits[n]);
+}
+
 std::string format_with_commas(std::int64_t n) {
     // The magnitude of the most negative value only fits the unsigned type.
     std::uint64_t magnitude = n < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
@@ -230,19 +242,6 @@ bool isUnit(char32_t c) {
     return c == U'十' || c == U'百' || c == U'千' || c == U'万' || c == U'億' || c == U'兆';
 }
 
-// A group below 10,000 in kanji, as the reader reads it ("千二百"); empty for 0.
-std::string subManKanji(std::uint64_t n) {
-    static constexpr std::string_view digits[] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
-    std::string out;
-    for (const auto& [unit, scale] : {std::pair{"千", 1000}, {"百", 100}, {"十", 10}}) {
-        const std::uint64_t count = n / static_cast<std::uint64_t>(scale);
-        n %= static_cast<std::uint64_t>(scale);
-        if (count > 1) out += digits[count];
-        if (count > 0) out += unit;
-    }
-    return out + std::string(digits[n]);
-}
-
 struct MixedNumber {
     std::optional<std::uint64_t> value;  // none: the characters stay as written
     std::size_t end;
@@ -288,7 +287,7 @@ std::optional<MixedNumber> mixedNumber(std::string_view text, std::size_t positi
         const std::size_t groupEnd = asciiDigitsEnd(text, cursor);
         const std::string_view group = text.substr(cursor, groupEnd - cursor);
         if (group.size() > longestGroup || std::stoull(std::string(group)) == 0) return out;
-        kanji += subManKanji(std::stoull(std::string(group)));
+        kanji += sub_man_kanji(std::stoull(std::string(group)));
         const std::size_t run = leading_numeral_run(text.substr(groupEnd));
         kanji += text.substr(groupEnd, run);
         cursor = groupEnd + run;

@@ -22,6 +22,10 @@ std::optional<std::uint64_t> kanji_to_number(std::string_view text);
 // before it) and a ones digit, in that order.
 std::optional<std::uint64_t> parse_sub_man(std::span<const char32_t> group);
 
+// A group below 10,000 in kanji as it is written in a number ("千二百" for 1200, "十"
+// for 10); empty for 0.
+std::string sub_man_kanji(std::uint64_t n);
+
 // Digits grouped by three with ",": 1234567 is "1,234,567".
 std::string format_with_commas(std::int64_t n);
 

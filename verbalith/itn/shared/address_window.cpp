@@ -109,7 +109,35 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
     }
     std::optional<std::string> address = parse(window);
     if (!address || address->find(' ') != std::string::npos) return std::nullopt;
+    const auto at = std::find_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == Kind::at; });
+    const bool checked = at == tokens.end() || isIn(words.atsAlsoWords, at->first);
+    if (!words.countryEndings.empty() && checked && !has_address_parts(*address, words.countryEndings)) return std::nullopt;
     return address;
+}
+
+bool has_address_parts(std::string_view address, std::span<const std::string_view> countryEndings) {
+    static constexpr std::string_view genericEndings[] = {"com", "org", "net", "edu", "gov", "int", "info", "biz",
+                                                          "io",  "eu",  "app", "dev", "tv",  "name", "pro"};
+    if (const std::size_t scheme = address.find("://"); scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
+    const std::size_t at = address.find('@');
+    if (at == 0) return false;
+    std::string_view host = at == std::string_view::npos ? address : address.substr(at + 1);
+    host = host.substr(0, host.find('/'));
+    const std::size_t lastDot = host.rfind('.');
+    if (lastDot == std::string_view::npos) return false;
+    bool digits = true;
+    std::size_t labelBegin = 0;
+    for (std::size_t k = 0; k <= host.size(); ++k) {
+        if (k < host.size() && host[k] != '.') {
+            digits = digits && host[k] >= '0' && host[k] <= '9';
+            continue;
+        }
+        if (k == labelBegin) return false;  // an empty label
+        labelBegin = k + 1;
+    }
+    if (digits) return at == std::string_view::npos;
+    const std::string ending = lowercase(host.substr(lastDot + 1));
+    return isIn(genericEndings, ending) || isIn(countryEndings, ending);
 }
 
 }  // namespace verbalith::itn

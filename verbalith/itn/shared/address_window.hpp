@@ -34,13 +34,25 @@ struct AddressWords {
     std::span<const std::string_view> letterWords = {};  // letters that are words of a sentence too: "a"
     std::span<const SpelledGroup> groups = {};
     std::span<const std::string_view> neverOpening = {};  // words of a sentence that open no address: Spanish "a"
+    // Country endings of the domains its speakers say ("de", "at"); where given, a host
+    // said without "@", or with an "@" word that is also a word of a sentence ("at"),
+    // must end in one of them or in a generic ending ("com", "org"), or be all digits.
+    std::span<const std::string_view> countryEndings = {};
+    std::span<const std::string_view> atsAlsoWords = {};
 };
+
+// Whether a written address has real parts: a host of two labels or more that ends in
+// one of `countryEndings` or a generic ending, or whose labels are all digits ("192.168.0.1"),
+// after a local part when it holds "@" and before a path after "/".
+bool has_address_parts(std::string_view address, std::span<const std::string_view> countryEndings);
 
 // The tagger's address for the window when the window holds nothing but the address:
 // neither end is a spoken mark, a word that spells nothing is followed only by a mark,
 // a digit or the end, a letter that is also a word ("a") does not open the window
 // before a word that spells nothing, a word that opens no address (Spanish "a") does
-// not open it at all, "@" is said at most once, and the written form keeps no space.
+// not open it at all, "@" is said at most once, the written form keeps no space and,
+// where the language gives its endings, has real address parts ("denn ein punkt ist" is
+// no address "denn1.ist").
 std::optional<std::string> lone_address(std::string_view window, const AddressWords& words,
                                         std::optional<std::string> (*parse)(std::string_view span));
 

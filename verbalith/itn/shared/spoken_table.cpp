@@ -1,5 +1,7 @@
 #include "verbalith/itn/shared/spoken_table.hpp"
 
+#include <algorithm>
+
 #include "verbalith/core/text.hpp"
 
 namespace verbalith::itn {
@@ -11,6 +13,12 @@ std::optional<std::string> whole_span_lookup(std::string_view span, const Spoken
         if (key == spoken) return std::string(written);
     }
     return std::nullopt;
+}
+
+bool is_noun_after(const SpokenTable& table, std::span<const std::string_view> determiners, std::string_view previous,
+                   std::string_view word) {
+    if (std::find(determiners.begin(), determiners.end(), previous) == determiners.end()) return false;
+    return std::any_of(table.begin(), table.end(), [word](const auto& entry) { return entry.first == word; });
 }
 
 }  // namespace verbalith::itn

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,5 +14,10 @@ namespace verbalith::itn {
 using SpokenTable = std::vector<std::pair<std::string_view, std::string_view>>;
 
 std::optional<std::string> whole_span_lookup(std::string_view span, const SpokenTable& table);
+
+// Whether `word` is a one-word spoken form of `table` that, after one of `determiners`
+// ("a period", "ein Punkt", "el guión"), is the everyday noun. Both lower-case.
+bool is_noun_after(const SpokenTable& table, std::span<const std::string_view> determiners, std::string_view previous,
+                   std::string_view word);
 
 }  // namespace verbalith::itn

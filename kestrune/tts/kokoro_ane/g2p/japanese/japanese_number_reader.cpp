@@ -5,9 +5,13 @@
 #include <map>
 
 #include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/utf8.hpp"
+#include "verbalith/itn/ja/cardinal.hpp"
 
 namespace kestrune::tts {
 namespace {
+
+namespace cardinal = verbalith::itn::ja::cardinal;
 
 const std::map<std::string, std::string, std::less<>>& table() {
     static const std::map<std::string, std::string, std::less<>> readings = {
@@ -35,19 +39,32 @@ JapaneseNumberReader::Digits slice(const JapaneseNumberReader::Digits& digits, s
     return {digits.begin() + static_cast<std::ptrdiff_t>(from), digits.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
-// The value of a digit numeral, or of a unit; -1 for any other text.
-int kanjiDigit(std::string_view character) {
-    static const std::map<std::string, int, std::less<>> digits = {
-        {"〇", 0}, {"一", 1}, {"二", 2}, {"三", 3}, {"四", 4}, {"五", 5}, {"六", 6}, {"七", 7}, {"八", 8}, {"九", 9}};
-    const auto found = digits.find(character);
-    return found == digits.end() ? -1 : found->second;
+// The character of a one-character text, or 0.
+char32_t characterOf(std::string_view text) {
+    std::size_t position = 0;
+    const char32_t c = text.empty() ? 0 : platform::unicode::decodeNext(text, position);
+    return position == text.size() ? c : 0;
 }
 
-std::int64_t kanjiUnit(std::string_view character) {
-    static const std::map<std::string, std::int64_t, std::less<>> units = {
-        {"十", 10}, {"百", 100}, {"千", 1000}, {"万", 10'000}, {"億", 100'000'000}};
-    const auto found = units.find(character);
-    return found == units.end() ? 0 : found->second;
+// The numerals are Verbalith's but 零 and 兆, which the dictionary reads in its words.
+bool isNumeral(char32_t c) {
+    return c != U'零' && c != U'兆' && cardinal::is_kanji_numeral(c);
+}
+
+// The value of a digit numeral 〇 to 九; -1 for any other text.
+int kanjiDigit(std::string_view character) {
+    const char32_t c = characterOf(character);
+    const std::optional<std::uint64_t> digit = isNumeral(c) ? cardinal::kanji_digit(c) : std::nullopt;
+    return digit ? static_cast<int>(*digit) : -1;
+}
+
+bool isUnit(std::string_view character) {
+    const char32_t c = characterOf(character);
+    return isNumeral(c) && !cardinal::kanji_digit(c);
+}
+
+bool isLargeUnit(std::string_view character) {
+    return character == "万" || character == "億";
 }
 
 }  // namespace
@@ -59,75 +76,43 @@ std::string JapaneseNumberReader::kanjiNumerals(std::string_view digits) {
         for (const char digit : digits) out += names[digit - '0'];
         return out;
     }
-    const auto group = [&](std::int64_t value) {
-        static constexpr std::pair<std::int64_t, std::string_view> units[] = {{1000, "千"}, {100, "百"}, {10, "十"}};
-        for (const auto& [unit, name] : units) {
-            const std::int64_t count = value / unit;
-            if (count > 1) out += names[count];
-            if (count > 0) out += name;
-            value %= unit;
-        }
-        if (value > 0) out += names[value];
-    };
-    const std::int64_t value = std::stoll(std::string(digits));
-    if (value >= 100'000'000) {
-        group(value / 100'000'000);
-        out += "億";
+    const std::uint64_t value = std::stoull(std::string(digits));
+    if (value >= 100'000'000) out += cardinal::sub_man_kanji(value / 100'000'000) + "億";
+    if (const std::uint64_t tenThousands = value / 10'000 % 10'000; tenThousands > 0) {
+        out += cardinal::sub_man_kanji(tenThousands) + "万";
     }
-    if (const std::int64_t tenThousands = value / 10'000 % 10'000; tenThousands > 0) {
-        group(tenThousands);
-        out += "万";
-    }
-    group(value % 10'000);
-    return out;
+    return out + cardinal::sub_man_kanji(value % 10'000);
 }
 
 bool JapaneseNumberReader::isKanjiNumeral(std::string_view character) {
-    return kanjiDigit(character) >= 0 || kanjiUnit(character) > 0;
+    return isNumeral(characterOf(character));
 }
 
 std::optional<std::string> JapaneseNumberReader::kanjiDigits(std::string_view run) {
     const auto numerals = platform::unicode::graphemes(run);
     if (run == "〇") return "0";  // the dictionary has no reading of its own for it
     if (numerals.size() < 2 || !std::all_of(numerals.begin(), numerals.end(), isKanjiNumeral)) return std::nullopt;
-    if (std::none_of(numerals.begin(), numerals.end(), [](std::string_view c) { return kanjiUnit(c) > 0; })) {
+    if (std::none_of(numerals.begin(), numerals.end(), isUnit)) {
         const bool zero = std::any_of(numerals.begin(), numerals.end(), [](std::string_view c) { return c == "〇"; });
         if (numerals.size() < 3 && !zero) return std::nullopt;
         std::string digits;
         for (const auto numeral : numerals) digits += static_cast<char>('0' + kanjiDigit(numeral));
         return digits;
     }
-    // Units in descending order: 十百千 within a group of four digits, 万 and 億 closing a group.
-    std::int64_t total = 0, group = 0, smallLimit = 10'000, largeLimit = 1'000'000'000;
-    int digit = -1;
-    for (const auto numeral : numerals) {
-        const std::int64_t unit = kanjiUnit(numeral);
-        if (unit == 0) {
-            if (digit >= 0) return std::nullopt;  // 二三百
-            digit = kanjiDigit(numeral);
-        } else if (unit < 10'000) {
-            if (unit >= smallLimit || digit == 0) return std::nullopt;
-            group += (digit < 0 ? 1 : digit) * unit;
-            smallLimit = unit;
-            digit = -1;
-        } else {
-            const std::int64_t count = group + std::max(digit, 0);
-            if (unit >= largeLimit || count == 0) return std::nullopt;
-            total += count * unit;
-            group = 0;
-            digit = -1;
-            smallLimit = 10'000;
-            largeLimit = unit;
-        }
+    // Verbalith reads the units; on top, 〇 counts no unit (〇十) and 万 or 億 must count
+    // something (万一 and 億万 are words the dictionary reads).
+    for (std::size_t k = 0; k < numerals.size(); ++k) {
+        if (!isUnit(numerals[k])) continue;
+        if (k > 0 && numerals[k - 1] == "〇") return std::nullopt;
+        if (isLargeUnit(numerals[k]) && (k == 0 || isLargeUnit(numerals[k - 1]))) return std::nullopt;
     }
-    total += group + std::max(digit, 0);
-    if (total >= 1'000'000'000) return std::nullopt;
-    return std::to_string(total);
+    const std::optional<std::uint64_t> value = cardinal::kanji_to_number(run);
+    if (!value || *value >= 1'000'000'000) return std::nullopt;
+    return std::to_string(*value);
 }
 
 std::optional<std::string> JapaneseNumberReader::countDigits(std::string_view run) {
-    if (const int digit = kanjiDigit(run); digit > 0) return std::to_string(digit);
-    if (const std::int64_t unit = kanjiUnit(run); unit > 0) return std::to_string(unit);
+    if (isKanjiNumeral(run)) return std::to_string(*cardinal::kanji_to_number(run));
     return kanjiDigits(run);
 }
 
