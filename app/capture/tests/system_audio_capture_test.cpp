@@ -3,6 +3,7 @@
 #include "app/capture/tests/eventually.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/pulse/no_sound_server.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
 #include <cmath>
@@ -201,7 +202,7 @@ TEST_F(SystemAudioCaptureTest, DestroyingARunningCaptureStopsIt) {
 }
 
 TEST(SystemAudioCaptureWithoutServer, StartFailsWithTheConnectionError) {
-    setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);
+    const test_support::pulse::NoSoundServer noServer;
     SystemAudioCapture capture;
     try {
         capture.start("/tmp");
@@ -209,7 +210,6 @@ TEST(SystemAudioCaptureWithoutServer, StartFailsWithTheConnectionError) {
     } catch (const CoreAudioError& error) {
         EXPECT_EQ(error.call(), "pa_context_connect");
     }
-    unsetenv("PULSE_SERVER");
 }
 
 }  // namespace
