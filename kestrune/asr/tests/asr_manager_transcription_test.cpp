@@ -9,8 +9,8 @@
 #include "kestrune/asr/tests/tone_models.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/audio_converter.hpp"
-#include "kestrune/shared/tests/recording_system_log.hpp"
 #include "kestrune/shared/tests/error_text.hpp"
+#include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/audio/wav_file.hpp"
 #include "tarvenic/hub/url_error.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "kestrune/shared/tests/recording_system_log.hpp"
 #include "kestrune/shared/tests/error_text.hpp"
+#include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 

@@ -8,9 +8,9 @@
 
 #include "kestrune/asr/paraformer/paraformer_manager.hpp"
 #include "kestrune/asr/sense_voice/sense_voice_manager.hpp"
-#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/asr/tests/paraformer_test_models.hpp"
 #include "kestrune/asr/tests/sense_voice_test_models.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "platform/base/temporary_folder.hpp"
 
 namespace kestrune::asr {

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/asr/paraformer/paraformer_cif.hpp"
 #include "kestrune/asr/paraformer/paraformer_manager.hpp"
 #include "kestrune/asr/tests/paraformer_test_models.hpp"
 #include "kestrune/asr/tests/tiny_model.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/shared/repo.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 

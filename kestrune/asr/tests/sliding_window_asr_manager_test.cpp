@@ -11,9 +11,9 @@
 
 #include "kestrune/asr/parakeet/sliding_window/sliding_window_asr_manager.hpp"
 #include "kestrune/asr/tests/ctc_test_models.hpp"
-#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/asr/tests/tone_models.hpp"
 #include "kestrune/shared/asr_error.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "test_support/ml/model_builder.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/ane_memory_utils.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace kestrune::asr {
