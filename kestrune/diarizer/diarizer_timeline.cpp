@@ -29,12 +29,7 @@ DiarizerTimeline::DiarizerTimeline(std::vector<float> allPredictions, DiarizerTi
 
 DiarizerTimeline::DiarizerTimeline(const Snapshot& snapshot, DiarizerTimelineConfig config)
     : DiarizerTimeline(config) {
-    if (snapshot.scratches.size() != scratches_.size())
-        throw std::invalid_argument("The snapshot comes from a timeline with another number of speaker slots");
-    finalizedPredictions_ = snapshot.finalizedPredictions;
-    tentativePredictions_ = snapshot.tentativePredictions;
-    finalizedCursorFrame_ = snapshot.numFinalizedFrames;
-    scratches_ = snapshot.scratches;
+    restorePredictionsUnlocked(snapshot);
     if (config_.storeSegments)
         for (const auto& [slot, speaker] : snapshot.speakers)
             speakers_[slot] = std::make_shared<DiarizerSpeaker>(speaker);
@@ -197,18 +192,22 @@ DiarizerTimeline::Snapshot DiarizerTimeline::takeSnapshot() const {
 
 void DiarizerTimeline::rollback(const Snapshot& snapshot, bool keepingSpeakers) {
     std::lock_guard guard(lock_);
-    if (snapshot.scratches.size() != scratches_.size())
-        throw std::invalid_argument("The snapshot comes from a timeline with another number of speaker slots");
-    finalizedPredictions_ = snapshot.finalizedPredictions;
-    tentativePredictions_ = snapshot.tentativePredictions;
-    finalizedCursorFrame_ = snapshot.numFinalizedFrames;
-    scratches_ = snapshot.scratches;
+    restorePredictionsUnlocked(snapshot);
     for (const auto& [slot, speakerSnapshot] : snapshot.speakers) {
         auto found = speakers_.find(slot);
         if (found != speakers_.end()) found->second->rollback(speakerSnapshot, keepingSpeakers);
     }
     if (!keepingSpeakers)
         std::erase_if(speakers_, [&](const auto& entry) { return !snapshot.speakers.contains(entry.first); });
+}
+
+void DiarizerTimeline::restorePredictionsUnlocked(const Snapshot& snapshot) {
+    if (snapshot.scratches.size() != scratches_.size())
+        throw std::invalid_argument("The snapshot comes from a timeline with another number of speaker slots");
+    finalizedPredictions_ = snapshot.finalizedPredictions;
+    tentativePredictions_ = snapshot.tentativePredictions;
+    finalizedCursorFrame_ = snapshot.numFinalizedFrames;
+    scratches_ = snapshot.scratches;
 }
 
 std::optional<std::int64_t> DiarizerTimeline::chooseSlotUnlocked(std::optional<std::int64_t> index) const {

@@ -135,6 +135,9 @@ private:
     void trimPredictions();
     void verifyPredictionCounts(std::size_t finalized, std::size_t tentative) const;
     std::optional<std::int64_t> chooseSlotUnlocked(std::optional<std::int64_t> index) const;
+    // The predictions, cursor and segment builders of the snapshot; throws std::invalid_argument
+    // for a snapshot of another number of speaker slots.
+    void restorePredictionsUnlocked(const Snapshot& snapshot);
 
     mutable std::mutex lock_;
     const DiarizerTimelineConfig config_;

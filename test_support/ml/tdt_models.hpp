@@ -145,13 +145,18 @@ inline std::vector<double> classTokenIds(ToneModelSet set) {
     return ids;
 }
 
-inline void writeDecoder(const std::filesystem::path& folder, ToneModelSet set) {
-    ModelBuilder builder("Decoder");
-    auto& f = builder.function("main");
+// The decoder's inputs: the last token, its length and the two LSTM states.
+inline void addDecoderInputs(FunctionBuilder& f) {
     f.input("targets", {"int32", {1, 1}});
     f.input("target_length", {"int32", {1}});
     f.input("h_in", {"fp32", {2, 1, 640}});
     f.input("c_in", {"fp32", {2, 1, 640}});
+}
+
+inline void writeDecoder(const std::filesystem::path& folder, ToneModelSet set) {
+    ModelBuilder builder("Decoder");
+    auto& f = builder.function("main");
+    addDecoderInputs(f);
     const auto ids = f.constant("class_ids", {"int32", {1, toneClasses}}, classTokenIds(set));
     f.op("equal", {{"x", var("targets")}, {"y", var(ids)}}, {"bool", {1, toneClasses}}, "is_class");
     f.op("cast", {{"x", var("is_class")}, {"dtype", str("fp32")}}, {"fp32", {1, toneClasses}}, "one_hot");

@@ -3,6 +3,7 @@
 #include "app/capture/tests/eventually.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/pulse/no_sound_server.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
 #include <cmath>
@@ -46,6 +47,15 @@ protected:
     platform::TemporaryFolder scratch{"quorvane-capture-"};
     const std::filesystem::path folder = scratch.path();
     test_support::AppLogLines log{"capture"};
+    const std::filesystem::path recording = folder / "recording";
+
+    // Starts `capture` into "recording" with no other program playing, so that only a stall or
+    // a change of device rebuilds its tap.
+    void startUnheard(SystemAudioCapture& capture) {
+        capture.setSomeonePlaying([] { return false; });
+        std::filesystem::create_directory(recording);
+        capture.start(recording);
+    }
 };
 
 TEST_F(SystemAudioCaptureTest, RecordsWhatIsPlayedAsMonoSixteenBitAtTheSinkRate) {
@@ -119,10 +129,7 @@ TEST_F(SystemAudioCaptureTest, AFailedStartLeavesNothingBehind) {
 TEST_F(SystemAudioCaptureTest, ANewTriggerSupersedesPendingRetriesUntilARebuildWorks) {
     ManualClock clock;
     SystemAudioCapture capture(clock);
-    capture.setSomeonePlaying([] { return false; });
-    const auto recording = folder / "recording";
-    std::filesystem::create_directory(recording);
-    capture.start(recording);
+    startUnheard(capture);
     ASSERT_TRUE(eventually([&] { return capture.stats().snapshot().callbacks > 0; }));
     std::filesystem::remove_all(recording);
 
@@ -173,10 +180,7 @@ TEST_F(SystemAudioCaptureTest, GivesUpAfterThirtyFailedAttemptsWhenNothingElseRe
     pulse.pactl({"suspend-sink", "qv_out", "1"});
     ManualClock clock;
     SystemAudioCapture capture(clock);
-    capture.setSomeonePlaying([] { return false; });
-    const auto recording = folder / "recording";
-    std::filesystem::create_directory(recording);
-    capture.start(recording);
+    startUnheard(capture);
     std::filesystem::remove_all(recording);
     pulse.pactl({"set-default-sink", "qv_alt"});
     ASSERT_TRUE(eventually([&] { return log.countStartingWith("notice: system tap rebuild attempt 1 failed") == 1; }));
@@ -201,7 +205,7 @@ TEST_F(SystemAudioCaptureTest, DestroyingARunningCaptureStopsIt) {
 }
 
 TEST(SystemAudioCaptureWithoutServer, StartFailsWithTheConnectionError) {
-    setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);
+    const test_support::pulse::NoSoundServer noServer;
     SystemAudioCapture capture;
     try {
         capture.start("/tmp");
@@ -209,7 +213,6 @@ TEST(SystemAudioCaptureWithoutServer, StartFailsWithTheConnectionError) {
     } catch (const CoreAudioError& error) {
         EXPECT_EQ(error.call(), "pa_context_connect");
     }
-    unsetenv("PULSE_SERVER");
 }
 
 }  // namespace

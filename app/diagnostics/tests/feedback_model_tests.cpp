@@ -5,12 +5,8 @@
 #include <vector>
 
 #include "app/diagnostics/feedback_model.hpp"
-#include "app/diagnostics/tests/test_date.hpp"
-#include "app/diagnostics/virtual_clock.hpp"
-#include "app/diagnostics/tests/report_fixtures.hpp"
+#include "app/diagnostics/tests/feedback_fixture.hpp"
 #include "platform/base/file_io.hpp"
-#include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/recording_system_log.hpp"
 
 namespace quorvane::diagnostics {
 namespace {
@@ -21,34 +17,10 @@ using Row = FeedbackModel::Row;
 
 const std::string versions = "Versions: app 1.4, build 212, Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-28-amd64), Testbook1,1";
 
-class FeedbackModelTest : public testing::Test {
+class FeedbackModelTest : public testing::Test, protected FeedbackFolders {
 protected:
-    platform::TemporaryFolder folder;
-    fs::path reports = folder.path() / "DiagnosticReports";
-    fs::path logs = folder.path() / "logs";
-    std::shared_ptr<platform::Preferences> defaults =
-        std::make_shared<platform::Preferences>(folder.path() / "preferences.json");
-    VirtualClock clock{at("2026-12-15T06:55:03Z")};
-
-    FeedbackModelTest() { platform::createPrivateDirectories(reports); }
-
     std::unique_ptr<ProblemReporter> reporter(std::shared_ptr<FileLog> fileLog, fs::path archiver = "/usr/bin/zip") {
-        ProblemReporter::Options options;
-        options.fileLog = fileLog;
-        options.reportsFolder = logs / "Reports";
-        options.reveal = [](const fs::path&) { return true; };
-        options.machineFacts = testMachine;
-        options.log = AppLog(logCategory::app, std::make_shared<RecordingSystemLog>(), nullptr);
-        options.archiver = std::move(archiver);
-        return std::make_unique<ProblemReporter>(CrashCheck(defaults, reports, "Quorvane"), clock, std::move(options));
-    }
-
-    fs::path pendingReport(const std::string& name, std::size_t size) {
-        platform::writeFileAtomically(reports / name, std::string(size, 'r'));
-        auto stored = defaults->stringArray(CrashCheck::pendingKey).value_or(std::vector<std::string>{});
-        stored.push_back((reports / name).string());
-        defaults->set(CrashCheck::pendingKey, stored);
-        return reports / name;
+        return FeedbackFolders::reporter(std::move(fileLog), std::move(archiver), [](const fs::path&) { return true; });
     }
 };
 

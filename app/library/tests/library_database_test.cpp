@@ -13,6 +13,7 @@
 #include "app/library/tests/library_fixture.hpp"
 #include "platform/base/file_io.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 
 namespace quorvane::library {
 namespace {
@@ -47,6 +48,14 @@ mode_t modeOf(const std::filesystem::path& path) {
     return info.st_mode & 0777;
 }
 
+// A library file as a version whose last migration was `lastMigration` leaves it, holding the
+// rows of `script`.
+void writeOlderFile(const std::filesystem::path& file, const char* lastMigration, const std::string& script) {
+    auto queue = DatabaseQueue::open(file);
+    LibraryDatabase::migrator().migrate(queue, lastMigration);
+    queue.write([&](Database& db) { db.executeScript(script.c_str()); });
+}
+
 TEST(LibraryDatabaseOpen, CreatesMissingFoldersAndAppliesEveryMigration) {
     TemporaryFolder folder;
     const auto file = folder / "a/b/Library.sqlite";
@@ -69,20 +78,15 @@ TEST(LibraryDatabaseOpen, CreatesMissingFoldersAndAppliesEveryMigration) {
 TEST(LibraryDatabaseOpen, UpgradesASecondVersionFileAndEmptiesTheTranscriptCache) {
     TemporaryFolder folder;
     const auto file = folder / "Library.sqlite";
-    {
-        auto queue = DatabaseQueue::open(file);
-        LibraryDatabase::migrator().migrate(queue, "v2 voice profiles");
-        queue.write([](Database& db) {
-            db.executeScript((oneCall +
-                "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) "
-                "  VALUES ('00000000-0000-0000-0000-000000000002', 'me', 0, 1, 'quarterly budget');"
-                "INSERT INTO voice_profile (id, name, createdAt) "
-                "  VALUES ('00000000-0000-0000-0000-000000000003', 'Ann', '2026-01-01 12:00:00.000');"
-                "INSERT INTO voice_embedding (profileId, vector, speechSec, transcriptId, participant, createdAt) "
-                "  VALUES ('00000000-0000-0000-0000-000000000003', x'0000803F', 5, "
-                "          '00000000-0000-0000-0000-000000000002', 1, '2026-01-01 12:00:00.000');").c_str());
-        });
-    }
+    writeOlderFile(file, "v2 voice profiles",
+                   oneCall +
+                       "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) "
+                       "  VALUES ('00000000-0000-0000-0000-000000000002', 'me', 0, 1, 'quarterly budget');"
+                       "INSERT INTO voice_profile (id, name, createdAt) "
+                       "  VALUES ('00000000-0000-0000-0000-000000000003', 'Ann', '2026-01-01 12:00:00.000');"
+                       "INSERT INTO voice_embedding (profileId, vector, speechSec, transcriptId, participant, createdAt) "
+                       "  VALUES ('00000000-0000-0000-0000-000000000003', x'0000803F', 5, "
+                       "          '00000000-0000-0000-0000-000000000002', 1, '2026-01-01 12:00:00.000');");
     const auto database = LibraryDatabase::open(file);
     EXPECT_EQ(recordedMigrations(database), allMigrations);
     EXPECT_EQ(LibraryFixture::rowCount(database, "transcript"), 0);
@@ -102,16 +106,11 @@ TEST(LibraryDatabaseOpen, UpgradesASecondVersionFileAndEmptiesTheTranscriptCache
 TEST(LibraryDatabaseOpen, AddsTheStartOrderIndexToAFourthVersionFileKeepingItsPhrases) {
     TemporaryFolder folder;
     const auto file = folder / "Library.sqlite";
-    {
-        auto queue = DatabaseQueue::open(file);
-        LibraryDatabase::migrator().migrate(queue, "v4 person tags");
-        queue.write([](Database& db) {
-            db.executeScript((oneCall +
-                "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) "
-                "  VALUES ('00000000-0000-0000-0000-000000000002', 'me', 9, 10, 'budget late'),"
-                "         ('00000000-0000-0000-0000-000000000002', 'me', 2, 3, 'budget early');").c_str());
-        });
-    }
+    writeOlderFile(file, "v4 person tags",
+                   oneCall +
+                       "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) "
+                       "  VALUES ('00000000-0000-0000-0000-000000000002', 'me', 9, 10, 'budget late'),"
+                       "         ('00000000-0000-0000-0000-000000000002', 'me', 2, 3, 'budget early');");
     const auto database = LibraryDatabase::open(file);
     EXPECT_EQ(recordedMigrations(database), allMigrations);
     const bool indexed = database.queue.read([](Database& db) {
@@ -133,13 +132,8 @@ std::string bytesOf(const std::filesystem::path& path) { return platform::readFi
 TEST(LibraryDatabaseOpen, RefusesAFileWithAnUnknownMigrationAndLeavesItUntouched) {
     TemporaryFolder folder;
     const auto file = folder / "Library.sqlite";
-    {
-        auto queue = DatabaseQueue::open(file);
-        LibraryDatabase::migrator().migrate(queue, "v1 recordings");  // v2 to v4 pending
-        queue.write([](Database& db) {
-            db.execute("INSERT INTO schema_migrations (identifier) VALUES (?)", "v9 from the future");
-        });
-    }
+    writeOlderFile(file, "v1 recordings",  // v2 to v4 pending
+                   "INSERT INTO schema_migrations (identifier) VALUES ('v9 from the future');");
     const auto before = bytesOf(file);
     try {
         LibraryDatabase::open(file);
@@ -151,21 +145,7 @@ TEST(LibraryDatabaseOpen, RefusesAFileWithAnUnknownMigrationAndLeavesItUntouched
     EXPECT_FALSE(std::filesystem::exists(folder / "Library.sqlite-journal"));
 }
 
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using tarvenic::hub::testing_support::ScopedEnvironment;
 
 TEST(LibraryDatabaseOpen, OpenDefaultReportsAndLogsFailuresWithoutThrowing) {
     TemporaryFolder folder;

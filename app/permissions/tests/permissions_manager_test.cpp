@@ -10,6 +10,7 @@
 #include "app/permissions/permissions_manager.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/pulse/no_sound_server.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 #include "test_support/pulse/silent_sound_server.hpp"
 #include "test_support/qt/event_loop.hpp"
@@ -34,10 +35,9 @@ TEST(PermissionsManagerMicrophone, GrantedOnlyWithARealInputSourceOnAReachableSe
         EXPECT_EQ(PermissionsManager::micStatus(), MicStatus::denied);
         EXPECT_FALSE(PermissionsManager::requestMic());
     }
-    setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);
+    const test_support::pulse::NoSoundServer noServer;
     EXPECT_EQ(PermissionsManager::micStatus(), MicStatus::denied);
     EXPECT_FALSE(PermissionsManager::requestMic());
-    unsetenv("PULSE_SERVER");
 }
 
 // A server that never answers counts as none: denied once the time-out has passed, and the

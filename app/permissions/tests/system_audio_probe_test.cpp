@@ -7,6 +7,7 @@
 #include "app/permissions/system_audio_probe.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
+#include "test_support/pulse/no_sound_server.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 #include "test_support/qt/event_loop.hpp"
 
@@ -81,9 +82,10 @@ TEST_F(SystemAudioProbeTest, NoCallbacksFromASuspendedOutputIsNoAudio) {
 }
 
 TEST_F(SystemAudioProbeTest, WithoutASoundServerItFailsWithTheCapturesError) {
-    setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);
-    const auto result = SystemAudioProbe::runBlocking();
-    unsetenv("PULSE_SERVER");
+    const auto result = [] {
+        const test_support::pulse::NoSoundServer noServer;
+        return SystemAudioProbe::runBlocking();
+    }();
     ASSERT_EQ(result.kind(), SystemAudioProbe::Result::Kind::failed);
     EXPECT_EQ(result.message().rfind("pa_context_connect failed", 0), 0u) << result.message();
     EXPECT_EQ(log.lines(), std::vector<std::string>{"error: probe: couldn't start the system tap: " + result.message()});

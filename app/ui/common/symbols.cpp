@@ -4,10 +4,11 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QSvgRenderer>
+
+#include "app/ui/common/painted_icon_engine.hpp"
 
 // The symbols live in this static library's resources, which must be registered once.
 static void registerSymbolResources() { Q_INIT_RESOURCE(symbols); }
@@ -36,7 +37,7 @@ void paintSymbol(QPainter& painter, QSvgRenderer& renderer, const QRectF& bounds
     painter.drawImage(bounds, layer);
 }
 
-class SymbolEngine : public QIconEngine {
+class SymbolEngine : public PaintedIconEngine {
 public:
     SymbolEngine(QString path, QColor colour) : path_(std::move(path)), colour_(colour) {}
 
@@ -47,13 +48,6 @@ public:
         const int side = std::min(rect.width(), rect.height());
         const QRectF square(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0, side, side);
         paintSymbol(*painter, renderer, square, colour);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
     }
     QIconEngine* clone() const override { return new SymbolEngine(path_, colour_); }
 

@@ -1,11 +1,11 @@
 #include "app/ui/menu_bar/menu_bar_icon.hpp"
 
 #include <QApplication>
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 
+#include "app/ui/common/painted_icon_engine.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
@@ -17,7 +17,7 @@ using Kind = app::AppState::Phase::Kind;
 
 constexpr std::string_view badgeSymbol = "mic.slash.fill";
 
-class IconEngine : public QIconEngine {
+class IconEngine : public PaintedIconEngine {
 public:
     explicit IconEngine(MenuBarIcon::Image image) : image_(std::move(image)) {}
 
@@ -29,13 +29,6 @@ public:
         const QRectF target(rect.x() + (rect.width() - size.width()) / 2, rect.y() + (rect.height() - size.height()) / 2,
                             size.width(), size.height());
         painter->drawImage(target, drawn);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
     }
     QIconEngine* clone() const override { return new IconEngine(image_); }
 

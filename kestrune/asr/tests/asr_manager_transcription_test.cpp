@@ -9,8 +9,8 @@
 #include "kestrune/asr/tests/tone_models.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/audio_converter.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
 #include "platform/audio/wav_file.hpp"
 #include "tarvenic/hub/url_error.hpp"
 
@@ -23,7 +23,7 @@ using platform::audio::PcmBuffer;
 
 const std::vector<std::string> helloWorld = {"\u2581hel", "lo", "\u2581world"};
 
-using testing::errorOf;
+using kestrune::testing::errorOf;
 
 // The same audio at 44.1 kHz on two channels.
 PcmBuffer stereo44100(const std::vector<float>& samples) {

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/canary/canary_manager.hpp"
 #include "kestrune/asr/tests/canary_test_models.hpp"
 #include "kestrune/asr/tests/tiny_model.hpp"
@@ -13,6 +12,7 @@
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/repo.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "platform/audio/wav_file.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
@@ -25,7 +25,7 @@ using platform::ml::ComputeUnits;
 using platform::ml::MultiArray;
 using DataType = platform::ml::MultiArrayDataType;
 
-using testing::errorOf;
+using kestrune::testing::errorOf;
 
 TEST(CanaryConfigTest, PrecisionRawValuesAndPrompt) {
     EXPECT_EQ(canaryPrecision("fp16"), CanaryPrecision::fp16);

@@ -15,9 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/base/file_io.hpp"
+#include "kestrune/asr/tests/vocabulary_file.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace kestrune::asr::testing {
@@ -94,10 +92,7 @@ inline void writeCanaryProjection(const std::filesystem::path& folder, std::opti
 }
 
 inline void writeCanaryVocabulary(const std::filesystem::path& folder) {
-    nlohmann::json vocabulary = nlohmann::json::object();
-    const std::vector<std::string> pieces = {"\u2581Hello", ",", "\u2581world", "<|en|>", "\u2581again", "."};
-    for (std::size_t i = 0; i < pieces.size(); ++i) vocabulary[std::to_string(14 + i)] = pieces[i];
-    platform::writeFileAtomically(folder / "vocab.json", vocabulary.dump());
+    writeIdVocabulary(folder, 14, {"\u2581Hello", ",", "\u2581world", "<|en|>", "\u2581again", "."});
 }
 
 // A complete int8 set (plus the fp16 names when asked) decoding "Hello, world again.".

@@ -2,10 +2,10 @@
 // score rules and masks, windows and transcription of short and long audio.
 #include <gtest/gtest.h>
 
-#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
 #include "kestrune/asr/tests/canary_test_models.hpp"
 #include "kestrune/asr/tests/cohere_test_models.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "platform/base/temporary_folder.hpp"
 
 namespace kestrune::asr {
@@ -18,7 +18,7 @@ using platform::ml::ComputeUnits;
 using platform::ml::MultiArray;
 using DataType = platform::ml::MultiArrayDataType;
 
-using testing::errorOf;
+using kestrune::testing::errorOf;
 
 TEST(CohereScoresTest, RepetitionPenaltyActsOncePerDistinctId) {
     std::vector<float> scores = {2.4f, -2.4f, 1.0f, 5.0f};

@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/base/file_io.hpp"
+#include "kestrune/asr/tests/vocabulary_file.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace kestrune::asr::testing {
@@ -106,10 +104,7 @@ inline void writeCohereDecoder(const std::filesystem::path& folder, const std::s
 }
 
 inline void writeCohereVocabulary(const std::filesystem::path& folder) {
-    nlohmann::json vocabulary = nlohmann::json::object();
-    const std::vector<std::string> pieces = {"\u2581Hello", ",", "\u2581world", "<|x|>", "\u2581again", "."};
-    for (std::size_t i = 0; i < pieces.size(); ++i) vocabulary[std::to_string(14 + i)] = pieces[i];
-    platform::writeFileAtomically(folder / "vocab.json", vocabulary.dump());
+    writeIdVocabulary(folder, 14, {"\u2581Hello", ",", "\u2581world", "<|x|>", "\u2581again", "."});
 }
 
 // Encoder, the v2 decoder and the vocabulary in one folder; the set reads "Hello, world again.".

@@ -11,7 +11,7 @@
 #include "kestrune/asr/tests/tiny_model.hpp"
 #include "kestrune/shared/download/hub_client.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "platform/base/file_io.hpp"
 
 namespace kestrune::asr {
@@ -24,7 +24,7 @@ const char* const tokenizerJson =
     R"({"model": {"type": "BPE", "vocab": {"<unk>": 0, "\u2581": 1, "a": 2, "b": 3, "ab": 4, "\u2581ab": 5},)"
     R"( "merges": ["a b", "\u2581 ab"]}})";
 
-using testing::errorOf;
+using kestrune::testing::errorOf;
 
 class CtcModelsTest : public kestrune::testing::HubFixture {
 protected:

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
+#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
@@ -26,7 +26,7 @@ protected:
     int files_ = 0;
 };
 
-using testing::errorOf;
+using kestrune::testing::errorOf;
 
 TEST_F(CustomVocabularyContextTest, SanitizerWarnings) {
     const struct {

@@ -4,7 +4,6 @@
 // also runs under the sanitizers).
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <string>
 
@@ -13,9 +12,9 @@
 #include "kestrune/asr/parakeet/unified/streaming_unified_asr_manager.hpp"
 #include "kestrune/asr/parakeet/unified/unified_asr_manager.hpp"
 #include "kestrune/asr/tests/band_recognizer_inputs.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/tests/nemotron_band_folder.hpp"
-#include "kestrune/shared/tests/recording_system_log.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
+#include "kestrune/shared/tests/model_folder_cases.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/ml/band_models.hpp"
@@ -103,15 +102,11 @@ struct FlatOutputCase {
     const char* error;
 };
 
-class FlatModelOutputs : public ::testing::TestWithParam<FlatOutputCase> {
-protected:
-    kestrune::testing::CapturedLog log;
-    platform::TemporaryFolder temp{"kestrune-flat-outputs-"};
-};
+class FlatModelOutputs : public kestrune::testing::ModelFolderTest<FlatOutputCase> {};
 
 TEST_P(FlatModelOutputs, AreRefusedByTheRecognizer) {
     const auto& c = GetParam();
-    EXPECT_EQ(testing::errorOf([&] { c.run(temp.path() / "models"); }), std::string("ASR processing failed: ") + c.error)
+    EXPECT_EQ(kestrune::testing::errorOf([&] { c.run(temp.path() / "models"); }), std::string("ASR processing failed: ") + c.error)
         << c.name;
 }
 
@@ -167,12 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                            manager.finish();
                        },
                        "EOU encoder output of shape [1, 17] is not [1, hidden, frames]"}),
-    [](const ::testing::TestParamInfo<FlatOutputCase>& param) {
-        std::string name;
-        for (const char c : std::string(param.param.name))
-            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-        return name;
-    });
+    kestrune::testing::CaseName{});
 
 }  // namespace
 }  // namespace kestrune::asr

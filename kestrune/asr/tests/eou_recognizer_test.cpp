@@ -12,8 +12,8 @@
 #include "kestrune/asr/parakeet/streaming/eou/streaming_eou_asr_manager.hpp"
 #include "kestrune/asr/tests/band_recognizer_inputs.hpp"
 #include "kestrune/asr/shared/transducer_mel_front_end.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace band = test_support::ml::band;
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
-using testing::errorOf;
+using kestrune::testing::errorOf;
 
 constexpr std::int64_t endBand = 7;
 

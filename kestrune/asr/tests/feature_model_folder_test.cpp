@@ -8,9 +8,9 @@
 
 #include "kestrune/asr/paraformer/paraformer_manager.hpp"
 #include "kestrune/asr/sense_voice/sense_voice_manager.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/tests/paraformer_test_models.hpp"
 #include "kestrune/asr/tests/sense_voice_test_models.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "platform/base/temporary_folder.hpp"
 
 namespace kestrune::asr {
@@ -32,7 +32,7 @@ TEST_P(FeatureWidth, IsRefusedByParaformer) {
     testing::writeParaformerModels(folder);
     testing::writeParaformerPreprocessor(folder, "ParaformerPreprocessor", GetParam());
     ParaformerManager manager(ParaformerModels::load(folder, ParaformerPrecision::int8));
-    EXPECT_EQ(testing::errorOf([&] { manager.transcribe(testing::paraformerAudio({0.35f, 0.35f, 0.55f})); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.transcribe(testing::paraformerAudio({0.35f, 0.35f, 0.55f})); }),
               expected(3));
 }
 
@@ -41,7 +41,7 @@ TEST_P(FeatureWidth, IsRefusedBySenseVoice) {
     testing::writeSenseVoiceModels(folder);
     testing::writeParaformerPreprocessor(folder, "SenseVoicePreprocessor", GetParam());
     SenseVoiceManager manager(SenseVoiceModels::load(folder, SenseVoiceEncoderPrecision::int8));
-    EXPECT_EQ(testing::errorOf([&] { manager.transcribe(testing::paraformerAudio({0.55f, 0.55f})); }), expected(2));
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.transcribe(testing::paraformerAudio({0.55f, 0.55f})); }), expected(2));
 }
 
 // Narrower frames would be read past the end of the features; wider ones would be cut apart.

@@ -10,8 +10,8 @@
 
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_band_models.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_probe.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/file_io.hpp"
 
@@ -55,7 +55,7 @@ TEST_P(DisagreeingStepInputs, AreRefusedWhenTheFirstChunkDecodes) {
     testing::band::writeModels(folder.path(), c.options);
     const auto manager = loaded(folder.path(), loading);
     // Two chunks: the second is encoded ahead on a worker while the first decodes.
-    EXPECT_EQ(testing::errorOf([&] { manager->process(testing::band::speak({{2, 14}, {3, 14}})); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager->process(testing::band::speak({{2, 14}, {3, 14}})); }),
               std::string("ASR processing failed: ") + c.error)
         << c.name;
 }
@@ -114,8 +114,8 @@ TEST_P(DisagreeingMetadata, IsRefusedBeforeAnyModelIsFed) {
     const std::string expected = std::string("ASR processing failed: Invalid multilingual metadata.json format: \"") +
                                  c.key + "\" " + std::to_string(c.value) + " is out of range";
     Manager manager;
-    EXPECT_EQ(testing::errorOf([&] { manager.loadModels(folder.path()); }), expected);
-    EXPECT_EQ(testing::errorOf([&] { Manager::preloadShared(folder.path()); }), expected);
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.loadModels(folder.path()); }), expected);
+    EXPECT_EQ(kestrune::testing::errorOf([&] { Manager::preloadShared(folder.path()); }), expected);
     EXPECT_EQ(manager.config(), NemotronMultilingualStreamingConfig{});
 }
 

@@ -8,8 +8,9 @@
 #include "kestrune/asr/parakeet/unified/streaming_unified_asr_manager.hpp"
 #include "kestrune/asr/parakeet/unified/unified_asr_manager.hpp"
 #include "kestrune/asr/tests/band_recognizer_inputs.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/asr/tests/nemotron_band_folder.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/hub/hub_folder.hpp"
@@ -22,17 +23,9 @@ namespace fs = std::filesystem;
 namespace band = test_support::ml::band;
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
-using testing::errorOf;
+using kestrune::testing::errorOf;
 
-// "metadata.json" of a chunk of `chunkMelFrames` mel frames after the 9 of the mel cache.
-void writeMetadata(const fs::path& folder, const band::NemotronGeometry& geometry, std::int64_t chunkMelFrames) {
-    const nlohmann::json metadata = {{"chunk_mel_frames", chunkMelFrames},
-                                     {"chunk_ms", chunkMelFrames * 10},
-                                     {"total_mel_frames", chunkMelFrames + 9},
-                                     {"cache_channel_shape", geometry.cacheChannelShape},
-                                     {"cache_time_shape", geometry.cacheTimeShape}};
-    platform::writeFileAtomically(folder / "metadata.json", metadata.dump());
-}
+using testing::writeNemotronMetadata;
 
 class NemotronTest : public ::testing::Test {
 protected:
@@ -41,7 +34,7 @@ protected:
                     band::NemotronEncoderVariant encoder = band::NemotronEncoderVariant::bands, bool fused = false) {
         const auto folder = temp.path() / ("m" + std::to_string(counter++));
         band::writeNemotronModels(folder, recipe, geometry, encoder, joint, fused);
-        if (chunkMelFrames) writeMetadata(folder, geometry, *chunkMelFrames);
+        if (chunkMelFrames) writeNemotronMetadata(folder, geometry, *chunkMelFrames);
         return folder;
     }
 
@@ -211,7 +204,7 @@ protected:
         f.op("identity", {{"x", test_support::ml::var("audio_signal")}}, {"fp32", {1, -1}}, "mel");
         f.output("mel");
         preprocessor.write(built);
-        writeMetadata(built, geometry, chunkMelFrames);
+        writeNemotronMetadata(built, geometry, chunkMelFrames);
         const Repo repository = repo(size);
         test_support::addFolder(hub, repository.remotePath(), built, *repository.subPath() + "/");
     }

@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
 namespace kestrune::asr {
 namespace {
 
-using testing::errorOf;
+using kestrune::testing::errorOf;
 
 class NemotronStreamingConfigReader : public ::testing::Test {
 protected:

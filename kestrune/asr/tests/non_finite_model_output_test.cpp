@@ -3,7 +3,6 @@
 // the output, instead of returning empty or partial text or blaming something else.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -22,11 +21,11 @@
 #include "kestrune/asr/tests/canary_test_models.hpp"
 #include "kestrune/asr/tests/cohere_test_models.hpp"
 #include "kestrune/asr/tests/ctc_test_models.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/tests/nemotron_band_folder.hpp"
 #include "kestrune/asr/tests/paraformer_test_models.hpp"
 #include "kestrune/asr/tests/sense_voice_test_models.hpp"
-#include "kestrune/shared/tests/recording_system_log.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
+#include "kestrune/shared/tests/model_folder_cases.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/ml/band_models.hpp"
@@ -54,15 +53,11 @@ struct BrokenOutputCase {
 
 void PrintTo(const BrokenOutputCase& c, std::ostream* os) { *os << c.name; }
 
-class NonFiniteModelOutputs : public ::testing::TestWithParam<BrokenOutputCase> {
-protected:
-    kestrune::testing::CapturedLog log;
-    platform::TemporaryFolder temp{"kestrune-non-finite-"};
-};
+class NonFiniteModelOutputs : public kestrune::testing::ModelFolderTest<BrokenOutputCase> {};
 
 TEST_P(NonFiniteModelOutputs, AreRefusedNamingTheModelAndTheOutput) {
     const auto& c = GetParam();
-    EXPECT_EQ(testing::errorOf([&] { c.run(temp.path() / "models"); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { c.run(temp.path() / "models"); }),
               std::string(c.wrapping) + "Prediction failed for model '" + c.model + "': non-finite values in '" +
                   c.output + "'")
         << c.name;
@@ -193,12 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                              manager->finish();
                          },
                          "Encoder", "encoder", "Model processing failed: "}),
-    [](const ::testing::TestParamInfo<BrokenOutputCase>& param) {
-        std::string name;
-        for (const char c : std::string(param.param.name))
-            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-        return name;
-    });
+    kestrune::testing::CaseName{});
 
 }  // namespace
 }  // namespace kestrune::asr

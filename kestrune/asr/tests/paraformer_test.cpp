@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/paraformer/paraformer_cif.hpp"
 #include "kestrune/asr/paraformer/paraformer_manager.hpp"
 #include "kestrune/asr/tests/paraformer_test_models.hpp"
 #include "kestrune/asr/tests/tiny_model.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/shared/repo.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 
@@ -22,7 +22,7 @@ using platform::ml::ComputeUnits;
 using platform::ml::MultiArray;
 using DataType = platform::ml::MultiArrayDataType;
 
-using testing::errorOf;
+using kestrune::testing::errorOf;
 
 TEST(ParaformerCifTest, FiresAtWholeTokensAndAtTheTail) {
     const std::vector<float> r0 = {1, 2}, r1 = {10, 20}, r2 = {100, 200}, r3 = {1000, 2000};

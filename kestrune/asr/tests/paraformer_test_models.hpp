@@ -57,17 +57,24 @@ inline void writeParaformerEncoder(const std::filesystem::path& folder, const st
     asPackage ? builder.writePackage(folder) : builder.write(folder);
 }
 
-inline void writeParaformerCifAlphas(const std::filesystem::path& folder) {
+// "energies" [1, B], the first value of each frame of `frames` [1, B, width] (its energy), and
+// "loud_f" [1, B], 1 where that energy is above 0.25 and 0 elsewhere.
+inline void addFrameLoudness(test_support::ml::FunctionBuilder& f, const std::string& frames) {
     using namespace test_support::ml;
-    ModelBuilder builder("ParaformerCifAlphas");
-    auto& f = builder.function("main");
-    f.input("enc_out", {"fp32", {1, -1, 512}}, {{1, 1}, {1, 1800}, {512, 512}});
-    f.op("slice_by_index", {{"x", var("enc_out")}, {"begin", i32s({0, 0, 0})}, {"end", i32s({1, 0, 1})},
+    f.op("slice_by_index", {{"x", var(frames)}, {"begin", i32s({0, 0, 0})}, {"end", i32s({1, 0, 1})},
                             {"end_mask", bools({true, true, false})}},
          {"fp32", {1, -1, 1}}, "energy");
     f.op("reshape", {{"x", var("energy")}, {"shape", i32s({1, -1})}}, {"fp32", {1, -1}}, "energies");
     f.op("greater", {{"x", var("energies")}, {"y", f32(0.25)}}, {"bool", {1, -1}}, "loud");
     f.op("cast", {{"x", var("loud")}, {"dtype", str("fp32")}}, {"fp32", {1, -1}}, "loud_f");
+}
+
+inline void writeParaformerCifAlphas(const std::filesystem::path& folder) {
+    using namespace test_support::ml;
+    ModelBuilder builder("ParaformerCifAlphas");
+    auto& f = builder.function("main");
+    f.input("enc_out", {"fp32", {1, -1, 512}}, {{1, 1}, {1, 1800}, {512, 512}});
+    addFrameLoudness(f, "enc_out");
     f.op("mul", {{"x", var("loud_f")}, {"y", f32(0.5)}}, {"fp32", {1, -1}}, "alphas");
     f.output("alphas");
     builder.write(folder);

@@ -23,12 +23,7 @@ inline void writeSenseVoiceEncoder(const std::filesystem::path& folder, const st
     f.input("speech_lengths", {"int32", {1}});
     f.input("language", {"int32", {1}});
     f.input("textnorm", {"int32", {1}});
-    f.op("slice_by_index", {{"x", var("speech")}, {"begin", i32s({0, 0, 0})}, {"end", i32s({1, 0, 1})},
-                            {"end_mask", bools({true, true, false})}},
-         {"fp32", {1, -1, 1}}, "energy");
-    f.op("reshape", {{"x", var("energy")}, {"shape", i32s({1, -1})}}, {"fp32", {1, -1}}, "energies");
-    f.op("greater", {{"x", var("energies")}, {"y", f32(0.25)}}, {"bool", {1, -1}}, "loud");
-    f.op("cast", {{"x", var("loud")}, {"dtype", str("fp32")}}, {"fp32", {1, -1}}, "loud_f");
+    addFrameLoudness(f, "speech");
     f.op("mul", {{"x", var("energies")}, {"y", f32(10.0)}}, {"fp32", {1, -1}}, "scaled");
     f.op("floor", {{"x", var("scaled")}}, {"fp32", {1, -1}}, "band");
     f.op("add", {{"x", var("band")}, {"y", f32(3.0)}}, {"fp32", {1, -1}}, "band_token");

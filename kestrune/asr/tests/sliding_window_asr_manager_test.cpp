@@ -11,9 +11,9 @@
 
 #include "kestrune/asr/parakeet/sliding_window/sliding_window_asr_manager.hpp"
 #include "kestrune/asr/tests/ctc_test_models.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/tests/tone_models.hpp"
 #include "kestrune/shared/asr_error.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "test_support/ml/model_builder.hpp"
 
@@ -282,7 +282,7 @@ TEST(SlidingWindowAsrManagerTest, StartingNeedsModelsAValidWindowAndNoRunningTas
     auto oversized = SlidingWindowAsrConfig::defaultConfig();
     oversized.chunkSeconds = 12;
     const auto manager = startedManager(oversized);
-    EXPECT_EQ(testing::errorOf([&] { manager->startStreaming(AudioSource::microphone); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager->startStreaming(AudioSource::microphone); }),
               "Invalid configuration: leftContextSeconds + chunkSeconds + rightContextSeconds = 16.0s (256000 samples) "
               "exceeds the model's maximum input of 15.0s (240000 samples at 16 kHz)");
 
@@ -380,20 +380,20 @@ TEST(SlidingWindowAsrManagerTest, RefusesAWindowThatCannotAdvance) {
                           Case{11, 2, -inf, "rightContextSeconds = -infs is not a finite length of zero or more"}}) {
         auto config = SlidingWindowAsrConfig::defaultConfig();
         config.chunkSeconds = c.chunk, config.leftContextSeconds = c.left, config.rightContextSeconds = c.right;
-        EXPECT_EQ(testing::errorOf([&] { config.validate(); }), std::string("Invalid configuration: ") + c.error);
+        EXPECT_EQ(kestrune::testing::errorOf([&] { config.validate(); }), std::string("Invalid configuration: ") + c.error);
         const auto manager = startedManager(config);
-        EXPECT_EQ(testing::errorOf([&] { manager->startStreaming(AudioSource::microphone); }),
+        EXPECT_EQ(kestrune::testing::errorOf([&] { manager->startStreaming(AudioSource::microphone); }),
                   std::string("Invalid configuration: ") + c.error);
     }
     // Lengths beyond any window still get their sample count in the message.
     auto huge = SlidingWindowAsrConfig::defaultConfig();
     huge.chunkSeconds = 1e300;
-    EXPECT_EQ(testing::errorOf([&] { huge.validate(); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { huge.validate(); }),
               "Invalid configuration: leftContextSeconds + chunkSeconds + rightContextSeconds = 1e+300s "
               "(3000000000000064000 samples) exceeds the model's maximum input of 15.0s (240000 samples at 16 kHz)");
     // All three at the bound still add up without wrapping round to a small window.
     huge.leftContextSeconds = huge.rightContextSeconds = 1e300;
-    EXPECT_EQ(testing::errorOf([&] { huge.validate(); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { huge.validate(); }),
               "Invalid configuration: leftContextSeconds + chunkSeconds + rightContextSeconds = 3e+300s "
               "(9000000000000000000 samples) exceeds the model's maximum input of 15.0s (240000 samples at 16 kHz)");
 }

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "kestrune/asr/parakeet/sliding_window/sliding_window_asr_session.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/tests/tiny_model.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "platform/base/file_io.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 #include "test_support/ml/tdt_models.hpp"
@@ -75,7 +75,7 @@ TEST_F(SlidingWindowAsrSessionTest, OneStreamPerSourceOverOneModelSet) {
     EXPECT_EQ(logged("Removed stream for source: system"), 1u);
     auto oversized = SlidingWindowAsrConfig::defaultConfig();
     oversized.chunkSeconds = 12;
-    EXPECT_EQ(testing::errorOf([&] { session.createStream(AudioSource::system, oversized); }).rfind("Invalid configuration: ", 0), 0u);
+    EXPECT_EQ(kestrune::testing::errorOf([&] { session.createStream(AudioSource::system, oversized); }).rfind("Invalid configuration: ", 0), 0u);
     EXPECT_EQ(session.getStream(AudioSource::system), nullptr);
     EXPECT_EQ(session.getStream(AudioSource::microphone), microphone);
 

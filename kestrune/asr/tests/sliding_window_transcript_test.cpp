@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "kestrune/asr/parakeet/sliding_window/sliding_window_transcript.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 
 namespace kestrune::asr {
 namespace {
 
-using testing::errorOf;
+using kestrune::testing::errorOf;
 
 TEST(SlidingWindowAsrConfigTest, PresetsWindowsAndValidation) {
     for (const auto& config : {SlidingWindowAsrConfig::defaultConfig(), SlidingWindowAsrConfig::streaming()}) {

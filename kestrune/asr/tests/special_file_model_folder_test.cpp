@@ -10,8 +10,9 @@
 
 #include "kestrune/asr/parakeet/streaming/nemotron/streaming_nemotron_asr_manager.hpp"
 #include "kestrune/asr/parakeet/unified/unified_asr_manager.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
-#include "kestrune/shared/tests/recording_system_log.hpp"
+#include "kestrune/asr/tests/nemotron_band_folder.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
+#include "kestrune/shared/tests/model_folder_cases.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/ml/band_models.hpp"
@@ -45,26 +46,18 @@ void writeModels(const std::string& recognizer, const fs::path& folder) {
         band::writeUnifiedModels(folder, band::BandRecipe::unified(), "");
         return;
     }
-    const band::NemotronGeometry geometry{9, {1, 2, 3, 4}, {1, 2, 4, 2}};
-    band::writeNemotronModels(folder, band::nemotronRecipe(), geometry);
-    const nlohmann::json metadata = {{"chunk_mel_frames", 224}, {"chunk_ms", 2240}, {"total_mel_frames", 233},
-                                     {"cache_channel_shape", geometry.cacheChannelShape},
-                                     {"cache_time_shape", geometry.cacheTimeShape}};
-    platform::writeFileAtomically(folder / "metadata.json", metadata.dump());
+    band::writeNemotronModels(folder, band::nemotronRecipe(), testing::bandNemotronGeometry);
+    testing::writeNemotronMetadata(folder, testing::bandNemotronGeometry);
 }
 
-class SpecialFilesInAModelFolder : public ::testing::TestWithParam<SpecialFileCase> {
-protected:
-    kestrune::testing::CapturedLog log;
-    platform::TemporaryFolder temp{"kestrune-special-files-"};
-};
+class SpecialFilesInAModelFolder : public kestrune::testing::ModelFolderTest<SpecialFileCase> {};
 
 TEST_P(SpecialFilesInAModelFolder, AreRefusedAtLoad) {
     const auto& c = GetParam();
     const fs::path folder = temp.path() / "models";
     writeModels(c.recognizer, folder);
     test_support::ml::replaceWithSpecialFile(folder / c.file, c.kind);
-    const std::string error = testing::errorOf([&] {
+    const std::string error = kestrune::testing::errorOf([&] {
         if (std::string(c.recognizer) == "Unified offline") {
             loadUnifiedOffline(folder);
         } else {

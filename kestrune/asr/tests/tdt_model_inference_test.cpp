@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/shared/ane_memory_utils.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace kestrune::asr {
@@ -12,7 +12,7 @@ namespace {
 using platform::ml::DictionaryFeatureProvider;
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
-using testing::errorOf;
+using kestrune::testing::errorOf;
 
 // Element (0, a, b) holds a * 1000 + b, so a copied frame shows where it came from.
 MultiArray numbered(std::vector<std::int64_t> shape, MultiArrayDataType type = MultiArrayDataType::Float32) {

@@ -12,6 +12,7 @@
 #include "platform/ml/model.hpp"
 #include "platform/ml/multi_array.hpp"
 #include "test_support/ml/model_builder.hpp"
+#include "test_support/ml/tdt_models.hpp"
 
 namespace kestrune::asr::testing {
 
@@ -62,10 +63,7 @@ inline std::shared_ptr<platform::ml::Model> tinyDecoder(const std::filesystem::p
     using namespace test_support::ml;
     ModelBuilder builder("Decoder");
     auto& f = builder.function("main");
-    f.input("targets", {"int32", {1, 1}});
-    f.input("target_length", {"int32", {1}});
-    f.input("h_in", {"fp32", {2, 1, 640}});
-    f.input("c_in", {"fp32", {2, 1, 640}});
+    tdt::addDecoderInputs(f);
     f.op("cast", {{"x", var("targets")}, {"dtype", str("fp32")}}, {"fp32", {1, 1}}, "target_value");
     f.op("reshape", {{"x", var("target_value")}, {"shape", i32s({1, 1, 1})}}, {"fp32", {1, 1, 1}}, "target_cube");
     f.op("add", {{"x", var("target_cube")}, {"y", tensor({"fp32", {1, 640, 1}}, std::vector<double>(640, 0.0))}},

@@ -7,8 +7,8 @@
 #include "kestrune/asr/parakeet/unified/unified_model_loading.hpp"
 #include "kestrune/asr/tests/audio_inputs.hpp"
 #include "kestrune/asr/tests/band_recognizer_inputs.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace band = test_support::ml::band;
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
-using testing::errorOf;
+using kestrune::testing::errorOf;
 
 class UnifiedTest : public ::testing::Test {
 protected:

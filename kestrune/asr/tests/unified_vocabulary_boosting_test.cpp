@@ -9,7 +9,7 @@
 #include "kestrune/asr/parakeet/unified/unified_asr_manager.hpp"
 #include "kestrune/asr/tests/audio_inputs.hpp"
 #include "kestrune/asr/tests/ctc_test_models.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace band = test_support::ml::band;
-using testing::errorOf;
+using kestrune::testing::errorOf;
 
 // Bands 1 to 6 are these words.
 enum Word : std::int64_t { please = 1, call, jon, smith, now, okay };

@@ -6,15 +6,15 @@
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
 #include "kestrune/asr/parakeet/streaming/tokenizer.hpp"
 #include "kestrune/asr/shared/id_vocabulary.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/asr/tests/vocabulary_file.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
 namespace kestrune::asr {
 namespace {
 
-using testing::errorOf;
+using kestrune::testing::errorOf;
 using testing::VocabularyFile;
 
 TEST(Tokenizer, TakesOnlyWholeDecimalIdsAsNames) {

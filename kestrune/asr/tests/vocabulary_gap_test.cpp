@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,7 +21,7 @@
 #include "kestrune/asr/tests/paraformer_test_models.hpp"
 #include "kestrune/asr/tests/sense_voice_test_models.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
-#include "kestrune/shared/tests/recording_system_log.hpp"
+#include "kestrune/shared/tests/model_folder_cases.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/ml/tdt_models.hpp"
@@ -52,11 +51,7 @@ struct GapCase {
 
 void PrintTo(const GapCase& c, std::ostream* os) { *os << c.name; }
 
-class VocabularyWithoutAPiece : public ::testing::TestWithParam<GapCase> {
-protected:
-    kestrune::testing::CapturedLog log;
-    platform::TemporaryFolder temp{"kestrune-vocabulary-gap-"};
-};
+class VocabularyWithoutAPiece : public kestrune::testing::ModelFolderTest<GapCase> {};
 
 TEST_P(VocabularyWithoutAPiece, GivesTheRestAndSaysSo) {
     const auto& c = GetParam();
@@ -164,12 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "tokenizer.json has no piece for 1 of the model's 16 token ids (the first is 3); a text with them "
                 "leaves them out",
                 "tokenizer.json has no piece for the decoded token id 3; the text leaves it out"}),
-    [](const ::testing::TestParamInfo<GapCase>& param) {
-        std::string name;
-        for (const char c : std::string(param.param.name))
-            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-        return name;
-    });
+    kestrune::testing::CaseName{});
 
 }  // namespace
 }  // namespace kestrune::asr

@@ -3,7 +3,6 @@
 // of reporting no speech or speakers made of noise.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -19,7 +18,8 @@
 #include "kestrune/diarizer/tests/voice_nemotron3_model.hpp"
 #include "kestrune/diarizer/tests/voice_online_embedding_model.hpp"
 #include "kestrune/diarizer/tests/voice_sortformer_model.hpp"
-#include "kestrune/shared/tests/recording_system_log.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
+#include "kestrune/shared/tests/model_folder_cases.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/ml/model_builder.hpp"
 
@@ -45,20 +45,11 @@ struct BrokenOutputCase {
 
 void PrintTo(const BrokenOutputCase& c, std::ostream* os) { *os << c.name; }
 
-class NonFiniteModelOutputs : public ::testing::TestWithParam<BrokenOutputCase> {
-protected:
-    kestrune::testing::CapturedLog log;
-    platform::TemporaryFolder temp{"kestrune-non-finite-"};
-};
+class NonFiniteModelOutputs : public kestrune::testing::ModelFolderTest<BrokenOutputCase> {};
 
 TEST_P(NonFiniteModelOutputs, AreRefusedNamingTheModelAndTheOutput) {
     const auto& c = GetParam();
-    std::string error = "(no error)";
-    try {
-        c.run(temp.path());
-    } catch (const std::exception& thrown) {
-        error = thrown.what();
-    }
+    const std::string error = kestrune::testing::errorOf([&] { c.run(temp.path()); });
     EXPECT_NE(error.find(std::string("Prediction failed for model '") + c.model + "': non-finite values in '" +
                          c.output + "'"),
               std::string::npos)
@@ -124,12 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                              manager.performCompleteDiarization(voiceScript(10, {{0, 1, 4}, {1, 5, 9}}));
                          },
                          "OnlineSegmentation", "segments"}),
-    [](const ::testing::TestParamInfo<BrokenOutputCase>& param) {
-        std::string name;
-        for (const char c : std::string(param.param.name))
-            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-        return name;
-    });
+    kestrune::testing::CaseName{});
 
 }  // namespace
 }  // namespace kestrune

@@ -7,6 +7,7 @@
 #include "platform/audio/live_input.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/ml/whisper_speech_models.hpp"
+#include "test_support/pulse/no_sound_server.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
 #include <gtest/gtest.h>
@@ -234,9 +235,7 @@ TEST_F(StreamTranscriber, ReportsRefusalsAndFailuresWithCaptureStopped) {
 }
 
 TEST(StreamTranscriberWithoutServer, ACaptureThatCannotStartIsReported) {
-    const char* previous = std::getenv("PULSE_SERVER");
-    std::string saved = previous ? previous : "";
-    setenv("PULSE_SERVER", "unix:/nonexistent/quorvane-test-socket", 1);
+    const test_support::pulse::NoSoundServer noServer;
     auto processor = std::make_shared<AudioProcessor>();
     AudioStreamTranscriber defaultPermission(std::make_shared<ScriptedWindowLoop>(), processor, DecodingOptions{});
     EXPECT_THROW(defaultPermission.startStreamTranscription(), WhisperError) << "no source means no permission";
@@ -244,10 +243,6 @@ TEST(StreamTranscriberWithoutServer, ACaptureThatCannotStartIsReported) {
                                        [] { return true; });
     EXPECT_THROW(transcriber.startStreamTranscription(), platform::audio::AudioInputError);
     EXPECT_FALSE(transcriber.state().isRecording);
-    if (previous)
-        setenv("PULSE_SERVER", saved.c_str(), 1);
-    else
-        unsetenv("PULSE_SERVER");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "osmilune/core/audio/audio_processor.hpp"
 #include "platform/audio/live_input.hpp"
+#include "test_support/pulse/no_sound_server.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
 #include <gtest/gtest.h>
@@ -127,9 +128,7 @@ TEST_F(LiveAudioProcessor, ChosenDeviceAndStreamingRecording) {
 }
 
 TEST(LiveAudioProcessorWithoutServer, ReportsTheFailedStart) {
-    const char* previous = std::getenv("PULSE_SERVER");
-    std::string saved = previous ? previous : "";
-    setenv("PULSE_SERVER", "unix:/nonexistent/quorvane-test-socket", 1);
+    const test_support::pulse::NoSoundServer noServer;
     EXPECT_FALSE(AudioProcessor::requestRecordPermission());
     EXPECT_TRUE(AudioProcessor::getAudioDevices().empty());
     AudioProcessor processor;
@@ -137,10 +136,6 @@ TEST(LiveAudioProcessorWithoutServer, ReportsTheFailedStart) {
     EXPECT_FALSE(processor.isRecording());
     auto stream = processor.startStreamingRecordingLive(std::nullopt);
     EXPECT_THROW(stream->next(), platform::audio::AudioInputError);
-    if (previous)
-        setenv("PULSE_SERVER", saved.c_str(), 1);
-    else
-        unsetenv("PULSE_SERVER");
 }
 
 }  // namespace

@@ -5,14 +5,11 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/diagnostics/tests/report_fixtures.hpp"
-#include "app/diagnostics/virtual_clock.hpp"
+#include "app/diagnostics/tests/feedback_fixture.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/feedback/feedback_view.hpp"
 #include "app/ui/shell/scene_registry.hpp"
 #include "platform/base/file_io.hpp"
-#include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/recording_system_log.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
@@ -29,44 +26,19 @@ const QString versions = "Versions: app 1.4, build 212, Debian GNU/Linux 12 (boo
 const QString ordinaryHeading = "If something went wrong, please attach the report. It holds:";
 const QString crashHeading = "Please attach the report, it helps find the cause. It holds:";
 
-class FeedbackViewTest : public testing::Test {
+class FeedbackViewTest : public testing::Test, protected diagnostics::FeedbackFolders {
 protected:
-    platform::TemporaryFolder folder;
-    fs::path reports = folder.path() / "DiagnosticReports";
-    fs::path logs = folder.path() / "logs";
-    std::shared_ptr<platform::Preferences> defaults =
-        std::make_shared<platform::Preferences>(folder.path() / "preferences.json");
-    diagnostics::VirtualClock clock{*platform::parseIso8601("2026-12-15T06:55:03Z")};
     std::vector<fs::path> revealed;
     // Before the windows: it outlives the view that follows it.
     std::unique_ptr<ProblemReporter> problems;
     SceneRegistry scenes;
 
-    FeedbackViewTest() { platform::createPrivateDirectories(reports); }
-
     std::unique_ptr<ProblemReporter> reporter(std::shared_ptr<diagnostics::FileLog> fileLog,
                                               fs::path archiver = "/usr/bin/zip") {
-        ProblemReporter::Options options;
-        options.fileLog = std::move(fileLog);
-        options.reportsFolder = logs / "Reports";
-        options.reveal = [this](const fs::path& file) {
+        return FeedbackFolders::reporter(std::move(fileLog), std::move(archiver), [this](const fs::path& file) {
             revealed.push_back(file);
             return true;
-        };
-        options.machineFacts = diagnostics::testMachine;
-        options.log = diagnostics::AppLog(diagnostics::logCategory::app,
-                                          std::make_shared<diagnostics::RecordingSystemLog>(), nullptr);
-        options.archiver = std::move(archiver);
-        return std::make_unique<ProblemReporter>(CrashCheck(defaults, reports, "Quorvane"), clock, std::move(options));
-    }
-
-    // A crash report of the last run, waiting to be offered.
-    fs::path pendingReport(const std::string& name, std::size_t size) {
-        platform::writeFileAtomically(reports / name, std::string(size, 'r'));
-        auto stored = defaults->stringArray(CrashCheck::pendingKey).value_or(std::vector<std::string>{});
-        stored.push_back((reports / name).string());
-        defaults->set(CrashCheck::pendingKey, stored);
-        return reports / name;
+        });
     }
 
     QWidget& open(ProblemReporter& problems) {

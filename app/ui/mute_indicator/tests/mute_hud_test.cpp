@@ -15,17 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "quorvane_ui_mute_indicator_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 MuteHUDView* content(const MuteHUD& hud) { return hud.panel()->findChild<MuteHUDView*>(); }
 
 bool hasRedPixels(QWidget& widget) {
@@ -41,7 +30,6 @@ bool hasRedPixels(QWidget& widget) {
 
 class MuteHUDTest : public testing::Test {
 protected:
-    void SetUp() override { application(); }
     diagnostics::VirtualClock clock{*platform::parseIso8601("2026-12-16T09:00:00Z")};
     MuteHUD hud{clock};
 };

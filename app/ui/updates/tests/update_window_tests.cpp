@@ -20,20 +20,6 @@ using app::ReadyToInstallChoice;
 using app::UpdateFoundChoice;
 using test_support::qt::processEventsUntil;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "quorvane_ui_updates_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // The update log's file goes to a folder of this run, not the user's.
-        static platform::TemporaryFolder state;
-        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.path().string()));
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 app::UpdateItem release() {
     app::UpdateItem item;
     item.version = "300";
@@ -76,7 +62,6 @@ void show(UpdateWindow& window, Step step, std::vector<std::string>& replies) {
 
 class UpdateWindowTest : public testing::Test {
 protected:
-    void SetUp() override { application(); }
     UpdateWindow window;
     std::vector<std::string> replies;
 };

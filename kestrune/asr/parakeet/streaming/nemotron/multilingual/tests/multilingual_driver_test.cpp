@@ -5,7 +5,7 @@
 
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_band_models.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_probe.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 
 namespace kestrune::asr {
@@ -142,7 +142,7 @@ TEST_F(MultilingualDriver, AFailingLastChunkKeepsTheUtterance) {
     };
     manager.process(ramp(L));
     manager.process(std::vector<float>{9.0f});
-    EXPECT_EQ(testing::errorOf([&] { manager.finish(); }), "chunk failed");
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.finish(); }), "chunk failed");
     EXPECT_EQ(manager.getPartialTranscript(), "world");
     EXPECT_EQ(manager.lastDecodeStats().tokenCount, 0);
     manager.standIn = [](ManagerProbe&, const ManagerProbe::HandedChunk&) {};
@@ -154,17 +154,17 @@ TEST_F(MultilingualDriver, AChunkErrorLeavesItsSamplesUnconsumed) {
     manager.standIn = [](ManagerProbe&, const ManagerProbe::HandedChunk& chunk) {
         if (chunk.samples[0] > float(L)) throw std::runtime_error("second chunk failed");
     };
-    EXPECT_EQ(testing::errorOf([&] { manager.process(ramp(2 * L)); }), "second chunk failed");
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.process(ramp(2 * L)); }), "second chunk failed");
     EXPECT_EQ(manager.bufferOffset(), L);
 }
 
 TEST_F(MultilingualDriver, RefusesAudioWithoutModels) {
     ManagerProbe empty;
-    EXPECT_EQ(testing::errorOf([&] { empty.process(ramp(10)); }), notInitialized);
+    EXPECT_EQ(kestrune::testing::errorOf([&] { empty.process(ramp(10)); }), notInitialized);
     EXPECT_EQ(empty.getPartialTranscript(), "");
     manager.cleanup();
-    EXPECT_EQ(testing::errorOf([&] { manager.process(ramp(10)); }), notInitialized);
-    EXPECT_EQ(testing::errorOf([&] { manager.finish(); }), notInitialized);
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.process(ramp(10)); }), notInitialized);
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.finish(); }), notInitialized);
     EXPECT_TRUE(logged(log, "StreamingNemotronMultilingualAsrManager resources cleaned up"));
 }
 

@@ -5,7 +5,7 @@
 
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_band_models.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_probe.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 
 namespace kestrune::asr {
@@ -57,7 +57,7 @@ TEST_F(MultilingualLoading, CompilesAPackageOnceAndKeepsItBeside) {
 
 TEST_F(MultilingualLoading, NamesBothFormsWhenNeitherIsThere) {
     const Manager manager;
-    EXPECT_EQ(testing::errorOf([&] { manager.locateModelBundle(folder.path(), "encoder.mlmodelc", "encoder.mlpackage"); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.locateModelBundle(folder.path(), "encoder.mlmodelc", "encoder.mlpackage"); }),
               "ASR processing failed: Could not find encoder.mlmodelc or encoder.mlpackage in " + folder.path().string());
 }
 
@@ -252,7 +252,7 @@ TEST_F(MultilingualLoading, APackageFolderLoadsTheSameModels) {
 TEST_F(MultilingualLoading, RequiresMetadataBeforeAnyModel) {
     testing::band::writeModels(folder.path(), {.steps = {Step::fused}, .metadata = false});
     ManagerProbe manager;
-    EXPECT_EQ(testing::errorOf([&] { manager.loadModels(folder.path()); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.loadModels(folder.path()); }),
               "ASR processing failed: metadata.json not found at " + (folder.path() / "metadata.json").string() +
                   ". The multilingual variant requires it for prompt_dictionary and lang_tag_token_ids.");
     EXPECT_FALSE(manager.encoder());
@@ -263,7 +263,7 @@ TEST_F(MultilingualLoading, FailsWithoutAnEncoderAfterReadingTheConfiguration) {
     testing::band::writeTokenizer(folder.path());
     testing::band::writeText(folder.path() / "metadata.json", R"({"chunk_mel_frames": 56})");
     ManagerProbe manager;
-    EXPECT_EQ(testing::errorOf([&] { manager.loadModels(folder.path()); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.loadModels(folder.path()); }),
               "ASR processing failed: Could not find encoder.mlmodelc or encoder.mlpackage in " + folder.path().string());
     EXPECT_EQ(manager.config().chunkMs, 560);
     EXPECT_TRUE(manager.hasMelExtractors());
@@ -272,9 +272,9 @@ TEST_F(MultilingualLoading, FailsWithoutAnEncoderAfterReadingTheConfiguration) {
 TEST_F(MultilingualLoading, RefusesIdsThatDoNotFitTheModelInputs) {
     testing::band::writeModels(folder.path(), {.steps = {Step::fused}, .metadataOverrides = {{"blank_idx", 2147483648LL}}});
     ManagerProbe manager;
-    EXPECT_EQ(testing::errorOf([&] { manager.loadModels(folder.path()); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.loadModels(folder.path()); }),
               "ASR processing failed: Invalid multilingual metadata.json format");
-    EXPECT_EQ(testing::errorOf([&] { Manager::preloadShared(folder.path()); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { Manager::preloadShared(folder.path()); }),
               "ASR processing failed: Invalid multilingual metadata.json format");
 }
 
@@ -284,8 +284,8 @@ TEST_F(MultilingualLoading, AFolderWithoutStepModelsLoadsButRefusesAudio) {
     manager.loadModels(folder.path());
     EXPECT_TRUE(manager.encoder() && manager.decoder() && manager.jointNoEncProjBatched());
     const std::vector<float> audio(100, 0.0f);
-    EXPECT_EQ(testing::errorOf([&] { manager.process(audio); }), "AsrManager not initialized. Call initialize() first.");
-    EXPECT_EQ(testing::errorOf([&] { manager.finish(); }), "AsrManager not initialized. Call initialize() first.");
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.process(audio); }), "AsrManager not initialized. Call initialize() first.");
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.finish(); }), "AsrManager not initialized. Call initialize() first.");
 }
 
 TEST_F(MultilingualLoading, PreparesStreamStateOptionsAndStepBuffers) {

@@ -4,7 +4,7 @@
 
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_band_models.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_probe.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 
 namespace kestrune::asr {
@@ -149,7 +149,7 @@ TEST_F(MultilingualPipeline, WorksAheadOnlyWhenAllowed) {
 TEST_F(MultilingualPipeline, AFailureAheadSurfacesAfterTheChunkIsCommitted) {
     load({.steps = {Step::fused}, .misshapenCacheOut = true});
     const auto audio = testing::band::speak({{2, 14}, {3, 14}});
-    EXPECT_NE(testing::errorOf([&] { manager.process(audio); }), "(no error)");
+    EXPECT_NE(kestrune::testing::errorOf([&] { manager.process(audio); }), "(no error)");
     EXPECT_EQ(manager.getPartialTranscript(), "hel");
     EXPECT_EQ(manager.lastToken(), 2);
     EXPECT_EQ(manager.processedChunks(), 0);
@@ -166,7 +166,7 @@ TEST_F(MultilingualPipeline, EmitsAtMostTenTokensAFrame) {
 
 TEST_F(MultilingualPipeline, NeedsAProjectionForTheNoEncProjPath) {
     load({.steps = {Step::noEncProj}, .encoderProj = false});
-    EXPECT_EQ(testing::errorOf([&] { manager.process(testing::band::speak({{2, 14}})); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.process(testing::band::speak({{2, 14}})); }),
               "ASR processing failed: No decode path: need a fused decoder_joint (B1/B3/B2) or bare decoder+joint");
     // No encoder frames: no step, no error.
     std::vector<std::int64_t> tokens;
@@ -176,7 +176,7 @@ TEST_F(MultilingualPipeline, NeedsAProjectionForTheNoEncProjPath) {
 
 TEST_F(MultilingualPipeline, NamesTheStepThatLostAnOutput) {
     load({.steps = {Step::noEncProj}, .noEncProjWithoutHOut = true});
-    EXPECT_EQ(testing::errorOf([&] { manager.process(testing::band::speak({{2, 14}})); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.process(testing::band::speak({{2, 14}})); }),
               "ASR processing failed: B3+B1 fused decoder_joint_noencproj failed");
 }
 
@@ -184,7 +184,7 @@ TEST_F(MultilingualPipeline, AJointFailureKeepsEarlierTokensAndTheChunksState) {
     load({.steps = {Step::bare}, .jointWithoutLogits = true});
     manager.emit(4);
     const auto h = manager.hState()->clone();
-    EXPECT_EQ(testing::errorOf([&] { manager.process(testing::band::speak({{2, 14}})); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.process(testing::band::speak({{2, 14}})); }),
               "ASR processing failed: Joint failed");
     EXPECT_EQ(manager.getPartialTranscript(), "world");
     EXPECT_EQ(manager.lastToken(), testing::band::blank);

@@ -11,6 +11,7 @@
 
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
+#include "test_support/hub/hub_test_support.hpp"
 
 namespace kestrune::asr::testing {
 
@@ -19,27 +20,7 @@ inline bool logged(kestrune::testing::CapturedLog& log, const std::string& messa
     return std::find(messages.begin(), messages.end(), message) != messages.end();
 }
 
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
-        if (const char* old = std::getenv(name_.c_str())) previous_ = old;
-        if (value)
-            setenv(name_.c_str(), value->c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-    ~ScopedEnvironment() {
-        if (previous_)
-            setenv(name_.c_str(), previous_->c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> previous_;
-};
+using tarvenic::hub::testing_support::ScopedEnvironment;
 
 class ManagerProbe : public StreamingNemotronMultilingualAsrManager {
 public:

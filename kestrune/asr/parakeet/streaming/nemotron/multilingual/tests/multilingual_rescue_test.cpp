@@ -4,7 +4,7 @@
 
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_band_models.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_probe.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 
 namespace kestrune::asr {
@@ -160,7 +160,7 @@ TEST_F(BlankSpans, LeavesTheListsWhenNothingLexicalCameBack) {
 
 TEST_F(BlankSpans, RestoresTheStreamWhenTheRescueFails) {
     manager.standIn = [](ManagerProbe&, const ManagerProbe::HandedChunk&) { throw std::runtime_error("rescue failed"); };
-    EXPECT_EQ(testing::errorOf([&] { manager.trackSpans(frames({0.1f, 0.1f, 0, 0}), 0); }), "rescue failed");
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.trackSpans(frames({0.1f, 0.1f, 0, 0}), 0); }), "rescue failed");
     EXPECT_EQ(manager.detectedBlankSpanCount(), 1);
     EXPECT_FALSE(manager.spanOpen());
     // Not stuck in the rescue: the driver tracks spans again.

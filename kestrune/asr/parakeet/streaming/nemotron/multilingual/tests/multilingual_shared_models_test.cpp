@@ -5,8 +5,8 @@
 
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_band_models.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_probe.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/file_io.hpp"
 
@@ -73,7 +73,7 @@ TEST_P(RefusedFolders, NameWhatIsMissing) {
     std::string expected = "ASR processing failed: " + GetParam().message;
     if (const auto at = expected.find("<path>"); at != std::string::npos)
         expected.replace(at, 6, folder.path().string());
-    EXPECT_EQ(testing::errorOf([&] { Manager::preloadShared(folder.path()); }), expected);
+    EXPECT_EQ(kestrune::testing::errorOf([&] { Manager::preloadShared(folder.path()); }), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SharedModels, NeedsAnEncoderAndRefusesADamagedModel) {
     testing::band::writeTokenizer(folder.path());
     testing::band::writeText(folder.path() / "metadata.json", testing::band::metadata().dump());
-    EXPECT_EQ(testing::errorOf([&] { Manager::preloadShared(folder.path()); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { Manager::preloadShared(folder.path()); }),
               "ASR processing failed: Neither encoder.mlmodelc nor encoder.mlpackage found in " + folder.path().string());
 
     testing::band::writeModels(folder.path(), {.steps = {Step::bare}, .packages = true});
@@ -99,7 +99,7 @@ TEST_F(SharedModels, NeedsAnEncoderAndRefusesADamagedModel) {
     // A damaged compiled decoder fails; its package is not tried.
     testing::band::writeDecoder(folder.path(), {});
     testing::band::writeText(folder.path() / "decoder.mlmodelc" / "model.mil", "garbage");
-    EXPECT_NE(testing::errorOf([&] { Manager::preloadShared(folder.path()); }), "(no error)");
+    EXPECT_NE(kestrune::testing::errorOf([&] { Manager::preloadShared(folder.path()); }), "(no error)");
     fs::remove_all(folder.path() / "decoder.mlmodelc");
     const auto shared = Manager::preloadShared(folder.path());
     EXPECT_TRUE(shared.encoder && shared.decoder && shared.joint);

@@ -2,7 +2,7 @@
 
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_band_models.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_probe.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 
 namespace kestrune::asr {
@@ -77,13 +77,13 @@ TEST_F(SpeculativeDecode, DrainsAFrameToTenTokens) {
 
 TEST_F(SpeculativeDecode, NamesAMissingBatchedOutput) {
     load({.steps = {Step::fused}, .batchedWithoutLogits = true});
-    EXPECT_EQ(testing::errorOf([&] { manager.process(testing::band::speak({{2, 14}})); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.process(testing::band::speak({{2, 14}})); }),
               "ASR processing failed: Speculative joint_noencproj_batched failed");
 }
 
 TEST_F(SpeculativeDecode, NeedsProjectedFramesOf640Values) {
     load({.steps = {Step::fused}, .projectionWidth = 320});
-    EXPECT_EQ(testing::errorOf([&] { manager.process(testing::band::speak({{2, 14}})); }),
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.process(testing::band::speak({{2, 14}})); }),
               "ASR processing failed: Speculative decode needs encoder_proj frames of 640 values");
 }
 

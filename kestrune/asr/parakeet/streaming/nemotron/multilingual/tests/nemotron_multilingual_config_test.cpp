@@ -4,7 +4,7 @@
 
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/nemotron_multilingual_streaming_config.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/nemotron_multilingual_tokenizer.hpp"
-#include "kestrune/asr/tests/error_text.hpp"
+#include "kestrune/shared/tests/error_text.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace kestrune::asr {
@@ -61,10 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                    with([](Config& c) { c.encoderDim = -3, c.decoderHidden = 0, c.decoderLayers = 1; })}));
 
 TEST(NemotronMultilingualConfig, RejectsATopLevelOtherThanAnObject) {
-    EXPECT_EQ(testing::errorOf([] { Config::fromJsonText("[1, 2]"); }),
+    EXPECT_EQ(kestrune::testing::errorOf([] { Config::fromJsonText("[1, 2]"); }),
               "ASR processing failed: Invalid multilingual metadata.json format");
-    EXPECT_NE(testing::errorOf([] { Config::fromJsonText("{"); }), "(no error)");
-    EXPECT_NE(testing::errorOf([] { Config::fromFile("/nonexistent/metadata.json"); }), "(no error)");
+    EXPECT_NE(kestrune::testing::errorOf([] { Config::fromJsonText("{"); }), "(no error)");
+    EXPECT_NE(kestrune::testing::errorOf([] { Config::fromFile("/nonexistent/metadata.json"); }), "(no error)");
 }
 
 TEST(NemotronMultilingualConfig, ReadsTheFile) {
@@ -144,7 +144,7 @@ TEST_F(MultilingualTokenizer, FindsTagsAndPieces) {
 }
 
 TEST_F(MultilingualTokenizer, AMissingVocabularyFails) {
-    EXPECT_NE(testing::errorOf([] { NemotronMultilingualTokenizer("/nonexistent/tokenizer.json", {}); }), "(no error)");
+    EXPECT_NE(kestrune::testing::errorOf([] { NemotronMultilingualTokenizer("/nonexistent/tokenizer.json", {}); }), "(no error)");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace kestrune::asr::testing {
+namespace kestrune::testing {
 
 inline std::string errorOf(const std::function<void()>& run) {
     try {
@@ -16,4 +16,4 @@ inline std::string errorOf(const std::function<void()>& run) {
     return "(no error)";
 }
 
-}  // namespace kestrune::asr::testing
+}  // namespace kestrune::testing
