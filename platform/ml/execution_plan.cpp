@@ -529,6 +529,8 @@ void ExecutionPlan::addStatement(const Statement& s) {
     }
     bool constant = !isStateOp(s.op);
     for (const auto& [name, binding] : s.arguments) {
+        // One name, one argument: the plan's passes and the kernels look arguments up by name.
+        if (step.argument(name)) throw ModelError(place + ": argument '" + name + "' is given twice");
         Argument a = argument(binding, s.line, takesHalfWeights(s.op, name));
         bool stateHandle = a.kind == Argument::Kind::Constant && a.slot <= -2;
         if (stateHandle && !(isStateOp(s.op) && (name == "input" || name == "state"))) {

@@ -90,7 +90,7 @@ struct Step {
     Shape renamedShape;
     StepHints hints;
 
-    // The first argument of that name, or nullptr.
+    // The argument of that name, or nullptr (the plan refuses a name given twice).
     const Argument* argument(std::string_view name) const {
         for (const auto& [n, a] : arguments) {
             if (n == name) return &a;
