@@ -1,11 +1,12 @@
 #pragma once
 // One function of a program, checked and laid out for execution: constants
 // decoded and folded at load, every other statement a step with its argument
-// slots resolved, and each slot released after its last reader so a
-// prediction's peak memory stays near the largest live set. Regions of steps
-// whose values depend only on constants and a few inputs are marked, so that
-// a prediction can take their values from an earlier one (KeptValues). The
-// plan is immutable after construction; every prediction has its own slots.
+// slots resolved, the steps rewritten into fewer (plan_passes.hpp), and each
+// slot released after its last reader so a prediction's peak memory stays
+// near the largest live set. Regions of steps whose values depend only on
+// constants and a few inputs are marked, so that a prediction can take their
+// values from an earlier one (KeptValues). The plan is immutable after
+// construction; every prediction has its own slots.
 #include <filesystem>
 #include <map>
 #include <memory>
