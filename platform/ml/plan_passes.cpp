@@ -28,6 +28,28 @@ void dropSteps(std::vector<Step>& steps, const std::vector<bool>& dead) {
     steps.resize(w);
 }
 
+// The reshape that splits the heads of an attention's key or value (`name`),
+// read with heads and positions swapped, where attention alone reads what it
+// gives and it alone reads its input; the step that gives that input.
+struct HeadSplit {
+    Argument* operand = nullptr;  // attention's; null where there is no such reshape
+    Step* reshape = nullptr;
+    Step* source = nullptr;
+};
+HeadSplit headSplitOf(std::vector<Step>& steps, const SlotReaders& readers, Step& attention, const std::string& name) {
+    auto soleReader = [&](int slot) { return readers.readOnce(slot) && readers.producer(slot) >= 0; };
+    const bool swapped = name == "key" ? attention.hints.keySwapped : attention.hints.valueSwapped;
+    Argument* a = attention.argument(name);
+    if (!a || a->kind != Argument::Kind::Slot || !swapped || !soleReader(a->slot)) return {};
+    Step& reshape = steps[size_t(readers.producer(a->slot))];
+    const Argument* x = reshape.argument("x");
+    if (reshape.op != "reshape" || !reshape.parts.empty() || reshape.resultSlots.size() != 1 || !x || x->kind != Argument::Kind::Slot ||
+        !soleReader(x->slot)) {
+        return {};
+    }
+    return {a, &reshape, &steps[size_t(readers.producer(x->slot))]};
+}
+
 // The transposes that put heads before sequence positions around attention
 // are the only copies of the keys and values an attention step makes: an
 // attention op reads (and writes) that layout through strides instead, when
@@ -121,21 +143,14 @@ std::set<int> slotsAttentionReadsAsHalf(std::vector<Step>& steps, const std::set
 // and the new rows and reads each where it lies, so a step copies no cache.
 void attendToConcatParts(std::vector<Step>& steps, const std::set<int>& returned) {
     const SlotReaders readers(steps, returned);
-    auto soleReader = [&](int slot) { return readers.readOnce(slot) && readers.producer(slot) >= 0; };
     std::vector<bool> dead(steps.size(), false);
     for (auto& step : steps) {
         if (step.op != attention) continue;
         for (const std::string name : {"key", "value"}) {
-            const bool swapped = name == "key" ? step.hints.keySwapped : step.hints.valueSwapped;
-            Argument* a = step.argument(name);
-            if (!a || a->kind != Argument::Kind::Slot || !swapped || !soleReader(a->slot)) continue;
-            Step& reshape = steps[size_t(readers.producer(a->slot))];
-            Argument* x = reshape.argument("x");
-            if (reshape.op != "reshape" || reshape.resultSlots.size() != 1 || !x || x->kind != Argument::Kind::Slot ||
-                !soleReader(x->slot)) {
-                continue;
-            }
-            Step& concat = steps[size_t(readers.producer(x->slot))];
+            const HeadSplit split = headSplitOf(steps, readers, step, name);
+            if (!split.operand) continue;
+            Step& reshape = *split.reshape;
+            Step& concat = *split.source;
             Argument* values = concat.argument("values");
             Argument* axis = concat.argument("axis");
             Argument* interleave = concat.argument("interleave");
@@ -147,17 +162,17 @@ void attendToConcatParts(std::vector<Step>& steps, const std::set<int>& returned
             }
             // [..., rows, width] split into [..., rows, heads, width / heads], joined along the rows.
             const auto& joined = concat.results[0].type;
-            const auto& split = reshape.results[0].type;
+            const auto& heads = reshape.results[0].type;
             const int64_t rank = int64_t(joined.dims.size());
             int64_t along = int64_t(axis->constant.at(0));
             if (along < 0) along += rank;
-            if (rank < 2 || along != rank - 2 || !known(joined.dims) || !known(split.dims) || int64_t(split.dims.size()) != rank + 1 ||
-                !std::equal(joined.dims.begin(), joined.dims.end() - 1, split.dims.begin()) ||
-                split.dims[size_t(rank - 1)] * split.dims[size_t(rank)] != joined.dims.back() || split.dims[size_t(rank - 1)] < 1) {
+            if (rank < 2 || along != rank - 2 || !known(joined.dims) || !known(heads.dims) || int64_t(heads.dims.size()) != rank + 1 ||
+                !std::equal(joined.dims.begin(), joined.dims.end() - 1, heads.dims.begin()) ||
+                heads.dims[size_t(rank - 1)] * heads.dims[size_t(rank)] != joined.dims.back() || heads.dims[size_t(rank - 1)] < 1) {
                 continue;
             }
-            *a = *values;
-            (name == "key" ? step.hints.keyHeads : step.hints.valueHeads) = split.dims[size_t(rank - 1)];
+            *split.operand = *values;
+            (name == "key" ? step.hints.keyHeads : step.hints.valueHeads) = heads.dims[size_t(rank - 1)];
             dead[size_t(&reshape - steps.data())] = dead[size_t(&concat - steps.data())] = true;
         }
     }
@@ -339,21 +354,14 @@ void sumsOfProductsForAttentionInHalf(std::vector<Step>& steps, const std::set<i
 // caches take no loop of their own. The sums are the op's own, bit for bit.
 void attendToBlendedCaches(std::vector<Step>& steps, const std::set<int>& returned) {
     const SlotReaders readers(steps, returned);
-    auto soleReader = [&](int slot) { return readers.readOnce(slot) && readers.producer(slot) >= 0; };
     std::vector<bool> dead(steps.size(), false);
     for (auto& step : steps) {
         if (step.op != attention || !step.parts.empty()) continue;
         for (const std::string name : {"key", "value"}) {
-            const bool swapped = name == "key" ? step.hints.keySwapped : step.hints.valueSwapped;
-            Argument* a = step.argument(name);
-            if (!a || a->kind != Argument::Kind::Slot || !swapped || !soleReader(a->slot)) continue;
-            Step& reshape = steps[size_t(readers.producer(a->slot))];
-            Argument* x = reshape.argument("x");
-            if (reshape.op != "reshape" || !reshape.parts.empty() || reshape.resultSlots.size() != 1 || !x ||
-                x->kind != Argument::Kind::Slot || !soleReader(x->slot)) {
-                continue;
-            }
-            Step& sum = steps[size_t(readers.producer(x->slot))];
+            const HeadSplit heads = headSplitOf(steps, readers, step, name);
+            if (!heads.operand) continue;
+            Step& reshape = *heads.reshape;
+            Step& sum = *heads.source;
             if (!sum.hints.productSum || !sum.hints.halfOutput || sum.resultSlots.size() != 1 || !sum.parts.empty()) continue;
             // [1, rows, width] split into [1, rows, heads, width / heads].
             const auto& blended = sum.results[0].type;
