@@ -709,10 +709,11 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
                                                               const std::map<std::string, MultiArrayDataType>& outputTypes,
                                                               const std::map<std::string, MultiArray>& backings,
                                                               KeptValues* kept, int64_t* reused) const {
-    for (const auto& [name, backing] : backings) {
+    for (const auto& backing : backings) {
+        const std::string& name = backing.first;
         bool known = std::any_of(outputs_.begin(), outputs_.end(), [&](const Port& p) { return p.name == name; });
         if (!known) throw ModelError("output backing '" + name + "' names no output of the model");
-        if (!backing.valid()) throw ModelError("output backing '" + name + "' is an empty array");
+        if (!backing.second.valid()) throw ModelError("output backing '" + name + "' is an empty array");
     }
     const std::vector<FeatureValue> values = inputValues(input);
     if (!states_.empty() && !state) throw ModelError("the model is stateful; call prediction with a state");
