@@ -8,6 +8,7 @@
 #include "osmilune/utilities/absolute_time.hpp"
 #include "osmilune/utilities/signposts.hpp"
 #include "platform/base/number_description.hpp"
+#include "platform/ml/reuse_tally.hpp"
 #include "platform/unicode/whitespace.hpp"
 #include "tarvenic/core/logging.hpp"
 #include "tarvenic/hub/url_error.hpp"
@@ -230,6 +231,8 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
         const std::int64_t windowLength = featureExtractor_->windowSamples().value_or(Constants::defaultWindowSamples);
         std::int64_t seek = clipStart;
         while (seek < clipEnd - endMargin) {
+            // What this window's predictions take from the values the models keep.
+            const platform::ml::ReuseTally reuse;
             const std::int64_t segmentSize = std::min({windowLength, contentFrames - seek, clipEnd - seek});
             const float seekSeconds = static_cast<float>(seek) / 16000.0f;
             const float endSeconds = static_cast<float>(seek + segmentSize) / 16000.0f;
@@ -273,6 +276,11 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
             throwIfStopped(stopToken);
             auto result =
                 decodeWithFallback(*encoded, options, decoderInputs, detectedLanguage, windowCallback, stopToken);
+            // A decoder that stops taking its cross-attention keys from the step before shows here.
+            Logging::debug("Reuse in window " + platform::fixedText(seekSeconds, 2) + "s - " +
+                           platform::fixedText(endSeconds, 2) + "s: " + std::to_string(reuse.regionsTaken()) +
+                           " regions reused in " + std::to_string(reuse.predictions()) + " predictions, " +
+                           std::to_string(reuse.keptBytes()) + " bytes kept");
 
             const auto windowingStart = Clock::now();
             auto found = segmentSeeker_->findSeekPointAndSegments(

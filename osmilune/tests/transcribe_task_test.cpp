@@ -272,29 +272,44 @@ namespace {
 
 namespace whisper = test_support::ml::whisper;
 
-// The whole loop over tiny compiled models: 12-sample windows of 6 encoder frames.
-TEST(TranscribeTaskModelsTest, TranscribesWindowsThroughTheModels) {
+// Tiny compiled models, 12-sample windows of 6 encoder frames, and a task over them; the
+// decoder's logits at position p are row p of `table` (counting decoders).
+struct TinyWhisper {
     platform::TemporaryFolder folder;
-    const whisper::MelSizes melSizes{.windowSamples = 12, .melCount = 2};
-    auto features = std::make_shared<FeatureExtractor>();
-    features->loadModel(whisper::writeMelSpectrogram(folder.path(), melSizes), platform::ml::ComputeUnits::cpuOnly,
-                        false);
-    auto encoder = std::make_shared<AudioEncoder>();
-    encoder->loadModel(whisper::writeAudioEncoder(folder.path(), melSizes), platform::ml::ComputeUnits::cpuOnly, false);
+    std::shared_ptr<FeatureExtractor> features = std::make_shared<FeatureExtractor>();
+    std::shared_ptr<AudioEncoder> encoder = std::make_shared<AudioEncoder>();
+    std::shared_ptr<TextDecoder> decoder = std::make_shared<TextDecoder>();
+    std::shared_ptr<FakeWhisperTokenizer> tokenizer = std::make_shared<FakeWhisperTokenizer>();
+    std::unique_ptr<TranscribeTask> task;
 
-    const std::vector<std::int64_t> script{0, 3, 4, T + 3, E};  // row 0 is forced by the prompt
-    std::vector<double> table(static_cast<std::size_t>(224 * V), 0.0);
-    for (std::size_t p = 0; p < 224; ++p) table[p * V + (p < script.size() ? script[p] : E)] = 10.0;
-    auto decoder = std::make_shared<TextDecoder>();
-    decoder->loadModel(whisper::writeCountingDecoder(folder.path(), {.embedDim = 4, .windowSize = 6, .vocabulary = V},
-                                                     table),
-                       platform::ml::ComputeUnits::cpuOnly, false);
-    auto tokenizer = std::make_shared<FakeWhisperTokenizer>();
-    decoder->setTokenizer(tokenizer);
-    decoder->setIsModelMultilingual(false);
+    // Decodes 0, 3, 4 and a timestamp, then ends (row 0 is forced by the prompt).
+    static std::vector<double> table() {
+        const std::vector<std::int64_t> script{0, 3, 4, T + 3, E};
+        std::vector<double> rows(static_cast<std::size_t>(224 * V), 0.0);
+        for (std::size_t p = 0; p < 224; ++p) rows[p * V + (p < script.size() ? script[p] : E)] = 10.0;
+        return rows;
+    }
 
-    TranscribeTask task(TranscriptionTimings{}, nullptr, nullptr, encoder, features, std::make_shared<SegmentSeeker>(),
-                        decoder, tokenizer);
+    template <class WriteDecoder>
+    explicit TinyWhisper(WriteDecoder&& writeDecoder) {
+        const whisper::MelSizes melSizes{.windowSamples = 12, .melCount = 2};
+        const auto cpu = platform::ml::ComputeUnits::cpuOnly;
+        features->loadModel(whisper::writeMelSpectrogram(folder.path(), melSizes), cpu, false);
+        encoder->loadModel(whisper::writeAudioEncoder(folder.path(), melSizes), cpu, false);
+        decoder->loadModel(writeDecoder(folder.path(), table()), cpu, false);
+        decoder->setTokenizer(tokenizer);
+        decoder->setIsModelMultilingual(false);
+        task = std::make_unique<TranscribeTask>(TranscriptionTimings{}, nullptr, nullptr, encoder, features,
+                                                std::make_shared<SegmentSeeker>(), decoder, tokenizer);
+    }
+};
+
+// The whole loop over the tiny models.
+TEST(TranscribeTaskModelsTest, TranscribesWindowsThroughTheModels) {
+    TinyWhisper models([](const std::filesystem::path& parent, const std::vector<double>& table) {
+        return whisper::writeCountingDecoder(parent, {.embedDim = 4, .windowSize = 6, .vocabulary = V}, table);
+    });
+    auto& task = *models.task;
     DecodingOptions options;
     options.windowClipTime = 0;
     const auto result = task.run(std::vector<float>(24, 0.5f), options, {});
@@ -302,6 +317,81 @@ TEST(TranscribeTaskModelsTest, TranscribesWindowsThroughTheModels) {
     EXPECT_EQ(result->segments()[1].seek, 12);
     EXPECT_EQ(result->text(), "w3w4w3w4");
     EXPECT_EQ(task.progress()->completedUnitCount(), 24);
+}
+
+// The counting decoder with keys projected from the encoder output, as a decoder's
+// cross-attention has them (a product no step of a window changes), added to the logits as
+// zeros: each step after a window's first takes them from the step before.
+std::filesystem::path writeDecoderWithCrossKeys(const std::filesystem::path& parent, const std::vector<double>& table) {
+    constexpr std::int64_t embed = 4, S = 224, W = 6, width = 2, keyWidth = 64;
+    test_support::ml::ModelBuilder builder("TextDecoder");
+    auto& f = builder.function("main");
+    using test_support::ml::i32;
+    using test_support::ml::i32s;
+    using test_support::ml::var;
+    whisper::decoderInputs(f, embed, S, width, W);
+    whisper::decoderPosition(f, S);
+    const auto logitsTable = f.weight("logits_table", {"fp16", {S, V}}, table);
+    f.op("gather", {{"x", var(logitsTable)}, {"indices", var("position")}, {"axis", i32(0)}}, {"fp16", {1, V}},
+         "logits_row");
+    f.op("reshape", {{"x", var("encoder_output_embeds")}, {"shape", i32s({width, W})}}, {"fp16", {width, W}},
+         "encoder_rows");
+    f.op("transpose", {{"x", var("encoder_rows")}, {"perm", i32s({1, 0})}}, {"fp16", {W, width}}, "encoder_frames");
+    const auto projection =
+        f.weight("cross_key_weight", {"fp16", {keyWidth, width}}, std::vector<double>(keyWidth * width, 0.01));
+    f.op("linear", {{"x", var("encoder_frames")}, {"weight", var(projection)}}, {"fp16", {W, keyWidth}}, "cross_keys");
+    f.op("reduce_sum",
+         {{"x", var("cross_keys")}, {"axes", i32s({0, 1})}, {"keep_dims", test_support::ml::boolean(true)}},
+         {"fp16", {1, 1}}, "key_sum");
+    f.op("mul", {{"x", var("key_sum")}, {"y", test_support::ml::f16(0.0)}}, {"fp16", {1, 1}}, "zeros");
+    f.op("add", {{"x", var("logits_row")}, {"y", var("zeros")}}, {"fp16", {1, V}}, "logits_summed");
+    f.op("reshape", {{"x", var("logits_summed")}, {"shape", i32s({1, 1, V})}}, {"fp16", {1, 1, V}}, "logits");
+    whisper::decoderCacheUpdates(f, embed);
+    f.output("logits").output("key_cache_updates").output("value_cache_updates");
+    return builder.write(parent);
+}
+
+// One debug line per window says what its predictions took from the values the models keep.
+TEST(TranscribeTaskModelsTest, LogsTheReuseOfEachWindow) {
+    TinyWhisper models(writeDecoderWithCrossKeys);
+    auto& task = *models.task;
+    const auto& decoder = models.decoder;
+    // The decoder's own counters at the end of each window.
+    struct Window {
+        std::int64_t decoderSteps = 0;
+        std::size_t keptBytes = 0;
+    };
+    std::vector<Window> windows;
+    std::int64_t stepsBefore = 0;
+    task.setSegmentDiscoveryCallback([&](const std::vector<TranscriptionSegment>&) {
+        const auto model = decoder->model();
+        windows.push_back({model->predictionCount() - stepsBefore, model->keptBytes()});
+        stepsBefore = model->predictionCount();
+    });
+    // Each window its own loudness, so no window finds the keys of another.
+    std::vector<float> audio(36);
+    for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = 0.1f * static_cast<float>(i / 12 + 1);
+    DecodingOptions options;
+    options.windowClipTime = 0;
+    std::vector<std::string> lines;
+    {
+        CapturedLog log;
+        task.run(audio, options, {});
+        for (const auto& line : log.lines) {
+            if (line.rfind("Reuse in window ", 0) == 0) lines.push_back(line);
+        }
+    }
+    ASSERT_EQ(windows.size(), 3u);
+    ASSERT_EQ(lines.size(), windows.size());
+    for (std::size_t w = 0; w < windows.size(); ++w) {
+        ASSERT_GT(windows[w].decoderSteps, 1) << w;
+        EXPECT_GT(windows[w].keptBytes, 0u) << w;
+        // The mel spectrogram, the encoder, the decoder's steps: all but its first take the keys.
+        const std::string figures = std::to_string(windows[w].decoderSteps - 1) + " regions reused in " +
+                                    std::to_string(windows[w].decoderSteps + 2) + " predictions, " +
+                                    std::to_string(windows[w].keptBytes) + " bytes kept";
+        EXPECT_NE(lines[w].find(figures), std::string::npos) << lines[w] << " (want " << figures << ")";
+    }
 }
 
 }  // namespace

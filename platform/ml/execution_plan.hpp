@@ -1,11 +1,12 @@
 #pragma once
 // One function of a program, checked and laid out for execution: constants
 // decoded and folded at load, every other statement a step with its argument
-// slots resolved, and each slot released after its last reader so a
-// prediction's peak memory stays near the largest live set. Regions of steps
-// whose values depend only on constants and a few inputs are marked, so that
-// a prediction can take their values from an earlier one (KeptValues). The
-// plan is immutable after construction; every prediction has its own slots.
+// slots resolved, the steps rewritten into fewer (plan_passes.hpp), and each
+// slot released after its last reader so a prediction's peak memory stays
+// near the largest live set. Regions of steps whose values depend only on
+// constants and a few inputs are marked, so that a prediction can take their
+// values from an earlier one (KeptValues). The plan is immutable after
+// construction; every prediction has its own slots.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -63,12 +64,33 @@ private:
         Tensor constant;
     };
 
+    // Making the plan, in order: parameters, weight files, a step or a
+    // folded constant per statement, the passes (plan_passes.hpp), outputs,
+    // releases, regions.
+    void declareParameters(const Function& function);
+    void openWeightFiles(const Function& function);
+    void addStatement(const Statement& statement);
+    void foldConstant(const Step& step, const std::string& place);
+    void checkExpectedShape(const Statement& statement, const std::string& place);
+    void declareOutputs(const Function& function);
+    void layOutReleases();
     Tensor literalTensor(const Literal& literal);
     std::shared_ptr<BlobFile> blobFile(const std::string& path, int line);
     // keepHalf: the op reads this parameter's fp16 constants as stored.
     Argument argument(const Binding& binding, int line, bool keepHalf);
     Tensor widenedConstant(const Tensor& t);
+    // The state a state op reads or writes, or -1.
+    static int stateIndex(const Step& step);
+
+    // One prediction: its inputs checked and read, each step run (its
+    // errors placed at its line), its outputs written.
+    std::vector<FeatureValue> inputValues(const FeatureProvider& input) const;
+    void readInputs(const std::vector<FeatureValue>& values, RegionUse& reuse, std::vector<Tensor>& slots) const;
+    void runStep(const Step& step, std::vector<Tensor>& slots, State* state) const;
     void execute(const Step& step, std::vector<Tensor>& slots, State* state) const;
+    std::shared_ptr<DictionaryFeatureProvider> writeOutputs(const std::vector<Tensor>& slots,
+                                                            const std::map<std::string, MultiArrayDataType>& outputTypes,
+                                                            const std::map<std::string, MultiArray>& backings) const;
 
     std::filesystem::path folder_;
     int opset_ = 0;

@@ -6,6 +6,7 @@
 #include "platform/base/file_io.hpp"
 #include "platform/ml/execution_plan.hpp"
 #include "platform/ml/program.hpp"
+#include "platform/ml/reuse_tally.hpp"
 
 namespace platform::ml {
 
@@ -274,6 +275,7 @@ std::shared_ptr<FeatureProvider> Model::run(const FeatureProvider& input, State*
         std::int64_t reused = 0;
         auto out = plan_->run(input, state, outputTypes, options.outputBackings, kept_.get(), &reused);
         if (reused) reusedRegionCount_.fetch_add(reused, std::memory_order_relaxed);
+        ReuseTally::count(*this, reused);
         return out;
     } catch (const ModelError& e) {
         throw ModelError("Prediction failed for model '" + name_ + "': " + e.what());

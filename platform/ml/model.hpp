@@ -92,7 +92,8 @@ public:
     // it to check how often a pipeline runs a model.
     std::int64_t predictionCount() const { return predictionCount_.load(std::memory_order_relaxed); }
     // Parts of the model that predictions took from an earlier prediction
-    // instead of running them, counted over all predictions so far.
+    // instead of running them, counted over all predictions so far (those of
+    // one thread's predictions: ReuseTally).
     std::int64_t reusedRegionCount() const { return reusedRegionCount_.load(std::memory_order_relaxed); }
     // Bytes the model keeps between predictions for that, and the most it
     // may keep: 0.3 times its weight files, or three times what one

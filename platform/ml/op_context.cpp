@@ -20,12 +20,7 @@
 
 namespace platform::ml {
 
-const Argument* OpContext::find(std::string_view name) const {
-    for (const auto& [n, a] : step_.arguments) {
-        if (n == name) return &a;
-    }
-    return nullptr;
-}
+const Argument* OpContext::find(std::string_view name) const { return step_.argument(name); }
 
 const Tensor& OpContext::resolve(const Argument& a) const {
     if (a.kind == Argument::Kind::Slot) return slots_[size_t(a.slot)];
@@ -99,6 +94,8 @@ std::string OpContext::stringArg(std::string_view name, const std::string& fallb
     if (!t->isString() || !t->strings || t->strings->size() != 1) throw ModelError("argument '" + std::string(name) + "' must be a string");
     return (*t->strings)[0];
 }
+
+const Tensor& OpContext::in(const Argument& hinted, std::string_view name) const { return numeric(resolve(hinted), name); }
 
 std::vector<int64_t> OpContext::intsArg(std::string_view name) const {
     const Tensor* t = optional(name);

@@ -1,6 +1,7 @@
 #pragma once
 // What an op kernel sees: its named arguments (tensors, constants or lists),
-// the declared result types, and where to put its results.
+// what the plan's passes found out about its step (StepHints), the declared
+// result types, and where to put its results.
 #include <cstring>
 #include <new>
 #include <string>
@@ -10,53 +11,10 @@
 
 #include "platform/ml/model_error.hpp"
 #include "platform/ml/program.hpp"
+#include "platform/ml/step.hpp"
 #include "platform/ml/tensor.hpp"
 
 namespace platform::ml {
-
-struct Argument {
-    enum class Kind { Slot, Constant, List };
-    Kind kind = Kind::Constant;
-    int slot = -1;
-    Tensor constant;
-    std::vector<Argument> items;
-};
-
-class OpContext;
-using Kernel = void (*)(OpContext&);
-
-struct Step {
-    std::string op;
-    int line = 0;
-    Kernel kernel = nullptr;
-    std::vector<std::pair<std::string, Argument>> arguments;
-    std::vector<NamedValue> results;
-    std::vector<int> resultSlots;
-    std::vector<int> release;  // slots whose last reader is this step
-    // Linear ops reading one input, run together (results in their order);
-    // the step's own arguments then list only what they read from slots.
-    std::vector<Step> parts;
-    bool movesValues = false;  // the op only moves values (a transpose, a reshape)
-    // A reshape to a fixed shape of a slot no later step reads: the slot's
-    // tensor moves to the result under that shape (renamed, not copied).
-    int renamedSlot = -1;
-    Shape renamedShape;
-};
-
-// Appends every slot an argument reads, its list's items included.
-inline void collectSlots(const Argument& a, std::vector<int>& out) {
-    if (a.kind == Argument::Kind::Slot) out.push_back(a.slot);
-    for (const auto& i : a.items) collectSlots(i, out);
-}
-// Every slot a step reads, its grouped parts' included.
-inline std::vector<int> slotsRead(const Step& step) {
-    std::vector<int> used;
-    for (const auto& [name, a] : step.arguments) collectSlots(a, used);
-    for (const auto& part : step.parts) {
-        for (const auto& [name, a] : part.arguments) collectSlots(a, used);
-    }
-    return used;
-}
 
 class OpContext {
 public:
@@ -73,6 +31,9 @@ public:
     bool boolArg(std::string_view name, bool fallback) const;
     std::string stringArg(std::string_view name, const std::string& fallback) const;
     std::vector<int64_t> intsArg(std::string_view name) const;  // empty when absent
+    // A numeric value the step's hints hand over (`name` for errors).
+    const Tensor& in(const Argument& hinted, std::string_view name) const;
+    const StepHints& hints() const { return step_.hints; }
 
     size_t resultCount() const { return step_.results.size(); }
     const NamedValue& result(size_t i = 0) const { return step_.results.at(i); }
@@ -188,11 +149,13 @@ struct ProductSum {
     Shape shape;
     bool roundFirst = false, roundSecond = false, roundSum = false, halfOut = false, tiled = false;
 };
-// From the fused op's arguments ("a" ... "d", "~a_perm", "~first_rounds"), or
-// those an op took over from it under `prefix` (prefix + "a", prefix +
-// "a_perm", prefix + "first_rounds"); the result declared `outType`, in fp16
-// storage when halfOut is wanted and the type is fp16.
-ProductSum productSumOf(const OpContext& c, const std::string& prefix, ElementType outType, bool halfOutWanted);
+// From the operands a, b, c and d of add(mul(a, b), mul(c, d)) and how the
+// plan has it read them; the result declared `outType`, in fp16 storage when
+// halfOut is wanted and the type is fp16.
+ProductSum productSumOf(const Tensor (&operands)[4], const ProductSumHints& how, ElementType outType, bool halfOutWanted);
+// The kernel of a step that runs add(mul(a, b), mul(c, d)) in one pass
+// (StepHints::productSum), its operands the arguments "a" ... "d".
+void sumOfProducts(OpContext& c);
 // Results [row0, row1) x [column0, column1) of plane `plane` (the dimensions
 // before the last two), written from `out` on, `outRow` elements a row, on the
 // calling thread; tiled sums only.

@@ -770,9 +770,6 @@ __attribute__((target("avx2,fma,f16c"))) void sumOfProductsTile(const ProductTil
     }
 }
 
-// add(mul(a, b), mul(c, d)) as one pass (a cache blended with a step's new
-// row by two masks): each product rounded to fp16 where its op declared fp16,
-// then the sum, exactly as the three ops give it.
 // Operand k's offset of the first element of a plane (the result's
 // dimensions before its last two).
 int64_t planeOffset(const ProductSum& s, int k, int64_t plane) {
@@ -787,15 +784,10 @@ int64_t planeOffset(const ProductSum& s, int k, int64_t plane) {
 
 }  // namespace
 
-ProductSum productSumOf(const OpContext& c, const std::string& prefix, ElementType outType, bool halfOutWanted) {
-    // The fused op's own arguments are "a" ... "d", "~a_perm", "~first_rounds";
-    // an op that took them over names them prefix + "a", prefix + "a_perm".
-    auto operand = [&](const char* name) { return prefix.empty() ? std::string(name) : prefix + name; };
-    auto flag = [&](const char* name) { return (prefix.empty() ? std::string("~") : prefix) + name; };
+ProductSum productSumOf(const Tensor (&operands)[4], const ProductSumHints& how, ElementType outType, bool halfOutWanted) {
     ProductSum s;
-    const char* names[4] = {"a", "b", "c", "d"};
     for (int k = 0; k < 4; ++k) {
-        s.operands[k] = c.in(operand(names[k]));
+        s.operands[k] = operands[k];
         if (!s.operands[k].isFloat()) throw ModelError("the products' operands must be float tensors");
         if (s.operands[k].half && s.operands[k].rank() == 0) s.operands[k] = s.operands[k].widened();
     }
@@ -810,17 +802,16 @@ ProductSum productSumOf(const OpContext& c, const std::string& prefix, ElementTy
         }
         return true;
     };
-    auto productRounds = [&](const char* name, int x, int y) {
-        return c.boolArg(flag(name), false) && !exact(s.operands[x], s.operands[y]) && !exact(s.operands[y], s.operands[x]);
+    auto productRounds = [&](bool rounds, int x, int y) {
+        return rounds && !exact(s.operands[x], s.operands[y]) && !exact(s.operands[y], s.operands[x]);
     };
-    s.roundFirst = productRounds("first_rounds", 0, 1);
-    s.roundSecond = productRounds("second_rounds", 2, 3);
+    s.roundFirst = productRounds(how.firstRounds, 0, 1);
+    s.roundSecond = productRounds(how.secondRounds, 2, 3);
     // Each operand's shape and element strides as the products see it: an
-    // operand a transpose gave only to its product ("~a_perm") is read
+    // operand a transpose gave only to its product (how.perms) is read
     // through the transpose's strides instead of copied first.
     Shape shapes[4];
     std::vector<int64_t> own[4];
-    const char* perms[4] = {"a_perm", "b_perm", "c_perm", "d_perm"};
     for (int k = 0; k < 4; ++k) {
         const Shape& sh = s.operands[k].shape;
         std::vector<int64_t> packedStrides(sh.size());
@@ -828,7 +819,7 @@ ProductSum productSumOf(const OpContext& c, const std::string& prefix, ElementTy
             packedStrides[j] = int64_t(step);
             step *= size_t(sh[j]);
         }
-        const auto perm = c.intsArg(flag(perms[k]));
+        const auto& perm = how.perms[k];
         if (perm.empty()) {
             shapes[k] = sh;
             own[k] = packedStrides;
@@ -1019,13 +1010,12 @@ void productSumRegion(const ProductSum& s, int64_t plane, int64_t row0, int64_t 
     }
 }
 
-namespace {
-
 // add(mul(a, b), mul(c, d)) as one pass (a cache blended with a step's new
 // row by two masks): each product rounded to fp16 where its op declared fp16,
 // then the sum, exactly as the three ops give it.
-void opSumOfProducts(OpContext& c) {
-    const ProductSum s = productSumOf(c, "", c.outType(), c.boolArg("~half_output", false));
+void sumOfProducts(OpContext& c) {
+    const Tensor operands[4] = {c.in("a"), c.in("b"), c.in("c"), c.in("d")};
+    const ProductSum s = productSumOf(operands, *c.hints().productSum, c.outType(), c.hints().halfOutput);
     const Shape& os = s.shape;
     const int64_t n = elementCount(os);
     Tensor out = s.halfOut ? Tensor::makeHalf(os) : Tensor::make(c.outType(), os);
@@ -1112,8 +1102,6 @@ void opSumOfProducts(OpContext& c) {
     });
 }
 
-}  // namespace
-
 void addElementwiseKernels(KernelTable& t) {
     t.insert(t.end(), {
         {"add", binaryKernel<Bin::Add>}, {"sub", binaryKernel<Bin::Sub>}, {"mul", binaryKernel<Bin::Mul>},
@@ -1133,7 +1121,7 @@ void addElementwiseKernels(KernelTable& t) {
         {"elu", opElu}, {"thresholded_relu", opThresholdedRelu}, {"prelu", opPrelu},
         {"clamped_relu", opClampedRelu}, {"linear_activation", opLinearActivation},
         {"sigmoid_hard", opSigmoidHard}, {"scaled_tanh", opScaledTanh}, {"softmax", opSoftmax},
-        {"select", opSelect}, {"~sum_of_products", opSumOfProducts},
+        {"select", opSelect},
     });
 }
 

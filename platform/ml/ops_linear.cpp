@@ -263,10 +263,10 @@ LinearJob prepareLinear(OpContext& c) {
     Shape os = j.x.shape;
     os.back() = j.dout;
     j.out = Tensor::make(c.outType(), os);
-    j.gelu = int(c.intArg("~gelu", 0));
-    if (const Tensor* r = c.optional("~residual")) {
-        j.residual = asFloat(r->widened());
-        j.roundSums = c.boolArg("~residual_rounds_sums", false);
+    j.gelu = c.hints().gelu;
+    if (const auto& r = c.hints().residual) {
+        j.residual = asFloat(c.in(*r, "residual").widened());
+        j.roundSums = c.hints().residualRoundsSums;
     }
     if (const Tensor* bias = c.optional("bias")) {
         j.bias = asFloat(*bias);

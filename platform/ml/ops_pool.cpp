@@ -1020,10 +1020,9 @@ std::vector<int64_t> batchStrides(const AttentionView& v, const Shape& batch) {
 // Keys or values handed over in parts ([..., rows, heads·E] each, to be
 // joined along the rows: a step's cache and its new rows), as
 // [..., rows, heads, E] in fp16 or fp32 storage; empty when the operand comes whole.
-std::vector<Tensor> operandParts(const OpContext& c, const std::string& name) {
-    const int64_t heads = c.intArg("~" + name + "_heads", 0);
+std::vector<Tensor> operandParts(const OpContext& c, const std::string& name, int64_t heads, bool swapped) {
     if (heads <= 0) return {};
-    if (!c.boolArg("~" + name + "_swapped", false)) throw ModelError(name + " parts must hold positions before heads");
+    if (!swapped) throw ModelError(name + " parts must hold positions before heads");
     std::vector<Tensor> parts = c.list(name);
     for (auto& p : parts) {
         if (p.rank() < 2 || p.rank() != parts[0].rank() || p.shape.back() % heads != 0) {
@@ -1063,26 +1062,31 @@ void opScaledDotProductAttention(OpContext& c) {
     Tensor widenedQuery;
     if (!query.isFloat()) widenedQuery = asFloat(query);
     const Tensor& q = query.isFloat() ? query : widenedQuery;
-    bool querySwapped = c.boolArg("~query_swapped", false);
+    const StepHints& hints = c.hints();
+    const bool querySwapped = hints.querySwapped;
     if (q.rank() < 3) throw ModelError("query, key and value must share a rank of 3 or more");
     const bool oneQueryRow = q.shape[size_t(q.rank()) - (querySwapped ? 3 : 2)] == 1;
     // Parts are joined here only where one query row does not read them in place.
-    std::vector<Tensor> kParts = operandParts(c, "key"), vParts = operandParts(c, "value");
+    std::vector<Tensor> kParts = operandParts(c, "key", hints.keyHeads, hints.keySwapped),
+                        vParts = operandParts(c, "value", hints.valueHeads, hints.valueSwapped);
     // Keys or values blended from a cache and a step's row: made where one
     // query row reads them, else here, whole.
     std::optional<ProductSum> kBlend, vBlend;
     Shape kBlendShape, vBlendShape;
-    auto blend = [&](const std::string& name, std::optional<ProductSum>& sum, Shape& stored) {
-        if (!c.has("~" + name + "_blend_a")) return;
-        sum = productSumOf(c, "~" + name + "_blend_", ElementType::Float16, c.boolArg("~" + name + "_blend_half_output", false));
-        stored = c.intsArg("~" + name + "_blend_shape");
+    auto blend = [&](const std::string& name, const BlendedOperand* blended, std::optional<ProductSum>& sum, Shape& stored) {
+        if (!blended) return;
+        const char* names[4] = {"a", "b", "c", "d"};
+        Tensor operands[4];
+        for (int k = 0; k < 4; ++k) operands[k] = c.in(blended->operands[k], name + " blend " + names[k]);
+        sum = productSumOf(operands, blended->sum, ElementType::Float16, blended->halfOutput);
+        stored = blended->shape;
         if (!sum->tiled || !sum->halfOut || sum->shape.size() != 3 || sum->shape[0] != 1 || stored.size() != 4 ||
             elementCount(stored) != elementCount(sum->shape) || stored[1] != sum->shape[1]) {
             throw ModelError("the " + name + "s blended from a cache do not fit the attention's operand");
         }
     };
-    blend("key", kBlend, kBlendShape);
-    blend("value", vBlend, vBlendShape);
+    blend("key", hints.keyBlend.get(), kBlend, kBlendShape);
+    blend("value", hints.valueBlend.get(), vBlend, vBlendShape);
     auto wholeBlend = [](const ProductSum& sum, const Shape& stored) {
         const int64_t rows = sum.shape[1], width = sum.shape[2];
         Tensor t = Tensor::makeHalf(sum.shape);
@@ -1117,9 +1121,9 @@ void opScaledDotProductAttention(OpContext& c) {
     k = asFloat(k);
     v = asFloat(v);
     AttentionView qv = attentionView(q.shape, querySwapped);
-    AttentionView kv = attentionView(k.shape, c.boolArg("~key_swapped", false));
-    AttentionView vv = attentionView(v.shape, c.boolArg("~value_swapped", false));
-    bool outSwapped = c.boolArg("~output_swapped", false);
+    AttentionView kv = attentionView(k.shape, hints.keySwapped);
+    AttentionView vv = attentionView(v.shape, hints.valueSwapped);
+    const bool outSwapped = hints.outputSwapped;
     size_t r = size_t(q.rank());
     int64_t L = qv.shape[r - 2], E = qv.shape[r - 1], S = kv.shape[r - 2], EV = vv.shape[r - 1];
     if (kv.shape[r - 1] != E) throw ModelError("query and key must have the same embedding size");

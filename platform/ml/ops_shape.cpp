@@ -257,7 +257,7 @@ Tensor concatHalf(std::vector<Tensor> vs, int64_t axis, bool interleave) {
 namespace {
 
 void opConcat(OpContext& c) {
-    if (c.boolArg("~half_output", false) && c.outType() == ElementType::Float16) {
+    if (c.hints().halfOutput && c.outType() == ElementType::Float16) {
         c.outputs.push_back(concatHalf(c.list("values"), c.intArg("axis", 0), c.boolArg("interleave", false)));
         return;
     }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/ml/execution_plan.hpp"
+#include "platform/ml/slot_readers.hpp"
 
 namespace platform::ml {
 
@@ -26,14 +27,8 @@ double productWork(const Step& step, const std::vector<const ValueType*>& slotTy
         return work;
     }
     if (step.results.empty()) return 0;
-    auto find = [&](const char* name) -> const Argument* {
-        for (const auto& [n, a] : step.arguments) {
-            if (n == name) return &a;
-        }
-        return nullptr;
-    };
     auto dimsOf = [&](const char* name) -> std::vector<int64_t> {
-        const Argument* a = find(name);
+        const Argument* a = step.argument(name);
         if (a && a->kind == Argument::Kind::Constant) return a->constant.shape;
         if (a && a->kind == Argument::Kind::Slot && slotType[size_t(a->slot)]) return slotType[size_t(a->slot)]->dims;
         return {};
@@ -46,7 +41,7 @@ double productWork(const Step& step, const std::vector<const ValueType*>& slotTy
     }
     if (step.op == "matmul") {
         const auto x = dimsOf("x");
-        const Argument* t = find("transpose_x");
+        const Argument* t = step.argument("transpose_x");
         const bool transposed = t && t->kind == Argument::Kind::Constant && t->constant.count() == 1 && t->constant.at(0) != 0;
         if (x.size() < 2) return 0;
         return out * double(std::max<int64_t>(x[x.size() - (transposed ? 2 : 1)], 1));
@@ -80,13 +75,11 @@ Regions::Regions(const std::vector<Step>& steps, const std::vector<Input>& input
     frontierGiven_.assign(n, {});
     narrowed_.assign(n, {});
     std::vector<const ValueType*> slotType(size_t(slotCount), nullptr);
-    std::vector<std::vector<size_t>> readers(static_cast<size_t>(slotCount));
     for (const auto& port : inputs) slotType[size_t(port.slot)] = port.type;
-    for (size_t k = 0; k < n; ++k) {
-        const Step& step = steps[k];
+    for (const Step& step : steps) {
         for (size_t r = 0; r < step.resultSlots.size() && r < step.results.size(); ++r) slotType[size_t(step.resultSlots[r])] = &step.results[r].type;
-        for (int slot : slotsRead(step)) readers[size_t(slot)].push_back(k);
     }
+    const SlotReaders readers(steps, returned);
     // The inputs each slot's value depends on, and whether a state does.
     std::vector<std::vector<int>> from(static_cast<size_t>(slotCount));
     std::vector<char> stateful(size_t(slotCount), 0);
@@ -123,26 +116,20 @@ Regions::Regions(const std::vector<Step>& steps, const std::vector<Input>& input
         for (size_t k : members) stepRegion_[k] = index;
         for (size_t k : members) {
             for (int slot : steps[k].resultSlots) {
-                const auto& readBy = readers[size_t(slot)];
-                bool outside = returned.count(slot) ||
-                               std::any_of(readBy.begin(), readBy.end(), [&](size_t r) { return stepRegion_[r] != index; });
+                const auto& readBy = readers.of(slot);
+                bool outside = readers.returned(slot) ||
+                               std::any_of(readBy.begin(), readBy.end(), [&](const auto& r) { return stepRegion_[r.step] != index; });
                 if (!outside) continue;
                 frontierGiven_[k].emplace_back(index, int(region.frontier.size()));
                 region.frontier.push_back(slot);
                 bytes += keptBytesOf(*slotType[size_t(slot)]);
                 // Values only attention reads as keys or values are kept, and
                 // read at every step, in the fp16 they hold.
-                bool keysOnly = !returned.count(slot) && !readBy.empty() && slotType[size_t(slot)]->element == ElementType::Float16;
-                for (size_t r : readBy) {
-                    const Step& reader = steps[r];
-                    bool asKey = reader.op == "scaled_dot_product_attention" && reader.parts.empty();
-                    for (const auto& [name, a] : reader.arguments) {
-                        std::vector<int> used;
-                        collectSlots(a, used);
-                        bool readsSlot = std::find(used.begin(), used.end(), slot) != used.end();
-                        if (readsSlot && !((name == "key" || name == "value") && a.kind == Argument::Kind::Slot)) asKey = false;
-                    }
-                    keysOnly = keysOnly && asKey;
+                bool keysOnly = !readers.returned(slot) && !readBy.empty() && slotType[size_t(slot)]->element == ElementType::Float16;
+                for (const auto& r : readBy) {
+                    const Step& reader = steps[r.step];
+                    keysOnly = keysOnly && reader.op == "scaled_dot_product_attention" && reader.parts.empty() && r.whole &&
+                               (r.name == "key" || r.name == "value");
                 }
                 region.readAsStored.push_back(keysOnly);
                 if (keysOnly) narrowed_[k].push_back(slot);
@@ -182,7 +169,7 @@ Regions::StepsToRun Regions::stepsToRun(const std::vector<char>& taken, const st
                       std::any_of(step.resultSlots.begin(), step.resultSlots.end(), [&](int slot) { return plan.slots[size_t(slot)]; });
         if (!wanted) continue;
         plan.steps[k] = 1;
-        for (int slot : slotsRead(step)) plan.slots[size_t(slot)] = 1;
+        forEachSlotRead(step, [&](int slot, std::string_view, bool) { plan.slots[size_t(slot)] = 1; });
     }
     return plan;
 }
@@ -196,6 +183,15 @@ Tensor ownedHalfCopy(const Tensor& v) {
     Tensor t = Tensor::makeHalf(v.shape);
     t.type = v.type;
     std::memcpy(t.ptr, v.ptr, size_t(v.count()) * 2);
+    return t;
+}
+
+// fp16 storage for values declared fp16 (fp16 values already, so nothing
+// changes but the bytes they take), narrowed by every worker.
+Tensor narrowedInParallel(const Tensor& v) {
+    if (v.half || !v.isFloat() || !v.ptr) return v;
+    Tensor t = Tensor::makeHalf(v.shape);
+    floatToHalfInParallel(v.f(), static_cast<uint16_t*>(t.ptr), v.count());
     return t;
 }
 
@@ -250,7 +246,13 @@ void RegionUse::place(std::vector<Tensor>& slots) const {
     }
 }
 
-void RegionUse::gave(size_t k, const std::vector<Tensor>& slots, const std::vector<std::shared_ptr<void>>& callerStorage) {
+void RegionUse::readsInPlace(std::shared_ptr<void> callerStorage) {
+    if (anyFresh_) callerStorage_.push_back(std::move(callerStorage));
+}
+
+void RegionUse::gave(size_t k, std::vector<Tensor>& slots) {
+    for (int slot : regions_.narrowed(k)) slots[size_t(slot)] = narrowedInParallel(slots[size_t(slot)]);
+    const auto& callerStorage = callerStorage_;
     for (const auto& [r, f] : regions_.frontierGiven_[k]) {
         if (!fresh_[size_t(r)]) continue;
         Tensor value = slots[size_t(regions_.all()[size_t(r)].frontier[size_t(f)])];

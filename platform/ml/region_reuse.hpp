@@ -6,9 +6,9 @@
 // prediction keeps of the others.
 //
 //   Regions regions(steps, inputs, returned, slotCount);
-//   RegionUse use(regions, steps, outputSlots, kept, inputArrays);   // finds
-//   ... load the inputs use.toRun() needs, then use.place(slots)
-//   ... after each step k: use.gave(k, slots, callerStorage)
+//   RegionUse use(regions, steps, outputSlots, slotCount, kept, inputArrays);   // finds
+//   ... load the inputs where use.reads(slot), then use.place(slots)
+//   ... for each step k where use.runs(k): run it, then use.gave(k, slots)
 //   use.keep();   // before any output backing is written
 #include <cstddef>
 #include <cstdint>
@@ -82,18 +82,21 @@ public:
     RegionUse(const Regions& regions, const std::vector<Step>& steps, const std::vector<int>& outputSlots, int slotCount,
               KeptValues* kept, const std::vector<const MultiArray*>& inputArrays);
 
-    bool anyTaken() const { return anyTaken_; }
+    // The regions taken from kept values.
     int64_t takenCount() const;
-    // Whether any region keeps what this prediction computes.
-    bool anyKept() const { return anyFresh_; }
-    // With anyTaken(): the steps still to run and the slots they read.
-    const Regions::StepsToRun& toRun() const { return toRun_; }
+    // Whether step k still runs, and whether the steps still to run (or the
+    // outputs) read the slot: all of them unless a region was taken.
+    bool runs(size_t k) const { return !anyTaken_ || toRun_.steps[k]; }
+    bool reads(int slot) const { return !anyTaken_ || toRun_.slots[size_t(slot)]; }
+    // An input read in place shares the caller's storage: what is kept of it
+    // is copied, so it does not change with the caller's array.
+    void readsInPlace(std::shared_ptr<void> callerStorage);
     // Puts the taken regions' frontier values into the slots still read.
     void place(std::vector<Tensor>& slots) const;
-    // After step k ran: the frontier values it gave, for the regions that
-    // keep them. A value still sharing `callerStorage` (an input read in
-    // place) is copied, so it does not change with the caller's array.
-    void gave(size_t k, const std::vector<Tensor>& slots, const std::vector<std::shared_ptr<void>>& callerStorage);
+    // After step k ran: the values it gave that stay in fp16 storage are
+    // narrowed (reuse on or off, so both give the same), and the frontier
+    // values it gave are noted for the regions that keep them.
+    void gave(size_t k, std::vector<Tensor>& slots);
     // Keeps the complete ones where there is room; the inputs are copied
     // then, so this comes before any output backing (which may be an input)
     // is written.
@@ -108,6 +111,7 @@ private:
     std::vector<std::shared_ptr<const KeptValues::Entry>> found_;
     std::vector<std::vector<Tensor>> frontier_;  // per fresh region
     KeptValues::InUse inUse_;
+    std::vector<std::shared_ptr<void>> callerStorage_;
     bool anyTaken_ = false, anyFresh_ = false;
     Regions::StepsToRun toRun_;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/ml/model.hpp"
 #include "platform/ml/op_context.hpp"
+#include "platform/ml/reuse_tally.hpp"
 #include "test_support/ml/model_builder.hpp"
 #include "test_support/ml/transformer_layers.hpp"
 
@@ -404,6 +405,51 @@ TEST(Reuse, PredictionsFromSeveralThreads) {
     for (auto& th : threads) th.join();
     for (int t = 0; t < 8; ++t) EXPECT_EQ(wrong[size_t(t)], 0) << "thread " << t;
     EXPECT_GT(model->reusedRegionCount(), 0);
+}
+
+// A tally counts what its own thread's predictions took, an inner one's in
+// the outer too, and another thread's never; its bytes are what each model
+// it saw keeps.
+TEST(ReuseTally, CountsThePredictionsOfItsOwnThread) {
+    TempDir dir;
+    ModelBuilder b("Block");
+    crossAttentionBlock(b.function(), 60);
+    const auto folder = b.write(dir.path());
+    auto model = Model::load(folder), other = Model::load(folder);
+    const MultiArray enc0 = randomHalfArray({1, frames, d}, 30), enc1 = randomHalfArray({1, frames, d}, 31);
+    auto predict = [&](Model& m, const MultiArray& enc, int count) {
+        for (int k = 0; k < count; ++k) m.prediction(DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 40 + k)}, {"enc", enc}});
+    };
+    ReuseTally outer;
+    std::thread([&] {
+        ReuseTally theirs;
+        predict(*model, enc0, 3);
+        EXPECT_EQ(theirs.regionsTaken(), 2);  // the first computes the keys
+        EXPECT_EQ(theirs.predictions(), 3);
+    }).join();
+    EXPECT_EQ(outer.regionsTaken(), 0);
+    EXPECT_EQ(outer.predictions(), 0);
+    EXPECT_EQ(outer.keptBytes(), 0u);
+    {
+        ReuseTally inner;
+        predict(*model, enc1, 4);
+        predict(*model, enc0, 1);
+        EXPECT_EQ(inner.regionsTaken(), 4);
+        EXPECT_EQ(inner.predictions(), 5);
+        EXPECT_GT(model->keptBytes(), 0u);
+        EXPECT_EQ(inner.keptBytes(), model->keptBytes());
+    }
+    predict(*other, enc1, 2);
+    EXPECT_EQ(outer.regionsTaken(), 5);
+    EXPECT_EQ(outer.predictions(), 7);
+    EXPECT_EQ(outer.keptBytes(), model->keptBytes() + other->keptBytes());
+    ModelConfiguration off;
+    off.reuseAcrossPredictions = false;
+    ReuseTally withoutReuse;
+    predict(*Model::load(folder, off), enc1, 2);
+    EXPECT_EQ(withoutReuse.regionsTaken(), 0);
+    EXPECT_EQ(withoutReuse.predictions(), 2);
+    EXPECT_EQ(withoutReuse.keptBytes(), 0u);
 }
 
 // A prediction made while the workers are taken (here from inside a loop of

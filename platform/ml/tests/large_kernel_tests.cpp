@@ -506,6 +506,9 @@ struct ProjectionCase {
     const char* name;
     int64_t rows, in;
     std::vector<int64_t> outs;
+    // The first projection also reads a value an earlier step made: as its
+    // bias, or as a residual its result is summed with.
+    enum class AlsoReads { Nothing, Bias, Residual } firstAlsoReads = AlsoReads::Nothing;
 };
 
 class GroupedProjections : public ::testing::TestWithParam<ProjectionCase> {};
@@ -514,17 +517,30 @@ std::vector<std::vector<float>> runProjections(const ProjectionCase& c, bool sep
     TempDir dir;
     ModelBuilder mb("Projections");
     auto& f = mb.function();
+    using AlsoReads = ProjectionCase::AlsoReads;
     f.input("x", {"fp16", {1, c.rows, c.in}});
+    const Shape madeShape = c.firstAlsoReads == AlsoReads::Bias ? Shape{c.outs[0]} : Shape{1, c.rows, c.outs[0]};
+    if (c.firstAlsoReads != AlsoReads::Nothing) {
+        f.input("extra", {"fp16", madeShape});
+        f.op("identity", {{"x", var("extra")}}, {"fp16", madeShape}, "made");
+    }
     for (size_t p = 0; p < c.outs.size(); ++p) {
         std::string P = std::to_string(p);
         int64_t out = c.outs[p];
         f.weight("w" + P, {"fp16", {out, c.in}}, randomValues(size_t(out * c.in), uint32_t(10 + p), 0.2));
         std::vector<std::pair<std::string, Arg>> args = {{"x", var("x")}, {"weight", var("w" + P)}};
-        if (p != 1) {  // the key projection has no bias
+        if (p == 0 && c.firstAlsoReads == AlsoReads::Bias) {
+            args.push_back({"bias", var("made")});
+        } else if (p != 1) {  // the key projection has no bias
             f.weight("b" + P, {"fp16", {out}}, randomValues(size_t(out), uint32_t(20 + p), 0.1));
             args.push_back({"bias", var("b" + P)});
         }
-        f.op("linear", args, {"fp16", {1, c.rows, out}}, "y" + P);
+        if (p == 0 && c.firstAlsoReads == AlsoReads::Residual) {
+            f.op("linear", args, {"fp16", {1, c.rows, out}}, "product0");
+            f.op("add", {{"x", var("product0")}, {"y", var("made")}}, {"fp16", {1, c.rows, out}}, "y0");
+        } else {
+            f.op("linear", args, {"fp16", {1, c.rows, out}}, "y" + P);
+        }
         f.output("y" + P);
         if (separated) {
             f.op("identity", {{"x", var("x")}}, {"fp16", {1, c.rows, c.in}}, "between" + P);
@@ -535,7 +551,14 @@ std::vector<std::vector<float>> runProjections(const ProjectionCase& c, bool sep
     MultiArray input({1, c.rows, c.in}, MultiArrayDataType::Float16);
     auto x = randomValues(size_t(c.rows * c.in), 3);
     input.assign(std::vector<float>(x.begin(), x.end()));
-    auto out = model->prediction(DictionaryFeatureProvider{{"x", input}});
+    DictionaryFeatureProvider inputs{{"x", input}};
+    if (c.firstAlsoReads != AlsoReads::Nothing) {
+        MultiArray extra(madeShape, MultiArrayDataType::Float16);
+        auto values = randomValues(size_t(extra.count()), 4);
+        extra.assign(std::vector<float>(values.begin(), values.end()));
+        inputs.set("extra", extra);
+    }
+    auto out = model->prediction(inputs);
     std::vector<std::vector<float>> values;
     for (size_t p = 0; p < c.outs.size(); ++p) values.push_back(out->featureValue("y" + std::to_string(p))->multiArrayValue()->toFloats());
     return values;
@@ -556,7 +579,10 @@ INSTANTIATE_TEST_SUITE_P(Shapes, GroupedProjections,
                          ::testing::Values(ProjectionCase{"OneVectorThreeProjections", 1, 64, {64, 64, 64}},
                                            ProjectionCase{"OddWidthsSplitAcrossWorkers", 1, 37, {1000, 3, 517}},
                                            ProjectionCase{"ThreeVectors", 3, 40, {24, 300, 5}},
-                                           ProjectionCase{"MatrixProductsRunOneByOne", 6, 24, {16, 9}}),
+                                           ProjectionCase{"MatrixProductsRunOneByOne", 6, 24, {16, 9}},
+                                           ProjectionCase{"BiasMadeByAnEarlierStep", 1, 64, {64, 64, 64}, ProjectionCase::AlsoReads::Bias},
+                                           ProjectionCase{"ResidualSummedIntoTheFirst", 1, 64, {64, 64, 64},
+                                                          ProjectionCase::AlsoReads::Residual}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A grouped projection that cannot run names its own line.

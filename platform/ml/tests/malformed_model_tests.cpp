@@ -100,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"model.mil line", "expected ';'"}},
         BrokenCase{"UndefinedVariable", [](const fs::path& f) { replaceInProgram(f, "y = w", "y = nothing"); },
                    {"unknown variable 'nothing'"}},
+        BrokenCase{"ArgumentGivenTwice", [](const fs::path& f) { replaceInProgram(f, "y = w", "y = w, y = x"); },
+                   {"argument 'y' is given twice", "line"}},
         BrokenCase{"MetadataTypeDisagrees",
                    [](const fs::path& f) {
                        std::string s = readFileBytes(f / "metadata.json");
