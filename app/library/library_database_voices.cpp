@@ -106,7 +106,8 @@ ORDER BY pt.transcriptId, pt.number
                           const auto transcript = platform::Uuid::parse(row.get<std::string>("transcriptId"));
                           auto current = row.get<std::string>("current");
                           // Voices are stored under the trimmed name.
-                          if (!recording || !transcript || platform::unicode::trimmingWhiteSpace(row.get<std::string>("stored")) == current)
+                          if (!recording || !transcript ||
+                              platform::unicode::trimmingWhiteSpace(row.get<std::string>("stored")) == current)
                               return;
                           result.push_back({*recording, *transcript, row.get<std::int64_t>("number"), std::move(current)});
                       });

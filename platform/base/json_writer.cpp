@@ -45,7 +45,9 @@ private:
             if (c >= 0x80) {
                 // Each byte of an ill-formed sequence becomes one U+FFFD; a real U+FFFD is kept.
                 std::size_t next = i;
-                if (platform::unicode::decodeNext(text, next) == 0xFFFD && text.compare(i, next - i, "\xEF\xBF\xBD") != 0) {
+                const bool illFormed = platform::unicode::decodeNext(text, next) == 0xFFFD &&
+                                       text.compare(i, next - i, "\xEF\xBF\xBD") != 0;
+                if (illFormed) {
                     out += "\xEF\xBF\xBD";
                     ++i;
                 } else {

@@ -282,7 +282,8 @@ bool SlidingWindowAsrManager::decodeNextWindow(bool flushing, std::stop_token st
         result.duration = double(window->samples.size()) / double(manager->config().sampleRate);
         result.tokenTimings = manager->createTokenTimings(output.tokens, globalFrames, output.confidences, {});
         result.confidence =
-            manager->calculateConfidence(std::int64_t(output.tokens.size()), platform::unicode::trimmingAscii(result.text).empty(), output.confidences);
+            manager->calculateConfidence(std::int64_t(output.tokens.size()),
+                                         platform::unicode::trimmingAscii(result.text).empty(), output.confidences);
         result.processingTime = processingTime;
         if (boosting) rescored = boosting->rescore(result.text, *result.tokenTimings, window->samples);
     }
