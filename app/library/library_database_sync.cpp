@@ -8,9 +8,9 @@
 #include "app/library/library_database.hpp"
 #include "app/library/library_date.hpp"
 #include "app/library/library_log.hpp"
-#include "app/library/white_space.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_writer.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace quorvane::library {
 
@@ -18,13 +18,6 @@ namespace {
 
 using diagnostics::publicValue;
 using storage::RecordingMeta;
-
-std::string trimmedSpacesAndTabs(const std::string& text) {
-    const auto begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return {};
-    const auto end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
-}
 
 std::string folderName(const std::filesystem::path& folder) {
     const auto name = folder.filename();
@@ -138,7 +131,7 @@ bool LibraryDatabase::insert(const storage::RecordingMeta::TranscriptRef& refere
                 "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) VALUES (?, ?, ?, ?, ?)");
             for (const auto& segment : document->visibleSegments()) {
                 insertSegment.execute(transcriptID, segment.speaker.text(), segment.start, segment.end,
-                                      trimmedSpacesAndTabs(segment.text));
+                                      std::string(platform::unicode::trimmingAscii(segment.text, " \t")));
             }
             indexParticipants(*document, db);
             backfillVoices(*document, db);
@@ -188,7 +181,7 @@ void LibraryDatabase::backfillVoices(const storage::Transcript& transcript, Data
     auto stored = db.prepare("SELECT 1 AS found FROM voice_embedding WHERE transcriptId = ? AND participant = ?");
     for (const auto& participant : *transcript.participants) {
         if (!participant.name || !participant.embedding) continue;
-        const auto name = trimmingWhiteSpace(*participant.name);
+        const std::string name(platform::unicode::trimmingWhiteSpace(*participant.name));
         if (name.empty()) continue;
         stored.bindAll(transcriptID, participant.number);
         const bool exists = stored.step();

@@ -4,9 +4,9 @@
 #include "app/library/embedding_blob.hpp"
 #include "app/library/library_database.hpp"
 #include "app/library/library_date.hpp"
-#include "app/library/white_space.hpp"
 #include "platform/base/json_reader.hpp"
 #include "platform/unicode/normalization.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace quorvane::library {
 
@@ -106,7 +106,8 @@ ORDER BY pt.transcriptId, pt.number
                           const auto transcript = platform::Uuid::parse(row.get<std::string>("transcriptId"));
                           auto current = row.get<std::string>("current");
                           // Voices are stored under the trimmed name.
-                          if (!recording || !transcript || trimmingWhiteSpace(row.get<std::string>("stored")) == current)
+                          if (!recording || !transcript ||
+                              platform::unicode::trimmingWhiteSpace(row.get<std::string>("stored")) == current)
                               return;
                           result.push_back({*recording, *transcript, row.get<std::int64_t>("number"), std::move(current)});
                       });
@@ -151,7 +152,7 @@ std::vector<std::string> LibraryDatabase::normalizeTags(const std::vector<std::s
     std::vector<std::string> kept;
     std::set<std::string> seen;
     for (const auto& tag : tagList) {
-        auto trimmed = trimmingWhiteSpace(tag);
+        std::string trimmed(platform::unicode::trimmingWhiteSpace(tag));
         if (trimmed.empty()) continue;
         if (seen.insert(platform::unicode::lowercased(trimmed)).second) kept.push_back(std::move(trimmed));
     }

@@ -5,11 +5,11 @@
 
 #include "app/library/library.hpp"
 #include "app/library/library_log.hpp"
-#include "app/library/white_space.hpp"
 #include "platform/base/preferences.hpp"
 #include "platform/base/text_compare.hpp"
 #include "platform/base/trash.hpp"
 #include "platform/base/xdg_folders.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace quorvane::library {
 
@@ -36,7 +36,7 @@ bool sameGroup(const std::optional<std::string>& group, std::string_view name) {
 }  // namespace
 
 void Library::rename(const Entry& entry, std::string_view title) {
-    const std::string trimmed = trimmingWhiteSpace(title);
+    const std::string trimmed(platform::unicode::trimmingWhiteSpace(title));
     if (trimmed.empty()) return;
     auto meta = editableDocument(entry.folder);
     if (!meta || meta->title == trimmed) return;
@@ -58,7 +58,7 @@ std::optional<std::string> Library::existingGroup(std::string_view name) const {
 }
 
 std::optional<std::string> Library::createGroup(std::string_view name) {
-    const std::string trimmed = trimmingWhiteSpace(name);
+    const std::string trimmed(platform::unicode::trimmingWhiteSpace(name));
     if (trimmed.empty()) return std::nullopt;
     if (auto existing = existingGroup(trimmed)) return existing;
     auto groups = groups_;
@@ -68,7 +68,7 @@ std::optional<std::string> Library::createGroup(std::string_view name) {
 }
 
 std::optional<std::string> Library::renameGroup(std::string_view old, std::string_view name) {
-    const std::string trimmed = trimmingWhiteSpace(name);
+    const std::string trimmed(platform::unicode::trimmingWhiteSpace(name));
     if (trimmed.empty()) return std::nullopt;
     std::string target = trimmed;
     bool merges = false;

@@ -14,31 +14,15 @@
 
 #include "app/transcription/engine_kind.hpp"
 #include "platform/base/number_description.hpp"
-#include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace quorvane::storage {
 
 namespace {
 
-// Spaces and tabs: white space without the line breaks.
-bool isBlank(char32_t c) { return c == U'\t' || platform::unicode::generalCategory(c) == platform::unicode::GeneralCategory::Zs; }
-
 bool isLineBreak(char32_t c) {
     return c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r' || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';
-}
-
-std::string trimmedBlanks(std::string_view text) {
-    std::size_t first = text.size();
-    std::size_t last = 0;
-    for (std::size_t position = 0; position < text.size();) {
-        const std::size_t start = position;
-        if (!isBlank(platform::unicode::decodeNext(text, position))) {
-            first = std::min(first, start);
-            last = position;
-        }
-    }
-    return first < last ? std::string(text.substr(first, last - first)) : std::string();
 }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
@@ -159,7 +143,7 @@ std::string TranscriptExport::fileName(std::string_view title, Format format) {
     std::string name(title);
     std::ranges::replace(name, '/', '-');
     std::ranges::replace(name, ':', '-');
-    name = trimmedBlanks(name);
+    name = std::string(platform::unicode::trimmingSpacesAndTabs(name));
     if (name.empty()) name = "Transcript";
     return name + "." + std::string(fileExtension(format));
 }
@@ -190,7 +174,7 @@ std::string TranscriptExport::clean(std::string_view text) {
         }
     }
     std::erase_if(pieces, [](const std::string& piece) { return piece.empty(); });
-    return trimmedBlanks(joined(pieces, " "));
+    return std::string(platform::unicode::trimmingSpacesAndTabs(joined(pieces, " ")));
 }
 
 std::string TranscriptExport::details(const Header& header, const Presentation& presentation) {

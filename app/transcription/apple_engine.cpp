@@ -9,6 +9,7 @@
 
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/transcription_error.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace quorvane::transcription {
 
@@ -65,13 +66,6 @@ std::string spelling(std::string_view word) {
     return std::string(open == std::string_view::npos ? word : word.substr(0, open));
 }
 
-std::string asciiTrimmed(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
-
 int16_t pcm16(float sample) {
     const float clamped = std::clamp(sample, -1.0f, 1.0f);
     return static_cast<int16_t>(std::lround(clamped * 32767.0f));
@@ -108,7 +102,7 @@ RawSegment AppleEngine::segment(const std::vector<TextRun>& runs, double start, 
             characters += static_cast<double>(run.text.size());
         }
     }
-    result.text = asciiTrimmed(text);
+    result.text = std::string(platform::unicode::trimmingAscii(text, " \t\n\r"));
     if (characters >= 1) result.confidence = static_cast<float>(confidenceSum / characters);
     result.dropNonFiniteValues(0);
     return result;

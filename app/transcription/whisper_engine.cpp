@@ -9,6 +9,7 @@
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/transcription_log.hpp"
 #include "osmilune/core/osmilune.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace quorvane::transcription {
 
@@ -19,8 +20,6 @@ using diagnostics::publicValue;
 
 constexpr std::int64_t whisperSampleRate = 16000;
 constexpr float defaultThreshold = 0.85f;
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // The loaded Whisper engine behind the adapter's seam.
 class OsmiluneRuntime : public WhisperEngine::Runtime {
@@ -131,9 +130,7 @@ std::string WhisperEngine::cleanedText(std::string_view text) {
         }
         result += text[i++];
     }
-    const auto first = std::find_if_not(result.begin(), result.end(), isSpace);
-    const auto last = std::find_if_not(result.rbegin(), result.rend(), isSpace).base();
-    return first < last ? std::string(first, last) : std::string();
+    return std::string(platform::unicode::trimmingAscii(result));
 }
 
 std::optional<RawSegment> WhisperEngine::rawSegment(const osmilune::TranscriptionSegment& segment,

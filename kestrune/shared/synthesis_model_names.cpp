@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/unicode/whitespace.hpp"
+
 namespace kestrune::ModelNames {
 
 namespace G2P {
@@ -134,11 +136,7 @@ namespace LuxTts {
 std::optional<std::string> variantOverride() {
     const char* value = std::getenv("KESTRUNE_LUXTTS_VARIANT");
     if (value == nullptr) return std::nullopt;
-    std::string_view text(value);
-    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    std::string lowered(text);
+    std::string lowered(platform::unicode::trimmingAscii(value));
     std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lowered == gpuVariant || lowered == aneVariant) return lowered;

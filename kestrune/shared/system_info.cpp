@@ -6,15 +6,13 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include "platform/unicode/whitespace.hpp"
+
 namespace kestrune {
 namespace {
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
+// The blanks around the fields of /proc and /sys files.
+std::string trimmed(std::string_view text) { return std::string(platform::unicode::trimmingAscii(text, " \t\r\n")); }
 
 // The value after "key" and the separator on the first line that starts with the key.
 std::optional<std::string> field(const std::filesystem::path& file, const std::string& key, char separator) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "kestrune/shared/asr_constants.hpp"
+#include "platform/unicode/utf8.hpp"
 
 namespace kestrune {
 namespace {
@@ -31,27 +32,6 @@ constexpr std::array<LanguageRow, 28> languageRows = {{
     {Language::belarusian, "be", Script::cyrillic}, {Language::bulgarian, "bg", Script::cyrillic},
     {Language::serbian, "sr", Script::cyrillic},    {Language::greek, "el", Script::greek},
 }};
-
-// Decodes one scalar; malformed input yields U+FFFD, which no script allows.
-char32_t nextScalar(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > text.size()) {
-        ++at;
-        return 0xFFFD;
-    }
-    char32_t scalar = length == 1 ? lead : lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80) {
-            ++at;
-            return 0xFFFD;
-        }
-        scalar = (scalar << 6) | (next & 0x3F);
-    }
-    at += length;
-    return scalar;
-}
 
 bool within(char32_t c, char32_t low, char32_t high) { return c >= low && c <= high; }
 
@@ -110,7 +90,7 @@ Script script(Language language) { return languageRows[static_cast<std::size_t>(
 bool TokenLanguageFilter::matches(std::string_view text, Script script) {
     std::size_t at = 0;
     while (at < text.size()) {
-        if (!allowed(nextScalar(text, at), script)) return false;
+        if (!allowed(platform::unicode::decodeNext(text, at), script)) return false;  // U+FFFD: no script allows it
     }
     return true;
 }

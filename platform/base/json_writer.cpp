@@ -4,36 +4,10 @@
 #include <cmath>
 
 #include "platform/base/number_description.hpp"
+#include "platform/unicode/utf8.hpp"
 
 namespace platform {
 namespace {
-
-// Length of the well-formed UTF-8 sequence at text[i], or 0 when it is ill-formed.
-std::size_t utf8SequenceLength(const std::string& text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-    for (std::size_t k = 2; k < length; ++k) {
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-    }
-    return length;
-}
 
 class Writer {
 public:
@@ -69,13 +43,16 @@ private:
         for (std::size_t i = 0; i < text.size();) {
             const unsigned char c = static_cast<unsigned char>(text[i]);
             if (c >= 0x80) {
-                const std::size_t length = utf8SequenceLength(text, i);
-                if (length == 0) {
+                // Each byte of an ill-formed sequence becomes one U+FFFD; a real U+FFFD is kept.
+                std::size_t next = i;
+                const bool illFormed = platform::unicode::decodeNext(text, next) == 0xFFFD &&
+                                       text.compare(i, next - i, "\xEF\xBF\xBD") != 0;
+                if (illFormed) {
                     out += "\xEF\xBF\xBD";
                     ++i;
                 } else {
-                    out.append(text, i, length);
-                    i += length;
+                    out.append(text, i, next - i);
+                    i = next;
                 }
                 continue;
             }

@@ -40,6 +40,8 @@ GeneralCategory generalCategory(char32_t codePoint) {
 }
 
 bool isWhiteSpace(char32_t codePoint) {
+    // Splitting and trimming ask this of every character: ASCII, the common case, needs no table.
+    if (codePoint < 0x80) return codePoint == ' ' || (codePoint >= 0x09 && codePoint <= 0x0D);
     return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_WHITE_SPACE);
 }
 

@@ -58,6 +58,22 @@ char32_t decodeNext(std::string_view text, std::size_t& position) {
     return codePoint;
 }
 
+char32_t decodePrevious(std::string_view text, std::size_t& position) {
+    // A character has at most three continuation bytes after its lead; the bytes after
+    // `position` cannot belong to the character that ends there.
+    const std::string_view before = text.substr(0, position);
+    std::size_t begin = position - 1;
+    while (begin > 0 && position - begin < 4 && (static_cast<unsigned char>(before[begin]) & 0xC0) == 0x80) --begin;
+    char32_t codePoint = 0;
+    if (begin + scan(before, begin, codePoint) == position) {
+        position = begin;
+        return codePoint;
+    }
+    // The last byte is a continuation byte that no lead claims: a part of its own.
+    --position;
+    return replacementCharacter;
+}
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c >= 0xD800 && c <= 0xDFFF) c = replacementCharacter;
     if (c > 0x10FFFF) c = replacementCharacter;

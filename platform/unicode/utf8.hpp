@@ -11,6 +11,11 @@ namespace platform::unicode {
 // reads as U+FFFD and advances by its maximal subpart, so a scan never stalls.
 char32_t decodeNext(std::string_view text, std::size_t& position);
 
+// Decodes the code point that ends at `position` and moves back to its start. It mirrors
+// decodeNext: stepping back through a text meets the same characters and the same U+FFFD
+// parts as stepping forward, so trimming from the end needs no scan from the start.
+char32_t decodePrevious(std::string_view text, std::size_t& position);
+
 void appendUtf8(std::string& out, char32_t codePoint);
 
 // Bytes as UTF-8 text, each maximal ill-formed subpart replaced by one U+FFFD.

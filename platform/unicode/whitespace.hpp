@@ -1,36 +1,55 @@
-// Trimming Unicode white space and line breaks (the White_Space property) from both ends.
+// Trimming white space from both ends of a UTF-8 text. Three sets, one per need:
+//   trimmingWhiteSpace     the White_Space property, line breaks included (text people wrote);
+//   trimmingSpacesAndTabs  space separators (Zs) and the tab, line breaks kept (one line's content);
+//   trimmingAscii          fixed ASCII bytes (protocol fields, config files, /proc), by default
+//                          the C locale's white space.
+// Each returns a view into `text`; a text of nothing but trimmed characters gives an empty view.
 #pragma once
 
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
 
-#include <algorithm>
 #include <string_view>
 
 namespace platform::unicode {
 
-// Trims the code points for which `drop` holds from both ends.
+// Trims the code points for which `drop` holds from both ends, working inwards from each
+// end so a long text costs only what is trimmed. An ill-formed part reads as U+FFFD.
 template <typename Predicate>
 std::string_view trimmingCharacters(std::string_view text, Predicate drop) {
-    std::size_t first = text.size();
-    std::size_t last = 0;
-    for (std::size_t position = 0; position < text.size();) {
-        const std::size_t start = position;
-        if (!drop(decodeNext(text, position))) {
-            first = std::min(first, start);
-            last = position;
-        }
+    std::size_t first = 0;
+    while (first < text.size()) {
+        std::size_t next = first;
+        if (!drop(decodeNext(text, next))) break;
+        first = next;
     }
-    return first < last ? text.substr(first, last - first) : std::string_view();
+    std::size_t last = text.size();
+    while (last > first) {
+        std::size_t previous = last;
+        if (!drop(decodePrevious(text, previous))) break;
+        last = previous;
+    }
+    return text.substr(first, last - first);
 }
 
 inline std::string_view trimmingWhiteSpace(std::string_view text) { return trimmingCharacters(text, isWhiteSpace); }
 
 // A space separator (Zs) or the tab; line breaks are not spaces here.
 inline bool isSpaceOrTab(char32_t codePoint) {
-    return codePoint == U'\t' || generalCategory(codePoint) == GeneralCategory::Zs;
+    if (codePoint < 0x80) return codePoint == U' ' || codePoint == U'\t';
+    return generalCategory(codePoint) == GeneralCategory::Zs;
 }
 
 inline std::string_view trimmingSpacesAndTabs(std::string_view text) { return trimmingCharacters(text, isSpaceOrTab); }
+
+// Space, tab, line feed, vertical tab, form feed and carriage return.
+inline constexpr std::string_view asciiWhiteSpace = " \t\n\v\f\r";
+
+// Trims the bytes listed in `characters`, which must be ASCII, from both ends.
+inline std::string_view trimmingAscii(std::string_view text, std::string_view characters = asciiWhiteSpace) {
+    const std::size_t first = text.find_first_not_of(characters);
+    if (first == std::string_view::npos) return text.substr(text.size());
+    return text.substr(first, text.find_last_not_of(characters) - first + 1);
+}
 
 }  // namespace platform::unicode

@@ -2,6 +2,7 @@
 
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -49,18 +50,6 @@ bool isClauseSeparator(UChar32 c) {
 bool isClosingMark(UChar32 c) {
     static const std::set<UChar32> set{U'"', U'\'', U'”', U'’', U')', U']', U'}', U'»', U'」'};
     return set.count(c) > 0;
-}
-
-icu::UnicodeString trimmed(const icu::UnicodeString& text) {
-    int32_t start = 0;
-    int32_t end = text.length();
-    while (start < end && isWhitespace(text.char32At(start))) start = text.moveIndex32(start, 1);
-    while (end > start) {
-        const int32_t previous = text.moveIndex32(end, -1);
-        if (!isWhitespace(text.char32At(previous))) break;
-        end = previous;
-    }
-    return icu::UnicodeString(text, start, end - start);
 }
 
 // A last sentence counts only when a line break or a terminator closes it.
@@ -146,7 +135,9 @@ std::optional<std::string> lastNaturalBoundary(
     const std::function<std::vector<int>(const std::string&)>& encode) {
     const icu::UnicodeString text = fromUtf8(utf8);
     const auto longEnough = [&](const icu::UnicodeString& candidate) {
-        return static_cast<long>(encode(toUtf8(trimmed(candidate))).size()) >= minTokenCount;
+        const std::string utf8Candidate = toUtf8(candidate);
+        return static_cast<long>(encode(std::string(platform::unicode::trimmingWhiteSpace(utf8Candidate))).size()) >=
+               minTokenCount;
     };
 
     UErrorCode status = U_ZERO_ERROR;

@@ -16,6 +16,7 @@
 #include "platform/base/file_io.hpp"
 #include "platform/base/xdg_folders.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/hub/hub_log.hpp"
 #include "tarvenic/hub/network_monitor.hpp"
@@ -48,10 +49,8 @@ std::optional<std::string> tokenFromFile(const fs::path& path) {
         return std::nullopt;
     }
     if (!isValidUtf8(token)) return std::nullopt;
-    const char* blanks = " \t\r\n\v\f";
-    const auto first = token.find_first_not_of(blanks);
-    if (first == std::string::npos) return std::nullopt;
-    token = token.substr(first, token.find_last_not_of(blanks) - first + 1);
+    token = platform::unicode::trimmingAscii(token);
+    if (token.empty()) return std::nullopt;
     return token;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/base/hex_string.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/hub/hub_api.hpp"
 #include "tarvenic/hub/hub_log.hpp"
@@ -48,13 +49,6 @@ std::vector<std::string> splitLines(const std::string& text) {
         }
     }
     return pieces;
-}
-
-std::string trimmed(const std::string& text) {
-    const char* blanks = " \t\n\v\f\r";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 std::optional<double> parseTimestamp(const std::string& text) {
@@ -141,12 +135,12 @@ std::optional<HubApi::LocalDownloadFileMetadata> HubApi::readDownloadMetadata(co
     };
     const std::vector<std::string> lines = splitLines(text);
     if (lines.size() < 3) return invalid("Metadata file is missing required fields");
-    const auto seconds = parseTimestamp(trimmed(lines[2]));
+    const auto seconds = parseTimestamp(std::string(platform::unicode::trimmingAscii(lines[2])));
     if (!seconds) return invalid("Invalid timestamp format");
 
     LocalDownloadFileMetadata metadata;
-    metadata.commitHash = trimmed(lines[0]);
-    metadata.etag = trimmed(lines[1]);
+    metadata.commitHash = platform::unicode::trimmingAscii(lines[0]);
+    metadata.etag = platform::unicode::trimmingAscii(lines[1]);
     metadata.filename = withoutMetadataSuffix(metadataPath.filename().string());
     metadata.timestamp = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(*seconds)));

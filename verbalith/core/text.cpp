@@ -1,36 +1,11 @@
 #include "verbalith/core/text.hpp"
 
-#include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
-#include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace verbalith {
 
-bool isWhiteSpace(char32_t codePoint) {
-    // Every tagger splits and trims its span: ASCII, the common case, needs no table.
-    if (codePoint < 0x80) return codePoint == ' ' || (codePoint >= 0x09 && codePoint <= 0x0D);
-    return platform::unicode::isWhiteSpace(codePoint);
-}
-
-std::string_view trim(std::string_view text) {
-    // From each end inwards, so a long span costs only its white space.
-    std::size_t first = 0;
-    while (first < text.size()) {
-        std::size_t next = first;
-        if (!isWhiteSpace(platform::unicode::decodeNext(text, next))) break;
-        first = next;
-    }
-    std::size_t last = text.size();
-    while (last > first) {
-        std::size_t begin = last - 1;
-        while (begin > first && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) --begin;
-        std::size_t end = begin;
-        // A character that does not end exactly here is ill-formed, and no white space.
-        if (!isWhiteSpace(platform::unicode::decodeNext(text, end)) || end != last) break;
-        last = begin;
-    }
-    return text.substr(first, last - first);
-}
+std::string_view trim(std::string_view text) { return platform::unicode::trimmingWhiteSpace(text); }
 
 std::string lowercase(std::string_view text) {
     return platform::unicode::lowercased(text);

@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/words.hpp"
+
 namespace verbalith {
 
-bool isWhiteSpace(char32_t codePoint);
+using platform::unicode::isWhiteSpace;
 
 // The text without White_Space characters at either end (a view into `text`).
 std::string_view trim(std::string_view text);
@@ -26,8 +29,7 @@ std::string asciiLowercase(std::string_view text);
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // Splits at white space; no empty words.
-template <class Visit>
-void forEachWord(std::string_view text, Visit&& visit);
+using platform::unicode::forEachWord;
 
 // Calls visit(begin, end, codePoint) for every character of the text, in order.
 template <class Visit>
@@ -47,20 +49,6 @@ void forEachCharacter(std::string_view text, Visit&& visit) {
         const char32_t codePoint = platform::unicode::decodeNext(text, position);
         visit(begin, position, codePoint);
     }
-}
-
-template <class Visit>
-void forEachWord(std::string_view text, Visit&& visit) {
-    std::size_t wordBegin = std::string_view::npos;
-    forEachCharacter(text, [&](std::size_t begin, std::size_t, char32_t codePoint) {
-        if (isWhiteSpace(codePoint)) {
-            if (wordBegin != std::string_view::npos) visit(text.substr(wordBegin, begin - wordBegin));
-            wordBegin = std::string_view::npos;
-        } else if (wordBegin == std::string_view::npos) {
-            wordBegin = begin;
-        }
-    });
-    if (wordBegin != std::string_view::npos) visit(text.substr(wordBegin));
 }
 
 }  // namespace verbalith

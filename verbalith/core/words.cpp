@@ -1,14 +1,10 @@
 #include "verbalith/core/words.hpp"
 
-#include "verbalith/core/text.hpp"
+#include "platform/unicode/words.hpp"
 
 namespace verbalith {
 
-std::vector<std::string_view> splitWords(std::string_view text) {
-    std::vector<std::string_view> words;
-    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
-    return words;
-}
+std::vector<std::string_view> splitWords(std::string_view text) { return platform::unicode::splitWords(text); }
 
 std::string joinWords(std::span<const std::string_view> words) {
     std::string out;

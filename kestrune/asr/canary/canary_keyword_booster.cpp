@@ -8,6 +8,7 @@
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/words.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -15,14 +16,10 @@ namespace {
 constexpr std::int64_t ctcBlankId = 1024;
 constexpr double sampleRate = 16000;
 
+// Edited in place as terms replace words, so the words are copies.
 std::vector<std::string> words(std::string_view text) {
-    std::vector<std::string> out;
-    for (std::size_t start = 0; start <= text.size();) {
-        const auto end = std::min(text.find(' ', start), text.size());
-        if (end > start) out.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
+    const auto pieces = platform::unicode::splitDroppingEmpty(text, ' ');
+    return {pieces.begin(), pieces.end()};
 }
 
 std::string joined(const std::vector<std::string>& words, std::size_t from, std::size_t count) {

@@ -1,27 +1,12 @@
 #include "kestrune/asr/parakeet/asr_result.hpp"
 #include "kestrune/shared/asr_constants.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 #include <string_view>
 
 namespace kestrune::asr {
 namespace {
 
-
-// Length in bytes of a space separator or tab at the front (or back) of text, 0 when none.
-std::size_t blankAt(std::string_view text, bool atEnd) {
-    static constexpr std::string_view blanks[] = {
-        " ", "\t", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005",
-        "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u202F", "\u205F", "\u3000"};
-    for (auto blank : blanks)
-        if (atEnd ? text.ends_with(blank) : text.starts_with(blank)) return blank.size();
-    return 0;
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (auto size = blankAt(text, false)) text.remove_prefix(size);
-    while (auto size = blankAt(text, true)) text.remove_suffix(size);
-    return text;
-}
 
 }  // namespace
 
@@ -38,7 +23,7 @@ std::vector<WordTiming> buildWordTimings(const std::vector<TokenTiming>& tokens)
     std::vector<WordTiming> words;
     WordTiming current;
     auto flush = [&] {
-        const auto trimmed = trimBlanks(current.word);
+        const auto trimmed = platform::unicode::trimmingSpacesAndTabs(current.word);
         if (!trimmed.empty()) words.push_back({std::string(trimmed), current.startTime, current.endTime});
     };
     for (const auto& token : tokens) {

@@ -19,6 +19,7 @@
 #include "platform/base/file_io.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/ml/finite_values.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace kestrune {
 
@@ -50,12 +51,6 @@ std::vector<float> floatsOf(const std::string& bytes) {
     std::vector<float> values(bytes.size() / sizeof(float));
     std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
     return values;
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n\v\f") - first + 1);
 }
 
 }  // namespace
@@ -148,7 +143,7 @@ void Nemotron3Models::discardStaleCache(const fs::path& folder) {
     if (!fs::exists(folder, error)) return;
     const auto marker = readBytes(folder / std::string(ModelNames::Nemotron3::weightsVersionFile));
     const std::string release(ModelNames::Nemotron3::weightsVersion);
-    const auto text = marker ? std::optional(trimmed(*marker)) : std::nullopt;
+    const auto text = marker ? std::optional(std::string(platform::unicode::trimmingAscii(*marker))) : std::nullopt;
     if (text == release) return;
     nemotron3ModelsLogger().info("Cached Nemotron 3 models are from " + text.value_or("an earlier release") + "; replacing with " +
                   release + ".");

@@ -8,11 +8,11 @@
 
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/download/model_cache.hpp"
-#include "kestrune/shared/download/whitespace.hpp"
 #include "kestrune/shared/item_exists.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/base/uuid.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace kestrune {
 namespace {
@@ -32,7 +32,7 @@ RetryPolicy::Sleep& installedSleep() {
 // The validator file's text, trimmed; nothing when it cannot be read as UTF-8 text.
 std::optional<std::string> readValidator(const fs::path& file) {
     try {
-        return std::string(trimmingWhitespaceAndNewlines(platform::readTextFile(file)));
+        return std::string(platform::unicode::trimmingAscii(platform::readTextFile(file)));
     } catch (const platform::FileError&) {
         return std::nullopt;
     }

@@ -14,10 +14,10 @@
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/download_types.hpp"
-#include "kestrune/shared/download/whitespace.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 #include "tarvenic/hub/url_error.hpp"
 
 namespace kestrune {
@@ -48,12 +48,6 @@ long urlCode(tarvenic::hub::UrlError::Code code) {
     case Code::unknown: break;
     }
     return -1;
-}
-
-std::string_view trimmed(std::string_view text, bool (*isTrimmed)(char)) {
-    while (!text.empty() && isTrimmed(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isTrimmed(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 bool isValidUtf8(std::string_view bytes) { return platform::unicode::decodeUtf8Lossy(bytes) == bytes; }
@@ -200,8 +194,8 @@ std::optional<std::string> HubClient::nextPageURL(const HttpResponse& response) 
         if (rel != std::string::npos) {
             std::string_view value = std::string_view(parameters).substr(rel + 4);
             value = value.substr(0, value.find(';'));
-            value = trimmed(value, [](char c) { return c == ' ' || c == '\t'; });
-            value = trimmed(value, [](char c) { return c == '"'; });
+            value = platform::unicode::trimmingAscii(value, " \t");
+            value = platform::unicode::trimmingAscii(value, "\"");
             std::size_t start = 0;
             while (start <= value.size()) {
                 const auto space = value.find(' ', start);
@@ -221,7 +215,7 @@ std::optional<std::string> HubClient::nextPageURL(const HttpResponse& response) 
 
 bool HubClient::looksLikeHTML(std::string_view body) {
     const std::string text = platform::unicode::decodeUtf8Lossy(body.substr(0, 512));
-    const std::string lower = platform::unicode::lowercased(trimmingWhitespaceAndNewlines(text));
+    const std::string lower = platform::unicode::lowercased(platform::unicode::trimmingAscii(text));
     return lower.starts_with("<!doctype html") || lower.starts_with("<html") || lower.starts_with("<?xml");
 }
 
@@ -231,7 +225,7 @@ void HubClient::validateJSONResponse(std::string_view body, const std::string& p
         if (looksLikeHTML(body)) throw DownloadError::htmlErrorResponse(path, "");
         return;
     }
-    const std::string_view text = trimmingWhitespaceAndNewlines(head);
+    const std::string_view text = platform::unicode::trimmingAscii(head);
     if (!text.starts_with("<")) return;
     const auto boundaries = platform::unicode::graphemeBoundaries(text);
     const std::size_t end = boundaries.size() > 100 ? boundaries[100] : text.size();

@@ -7,9 +7,9 @@
 #include "kestrune/shared/download_types.hpp"
 #include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
-#include "kestrune/shared/download/whitespace.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 #include "tarvenic/hub/http_client.hpp"
 
 namespace kestrune {
@@ -137,7 +137,7 @@ std::optional<std::string> ModelCache::cachedRevision(const fs::path& folder) {
         return "main";
     }
     if (platform::unicode::decodeUtf8Lossy(bytes) != bytes) return std::nullopt;
-    return std::string(trimmingWhitespaceAndNewlines(bytes));
+    return std::string(platform::unicode::trimmingAscii(bytes));
 }
 
 void ModelCache::prepareForDownload(const fs::path& folder, const std::string& revision) {

@@ -5,6 +5,7 @@
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/text_search.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/words.hpp"
 #include "verbalith/capi/roro.h"
 
 namespace kestrune {
@@ -38,18 +39,6 @@ std::optional<std::string> take(char* result) {
 std::string textOr(char* result, std::string_view fallback) {
     std::optional<std::string> copy = take(result);
     return copy ? std::move(*copy) : std::string(fallback);
-}
-
-std::vector<std::string_view> splitAtSpaces(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::size_t begin = 0;
-    while (begin <= text.size()) {
-        std::size_t end = text.find(' ', begin);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > begin) words.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
-    return words;
 }
 
 }  // namespace
@@ -111,7 +100,7 @@ std::string TextNormalizer::sentenceWithMasking(std::string_view text, Call&& ca
 }
 
 TextNormalizer::MaskingResult TextNormalizer::maskAmbiguousWords(std::string_view text) const {
-    const std::vector<std::string_view> words = splitAtSpaces(text);
+    const std::vector<std::string_view> words = platform::unicode::splitDroppingEmpty(text, ' ');
     bool anyAmbiguous = false;
     for (const std::string_view word : words) {
         anyAmbiguous = anyAmbiguous || isAmbiguousWord(platform::unicode::lowercased(word));

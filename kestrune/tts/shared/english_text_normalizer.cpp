@@ -15,6 +15,7 @@
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/regex.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/words.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -102,7 +103,7 @@ std::vector<std::string> romanEnumeratorMatches(std::string_view text) {
 
 std::string pluralizeLastWord(std::string_view words) {
     std::vector<std::string> pieces;
-    for (std::string_view piece : splitDroppingEmpty(words, ' ')) pieces.emplace_back(piece);
+    for (std::string_view piece : platform::unicode::splitDroppingEmpty(words, ' ')) pieces.emplace_back(piece);
     if (pieces.empty()) return std::string(words);
     std::string& last = pieces.back();
     if (last.ends_with('y')) {

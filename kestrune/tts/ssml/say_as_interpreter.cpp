@@ -10,11 +10,15 @@
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/regex.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
+#include "platform/unicode/words.hpp"
 
 namespace kestrune::tts {
 namespace {
 
 using platform::unicode::Regex;
+using platform::unicode::splitDroppingEmpty;
+using platform::unicode::trimmingSpacesAndTabs;
 
 constexpr const char* digitNames[] = {"zero", "one", "two", "three", "four",
                                       "five", "six", "seven", "eight", "nine"};
@@ -216,7 +220,7 @@ std::string interpretDuration(std::string_view text) {
 std::string interpretClockTime(std::string_view text) {
     std::vector<std::int64_t> numbers;
     for (std::string_view piece : splitDroppingEmpty(text, ':')) {
-        if (auto value = integerReading(trimmingHorizontalSpace(piece))) numbers.push_back(*value);
+        if (auto value = integerReading(trimmingSpacesAndTabs(piece))) numbers.push_back(*value);
     }
     if (numbers.size() < 2) return std::string(text);
     const std::int64_t hour = numbers[0];
@@ -246,8 +250,8 @@ std::string spellFraction(std::int64_t numerator, std::int64_t denominator) {
 std::optional<std::string> parseFractionPart(std::string_view text) {
     const std::vector<std::string_view> pieces = splitDroppingEmpty(text, '/');
     if (pieces.size() != 2) return std::nullopt;
-    const auto numerator = integerReading(trimmingHorizontalSpace(pieces[0]));
-    const auto denominator = integerReading(trimmingHorizontalSpace(pieces[1]));
+    const auto numerator = integerReading(trimmingSpacesAndTabs(pieces[0]));
+    const auto denominator = integerReading(trimmingSpacesAndTabs(pieces[1]));
     if (!numerator || !denominator || *denominator <= 0) return std::nullopt;
     return spellFraction(*numerator, *denominator);
 }
@@ -267,36 +271,7 @@ std::string interpretFraction(std::string_view text) {
     return std::string(text);
 }
 
-bool isHorizontalSpace(char32_t c) {
-    return c == U'\t' || platform::unicode::generalCategory(c) == platform::unicode::GeneralCategory::Zs;
-}
-
 }  // namespace
-
-std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(separator, start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
-std::string_view trimmingHorizontalSpace(std::string_view text) {
-    std::size_t first = text.size();
-    std::size_t last = 0;
-    for (std::size_t position = 0; position < text.size();) {
-        const std::size_t start = position;
-        if (!isHorizontalSpace(platform::unicode::decodeNext(text, position))) {
-            first = std::min(first, start);
-            last = position;
-        }
-    }
-    return first < last ? text.substr(first, last - first) : std::string_view();
-}
 
 std::string SayAsInterpreter::cardinalWords(std::int64_t value) {
     if (value == 0) return "zero";
@@ -322,8 +297,8 @@ std::string SayAsInterpreter::interpret(std::string_view content, std::string_vi
                                         std::optional<std::string_view> format) {
     std::string lowered;
     for (char c : interpretAs) lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::string_view key = trimmingHorizontalSpace(lowered);
-    const std::string_view value = trimmingHorizontalSpace(content);
+    const std::string_view key = trimmingSpacesAndTabs(lowered);
+    const std::string_view value = trimmingSpacesAndTabs(content);
     if (key == "characters" || key == "spell-out") return interpretCharacters(value);
     if (key == "cardinal" || key == "number") return interpretCardinal(value);
     if (key == "ordinal") return interpretOrdinal(value);

@@ -22,10 +22,4 @@ struct SayAsInterpreter {
     static std::string cardinalWords(std::int64_t value);
 };
 
-// Tab and the Unicode space separators removed at both ends; line breaks stay.
-std::string_view trimmingHorizontalSpace(std::string_view text);
-
-// The pieces between separators, empty pieces dropped.
-std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator);
-
 }  // namespace kestrune::tts

@@ -8,6 +8,8 @@
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
+#include "platform/unicode/words.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -44,10 +46,10 @@ std::int64_t countWordsBefore(std::string_view prefix) {
 }
 
 std::vector<std::string> tokenizePhonemes(std::string_view phonemes) {
-    const std::string_view trimmed = trimmingHorizontalSpace(phonemes);
+    const std::string_view trimmed = platform::unicode::trimmingSpacesAndTabs(phonemes);
     if (trimmed.find(' ') == std::string_view::npos) return {std::string(trimmed)};
     std::vector<std::string> tokens;
-    for (std::string_view piece : splitDroppingEmpty(trimmed, ' ')) tokens.emplace_back(piece);
+    for (std::string_view piece : platform::unicode::splitDroppingEmpty(trimmed, ' ')) tokens.emplace_back(piece);
     return tokens;
 }
 
@@ -104,7 +106,7 @@ SSMLProcessingResult SSMLProcessor::process(std::string_view text) {
         if (!phoneme) continue;
         overrides.emplace_back(countWordsBefore(std::string_view(output).substr(0, replacement.outputStart)),
                                tokenizePhonemes(phoneme->ph), scalarsOf(phoneme->ph), phoneme->ph,
-                               std::string(trimmingHorizontalSpace(phoneme->content)));
+                               std::string(platform::unicode::trimmingSpacesAndTabs(phoneme->content)));
     }
     std::stable_sort(overrides.begin(), overrides.end(),
                      [](const TtsPhoneticOverride& a, const TtsPhoneticOverride& b) { return a.wordIndex < b.wordIndex; });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kestrune/tts/ssml/say_as_interpreter.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -105,9 +106,9 @@ TEST(SayAsInterpreter, SpellsEveryMagnitudeBelowTenToTheEighteenth) {
 }
 
 TEST(SayAsInterpreter, TrimsOnlyHorizontalSpace) {
-    EXPECT_EQ(trimmingHorizontalSpace("\t\u00A0 x y \u3000"), "x y");
-    EXPECT_EQ(trimmingHorizontalSpace("\nx\n"), "\nx\n");
-    EXPECT_EQ(trimmingHorizontalSpace("   "), "");
+    EXPECT_EQ(platform::unicode::trimmingSpacesAndTabs("\t\u00A0 x y \u3000"), "x y");
+    EXPECT_EQ(platform::unicode::trimmingSpacesAndTabs("\nx\n"), "\nx\n");
+    EXPECT_EQ(platform::unicode::trimmingSpacesAndTabs("   "), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/file_io.hpp"
+#include "platform/unicode/utf8.hpp"
 #include "tarvenic/config/bom_preserving_json.hpp"
 #include "tarvenic/tokenizers/byte_encoder.hpp"
 
@@ -55,10 +56,9 @@ ByteLevelBpe byteLevelBpe(const std::vector<std::string>& words, bool cleanUpSpa
         // Characters of the byte-level word: every character is one code point here.
         std::vector<std::string> characters;
         for (std::size_t i = 0; i < word.size();) {
-            const auto lead = static_cast<unsigned char>(word[i]);
-            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            characters.push_back(word.substr(i, length));
-            i += length;
+            const std::size_t start = i;
+            platform::unicode::decodeNext(word, i);
+            characters.push_back(word.substr(start, i - start));
         }
         std::string symbol = characters.empty() ? "" : characters[0];
         for (std::size_t i = 1; i < characters.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/elapsed_time.hpp"
 #include "platform/base/number_description.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::asr {
 
@@ -15,10 +16,6 @@ std::string audioSourceName(AudioSource source) { return source == AudioSource::
 namespace {
 
 constexpr std::int64_t samplesPerFrame = 1280;
-
-bool isBlank(const std::string& text) {
-    return text.find_first_not_of(" \t\n\r\v\f") == std::string::npos;
-}
 
 }  // namespace
 
@@ -285,7 +282,8 @@ bool SlidingWindowAsrManager::decodeNextWindow(bool flushing, std::stop_token st
         result.duration = double(window->samples.size()) / double(manager->config().sampleRate);
         result.tokenTimings = manager->createTokenTimings(output.tokens, globalFrames, output.confidences, {});
         result.confidence =
-            manager->calculateConfidence(std::int64_t(output.tokens.size()), isBlank(result.text), output.confidences);
+            manager->calculateConfidence(std::int64_t(output.tokens.size()),
+                                         platform::unicode::trimmingAscii(result.text).empty(), output.confidences);
         result.processingTime = processingTime;
         if (boosting) rescored = boosting->rescore(result.text, *result.tokenTimings, window->samples);
     }

@@ -4,21 +4,11 @@
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/words.hpp"
 
 namespace kestrune::asr {
 
 namespace {
-
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> result;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(' ', start), text.size());
-        if (end > start) result.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return result;
-}
 
 // Lower-cased, white space and punctuation trimmed at both ends.
 std::string comparable(const std::string& word) {
@@ -103,17 +93,17 @@ std::string SlidingWindowTranscript::appendingVolatile(const std::string& volati
 std::optional<std::string> SlidingWindowTranscript::renderedLastWord(
     const std::string& rawText, const std::string& renderedText,
     const std::vector<VocabularyRescorer::RescoringResult>& replacements) {
-    const auto raw = words(rawText);
+    const auto raw = platform::unicode::splitDroppingEmpty(rawText, ' ');
     if (raw.empty()) return std::nullopt;
-    const std::string last = comparable(raw.back());
+    const std::string last = comparable(std::string(raw.back()));
     for (auto replacement = replacements.rbegin(); replacement != replacements.rend(); ++replacement) {
         if (!replacement->shouldReplace || comparable(replacement->originalWord) != last) continue;
         if (replacement->replacementWord && !replacement->replacementWord->empty()) return replacement->replacementWord;
         break;
     }
-    const auto rendered = words(renderedText);
+    const auto rendered = platform::unicode::splitDroppingEmpty(renderedText, ' ');
     if (rendered.empty()) return std::nullopt;
-    return rendered.back();
+    return std::string(rendered.back());
 }
 
 }  // namespace kestrune::asr

@@ -6,6 +6,7 @@
 #include "kestrune/tts/pocket_tts/pocket_tts_constants.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
 #include "platform/base/system_version.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::tts {
 
@@ -16,13 +17,6 @@ using Synth = PocketTtsSynthesizer;
 const AppLogger& pocketTtsSessionLogger() {
     static const AppLogger instance("PocketTtsSession");
     return instance;
-}
-
-std::string trimmed(const std::string& text) {
-    constexpr const char* blanks = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 std::vector<float> flatEmbeddings(const std::vector<std::vector<float>>& embeddings) {
@@ -94,7 +88,7 @@ void PocketTtsSession::generateLoop(std::stop_token stop) {
     try {
         while (auto piece = textStream_.next()) {
             if (stop.stop_requested()) break;
-            const std::string text = trimmed(*piece);
+            const std::string text(platform::unicode::trimmingAscii(*piece));
             if (text.empty()) continue;
             const int64_t limit = parts_.maxTokensPerChunk;
             const auto chunks = Synth::chunkTextWithMetadata(text, parts_.constants->tokenizer, limit,

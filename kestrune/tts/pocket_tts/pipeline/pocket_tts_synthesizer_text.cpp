@@ -11,6 +11,7 @@
 #include "platform/unicode/regex.hpp"
 #include "platform/unicode/text_search.hpp"
 #include "platform/unicode/whitespace.hpp"
+#include "platform/unicode/words.hpp"
 
 namespace kestrune::tts {
 
@@ -19,21 +20,6 @@ namespace {
 using platform::unicode::replacingOccurrences;
 
 constexpr int64_t cacheCapacity = 512;
-
-std::string trimHorizontal(std::string_view s) { return std::string(platform::unicode::trimmingSpacesAndTabs(s)); }
-
-// Pieces between single spaces, empty pieces left out.
-std::vector<std::string> wordsBetweenSpaces(std::string_view s) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t k = 0; k <= s.size(); ++k) {
-        if (k == s.size() || s[k] == ' ') {
-            if (k > start) out.emplace_back(s.substr(start, k - start));
-            start = k + 1;
-        }
-    }
-    return out;
-}
 
 std::string joined(const std::vector<std::string>& words) {
     std::string out;
@@ -141,7 +127,7 @@ PocketTtsSynthesizer::NormalizedText PocketTtsSynthesizer::normalizeText(std::st
     std::string text = clean(input, language);
     if (!isMidSentence) {
         while (!text.empty() && (text.back() == ',' || text.back() == ';' || text.back() == ':')) text.pop_back();
-        text = trimHorizontal(text);
+        text = std::string(platform::unicode::trimmingSpacesAndTabs(text));
         if (!text.empty()) {
             std::string_view first = platform::unicode::graphemes(text).front();
             size_t position = 0;
@@ -151,24 +137,18 @@ PocketTtsSynthesizer::NormalizedText PocketTtsSynthesizer::normalizeText(std::st
         }
         if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
     }
-    int64_t words = int64_t(wordsBetweenSpaces(text).size());
+    int64_t words = int64_t(platform::unicode::splitDroppingEmpty(text, ' ').size());
     if (!isMidSentence && words < 5) return {std::string(8, ' ') + text, 3};
     return {text, 1};
 }
 
 int64_t PocketTtsSynthesizer::estimateRequiredCacheFrames(std::string_view text) {
-    int64_t words = 0;
-    bool inWord = false;
-    for (size_t position = 0; position < text.size();) {
-        bool space = platform::unicode::isWhiteSpace(platform::unicode::decodeNext(text, position));
-        if (!space && !inWord) ++words;
-        inWord = !space;
-    }
+    const auto words = platform::unicode::splitWords(text).size();
     return std::max<int64_t>(1, int64_t(std::ceil((0.5 * double(words) + 2.0) * 12.5)));
 }
 
 int64_t PocketTtsSynthesizer::estimateMaxFrames(std::string_view text) {
-    return int64_t((double(wordsBetweenSpaces(text).size()) + 2.0) * 12.5);
+    return int64_t((double(platform::unicode::splitDroppingEmpty(text, ' ').size()) + 2.0) * 12.5);
 }
 
 std::vector<std::string> PocketTtsSynthesizer::splitSentences(std::string_view text, PocketTtsLanguage language) {
@@ -180,7 +160,7 @@ std::vector<std::string> PocketTtsSynthesizer::splitSentences(std::string_view t
     std::vector<std::string> sentences;
     std::string current;
     auto end = [&] {
-        std::string s = trimHorizontal(current);
+        std::string s = std::string(platform::unicode::trimmingSpacesAndTabs(current));
         if (!s.empty()) sentences.push_back(std::move(s));
         current.clear();
     };
@@ -199,7 +179,7 @@ std::vector<std::string> PocketTtsSynthesizer::splitAtClauseBoundaries(std::stri
     std::vector<std::string> pieces;
     std::string current;
     auto end = [&] {
-        std::string s = trimHorizontal(current);
+        std::string s = std::string(platform::unicode::trimmingSpacesAndTabs(current));
         if (!s.empty()) pieces.push_back(std::move(s));
         current.clear();
     };
@@ -219,7 +199,8 @@ std::vector<std::string> PocketTtsSynthesizer::splitAtWordBoundaries(std::string
                                                                      int64_t maxTokens, std::optional<int64_t> voiceCachePosition,
                                                                      PocketTtsLanguage language) {
     Budget budget{tokenizer, maxTokens, voiceCachePosition, language};
-    auto words = wordsBetweenSpaces(text);
+    const auto spaced = platform::unicode::splitDroppingEmpty(text, ' ');
+    const std::vector<std::string> words(spaced.begin(), spaced.end());
     if (words.size() < 2) return {std::string(text)};
     std::vector<std::vector<std::string>> pieces;
     std::vector<std::string> current;

@@ -6,6 +6,7 @@
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::asr {
 
@@ -15,16 +16,10 @@ constexpr std::string_view mark = ASRConstants::sentencePieceWordBoundary;
 
 bool hasWordMark(const std::string& piece) { return piece.starts_with(mark) || piece.starts_with(' '); }
 
-std::string trimSpacesAndTabs(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return "";
-    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-}
-
 std::string core(const std::string& piece) {
     std::string_view view = piece;
     if (view.starts_with(mark)) view.remove_prefix(mark.size());
-    return trimSpacesAndTabs(view);
+    return std::string(platform::unicode::trimmingAscii(view, " \t"));
 }
 
 bool allPunctuation(std::string_view text) {
@@ -69,7 +64,7 @@ bool WindowSeam::startsWordPiece(std::span<const std::string> pieces, std::size_
     const std::string& piece = pieces[index];
     if (!hasWordMark(piece)) return false;
     if (!isPunctuationPiece(piece)) return true;
-    const std::string bare = trimSpacesAndTabs(replaceAll(piece, mark, ""));
+    const std::string bare(platform::unicode::trimmingAscii(replaceAll(piece, mark, ""), " \t"));
     return isJoiner(bare) && index + 1 < pieces.size() && !hasWordMark(pieces[index + 1]) &&
            !isPunctuationPiece(pieces[index + 1]);
 }
