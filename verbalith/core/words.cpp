@@ -1,5 +1,7 @@
 #include "verbalith/core/words.hpp"
 
+#include <algorithm>
+
 #include "platform/unicode/words.hpp"
 
 namespace verbalith {
@@ -13,6 +15,12 @@ std::string joinWords(std::span<const std::string_view> words) {
         out += word;
     }
     return out;
+}
+
+std::string joinWords(std::span<const std::string_view> words, std::size_t first, std::size_t last) {
+    last = std::min(last, words.size());
+    if (first >= last) return {};
+    return joinWords(words.subspan(first, last - first));
 }
 
 }  // namespace verbalith

@@ -15,4 +15,7 @@ std::vector<std::string_view> splitWords(std::string_view text);
 // The words joined with single spaces.
 std::string joinWords(std::span<const std::string_view> words);
 
+// Words [first, last) joined with single spaces; a range past the end stops at the end.
+std::string joinWords(std::span<const std::string_view> words, std::size_t first, std::size_t last);
+
 }  // namespace verbalith

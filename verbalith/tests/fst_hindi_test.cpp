@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "verbalith/capi/roro.h"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
 #include "verbalith/tests/roro_result.hpp"
 
@@ -99,7 +100,7 @@ TEST(HindiGrammarRoute, ReadsBackThroughTheHindiPasses) {
         EXPECT_FALSE(hasDigit(spoken)) << w << " -> " << spoken;
         // The cardinal pass reads runs of at most 15 words: a longer number (from about
         // 10^14 on) reads back as two numbers, which the telephone pass then joins.
-        if (itn::hi::cardinal::split_words(spoken).size() > 15) continue;
+        if (verbalith::splitWords(spoken).size() > 15) continue;
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "hi")), w) << spoken;
     }
 }

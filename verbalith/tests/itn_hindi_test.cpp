@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "verbalith/capi/roro.h"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/hi/address.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
 #include "verbalith/itn/hi/date.hpp"
@@ -27,7 +28,7 @@ namespace verbalith::itn::hi {
 namespace {
 
 std::optional<std::int64_t> read(const char* text) {
-    const std::vector<std::string_view> words = cardinal::split_words(text);
+    const std::vector<std::string_view> words = splitWords(text);
     return cardinal::words_to_number(words);
 }
 

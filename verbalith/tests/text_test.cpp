@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 
 namespace verbalith {
 namespace {
@@ -30,6 +31,18 @@ TEST(Text, WordsAreRunsWithoutWhiteSpace) {
     forEachWord("\xE3\x80\x80one\ttwo\xC2\xA0three  ", [&](std::string_view word) { words.emplace_back(word); });
     EXPECT_EQ(words, (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_EQ(countWords(" a  b\nc "), 3u);
+}
+
+TEST(Text, AStretchOfWordsJoinsWithSingleSpacesAndStopsAtTheEnd) {
+    const std::vector<std::string_view> words = splitWords(" zwei  drei\tviertel ");
+    const struct {
+        std::size_t first, last;
+        std::string joined;
+    } cases[] = {
+        {0, 3, "zwei drei viertel"}, {1, 3, "drei viertel"}, {1, 2, "drei"},
+        {2, 9, "viertel"},           {3, 5, ""},             {2, 1, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(joinWords(words, c.first, c.last), c.joined) << c.first << ".." << c.last;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
 
 namespace verbalith::itn::de::fraction {
@@ -23,18 +24,6 @@ constexpr std::pair<std::string_view, int> denominators[] = {
     {"achtzigstel", 80}, {"neunzigstel", 90},  {"hundertstel", 100},
 };
 
-std::vector<std::string_view> wordsOf(std::string_view text) {
-    std::vector<std::string_view> words;
-    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
-    return words;
-}
-
-std::string joined(const std::vector<std::string_view>& words, std::size_t first, std::size_t last) {
-    std::string out;
-    for (std::size_t i = first; i < last; ++i) out += (out.empty() ? "" : " ") + std::string(words[i]);
-    return out;
-}
-
 std::optional<Int128> numerator(const std::string& text) {
     if (text == "null") return 0;
     return cardinal::words_to_number(text);
@@ -50,15 +39,15 @@ std::optional<Int128> parse_denominator(std::string_view word) {
 }
 
 std::optional<std::string> parse_simple_fraction(std::string_view text) {
-    const std::vector<std::string_view> words = wordsOf(text);
+    const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::nullopt;
     const std::string_view last = words.back();
     if (words.size() >= 2 && last.size() >= 4 && last.substr(last.size() - 4) == "stel") {
         for (std::size_t i = 1; i + 1 < words.size(); ++i) {
-            std::string right = joined(words, i, words.size());
+            std::string right = joinWords(words, i, words.size());
             right.resize(right.size() - 4);
             const std::optional<Int128> denominator = cardinal::words_to_number(right);
-            const std::optional<Int128> top = numerator(joined(words, 0, i));
+            const std::optional<Int128> top = numerator(joinWords(words, 0, i));
             if (denominator && top) return decimalString(*top) + "/" + decimalString(*denominator);
         }
     }
@@ -78,10 +67,10 @@ std::optional<std::string> parse(std::string_view span) {
         text.remove_prefix(6);
     }
     if (const std::optional<std::string> simple = parse_simple_fraction(text)) return sign + *simple;
-    const std::vector<std::string_view> words = wordsOf(text);
+    const std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 3 || !parse_denominator(words.back())) return std::nullopt;
-    const std::optional<std::string> part = parse_simple_fraction(joined(words, words.size() - 2, words.size()));
-    const std::optional<Int128> whole = cardinal::words_to_number(joined(words, 0, words.size() - 2));
+    const std::optional<std::string> part = parse_simple_fraction(joinWords(words, words.size() - 2, words.size()));
+    const std::optional<Int128> whole = cardinal::words_to_number(joinWords(words, 0, words.size() - 2));
     if (!part || !whole) return std::nullopt;
     return sign + decimalString(*whole) + " " + *part;
 }

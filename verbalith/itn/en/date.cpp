@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
@@ -17,21 +18,6 @@ constexpr std::string_view months[] = {"january", "february", "march",     "apri
 template <std::size_t N>
 bool oneOf(const std::string_view (&words)[N], std::string_view word) {
     return std::find(std::begin(words), std::end(words), word) != std::end(words);
-}
-
-std::vector<std::string_view> wordsOf(std::string_view text) {
-    std::vector<std::string_view> words;
-    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
-    return words;
-}
-
-std::string joinFrom(const std::vector<std::string_view>& words, std::size_t first, std::size_t last) {
-    std::string out;
-    for (std::size_t i = first; i < last && i < words.size(); ++i) {
-        if (!out.empty()) out += ' ';
-        out += words[i];
-    }
-    return out;
 }
 
 std::optional<std::int64_t> centuryBase(std::string_view word) {
@@ -84,11 +70,11 @@ std::optional<std::string> era(const std::string& text) {
     for (const std::string_view suffix : {" b c", " bc", " a d", " ad"}) {
         if (!endsWith(text, suffix)) continue;
         const std::string_view body = std::string_view(text).substr(0, text.size() - suffix.size());
-        const std::vector<std::string_view> words = wordsOf(body);
+        const std::vector<std::string_view> words = splitWords(body);
         std::optional<std::int64_t> year;
         if (words.size() >= 2) {
             const std::optional<std::int64_t> n = words_to_int64(words[0]);
-            const std::optional<std::int64_t> m = words_to_int64(joinFrom(words, 1, words.size()));
+            const std::optional<std::int64_t> m = words_to_int64(joinWords(words, 1, words.size()));
             if (n && m && *n >= 1 && *n <= 99 && *m <= 99) year = *n * 100 + *m;
         }
         if (!year) year = words_to_int64(body);
@@ -121,43 +107,43 @@ std::optional<std::string> dayOfMonth(std::string_view trimmed, const std::strin
     if (of == std::string_view::npos) return std::nullopt;
     const std::optional<std::string> day = ordinalDigits(rest.substr(0, of));
     if (!day) return std::nullopt;
-    const std::vector<std::string_view> words = wordsOf(rest.substr(of + 4));
+    const std::vector<std::string_view> words = splitWords(rest.substr(of + 4));
     if (words.empty() || !find_month(words[0])) return std::nullopt;
     const std::string month = monthAsWritten(trimmed, words[0]);
     if (words.size() == 1) return *day + " " + month;
-    const std::optional<std::int64_t> year = parse_year_number(joinFrom(words, 1, words.size()));
+    const std::optional<std::int64_t> year = parse_year_number(joinWords(words, 1, words.size()));
     if (!year) return std::nullopt;
     return *day + " " + month + " " + std::to_string(*year);
 }
 
 std::optional<std::string> monthForms(std::string_view trimmed, const std::string& text) {
-    const std::vector<std::string_view> words = wordsOf(text);
+    const std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 2 || !find_month(words[0])) return std::nullopt;
     std::string month;
     forEachWord(trimmed, [&](std::string_view word) {
         if (month.empty()) month = std::string(word);
     });
-    if (const std::optional<std::int64_t> year = parse_year_number(joinFrom(words, 1, words.size()))) {
+    if (const std::optional<std::int64_t> year = parse_year_number(joinWords(words, 1, words.size()))) {
         return month + " " + std::to_string(*year);
     }
     for (std::size_t n = 1; n <= 3 && n < words.size(); ++n) {
-        const std::optional<std::string> day = ordinalDigits(joinFrom(words, 1, 1 + n));
+        const std::optional<std::string> day = ordinalDigits(joinWords(words, 1, 1 + n));
         if (!day) continue;
         if (1 + n == words.size()) return month + " " + *day;
-        if (const std::optional<std::int64_t> year = parse_year_number(joinFrom(words, 1 + n, words.size()))) {
+        if (const std::optional<std::int64_t> year = parse_year_number(joinWords(words, 1 + n, words.size()))) {
             return month + " " + *day + " " + std::to_string(*year);
         }
     }
     const std::optional<std::int64_t> day = words_to_int64(words[1]);
     if (!day || *day < 1 || *day > 31) return std::nullopt;
     if (words.size() == 2) return month + " " + std::to_string(*day);
-    const std::optional<std::int64_t> year = parse_year_number(joinFrom(words, 2, words.size()));
+    const std::optional<std::int64_t> year = parse_year_number(joinWords(words, 2, words.size()));
     if (!year) return std::nullopt;
     return month + " " + std::to_string(*day) + " " + std::to_string(*year);
 }
 
 std::optional<std::string> bareYear(const std::string& text) {
-    const std::vector<std::string_view> words = wordsOf(text);
+    const std::vector<std::string_view> words = splitWords(text);
     bool candidate = text.size() >= 12 && (startsWith(text, "two thousand") || startsWith(text, "one thousand"));
     const bool centuryFirst = !words.empty() && (words[0] == "twenty" || (number_value(words[0], {NumberWordKind::teen}) && words[0] != "ten"));
     if (words.size() == 2) {
@@ -181,7 +167,7 @@ std::optional<std::string> find_month(std::string_view word) {
 }
 
 std::optional<std::int64_t> parse_year_number(std::string_view text) {
-    const std::vector<std::string_view> words = wordsOf(text);
+    const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::nullopt;
     if (text.size() >= 12 && startsWith(text, "two thousand")) {
         std::string_view rest = trim(text.substr(12));
@@ -198,7 +184,7 @@ std::optional<std::int64_t> parse_year_number(std::string_view text) {
     }
     if (words.size() >= 2) {
         if (const std::optional<std::int64_t> base = centuryBase(words[0])) {
-            const std::string rest = joinFrom(words, 1, words.size());
+            const std::string rest = joinWords(words, 1, words.size());
             for (const std::string_view oh : {"oh ", "o "}) {
                 if (!startsWith(rest, oh)) continue;
                 const std::optional<std::int64_t> n = words_to_int64(std::string_view(rest).substr(oh.size()));

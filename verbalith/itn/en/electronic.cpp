@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 #include "verbalith/itn/shared/address_window.hpp"
@@ -16,12 +17,6 @@ constexpr std::string_view stopWords[] = {
     "or",  "an",  "is",  "in",  "on",   "at",   "to",   "of",   "by",    "as",    "it",    "be",    "do",
     "and", "the", "for", "but", "not",  "are",  "was",  "has",  "had",   "did",   "may",   "can",   "with",
     "from", "this", "that", "were", "been", "have", "does", "will", "would", "could", "might", "shall", "should"};
-
-std::vector<std::string_view> wordsOf(std::string_view text) {
-    std::vector<std::string_view> words;
-    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
-    return words;
-}
 
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -48,7 +43,7 @@ const char* hostSymbol(std::string_view lower) {
 std::string userPart(std::string_view text) {
     std::string out;
     bool afterDottedWord = false;
-    const std::vector<std::string_view> words = wordsOf(text);
+    const std::vector<std::string_view> words = splitWords(text);
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string lower = asciiLowercase(words[i]);
         std::optional<char> digit = digitOf(lower);
@@ -77,7 +72,7 @@ std::string userPart(std::string_view text) {
 }  // namespace
 
 std::string parse_domain_part_with_case(std::string_view text) {
-    const std::vector<std::string_view> words = wordsOf(text);
+    const std::vector<std::string_view> words = splitWords(text);
     std::string out;
     const auto rest = [&](std::size_t from) {
         if (!out.empty()) out += ' ';

@@ -5,6 +5,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
@@ -28,12 +29,6 @@ bool isScaleWord(std::string_view word) {
 template <std::size_t N>
 bool oneOf(const std::string_view (&words)[N], std::string_view word) {
     return std::find(std::begin(words), std::end(words), word) != std::end(words);
-}
-
-std::vector<std::string_view> wordsOf(std::string_view text) {
-    std::vector<std::string_view> words;
-    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
-    return words;
 }
 
 std::optional<std::string> numberText(std::string_view words) {
@@ -122,7 +117,7 @@ std::string asciiUpper(std::string text) {
 
 // Codes of single letters and numbers: "a b c one two three" is "abc 123".
 std::optional<std::string> spelledCode(std::string_view span) {
-    const std::vector<std::string_view> words = wordsOf(span);
+    const std::vector<std::string_view> words = splitWords(span);
     std::vector<std::string> lower;
     for (const std::string_view word : words) lower.push_back(lowercase(word));
     if (words.size() < 2) return std::nullopt;
@@ -205,14 +200,14 @@ bool should_uppercase_abbrev(std::string_view letters) {
 }
 
 std::optional<std::string> parse_digit_sequence_with_double(std::string_view text) {
-    return digitSequence(wordsOf(text), false);
+    return digitSequence(splitWords(text), false);
 }
 
 std::optional<std::string> parse_phone_number(std::string_view text) {
     std::string prefix;
     std::string_view rest = text;
     if (startsWith(text, "plus ")) {
-        const std::vector<std::string_view> words = wordsOf(text.substr(5));
+        const std::vector<std::string_view> words = splitWords(text.substr(5));
         std::optional<std::string> code;
         std::size_t used = 0;
         if (words.size() >= 2 && isTensWord(words[0])) {
@@ -262,7 +257,7 @@ std::optional<std::string> parse(std::string_view span) {
         for (std::size_t begin = 0;;) {
             const std::size_t dot = t.find(" dot ", begin);
             const std::optional<std::string> digits =
-                digitSequence(wordsOf(std::string_view(t).substr(begin, dot == std::string::npos ? std::string::npos : dot - begin)), true);
+                digitSequence(splitWords(std::string_view(t).substr(begin, dot == std::string::npos ? std::string::npos : dot - begin)), true);
             if (!digits) return std::nullopt;
             out += *digits;
             if (dot == std::string::npos) return out;
@@ -288,7 +283,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (std::optional<std::string> code = spelledCode(trimmed)) return code;
 
     bool phoneWord = false;
-    for (const std::string_view word : wordsOf(t)) {
+    for (const std::string_view word : splitWords(t)) {
         if (isScaleWord(word)) return std::nullopt;
         phoneWord = phoneWord || isDigitTeenOrTens(word) || word == "double" || word == "triple";
     }

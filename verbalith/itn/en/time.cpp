@@ -3,18 +3,13 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::time {
 
 namespace {
-
-std::vector<std::string_view> wordsOf(std::string_view text) {
-    std::vector<std::string_view> words;
-    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
-    return words;
-}
 
 std::string twoDigits(std::int64_t n) {
     return (n >= 0 && n < 10 ? "0" : "") + std::to_string(n);
@@ -58,11 +53,11 @@ std::optional<std::string> minutesTo(std::string_view body, std::string_view tri
         return format_time(hourBefore(*hour), 60 - *m, period, zone);
     }
     if (!marked) return std::nullopt;
-    const std::vector<std::string_view> words = wordsOf(minutes);
+    const std::vector<std::string_view> words = splitWords(minutes);
     if (words.size() < 2) return std::nullopt;
     const std::optional<std::int64_t> m = words_to_int64(words.back());
     if (!m || !minutesBefore(*m)) return std::nullopt;
-    const std::vector<std::string_view> written = wordsOf(trimmed);
+    const std::vector<std::string_view> written = splitWords(trimmed);
     std::string leading;
     for (std::size_t i = 0; i + 1 < words.size() && i < written.size(); ++i) leading += std::string(written[i]) + " ";
     return leading + format_time(hourBefore(*hour), 60 - *m, period, zone);
@@ -70,7 +65,7 @@ std::optional<std::string> minutesTo(std::string_view body, std::string_view tri
 
 std::optional<std::string> hourAndMinutes(std::string_view body, bool marked, std::string_view period,
                                           std::string_view zone) {
-    const std::vector<std::string_view> words = wordsOf(body);
+    const std::vector<std::string_view> words = splitWords(body);
     if (words.size() < 2) return std::nullopt;
     const std::optional<std::int64_t> hour = hourWord(words[0]);
     if (!hour) return std::nullopt;
@@ -155,7 +150,7 @@ std::optional<std::string> parse(std::string_view span) {
         if (hour && isClockHour(*hour)) return format_time(hourBefore(*hour), 45, period, zone);
     }
     if (std::optional<std::string> out = minutesTo(body, written, marked, period, zone)) return out;
-    if (marked && wordsOf(body).size() == 1) {
+    if (marked && splitWords(body).size() == 1) {
         const std::optional<std::int64_t> hour = words_to_int64(body);
         if (hour && *hour >= 1 && *hour <= 24) return format_time(*hour, 0, period, zone);
     }

@@ -1,11 +1,12 @@
-#include "verbalith/itn/hi/address.hpp"
 
+
+#include "verbalith/core/words.hpp"
+#include "verbalith/itn/hi/address.hpp"
+#include "verbalith/itn/hi/cardinal.hpp"
+#include "verbalith/itn/hi/telephone.hpp"
 #include <algorithm>
 #include <optional>
 #include <vector>
-
-#include "verbalith/itn/hi/cardinal.hpp"
-#include "verbalith/itn/hi/telephone.hpp"
 
 namespace verbalith::itn::hi::address {
 
@@ -59,7 +60,7 @@ std::vector<bool> numbersApart(const std::vector<std::string_view>& words) {
 }  // namespace
 
 std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = cardinal::split_words(text);
+    const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::string(text);
     const std::vector<bool> apart = numbersApart(words);
     std::vector<std::string> pieces;

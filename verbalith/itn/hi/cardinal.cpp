@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 
 namespace verbalith::itn::hi::cardinal {
 
@@ -180,14 +181,8 @@ std::pair<std::string_view, std::string_view> strip_trailing_punct(std::string_v
     return {word, {}};
 }
 
-std::vector<std::string_view> split_words(std::string_view text) {
-    std::vector<std::string_view> words;
-    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
-    return words;
-}
-
 bool phrase_at(std::span<const std::string_view> words, std::size_t i, std::string_view phrase) {
-    const std::vector<std::string_view> wanted = split_words(phrase);
+    const std::vector<std::string_view> wanted = splitWords(phrase);
     if (i > words.size() || words.size() - i < wanted.size()) return false;
     return std::equal(wanted.begin(), wanted.end(), words.begin() + static_cast<std::ptrdiff_t>(i));
 }
@@ -221,7 +216,7 @@ bool isGiveVerb(const std::vector<std::string_view>& cores, const std::vector<st
 }  // namespace
 
 std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = split_words(text);
+    const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::string(text);
     std::vector<std::string_view> cores;
     std::vector<std::string_view> marks;

@@ -57,9 +57,6 @@ std::string to_devanagari_digit(int d);
 // (core, mark): one trailing "!", ",", ".", ":", ";" or "?" taken off.
 std::pair<std::string_view, std::string_view> strip_trailing_punct(std::string_view word);
 
-// The words of a text cut at Unicode white space, no empty ones.
-std::vector<std::string_view> split_words(std::string_view text);
-
 // True when the words of `phrase` (cut at spaces) stand in `words` from position i on.
 bool phrase_at(std::span<const std::string_view> words, std::size_t i, std::string_view phrase);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
 
 namespace verbalith::itn::hi::date {
@@ -67,7 +68,7 @@ std::pair<std::size_t, std::optional<std::string_view>> find_era_suffix(Words wo
 }
 
 std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = cardinal::split_words(text);
+    const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::string(text);
     const Words all(words);
     std::vector<std::string> pieces;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
 
 namespace verbalith::itn::hi::decimal {
@@ -14,7 +15,7 @@ constexpr std::string_view pointWord = "दशमलव";
 }  // namespace
 
 std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = cardinal::split_words(text);
+    const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::string(text);
     std::vector<std::string> pieces;
     std::size_t free = 0;  // words before this index are part of a converted piece

@@ -1,10 +1,11 @@
-#include "verbalith/itn/hi/measure.hpp"
 
+
+#include "verbalith/core/words.hpp"
+#include "verbalith/itn/hi/cardinal.hpp"
+#include "verbalith/itn/hi/measure.hpp"
 #include <algorithm>
 #include <cstdint>
 #include <vector>
-
-#include "verbalith/itn/hi/cardinal.hpp"
 
 namespace verbalith::itn::hi::measure {
 
@@ -68,7 +69,7 @@ std::vector<UnitMatch> unitsAt(Words words, std::size_t k) {
     std::vector<UnitMatch> found;
     for (const Unit& unit : UNIT_SPELLINGS()) {
         for (const std::string_view spelling : unit.spellings) {
-            if (cardinal::phrase_at(words, k, spelling)) found.push_back({unit.symbol, cardinal::split_words(spelling).size()});
+            if (cardinal::phrase_at(words, k, spelling)) found.push_back({unit.symbol, splitWords(spelling).size()});
         }
     }
     return found;
@@ -196,7 +197,7 @@ std::optional<std::pair<std::string, std::size_t>> try_parse_measure(Words words
 }
 
 std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = cardinal::split_words(text);
+    const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::string(text);
     const Words all(words);
     std::vector<std::string> pieces;

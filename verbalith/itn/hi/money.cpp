@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
 
 namespace verbalith::itn::hi::money {
@@ -103,7 +104,7 @@ std::optional<std::pair<std::string, std::size_t>> try_parse_paise(Words words, 
 }
 
 std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = cardinal::split_words(text);
+    const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::string(text);
     const Words all(words);
     std::vector<std::string> pieces;
@@ -118,7 +119,7 @@ std::string process(std::string_view text) {
                     if (piece || !cardinal::phrase_at(all, c, phrase)) continue;
                     const std::optional<std::string> amount = amountOf(all.subspan(i, c - i));
                     if (!amount) continue;
-                    const std::size_t k = c + cardinal::split_words(phrase).size();
+                    const std::size_t k = c + splitWords(phrase).size();
                     piece = std::string(currency.symbol) + *amount;
                     next = k;
                     // Paise join a whole number of rupees only: "₹५.५.५०" would be no amount.

@@ -1,10 +1,11 @@
-#include "verbalith/itn/hi/ordinal.hpp"
 
+
+#include "verbalith/core/words.hpp"
+#include "verbalith/itn/hi/cardinal.hpp"
+#include "verbalith/itn/hi/ordinal.hpp"
 #include <algorithm>
 #include <optional>
 #include <vector>
-
-#include "verbalith/itn/hi/cardinal.hpp"
 
 namespace verbalith::itn::hi::ordinal {
 
@@ -17,7 +18,7 @@ constexpr std::size_t wordsBeforeOrdinal = 10;
 }  // namespace
 
 std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = cardinal::split_words(text);
+    const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::string(text);
     std::vector<std::string> pieces;
     std::size_t free = 0;  // words before this index are part of a converted piece

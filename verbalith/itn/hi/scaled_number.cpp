@@ -8,6 +8,7 @@
 
 #include "platform/unicode/utf8.hpp"
 #include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
 
 namespace verbalith::itn::hi::scaled_number {
@@ -109,7 +110,7 @@ std::string to_words(std::int64_t n) {
 
 std::string process(std::string_view text) {
     if (!hasDigitOrPoint(text)) return std::string(text);
-    const std::vector<std::string_view> words = cardinal::split_words(text);
+    const std::vector<std::string_view> words = splitWords(text);
     std::vector<std::string_view> cores, marks;
     for (const std::string_view word : words) {
         const auto [core, mark] = cardinal::strip_trailing_punct(word);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
 
 namespace verbalith::itn::hi::telephone {
@@ -70,7 +71,7 @@ std::optional<std::pair<std::string, std::size_t>> try_concat_devanagari_digits(
 }
 
 std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = cardinal::split_words(text);
+    const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::string(text);
     std::vector<std::string> pieces;
     std::size_t i = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
 #include "verbalith/itn/hi/telephone.hpp"
 
@@ -156,7 +157,7 @@ std::pair<std::size_t, std::optional<std::int64_t>> find_number_then_keyword(Wor
 }
 
 std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = cardinal::split_words(text);
+    const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::string(text);
     const Words all(words);
     std::vector<std::string> pieces;

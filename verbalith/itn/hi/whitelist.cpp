@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
 
 namespace verbalith::itn::hi::whitelist {
@@ -19,7 +20,7 @@ constexpr Entry entries[] = {{"श्रीमान", "श्री."}, {"श�
 }  // namespace
 
 std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = cardinal::split_words(text);
+    const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::string(text);
     std::vector<std::string> pieces;
     std::size_t i = 0;
@@ -36,7 +37,7 @@ std::string process(std::string_view text) {
             continue;
         }
         pieces.emplace_back(match->written);
-        i += cardinal::split_words(match->phrase).size();
+        i += splitWords(match->phrase).size();
     }
     return cardinal::join_words(pieces);
 }

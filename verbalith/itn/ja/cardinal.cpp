@@ -125,11 +125,8 @@ std::string format_with_commas(std::int64_t n) {
 std::size_t trailing_numeral_run(std::string_view text) {
     std::size_t begin = text.size();
     while (begin > 0) {
-        std::size_t start = begin - 1;
-        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-        std::size_t position = start;
-        const char32_t c = platform::unicode::decodeNext(text, position);
-        if (position != begin || !is_kanji_numeral(c)) break;
+        std::size_t start = begin;
+        if (!is_kanji_numeral(platform::unicode::decodePrevious(text, start))) break;
         begin = start;
     }
     return text.size() - begin;
@@ -207,9 +204,7 @@ bool opensNumber(char32_t c) {
 
 char32_t characterBefore(std::string_view text, std::size_t position) {
     if (position == 0) return 0;
-    std::size_t start = position - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    return platform::unicode::decodeNext(text, start);
+    return platform::unicode::decodePrevious(text, position);
 }
 
 char32_t characterAt(std::string_view text, std::size_t position) {

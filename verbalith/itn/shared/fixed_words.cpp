@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/unicode/utf8.hpp"
+
 namespace verbalith::itn {
 
 namespace {
 
 // The bytes of the first UTF-8 character of a non-empty text (one byte when ill-formed).
 std::string_view firstCharacter(std::string_view text) {
-    const unsigned char lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return text.substr(0, std::min(length, text.size()));
+    std::size_t end = 0;
+    platform::unicode::decodeNext(text, end);
+    return text.substr(0, end);
 }
 
 }  // namespace
