@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kestrune/tts/pocket_tts/pipeline/pocket_tts_key_discovery_error.hpp"
+#include "kestrune/shared/described_error.hpp"
 #include "platform/ml/model.hpp"
 
 namespace kestrune::tts {
@@ -18,7 +18,7 @@ struct PocketTtsLayerKeys {
     enum class ModelKind { conditioner, flowLM };
 
     enum class DiscoveryFailure { shapeMismatch, positionMismatch, missingFlowLMOutputs };
-    class DiscoveryError : public PocketTtsKeyDiscoveryError<DiscoveryFailure> {
+    class DiscoveryError : public DescribedError<DiscoveryFailure> {
     public:
         using Kind = DiscoveryFailure;
         static DiscoveryError shapeMismatch(const std::string& model, int64_t expected, int64_t found);
@@ -26,7 +26,7 @@ struct PocketTtsLayerKeys {
         static DiscoveryError missingFlowLMOutputs(const std::string& model, bool transformer, bool eos);
 
     private:
-        using PocketTtsKeyDiscoveryError::PocketTtsKeyDiscoveryError;
+        using DescribedError::DescribedError;
     };
 
     std::vector<std::string> cacheKeys;

@@ -10,21 +10,21 @@
 #include <utility>
 #include <vector>
 
-#include "kestrune/tts/pocket_tts/pipeline/pocket_tts_key_discovery_error.hpp"
+#include "kestrune/shared/described_error.hpp"
 #include "platform/ml/model.hpp"
 
 namespace kestrune::tts {
 
 struct PocketTtsMimiKeys {
     enum class DiscoveryFailure { unmatchedStateInput, missingAudioOutput };
-    class DiscoveryError : public PocketTtsKeyDiscoveryError<DiscoveryFailure> {
+    class DiscoveryError : public DescribedError<DiscoveryFailure> {
     public:
         using Kind = DiscoveryFailure;
         static DiscoveryError unmatchedStateInput(const std::string& input, const std::vector<int64_t>& shape);
         static DiscoveryError missingAudioOutput();
 
     private:
-        using PocketTtsKeyDiscoveryError::PocketTtsKeyDiscoveryError;
+        using DescribedError::DescribedError;
     };
 
     struct StatePair {
