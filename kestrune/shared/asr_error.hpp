@@ -7,21 +7,25 @@
 #include <string>
 #include <utility>
 
+#include "kestrune/shared/described_error.hpp"
+
 namespace kestrune {
 
-class ASRError : public std::exception {
+enum class ASRErrorKind {
+    processingFailed,
+    unsupportedPlatform,
+    streamingConversionFailed,
+    fileAccessFailed,
+    encoderInstantiationFailed,
+    notInitialized,
+    invalidAudioData,
+    modelLoadFailed,
+    modelCompilationFailed,
+};
+
+class ASRError : public DescribedError<ASRErrorKind> {
 public:
-    enum class Kind {
-        processingFailed,
-        unsupportedPlatform,
-        streamingConversionFailed,
-        fileAccessFailed,
-        encoderInstantiationFailed,
-        notInitialized,
-        invalidAudioData,
-        modelLoadFailed,
-        modelCompilationFailed,
-    };
+    using Kind = ASRErrorKind;
 
     static ASRError processingFailed(const std::string& message) {
         return ASRError(Kind::processingFailed, "ASR processing failed: " + message);
@@ -51,14 +55,8 @@ public:
         return ASRError(Kind::modelCompilationFailed, "CoreML model compilation failed after recovery attempts.");
     }
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    ASRError(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 }  // namespace kestrune

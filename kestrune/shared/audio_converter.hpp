@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -18,21 +17,24 @@
 #include <vector>
 
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/described_error.hpp"
 #include "platform/audio/pcm_buffer.hpp"
 #include "platform/audio/sample_buffer.hpp"
 
 namespace kestrune {
 
-class AudioConverterError : public std::exception {
+enum class AudioConverterErrorKind {
+    conversionFailed,
+    sampleBufferCopyFailed,
+    failedToCreateConverter,
+    failedToCreateBuffer,
+    sampleBufferFormatMissing,
+    failedToCreateSourceFormat,
+};
+
+class AudioConverterError : public DescribedError<AudioConverterErrorKind> {
 public:
-    enum class Kind {
-        conversionFailed,
-        sampleBufferCopyFailed,
-        failedToCreateConverter,
-        failedToCreateBuffer,
-        sampleBufferFormatMissing,
-        failedToCreateSourceFormat,
-    };
+    using Kind = AudioConverterErrorKind;
 
     // `underlying` is the underlying error's description, absent when there is none.
     static AudioConverterError conversionFailed(const std::optional<std::string>& underlying);
@@ -42,14 +44,8 @@ public:
     static AudioConverterError sampleBufferFormatMissing();
     static AudioConverterError failedToCreateSourceFormat();
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    AudioConverterError(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 class AudioConverter {

@@ -1,23 +1,26 @@
 // The diarizers' error, with the user-facing text of each case.
 #pragma once
 
-#include <exception>
 #include <string>
+
+#include "kestrune/shared/described_error.hpp"
 
 namespace kestrune {
 
-class DiarizerError : public std::exception {
+enum class DiarizerErrorKind {
+    processingFailed,
+    notInitialized,
+    modelDownloadFailed,
+    modelCompilationFailed,
+    embeddingExtractionFailed,
+    invalidAudioData,
+    memoryAllocationFailed,
+    invalidArrayBounds,
+};
+
+class DiarizerError : public DescribedError<DiarizerErrorKind> {
 public:
-    enum class Kind {
-        processingFailed,
-        notInitialized,
-        modelDownloadFailed,
-        modelCompilationFailed,
-        embeddingExtractionFailed,
-        invalidAudioData,
-        memoryAllocationFailed,
-        invalidArrayBounds,
-    };
+    using Kind = DiarizerErrorKind;
 
     static DiarizerError processingFailed(const std::string& message) {
         return DiarizerError(Kind::processingFailed, "Processing failed: " + message);
@@ -44,14 +47,8 @@ public:
         return DiarizerError(Kind::invalidArrayBounds, "Array bounds exceeded for zero-copy view.");
     }
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    DiarizerError(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 }  // namespace kestrune

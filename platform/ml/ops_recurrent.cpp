@@ -67,23 +67,54 @@ bool emptyRecurrence(OpContext& c, int64_t steps, int64_t batch, int64_t hidden,
     return true;
 }
 
+// The results of a one-direction recurrence: the sequence (without `sequence`, the last state as
+// its one step) and, when asked for, the last state.
+void pushSequenceAndState(OpContext& c, Tensor seq, const std::vector<float>& h, bool sequence, int64_t B, int64_t H) {
+    if (!sequence) std::memcpy(seq.f(), h.data(), h.size() * 4);
+    c.outputs.push_back(std::move(seq));
+    if (c.resultCount() > 1) {
+        Tensor hOut = Tensor::make(c.outType(1), {B, H});
+        std::memcpy(hOut.f(), h.data(), h.size() * 4);
+        c.outputs.push_back(std::move(hOut));
+    }
+}
+
 struct Direction {
     Tensor wih, whh, bias, peephole;
 };
 
-void checkInput(const Tensor& x) {
-    if (x.rank() != 3) throw ModelError("recurrent input must be [sequence, batch, features]");
+// The time-major input [S, B, I] and the input weights [gates·H, I], which give the hidden size H.
+struct RecurrentInput {
+    Tensor x, wih;
+    int64_t S, B, I, H;
+};
+
+RecurrentInput recurrentInput(OpContext& c, const std::string& op, int64_t gates) {
+    RecurrentInput in;
+    in.x = asFloat(c.in("x"));
+    if (in.x.rank() != 3) throw ModelError("recurrent input must be [sequence, batch, features]");
+    in.S = in.x.shape[0];
+    in.B = in.x.shape[1];
+    in.I = in.x.shape[2];
+    in.wih = asFloat(c.in("weight_ih"));
+    if (in.wih.rank() != 2 || in.wih.shape[0] % gates != 0 || in.wih.shape[1] != in.I) {
+        throw ModelError(op + " weight_ih must be [" + (gates == 1 ? "" : std::to_string(gates)) + "H, I]");
+    }
+    in.H = in.wih.shape[0] / gates;
+    return in;
+}
+
+std::string direction(OpContext& c, const std::string& op, bool bidirectional) {
+    std::string dir = c.stringArg("direction", "forward");
+    if (dir != "forward" && dir != "reverse" && (!bidirectional || dir != "bidirectional")) {
+        throw ModelError("unknown " + op + " direction '" + dir + "'");
+    }
+    return dir;
 }
 
 void opLstm(OpContext& c) {
-    Tensor x = asFloat(c.in("x"));
-    checkInput(x);
-    int64_t S = x.shape[0], B = x.shape[1], I = x.shape[2];
-    Tensor wih0 = asFloat(c.in("weight_ih"));
-    if (wih0.rank() != 2 || wih0.shape[0] % 4 != 0 || wih0.shape[1] != I) throw ModelError("lstm weight_ih must be [4H, I]");
-    int64_t H = wih0.shape[0] / 4;
-    std::string dir = c.stringArg("direction", "forward");
-    if (dir != "forward" && dir != "reverse" && dir != "bidirectional") throw ModelError("unknown lstm direction '" + dir + "'");
+    const auto [x, wih0, S, B, I, H] = recurrentInput(c, "lstm", 4);
+    std::string dir = direction(c, "lstm", true);
     int64_t D = dir == "bidirectional" ? 2 : 1;
     bool sequence = c.boolArg("output_sequence", false);
     Activation ra = activation(c.stringArg("recurrent_activation", "sigmoid"));
@@ -154,18 +185,12 @@ void opLstm(OpContext& c) {
 }
 
 void opGru(OpContext& c) {
-    Tensor x = asFloat(c.in("x"));
-    checkInput(x);
-    int64_t S = x.shape[0], B = x.shape[1], I = x.shape[2];
-    Tensor wih = asFloat(c.in("weight_ih"));
-    if (wih.rank() != 2 || wih.shape[0] % 3 != 0 || wih.shape[1] != I) throw ModelError("gru weight_ih must be [3H, I]");
-    int64_t H = wih.shape[0] / 3;
+    const auto [x, wih, S, B, I, H] = recurrentInput(c, "gru", 3);
     Tensor whh = requireShape(&c.in("weight_hh"), {3 * H, H}, "weight_hh");
     Tensor bias = requireShape(c.optional("bias"), {3 * H}, "bias");
     Tensor inputBias = requireShape(c.optional("input_bias"), {3 * H}, "input_bias");
     Tensor h0 = requireShape(c.optional("initial_h"), {B, H}, "initial_h");
-    std::string dir = c.stringArg("direction", "forward");
-    if (dir != "forward" && dir != "reverse") throw ModelError("unknown gru direction '" + dir + "'");
+    std::string dir = direction(c, "gru", false);
     bool sequence = c.boolArg("output_sequence", false);
     bool resetAfter = c.boolArg("reset_after", false);
     Activation ra = activation(c.stringArg("recurrent_activation", "sigmoid"));
@@ -210,27 +235,15 @@ void opGru(OpContext& c) {
             if (sequence) std::memcpy(seq.f() + (t * B + bb) * H, &h[size_t(bb * H)], size_t(H) * 4);
         }
     }
-    if (!sequence) std::memcpy(seq.f(), h.data(), h.size() * 4);
-    c.outputs.push_back(std::move(seq));
-    if (c.resultCount() > 1) {
-        Tensor hOut = Tensor::make(c.outType(1), {B, H});
-        std::memcpy(hOut.f(), h.data(), h.size() * 4);
-        c.outputs.push_back(std::move(hOut));
-    }
+    pushSequenceAndState(c, std::move(seq), h, sequence, B, H);
 }
 
 void opRnn(OpContext& c) {
-    Tensor x = asFloat(c.in("x"));
-    checkInput(x);
-    int64_t S = x.shape[0], B = x.shape[1], I = x.shape[2];
-    Tensor wih = asFloat(c.in("weight_ih"));
-    if (wih.rank() != 2 || wih.shape[1] != I) throw ModelError("rnn weight_ih must be [H, I]");
-    int64_t H = wih.shape[0];
+    const auto [x, wih, S, B, I, H] = recurrentInput(c, "rnn", 1);
     Tensor whh = requireShape(&c.in("weight_hh"), {H, H}, "weight_hh");
     Tensor bias = requireShape(c.optional("bias"), {H}, "bias");
     Tensor h0 = requireShape(c.optional("initial_h"), {B, H}, "initial_h");
-    std::string dir = c.stringArg("direction", "forward");
-    if (dir != "forward" && dir != "reverse") throw ModelError("unknown rnn direction '" + dir + "'");
+    std::string dir = direction(c, "rnn", false);
     bool sequence = c.boolArg("output_sequence", false);
     Activation act = activation(c.stringArg("activation", "tanh"));
     if (emptyRecurrence(c, sequence ? S : 1, B, H, 2)) return;
@@ -244,13 +257,7 @@ void opRnn(OpContext& c) {
         for (int64_t k = 0; k < B * H; ++k) h[size_t(k)] = act(g[size_t(k)] + bias.f()[k % H]);
         if (sequence) std::memcpy(seq.f() + t * B * H, h.data(), h.size() * 4);
     }
-    if (!sequence) std::memcpy(seq.f(), h.data(), h.size() * 4);
-    c.outputs.push_back(std::move(seq));
-    if (c.resultCount() > 1) {
-        Tensor hOut = Tensor::make(c.outType(1), {B, H});
-        std::memcpy(hOut.f(), h.data(), h.size() * 4);
-        c.outputs.push_back(std::move(hOut));
-    }
+    pushSequenceAndState(c, std::move(seq), h, sequence, B, H);
 }
 
 }  // namespace

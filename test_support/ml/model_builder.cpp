@@ -501,6 +501,15 @@ std::vector<double> randomValues(size_t n, uint32_t seed, double scale) {
     return v;
 }
 
+std::filesystem::path writePassThroughModel(const std::filesystem::path& parent, const std::string& name) {
+    ModelBuilder builder(name);
+    auto& f = builder.function("main");
+    f.input("x", {"fp32", {1, 4}});
+    f.op("identity", {{"x", var("x")}}, {"fp32", {1, 4}}, "y");
+    f.output("y");
+    return builder.write(parent);
+}
+
 std::string readFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path.string());

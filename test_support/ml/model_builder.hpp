@@ -189,6 +189,10 @@ std::vector<double> randomValues(size_t n, uint32_t seed, double scale = 1.0);
 // engine does with outputs that are not numbers. Throws std::runtime_error when nothing defines it.
 void scaleOutput(const std::filesystem::path& modelFolder, const std::string& output, double factor);
 
+// A model `name` that passes its fp32 [1, 4] input "x" through as "y", written into `parent`; for
+// the tests of stores and loaders, where what the model computes does not matter.
+std::filesystem::path writePassThroughModel(const std::filesystem::path& parent, const std::string& name);
+
 // A whole file, and a file replaced by `bytes`. Both throw std::runtime_error.
 std::string readFileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);

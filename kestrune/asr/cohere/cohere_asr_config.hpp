@@ -5,11 +5,12 @@
 
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "kestrune/shared/described_error.hpp"
 
 namespace kestrune::asr {
 
@@ -72,9 +73,11 @@ struct CohereAsrConfig {
     static std::array<int, 10> promptSequence(Language language);
 };
 
-class CohereAsrError : public std::exception {
+enum class CohereAsrErrorKind { modelNotFound, encodingFailed, decodingFailed, invalidInput, generationFailed };
+
+class CohereAsrError : public DescribedError<CohereAsrErrorKind> {
 public:
-    enum class Kind { modelNotFound, encodingFailed, decodingFailed, invalidInput, generationFailed };
+    using Kind = CohereAsrErrorKind;
 
     static CohereAsrError modelNotFound(const std::string& detail) { return {Kind::modelNotFound, "Model not found: " + detail}; }
     static CohereAsrError encodingFailed(const std::string& detail) { return {Kind::encodingFailed, "Encoding failed: " + detail}; }
@@ -84,14 +87,8 @@ public:
         return {Kind::generationFailed, "Generation failed: " + detail};
     }
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    CohereAsrError(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 }  // namespace kestrune::asr

@@ -3,14 +3,17 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <string>
+
+#include "kestrune/shared/described_error.hpp"
 
 namespace kestrune {
 
-class CuaS1FormsError : public std::exception {
+enum class CuaS1FormsErrorKind { invalidOptionCount, emptyOption, invalidModel, invalidOutput, emptyContext };
+
+class CuaS1FormsError : public DescribedError<CuaS1FormsErrorKind> {
 public:
-    enum class Kind { invalidOptionCount, emptyOption, invalidModel, invalidOutput, emptyContext };
+    using Kind = CuaS1FormsErrorKind;
 
     static CuaS1FormsError invalidOptionCount(std::int64_t count) {
         return {Kind::invalidOptionCount, "CUA-S1-FORMS requires 2\u201332 options; received " + std::to_string(count) + "."};
@@ -26,18 +29,13 @@ public:
     }
     static CuaS1FormsError emptyContext() { return {Kind::emptyContext, "CUA-S1-FORMS requires a nonempty context."}; }
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
     // The description is made from the case and its payload alone.
     bool operator==(const CuaS1FormsError& other) const {
-        return kind_ == other.kind_ && description_ == other.description_;
+        return kind() == other.kind() && errorDescription() == other.errorDescription();
     }
 
 private:
-    CuaS1FormsError(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 }  // namespace kestrune

@@ -4,10 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "kestrune/shared/described_error.hpp"
 
 namespace kestrune {
 
@@ -79,9 +80,11 @@ struct Nemotron3Segment {
     bool operator==(const Nemotron3Segment&) const = default;
 };
 
-class Nemotron3Error : public std::exception {
+enum class Nemotron3ErrorKind { modelLoadFailed, inferenceFailed, invalidState };
+
+class Nemotron3Error : public DescribedError<Nemotron3ErrorKind> {
 public:
-    enum class Kind { modelLoadFailed, inferenceFailed, invalidState };
+    using Kind = Nemotron3ErrorKind;
 
     static Nemotron3Error modelLoadFailed(const std::string& text) {
         return {Kind::modelLoadFailed, "Failed to load Nemotron 3 diarization model: " + text};
@@ -93,14 +96,8 @@ public:
         return {Kind::invalidState, "Invalid Nemotron 3 diarization state: " + text};
     }
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    Nemotron3Error(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 }  // namespace kestrune

@@ -1,15 +1,18 @@
 // The offline diarizer's own failures, with the user-facing text of each.
 #pragma once
 
-#include <exception>
 #include <string>
 #include <utility>
 
+#include "kestrune/shared/described_error.hpp"
+
 namespace kestrune::diarizer {
 
-class OfflineDiarizationError : public std::exception {
+enum class OfflineDiarizationErrorKind { modelNotLoaded, invalidConfiguration, invalidBatchSize, processingFailed, exportFailed, noSpeechDetected };
+
+class OfflineDiarizationError : public DescribedError<OfflineDiarizationErrorKind> {
 public:
-    enum class Kind { modelNotLoaded, invalidConfiguration, invalidBatchSize, processingFailed, exportFailed, noSpeechDetected };
+    using Kind = OfflineDiarizationErrorKind;
 
     static OfflineDiarizationError modelNotLoaded(const std::string& what) {
         return {Kind::modelNotLoaded, "Model not loaded: " + what};
@@ -28,14 +31,8 @@ public:
     }
     static OfflineDiarizationError noSpeechDetected() { return {Kind::noSpeechDetected, "No speech detected in audio"}; }
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    OfflineDiarizationError(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 }  // namespace kestrune::diarizer

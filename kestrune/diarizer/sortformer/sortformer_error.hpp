@@ -1,24 +1,27 @@
 // The error of the end-to-end diarizer, with the user-facing text of each case.
 #pragma once
 
-#include <exception>
 #include <string>
+
+#include "kestrune/shared/described_error.hpp"
 
 namespace kestrune {
 
-class SortformerError : public std::exception {
+enum class SortformerErrorKind {
+    modelLoadFailed,
+    preprocessorFailed,
+    inferenceFailed,
+    invalidState,
+    configurationError,
+    insufficientChunkLength,
+    insufficientPredsLength,
+    notInitialized,
+    invalidAudioData,
+};
+
+class SortformerError : public DescribedError<SortformerErrorKind> {
 public:
-    enum class Kind {
-        modelLoadFailed,
-        preprocessorFailed,
-        inferenceFailed,
-        invalidState,
-        configurationError,
-        insufficientChunkLength,
-        insufficientPredsLength,
-        notInitialized,
-        invalidAudioData,
-    };
+    using Kind = SortformerErrorKind;
 
     static SortformerError modelLoadFailed(const std::string& message) {
         return {Kind::modelLoadFailed, "Failed to load Sortformer model: " + message};
@@ -46,14 +49,8 @@ public:
     }
     static SortformerError invalidAudioData() { return {Kind::invalidAudioData, "Invalid audio data provided."}; }
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    SortformerError(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 }  // namespace kestrune

@@ -2,14 +2,17 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <string>
+
+#include "kestrune/shared/described_error.hpp"
 
 namespace kestrune {
 
-class LocalVqeError : public std::exception {
+enum class LocalVqeErrorKind { modelLoadingFailed, lengthMismatch, modelProcessingFailed, notInitialized };
+
+class LocalVqeError : public DescribedError<LocalVqeErrorKind> {
 public:
-    enum class Kind { modelLoadingFailed, lengthMismatch, modelProcessingFailed, notInitialized };
+    using Kind = LocalVqeErrorKind;
 
     static LocalVqeError modelLoadingFailed(const std::string& message) {
         return LocalVqeError(Kind::modelLoadingFailed, "Failed to load LocalVQE model: " + message);
@@ -23,14 +26,8 @@ public:
     }
     static LocalVqeError notInitialized() { return LocalVqeError(Kind::notInitialized, "LocalVQE not initialized"); }
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    LocalVqeError(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 }  // namespace kestrune

@@ -32,6 +32,15 @@ AudioStream halfSecondHop(Strategy startup, Chunking chunking = Chunking::useFix
     return AudioStream(1.0, 0.5, start, chunking, startup, 16000);
 }
 
+// Reads the next chunk of a ramp written from 0 into a stream that starts at 0: it begins at
+// `sample`, so its first value and its start time are that sample's.
+void expectNextChunkFrom(AudioStream& stream, float sample) {
+    const auto chunk = stream.readChunkIfAvailable();
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(chunk->chunk.front(), sample);
+    EXPECT_DOUBLE_EQ(chunk->chunkStartTime, sample / 16000.0);
+}
+
 TEST(AudioStream, SizesFromDurations) {
     const AudioStream stream = halfSecondHop(Strategy::waitForFullChunk);
     EXPECT_EQ(stream.chunkSize(), 16000);
@@ -144,27 +153,18 @@ TEST(AudioStream, OverflowKeepsTheNewestSamplesAndAdvancesTheStart) {
 
     AudioStream recent = halfSecondHop(Strategy::waitForFullChunk, Chunking::useMostRecent, 0);
     recent.write(ramp(0, 30000));
-    auto newest = recent.readChunkIfAvailable();
-    ASSERT_TRUE(newest);
-    EXPECT_EQ(newest->chunk.front(), 14000.0f);
-    EXPECT_DOUBLE_EQ(newest->chunkStartTime, 14000 / 16000.0);
+    ASSERT_NO_FATAL_FAILURE(expectNextChunkFrom(recent, 14000));
     // Only the overlap stays for the next chunk.
     recent.write(ramp(30000, 7999));
     EXPECT_FALSE(recent.hasNewChunk());
     recent.write(ramp(37999, 1));
-    auto next = recent.readChunkIfAvailable();
-    ASSERT_TRUE(next);
-    EXPECT_EQ(next->chunk.front(), 22000.0f);
-    EXPECT_DOUBLE_EQ(next->chunkStartTime, 22000 / 16000.0);
+    ASSERT_NO_FATAL_FAILURE(expectNextChunkFrom(recent, 22000));
 }
 
 TEST(AudioStream, MostRecentWithASlowConsumerTakesTheNewestChunk) {
     AudioStream stream(1.0, 0.5, 0, Chunking::useMostRecent, Strategy::waitForFullChunk, 16000, 3.0);
     stream.write(ramp(0, 20000));
-    auto chunk = stream.readChunkIfAvailable();
-    ASSERT_TRUE(chunk);
-    EXPECT_EQ(chunk->chunk.front(), 4000.0f);
-    EXPECT_DOUBLE_EQ(chunk->chunkStartTime, 4000 / 16000.0);
+    expectNextChunkFrom(stream, 4000);
 }
 
 TEST(AudioStream, AFailingCallbackIsRethrownAndLaterChunksStayBuffered) {

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/tts/bench/real_time_factor.hpp"
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_model_store.hpp"
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_synthesizer.hpp"
 #include "kestrune/tts/tests/tiny_kokoro_models.hpp"
@@ -48,10 +49,8 @@ void BM_KokoroPipelineFullChunk(benchmark::State& state) {
     }
     if (result.acousticFrames != 2000) state.SkipWithError("the chunk did not fill the 2,000-frame cap");
     const double audioSeconds = result.durationSeconds();
-    state.counters["audio_s"] = audioSeconds;
     state.counters["frames"] = double(result.acousticFrames);
-    state.counters["rtf"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
+    kestrune::tts::bench::reportAudioSeconds(state, audioSeconds);
 }
 BENCHMARK(BM_KokoroPipelineFullChunk)->Unit(benchmark::kMillisecond)->UseRealTime();
 

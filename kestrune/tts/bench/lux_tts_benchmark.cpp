@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/tts/bench/real_time_factor.hpp"
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_synthesizer.hpp"
 #include "kestrune/tts/lux_tts/tests/tiny_lux_tts_models.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -46,10 +47,7 @@ void BM_LuxTtsSpan(benchmark::State& state) {
     if (result.featuresLength != LuxTtsConstants::maxFrames || result.generatedFrames != 555)
         state.SkipWithError("the pass did not fill 1024 frames with 555 generated ones");
     const double audioSeconds = double(result.samples.size()) / LuxTtsConstants::outputSampleRate;
-    state.counters["audio_s"] = audioSeconds;
-    // Seconds of work per second of audio: the real-time factor.
-    state.counters["rtf"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
+    kestrune::tts::bench::reportAudioSeconds(state, audioSeconds);
 }
 BENCHMARK(BM_LuxTtsSpan)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/tts/bench/real_time_factor.hpp"
 #include "kestrune/tts/style_tts2/pipeline/synthesize/style_tts2_synthesizer.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_constants.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -278,11 +279,8 @@ void BM_StyleTTS2BucketChunk(benchmark::State& state) {
         benchmark::DoNotOptimize(audio.data());
     }
     const double audioSeconds = double(samples) / StyleTTS2Constants::sampleRate;
-    state.counters["audio_s"] = audioSeconds;
     state.counters["frames"] = double(samples + StyleTTS2Constants::tailTrimSamples) / StyleTTS2Constants::hopSamples;
-    // Seconds of work per second of audio: the real-time factor.
-    state.counters["rtf"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
+    kestrune::tts::bench::reportAudioSeconds(state, audioSeconds);
 }
 BENCHMARK(BM_StyleTTS2BucketChunk)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/tts/bench/real_time_factor.hpp"
 #include "kestrune/tts/supertonic3/pipeline/supertonic3_synthesizer.hpp"
 #include "kestrune/tts/supertonic3/tests/tiny_supertonic3_models.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -42,9 +43,7 @@ void BM_Supertonic3Chunk(benchmark::State& state) {
         benchmark::DoNotOptimize(result.samples.data());
     }
     const double audioSeconds = double(result.samples.size()) / 44100.0;
-    state.counters["audio_s"] = audioSeconds;
-    state.counters["rtf"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
+    kestrune::tts::bench::reportAudioSeconds(state, audioSeconds);
 }
 BENCHMARK(BM_Supertonic3Chunk)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/tts/bench/real_time_factor.hpp"
 #include "kestrune/tts/shared/lexicon_asset_cache.hpp"
 #include "kestrune/tts/shared/tts_cache_directory.hpp"
 #include "kestrune/tts/vavazuz/vavazuz_manager.hpp"
@@ -193,11 +194,8 @@ void BM_VavazuzTextToAudio(benchmark::State& state) {
     const double audioSeconds = double(samples) / VavazuzManager::sampleRate;
     const std::size_t frames = samples / 256;
     if (frames <= 1024 || frames > 2048) state.SkipWithError("the text did not land in the 2048-frame bucket");
-    state.counters["audio_s"] = audioSeconds;
     state.counters["frames"] = double(frames);
-    // Seconds of work per second of audio: the real-time factor.
-    state.counters["rtf"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
+    kestrune::tts::bench::reportAudioSeconds(state, audioSeconds);
 }
 BENCHMARK(BM_VavazuzTextToAudio)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -3,17 +3,20 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <string>
+
+#include "kestrune/shared/described_error.hpp"
 
 namespace kestrune::tts {
 
-class ChatterboxError : public std::exception {
+enum class ChatterboxErrorKind {
+    downloadFailed, modelNotFound, malformedAsset, unsupportedLanguage, textTooLong, generationTooLong,
+    processingFailed,
+};
+
+class ChatterboxError : public DescribedError<ChatterboxErrorKind> {
 public:
-    enum class Kind {
-        downloadFailed, modelNotFound, malformedAsset, unsupportedLanguage, textTooLong, generationTooLong,
-        processingFailed,
-    };
+    using Kind = ChatterboxErrorKind;
 
     static ChatterboxError downloadFailed(const std::string& text);
     static ChatterboxError modelNotFound(const std::string& text);
@@ -23,15 +26,8 @@ public:
     static ChatterboxError generationTooLong(int64_t tokens, int64_t budget);
     static ChatterboxError processingFailed(const std::string& text);
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    ChatterboxError(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 }  // namespace kestrune::tts

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,14 +19,17 @@
 #include <vector>
 
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/described_error.hpp"
 #include "kestrune/tts/g2p/multilingual_g2p_language.hpp"
 #include "platform/ml/model.hpp"
 
 namespace kestrune::tts {
 
-class MultilingualG2PError : public std::exception {
+enum class MultilingualG2PErrorKind { modelLoadFailed, encoderPredictionFailed, decoderPredictionFailed };
+
+class MultilingualG2PError : public DescribedError<MultilingualG2PErrorKind> {
 public:
-    enum class Kind { modelLoadFailed, encoderPredictionFailed, decoderPredictionFailed };
+    using Kind = MultilingualG2PErrorKind;
 
     static MultilingualG2PError modelLoadFailed(const std::string& message) {
         return {Kind::modelLoadFailed, "Failed to load multilingual G2P model: " + message};
@@ -39,13 +41,8 @@ public:
         return {Kind::decoderPredictionFailed, "Multilingual G2P decoder prediction failed."};
     }
 
-    Kind kind() const { return kind_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    MultilingualG2PError(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 class MultilingualG2PModel {

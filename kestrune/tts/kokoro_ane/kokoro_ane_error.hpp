@@ -7,17 +7,20 @@
 #include <utility>
 #include <vector>
 
+#include "kestrune/shared/described_error.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_variant.hpp"
 
 namespace kestrune::tts {
 
-class KokoroAneError : public std::exception {
+enum class KokoroAneErrorKind {
+    modelNotLoaded, downloadFailed, vocabMissing, vocabParseFailed, voicePackMissing, voiceNotFound,
+    invalidVoicePack, phonemeSequenceTooLong, inputProcessingFailed, acousticFramesExceedCap, predictionFailed,
+    unexpectedOutputShape, nonFiniteModelOutput, audioConversionFailed,
+};
+
+class KokoroAneError : public DescribedError<KokoroAneErrorKind> {
 public:
-    enum class Kind {
-        modelNotLoaded, downloadFailed, vocabMissing, vocabParseFailed, voicePackMissing, voiceNotFound,
-        invalidVoicePack, phonemeSequenceTooLong, inputProcessingFailed, acousticFramesExceedCap, predictionFailed,
-        unexpectedOutputShape, nonFiniteModelOutput, audioConversionFailed,
-    };
+    using Kind = KokoroAneErrorKind;
 
     static KokoroAneError modelNotLoaded(const std::string& name) {
         return {Kind::modelNotLoaded, "KokoroAne model '" + name + "' not loaded. Call initialize() first."};
@@ -73,14 +76,8 @@ public:
         return {Kind::audioConversionFailed, "KokoroAne audio conversion failed: " + detail};
     }
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    KokoroAneError(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 }  // namespace kestrune::tts

@@ -2,17 +2,20 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <string>
+
+#include "kestrune/shared/described_error.hpp"
 
 namespace kestrune::tts {
 
-class LuxTtsError : public std::exception {
+enum class LuxTtsErrorKind {
+    downloadFailed, modelFileNotFound, corruptedModel, tokenizerFailed, invalidPromptAudio,
+    inputTooLong, degenerateDuration, inferenceFailed, notInitialized,
+};
+
+class LuxTtsError : public DescribedError<LuxTtsErrorKind> {
 public:
-    enum class Kind {
-        downloadFailed, modelFileNotFound, corruptedModel, tokenizerFailed, invalidPromptAudio,
-        inputTooLong, degenerateDuration, inferenceFailed, notInitialized,
-    };
+    using Kind = LuxTtsErrorKind;
 
     static LuxTtsError downloadFailed(const std::string& reason);
     static LuxTtsError modelFileNotFound(const std::string& file);
@@ -24,15 +27,8 @@ public:
     static LuxTtsError inferenceFailed(const std::string& stage, const std::string& reason);
     static LuxTtsError notInitialized();
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    LuxTtsError(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 }  // namespace kestrune::tts

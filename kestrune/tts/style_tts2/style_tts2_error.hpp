@@ -3,20 +3,22 @@
 //   throw StyleTTS2Error::noBucketAvailable(300);   // "No StyleTTS2 token-axis bucket fits 300 tokens (max bucket = 256)."
 #pragma once
 
-#include <exception>
 #include <string>
 #include <utility>
 
+#include "kestrune/shared/described_error.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_constants.hpp"
 
 namespace kestrune::tts {
 
-class StyleTTS2Error : public std::exception {
+enum class StyleTTS2ErrorKind {
+    modelFileNotFound, corruptedModel, downloadFailed, unsupportedReferenceAudio, textTooLong,
+    noBucketAvailable, phonemizationFailed, inferenceFailed, invalidTensorShape, notInitialized, invalidParameter,
+};
+
+class StyleTTS2Error : public DescribedError<StyleTTS2ErrorKind> {
 public:
-    enum class Kind {
-        modelFileNotFound, corruptedModel, downloadFailed, unsupportedReferenceAudio, textTooLong,
-        noBucketAvailable, phonemizationFailed, inferenceFailed, invalidTensorShape, notInitialized, invalidParameter,
-    };
+    using Kind = StyleTTS2ErrorKind;
 
     static StyleTTS2Error modelFileNotFound(const std::string& name) {
         return {Kind::modelFileNotFound, "StyleTTS2 model file not found: " + name};
@@ -59,14 +61,8 @@ public:
         return {Kind::invalidParameter, "StyleTTS2 invalid parameter: " + fault};
     }
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    StyleTTS2Error(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 }  // namespace kestrune::tts

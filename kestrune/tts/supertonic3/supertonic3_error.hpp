@@ -2,19 +2,22 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <vector>
 
+#include "kestrune/shared/described_error.hpp"
+
 namespace kestrune::tts {
 
-class Supertonic3Error : public std::exception {
+enum class Supertonic3ErrorKind {
+    modelFileNotFound, corruptedModel, downloadFailed, unsupportedLanguage, voiceStyleLoadFailed,
+    voiceStyleShapeMismatch, unicodeIndexerLoadFailed, configLoadFailed, textTooLong, inferenceFailed,
+    invalidTensorShape, notInitialized, emptyText, invalidParameter,
+};
+
+class Supertonic3Error : public DescribedError<Supertonic3ErrorKind> {
 public:
-    enum class Kind {
-        modelFileNotFound, corruptedModel, downloadFailed, unsupportedLanguage, voiceStyleLoadFailed,
-        voiceStyleShapeMismatch, unicodeIndexerLoadFailed, configLoadFailed, textTooLong, inferenceFailed,
-        invalidTensorShape, notInitialized, emptyText, invalidParameter,
-    };
+    using Kind = Supertonic3ErrorKind;
 
     static Supertonic3Error modelFileNotFound(const std::string& file);
     static Supertonic3Error corruptedModel(const std::string& file, const std::string& underlying);
@@ -33,15 +36,8 @@ public:
     // A caller's value outside what the models take: `fault` names the parameter and the value.
     static Supertonic3Error invalidParameter(const std::string& fault);
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    Supertonic3Error(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 // "[1, 50, 256]"

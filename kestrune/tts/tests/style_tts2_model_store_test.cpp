@@ -14,16 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::ml::ComputeUnits;
-using test_support::ml::ModelBuilder;
 
 // A model that passes its input through, as <folder>/<file>.
 void writeModel(const fs::path& folder, const std::string& file) {
-    ModelBuilder builder(file.substr(0, file.size() - std::string(".mlmodelc").size()));
-    auto& f = builder.function("main");
-    f.input("x", {"fp32", {1, 4}});
-    f.op("identity", {{"x", test_support::ml::var("x")}}, {"fp32", {1, 4}}, "y");
-    f.output("y");
-    builder.write(folder);
+    test_support::ml::writePassThroughModel(folder, file.substr(0, file.size() - std::string(".mlmodelc").size()));
 }
 
 using testing::styleTTS2Failure;

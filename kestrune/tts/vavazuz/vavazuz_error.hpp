@@ -1,18 +1,21 @@
 // Every failure of the Vavazuz synthesizer, with its user-facing text.
 #pragma once
 
-#include <exception>
 #include <string>
 #include <utility>
 
+#include "kestrune/shared/described_error.hpp"
+
 namespace kestrune::tts {
 
-class VavazuzError : public std::exception {
+enum class VavazuzErrorKind {
+    downloadFailed, modelFileNotFound, corruptedModel, phonemizationFailed, inputProcessingFailed,
+    durationOverflow, predictionFailed, notInitialized,
+};
+
+class VavazuzError : public DescribedError<VavazuzErrorKind> {
 public:
-    enum class Kind {
-        downloadFailed, modelFileNotFound, corruptedModel, phonemizationFailed, inputProcessingFailed,
-        durationOverflow, predictionFailed, notInitialized,
-    };
+    using Kind = VavazuzErrorKind;
 
     static VavazuzError downloadFailed(const std::string& detail) {
         return {Kind::downloadFailed, "Vavazuz model download failed: " + detail};
@@ -41,14 +44,8 @@ public:
         return {Kind::notInitialized, "Vavazuz backend is not initialized; call initialize() first."};
     }
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    VavazuzError(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 }  // namespace kestrune::tts

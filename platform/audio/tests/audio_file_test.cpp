@@ -10,6 +10,7 @@
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace platform::audio {
@@ -35,6 +36,26 @@ protected:
     }
 
     std::string path(const char* name) const { return (folder_ / name).string(); }
+
+    // Interleaved stereo samples written through libsndfile in `format` (container and coding).
+    template <typename Sample>
+    void writeStereo(const char* name, int rate, int format, const std::vector<Sample>& interleaved) {
+        SF_INFO info{};
+        info.samplerate = rate;
+        info.channels = 2;
+        info.format = format;
+        SNDFILE* out = sf_open(path(name).c_str(), SFM_WRITE, &info);
+        ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+        const auto frames = static_cast<sf_count_t>(interleaved.size() / 2);
+        sf_count_t written;
+        if constexpr (std::is_same_v<Sample, short>) {
+            written = sf_writef_short(out, interleaved.data(), frames);
+        } else {
+            written = sf_writef_float(out, interleaved.data(), frames);
+        }
+        sf_close(out);
+        ASSERT_EQ(written, frames);
+    }
 
     std::filesystem::path folder_;
 };
@@ -80,14 +101,7 @@ TEST_F(AudioFileTest, DecodesCompressedFlacLikeTheIntegerSource) {
         interleaved[2 * i] = static_cast<short>(10000 * std::sin(2 * std::numbers::pi * 440 * i / rate));
         interleaved[2 * i + 1] = static_cast<short>(-3000);
     }
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-    SNDFILE* out = sf_open(path("tone.flac").c_str(), SFM_WRITE, &info);
-    ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
-    ASSERT_EQ(sf_writef_short(out, interleaved.data(), frames), frames);
-    sf_close(out);
+    ASSERT_NO_FATAL_FAILURE(writeStereo("tone.flac", rate, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, interleaved));
 
     AudioFile file(path("tone.flac"));
     EXPECT_EQ(file.format(), (AudioFormat{44100, 2}));
@@ -109,14 +123,7 @@ TEST_F(AudioFileTest, SeeksInALossyStreamToTheSameFramesAsReadingThrough) {
         interleaved[2 * i] = static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 440 * i / rate));
         interleaved[2 * i + 1] = static_cast<float>(0.2 * std::sin(2 * std::numbers::pi * 660 * i / rate));
     }
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    SNDFILE* out = sf_open(path("tone.ogg").c_str(), SFM_WRITE, &info);
-    ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
-    ASSERT_EQ(sf_writef_float(out, interleaved.data(), frames), frames);
-    sf_close(out);
+    ASSERT_NO_FATAL_FAILURE(writeStereo("tone.ogg", rate, SF_FORMAT_OGG | SF_FORMAT_VORBIS, interleaved));
 
     AudioFile file(path("tone.ogg"));
     EXPECT_EQ(file.format(), (AudioFormat{48000, 2}));

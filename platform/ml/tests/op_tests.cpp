@@ -423,6 +423,39 @@ TEST(SingleOp, RecurrencesOverAnEmptyBatchGiveEmptyResults) {
     EXPECT_TRUE(rnn.values.empty());
 }
 
+// Input weights that do not split into the op's gates, and directions the op does not run, are
+// refused with what was wrong.
+TEST(SingleOp, RecurrencesRefuseWeightsAndDirectionsTheyCannotRun) {
+    struct Case {
+        std::string op;
+        std::int64_t rows, columns;  // of weight_ih; the input has two features
+        std::string direction;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"lstm", 6, 2, "forward", "lstm weight_ih must be [4H, I]"},
+        {"lstm", 8, 3, "forward", "lstm weight_ih must be [4H, I]"},
+        {"gru", 4, 2, "forward", "gru weight_ih must be [3H, I]"},
+        {"rnn", 2, 3, "forward", "rnn weight_ih must be [H, I]"},
+        {"lstm", 8, 2, "sideways", "unknown lstm direction 'sideways'"},
+        {"gru", 6, 2, "bidirectional", "unknown gru direction 'bidirectional'"},
+        {"rnn", 2, 2, "bidirectional", "unknown rnn direction 'bidirectional'"},
+    };
+    for (const auto& c : cases) {
+        const auto hidden = c.op == "lstm" ? c.rows / 4 : c.op == "gru" ? c.rows / 3 : c.rows;
+        try {
+            runOp1(c.op, {X({1, 1, 2}, {1, 2})},
+                   {{"weight_ih", tensor({"fp32", {c.rows, c.columns}}, std::vector<double>(size_t(c.rows * c.columns), 0.5))},
+                    {"weight_hh", tensor({"fp32", {c.rows, hidden}}, std::vector<double>(size_t(c.rows * hidden), 0.5))},
+                    {"direction", str(c.direction)}},
+                   F({1, 1, hidden}));
+            ADD_FAILURE() << c.op << " ran with weight_ih [" << c.rows << ", " << c.columns << "], direction " << c.direction;
+        } catch (const ModelError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
 // An fp16 table in the weight file (a vocabulary's embeddings, which the output projection
 // also reads): a gather takes its rows as stored, and gives their fp16 values exactly.
 TEST(SingleOp, GatherTakesRowsOfAnFp16TableAsStored) {

@@ -17,6 +17,7 @@
 #include "kestrune/asr/parakeet/asr_config.hpp"
 #include "kestrune/asr/parakeet/asr_result.hpp"
 #include "kestrune/shared/audio_sample_source.hpp"
+#include "kestrune/shared/described_error.hpp"
 #include "kestrune/shared/token_language_filter.hpp"
 
 namespace kestrune::asr {
@@ -66,17 +67,19 @@ struct SlidingWindowTranscriptionUpdate {
     std::vector<std::string> tokens() const;
 };
 
-class SlidingWindowAsrError : public std::exception {
+enum class SlidingWindowAsrErrorKind {
+    streamAlreadyExists,
+    audioBufferProcessingFailed,
+    audioConversionFailed,
+    modelProcessingFailed,
+    invalidConfiguration,
+    modelsNotLoaded,
+    bufferOverflow,
+};
+
+class SlidingWindowAsrError : public DescribedError<SlidingWindowAsrErrorKind> {
 public:
-    enum class Kind {
-        streamAlreadyExists,
-        audioBufferProcessingFailed,
-        audioConversionFailed,
-        modelProcessingFailed,
-        invalidConfiguration,
-        modelsNotLoaded,
-        bufferOverflow,
-    };
+    using Kind = SlidingWindowAsrErrorKind;
 
     static SlidingWindowAsrError streamAlreadyExists(AudioSource source);
     static SlidingWindowAsrError audioBufferProcessingFailed(const std::exception& error);
@@ -86,14 +89,8 @@ public:
     static SlidingWindowAsrError modelsNotLoaded();
     static SlidingWindowAsrError bufferOverflow();
 
-    Kind kind() const { return kind_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
 private:
-    SlidingWindowAsrError(Kind kind, std::string description) : kind_(kind), description_(std::move(description)) {}
-    Kind kind_;
-    std::string description_;
+    using DescribedError::DescribedError;
 };
 
 }  // namespace kestrune::asr

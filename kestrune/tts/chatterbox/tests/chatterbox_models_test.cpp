@@ -6,45 +6,28 @@
 #include <atomic>
 
 #include "kestrune/shared/download/asset_downloader.hpp"
-#include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
-#include "kestrune/tts/chatterbox/tests/chatterbox_fixtures.hpp"
+#include "kestrune/tts/chatterbox/tests/cached_repository_fixture.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/hub/hub_folder.hpp"
-#include "test_support/hub/hub_test_support.hpp"
 
 namespace kestrune::tts {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace chatterbox_test;
-using tarvenic::hub::testing_support::ScopedEnvironment;
 
 constexpr const char* repoId = "Ambrevo/chatterbox-multilingual-coreml";
 const std::vector<std::string> auxFiles{"tables/tables.safetensors", "tables/voice-default.safetensors",
                                         "tokenizer/grapheme_mtl_merged_expanded_v1.json"};
 
 // One complete repository written once, served by the hub and copied into the cache.
-class ChatterboxModelsTest : public kestrune::testing::HubFixture {
+class ChatterboxModelsTest : public CachedRepositoryTest<ChatterboxModelsTest> {
+public:
+    static constexpr const char* repository = repoId;
+    static constexpr const char* cacheFolder = "chatterbox-multilingual";
+    static void writeSource(const fs::path& folder) { writeChatterboxRepository(folder, TokenScript{}); }
+
 protected:
-    static void SetUpTestSuite() {
-        source_ = new test_support::ml::TempDir();
-        writeChatterboxRepository(source_->path(), TokenScript{});
-    }
-    static void TearDownTestSuite() { delete source_; }
-
-    void SetUp() override {
-        HubFixture::SetUp();
-        test_support::addFolder(hub, repoId, source_->path());
-    }
-
-    fs::path cacheRoot() const { return temp.path() / "home" / ".cache" / "kestrune" / "Models"; }
-    fs::path repoDir() const { return cacheRoot() / "chatterbox-multilingual"; }
-    void copyRepository() const {
-        fs::create_directories(repoDir());
-        fs::copy(source_->path(), repoDir(), fs::copy_options::recursive);
-    }
-    bool logged(const std::string& message) { return contains(captured.log().messages(), message); }
     std::vector<std::string> resolved() const {
         std::vector<std::string> paths;
         for (const auto& request : requestsFor("/resolve/")) {
@@ -52,11 +35,7 @@ protected:
         }
         return paths;
     }
-
-    ScopedEnvironment home{"HOME", (temp.path() / "home").string()};
-    static test_support::ml::TempDir* source_;
 };
-test_support::ml::TempDir* ChatterboxModelsTest::source_ = nullptr;
 
 TEST_F(ChatterboxModelsTest, ACompleteCacheLoadsWithoutARequest) {
     copyRepository();

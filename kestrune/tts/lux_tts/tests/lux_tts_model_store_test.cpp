@@ -15,18 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::ml::ComputeUnits;
-using test_support::ml::ModelBuilder;
 
 // A model folder that passes its input through, at `repository`/`name`.mlmodelc.
 void writeModel(const fs::path& repository, const std::string& name) {
     const fs::path path(name);
-    ModelBuilder builder(path.filename().string());
-    auto& f = builder.function("main");
-    f.input("x", {"fp32", {1, 4}});
-    f.op("identity", {{"x", test_support::ml::var("x")}}, {"fp32", {1, 4}}, "y");
-    f.output("y");
     fs::create_directories(repository / path.parent_path());
-    builder.write(repository / path.parent_path());
+    test_support::ml::writePassThroughModel(repository / path.parent_path(), path.filename().string());
 }
 
 void writeRepository(const fs::path& repository, const std::string& variant) {

@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_manager.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_prompt.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_synthesizer.hpp"
+#include "kestrune/tts/chatterbox/tests/cached_repository_fixture.hpp"
 #include "kestrune/tts/neu_tts/tests/neu_tts_fixtures.hpp"
-#include "test_support/hub/hub_folder.hpp"
-#include "test_support/hub/hub_test_support.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -21,7 +19,6 @@ namespace fs = std::filesystem;
 using namespace neu_tts_test;
 using chatterbox_test::contains;
 using chatterbox_test::errorText;
-using tarvenic::hub::testing_support::ScopedEnvironment;
 
 constexpr const char* repoId = "Ambrevo/neutts-2e-coreml";
 
@@ -49,26 +46,13 @@ TEST(NeuTtsSampler, FillsSlotsInOrderAndDrawsOnce) {
     EXPECT_EQ(NeuTtsSynthesizer::sampleTopK({NAN, NAN}, 2, 1.0f, std::nullopt, r3), -1);
 }
 
-class NeuTtsTest : public kestrune::testing::HubFixture {
+class NeuTtsTest : public chatterbox_test::CachedRepositoryTest<NeuTtsTest> {
+public:
+    static constexpr const char* repository = repoId;
+    static constexpr const char* cacheFolder = "neutts-2e";
+    static void writeSource(const fs::path& folder) { writeRepository(folder); }
+
 protected:
-    static void SetUpTestSuite() {
-        source_ = new test_support::ml::TempDir();
-        writeRepository(source_->path());
-    }
-    static void TearDownTestSuite() { delete source_; }
-
-    void SetUp() override {
-        HubFixture::SetUp();
-        test_support::addFolder(hub, repoId, source_->path());
-    }
-
-    fs::path root() const { return temp.path() / "home/.cache/kestrune/Models"; }
-    fs::path repoDir() const { return root() / "neutts-2e"; }
-    void copyRepository() const {
-        fs::create_directories(repoDir());
-        fs::copy(source_->path(), repoDir(), fs::copy_options::recursive);
-    }
-    bool logged(const std::string& message) { return contains(captured.log().messages(), message); }
     // The loaded set with models written for `models`.
     NeuTtsModels variant(NeuTtsModels set, const Models& models, const std::string& name) const {
         const fs::path folder = temp.path() / name;
@@ -82,11 +66,7 @@ protected:
     static NeuTtsSynthesizer::Result speak(const NeuTtsModels& set, uint64_t seed = 3, int64_t topK = 50) {
         return NeuTtsSynthesizer{set}.synthesize("Hi", "emily", "neutral", 1.0f, topK, seed);
     }
-
-    ScopedEnvironment home{"HOME", (temp.path() / "home").string()};
-    static test_support::ml::TempDir* source_;
 };
-test_support::ml::TempDir* NeuTtsTest::source_ = nullptr;
 
 TEST_F(NeuTtsTest, FindsFetchesAndReportsTheRepository) {
     copyRepository();
@@ -95,7 +75,7 @@ TEST_F(NeuTtsTest, FindsFetchesAndReportsTheRepository) {
     EXPECT_TRUE(hub.requests().empty());
 
     fs::remove(repoDir() / "samples/paul.json");
-    const auto models = NeuTtsModels::load(root());
+    const auto models = NeuTtsModels::load(cacheRoot());
     EXPECT_TRUE(logged("Downloading NeuTTS-2E CoreML assets from the model hub\u2026"));
     const auto fetched = requestsFor("/samples/");
     ASSERT_EQ(fetched.size(), 1u);

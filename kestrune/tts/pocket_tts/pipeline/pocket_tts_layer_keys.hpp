@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kestrune/shared/described_error.hpp"
 #include "platform/ml/model.hpp"
 
 namespace kestrune::tts {
@@ -17,19 +17,16 @@ namespace kestrune::tts {
 struct PocketTtsLayerKeys {
     enum class ModelKind { conditioner, flowLM };
 
-    class DiscoveryError : public std::exception {
+    enum class DiscoveryFailure { shapeMismatch, positionMismatch, missingFlowLMOutputs };
+    class DiscoveryError : public DescribedError<DiscoveryFailure> {
     public:
-        enum class Kind { shapeMismatch, positionMismatch, missingFlowLMOutputs };
+        using Kind = DiscoveryFailure;
         static DiscoveryError shapeMismatch(const std::string& model, int64_t expected, int64_t found);
         static DiscoveryError positionMismatch(const std::string& model, int64_t caches, int64_t positions);
         static DiscoveryError missingFlowLMOutputs(const std::string& model, bool transformer, bool eos);
-        Kind kind() const { return kind_; }
-        const char* what() const noexcept override { return message_.c_str(); }
 
     private:
-        DiscoveryError(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
-        Kind kind_;
-        std::string message_;
+        using DescribedError::DescribedError;
     };
 
     std::vector<std::string> cacheKeys;

@@ -4,30 +4,27 @@
 
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "kestrune/shared/described_error.hpp"
 #include "platform/ml/model.hpp"
 
 namespace kestrune::tts {
 
 struct PocketTtsMimiKeys {
-    class DiscoveryError : public std::exception {
+    enum class DiscoveryFailure { unmatchedStateInput, missingAudioOutput };
+    class DiscoveryError : public DescribedError<DiscoveryFailure> {
     public:
-        enum class Kind { unmatchedStateInput, missingAudioOutput };
+        using Kind = DiscoveryFailure;
         static DiscoveryError unmatchedStateInput(const std::string& input, const std::vector<int64_t>& shape);
         static DiscoveryError missingAudioOutput();
-        Kind kind() const { return kind_; }
-        const char* what() const noexcept override { return message_.c_str(); }
 
     private:
-        DiscoveryError(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
-        Kind kind_;
-        std::string message_;
+        using DescribedError::DescribedError;
     };
 
     struct StatePair {

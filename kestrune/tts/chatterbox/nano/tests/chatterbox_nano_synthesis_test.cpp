@@ -6,51 +6,40 @@
 #include <cmath>
 #include <limits>
 
-#include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "kestrune/tts/chatterbox/nano/chatterbox_nano_manager.hpp"
 #include "kestrune/tts/chatterbox/nano/chatterbox_nano_models.hpp"
 #include "kestrune/tts/chatterbox/nano/chatterbox_nano_synthesizer.hpp"
 #include "kestrune/tts/chatterbox/tests/chatterbox_error_text.hpp"
-#include "kestrune/tts/chatterbox/tests/chatterbox_fixtures.hpp"
-#include "test_support/hub/hub_folder.hpp"
-#include "test_support/hub/hub_test_support.hpp"
+#include "kestrune/tts/chatterbox/tests/cached_repository_fixture.hpp"
 
 namespace kestrune::tts {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace chatterbox_test;
-using tarvenic::hub::testing_support::ScopedEnvironment;
 
 constexpr const char* repoId = "Ambrevo/chatterbox-nano-coreml";
 // "Hi" gives the ids "Hi" and "."; with 34 conditioning rows the prompt is 37 rows.
 constexpr int64_t helloContext = 37;
 
-class ChatterboxNanoTest : public kestrune::testing::HubFixture {
+class ChatterboxNanoTest : public CachedRepositoryTest<ChatterboxNanoTest> {
+public:
+    static constexpr const char* repository = repoId;
+    static constexpr const char* cacheFolder = "chatterbox-nano";
+    static void writeSource(const fs::path& folder) {
+        writeNanoRepository(folder, TokenScript{.vocab = 6563, .contextLen = helloContext, .rows = 1}, true);
+    }
+
 protected:
-    static void SetUpTestSuite() {
-        source_ = new test_support::ml::TempDir();
-        writeNanoRepository(source_->path(), TokenScript{.vocab = 6563, .contextLen = helloContext, .rows = 1}, true);
-    }
-    static void TearDownTestSuite() { delete source_; }
-
-    void SetUp() override {
-        HubFixture::SetUp();
-        test_support::addFolder(hub, repoId, source_->path());
-    }
-
-    fs::path repoDir() const { return temp.path() / "home/.cache/kestrune/Models/chatterbox-nano"; }
     // The repository in the cache, without the extended models unless asked.
     void copyRepository(bool extended = false) const {
-        fs::create_directories(repoDir());
-        fs::copy(source_->path(), repoDir(), fs::copy_options::recursive);
+        CachedRepositoryTest::copyRepository();
         if (!extended) {
             fs::remove_all(repoDir() / "FlowMean-N1000-fp16.mlmodelc");
             fs::remove_all(repoDir() / "HiFT-T2000-fp16.mlmodelc");
         }
     }
-    bool logged(const std::string& message) { return contains(captured.log().messages(), message); }
     // The loaded standard set with token models of another script.
     static ChatterboxNanoModels scripted(ChatterboxNanoModels set, const TokenScript& script, const fs::path& folder) {
         fs::create_directories(folder);
@@ -59,11 +48,7 @@ protected:
         set.decode = platform::ml::Model::load(folder / "T3Nano-Decode-M1536-fp16-stateful.mlmodelc");
         return set;
     }
-
-    ScopedEnvironment home{"HOME", (temp.path() / "home").string()};
-    static test_support::ml::TempDir* source_;
 };
-test_support::ml::TempDir* ChatterboxNanoTest::source_ = nullptr;
 
 TEST_F(ChatterboxNanoTest, LoadsEachCapacityFromTheSharedFolder) {
     copyRepository();
