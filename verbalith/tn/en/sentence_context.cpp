@@ -272,6 +272,16 @@ private:
             readStreetOrSaint(i);
             return;
         }
+        // "No. 5" is a number; "No." before anything else the word.
+        if (core == "No" && t.trail == "." && next && next->coreBegin == next->begin && isDigit(next->core.empty() ? ' ' : next->core[0])) {
+            replace(t.coreBegin, t.coreEnd + 1, "number");
+            return;
+        }
+        if (core.size() > 1 && core[0] == '#' && allDigits(core.substr(1))) {
+            replace(t.coreBegin, t.coreBegin + 1, "number ");
+            return;
+        }
+        if (readEmphasis(i)) return;
         if (core == "&" && previous && next) {
             replace(t.coreBegin, t.coreEnd, "and");
             return;
@@ -301,6 +311,29 @@ private:
             return;
         }
         readHeight(i);
+    }
+
+    // "*always*", "_Atlas Shrugged_": marks of emphasis around words, not words to say.
+    bool readEmphasis(std::size_t i) {
+        const Token& t = tokens_[i];
+        const std::string_view core = t.core;
+        const char mark = core[0];
+        if (mark != '*' && mark != '_') return false;
+        const std::size_t width = core.find_first_not_of(mark);
+        if (width == std::string_view::npos || !(isUpper(core[width]) || isLower(core[width]))) return false;
+        const std::string_view marks = core.substr(0, width);
+        constexpr std::size_t longestEmphasis = 8;
+        for (std::size_t k = i; k < tokens_.size() && k < i + longestEmphasis; ++k) {
+            const std::string_view end = k == i ? core.substr(width) : tokens_[k].core;
+            if (!end.ends_with(marks) || end.size() <= marks.size()) continue;
+            const char before = end[end.size() - marks.size() - 1];
+            if (!(isUpper(before) || isLower(before) || before == '!' || before == '?' || before == '\'' || before == '.')) continue;
+            replace(t.coreBegin, t.coreBegin + width, "");
+            const Token& last = tokens_[k];
+            replace(last.coreEnd - marks.size(), last.coreEnd, "");
+            return true;
+        }
+        return false;
     }
 
     // "Elm St." is a street, "St. Peter" a saint; the whitelist keeps every other "St."

@@ -25,7 +25,7 @@ const std::unordered_map<std::string_view, std::string_view>& table() {
         {"lb.", "pounds"},        {"lbs.", "pounds"},      {"Ave.", "avenue"},
         {"Blvd.", "boulevard"},   {"Dept.", "department"}, {"Inc.", "incorporated"},
         {"Corp.", "corporation"}, {"Ltd.", "limited"},     {"Co.", "company"},
-        {"No.", "number"},        {"approx.", "approximately"}, {"tv", "TV"},
+        {"approx.", "approximately"}, {"tv", "TV"},
         {"ssn", "SSN"},           {"401(k)", "four oh one k"},
     };
     return entries;
