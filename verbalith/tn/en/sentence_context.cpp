@@ -290,7 +290,7 @@ private:
             replace(t.coreBegin, t.coreEnd, "plus");
             return;
         }
-        if (previous && endsInNumber(*previous) && isUnitKey(core)) {
+        if (previous && endsInNumber(*previous) && isWrittenNumber(previous->core) && isUnitKey(core)) {
             readUnitAfterNumber(i);
             return;
         }
