@@ -28,6 +28,7 @@ TEST(TnEnglishContext, RewritesWhatTheWordsAroundDecide) {
         {"Just say No. No. 5 wins.", "Just say No. number 5 wins."},
         {"We are #1, *really*.", "We are number 1, really."},
         {"* * *", "* * *"},
+        {"Call 911 now; room 911 waits.", "Call 9 1 1 now; room 911 waits."},
         {"", ""},
     };
     for (const auto& [written, prepared] : cases) {

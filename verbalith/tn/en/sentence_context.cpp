@@ -282,6 +282,15 @@ private:
             return;
         }
         if (readEmphasis(i)) return;
+        // "Call 911": the emergency number is said digit by digit.
+        if (core == "911" && previous && previous->trail.empty()) {
+            const std::string verb = asciiLowercase(previous->core);
+            if (verb == "call" || verb == "dial" || verb == "dialed" || verb == "dialled" || verb == "called" ||
+                verb == "calling" || verb == "dialing" || verb == "dialling") {
+                replace(t.coreBegin, t.coreEnd, "9 1 1");
+                return;
+            }
+        }
         if (core == "&" && previous && next) {
             replace(t.coreBegin, t.coreEnd, "and");
             return;
