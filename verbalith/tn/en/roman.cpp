@@ -91,10 +91,7 @@ bool isOneOf(std::string_view word, const std::string_view (&list)[N]) {
 
 std::optional<std::string> read_after(std::string_view word, std::string_view numeral, bool open) {
     const std::string lowered = asciiLowercase(word);
-    // In lower case only "chapter" and "volume" number things: "the book I read" keeps
-    // its pronoun.
-    const bool keyword = isOneOf(lowered, keywords) &&
-                         (isUpper(word[0]) || lowered == "chapter" || lowered == "volume");
+    const bool keyword = is_numbering_word(word);
     // A keyword takes its numeral in either case ("Section ix"); anything else in capitals.
     const std::string upper = keyword ? [&] {
         std::string out(numeral);
@@ -104,7 +101,7 @@ std::optional<std::string> read_after(std::string_view word, std::string_view nu
     // After a keyword any run of the letters counts ("Chapter IIII").
     const std::optional<int> value = valueOf(upper, !keyword);
     if (!value) return std::nullopt;
-    const bool regnal = isOneOf(word, regnalNames);
+    const bool regnal = is_regnal_name(word);
     const bool hundreds = upper.find_first_of("LCDM") != std::string::npos;
     const bool single = upper.size() == 1;
     // "Class C", "Medicare Part D", "the Beatles CD": letters, not numerals.
@@ -116,6 +113,16 @@ std::optional<std::string> read_after(std::string_view word, std::string_view nu
     // "Malcolm X", "Plan B": a letter.
     if (single || !isCapitalisedWord(word)) return std::nullopt;
     return number_to_words(*value);
+}
+
+bool is_numbering_word(std::string_view word) {
+    if (word.empty()) return false;
+    const std::string lowered = asciiLowercase(word);
+    return isOneOf(lowered, keywords) && (isUpper(word[0]) || lowered == "chapter" || lowered == "volume");
+}
+
+bool is_regnal_name(std::string_view word) {
+    return isOneOf(word, regnalNames);
 }
 
 std::optional<std::string> parse(std::string_view span) {

@@ -19,4 +19,11 @@ std::optional<std::string> parse(std::string_view span);
 // know").
 std::optional<std::string> read_after(std::string_view word, std::string_view numeral, bool open = true);
 
+// A word that numbers what follows it ("Chapter", "War", "Psalm"), as written: with a capital,
+// or in lower case only "chapter" and "volume" ("the book I read" keeps its pronoun).
+bool is_numbering_word(std::string_view word);
+
+// A name that kings, queens and popes carry with a numeral ("Henry", "Haakon").
+bool is_regnal_name(std::string_view word);
+
 }  // namespace verbalith::tn::en::roman
