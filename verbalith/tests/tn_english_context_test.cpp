@@ -28,6 +28,8 @@ TEST(TnEnglishContext, RewritesWhatTheWordsAroundDecide) {
         {"Just say No. No. 5 wins.", "Just say No. number 5 wins."},
         {"We are #1, *really*.", "We are number 1, really."},
         {"* * *", "* * *"},
+        {"from _Repo_Man_, a film", "from Repo Man, a film"},
+        {"x_1 and _LPA0", "x_1 and _LPA0"},
         {"Call 911 now; room 911 waits.", "Call 9 1 1 now; room 911 waits."},
         {"", ""},
     };

@@ -337,6 +337,13 @@ private:
             if (!end.ends_with(marks) || end.size() <= marks.size()) continue;
             const char before = end[end.size() - marks.size() - 1];
             if (!(isUpper(before) || isLower(before) || before == '!' || before == '?' || before == '\'' || before == '.')) continue;
+            if (k == i && mark == '_') {
+                // "_Repo_Man_": the underscores stand for spaces too.
+                std::string words(end.substr(0, end.size() - marks.size()));
+                std::replace(words.begin(), words.end(), '_', ' ');
+                replace(t.coreBegin, t.coreEnd, std::move(words));
+                return true;
+            }
             replace(t.coreBegin, t.coreBegin + width, "");
             const Token& last = tokens_[k];
             replace(last.coreEnd - marks.size(), last.coreEnd, "");
