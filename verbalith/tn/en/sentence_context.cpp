@@ -62,6 +62,7 @@ std::size_t closingMark(std::string_view text, std::size_t end) {
 
 std::vector<Token> tokenize(std::string_view text) {
     std::vector<Token> tokens;
+    tokens.reserve(text.size() / 4 + 1);
     std::size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && isSpace(text[i])) ++i;
@@ -192,9 +193,10 @@ class Pass {
 public:
     explicit Pass(std::string_view text) : text_(text), tokens_(tokenize(text)) {}
 
-    Prepared run() {
+    // Nothing when the text stays as it is.
+    std::optional<Prepared> run() {
         for (std::size_t i = 0; i < tokens_.size(); ++i) visit(i);
-        if (replacements_.empty()) return {std::string(text_), {}};
+        if (replacements_.empty()) return std::nullopt;
         std::sort(replacements_.begin(), replacements_.end(),
                   [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
         Prepared out;
@@ -433,11 +435,15 @@ private:
 }  // namespace
 
 Prepared prepare(std::string_view text) {
-    return Pass(text).run();
+    std::optional<Prepared> prepared = Pass(text).run();
+    if (!prepared) return {std::string(text), {}};
+    return std::move(*prepared);
 }
 
 std::string read_in_context(std::string_view text, const std::function<std::string(std::string_view)>& read) {
-    const Prepared prepared = prepare(text);
+    const std::optional<Prepared> changed = Pass(text).run();
+    if (!changed) return read(text);
+    const Prepared& prepared = *changed;
     if (prepared.cuts.empty()) return read(prepared.text);
     std::string out;
     std::size_t begin = 0;
