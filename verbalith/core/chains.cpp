@@ -600,7 +600,8 @@ std::optional<std::string> try_en_tn_taggers(std::string_view span) {
 }
 
 std::optional<RankedResult> tn_parse_span(std::string_view span) {
-    if (span.empty()) return std::nullopt;
+    // A comma after a number is the sentence's ("\"It costs $20,\" she said").
+    if (span.empty() || span.back() == ',') return std::nullopt;
     return run_chain(enTnWindow, span);
 }
 

@@ -8,6 +8,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
+#include "verbalith/tn/en/sentence_context.hpp"
 
 namespace verbalith {
 
@@ -170,7 +171,7 @@ std::string tn_normalize_sentence(std::string_view text) {
 
 std::string tn_normalize_sentence_with_max_span(std::string_view text, std::size_t max_span) {
     const WindowChain chain = [](std::string_view window) { return tn_parse_span(window); };
-    return scan_sentence(text, max_span, chain, tnScanner);
+    return tn::en::context::read_in_context(text, [&](std::string_view piece) { return scan_sentence(piece, max_span, chain, tnScanner); });
 }
 
 std::string tn_normalize_sentence_lang(std::string_view text, std::string_view code) {
@@ -184,8 +185,7 @@ std::string tn_normalize_sentence_with_max_span_lang(std::string_view text, std:
         const WindowChain chain = [&](std::string_view window) { return try_tn_lang_taggers(code, window); };
         return scan_sentence(text, max_span, chain, code == "de" ? tnGermanScanner : tnScanner);
     }
-    const WindowChain chain = [](std::string_view window) { return tn_parse_span(window); };
-    return scan_sentence(text, max_span, chain, tnScanner);
+    return tn_normalize_sentence_with_max_span(text, max_span);
 }
 
 }  // namespace verbalith

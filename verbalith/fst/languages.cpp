@@ -1,6 +1,7 @@
 #include "verbalith/fst/languages.hpp"
 
 #include "verbalith/fst/driver.hpp"
+#include "verbalith/tn/en/sentence_context.hpp"
 
 namespace verbalith::fst {
 
@@ -15,7 +16,11 @@ std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGramma
 }
 
 // English, German, Spanish and French end their sentences with a full stop.
-namespace en { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " ", true); } }
+namespace en {
+std::string normalize(std::string_view text) {
+    return tn::en::context::read_in_context(text, [](std::string_view piece) { return normalize_with(CLASSIFY, VERBALIZE, &POST, piece, " ", true); });
+}
+}  // namespace en
 namespace de { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, " ", true); } }
 namespace es { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, " ", true); } }
 namespace fr { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, " ", true); } }

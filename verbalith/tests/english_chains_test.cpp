@@ -67,9 +67,9 @@ TEST(EnglishChains, WrittenToSpoken) {
         EXPECT_EQ(take(roro_tn_normalize(written)), spoken) << written;
         EXPECT_EQ(take(roro_tn_normalize_lang(written, "ko")), spoken) << written;
     }
-    // "in" after a number is the inch unit, and a bare year reads as a year.
+    // "in" before a number is the preposition, and a bare year reads as a year.
     EXPECT_EQ(take(roro_tn_normalize_sentence("Dr. Smith paid 1,234 in 2024.")),
-              "doctor Smith paid one thousand two hundred and thirty four inches twenty twenty four.");
+              "doctor Smith paid one thousand two hundred and thirty four in twenty twenty four.");
 }
 
 }  // namespace

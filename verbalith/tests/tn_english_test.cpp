@@ -95,7 +95,7 @@ TEST(TnCardinal, ReadsWrittenIntegers) {
 TEST(TnWhitelist, LooksUpExactlyThenMergesInitials) {
     const std::map<std::string, std::optional<std::string>> cases = {
         {"Dr.", "doctor"},      {"Dr", "doctor"},    {" e.g. ", "for example"},   {"401(k)", "four oh one k"},
-        {"tv", "TV"},           {"ssn", "SSN"},      {"in.", "inches"},           {"St.", "saint"},
+        {"tv", "TV"},           {"ssn", "SSN"},      {"in.", std::nullopt},      {"St.", "saint"},
         {"dr.", std::nullopt},  {"DR.", std::nullopt}, {"TV", std::nullopt},     {"eg", std::nullopt},
         {"401k", std::nullopt}, {"in", std::nullopt},  {"Prof", std::nullopt},
         {"U.S.", "US"},         {"U.S.A", "USA"},    {"U. S. A.", "USA"},         {"J. R. R.", "JRR"},

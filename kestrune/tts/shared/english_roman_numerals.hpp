@@ -4,8 +4,8 @@
 // cardinal (World War II is "World War 2", Apollo XI "Apollo 11"). Single letters (Malcolm X,
 // Plan C) count only after those names and words; L, C, D and M (the Beatles CD) only after those
 // words and never alone (Medicare Part D, Class C). In lower case only "chapter" and "volume",
-// which the title pass writes, take a numeral: "the book I read" keeps its pronoun. Header-only
-// for the front ends that do not link the synthesis library. Pure; the expressions are compiled
+// which the title pass writes, take a numeral: "the book I read" keeps its pronoun. The names and
+// numbering words are those Verbalith reads numerals after. Pure; the expressions are compiled
 // once.
 //
 //   EnglishRomanNumerals::read("Henry VIII saw World War II");  // "Henry the 8th saw World War 2"
@@ -18,6 +18,7 @@
 
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "platform/unicode/regex.hpp"
+#include "verbalith/tn/en/roman.hpp"
 
 namespace kestrune::tts {
 
@@ -44,9 +45,9 @@ struct EnglishRomanNumerals {
             const std::string_view numeral = g[2];
             const auto number = value(numeral);
             if (!number) return std::nullopt;
-            const bool keyword = isKeyword(word) || word == "chapter" || word == "volume";
+            const bool keyword = verbalith::tn::en::roman::is_numbering_word(word);
             if (!keyword && word[0] >= 'a' && word[0] <= 'z') return std::nullopt;
-            const bool regnal = isRegnalName(word);
+            const bool regnal = verbalith::tn::en::roman::is_regnal_name(word);
             const bool hundreds = numeral.find_first_of("LCDM") != std::string_view::npos;
             if (hundreds && (!keyword || numeral.size() == 1)) return std::nullopt;
             if (numeral.size() == 1 && !keyword && !regnal) return std::nullopt;
@@ -64,27 +65,6 @@ private:
                              : number % 10 == 3             ? "rd"
                                                             : "th";
         return std::to_string(number) + suffix;
-    }
-
-    static bool isKeyword(std::string_view word) {
-        static constexpr std::string_view keywords[] = {
-            "Act",    "Appendix", "Article", "Book",  "Bowl",    "Canto", "Chapter", "Class", "Division", "Episode",
-            "Game",   "Grade",    "Level",   "Mark",  "Part",    "Phase", "Psalm",   "Round", "Scene",    "Section",
-            "Series", "Stage",    "Tier",    "Title", "Type",    "Unit",  "Volume",  "War"};
-        return std::find(std::begin(keywords), std::end(keywords), word) != std::end(keywords);
-    }
-
-    // Names that kings, queens and popes carry with a numeral.
-    static bool isRegnalName(std::string_view word) {
-        static constexpr std::string_view names[] = {
-            "Alexander", "Alfonso",     "Anne",      "Benedict", "Boniface", "Carlos",    "Catherine", "Charles",
-            "Christian", "Clement",     "Constantine", "David",  "Edmund",   "Edward",    "Elizabeth", "Ferdinand",
-            "Francis",   "Frederick",   "George",    "Gregory",  "Gustav",   "Haakon",    "Harald",    "Henry",
-            "Innocent",  "Ivan",        "James",     "John",     "Joseph",   "Juan",      "Leo",       "Leopold",
-            "Louis",     "Ludwig",      "Mary",      "Napoleon", "Nicholas", "Olaf",      "Otto",      "Paul",
-            "Peter",     "Philip",      "Pius",      "Ptolemy",  "Ramses",   "Richard",   "Robert",    "Rudolf",
-            "Stephen",   "Urban",       "Victoria",  "Wilhelm",  "William"};
-        return std::find(std::begin(names), std::end(names), word) != std::end(names);
     }
 };
 

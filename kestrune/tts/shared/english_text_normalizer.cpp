@@ -208,10 +208,10 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text) {
 }
 
 std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, const FiniteStateNormalizer& finiteState) {
-    // Streets and titles first: the grammar reads every "St." as saint and drops "Col.". Roman
-    // numerals become the digits the grammar reads.
-    const std::string spelled = EnglishRomanNumerals::read(
-        spellRomanEnumerators(EnglishTitleAbbreviation::spell(EnglishStreetAbbreviation::spell(text))));
+    // Streets and titles first: the grammar reads every "St." as saint and drops "Col.". The
+    // grammar reads roman numerals after names and numbering words itself.
+    const std::string spelled =
+        spellRomanEnumerators(EnglishTitleAbbreviation::spell(EnglishStreetAbbreviation::spell(text)));
     // A change by the grammar is final, digits left in it or not.
     std::optional<std::string> spoken = finiteState(spelled);
     if (!spoken || *spoken == spelled) spoken = spellNumericForms(spelled);

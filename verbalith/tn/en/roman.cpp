@@ -1,6 +1,7 @@
 #include "verbalith/tn/en/roman.hpp"
 
-#include <cstdint>
+#include <algorithm>
+#include <array>
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
@@ -10,8 +11,24 @@ namespace verbalith::tn::en::roman {
 
 namespace {
 
+// Words that number what follows them; compared in lower case.
+constexpr std::string_view keywords[] = {
+    "act",   "appendix", "article", "book",  "bowl",    "canto",   "chapter", "class", "division", "episode",
+    "game",  "grade",    "level",   "mark",  "paragraph", "part",  "phase",   "psalm", "round",    "scene",
+    "section", "series", "stage",   "tier",  "title",   "type",    "unit",    "volume", "war"};
+
+// Names that kings, queens and popes carry with a numeral.
+constexpr std::string_view regnalNames[] = {
+    "Alexander", "Alfonso",  "Anne",      "Benedict", "Boniface", "Carlos",   "Catherine", "Charles",
+    "Christian", "Clement",  "Constantine", "David",  "Edmund",   "Edward",   "Elizabeth", "Ferdinand",
+    "Francis",   "Frederick", "George",   "Gregory",  "Gustav",   "Haakon",   "Harald",    "Henry",
+    "Innocent",  "Ivan",     "James",     "John",     "Joseph",   "Juan",     "Leo",       "Leopold",
+    "Louis",     "Ludwig",   "Mary",      "Napoleon", "Nicholas", "Olaf",     "Otto",      "Paul",
+    "Peter",     "Philip",   "Pius",      "Ptolemy",  "Ramses",   "Richard",  "Robert",    "Rudolf",
+    "Stephen",   "Urban",    "Victoria",  "Wilhelm",  "William"};
+
 int letterValue(char c) {
-    switch (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) {
+    switch (c) {
     case 'I': return 1;
     case 'V': return 5;
     case 'X': return 10;
@@ -23,27 +40,24 @@ int letterValue(char c) {
     }
 }
 
-constexpr std::string_view keywords[] = {"part", "class", "chapter", "article", "section", "paragraph"};
-
-bool isCapitalisedWord(std::string_view word) {
-    if (word.size() < 2 || word[0] < 'A' || word[0] > 'Z') return false;
-    for (const char c : word.substr(1)) {
-        if (c < 'a' || c > 'z') return false;
+std::string canonical(int value) {
+    static constexpr std::array<std::pair<int, std::string_view>, 13> parts = {{
+        {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+        {40, "XL"}, {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}}};
+    std::string out;
+    for (const auto& [amount, letters] : parts) {
+        while (value >= amount) {
+            out += letters;
+            value -= amount;
+        }
     }
-    return true;
+    return out;
 }
 
-}  // namespace
-
-std::optional<std::string> parse(std::string_view span) {
-    const std::string_view trimmed = trim(span);
-    const std::size_t space = trimmed.find(' ');
-    if (space == std::string_view::npos) return std::nullopt;
-    const std::string_view word = trimmed.substr(0, space);
-    const std::string_view numeral = trim(trimmed.substr(space + 1));
-    if (numeral.empty()) return std::nullopt;
-    // Any run of the letters counts, canonical or not; a long run cannot overflow.
-    std::int64_t value = 0;
+// The value of a numeral in capitals, or none; `strict` asks for its usual form.
+std::optional<int> valueOf(std::string_view numeral, bool strict) {
+    if (numeral.empty() || numeral.size() > 15) return std::nullopt;
+    int value = 0;
     int largest = 0;
     for (auto it = numeral.rbegin(); it != numeral.rend(); ++it) {
         const int letter = letterValue(*it);
@@ -55,12 +69,72 @@ std::optional<std::string> parse(std::string_view span) {
             largest = letter;
         }
     }
-    const std::string lowered = lowercase(word);
-    for (const std::string_view keyword : keywords) {
-        if (lowered == keyword) return std::string(word) + " " + number_to_words(value);
-    }
-    if (numeral.size() > 1 && isCapitalisedWord(word)) return std::string(word) + " " + number_to_ordinal_words(value);
-    return std::nullopt;
+    if (value <= 0 || (strict && (value >= 4000 || canonical(value) != numeral))) return std::nullopt;
+    return value;
+}
+
+bool isUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+bool isCapitalisedWord(std::string_view word) {
+    if (word.size() < 2 || word[0] < 'A' || word[0] > 'Z') return false;
+    return std::all_of(word.begin() + 1, word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+template <std::size_t N>
+bool isOneOf(std::string_view word, const std::string_view (&list)[N]) {
+    return std::find(std::begin(list), std::end(list), word) != std::end(list);
+}
+
+}  // namespace
+
+std::optional<std::string> read_after(std::string_view word, std::string_view numeral, bool open) {
+    const std::string lowered = asciiLowercase(word);
+    const bool keyword = is_numbering_word(word);
+    // A keyword takes its numeral in either case ("Section ix"); anything else in capitals.
+    const std::string upper = keyword ? [&] {
+        std::string out(numeral);
+        for (char& c : out) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        return out;
+    }() : std::string(numeral);
+    // After a keyword any run of the letters counts ("Chapter IIII").
+    const std::optional<int> value = valueOf(upper, !keyword);
+    if (!value) return std::nullopt;
+    const bool regnal = is_regnal_name(word);
+    const bool hundreds = upper.find_first_of("LCDM") != std::string::npos;
+    const bool single = upper.size() == 1;
+    // "Class C", "Medicare Part D", "the Beatles CD": letters, not numerals.
+    if (hundreds && (!keyword || single)) return std::nullopt;
+    // "Mark I think", "Henry I know": the pronoun.
+    if (upper == "I" && ((!open && !keyword) || lowered == "mark")) return std::nullopt;
+    if (keyword) return number_to_words(*value);
+    if (regnal) return "the " + number_to_ordinal_words(*value);
+    // "Malcolm X", "Plan B": a letter.
+    if (single || !isCapitalisedWord(word)) return std::nullopt;
+    return number_to_words(*value);
+}
+
+bool is_numbering_word(std::string_view word) {
+    if (word.empty()) return false;
+    const std::string lowered = asciiLowercase(word);
+    return isOneOf(lowered, keywords) && (isUpper(word[0]) || lowered == "chapter" || lowered == "volume");
+}
+
+bool is_regnal_name(std::string_view word) {
+    return isOneOf(word, regnalNames);
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::size_t space = trimmed.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string_view word = trimmed.substr(0, space);
+    const std::string_view numeral = trim(trimmed.substr(space + 1));
+    if (numeral.empty()) return std::nullopt;
+    const std::optional<std::string> spoken = read_after(word, numeral);
+    if (!spoken) return std::nullopt;
+    return std::string(word) + " " + *spoken;
 }
 
 }  // namespace verbalith::tn::en::roman

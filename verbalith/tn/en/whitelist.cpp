@@ -20,11 +20,12 @@ const std::unordered_map<std::string_view, std::string_view>& table() {
         {"Sgt.", "sergeant"},     {"Capt.", "captain"},    {"Lt.", "lieutenant"},
         {"Rev.", "reverend"},     {"e.g.", "for example"}, {"i.e.", "that is"},
         {"etc.", "et cetera"},    {"vs.", "versus"},       {"vs", "versus"},
-        {"ft.", "feet"},          {"in.", "inches"},       {"oz.", "ounces"},
+        {"ft.", "feet"},          {"oz.", "ounces"},       {"Sen.", "senator"},
+        {"Col.", "colonel"},      {"Apt.", "apartment"},
         {"lb.", "pounds"},        {"lbs.", "pounds"},      {"Ave.", "avenue"},
         {"Blvd.", "boulevard"},   {"Dept.", "department"}, {"Inc.", "incorporated"},
         {"Corp.", "corporation"}, {"Ltd.", "limited"},     {"Co.", "company"},
-        {"No.", "number"},        {"approx.", "approximately"}, {"tv", "TV"},
+        {"approx.", "approximately"}, {"tv", "TV"},
         {"ssn", "SSN"},           {"401(k)", "four oh one k"},
     };
     return entries;

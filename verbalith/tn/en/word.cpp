@@ -74,6 +74,8 @@ std::optional<std::string> parse(std::string_view span) {
         }
     });
     if (failed || !(symbol || (letters && digits && lowerCase))) return std::nullopt;
+    // Layout marks alone ("***", "/*", "|", "=="), not words to say.
+    if (!letters && !digits && s.find_first_not_of("*/|_=~^") == std::string_view::npos) return std::nullopt;
     std::string out;
     for (const std::string& piece : pieces) {
         if (!out.empty()) out += ' ';

@@ -1,0 +1,64 @@
+// The English written-to-spoken step that reads a token by the words around it, before
+// the taggers and the grammar see the text.
+#include <gtest/gtest.h>
+
+#include "verbalith/tn/en/sentence_context.hpp"
+
+namespace verbalith::tn::en::context {
+namespace {
+
+TEST(TnEnglishContext, RewritesWhatTheWordsAroundDecide) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The board is 12 in. wide.", "The board is 12 in wide."},  // the unit's own full stop
+        {"Wait 10 min. Then go.", "Wait 10 min. Then go."},         // the sentence's
+        {"Mix 1/2 oz. gin.", "Mix 1/2 oz. gin."},                    // no plain number before it
+        {"Open Mon–Fri, 9–5.", "Open Monday to Friday, 9 to 5."},
+        {"We close on Sat.", "We close on Saturday."},
+        {"We looked at the Sun.", "We looked at the Sun."},
+        {"Elm St. is closed.", "Elm Street is closed."},
+        {"I visited St. Louis.", "I visited saint Louis."},
+        {"Henry VIII and World War II", "Henry the eighth and World War two"},
+        {"the book I read, Malcolm X, Class C", "the book I read, Malcolm X, Class C"},
+        {"He is 5'11\" tall.", "He is 5 feet 11 inches tall."},
+        {"It's 10' by 12'.", "It's 10 feet by 12 feet."},
+        {"'Tis 10' said he.", "'Tis 10' said he."},
+        {"A PDP-11/24 and an F-16.", "A PDP 11 slash 24 and an F 16."},
+        {"1914–18 and 1970-2010", "1914 to 18 and 1970 to 2010"},
+        {"Salt & pepper", "Salt and pepper"},
+        {"Just say No. No. 5 wins.", "Just say No. number 5 wins."},
+        {"We are #1, *really*.", "We are number 1, really."},
+        {"* * *", "* * *"},
+        {"from _Repo_Man_, a film", "from Repo Man, a film"},
+        {"x_1 and _LPA0", "x_1 and _LPA0"},
+        {"Call 911 now; room 911 waits.", "Call 9 1 1 now; room 911 waits."},
+        {"", ""},
+    };
+    for (const auto& [written, prepared] : cases) {
+        const Prepared out = prepare(written);
+        EXPECT_EQ(out.text, prepared) << written;
+        EXPECT_TRUE(out.cuts.empty()) << written;
+    }
+}
+
+TEST(TnEnglishContext, CutsBeforeInWhereNoUnitStands) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"1 in 3 agree", {"1", "in 3 agree"}},
+        {"We had 2 in the car, 3 in London.", {"We had 2", "in the car, 3", "in London."}},
+        {"The pipe is 2 in wide.", {"The pipe is 2 in wide."}},
+        {"Count me in.", {"Count me in."}},
+    };
+    for (const auto& [written, pieces] : cases) {
+        std::vector<std::string> read;
+        read_in_context(written, [&](std::string_view piece) {
+            read.emplace_back(piece);
+            return std::string(piece);
+        });
+        for (std::string& piece : read) {
+            while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+        }
+        EXPECT_EQ(read, pieces) << written;
+    }
+}
+
+}  // namespace
+}  // namespace verbalith::tn::en::context

@@ -1,0 +1,463 @@
+#include "verbalith/tn/en/sentence_context.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/tn/en/measure.hpp"
+#include "verbalith/tn/en/roman.hpp"
+
+namespace verbalith::tn::en::context {
+
+namespace {
+
+constexpr std::string_view enDash = "\xE2\x80\x93";
+
+// One white-space separated word of the text: opening marks, core, closing marks.
+struct Token {
+    std::size_t begin, end;          // the whole token in the text
+    std::size_t coreBegin, coreEnd;  // without the marks around it
+    std::string_view core;
+    std::string_view trail;
+};
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+bool isLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Length of the opening mark at `at`, or 0.
+std::size_t openingMark(std::string_view text, std::size_t at) {
+    const char c = text[at];
+    if (c == '"' || c == '\'' || c == '(' || c == '[') return 1;
+    for (const std::string_view mark : {"\xE2\x80\x9C", "\xE2\x80\x98"}) {
+        if (text.substr(at).starts_with(mark)) return mark.size();
+    }
+    return 0;
+}
+
+// Length of the closing mark that ends `text` before `end`, or 0.
+std::size_t closingMark(std::string_view text, std::size_t end) {
+    const char c = text[end - 1];
+    if (c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == '"' || c == '\'' || c == ')' ||
+        c == ']')
+        return 1;
+    for (const std::string_view mark : {"\xE2\x80\x9D", "\xE2\x80\x99"}) {
+        if (text.substr(0, end).ends_with(mark)) return mark.size();
+    }
+    return 0;
+}
+
+std::vector<Token> tokenize(std::string_view text) {
+    std::vector<Token> tokens;
+    tokens.reserve(text.size() / 4 + 1);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isSpace(text[i])) ++i;
+        if (i == text.size()) break;
+        const std::size_t begin = i;
+        while (i < text.size() && !isSpace(text[i])) ++i;
+        std::size_t coreBegin = begin, coreEnd = i;
+        while (coreBegin < coreEnd) {
+            const std::size_t mark = openingMark(text, coreBegin);
+            if (mark == 0) break;
+            coreBegin += mark;
+        }
+        while (coreEnd > coreBegin) {
+            const std::size_t mark = closingMark(text, coreEnd);
+            if (mark == 0) break;
+            coreEnd -= mark;
+        }
+        tokens.push_back({begin, i, coreBegin, coreEnd, text.substr(coreBegin, coreEnd - coreBegin),
+                          text.substr(coreEnd, i - coreEnd)});
+    }
+    return tokens;
+}
+
+bool allDigits(std::string_view text) {
+    return !text.empty() && isAsciiDigits(text);
+}
+
+bool isCapitalised(std::string_view word) {
+    return !word.empty() && isUpper(word[0]);
+}
+
+bool isWord(std::string_view word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return isUpper(c) || isLower(c); });
+}
+
+// Capital roman numeral letters only: "mix" or "Dim" is a word.
+bool isRomanLetters(std::string_view word) {
+    return !word.empty() && word.find_first_not_of("IVXLCDM") == std::string_view::npos;
+}
+
+struct Day {
+    std::string_view written, spoken;
+};
+constexpr Day days[] = {{"Mon", "Monday"},     {"Tue", "Tuesday"},  {"Tues", "Tuesday"}, {"Wed", "Wednesday"},
+                        {"Thu", "Thursday"},   {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"},
+                        {"Sat", "Saturday"},   {"Sun", "Sunday"}};
+
+std::optional<std::string_view> dayName(std::string_view written) {
+    for (const Day& day : days) {
+        if (day.written == written) return day.spoken;
+    }
+    return std::nullopt;
+}
+
+// After a number, "in" is the preposition before these ("1 in a million", "2 in the car").
+constexpr std::string_view wordsAfterPreposition[] = {
+    "a",    "an",    "the",  "my",   "your", "his",   "her",   "its",   "our",  "their", "this",  "that",
+    "these", "those", "each", "every", "all", "one",  "two",   "three", "four", "five",  "six",   "seven",
+    "eight", "nine", "ten",  "a",    "total", "order", "line", "row",  "turn", "stock", "time",  "place",
+    "which", "what", "case", "front", "advance", "public", "number", "fact", "all", "any", "some", "no"};
+
+bool isPrepositionFollower(std::string_view word) {
+    const std::string lowered = asciiLowercase(word);
+    return std::find(std::begin(wordsAfterPreposition), std::end(wordsAfterPreposition), lowered) !=
+           std::end(wordsAfterPreposition);
+}
+
+bool isUnitKey(std::string_view word) {
+    return isWord(word) && measure::UNITS().contains(word);
+}
+
+// Digits, with commas between them or a currency sign in front: the end of a written
+// number ("12", "1,500", "$5").
+bool endsInNumber(const Token& token) {
+    return token.trail.empty() && !token.core.empty() && isDigit(token.core.back());
+}
+
+std::optional<std::string> heightWords(std::string_view feet, std::string_view inches) {
+    if (!allDigits(feet) || feet.size() > 2) return std::nullopt;
+    std::string out = std::string(feet) + (feet == "1" ? " foot" : " feet");
+    if (!inches.empty()) {
+        if (!allDigits(inches) || inches.size() > 2) return std::nullopt;
+        out += " " + std::string(inches) + (inches == "1" ? " inch" : " inches");
+    }
+    return out;
+}
+
+// "1914" to "18" or "2010": a year, and an end that is two digits or a later year.
+bool isYearRange(std::string_view left, std::string_view right) {
+    if (left.size() != 4 || !allDigits(left) || !allDigits(right)) return false;
+    const int from = std::stoi(std::string(left));
+    if (from < 1000 || from > 2099) return false;
+    if (right.size() == 2) return true;
+    return right.size() == 4 && std::stoi(std::string(right)) > from;
+}
+
+// A number in digits, after a currency sign or not ("9", "$5", "1,000").
+bool isWrittenNumber(std::string_view text) {
+    if (text.starts_with('$')) text.remove_prefix(1);
+    if (text.empty() || !isDigit(text.front()) || !isDigit(text.back())) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == ',' || c == '.'; });
+}
+
+// "Mon–Fri", "Wed.-Sat": two short forms of days around a dash.
+std::optional<std::string> dayRange(std::string_view core) {
+    std::size_t at = core.find(enDash);
+    std::size_t width = enDash.size();
+    if (at == std::string_view::npos) {
+        at = core.find('-');
+        width = 1;
+    }
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view left = core.substr(0, at), right = core.substr(at + width);
+    if (left.ends_with('.')) left.remove_suffix(1);
+    if (right.ends_with('.')) right.remove_suffix(1);
+    const auto from = dayName(left), to = dayName(right);
+    if (!from || !to) return std::nullopt;
+    return std::string(*from) + " to " + std::string(*to);
+}
+
+struct Replacement {
+    std::size_t begin, end;
+    std::string text;
+    bool cutBefore = false;
+};
+
+class Pass {
+public:
+    explicit Pass(std::string_view text) : text_(text), tokens_(tokenize(text)) {}
+
+    // Nothing when the text stays as it is.
+    std::optional<Prepared> run() {
+        for (std::size_t i = 0; i < tokens_.size(); ++i) visit(i);
+        if (replacements_.empty()) return std::nullopt;
+        std::sort(replacements_.begin(), replacements_.end(),
+                  [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
+        Prepared out;
+        out.text.reserve(text_.size() + 32);
+        std::size_t at = 0;
+        for (const Replacement& r : replacements_) {
+            if (r.begin < at) continue;  // overlaps one already made
+            out.text.append(text_.substr(at, r.begin - at));
+            if (r.cutBefore) out.cuts.push_back(out.text.size());
+            out.text += r.text;
+            at = r.end;
+        }
+        out.text.append(text_.substr(at));
+        return out;
+    }
+
+private:
+    const Token* at(std::size_t i) const { return i < tokens_.size() ? &tokens_[i] : nullptr; }
+
+    // A full stop after token i ends the sentence: nothing follows, or a capital does.
+    bool fullStopEnds(std::size_t i) const {
+        const Token* next = at(i + 1);
+        if (!next) return true;
+        const std::size_t first = next->coreBegin < next->end ? next->coreBegin : next->begin;
+        return isUpper(text_[first]);
+    }
+
+    bool startsSentence(std::size_t i) const {
+        if (i == 0) return true;
+        const std::string_view trail = tokens_[i - 1].trail;
+        return trail.find_first_of(".!?:") != std::string_view::npos;
+    }
+
+    void replace(std::size_t begin, std::size_t end, std::string text) {
+        replacements_.push_back({begin, end, std::move(text)});
+    }
+
+    // Replaces the core of token i and the full stop right after it: the abbreviation's
+    // own, kept when it also ends the sentence.
+    void replaceAbbreviation(std::size_t i, std::string spoken) {
+        const Token& t = tokens_[i];
+        std::size_t end = t.coreEnd;
+        if (t.trail.starts_with('.')) {
+            ++end;
+            if (fullStopEnds(i)) spoken += '.';
+        }
+        replace(t.coreBegin, end, std::move(spoken));
+    }
+
+    void visit(std::size_t i) {
+        const Token& t = tokens_[i];
+        const std::string_view core = t.core;
+        if (core.empty()) return;
+        const Token* previous = i > 0 ? &tokens_[i - 1] : nullptr;
+        const Token* next = at(i + 1);
+
+        if (previous && previous->trail.empty() && isWord(previous->core) && isRomanLetters(core)) {
+            const bool open = !next || !t.trail.empty() || !isLower(text_[next->coreBegin < next->end ? next->coreBegin : next->begin]);
+            if (const auto spoken = roman::read_after(previous->core, core, open)) {
+                replace(t.coreBegin, t.coreEnd, *spoken);
+                return;
+            }
+        }
+        if (const auto day = dayName(core); day && t.trail.starts_with('.')) {
+            // "the Sun.", "a Sun." is the star.
+            const bool star = core == "Sun" && previous && (asciiLowercase(previous->core) == "the" || previous->core == "a");
+            if (!star) replaceAbbreviation(i, std::string(*day));
+            return;
+        }
+        if (const auto range = dayRange(core)) {
+            replaceAbbreviation(i, *range);
+            return;
+        }
+        if (core == "St") {
+            readStreetOrSaint(i);
+            return;
+        }
+        // "No. 5" is a number; "No." before anything else the word.
+        if (core == "No" && t.trail == "." && next && next->coreBegin == next->begin && isDigit(next->core.empty() ? ' ' : next->core[0])) {
+            replace(t.coreBegin, t.coreEnd + 1, "number");
+            return;
+        }
+        if (core.size() > 1 && core[0] == '#' && allDigits(core.substr(1))) {
+            replace(t.coreBegin, t.coreBegin + 1, "number ");
+            return;
+        }
+        if (readEmphasis(i)) return;
+        // "Call 911": the emergency number is said digit by digit.
+        if (core == "911" && previous && previous->trail.empty()) {
+            const std::string verb = asciiLowercase(previous->core);
+            if (verb == "call" || verb == "dial" || verb == "dialed" || verb == "dialled" || verb == "called" ||
+                verb == "calling" || verb == "dialing" || verb == "dialling") {
+                replace(t.coreBegin, t.coreEnd, "9 1 1");
+                return;
+            }
+        }
+        if (core == "&" && previous && next) {
+            replace(t.coreBegin, t.coreEnd, "and");
+            return;
+        }
+        if (core == "+" && previous && next && isWord(previous->core) && isWord(next->core)) {
+            replace(t.coreBegin, t.coreEnd, "plus");
+            return;
+        }
+        if (previous && endsInNumber(*previous) && isWrittenNumber(previous->core) && isUnitKey(core)) {
+            readUnitAfterNumber(i);
+            return;
+        }
+        if (const std::size_t dash = core.find(enDash); dash != std::string_view::npos) {
+            const std::string_view left = core.substr(0, dash), right = core.substr(dash + enDash.size());
+            if (isWrittenNumber(left) && isWrittenNumber(right)) {
+                replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
+            }
+            return;
+        }
+        if (const std::size_t hyphen = core.find('-'); hyphen != std::string_view::npos && hyphen > 0) {
+            const std::string_view left = core.substr(0, hyphen), right = core.substr(hyphen + 1);
+            if (isYearRange(left, right)) {
+                replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
+            } else if (isWord(left) && isCapitalised(left) && !right.empty() && isDigit(right[0])) {
+                readModelNumber(i, left, right);
+            }
+            return;
+        }
+        readHeight(i);
+    }
+
+    // "*always*", "_Atlas Shrugged_": marks of emphasis around words, not words to say.
+    bool readEmphasis(std::size_t i) {
+        const Token& t = tokens_[i];
+        const std::string_view core = t.core;
+        const char mark = core[0];
+        if (mark != '*' && mark != '_') return false;
+        const std::size_t width = core.find_first_not_of(mark);
+        if (width == std::string_view::npos || !(isUpper(core[width]) || isLower(core[width]))) return false;
+        const std::string_view marks = core.substr(0, width);
+        constexpr std::size_t longestEmphasis = 8;
+        for (std::size_t k = i; k < tokens_.size() && k < i + longestEmphasis; ++k) {
+            const std::string_view end = k == i ? core.substr(width) : tokens_[k].core;
+            if (!end.ends_with(marks) || end.size() <= marks.size()) continue;
+            const char before = end[end.size() - marks.size() - 1];
+            if (!(isUpper(before) || isLower(before) || before == '!' || before == '?' || before == '\'' || before == '.')) continue;
+            if (k == i && mark == '_') {
+                // "_Repo_Man_": the underscores stand for spaces too.
+                std::string words(end.substr(0, end.size() - marks.size()));
+                std::replace(words.begin(), words.end(), '_', ' ');
+                replace(t.coreBegin, t.coreEnd, std::move(words));
+                return true;
+            }
+            replace(t.coreBegin, t.coreBegin + width, "");
+            const Token& last = tokens_[k];
+            replace(last.coreEnd - marks.size(), last.coreEnd, "");
+            return true;
+        }
+        return false;
+    }
+
+    // "Elm St." is a street, "St. Peter" a saint; the whitelist keeps every other "St."
+    void readStreetOrSaint(std::size_t i) {
+        const Token& t = tokens_[i];
+        const Token* previous = i > 0 ? &tokens_[i - 1] : nullptr;
+        const Token* next = at(i + 1);
+        const bool afterName = previous && previous->trail.empty() && isCapitalised(previous->core) && !startsSentence(i - 1);
+        const bool beforeName = next && isCapitalised(next->core) && (t.trail.empty() || t.trail == ".");
+        if (beforeName && !afterName) {
+            std::size_t end = t.trail.starts_with('.') ? t.coreEnd + 1 : t.coreEnd;
+            replace(t.coreBegin, end, "saint");
+        } else if (previous && previous->trail.empty() && isCapitalised(previous->core)) {
+            replaceAbbreviation(i, "Street");
+        }
+    }
+
+    // A unit that is also a word is a unit only where the sentence makes it one.
+    void readUnitAfterNumber(std::size_t i) {
+        const Token& t = tokens_[i];
+        const Token* next = at(i + 1);
+        if (t.trail.starts_with('.')) {
+            // "8 oz. of milk": the abbreviation's full stop, not the sentence's.
+            if (!fullStopEnds(i)) replace(t.coreEnd, t.coreEnd + 1, "");
+            return;
+        }
+        if (t.core != "in" || !t.trail.empty() || !next) return;
+        const std::string_view following = next->core;
+        const bool preposition = following.empty() ? false
+                                 : isDigit(following[0]) || isUpper(following[0]) || isPrepositionFollower(following);
+        if (preposition) replacements_.push_back({t.begin, t.begin, "", true});
+    }
+
+    // "PDP-11/24" is "PDP eleven slash twenty four", "F-16" "F sixteen".
+    void readModelNumber(std::size_t i, std::string_view letters, std::string_view rest) {
+        const Token& t = tokens_[i];
+        std::string spoken(letters);
+        for (std::size_t k = 0; k < rest.size();) {
+            std::size_t end = k;
+            while (end < rest.size() && isDigit(rest[end])) ++end;
+            if (end == k) return;
+            spoken += " " + std::string(rest.substr(k, end - k));
+            if (end == rest.size()) break;
+            if (rest[end] != '/' && rest[end] != '-') return;
+            if (rest[end] == '/') spoken += " slash";
+            k = end + 1;
+            if (k == rest.size()) return;
+        }
+        replace(t.coreBegin, t.coreEnd, spoken);
+    }
+
+    // 5'11" is "5 feet 11 inches"; 10' by 12' in feet.
+    void readHeight(std::size_t i) {
+        const Token& t = tokens_[i];
+        const std::string_view core = t.core;
+        if (!isDigit(core[0])) return;
+        if (const std::size_t quote = core.find('\''); quote != std::string_view::npos) {
+            if (!t.trail.starts_with('"')) return;
+            if (const auto words = heightWords(core.substr(0, quote), core.substr(quote + 1))) {
+                replace(t.coreBegin, t.coreEnd + 1, *words);
+            }
+            return;
+        }
+        if (!allDigits(core) || !t.trail.starts_with('\'')) return;
+        const auto isDimensionWord = [](const Token* token) {
+            if (!token) return false;
+            const std::string word = asciiLowercase(token->core);
+            return word == "by" || word == "x" || word == "tall" || word == "long" || word == "wide" || word == "high" ||
+                   word == "deep";
+        };
+        const Token* previous = i > 0 ? &tokens_[i - 1] : nullptr;
+        if (!isDimensionWord(at(i + 1)) && !(previous && asciiLowercase(previous->core) == "by")) return;
+        if (const auto words = heightWords(core, "")) replace(t.coreBegin, t.coreEnd + 1, *words);
+    }
+
+    std::string_view text_;
+    std::vector<Token> tokens_;
+    std::vector<Replacement> replacements_;
+};
+
+}  // namespace
+
+Prepared prepare(std::string_view text) {
+    std::optional<Prepared> prepared = Pass(text).run();
+    if (!prepared) return {std::string(text), {}};
+    return std::move(*prepared);
+}
+
+std::string read_in_context(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+    const std::optional<Prepared> changed = Pass(text).run();
+    if (!changed) return read(text);
+    const Prepared& prepared = *changed;
+    if (prepared.cuts.empty()) return read(prepared.text);
+    std::string out;
+    std::size_t begin = 0;
+    const std::string_view whole = prepared.text;
+    for (std::size_t k = 0; k <= prepared.cuts.size(); ++k) {
+        const std::size_t end = k < prepared.cuts.size() ? prepared.cuts[k] : whole.size();
+        const std::string piece = read(whole.substr(begin, end - begin));
+        if (!piece.empty()) {
+            if (!out.empty()) out += ' ';
+            out += piece;
+        }
+        begin = end;
+    }
+    return out;
+}
+
+}  // namespace verbalith::tn::en::context

@@ -1,0 +1,31 @@
+// English written-to-spoken readings that depend on the words around a token, which the
+// taggers (one span each) and the grammar (one token each) cannot see: "St." is a street
+// after a name and a saint before one, "in" after a number is a unit only where no number
+// or article follows ("1 in 3", "2 in the car"), a day's short form ("Sat.", "Mon–Fri"),
+// a roman numeral after a name or a word that numbers things ("Henry VIII", "World War
+// II"), ranges with an en dash ("9–5", "1914–18"), heights (5'11") and a few marks between
+// words ("&", "+"). Both English written-to-spoken sentence routes run it first.
+//
+// Pure; a text with nothing of these comes back as it was, in one piece.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace verbalith::tn::en::context {
+
+struct Prepared {
+    std::string text;
+    // Byte offsets into `text` where a new piece starts: the route reads each piece by
+    // itself, so that no tagger joins the words on both sides ("1" and "in 3").
+    std::vector<std::size_t> cuts;
+};
+
+Prepared prepare(std::string_view text);
+
+// `read` on each piece of the prepared text, the results joined by one space.
+std::string read_in_context(std::string_view text, const std::function<std::string(std::string_view)>& read);
+
+}  // namespace verbalith::tn::en::context
