@@ -187,6 +187,13 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
         {&es::whitelist::parse, "S.A", none},
         {&es::whitelist::parse, "No.", "numero"},
         {&es::whitelist::parse, "No", none},
+        {&es::whitelist::parse, "D\xC3\xB1" "a.", "dona"},
+        {&es::whitelist::parse, "p\xC3\xA1g.", "pagina"},
+        {&es::whitelist::parse, "a.C.", "antes de cristo"},
+        {&es::whitelist::parse, "d. C.", "despues de cristo"},
+        {&es::whitelist::parse, "Avda.", "avenida"},
+        {&es::whitelist::parse, "Sta", none},
+        {&es::whitelist::parse, "adj", none},
         {&fr::whitelist::parse, "M.", "monsieur"},
         {&fr::whitelist::parse, "M", "monsieur"},
         {&fr::whitelist::parse, "Prof", none},
@@ -197,7 +204,7 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
     };
     for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
     EXPECT_EQ(de::whitelist::WHITELIST().size(), 25u);
-    EXPECT_EQ(es::whitelist::WHITELIST().size(), 42u);
+    EXPECT_EQ(es::whitelist::WHITELIST().size(), 69u);
     EXPECT_EQ(fr::whitelist::WHITELIST().size(), 23u);
 }
 
