@@ -475,9 +475,10 @@ Transducer writtenDate(const Language& language) {
     return unionOf({concat({insert("date { value: \""), optimize(unionOf(std::move(forms))), insert("\" }")}), optimize(iso)});
 }
 
-// The bytes of a spoken value: lower-case words, and the "Las" and "a.m" a time keeps.
+// The bytes of a spoken value: lower-case words, the "Las" and "a.m" a time keeps and
+// the brackets of a range.
 std::vector<int> spokenBytes() {
-    std::vector<int> bytes = {' ', ',', '-', '.'};
+    std::vector<int> bytes = {' ', ',', '-', '.', '(', ')'};
     for (int b = 'a'; b <= 'z'; ++b) bytes.push_back(b);
     for (int b = 'A'; b <= 'Z'; ++b) bytes.push_back(b);
     // The letters of a name a roman numeral follows ("Ramón").
@@ -509,6 +510,7 @@ LanguageGrammars grammarsOf(const Language& language) {
         // A piece costs 1, so the fewest pieces win: whole runs, whole numbers.
         weighted(token(name(plus(anyOf(letterBytes())))), 1.0f),
         weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
+        weighted(token(name(accept("..."))), 1.0f),
         weighted(token(record(cardinal, false)), 1.0f),
         // Digits no cardinal takes (too large) stay as written.
         weighted(token(name(plus(anyOf(digitBytes())))), 2.0f),
@@ -527,6 +529,19 @@ LanguageGrammars grammarsOf(const Language& language) {
         wholeWords.push_back(weighted(token(telephoneNumber(*language.phoneDigits, language.phonePlus)), 0.3f));
         wholeWords.push_back(weighted(token(record(europeanGroupedInteger(language.spacesGroupDigits), false)), 0.28f));
     }
+    // A life's span of two years ("1749-1832") is no telephone number.
+    if (language.phoneDigits) {
+        const Transducer digit = anyOf(digitBytes());
+        const Transducer year = compose(optimize(unionOf({concat({accept("1"), repeat(digit, 3)}),
+                                                          concat({accept("20"), repeat(digit, 2)})})),
+                                        language.numberWords);
+        // The second year's words start right after the hyphen; the brackets around are
+        // read too, as the telephone reading would take them.
+        const Transducer glued = compose(year, concat({erase(" "), identity()}));
+        const Transducer range = concat({insert("range { value: \""), optional(accept("(")), year, accept("-"), glued,
+                                         optional(accept(")")), insert("\" }")});
+        wholeWords.push_back(weighted(token(range), 0.25f));
+    }
     // The time tagger comes before the number taggers too.
     if (language.clockWords) wholeWords.push_back(weighted(token(clockTime(language)), 0.35f));
     if (language.spanishDotTimes) wholeWords.push_back(weighted(token(clockTime(language, true)), 0.15f));
@@ -542,8 +557,10 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (language.measure) wholeWords.push_back(weighted(token(writtenMeasure(*language.measure)), 0.2f));
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
-    // Marks glued to a whole word stay marks: "(5 km).", "1.000.000,".
-    const Transducer mark = star(weighted(token(name(anyOf(punctuationBytes()))), 1.0f));
+    // Marks glued to a whole word stay marks: "(5 km).", "1.000.000,"; an ellipsis is one
+    // mark, so "No..." holds no abbreviation "No.".
+    const Transducer ellipsis = weighted(token(name(accept("..."))), 1.0f);
+    const Transducer mark = star(unionOf({weighted(token(name(anyOf(punctuationBytes()))), 1.0f), ellipsis}));
     const Transducer inPieces = wholeRuns(unionOf(std::move(pieces)));
     const Transducer word = unionOf({inputFirst(concat({mark, unionOf(wholeWords), mark})), inPieces});
 
@@ -559,6 +576,7 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (language.numberSpeller) spoken.push_back(spokenValue("score"));
     if (language.spanishOrdinals || language.ordinal) spoken.push_back(spokenValue("ordinal"));
     if (language.spanishRomans) spoken.push_back(spokenValue("roman"));
+    if (language.phoneDigits) spoken.push_back(spokenValue("range"));
     if (language.money) spoken.push_back(spokenMoney(*language.money));
     if (language.dates) spoken.push_back(spokenValue("date"));
     if (language.dates) spoken.push_back(spokenIsoDate(*language.dates));

@@ -228,6 +228,16 @@ TEST(LanguageTnChains, ReachTheTaggersThroughTheCInterface) {
         {"fr", "-0", "moins zero"},
         {"fr", "-1,05", "moins un virgule zero cinq"},
         {"fr", "no", "numero"},
+        // Ranges: each number said, the hyphen kept; two years are no telephone number.
+        {"es", "50-125", "cincuenta-ciento veinticinco"},
+        {"es", "1931-", "mil novecientos treinta y uno-"},
+        {"es", "5-", "5-"},
+        {"es", "-5-", "-5-"},
+        {"es", "5--3", "5--3"},
+        {"de", "1749-1832", "eintausend siebenhundertneunundvierzig-eintausend achthundertzweiunddreissig"},
+        {"de", "0301-2345", "null drei null eins, zwei drei vier fuenf"},
+        {"de", "1749-18320", "eins sieben vier neun, eins acht drei zwei null"},
+        {"fr", "1802-1885", "mille huit cent deux-mille huit cent quatre-vingt-cinq"},
     };
     for (const auto& [code, written, spoken] : cases) {
         EXPECT_EQ(take(roro_tn_normalize_lang(written, code)), spoken) << code << " " << written;
