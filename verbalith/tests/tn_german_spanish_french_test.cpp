@@ -194,6 +194,10 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
         {&es::whitelist::parse, "Avda.", "avenida"},
         {&es::whitelist::parse, "Sta", none},
         {&es::whitelist::parse, "adj", none},
+        {&de::whitelist::parse, "3/4", "drei viertel"},
+        {&de::whitelist::parse, "9/95", none},
+        {&es::whitelist::parse, "\xC2\xBD", "un medio"},
+        {&fr::whitelist::parse, "2/3", "deux tiers"},
         {&fr::whitelist::parse, "M.", "monsieur"},
         {&fr::whitelist::parse, "M", "monsieur"},
         {&fr::whitelist::parse, "Prof", none},
@@ -203,9 +207,9 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
         {&fr::whitelist::parse, "c.-\xC3\xA0-d.", "c'est-a-dire"},
     };
     for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
-    EXPECT_EQ(de::whitelist::WHITELIST().size(), 25u);
-    EXPECT_EQ(es::whitelist::WHITELIST().size(), 69u);
-    EXPECT_EQ(fr::whitelist::WHITELIST().size(), 23u);
+    EXPECT_EQ(de::whitelist::WHITELIST().size(), 35u);
+    EXPECT_EQ(es::whitelist::WHITELIST().size(), 79u);
+    EXPECT_EQ(fr::whitelist::WHITELIST().size(), 33u);
 }
 
 using verbalith::tests::take;

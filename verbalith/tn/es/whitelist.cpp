@@ -75,6 +75,17 @@ const WhitelistTable& WHITELIST() {
         {"dcha.", "derecha"},
         {"vol.", "volumen"},
         {"cap.", "capitulo"},
+        // The fractions of recipes and measures ("1/2 Liter"); "9/95" is no fraction.
+        {"1/2", "un medio"},
+        {"1/3", "un tercio"},
+        {"2/3", "dos tercios"},
+        {"1/4", "un cuarto"},
+        {"3/4", "tres cuartos"},
+        {"1/8", "un octavo"},
+        {"3/8", "tres octavos"},
+        {"\xC2\xBD", "un medio"},
+        {"\xC2\xBC", "un cuarto"},
+        {"\xC2\xBE", "tres cuartos"},
     };
     return table;
 }
