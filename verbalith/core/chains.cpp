@@ -118,6 +118,7 @@
 #include "verbalith/tn/es/measure.hpp"
 #include "verbalith/tn/es/money.hpp"
 #include "verbalith/tn/es/ordinal.hpp"
+#include "verbalith/tn/es/roman.hpp"
 #include "verbalith/tn/es/telephone.hpp"
 #include "verbalith/tn/es/time.hpp"
 #include "verbalith/tn/es/whitelist.hpp"
@@ -271,48 +272,50 @@ constexpr ChainLink enTnWindow[] = {
 };
 
 // Every other language's TN chain: whitelist, money, measure, date, time, electronic,
-// telephone, ordinal, decimal, cardinal, with the same ranks in whole span and window.
-using LanguageTnChain = std::array<ChainLink, 10>;
+// telephone, ordinal, decimal, cardinal, with the same ranks in whole span and window;
+// Spanish reads roman numerals after names too.
+using LanguageTnChain = std::span<const ChainLink>;
 
-constexpr LanguageTnChain deTn = {{
+constexpr ChainLink deTn[] = {
     {"tn::de::whitelist", &tn::de::whitelist::parse, 100}, {"tn::de::money", &tn::de::money::parse, 95},     {"tn::de::measure", &tn::de::measure::parse, 90},
     {"tn::de::date", &tn::de::date::parse, 88},       {"tn::de::time", &tn::de::time::parse, 85},      {"tn::de::electronic", &tn::de::electronic::parse, 82},
     {"tn::de::telephone", &tn::de::telephone::parse, 78},  {"tn::de::ordinal", &tn::de::ordinal::parse, 75},   {"tn::de::decimal", &tn::de::decimal::parse, 73},
     {"tn::de::cardinal", &tn::de::cardinal::parse, 70},
-}};
-constexpr LanguageTnChain esTn = {{
+};
+constexpr ChainLink esTn[] = {
     {"tn::es::whitelist", &tn::es::whitelist::parse, 100}, {"tn::es::money", &tn::es::money::parse, 95},     {"tn::es::measure", &tn::es::measure::parse, 90},
     {"tn::es::date", &tn::es::date::parse, 88},       {"tn::es::time", &tn::es::time::parse, 85},      {"tn::es::electronic", &tn::es::electronic::parse, 82},
-    {"tn::es::telephone", &tn::es::telephone::parse, 78},  {"tn::es::ordinal", &tn::es::ordinal::parse, 75},   {"tn::es::decimal", &tn::es::decimal::parse, 73},
+    {"tn::es::telephone", &tn::es::telephone::parse, 78},  {"tn::es::roman", &tn::es::roman::parse, 76},
+    {"tn::es::ordinal", &tn::es::ordinal::parse, 75},   {"tn::es::decimal", &tn::es::decimal::parse, 73},
     {"tn::es::cardinal", &tn::es::cardinal::parse, 70},
-}};
-constexpr LanguageTnChain frTn = {{
+};
+constexpr ChainLink frTn[] = {
     {"tn::fr::whitelist", &tn::fr::whitelist::parse, 100}, {"tn::fr::money", &tn::fr::money::parse, 95},     {"tn::fr::measure", &tn::fr::measure::parse, 90},
     {"tn::fr::date", &tn::fr::date::parse, 88},       {"tn::fr::time", &tn::fr::time::parse, 85},      {"tn::fr::electronic", &tn::fr::electronic::parse, 82},
     {"tn::fr::telephone", &tn::fr::telephone::parse, 78},  {"tn::fr::ordinal", &tn::fr::ordinal::parse, 75},   {"tn::fr::decimal", &tn::fr::decimal::parse, 73},
     {"tn::fr::cardinal", &tn::fr::cardinal::parse, 70},
-}};
-constexpr LanguageTnChain zhTn = {{
+};
+constexpr ChainLink zhTn[] = {
     {"tn::zh::whitelist", &tn::zh::whitelist::parse, 100}, {"tn::zh::money", &tn::zh::money::parse, 95},
     {"tn::zh::measure", &tn::zh::measure::parse, 90},      {"tn::zh::date", &tn::zh::date::parse, 88},
     {"tn::zh::time", &tn::zh::time::parse, 85},            {"tn::zh::electronic", &tn::zh::electronic::parse, 82},
     {"tn::zh::telephone", &tn::zh::telephone::parse, 78},  {"tn::zh::ordinal", &tn::zh::ordinal::parse, 75},
     {"tn::zh::decimal", &tn::zh::decimal::parse, 73},      {"tn::zh::cardinal", &tn::zh::cardinal::parse, 70},
-}};
-constexpr LanguageTnChain hiTn = {{
+};
+constexpr ChainLink hiTn[] = {
     {"tn::hi::whitelist", &tn::hi::whitelist::parse, 100}, {"tn::hi::money", &tn::hi::money::parse, 95},
     {"tn::hi::measure", &tn::hi::measure::parse, 90},      {"tn::hi::date", &tn::hi::date::parse, 88},
     {"tn::hi::time", &tn::hi::time::parse, 85},            {"tn::hi::electronic", &tn::hi::electronic::parse, 82},
     {"tn::hi::telephone", &tn::hi::telephone::parse, 78},  {"tn::hi::ordinal", &tn::hi::ordinal::parse, 75},
     {"tn::hi::decimal", &tn::hi::decimal::parse, 73},      {"tn::hi::cardinal", &tn::hi::cardinal::parse, 70},
-}};
-constexpr LanguageTnChain jaTn = {{
+};
+constexpr ChainLink jaTn[] = {
     {"tn::ja::whitelist", &tn::ja::whitelist::parse, 100}, {"tn::ja::money", &tn::ja::money::parse, 95},
     {"tn::ja::measure", &tn::ja::measure::parse, 90},      {"tn::ja::date", &tn::ja::date::parse, 88},
     {"tn::ja::time", &tn::ja::time::parse, 85},            {"tn::ja::electronic", &tn::ja::electronic::parse, 82},
     {"tn::ja::telephone", &tn::ja::telephone::parse, 78},  {"tn::ja::ordinal", &tn::ja::ordinal::parse, 75},
     {"tn::ja::decimal", &tn::ja::decimal::parse, 73},      {"tn::ja::cardinal", &tn::ja::cardinal::parse, 70},
-}};
+};
 
 // Whole-text ITN passes of Hindi, Japanese and Chinese -------------------------
 
@@ -607,24 +610,24 @@ std::optional<RankedResult> tn_parse_span(std::string_view span) {
 
 namespace {
 
-const LanguageTnChain* tnChain(std::string_view code) {
-    if (code == "de") return &deTn;
-    if (code == "es") return &esTn;
-    if (code == "fr") return &frTn;
-    if (code == "zh") return &zhTn;
-    if (code == "hi") return &hiTn;
-    if (code == "ja") return &jaTn;
-    return nullptr;
+std::optional<LanguageTnChain> tnChain(std::string_view code) {
+    if (code == "de") return deTn;
+    if (code == "es") return esTn;
+    if (code == "fr") return frTn;
+    if (code == "zh") return zhTn;
+    if (code == "hi") return hiTn;
+    if (code == "ja") return jaTn;
+    return std::nullopt;
 }
 
 }  // namespace
 
 bool has_tn_chain(std::string_view code) {
-    return tnChain(code) != nullptr;
+    return tnChain(code).has_value();
 }
 
 std::optional<RankedResult> try_tn_lang_taggers(std::string_view code, std::string_view span) {
-    const LanguageTnChain* chain = tnChain(code);
+    const std::optional<LanguageTnChain> chain = tnChain(code);
     if (!chain) return std::nullopt;
     return run_chain(*chain, span);
 }

@@ -75,7 +75,13 @@ void pretokenizeWord(std::string_view word, std::string& pendingPrefix, std::vec
     }
     const std::size_t coreEnd = characters[trailBegin - 1].end;
     if (coreEnd > runBegin) push(runBegin, coreEnd);
-    for (std::size_t i = trailBegin; i < count; ++i) push(characters[i].begin, characters[i].end);
+    // An ellipsis is one mark: "No..." holds no abbreviation "No.".
+    for (std::size_t i = trailBegin; i < count; ++i) {
+        std::size_t last = i;
+        while (characters[i].codePoint == '.' && last + 1 < count && characters[last + 1].codePoint == '.') ++last;
+        push(characters[i].begin, characters[last].end);
+        i = last;
+    }
 }
 
 bool endsWithSpacingMark(std::string_view output) {

@@ -4,6 +4,9 @@
 // verbalizers enumerate the taggers' own word functions, so both routes speak alike.
 #include "verbalith/grammars/language_grammars.hpp"
 
+#include <fst/arcsort.h>
+#include <fst/difference.h>
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -27,6 +30,7 @@
 #include "verbalith/tn/es/money.hpp"
 #include "verbalith/tn/es/number_words.hpp"
 #include "verbalith/tn/es/ordinal.hpp"
+#include "verbalith/tn/es/roman.hpp"
 #include "verbalith/tn/es/time.hpp"
 #include "verbalith/tn/es/whitelist.hpp"
 #include "verbalith/tn/fr/decimal.hpp"
@@ -162,6 +166,9 @@ struct Language {
     bool spacesGroupDigits = true;  // "1 000 000" is a number, not a telephone number
     std::string (*numberSpeller)(std::int64_t) = nullptr;
     std::string scoreWord{};  // " zu " in "2:1"
+    std::string (*secondsWords)(std::uint32_t second) = nullptr;  // " und dreiundzwanzig sekunden"
+    bool spanishDotTimes = false;  // "a las 9.30", "12.15 h", "1.00 a.m."
+    bool spanishRomans = false;    // "Carlos V", "siglo XXI"
 };
 
 WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
@@ -206,9 +213,11 @@ Transducer eraseEitherCase(char lower) {
     return unionOf({erase(std::string(1, lower)), erase(std::string(1, char(lower - 'a' + 'A')))});
 }
 
-// "14:30" (blanks around the colon allowed) and the language's hour-word form ("14 Uhr
-// 30", "14h30"): `time { value: "..." }` with the spoken time.
-Transducer clockTime(const Language& language) {
+// "14:30" (blanks around the colon allowed), "24:00", "14:05:23" and the language's
+// hour-word form ("14 Uhr 30", "14h30"): `time { value: "..." }` with the spoken time.
+// With `hourSign`, only the Spanish times written with "h" after them ("12.15 h",
+// "a las 12.15 h"), which must weigh less than the measure "12.15 h".
+Transducer clockTime(const Language& language, bool hourSign = false) {
     std::vector<std::pair<std::string, std::string>> spoken;
     for (std::uint32_t h = 0; h < 24; ++h) {
         for (std::uint32_t m = 0; m < 60; ++m) {
@@ -216,15 +225,20 @@ Transducer clockTime(const Language& language) {
             spoken.emplace_back(digits, language.clockWords(h, m));
         }
     }
+    // The end of a day is a time only at the full hour.
+    spoken.emplace_back("2400", language.clockWords(24, 0));
+    const Transducer speak = rewrites(spoken);
+    const Transducer hour = unionOf({paddedValue(23), accept("24")});
     const Transducer blanks = star(erase(" "));
     std::vector<std::pair<std::string, std::string>> twoDigitMinutes;
     for (int m = 0; m < 60; ++m) twoDigitMinutes.emplace_back(threeDigits(m).substr(1), threeDigits(m).substr(1));
-    std::vector<Transducer> forms = {concat({paddedValue(23), blanks, erase(":"), blanks, rewrites(twoDigitMinutes)})};
+    const Transducer colon = concat({hour, blanks, erase(":"), blanks, rewrites(twoDigitMinutes)});
+    std::vector<Transducer> forms = {colon};
+    std::vector<Transducer> word;
+    for (const char c : language.hourWord) word.push_back(eraseEitherCase(c));
     if (!language.hourWord.empty()) {
-        std::vector<Transducer> word;
-        for (const char c : language.hourWord) word.push_back(eraseEitherCase(c));
         const Transducer minute = unionOf({paddedValue(59), insert("00")});
-        std::vector<Transducer> form = {paddedValue(23)};
+        std::vector<Transducer> form = {hour};
         if (!language.hourWordGlued) form.push_back(plus(erase(" ")));
         form.push_back(concat(word));
         form.push_back(blanks);
@@ -232,11 +246,42 @@ Transducer clockTime(const Language& language) {
         forms.push_back(concat(std::move(form)));
         if (!language.hourWordGlued) {
             // "08:00 Uhr", "2.30 Uhr": a whole clock time, then the hour word.
-            forms.push_back(concat({paddedValue(23), unionOf({erase(":"), erase(".")}), rewrites(twoDigitMinutes), plus(erase(" ")),
+            forms.push_back(concat({hour, unionOf({erase(":"), erase(".")}), rewrites(twoDigitMinutes), plus(erase(" ")),
                                     concat(word)}));
         }
     }
-    return concat({insert("time { value: \""), compose(optimize(unionOf(std::move(forms))), rewrites(spoken)), insert("\" }")});
+    std::vector<Transducer> times = {compose(optimize(unionOf(std::move(forms))), speak)};
+    if (language.secondsWords) {
+        std::vector<std::pair<std::string, std::string>> seconds;
+        for (std::uint32_t sec = 0; sec < 60; ++sec) {
+            seconds.emplace_back(threeDigits(static_cast<int>(sec)).substr(1), language.secondsWords(sec));
+        }
+        std::vector<Transducer> form = {compose(optimize(colon), speak), blanks, erase(":"), blanks, rewrites(seconds)};
+        // "14:05:23 Uhr" says its hour word once.
+        if (!language.hourWord.empty() && !language.hourWordGlued) form.push_back(optional(concat({plus(erase(" ")), concat(word)})));
+        times.push_back(concat(std::move(form)));
+    }
+    if (language.spanishDotTimes) {
+        // A full stop parts hour and minute only where the text says it is a time.
+        std::vector<std::pair<std::string, std::string>> hours;
+        for (int h = 0; h <= 24; ++h) {
+            hours.emplace_back(std::to_string(h), threeDigits(h).substr(1));
+            if (h < 10) hours.emplace_back(threeDigits(h).substr(1), threeDigits(h).substr(1));
+        }
+        const Transducer dot = compose(optimize(concat({rewrites(hours), erase("."), rewrites(twoDigitMinutes)})), speak);
+        const Transducer article = unionOf({accept("las "), accept("Las "), accept("la "), accept("La ")});
+        const Transducer colonSpoken = compose(optimize(colon), speak);
+        const Transducer sign = concat({blanks, erase("h")});
+        if (hourSign) {
+            const Transducer signed_ = concat({unionOf({dot, colonSpoken}), sign});
+            return concat({insert("time { value: \""), optimize(unionOf({signed_, concat({article, blanks, signed_})})),
+                           insert("\" }")});
+        }
+        times.push_back(concat({article, blanks, dot}));
+        // "1.00 a.m.": the sentence's full stop may be the mark's, so it stays out.
+        times.push_back(concat({dot, plus(erase(" ")), insert(" "), unionOf({accept("a.m"), accept("p.m")})}));
+    }
+    return concat({insert("time { value: \""), optimize(unionOf(std::move(times))), insert("\" }")});
 }
 
 // "2:1": one or two digits, a colon and one digit are a score, `score { value: "..." }`.
@@ -255,35 +300,89 @@ Transducer score(const Language& language) {
     return concat({insert("score { value: \""), rewrites(scores), insert("\" }")});
 }
 
-// Spanish written ordinals: digits and an ending of gender ("3o", "1.a", "2as", "1er")
-// to the ordinal word up to 20, to the cardinal words from 21 on. `ordinal { value: "..." }`.
+// Spanish written ordinals: digits (grouped by threes or not) and an ending of gender
+// ("3o", "1.a", "2as", "1er", "21.º", "1 000.ª", "1.ᵉʳ") to the ordinal words of the
+// tagger, the cardinal words from 10^9 on. `ordinal { value: "..." }`.
 Transducer spanishOrdinal(const Transducer& numberWords) {
-    std::vector<std::pair<std::string, std::string>> small[2];
-    for (int feminine = 0; feminine < 2; ++feminine) {
-        for (int v = 1; v <= 20; ++v) {
-            small[feminine].emplace_back(std::to_string(v), std::string(tn::es::ordinal::ordinal_word(v, feminine == 1)));
-        }
-    }
-    const auto digitsFrom = [](char first, char last) {
-        std::vector<int> bytes;
-        for (char c = first; c <= last; ++c) bytes.push_back(c);
-        return anyOf(bytes);
-    };
     const Transducer digit = anyOf(digitBytes());
-    const Transducer fromTwentyOne = unionOf({concat({accept("2"), digitsFrom('1', '9')}), concat({digitsFrom('3', '9'), digit}),
-                                              concat({digitsFrom('1', '9'), digit, plus(digit)})});
-    const Transducer large = compose(optimize(fromTwentyOne), numberWords);
+    const Transducer significant = optimize(unionOf({compose(optimize(plus(digit)), significantUpTo18()),
+                                                     europeanGroupedInteger(true)}));
+    const auto words = [](bool feminine) {
+        const Words below = [=](int q) { return q == 0 ? std::string() : spaced(tn::es::ordinal::ordinal_words(q, feminine)); };
+        // The count of thousands or millions as the tagger joins it to its scale word.
+        const auto scale = [=](int unit) -> Words {
+            return [=](int c) {
+                if (c == 0) return std::string();
+                const std::string whole = tn::es::ordinal::ordinal_words(std::int64_t{c} * unit, feminine);
+                return spaced(whole);
+            };
+        };
+        return optimize(unionOf({lead(below), concat({lead(scale(1000)), full(below)}),
+                                 concat({lead(scale(1000000)), full(scale(1000)), full(below)})}));
+    };
+    const Transducer fromBillion = compose(optimize(concat({anyOf(nonzeroDigitBytes()), repeat(digit, 9), star(digit)})),
+                                           numberWords);
     const auto endings = [](std::initializer_list<const char*> list) {
         std::vector<Transducer> out;
         for (const char* ending : list) out.push_back(erase(ending));
         return unionOf(std::move(out));
     };
-    const Transducer masculine = endings({".\xC2\xBA", "\xC2\xBA", ".o", ".os", ".er", "er", "os", "o"});
-    const Transducer feminine = endings({".\xC2\xAA", "\xC2\xAA", ".a", ".as", "as", "a"});
-    const Transducer number = unionOf({concat({star(erase("0")), rewrites(small[0]), masculine}),
-                                       concat({star(erase("0")), rewrites(small[1]), feminine}),
-                                       concat({star(erase("0")), large, unionOf({masculine, feminine})})});
+    // Superscript letters: "ᵒ", "ᵃ", "ᵉʳ", "ᵒˢ", "ᵃˢ".
+    const Transducer masculine = endings({".\xC2\xBA", "\xC2\xBA", ".o", ".os", ".er", "er", "os", "o",
+                                          ".\xE1\xB5\x92", "\xE1\xB5\x92", ".\xE1\xB5\x89\xCA\xB3",
+                                          "\xE1\xB5\x89\xCA\xB3", ".\xE1\xB5\x92\xCB\xA2", "\xE1\xB5\x92\xCB\xA2"});
+    const Transducer feminine = endings({".\xC2\xAA", "\xC2\xAA", ".a", ".as", "as", "a", ".\xE1\xB5\x83", "\xE1\xB5\x83",
+                                         ".\xE1\xB5\x83\xCB\xA2", "\xE1\xB5\x83\xCB\xA2"});
+    const Transducer number = unionOf({concat({compose(significant, words(false)), masculine}),
+                                       concat({compose(significant, words(true)), feminine}),
+                                       concat({compose(significant, fromBillion), unionOf({masculine, feminine})})});
     return concat({insert("ordinal { value: \""), optimize(number), insert("\" }")});
+}
+
+// A capital and lower-case letters ("Carlos", "Ramón"), but no article or preposition
+// that starts a sentence ("La V República").
+Transducer spanishName() {
+    std::vector<int> upper, lower, continuation;
+    for (int b = 'A'; b <= 'Z'; ++b) upper.push_back(b);
+    for (int b = 'a'; b <= 'z'; ++b) lower.push_back(b);
+    for (int b = 0xA0; b <= 0xBF; ++b) continuation.push_back(b);
+    std::vector<Transducer> accentedUpper;
+    for (const char* letter : {"\xC3\x81", "\xC3\x89", "\xC3\x8D", "\xC3\x93", "\xC3\x9A", "\xC3\x91"}) {
+        accentedUpper.push_back(accept(letter));
+    }
+    const Transducer lowerLetter = unionOf({anyOf(lower), concat({accept("\xC3"), anyOf(continuation)})});
+    Transducer name = optimize(concat({unionOf({anyOf(upper), unionOf(std::move(accentedUpper))}), plus(lowerLetter)}));
+    std::vector<Transducer> stops;
+    for (const std::string_view word : tn::es::roman::function_words()) stops.push_back(accept(std::string(word)));
+    Transducer stop = optimize(unionOf(std::move(stops)));
+    ::fst::ArcSort(&name, ::fst::OLabelCompare<Arc>());
+    ::fst::ArcSort(&stop, ::fst::ILabelCompare<Arc>());
+    Transducer out;
+    ::fst::Difference(name, stop, &out);
+    return optimize(out);
+}
+
+// Roman numerals of I, V and X (1 to 39) after a name ("Carlos V", "Isabel II") or
+// "siglo" ("siglo XXI", "siglos XIX y XX"), in the tagger's words: `roman { value: "..." }`.
+Transducer spanishRoman() {
+    const auto numerals = [](const std::function<std::string(int)>& words) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (int v = 1; v < 40; ++v) pairs.emplace_back(tn::es::roman::roman_numeral(v), words(v));
+        return rewrites(pairs);
+    };
+    const auto afterName = [&](bool feminine) {
+        return numerals([=](int v) { return tn::es::roman::after_name(v, feminine); });
+    };
+    const Transducer cardinals = numerals([](int v) { return tn::es::number_to_words(v); });
+    std::vector<Transducer> feminineNames, centuries;
+    for (const std::string_view name : tn::es::roman::feminine_names()) feminineNames.push_back(accept(std::string(name)));
+    for (const char* word : {"siglo", "Siglo", "siglos", "Siglos"}) centuries.push_back(accept(word));
+    const Transducer blank = concat({plus(erase(" ")), insert(" ")});
+    const Transducer named = unionOf({weighted(concat({spanishName(), blank, afterName(false)}), 0.01f),
+                                      concat({unionOf(std::move(feminineNames)), blank, afterName(true)})});
+    const Transducer century = concat({unionOf(std::move(centuries)), blank, cardinals,
+                                       optional(concat({blank, accept("y"), blank, cardinals}))});
+    return concat({insert("roman { value: \""), optimize(unionOf({named, century})), insert("\" }")});
 }
 
 // A word in either case of its ASCII letters, read and written as nothing.
@@ -367,14 +466,37 @@ Transducer writtenDate(const Language& language) {
         const Transducer cut = erase(std::string(1, separator));
         forms.push_back(concat({day, cut, joiner, unionOf(monthNumbers), cut, joiner, yearWords}));
     }
-    return concat({insert("date { value: \""), optimize(unionOf(std::move(forms))), insert("\" }")});
+    // ISO 8601 ("2003-03-02"): the fields in written order, spoken day first.
+    std::vector<std::pair<std::string, std::string>> isoMonths, isoDays;
+    for (int m = 1; m <= 12; ++m) isoMonths.emplace_back(threeDigits(m).substr(1), std::string(dates.months[static_cast<std::size_t>(m - 1)]));
+    for (int d = 1; d <= 31; ++d) isoDays.emplace_back(threeDigits(d).substr(1), dates.dayWords(static_cast<std::uint32_t>(d)));
+    const Transducer iso = concat({insert("date { year: \""), fourDigitYear, erase("-"), insert("\" month: \""), rewrites(isoMonths),
+                                   erase("-"), insert("\" day: \""), rewrites(isoDays), insert("\" }")});
+    return unionOf({concat({insert("date { value: \""), optimize(unionOf(std::move(forms))), insert("\" }")}), optimize(iso)});
+}
+
+// The bytes of a spoken value: lower-case words, the "Las" and "a.m" a time keeps and
+// the brackets of a range.
+std::vector<int> spokenBytes() {
+    std::vector<int> bytes = {' ', ',', '-', '.', '(', ')'};
+    for (int b = 'a'; b <= 'z'; ++b) bytes.push_back(b);
+    for (int b = 'A'; b <= 'Z'; ++b) bytes.push_back(b);
+    // The letters of a name a roman numeral follows ("Ramón").
+    for (int b = 0x80; b <= 0xF4; ++b) bytes.push_back(b);
+    return bytes;
 }
 
 // Speaks a record whose value holds the spoken words already.
 Transducer spokenValue(const std::string& record) {
-    std::vector<int> bytes = {' ', ',', '-'};
-    for (int b = 'a'; b <= 'z'; ++b) bytes.push_back(b);
-    return concat({erase(" tokens {  " + record + " { value: \""), plus(anyOf(bytes)), erase("\"  }  } ")});
+    return concat({erase(" tokens {  " + record + " { value: \""), plus(anyOf(spokenBytes())), erase("\"  }  } ")});
+}
+
+// Speaks an ISO date ("2003-03-02"), tagged year first, in the language's order.
+Transducer spokenIsoDate(const tn::DateLanguage& dates) {
+    const Transducer words = plus(anyOf(spokenBytes()));
+    const std::string joiner(dates.joiner);
+    return concat({erase(" tokens {  date { day: \""), words, erase("\" month: \""), insert(joiner), words,
+                   erase("\" year: \""), insert(joiner), words, erase("\"  }  } ")});
 }
 
 
@@ -388,6 +510,7 @@ LanguageGrammars grammarsOf(const Language& language) {
         // A piece costs 1, so the fewest pieces win: whole runs, whole numbers.
         weighted(token(name(plus(anyOf(letterBytes())))), 1.0f),
         weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
+        weighted(token(name(accept("..."))), 1.0f),
         weighted(token(record(cardinal, false)), 1.0f),
         // Digits no cardinal takes (too large) stay as written.
         weighted(token(name(plus(anyOf(digitBytes())))), 2.0f),
@@ -406,11 +529,26 @@ LanguageGrammars grammarsOf(const Language& language) {
         wholeWords.push_back(weighted(token(telephoneNumber(*language.phoneDigits, language.phonePlus)), 0.3f));
         wholeWords.push_back(weighted(token(record(europeanGroupedInteger(language.spacesGroupDigits), false)), 0.28f));
     }
+    // A life's span of two years ("1749-1832") is no telephone number.
+    if (language.phoneDigits) {
+        const Transducer digit = anyOf(digitBytes());
+        const Transducer year = compose(optimize(unionOf({concat({accept("1"), repeat(digit, 3)}),
+                                                          concat({accept("20"), repeat(digit, 2)})})),
+                                        language.numberWords);
+        // The second year's words start right after the hyphen; the brackets around are
+        // read too, as the telephone reading would take them.
+        const Transducer glued = compose(year, concat({erase(" "), identity()}));
+        const Transducer range = concat({insert("range { value: \""), optional(accept("(")), year, accept("-"), glued,
+                                         optional(accept(")")), insert("\" }")});
+        wholeWords.push_back(weighted(token(range), 0.25f));
+    }
     // The time tagger comes before the number taggers too.
     if (language.clockWords) wholeWords.push_back(weighted(token(clockTime(language)), 0.35f));
+    if (language.spanishDotTimes) wholeWords.push_back(weighted(token(clockTime(language, true)), 0.15f));
     if (language.numberSpeller) wholeWords.push_back(weighted(token(score(language)), 0.35f));
     if (language.spanishOrdinals) wholeWords.push_back(weighted(token(spanishOrdinal(language.numberWords)), 0.45f));
     if (language.ordinal) wholeWords.push_back(weighted(token(language.ordinal(language.numberWords)), 0.45f));
+    if (language.spanishRomans) wholeWords.push_back(weighted(token(spanishRoman()), 0.45f));
     // The money tagger comes before the measure tagger.
     if (language.money) wholeWords.push_back(weighted(token(writtenMoney(*language.money)), 0.15f));
     // The date tagger comes before the time and number taggers.
@@ -419,8 +557,10 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (language.measure) wholeWords.push_back(weighted(token(writtenMeasure(*language.measure)), 0.2f));
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
-    // Marks glued to a whole word stay marks: "(5 km).", "1.000.000,".
-    const Transducer mark = star(weighted(token(name(anyOf(punctuationBytes()))), 1.0f));
+    // Marks glued to a whole word stay marks: "(5 km).", "1.000.000,"; an ellipsis is one
+    // mark, so "No..." holds no abbreviation "No.".
+    const Transducer ellipsis = weighted(token(name(accept("..."))), 1.0f);
+    const Transducer mark = star(unionOf({weighted(token(name(anyOf(punctuationBytes()))), 1.0f), ellipsis}));
     const Transducer inPieces = wholeRuns(unionOf(std::move(pieces)));
     const Transducer word = unionOf({inputFirst(concat({mark, unionOf(wholeWords), mark})), inPieces});
 
@@ -435,8 +575,11 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (language.clockWords) spoken.push_back(spokenValue("time"));
     if (language.numberSpeller) spoken.push_back(spokenValue("score"));
     if (language.spanishOrdinals || language.ordinal) spoken.push_back(spokenValue("ordinal"));
+    if (language.spanishRomans) spoken.push_back(spokenValue("roman"));
+    if (language.phoneDigits) spoken.push_back(spokenValue("range"));
     if (language.money) spoken.push_back(spokenMoney(*language.money));
     if (language.dates) spoken.push_back(spokenValue("date"));
+    if (language.dates) spoken.push_back(spokenIsoDate(*language.dates));
     if (language.measure) spoken.push_back(spokenValue("measure"));
     return {sentence(word), optimize(unionOf(spoken)), std::nullopt,
             optimize(unionOf(std::move(readings))), spoken};
@@ -455,6 +598,7 @@ LanguageGrammars germanGrammars() {
     german.ordinal = &germanOrdinal;
     german.numberSpeller = &tn::de::number_to_words;
     german.scoreWord = " zu ";
+    german.secondsWords = &tn::de::time::seconds_words;
     return grammarsOf(german);
 }
 
@@ -468,6 +612,9 @@ LanguageGrammars spanishGrammars() {
     spanish.money = MoneyGrammar{&tn::es::money::style(), spanish.numberWords, spanish.measure->wholeWords};
     spanish.numberSpeller = &tn::es::number_to_words;
     spanish.scoreWord = " a ";
+    spanish.secondsWords = &tn::es::time::seconds_words;
+    spanish.spanishDotTimes = true;
+    spanish.spanishRomans = true;
     return grammarsOf(spanish);
 }
 
@@ -482,6 +629,7 @@ LanguageGrammars frenchGrammars() {
     french.ordinal = &frenchOrdinal;
     french.numberSpeller = &tn::fr::number_to_words;
     french.scoreWord = " a ";
+    french.secondsWords = &tn::fr::time::seconds_words;
     return grammarsOf(french);
 }
 

@@ -28,6 +28,10 @@ INSTANTIATE_TEST_SUITE_P(
         PretokenCase{"don't", {{"don", ""}, {"'", ""}, {"t", ""}}},
         PretokenCase{"5\xE2\x80\x93" "7", {{"5", ""}, {"\xE2\x80\x93", ""}, {"7", ""}}},
         PretokenCase{"...", {{".", ""}, {".", ""}, {".", ""}}},
+        // An ellipsis after a word is one mark, so "No..." holds no "No.".
+        PretokenCase{"No...,", {{"No", ""}, {"...", ""}, {",", ""}}},
+        PretokenCase{"etc..", {{"etc", ""}, {"..", ""}}},
+        PretokenCase{"x.,.", {{"x", ""}, {".", ""}, {",", ""}, {".", ""}}},
         PretokenCase{"a  b\tc", {{"a", ""}, {"b", " "}, {"c", " "}}},
         PretokenCase{"x \"hi\"", {{"x", ""}, {"\"", " "}, {"hi", ""}, {"\"", ""}}},
         // The apostrophe and the section sign are inner marks only: at a word's edge

@@ -13,6 +13,7 @@
 #include "verbalith/tn/de/time.hpp"
 #include "verbalith/tn/es/date.hpp"
 #include "verbalith/tn/es/ordinal.hpp"
+#include "verbalith/tn/es/roman.hpp"
 #include "verbalith/tn/es/telephone.hpp"
 #include "verbalith/tn/es/time.hpp"
 #include "verbalith/tn/fr/date.hpp"
@@ -36,6 +37,11 @@ TEST(TnDates, German) {
         {"1.1.0", "erster januar null"},
         {"31.02.2020", "einunddreissigster februar zweitausendzwanzig"},
         {"5-3-2020", "fuenfter maerz zweitausendzwanzig"},
+        // ISO 8601: year, month and day.
+        {"2003-03-02", "zweiter maerz zweitausenddrei"},
+        {"2003-13-02", std::nullopt},
+        {"2003-3-2", std::nullopt},
+        {"2003/03/02", std::nullopt},
         {"2020s", "die zweitausendzwanziger jahre"},
         {"January 5th, 2020", "fuenfter januar zweitausendzwanzig"},
         {"January 5", "fuenfter januar"},
@@ -79,6 +85,8 @@ TEST(TnDates, SpanishAndFrench) {
         {"5 de mayo 2020", std::nullopt},
         {"5 de mayo de 2020 hoy", std::nullopt},
         {"05.03.2020", std::nullopt},
+        {"2003-03-02", "dos de marzo de dos mil tres"},
+        {"1999-12-32", std::nullopt},
     };
     for (const auto& [written, spoken] : spanish) EXPECT_EQ(es::date::parse(written), spoken) << written;
     const Case french[] = {
@@ -92,6 +100,8 @@ TEST(TnDates, SpanishAndFrench) {
         {"2020s", "les annees deux mille vingt"},
         {"1\xC3\xA8re mai", std::nullopt},
         {"05.03.2020", std::nullopt},
+        {"2003-03-01", "premier mars deux mille trois"},
+        {"2003-00-01", std::nullopt},
     };
     for (const auto& [written, spoken] : french) EXPECT_EQ(fr::date::parse(written), spoken) << written;
 }
@@ -105,7 +115,14 @@ TEST(TnTimes, German) {
         {"08:00 Uhr", "acht uhr"},          {"2.30 Uhr", "zwei uhr dreissig"}, {"14.3 Uhr", std::nullopt},
         {"14:30 Uhr 5", std::nullopt},
         {"14.30", std::nullopt},            {"14uhr", std::nullopt},       {"um 14 Uhr", std::nullopt},
-        {"24:00", std::nullopt},            {"23:60", std::nullopt},       {"10:30:15", std::nullopt},
+        {"23:60", std::nullopt},
+        // The end of the day and seconds are read whole.
+        {"24:00", "vierundzwanzig uhr"},    {"24 Uhr", "vierundzwanzig uhr"}, {"24:00 Uhr", "vierundzwanzig uhr"},
+        {"24:30", std::nullopt},            {"24:00:05", std::nullopt},    {"25:00", std::nullopt},
+        {"10:30:15", "zehn uhr dreissig und fuenfzehn sekunden"},
+        {"14:05:23 Uhr", "vierzehn uhr fuenf und dreiundzwanzig sekunden"},
+        {"08:00:01", "acht uhr und eine sekunde"}, {"08:15:00", "acht uhr fuenfzehn"},
+        {"10:30:60", std::nullopt},         {"10:30:5", std::nullopt},     {"10:30:15:20", std::nullopt},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(de::time::parse(written), spoken) << written;
 }
@@ -115,15 +132,24 @@ TEST(TnTimes, FrenchAndSpanish) {
         {"14h30", "quatorze heures trente"}, {"14H30", "quatorze heures trente"}, {"14h 30", "quatorze heures trente"},
         {"14:30", "quatorze heures trente"}, {"14h", "quatorze heures"},          {"1h", "un heures"},
         {"12h05", "midi cinq"},              {"0h15", "minuit quinze"},           {"0:00", "minuit"},
-        {"14 h 30", std::nullopt},           {"14 h", std::nullopt},              {"24h00", std::nullopt},
+        {"14 h 30", std::nullopt},           {"14 h", std::nullopt},              {"24h00", "vingt-quatre heures"},
+        {"24h", "vingt-quatre heures"},      {"24:00", "vingt-quatre heures"},    {"24h30", std::nullopt},
+        {"14:05:23", "quatorze heures cinq et vingt-trois secondes"}, {"9:00:01", "neuf heures et une seconde"},
         {"14h60", std::nullopt},             {"3:1", "trois a un"},               {"3 : 1", std::nullopt},
     };
     for (const auto& [written, spoken] : french) EXPECT_EQ(fr::time::parse(written), spoken) << written;
     const Case spanish[] = {
         {"0:00", "medianoche"}, {"12:00", "mediodia"},  {"12:30", "doce treinta"}, {"10:00", "diez en punto"},
-        {"0:15", "cero quince"}, {"08:05", "ocho cinco"}, {"24:00", std::nullopt},  {"10:60", std::nullopt},
-        {"10:", std::nullopt},   {":30", std::nullopt},   {"10:30:15", std::nullopt}, {"2:1", "dos a uno"},
-        {"123:4", std::nullopt},
+        {"0:15", "cero quince"}, {"08:05", "ocho cinco"}, {"24:00", "veinticuatro en punto"},  {"10:60", std::nullopt},
+        {"10:", std::nullopt},   {":30", std::nullopt},   {"10:30:15", "diez treinta y quince segundos"}, {"2:1", "dos a uno"},
+        {"123:4", std::nullopt}, {"24:01", std::nullopt}, {"14:05:01", "catorce cinco y un segundo"},
+        // A full stop parts hour and minute only where the text says it is a time.
+        {"las 9.30", "las nueve treinta"}, {"Las 9.30", "Las nueve treinta"}, {"la 1.15", "la uno quince"},
+        {"12.15 h", "doce quince"},     {"12.15h", "doce quince"},      {"12:15 h", "doce quince"},
+        {"1.00 a.m.", "uno en punto a.m."}, {"7.45 p.m.", "siete cuarenta y cinco p.m."},
+        {"las 24.00", "las veinticuatro en punto"}, {"9.30", std::nullopt}, {"las 25.00", std::nullopt},
+        {"las 9.3", std::nullopt},      {"las 9.300", std::nullopt},    {"las 123.30", std::nullopt},
+        {"9.30 euros", std::nullopt},   {"h", std::nullopt},
     };
     for (const auto& [written, spoken] : spanish) EXPECT_EQ(es::time::parse(written), spoken) << written;
 }
@@ -131,7 +157,7 @@ TEST(TnTimes, FrenchAndSpanish) {
 TEST(TnSpanish, OrdinalsAndTelephones) {
     const Case ordinals[] = {
         {"1o", "primero"},   {"1er", "primero"}, {"2as", "segunda"}, {"20.a", "vigesima"}, {"12as", "duodecima"},
-        {"3o", "tercero"},   {"1.a", "primera"}, {"21o", "veintiuno"}, {"o", std::nullopt}, {"a", std::nullopt},
+        {"3o", "tercero"},   {"1.a", "primera"}, {"21o", "vigesimo primero"}, {"o", std::nullopt}, {"a", std::nullopt},
         {".o", std::nullopt}, {"0o", std::nullopt}, {"1\xC2\xBA", "primero"}, {"1.\xC2\xBA", "primero"},
         {"2.\xC2\xAA", "segunda"}, {"3\xC2\xAA", "tercera"}, {"1..\xC2\xBA", std::nullopt}, {"hola", std::nullopt},
     };
@@ -146,6 +172,38 @@ TEST(TnSpanish, OrdinalsAndTelephones) {
         {"1,23 456 789", std::nullopt},
     };
     for (const auto& [written, spoken] : phones) EXPECT_EQ(es::telephone::parse(written), spoken) << written;
+}
+
+TEST(TnSpanish, OrdinalsPastTwentyInTheirOwnWords) {
+    const Case ordinals[] = {
+        {"21.\xC2\xBA", "vigesimo primero"},       {"21.\xC2\xAA", "vigesima primera"},
+        {"30o", "trigesimo"},                       {"33.er", "trigesimo tercero"},
+        {"99.\xC2\xBA", "nonagesimo noveno"},      {"100.\xC2\xAA", "centesima"},
+        {"150.\xC2\xBA", "centesimo quincuagesimo"}, {"999o", "noningentesimo nonagesimo noveno"},
+        {"1000o", "milesimo"},                       {"2001.\xC2\xAA", "dosmilesima primera"},
+        {"21000o", "veintiunmilesimo"},              {"100000o", "cienmilesimo"},
+        {"1000000o", "millonesimo"},                 {"2000000.\xC2\xBA", "dosmillonesimo"},
+        {"1000000000o", "mil millones"},
+        // Grouped digits and superscript letters.
+        {"1 000.\xC2\xBA", "milesimo"},             {"1.000.\xC2\xBA", "milesimo"},
+        {"1\xC2\xA0" "000.\xC2\xAA", "milesima"},  {"1.\xE1\xB5\x89\xCA\xB3", "primero"},
+        {"3.\xE1\xB5\x83", "tercera"},              {"2\xE1\xB5\x92", "segundo"},
+        {"1.5.\xC2\xBA", std::nullopt},             {"1 00.\xC2\xBA", std::nullopt},
+        {"1,000.\xC2\xBA", std::nullopt},           {"-1.\xC2\xBA", std::nullopt},
+    };
+    for (const auto& [written, spoken] : ordinals) EXPECT_EQ(es::ordinal::parse(written), spoken) << written;
+}
+
+TEST(TnSpanish, RomanNumeralsAfterNamesAndCenturies) {
+    const Case cases[] = {
+        {"Carlos V", "Carlos quinto"},     {"Felipe II", "Felipe segundo"},   {"Isabel II", "Isabel segunda"},
+        {"Juan XXIII", "Juan veintitres"}, {"Alfonso XIII", "Alfonso trece"}, {"Pablo X", "Pablo decimo"},
+        {"siglo XXI", "siglo veintiuno"},  {"Siglo IV", "Siglo cuatro"},       {"siglos XIX y XX", "siglos diecinueve y veinte"},
+        {"La V", std::nullopt},            {"carlos V", std::nullopt},         {"Carlos IIII", std::nullopt},
+        {"Carlos XL", std::nullopt},       {"Vitamina C", std::nullopt},       {"Carlos VX", std::nullopt},
+        {"siglo XXI y", std::nullopt},     {"Carlos", std::nullopt},           {"CARLOS V", std::nullopt},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(es::roman::parse(written), spoken) << written;
 }
 
 TEST(TnTelephones, GermanAndFrench) {

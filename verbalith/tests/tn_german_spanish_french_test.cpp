@@ -187,6 +187,17 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
         {&es::whitelist::parse, "S.A", none},
         {&es::whitelist::parse, "No.", "numero"},
         {&es::whitelist::parse, "No", none},
+        {&es::whitelist::parse, "D\xC3\xB1" "a.", "dona"},
+        {&es::whitelist::parse, "p\xC3\xA1g.", "pagina"},
+        {&es::whitelist::parse, "a.C.", "antes de cristo"},
+        {&es::whitelist::parse, "d. C.", "despues de cristo"},
+        {&es::whitelist::parse, "Avda.", "avenida"},
+        {&es::whitelist::parse, "Sta", none},
+        {&es::whitelist::parse, "adj", none},
+        {&de::whitelist::parse, "3/4", "drei viertel"},
+        {&de::whitelist::parse, "9/95", none},
+        {&es::whitelist::parse, "\xC2\xBD", "un medio"},
+        {&fr::whitelist::parse, "2/3", "deux tiers"},
         {&fr::whitelist::parse, "M.", "monsieur"},
         {&fr::whitelist::parse, "M", "monsieur"},
         {&fr::whitelist::parse, "Prof", none},
@@ -196,9 +207,9 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
         {&fr::whitelist::parse, "c.-\xC3\xA0-d.", "c'est-a-dire"},
     };
     for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
-    EXPECT_EQ(de::whitelist::WHITELIST().size(), 25u);
-    EXPECT_EQ(es::whitelist::WHITELIST().size(), 42u);
-    EXPECT_EQ(fr::whitelist::WHITELIST().size(), 23u);
+    EXPECT_EQ(de::whitelist::WHITELIST().size(), 35u);
+    EXPECT_EQ(es::whitelist::WHITELIST().size(), 79u);
+    EXPECT_EQ(fr::whitelist::WHITELIST().size(), 33u);
 }
 
 using verbalith::tests::take;
@@ -221,6 +232,16 @@ TEST(LanguageTnChains, ReachTheTaggersThroughTheCInterface) {
         {"fr", "-0", "moins zero"},
         {"fr", "-1,05", "moins un virgule zero cinq"},
         {"fr", "no", "numero"},
+        // Ranges: each number said, the hyphen kept; two years are no telephone number.
+        {"es", "50-125", "cincuenta-ciento veinticinco"},
+        {"es", "1931-", "mil novecientos treinta y uno-"},
+        {"es", "5-", "5-"},
+        {"es", "-5-", "-5-"},
+        {"es", "5--3", "5--3"},
+        {"de", "1749-1832", "eintausend siebenhundertneunundvierzig-eintausend achthundertzweiunddreissig"},
+        {"de", "0301-2345", "null drei null eins, zwei drei vier fuenf"},
+        {"de", "1749-18320", "eins sieben vier neun, eins acht drei zwei null"},
+        {"fr", "1802-1885", "mille huit cent deux-mille huit cent quatre-vingt-cinq"},
     };
     for (const auto& [code, written, spoken] : cases) {
         EXPECT_EQ(take(roro_tn_normalize_lang(written, code)), spoken) << code << " " << written;

@@ -13,9 +13,16 @@ std::string format_time(std::uint32_t hour, std::uint32_t minute) {
     return number_to_words(hour) + " uhr " + number_to_words(minute);
 }
 
+std::string seconds_words(std::uint32_t second) {
+    if (second == 0) return {};
+    if (second == 1) return " und eine sekunde";
+    return " und " + number_to_words(second) + " sekunden";
+}
+
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view text = trim(span);
-    if (const std::optional<ClockTime> time = colon_time(text)) return format_time(time->hour, time->minute);
+    const auto spoken = [](const ClockTime& time) { return format_time(time.hour, time.minute) + seconds_words(time.second); };
+    if (const std::optional<ClockTime> time = colon_time_with_seconds(text)) return spoken(*time);
     if (const auto result = score(text)) return number_to_words(result->first) + " zu " + number_to_words(result->second);
     const std::string lowered = lowercase(text);
     const std::size_t uhr = lowered.find(" uhr");
@@ -24,6 +31,7 @@ std::optional<std::string> parse(std::string_view span) {
     const std::string_view hour = trim(view.substr(0, uhr)), minute = trim(view.substr(uhr + 4));
     // "08:00 Uhr", "2.30 Uhr": the hour word after a whole clock time says it once.
     if (minute.empty()) {
+        if (const std::optional<ClockTime> time = colon_time_with_seconds(hour)) return spoken(*time);
         for (const char mark : {':', '.'}) {
             const std::size_t at = hour.find(mark);
             if (at == std::string_view::npos) continue;
@@ -34,6 +42,7 @@ std::optional<std::string> parse(std::string_view span) {
             return format_time(time->hour, time->minute);
         }
     }
+    if (is_end_of_day(hour, minute, true)) return format_time(24, 0);
     const std::optional<ClockTime> time = clock_time(hour, minute, true);
     if (!time) return std::nullopt;
     return format_time(time->hour, time->minute);

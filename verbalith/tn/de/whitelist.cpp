@@ -29,6 +29,17 @@ const WhitelistTable& WHITELIST() {
         {"AG", "aktiengesellschaft"},
         {"Abt.", "abteilung"},
         {"Tel.", "telefon"},
+        // The fractions of recipes and measures ("1/2 Liter"); "9/95" is no fraction.
+        {"1/2", "ein halb"},
+        {"1/3", "ein drittel"},
+        {"2/3", "zwei drittel"},
+        {"1/4", "ein viertel"},
+        {"3/4", "drei viertel"},
+        {"1/8", "ein achtel"},
+        {"3/8", "drei achtel"},
+        {"\xC2\xBD", "ein halb"},
+        {"\xC2\xBC", "ein viertel"},
+        {"\xC2\xBE", "drei viertel"},
     };
     return table;
 }

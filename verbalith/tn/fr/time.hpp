@@ -12,6 +12,9 @@ namespace verbalith::tn::fr::time {
 // Hour 0 to 23 and minute 0 to 59.
 std::string format_time(std::uint32_t hour, std::uint32_t minute);
 
+// What follows the hour and minute for 1 to 59 seconds (" et une seconde"); "" for 0.
+std::string seconds_words(std::uint32_t second);
+
 std::optional<std::string> parse(std::string_view span);
 
 }  // namespace verbalith::tn::fr::time

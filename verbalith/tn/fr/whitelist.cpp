@@ -27,6 +27,17 @@ const WhitelistTable& WHITELIST() {
         {"Ste", "societe"},
         {"No", "numero"},
         {"no", "numero"},
+        // The fractions of recipes and measures ("1/2 Liter"); "9/95" is no fraction.
+        {"1/2", "un demi"},
+        {"1/3", "un tiers"},
+        {"2/3", "deux tiers"},
+        {"1/4", "un quart"},
+        {"3/4", "trois quarts"},
+        {"1/8", "un huitieme"},
+        {"3/8", "trois huitiemes"},
+        {"\xC2\xBD", "un demi"},
+        {"\xC2\xBC", "un quart"},
+        {"\xC2\xBE", "trois quarts"},
     };
     return table;
 }

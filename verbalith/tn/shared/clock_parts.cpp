@@ -20,6 +20,31 @@ std::optional<ClockTime> colon_time(std::string_view text) {
     return clock_time(trim(text.substr(0, colon)), minute, false);
 }
 
+bool is_end_of_day(std::string_view hour, std::string_view minute, bool emptyMinuteIsZero) {
+    const std::optional<std::uint32_t> h = uint32_digits(hour);
+    const std::optional<std::uint32_t> m = minute.empty() && emptyMinuteIsZero ? 0 : uint32_digits(minute);
+    return h && m && *h == 24 && *m == 0;
+}
+
+std::optional<ClockTime> colon_time_with_seconds(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::string_view minute = trim(text.substr(colon + 1));
+    std::optional<std::uint32_t> second;
+    if (const std::size_t next = minute.find(':'); next != std::string_view::npos) {
+        const std::string_view seconds = trim(minute.substr(next + 1));
+        second = seconds.size() == 2 ? uint32_digits(seconds) : std::nullopt;
+        if (!second || *second > 59) return std::nullopt;
+        minute = trim(minute.substr(0, next));
+    }
+    if (minute.size() != 2) return std::nullopt;
+    const std::string_view hour = trim(text.substr(0, colon));
+    if (is_end_of_day(hour, minute, false) && second.value_or(0) == 0) return ClockTime{24, 0, 0};
+    std::optional<ClockTime> time = clock_time(hour, minute, false);
+    if (time) time->second = second.value_or(0);
+    return time;
+}
+
 std::optional<std::pair<std::uint32_t, std::uint32_t>> score(std::string_view text) {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0 || colon > 2 || text.size() != colon + 2) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "verbalith/tn/shared/european_dates.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
@@ -22,6 +23,11 @@ std::optional<std::string> numericDate(const DateLanguage& language, std::string
         parts = numeric_date_parts(span);
     }
     if (!parts) return std::nullopt;
+    // ISO 8601, "2003-03-02": four digits of year, then month and day in two each.
+    if ((*parts)[0].size() == 4 && (*parts)[1].size() == 2 && (*parts)[2].size() == 2 &&
+        span.find('-') == 4 && span.find('/') == std::string_view::npos) {
+        std::swap((*parts)[0], (*parts)[2]);
+    }
     const std::optional<std::uint32_t> day = uint32_digits((*parts)[0]), month = uint32_digits((*parts)[1]),
                                        year = uint32_digits((*parts)[2]);
     if (!day || !month || !year || *day < 1 || *day > 31 || *month < 1 || *month > 12) return std::nullopt;

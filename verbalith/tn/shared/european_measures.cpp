@@ -79,6 +79,8 @@ UnitTable unit_table(UnitLanguage language) {
          {{"grad fahrenheit", "grad fahrenheit"},
           {"grado fahrenheit", "grados fahrenheit"},
           {"degre fahrenheit", "degres fahrenheit"}}},
+        // A bare degree sign: an oven's "200°", an angle's "90°".
+        {"\xC2\xB0", {{"grad", "grad"}, {"grado", "grados"}, {"degre", "degres"}}},
         {"KB", {{"kilobyte", "kilobyte"}, {"kilobyte", "kilobytes"}, {"kilooctet", "kilooctets"}}},
         {"MB", {{"megabyte", "megabyte"}, {"megabyte", "megabytes"}, {"megaoctet", "megaoctets"}}},
         {"GB", {{"gigabyte", "gigabyte"}, {"gigabyte", "gigabytes"}, {"gigaoctet", "gigaoctets"}}},

@@ -1,5 +1,6 @@
 #include "verbalith/tn/shared/european_number.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
@@ -99,6 +100,45 @@ bool is_grouped_number(std::string_view span, bool spacesGroup) {
     const std::optional<EuropeanNumber> number = read_european_number(trim(span));
     if (!number || number->fraction) return false;
     return number->groupedBy == '.' || (spacesGroup && number->groupedBy == ' ');
+}
+
+namespace {
+
+// A whole number as the range's side: plain or grouped, no sign, no fraction.
+std::optional<std::string> wholeSide(std::string_view text) {
+    if (text.empty() || text.front() == '-') return std::nullopt;
+    const std::optional<EuropeanNumber> number = read_european_number(text);
+    if (!number || number->negative || number->fraction || number->integer.empty()) return std::nullopt;
+    return number->integer;
+}
+
+}  // namespace
+
+std::optional<NumberRange> read_number_range(std::string_view text) {
+    const std::size_t hyphen = text.find('-');
+    if (hyphen == std::string_view::npos || hyphen == 0) return std::nullopt;
+    std::optional<std::string> first = wholeSide(text.substr(0, hyphen));
+    if (!first) return std::nullopt;
+    const std::string_view rest = text.substr(hyphen + 1);
+    if (rest.empty()) {
+        if (first->size() != 4 || !(first->starts_with("1") || first->starts_with("20"))) return std::nullopt;
+        return NumberRange{std::move(*first), std::nullopt};
+    }
+    std::optional<std::string> last = wholeSide(rest);
+    if (!last) return std::nullopt;
+    return NumberRange{std::move(*first), std::move(last)};
+}
+
+bool is_year_range(std::string_view span) {
+    std::string_view text = trim(span);
+    // Its brackets too, as the telephone reading would take them ("(1749-1832)").
+    if (text.starts_with('(')) text.remove_prefix(1);
+    if (text.ends_with(')')) text.remove_suffix(1);
+    const auto isYear = [](std::string_view year) {
+        return year.size() == 4 && std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+               (year.starts_with("1") || year.starts_with("20"));
+    };
+    return text.size() == 9 && text[4] == '-' && isYear(text.substr(0, 4)) && isYear(text.substr(5));
 }
 
 }  // namespace verbalith::tn

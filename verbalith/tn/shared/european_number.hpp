@@ -35,4 +35,16 @@ std::optional<EuropeanNumber> read_european_number(std::string_view text);
 // so): the telephone taggers leave it to the number taggers.
 bool is_grouped_number(std::string_view span, bool spacesGroup);
 
+// Two years from 1000 to 2099 joined by a hyphen ("1749-1832", a life's span): the
+// telephone taggers leave it to the number taggers too.
+bool is_year_range(std::string_view span);
+
+// "50-125" and the open range of a year ("1931-", a life not ended): the numbers of a
+// range, each read as a whole number.
+struct NumberRange {
+    std::string first;
+    std::optional<std::string> last;  // digits without marks; none for an open range
+};
+std::optional<NumberRange> read_number_range(std::string_view text);
+
 }  // namespace verbalith::tn

@@ -54,7 +54,17 @@ std::optional<std::string> parse_cardinal(std::string_view span, const CardinalS
     if (trimmed.empty()) return std::nullopt;
     if (style.europeanMarks) {
         const std::optional<EuropeanNumber> number = read_european_number(trimmed);
-        if (!number || number->fraction) return std::nullopt;
+        if (!number) {
+            // "50-125", "1931-": each number of the range is said, the hyphen stays.
+            const std::optional<NumberRange> range = read_number_range(trimmed);
+            const std::optional<std::int64_t> first = range ? int64Value(range->first) : std::nullopt;
+            if (!first) return std::nullopt;
+            if (!range->last) return style.speak(*first) + "-";
+            const std::optional<std::int64_t> last = int64Value(*range->last);
+            if (!last) return std::nullopt;
+            return style.speak(*first) + "-" + style.speak(*last);
+        }
+        if (number->fraction) return std::nullopt;
         const std::optional<std::int64_t> value = int64Value(number->integer);
         if (!value) return std::nullopt;
         const std::string words = style.speak(*value);

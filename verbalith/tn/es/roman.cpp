@@ -1,0 +1,106 @@
+#include "verbalith/tn/es/roman.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/tn/es/number_words.hpp"
+#include "verbalith/tn/es/ordinal.hpp"
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/utf8.hpp"
+
+namespace verbalith::tn::es::roman {
+
+namespace {
+
+const std::vector<std::string_view> feminineNames = {"Ana",      "Beatriz", "Berenguela", "Blanca",    "Catalina", "Cristina",
+                                              "Isabel",   "Juana",   "Leonor",     "Margarita", "Maria",    "María",
+                                              "Mariana",  "Petronila", "Sancha",   "Teresa",    "Urraca",   "Victoria"};
+
+const std::vector<std::string_view> functionWords = {
+    "El", "La", "Los", "Las", "Lo", "Un", "Una", "Unos", "Unas", "De", "Del", "Al", "En", "Con",
+    "Por", "Para", "Su", "Sus", "Es", "Son", "Fue", "Y", "O", "Ni", "Que", "Se", "Mi", "Tu"};
+
+// Tens, then the units, each in its one usual spelling.
+constexpr std::string_view tens[] = {"", "X", "XX", "XXX"};
+constexpr std::string_view units[] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
+
+// A capital, then lower-case letters only ("Carlos", "Ramón").
+bool isName(std::string_view word) {
+    bool first = true;
+    for (std::size_t at = 0; at < word.size();) {
+        const char32_t c = platform::unicode::decodeNext(word, at);
+        const bool upper = platform::unicode::isUppercaseLetter(c);
+        const bool lower = platform::unicode::generalCategory(c) == platform::unicode::GeneralCategory::Ll;
+        if (first ? !upper : !lower) return false;
+        first = false;
+    }
+    return word.size() >= 2 && !first &&
+           std::find(functionWords.begin(), functionWords.end(), word) == functionWords.end();
+}
+
+std::vector<std::string_view> wordsOf(std::string_view text) {
+    std::vector<std::string_view> out;
+    forEachWord(text, [&](std::string_view word) { out.push_back(word); });
+    return out;
+}
+
+}  // namespace
+
+std::string roman_numeral(int value) {
+    return std::string(tens[value / 10]) + std::string(units[value % 10]);
+}
+
+const std::vector<std::string_view>& function_words() {
+    return functionWords;
+}
+
+const std::vector<std::string_view>& feminine_names() {
+    return feminineNames;
+}
+
+std::optional<int> roman_value(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    for (int t = 3; t >= 0; --t) {
+        if (!text.starts_with(tens[t])) continue;
+        const std::string_view rest = text.substr(tens[t].size());
+        for (int u = 0; u < 10; ++u) {
+            if (rest == units[u] && t * 10 + u > 0) return t * 10 + u;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool is_feminine_name(std::string_view name) {
+    return std::find(feminineNames.begin(), feminineNames.end(), name) != feminineNames.end();
+}
+
+std::string after_name(int value, bool feminine) {
+    if (value <= 10) return std::string(ordinal::ordinal_word(value, feminine));
+    return number_to_words(value);
+}
+
+bool is_century_word(std::string_view word) {
+    return word == "siglo" || word == "Siglo" || word == "siglos" || word == "Siglos";
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::vector<std::string_view> words = wordsOf(trim(span));
+    if (words.size() != 2 && words.size() != 4) return std::nullopt;
+    const std::optional<int> value = roman_value(words[1]);
+    if (!value) return std::nullopt;
+    const std::string head(words[0]);
+    if (is_century_word(words[0])) {
+        std::string out = head + " " + number_to_words(*value);
+        if (words.size() == 2) return out;
+        // "siglos XIX y XX".
+        const std::optional<int> second = roman_value(words[3]);
+        if (words[2] != "y" || !second) return std::nullopt;
+        return out + " y " + number_to_words(*second);
+    }
+    if (words.size() != 2 || !isName(words[0])) return std::nullopt;
+    return head + " " + after_name(*value, is_feminine_name(words[0]));
+}
+
+}  // namespace verbalith::tn::es::roman
