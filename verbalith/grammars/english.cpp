@@ -404,8 +404,7 @@ Class timeClass() {
         if (std::string(singular) == "hour") pairs.resize(24);
         return rewrites(pairs);
     };
-    // Spelled as letters, as the time tagger says them: "AM" reads as the word "am".
-    const Transducer halves2 = unionOf({cross(" AM", " A M"), cross(" PM", " P M")});
+    const Transducer halves2 = unionOf({accept(" AM"), accept(" PM")});
     const Transducer zones2 = optional(acceptAny({" EST", " PST", " CST", " MST", " GMT", " UTC"}));
     const Transducer spoken = unionOf({
         concat({rewrites(clock), zones2}),

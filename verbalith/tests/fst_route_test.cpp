@@ -106,11 +106,11 @@ TEST(GrammarRoute, SpeaksEnglishClassesAsTheTaggersDo) {
         {"$1.10", "one dollar ten cents"},
         {"25\xC2\xB0" "C", "twenty five degrees Celsius"},
         // The full stop that ends a text of two words is the sentence's too.
-        {"10:30 p.m.", "ten thirty P M."},
+        {"10:30 p.m.", "ten thirty PM."},
         {"1066 a.d.", "ten sixty six AD."},
         {"January 5, 2020", "january fifth, twenty twenty"},
         {"1980s", "nineteen eighties"},
-        {"It is 9am and 25\xC2\xB0" "C.", "It is nine A M and twenty five degrees Celsius."},
+        {"It is 9am and 25\xC2\xB0" "C.", "It is nine AM and twenty five degrees Celsius."},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
     const char* spans[] = {

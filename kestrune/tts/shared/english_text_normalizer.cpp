@@ -35,6 +35,8 @@ struct Patterns {
     Regex leadingZero{R"((?<![A-Za-z0-9.,:])(0[0-9]+)(?![A-Za-z0-9])(?![.,:][0-9]))"};
     Regex year{R"((?<![A-Za-z0-9.,:])([0-9]{4})(?![A-Za-z0-9])(?![.,:][0-9]))"};
     Regex cardinal{R"((?<![A-Za-z0-9.,:])([0-9]+)(?![A-Za-z0-9])(?![.,:][0-9]))"};
+    // The grammar's day half after a spoken time ("nine AM"); the lexicon reads "AM" as the verb.
+    Regex spokenDayHalf{R"((?<=\p{Ll}) ([AP])M(?![\p{L}0-9]))"};
     // "A" opening a sentence before a word in lower case is the article, not the letter.
     Regex sentenceArticle{R"((?:^|[.!?:]["'”’)\]]*\s+)["'“‘(\[]*(A)(?=\s+\p{Ll}))"};
 };
@@ -215,7 +217,10 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, c
     // A change by the grammar is final, digits left in it or not.
     std::optional<std::string> spoken = finiteState(spelled);
     if (!spoken || *spoken == spelled) spoken = spellNumericForms(spelled);
-    return apply(patterns().sentenceArticle, *spoken, [](const Groups& groups) {
+    const std::string lettered = apply(patterns().spokenDayHalf, *spoken, [](const Groups& groups) {
+        return std::optional<std::string>(" " + groups[1] + " M");
+    });
+    return apply(patterns().sentenceArticle, lettered, [](const Groups& groups) {
         std::string whole = groups[0];
         whole.back() = 'a';
         return std::optional<std::string>(std::move(whole));

@@ -129,6 +129,9 @@ TEST(FrontEndSentences, English) {
         {"Mr. O'Neill isn't here, is he?", "mˈɪstəɹ Onˈil ˈɪzənt hˈɪɹ, ˈɪz hˈi?"},
         {"Main St. is closed until 2025.", "mˈAn stɹˈit ˈɪz klˈOzd əntˈɪl twˈɛnti twˈɛnti fˈIv."},
         {"Hello, world!", "həlˈO, wˈɜɹld!"},
+        // The day half after a time is said as its letters, whoever wrote it.
+        {"The shop opens at 9 a.m. and shuts at 5:30 PM.", "ðə ʃˈɑp ˈOpənz ˈæt nˈIn ˈA ˈɛm ˈænd ʃˈʌts ˈæt fˈIv θˈɜɹdi pˈi ˈɛm."},
+        {"Breakfast is served from 7 am; I AM HERE at 10:15am.", "bɹˈɛkfəst ˈɪz sˈɜɹvd fɹˈʌm sˈɛvən ˈA ˈɛm; ˈI ˈæm hˈɪɹ ˈæt tˈɛn fɪftˈin ˈA ˈɛm."},
         // Titles, streets and numbered words; currencies; British spellings; elided words.
         {"Col. Mustard was in the library.", "kˈɜɹnəl mˈʌstəɹd wˈɑz ɪn ðə lˈIbɹˈɛɹi."},
         {"Lt. Col. Harris gave the order.", "lutˈɛnənt kˈɜɹnəl hˈɛɹɪs ɡˈAv ðə ˈɔɹdəɹ."},
@@ -188,6 +191,7 @@ TEST(FrontEndSentences, StyleTTS2English) {
         {"Mrs. Jones works on Main St.", "mˈɪsəz ʤˈoʊnz wˈɜɹks ˈɑn mˈeɪn stɹˈit ."},
         {"Don't worry, we'll meet at 7 o'clock.", "dˈoʊnt wˈɜɹi , wˈil mˈit ˈæt sˈɛvən əklˈɑk ."},
         {"Visit St. Louis, O'Brien.", "vˈɪzət sˈeɪnt lˈuɪs , oʊbɹˈaɪən ."},
+        {"The shop opens at 9 a.m. and shuts at 5:30 PM.", "ðə ʃˈɑp ˈoʊpənz ˈæt nˈaɪn ˈeɪ ˈɛm ˈænd ʃˈʌts ˈæt fˈaɪv θˈɜɹdi pˈi ˈɛm ."},
         {"Col. Mustard was in the library.", "kˈɜɹnəl mˈʌstəɹd wˈɑz ɪn ðə lˈaɪbɹˈɛɹi ."},
         {"A ticket costs €42 at the door.", "ə tˈɪkət kˈɑsts fˈɔɹti tˈu jˈuɹoʊz ˈæt ðə dˈɔɹ ."},
         {"We are organising a picnic for Saturday.", "wˈi ˈɑɹ ˈɔɹɡənˈaɪzɪŋ ə pˈɪknˈɪk fˈɔɹ sˈætəɹdi ."},

@@ -37,9 +37,8 @@ struct Suffix {
 constexpr Suffix zones[] = {{"e.s.t", "EST"}, {"est", "EST"}, {"p.s.t", "PST"}, {"pst", "PST"},
                             {"c.s.t", "CST"}, {"cst", "CST"}, {"m.s.t", "MST"}, {"mst", "MST"},
                             {"g.m.t", "GMT"}, {"gmt", "GMT"}, {"u.t.c", "UTC"}, {"utc", "UTC"}};
-// Spelled as letters: "AM" reads as the word "am".
-constexpr Suffix dayHalves[] = {{"a.m.", "A M"}, {"p.m.", "P M"}, {"a.m", "A M"},
-                                {"p.m", "P M"},  {"am", "A M"},   {"pm", "P M"}};
+constexpr Suffix dayHalves[] = {{"a.m.", "AM"}, {"p.m.", "PM"}, {"a.m", "AM"},
+                                {"p.m", "PM"},  {"am", "AM"},   {"pm", "PM"}};
 
 // Cuts the first suffix of the list that ends the text.
 std::string_view takeSuffix(std::string_view& text, std::span<const Suffix> suffixes) {
