@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "kestrune/tts/shared/english_ordinal_suffix.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "platform/unicode/regex.hpp"
 #include "verbalith/tn/en/roman.hpp"
@@ -57,15 +58,7 @@ struct EnglishRomanNumerals {
     }
 
 private:
-    static std::string ordinalDigits(int number) {
-        const int lastTwo = number % 100;
-        const char* suffix = lastTwo >= 11 && lastTwo <= 13 ? "th"
-                             : number % 10 == 1             ? "st"
-                             : number % 10 == 2             ? "nd"
-                             : number % 10 == 3             ? "rd"
-                                                            : "th";
-        return std::to_string(number) + suffix;
-    }
+    static std::string ordinalDigits(int number) { return std::to_string(number) + std::string(englishOrdinalSuffix(number)); }
 };
 
 }  // namespace kestrune::tts

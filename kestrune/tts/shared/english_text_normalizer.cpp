@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/english_ordinal_suffix.hpp"
 #include "kestrune/tts/shared/english_roman_numerals.hpp"
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
@@ -146,16 +147,7 @@ std::optional<std::string> spellDecimal(const Groups& groups) {
 std::optional<std::string> spellOrdinal(const Groups& groups) {
     const auto value = parseStrictInteger(groups[1]);
     if (!value) return std::nullopt;
-    std::string_view expected = "th";
-    const std::int64_t lastTwo = *value % 100;
-    if (lastTwo != 11 && lastTwo != 12 && lastTwo != 13) {
-        switch (*value % 10) {
-        case 1: expected = "st"; break;
-        case 2: expected = "nd"; break;
-        case 3: expected = "rd"; break;
-        default: break;
-        }
-    }
+    const std::string_view expected = englishOrdinalSuffix(*value);
     std::string suffix = groups[2];
     std::transform(suffix.begin(), suffix.end(), suffix.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

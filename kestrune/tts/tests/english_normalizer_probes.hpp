@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kestrune/tts/shared/english_ordinal_suffix.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -34,13 +35,7 @@ inline std::vector<std::string> englishNormalizerProbes(const std::vector<std::s
     add("They counted 1,234 and 12,345,678 and -5 and -12.5.");
     std::string places = "They came";
     for (int k = 1; k <= 121; ++k) {
-        const int lastTwo = k % 100;
-        const char* suffix = lastTwo >= 11 && lastTwo <= 13 ? "th"
-                             : k % 10 == 1                  ? "st"
-                             : k % 10 == 2                  ? "nd"
-                             : k % 10 == 3                  ? "rd"
-                                                            : "th";
-        places += " " + n(k) + suffix + ",";
+        places += " " + n(k) + std::string(englishOrdinalSuffix(k)) + ",";
     }
     add(places + " in turn.");
     add("The 1000th, 1000000th and 1000000000th visitor.");
