@@ -2,6 +2,7 @@
 
 #include "verbalith/core/closing_abbreviations.hpp"
 #include "verbalith/fst/driver.hpp"
+#include "verbalith/tn/de/one_before_noun.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 
 namespace verbalith::fst {
@@ -34,7 +35,7 @@ std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGr
     });
 }
 }  // namespace
-namespace de { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, text, "de"); } }
+namespace de { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::de::one_before_noun(text), "de"); } }
 namespace es { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, text, "es"); } }
 namespace fr { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, text, "fr"); } }
 namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }
