@@ -272,6 +272,10 @@ private:
 
         if (previous && previous->trail.empty() && isWord(previous->core) && isRomanLetters(core)) {
             const bool open = !next || !t.trail.empty() || !isLower(text_[next->coreBegin < next->end ? next->coreBegin : next->begin]);
+            if (const auto suffix = nameSuffix(i)) {
+                replace(t.coreBegin, t.coreEnd, *suffix);
+                return;
+            }
             if (const auto spoken = roman::read_after(previous->core, core, open)) {
                 replace(t.coreBegin, t.coreEnd, *spoken);
                 return;
@@ -378,6 +382,29 @@ private:
         }
         replace(t.coreBegin, t.coreEnd, std::string(left) + " by " + std::string(right));
         return true;
+    }
+
+    // "Thurston Howell III", "Oscar Hammerstein II": after a first name and a surname the
+    // numeral is the family's suffix, "the third". A word that numbers things keeps its
+    // cardinal ("World War II").
+    std::optional<std::string> nameSuffix(std::size_t i) const {
+        static constexpr std::pair<std::string_view, std::string_view> suffixes[] = {
+            {"II", "the second"}, {"III", "the third"}, {"IV", "the fourth"}};
+        if (i < 2) return std::nullopt;
+        const Token& first = tokens_[i - 2];
+        const Token& surname = tokens_[i - 1];
+        const auto isName = [](const Token& token) {
+            return token.trail.empty() && token.begin == token.coreBegin && isWord(token.core) &&
+                   isCapitalised(token.core) && token.core.size() > 1 && !isRomanLetters(token.core);
+        };
+        if (!isName(first) || !isName(surname) || roman::is_numbering_word(surname.core)) return std::nullopt;
+        // "The Smith III": an article at the start of a sentence is no first name.
+        const std::string article = asciiLowercase(first.core);
+        if (article == "the" || article == "a" || article == "an") return std::nullopt;
+        for (const auto& [numeral, spoken] : suffixes) {
+            if (tokens_[i].core == numeral) return std::string(spoken);
+        }
+        return std::nullopt;
     }
 
     // "*always*", "_Atlas Shrugged_": marks of emphasis around words, not words to say.
