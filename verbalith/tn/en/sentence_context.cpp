@@ -374,7 +374,8 @@ private:
         const std::size_t x = t.core.find('x');
         if (x == std::string_view::npos || x == 0 || x > 2) return false;
         const std::string_view left = t.core.substr(0, x), right = t.core.substr(x + 1);
-        if (!allDigits(left) || !allDigits(right) || right.size() > 2) return false;
+        // "0x7" is a hexadecimal number.
+        if (!allDigits(left) || left[0] == '0' || !allDigits(right) || right.size() > 2) return false;
         // "3x4 m2" is an area, which the measure reader says.
         if (const Token* next = at(i + 1)) {
             const std::string_view unit = next->core.substr(0, next->core.find_first_of("0123456789"));
@@ -401,6 +402,8 @@ private:
         // "The Smith III": an article at the start of a sentence is no first name.
         const std::string article = asciiLowercase(first.core);
         if (article == "the" || article == "a" || article == "an") return std::nullopt;
+        // "Bar Wars II: The Woodman Strike": a colon after it makes the name a title's.
+        if (tokens_[i].trail.starts_with(':')) return std::nullopt;
         for (const auto& [numeral, spoken] : suffixes) {
             if (tokens_[i].core == numeral) return std::string(spoken);
         }
