@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "verbalith/core/chains.hpp"
+#include "verbalith/core/closing_abbreviations.hpp"
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
+#include "verbalith/tn/de/one_before_noun.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 
 namespace verbalith {
@@ -171,7 +173,10 @@ std::string tn_normalize_sentence(std::string_view text) {
 
 std::string tn_normalize_sentence_with_max_span(std::string_view text, std::size_t max_span) {
     const WindowChain chain = [](std::string_view window) { return tn_parse_span(window); };
-    return tn::en::context::read_in_context(text, [&](std::string_view piece) { return scan_sentence(piece, max_span, chain, tnScanner); });
+    return read_sentences_after_closing_abbreviations(text, "en", [&](std::string_view sentence) {
+        return tn::en::context::read_in_context(
+            sentence, [&](std::string_view piece) { return scan_sentence(piece, max_span, chain, tnScanner); });
+    });
 }
 
 std::string tn_normalize_sentence_lang(std::string_view text, std::string_view code) {
@@ -183,7 +188,10 @@ std::string tn_normalize_sentence_with_max_span_lang(std::string_view text, std:
     if (code.empty() || code == "en") return tn_normalize_sentence_with_max_span(text, max_span);
     if (has_tn_chain(code)) {
         const WindowChain chain = [&](std::string_view window) { return try_tn_lang_taggers(code, window); };
-        return scan_sentence(text, max_span, chain, code == "de" ? tnGermanScanner : tnScanner);
+        const std::string counted = code == "de" ? tn::de::one_before_noun(text) : std::string(text);
+        return read_sentences_after_closing_abbreviations(counted, code, [&](std::string_view sentence) {
+            return scan_sentence(sentence, max_span, chain, code == "de" ? tnGermanScanner : tnScanner);
+        });
     }
     return tn_normalize_sentence_with_max_span(text, max_span);
 }

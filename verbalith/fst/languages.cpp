@@ -1,6 +1,8 @@
 #include "verbalith/fst/languages.hpp"
 
+#include "verbalith/core/closing_abbreviations.hpp"
 #include "verbalith/fst/driver.hpp"
+#include "verbalith/tn/de/one_before_noun.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 
 namespace verbalith::fst {
@@ -15,15 +17,27 @@ std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGramma
     return driver::normalize(*tagging, *speaking, finishing, text, separator, fullStopEndsSentence);
 }
 
-// English, German, Spanish and French end their sentences with a full stop.
+// English, German, Spanish and French end their sentences with a full stop, also where
+// an abbreviation closes one before the next.
 namespace en {
 std::string normalize(std::string_view text) {
-    return tn::en::context::read_in_context(text, [](std::string_view piece) { return normalize_with(CLASSIFY, VERBALIZE, &POST, piece, " ", true); });
+    return read_sentences_after_closing_abbreviations(text, "en", [](std::string_view sentence) {
+        return tn::en::context::read_in_context(
+            sentence, [](std::string_view piece) { return normalize_with(CLASSIFY, VERBALIZE, &POST, piece, " ", true); });
+    });
 }
 }  // namespace en
-namespace de { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, " ", true); } }
-namespace es { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, " ", true); } }
-namespace fr { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, " ", true); } }
+namespace {
+std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize, std::string_view text,
+                               std::string_view code) {
+    return read_sentences_after_closing_abbreviations(text, code, [&](std::string_view sentence) {
+        return normalize_with(classify, verbalize, nullptr, sentence, " ", true);
+    });
+}
+}  // namespace
+namespace de { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::de::one_before_noun(text), "de"); } }
+namespace es { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, text, "es"); } }
+namespace fr { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, text, "fr"); } }
 namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }
 namespace ja { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, ""); } }
 namespace zh { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, ""); } }

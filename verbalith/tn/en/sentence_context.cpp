@@ -6,6 +6,7 @@
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/measure.hpp"
+#include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/roman.hpp"
 
 namespace verbalith::tn::en::context {
@@ -183,6 +184,22 @@ std::optional<std::string> dayRange(std::string_view core) {
     return std::string(*from) + " to " + std::string(*to);
 }
 
+// One side of a model number, said as people say one: "747" is "seven forty seven",
+// "707" "seven oh seven", "400" "four hundred", "1011" "ten eleven".
+std::optional<std::string> modelNumberWords(std::string_view digits) {
+    if (!allDigits(digits) || digits.size() > 4 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+    const int n = std::stoi(std::string(digits));
+    const auto pairAfter = [&](int head, int tail) {
+        std::string out = number_to_words(head);
+        if (tail == 0) return out + " hundred";
+        if (tail < 10) return out + " oh " + number_to_words(tail);
+        return out + " " + number_to_words(tail);
+    };
+    if (digits.size() <= 2 || n % 1000 == 0) return number_to_words(n);
+    if (digits.size() == 3) return n % 100 == 0 ? number_to_words(n) : pairAfter(n / 100, n % 100);
+    return pairAfter(n / 100, n % 100);
+}
+
 struct Replacement {
     std::size_t begin, end;
     std::string text;
@@ -255,6 +272,10 @@ private:
 
         if (previous && previous->trail.empty() && isWord(previous->core) && isRomanLetters(core)) {
             const bool open = !next || !t.trail.empty() || !isLower(text_[next->coreBegin < next->end ? next->coreBegin : next->begin]);
+            if (const auto suffix = nameSuffix(i)) {
+                replace(t.coreBegin, t.coreEnd, *suffix);
+                return;
+            }
             if (const auto spoken = roman::read_after(previous->core, core, open)) {
                 replace(t.coreBegin, t.coreEnd, *spoken);
                 return;
@@ -316,12 +337,77 @@ private:
             const std::string_view left = core.substr(0, hyphen), right = core.substr(hyphen + 1);
             if (isYearRange(left, right)) {
                 replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
+            } else if (readNumberedModel(i, left, right)) {
             } else if (isWord(left) && isCapitalised(left) && !right.empty() && isDigit(right[0])) {
                 readModelNumber(i, left, right);
             }
             return;
         }
+        if (readDimensions(i)) return;
         readHeight(i);
+    }
+
+    // "Boeing 747-400" after a name, "A320-200" with its letters: each side is said as
+    // a model number ("seven forty seven four hundred"). Three digits and four after
+    // them are a telephone number.
+    bool readNumberedModel(std::size_t i, std::string_view left, std::string_view right) {
+        const Token& t = tokens_[i];
+        const std::size_t digitsAt = left.find_first_of("0123456789");
+        if (digitsAt == std::string_view::npos) return false;
+        const std::string_view letters = left.substr(0, digitsAt), number = left.substr(digitsAt);
+        if (!letters.empty() && !(isWord(letters) && isUpper(letters[0]))) return false;
+        if (letters.empty()) {
+            const Token* previous = i > 0 ? &tokens_[i - 1] : nullptr;
+            const bool afterName = previous && previous->trail.empty() && isWord(previous->core) &&
+                                   isCapitalised(previous->core) && !startsSentence(i - 1);
+            if (!afterName || number.size() < 3 || (number.size() == 3 && right.size() == 4)) return false;
+        }
+        const auto first = modelNumberWords(number), second = modelNumberWords(right);
+        if (!first || !second) return false;
+        replace(t.coreBegin, t.coreEnd, (letters.empty() ? "" : std::string(letters) + " ") + *first + " " + *second);
+        return true;
+    }
+
+    // "2x4", "4x4": a board's or a car's measures, "two by four".
+    bool readDimensions(std::size_t i) {
+        const Token& t = tokens_[i];
+        const std::size_t x = t.core.find('x');
+        if (x == std::string_view::npos || x == 0 || x > 2) return false;
+        const std::string_view left = t.core.substr(0, x), right = t.core.substr(x + 1);
+        // "0x7" is a hexadecimal number.
+        if (!allDigits(left) || left[0] == '0' || !allDigits(right) || right.size() > 2) return false;
+        // "3x4 m2" is an area, which the measure reader says.
+        if (const Token* next = at(i + 1)) {
+            const std::string_view unit = next->core.substr(0, next->core.find_first_of("0123456789"));
+            if (isUnitKey(unit)) return false;
+        }
+        replace(t.coreBegin, t.coreEnd, std::string(left) + " by " + std::string(right));
+        return true;
+    }
+
+    // "Thurston Howell III", "Oscar Hammerstein II": after a first name and a surname the
+    // numeral is the family's suffix, "the third". A word that numbers things keeps its
+    // cardinal ("World War II").
+    std::optional<std::string> nameSuffix(std::size_t i) const {
+        static constexpr std::pair<std::string_view, std::string_view> suffixes[] = {
+            {"II", "the second"}, {"III", "the third"}, {"IV", "the fourth"}};
+        if (i < 2) return std::nullopt;
+        const Token& first = tokens_[i - 2];
+        const Token& surname = tokens_[i - 1];
+        const auto isName = [](const Token& token) {
+            return token.trail.empty() && token.begin == token.coreBegin && isWord(token.core) &&
+                   isCapitalised(token.core) && token.core.size() > 1 && !isRomanLetters(token.core);
+        };
+        if (!isName(first) || !isName(surname) || roman::is_numbering_word(surname.core)) return std::nullopt;
+        // "The Smith III": an article at the start of a sentence is no first name.
+        const std::string article = asciiLowercase(first.core);
+        if (article == "the" || article == "a" || article == "an") return std::nullopt;
+        // "Bar Wars II: The Woodman Strike": a colon after it makes the name a title's.
+        if (tokens_[i].trail.starts_with(':')) return std::nullopt;
+        for (const auto& [numeral, spoken] : suffixes) {
+            if (tokens_[i].core == numeral) return std::string(spoken);
+        }
+        return std::nullopt;
     }
 
     // "*always*", "_Atlas Shrugged_": marks of emphasis around words, not words to say.

@@ -1,0 +1,67 @@
+#include "verbalith/tn/de/one_before_noun.hpp"
+
+#include <vector>
+
+#include "verbalith/core/text.hpp"
+
+namespace verbalith::tn::de {
+
+namespace {
+
+// The first two characters of a word.
+std::pair<char32_t, char32_t> firstTwo(std::string_view word) {
+    char32_t first = 0;
+    char32_t second = 0;
+    int seen = 0;
+    forEachCharacter(word, [&](std::size_t, std::size_t, char32_t c) {
+        if (seen == 0) first = c;
+        if (seen == 1) second = c;
+        ++seen;
+    });
+    return {first, second};
+}
+
+bool startsWithCapital(std::string_view word) { return platform::unicode::isUppercaseLetter(firstTwo(word).first); }
+
+// A noun: a capital, then a small letter ("Zwiebel", not "MB"); short forms of scale
+// words ("Mio.") are no noun to count.
+bool isNoun(std::string_view word) {
+    if (word.starts_with("Uhr") || word == "Mio." || word == "Mrd." || word == "Tsd.") return false;
+    const auto [first, second] = firstTwo(word);
+    return platform::unicode::isUppercaseLetter(first) && platform::unicode::isAlphabetic(second) &&
+           !platform::unicode::isUppercaseLetter(second);
+}
+
+bool endsSentence(std::string_view word) {
+    return !word.empty() && (word.back() == '.' || word.back() == '!' || word.back() == '?' || word.back() == ':');
+}
+
+}  // namespace
+
+std::string one_before_noun(std::string_view text) {
+    std::vector<std::string_view> words;
+    forEachWord(text, [&](std::string_view word) { words.push_back(word); });
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+        if (words[k] != "1" || !isNoun(words[k + 1])) continue;
+        if (k > 0 && startsWithCapital(words[k - 1])) {
+            // "Nr. 1", "Platz 1": the number is the noun's; a sentence's first word is no noun.
+            const bool abbreviation = words[k - 1].back() == '.';
+            const bool sentenceStart = k == 1 || endsSentence(words[k - 2]);
+            if (abbreviation || !sentenceStart) continue;
+        }
+        const std::size_t at = static_cast<std::size_t>(words[k].data() - text.data());
+        out.append(text.substr(copied, at - copied));
+        // A scale word is feminine: "eine Million", as the number reader says a million.
+        const std::string_view next = words[k + 1];
+        const bool scale = next.starts_with("Million") || next.starts_with("Milliard") || next.starts_with("Billion");
+        out.append(scale ? "eine" : "ein");
+        copied = at + 1;
+    }
+    if (copied == 0) return std::string(text);
+    out.append(text.substr(copied));
+    return out;
+}
+
+}  // namespace verbalith::tn::de

@@ -1,0 +1,18 @@
+// A count of one before a German noun is read "ein" ("1 Zwiebel", "1 Kind"), as the
+// money and measure readers say it, and not the number's own name "eins". The noun's
+// gender is not known here, so "eine" is said only before a scale word ("eine Million").
+//
+// Pure; any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace verbalith::tn::de {
+
+// The text with each word "1" that counts the noun after it written "ein" ("eine"). A "1" after
+// a noun or an abbreviation numbers it ("Platz 1 Deutschlands", "Nr. 1 Hit") and stays;
+// so does one before "Uhr", which the clock reader takes.
+std::string one_before_noun(std::string_view text);
+
+}  // namespace verbalith::tn::de
