@@ -322,8 +322,8 @@ private:
             replace(t.coreBegin, t.coreEnd, "plus");
             return;
         }
-        if (previous && endsInNumber(*previous) && isWrittenNumber(previous->core) && isUnitKey(core)) {
-            readUnitAfterNumber(i);
+        if (previous && endsInNumber(*previous) && isUnitKey(core)) {
+            readUnitAfterNumber(i, isWrittenNumber(previous->core));
             return;
         }
         if (const std::size_t dash = core.find(enDash); dash != std::string_view::npos) {
@@ -456,10 +456,13 @@ private:
     }
 
     // A unit that is also a word is a unit only where the sentence makes it one.
-    void readUnitAfterNumber(std::size_t i) {
+    // `plainNumber`: the token before is a number by itself, not the end of a longer one
+    // ("PDP-11/24 in 1980"), whose "in" is no measure either.
+    void readUnitAfterNumber(std::size_t i, bool plainNumber) {
         const Token& t = tokens_[i];
         const Token* next = at(i + 1);
         if (t.trail.starts_with('.')) {
+            if (!plainNumber) return;
             // "8 oz. of milk": the abbreviation's full stop, not the sentence's.
             if (!fullStopEnds(i)) replace(t.coreEnd, t.coreEnd + 1, "");
             return;
