@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "verbalith/core/sentence_full_stop.hpp"
 #include "verbalith/core/text.hpp"
 
 namespace verbalith {
@@ -22,21 +23,11 @@ std::span<const std::string_view> closingAbbreviations(std::string_view code) {
     return {};
 }
 
-bool isOpeningMark(char32_t c) {
-    switch (c) {
-    case '"': case '\'': case '(': case '[': case 0x00AB: case 0x00BB: case 0x2018: case 0x201A:
-    case 0x201C: case 0x201E:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The word without opening brackets and quotation marks before it.
 std::string_view withoutOpeningMarks(std::string_view word) {
     std::size_t begin = 0;
     forEachCharacter(word, [&](std::size_t from, std::size_t to, char32_t c) {
-        if (from == begin && isOpeningMark(c)) begin = to;
+        if (from == begin && is_opening_mark(c)) begin = to;
     });
     return word.substr(begin);
 }

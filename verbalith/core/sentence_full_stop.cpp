@@ -15,6 +15,16 @@ bool is_closing_mark(char32_t c) {
     }
 }
 
+bool is_opening_mark(char32_t c) {
+    switch (c) {
+    case '"': case '\'': case '(': case '[': case 0x00AB: case 0x00BB: case 0x2018: case 0x201A:
+    case 0x201C: case 0x201E:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::size_t end_before_closing_marks(std::string_view text) {
     std::size_t end = 0;
     forEachCharacter(text, [&](std::size_t, std::size_t characterEnd, char32_t c) {

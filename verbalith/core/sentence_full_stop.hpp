@@ -14,6 +14,10 @@ namespace verbalith {
 // A mark that may follow a sentence's full stop: a closing bracket or any quotation mark.
 bool is_closing_mark(char32_t c);
 
+// A mark that may open a sentence before its first word: an opening bracket or a
+// quotation mark ("(Was", "„Was", "«Was").
+bool is_opening_mark(char32_t c);
+
 // Where the text's run of closing marks and white space at its end begins (its size
 // when it ends in neither).
 std::size_t end_before_closing_marks(std::string_view text);

@@ -20,24 +20,13 @@
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "platform/unicode/regex.hpp"
 #include "verbalith/tn/en/roman.hpp"
+#include "verbalith/tn/shared/roman_numerals.hpp"
 
 namespace kestrune::tts {
 
 struct EnglishRomanNumerals {
     // The value of a numeral in its usual form (XIV, not XIIII), or none.
-    static std::optional<int> value(std::string_view numeral) {
-        static const platform::unicode::Regex canonical("^M{0,3}(CM|CD|D?C{0,3})(XC|XL|L?X{0,3})(IX|IV|V?I{0,3})$");
-        if (numeral.empty() || !canonical.firstMatch(numeral, 0, numeral.size())) return std::nullopt;
-        int total = 0;
-        int previous = 0;
-        for (auto it = numeral.rbegin(); it != numeral.rend(); ++it) {
-            const int letter = *it == 'I' ? 1 : *it == 'V' ? 5 : *it == 'X' ? 10 : *it == 'L' ? 50 : *it == 'C' ? 100
-                               : *it == 'D' ? 500 : 1000;
-            total += letter < previous ? -letter : letter;
-            previous = std::max(previous, letter);
-        }
-        return total;
-    }
+    static std::optional<int> value(std::string_view numeral) { return verbalith::tn::roman_value(numeral); }
 
     static std::string read(std::string_view text) {
         static const platform::unicode::Regex named(R"(\b(\p{L}\p{Ll}+)[ ]+([IVXLCDM]+)\b(?!['’.]?\p{L}))");

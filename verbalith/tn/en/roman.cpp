@@ -1,11 +1,11 @@
 #include "verbalith/tn/en/roman.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/ordinal.hpp"
+#include "verbalith/tn/shared/roman_numerals.hpp"
 
 namespace verbalith::tn::en::roman {
 
@@ -26,52 +26,6 @@ constexpr std::string_view regnalNames[] = {
     "Louis",     "Ludwig",   "Mary",      "Napoleon", "Nicholas", "Olaf",     "Otto",      "Paul",
     "Peter",     "Philip",   "Pius",      "Ptolemy",  "Ramses",   "Richard",  "Robert",    "Rudolf",
     "Stephen",   "Urban",    "Victoria",  "Wilhelm",  "William"};
-
-int letterValue(char c) {
-    switch (c) {
-    case 'I': return 1;
-    case 'V': return 5;
-    case 'X': return 10;
-    case 'L': return 50;
-    case 'C': return 100;
-    case 'D': return 500;
-    case 'M': return 1000;
-    default: return 0;
-    }
-}
-
-std::string canonical(int value) {
-    static constexpr std::array<std::pair<int, std::string_view>, 13> parts = {{
-        {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
-        {40, "XL"}, {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}}};
-    std::string out;
-    for (const auto& [amount, letters] : parts) {
-        while (value >= amount) {
-            out += letters;
-            value -= amount;
-        }
-    }
-    return out;
-}
-
-// The value of a numeral in capitals, or none; `strict` asks for its usual form.
-std::optional<int> valueOf(std::string_view numeral, bool strict) {
-    if (numeral.empty() || numeral.size() > 15) return std::nullopt;
-    int value = 0;
-    int largest = 0;
-    for (auto it = numeral.rbegin(); it != numeral.rend(); ++it) {
-        const int letter = letterValue(*it);
-        if (letter == 0) return std::nullopt;
-        if (letter < largest) {
-            value -= letter;
-        } else {
-            value += letter;
-            largest = letter;
-        }
-    }
-    if (value <= 0 || (strict && (value >= 4000 || canonical(value) != numeral))) return std::nullopt;
-    return value;
-}
 
 bool isUpper(char c) {
     return c >= 'A' && c <= 'Z';
@@ -99,7 +53,7 @@ std::optional<std::string> read_after(std::string_view word, std::string_view nu
         return out;
     }() : std::string(numeral);
     // After a keyword any run of the letters counts ("Chapter IIII").
-    const std::optional<int> value = valueOf(upper, !keyword);
+    const std::optional<int> value = roman_value(upper, !keyword);
     if (!value) return std::nullopt;
     const bool regnal = is_regnal_name(word);
     const bool hundreds = upper.find_first_of("LCDM") != std::string::npos;

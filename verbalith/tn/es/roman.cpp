@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/tn/es/number_words.hpp"
 #include "verbalith/tn/es/ordinal.hpp"
+#include "verbalith/tn/shared/roman_numerals.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -21,10 +23,6 @@ const std::vector<std::string_view> functionWords = {
     "El", "La", "Los", "Las", "Lo", "Un", "Una", "Unos", "Unas", "De", "Del", "Al", "En", "Con",
     "Por", "Para", "Su", "Sus", "Es", "Son", "Fue", "Y", "O", "Ni", "Que", "Se", "Mi", "Tu"};
 
-// Tens, then the units, each in its one usual spelling.
-constexpr std::string_view tens[] = {"", "X", "XX", "XXX"};
-constexpr std::string_view units[] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
-
 // A capital, then lower-case letters only ("Carlos", "Ramón").
 bool isName(std::string_view word) {
     bool first = true;
@@ -39,16 +37,10 @@ bool isName(std::string_view word) {
            std::find(functionWords.begin(), functionWords.end(), word) == functionWords.end();
 }
 
-std::vector<std::string_view> wordsOf(std::string_view text) {
-    std::vector<std::string_view> out;
-    forEachWord(text, [&](std::string_view word) { out.push_back(word); });
-    return out;
-}
-
 }  // namespace
 
 std::string roman_numeral(int value) {
-    return std::string(tens[value / 10]) + std::string(units[value % 10]);
+    return tn::roman_numeral(value);
 }
 
 const std::vector<std::string_view>& function_words() {
@@ -60,16 +52,10 @@ const std::vector<std::string_view>& feminine_names() {
 }
 
 std::optional<int> roman_value(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    for (int t = 3; t >= 0; --t) {
-        if (!text.starts_with(tens[t])) continue;
-        const std::string_view rest = text.substr(tens[t].size());
-        for (int u = 0; u < 10; ++u) {
-            if (rest == units[u] && t * 10 + u > 0) return t * 10 + u;
-        }
-        return std::nullopt;
-    }
-    return std::nullopt;
+    // I, V and X only: "vitamina C" or "Tipo D" are no numbers.
+    const std::optional<int> value = tn::roman_value(text);
+    if (!value || *value > 39) return std::nullopt;
+    return value;
 }
 
 bool is_feminine_name(std::string_view name) {
@@ -86,7 +72,7 @@ bool is_century_word(std::string_view word) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::vector<std::string_view> words = wordsOf(trim(span));
+    const std::vector<std::string_view> words = splitWords(trim(span));
     if (words.size() != 2 && words.size() != 4) return std::nullopt;
     const std::optional<int> value = roman_value(words[1]);
     if (!value) return std::nullopt;
