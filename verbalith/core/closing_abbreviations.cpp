@@ -6,6 +6,7 @@
 
 #include "verbalith/core/sentence_full_stop.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 
 namespace verbalith {
 
@@ -47,8 +48,11 @@ bool startsWithCapital(std::string_view word) {
 std::string read_sentences_after_closing_abbreviations(std::string_view text, std::string_view code,
                                                        const std::function<std::string(std::string_view)>& read) {
     const std::span<const std::string_view> closing = closingAbbreviations(code);
-    std::vector<std::string_view> words;
-    if (!closing.empty()) forEachWord(text, [&](std::string_view word) { words.push_back(word); });
+    // Most sentences hold none of the abbreviations: no words to split for them.
+    const bool any = std::any_of(closing.begin(), closing.end(),
+                                 [&](std::string_view abbreviation) { return text.find(abbreviation) != std::string_view::npos; });
+    if (!any) return read(text);
+    std::vector<std::string_view> words = splitWords(text);
     std::vector<std::size_t> cuts;
     for (std::size_t k = 0; k + 1 < words.size(); ++k) {
         const std::string_view word = withoutOpeningMarks(words[k]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 
 namespace verbalith::itn::de::cardinal {
 
@@ -111,8 +112,7 @@ std::string decompose_compound_public(std::string_view text) {
 
 std::optional<Int128> words_to_number(std::string_view text) {
     const std::string decomposed = decompose_compound(text);
-    std::vector<std::string_view> words;
-    forEachWord(decomposed, [&words](std::string_view word) { words.push_back(word); });
+    std::vector<std::string_view> words = splitWords(decomposed);
     const auto joiners = std::count(words.begin(), words.end(), std::string_view("und"));
     if (words.empty() || words.front() == "und" || words.back() == "und") return std::nullopt;
     if (words.size() - static_cast<std::size_t>(joiners) == 1) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::fraction {
@@ -31,8 +32,7 @@ constexpr Denominator denominators[] = {
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string text = lowercase(span);
-    std::vector<std::string_view> words;
-    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
+    std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 2) return std::nullopt;
     std::string_view last = words.back();
     std::int64_t denominator = 0;

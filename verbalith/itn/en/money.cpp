@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/decimal.hpp"
 #include "verbalith/itn/en/number_words.hpp"
@@ -133,8 +134,7 @@ std::optional<std::string> dollarsAndCents(const std::string& text) {
 }  // namespace
 
 std::optional<std::int64_t> parse_money_number(std::string_view text) {
-    std::vector<std::string_view> words;
-    forEachWord(text, [&](std::string_view word) { words.push_back(word); });
+    std::vector<std::string_view> words = splitWords(text);
     const auto joinFrom = [&](std::size_t first, std::size_t last) {
         std::string out;
         for (std::size_t i = first; i < last; ++i) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/number_words.hpp"
 
@@ -167,8 +168,7 @@ const SpokenNumberRules& number_rules() {
 
 bool is_well_formed(std::string_view text) {
     const std::string lowered = lowercase(text);
-    std::vector<std::string_view> words;
-    forEachWord(lowered, [&words](std::string_view word) { words.push_back(word); });
+    std::vector<std::string_view> words = splitWords(lowered);
     if (!words.empty() && (words[0] == "minus" || words[0] == "negative")) words.erase(words.begin());
     if (words.empty()) return false;
     return isDigitString(words) || isGrammatical(words);
@@ -176,8 +176,7 @@ bool is_well_formed(std::string_view text) {
 
 bool joins_two_numbers(std::string_view text) {
     const std::string lowered = lowercase(text);
-    std::vector<std::string_view> words;
-    forEachWord(lowered, [&words](std::string_view word) { words.push_back(word); });
+    std::vector<std::string_view> words = splitWords(lowered);
     for (std::size_t i = 1; i + 1 < words.size(); ++i) {
         if (words[i] != "and" || belongs_to_number(number_rules(), words[i - 1], words[i], words[i + 1])) continue;
         if (isNumberWord(words[i - 1]) && isNumberWord(words[i + 1])) return true;

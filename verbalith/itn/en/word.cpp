@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
-#include "verbalith/core/text.hpp"
 
 namespace verbalith::itn::en::word {
 
@@ -19,8 +20,7 @@ bool isAsciiPunctuation(char c) {
 
 std::optional<std::string> parse(std::string_view span) {
     span = trim(span);
-    std::vector<std::string_view> words;
-    forEachWord(span, [&words](std::string_view word) { words.push_back(word); });
+    std::vector<std::string_view> words = splitWords(span);
     if (words.size() >= 2) {
         std::string letters;
         for (std::size_t i = 0; i + 1 < words.size(); ++i) {

@@ -4,6 +4,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
 
 namespace verbalith::itn::es::decimal {
@@ -74,8 +75,7 @@ std::optional<std::int64_t> try_parse_unit(std::string_view word) {
 }
 
 std::optional<std::string> parse_decimal_part(std::string_view text) {
-    std::vector<std::string_view> words;
-    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
+    std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::nullopt;
     std::string digits;
     const auto unitAfterY = [&](std::size_t i) -> std::optional<std::int64_t> {
@@ -134,8 +134,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (text.substr(0, 6) == "punto ") {
         if (const std::optional<std::string> digits = parse_decimal_part(trim(text.substr(6)))) return sign + "." + *digits;
     }
-    std::vector<std::string_view> words;
-    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
+    std::vector<std::string_view> words = splitWords(text);
     if (words.size() == 2) {
         if (const auto scale = cardinal::SCALES().find(words[1]);
             scale != cardinal::SCALES().end() && scale->second >= leastScale && scale->second <= mostScale) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
 
 namespace verbalith::itn::es::fraction {
@@ -60,8 +61,7 @@ std::optional<Int128> parse_denom_unit(std::string_view word) {
 }
 
 std::optional<std::string> parse_simple_fraction(std::string_view text) {
-    std::vector<std::string_view> words;
-    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
+    std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 2) return std::nullopt;
     const std::optional<Int128> denominator = denominatorOf(words.back());
     if (!denominator) return std::nullopt;

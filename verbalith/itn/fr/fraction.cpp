@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
 
 namespace verbalith::itn::fr::fraction {
@@ -31,8 +32,7 @@ std::optional<Int128> wholeOf(std::string_view text) {
 std::optional<std::string> parse_simple_fraction(std::string_view text) {
     text = trim(text);
     if (text == "demi") return std::string("1/2");
-    std::vector<std::string_view> words;
-    forEachWord(text, [&words](std::string_view word) { words.push_back(word); });
+    std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 2) return std::nullopt;
     std::string_view last = words.back();
     int denominator = 0;

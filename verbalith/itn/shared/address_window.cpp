@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 
 namespace verbalith::itn {
 
@@ -90,8 +91,7 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
                                         std::optional<std::string> (*parse)(std::string_view span)) {
     if (!saysAMark(window, words)) return std::nullopt;
     const std::string lowered = lowercase(window);
-    std::vector<std::string_view> list;
-    forEachWord(lowered, [&list](std::string_view word) { list.push_back(word); });
+    std::vector<std::string_view> list = splitWords(lowered);
     const std::vector<Token> tokens = tokensOf(list, words);
     if (tokens.empty() || isMark(tokens.front().kind) || isMark(tokens.back().kind)) return std::nullopt;
     if (std::count_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == Kind::at; }) > 1) {

@@ -1,6 +1,7 @@
 #include "verbalith/itn/shared/spelled_digits.hpp"
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 
 namespace verbalith::itn {
 
@@ -39,8 +40,7 @@ struct Spelled {
 
 std::optional<Spelled> spellWindow(std::string_view window, const DigitSpeller& speller) {
     if (!hasAsciiDigit(window)) return std::nullopt;
-    std::vector<std::string_view> words;
-    forEachWord(window, [&words](std::string_view word) { words.push_back(word); });
+    std::vector<std::string_view> words = splitWords(window);
     Spelled out;
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (i > 0) out.text += ' ';

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 
 namespace verbalith::tn::de {
 
@@ -39,8 +40,9 @@ bool endsSentence(std::string_view word) {
 }  // namespace
 
 std::string one_before_noun(std::string_view text) {
-    std::vector<std::string_view> words;
-    forEachWord(text, [&](std::string_view word) { words.push_back(word); });
+    // Most texts hold no digit 1: no words to split for them.
+    if (text.find('1') == std::string_view::npos) return std::string(text);
+    std::vector<std::string_view> words = splitWords(text);
     std::string out;
     std::size_t copied = 0;
     for (std::size_t k = 0; k + 1 < words.size(); ++k) {

@@ -5,6 +5,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 
 namespace verbalith::tn::en {
@@ -56,18 +57,12 @@ std::optional<std::string> pluralDecade(std::string_view word) {
     return std::nullopt;
 }
 
-std::vector<std::string_view> words(std::string_view text) {
-    std::vector<std::string_view> out;
-    forEachWord(text, [&](std::string_view word) { out.push_back(word); });
-    return out;
-}
-
 std::optional<std::string> parseWordDate(std::string_view text) {
     std::string spaced(text);
     for (char& c : spaced) {
         if (c == ',' || c == '-') c = ' ';
     }
-    const std::vector<std::string_view> parts = words(spaced);
+    const std::vector<std::string_view> parts = splitWords(spaced);
     if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
     std::optional<std::string> year;
     if (parts.size() == 3) {
@@ -103,7 +98,7 @@ std::optional<std::string> decade(std::string_view span) {
     if (body.size() == 2 && value % 10 == 0) return pluralDecade(number_to_words(value));
     if (body.size() == 4 && value >= 1000 && value % 10 == 0) {
         const std::string yearWords = verbalize_year(value);
-        const std::vector<std::string_view> parts = words(yearWords);
+        const std::vector<std::string_view> parts = splitWords(yearWords);
         const std::optional<std::string> plural = pluralDecade(parts.back());
         if (!plural) return std::nullopt;
         std::string out;

@@ -4,6 +4,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
 
@@ -29,8 +30,7 @@ constexpr OrdinalWord ordinalWords[] = {
 }  // namespace
 
 std::string cardinal_to_ordinal(std::string_view words) {
-    std::vector<std::string_view> pieces;
-    forEachWord(words, [&](std::string_view word) { pieces.push_back(word); });
+    std::vector<std::string_view> pieces = splitWords(words);
     if (pieces.empty()) return std::string(words);
     for (const OrdinalWord& entry : ordinalWords) {
         if (pieces.back() != entry.cardinal) continue;

@@ -5,6 +5,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/tn/en/date.hpp"
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/roman.hpp"
@@ -122,8 +123,8 @@ std::optional<std::string_view> dayName(std::string_view written) {
 constexpr std::string_view wordsAfterPreposition[] = {
     "a",    "an",    "the",  "my",   "your", "his",   "her",   "its",   "our",  "their", "this",  "that",
     "these", "those", "each", "every", "all", "one",  "two",   "three", "four", "five",  "six",   "seven",
-    "eight", "nine", "ten",  "a",    "total", "order", "line", "row",  "turn", "stock", "time",  "place",
-    "which", "what", "case", "front", "advance", "public", "number", "fact", "all", "any", "some", "no"};
+    "eight", "nine", "ten",  "total", "order", "line", "row",  "turn", "stock", "time",  "place",
+    "which", "what", "case", "front", "advance", "public", "number", "fact", "any", "some", "no"};
 
 bool isPrepositionFollower(std::string_view word) {
     const std::string lowered = asciiLowercase(word);
@@ -189,15 +190,9 @@ std::optional<std::string> dayRange(std::string_view core) {
 std::optional<std::string> modelNumberWords(std::string_view digits) {
     if (!allDigits(digits) || digits.size() > 4 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
     const int n = std::stoi(std::string(digits));
-    const auto pairAfter = [&](int head, int tail) {
-        std::string out = number_to_words(head);
-        if (tail == 0) return out + " hundred";
-        if (tail < 10) return out + " oh " + number_to_words(tail);
-        return out + " " + number_to_words(tail);
-    };
-    if (digits.size() <= 2 || n % 1000 == 0) return number_to_words(n);
-    if (digits.size() == 3) return n % 100 == 0 ? number_to_words(n) : pairAfter(n / 100, n % 100);
-    return pairAfter(n / 100, n % 100);
+    // Said as a year is, but "2005" as a pair too ("twenty oh five").
+    if (n >= 2001 && n <= 2009) return "twenty oh " + number_to_words(n % 100);
+    return verbalize_year(static_cast<std::uint32_t>(n));
 }
 
 struct Replacement {

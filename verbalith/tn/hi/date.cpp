@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/tn/hi/number_words.hpp"
 #include "verbalith/tn/shared/date_parts.hpp"
 
@@ -57,8 +58,7 @@ std::optional<std::string> hyphenated(std::string_view span) {
 
 std::optional<std::string> parse_day_month_year(std::string_view span) {
     const std::string lowered = lowercase(span);
-    std::vector<std::string_view> tokens;
-    forEachWord(std::string_view(lowered), [&](std::string_view word) { tokens.push_back(word); });
+    std::vector<std::string_view> tokens = splitWords(std::string_view(lowered));
     if (tokens.size() < 2 || tokens.size() > 3) return std::nullopt;
     const std::optional<std::uint32_t> day = day_of_month(tokens[0]);
     std::string_view monthName = tokens[1];
