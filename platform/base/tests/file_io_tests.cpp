@@ -11,6 +11,7 @@
 
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/files/without_file_rights.hpp"
 
 namespace platform {
 namespace {
@@ -43,7 +44,8 @@ TEST(AtomicWrite, ReplacesTheFileWhollyAndPrivately) {
 }
 
 TEST(AtomicWrite, FailureKeepsTheOldFileAndLeavesNoTemporary) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    const test_support::WithoutFileRights asUser;
+    if (asUser.writesIntoReadOnlyFolders()) GTEST_SKIP() << "this process writes into read-only folders";
     TemporaryFolder folder;
     const fs::path file = folder.path() / "meta.json";
     writeFileAtomically(file, "old");

@@ -10,6 +10,7 @@
 #include "tarvenic/hub/hub_file_downloader.hpp"
 #include "tarvenic/hub/network_monitor.hpp"
 #include "test_support/hub/hub_test_support.hpp"
+#include "test_support/files/without_file_rights.hpp"
 
 namespace tarvenic::hub {
 namespace {
@@ -234,7 +235,8 @@ TEST_F(DownloadMetadata, MissingFileIsNoneWithoutTouchingTheFolder) {
 }
 
 TEST_F(DownloadMetadata, WriteIntoAReadOnlyFolderFailsWithTheFileWriteError) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+    const test_support::WithoutFileRights asUser;
+    if (asUser.writesIntoReadOnlyFolders()) GTEST_SKIP() << "this process writes into read-only folders";
     fs::create_directories(folder.path() / "locked");
     fs::permissions(folder.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     try {

@@ -7,6 +7,7 @@
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_probe.hpp"
 #include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
+#include "test_support/files/without_file_rights.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -62,7 +63,8 @@ TEST_F(MultilingualLoading, NamesBothFormsWhenNeitherIsThere) {
 }
 
 TEST_F(MultilingualLoading, UsesTheTemporaryBundleWhenTheFolderIsReadOnly) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    const test_support::WithoutFileRights asUser;
+    if (asUser.writesIntoReadOnlyFolders()) GTEST_SKIP() << "this process writes into read-only folders";
     testing::band::writeEncoder(folder.path(), {.packages = true});
     fs::permissions(folder.path(), fs::perms::owner_write, fs::perm_options::remove);
     const Manager manager;
