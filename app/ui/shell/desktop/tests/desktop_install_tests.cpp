@@ -253,9 +253,64 @@ TEST_F(DesktopInstall, TheDesktopEntryAndMetainfoPassTheirValidators) {
     const std::string text = readText(metainfo);
     for (const auto& expected : std::vector<std::string>{"<id>" + id + "</id>",
                                                          "<launchable type=\"desktop-id\">" + id + ".desktop</launchable>",
-                                                         "<release version=\"" QUORVANE_VERSION "\""}) {
+                                                         "<release version=\"" QUORVANE_VERSION "\"",
+                                                         "<project_license>GPL-3.0-or-later</project_license>"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     }
+}
+
+// Every library the installed program links is named on the Acknowledgements
+// page with the licence of Debian's build: a GPL build of FFmpeg or FFTW makes
+// the whole program's licence the GPL's.
+TEST_F(DesktopInstall, TheAcknowledgementsNameEveryLinkedLibraryWithDebiansLicence) {
+    struct Library {
+        const char* soname;   // prefix of the NEEDED entry
+        const char* name;     // its bold name on the page
+        const char* licence;  // on the same line, as Debian's copyright file gives it
+    };
+    const std::vector<Library> libraries = {
+        {"libQt6", "Qt 6", "LGPL 3"},          {"libavformat", "FFmpeg", "GPL 2 or later"},
+        {"libavcodec", "FFmpeg", "GPL 2 or later"}, {"libavutil", "FFmpeg", "GPL 2 or later"},
+        {"libswresample", "FFmpeg", "GPL 2 or later"},  {"libfftw3", "FFTW", "GPL 2 or later"},
+        {"libpulse", "PulseAudio client libraries", "LGPL 2.1"}, {"libsndfile", "libsndfile", "LGPL 2.1"},
+        {"libsoxr", "libsoxr", "LGPL 2.1"},    {"libsystemd", "libsystemd", "LGPL 2.1"},
+        {"libcrypto", "OpenSSL", "Apache"},    {"libssl", "OpenSSL", "Apache"},
+        {"libopenblas", "OpenBLAS", "BSD 3"},  {"libprotobuf", "Protocol Buffers", "BSD 3"},
+        {"libpocketsphinx", "PocketSphinx", "BSD 2"}, {"libsphinxbase", "SphinxBase", "BSD 2"},
+        {"libicu", "ICU", "Unicode"},          {"libcurl", "libcurl", "curl"},
+        {"libX11", "Xlib", "MIT"},             {"libpugixml", "pugixml", "MIT"},
+        {"libsodium", "libsodium", "ISC"},     {"libz.", "zlib", "zlib"},
+        {"libsqlite3", "SQLite", "public domain"},
+    };
+    const std::set<std::string> system = {"libc.so", "libm.so", "libstdc++.so", "libgcc_s.so", "ld-linux"};
+    const Ran elf = run("readelf", {"-d", (prefix() / "bin/quorvane").string()});
+    ASSERT_EQ(elf.exitCode, 0) << elf.output;
+    const std::string page = readText(test_support::besideProgram(QUORVANE_ACKNOWLEDGEMENTS));
+    ASSERT_FALSE(page.empty());
+    const auto pageLine = [&](const std::string& name) {
+        for (const auto& line : lines(page)) {
+            if (line.find("**" + name + "**") != std::string::npos) return line;
+        }
+        return std::string();
+    };
+    int needed = 0;
+    for (const auto& line : lines(elf.output)) {
+        const auto open = line.find("Shared library: [");
+        if (open == std::string::npos) continue;
+        ++needed;
+        const std::string soname = line.substr(open + 17, line.find(']', open) - open - 17);
+        if (std::any_of(system.begin(), system.end(), [&](const std::string& s) { return soname.starts_with(s); })) continue;
+        const auto library = std::find_if(libraries.begin(), libraries.end(),
+                                          [&](const Library& l) { return soname.starts_with(l.soname); });
+        if (library == libraries.end()) {
+            ADD_FAILURE() << soname << " is linked but has no row here or on the Acknowledgements page";
+            continue;
+        }
+        const std::string text = pageLine(library->name);
+        EXPECT_NE(text.find(library->licence), std::string::npos) << soname << ": " << (text.empty() ? "not on the page" : text);
+    }
+    EXPECT_GT(needed, 10) << elf.output;
+    EXPECT_NE(page.find("GNU General Public License, version 3 or later"), std::string::npos);
 }
 
 // The checks above would pass whatever the validators say unless their
@@ -398,7 +453,10 @@ TEST_F(DebianPackage, CarriesACopyrightFileInDebiansMachineReadableFormat) {
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0644));
     const std::string text = readText(file);
     EXPECT_EQ(copyrightProblems(text), std::vector<std::string>{}) << text;
-
+    // The program's own paragraph gives the licence that fits what it links, with its terms.
+    EXPECT_NE(text.find("Files: *\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("License: GPL-3.0-or-later\n This program is free software"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n .\n On Debian systems, the complete text of the GNU General Public License version 3"), std::string::npos) << text;
 }
 
 // The check of the copyright file finds what breaks the format.
