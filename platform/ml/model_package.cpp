@@ -21,6 +21,7 @@
 #include "platform/ml/float16.hpp"
 #include "platform/ml/model.hpp"
 #include "platform/ml/model_error.hpp"
+#include "platform/unicode/utf8.hpp"
 #include "platform/ml/model_specification.pb.h"
 #include "platform/ml/op_context.hpp"
 
@@ -41,27 +42,6 @@ bool isIdentifier(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@';
     });
-}
-
-bool isUtf8(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || (extra == 1 && c < 0xC2) || (extra == 3 && c > 0xF4)) return false;
-        if (i + size_t(extra) >= s.size()) return false;
-        uint32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
-            return false;
-        }
-        i += size_t(extra) + 1;
-    }
-    return true;
 }
 
 std::optional<ElementType> elementType(int dataType) {
@@ -340,7 +320,7 @@ private:
                 if (v.value_case() != pb::TensorValue::kStrings) wrongMember();
                 expectCount(size_t(v.strings().values_size()), count, where, type);
                 for (const auto& s : v.strings().values()) {
-                    if (!isUtf8(s)) throw ModelError(where + ": a string is not valid UTF-8");
+                    if (!platform::unicode::isValidUtf8(s)) throw ModelError(where + ": a string is not valid UTF-8");
                     lit.strings.push_back(s);
                 }
                 return;
@@ -448,7 +428,7 @@ FeatureDescription feature(const pb::FeatureDescription& f, const std::string& w
     d.name = f.name();
     std::string place = where + " '" + f.name() + "'";
     if (d.name.empty()) throw ModelError(where + " without a name");
-    if (!isUtf8(d.shortDescription = f.shortdescription())) throw ModelError(place + ": the description is not valid UTF-8");
+    if (!platform::unicode::isValidUtf8(d.shortDescription = f.shortdescription())) throw ModelError(place + ": the description is not valid UTF-8");
     d.isOptional = f.type().isoptional();
     const pb::FeatureType& t = f.type();
     const pb::ArrayFeatureType* array = nullptr;

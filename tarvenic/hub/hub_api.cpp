@@ -38,8 +38,6 @@ std::optional<std::string> environment(const char* name) {
     return std::string(value);
 }
 
-bool isValidUtf8(const std::string& bytes) { return platform::unicode::decodeUtf8Lossy(bytes) == bytes; }
-
 // A token file's content without surrounding white space; nothing when unusable.
 std::optional<std::string> tokenFromFile(const fs::path& path) {
     std::string token;
@@ -48,7 +46,7 @@ std::optional<std::string> tokenFromFile(const fs::path& path) {
     } catch (const platform::FileError&) {
         return std::nullopt;
     }
-    if (!isValidUtf8(token)) return std::nullopt;
+    if (!platform::unicode::isValidUtf8(token)) return std::nullopt;
     token = platform::unicode::trimmingAscii(token);
     if (token.empty()) return std::nullopt;
     return token;

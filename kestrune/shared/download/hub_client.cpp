@@ -50,8 +50,6 @@ long urlCode(tarvenic::hub::UrlError::Code code) {
     return -1;
 }
 
-bool isValidUtf8(std::string_view bytes) { return platform::unicode::decodeUtf8Lossy(bytes) == bytes; }
-
 struct UrlParts {
     std::string scheme, host, port;
 };
@@ -221,7 +219,7 @@ bool HubClient::looksLikeHTML(std::string_view body) {
 
 void HubClient::validateJSONResponse(std::string_view body, const std::string& path) {
     const std::string_view head = body.substr(0, 512);
-    if (!isValidUtf8(head)) {
+    if (!platform::unicode::isValidUtf8(head)) {
         if (looksLikeHTML(body)) throw DownloadError::htmlErrorResponse(path, "");
         return;
     }
