@@ -65,10 +65,13 @@ std::vector<std::string> WhisperLanguage::enabled(std::string_view value) {
 }
 
 std::optional<std::string> WhisperLanguage::current(const platform::Preferences& preferences) {
-    const auto chosen = preferences.string(languageKey).value_or("en");
-    const auto codes = enabled(preferences.string(enabledKey).value_or("en"));
+    return current(preferences.string(languageKey).value_or("en"), preferences.string(enabledKey).value_or("en"));
+}
+
+std::optional<std::string> WhisperLanguage::current(std::string_view chosen, std::string_view enabledValue) {
+    const auto codes = enabled(enabledValue);
     if (chosen == "auto" && codes.size() >= 2) return std::nullopt;
-    if (std::find(codes.begin(), codes.end(), chosen) != codes.end()) return chosen;
+    if (std::find(codes.begin(), codes.end(), chosen) != codes.end()) return std::string(chosen);
     return codes.front();
 }
 

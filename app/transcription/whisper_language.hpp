@@ -30,6 +30,9 @@ struct WhisperLanguage {
     // The language of the next Whisper job; none means automatic detection
     // ("auto" with two or more enabled languages).
     static std::optional<std::string> current(const platform::Preferences& preferences);
+    // The same from the two preference values: a chosen code that is not
+    // enabled gives the first enabled one.
+    static std::optional<std::string> current(std::string_view chosen, std::string_view enabledValue);
 };
 
 }  // namespace quorvane::transcription

@@ -14,13 +14,6 @@ EngineKind TranscriptChoice::engine(EngineKind preferred, bool whisperDownloaded
     return whisperDownloaded ? EngineKind::whisper : EngineKind::apple;
 }
 
-std::optional<std::string> TranscriptChoice::currentLanguage(const std::string& language, const std::string& enabled) {
-    const std::vector<std::string> codes = transcription::WhisperLanguage::enabled(enabled);
-    if (language == "auto" && codes.size() >= 2) return std::nullopt;
-    if (std::find(codes.begin(), codes.end(), language) != codes.end()) return language;
-    return codes.front();
-}
-
 bool TranscriptChoice::systemEngineCanRun(const std::optional<std::string>& language) {
     return !language || *language == "en";
 }

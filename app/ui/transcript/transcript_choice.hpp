@@ -17,10 +17,6 @@ struct TranscriptChoice {
 
     // The system engine when preferred; Whisper only once its model is there.
     static transcription::EngineKind engine(transcription::EngineKind preferred, bool whisperDownloaded);
-    // The language of the call from the two preferences; none is
-    // auto-detection ("auto" with two or more enabled). A stored code that is
-    // not enabled gives the first enabled one.
-    static std::optional<std::string> currentLanguage(const std::string& language, const std::string& enabled);
     // The system engine knows English only; auto-detection counts as English.
     static bool systemEngineCanRun(const std::optional<std::string>& language);
     // The chosen run when the recording has it, else the newest; none without runs.

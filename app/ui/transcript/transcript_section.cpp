@@ -136,15 +136,15 @@ void TranscriptSection::refresh() {
     jobIDs_.clear();
     for (const auto& job : services_.queue.jobs()) jobIDs_.push_back(job.id);
     const auto& preferences = services_.preferences;
-    auto stored = [&](const char* key, const char* fallback) {
+    auto stored = [&](std::string_view key, const char* fallback) {
         return preferences ? preferences->string(key).value_or(fallback) : std::string(fallback);
     };
     const EngineKind preferred =
         transcription::engineKindFromRawValue(stored(defaultEngineKey, "whisper")).value_or(EngineKind::whisper);
     const bool downloaded = services_.isWhisperDownloaded && services_.isWhisperDownloaded();
     const EngineKind engine = TranscriptChoice::engine(preferred, downloaded);
-    const auto language = TranscriptChoice::currentLanguage(stored("QVNWhisperLanguage", "en"),
-                                                            stored("QVNTranscriptionLanguages", "en"));
+    const auto language = transcription::WhisperLanguage::current(stored(transcription::WhisperLanguage::languageKey, "en"),
+                                                                   stored(transcription::WhisperLanguage::enabledKey, "en"));
     const bool systemCanRun = TranscriptChoice::systemEngineCanRun(language);
     const auto allRefs = refs();
     const auto shown = TranscriptChoice::shownRef(allRefs, selected_);

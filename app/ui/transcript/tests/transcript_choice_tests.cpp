@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/transcription/whisper_language.hpp"
 #include "app/ui/transcript/transcript_choice.hpp"
 
 namespace quorvane::ui {
@@ -24,7 +25,7 @@ TEST(TranscriptChoice, TheLanguageOfTheCallComesFromBothPreferences) {
         {"en", "xx,,", "en", true},             // nothing known left: English
     };
     for (const Case& c : cases) {
-        const auto current = TranscriptChoice::currentLanguage(c.language, c.enabled);
+        const auto current = transcription::WhisperLanguage::current(c.language, c.enabled);
         EXPECT_EQ(current, c.current) << c.language << " with " << c.enabled;
         EXPECT_EQ(TranscriptChoice::systemEngineCanRun(current), c.systemCanRun) << c.language << " with " << c.enabled;
     }
