@@ -467,6 +467,10 @@ size_t ExecutionPlan::weightBytes() const {
     return bytes;
 }
 
+void ExecutionPlan::checkWeightFiles() const {
+    for (const auto& [name, file] : files_) file->checkUnchanged();
+}
+
 ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::path& folder)
     : folder_(folder), opset_(function.opsetVersion) {
     declareParameters(function);
