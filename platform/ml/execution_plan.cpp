@@ -735,6 +735,7 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
     std::vector<const MultiArray*> arrays;
     for (const auto& value : values) arrays.push_back(value.multiArrayValue());
     RegionUse reuse(regions_, steps_, outputSlots_, slotCount_, kept, arrays);
+    if (state) reuse.keepNothingSharing(*state);
     std::vector<Tensor> slots(static_cast<size_t>(slotCount_));
     readInputs(values, reuse, slots);
     if (reused) *reused += reuse.takenCount();
