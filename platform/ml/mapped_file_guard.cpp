@@ -28,11 +28,13 @@ void passOn(int signal, siginfo_t* info, void* context) {
         return;
     }
     if (previousAction.sa_handler == SIG_DFL || previousAction.sa_handler == SIG_IGN) {
-        // The faulting read runs again and meets the default action.
+        // A faulting read runs again and meets the default action; a signal
+        // another process sent is raised again.
         struct sigaction fallback {};
         fallback.sa_handler = SIG_DFL;
         sigemptyset(&fallback.sa_mask);
         sigaction(signal, &fallback, nullptr);
+        if (info->si_code <= 0) raise(signal);
         return;
     }
     previousAction.sa_handler(signal);

@@ -1,14 +1,18 @@
-// Hostile model files: nesting deep enough to exhaust a recursive reader,
-// shapes whose products overflow, weight records whose data lies over the
-// file's own header, and weight files changed under a loaded model. Each is
+// Hostile model files (the compiled folders' are among the broken models):
+// packages nesting deep enough to exhaust a recursive reader, shapes whose
+// products overflow, and weight files changed under a loaded model. Each is
 // refused with an error that names the file; none crashes or gives a wrong
 // result silently.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -31,109 +35,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path weightFile = fs::path("weights") / "weight.bin";
-
-void replaceIn(const fs::path& file, const std::string& from, const std::string& to) {
-    std::string s = readFileBytes(file);
-    const auto at = s.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    s.replace(at, from.size(), to);
-    writeFileBytes(file, s);
-}
-
-void patch64(const fs::path& file, size_t at, uint64_t value) {
-    std::string s = readFileBytes(file);
-    std::memcpy(&s[at], &value, 8);
-    writeFileBytes(file, s);
-}
-
-// x [1, 12] + w [12] (w in the weight file: its record at 64, its data at 128) -> y.
-fs::path writeAddModel(const fs::path& dir) {
-    ModelBuilder b("Hostile");
-    auto& f = b.function();
-    f.input("x", {"fp32", {1, 12}});
-    f.weight("w", {"fp32", {12}}, std::vector<double>(12, 1.0));
-    f.op("add", {{"x", var("x")}, {"y", var("w")}}, {"fp32", {1, 12}}, "y");
-    f.output("y");
-    return b.write(dir);
-}
-
-struct HostileCase {
-    const char* name;
-    std::function<void(const fs::path&)> breakIt;
-    std::vector<const char*> mentions;
-};
-
-class HostileFile : public ::testing::TestWithParam<HostileCase> {};
-
-TEST_P(HostileFile, IsRefusedWithAnErrorNamingTheFile) {
-    TempDir dir;
-    const fs::path folder = writeAddModel(dir.path());
-    ASSERT_NO_THROW(Model::load(folder));
-    GetParam().breakIt(folder);
-    try {
-        Model::load(folder);
-        FAIL() << "a hostile model loaded";
-    } catch (const ModelError& e) {
-        const std::string what = e.what();
-        EXPECT_NE(what.find("model 'Hostile'"), std::string::npos) << what;
-        for (const char* m : GetParam().mentions) EXPECT_NE(what.find(m), std::string::npos) << "missing '" << m << "' in: " << what;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HostileFile,
-    ::testing::Values(
-        HostileCase{"MetadataOfNestedLists", [](const fs::path& f) { writeFileBytes(f / "metadata.json", nestedText("[", "", "]")); },
-                    {"metadata.json", "nested deeper than 512"}},
-        // Copying the model's entry out of its list recursed once per level.
-        HostileCase{"MetadataEntryHoldsNestedLists",
-                    [](const fs::path& f) {
-                        replaceIn(f / "metadata.json", "\"metadataOutputVersion\": \"3.0\"",
-                                  "\"metadataOutputVersion\": \"3.0\", \"deep\": " + nestedText("[", "1", "]"));
-                    },
-                    {"metadata.json", "nested deeper"}},
-        // Its values are written out as text, which recursed too.
-        HostileCase{"UserMetadataHoldsNestedObjects",
-                    [](const fs::path& f) {
-                        replaceIn(f / "metadata.json", "\"userDefinedMetadata\": {}",
-                                  "\"userDefinedMetadata\": {\"deep\": " + nestedText("{\"a\": ", "1", "}") + "}");
-                    },
-                    {"metadata.json", "nested deeper"}},
-        HostileCase{"ShapeTextOfNestedLists",
-                    [](const fs::path& f) {
-                        replaceIn(f / "metadata.json", "\"shape\": \"[1, 12]\"", "\"shape\": \"" + nestedText("[", "1", "]") + "\"");
-                    },
-                    {"metadata.json", "'shape'"}},
-        HostileCase{"ProgramArgumentOfNestedLists",
-                    [](const fs::path& f) { replaceIn(f / "model.mil", "y = w", "y = " + nestedText("(", "w", ")")); },
-                    {"model.mil line", "nested deeper than 128"}},
-        HostileCase{"ProgramTypeOfNestedStates",
-                    [](const fs::path& f) {
-                        replaceIn(f / "model.mil", "tensor<fp32, [1, 12]> x)", nestedText("state<", "tensor<fp32, [1, 12]>", ">") + " x)");
-                    },
-                    {"model.mil line", "nested deeper"}},
-        HostileCase{"ProgramLiteralOfNestedLists",
-                    [](const fs::path& f) {
-                        replaceIn(f / "model.mil", "y = w", "y = tensor<fp32, [1]>(" + nestedText("[", "1", "]") + ")");
-                    },
-                    {"model.mil line", "nested deeper"}},
-        HostileCase{"ProgramWeightPathOfNestedWeights",
-                    [](const fs::path& f) {
-                        replaceIn(f / "model.mil", "y = w",
-                                  "y = " + nestedText("tensor<fp32, [1]>(BLOBFILE(path = ", "string(\"w\")", ", offset = uint64(64)))"));
-                    },
-                    {"model.mil line", "nested deeper"}},
-        // The record at 64 says where its data is: 128. Elsewhere over the header
-        // or the record, the data would be read as weights.
-        HostileCase{"WeightDataAtTheStartOfTheFile", [](const fs::path& f) { patch64(f / weightFile, 64 + 16, 0); },
-                    {"weights/weight.bin", "offset 64", "data offset 0", "header"}},
-        HostileCase{"WeightDataInsideTheHeader", [](const fs::path& f) { patch64(f / weightFile, 64 + 16, 8); },
-                    {"weights/weight.bin", "data offset 8", "header"}},
-        HostileCase{"WeightDataOverItsOwnRecord", [](const fs::path& f) { patch64(f / weightFile, 64 + 16, 64); },
-                    {"weights/weight.bin", "data offset 64", "own record"}},
-        HostileCase{"WeightDataOverTheEndOfItsRecord", [](const fs::path& f) { patch64(f / weightFile, 64 + 16, 100); },
-                    {"weights/weight.bin", "data offset 100", "own record"}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostileFile, ManifestOfNestedListsIsRefused) {
     TempDir dir;
@@ -294,6 +195,25 @@ TEST(ChangedWeights, ACutUnderAReadGivesZerosAndARefusalNotACrash) {
     std::memcpy(&last, blob.data + blob.size - 4, 4);
     EXPECT_EQ(last, 0.0f);
     EXPECT_THROW(file->checkUnchanged(), ModelError);
+}
+
+// The guard answers only for what it guards: a read past the end of another
+// cut mapping still ends the process, as it did before any guard was made.
+TEST(ChangedWeightsDeathTest, AnUnguardedCutMappingStillEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    const fs::path folder = writeMappedModel(dir.path(), "Mapped", 4);
+    const auto guarded = BlobFile::open(folder / weightFile, "weights/weight.bin");  // installs the handler
+    const fs::path other = folder / "other.bin";
+    writeFileBytes(other, std::string(3 * 4096, 'x'));
+    EXPECT_DEATH(
+        {
+            const int fd = ::open(other.c_str(), O_RDONLY);
+            auto* p = static_cast<const volatile char*>(mmap(nullptr, 3 * 4096, PROT_READ, MAP_PRIVATE, fd, 0));
+            if (truncate(other.c_str(), 10) != 0) std::abort();
+            std::printf("%d\n", p[2 * 4096]);
+        },
+        "");
 }
 
 }  // namespace
