@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/base/json_tree.hpp"
+
 namespace kestrune {
 
 SafetensorsHeader readSafetensorsHeader(std::string_view bytes,
@@ -19,7 +21,7 @@ SafetensorsHeader readSafetensorsHeader(std::string_view bytes,
     if (length > uint64_t(INT64_MAX)) problem(SafetensorsHeaderProblem::lengthBeyondInt64, length);
     if (int64_t(length) > size - 8) problem(SafetensorsHeaderProblem::lengthBeyondFile, length);
     SafetensorsHeader header;
-    header.tensors = nlohmann::json::parse(bytes.substr(8, size_t(length)));
+    header.tensors = platform::parseJsonTree(bytes.substr(8, size_t(length)));
     if (!header.tensors.is_object()) problem(SafetensorsHeaderProblem::notAnObject, length);
     header.tensors.erase("__metadata__");
     header.dataStart = 8 + int64_t(length);

@@ -12,6 +12,7 @@
 #include "osmilune/utilities/model_utilities.hpp"
 #include "platform/base/error_description.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/ml/model.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
@@ -126,7 +127,7 @@ ModelSupportConfig Osmilune::fetchModelSupportConfig(const std::string& repo,
                           ". Using first matching file: " + paths.front());
         }
         const fs::path local = hubApi.snapshot(repository, revision, {paths.front()}, {});
-        return ModelSupportConfig::fromJson(Json::parse(platform::readTextFile(local / paths.front())));
+        return ModelSupportConfig::fromJson(platform::parseJsonTree<Json>(platform::readTextFile(local / paths.front())));
     } catch (const std::exception& error) {
         Logging::error(std::string("Fetch model support config failed with error: ") + error.what());
         return Constants::fallbackModelSupportConfig();

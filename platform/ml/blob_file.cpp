@@ -57,18 +57,37 @@ std::shared_ptr<BlobFile> BlobFile::open(const std::filesystem::path& path, std:
         }
         throw ModelError(file->displayName_ + ": weight file cannot be read: " + e.reason());
     }
-    struct stat st {};
-    if (fstat(fd->get(), &st) != 0) throw ModelError(file->displayName_ + ": weight file is missing or unreadable");
-    file->size_ = size_t(st.st_size);
+    const std::optional<Identity> identity = identityOf(fd->get());
+    if (!identity) throw ModelError(file->displayName_ + ": weight file is missing or unreadable");
+    file->identity_ = *identity;
+    file->size_ = size_t(identity->size);
     if (file->size_ > 0) {
+        // A private mapping still shows later writes to the pages it has not
+        // copied, and none past a new end of the file: checkUnchanged and the
+        // guard answer for those.
         void* p = mmap(nullptr, file->size_, PROT_READ, MAP_PRIVATE, fd->get(), 0);
         if (p == MAP_FAILED) throw ModelError(file->displayName_ + ": weight file cannot be mapped");
         file->base_ = static_cast<const uint8_t*>(p);
         file->mapped_ = true;
+        file->guard_ = std::make_unique<MappedFileGuard>(p, file->size_);
+        file->fd_.emplace(std::move(*fd));
     }
-    fd.reset();
     file->checkHeader();
     return file;
+}
+
+std::optional<BlobFile::Identity> BlobFile::identityOf(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return std::nullopt;
+    return Identity{st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+void BlobFile::checkUnchanged() const {
+    if (!fd_) return;
+    const std::optional<Identity> now = identityOf(fd_->get());
+    if (guard_->faulted() || !now || !(*now == identity_)) {
+        throw ModelError(displayName_ + ": weight file changed on disk after the model was loaded (load the model again)");
+    }
 }
 
 std::shared_ptr<BlobFile> BlobFile::fromBytes(std::string bytes, std::string displayName) {
@@ -82,6 +101,7 @@ std::shared_ptr<BlobFile> BlobFile::fromBytes(std::string bytes, std::string dis
 }
 
 BlobFile::~BlobFile() {
+    guard_.reset();  // before the range can be mapped again for anything else
     if (mapped_) munmap(const_cast<uint8_t*>(base_), size_);
 }
 
@@ -109,6 +129,13 @@ BlobFile::Blob BlobFile::blobAt(uint64_t offset) const {
     b.paddingBits = readLE<uint64_t>(record + 24);
     if (dataOffset > size_ || b.size > size_ - dataOffset) {
         throw ModelError(where + ": data runs past the end of the file (the file is truncated)");
+    }
+    // The header and the record are no weights: data over them reads as finite garbage.
+    if (b.size > 0 && dataOffset < 64) {
+        throw ModelError(where + ": data offset " + std::to_string(dataOffset) + " points into the file's header");
+    }
+    if (b.size > 0 && dataOffset < offset + 64 && dataOffset + b.size > offset) {
+        throw ModelError(where + ": data offset " + std::to_string(dataOffset) + " points into the blob's own record");
     }
     b.data = base_ + dataOffset;
     return b;

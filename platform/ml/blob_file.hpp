@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/base/file_descriptor.hpp"
+#include "platform/ml/mapped_file_guard.hpp"
 #include "platform/ml/program.hpp"
 
 namespace platform::ml {
@@ -39,10 +42,25 @@ public:
     const std::string& displayName() const { return displayName_; }
     void prefetch() const;
 
+    // Throws ModelError naming the file when it was cut short, rewritten or
+    // written to since it was mapped: the weights read from the mapping are
+    // then not the ones loaded. A file renamed into its place leaves this one
+    // as it was, so that is no change. A prediction checks before it starts
+    // and again before it returns (the file may change while it runs).
+    void checkUnchanged() const;
 
 private:
     BlobFile() = default;
     void checkHeader();
+
+    // What fstat tells of the mapped file's contents: a write or a cut moves
+    // the modification time. (Not the change time: unlinking the file for a
+    // new one renamed into its place moves that.)
+    struct Identity {
+        long long size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    static std::optional<Identity> identityOf(int fd);
 
     std::string displayName_;
     const uint8_t* base_ = nullptr;
@@ -50,6 +68,9 @@ private:
     bool mapped_ = false;
     std::string bytes_;
     uint32_t count_ = 0;
+    std::optional<platform::FileDescriptor> fd_;  // kept open to see the mapped file itself
+    Identity identity_;
+    std::unique_ptr<MappedFileGuard> guard_;
 };
 
 }  // namespace platform::ml

@@ -467,6 +467,10 @@ size_t ExecutionPlan::weightBytes() const {
     return bytes;
 }
 
+void ExecutionPlan::checkWeightFiles() const {
+    for (const auto& [name, file] : files_) file->checkUnchanged();
+}
+
 ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::path& folder)
     : folder_(folder), opset_(function.opsetVersion) {
     declareParameters(function);
@@ -731,6 +735,7 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
     std::vector<const MultiArray*> arrays;
     for (const auto& value : values) arrays.push_back(value.multiArrayValue());
     RegionUse reuse(regions_, steps_, outputSlots_, slotCount_, kept, arrays);
+    if (state) reuse.keepNothingSharing(*state);
     std::vector<Tensor> slots(static_cast<size_t>(slotCount_));
     readInputs(values, reuse, slots);
     if (reused) *reused += reuse.takenCount();

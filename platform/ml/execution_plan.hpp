@@ -54,6 +54,8 @@ public:
     // Bytes of the weight files the plan maps.
     size_t weightBytes() const;
     void prefetch() const;
+    // Throws ModelError naming the weight file that changed on disk since it was mapped.
+    void checkWeightFiles() const;
 
 private:
     struct Value {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 #include "platform/ml/execution_plan.hpp"
 #include "platform/ml/program.hpp"
 #include "platform/ml/reuse_tally.hpp"
@@ -46,7 +47,7 @@ json parseInner(const json& object, const char* key) {
     std::string s = text(object, key);
     if (s.empty()) return json();
     try {
-        return json::parse(s);
+        return platform::parseJsonTree(s);
     } catch (const json::exception&) {
         throw ModelError(std::string("metadata.json: '") + key + "' is not a valid list: " + s);
     }
@@ -154,7 +155,7 @@ std::shared_ptr<Model> Model::load(const std::filesystem::path& folder, const Mo
         if (metadataText.empty()) throw ModelError("metadata.json is missing or empty");
         json metadata;
         try {
-            metadata = json::parse(metadataText);
+            metadata = platform::parseJsonTree(metadataText);
         } catch (const json::exception& e) {
             throw ModelError(std::string("metadata.json is not valid JSON: ") + e.what());
         }
@@ -272,8 +273,12 @@ std::shared_ptr<FeatureProvider> Model::run(const FeatureProvider& input, State*
         }
     }
     try {
+        // Weights from a file changed under the loaded model are not its weights: what
+        // they gave is refused, also when the change came while the prediction ran.
+        plan_->checkWeightFiles();
         std::int64_t reused = 0;
         auto out = plan_->run(input, state, outputTypes, options.outputBackings, kept_.get(), &reused);
+        plan_->checkWeightFiles();
         if (reused) reusedRegionCount_.fetch_add(reused, std::memory_order_relaxed);
         ReuseTally::count(*this, reused);
         return out;

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 #include "platform/ml/blob_file.hpp"
 #include "platform/ml/execution_plan.hpp"
 #include "platform/ml/float16.hpp"
@@ -637,7 +638,7 @@ std::filesystem::path rootModel(const std::filesystem::path& package) {
     std::string text = readLimited(package / "Manifest.json", manifestLimit, "Manifest.json");
     json manifest;
     try {
-        manifest = json::parse(text);
+        manifest = platform::parseJsonTree(text);
     } catch (const json::exception& e) {
         throw ModelError(std::string("Manifest.json is not valid JSON: ") + e.what());
     }

@@ -32,11 +32,16 @@ std::string dataTypeName(MultiArrayDataType type) {
 
 namespace {
 
+// Shapes come from model files. A dimension of zero empties the array, but
+// the packed strides of the other dimensions are still their products, so
+// those are bounded too (a zero counts as one).
 void checkShape(const std::vector<int64_t>& shape) {
     int64_t n = 1;
     for (int64_t d : shape) {
         if (d < 0) throw ModelError("MultiArray: negative dimension in shape");
-        if (__builtin_mul_overflow(n, d, &n) || n > (int64_t(1) << 40)) throw ModelError("MultiArray: shape is too large");
+        if (__builtin_mul_overflow(n, std::max<int64_t>(d, 1), &n) || n > (int64_t(1) << 40)) {
+            throw ModelError("MultiArray: shape is too large");
+        }
     }
 }
 
@@ -44,7 +49,10 @@ int64_t extentOf(const std::vector<int64_t>& shape, const std::vector<int64_t>& 
     int64_t last = 0;
     for (size_t i = 0; i < shape.size(); ++i) {
         if (shape[i] == 0) return 0;
-        last += (shape[i] - 1) * strides[i];
+        int64_t reach = 0;
+        if (__builtin_mul_overflow(shape[i] - 1, strides[i], &reach) || __builtin_add_overflow(last, reach, &last)) {
+            throw ModelError("MultiArray: strides reach too far");
+        }
     }
     return last + 1;
 }
@@ -104,6 +112,7 @@ std::optional<ContentsVersion> MultiArray::contentsVersion() const {
 }
 
 std::vector<int64_t> MultiArray::packedStrides(const std::vector<int64_t>& shape) {
+    checkShape(shape);  // bounds the products below
     std::vector<int64_t> strides(shape.size());
     int64_t s = 1;
     for (size_t i = shape.size(); i-- > 0;) {

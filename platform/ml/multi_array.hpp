@@ -74,6 +74,7 @@ public:
     static MultiArray view(const MultiArray& source, int64_t offsetElements, std::vector<int64_t> shape,
                            std::vector<int64_t> strides = {});
 
+    // Throws ModelError for a negative dimension or a shape too large to count.
     static std::vector<int64_t> packedStrides(const std::vector<int64_t>& shape);
 
     bool valid() const { return static_cast<bool>(storage_); }

@@ -276,6 +276,23 @@ private:
         return next().text;
     }
 
+    // Argument lists, types and literals are read by recursion: a hostile
+    // text nesting them a hundred thousand deep would exhaust the stack.
+    static constexpr int maxNesting = 128;
+    class Nested {
+    public:
+        explicit Nested(Parser& parser) : parser_(parser) {
+            if (parser_.depth_ >= maxNesting) parser_.fail("nested deeper than " + std::to_string(maxNesting) + " levels");
+            ++parser_.depth_;
+        }
+        ~Nested() { --parser_.depth_; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+    private:
+        Parser& parser_;
+    };
+
     // Skips one bracketed group ([...], (...), {...} or <...>) with everything nested in it.
     void skipBalanced() {
         std::vector<char> stack;
@@ -380,6 +397,7 @@ private:
     }
 
     Binding binding() {
+        const Nested nested(*this);
         Binding b;
         if (isPunct("(")) {
             next();
@@ -407,6 +425,7 @@ private:
     }
 
     ValueType type() {
+        const Nested nested(*this);
         ValueType v;
         std::string word = ident();
         if (auto scalar = elementTypeFromName(word)) {
@@ -454,6 +473,7 @@ private:
     }
 
     Literal typedLiteral() {
+        const Nested nested(*this);
         Literal lit;
         lit.line = peek().line;
         lit.type = type();
@@ -507,6 +527,7 @@ private:
     }
 
     void payload(Literal& lit) {
+        const Nested nested(*this);
         if (isPunct("[")) {
             next();
             while (!isPunct("]")) {
@@ -548,6 +569,7 @@ private:
 
     std::vector<Token> t_;
     size_t i_ = 0;
+    int depth_ = 0;
 };
 
 }  // namespace

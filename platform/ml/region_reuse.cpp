@@ -246,6 +246,32 @@ void RegionUse::place(std::vector<Tensor>& slots) const {
     }
 }
 
+namespace {
+
+bool overlaps(const MultiArray& a, const MultiArray& b) {
+    auto range = [](const MultiArray& m) {
+        const auto begin = reinterpret_cast<uintptr_t>(m.constDataPointer());
+        return std::pair(begin, begin + uintptr_t(m.extent()) * elementSize(m.dataType()));
+    };
+    const auto [a0, a1] = range(a);
+    const auto [b0, b1] = range(b);
+    return a0 < b1 && b0 < a1;
+}
+
+}  // namespace
+
+void RegionUse::keepNothingSharing(const State& state) {
+    for (size_t r = 0; r < fresh_.size(); ++r) {
+        if (!fresh_[r]) continue;
+        for (const MultiArray* array : arrays_[r]) {
+            for (const auto& [name, buffer] : state.buffers()) {
+                if (overlaps(*array, buffer)) fresh_[r] = 0;
+            }
+        }
+        if (!fresh_[r]) frontier_[r].clear();
+    }
+}
+
 void RegionUse::readsInPlace(std::shared_ptr<void> callerStorage) {
     if (anyFresh_) callerStorage_.push_back(std::move(callerStorage));
 }

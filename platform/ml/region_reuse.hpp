@@ -21,6 +21,7 @@
 #include "platform/ml/multi_array.hpp"
 #include "platform/ml/op_context.hpp"
 #include "platform/ml/program.hpp"
+#include "platform/ml/state.hpp"
 
 namespace platform::ml {
 
@@ -91,6 +92,11 @@ public:
     // An input read in place shares the caller's storage: what is kept of it
     // is copied, so it does not change with the caller's array.
     void readsInPlace(std::shared_ptr<void> callerStorage);
+    // Keeps nothing computed from an input that shares memory with the
+    // state: the prediction writes the state, and the entry's copy of the
+    // input, taken when it is kept, would hold what was written, not what
+    // was read. Called before the steps run.
+    void keepNothingSharing(const State& state);
     // Puts the taken regions' frontier values into the slots still read.
     void place(std::vector<Tensor>& slots) const;
     // After step k ran: the values it gave that stay in fp16 storage are

@@ -14,11 +14,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Deeper nesting than any configuration file has is refused, so hostile input cannot
-// exhaust the stack of the recursive tree conversion.
-inline constexpr int maximumJsonDepth = 256;
-
-// Throws JsonReadError, carrying the parser's message, when the bytes are not JSON.
+// Throws JsonReadError, carrying the parser's message, when the bytes are not JSON or
+// nest deeper than platform::maxJsonDepth (the tree conversion recurses per level).
 nlohmann::json bomPreservingJsonObject(std::string_view bytes);
 
 }  // namespace tarvenic::hub

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 #include "platform/base/xdg_folders.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -276,7 +277,7 @@ std::vector<std::string> HubApi::getFilenames(const Repo& repo, const std::strin
     url = appendingPathComponent(url, revision);
 
     const auto [body, response] = httpGet(url, stop);
-    const nlohmann::json reply = nlohmann::json::parse(body);
+    const nlohmann::json reply = platform::parseJsonTree(body);
     std::vector<std::string> names;
     for (const auto& sibling : reply.at("siblings")) names.push_back(sibling.at("rfilename").get<std::string>());
     if (globs.empty()) return names;

@@ -517,9 +517,19 @@ std::string readFileBytes(const std::filesystem::path& path) {
 }
 
 void writeFileBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    // A new file renamed into place, as the downloads write theirs: a model
+    // loaded from the old one keeps its weights whole (a rewrite in place is
+    // a change under a loaded model, which its predictions refuse).
+    std::filesystem::path written = path;
+    written += ".writing";
+    {
+        std::ofstream out(written, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + path.string());
+    }
+    std::error_code error;
+    std::filesystem::rename(written, path, error);
+    if (error) throw std::runtime_error("cannot write " + path.string() + ": " + error.message());
 }
 
 void scaleOutput(const std::filesystem::path& modelFolder, const std::string& output, double factor) {

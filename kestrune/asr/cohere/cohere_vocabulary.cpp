@@ -9,6 +9,7 @@
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 #include "platform/unicode/utf8.hpp"
 
 namespace kestrune::asr {
@@ -31,7 +32,7 @@ std::optional<std::uint8_t> hexDigit(char c) {
 }  // namespace
 
 std::map<std::int64_t, std::string> CoherePipeline::loadVocabulary(const fs::path& vocabDir) {
-    const auto document = nlohmann::json::parse(platform::readTextFile(vocabDir / ModelNames::CohereTranscribe::vocab));
+    const auto document = platform::parseJsonTree(platform::readTextFile(vocabDir / ModelNames::CohereTranscribe::vocab));
     const bool objectOfStrings =
         document.is_object() && std::all_of(document.begin(), document.end(), [](const auto& v) { return v.is_string(); });
     if (!objectOfStrings) throw CohereAsrError::modelNotFound("Invalid vocab.json format");

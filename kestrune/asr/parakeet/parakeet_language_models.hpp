@@ -19,6 +19,7 @@
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 
 namespace kestrune::asr {
 
@@ -142,7 +143,7 @@ private:
         const auto text = platform::readTextFile(path);
         std::map<std::int64_t, std::string> vocabulary;
         try {
-            vocabulary = vocabularyFromJson(nlohmann::json::parse(text));
+            vocabulary = vocabularyFromJson(platform::parseJsonTree(text));
         } catch (const std::exception&) {
             throw AsrModelsError::loadingFailed("Failed to parse vocab.json - expected array or dictionary format");
         }

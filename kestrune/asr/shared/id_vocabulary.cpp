@@ -7,11 +7,17 @@
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 
 namespace kestrune::asr {
 
 std::map<std::int64_t, std::string> readIdVocabulary(const std::filesystem::path& file) {
-    const auto document = nlohmann::json::parse(platform::readTextFile(file), nullptr, /*allow_exceptions=*/false);
+    nlohmann::json document;
+    try {
+        document = platform::parseJsonTree(platform::readTextFile(file));
+    } catch (const nlohmann::json::parse_error&) {
+        // refused below with the other shapes that are no vocabulary
+    }
     const auto allStrings = [&] {
         return std::all_of(document.begin(), document.end(), [](const auto& value) { return value.is_string(); });
     };

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/json_tree.hpp"
+
 namespace kestrune {
 
 namespace {
@@ -51,7 +53,7 @@ std::int64_t LSEENDMetadata::nFFT() const {
 }
 
 LSEENDMetadata LSEENDMetadata::fromJson(const std::string& text) {
-    const auto parsed = nlohmann::json::parse(text);
+    const auto parsed = platform::parseJsonTree(text);
     nlohmann::json converted = nlohmann::json::object();
     for (const auto& [key, value] : parsed.items()) converted[fromSnakeCase(key)] = value;
     LSEENDMetadata metadata;

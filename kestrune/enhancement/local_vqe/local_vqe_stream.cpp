@@ -7,6 +7,8 @@
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "platform/ml/feature_provider.hpp"
+#include "platform/ml/model_error.hpp"
+#include "platform/ml/tensor.hpp"
 
 namespace kestrune {
 
@@ -32,8 +34,12 @@ LocalVqeStream::LocalVqeStream(std::shared_ptr<platform::ml::Model> model, std::
         throw LocalVqeError::modelLoadingFailed("model lacks 'mic'/'ref' inputs");
     const std::vector<std::int64_t>& micShape = mic->multiArrayConstraint->shape;
     const std::vector<std::int64_t>& refShape = ref->multiArrayConstraint->shape;
-    std::int64_t count = 1;
-    for (std::int64_t dimension : micShape) count *= dimension;
+    std::int64_t count = 0;
+    try {
+        count = platform::ml::elementCount(micShape);  // the shape is the file's: its product is checked
+    } catch (const platform::ml::ModelError& error) {
+        throw LocalVqeError::modelLoadingFailed(std::string("input 'mic': ") + error.what());
+    }
     if (count != samplesPerCall_ || refShape != micShape)
         throw LocalVqeError::modelLoadingFailed("model consumes " + std::to_string(count) +
                                                 " samples per call, expected " + std::to_string(samplesPerCall_));

@@ -11,6 +11,7 @@
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/download/model_cache.hpp"
 #include "kestrune/shared/download_types.hpp"
+#include "platform/base/json_tree.hpp"
 
 namespace kestrune {
 namespace {
@@ -92,7 +93,7 @@ std::vector<RemoteFile> listFolder(const std::string& repoRemotePath, const std:
                     " (HTTP " + std::to_string(response.status) + ")");
         }
         HubClient::validateJSONResponse(response.body, startingAt);
-        const nlohmann::json page = nlohmann::json::parse(response.body);
+        const nlohmann::json page = platform::parseJsonTree(response.body);
         if (!page.is_array()) throw DownloadError::invalidResponse();
         for (const auto& entry : page) {
             if (!entry.is_object()) throw DownloadError::invalidResponse();

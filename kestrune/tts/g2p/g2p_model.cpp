@@ -10,6 +10,7 @@
 #include "kestrune/tts/g2p/g2p_asset_folder.hpp"
 #include "kestrune/tts/g2p/g2p_tensors.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 
@@ -74,7 +75,7 @@ void G2PModel::loadIfNeeded() {
         throw G2PModelError::vocabLoadFailed(std::string(ModelNames::G2P::vocabularyFile) + " not found at " +
                                              vocabularyFile.string());
     }
-    const nlohmann::json document = nlohmann::json::parse(platform::readTextFile(vocabularyFile));
+    const nlohmann::json document = platform::parseJsonTree(platform::readTextFile(vocabularyFile));
     if (!document.is_object() || !isObjectOf(document, "grapheme_to_id", &nlohmann::json::is_number_integer) ||
         !isObjectOf(document, "id_to_phoneme", &nlohmann::json::is_string)) {
         throw G2PModelError::vocabLoadFailed("invalid JSON structure");

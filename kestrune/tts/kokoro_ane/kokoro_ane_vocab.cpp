@@ -9,6 +9,7 @@
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/shared/unicode_scalars.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 
@@ -36,7 +37,7 @@ KokoroAneVocab::KokoroAneVocab(std::unordered_map<std::string, std::int32_t> map
 
 KokoroAneVocab KokoroAneVocab::load(const std::filesystem::path& file) {
     if (!itemExists(file)) throw KokoroAneError::vocabMissing(file);
-    const nlohmann::json document = nlohmann::json::parse(platform::readTextFile(file));
+    const nlohmann::json document = platform::parseJsonTree(platform::readTextFile(file));
     if (!document.is_object()) throw KokoroAneError::vocabParseFailed(file, "expected top-level JSON object");
     std::unordered_map<std::string, std::int32_t> map;
     map.reserve(document.size());

@@ -8,6 +8,7 @@
 #include "kestrune/tts/chatterbox/assets/json_integer.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_constants.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 #include "platform/unicode/normalization.hpp"
 
 namespace kestrune::tts::NeuTtsPrompt {
@@ -30,7 +31,7 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 }  // namespace
 
 SpeakerReference SpeakerReference::load(const std::filesystem::path& url) {
-    const auto json = nlohmann::json::parse(platform::readTextFile(url));
+    const auto json = platform::parseJsonTree(platform::readTextFile(url));
     SpeakerReference reference;
     const auto& codes = json.at("codes");
     if (!codes.is_array()) {

@@ -1,9 +1,11 @@
 #include "kestrune/tts/shared/lexicon_json.hpp"
 
+#include "platform/base/json_tree.hpp"
+
 namespace kestrune::tts {
 
 nlohmann::json parseLexiconDocument(const std::string& text) {
-    nlohmann::json document = nlohmann::json::parse(text);
+    nlohmann::json document = platform::parseJsonTree(text);
     if (!document.is_object()) throw LexiconDecodingError("Expected the lexicon file to hold one object");
     return document;
 }

@@ -373,6 +373,31 @@ TEST(Reuse, OneInputAcrossTwoModels) {
     EXPECT_TRUE(reuses(first, in(), "first, unchanged since"));
 }
 
+// An input that is the state's own buffer is written by the prediction it is
+// given to: what a region computed from it must not be kept under the
+// contents the prediction left there, or the next prediction is served the
+// values of the contents before.
+TEST(Reuse, AnInputSharingTheStateGivesWhatComputingGives) {
+    Pair pair(
+        [](FunctionBuilder& f) {
+            crossAttentionBlock(f, 90);
+            f.state("mem", half({1, frames, d}));
+            f.op("add", {{"x", var("enc")}, {"y", var("y")}}, half({1, frames, d}), "mem_next");
+            f.ops("write_state", {{"data", var("mem_next")}, {"input", var("mem")}}, {});
+        },
+        "Aliased");
+    for (uint32_t k = 0; k < 4; ++k) {
+        const std::string where = "prediction " + std::to_string(k);
+        const auto x = randomHalfArray({1, 1, d}, 91 + k);
+        const auto a = pair.reusing->prediction(DictionaryFeatureProvider{{"x", x}, {"enc", pair.reusingState->multiArray("mem")}},
+                                                *pair.reusingState);
+        const auto b = pair.computing->prediction(
+            DictionaryFeatureProvider{{"x", x}, {"enc", pair.computingState->multiArray("mem")}}, *pair.computingState);
+        ASSERT_TRUE(sameBytes(*a->featureValue("y")->multiArrayValue(), *b->featureValue("y")->multiArrayValue())) << where;
+        ASSERT_TRUE(sameBytes(pair.reusingState->multiArray("mem"), pair.computingState->multiArray("mem"))) << where;
+    }
+}
+
 // Threads predicting with three encoder outputs in turn get what each
 // output gives alone, whichever entries the others left.
 TEST(Reuse, PredictionsFromSeveralThreads) {

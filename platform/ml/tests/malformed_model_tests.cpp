@@ -6,10 +6,12 @@
 #include <functional>
 
 #include "platform/ml/model.hpp"
+#include "test_support/hostile/nested_text.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 using namespace platform::ml;
 using namespace test_support::ml;
+using test_support::hostile::nestedText;
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,12 +22,22 @@ void patch32(const fs::path& p, size_t at, uint32_t v) {
     writeFileBytes(p, s);
 }
 
-void replaceInProgram(const fs::path& folder, const std::string& from, const std::string& to) {
-    std::string s = readFileBytes(folder / "model.mil");
+void replaceInFile(const fs::path& file, const std::string& from, const std::string& to) {
+    std::string s = readFileBytes(file);
     auto at = s.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     s.replace(at, from.size(), to);
-    writeFileBytes(folder / "model.mil", s);
+    writeFileBytes(file, s);
+}
+
+void replaceInProgram(const fs::path& folder, const std::string& from, const std::string& to) {
+    replaceInFile(folder / "model.mil", from, to);
+}
+
+void patch64(const fs::path& p, size_t at, uint64_t v) {
+    std::string s = readFileBytes(p);
+    std::memcpy(&s[at], &v, 8);
+    writeFileBytes(p, s);
 }
 
 // x [1, 12] + w [12] (w in the weight file at offset 64) -> y.
@@ -117,7 +129,57 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"MLModelType_neuralNetwork"}},
         BrokenCase{"MissingProgram", [](const fs::path& f) { fs::remove(f / "model.mil"); }, {"model.mil"}},
-        BrokenCase{"MissingFolder", [](const fs::path& f) { fs::remove_all(f); }, {"no compiled model folder"}}),
+        BrokenCase{"MissingFolder", [](const fs::path& f) { fs::remove_all(f); }, {"no compiled model folder"}},
+        BrokenCase{"MetadataOfNestedLists", [](const fs::path& f) { writeFileBytes(f / "metadata.json", nestedText("[", "", "]")); },
+                    {"metadata.json", "nested deeper than 512"}},
+        // Copying the model's entry out of its list recursed once per level.
+        BrokenCase{"MetadataEntryHoldsNestedLists",
+                    [](const fs::path& f) {
+                        replaceInFile(f / "metadata.json", "\"metadataOutputVersion\": \"3.0\"",
+                                  "\"metadataOutputVersion\": \"3.0\", \"deep\": " + nestedText("[", "1", "]"));
+                    },
+                    {"metadata.json", "nested deeper"}},
+        // Its values are written out as text, which recursed too.
+        BrokenCase{"UserMetadataHoldsNestedObjects",
+                    [](const fs::path& f) {
+                        replaceInFile(f / "metadata.json", "\"userDefinedMetadata\": {}",
+                                  "\"userDefinedMetadata\": {\"deep\": " + nestedText("{\"a\": ", "1", "}") + "}");
+                    },
+                    {"metadata.json", "nested deeper"}},
+        BrokenCase{"ShapeTextOfNestedLists",
+                    [](const fs::path& f) {
+                        replaceInFile(f / "metadata.json", "\"shape\": \"[1, 12]\"", "\"shape\": \"" + nestedText("[", "1", "]") + "\"");
+                    },
+                    {"metadata.json", "'shape'"}},
+        BrokenCase{"ProgramArgumentOfNestedLists",
+                    [](const fs::path& f) { replaceInFile(f / "model.mil", "y = w", "y = " + nestedText("(", "w", ")")); },
+                    {"model.mil line", "nested deeper than 128"}},
+        BrokenCase{"ProgramTypeOfNestedStates",
+                    [](const fs::path& f) {
+                        replaceInFile(f / "model.mil", "tensor<fp32, [1, 12]> x)", nestedText("state<", "tensor<fp32, [1, 12]>", ">") + " x)");
+                    },
+                    {"model.mil line", "nested deeper"}},
+        BrokenCase{"ProgramLiteralOfNestedLists",
+                    [](const fs::path& f) {
+                        replaceInFile(f / "model.mil", "y = w", "y = tensor<fp32, [1]>(" + nestedText("[", "1", "]") + ")");
+                    },
+                    {"model.mil line", "nested deeper"}},
+        BrokenCase{"ProgramWeightPathOfNestedWeights",
+                    [](const fs::path& f) {
+                        replaceInFile(f / "model.mil", "y = w",
+                                  "y = " + nestedText("tensor<fp32, [1]>(BLOBFILE(path = ", "string(\"w\")", ", offset = uint64(64)))"));
+                    },
+                    {"model.mil line", "nested deeper"}},
+        // The record at 64 says where its data is: 128. Elsewhere over the header
+        // or the record, the data would be read as weights.
+        BrokenCase{"WeightDataAtTheStartOfTheFile", [](const fs::path& f) { patch64(f / weightFile, 64 + 16, 0); },
+                    {"weights/weight.bin", "offset 64", "data offset 0", "header"}},
+        BrokenCase{"WeightDataInsideTheHeader", [](const fs::path& f) { patch64(f / weightFile, 64 + 16, 8); },
+                    {"weights/weight.bin", "data offset 8", "header"}},
+        BrokenCase{"WeightDataOverItsOwnRecord", [](const fs::path& f) { patch64(f / weightFile, 64 + 16, 64); },
+                    {"weights/weight.bin", "data offset 64", "own record"}},
+        BrokenCase{"WeightDataOverTheEndOfItsRecord", [](const fs::path& f) { patch64(f / weightFile, 64 + 16, 100); },
+                    {"weights/weight.bin", "data offset 100", "own record"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct OutOfRangeLiteral {

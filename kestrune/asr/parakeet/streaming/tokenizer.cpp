@@ -8,6 +8,7 @@
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -21,7 +22,7 @@ const AppLogger& tokenizerLogger() {
 
 Tokenizer::Tokenizer(const std::filesystem::path& vocabPath)
     : gaps_(vocabPath.filename().string(), [](const std::string& text) { tokenizerLogger().warning(text); }) {
-    const nlohmann::json json = nlohmann::json::parse(platform::readTextFile(vocabPath));
+    const nlohmann::json json = platform::parseJsonTree(platform::readTextFile(vocabPath));
     vocab_ = json.get<std::map<std::string, std::string>>();
     for (const auto& [name, piece] : vocab_) {
         if (const auto id = parseStrictInteger(name)) idToToken_[*id] = piece;

@@ -8,6 +8,7 @@
 #include "kestrune/enhancement/local_vqe/local_vqe_error.hpp"
 #include "kestrune/enhancement/local_vqe/tests/local_vqe_test_model.hpp"
 #include "kestrune/shared/domain_error.hpp"
+#include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
 namespace kestrune {
@@ -125,6 +126,22 @@ TEST_F(LocalVqeStreamTest, ModelsOutsideTheContractAreRefused) {
               "Failed to load LocalVQE model: model exposes no in_*/out_* state tensors");
     EXPECT_EQ(constructionError(Shape{.stateInput = "in_h", .stateOutput = "out_delay"}, "unmatched"),
               "Failed to load LocalVQE model: state 'h' has no matching output");
+}
+
+// The shapes are the metadata's: a product that overflows is refused, never wrapped to a count.
+TEST_F(LocalVqeStreamTest, AShapeWhoseProductOverflowsIsRefused) {
+    const auto path = testing::writeDelayLineModel(folder.path(), "huge");
+    std::string metadata = platform::readTextFile(path / "metadata.json");
+    for (std::size_t at; (at = metadata.find("\"[1, 256]\"")) != std::string::npos;)
+        metadata.replace(at, 10, "\"[4294967296, 4294967296]\"");
+    platform::writeFileAtomically(path / "metadata.json", metadata);
+    try {
+        LocalVqeStream stream(platform::ml::Model::load(path), 256);
+        FAIL() << "a model of 2^64 samples per call was taken";
+    } catch (const LocalVqeError& error) {
+        EXPECT_NE(std::string(error.what()).find("input 'mic'"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos) << error.what();
+    }
 }
 
 TEST_F(LocalVqeStreamTest, AShortEnhancedOutputIsPaddedWithZeros) {

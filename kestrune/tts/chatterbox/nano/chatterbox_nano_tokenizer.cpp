@@ -7,6 +7,7 @@
 #include "kestrune/tts/chatterbox/assets/json_integer.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 
 namespace kestrune::tts {
 
@@ -15,7 +16,7 @@ namespace {
 // A JSON object of token to integer id, as the vocabulary and added-tokens files hold.
 std::vector<std::pair<std::string, int64_t>> readIdMap(const std::filesystem::path& url) {
     const std::string name = url.filename().string();
-    const auto json = nlohmann::json::parse(platform::readTextFile(url));
+    const auto json = platform::parseJsonTree(platform::readTextFile(url));
     if (!json.is_object()) throw ChatterboxError::malformedAsset(name + ": not an object");
     std::vector<std::pair<std::string, int64_t>> entries;
     for (const auto& [key, value] : json.items()) {

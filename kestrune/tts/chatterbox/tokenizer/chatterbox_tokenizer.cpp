@@ -11,6 +11,7 @@
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "kestrune/tts/chatterbox/tokenizer/bpe_merges_json.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -99,7 +100,7 @@ std::vector<BpeSegment> splitAddedTokens(std::string_view text, const std::vecto
 
 ChatterboxTokenizer::ChatterboxTokenizer(const std::filesystem::path& tokenizerJsonURL)
     : splitRegex_(R"([\w]+|[^\w\s]+)") {
-    const auto json = nlohmann::json::parse(platform::readTextFile(tokenizerJsonURL));
+    const auto json = platform::parseJsonTree(platform::readTextFile(tokenizerJsonURL));
     if (!json.is_object() || !json.contains("model") || !json["model"].is_object() ||
         !json["model"].contains("vocab") || !json["model"]["vocab"].is_object()) {
         throw ChatterboxError::malformedAsset("tokenizer json missing model.vocab");

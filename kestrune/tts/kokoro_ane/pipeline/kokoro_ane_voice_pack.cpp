@@ -9,6 +9,7 @@
 #include "kestrune/shared/item_exists.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -40,7 +41,7 @@ KokoroAneVoicePack KokoroAneVoicePack::load(const std::filesystem::path& file) {
 }
 
 KokoroAneVoicePack KokoroAneVoicePack::loadFromJSON(std::string_view json) {
-    const nlohmann::json document = nlohmann::json::parse(json);
+    const nlohmann::json document = platform::parseJsonTree(json);
     if (!document.is_object()) throw KokoroAneError::invalidVoicePack("JSON voice pack is not an object");
     std::vector<float> values;
     values.reserve(elementCount);

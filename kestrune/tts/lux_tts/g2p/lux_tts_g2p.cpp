@@ -9,6 +9,7 @@
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
 #include "kestrune/tts/shared/nfc_text.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -136,7 +137,7 @@ LuxTtsG2p::LuxTtsG2p(const fs::path& lexiconPath, const fs::path& auxPath) {
         tables->entries.insert_or_assign(nfcText(fields[0]), std::move(row));
     }
 
-    const json aux = json::parse(readWholeFile(auxPath, platform::textFileLimit));
+    const json aux = platform::parseJsonTree(readWholeFile(auxPath, platform::textFileLimit));
     if (!wellFormedAux(aux)) throw LuxTtsError::tokenizerFailed("malformed G2P aux JSON");
 
     for (const auto& [key, value] : aux["phrases"].items()) {

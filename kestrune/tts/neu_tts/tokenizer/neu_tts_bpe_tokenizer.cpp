@@ -5,13 +5,14 @@
 #include "kestrune/tts/chatterbox/assets/json_integer.hpp"
 #include "kestrune/tts/chatterbox/tokenizer/bpe_merges_json.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 
 namespace kestrune::tts {
 
 namespace {
 
 nlohmann::json readDescription(const std::filesystem::path& url) {
-    auto json = nlohmann::json::parse(platform::readTextFile(url));
+    auto json = platform::parseJsonTree(platform::readTextFile(url));
     if (!json.is_object()) throw NeuTtsBpeTokenizer::TokenizerError::malformedTokenizerJson("root is not an object");
     const auto model = json.find("model");
     if (model == json.end() || !model->is_object() || !model->contains("vocab") || !(*model)["vocab"].is_object()) {

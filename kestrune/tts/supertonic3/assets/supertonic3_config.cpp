@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "kestrune/tts/supertonic3/assets/supertonic3_json_member.hpp"
+#include "platform/base/json_tree.hpp"
 
 namespace kestrune::tts {
 
@@ -21,7 +22,7 @@ int64_t integer(const nlohmann::json& object, const char* key, const std::string
 Supertonic3Config Supertonic3Config::decode(const std::string& json) {
     nlohmann::json root;
     try {
-        root = nlohmann::json::parse(json);
+        root = platform::parseJsonTree(json);
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(std::string("not valid JSON: ") + e.what());
     }

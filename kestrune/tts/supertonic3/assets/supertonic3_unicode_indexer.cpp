@@ -5,6 +5,7 @@
 
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 
 namespace kestrune::tts {
 
@@ -17,7 +18,7 @@ std::vector<int64_t> readSupertonic3UnicodeIndexer(const std::filesystem::path& 
             const bool missing = error.code() == std::errc::no_such_file_or_directory;
             throw std::runtime_error("cannot open " + file.string() + (missing ? "" : ": " + error.reason()));
         }
-        const auto json = nlohmann::json::parse(text);
+        const auto json = platform::parseJsonTree(text);
         if (!json.is_array()) throw std::runtime_error("unicode_indexer.json is not an array");
         std::vector<int64_t> indexer;
         indexer.reserve(json.size());

@@ -7,6 +7,7 @@
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
 #include "kestrune/tts/supertonic3/assets/supertonic3_json_member.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 
 namespace kestrune::tts {
 
@@ -63,7 +64,7 @@ std::vector<float> flatten(const std::vector<std::vector<std::vector<float>>>& d
 Supertonic3VoiceStyleData Supertonic3VoiceStyleData::decode(const std::string& json) {
     nlohmann::json root;
     try {
-        root = nlohmann::json::parse(json);
+        root = platform::parseJsonTree(json);
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(std::string("not valid JSON: ") + e.what());
     }

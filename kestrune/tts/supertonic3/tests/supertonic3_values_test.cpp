@@ -4,17 +4,32 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrune/tts/supertonic3/assets/supertonic3_config.hpp"
+#include "kestrune/tts/supertonic3/assets/supertonic3_unicode_indexer.hpp"
 #include "kestrune/tts/supertonic3/assets/supertonic3_vector_estimator.hpp"
 #include "kestrune/tts/supertonic3/assets/supertonic3_voice.hpp"
 #include "kestrune/tts/supertonic3/assets/supertonic3_voice_style.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+#include "test_support/hostile/nested_text.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace kestrune::tts {
 namespace {
 
 using test_support::ml::TempDir;
+
+// Files nested a hundred thousand levels deep are refused, never recursed through.
+TEST(Supertonic3Files, NestedFarTooDeepAreRefused) {
+    using test_support::hostile::nestedText;
+    TempDir dir;
+    for (const std::string& text : {nestedText("[", "", "]"), "{\"style_ttl\": " + nestedText("{\"data\": ", "1", "}") + "}"}) {
+        EXPECT_ANY_THROW(Supertonic3Config::decode(text));
+        EXPECT_ANY_THROW(Supertonic3VoiceStyleData::decode(text));
+        const auto file = dir.path() / "unicode_indexer.json";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        EXPECT_ANY_THROW(readSupertonic3UnicodeIndexer(file));
+    }
+}
 
 TEST(Supertonic3Voice, NamesRawValuesAndFiles) {
     EXPECT_EQ(supertonic3VoiceNamed("f5"), Supertonic3Voice::f5);

@@ -6,6 +6,7 @@
 
 #include "kestrune/shared/app_logger.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -189,7 +190,7 @@ std::pair<std::string, std::vector<std::string>> CustomVocabularyContext::saniti
 CustomVocabularyContext CustomVocabularyContext::load(const std::filesystem::path& file) {
     const AppLogger logger("CustomVocabulary");
     const std::string bytes = platform::readTextFile(file);
-    const auto config = json::parse(withoutByteOrderMark(bytes)).get<CustomVocabularyConfig>();
+    const auto config = platform::parseJsonTree(withoutByteOrderMark(bytes)).get<CustomVocabularyConfig>();
 
     CustomVocabularyContext context;
     context.alpha = config.alpha.value_or(0.5f);

@@ -10,6 +10,7 @@
 #include "kestrune/shared/model_registry.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -72,7 +73,7 @@ std::map<std::int64_t, std::string> AsrModels::parseVocabulary(const fs::path& p
     }
     std::map<std::int64_t, std::string> vocabulary;
     try {
-        vocabulary = vocabularyFromJson(nlohmann::json::parse(platform::readTextFile(path)));
+        vocabulary = vocabularyFromJson(platform::parseJsonTree(platform::readTextFile(path)));
     } catch (const AsrModelsError&) {
         throw;
     } catch (const std::exception& error) {

@@ -9,6 +9,7 @@
 
 #include "kestrune/shared/asr_constants.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -81,7 +82,7 @@ std::shared_ptr<const BpeTokenizer> BpeTokenizer::load(const std::filesystem::pa
 }
 
 std::shared_ptr<const BpeTokenizer> BpeTokenizer::parse(std::string_view text) {
-    const json document = json::parse(text);
+    const json document = platform::parseJsonTree(text);
     if (!document.is_object()) throw Error::invalidJSON("Root is not a dictionary");
     const auto model = document.find("model");
     if (model == document.end() || !model->is_object()) throw Error::missingField("model");

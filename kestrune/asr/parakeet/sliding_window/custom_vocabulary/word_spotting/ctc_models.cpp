@@ -10,6 +10,7 @@
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -85,7 +86,7 @@ bool CtcModels::modelsExist(const fs::path& folder) {
 std::map<std::int64_t, std::string> CtcModels::loadVocabulary(const fs::path& folder) {
     const fs::path path = folder / vocabularyFile;
     if (!fs::exists(path)) throw AsrModelsError::modelNotFound(vocabularyFile, path);
-    const auto document = nlohmann::json::parse(platform::readTextFile(path));
+    const auto document = platform::parseJsonTree(platform::readTextFile(path));
     // A vocabulary that is no map of pieces would leave the spotter without text: refuse it.
     const auto unexpected = [&] { return AsrModelsError::loadingFailed("CTC vocabulary has unexpected format: " + path.string()); };
     if (!document.is_object()) throw unexpected();

@@ -7,6 +7,7 @@
 
 #include "kestrune/shared/asr_error.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 #include "platform/unicode/normalization.hpp"
 
 namespace kestrune::asr {
@@ -50,7 +51,7 @@ NemotronMultilingualStreamingConfig NemotronMultilingualStreamingConfig::fromFil
 }
 
 NemotronMultilingualStreamingConfig NemotronMultilingualStreamingConfig::fromJsonText(std::string_view text) {
-    const nlohmann::json json = nlohmann::json::parse(text);
+    const nlohmann::json json = platform::parseJsonTree(text);
     if (!json.is_object()) throw ASRError::processingFailed("Invalid multilingual metadata.json format");
     NemotronMultilingualStreamingConfig config;
     config.chunkMelFrames = integerValue(json, "chunk_mel_frames").value_or(112);

@@ -9,6 +9,7 @@
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/json_tree.hpp"
 
 namespace kestrune::asr {
 
@@ -137,7 +138,7 @@ bool StreamingNemotronMultilingualAsrManager::tokenizerHasCorruptBlankEntry(cons
                                                                              const fs::path& metadataPath) {
     try {
         const auto config = NemotronMultilingualStreamingConfig::fromFile(metadataPath);
-        const nlohmann::json vocabulary = nlohmann::json::parse(platform::readTextFile(tokenizerPath));
+        const nlohmann::json vocabulary = platform::parseJsonTree(platform::readTextFile(tokenizerPath));
         if (!vocabulary.is_object()) return false;
         for (const auto& [key, piece] : vocabulary.items())
             if (!piece.is_string()) return false;

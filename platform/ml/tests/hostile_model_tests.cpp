@@ -1,0 +1,219 @@
+// Hostile model files (the compiled folders' are among the broken models):
+// packages nesting deep enough to exhaust a recursive reader, shapes whose
+// products overflow, and weight files changed under a loaded model. Each is
+// refused with an error that names the file; none crashes or gives a wrong
+// result silently.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include "platform/ml/blob_file.hpp"
+#include "platform/ml/feature_provider.hpp"
+#include "platform/ml/model.hpp"
+#include "platform/ml/model_package.hpp"
+#include "platform/ml/multi_array.hpp"
+#include "test_support/hostile/nested_text.hpp"
+#include "test_support/ml/model_builder.hpp"
+
+extern char** environ;
+
+using namespace platform::ml;
+using namespace test_support::ml;
+using test_support::hostile::hostileDepth;
+using test_support::hostile::nestedText;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path weightFile = fs::path("weights") / "weight.bin";
+
+TEST(HostileFile, ManifestOfNestedListsIsRefused) {
+    TempDir dir;
+    ModelBuilder b("Packaged");
+    auto& f = b.function();
+    f.input("x", {"fp32", {1, 4}});
+    f.op("relu", {{"x", var("x")}}, {"fp32", {1, 4}}, "y");
+    f.output("y");
+    const fs::path package = b.writePackage(dir.path());
+    ASSERT_NO_THROW(Model::compileModel(package));
+    writeFileBytes(package / "Manifest.json", "{\"deep\": " + nestedText("[", "", "]") + "}");
+    try {
+        Model::compileModel(package);
+        FAIL() << "a manifest of nested lists was read";
+    } catch (const ModelError& e) {
+        EXPECT_NE(std::string(e.what()).find("Manifest.json"), std::string::npos) << e.what();
+    }
+}
+
+TEST(HostileFile, SpecificationOfNestedGroupsIsRefused) {
+    // Field 15 as a start-group tag, then as many end-group tags.
+    const std::string bytes = std::string(hostileDepth, '\x7b') + std::string(hostileDepth, '\x7c');
+    try {
+        parseModelSpecification(bytes);
+        FAIL() << "nested groups were read as a specification";
+    } catch (const ModelError& e) {
+        EXPECT_NE(std::string(e.what()).find("model.mlmodel"), std::string::npos) << e.what();
+    }
+}
+
+struct ShapeCase {
+    const char* name;
+    std::function<MultiArray()> make;
+};
+
+class OverflowingShape : public ::testing::TestWithParam<ShapeCase> {};
+
+// A dimension of zero leaves nothing to count, but the packed strides of the
+// others are still products of model-file values.
+TEST_P(OverflowingShape, IsRefusedNotWrapped) {
+    try {
+        const MultiArray array = GetParam().make();
+        FAIL() << "made an array of " << array.count() << " elements";
+    } catch (const ModelError& e) {
+        EXPECT_NE(std::string(e.what()).find("too"), std::string::npos) << e.what();
+    }
+}
+
+const std::vector<int64_t> emptyButHuge = {0, int64_t(1) << 32, int64_t(1) << 32};
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, OverflowingShape,
+    ::testing::Values(ShapeCase{"EmptyButHuge", [] { return MultiArray(emptyButHuge, MultiArrayDataType::Float32); }},
+                      ShapeCase{"ThreeOfTwoToThe21", [] {
+                                    return MultiArray({int64_t(1) << 21, int64_t(1) << 21, int64_t(1) << 21}, MultiArrayDataType::Int8);
+                                }},
+                      ShapeCase{"UnfilledEmptyButHuge", [] { return MultiArray::unfilled(emptyButHuge, MultiArrayDataType::Float16); }},
+                      ShapeCase{"ViewEmptyButHuge",
+                                [] { return MultiArray::view(MultiArray({4}, MultiArrayDataType::Float32), 0, emptyButHuge); }},
+                      ShapeCase{"CallersMemoryEmptyButHuge",
+                                [] {
+                                    static float memory[4];
+                                    return MultiArray(memory, emptyButHuge, MultiArrayDataType::Float32, {});
+                                }},
+                      ShapeCase{"StridesPastAnyMemory",
+                                [] { return MultiArray({3, 2}, MultiArrayDataType::Float32, {int64_t(1) << 62, 1}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- weight files changed under a loaded model
+
+// Runs `script` in a shell of its own, a second process, with the arguments.
+void runShell(const std::string& script, const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"sh", "-c", script, "sh"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, "sh", nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << script;
+}
+
+constexpr int64_t mappedValues = 4096;  // 16 KiB of fp32: pages past the first
+
+// y = x + w, w read in place from the mapped weight file.
+fs::path writeMappedModel(const fs::path& dir, const std::string& name, uint32_t seed) {
+    ModelBuilder b(name);
+    auto& f = b.function();
+    f.input("x", {"fp32", {1, mappedValues}});
+    f.weight("w", {"fp32", {mappedValues}}, randomValues(size_t(mappedValues), seed));
+    f.op("add", {{"x", var("x")}, {"y", var("w")}}, {"fp32", {1, mappedValues}}, "y");
+    f.output("y");
+    const fs::path folder = b.write(dir);
+    // Written well before it is loaded, as model folders are.
+    fs::last_write_time(folder / weightFile, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    return folder;
+}
+
+std::vector<float> predicted(const Model& model) {
+    const MultiArray x({1, mappedValues}, MultiArrayDataType::Float32);
+    const auto out = model.prediction(DictionaryFeatureProvider{{"x", x}});
+    return out->featureValue("y")->multiArrayValue()->toFloats();
+}
+
+struct ChangeCase {
+    const char* name;
+    const char* script;  // $1 the loaded model's weight file, $2 another model's of the same size
+    bool refused;
+};
+
+class ChangedWeights : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangedWeights, AreRefusedOrLeaveTheLoadedWeights) {
+    TempDir dir;
+    const fs::path folder = writeMappedModel(dir.path() / "loaded", "Mapped", 1);
+    const fs::path other = writeMappedModel(dir.path() / "other", "Mapped", 2);
+    const auto model = Model::load(folder);
+    const std::vector<float> before = predicted(*model);
+    runShell(GetParam().script, {(folder / weightFile).string(), (other / weightFile).string()});
+    if (GetParam().refused) {
+        try {
+            const std::vector<float> after = predicted(*model);
+            FAIL() << "predicted from a changed weight file; the same values: " << (after == before);
+        } catch (const ModelError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("weights/weight.bin"), std::string::npos) << what;
+            EXPECT_NE(what.find("changed on disk"), std::string::npos) << what;
+        }
+    } else {
+        EXPECT_EQ(predicted(*model), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedWeights,
+    ::testing::Values(ChangeCase{"CutShort", "truncate -s 100 \"$1\"", true},
+                      ChangeCase{"EmptiedAndGrownBack", "truncate -s 0 \"$1\" && truncate -s \"$(stat -c %s \"$2\")\" \"$1\"", true},
+                      ChangeCase{"RewrittenInPlace", "dd if=\"$2\" of=\"$1\" conv=notrunc status=none", true},
+                      ChangeCase{"CopiedOver", "cp \"$2\" \"$1\"", true},
+                      // A new file renamed into place leaves the mapped one whole.
+                      ChangeCase{"RenamedIntoPlace", "mv \"$2\" \"$1\"", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The file cut while its mapping is read (a prediction running): the read
+// past the new end gives zeros instead of killing the process, and the file
+// then reports the change.
+TEST(ChangedWeights, ACutUnderAReadGivesZerosAndARefusalNotACrash) {
+    TempDir dir;
+    const fs::path folder = writeMappedModel(dir.path(), "Mapped", 3);
+    const auto file = BlobFile::open(folder / weightFile, "weights/weight.bin");
+    const BlobFile::Blob blob = file->blobAt(64);
+    ASSERT_EQ(blob.size, uint64_t(mappedValues) * 4);
+    EXPECT_NO_THROW(file->checkUnchanged());
+    runShell("truncate -s 100 \"$1\"", {(folder / weightFile).string()});
+    float last = -1;
+    std::memcpy(&last, blob.data + blob.size - 4, 4);
+    EXPECT_EQ(last, 0.0f);
+    EXPECT_THROW(file->checkUnchanged(), ModelError);
+}
+
+// The guard answers only for what it guards: a read past the end of another
+// cut mapping still ends the process, as it did before any guard was made.
+TEST(ChangedWeightsDeathTest, AnUnguardedCutMappingStillEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    const fs::path folder = writeMappedModel(dir.path(), "Mapped", 4);
+    const auto guarded = BlobFile::open(folder / weightFile, "weights/weight.bin");  // installs the handler
+    const fs::path other = folder / "other.bin";
+    writeFileBytes(other, std::string(3 * 4096, 'x'));
+    EXPECT_DEATH(
+        {
+            const int fd = ::open(other.c_str(), O_RDONLY);
+            auto* p = static_cast<const volatile char*>(mmap(nullptr, 3 * 4096, PROT_READ, MAP_PRIVATE, fd, 0));
+            if (truncate(other.c_str(), 10) != 0) std::abort();
+            std::printf("%d\n", p[2 * 4096]);
+        },
+        "");
+}
+
+}  // namespace
