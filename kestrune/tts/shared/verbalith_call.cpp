@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "kestrune/tts/shared/ideographic_pieces.hpp"
 #include "kestrune/tts/shared/sentence_full_stop.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -92,8 +93,10 @@ std::optional<std::string> verbalithNormalize(std::string_view text, std::string
     return copy;
 }
 
-std::string normalizePieceByPiece(std::string_view text, std::string_view languageCode, const std::stop_token& stop,
-                                  const std::function<std::optional<std::string>(std::string_view)>& normalize) {
+namespace {
+
+std::string normalizeBetweenSentences(std::string_view text, std::string_view languageCode, const std::stop_token& stop,
+                                      const std::function<std::optional<std::string>(std::string_view)>& normalize) {
     const bool sentences = languageCode == "ja" || languageCode == "zh";
     std::string out;
     std::size_t start = 0;
@@ -141,6 +144,18 @@ std::string normalizePieceByPiece(std::string_view text, std::string_view langua
         }
     }
     flush(text.size());
+    return out;
+}
+
+}  // namespace
+
+std::string normalizePieceByPiece(std::string_view text, std::string_view languageCode, const std::stop_token& stop,
+                                  const std::function<std::optional<std::string>(std::string_view)>& normalize) {
+    if (languageCode != "ja" && languageCode != "zh") return normalizeBetweenSentences(text, languageCode, stop, normalize);
+    // A paragraph without 。 is cut at its clauses too, so that no piece grows with the text.
+    std::string out;
+    for (const std::string_view piece : ideographicPieces(text))
+        out += normalizeBetweenSentences(piece, languageCode, stop, normalize);
     return out;
 }
 

@@ -20,6 +20,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_vocab.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_phonemizer.hpp"
 #include "kestrune/tts/tests/english_normalizer_probes.hpp"
@@ -562,6 +563,33 @@ TEST(FrontEndSentences, MandarinErPolyphonesAndDigitStrings) {
         {"他的号码是18600001111。", "ㄊㄚ1ㄉㄜ5ㄏㄠ4ㄇㄚ3ㄕ十4要1ㄅㄚ1ㄌ又4ㄌ应2ㄌ应2ㄌ应2ㄌ应2要1要1要1要1."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "zh")), phonemes) << text;
+}
+
+}  // namespace kestrune::tts::front_end_sentences
+
+namespace kestrune::tts::front_end_sentences {
+
+// A long paragraph without 。 is read a bounded piece at a time and says every clause as the
+// clause alone is said.
+TEST(FrontEndSentences, LongJapaneseAndMandarinParagraphsWithoutFullStops) {
+    JapaneseG2P japanese(kokoro / "ANE-ja/assets");
+    const fs::path assets = kokoro / "ANE-zh/assets";
+    const MandarinG2P mandarin(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),
+                               MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
+    const auto repeated = [](std::string_view unit, std::string_view separator, std::size_t count) {
+        std::string out;
+        for (std::size_t k = 0; k < count; ++k) out += std::string(k == 0 ? "" : separator) + std::string(unit);
+        return out;
+    };
+    const std::string japaneseClause = "駅まで歩いて、", mandarinClause = "我们去公园，";
+    EXPECT_TRUE(japanese.phonemize(repeated(japaneseClause, "", 3'000)) ==
+                repeated(japanese.phonemize(japaneseClause), " ", 3'000));
+    EXPECT_TRUE(mandarin.phonemize(repeated(mandarinClause, "", 3'000)) ==
+                repeated(mandarin.phonemize(mandarinClause), "", 3'000));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(japanese.phonemize(repeated("駅まで歩いて", "", 3'000), stop.get_token()), tarvenic::hub::CancellationError);
+    EXPECT_THROW(mandarin.phonemize(repeated("我们去公园", "", 3'000), stop.get_token()), tarvenic::hub::CancellationError);
 }
 
 }  // namespace kestrune::tts::front_end_sentences

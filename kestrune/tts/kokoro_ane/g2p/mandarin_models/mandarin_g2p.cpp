@@ -10,6 +10,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_number_normalizer.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_tone_sandhi.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/shared/ideographic_pieces.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
@@ -281,8 +282,24 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
 }
 
 std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token& stop) const {
-    const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(text));
-    if (normalized.empty()) throw KokoroAneError::inputProcessingFailed("(empty input)");
+    std::string output;
+    bool blank = true;
+    // A piece at a time, so that a paragraph without 。 is stopped between its pieces.
+    for (const std::string_view piece : ideographicPieces(text)) {
+        throwIfStopRequested(stop);
+        const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(piece));
+        if (normalized.empty()) continue;
+        blank = false;
+        output += phonemizePiece(normalized, stop);
+    }
+    if (blank) throw KokoroAneError::inputProcessingFailed("(empty input)");
+    if (output.empty())
+        throw KokoroAneError::inputProcessingFailed("Mandarin G2P produced no phonemes for input '" + std::string(text) +
+                                                    "'");
+    return output;
+}
+
+std::string MandarinG2P::phonemizePiece(const std::string& normalized, const std::stop_token& stop) const {
     std::vector<std::string> chars;
     for (std::string_view character : platform::unicode::graphemes(normalized)) chars.emplace_back(character);
     auto [segments, targets] = segment(chars, stop);
@@ -338,9 +355,6 @@ std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token&
         }
     }
     flush();
-    if (output.empty())
-        throw KokoroAneError::inputProcessingFailed("Mandarin G2P produced no phonemes for input '" + std::string(text) +
-                                                    "'");
     return output;
 }
 
