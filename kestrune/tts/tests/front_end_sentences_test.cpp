@@ -30,6 +30,8 @@
 #include "test_support/paths/beside_program.hpp"
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
+#include "verbalith/tn/fr/measure.hpp"
+#include "verbalith/tn/fr/whitelist.hpp"
 
 namespace kestrune::tts::front_end_sentences {
 
@@ -258,9 +260,47 @@ TEST(FrontEndSentences, French) {
         {"Merci beaucoup, à demain !", "mɛʁsˈi bokˈu, a dəmˈɛ̃ !"},
         {"Il y a 100 personnes.", "il i a sˈɑ̃ pɛʁsˈɔn."},
         {"C'est le 2 juin.", "sɛ lə dˈø ʒyˈɛ̃."},
+        // The normalizer writes its numbers, ordinals and units without accents: said as the words.
+        {"Il fait 0 degré dehors.", "il fˈɛ zeʁˈo dəɡʁˈe dəˈɔʁ."},
+        {"C'est la 5e fois.", "sɛ la sɛ̃kjˈɛm fwˈa."},
+        {"La table mesure 80 cm.", "la tˈabl məzˈyʁ kˈatʁvˈɛ̃ sɑ̃timˈɛtʁ."},
+        {"Elle est arrivée 1re.", "ɛl ɛt aʁivˈe pʁəmjˈɛʁ."},
+        {"Il fait -3 °C ce matin.", "il fˈɛ mwˈɛ̃ tʁwˈa dəɡʁˈe sɛlsjˈys sə matˈɛ̃."},
+        {"Le 9e étage est fermé.", "lə nøvjˈɛm etˈaʒ ɛ fɛʁmˈe."},
+        {"La piscine fait 50 m de long.", "la pisˈin fˈɛ sɛ̃kˈɑ̃t mˈɛtʁ də lˈɔ̃."},
+        {"Il a gagné la 8e course.", "il a ɡanjˈe la yisjˈɛm kˈuʁs."},
+        {"Le disque contient 4 GB.", "lə dˈisk kɔ̃tjˈɛ̃ kˈatʁ ʒiɡaɔktˈɛ."},
+        {"Il reste 2 MB.", "il ʁˈɛst dˈø meɡaɔktˈɛ."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
     EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
+// Whatever the French normalizer writes, accents or not, the French lexicon says without the
+// neural model: numbers, ordinals, dates, units after a number and its shortenings.
+TEST(FrontEndSentences, TheFrenchLexiconHoldsEveryWordTheNormalizerWrites) {
+    std::set<std::string> missing;
+    FrenchG2P g2p(KokoroAneLexicon::load(kokoro / "fr_lexicon_cache.json"), [&](const std::string& word) {
+        missing.insert(word);
+        return std::optional<std::string>();
+    });
+    std::vector<std::string> probes;
+    for (int n : {0, 1, 7, 16, 21, 71, 80, 99, 100, 1000, 2000000}) probes.push_back(std::to_string(n));
+    for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 30, 100, 1000})
+        probes.push_back("le " + std::to_string(n) + "e jour");
+    probes.insert(probes.end(), {"le 1er jour", "la 1re fois", "0,5", "3,25"});
+    for (const char* month : {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre",
+                              "octobre", "novembre", "décembre"})
+        probes.push_back(std::string("le 3 ") + month + " 2024");
+    for (const auto& [key, unit] : verbalith::tn::fr::measure::UNITS()) {
+        probes.push_back("1 " + std::string(key));
+        probes.push_back("3 " + std::string(key));
+    }
+    for (const auto& [written, spoken] : verbalith::tn::fr::whitelist::WHITELIST()) probes.push_back(std::string(written));
+    for (const auto& probe : probes) g2p.phonemize(normalized(probe, "fr"));
+    std::string list;
+    for (const auto& word : missing) list += " " + word;
+    EXPECT_TRUE(missing.empty()) << "missing:" << list;
 }
 
 TEST(FrontEndSentences, Spanish) {
