@@ -351,6 +351,13 @@ TEST(FrontEndSentences, Spanish) {
         {"La IBM fabricó la CPU.", "la ˌiβˌeˈeme fˌaβɾikˈo la θˌepˌeˈu."},
         {"El ADN no miente.", "el ˌaðˌeˈene nˈo mjˈɛnte."},
         {"La OTAN se reunió en Bruselas.", "la ˈotan se reʊnjˈo em bɾusˈelas."},
+        // A number, a short ordinal and a title agree with their noun; a kilometre post is said.
+        {"Tengo 21 años.", "tˈɛŋɡo βAntjˈun ˈaɲos."},
+        {"Vendimos 300 entradas.", "bendˈimos tɾesθjˈɛntas entɾˈaðas."},
+        {"Ganó el 1.er premio.", "ɡanˈo el pɾimˈeɾ pɾˈemjo."},
+        {"Hablé con la Lic. Pérez.", "aβlˈe kon la lˌiθenθjˈaða pˈeɾeθ."},
+        {"Llegamos al km 42.", "ʎeɣˈamos al kilˈometɾo kwaɾˈɛnta i ðˈos."},
+        {"Hay 41 personas.", "ˈI kwaɾˈɛnta i ˈuna peɾsˈonas."},
     };
     for (const auto& [text, phonemes] : sentences)
         EXPECT_EQ(SpanishG2P::phonemize(normalized(text, "es"), lexicon), phonemes) << text;
