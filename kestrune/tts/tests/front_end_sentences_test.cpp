@@ -406,7 +406,16 @@ TEST(FrontEndSentences, Japanese) {
         {"このりんごは一つ100円です。", "kono ɾʲiŋɡo βa çitoʦɨ çakɯ eɴ desɨ."},
         {"学校は8時半に始まる。", "ɡaʔkoː βa haʨi ʥihaɴ ɲi haʥimaɾɯ."},
         {"ｶﾞｯｺｰに行く。", "ɡaʔkoː ɲi ikɯ."},
-        {"ABCの値段は10,000円です。", "ABC no nedaɴ βa iʨimaɴ eɴ desɨ."},
+        {"ABCの値段は10,000円です。", "eːbʲiːɕiː no nedaɴ βa iʨimaɴ eɴ desɨ."},
+        // Latin letters: units after a number, capitals as letter names, romaji.
+        {"重さは5kgです。", "omo sa βa ɡo kʲiɾoɡɯɾamɯ desɨ."},
+        {"100mを走った。", "çakɯ meːtoɾɯ o haɕiʔta."},
+        {"5%引きです。", "ɡo paːsento bʲikʲi desɨ."},
+        {"2kmほど歩いた。", "ɲi kʲiɾomeːtoɾɯ hodo aɾɯi ta."},
+        {"気温は30℃です。", "kʲioɴ βa saɲʥɨː do desɨ."},
+        {"AIの時代です。", "eːai no ʥidai desɨ."},
+        {"APIを使う。", "eːpʲiːai o ʦɨkaɯ."},
+        {"sushiが好き。", "sɨɕi ɡa sɨkʲi."},
         {"二〇二四年の夏。", "ɲiseɲɲiʥɨːjo neɴ no naʦɨ."},
         {"八百屋で六百円払った。", "jaoja de ɾoʔpʲakɯ eɴ haɾaʔta."},
     };
@@ -424,7 +433,7 @@ TEST(FrontEndSentences, JapaneseNumbersWithCounters) {
         {"会員番号は0042です。", "kaiiɴ baŋɡoː βa ʣeɾoʣeɾojoɲɲi desɨ."},
         {"内線は0305番です。", "naiseɴ βa ʣeɾosaɴʣeɾoɡo baɴ desɨ."},
         {"番号は080-1111-2222です。", "baŋɡoː βa ʣeɾohaʨiʣeɾo, iʨiiʨiiʨiiʨi, ɲiɲiɲiɲi desɨ."},
-        {"FAXは06-6123-4567へ送ってください。", "FAX βa ʣeɾoɾokɯ, ɾokɯiʨiɲisaɴ, joŋɡoɾokɯnana e okɯʔte kɯdasai."},
+        {"FAXは06-6123-4567へ送ってください。", "eɸɯeːeʔkɯsɨ βa ʣeɾoɾokɯ, ɾokɯiʨiɲisaɴ, joŋɡoɾokɯnana e okɯʔte kɯdasai."},
         {"部屋番号は007号室です。", "heja baŋɡoː βa ʣeɾoʣeɾonana ɡoːɕiʦɨ desɨ."},
         {"03-5555-0000に電話した。", "ʣeɾosaɴ, ɡoɡoɡoɡo, ʣeɾoʣeɾoʣeɾoʣeɾo ɲi deɴβa ɕita."},
         // A number before a counter: the sound changes, the native words, 十分 as minutes or enough.

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_counter_reader.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_latin_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
@@ -164,7 +165,7 @@ std::string JapaneseRomanizer::normalize(std::string_view text) {
     }
     // Digits become kanji numerals, as the text normalizer writes them, so a number is read the
     // same whichever of the two ran first: 1,000 as 千, a decimal point as 点.
-    const auto folded = characters(nfkc(prepared));
+    const auto folded = characters(JapaneseLatinReader::inKana(nfkc(prepared)));
     const auto isDigit = [&](std::size_t k) {
         return k < folded.size() && folded[k].size() == 1 && folded[k][0] >= '0' && folded[k][0] <= '9';
     };
