@@ -11,6 +11,7 @@
 #include "verbalith/itn/shared/spelled_digits.hpp"
 #include "verbalith/tn/de/one_before_noun.hpp"
 #include "verbalith/tn/es/agreement.hpp"
+#include "verbalith/tn/fr/abbreviations_by_numbers.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 
 namespace verbalith {
@@ -191,6 +192,7 @@ std::string tn_normalize_sentence_with_max_span_lang(std::string_view text, std:
         const WindowChain chain = [&](std::string_view window) { return try_tn_lang_taggers(code, window); };
         const std::string counted = code == "de"   ? tn::de::one_before_noun(text)
                                     : code == "es" ? tn::es::agree_with_nouns(text)
+                                    : code == "fr" ? tn::fr::abbreviations_by_numbers(text)
                                                    : std::string(text);
         return read_sentences_after_closing_abbreviations(counted, code, [&](std::string_view sentence) {
             return scan_sentence(sentence, max_span, chain, code == "de" ? tnGermanScanner : tnScanner);

@@ -271,6 +271,12 @@ TEST(FrontEndSentences, French) {
         {"Il a gagné la 8e course.", "il a ɡanjˈe la yisjˈɛm kˈuʁs."},
         {"Le disque contient 4 GB.", "lə dˈisk kɔ̃tjˈɛ̃ kˈatʁ ʒiɡaɔktˈɛ."},
         {"Il reste 2 MB.", "il ʁˈɛst dˈø meɡaɔktˈɛ."},
+        // Shortenings beside a number.
+        {"La pièce fait 12 m2.", "la pjˈɛs fˈɛ dˈuz mˈɛtʁ kaʁˈe."},
+        {"J'habite au n° 9.", "ʒabˈit o nymeʁˈo nˈœf."},
+        {"Le 14 févr. 2023.", "lə katˈɔʁz fevʁiˈe dˈø mˈil vˈɛ̃ttʁwˈa."},
+        {"Lisez le chap. 4.", "lizˈe lə ʃapˈitʁ kˈatʁ."},
+        {"Un terrain de 2 ha.", "œ̃ tɛʁˈɛ̃ də dˈøz ɛktˈaʁ."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
     EXPECT_TRUE(missing.empty()) << missing.front();
