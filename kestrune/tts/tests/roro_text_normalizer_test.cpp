@@ -148,6 +148,33 @@ TEST(RoroTextNormalizer, StopsALongJapaneseOrChineseParagraphWithoutFullStops) {
     }
 }
 
+// A long run of digits, which the English normalizer says digit by digit, is read a bounded piece
+// at a time as it reads whole, so that a stop is honoured inside it.
+TEST(RoroTextNormalizer, ReadsALongRunOfDigitsInBoundedPieces) {
+    for (const char* language : {"en"}) {
+        const std::string text = "Call " + std::string(1'500, '7') + "3 now and " + std::string(700, '1') + ".";
+        EXPECT_EQ(verbalithNormalizePieceByPiece(text, language, {}), verbalithNormalize(text, language)) << language;
+        std::string read;
+        normalizePieceByPiece(text, language, {}, [&](std::string_view piece) {
+            EXPECT_LE(piece.size(), 2 * 256u + 16) << language;
+            read += piece;
+            return std::optional<std::string>(piece);
+        });
+        EXPECT_EQ(read, text) << language;
+        std::stop_source stop;
+        std::size_t pieces = 0;
+        EXPECT_THROW(normalizePieceByPiece(text, language, stop.get_token(),
+                                           [&](std::string_view piece) {
+                                               ++pieces;
+                                               stop.request_stop();
+                                               return std::optional<std::string>(piece);
+                                           }),
+                     CancellationError)
+            << language;
+        EXPECT_EQ(pieces, 1u) << language;
+    }
+}
+
 // Each sentence stands where a long paragraph is first cut (past 2 kB): the paragraph reads as it
 // does whole, so no cut falls after a title or shortening (vs., etc.), a unit after a number
 // (5 ft.), a dotted word (a.m., U.S.) or a capitalised shortening (Mon., Vol.), whose full stop the
