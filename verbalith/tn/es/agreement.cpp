@@ -7,30 +7,11 @@
 
 #include "verbalith/tn/es/measure.hpp"
 #include "verbalith/tn/es/number_words.hpp"
+#include "verbalith/tn/shared/spaced_words.hpp"
 
 namespace verbalith::tn::es {
 
 namespace {
-
-// A word of the text and the blanks after it.
-struct Token {
-    std::string_view word;
-    std::string_view blank;
-};
-
-std::vector<Token> tokens(std::string_view text) {
-    std::vector<Token> out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find_first_of(" \t\n", at);
-        if (end == std::string_view::npos) end = text.size();
-        std::size_t next = text.find_first_not_of(" \t\n", end);
-        if (next == std::string_view::npos) next = text.size();
-        out.push_back({text.substr(at, end - at), text.substr(end, next - end)});
-        at = next;
-    }
-    return out;
-}
 
 bool isAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -160,7 +141,7 @@ std::optional<std::string_view> shortOrdinal(std::string_view word) {
 }  // namespace
 
 std::string agree_with_nouns(std::string_view text) {
-    const std::vector<Token> words = tokens(text);
+    const std::vector<SpacedWord> words = spaced_words(text);
     std::string out;
     const std::size_t leading = text.find_first_not_of(" \t\n");
     out += text.substr(0, std::min(leading, text.size()));

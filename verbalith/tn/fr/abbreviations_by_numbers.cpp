@@ -4,28 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "verbalith/tn/shared/spaced_words.hpp"
+
 namespace verbalith::tn::fr {
 
 namespace {
-
-struct Token {
-    std::string_view word;
-    std::string_view blank;
-};
-
-std::vector<Token> tokens(std::string_view text) {
-    std::vector<Token> out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find_first_of(" \t\n", at);
-        if (end == std::string_view::npos) end = text.size();
-        std::size_t next = text.find_first_not_of(" \t\n", end);
-        if (next == std::string_view::npos) next = text.size();
-        out.push_back({text.substr(at, end - at), text.substr(end, next - end)});
-        at = next;
-    }
-    return out;
-}
 
 // Digits, possibly with a decimal comma ("2,5"): a number.
 bool isNumber(std::string_view word) {
@@ -86,7 +69,7 @@ bool isDay(std::string_view word) {
 }  // namespace
 
 std::string abbreviations_by_numbers(std::string_view text) {
-    const std::vector<Token> words = tokens(text);
+    const std::vector<SpacedWord> words = spaced_words(text);
     std::string out(text.substr(0, std::min(text.find_first_not_of(" \t\n"), text.size())));
     for (std::size_t k = 0; k < words.size(); ++k) {
         const auto [word, closing] = withoutClosing(words[k].word);
