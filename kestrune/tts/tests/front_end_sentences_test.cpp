@@ -510,6 +510,10 @@ TEST(FrontEndSentences, JapaneseNumbersWithCounters) {
         {"二十四日は日曜日です。", "ɲiʥɨːjoʔka βa ɲiʨijoːbʲi desɨ."},
         {"ケーキの三分の一を食べた。", "keːkʲi no saɴ bɯnno iʨi o tabe ta."},
         {"十分の一の確率。", "ʥɨː bɯnno iʨi no kakɯɾʲiʦɨ."},
+        // Minutes before の and no number: 分の is no fraction there.
+        {"徒歩3分の距離。", "toho sampɯɴ no kʲoɾʲi."},
+        {"1分の遅れ。", "iʔpɯɴ no okɯɾe."},
+        {"準備は十分のようだ。", "ʥɨmbʲi βa ʥɨːbɯɴ no joː da."},
         {"一足先に帰ります。", "çitoaɕi sakʲiɲi kaeɾʲi masɨ."},
         {"祖母は四十四歳です。", "sobo βa joɲʥɨːjoɴ sai desɨ."},
         {"一年中暑い。", "iʨineɲʥɨː aʦɨi."},
