@@ -4,6 +4,8 @@
 #include "verbalith/fst/driver.hpp"
 #include "verbalith/tn/de/one_before_noun.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
+#include "verbalith/tn/es/agreement.hpp"
+#include "verbalith/tn/fr/abbreviations_by_numbers.hpp"
 
 namespace verbalith::fst {
 
@@ -36,8 +38,8 @@ std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGr
 }
 }  // namespace
 namespace de { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::de::one_before_noun(text), "de"); } }
-namespace es { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, text, "es"); } }
-namespace fr { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, text, "fr"); } }
+namespace es { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::es::agree_with_nouns(text), "es"); } }
+namespace fr { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::fr::abbreviations_by_numbers(text), "fr"); } }
 namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }
 namespace ja { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, ""); } }
 namespace zh { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, ""); } }

@@ -1,6 +1,7 @@
-// Build step: generate_fr_lexicon <word list> <fr_lexicon_cache.json>
-// Reads Debian's French word list (one word a line) and asks eSpeak NG's French voice for each
-// word's IPA, one word at a time.
+// Build step: generate_fr_lexicon <word list>... <fr_lexicon_cache.json>
+// Reads Debian's French word list and our list of the words the French number and unit readers
+// write that it lacks (one word a line), and asks eSpeak NG's French voice for each word's IPA,
+// one word at a time.
 #include <espeak-ng/speak_lib.h>
 
 #include <fstream>
@@ -25,14 +26,9 @@ std::string pronunciation(const std::string& word) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: generate_fr_lexicon <word list> <fr_lexicon_cache.json>\n";
+    if (argc < 3) {
+        std::cerr << "usage: generate_fr_lexicon <word list>... <fr_lexicon_cache.json>\n";
         return 2;
-    }
-    std::ifstream list(argv[1]);
-    if (!list) {
-        std::cerr << "generate_fr_lexicon: cannot read " << argv[1] << "\n";
-        return 1;
     }
     if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT) < 0 ||
         espeak_SetVoiceByName("fr") != EE_OK) {
@@ -40,13 +36,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<std::pair<std::string, std::string>> pronunciations;
-    for (std::string word; std::getline(list, word);) {
-        while (!word.empty() && (word.back() == '\r' || word.back() == ' ')) word.pop_back();
-        if (word.empty() || word.find(' ') != std::string::npos) continue;
-        pronunciations.emplace_back(word, pronunciation(word));
+    for (int file = 1; file + 1 < argc; ++file) {
+        std::ifstream list(argv[file]);
+        if (!list) {
+            std::cerr << "generate_fr_lexicon: cannot read " << argv[file] << "\n";
+            espeak_Terminate();
+            return 1;
+        }
+        for (std::string word; std::getline(list, word);) {
+            while (!word.empty() && (word.back() == '\r' || word.back() == ' ')) word.pop_back();
+            if (word.empty() || word.find(' ') != std::string::npos) continue;
+            pronunciations.emplace_back(word, pronunciation(word));
+        }
     }
     espeak_Terminate();
 
     const nlohmann::json document = kestrune::tts::FrenchLexiconConverter::lexiconDocument(pronunciations);
-    return kestrune::tts::writeGeneratedFile(argv[2], document.dump(), "generate_fr_lexicon") ? 0 : 1;
+    return kestrune::tts::writeGeneratedFile(argv[argc - 1], document.dump(), "generate_fr_lexicon") ? 0 : 1;
 }

@@ -206,6 +206,8 @@ KokoroAneSynthesisResult KokoroAneManager::synthesizeDetailed(std::string_view t
     Lock hold(lock_);
     requireSpeed(speed);
     auto [normalizedText, phonemeText] = resolveFrontend(text, stop);
+    // A stop that came during the front end's last step ends the call as any other does.
+    throwIfStopRequested(stop);
     // Every front end may pass punctuation, symbols or emoji through; alone they are silence.
     phonemeText = nonEmpty(std::move(phonemeText), text);
     const auto chunks = PhonemeChunker::chunk(phonemeText, KokoroAneConstants::maxPhonemeLength,

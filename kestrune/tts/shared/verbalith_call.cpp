@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "kestrune/tts/shared/ideographic_pieces.hpp"
 #include "kestrune/tts/shared/sentence_full_stop.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -12,6 +13,18 @@
 
 namespace kestrune::tts {
 namespace {
+
+// A run of digits longer than this is read this many digits at a time.
+constexpr std::size_t digitPiece = 256;
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// How many digits follow `at`, counting up to `digitPiece` of them.
+std::size_t digitsAhead(std::string_view text, std::size_t at) {
+    std::size_t count = 0;
+    while (at + count < text.size() && count < digitPiece && isAsciiDigit(text[at + count])) ++count;
+    return count;
+}
 
 // Past this many bytes a piece also ends where a sentence does, so that a long paragraph is
 // stopped between its sentences: the library takes tens of microseconds a byte.
@@ -92,13 +105,18 @@ std::optional<std::string> verbalithNormalize(std::string_view text, std::string
     return copy;
 }
 
-std::string normalizePieceByPiece(std::string_view text, std::string_view languageCode, const std::stop_token& stop,
-                                  const std::function<std::optional<std::string>(std::string_view)>& normalize) {
+namespace {
+
+std::string normalizeBetweenSentences(std::string_view text, std::string_view languageCode, const std::stop_token& stop,
+                                      const std::function<std::optional<std::string>(std::string_view)>& normalize) {
     const bool sentences = languageCode == "ja" || languageCode == "zh";
     std::string out;
     std::size_t start = 0;
     // The piece's first byte past its leading blanks, once looked for.
     std::size_t sentenceFrom = std::string_view::npos;
+    // Where the run of digits that reaches this byte began.
+    std::size_t digitsFrom = 0;
+    const bool english = languageCode == "en";
     const auto flush = [&](std::size_t end) {
         throwIfStopRequested(stop);
         const std::string_view piece = text.substr(start, end - start);
@@ -110,6 +128,7 @@ std::string normalizePieceByPiece(std::string_view text, std::string_view langua
     };
     for (std::size_t position = 0; position < text.size();) {
         const std::size_t at = position;
+        if (!isAsciiDigit(text[at])) digitsFrom = at + 1;
         if (const std::size_t breakLength = lineBreakAt(at); breakLength > 0) {
             // Elsewhere only a blank line ends a piece: spaces and tabs may sit on it.
             std::size_t next = at + breakLength;
@@ -125,7 +144,15 @@ std::string normalizePieceByPiece(std::string_view text, std::string_view langua
             continue;
         }
         const char32_t scalar = platform::unicode::decodeNext(text, position);
-        if (sentences && (scalar == U'。' || scalar == U'！' || scalar == U'？')) {
+        if (english && isAsciiDigit(text[at]) && at - digitsFrom >= digitPiece &&
+            digitsAhead(text, at) >= digitPiece / 2) {
+            // Inside a long run of digits, which the English normalizer says one by one whatever
+            // its length, a piece at a time: the library's time grows faster than the run.
+            flush(at);
+            if (!out.empty() && out.back() != ' ') out += ' ';
+            start = digitsFrom = at;
+            sentenceFrom = std::string_view::npos;
+        } else if (sentences && (scalar == U'。' || scalar == U'！' || scalar == U'？')) {
             flush(position);
             start = position;
         } else if (!sentences && at - start >= longPiece) {
@@ -141,6 +168,18 @@ std::string normalizePieceByPiece(std::string_view text, std::string_view langua
         }
     }
     flush(text.size());
+    return out;
+}
+
+}  // namespace
+
+std::string normalizePieceByPiece(std::string_view text, std::string_view languageCode, const std::stop_token& stop,
+                                  const std::function<std::optional<std::string>(std::string_view)>& normalize) {
+    if (languageCode != "ja" && languageCode != "zh") return normalizeBetweenSentences(text, languageCode, stop, normalize);
+    // A paragraph without 。 is cut at its clauses too, so that no piece grows with the text.
+    std::string out;
+    for (const std::string_view piece : ideographicPieces(text))
+        out += normalizeBetweenSentences(piece, languageCode, stop, normalize);
     return out;
 }
 

@@ -16,9 +16,10 @@ std::optional<std::string> verbalithNormalize(std::string_view text, std::string
 
 // Text normalized a piece at a time, so that a stop request is honoured between pieces (with
 // CancellationError): the library cannot be stopped inside a call. Japanese and Chinese text is
-// cut after 。！？ and at line breaks, other text at blank lines and, past 2 kB, where a sentence
+// cut after 。！？, at line breaks and, in a long paragraph, at its clauses (ideographicPieces), other text at blank lines and, past 2 kB, where a sentence
 // ends before a capital (SentenceFullStop's rule; a full stop only after a plain word), where no
-// reading spans the cut;
+// reading spans the cut, and in English inside a run of digits every 256 digits (the library says
+// such a run digit by digit);
 // the pieces' results are joined with one space. A piece `normalize` gives nothing for keeps its
 // own text.
 std::string normalizePieceByPiece(std::string_view text, std::string_view languageCode, const std::stop_token& stop,

@@ -5,6 +5,8 @@
 #include "kestrune/tts/supertonic3/assets/supertonic3_unicode_indexer.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_chunker.hpp"
+#include "kestrune/tts/supertonic3/text/supertonic3_unicode_processor.hpp"
+#include "platform/unicode/utf8.hpp"
 
 namespace kestrune::tts {
 
@@ -61,9 +63,7 @@ Supertonic3Manager::Result Supertonic3Manager::synthesize(const std::string& tex
     if (!hasSpeakableText(text)) throw Supertonic3Error::emptyText();
     if (const auto fault = nonNegativeFault("silenceDuration", silenceDuration))
         throw Supertonic3Error::invalidParameter(*fault);
-    const int64_t maxLen = Supertonic3Constants::isCjkLanguage(language) ? Supertonic3Constants::maxChunkLengthCJK
-                                                                         : Supertonic3Constants::maxChunkLengthLatin;
-    const auto chunks = Supertonic3TextChunker::chunk(text, maxLen);
+    const auto chunks = Supertonic3Manager::chunks(text, language);
     if (chunks.empty()) throw Supertonic3Error::emptyText();
     const int64_t silence = Supertonic3LatentSampler::sampleCount(silenceDuration, store->config().ae.sampleRate, "silence");
 
@@ -75,6 +75,19 @@ Supertonic3Manager::Result Supertonic3Manager::synthesize(const std::string& tex
         joined.duration += next.duration + silenceDuration;
     }
     return joined;
+}
+
+std::vector<std::string> Supertonic3Manager::chunks(std::string_view text, const std::string& language) {
+    const int64_t maxLen = Supertonic3Constants::isCjkLanguage(language) ? Supertonic3Constants::maxChunkLengthCJK
+                                                                         : Supertonic3Constants::maxChunkLengthLatin;
+    // The text encoder reads at most its fixed width of symbols, counted after the processor's
+    // own steps: Hangul decomposes into two or three jamo, and the language tags count too.
+    return Supertonic3TextChunker::chunk(text, maxLen, [&](std::string_view chunk) {
+        const std::string symbols = Supertonic3UnicodeProcessor::preprocess(chunk, language);
+        int64_t count = 0;
+        for (std::size_t position = 0; position < symbols.size(); ++count) platform::unicode::decodeNext(symbols, position);
+        return count <= Supertonic3Constants::textTFixed;
+    });
 }
 
 void Supertonic3Manager::cleanup() {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kestrune/shared/app_logger.hpp"
@@ -44,6 +45,10 @@ public:
                       float speed = Supertonic3Constants::defaultSpeed,
                       float silenceDuration = Supertonic3Constants::defaultSilenceDuration);
     void cleanup();
+
+    // The pieces synthesize() speaks one after another: each fits the text encoder's symbols
+    // whole. Throws Supertonic3Error::textTooLong for a character that alone does not fit.
+    static std::vector<std::string> chunks(std::string_view text, const std::string& language);
 
 private:
     const AppLogger logger_{"Supertonic3Manager"};

@@ -20,6 +20,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_vocab.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_phonemizer.hpp"
 #include "kestrune/tts/tests/english_normalizer_probes.hpp"
@@ -29,6 +30,8 @@
 #include "test_support/paths/beside_program.hpp"
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
+#include "verbalith/tn/fr/measure.hpp"
+#include "verbalith/tn/fr/whitelist.hpp"
 
 namespace kestrune::tts::front_end_sentences {
 
@@ -257,9 +260,53 @@ TEST(FrontEndSentences, French) {
         {"Merci beaucoup, à demain !", "mɛʁsˈi bokˈu, a dəmˈɛ̃ !"},
         {"Il y a 100 personnes.", "il i a sˈɑ̃ pɛʁsˈɔn."},
         {"C'est le 2 juin.", "sɛ lə dˈø ʒyˈɛ̃."},
+        // The normalizer writes its numbers, ordinals and units without accents: said as the words.
+        {"Il fait 0 degré dehors.", "il fˈɛ zeʁˈo dəɡʁˈe dəˈɔʁ."},
+        {"C'est la 5e fois.", "sɛ la sɛ̃kjˈɛm fwˈa."},
+        {"La table mesure 80 cm.", "la tˈabl məzˈyʁ kˈatʁvˈɛ̃ sɑ̃timˈɛtʁ."},
+        {"Elle est arrivée 1re.", "ɛl ɛt aʁivˈe pʁəmjˈɛʁ."},
+        {"Il fait -3 °C ce matin.", "il fˈɛ mwˈɛ̃ tʁwˈa dəɡʁˈe sɛlsjˈys sə matˈɛ̃."},
+        {"Le 9e étage est fermé.", "lə nøvjˈɛm etˈaʒ ɛ fɛʁmˈe."},
+        {"La piscine fait 50 m de long.", "la pisˈin fˈɛ sɛ̃kˈɑ̃t mˈɛtʁ də lˈɔ̃."},
+        {"Il a gagné la 8e course.", "il a ɡanjˈe la yisjˈɛm kˈuʁs."},
+        {"Le disque contient 4 GB.", "lə dˈisk kɔ̃tjˈɛ̃ kˈatʁ ʒiɡaɔktˈɛ."},
+        {"Il reste 2 MB.", "il ʁˈɛst dˈø meɡaɔktˈɛ."},
+        // Shortenings beside a number.
+        {"La pièce fait 12 m2.", "la pjˈɛs fˈɛ dˈuz mˈɛtʁ kaʁˈe."},
+        {"J'habite au n° 9.", "ʒabˈit o nymeʁˈo nˈœf."},
+        {"Le 14 févr. 2023.", "lə katˈɔʁz fevʁiˈe dˈø mˈil vˈɛ̃ttʁwˈa."},
+        {"Lisez le chap. 4.", "lizˈe lə ʃapˈitʁ kˈatʁ."},
+        {"Un terrain de 2 ha.", "œ̃ tɛʁˈɛ̃ də dˈøz ɛktˈaʁ."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
     EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
+// Whatever the French normalizer writes, accents or not, the French lexicon says without the
+// neural model: numbers, ordinals, dates, units after a number and its shortenings.
+TEST(FrontEndSentences, TheFrenchLexiconHoldsEveryWordTheNormalizerWrites) {
+    std::set<std::string> missing;
+    FrenchG2P g2p(KokoroAneLexicon::load(kokoro / "fr_lexicon_cache.json"), [&](const std::string& word) {
+        missing.insert(word);
+        return std::optional<std::string>();
+    });
+    std::vector<std::string> probes;
+    for (int n : {0, 1, 7, 16, 21, 71, 80, 99, 100, 1000, 2000000}) probes.push_back(std::to_string(n));
+    for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 30, 100, 1000})
+        probes.push_back("le " + std::to_string(n) + "e jour");
+    probes.insert(probes.end(), {"le 1er jour", "la 1re fois", "0,5", "3,25"});
+    for (const char* month : {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre",
+                              "octobre", "novembre", "décembre"})
+        probes.push_back(std::string("le 3 ") + month + " 2024");
+    for (const auto& [key, unit] : verbalith::tn::fr::measure::UNITS()) {
+        probes.push_back("1 " + std::string(key));
+        probes.push_back("3 " + std::string(key));
+    }
+    for (const auto& [written, spoken] : verbalith::tn::fr::whitelist::WHITELIST()) probes.push_back(std::string(written));
+    for (const auto& probe : probes) g2p.phonemize(normalized(probe, "fr"));
+    std::string list;
+    for (const auto& word : missing) list += " " + word;
+    EXPECT_TRUE(missing.empty()) << "missing:" << list;
 }
 
 TEST(FrontEndSentences, Spanish) {
@@ -310,6 +357,13 @@ TEST(FrontEndSentences, Spanish) {
         {"La IBM fabricó la CPU.", "la ˌiβˌeˈeme fˌaβɾikˈo la θˌepˌeˈu."},
         {"El ADN no miente.", "el ˌaðˌeˈene nˈo mjˈɛnte."},
         {"La OTAN se reunió en Bruselas.", "la ˈotan se reʊnjˈo em bɾusˈelas."},
+        // A number, a short ordinal and a title agree with their noun; a kilometre post is said.
+        {"Tengo 21 años.", "tˈɛŋɡo βAntjˈun ˈaɲos."},
+        {"Vendimos 300 entradas.", "bendˈimos tɾesθjˈɛntas entɾˈaðas."},
+        {"Ganó el 1.er premio.", "ɡanˈo el pɾimˈeɾ pɾˈemjo."},
+        {"Hablé con la Lic. Pérez.", "aβlˈe kon la lˌiθenθjˈaða pˈeɾeθ."},
+        {"Llegamos al km 42.", "ʎeɣˈamos al kilˈometɾo kwaɾˈɛnta i ðˈos."},
+        {"Hay 41 personas.", "ˈI kwaɾˈɛnta i ˈuna peɾsˈonas."},
     };
     for (const auto& [text, phonemes] : sentences)
         EXPECT_EQ(SpanishG2P::phonemize(normalized(text, "es"), lexicon), phonemes) << text;
@@ -358,7 +412,16 @@ TEST(FrontEndSentences, Japanese) {
         {"このりんごは一つ100円です。", "kono ɾʲiŋɡo βa çitoʦɨ çakɯ eɴ desɨ."},
         {"学校は8時半に始まる。", "ɡaʔkoː βa haʨi ʥihaɴ ɲi haʥimaɾɯ."},
         {"ｶﾞｯｺｰに行く。", "ɡaʔkoː ɲi ikɯ."},
-        {"ABCの値段は10,000円です。", "ABC no nedaɴ βa iʨimaɴ eɴ desɨ."},
+        {"ABCの値段は10,000円です。", "eːbʲiːɕiː no nedaɴ βa iʨimaɴ eɴ desɨ."},
+        // Latin letters: units after a number, capitals as letter names, romaji.
+        {"重さは5kgです。", "omo sa βa ɡo kʲiɾoɡɯɾamɯ desɨ."},
+        {"100mを走った。", "çakɯ meːtoɾɯ o haɕiʔta."},
+        {"5%引きです。", "ɡo paːsento bʲikʲi desɨ."},
+        {"2kmほど歩いた。", "ɲi kʲiɾomeːtoɾɯ hodo aɾɯi ta."},
+        {"気温は30℃です。", "kʲioɴ βa saɲʥɨː do desɨ."},
+        {"AIの時代です。", "eːai no ʥidai desɨ."},
+        {"APIを使う。", "eːpʲiːai o ʦɨkaɯ."},
+        {"sushiが好き。", "sɨɕi ɡa sɨkʲi."},
         {"二〇二四年の夏。", "ɲiseɲɲiʥɨːjo neɴ no naʦɨ."},
         {"八百屋で六百円払った。", "jaoja de ɾoʔpʲakɯ eɴ haɾaʔta."},
     };
@@ -376,7 +439,7 @@ TEST(FrontEndSentences, JapaneseNumbersWithCounters) {
         {"会員番号は0042です。", "kaiiɴ baŋɡoː βa ʣeɾoʣeɾojoɲɲi desɨ."},
         {"内線は0305番です。", "naiseɴ βa ʣeɾosaɴʣeɾoɡo baɴ desɨ."},
         {"番号は080-1111-2222です。", "baŋɡoː βa ʣeɾohaʨiʣeɾo, iʨiiʨiiʨiiʨi, ɲiɲiɲiɲi desɨ."},
-        {"FAXは06-6123-4567へ送ってください。", "FAX βa ʣeɾoɾokɯ, ɾokɯiʨiɲisaɴ, joŋɡoɾokɯnana e okɯʔte kɯdasai."},
+        {"FAXは06-6123-4567へ送ってください。", "eɸɯeːeʔkɯsɨ βa ʣeɾoɾokɯ, ɾokɯiʨiɲisaɴ, joŋɡoɾokɯnana e okɯʔte kɯdasai."},
         {"部屋番号は007号室です。", "heja baŋɡoː βa ʣeɾoʣeɾonana ɡoːɕiʦɨ desɨ."},
         {"03-5555-0000に電話した。", "ʣeɾosaɴ, ɡoɡoɡoɡo, ʣeɾoʣeɾoʣeɾoʣeɾo ɲi deɴβa ɕita."},
         // A number before a counter: the sound changes, the native words, 十分 as minutes or enough.
@@ -447,6 +510,10 @@ TEST(FrontEndSentences, JapaneseNumbersWithCounters) {
         {"二十四日は日曜日です。", "ɲiʥɨːjoʔka βa ɲiʨijoːbʲi desɨ."},
         {"ケーキの三分の一を食べた。", "keːkʲi no saɴ bɯnno iʨi o tabe ta."},
         {"十分の一の確率。", "ʥɨː bɯnno iʨi no kakɯɾʲiʦɨ."},
+        // Minutes before の and no number: 分の is no fraction there.
+        {"徒歩3分の距離。", "toho sampɯɴ no kʲoɾʲi."},
+        {"1分の遅れ。", "iʔpɯɴ no okɯɾe."},
+        {"準備は十分のようだ。", "ʥɨmbʲi βa ʥɨːbɯɴ no joː da."},
         {"一足先に帰ります。", "çitoaɕi sakʲiɲi kaeɾʲi masɨ."},
         {"祖母は四十四歳です。", "sobo βa joɲʥɨːjoɴ sai desɨ."},
         {"一年中暑い。", "iʨineɲʥɨː aʦɨi."},
@@ -503,6 +570,19 @@ TEST(FrontEndSentences, Mandarin) {
         {"他花了1050元。", "ㄊㄚ1ㄏ穵1ㄌㄜ5ㄧ4ㄑ言1ㄌ应2ㄨ3ㄕ十2元2."},
         {"2024年，我们一起去上海。", "ㄦ4ㄌ应2ㄦ4ㄙㄭ4ㄋ言2,我3ㄇㄣ5ㄧ4ㄑㄧ3ㄑㄩ4ㄕㄤ4ㄏㄞ3."},
         {"花儿开了。", "ㄏ穵ㄦ1ㄎㄞ1ㄌㄜ5."},
+        // Latin letters by their names; polyphones their neighbours decide.
+        {"他去做了B超。", "ㄊㄚ1ㄑㄩ4ㄗ我4ㄌㄜ5ㄅㄧ4ㄔㄠ1."},
+        {"拍了一张X光片。", "ㄆㄞ1ㄌㄜ5ㄧ4ㄓㄤ1ㄞ4ㄎㄜ4ㄙㄭ1ㄍ王1ㄆ言4."},
+        {"GDP增长了。", "ㄐㄧ4ㄉㄧ4ㄆㄧ4ㄗㄥ1ㄓㄤ3ㄌㄜ5."},
+        {"这个App很好用。", "ㄓㄜ4ㄍㄜ5ㄟ1ㄆㄧ4ㄆㄧ4ㄏㄣ2ㄏㄠ3用4."},
+        {"今晚睡个好觉。", "ㄐ阴1万3ㄕ为4ㄍㄜ4ㄏㄠ3ㄐ要4."},
+        {"这条路很长。", "ㄓㄜ4ㄊ要2ㄌㄨ4ㄏㄣ3ㄔㄤ2."},
+        {"时间很长。", "ㄕ十2ㄐ言1ㄏㄣ3ㄔㄤ2."},
+        {"他长得很高。", "ㄊㄚ1ㄓㄤ3ㄉㄜ5ㄏㄣ3ㄍㄠ1."},
+        {"你得去医院。", "ㄋㄧ2ㄉㄟ3ㄑㄩ4ㄧ2元4."},
+        {"我得走了。", "我2ㄉㄟ2ㄗㄡ3ㄌㄜ5."},
+        {"我们得快点。", "我3ㄇㄣ5ㄉㄟ3ㄎ外4ㄉ言3."},
+        {"我觉得很好。", "我3ㄐ月2ㄉㄜ5ㄏㄣ2ㄏㄠ3."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "zh")), phonemes) << text;
 }
@@ -562,6 +642,33 @@ TEST(FrontEndSentences, MandarinErPolyphonesAndDigitStrings) {
         {"他的号码是18600001111。", "ㄊㄚ1ㄉㄜ5ㄏㄠ4ㄇㄚ3ㄕ十4要1ㄅㄚ1ㄌ又4ㄌ应2ㄌ应2ㄌ应2ㄌ应2要1要1要1要1."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "zh")), phonemes) << text;
+}
+
+}  // namespace kestrune::tts::front_end_sentences
+
+namespace kestrune::tts::front_end_sentences {
+
+// A long paragraph without 。 is read a bounded piece at a time and says every clause as the
+// clause alone is said.
+TEST(FrontEndSentences, LongJapaneseAndMandarinParagraphsWithoutFullStops) {
+    JapaneseG2P japanese(kokoro / "ANE-ja/assets");
+    const fs::path assets = kokoro / "ANE-zh/assets";
+    const MandarinG2P mandarin(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),
+                               MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
+    const auto repeated = [](std::string_view unit, std::string_view separator, std::size_t count) {
+        std::string out;
+        for (std::size_t k = 0; k < count; ++k) out += std::string(k == 0 ? "" : separator) + std::string(unit);
+        return out;
+    };
+    const std::string japaneseClause = "駅まで歩いて、", mandarinClause = "我们去公园，";
+    EXPECT_TRUE(japanese.phonemize(repeated(japaneseClause, "", 3'000)) ==
+                repeated(japanese.phonemize(japaneseClause), " ", 3'000));
+    EXPECT_TRUE(mandarin.phonemize(repeated(mandarinClause, "", 3'000)) ==
+                repeated(mandarin.phonemize(mandarinClause), "", 3'000));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(japanese.phonemize(repeated("駅まで歩いて", "", 3'000), stop.get_token()), tarvenic::hub::CancellationError);
+    EXPECT_THROW(mandarin.phonemize(repeated("我们去公园", "", 3'000), stop.get_token()), tarvenic::hub::CancellationError);
 }
 
 }  // namespace kestrune::tts::front_end_sentences

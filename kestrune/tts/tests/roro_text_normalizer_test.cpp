@@ -107,6 +107,74 @@ TEST(RoroTextNormalizer, StopsALongParagraphBetweenItsSentences) {
     }
 }
 
+// A Japanese or Chinese paragraph without 。 is read in bounded pieces too, cut after its clauses
+// or, without any, between its characters: a stop is honoured inside it, no piece grows with
+// it, and it reads as it does whole.
+TEST(RoroTextNormalizer, StopsALongJapaneseOrChineseParagraphWithoutFullStops) {
+    const struct {
+        const char* language;
+        const char* clause;
+        bool readsAsWhole;  // the library's text is the same whole and in pieces
+    } cases[] = {
+        {"ja", "駅まで3分歩いて、電車に乗り、", true},
+        {"zh", "我们去公园散步了2个小时，然后一起吃饭，", true},
+        {"ja", "あいうえおかきくけこさしすせそ", false},
+    };
+    for (const auto& c : cases) {
+        std::string paragraph;
+        while (paragraph.size() < 5'000) paragraph += c.clause;
+        if (c.readsAsWhole) {
+            EXPECT_EQ(verbalithNormalizePieceByPiece(paragraph, c.language, {}), verbalithNormalize(paragraph, c.language))
+                << c.clause;
+        }
+        std::string read;
+        normalizePieceByPiece(paragraph, c.language, {}, [&](std::string_view piece) {
+            EXPECT_LE(piece.size(), 2 * 2048u + 8) << c.clause;
+            read += piece;
+            return std::optional<std::string>(piece);
+        });
+        EXPECT_EQ(read, paragraph) << c.clause;
+        std::stop_source stop;
+        std::size_t pieces = 0;
+        EXPECT_THROW(normalizePieceByPiece(paragraph, c.language, stop.get_token(),
+                                           [&](std::string_view piece) {
+                                               ++pieces;
+                                               stop.request_stop();
+                                               return std::optional<std::string>(piece);
+                                           }),
+                     CancellationError)
+            << c.clause;
+        EXPECT_EQ(pieces, 1u) << c.clause;
+    }
+}
+
+// A long run of digits, which the English normalizer says digit by digit, is read a bounded piece
+// at a time as it reads whole, so that a stop is honoured inside it.
+TEST(RoroTextNormalizer, ReadsALongRunOfDigitsInBoundedPieces) {
+    for (const char* language : {"en"}) {
+        const std::string text = "Call " + std::string(1'500, '7') + "3 now and " + std::string(700, '1') + ".";
+        EXPECT_EQ(verbalithNormalizePieceByPiece(text, language, {}), verbalithNormalize(text, language)) << language;
+        std::string read;
+        normalizePieceByPiece(text, language, {}, [&](std::string_view piece) {
+            EXPECT_LE(piece.size(), 2 * 256u + 16) << language;
+            read += piece;
+            return std::optional<std::string>(piece);
+        });
+        EXPECT_EQ(read, text) << language;
+        std::stop_source stop;
+        std::size_t pieces = 0;
+        EXPECT_THROW(normalizePieceByPiece(text, language, stop.get_token(),
+                                           [&](std::string_view piece) {
+                                               ++pieces;
+                                               stop.request_stop();
+                                               return std::optional<std::string>(piece);
+                                           }),
+                     CancellationError)
+            << language;
+        EXPECT_EQ(pieces, 1u) << language;
+    }
+}
+
 // Each sentence stands where a long paragraph is first cut (past 2 kB): the paragraph reads as it
 // does whole, so no cut falls after a title or shortening (vs., etc.), a unit after a number
 // (5 ft.), a dotted word (a.m., U.S.) or a capitalised shortening (Mon., Vol.), whose full stop the

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+#include "kestrune/tts/supertonic3/supertonic3_manager.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_chunker.hpp"
+#include "kestrune/tts/supertonic3/text/supertonic3_unicode_processor.hpp"
+#include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -35,12 +40,89 @@ INSTANTIATE_TEST_SUITE_P(
         ChunkCase{"a\n\nb", 70, {"a", "b"}}, ChunkCase{"a\nb", 70, {"a\nb"}},
         ChunkCase{"a\n \t\nb", 70, {"a", "b"}},
         // A sentence split at commas loses the comma where a chunk ends and gets ", " inside.
-        ChunkCase{"alpha,beta,gamma delta epsilon. Short.", 12, {"alpha, beta", "gamma delta", "epsilon.", "Short."}}));
+        ChunkCase{"alpha,beta,gamma delta epsilon. Short.", 12, {"alpha, beta", "gamma delta", "epsilon.", "Short."}},
+        // Japanese and Chinese marks end sentences and clauses without a space after them; the
+        // mark and a closing bracket after it stay with their text.
+        ChunkCase{"今日は晴れ。明日は雨。", 6, {"今日は晴れ。", "明日は雨。"}},
+        ChunkCase{"東京、大阪、名古屋", 6, {"東京、大阪、", "名古屋"}},
+        ChunkCase{"「はい。」と言った。", 5, {"「はい。」", "と言った。"}},
+        ChunkCase{"我们走吧！好的，马上来。", 5, {"我们走吧！", "好的，", "马上来。"}},
+        ChunkCase{"Go home. 今日は晴れ。", 8, {"Go home.", "今日は晴れ。"}}));
 
 TEST(Supertonic3Chunking, CountsCharactersNotBytes) {
     // Thumbs up with a skin-tone modifier is one character: 5 + 1 + 1 = 7 fits.
     EXPECT_EQ(Supertonic3TextChunker::chunk("Hello \U0001F44D\U0001F3FD", 7).size(), 1u);
     EXPECT_EQ(Supertonic3TextChunker::chunk("Hello \U0001F44D\U0001F3FD", 6).size(), 2u);
+}
+
+}  // namespace
+}  // namespace kestrune::tts
+
+namespace kestrune::tts {
+namespace {
+
+std::string withoutSpaces(std::string_view text) {
+    std::string out;
+    for (size_t position = 0; position < text.size();) {
+        const size_t start = position;
+        if (!platform::unicode::isWhiteSpace(platform::unicode::decodeNext(text, position)))
+            out.append(text, start, position - start);
+    }
+    return out;
+}
+
+size_t symbolCount(std::string_view chunk, const std::string& language) {
+    const std::string symbols = Supertonic3UnicodeProcessor::preprocess(chunk, language);
+    size_t count = 0;
+    for (size_t position = 0; position < symbols.size(); ++count) platform::unicode::decodeNext(symbols, position);
+    return count;
+}
+
+struct WholeTextCase {
+    const char* language;
+    const char* text;
+};
+
+class Supertonic3WholeText : public ::testing::TestWithParam<WholeTextCase> {};
+
+// Every chunk reaches the encoder whole, and the chunks together hold every character of the
+// text in order (no ASCII comma in these, which a chunk boundary would drop).
+TEST_P(Supertonic3WholeText, EveryChunkFitsTheEncoderAndNothingIsLost) {
+    const auto& c = GetParam();
+    const auto chunks = Supertonic3Manager::chunks(c.text, c.language);
+    std::string joined;
+    for (const auto& chunk : chunks) {
+        EXPECT_LE(symbolCount(chunk, c.language), size_t(Supertonic3Constants::textTFixed)) << chunk;
+        joined += chunk;
+    }
+    EXPECT_EQ(withoutSpaces(joined), withoutSpaces(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Supertonic3WholeText,
+    ::testing::Values(
+        // Hangul decomposes into two or three jamo: 57 syllables are far past the encoder's width.
+        WholeTextCase{"ko", "오늘 아침에 우리는 도서관에 가서 새로운 과학 책을 빌리고 점심을 먹은 뒤 공원에서 산책을 하며 이야기를 나누었습니다."},
+        WholeTextCase{"ko", "내일까지 제출해야 하는 보고서를 마무리하려고 밤늦게까지 연구실에서 자료를 정리했다"},
+        WholeTextCase{"ko", "컴퓨터공학과 학생들은 졸업작품 발표회를 준비하면서 밤샘작업을 했고 결국 최우수상을 받았습니다."},
+        WholeTextCase{"ko", "연구팀은 새로운 항암치료법의 임상실험 결과를 발표했는데 환자들의 생존율이 크게 향상되었다고 밝혔습니다."},
+        WholeTextCase{"ko", "학생들은 선생님께서 내주신 어려운 수학 과제를 풀기 위해 도서관에 모였고 서로 도와 가며 끝까지 해냈다. 모두 기뻐했다."},
+        // Japanese cut at 、 and 。, which have no space after them.
+        WholeTextCase{"ja", "昨日は朝早く起きて、駅前のパン屋で朝ごはんを買い、電車に乗って海の近くの町まで出かけました。"
+                            "砂浜を歩きながら、友達と将来の夢について長い時間話し合い、夕方になってから家に帰りました。"
+                            "帰り道では、駅のホームで偶然むかしの同級生に会い、次の休みにはみんなで集まろうと約束しました。"},
+        WholeTextCase{"ja", "図書館で借りた本を読みながら静かな午後を過ごしていると窓の外から子供たちの楽しそうな笑い声が聞こえてきて"
+                            "思わず手を止めて外を眺めてしまったのですがその景色はとても穏やかで心が温かくなりました"
+                            "しばらくしてからまた本に戻り最後の章まで一気に読み終えてしまいました"},
+        // No boundary at all: cut between characters.
+        WholeTextCase{"en", "Supercalifragilisticexpialidociouswordsthatneverendandkeepongoingwithoutanyspacesorpunctuation"
+                            "toseewhatthechunkerdoeswithsomethingthislongandunbrokenuntiltheveryendofthetext"},
+        WholeTextCase{"zh", "今天早上我们一起去公园散步，看到很多人在跑步和打太极拳。中午我们在附近的小饭馆吃了午饭，下午又去博物馆参观了一个关于古代文明的展览，大家都觉得很有意思。"}));
+
+TEST(Supertonic3WholeText, ACharacterTooLongForTheEncoderIsRefused) {
+    std::string letter = "a";
+    for (int k = 0; k < 200; ++k) letter += "\u0301";
+    EXPECT_THROW(Supertonic3Manager::chunks("Say " + letter + " now.", "en"), Supertonic3Error);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
+#include "kestrune/tts/supertonic3/supertonic3_error.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_rules.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/regex.hpp"
@@ -57,7 +59,6 @@ bool endsWithAbbreviation(std::string_view s) {
 
 std::vector<std::string> splitSentences(std::string_view text) {
     auto ends = sentenceEnd().matches(text);
-    if (ends.empty()) return {std::string(text)};
     std::vector<std::string> out;
     size_t start = 0;
     for (const auto& m : ends) {
@@ -69,6 +70,41 @@ std::vector<std::string> splitSentences(std::string_view text) {
         start = m.range().upper;
     }
     if (start < text.size()) out.emplace_back(text.substr(start));
+    if (out.empty()) out.emplace_back(text);
+    return out;
+}
+
+// Japanese and Chinese end a sentence with 。！？ and no space after it, and a clause with 、 or
+// ，; the mark stays with the text before it.
+bool isIdeographicMark(std::string_view character, bool clauses) {
+    for (std::string_view mark : {"\u3002", "\uFF01", "\uFF1F"})
+        if (character == mark) return !clauses;
+    for (std::string_view mark : {"\u3001", "\uFF0C"})
+        if (character == mark) return clauses;
+    return false;
+}
+
+bool isClosingBracket(std::string_view character) {
+    for (std::string_view mark : {"\u300D", "\u300F", "\uFF09", "\u3011", "\u201D"})
+        if (character == mark) return true;
+    return false;
+}
+
+// The text cut after each of the marks (and the closing brackets that follow it).
+std::vector<std::string> splitAfterIdeographicMarks(std::string_view text, bool clauses) {
+    std::vector<std::string> out;
+    std::string current;
+    bool ended = false;
+    for (std::string_view character : platform::unicode::graphemes(text)) {
+        if (ended && !isClosingBracket(character)) {
+            out.push_back(std::move(current));
+            current.clear();
+            ended = false;
+        }
+        current += character;
+        if (isIdeographicMark(character, clauses)) ended = true;
+    }
+    if (!current.empty()) out.push_back(std::move(current));
     return out;
 }
 
@@ -81,31 +117,41 @@ void flush(std::string& current, std::vector<std::string>& chunks) {
 
 using NextLevel = void (*)(const std::string&, int64_t, std::vector<std::string>&);
 
-// The packing shared by the three levels: pieces join with `joiner` while the
-// result fits. A piece too long on its own ends the current chunk and goes to
-// the next level; at the word level it becomes a chunk of its own.
-void pack(const std::vector<std::string>& pieces, std::string_view joiner, int64_t maxLen, std::vector<std::string>& chunks,
-          NextLevel next) {
+// One piece to pack and what joins it to the piece before it in a chunk.
+struct Piece {
+    std::string text;
+    std::string_view joiner;
+};
+
+// The packing shared by the three levels: pieces join while the result fits. A piece too long
+// on its own ends the current chunk and goes to the next level; at the word level it becomes a
+// chunk of its own.
+void pack(const std::vector<Piece>& pieces, int64_t maxLen, std::vector<std::string>& chunks, NextLevel next) {
     std::string current;
-    int64_t joinerLength = length(joiner);
     for (const auto& raw : pieces) {
-        std::string piece = trim(raw);
+        std::string piece = trim(raw.text);
         if (piece.empty()) continue;
         int64_t n = length(piece);
         if (n > maxLen && next) {
             flush(current, chunks);
             next(piece, maxLen, chunks);
-        } else if (!current.empty() && length(current) + joinerLength + n > maxLen) {
+        } else if (!current.empty() && length(current) + length(raw.joiner) + n > maxLen) {
             chunks.push_back(current);
             current = piece;
         } else if (current.empty()) {
             current = piece;
         } else {
-            current += joiner;
+            current += raw.joiner;
             current += piece;
         }
     }
     flush(current, chunks);
+}
+
+std::vector<Piece> joinedBy(const std::vector<std::string>& texts, std::string_view joiner) {
+    std::vector<Piece> pieces;
+    for (const auto& text : texts) pieces.push_back({text, joiner});
+    return pieces;
 }
 
 void packWords(const std::string& text, int64_t maxLen, std::vector<std::string>& chunks) {
@@ -122,21 +168,66 @@ void packWords(const std::string& text, int64_t maxLen, std::vector<std::string>
         }
     }
     if (!word.empty()) words.push_back(std::move(word));
-    pack(words, " ", maxLen, chunks, nullptr);
+    pack(joinedBy(words, " "), maxLen, chunks, nullptr);
 }
 
+// Parts at every ASCII comma, which a chunk boundary drops and ", " joins again, and after each
+// 、 or ，, which stay and join without a space.
 void packCommas(const std::string& sentence, int64_t maxLen, std::vector<std::string>& chunks) {
-    std::vector<std::string> parts;
+    std::vector<Piece> parts;
     size_t start = 0;
+    const auto addClauses = [&](std::string_view part, std::string_view joiner) {
+        for (auto& clause : splitAfterIdeographicMarks(part, true)) {
+            parts.push_back({std::move(clause), joiner});
+            joiner = "";
+        }
+        if (part.empty()) parts.push_back({"", joiner});
+    };
     for (size_t comma; (comma = sentence.find(',', start)) != std::string::npos; start = comma + 1) {
-        parts.push_back(sentence.substr(start, comma - start));
+        addClauses(std::string_view(sentence).substr(start, comma - start), ", ");
     }
-    parts.push_back(sentence.substr(start));
-    pack(parts, ", ", maxLen, chunks, packWords);
+    addClauses(std::string_view(sentence).substr(start), ", ");
+    pack(parts, maxLen, chunks, packWords);
 }
 
 void packSentences(std::string_view paragraph, int64_t maxLen, std::vector<std::string>& chunks) {
-    pack(splitSentences(paragraph), " ", maxLen, chunks, packCommas);
+    std::vector<Piece> sentences;
+    for (const auto& sentence : splitSentences(paragraph)) {
+        std::string_view joiner = " ";
+        for (auto& part : splitAfterIdeographicMarks(sentence, false)) {
+            sentences.push_back({std::move(part), joiner});
+            joiner = "";
+        }
+    }
+    pack(sentences, maxLen, chunks, packCommas);
+}
+
+// The longest runs of whole characters from the start of `word` that fit, one after another.
+void cutFitting(std::string_view word, const Fits& fits, std::vector<std::string>& chunks) {
+    std::string current;
+    for (std::string_view character : platform::unicode::graphemes(word)) {
+        if (!current.empty() && !fits(current + std::string(character))) {
+            chunks.push_back(trim(current));
+            current.clear();
+        }
+        if (current.empty() && !fits(character))
+            throw Supertonic3Error::textTooLong(int64_t(character.size()), Supertonic3Constants::textTFixed);
+        current += character;
+    }
+    if (!trim(current).empty()) chunks.push_back(trim(current));
+}
+
+void fitting(const std::string& piece, int64_t maxLen, const Fits& fits, std::vector<std::string>& chunks) {
+    if (fits(piece)) {
+        chunks.push_back(piece);
+        return;
+    }
+    // Shorter chunks at the same boundaries; a run of characters that has none is cut between
+    // characters as a last resort.
+    const int64_t shorter = std::min(maxLen, length(piece)) / 2;
+    const auto pieces = shorter > 0 ? chunk(piece, shorter) : std::vector<std::string>{piece};
+    if (pieces.size() < 2) return cutFitting(piece, fits, chunks);
+    for (const auto& smaller : pieces) fitting(smaller, shorter, fits, chunks);
 }
 
 }  // namespace
@@ -154,6 +245,12 @@ std::vector<std::string> chunk(std::string_view text, int64_t maxLen) {
             packSentences(paragraph, maxLen, chunks);
         }
     }
+    return chunks;
+}
+
+std::vector<std::string> chunk(std::string_view text, int64_t maxLen, const Fits& fits) {
+    std::vector<std::string> chunks;
+    for (const auto& piece : chunk(text, maxLen)) fitting(piece, maxLen, fits, chunks);
     return chunks;
 }
 

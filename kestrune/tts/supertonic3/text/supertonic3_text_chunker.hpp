@@ -1,10 +1,11 @@
 // Cuts text into pieces the synthesizer takes at once, at blank lines, then
-// sentence ends, then commas, and only then between words; small pieces are
-// packed back together up to the limit. Lengths count user-perceived
-// characters (grapheme clusters).
+// sentence ends (. ! ? before a space; 。！？), then commas (, 、 ，), and only
+// then between words; small pieces are packed back together up to the limit.
+// Lengths count user-perceived characters (grapheme clusters).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,15 @@ namespace kestrune::tts {
 
 namespace Supertonic3TextChunker {
 
+// Whether a chunk fits what the model takes at once.
+using Fits = std::function<bool(std::string_view)>;
+
 std::vector<std::string> chunk(std::string_view text, int64_t maxLen);
+
+// The same, each chunk that does not fit cut again at shorter limits and, where no boundary is
+// left, between characters, so that nothing of the text is lost to the model's limit. Throws
+// Supertonic3Error::textTooLong for a single character that does not fit.
+std::vector<std::string> chunk(std::string_view text, int64_t maxLen, const Fits& fits);
 
 }  // namespace Supertonic3TextChunker
 

@@ -8,6 +8,7 @@
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
+#include "platform/unicode/utf8.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -19,10 +20,57 @@ bool isAllLetters(const std::string& word) {
     });
 }
 
+// The word with its French accents, diaereses and cedillas left off (é, è, ê, ë to e; ç to c).
+std::string withoutAccents(std::string_view word) {
+    static const std::u32string_view accented = U"àâäáéèêëíîïóôöúùûüÿýçÀÂÄÁÉÈÊËÍÎÏÓÔÖÚÙÛÜŸÝÇ";
+    static const std::u32string_view plain = U"aaaaeeeeiiiooouuuuyycAAAAEEEEIIIOOOUUUUYYC";
+    std::string out;
+    for (char32_t scalar : phoneme_text::scalars(platform::unicode::normalize(word, platform::unicode::NormalizationForm::nfc))) {
+        const std::size_t at = accented.find(scalar);
+        platform::unicode::appendUtf8(out, at == std::u32string_view::npos ? scalar : plain[at]);
+    }
+    return out;
+}
+
+std::size_t accentCount(std::string_view word) {
+    const std::string plain = withoutAccents(word);
+    std::size_t count = 0;
+    const auto a = phoneme_text::scalars(word), b = phoneme_text::scalars(plain);
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) count += a[k] != b[k];
+    return count;
+}
+
 }  // namespace
 
 FrenchG2P::FrenchG2P(KokoroAneLexicon lexicon, Fallback fallback)
     : lexicon_(std::move(lexicon)), fallback_(std::move(fallback)) {}
+
+const std::unordered_map<std::string, std::string>& FrenchG2P::accentedSpellings() const {
+    std::call_once(accentedSpellingsBuilt_, [this] {
+        // Of the entries one plain spelling stands for, the one with the fewest accents (mètres,
+        // not métrés), then the first in byte order, so that the choice never depends on the file.
+        for (const auto& [word, phonemes] : lexicon_.lower) {
+            std::string plain = withoutAccents(word);
+            if (plain == word || lexicon_.lower.contains(plain)) continue;
+            auto [at, added] = accentedSpellings_.try_emplace(std::move(plain), word);
+            if (added) continue;
+            const std::size_t count = accentCount(word), held = accentCount(at->second);
+            if (count < held || (count == held && word < at->second)) at->second = word;
+        }
+    });
+    return accentedSpellings_;
+}
+
+std::optional<FrenchPhonology::Pronunciation> FrenchG2P::lookup(const std::string& word) const {
+    auto found = FrenchPhonology::lookup(word, lexicon_);
+    if (found) return found;
+    // Text written without accents (zero, deuxieme, metres, as number and unit readers write
+    // French) is said as the word with them.
+    const auto& spellings = accentedSpellings();
+    const auto accented = spellings.find(platform::unicode::lowercased(word));
+    if (accented == spellings.end()) return found;
+    return FrenchPhonology::lookup(accented->second, lexicon_);
+}
 
 bool FrenchG2P::isLexiconEntry(const std::string& word) const {
     return lexicon_.caseSensitive.contains(word) || lexicon_.lower.contains(platform::unicode::lowercased(word));
@@ -34,7 +82,7 @@ std::string FrenchG2P::phonemize(std::string_view text, const std::stop_token& s
     // First pass only collects the words that neither the overrides nor the lexicon know.
     std::vector<std::string> missing;
     FrenchPhonology::phonemize(text, isEntry, [&](const std::string& word) {
-        auto found = FrenchPhonology::lookup(word, lexicon_);
+        auto found = lookup(word);
         if (!found) missing.push_back(word);
         return found;
     });
@@ -50,7 +98,7 @@ std::string FrenchG2P::phonemize(std::string_view text, const std::stop_token& s
     }
 
     return FrenchPhonology::phonemize(text, isEntry, [&](const std::string& word) {
-        auto found = FrenchPhonology::lookup(word, lexicon_);
+        auto found = lookup(word);
         if (found) return found;
         const auto cached = fallbackCache_.find(word);
         if (cached == fallbackCache_.end() || cached->second.empty()) return found;

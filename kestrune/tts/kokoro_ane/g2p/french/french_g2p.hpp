@@ -18,6 +18,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "kestrune/tts/kokoro_ane/g2p/french/french_phonology.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_lexicon.hpp"
 
 namespace kestrune::tts {
@@ -37,11 +38,17 @@ public:
 
 private:
     bool isLexiconEntry(const std::string& word) const;
+    // The overrides and the lexicon, then the entry the word is written without its accents.
+    std::optional<FrenchPhonology::Pronunciation> lookup(const std::string& word) const;
+    // Plain spelling to the lexicon word written with accents; built on first use.
+    const std::unordered_map<std::string, std::string>& accentedSpellings() const;
 
     const KokoroAneLexicon lexicon_;
     const Fallback fallback_;
     std::mutex lock_;
     std::unordered_map<std::string, std::string> fallbackCache_;
+    mutable std::once_flag accentedSpellingsBuilt_;
+    mutable std::unordered_map<std::string, std::string> accentedSpellings_;
 };
 
 }  // namespace kestrune::tts

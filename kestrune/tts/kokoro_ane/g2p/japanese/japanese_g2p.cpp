@@ -3,6 +3,8 @@
 #include <system_error>
 
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/shared/ideographic_pieces.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -51,7 +53,14 @@ std::string JapaneseG2P::phonemize(std::string_view text, const std::stop_token&
     std::string phonemes;
     {
         std::lock_guard hold(lock_);
-        phonemes = JapaneseRomanizer::phonemize(trimmed, tokenizer_, dictionaryWords_, stop);
+        // A piece at a time: the tokenizer's lattice grows with its text.
+        for (const std::string_view piece : ideographicPieces(trimmed)) {
+            throwIfStopRequested(stop);
+            const std::string part = JapaneseRomanizer::phonemize(piece, tokenizer_, dictionaryWords_, stop);
+            if (part.empty()) continue;
+            if (!phonemes.empty()) phonemes += ' ';
+            phonemes += part;
+        }
     }
     if (phonemes.empty())
         throw KokoroAneError::inputProcessingFailed("Japanese G2P produced no phonemes for '" + std::string(text) + "'.");

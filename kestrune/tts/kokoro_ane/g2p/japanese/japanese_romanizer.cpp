@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_counter_reader.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_latin_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
@@ -164,7 +165,7 @@ std::string JapaneseRomanizer::normalize(std::string_view text) {
     }
     // Digits become kanji numerals, as the text normalizer writes them, so a number is read the
     // same whichever of the two ran first: 1,000 as 千, a decimal point as 点.
-    const auto folded = characters(nfkc(prepared));
+    const auto folded = characters(JapaneseLatinReader::inKana(nfkc(prepared)));
     const auto isDigit = [&](std::size_t k) {
         return k < folded.size() && folded[k].size() == 1 && folded[k][0] >= '0' && folded[k][0] <= '9';
     };
@@ -239,7 +240,24 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingNumbers(const std
     return out;
 }
 
-std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const std::vector<Word>& words) {
+std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const std::vector<Word>& given) {
+    // The dictionary's word 分の, of a fraction, after a number and before no number is the
+    // minutes and の (三分の距離 さんぷん の).
+    std::vector<Word> words;
+    for (std::size_t k = 0; k < given.size(); ++k) {
+        const auto endsInNumeral = [&](std::size_t at) {
+            return at < given.size() && !given[at].surface.empty() &&
+                   JapaneseNumberReader::isKanjiNumeral(characters(given[at].surface).back());
+        };
+        const bool numeralNext = k + 1 < given.size() && !given[k + 1].surface.empty() &&
+                                 JapaneseNumberReader::isKanjiNumeral(characters(given[k + 1].surface).front());
+        if (given[k].surface == "分の" && k > 0 && endsInNumeral(k - 1) && !numeralNext) {
+            words.push_back({"分", "ぶん", given[k].charType});
+            words.push_back({"の", "の", given[k].charType});
+        } else {
+            words.push_back(given[k]);
+        }
+    }
     const auto startsWith = [&](std::size_t k, std::initializer_list<std::string_view> starts) {
         return k < words.size() && std::any_of(starts.begin(), starts.end(), [&](std::string_view start) {
                    return words[k].surface.starts_with(start);

@@ -1,15 +1,18 @@
 #include "kestrune/tts/kokoro_ane/g2p/mandarin_models/mandarin_g2p.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_map>
 #include <utility>
 
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_bopomofo_map.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_context_readings.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_erhua.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_number_normalizer.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_tone_sandhi.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/shared/ideographic_pieces.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
@@ -174,7 +177,36 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
     const std::size_t maxLength = static_cast<std::size_t>(std::max<std::int64_t>(dict_.maxPhraseCharCount(), 2));
 
     const auto flushLiteral = [&] {
-        if (!literal.empty()) segments.emplace_back(Literal{std::exchange(literal, {})});
+        if (literal.empty()) return;
+        // A short word or initialism in Latin letters is said by the letters' names.
+        std::string text;
+        for (std::size_t at = 0; at < literal.size();) {
+            std::size_t end = at;
+            while (end < literal.size() && std::isalpha(static_cast<unsigned char>(literal[end]))) ++end;
+            if (end == at) {
+                text += literal[at++];
+                continue;
+            }
+            const auto names = MandarinContextReadings::letterNames(std::string_view(literal).substr(at, end - at));
+            if (names) {
+                for (const auto& name : *names) {
+                    const auto syllable = MandarinPinyinNormalizer::parseDigitForm(name);
+                    if (syllable) text += MandarinBopomofoMap::encode(syllable->base, syllable->tone, false).value_or("");
+                }
+            } else {
+                text.append(literal, at, end - at);
+            }
+            at = end;
+        }
+        literal.clear();
+        segments.emplace_back(Literal{std::move(text)});
+    };
+    // A polyphone whose neighbours decide it, else the dictionary's.
+    const auto inContext = [&](const std::vector<std::string>& readings, std::size_t first) {
+        std::vector<std::string> out = readings;
+        for (std::size_t k = 0; k < out.size(); ++k)
+            if (auto reading = MandarinContextReadings::reading(chars, first + k)) out[k] = std::move(*reading);
+        return out;
     };
     const auto phraseReadings = [&](const std::string& text) -> const std::vector<std::string>* {
         auto found = dict_.phrases().find(nfcText(text));
@@ -194,8 +226,8 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             const auto characters = platform::unicode::graphemes(word);
             const auto* readings = characters.size() > 1 ? phraseReadings(word) : nullptr;
             if (readings != nullptr) {
-                segments.emplace_back(
-                    Pinyin{withErhuaSuffixes(*readings, characters), static_cast<std::int64_t>(characters.size())});
+                segments.emplace_back(Pinyin{withErhuaSuffixes(inContext(*readings, runStart + offset), characters),
+                                             static_cast<std::int64_t>(characters.size())});
             } else {
                 for (std::size_t j = 0; j < characters.size(); ++j) {
                     // 儿 read on its own after a syllable is the suffix when it ends its word, unless
@@ -214,7 +246,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                     if (found->second.size() >= 2)
                         result.targets.push_back({static_cast<std::int64_t>(segments.size()),
                                                   static_cast<std::int64_t>(runStart + offset + j)});
-                    segments.emplace_back(Pinyin{{found->second.front()}, 1});
+                    segments.emplace_back(Pinyin{inContext({found->second.front()}, at), 1});
                 }
             }
             offset += characters.size();
@@ -263,7 +295,8 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                     flushLiteral();
                     const std::vector<std::string_view> phrase(chars.begin() + static_cast<std::ptrdiff_t>(i),
                                                                chars.begin() + static_cast<std::ptrdiff_t>(i + length));
-                    segments.emplace_back(Pinyin{withErhuaSuffixes(*readings, phrase), static_cast<std::int64_t>(length)});
+                    segments.emplace_back(
+                        Pinyin{withErhuaSuffixes(inContext(*readings, i), phrase), static_cast<std::int64_t>(length)});
                     i += length;
                     phraseFound = true;
                     break;
@@ -281,8 +314,24 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
 }
 
 std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token& stop) const {
-    const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(text));
-    if (normalized.empty()) throw KokoroAneError::inputProcessingFailed("(empty input)");
+    std::string output;
+    bool blank = true;
+    // A piece at a time, so that a paragraph without 。 is stopped between its pieces.
+    for (const std::string_view piece : ideographicPieces(text)) {
+        throwIfStopRequested(stop);
+        const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(piece));
+        if (normalized.empty()) continue;
+        blank = false;
+        output += phonemizePiece(normalized, stop);
+    }
+    if (blank) throw KokoroAneError::inputProcessingFailed("(empty input)");
+    if (output.empty())
+        throw KokoroAneError::inputProcessingFailed("Mandarin G2P produced no phonemes for input '" + std::string(text) +
+                                                    "'");
+    return output;
+}
+
+std::string MandarinG2P::phonemizePiece(const std::string& normalized, const std::stop_token& stop) const {
     std::vector<std::string> chars;
     for (std::string_view character : platform::unicode::graphemes(normalized)) chars.emplace_back(character);
     auto [segments, targets] = segment(chars, stop);
@@ -338,9 +387,6 @@ std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token&
         }
     }
     flush();
-    if (output.empty())
-        throw KokoroAneError::inputProcessingFailed("Mandarin G2P produced no phonemes for input '" + std::string(text) +
-                                                    "'");
     return output;
 }
 

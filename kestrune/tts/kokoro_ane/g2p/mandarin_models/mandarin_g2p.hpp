@@ -84,6 +84,8 @@ public:
     SegmentResult segment(const std::vector<std::string>& chars, const std::stop_token& stop = {}) const;
 
 private:
+    // One normalized piece's phonemes, possibly empty.
+    std::string phonemizePiece(const std::string& normalized, const std::stop_token& stop) const;
     static void emitLexiconHit(const std::vector<MandarinCustomLexicon::Token>& tokens, std::vector<Segment>& segments);
 
     MandarinPinyinDict dict_;

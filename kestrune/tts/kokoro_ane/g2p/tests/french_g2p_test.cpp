@@ -111,3 +111,38 @@ TEST_F(FrenchG2PTest, AStopRequestEndsTheCallBeforeTheNextFallbackCall) {
 
 }  // namespace
 }  // namespace kestrune::tts
+
+namespace kestrune::tts {
+namespace {
+
+// A word written without its accents is said as the lexicon's word with them, never sent to the
+// fallback; of two spellings the one with fewer accents wins, and a plain word the lexicon has
+// stays itself.
+TEST(FrenchG2PAccents, SaysAWordWrittenWithoutItsAccents) {
+    KokoroAneLexicon lexicon;
+    lexicon.lower = {{"zéro", "zeʁo"},  {"mètres", "mɛtʁ"}, {"métrés", "metʁe"}, {"deuxième", "døzjɛm"},
+                     {"à", "a"},        {"a", "ɑ"},         {"hêtre", "ɛtʁ"},    {"français", "fʁɑ̃sɛ"},
+                     {"élève", "elɛv"}, {"élevé", "eləve"}, {"les", "le"}};
+    lexicon.hAspireWords = {"hêtre"};
+    std::vector<std::string> asked;
+    FrenchG2P g2p(lexicon, [&](const std::string& word) {
+        asked.push_back(word);
+        return std::optional<std::string>();
+    });
+    const std::pair<const char*, const char*> cases[] = {
+        {"zero", "zeʁˈo"},
+        {"Zero", "zeʁˈo"},
+        {"deux metres", "mˈɛtʁ"},
+        {"deuxieme", "døzjˈɛm"},
+        {"a", "ˈɑ"},
+        {"les hetre", "le ˈɛtʁ"},  // keeps the entry's h aspiré: no liaison
+        {"francais", "fʁɑ̃sˈɛ"},
+        {"eleve", "eləvˈe"},  // the same count of accents: the first in byte order
+        {"zorro", ""},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+    EXPECT_EQ(asked, (std::vector<std::string>{"deux", "zorro"}));
+}
+
+}  // namespace
+}  // namespace kestrune::tts

@@ -50,7 +50,7 @@ TEST(JapaneseG2PTest, ReadsWithTheDictionaryBuiltFromIpadic) {
     const std::pair<const char*, const char*> cases[] = {
         {"学校", "ɡaʔkoː"},
         {"乗った", "noʔta"},
-        {"ABC", "ABC"},
+        {"ABC", "eːbʲiːɕiː"},
         {"ｶﾞｯｺｰ", "ɡaʔkoː"},
     };
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;

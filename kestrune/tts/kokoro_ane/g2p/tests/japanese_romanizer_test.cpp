@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kestrune/shared/domain_error.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_latin_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
 
 namespace kestrune::tts {
@@ -37,10 +38,31 @@ TEST(JapaneseRomanizerTest, ReadsKanaByKana) {
     EXPECT_EQ(JapaneseRomanizer::romajiWord({"「★」", "", 3}), "“★”");
 }
 
+// Latin letters are read as a Japanese speaker reads them: a unit after a number by its name, a
+// run of capitals by its letters' names, romaji in hiragana; any other word stays.
+TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"五kgの米", "五キログラムの米"},
+        {"100mを走る", "100メートルを走る"},
+        {"三十℃と20°C", "三十度と20度"},
+        {"5%引き", "5パーセント引き"},
+        {"2km/hで", "2キロメートル毎時で"},
+        {"AIの時代", "エーアイの時代"},
+        {"GDPとAPI", "ジーディーピーとエーピーアイ"},
+        {"sushiとramen", "すしとらめん"},
+        {"Kyotoへ", "きょとへ"},
+        {"nattou", "なっとう"},
+        {"iPhoneを買う", "iPhoneを買う"},
+        {"5kgsとmを", "5kgsとmを"},  // no unit before a letter, none without a number
+        {"HELLOWORLD", "HELLOWORLD"},  // seven capitals or more are no letters to spell
+    };
+    for (const auto& [text, kana] : cases) EXPECT_EQ(JapaneseLatinReader::inKana(text), kana) << text;
+}
+
 TEST(JapaneseRomanizerTest, PreparesAndFoldsText) {
     // Digits are written as kanji numerals, as the text normalizer writes them.
     const std::pair<const char*, const char*> cases[] = {
-        {"3〜5", "三から五"}, {"〜あ", "〜あ"}, {"ＡＢＣ12,5ㇰ", "ABC十二,五ク"}, {"2024年", "二千二十四年"},
+        {"3〜5", "三から五"}, {"〜あ", "〜あ"}, {"ＡＢＣ12,5ㇰ", "エービーシー十二,五ク"}, {"2024年", "二千二十四年"},
         {"1,000円と12,345", "千円と一万二千三百四十五"}, {"3.5と1.2.3", "三点五と一点二点三"}, {"007", "〇〇七"},
         {"1,00", "一,〇〇"}, {"0312345678", "〇三一二三四五六七八"},
     };

@@ -83,7 +83,7 @@ TEST(MandarinG2P, SegmentsLexiconWordsPhrasesAndSingleCharacters) {
     const Segments expected{
         MandarinG2P::Syllables{{{"zhang", 3, false}}},
         MandarinG2P::Literal{"ㄏㄤ2"},
-        MandarinG2P::Literal{"a"},
+        MandarinG2P::Literal{"ㄟ1"},  // a Latin letter by its name
         P{{"hǎo"}, 1},
         P{{"yín", "háng"}, 2},
         P{{"cháng"}, 1},
@@ -159,11 +159,12 @@ TEST(MandarinG2P, ClassifierReadingsReplaceDictionaryReadings) {
             MandarinBertTokenizer(MandarinBertTokenizer::parseVocabulary(g2pw_test::vocabText)),
             MandarinPolyphoneCatalog(g2pw_test::catalogText), g2pw_test::length);
     };
-    // 好 before x scores ㄏㄠˋ: written in digit form, and the stretch is flushed around it.
-    EXPECT_EQ(frontEnd(classifier({})).phonemize("好x"), "ㄏㄠ4x");
-    EXPECT_EQ(frontEnd().phonemize("好x"), "ㄏㄠ3x");
+    // 好 before x scores ㄏㄠˋ: written in digit form, and the stretch (x said by its letter name)
+    // is flushed around it.
+    EXPECT_EQ(frontEnd(classifier({})).phonemize("好x"), "ㄏㄠ4ㄞ4ㄎㄜ4ㄙㄭ1");
+    EXPECT_EQ(frontEnd().phonemize("好x"), "ㄏㄠ3ㄞ4ㄎㄜ4ㄙㄭ1");
     // A classifier that fails keeps the dictionary readings.
-    EXPECT_EQ(frontEnd(classifier({.output = "scores"})).phonemize("好x"), "ㄏㄠ3x");
+    EXPECT_EQ(frontEnd(classifier({.output = "scores"})).phonemize("好x"), "ㄏㄠ3ㄞ4ㄎㄜ4ㄙㄭ1");
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_latin_reader.hpp"
+
+#include <array>
+#include <utility>
+
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+
+namespace kestrune::tts::JapaneseLatinReader {
+namespace {
+
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+bool isLetter(char c) { return isUpper(c) || isLower(c); }
+
+// Longest first where one unit begins another (km before k, mm before m).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 28> units = {{
+    {"km/h", "キロメートル毎時"}, {"kWh", "キロワットアワー"}, {"km", "キロメートル"}, {"cm", "センチメートル"},
+    {"mm", "ミリメートル"},       {"m", "メートル"},             {"kg", "キログラム"},   {"mg", "ミリグラム"},
+    {"g", "グラム"},              {"ml", "ミリリットル"},         {"mL", "ミリリットル"}, {"l", "リットル"},
+    {"L", "リットル"},            {"t", "トン"},                 {"%", "パーセント"},    {"℃", "度"},
+    {"°C", "度"},                 {"°", "度"},                   {"GB", "ギガバイト"},   {"MB", "メガバイト"},
+    {"TB", "テラバイト"},         {"KB", "キロバイト"},           {"GHz", "ギガヘルツ"},  {"MHz", "メガヘルツ"},
+    {"Hz", "ヘルツ"},             {"kW", "キロワット"},           {"W", "ワット"},        {"V", "ボルト"},
+}};
+
+constexpr std::array<std::string_view, 26> letterNames = {
+    "エー", "ビー", "シー", "ディー", "イー", "エフ", "ジー", "エイチ", "アイ", "ジェー", "ケー", "エル", "エム",
+    "エヌ", "オー", "ピー", "キュー", "アール", "エス", "ティー", "ユー", "ブイ", "ダブリュー", "エックス", "ワイ", "ゼット"};
+
+// Hepburn syllables, longest first within each start.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 104> syllables = {{
+    {"kya", "きゃ"}, {"kyu", "きゅ"}, {"kyo", "きょ"}, {"gya", "ぎゃ"}, {"gyu", "ぎゅ"}, {"gyo", "ぎょ"},
+    {"sha", "しゃ"}, {"shi", "し"},   {"shu", "しゅ"}, {"she", "しぇ"}, {"sho", "しょ"}, {"cha", "ちゃ"},
+    {"chi", "ち"},   {"chu", "ちゅ"}, {"che", "ちぇ"}, {"cho", "ちょ"}, {"tsu", "つ"},   {"nya", "にゃ"},
+    {"nyu", "にゅ"}, {"nyo", "にょ"}, {"hya", "ひゃ"}, {"hyu", "ひゅ"}, {"hyo", "ひょ"}, {"bya", "びゃ"},
+    {"byu", "びゅ"}, {"byo", "びょ"}, {"pya", "ぴゃ"}, {"pyu", "ぴゅ"}, {"pyo", "ぴょ"}, {"mya", "みゃ"},
+    {"myu", "みゅ"}, {"myo", "みょ"}, {"rya", "りゃ"}, {"ryu", "りゅ"}, {"ryo", "りょ"}, {"ja", "じゃ"},
+    {"ji", "じ"},    {"ju", "じゅ"},  {"je", "じぇ"},  {"jo", "じょ"},  {"ka", "か"},    {"ki", "き"},
+    {"ku", "く"},    {"ke", "け"},    {"ko", "こ"},    {"ga", "が"},    {"gi", "ぎ"},    {"gu", "ぐ"},
+    {"ge", "げ"},    {"go", "ご"},    {"sa", "さ"},    {"su", "す"},    {"se", "せ"},    {"so", "そ"},
+    {"za", "ざ"},    {"zu", "ず"},    {"ze", "ぜ"},    {"zo", "ぞ"},    {"ta", "た"},    {"te", "て"},
+    {"to", "と"},    {"da", "だ"},    {"de", "で"},    {"do", "ど"},    {"na", "な"},    {"ni", "に"},
+    {"nu", "ぬ"},    {"ne", "ね"},    {"no", "の"},    {"ha", "は"},    {"hi", "ひ"},    {"fu", "ふ"},
+    {"he", "へ"},    {"ho", "ほ"},    {"ba", "ば"},    {"bi", "び"},    {"bu", "ぶ"},    {"be", "べ"},
+    {"bo", "ぼ"},    {"pa", "ぱ"},    {"pi", "ぴ"},    {"pu", "ぷ"},    {"pe", "ぺ"},    {"po", "ぽ"},
+    {"ma", "ま"},    {"mi", "み"},    {"mu", "む"},    {"me", "め"},    {"mo", "も"},    {"ya", "や"},
+    {"yu", "ゆ"},    {"yo", "よ"},    {"ra", "ら"},    {"ri", "り"},    {"ru", "る"},    {"re", "れ"},
+    {"ro", "ろ"},    {"wa", "わ"},    {"wo", "を"},    {"a", "あ"},     {"i", "い"},     {"u", "う"},
+    {"e", "え"},     {"o", "お"},
+}};
+
+bool isVowel(char c) { return c == 'a' || c == 'i' || c == 'u' || c == 'e' || c == 'o'; }
+
+// After a numeral, in digits or in kanji: a unit, not a word.
+bool followsNumeral(std::string_view text, std::size_t at) {
+    if (at == 0) return false;
+    if (text[at - 1] >= '0' && text[at - 1] <= '9') return true;
+    std::size_t back = at;
+    while (back > 0 && (static_cast<unsigned char>(text[back - 1]) & 0xC0) == 0x80) --back;
+    if (back == 0) return false;
+    --back;
+    return JapaneseNumberReader::isKanjiNumeral(text.substr(back, at - back));
+}
+
+}  // namespace
+
+std::optional<std::string> romajiInHiragana(std::string_view word) {
+    std::string lower;
+    for (const char c : word) lower += isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+    std::string out;
+    for (std::size_t at = 0; at < lower.size();) {
+        const char c = lower[at];
+        // A doubled consonant is the small tsu; n before a consonant or at the end is ん.
+        if (at + 1 < lower.size() && c == lower[at + 1] && !isVowel(c) && c != 'n') {
+            out += "っ";
+            ++at;
+            continue;
+        }
+        if (c == 'n' && (at + 1 == lower.size() || (!isVowel(lower[at + 1]) && lower[at + 1] != 'y'))) {
+            out += "ん";
+            ++at;
+            continue;
+        }
+        bool found = false;
+        for (const auto& [romaji, kana] : syllables) {
+            if (lower.compare(at, romaji.size(), romaji) == 0) {
+                out += kana;
+                at += romaji.size();
+                found = true;
+                break;
+            }
+        }
+        if (!found) return std::nullopt;
+    }
+    return out;
+}
+
+std::string inKana(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        if (followsNumeral(text, at)) {
+            bool matched = false;
+            for (const auto& [unit, name] : units) {
+                const std::size_t end = at + unit.size();
+                if (text.compare(at, unit.size(), unit) == 0 && !(end < text.size() && isLetter(text[end]))) {
+                    out += name;
+                    at = end;
+                    matched = true;
+                    break;
+                }
+            }
+            if (matched) continue;
+        }
+        if (!isLetter(text[at])) {
+            out += text[at++];
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && isLetter(text[end])) ++end;
+        const std::string_view word = text.substr(at, end - at);
+        bool capitals = true;
+        for (const char c : word) capitals = capitals && isUpper(c);
+        if (capitals && word.size() <= 6) {
+            for (const char c : word) out += letterNames[static_cast<std::size_t>(c - 'A')];
+        } else if (const auto kana = word.size() >= 2 && !capitals ? romajiInHiragana(word) : std::nullopt) {
+            out += *kana;
+        } else {
+            out += word;
+        }
+        at = end;
+    }
+    return out;
+}
+
+}  // namespace kestrune::tts::JapaneseLatinReader

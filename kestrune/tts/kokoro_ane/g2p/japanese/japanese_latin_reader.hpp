@@ -1,0 +1,23 @@
+// Latin letters in Japanese text written in kana, as a Japanese speaker reads them, before the
+// tokenizer sees them: a unit after a number (5kg, 100m, 5%, 30℃) by its name in katakana, a run
+// of capitals (AI, API, GDP) by the names of its letters, and a word that is romaji (sushi,
+// Tokyo) in hiragana. Other Latin words stay as they are.
+//
+//   JapaneseLatinReader::inKana("五kgのAI");  // "五キログラムのエーアイ"
+//
+// Pure functions over tables built once.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrune::tts::JapaneseLatinReader {
+
+std::string inKana(std::string_view text);
+
+// A romaji word in hiragana ("sushi" すし, "Tōkyō" is not romaji here), none when the word is
+// not made of romaji syllables throughout.
+std::optional<std::string> romajiInHiragana(std::string_view word);
+
+}  // namespace kestrune::tts::JapaneseLatinReader

@@ -1,0 +1,69 @@
+#include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_context_readings.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/unicode/utf8.hpp"
+
+namespace kestrune::tts::MandarinContextReadings {
+namespace {
+
+char32_t scalarAt(const std::vector<std::string>& chars, std::size_t at) {
+    if (at >= chars.size() || chars[at].empty()) return 0;
+    std::size_t position = 0;
+    return platform::unicode::decodeNext(chars[at], position);
+}
+
+bool isOneOf(const std::vector<std::string>& chars, std::size_t at, std::u32string_view set) {
+    const char32_t scalar = scalarAt(chars, at);
+    return scalar != 0 && set.find(scalar) != std::u32string_view::npos;
+}
+
+// Degree words before an adjective: 很长, 太长, 真长, 最长, 更长, 挺长, 非常长, 特别长, 多长, 这么长.
+bool afterDegreeWord(const std::vector<std::string>& chars, std::size_t at) {
+    return at > 0 && isOneOf(chars, at - 1, U"很太真最更挺常别多么较好");
+}
+
+}  // namespace
+
+std::optional<std::string> reading(const std::vector<std::string>& chars, std::size_t at) {
+    switch (scalarAt(chars, at)) {
+    case U'长':
+        if (afterDegreeWord(chars, at) && !isOneOf(chars, at + 1, U"得大")) return "cháng";
+        return std::nullopt;
+    case U'觉':
+        // Sleep: 睡觉, 好觉, 午觉, 一觉; the feeling 觉得 stays jué.
+        if (at > 0 && isOneOf(chars, at - 1, U"睡好午一懒") && !isOneOf(chars, at + 1, U"得")) return "jiào";
+        return std::nullopt;
+    case U'得':
+        // Must: after a person (我得, 你们得, 大家得) and before no 到, 了 or a noun it wins.
+        if (at > 0 && isOneOf(chars, at - 1, U"我你他她它们咱家谁") &&
+            !isOneOf(chars, at + 1, U"到了分奖病出知意罪益失") && at + 1 < chars.size() &&
+            scalarAt(chars, at + 1) >= 0x4E00)
+            return "děi";
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<std::vector<std::string>> letterNames(std::string_view letters) {
+    static constexpr std::array<std::string_view, 26> names = {
+        "ei1",       "bi4",      "xi1",      "di4",  "yi4",       "ai4 fu1", "ji4",  "ai4 qi1", "ai4",
+        "jie4",      "kai4",     "ai4 lu4",  "ai4 mu4", "en1",    "ou1",     "pi4",  "qiu1",    "a4",
+        "ai4 si1",   "ti4",      "you1",     "wei1", "da2 bu4 liu3", "ai4 ke4 si1", "wai1", "zei4"};
+    if (letters.empty() || letters.size() > 5) return std::nullopt;
+    std::vector<std::string> syllables;
+    for (const char c : letters) {
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower < 'a' || lower > 'z') return std::nullopt;
+        const std::string_view name = names[static_cast<std::size_t>(lower - 'a')];
+        for (std::size_t start = 0; start < name.size();) {
+            const std::size_t end = std::min(name.find(' ', start), name.size());
+            syllables.emplace_back(name.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    return syllables;
+}
+
+}  // namespace kestrune::tts::MandarinContextReadings

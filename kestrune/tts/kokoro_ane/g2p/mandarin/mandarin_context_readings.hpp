@@ -1,0 +1,24 @@
+// Readings of common Mandarin polyphones that the characters beside them decide, for when no
+// classifier is at hand: 长 after a degree word is cháng (很长), 觉 for sleep after 睡 or 好 is
+// jiào (好觉, not 觉得), 得 after a person and before a verb is děi (你得去), and Latin letters
+// of a short word or initialism are said by the Chinese names of the letters (GDP, App).
+//
+// Pure functions over tables built once.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrune::tts::MandarinContextReadings {
+
+// The reading (tone-marked pinyin, as the dictionaries write it: "cháng") of the character at `at` among `chars` (one
+// character a string), or none when its context decides nothing.
+std::optional<std::string> reading(const std::vector<std::string>& chars, std::size_t at);
+
+// Letter names of a run of 1 to 5 ASCII letters as tone-numbered pinyin syllables
+// ("GDP" ji4 di4 pi4); none for any other text.
+std::optional<std::vector<std::string>> letterNames(std::string_view letters);
+
+}  // namespace kestrune::tts::MandarinContextReadings

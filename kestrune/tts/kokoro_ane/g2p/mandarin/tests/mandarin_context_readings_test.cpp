@@ -1,0 +1,40 @@
+#include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_context_readings.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/unicode/graphemes.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+std::vector<std::string> characters(std::string_view text) {
+    std::vector<std::string> out;
+    for (const std::string_view character : platform::unicode::graphemes(text)) out.emplace_back(character);
+    return out;
+}
+
+TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
+    const struct {
+        const char* text;
+        std::size_t at;  // the character's index
+        std::optional<std::string> reading;
+    } cases[] = {
+        {"路很长", 2, "cháng"},   {"太长了", 1, "cháng"},   {"非常长", 2, "cháng"}, {"他长得高", 1, std::nullopt},
+        {"长大", 0, std::nullopt}, {"好长大", 1, std::nullopt},
+        {"睡个好觉", 3, "jiào"},   {"睡觉", 1, "jiào"},      {"好觉得", 1, std::nullopt}, {"觉得", 0, std::nullopt},
+        {"你得去", 1, "děi"},     {"我们得走", 2, "děi"},   {"我得到了", 1, std::nullopt}, {"你得了", 1, std::nullopt},
+        {"跑得快", 1, std::nullopt}, {"我得", 1, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MandarinContextReadings::reading(characters(c.text), c.at), c.reading) << c.text << " at " << c.at;
+}
+
+TEST(MandarinContextReadings, LatinLettersByTheirNames) {
+    EXPECT_EQ(MandarinContextReadings::letterNames("GDP"), (std::vector<std::string>{"ji4", "di4", "pi4"}));
+    EXPECT_EQ(MandarinContextReadings::letterNames("xW"),
+              (std::vector<std::string>{"ai4", "ke4", "si1", "da2", "bu4", "liu3"}));
+    for (const char* text : {"", "iPhone", "A1", "é"}) EXPECT_EQ(MandarinContextReadings::letterNames(text), std::nullopt) << text;
+}
+
+}  // namespace
+}  // namespace kestrune::tts

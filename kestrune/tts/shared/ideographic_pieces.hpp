@@ -1,0 +1,62 @@
+// Japanese and Chinese text cut into bounded pieces for work whose cost grows with the piece
+// (the lattice tokenizer, the normalizer): a paragraph without 。 would otherwise be one piece,
+// however long. A piece that has reached the limit ends after its next clause or sentence mark
+// or line break; one that has reached twice the limit without any ends between the next two
+// kana or Han characters. Marks and cuts beside a numeral are passed over, so that a number, a
+// telephone number (〇三、一二三四) and a numeral's counter stay in one piece. Text up to the
+// limit is one piece; the pieces, in order, are the whole text.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "platform/unicode/utf8.hpp"
+
+namespace kestrune::tts {
+
+namespace ideographic_pieces {
+
+inline constexpr std::size_t defaultLimit = 2048;
+
+inline bool isMark(char32_t c) {
+    return c == U'。' || c == U'！' || c == U'？' || c == U'、' || c == U'，' || c == U'；' || c == U'：' ||
+           c == U'\n' || c == U'\r' || c == U'!' || c == U'?' || c == U',' || c == U';';
+}
+
+inline bool isNumeral(char32_t c) {
+    return (c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９') ||
+           std::u32string_view(U"〇零一二三四五六七八九十百千万億兆两点").find(c) != std::u32string_view::npos;
+}
+
+inline bool isKanaOrHan(char32_t c) {
+    return (c >= 0x3041 && c <= 0x30FA) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F);
+}
+
+}  // namespace ideographic_pieces
+
+inline std::vector<std::string_view> ideographicPieces(std::string_view text,
+                                                       std::size_t limit = ideographic_pieces::defaultLimit) {
+    using ideographic_pieces::isKanaOrHan, ideographic_pieces::isMark, ideographic_pieces::isNumeral;
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    char32_t previous = 0, beforePrevious = 0;
+    for (std::size_t position = 0; position < text.size();) {
+        const std::size_t at = position;
+        const char32_t c = platform::unicode::decodeNext(text, position);
+        const std::size_t length = at - start;
+        const bool afterMark = isMark(previous) && !isMark(c) && !isNumeral(beforePrevious);
+        const bool betweenPlain = length >= 2 * limit && isKanaOrHan(previous) && isKanaOrHan(c) && !isNumeral(previous);
+        if (length >= limit && !isNumeral(c) && (afterMark || betweenPlain)) {
+            pieces.push_back(text.substr(start, length));
+            start = at;
+        }
+        beforePrevious = previous;
+        previous = c;
+    }
+    if (start < text.size() || pieces.empty()) pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+}  // namespace kestrune::tts
