@@ -19,6 +19,7 @@
 #include "app/ui/common/failure_alert.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "app/ui/main_window/record_button.hpp"
+#include "app/ui/main_window/recording_problem.hpp"
 #include "app/ui/main_window/sidebar.hpp"
 #include "app/ui/people/people_lists.hpp"
 #include "app/ui/people/person_pane.hpp"
@@ -112,6 +113,7 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(toolbar);
+    column->addWidget(new RecordingProblem(state_, this));
     column->addWidget(splitter_, 1);
 
     connect(&state_, &app::AppState::mainSectionChanged, this, [this] { showSection(); });
