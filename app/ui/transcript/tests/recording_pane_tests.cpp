@@ -180,6 +180,25 @@ TEST_F(RecordingPaneTest, WithNothingToShowTheRecordingWithTheUserIsTold) {
     EXPECT_TRUE(clickButton(*alert, "OK"));
 }
 
+// xdg-open starts, then fails (no program for folders): its exit is read and the pane says why.
+TEST_F(RecordingPaneTest, AnOpenerThatFailsAfterStartingIsReported) {
+    const auto id = add("a", RecordingMeta::Status::done, true);
+    const platform::TemporaryFolder bin;
+    platform::writeFileAtomically(bin.path() / "xdg-open",
+                                  "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 4\n", 0700);
+    const tarvenic::hub::testing_support::ScopedEnvironment path("PATH", bin.path().string() + ":/usr/bin:/bin");
+    auto pane = makePane();
+    pane->showRecording(id, std::nullopt);
+    ASSERT_TRUE(clickButton(*pane, "Show in File Manager"));
+    QWidget* alert = nullptr;
+    ASSERT_TRUE(test_support::qt::processEventsUntil(
+        [&] { return (alert = topLevel("Couldn't Show in File Manager")) != nullptr; }));
+    const std::string folder = (root() / "a").string();
+    EXPECT_EQ(renderedInformativeText(*alert).toStdString(),
+              "xdg-open couldn't open " + folder + ": xdg-open: no method available for opening '" + folder + "'.");
+    EXPECT_TRUE(clickButton(*alert, "OK"));
+}
+
 // Cancel is the default: Return in the question keeps the recording.
 TEST_F(RecordingPaneTest, ReturnInTheMoveToTrashQuestionKeepsTheRecording) {
     const auto id = add("a", RecordingMeta::Status::done, true);
