@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -115,6 +116,14 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
     column->addWidget(toolbar);
     column->addWidget(new RecordingProblem(state_, this));
     column->addWidget(splitter_, 1);
+
+    // Ctrl+F goes to the search, from whatever section is shown.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (!listsRecordings(state_.mainSection())) state_.setMainSection(MainSection::recordings());
+        recordingsList_->searchField().setFocus(Qt::ShortcutFocusReason);
+        recordingsList_->searchField().selectAll();
+    });
 
     connect(&state_, &app::AppState::mainSectionChanged, this, [this] { showSection(); });
     // Reactions to the library and the people model run after the change.

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -431,6 +432,11 @@ SettingsView::SettingsView(app::AppState& state, std::shared_ptr<platform::Prefe
     });
     connect(&state_, &app::AppState::settingsTabChanged, this,
             [this] { setCurrentIndex(static_cast<int>(state_.settingsTab())); });
+    // Esc and Ctrl+W close the window, as in the desktop's own settings windows.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] { window()->close(); });
+    }
 }
 
 // The window takes the size of the page shown.

@@ -157,6 +157,8 @@ void QuorvaneApp::fillMenu(QMenu& target, const std::vector<AppCommands::Menu>& 
         for (const auto& item : menu->items) {
             QAction* action = target.addAction(item.title);
             action->setEnabled(item.enabled);
+            // Keys belong to the window's menu bar; the tray's menu has no window to take them.
+            if (!flat) action->setShortcut(item.shortcut);
             connect(action, &QAction::triggered, this, [action = item.action] { action(); });
         }
     }

@@ -421,6 +421,19 @@ TEST(RecordButton, WaitsDisabledWhileTheCaptureStartsAndWhileItSaves) {
     EXPECT_EQ(window.harness.script->starts, 1);
 }
 
+// Ctrl+F goes to the search field, from the people too.
+TEST(MainWindow, ControlFGoesToTheSearchFromAnySection) {
+    Window window;
+    window.state->setMainSection(MainSection::people());
+    window.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.window.get()));
+    window.window->recordingsList().searchField().setText("budget");
+    QTest::keyClick(window.window.get(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(settle([&] { return window.window->recordingsList().searchField().hasFocus(); }));
+    EXPECT_EQ(window.state->mainSection(), MainSection::recordings());
+    EXPECT_EQ(window.window->recordingsList().searchField().selectedText(), "budget") << "typing replaces the query";
+}
+
 // A start that fails is answered in the window it was asked from, not only in the tray.
 TEST(RecordButton, AFailedStartSaysWhyUnderTheToolbar) {
     Window window;

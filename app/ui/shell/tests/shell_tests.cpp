@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTest>
 
 #include <chrono>
 #include <fstream>
@@ -150,6 +151,17 @@ TEST(Shell, WithoutATrayTheMainWindowOpensAtLaunchWithTheCommands) {
         EXPECT_EQ(titles(*quorvane.trayMenu()),
                   (QStringList{"Start Recording", "Open Recordings Folder", "-", "Send Feedback…", "-", "About Quorvane",
                                "Check for Updates…", "Settings…", "Set Up…", "Quit Quorvane"}));
+
+        // The menu bar's keys: Ctrl+, opens the settings, Ctrl+Q quits; the tray's menu has none.
+        EXPECT_EQ(action(*bar->actions()[0]->menu(), "Settings…")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        EXPECT_EQ(action(*bar->actions()[0]->menu(), "Quit Quorvane")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        EXPECT_TRUE(action(*quorvane.trayMenu(), "Quit Quorvane")->shortcut().isEmpty());
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
+        ASSERT_TRUE(processEventsUntil([&] { return quorvane.scenes().window("settings") != nullptr; }));
+        EXPECT_TRUE(quorvane.scenes().window("settings")->isVisible());
+        quorvane.scenes().window("settings")->close();
 
         // The tray's command starts a recording; the menus follow the phase.
         action(*quorvane.trayMenu(), "Start Recording")->trigger();
