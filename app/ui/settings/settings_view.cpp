@@ -20,6 +20,7 @@
 #include "app/library/library.hpp"
 #include "app/transcription/engine_kind.hpp"
 #include "app/transcription/whisper_language.hpp"
+#include "app/ui/common/fitting_scroll_area.hpp"
 #include "app/ui/common/form_widgets.hpp"
 #include "app/ui/common/preference_signals.hpp"
 #include "app/ui/common/symbols.hpp"
@@ -421,10 +422,14 @@ QString SettingsView::retentionTitle(std::int64_t days) {
 SettingsView::SettingsView(app::AppState& state, std::shared_ptr<platform::Preferences> preferences, Services services,
                            QWidget* parent)
     : QTabWidget(parent), state_(state) {
-    addTab(generalPage(state, preferences, services, this), symbolIcon("gearshape"), QStringLiteral("General"));
-    addTab(transcriptionPage(state, preferences, this), symbolIcon("waveform"), QStringLiteral("Transcription"));
-    addTab(updatesPage(state, this), symbolIcon("key"), QStringLiteral("Updates"));
-    addTab(new AboutSettings(services.openUrl), symbolIcon("info.circle"), QStringLiteral("About"));
+    // Each page scrolls when the window is made smaller than it (a small screen).
+    addTab(new FittingScrollArea(generalPage(state, preferences, services, this)), symbolIcon("gearshape"),
+           QStringLiteral("General"));
+    addTab(new FittingScrollArea(transcriptionPage(state, preferences, this)), symbolIcon("waveform"),
+           QStringLiteral("Transcription"));
+    addTab(new FittingScrollArea(updatesPage(state, this)), symbolIcon("key"), QStringLiteral("Updates"));
+    addTab(new FittingScrollArea(new AboutSettings(services.openUrl)), symbolIcon("info.circle"),
+           QStringLiteral("About"));
     setCurrentIndex(static_cast<int>(state_.settingsTab()));
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
         state_.setSettingsTab(static_cast<Page>(index));
