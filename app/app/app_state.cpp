@@ -114,7 +114,7 @@ AppState::Environment AppState::Environment::standard() {
     environment.clock = std::make_shared<diagnostics::EventLoopClock>();
     environment.preferences = platform::Preferences::standard();
     environment.requestMic = [] { return permissions::PermissionsManager::requireMic(); };
-    environment.makeCapture = [](const fs::path& folder) { return std::make_unique<SessionCapture>(folder); };
+    environment.makeCapture = &Environment::sessionCapture;
     environment.beginActivity = [](const std::string& reason) {
         return LogindInhibitor::begin(QDBusConnection::systemBus(), reason);
     };
@@ -131,6 +131,10 @@ struct AppState::FailureRelay {
     std::mutex mutex;
     AppState* state = nullptr;
 };
+
+std::unique_ptr<AppState::Capture> AppState::Environment::sessionCapture(const fs::path& folder) {
+    return std::make_unique<SessionCapture>(folder);
+}
 
 AppState::AppState(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)), failureRelay_(std::make_shared<FailureRelay>()) {

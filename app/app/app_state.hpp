@@ -130,6 +130,9 @@ public:
         // The program's: the system's clock, preferences, sound server, logind,
         // X display and file browser.
         static Environment standard();
+        // The program's capture: both tracks of one recording through a
+        // capture::CaptureSession on the sound server.
+        static std::unique_ptr<Capture> sessionCapture(const std::filesystem::path& folder);
     };
 
     static constexpr std::string_view micOffText = "Microphone access is off. Open Set Up… to turn it on.";

@@ -87,22 +87,20 @@ void MicCapture::start(const std::filesystem::path& folder) {
 }
 
 void MicCapture::setWriteFailureHandler(std::function<void(const WriteFailure&)> handler) {
-    queue_.sync([&] { onWriteFailure_ = std::move(handler); });
+    queue_.sync([&] { writeFailure_.setHandler(std::move(handler)); });
 }
 
 std::optional<WriteFailure> MicCapture::writeFailure() {
-    return queue_.sync([this] { return writeFailure_; });
+    return queue_.sync([this] { return writeFailure_.failure(); });
 }
 
 void MicCapture::failWrites(int32_t status) {
-    if (writeFailure_ || segmentList_.empty()) return;
+    if (writeFailure_.failure() || segmentList_.empty()) return;
     ++generation_;  // no restart of an earlier trigger runs after this
-    writeFailure_ = WriteFailure{"mic", segmentList_.back().file, status};
-    captureLog().error({"mic track stopped: ", publicValue(writeFailure_->description())});
     if (watchdog_) watchdog_->cancel();  // it runs this call: cancelled, not destroyed
     observer_ = false;
     closeSegment();
-    if (onWriteFailure_) onWriteFailure_(*writeFailure_);
+    writeFailure_.latch({"mic", segmentList_.back().file, status});
 }
 
 void MicCapture::stop() {
@@ -209,7 +207,7 @@ void MicCapture::onServerEvent(pa_subscription_event_type_t type, uint32_t index
 }
 
 void MicCapture::triggerRestart(const std::string& reason) {
-    if (writeFailure_) return;  // the disk refused the last file: a new one would fail too
+    if (writeFailure_.failure()) return;  // the disk refused the last file: a new one would fail too
     ++generation_;
     captureLog().notice({"mic restart: ", publicValue(reason)});
     restart(1, generation_);

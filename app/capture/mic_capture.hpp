@@ -85,8 +85,7 @@ private:
     std::unique_ptr<StallWatchdog> watchdog_;
     int generation_ = 0;
     bool running_ = false;
-    std::optional<WriteFailure> writeFailure_;
-    std::function<void(const WriteFailure&)> onWriteFailure_;
+    WriteFailureLatch writeFailure_;
     std::unique_ptr<PulseConnection> connection_;
 };
 

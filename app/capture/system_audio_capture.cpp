@@ -100,24 +100,22 @@ void SystemAudioCapture::start(const std::filesystem::path& folder) {
 }
 
 void SystemAudioCapture::setWriteFailureHandler(std::function<void(const WriteFailure&)> handler) {
-    queue_.sync([&] { onWriteFailure_ = std::move(handler); });
+    queue_.sync([&] { writeFailure_.setHandler(std::move(handler)); });
 }
 
 std::optional<WriteFailure> SystemAudioCapture::writeFailure() {
-    return queue_.sync([this] { return writeFailure_; });
+    return queue_.sync([this] { return writeFailure_.failure(); });
 }
 
 void SystemAudioCapture::failWrites(int32_t status) {
-    if (writeFailure_ || segmentList_.empty()) return;
+    if (writeFailure_.failure() || segmentList_.empty()) return;
     ++generation_;  // no rebuild of an earlier trigger runs after this
-    writeFailure_ = WriteFailure{"system", segmentList_.back().file, status};
-    captureLog().error({"system track stopped: ", publicValue(writeFailure_->description())});
     // Both watchdogs are cancelled, not destroyed: one of them runs this call.
     if (watchdog_) watchdog_->cancel();
     if (silenceWatchdog_) silenceWatchdog_->cancel();
     listener_ = false;
     teardown();
-    if (onWriteFailure_) onWriteFailure_(*writeFailure_);
+    writeFailure_.latch({"system", segmentList_.back().file, status});
 }
 
 void SystemAudioCapture::stop() {
@@ -259,7 +257,7 @@ void SystemAudioCapture::onServerEvent(pa_subscription_event_type_t type, uint32
 }
 
 void SystemAudioCapture::triggerRebuild(const std::string& reason) {
-    if (writeFailure_) return;  // the disk refused the last file: a new one would fail too
+    if (writeFailure_.failure()) return;  // the disk refused the last file: a new one would fail too
     ++generation_;
     captureLog().notice({"system tap rebuild: ", publicValue(reason)});
     rebuild(1, generation_);

@@ -97,8 +97,7 @@ private:
     std::unique_ptr<RecordStream> tap_;
     std::unique_ptr<AsyncSegmentFile> file_;
     std::function<bool()> someonePlaying_;
-    std::optional<WriteFailure> writeFailure_;
-    std::function<void(const WriteFailure&)> onWriteFailure_;
+    WriteFailureLatch writeFailure_;
 };
 
 }  // namespace quorvane::capture

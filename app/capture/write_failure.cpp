@@ -1,5 +1,7 @@
 #include "app/capture/write_failure.hpp"
 
+#include "app/capture/capture_log.hpp"
+
 #include <cerrno>
 #include <cstring>
 
@@ -16,5 +18,13 @@ std::string WriteFailure::description() const {
 }
 
 bool failsEveryNewFile(int32_t status) noexcept { return status == -ENOSPC || status == -EDQUOT || status == -EROFS; }
+
+void WriteFailureLatch::latch(WriteFailure failure) {
+    if (failure_) return;
+    failure_ = std::move(failure);
+    captureLog().error(
+        {diagnostics::publicValue(failure_->track), " track stopped: ", diagnostics::publicValue(failure_->description())});
+    if (handler_) handler_(*failure_);
+}
 
 }  // namespace quorvane::capture

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace quorvane::capture {
@@ -23,5 +25,20 @@ struct WriteFailure {
 // (ENOSPC, EDQUOT, EROFS). Other failures (a full ring, a file past its size
 // limit, a folder gone) are mended by a new segment.
 bool failsEveryNewFile(int32_t status) noexcept;
+
+// A capture's record of the failure that stopped its track: kept once, logged
+// once, told once. Used on the capture's own queue.
+class WriteFailureLatch {
+public:
+    void setHandler(std::function<void(const WriteFailure&)> handler) { handler_ = std::move(handler); }
+    // Keeps `failure`, logs it and tells the handler; nothing once a failure is kept.
+    void latch(WriteFailure failure);
+    const std::optional<WriteFailure>& failure() const { return failure_; }
+    void reset() { failure_.reset(); }
+
+private:
+    std::optional<WriteFailure> failure_;
+    std::function<void(const WriteFailure&)> handler_;
+};
 
 }  // namespace quorvane::capture

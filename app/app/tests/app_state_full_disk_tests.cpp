@@ -13,7 +13,6 @@ namespace quorvane::app {
 namespace {
 
 namespace fs = std::filesystem;
-using capture::CaptureSession;
 using Kind = AppState::Phase::Kind;
 using storage::RecordingStore;
 using test_support::qt::processEventsUntil;
@@ -22,22 +21,6 @@ using test_support::pulse::SourceSpec;
 using test_support::pulse::ToneOptions;
 using state_testing::ScopedEnvironment;
 using state_testing::StateHarness;
-
-// The program's capture: both tracks through a real session.
-class RealCapture : public AppState::Capture {
-public:
-    explicit RealCapture(const fs::path& folder)
-        : session_(folder, std::make_unique<capture::SystemAudioCapture>(), std::make_unique<capture::MicCapture>()) {}
-    CaptureSession::Started start() override { return session_.start(); }
-    CaptureSession::Finished snapshot(bool removeEmpty) override { return session_.snapshot(removeEmpty); }
-    CaptureSession::Finished stop() override { return session_.stop(); }
-    void setWriteFailureHandler(std::function<void(const capture::WriteFailure&)> handler) override {
-        session_.setWriteFailureHandler(std::move(handler));
-    }
-
-private:
-    CaptureSession session_;
-};
 
 // A recordings folder on a disk that the call fills after about three seconds.
 TEST(AppStateFullDiskTest, AFullDiskStopsTheRecordingAtOnceAndItsDocumentSaysWhatEachTrackKept) {
@@ -50,7 +33,7 @@ TEST(AppStateFullDiskTest, AFullDiskStopsTheRecordingAtOnceAndItsDocumentSaysWha
     ScopedEnvironment testHost{"XCTestConfigurationFilePath", ""};
     harness.preferences->set(library::Library::recordingsFolderKey, disk.path().string());
     auto environment = harness.environment();
-    environment.makeCapture = [](const fs::path& folder) { return std::make_unique<RealCapture>(folder); };
+    environment.makeCapture = &AppState::Environment::sessionCapture;
     test_support::AppLogLines log{"app"};
     AppState state(environment);
 
