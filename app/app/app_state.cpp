@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <mutex>
 
 #include "app/app/core_log.hpp"
 #include "app/app/logind_inhibitor.hpp"
@@ -30,6 +31,7 @@
 #include "app/postprocess/audio_loader.hpp"
 #include "app/postprocess/export_log.hpp"
 #include "app/storage/recording_store.hpp"
+#include "app/storage/space_reserve.hpp"
 #include "app/transcription/apple_engine.hpp"
 #include "app/transcription/application_resources.hpp"
 #include "app/transcription/silero_vad.hpp"
@@ -66,10 +68,24 @@ public:
     CaptureSession::Started start() override { return session_.start(); }
     CaptureSession::Finished snapshot(bool removeEmptySegments) override { return session_.snapshot(removeEmptySegments); }
     CaptureSession::Finished stop() override { return session_.stop(); }
+    void setWriteFailureHandler(std::function<void(const capture::WriteFailure&)> handler) override {
+        session_.setWriteFailureHandler(std::move(handler));
+    }
 
 private:
     CaptureSession session_;
 };
+
+std::string writeFailureText(const capture::WriteFailure& failure, const fs::path& folder, bool kept) {
+    std::string text = std::string(AppState::writeFailedText) + failure.description() + " in " + folder.string() + ".";
+    if (kept) text += AppState::keptText;
+    return text;
+}
+
+void noteWriteFailures(RecordingMeta& meta, const CaptureSession::Finished& capture) {
+    if (capture.systemWriteFailure) meta.systemWriteError = capture.systemWriteFailure->description();
+    if (capture.micWriteFailure) meta.micWriteError = capture.micWriteFailure->description();
+}
 
 std::string durationText(double seconds) {
     // Rounded halves away from zero, as std::round does.
@@ -97,8 +113,8 @@ AppState::Environment AppState::Environment::standard() {
     Environment environment;
     environment.clock = std::make_shared<diagnostics::EventLoopClock>();
     environment.preferences = platform::Preferences::standard();
-    environment.requestMic = [] { return permissions::PermissionsManager::requestMic(); };
-    environment.makeCapture = [](const fs::path& folder) { return std::make_unique<SessionCapture>(folder); };
+    environment.requestMic = [] { return permissions::PermissionsManager::requireMic(); };
+    environment.makeCapture = &Environment::sessionCapture;
     environment.beginActivity = [](const std::string& reason) {
         return LogindInhibitor::begin(QDBusConnection::systemBus(), reason);
     };
@@ -111,8 +127,18 @@ AppState::Environment AppState::Environment::standard() {
     return environment;
 }
 
+struct AppState::FailureRelay {
+    std::mutex mutex;
+    AppState* state = nullptr;
+};
+
+std::unique_ptr<AppState::Capture> AppState::Environment::sessionCapture(const fs::path& folder) {
+    return std::make_unique<SessionCapture>(folder);
+}
+
 AppState::AppState(Environment environment, QObject* parent)
-    : QObject(parent), environment_(std::move(environment)) {
+    : QObject(parent), environment_(std::move(environment)), failureRelay_(std::make_shared<FailureRelay>()) {
+    failureRelay_->state = this;
     postprocess::routeFfmpegLogToAppLog();
     auto& preferences = environment_.preferences;
     if (const auto& damage = preferences->damage()) noteDamagedPreferences(*damage);
@@ -146,7 +172,10 @@ AppState::AppState(Environment environment, QObject* parent)
     launch();
 }
 
-AppState::~AppState() = default;
+AppState::~AppState() {
+    std::lock_guard lock(failureRelay_->mutex);
+    failureRelay_->state = nullptr;
+}
 
 void AppState::noteDamagedPreferences(const platform::Preferences::Damage& damage) {
     std::string lost;
@@ -357,11 +386,30 @@ void AppState::start() {
     setNoSystemAudioWarning(false);
     setLostAudioWarning(std::nullopt);
     setPhase(Phase::starting());
-    onCaptureThread<bool>(environment_.requestMic, [this](bool granted) { startWithPermission(granted); });
+    struct Answer {
+        bool granted = false;
+        std::optional<std::string> error;  // the permission could not even be asked
+    };
+    onCaptureThread<Answer>(
+        [request = environment_.requestMic]() -> Answer {
+            try {
+                return {request(), std::nullopt};
+            } catch (...) {
+                return {false, describeCurrent()};
+            }
+        },
+        [this](Answer answer) {
+            if (answer.error) {
+                failStart(*answer.error, std::nullopt);
+                return;
+            }
+            startWithPermission(answer.granted);
+        });
 }
 
 void AppState::startWithPermission(bool granted) {
     if (!granted) {
+        appLog().notice({"couldn't start recording: no microphone to record"});
         setPhase(Phase::error(std::string(micOffText)));
         return;
     }
@@ -374,6 +422,7 @@ void AppState::startWithPermission(bool granted) {
         failStart(describeCurrent(), std::nullopt);
         return;
     }
+    storage::SpaceReserve::claim(folder);
     std::shared_ptr<Capture> capture;
     try {
         capture = environment_.makeCapture(folder);
@@ -389,6 +438,13 @@ void AppState::startCapture(platform::Date startedAt, fs::path folder, std::shar
         std::optional<CaptureSession::Started> started;
         std::string error;
     };
+    capture->setWriteFailureHandler([relay = failureRelay_, which = capture.get()](const capture::WriteFailure& failure) {
+        std::lock_guard lock(relay->mutex);
+        if (!relay->state) return;
+        QMetaObject::invokeMethod(
+            relay->state, [state = relay->state, which, failure] { state->writeFailed(which, failure); },
+            Qt::QueuedConnection);
+    });
     onCaptureThread<Outcome>(
         [capture]() -> Outcome {
             try {
@@ -436,6 +492,7 @@ void AppState::started(platform::Date startedAt, fs::path folder, std::shared_pt
 }
 
 void AppState::failStart(const std::string& reason, const std::optional<fs::path>& folder) {
+    appLog().error({"couldn't start recording: ", publicValue(reason)});
     if (folder) {
         std::error_code ignored;
         fs::remove_all(*folder, ignored);
@@ -462,6 +519,7 @@ void AppState::checkpoint(std::shared_ptr<Capture> capture, fs::path folder, con
     meta_->micOffsetSeconds = snapshot.micOffsetSeconds;
     meta_->system = snapshot.system;
     meta_->mic = snapshot.mic;
+    noteWriteFailures(*meta_, snapshot);
     if (snapshot.systemSilentRebuilds >= 3 && snapshot.systemPeak == 0 && !noSystemAudioWarning_) {
         setNoSystemAudioWarning(true);
         notifier_->notifyNoSystemAudio();
@@ -472,6 +530,15 @@ void AppState::checkpoint(std::shared_ptr<Capture> capture, fs::path folder, con
         appLog().error({"checkpoint: couldn't write meta.json: ", publicValue(describeCurrent())});
     }
     scheduleCheckpoint(std::move(capture), std::move(folder));
+}
+
+// The disk refused a track's file: the call stops at once, keeping what was written,
+// rather than running on with a clock that records nothing.
+void AppState::writeFailed(const Capture* capture, const capture::WriteFailure& failure) {
+    if (!session_ || session_.get() != capture || phase_.kind() != Phase::Kind::recording) return;
+    appLog().error({"recording stopped: the ", publicValue(failure.track), " track couldn't be written: ",
+                    publicValue(failure.description())});
+    stop();
 }
 
 void AppState::stop() {
@@ -488,14 +555,17 @@ void AppState::stopped(const CaptureSession::Finished& finished) {
     // The document as last written, with any rename made while the capture stopped.
     RecordingMeta meta = *meta_;
     const fs::path folder = *folder_;
+    // A disk the recording filled has room for the document again.
+    storage::SpaceReserve::release(folder);
     if (recordedNothing(finished)) {
-        discardEmpty(meta, folder);
+        discardEmpty(meta, folder, finished.writeFailure());
         return;
     }
     meta.durationSec = finished.durationSec;
     meta.micOffsetSeconds = finished.micOffsetSeconds;
     meta.system = finished.system;
     meta.mic = finished.mic;
+    noteWriteFailures(meta, finished);
     setNoSystemAudioWarning(finished.durationSec >= 30.0 && finished.systemPeak == 0);
     setLostAudioWarning(lostAudio(finished.systemLostSec, finished.micLostSec));
     meta.status = RecordingMeta::Status::processing;
@@ -512,7 +582,8 @@ void AppState::stopped(const CaptureSession::Finished& finished) {
     if (written) {
         // Lists the recording as processing before it returns.
         library_->process(folder);
-        setPhase(Phase::idle());
+        const auto& failure = finished.writeFailure();
+        setPhase(failure ? Phase::error(writeFailureText(*failure, folder, true)) : Phase::idle());
     }
     endActivity();
 }
@@ -528,7 +599,8 @@ bool AppState::recordedNothing(const CaptureSession::Finished& finished) {
 // Stopped before a single buffer of either track was written (a double click, a
 // stop at once): there is nothing to keep, so no failed empty recording stays in
 // the list. One that ran for a while without sound is reported.
-void AppState::discardEmpty(const RecordingMeta& meta, const fs::path& folder) {
+void AppState::discardEmpty(const RecordingMeta& meta, const fs::path& folder,
+                            const std::optional<capture::WriteFailure>& failure) {
     session_.reset();
     meta_.reset();
     folder_.reset();
@@ -539,7 +611,9 @@ void AppState::discardEmpty(const RecordingMeta& meta, const fs::path& folder) {
                      "s without any sound: removed ", publicValue(folder.filename().string())});
     library_->reload();
     endActivity();
-    if (ran < std::chrono::duration<double>(checkpointInterval).count()) {
+    if (failure) {
+        setPhase(Phase::error(writeFailureText(*failure, folder.parent_path(), false)));
+    } else if (ran < std::chrono::duration<double>(checkpointInterval).count()) {
         setPhase(Phase::idle());
     } else {
         setPhase(Phase::error(std::string(nothingRecordedText)));

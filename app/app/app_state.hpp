@@ -89,6 +89,9 @@ public:
         virtual capture::CaptureSession::Started start() = 0;
         virtual capture::CaptureSession::Finished snapshot(bool removeEmptySegments) = 0;
         virtual capture::CaptureSession::Finished stop() = 0;
+        // Called from any thread when a track stops because its file can no longer
+        // be written. Set before start(); a capture that cannot tell ignores it.
+        virtual void setWriteFailureHandler(std::function<void(const capture::WriteFailure&)>) {}
     };
 
     // The on-screen microphone indicator (the program passes its floating panel).
@@ -102,7 +105,8 @@ public:
     struct Environment {
         std::shared_ptr<diagnostics::Clock> clock;
         std::shared_ptr<platform::Preferences> preferences;
-        // Capture thread: whether the microphone may be recorded.
+        // Capture thread: whether the microphone may be recorded; throws when that
+        // cannot be known (the sound server does not answer), saying why.
         std::function<bool()> requestMic;
         // A capture of both tracks into the recording's folder; nothing starts yet.
         std::function<std::unique_ptr<Capture>(const std::filesystem::path& folder)> makeCapture;
@@ -126,11 +130,16 @@ public:
         // The program's: the system's clock, preferences, sound server, logind,
         // X display and file browser.
         static Environment standard();
+        // The program's capture: both tracks of one recording through a
+        // capture::CaptureSession on the sound server.
+        static std::unique_ptr<Capture> sessionCapture(const std::filesystem::path& folder);
     };
 
     static constexpr std::string_view micOffText = "Microphone access is off. Open Set Up… to turn it on.";
     static constexpr std::string_view couldNotStartText = "Couldn't start recording: ";
     static constexpr std::string_view metaNotWrittenText = "Recording saved, but meta.json couldn't be written: ";
+    static constexpr std::string_view writeFailedText = "Recording stopped: couldn't write to the disk: ";
+    static constexpr std::string_view keptText = " What was recorded until then is kept.";
     static constexpr std::string_view nothingRecordedText =
         "Nothing was recorded: no sound came from your microphone or from the other side.";
     static constexpr std::string_view activityReason = "Recording a call";
@@ -225,16 +234,22 @@ private:
     void scheduleCheckpoint(std::shared_ptr<Capture> capture, std::filesystem::path folder);
     void checkpoint(std::shared_ptr<Capture> capture, std::filesystem::path folder,
                     const capture::CaptureSession::Finished& snapshot);
+    void writeFailed(const Capture* capture, const capture::WriteFailure& failure);
     void stop();
     void stopped(const capture::CaptureSession::Finished& finished);
     static bool recordedNothing(const capture::CaptureSession::Finished& finished);
-    void discardEmpty(const storage::RecordingMeta& meta, const std::filesystem::path& folder);
+    void discardEmpty(const storage::RecordingMeta& meta, const std::filesystem::path& folder,
+                      const std::optional<capture::WriteFailure>& failure);
     void endActivity();
     void launch();
     void connectBusySignals();
     void noteDamagedPreferences(const platform::Preferences::Damage& damage);
 
+    // Carries a capture thread's write failure to the state while the state lives.
+    struct FailureRelay;
+
     Environment environment_;
+    std::shared_ptr<FailureRelay> failureRelay_;
 
     Phase phase_ = Phase::idle();
     bool noSystemAudioWarning_ = false;

@@ -27,11 +27,14 @@ void AsyncSegmentFile::create() {
     info.samplerate = sampleRate_;
     info.channels = channels_;
     info.format = SF_FORMAT_CAF | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE;
+    errno = 0;
     file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
     if (!file_) {
+        // The header write's errno says more (a full disk) than the library's code.
+        const int systemError = errno;
         const int code = sf_error(nullptr);
         ::close(fd);
-        throw CoreAudioError("sf_open", code != 0 ? code : -1);
+        throw CoreAudioError("sf_open", systemError != 0 ? -systemError : (code != 0 ? code : -1));
     }
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
@@ -76,10 +79,13 @@ void AsyncSegmentFile::drain() {
         // Whole frames only: the ring size is a multiple of the channel count.
         const size_t count = std::min(head - tail, ring_.size() - start);
         const auto frames = static_cast<sf_count_t>(count / channels_);
-        if (backgroundError_.load() == 0 &&
-            sf_writef_float(file_, ring_.data() + start, frames) != frames) {
-            const int code = sf_error(file_);
-            backgroundError_.store(code != 0 ? -code : -EIO);
+        if (backgroundError_.load() == 0) {
+            errno = 0;
+            if (sf_writef_float(file_, ring_.data() + start, frames) != frames) {
+                // The failed write(2)'s errno (ENOSPC, EFBIG, EROFS), not the library's code.
+                const int systemError = errno;
+                backgroundError_.store(systemError != 0 ? -systemError : -EIO);
+            }
         }
         tail += count;
         tail_.store(tail, std::memory_order_release);

@@ -44,6 +44,12 @@ CaptureSession::Started CaptureSession::start() {
     return started;
 }
 
+void CaptureSession::setWriteFailureHandler(std::function<void(const WriteFailure&)> handler) {
+    // No lock: the handler runs on a capture's queue, which stop() may be waiting for.
+    system_->setWriteFailureHandler(handler);
+    mic_->setWriteFailureHandler(std::move(handler));
+}
+
 CaptureSession::Finished CaptureSession::stop() {
     std::lock_guard lock(mutex_);
     mic_->stop();
@@ -86,6 +92,8 @@ CaptureSession::Finished CaptureSession::snapshotLocked(bool removeEmptySegments
     Finished finished;
     finished.system = track(folder_, anchorHostTime_, "system", systemRecords, removeEmptySegments);
     finished.mic = track(folder_, anchorHostTime_, "mic", micRecords, removeEmptySegments);
+    finished.systemWriteFailure = system_->writeFailure();
+    finished.micWriteFailure = mic_->writeFailure();
     for (const auto* t : {&finished.system, &finished.mic}) {
         for (const auto& segment : *t->segmentInfo) {
             finished.durationSec = std::max(finished.durationSec, segment.startSec + segment.durationSec);

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,13 @@ public:
         int systemSilentRebuilds = 0;
         double systemLostSec = 0;  // received but never written
         double micLostSec = 0;
+        // The tracks that stopped because their file could not be written.
+        std::optional<WriteFailure> systemWriteFailure;
+        std::optional<WriteFailure> micWriteFailure;
+        // The one to tell the user: the system track's when both failed.
+        const std::optional<WriteFailure>& writeFailure() const {
+            return systemWriteFailure ? systemWriteFailure : micWriteFailure;
+        }
     };
 
     // One segment of a track as a snapshot sees it.
@@ -52,6 +61,9 @@ public:
     // Throws the system capture's error, or the microphone's after stopping the system
     // capture again: a failed start leaves nothing running.
     Started start();
+    // Called on a capture's queue when one of the tracks stops because its file
+    // could no longer be written; the other track goes on. Set before start().
+    void setWriteFailureHandler(std::function<void(const WriteFailure&)> handler);
     Finished stop();
     Finished snapshot(bool removeEmptySegments);
 

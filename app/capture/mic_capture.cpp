@@ -52,6 +52,7 @@ void MicCapture::start(const std::filesystem::path& folder) {
     queue_.sync([&] {
         folder_ = folder;
         running_ = true;
+        writeFailure_.reset();
         replaceEngine();
         try {
             startSegment();
@@ -75,8 +76,31 @@ void MicCapture::start(const std::filesystem::path& folder) {
             },
             [this] { return segmentList_.empty() ? 0 : segmentList_.back().stats->snapshot().firstWriteError; },
             [this] { triggerRestart("stalled"); },
-            [this](int32_t code) { triggerRestart("file writes failing (" + std::to_string(code) + ")"); });
+            [this](int32_t code) {
+                if (failsEveryNewFile(code)) {
+                    failWrites(code);
+                } else {
+                    triggerRestart("file writes failing (" + std::to_string(code) + ")");
+                }
+            });
     });
+}
+
+void MicCapture::setWriteFailureHandler(std::function<void(const WriteFailure&)> handler) {
+    queue_.sync([&] { writeFailure_.setHandler(std::move(handler)); });
+}
+
+std::optional<WriteFailure> MicCapture::writeFailure() {
+    return queue_.sync([this] { return writeFailure_.failure(); });
+}
+
+void MicCapture::failWrites(int32_t status) {
+    if (writeFailure_.failure() || segmentList_.empty()) return;
+    ++generation_;  // no restart of an earlier trigger runs after this
+    if (watchdog_) watchdog_->cancel();  // it runs this call: cancelled, not destroyed
+    observer_ = false;
+    closeSegment();
+    writeFailure_.latch({"mic", segmentList_.back().file, status});
 }
 
 void MicCapture::stop() {
@@ -183,6 +207,7 @@ void MicCapture::onServerEvent(pa_subscription_event_type_t type, uint32_t index
 }
 
 void MicCapture::triggerRestart(const std::string& reason) {
+    if (writeFailure_.failure()) return;  // the disk refused the last file: a new one would fail too
     ++generation_;
     captureLog().notice({"mic restart: ", publicValue(reason)});
     restart(1, generation_);

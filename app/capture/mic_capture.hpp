@@ -7,9 +7,11 @@
 #include "app/capture/serial_queue.hpp"
 #include "app/capture/stall_watchdog.hpp"
 #include "app/capture/track_stats.hpp"
+#include "app/capture/write_failure.hpp"
 #include "platform/audio/pcm_buffer.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +22,9 @@ namespace quorvane::capture {
 // Records the default input device at its own rate and channel count into
 // mic.caf, mic-002.caf, ... A stall, a configuration change (another default input,
 // a new format, the device gone) or failing writes restart it on a new segment,
-// retried every second up to 30 times. A monitor of an output, or no input at all,
+// retried every second up to 30 times. A disk that takes no more (full, read-only)
+// stops the track instead, since a new segment on that disk fails the same way.
+// A monitor of an output, or no input at all,
 // is "No microphone is available.": a machine without a microphone must not
 // silently record its speakers instead.
 class MicCapture {
@@ -43,6 +47,11 @@ public:
     void start(const std::filesystem::path& folder);
     void stop();
 
+    // Called once, on the capture's queue, when the track stops because its file can
+    // no longer be written. Set before start().
+    void setWriteFailureHandler(std::function<void(const WriteFailure&)> handler);
+    std::optional<WriteFailure> writeFailure();
+
     std::vector<Segment> segments();
     std::optional<platform::audio::AudioFormat> format();
     TrackStats& stats() { return stats_; }
@@ -63,6 +72,7 @@ private:
     void onServerEvent(pa_subscription_event_type_t type, uint32_t index);
     void triggerRestart(const std::string& reason);
     void restart(int attempt, int generation);
+    void failWrites(int32_t status);
 
     TrackStats stats_;
     Clock& clock_;
@@ -75,6 +85,7 @@ private:
     std::unique_ptr<StallWatchdog> watchdog_;
     int generation_ = 0;
     bool running_ = false;
+    WriteFailureLatch writeFailure_;
     std::unique_ptr<PulseConnection> connection_;
 };
 

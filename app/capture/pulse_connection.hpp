@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <pulse/context.h>
+#include <pulse/error.h>
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 

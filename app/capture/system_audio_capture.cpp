@@ -56,6 +56,7 @@ void SystemAudioCapture::start(const std::filesystem::path& folder) {
     queue_.sync([&] {
         folder_ = folder;
         running_ = true;
+        writeFailure_.reset();
         try {
             startSegment();
         } catch (...) {
@@ -73,7 +74,11 @@ void SystemAudioCapture::start(const std::filesystem::path& folder) {
             },
             [this] { triggerRebuild("stalled"); },
             [this](int32_t status) {
-                triggerRebuild("file writes failing (" + std::to_string(status) + ")");
+                if (failsEveryNewFile(status)) {
+                    failWrites(status);
+                } else {
+                    triggerRebuild("file writes failing (" + std::to_string(status) + ")");
+                }
             });
         silenceWatchdog_ = std::make_unique<SilenceWatchdog>(
             queue_,
@@ -92,6 +97,25 @@ void SystemAudioCapture::start(const std::filesystem::path& folder) {
                                " in a row)");
             });
     });
+}
+
+void SystemAudioCapture::setWriteFailureHandler(std::function<void(const WriteFailure&)> handler) {
+    queue_.sync([&] { writeFailure_.setHandler(std::move(handler)); });
+}
+
+std::optional<WriteFailure> SystemAudioCapture::writeFailure() {
+    return queue_.sync([this] { return writeFailure_.failure(); });
+}
+
+void SystemAudioCapture::failWrites(int32_t status) {
+    if (writeFailure_.failure() || segmentList_.empty()) return;
+    ++generation_;  // no rebuild of an earlier trigger runs after this
+    // Both watchdogs are cancelled, not destroyed: one of them runs this call.
+    if (watchdog_) watchdog_->cancel();
+    if (silenceWatchdog_) silenceWatchdog_->cancel();
+    listener_ = false;
+    teardown();
+    writeFailure_.latch({"system", segmentList_.back().file, status});
 }
 
 void SystemAudioCapture::stop() {
@@ -233,6 +257,7 @@ void SystemAudioCapture::onServerEvent(pa_subscription_event_type_t type, uint32
 }
 
 void SystemAudioCapture::triggerRebuild(const std::string& reason) {
+    if (writeFailure_.failure()) return;  // the disk refused the last file: a new one would fail too
     ++generation_;
     captureLog().notice({"system tap rebuild: ", publicValue(reason)});
     rebuild(1, generation_);

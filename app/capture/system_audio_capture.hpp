@@ -9,8 +9,10 @@
 #include "app/capture/stall_watchdog.hpp"
 #include "app/capture/stream_description.hpp"
 #include "app/capture/track_stats.hpp"
+#include "app/capture/write_failure.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +23,8 @@ namespace quorvane::capture {
 // Records what the other programs play: a mono record stream on the monitor of
 // the default output device, written into system.caf, system-002.caf, ... Device
 // switches, rate changes, stalls, failing writes and suspicious silence each start
-// a new segment (a rebuild), retried every second up to 30 times.
+// a new segment (a rebuild), retried every second up to 30 times. A disk that takes no more
+// (full, read-only) stops the track instead.
 //
 // A monitor source carries everything the device plays, our own playback included:
 // unlike the tap this stands in for, it cannot leave out one process.
@@ -44,6 +47,11 @@ public:
     // Throws CoreAudioError (or the file error) after undoing everything it built.
     void start(const std::filesystem::path& folder);
     void stop();
+
+    // Called once, on the capture's queue, when the track stops because its file can
+    // no longer be written. Set before start().
+    void setWriteFailureHandler(std::function<void(const WriteFailure&)> handler);
+    std::optional<WriteFailure> writeFailure();
 
     std::vector<Segment> segments();
     StreamDescription format();
@@ -68,6 +76,7 @@ private:
     void onServerEvent(pa_subscription_event_type_t type, uint32_t index);
     void triggerRebuild(const std::string& reason);
     void rebuild(int attempt, int generation);
+    void failWrites(int32_t status);
 
     TrackStats stats_;
     Clock& clock_;
@@ -88,6 +97,7 @@ private:
     std::unique_ptr<RecordStream> tap_;
     std::unique_ptr<AsyncSegmentFile> file_;
     std::function<bool()> someonePlaying_;
+    WriteFailureLatch writeFailure_;
 };
 
 }  // namespace quorvane::capture

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,20 @@ bool openWithDesktop(const std::string& target);
 // FileManager1 service on the session bus); where none answers, opens its
 // folder with xdg-open instead. False when neither could show it. Never throws.
 bool showInFileBrowser(const std::filesystem::path& file);
+
+// Told on the main thread when xdg-open started but then failed: what to tell
+// the user ("xdg-open couldn't open /home/…/Recordings: no method available…").
+using OpenFailed = std::function<void(const std::string& why)>;
+
+// The same, watching xdg-open to its end (it is never killed, not even when the
+// program quits first): a failure it exits with reaches `failed`. Needs a Qt
+// event loop on the calling thread.
+bool openWithDesktop(const std::string& target, OpenFailed failed);
+bool showInFileBrowser(const std::filesystem::path& file, OpenFailed failed);
+
+// What the user is told when xdg-open exits with `exitCode` (its own meanings:
+// 1 syntax, 2 missing file, 3 missing tool, 4 failed action), preferring the
+// last line it wrote to its error output.
+std::string openerFailureText(const std::string& target, int exitCode, const std::string& errorOutput);
 
 }  // namespace quorvane::diagnostics

@@ -135,7 +135,10 @@ std::string ProblemReport::systemInfo(platform::Date date, const MachineFacts& f
 std::string ProblemReport::appVersion() { return appVersion(BundleInfo::main()); }
 
 std::string ProblemReport::appVersion(const BundleInfo& bundle) {
-    return bundle.shortVersion.value_or("?") + ", build " + bundle.build.value_or("?");
+    const std::string version = bundle.shortVersion.value_or("?");
+    // A build made without a number still knows its commit, which names it better than "?".
+    if (!bundle.build && bundle.commit) return version + ", commit " + *bundle.commit;
+    return version + ", build " + bundle.build.value_or("?");
 }
 
 std::string ProblemReport::macModel() { return MachineFacts::current().model; }

@@ -48,7 +48,8 @@ public:
     static std::string systemInfo(platform::Date date);
     static std::string systemInfo(platform::Date date, const MachineFacts& facts);
 
-    // "1.4, build 212"; a missing fact is written "?".
+    // "1.4, build 212"; without a build number but with a commit "1.4, commit
+    // 0c2fc47a9b1e"; a missing fact is written "?".
     static std::string appVersion();
     static std::string appVersion(const BundleInfo& bundle);
     static std::string macModel();

@@ -14,7 +14,8 @@ ProblemReporter::ProblemReporter(CrashCheck check, Clock& clock, Options options
       clock_(clock),
       fileLog_(options.fileLog ? *options.fileLog : FileLog::shared()),
       reportsFolder_(options.reportsFolder ? *options.reportsFolder : FileLog::defaultDirectory() / "Reports"),
-      reveal_(options.reveal ? std::move(options.reveal) : showInFileBrowser),
+      reveal_(options.reveal ? std::move(options.reveal)
+                             : [](const std::filesystem::path& file) { return showInFileBrowser(file); }),
       readMachineFacts_(options.machineFacts ? std::move(options.machineFacts) : MachineFacts::current),
       log_(options.log ? std::move(*options.log) : AppLog(logCategory::app)),
       archiver_(std::move(options.archiver)) {}

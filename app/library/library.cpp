@@ -19,7 +19,9 @@ Library::Library(storage::RecordingStore store, std::optional<LibraryDatabase> d
       databaseIsNewer_(databaseIsNewer),
       database_(std::move(database)),
       exporter_(&postprocess::AudioExporter::export_),
-      reveal_(&diagnostics::showInFileBrowser),
+      reveal_([](const std::filesystem::path& file, diagnostics::OpenFailed failed) {
+          return diagnostics::showInFileBrowser(file, std::move(failed));
+      }),
       clock_(std::make_shared<diagnostics::EventLoopClock>()) {
     reload();
 }

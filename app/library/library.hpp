@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/diagnostics/clock.hpp"
+#include "app/diagnostics/file_browser.hpp"
 #include "app/library/background_queue.hpp"
 #include "app/library/library_database.hpp"
 #include "app/postprocess/audio_exporter.hpp"
@@ -103,8 +104,9 @@ public:
     // Skips recordings being captured or processed; throws the first error of the Trash.
     void moveToTrash(const std::set<platform::Uuid>& ids);
     // Reveals "mix.m4a" when it exists, else the recording's folder.
-    // False when nothing could show it (diagnostics::noOpenerText says why).
-    bool showInFinder(const Entry& entry);
+    // False when nothing could show it (diagnostics::noOpenerText says why);
+    // an opener that starts and then fails tells `failed` why.
+    bool showInFinder(const Entry& entry, diagnostics::OpenFailed failed = {});
     void setRecordingsFolder(const std::optional<std::filesystem::path>& folder);
 
     // ---- People and transcript edits ----
@@ -123,7 +125,11 @@ public:
 
     // ---- Seams (the application keeps the defaults) ----
     void setExporter(Export exporter) { exporter_ = std::move(exporter); }
-    void setFileBrowser(std::function<bool(const std::filesystem::path&)> reveal) { reveal_ = std::move(reveal); }
+    void setFileBrowser(std::function<bool(const std::filesystem::path&)> reveal) {
+        reveal_ = [reveal = std::move(reveal)](const std::filesystem::path& file, diagnostics::OpenFailed) {
+            return reveal(file);
+        };
+    }
     void setClock(std::shared_ptr<diagnostics::Clock> clock) { clock_ = std::move(clock); }
 
 signals:
@@ -194,7 +200,7 @@ private:
     std::optional<std::filesystem::path> damagedDatabaseCopy_;
 
     Export exporter_;
-    std::function<bool(const std::filesystem::path&)> reveal_;
+    std::function<bool(const std::filesystem::path&, diagnostics::OpenFailed)> reveal_;
     std::shared_ptr<diagnostics::Clock> clock_;
     std::vector<PendingRename> pendingRenames_;
 

@@ -166,10 +166,10 @@ void Library::moveToTrash(const std::set<platform::Uuid>& ids) {
     if (first) std::rethrow_exception(first);
 }
 
-bool Library::showInFinder(const Entry& entry) {
+bool Library::showInFinder(const Entry& entry, diagnostics::OpenFailed failed) {
     const fs::path mix = entry.folder / "mix.m4a";
     std::error_code ignored;
-    return reveal_(fs::exists(mix, ignored) ? mix : entry.folder);
+    return reveal_(fs::exists(mix, ignored) ? mix : entry.folder, std::move(failed));
 }
 
 void Library::setRecordingsFolder(const std::optional<fs::path>& folder) {

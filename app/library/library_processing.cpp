@@ -12,6 +12,7 @@
 #include "app/library/compressed_audio_check.hpp"
 #include "app/library/library.hpp"
 #include "app/library/library_log.hpp"
+#include "app/storage/space_reserve.hpp"
 #include "app/storage/transcript.hpp"
 #include "platform/base/preferences.hpp"
 
@@ -145,7 +146,9 @@ void Library::process(const fs::path& folder, std::function<void()> finished) {
     setProcessing(std::move(processing));
 
     if (meta.status == RecordingMeta::Status::recording) {
-        // The capture ended without its final document: take the segments the folder holds.
+        // The capture ended without its final document: take the segments the folder
+        // holds, and give back the room it kept for that document.
+        storage::SpaceReserve::release(folder);
         meta.system.segments = RecordingStore::segmentFiles("system", folder);
         meta.mic.segments = RecordingStore::segmentFiles("mic", folder);
     }

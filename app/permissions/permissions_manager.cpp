@@ -4,7 +4,10 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <exception>
+#include <stdexcept>
+#include <string>
 
+#include "app/capture/core_audio_error.hpp"
 #include "app/capture/pulse_connection.hpp"
 #include "app/permissions/pool_work.hpp"
 
@@ -24,6 +27,33 @@ PermissionsManager::MicStatus PermissionsManager::micStatus(std::chrono::millise
 }
 
 bool PermissionsManager::requestMic() { return micStatus() == MicStatus::granted; }
+
+bool PermissionsManager::requireMic(std::chrono::milliseconds timeout) {
+    capture::PulseConnection connection;
+    try {
+        connection.connect(timeout);
+    } catch (const capture::CoreAudioError& error) {
+        if (error.status() == PA_ERR_TIMEOUT) throw std::runtime_error(unreachableText(timeout));
+        throw std::runtime_error("The PulseAudio sound server couldn't be reached (" +
+                                 std::string(pa_strerror(error.status())) + ").");
+    }
+    try {
+        for (const auto& source : connection.sources()) {
+            if (!source.isMonitor) return true;
+        }
+    } catch (const capture::CoreAudioError& error) {
+        if (error.status() == PA_ERR_TIMEOUT) throw std::runtime_error(unreachableText(timeout));
+        throw;
+    }
+    return false;
+}
+
+std::string PermissionsManager::unreachableText(std::chrono::milliseconds timeout) {
+    const auto tenths = (timeout.count() + 50) / 100;
+    std::string amount = std::to_string(tenths / 10);
+    if (tenths % 10 != 0) amount += "." + std::to_string(tenths % 10);
+    return "The PulseAudio sound server didn't answer within " + amount + (tenths == 10 ? " second." : " seconds.");
+}
 
 void PermissionsManager::checkMic(QObject* context, std::function<void(MicStatus)> done,
                                   std::chrono::milliseconds timeout) {

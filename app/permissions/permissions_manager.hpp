@@ -24,6 +24,12 @@ struct PermissionsManager {
     // There is no prompt to show here, so the answer is micStatus()'s: true
     // exactly when it is granted.
     static bool requestMic();
+    // What a recording asks before it starts: true with a real input source,
+    // false without one; a sound server that cannot be reached or does not answer
+    // in time is no answer, and throws std::runtime_error saying so.
+    static bool requireMic(std::chrono::milliseconds timeout = answerTimeout);
+    // "The PulseAudio sound server didn't answer within 5 seconds."
+    static std::string unreachableText(std::chrono::milliseconds timeout);
     // micStatus() on a pool thread; `done` gets the answer on the main thread,
     // unless `context` is gone by then.
     static void checkMic(QObject* context, std::function<void(MicStatus)> done,

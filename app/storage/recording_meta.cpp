@@ -133,6 +133,8 @@ JsonValue RecordingMeta::toJson() const {
         json.set("transcripts", std::move(refs));
     }
     json.setOptional("group", group);
+    json.setOptional("systemWriteError", systemWriteError);
+    json.setOptional("micWriteError", micWriteError);
     return json;
 }
 
@@ -153,6 +155,8 @@ RecordingMeta RecordingMeta::fromJson(const JsonValue& json) {
         for (const auto& ref : refs->asArray()) meta.transcripts->push_back(readTranscriptRef(ref));
     }
     meta.group = optionalString(json, "group");
+    meta.systemWriteError = optionalString(json, "systemWriteError");
+    meta.micWriteError = optionalString(json, "micWriteError");
     return meta;
 }
 

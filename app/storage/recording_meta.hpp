@@ -64,6 +64,10 @@ struct RecordingMeta {
     std::string outputDeviceUID;
     std::optional<std::vector<TranscriptRef>> transcripts;  // only grows, in the order jobs ended
     std::optional<std::string> group;
+    // Why a track stopped before the recording did: its file could no longer be
+    // written ("No space left on device (writing mic-002.caf)"). Absent otherwise.
+    std::optional<std::string> systemWriteError;
+    std::optional<std::string> micWriteError;
 
     friend bool operator==(const RecordingMeta&, const RecordingMeta&) = default;
 

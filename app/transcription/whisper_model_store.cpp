@@ -40,14 +40,29 @@ std::string downloadFailure(const std::exception_ptr& error) {
 
 }  // namespace
 
+std::string WhisperModelStore::notFoundText(const std::string& name, const std::string& endpoint) {
+    const std::string where = endpoint.empty() ? std::string("the model hub") : endpoint;
+    // The revision is the last part of the repository's own address.
+    if (name == "main") {
+        return std::string("The model repository ") + repository + " (revision main) wasn't found at " + where + ".";
+    }
+    return "The file " + name + " wasn't found in the model repository " + repository + " at " + where + ".";
+}
+
 std::function<void(const std::filesystem::path&, const std::function<void(double)>&, std::stop_token)>
 WhisperModelStore::hubDownload(std::string endpoint) {
     return [endpoint](const std::filesystem::path& base, const std::function<void(double)>& progress,
                       std::stop_token stop) {
         // The returned folder is not needed: the store relies on the layout under `base`.
-        osmilune::Osmilune::download(
-            variant, base, false, repository, std::nullopt, endpoint,
-            [&progress](const tarvenic::hub::Progress& report) { progress(report.fractionCompleted()); }, stop);
+        try {
+            osmilune::Osmilune::download(
+                variant, base, false, repository, std::nullopt, endpoint,
+                [&progress](const tarvenic::hub::Progress& report) { progress(report.fractionCompleted()); }, stop);
+        } catch (const tarvenic::hub::HubClientError& error) {
+            if (error.code() != tarvenic::hub::HubClientError::Code::fileNotFound) throw;
+            // The client names only the last part of what it asked for ("main").
+            throw TranscriptionError(notFoundText(error.payload(), endpoint));
+        }
     };
 }
 

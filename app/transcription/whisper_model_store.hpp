@@ -36,6 +36,9 @@ public:
 
     static constexpr const char* repository = "vantrelhq/osmilune-coreml";
     static constexpr const char* variant = "openai_whisper-large-v3-v20240930_turbo_632MB";
+    // What a hub that lacks `name` (the revision "main": the repository itself)
+    // at `endpoint` is told as: "The model repository … (revision main) wasn't found at …".
+    static std::string notFoundText(const std::string& name, const std::string& endpoint);
     static constexpr const char* preparedForKey = "QVNWhisperPreparedFor";
 
     struct Services {

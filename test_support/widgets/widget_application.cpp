@@ -34,10 +34,10 @@ void makePrivateFolders() {
 
 const std::filesystem::path& privateFolder() { return folder(); }
 
-int runWidgetTests(int argc, char** argv, const char* platform) {
+int runWidgetTests(int argc, char** argv, const char* platform, const char* scaleFactor) {
     makePrivateFolders();
     setenv("QT_QPA_PLATFORM", platform, 1);
-    setenv("QT_SCALE_FACTOR", "1", 1);
+    setenv("QT_SCALE_FACTOR", scaleFactor, 1);
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     unsetenv("QT_SCREEN_SCALE_FACTORS");
     unsetenv("QT_FONT_DPI");

@@ -16,8 +16,9 @@
 namespace test_support::widgets {
 
 // Sets up the process, makes the application, runs every test and returns
-// RUN_ALL_TESTS()'s result.
-int runWidgetTests(int argc, char** argv, const char* platform = "offscreen");
+// RUN_ALL_TESTS()'s result. `scaleFactor` is QT_SCALE_FACTOR (a high-density
+// screen is 2).
+int runWidgetTests(int argc, char** argv, const char* platform = "offscreen", const char* scaleFactor = "1");
 
 // The folder that holds the private XDG folders of this run.
 const std::filesystem::path& privateFolder();

@@ -4,8 +4,10 @@
 #include "app/capture/host_time.hpp"
 #include "app/capture/serial_queue.hpp"
 #include "app/capture/track_stats.hpp"
+#include "app/capture/write_failure.hpp"
 #include "platform/base/temporary_folder.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -151,6 +153,28 @@ TEST(AsyncSegmentFile, CreateFailureNamesTheCall) {
         EXPECT_EQ(error.call(), "sf_open");
         EXPECT_EQ(error.status(), -ENOENT);
     }
+}
+
+}  // namespace
+}  // namespace quorvane::capture
+
+namespace quorvane::capture {
+namespace {
+
+TEST(WriteFailureTest, OnlyADiskThatTakesNoMoreStopsTheTrack) {
+    const struct {
+        int32_t status;
+        bool stops;
+    } cases[] = {{-ENOSPC, true},  {-EDQUOT, true},  {-EROFS, true}, {-EFBIG, false},
+                 {-ENOENT, false}, {AsyncSegmentFile::ringOverflow, false}, {0, false}, {-36, false}, {2, false}};
+    for (const auto& c : cases) EXPECT_EQ(failsEveryNewFile(c.status), c.stops) << c.status;
+}
+
+TEST(WriteFailureTest, DescriptionNamesTheCauseAndTheFile) {
+    EXPECT_EQ((WriteFailure{"mic", "mic-002.caf", -ENOSPC}).description(),
+              "No space left on device (writing mic-002.caf)");
+    EXPECT_EQ((WriteFailure{"system", "system.caf", 2}).description(),
+              "the sound file library failed with code 2 (writing system.caf)");
 }
 
 }  // namespace

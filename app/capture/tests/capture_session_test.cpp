@@ -4,11 +4,17 @@
 #include "app/capture/tests/eventually.hpp"
 #include "test_support/app_log/app_log_lines.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sndfile.h>
+#include <thread>
 
 namespace quorvane::capture {
 namespace {
@@ -64,6 +70,78 @@ TEST_F(CaptureSessionTest, RecordsBothTracksAndDescribesThem) {
     EXPECT_EQ(pulse.clientRecordStreams(), 0);
     // A snapshot after stop gives the same tracks.
     EXPECT_EQ(session.snapshot(false).system, finished.system);
+}
+
+std::vector<std::string> fileNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int64_t readableFrames(const std::filesystem::path& file) {
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    if (!sound) return -1;
+    sf_close(sound);
+    return info.frames;
+}
+
+// Both tracks write into a disk that fills within about two seconds.
+TEST_F(CaptureSessionTest, AFullDiskStopsEachTrackOnceAndKeepsWhatWasWritten) {
+    test_support::SmallTmpfs disk(512 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    auto other = pulse.playTone("qv_out", ToneOptions(440, 30));
+    auto voice = pulse.playIntoSource("qv_mic", ToneOptions(300, 30, 44100, 2));
+    auto* system = new SystemAudioCapture();
+    auto* mic = new MicCapture();
+    CaptureSession session(disk.path(), std::unique_ptr<SystemAudioCapture>(system), std::unique_ptr<MicCapture>(mic));
+    std::mutex mutex;
+    std::vector<WriteFailure> failures;
+    session.setWriteFailureHandler([&](const WriteFailure& failure) {
+        std::lock_guard lock(mutex);
+        failures.push_back(failure);
+    });
+    session.start();
+
+    const auto failed = [&] {
+        std::lock_guard lock(mutex);
+        return failures.size();
+    };
+    ASSERT_TRUE(eventually([&] { return failed() == 2; }, std::chrono::seconds(20))) << test_support::joined(log.lines());
+    // Long enough for a capture that restarts every second to open new files.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> tracks;
+        for (const auto& failure : failures) {
+            tracks.push_back(failure.track);
+            EXPECT_EQ(failure.status, -ENOSPC) << failure.description();
+            EXPECT_EQ(failure.file, failure.track + ".caf");
+        }
+        std::sort(tracks.begin(), tracks.end());
+        EXPECT_EQ(tracks, (std::vector<std::string>{"mic", "system"}));
+    }
+    EXPECT_EQ(fileNames(disk.path()), (std::vector<std::string>{"mic.caf", "system.caf"})) << "no new segment files";
+    EXPECT_EQ(pulse.clientRecordStreams(), 0) << "both tracks stopped at their failure";
+    EXPECT_TRUE(log.contains("error: mic track stopped: No space left on device (writing mic.caf)"))
+        << test_support::joined(log.lines());
+    EXPECT_EQ(log.countStartingWith("error: "), 2u) << test_support::joined(log.lines());
+    EXPECT_EQ(log.countStartingWith("notice: mic restart"), 0u);
+    EXPECT_EQ(log.countStartingWith("notice: system tap rebuild"), 0u);
+
+    const auto finished = session.stop();
+    ASSERT_TRUE(finished.systemWriteFailure && finished.micWriteFailure);
+    EXPECT_EQ(finished.systemWriteFailure->description(), "No space left on device (writing system.caf)");
+    EXPECT_EQ(*finished.writeFailure(), *finished.systemWriteFailure);
+    EXPECT_GT(finished.durationSec, 0.5);
+    for (const auto* track : {&finished.system, &finished.mic}) {
+        ASSERT_EQ(track->segmentInfo->size(), 1u);
+        const auto& segment = track->segmentInfo->front();
+        EXPECT_GT(segment.durationSec, 0.2) << segment.file;
+        // What reached the disk stays a readable sound file.
+        EXPECT_GT(readableFrames(disk.path() / segment.file), segment.sampleRate / 5) << segment.file;
+    }
 }
 
 TEST_F(CaptureSessionTest, AMicrophoneFailureStopsTheSystemCaptureAgain) {

@@ -68,5 +68,23 @@ TEST(FileBrowserDeathTest, WithNothingToOpenWithNothingClaimsToHaveOpened) {
     EXPECT_EXIT(std::exit(openWithNothingToOpenWith()), testing::ExitedWithCode(0), "");
 }
 
+TEST(FileBrowser, AFailedOpenerIsToldByItsLastErrorLineOrElseByItsExitStatus) {
+    const struct {
+        int exitCode;
+        const char* errors;
+        const char* text;
+    } cases[] = {
+        {4, "xdg-open: no method available for opening '/r/a'\n",
+         "xdg-open couldn't open /r/a: xdg-open: no method available for opening '/r/a'."},
+        {2, "", "xdg-open couldn't open /r/a: the file doesn't exist."},
+        {3, "  \n", "xdg-open couldn't open /r/a: a program it needs is not installed."},
+        {4, "", "xdg-open couldn't open /r/a: no program could open it."},
+        {1, "first\nGDBus.Error: no such interface.\n\n", "xdg-open couldn't open /r/a: GDBus.Error: no such interface."},
+        {127, "", "xdg-open couldn't open /r/a: it failed with exit status 127."},
+        {-1, "", "xdg-open couldn't open /r/a: it crashed."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(openerFailureText("/r/a", c.exitCode, c.errors), c.text) << c.errors;
+}
+
 }  // namespace
 }  // namespace quorvane::diagnostics

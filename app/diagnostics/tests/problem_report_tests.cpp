@@ -33,6 +33,8 @@ TEST(ProblemReportText, NamesVersionsAndInfoLines) {
         {{"1.4", "212"}, "1.4, build 212"},
         {{"1.4", std::nullopt}, "1.4, build ?"},
         {{std::nullopt, std::nullopt}, "?, build ?"},
+        {{"1.4", std::nullopt, "0c2fc47a9b1e"}, "1.4, commit 0c2fc47a9b1e"},
+        {{"1.4", "212", "0c2fc47a9b1e"}, "1.4, build 212"},
     };
     for (const auto& row : versions) EXPECT_EQ(ProblemReport::appVersion(row.bundle), row.version);
 

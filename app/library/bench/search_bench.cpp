@@ -104,5 +104,12 @@ void searchTwoPrefixes(benchmark::State& state) {
 }
 BENCHMARK(searchTwoPrefixes)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
 
+// A one-letter prefix while typing: nearly every phrase matches.
+void searchOneLetter(benchmark::State& state) {
+    auto& generated = index();
+    for (auto _ : state) benchmark::DoNotOptimize(generated.database.search("k", 3));
+}
+BENCHMARK(searchOneLetter)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
+
 }  // namespace
 }  // namespace quorvane::library

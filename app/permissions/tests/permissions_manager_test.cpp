@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include <QObject>
 
@@ -53,6 +55,42 @@ TEST(PermissionsManagerMicrophone, AServerThatNeverAnswersIsDeniedAtTheTimeOut) 
     ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return answer.has_value(); }, std::chrono::seconds(20)));
     EXPECT_EQ(answer, MicStatus::denied);
     EXPECT_EQ(silent.accepted(), 2);
+}
+
+// A recording asks through requireMic(): a server it cannot ask is a reason of its own,
+// never "no microphone".
+TEST(PermissionsManagerMicrophone, RequireMicSaysWhyTheServerGaveNoAnswer) {
+    const auto reason = [](std::chrono::milliseconds timeout) -> std::string {
+        try {
+            PermissionsManager::requireMic(timeout);
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+        return "no error";
+    };
+    {
+        PulseDaemon pulse(DaemonOptions({{"qv_out"}}, {SourceSpec("qv_mic")}));
+        EXPECT_TRUE(PermissionsManager::requireMic());
+    }
+    {
+        PulseDaemon pulse;
+        EXPECT_FALSE(PermissionsManager::requireMic());
+    }
+    {
+        test_support::pulse::SilentSoundServer silent;
+        EXPECT_EQ(reason(std::chrono::milliseconds(200)), "The PulseAudio sound server didn't answer within 0.2 seconds.");
+    }
+    const test_support::pulse::NoSoundServer noServer;
+    EXPECT_EQ(reason(std::chrono::milliseconds(200)), "The PulseAudio sound server couldn't be reached (Connection refused).");
+}
+
+TEST(PermissionsManagerMicrophone, UnreachableTextReadsTheTimeOut) {
+    EXPECT_EQ(PermissionsManager::unreachableText(std::chrono::milliseconds(5000)),
+              "The PulseAudio sound server didn't answer within 5 seconds.");
+    EXPECT_EQ(PermissionsManager::unreachableText(std::chrono::milliseconds(1000)),
+              "The PulseAudio sound server didn't answer within 1 second.");
+    EXPECT_EQ(PermissionsManager::unreachableText(std::chrono::milliseconds(1500)),
+              "The PulseAudio sound server didn't answer within 1.5 seconds.");
 }
 
 class PermissionsManagerSettings : public testing::Test {

@@ -16,6 +16,7 @@ extern "C" {
 
 #include "app/postprocess/audio_exporter.hpp"
 #include "app/postprocess/export_error.hpp"
+#include "app/postprocess/export_log.hpp"
 #include "app/postprocess/tests/audio_fixtures.hpp"
 #include "platform/audio/audio_file.hpp"
 #include "platform/base/file_io.hpp"
@@ -167,6 +168,19 @@ TEST_F(AudioExporterTest, WithoutMicTheMicIsSilentAndTheMixIsTheLimitedSystemTra
     EXPECT_EQ(peak(fixtures::decode(folder.path() / "mic.m4a")), 0.0f);
     // Unlimited it would reach 1.5; the encoder adds a little overshoot to the limited 0.89.
     EXPECT_LT(peak(fixtures::decode(folder.path() / "system.m4a")), 1.0f);
+}
+
+// Reading the program's own PCM segments makes FFmpeg guess their length from the
+// bit rate, which for PCM is exact: that is no news for the log of every export.
+TEST_F(AudioExporterTest, AnOrdinaryExportLogsNoFfmpegNotices) {
+    routeFfmpegLogToAppLog();
+    const test_support::AppLogLines ffmpeg{std::string(diagnostics::logCategory::ffmpeg)};
+    fixtures::writeCaf(folder.path() / "system.caf", fixtures::sine(440, 48000, 40000), 48000, 1);
+    fixtures::writeCaf(folder.path() / "mic.caf", fixtures::sine(300, 44100, 30000, 0.5, 2), 44100, 2);
+    AudioExporter::export_(fixtures::meta({"system.caf"}, {"mic.caf"}), folder.path());
+    EXPECT_FALSE(ffmpeg.lines().empty()) << "FFmpeg's lines are routed";
+    EXPECT_EQ(ffmpeg.countStartingWith("notice: "), 0u) << test_support::joined(ffmpeg.lines());
+    EXPECT_EQ(ffmpeg.countStartingWith("error: "), 0u) << test_support::joined(ffmpeg.lines());
 }
 
 TEST_F(AudioExporterTest, TheFilesStateExactlyTheExportedFrames) {

@@ -61,6 +61,17 @@ TEST(RecordingMetaDocument, FullDocumentRoundTripsByteForByte) {
     EXPECT_EQ(meta.encoded(), golden("meta-full.json"));
 }
 
+TEST(RecordingMetaDocument, TrackWriteErrorsAreKeptAndWrittenOnlyWhenSet) {
+    RecordingMeta meta = newDocument();
+    meta.micWriteError = "No space left on device (writing mic-002.caf)";
+    const JsonValue json = platform::parseJson(meta.encoded());
+    EXPECT_EQ(json.member("micWriteError").asString(), "No space left on device (writing mic-002.caf)");
+    EXPECT_EQ(json.find("systemWriteError"), nullptr);
+    EXPECT_EQ(readText(meta.encoded()), meta);
+    meta.systemWriteError = "File too large (writing system.caf)";
+    EXPECT_EQ(readText(meta.encoded()).systemWriteError, meta.systemWriteError);
+}
+
 TEST(RecordingMetaDocument, FractionOfASecondIsNotWritten) {
     RecordingMeta meta = newDocument();
     meta.startedAt += milliseconds{700};

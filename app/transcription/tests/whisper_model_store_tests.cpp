@@ -128,6 +128,25 @@ TEST_F(WhisperModelStoreTest, AnUnreachableHubFailsTheDownloadSayingSoOnce) {
     EXPECT_EQ(line, "whisper model: download failed: " + message.substr(std::string("Download failed: ").size()));
 }
 
+// A hub that has no such repository: the row says what was missing and where.
+TEST_F(WhisperModelStoreTest, AHubWithoutTheRepositorySaysWhichRepositoryWasMissingWhere) {
+    WhisperModelStore store(base(), services);
+    store.download();
+    ASSERT_TRUE(pumpUntil([&] { return store.state().kind == Kind::failed; }));
+    EXPECT_EQ(store.state().message, std::string("Download failed: The model repository ") +
+                                         WhisperModelStore::repository + " (revision main) wasn't found at " +
+                                         hub.endpoint() + ".");
+}
+
+TEST(WhisperModelStoreText, AMissingFileIsNamedWithItsRepositoryAndHub) {
+    EXPECT_EQ(WhisperModelStore::notFoundText("config.json", "http://127.0.0.1:8080"),
+              std::string("The file config.json wasn't found in the model repository ") + WhisperModelStore::repository +
+                  " at http://127.0.0.1:8080.");
+    EXPECT_EQ(WhisperModelStore::notFoundText("main", ""),
+              std::string("The model repository ") + WhisperModelStore::repository +
+                  " (revision main) wasn't found at the model hub.");
+}
+
 // A repository whose folders leave the engine no single choice fails the download
 // with the engine's message; the waiters learn the model isn't ready.
 TEST_F(WhisperModelStoreTest, ARepositoryWithoutTheVariantFolderFailsWithTheEnginesMessage) {

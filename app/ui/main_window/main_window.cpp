@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -17,8 +18,10 @@
 #include "app/diagnostics/file_browser.hpp"
 #include "app/ui/common/destructive_confirmation.hpp"
 #include "app/ui/common/failure_alert.hpp"
+#include "app/ui/common/fitting_scroll_area.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "app/ui/main_window/record_button.hpp"
+#include "app/ui/main_window/recording_problem.hpp"
 #include "app/ui/main_window/sidebar.hpp"
 #include "app/ui/people/people_lists.hpp"
 #include "app/ui/people/person_pane.hpp"
@@ -44,7 +47,8 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
     : QWidget(parent), state_(state), options_(std::move(options)) {
     if (!options_.clock) options_.clock = std::make_shared<diagnostics::EventLoopClock>();
     auto& library = state_.library();
-    setMinimumSize(900, 500);
+    // As small as a small screen (1280x800 at twice the density); the content scrolls.
+    setMinimumSize(640, 400);
 
     auto* toolbar = new QToolBar(this);
     recordButton_ = new RecordButton(state_, options_.clock, toolbar);
@@ -108,11 +112,25 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
     splitter_->setStretchFactor(2, 2);
     splitter_->setSizes({180, 300, 600});
 
-    auto* column = new QVBoxLayout(this);
+    auto* content = new QWidget;
+    content->setMinimumSize(900, 500);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(toolbar);
+    column->addWidget(new RecordingProblem(state_, this));
     column->addWidget(splitter_, 1);
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->addWidget(new FittingScrollArea(content, this));
+
+    // Ctrl+F goes to the search, from whatever section is shown.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (!listsRecordings(state_.mainSection())) state_.setMainSection(MainSection::recordings());
+        recordingsList_->searchField().setFocus(Qt::ShortcutFocusReason);
+        recordingsList_->searchField().selectAll();
+    });
 
     connect(&state_, &app::AppState::mainSectionChanged, this, [this] { showSection(); });
     // Reactions to the library and the people model run after the change.

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@
 #include "app/library/library.hpp"
 #include "app/transcription/engine_kind.hpp"
 #include "app/transcription/whisper_language.hpp"
+#include "app/ui/common/fitting_scroll_area.hpp"
 #include "app/ui/common/form_widgets.hpp"
 #include "app/ui/common/preference_signals.hpp"
 #include "app/ui/common/symbols.hpp"
@@ -420,10 +422,14 @@ QString SettingsView::retentionTitle(std::int64_t days) {
 SettingsView::SettingsView(app::AppState& state, std::shared_ptr<platform::Preferences> preferences, Services services,
                            QWidget* parent)
     : QTabWidget(parent), state_(state) {
-    addTab(generalPage(state, preferences, services, this), symbolIcon("gearshape"), QStringLiteral("General"));
-    addTab(transcriptionPage(state, preferences, this), symbolIcon("waveform"), QStringLiteral("Transcription"));
-    addTab(updatesPage(state, this), symbolIcon("key"), QStringLiteral("Updates"));
-    addTab(new AboutSettings(services.openUrl), symbolIcon("info.circle"), QStringLiteral("About"));
+    // Each page scrolls when the window is made smaller than it (a small screen).
+    addTab(new FittingScrollArea(generalPage(state, preferences, services, this)), symbolIcon("gearshape"),
+           QStringLiteral("General"));
+    addTab(new FittingScrollArea(transcriptionPage(state, preferences, this)), symbolIcon("waveform"),
+           QStringLiteral("Transcription"));
+    addTab(new FittingScrollArea(updatesPage(state, this)), symbolIcon("key"), QStringLiteral("Updates"));
+    addTab(new FittingScrollArea(new AboutSettings(services.openUrl)), symbolIcon("info.circle"),
+           QStringLiteral("About"));
     setCurrentIndex(static_cast<int>(state_.settingsTab()));
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
         state_.setSettingsTab(static_cast<Page>(index));
@@ -431,6 +437,11 @@ SettingsView::SettingsView(app::AppState& state, std::shared_ptr<platform::Prefe
     });
     connect(&state_, &app::AppState::settingsTabChanged, this,
             [this] { setCurrentIndex(static_cast<int>(state_.settingsTab())); });
+    // Esc and Ctrl+W close the window, as in the desktop's own settings windows.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] { window()->close(); });
+    }
 }
 
 // The window takes the size of the page shown.

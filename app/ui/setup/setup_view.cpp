@@ -14,6 +14,7 @@
 #include "app/hotkey/shortcut_name.hpp"
 #include "app/ui/common/form_widgets.hpp"
 #include "app/ui/common/symbols.hpp"
+#include "app/ui/common/tab_order.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "app/ui/setup/about_settings.hpp"
@@ -259,6 +260,9 @@ void SetupView::refreshDone() { done_->setEnabled(consent_->isChecked() && terms
 void SetupView::fitHeight() {
     layout()->activate();
     setFixedHeight(layout()->totalHeightForWidth(formWidth));
+    // Buttons that rows get later are made after Done: Tab follows what is seen instead.
+    layout()->activate();
+    orderTabsAsShown(*this);
 }
 
 void SetupView::showEvent(QShowEvent* event) {

@@ -30,9 +30,10 @@ std::vector<AppCommands::Menu> AppCommands::menus(app::AppState& state,
                   target->setWindowRequest("settings");
               }},
              {QStringLiteral("Check for Updates…"), updater.canCheckForUpdates(), [&updater] { updater.checkForUpdates(); }},
-             {QStringLiteral("Settings…"), true, [target] { target->setWindowRequest("settings"); }},
+             {QStringLiteral("Settings…"), true, [target] { target->setWindowRequest("settings"); },
+              QKeySequence(Qt::CTRL | Qt::Key_Comma)},
              {QStringLiteral("Set Up…"), true, [openWindow] { openWindow("setup"); }},
-             {QStringLiteral("Quit Quorvane"), true, std::move(quit)},
+             {QStringLiteral("Quit Quorvane"), true, std::move(quit), QKeySequence(Qt::CTRL | Qt::Key_Q)},
          }},
         {QStringLiteral("Recording"),
          {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QString>
 
 #include <functional>
@@ -13,13 +14,15 @@ namespace quorvane::ui {
 // The program's commands as data: menus of titled items with their
 // enablement and action, built from the state as it is now. The tray's menu
 // and the main window's menu bar show them; both build them again whenever
-// the phase or the updater's can-check flag changes. No item has a shortcut:
-// the global hotkeys are registered apart from the menus.
+// the phase or the updater's can-check flag changes. The menu bar gives the
+// items their keys (Ctrl+, for Settings, Ctrl+Q to quit); the global hotkeys
+// are registered apart from the menus.
 struct AppCommands {
     struct Item {
         QString title;
         bool enabled = true;
         std::function<void()> action;
+        QKeySequence shortcut = {};
     };
     struct Menu {
         QString title;

@@ -38,12 +38,19 @@ QuorvaneApp::QuorvaneApp(Options options) {
     registerShellResources();
     instance_ = std::make_unique<SingleInstance>();
     const auto socket = options.socket ? options.socket : SingleInstance::socketPath();
-    if (socket && SingleInstance::reopenRunning(*socket)) return;
+    // Claimed before anything else is made: two starts at once never both build.
+    if (socket && !instance_->claim(*socket)) {
+        if (!SingleInstance::reopenRunning(*socket)) {
+            app::appLog().notice({"single instance: another Quorvane runs but didn't answer at ",
+                                  diagnostics::publicValue(socket->string())});
+        }
+        return;
+    }
 
     QApplication::setQuitOnLastWindowClosed(app::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     delegate_ = std::make_unique<app::AppDelegate>(options.arguments, std::move(options.environment));
     if (socket) {
-        instance_->listen(*socket, [this] { delegate_->applicationShouldHandleReopen(scenes_.hasVisibleWindows()); });
+        instance_->setOnReopen([this] { delegate_->applicationShouldHandleReopen(scenes_.hasVisibleWindows()); });
     }
 
     // The taskbar entry of every window follows the policy.
@@ -150,6 +157,8 @@ void QuorvaneApp::fillMenu(QMenu& target, const std::vector<AppCommands::Menu>& 
         for (const auto& item : menu->items) {
             QAction* action = target.addAction(item.title);
             action->setEnabled(item.enabled);
+            // Keys belong to the window's menu bar; the tray's menu has no window to take them.
+            if (!flat) action->setShortcut(item.shortcut);
             connect(action, &QAction::triggered, this, [action = item.action] { action(); });
         }
     }

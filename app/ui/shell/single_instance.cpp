@@ -1,13 +1,20 @@
 #include "app/ui/shell/single_instance.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "app/app/core_log.hpp"
 
@@ -41,10 +48,21 @@ std::optional<std::filesystem::path> SingleInstance::socketPath() {
     return folder / socketName;
 }
 
+std::filesystem::path SingleInstance::lockPath(const std::filesystem::path& socket) {
+    return std::filesystem::path(socket.string() + ".lock");
+}
+
 bool SingleInstance::reopenRunning(const std::filesystem::path& socket) {
     QLocalSocket client;
-    client.connectToServer(QString::fromStdString(socket.string()));
-    if (!client.waitForConnected(answerTimeoutMs)) return false;
+    // The holder of the lock listens right after taking it: a refused or missing
+    // socket is retried until then.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerTimeoutMs);
+    for (;;) {
+        client.connectToServer(QString::fromStdString(socket.string()));
+        if (client.waitForConnected(answerTimeoutMs)) break;
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     client.write(reopenMessage.data(), reopenMessage.size());
     if (!client.waitForBytesWritten(answerTimeoutMs)) return false;
     // The first program answers once it has handled the request.
@@ -52,13 +70,47 @@ bool SingleInstance::reopenRunning(const std::filesystem::path& socket) {
     return true;
 }
 
-bool SingleInstance::listen(const std::filesystem::path& socket, std::function<void()> onReopen) {
+bool SingleInstance::claim(const std::filesystem::path& socket) {
+    const auto lock = lockPath(socket);
+    lock_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock_ >= 0) {
+        int result = 0;
+        do {
+            result = ::flock(lock_, LOCK_EX | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        if (result == 0) {
+            listen(socket);
+            return true;
+        }
+        const int error = errno;
+        ::close(lock_);
+        lock_ = -1;
+        if (error == EWOULDBLOCK) return false;
+        app::appLog().error({"single instance: can't lock ", diagnostics::publicValue(lock.string()), ": ",
+                             diagnostics::publicValue(std::string(std::strerror(error)))});
+    } else {
+        app::appLog().error({"single instance: can't open ", diagnostics::publicValue(lock.string()), ": ",
+                             diagnostics::publicValue(std::string(std::strerror(errno)))});
+    }
+    // Without the lock only an answer tells a running program from a crashed one's socket.
+    QLocalSocket probe;
+    probe.connectToServer(QString::fromStdString(socket.string()));
+    if (probe.waitForConnected(answerTimeoutMs)) return false;
+    listen(socket);
+    return true;
+}
+
+void SingleInstance::setOnReopen(std::function<void()> onReopen) {
     onReopen_ = std::move(onReopen);
+    if (std::exchange(reopenPending_, false) && onReopen_) onReopen_();
+}
+
+bool SingleInstance::listen(const std::filesystem::path& socket) {
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = QString::fromStdString(socket.string());
     if (!server_->listen(name)) {
-        // Nobody answered there (checked before), so the socket is a crashed run's.
+        // Nobody holds the lock or answered there, so the socket is a crashed run's.
         QLocalServer::removeServer(name);
         if (!server_->listen(name)) {
             app::appLog().error(
@@ -72,7 +124,11 @@ bool SingleInstance::listen(const std::filesystem::path& socket, std::function<v
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
             connect(client, &QLocalSocket::readyRead, this, [this, client] {
                 if (!client->readAll().contains("reopen")) return;
-                if (onReopen_) onReopen_();
+                if (onReopen_) {
+                    onReopen_();
+                } else {
+                    reopenPending_ = true;
+                }
                 client->write("ok\n");
                 client->flush();
             });
@@ -82,6 +138,10 @@ bool SingleInstance::listen(const std::filesystem::path& socket, std::function<v
 }
 
 SingleInstance::SingleInstance() = default;
-SingleInstance::~SingleInstance() = default;
+
+SingleInstance::~SingleInstance() {
+    server_.reset();
+    if (lock_ >= 0) ::close(lock_);
+}
 
 }  // namespace quorvane::ui

@@ -11,8 +11,10 @@ class QLocalServer;
 
 namespace quorvane::ui {
 
-// One running program per user: the first start listens on a local socket;
-// a later start finds it there, asks it to reopen and ends. Main thread only.
+// One running program per user. The first start takes a lock beside the socket
+// (the kernel drops it when the process ends, however it ends) and listens at
+// once; a later start finds the lock taken, asks the running one to reopen and
+// ends. Only the lock's holder ever removes the socket. Main thread only.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -23,19 +25,32 @@ public:
     // or it is a link): then no single-instance check is made.
     static std::optional<std::filesystem::path> socketPath();
 
+    // "<socket>.lock"
+    static std::filesystem::path lockPath(const std::filesystem::path& socket);
+
     // True when a running program answered at `socket` and was asked to reopen.
+    // Waits up to 3 s for one that holds the lock but does not listen yet.
     static bool reopenRunning(const std::filesystem::path& socket);
 
-    // Listens at `socket` (a stale one left by a crash is replaced); each later
-    // start calls `onReopen` on the main thread. False when it cannot listen.
-    bool listen(const std::filesystem::path& socket, std::function<void()> onReopen);
+    // Takes the lock of `socket` and listens there (a stale socket left by a
+    // crash is replaced): true. False when another process holds the lock: that
+    // one runs, and nothing here was touched. A lock or socket that cannot be
+    // made is logged and counts as taken by us (the program then runs unchecked).
+    bool claim(const std::filesystem::path& socket);
+    // Each later start calls it on the main thread; one that came before it was
+    // set is handed over now.
+    void setOnReopen(std::function<void()> onReopen);
 
     SingleInstance();
     ~SingleInstance() override;
 
 private:
+    bool listen(const std::filesystem::path& socket);
+
+    int lock_ = -1;
     std::unique_ptr<QLocalServer> server_;
     std::function<void()> onReopen_;
+    bool reopenPending_ = false;
 };
 
 }  // namespace quorvane::ui

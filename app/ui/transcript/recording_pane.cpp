@@ -1,5 +1,6 @@
 #include "app/ui/transcript/recording_pane.hpp"
 
+#include <QPointer>
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -243,8 +244,11 @@ void RecordingDetail::refresh() {
     buttonRow->setContentsMargins(0, 0, 0, 0);
     auto* show = new QPushButton(symbolIcon("folder"), QStringLiteral("Show in File Manager"), buttons);
     connect(show, &QPushButton::clicked, this, [this] {
-        if (services_.section.library.showInFinder(entry_)) return;
-        showFailureAlert(this, QStringLiteral("Couldn't Show in File Manager"), qstr(diagnostics::noOpenerText));
+        const auto alert = [self = QPointer<RecordingDetail>(this)](const std::string& why) {
+            if (self) showFailureAlert(self, QStringLiteral("Couldn't Show in File Manager"), qstr(why));
+        };
+        if (services_.section.library.showInFinder(entry_, alert)) return;
+        alert(std::string(diagnostics::noOpenerText));
     });
     buttonRow->addWidget(show);
     buttonRow->addStretch();

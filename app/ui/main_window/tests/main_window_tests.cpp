@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include "app/ui/recordings/multiple_recordings_pane.hpp"
 #include "app/ui/recordings/recordings_list.hpp"
 #include "app/ui/transcript/recording_pane.hpp"
+#include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
@@ -417,6 +419,44 @@ TEST(RecordButton, WaitsDisabledWhileTheCaptureStartsAndWhileItSaves) {
     ASSERT_TRUE(settle([&] { return window.state->phase().kind() == app::AppState::Phase::Kind::idle; }));
     EXPECT_TRUE(button.isEnabled());
     EXPECT_EQ(window.harness.script->starts, 1);
+}
+
+// Ctrl+F goes to the search field, from the people too.
+TEST(MainWindow, ControlFGoesToTheSearchFromAnySection) {
+    Window window;
+    window.state->setMainSection(MainSection::people());
+    window.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.window.get()));
+    window.window->recordingsList().searchField().setText("budget");
+    QTest::keyClick(window.window.get(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(settle([&] { return window.window->recordingsList().searchField().hasFocus(); }));
+    EXPECT_EQ(window.state->mainSection(), MainSection::recordings());
+    EXPECT_EQ(window.window->recordingsList().searchField().selectedText(), "budget") << "typing replaces the query";
+}
+
+// A start that fails is answered in the window it was asked from, not only in the tray.
+TEST(RecordButton, AFailedStartSaysWhyUnderTheToolbar) {
+    Window window;
+    auto* problem = window.window->findChild<QLabel*>(QStringLiteral("recordingProblem"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_FALSE(problem->isVisible());
+    std::filesystem::create_directories(window.harness.recordings());
+    test_support::SmallTmpfs disk(64 * 1024, window.harness.recordings());
+    if (!disk.makeReadOnly()) GTEST_SKIP() << "no read-only tmpfs can be mounted here (root is needed)";
+
+    click(window.window->recordButton());
+    ASSERT_TRUE(settle([&] { return window.state->phase().kind() == app::AppState::Phase::Kind::error; }));
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->text().toStdString(), window.state->phase().message());
+    EXPECT_TRUE(problem->text().startsWith("Couldn't start recording: couldn't create folder ")) << problem->text().toStdString();
+    EXPECT_TRUE(problem->text().endsWith(": Read-only file system")) << problem->text().toStdString();
+
+    // The next start that gets going takes the line away.
+    window.harness.script->onStart = [](const std::filesystem::path&) {};
+    disk.unmount();
+    click(window.window->recordButton());
+    ASSERT_TRUE(settle([&] { return window.state->phase().kind() == app::AppState::Phase::Kind::recording; }));
+    EXPECT_FALSE(problem->isVisible());
 }
 
 // A group named like markup is asked about by that name.

@@ -125,6 +125,18 @@ TEST(SettingsTexts, ModelStatusAndRetentionTitles) {
     EXPECT_EQ(SettingsView::retentionTitle(7), "Keep original audio for 7 days");
 }
 
+// Esc and Ctrl+W close the window, from whichever page has the focus.
+TEST_F(SettingsViewTest, EscapeAndControlWCloseTheWindow) {
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                         std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        QWidget& window = open();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, key, modifiers);
+        EXPECT_TRUE(test_support::qt::processEventsUntil([&] { return !window.isVisible(); })) << key;
+    }
+}
+
 TEST_F(SettingsViewTest, ThePagePickedOpensAgainAndANewStateStartsOnGeneral) {
     QWidget& window = open();
     EXPECT_EQ(window.findChild<QTabWidget*>()->currentIndex(), 0);

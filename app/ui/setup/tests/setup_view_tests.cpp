@@ -320,5 +320,34 @@ TEST(ShortcutRecorder, TheFieldSpellsTheKeysAsTheDesktopDoes) {
     for (const auto& [keys, text] : cases) EXPECT_EQ(shortcutText(keys), text);
 }
 
+// Tab walks the window as it is seen: the step buttons, which the rows get after the
+// window is built, come between their rows, not after Done.
+TEST_F(SetupViewTest, TabFollowsTheOrderOnScreen) {
+    micStatus = SetupView::MicStatus::denied;  // the microphone row gets its button
+    QWidget& window = open();
+    std::vector<QWidget*> visited;
+    QWidget* start = window.findChild<SetupView*>();
+    ASSERT_NE(start, nullptr);
+    for (QWidget* widget = start->nextInFocusChain(); widget != start && visited.size() < 100;
+         widget = widget->nextInFocusChain()) {
+        // A widget with a focus proxy hands Tab on to the proxy, which is listed itself.
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->focusProxy() == nullptr && widget->isVisibleTo(start) &&
+            start->isAncestorOf(widget)) {
+            visited.push_back(widget);
+        }
+    }
+    ASSERT_GE(visited.size(), 5u);
+    EXPECT_NE(std::find(visited.begin(), visited.end(), findButton(window, "Open Sound Settings")), visited.end());
+    for (std::size_t i = 1; i < visited.size(); ++i) {
+        const QRect before(visited[i - 1]->mapTo(start, QPoint(0, 0)), visited[i - 1]->size());
+        const QRect after(visited[i]->mapTo(start, QPoint(0, 0)), visited[i]->size());
+        const bool sameRow = after.center().y() >= before.top() && after.center().y() <= before.bottom();
+        EXPECT_TRUE(sameRow ? after.left() > before.left() : after.top() > before.top())
+            << i << ": " << visited[i - 1]->metaObject()->className() << " at " << before.top() << " then "
+            << visited[i]->metaObject()->className() << " at " << after.top();
+    }
+    EXPECT_EQ(visited.back(), findButton(window, "Done"));
+}
+
 }  // namespace
 }  // namespace quorvane::ui

@@ -12,8 +12,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTest>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "app/app/tests/app_state_test_support.hpp"
@@ -149,6 +151,17 @@ TEST(Shell, WithoutATrayTheMainWindowOpensAtLaunchWithTheCommands) {
         EXPECT_EQ(titles(*quorvane.trayMenu()),
                   (QStringList{"Start Recording", "Open Recordings Folder", "-", "Send Feedback…", "-", "About Quorvane",
                                "Check for Updates…", "Settings…", "Set Up…", "Quit Quorvane"}));
+
+        // The menu bar's keys: Ctrl+, opens the settings, Ctrl+Q quits; the tray's menu has none.
+        EXPECT_EQ(action(*bar->actions()[0]->menu(), "Settings…")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        EXPECT_EQ(action(*bar->actions()[0]->menu(), "Quit Quorvane")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        EXPECT_TRUE(action(*quorvane.trayMenu(), "Quit Quorvane")->shortcut().isEmpty());
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
+        ASSERT_TRUE(processEventsUntil([&] { return quorvane.scenes().window("settings") != nullptr; }));
+        EXPECT_TRUE(quorvane.scenes().window("settings")->isVisible());
+        quorvane.scenes().window("settings")->close();
 
         // The tray's command starts a recording; the menus follow the phase.
         action(*quorvane.trayMenu(), "Start Recording")->trigger();
@@ -309,6 +322,89 @@ TEST(Shell, TheMainWindowOpenedAgainAfterAClosingShowsNoEarlierSearchSelectionOr
     platform::Preferences::setStandard(nullptr);
 }
 
+// The program itself, not a test host, with its folders under `home` (data/, state/,
+// runtime/ and the rest).
+void prepareProgram(QProcess& program, const fs::path& home) {
+    program.setProgram(QString::fromStdString(test_support::besideProgram(QUORVANE_EXECUTABLE).string()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("XCTestConfigurationFilePath");
+    environment.insert("HOME", QString::fromStdString(home.string()));
+    environment.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
+    environment.insert("XDG_STATE_HOME", QString::fromStdString((home / "state").string()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+    environment.insert("XDG_CACHE_HOME", QString::fromStdString((home / "cache").string()));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((home / "runtime").string()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // No sound server to wait for.
+    environment.insert("PULSE_SERVER", "unix:/nonexistent/quorvane-test-socket");
+    program.setProcessEnvironment(environment);
+}
+
+// Two starts in the same instant: one runs, the other hands over and ends, and the
+// runner's socket stays for the next start. Tried a few times, since the old race
+// was lost only now and then.
+TEST(Shell, TwoProgramsStartedAtOnceLeaveOneRunning) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        platform::TemporaryFolder home;
+        fs::create_directories(home.path() / "runtime");
+        fs::permissions(home.path() / "runtime", fs::perms::owner_all);
+        QProcess first, second;
+        prepareProgram(first, home.path());
+        prepareProgram(second, home.path());
+        first.start();
+        second.start();
+        ASSERT_TRUE(first.waitForStarted() && second.waitForStarted());
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);  // a hang guard
+        while (first.state() == QProcess::Running && second.state() == QProcess::Running &&
+               std::chrono::steady_clock::now() < giveUp) {
+            first.waitForFinished(20);
+            second.waitForFinished(20);
+        }
+        QProcess& loser = first.state() == QProcess::Running ? second : first;
+        QProcess& winner = &loser == &first ? second : first;
+        ASSERT_EQ(loser.state(), QProcess::NotRunning) << "attempt " << attempt << ": both run";
+        EXPECT_EQ(loser.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(loser.exitCode(), 0);
+        // Still the only one a while later: the loser took nothing of it.
+        EXPECT_FALSE(winner.waitForFinished(1000)) << "attempt " << attempt;
+        EXPECT_TRUE(fs::exists(home.path() / "runtime" / "quorvane.socket")) << "attempt " << attempt;
+
+        QProcess third;
+        prepareProgram(third, home.path());
+        third.start();
+        ASSERT_TRUE(third.waitForFinished(20000)) << "a third start found nobody";
+        EXPECT_EQ(third.exitCode(), 0);
+        EXPECT_EQ(winner.state(), QProcess::Running);
+
+        winner.terminate();
+        ASSERT_TRUE(winner.waitForFinished(20000));
+    }
+}
+
+// The lock, not an answer on the socket, decides: a second claim while the first holds
+// it fails and leaves the socket; once the holder is gone the next claim replaces the
+// stale socket.
+TEST(Shell, OnlyTheLockHolderListensAndTheLockDiesWithIt) {
+    StateHarness harness;
+    const fs::path socket = harness.folder.path() / "socket";
+    auto first = std::make_unique<SingleInstance>();
+    ASSERT_TRUE(first->claim(socket));
+    int reopened = 0;
+    first->setOnReopen([&] { ++reopened; });
+    SingleInstance second;
+    EXPECT_FALSE(second.claim(socket));
+    EXPECT_TRUE(fs::exists(socket));
+
+    std::thread asker([&] { EXPECT_TRUE(SingleInstance::reopenRunning(socket)); });
+    EXPECT_TRUE(processEventsUntil([&] { return reopened == 1; }));
+    asker.join();
+
+    first.reset();
+    std::ofstream(socket) << "left by a crash";
+    SingleInstance third;
+    EXPECT_TRUE(third.claim(socket));
+}
+
 // The program itself, stuck while its library reads a recording's meta.json at start-up (a pipe
 // that never ends), dies of a crash there: it leaves a crash report all the same.
 TEST(Shell, ACrashWhileTheLibraryReadsAtStartUpLeavesACrashReport) {
@@ -321,17 +417,7 @@ TEST(Shell, ACrashWhileTheLibraryReadsAtStartUpLeavesACrashReport) {
     ASSERT_EQ(::mkfifo((recording / "meta.json").c_str(), 0600), 0);
 
     QProcess program;
-    program.setProgram(QString::fromStdString(test_support::besideProgram(QUORVANE_EXECUTABLE).string()));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("XCTestConfigurationFilePath");
-    environment.insert("HOME", QString::fromStdString(home.path().string()));
-    environment.insert("XDG_DATA_HOME", QString::fromStdString(data.string()));
-    environment.insert("XDG_STATE_HOME", QString::fromStdString(state.string()));
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home.path() / "config").string()));
-    environment.insert("XDG_CACHE_HOME", QString::fromStdString((home.path() / "cache").string()));
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(environment);
+    prepareProgram(program, home.path());
     program.start();
     ASSERT_TRUE(program.waitForStarted());
 

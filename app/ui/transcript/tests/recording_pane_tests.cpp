@@ -68,6 +68,10 @@ protected:
         return meta.id;
     }
 
+    // Clicks "Show in File Manager" of a recording with PATH set to `path`, and returns
+    // the alert's text (none when no alert came), after closing it.
+    std::optional<std::string> showInFileManagerAlert(const std::string& path);
+
     std::unique_ptr<RecordingPane> makePane() {
         RecordingPane::Services services{
             {*library, *queue, [] { return false; }, preferences, {}, {}},
@@ -164,20 +168,37 @@ TEST_F(RecordingPaneTest, MoveToTrashAsksWithTheStoredTitle) {
     EXPECT_NE(findLabel(*pane, "Select a Recording"), nullptr);
 }
 
+std::optional<std::string> RecordingPaneTest::showInFileManagerAlert(const std::string& path) {
+    const auto id = add("a", RecordingMeta::Status::done, true);
+    const tarvenic::hub::testing_support::ScopedEnvironment scopedPath("PATH", path);
+    auto pane = makePane();
+    pane->showRecording(id, std::nullopt);
+    if (!clickButton(*pane, "Show in File Manager")) return std::nullopt;
+    QWidget* alert = nullptr;
+    if (!test_support::qt::processEventsUntil(
+            [&] { return (alert = topLevel("Couldn't Show in File Manager")) != nullptr; })) {
+        return std::nullopt;
+    }
+    const auto text = renderedInformativeText(*alert).toStdString();
+    EXPECT_TRUE(clickButton(*alert, "OK"));
+    return text;
+}
+
 // Without a file manager on the bus or xdg-open on PATH nothing shows the
 // recording, and the pane says so.
 TEST_F(RecordingPaneTest, WithNothingToShowTheRecordingWithTheUserIsTold) {
-    const auto id = add("a", RecordingMeta::Status::done, true);
     const platform::TemporaryFolder empty;
-    const tarvenic::hub::testing_support::ScopedEnvironment path("PATH", empty.path().string());
-    auto pane = makePane();
-    pane->showRecording(id, std::nullopt);
-    ASSERT_TRUE(clickButton(*pane, "Show in File Manager"));
-    QWidget* alert = nullptr;
-    ASSERT_TRUE(test_support::qt::processEventsUntil(
-        [&] { return (alert = topLevel("Couldn't Show in File Manager")) != nullptr; }));
-    EXPECT_EQ(renderedInformativeText(*alert), qstr(diagnostics::noOpenerText));
-    EXPECT_TRUE(clickButton(*alert, "OK"));
+    EXPECT_EQ(showInFileManagerAlert(empty.path().string()), std::string(diagnostics::noOpenerText));
+}
+
+// xdg-open starts, then fails (no program for folders): its exit is read and the pane says why.
+TEST_F(RecordingPaneTest, AnOpenerThatFailsAfterStartingIsReported) {
+    const platform::TemporaryFolder bin;
+    platform::writeFileAtomically(bin.path() / "xdg-open",
+                                  "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 4\n", 0700);
+    const std::string folder = (root() / "a").string();
+    EXPECT_EQ(showInFileManagerAlert(bin.path().string() + ":/usr/bin:/bin"),
+              "xdg-open couldn't open " + folder + ": xdg-open: no method available for opening '" + folder + "'.");
 }
 
 // Cancel is the default: Return in the question keeps the recording.

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/app/tests/app_state_test_support.hpp"
+#include "app/permissions/permissions_manager.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
+#include "test_support/paths/small_tmpfs.hpp"
+#include "test_support/pulse/no_sound_server.hpp"
+#include "test_support/pulse/silent_sound_server.hpp"
+
+namespace quorvane::app {
+namespace {
+
+using Kind = AppState::Phase::Kind;
+using test_support::qt::processEventsUntil;
+using state_testing::ScopedEnvironment;
+using state_testing::StateHarness;
+
+// One way for a start to fail before anything records; what the state must say.
+struct FailedStartCase {
+    const char* name;
+    // Prepares the harness; returns what must live while the start runs (none:
+    // the case cannot be made here).
+    std::function<std::shared_ptr<void>(StateHarness&)> arrange;
+    // The microphone is asked of the real sound server, not of the harness.
+    bool asksTheSoundServer;
+    // The message's text after "Couldn't start recording: " begins with this.
+    std::string reason;
+};
+
+class AppStateFailedStart : public testing::TestWithParam<FailedStartCase> {};
+
+TEST_P(AppStateFailedStart, SaysWhyInThePhaseAndLogsIt) {
+    StateHarness harness;
+    ScopedEnvironment testHost{"XCTestConfigurationFilePath", ""};
+    const auto kept = GetParam().arrange(harness);
+    if (!kept) GTEST_SKIP() << "no read-only tmpfs can be mounted here (root is needed)";
+    auto environment = harness.environment();
+    if (GetParam().asksTheSoundServer) {
+        environment.requestMic = [] { return permissions::PermissionsManager::requireMic(std::chrono::milliseconds(200)); };
+    }
+    test_support::AppLogLines log{"app"};
+    AppState state(environment);
+    state.toggle();
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::error; }));
+    const std::string message = state.phase().message();
+    const std::string prefix = std::string(AppState::couldNotStartText) + GetParam().reason;
+    EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+    EXPECT_EQ(log.countStartingWith("error: couldn't start recording: " + message.substr(AppState::couldNotStartText.size())), 1u)
+        << test_support::joined(log.lines());
+    EXPECT_TRUE(harness.recordingFolders().empty());
+    EXPECT_EQ(harness.script->starts, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppStateFailedStart,
+    testing::Values(
+        FailedStartCase{"stalled",
+                        [](StateHarness&) -> std::shared_ptr<void> {
+                            return std::make_shared<test_support::pulse::SilentSoundServer>();
+                        },
+                        true, "The PulseAudio sound server didn't answer within 0.2 seconds."},
+        FailedStartCase{"absent",
+                        [](StateHarness&) -> std::shared_ptr<void> {
+                            return std::make_shared<test_support::pulse::NoSoundServer>();
+                        },
+                        true, "The PulseAudio sound server couldn't be reached"},
+        FailedStartCase{"read-only",
+                        [](StateHarness& harness) -> std::shared_ptr<void> {
+                            auto disk = std::make_shared<test_support::SmallTmpfs>(64 * 1024);
+                            if (!disk->makeReadOnly()) return nullptr;
+                            harness.preferences->set(library::Library::recordingsFolderKey, disk->path().string());
+                            return disk;
+                        },
+                        false, "couldn't create folder "}),
+    [](const testing::TestParamInfo<FailedStartCase>& info) {
+        std::string name = info.param.name;
+        std::erase(name, '-');
+        return name;
+    });
+
+}  // namespace
+}  // namespace quorvane::app

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/app/tests/app_state_test_support.hpp"
+#include "app/storage/recording_store.hpp"
+#include "app/storage/space_reserve.hpp"
+#include "test_support/app_log/app_log_lines.hpp"
+#include "test_support/paths/small_tmpfs.hpp"
+#include "test_support/pulse/pulse_daemon.hpp"
+
+namespace quorvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = AppState::Phase::Kind;
+using storage::RecordingStore;
+using test_support::qt::processEventsUntil;
+using test_support::pulse::PulseDaemon;
+using test_support::pulse::SourceSpec;
+using test_support::pulse::ToneOptions;
+using state_testing::ScopedEnvironment;
+using state_testing::StateHarness;
+
+// A recordings folder on a disk that the call fills after about three seconds.
+TEST(AppStateFullDiskTest, AFullDiskStopsTheRecordingAtOnceAndItsDocumentSaysWhatEachTrackKept) {
+    test_support::SmallTmpfs disk(1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    PulseDaemon pulse{{{{"qv_out", 48000, 2}}, {{"qv_mic", 44100, 2, SourceSpec::Kind::fed}}}};
+    auto other = pulse.playTone("qv_out", ToneOptions(440, 60));
+    auto voice = pulse.playIntoSource("qv_mic", ToneOptions(300, 60, 44100, 2));
+    StateHarness harness;
+    ScopedEnvironment testHost{"XCTestConfigurationFilePath", ""};
+    harness.preferences->set(library::Library::recordingsFolderKey, disk.path().string());
+    auto environment = harness.environment();
+    environment.makeCapture = &AppState::Environment::sessionCapture;
+    test_support::AppLogLines log{"app"};
+    AppState state(environment);
+
+    state.toggle();
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }))
+        << state.phase().message();
+    const fs::path folder = *state.folder();
+    EXPECT_TRUE(fs::exists(folder / storage::SpaceReserve::fileName));
+    // Nobody presses Stop: the failure itself ends the call.
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::error; }, std::chrono::seconds(20)))
+        << static_cast<int>(state.phase().kind());
+    const std::string message = state.phase().message();
+    EXPECT_EQ(message.rfind(std::string(AppState::writeFailedText) + "No space left on device (writing ", 0), 0u)
+        << message;
+    EXPECT_NE(message.find(" in " + folder.string() + "."), std::string::npos) << message;
+    EXPECT_TRUE(message.ends_with(AppState::keptText)) << message;
+    EXPECT_EQ(log.countStartingWith("error: recording stopped: the "), 1u) << test_support::joined(log.lines());
+    EXPECT_EQ(harness.activity.lock(), nullptr) << "the activity ended with the call";
+    EXPECT_FALSE(fs::exists(folder / storage::SpaceReserve::fileName));
+
+    ASSERT_TRUE(processEventsUntil([&] { return state.library().processing().empty(); }, std::chrono::seconds(20)));
+    const auto meta = RecordingStore::readMeta(folder);
+    EXPECT_NE(meta.status, storage::RecordingMeta::Status::recording) << "the document is no longer a running call";
+    EXPECT_TRUE(meta.systemWriteError || meta.micWriteError);
+    if (meta.micWriteError) {
+        EXPECT_EQ(*meta.micWriteError, "No space left on device (writing mic.caf)");
+    }
+    for (const auto* track : {&meta.system, &meta.mic}) {
+        ASSERT_TRUE(track->segmentInfo);
+        ASSERT_EQ(track->segmentInfo->size(), 1u);
+        EXPECT_GT(track->segmentInfo->front().durationSec, 1.0) << "what was written is listed";
+        EXPECT_TRUE(fs::exists(folder / track->segmentInfo->front().file));
+    }
+    EXPECT_GT(*meta.durationSec, 1.0);
+}
+
+}  // namespace
+}  // namespace quorvane::app
