@@ -89,7 +89,7 @@ TEST_F(AudioFileLoading, ReportsMissingAndUnreadableFiles) {
         AudioProcessor::loadAudio(text, ChannelMode::sumChannels());
         ADD_FAILURE() << "loaded a text file";
     } catch (const platform::audio::AudioFileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Invalid data found when processing input");
+        EXPECT_EQ(std::string(error.what()), text + ": Invalid data found when processing input");
     }
 }
 

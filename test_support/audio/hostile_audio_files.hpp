@@ -1,0 +1,92 @@
+// Small audio files whose headers state what their bytes do not hold, for the tests of every
+// reader and for the audio header fuzzer's seeds: a WAV with any rate, channel count, sample
+// format and stated data size; a FLAC whose STREAMINFO states any total; an MP3 of silent frames
+// whose Xing header states any frame count.
+//
+//   const auto bytes = test_support::audio::wav({.rate = 1, .payload = std::string(2000, '\0')});
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test_support::audio {
+
+inline void putLittle(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+inline void putBig(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+struct WavHeader {
+    std::uint16_t formatTag = 1;  // 1 integer PCM, 3 IEEE float
+    std::uint16_t channels = 1;
+    std::uint32_t rate = 16000;
+    std::uint16_t bitsPerSample = 16;
+    std::optional<std::uint32_t> statedDataSize = std::nullopt;  // absent: the payload's size
+    std::string payload = {};
+};
+
+inline std::string wav(const WavHeader& h) {
+    const std::uint32_t dataSize = h.statedDataSize.value_or(static_cast<std::uint32_t>(h.payload.size()));
+    const std::uint32_t blockAlign = std::uint32_t{h.channels} * (h.bitsPerSample / 8);
+    std::string out = "RIFF";
+    putLittle(out, 36 + static_cast<std::uint64_t>(h.payload.size()), 4);
+    out += "WAVEfmt ";
+    putLittle(out, 16, 4);
+    putLittle(out, h.formatTag, 2);
+    putLittle(out, h.channels, 2);
+    putLittle(out, h.rate, 4);
+    putLittle(out, static_cast<std::uint64_t>(h.rate) * blockAlign, 4);
+    putLittle(out, blockAlign, 2);
+    putLittle(out, h.bitsPerSample, 2);
+    out += "data";
+    putLittle(out, dataSize, 4);
+    return out + h.payload;
+}
+
+// `count` 32-bit float samples, each `value`.
+inline std::string floats(std::size_t count, float value) {
+    std::string out(count * sizeof(float), '\0');
+    for (std::size_t i = 0; i < count; ++i) std::memcpy(out.data() + i * sizeof(float), &value, sizeof value);
+    return out;
+}
+
+// Replaces the 36-bit total of samples a FLAC's STREAMINFO states (the file's first block).
+inline std::string withFlacTotal(std::string flac, std::uint64_t total) {
+    // "fLaC", the block header, then 10 bytes of block and frame sizes: the packed rate (20 bits),
+    // channels (3), bits per sample (5) and total (36) follow as one big-endian 64-bit field.
+    constexpr std::size_t at = 4 + 4 + 10;
+    if (flac.size() < at + 8 || flac.compare(0, 4, "fLaC") != 0) return flac;
+    std::uint64_t packed = 0;
+    for (int i = 0; i < 8; ++i) packed = (packed << 8) | static_cast<unsigned char>(flac[at + i]);
+    packed = (packed & ~((std::uint64_t{1} << 36) - 1)) | (total & ((std::uint64_t{1} << 36) - 1));
+    for (int i = 0; i < 8; ++i) flac[at + i] = static_cast<char>(packed >> (56 - 8 * i));
+    return flac;
+}
+
+// MPEG-1 Layer III, 128 kb/s, 44.1 kHz, stereo: frames of 417 bytes whose zero side information
+// decodes to silence. The first holds a Xing header that states `statedFrames`.
+inline std::string mp3(std::uint32_t statedFrames, int frames = 8) {
+    constexpr std::size_t frameSize = 144 * 128000 / 44100;  // 417, no padding
+    const std::string header = "\xff\xfb\x90\x04";
+    std::string out;
+    for (int i = 0; i < frames + 1; ++i) {
+        std::string frame = header + std::string(frameSize - header.size(), '\0');
+        if (i == 0) {
+            std::string xing = "Xing";
+            putBig(xing, 1, 4);  // only the frame count is given
+            putBig(xing, statedFrames, 4);
+            frame.replace(4 + 32, xing.size(), xing);  // after the stereo side information
+        }
+        out += frame;
+    }
+    return out;
+}
+
+}  // namespace test_support::audio
