@@ -216,13 +216,41 @@ struct AudioFile::Impl {
         if (offset == fifo[0].size()) clearFifo();
     }
 
+    // The frames the stream holds, from its packets' durations, or, when a packet states none
+    // (a raw FLAC's), by decoding them. Leaves the container at its end: rewind() after it.
     std::int64_t countFrames() {
         std::int64_t frames = 0;
-        while (av_read_frame(container, packet) >= 0) {
-            if (packet->stream_index == streamIndex && packet->duration > 0)
-                frames += av_rescale_q(packet->duration, timeBase, AVRational{1, decoder->sample_rate});
+        bool stated = true;
+        while (stated && av_read_frame(container, packet) >= 0) {
+            if (packet->stream_index == streamIndex) {
+                if (packet->duration > 0)
+                    frames += av_rescale_q(packet->duration, timeBase, AVRational{1, decoder->sample_rate});
+                else
+                    stated = false;
+            }
             av_packet_unref(packet);
         }
+        if (stated) return frames;
+        restartDecoder(startTime);
+        frames = 0;
+        const auto receive = [&] {
+            while (avcodec_receive_frame(decoder, frame) == 0) {
+                frames += frame->nb_samples;
+                av_frame_unref(frame);
+            }
+        };
+        while (av_read_frame(container, packet) >= 0) {
+            if (packet->stream_index == streamIndex) {
+                if (avcodec_send_packet(decoder, packet) == AVERROR(EAGAIN)) {
+                    receive();
+                    avcodec_send_packet(decoder, packet);
+                }
+                receive();
+            }
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(decoder, nullptr);
+        receive();
         return frames;
     }
 

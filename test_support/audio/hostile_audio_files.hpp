@@ -1,7 +1,7 @@
 // Small audio files whose headers state what their bytes do not hold, for the tests of every
 // reader and for the audio header fuzzer's seeds: a WAV with any rate, channel count, sample
-// format and stated data size; a FLAC whose STREAMINFO states any total; an MP3 of silent frames
-// whose Xing header states any frame count.
+// format and stated data size; a FLAC of silence whose STREAMINFO states any total; an MP3 of
+// silent frames whose Xing header states any frame count.
 //
 //   const auto bytes = test_support::audio::wav({.rate = 1, .payload = std::string(2000, '\0')});
 #pragma once
@@ -54,6 +54,60 @@ inline std::string wav(const WavHeader& h) {
 inline std::string floats(std::size_t count, float value) {
     std::string out(count * sizeof(float), '\0');
     for (std::size_t i = 0; i < count; ++i) std::memcpy(out.data() + i * sizeof(float), &value, sizeof value);
+    return out;
+}
+
+inline std::uint16_t flacCrc(const std::string& bytes, std::size_t from, std::size_t to, int width) {
+    const std::uint32_t poly = width == 8 ? 0x07 : 0x8005;
+    const std::uint32_t top = 1u << (width - 1);
+    const std::uint32_t mask = (1u << width) - 1;
+    std::uint32_t crc = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        crc ^= std::uint32_t{static_cast<unsigned char>(bytes[i])} << (width - 8);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & top) ? ((crc << 1) ^ poly) & mask : (crc << 1) & mask;
+    }
+    return static_cast<std::uint16_t>(crc);
+}
+
+// A FLAC of 16-bit silence (each channel one constant subframe a block) in `blocks` blocks of
+// `blockSize` frames, whose STREAMINFO states `statedTotal` frames (absent: the true total).
+inline std::string flac(std::uint32_t rate, std::uint32_t channels, std::uint32_t blockSize, std::uint32_t blocks,
+                        std::optional<std::uint64_t> statedTotal = std::nullopt) {
+    const std::uint64_t total = statedTotal.value_or(std::uint64_t{blockSize} * blocks);
+    std::string out = "fLaC";
+    putBig(out, 0x80000022, 4);  // the last metadata block: STREAMINFO, 34 bytes
+    putBig(out, blockSize, 2);
+    putBig(out, blockSize, 2);
+    putBig(out, 0, 6);  // frame sizes unknown
+    putBig(out, (std::uint64_t{rate & 0xfffff} << 44) | (std::uint64_t{(channels - 1) & 7} << 41) |
+                    (std::uint64_t{15} << 36) | (total & ((std::uint64_t{1} << 36) - 1)),
+           8);
+    out += std::string(16, '\0');  // no MD5
+    for (std::uint32_t n = 0; n < blocks; ++n) {
+        const std::size_t start = out.size();
+        out += "\xff\xf8";
+        out.push_back(static_cast<char>(0x70));  // 16-bit block size at the end; the rate of STREAMINFO
+        out.push_back(static_cast<char>((((channels - 1) & 15) << 4) | (4 << 1)));  // independent, 16 bits
+        // The frame number, coded as UTF-8 codes its characters.
+        if (n < 0x80) {
+            out.push_back(static_cast<char>(n));
+        } else {
+            std::string tail;
+            std::uint32_t rest = n;
+            int extra = 0;
+            while (rest >= (0x40u >> extra)) {
+                tail.insert(tail.begin(), static_cast<char>(0x80 | (rest & 0x3f)));
+                rest >>= 6;
+                ++extra;
+            }
+            out.push_back(static_cast<char>(((0xff00u >> (extra + 1)) & 0xff) | rest));
+            out += tail;
+        }
+        putBig(out, blockSize - 1, 2);
+        out.push_back(static_cast<char>(flacCrc(out, start, out.size(), 8)));
+        for (std::uint32_t c = 0; c < channels; ++c) out += std::string(3, '\0');  // constant 0
+        putBig(out, flacCrc(out, start, out.size(), 16), 2);
+    }
     return out;
 }
 
