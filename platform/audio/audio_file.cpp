@@ -444,6 +444,7 @@ AudioFile::~AudioFile() = default;
 AudioFile::AudioFile(AudioFile&&) noexcept = default;
 AudioFile& AudioFile::operator=(AudioFile&&) noexcept = default;
 
+const std::string& AudioFile::path() const { return impl_->path; }
 AudioFormat AudioFile::format() const { return impl_->format; }
 std::int64_t AudioFile::length() const { return impl_->length; }
 std::int64_t AudioFile::framePosition() const { return impl_->position; }

@@ -40,6 +40,8 @@ public:
     AudioFile(AudioFile&&) noexcept;
     AudioFile& operator=(AudioFile&&) noexcept;
 
+    // The path the file was opened at, as its errors name it.
+    const std::string& path() const;
     // The file's own rate and channel count; reads deliver float planar frames in it.
     AudioFormat format() const;
     // Length in frames as the container states it, but never more than the file's bytes can
