@@ -108,11 +108,11 @@ function(quorvane_add_subfolders)
   endforeach()
 endfunction()
 
-# quorvane_fuzzer(<name> SOURCES ... LIBS ... [SECONDS n] [CORPUS seed-folder])
+# quorvane_fuzzer(<name> SOURCES ... LIBS ... [SECONDS n] [CORPUS seed-folder] [MAX_LEN bytes])
 # libFuzzer targets exist only in the clang AddressSanitizer build, where a short
 # run of each is part of the test suite.
 function(quorvane_fuzzer name)
-  cmake_parse_arguments(F "" "SECONDS;CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SECONDS;CORPUS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(NOT QUORVANE_ASAN OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
@@ -143,6 +143,10 @@ function(quorvane_fuzzer name)
     file(MAKE_DIRECTORY ${corpus_copy})
     file(COPY ${F_CORPUS}/ DESTINATION ${corpus_copy})
     list(APPEND corpus_args ${corpus_copy})
+  endif()
+  # Inputs as large as the formats need: a header's lies only show past libFuzzer's default 4 kB.
+  if(F_MAX_LEN)
+    list(PREPEND corpus_args -max_len=${F_MAX_LEN})
   endif()
   add_test(NAME fuzz.${name}
     COMMAND ${name} -max_total_time=${F_SECONDS} -rss_limit_mb=2048 -print_final_stats=0 ${corpus_args})
