@@ -5,6 +5,7 @@
 #include "platform/unicode/utf8.hpp"
 #include "tarvenic/tokenizers/character_classes.hpp"
 #include "tarvenic/tokenizers/tokenizer_error.hpp"
+#include "tarvenic/tokenizers/token_entries.hpp"
 
 namespace tarvenic::tokenizers {
 
@@ -45,8 +46,12 @@ BertTokenizer::BertTokenizer(const hub::Config& tokenizerConfig, const hub::Conf
         (*vocab_)[unicode::canonicalKey(token)] = id;
         idsToTokens_[id] = token;
     };
+    platform::TokenIds vocabIds;
     for (const auto& [key, value] : *vocab) {
-        if (const auto id = value.integer()) add(key.string(), *id);
+        if (const auto id = value.integer()) {
+            addTokenId(vocabIds, *id, key.string());
+            add(key.string(), *id);
+        }
     }
     if (const auto entries = tokenizerData["addedTokens"].array()) {
         for (const auto& entry : *entries) {

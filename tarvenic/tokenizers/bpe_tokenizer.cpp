@@ -74,8 +74,12 @@ BPETokenizer::BPETokenizer(const hub::Config& tokenizerConfig, const hub::Config
         pairsByRank_.emplace_back(a, b);
     }
 
+    platform::TokenIds vocabIds;
     for (const auto& [key, value] : *vocab) {
-        if (const auto id = value.integer()) tokensToIds_[key.string()] = *id;
+        if (const auto id = value.integer()) {
+            addTokenId(vocabIds, *id, key.string());
+            tokensToIds_[key.string()] = *id;
+        }
     }
     for (const auto& [content, id] : addedTokens) tokensToIds_[content] = id;
     idsToTokens_ = Utils::invert<TextMap<std::int64_t>, std::unordered_map<std::int64_t, std::string>>(tokensToIds_);
