@@ -8,6 +8,7 @@
 #include "kestrune/asr/shared/id_vocabulary.hpp"
 #include "kestrune/asr/shared/token_text.hpp"
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/json_file.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 #include "platform/base/file_io.hpp"
@@ -33,7 +34,7 @@ std::optional<std::uint8_t> hexDigit(char c) {
 }  // namespace
 
 std::map<std::int64_t, std::string> CoherePipeline::loadVocabulary(const fs::path& vocabDir) {
-    const auto document = nlohmann::json::parse(platform::readTextFile(vocabDir / ModelNames::CohereTranscribe::vocab));
+    const auto document = readJsonFile(vocabDir / ModelNames::CohereTranscribe::vocab);
     const bool objectOfStrings =
         document.is_object() && std::all_of(document.begin(), document.end(), [](const auto& v) { return v.is_string(); });
     if (!objectOfStrings) throw CohereAsrError::modelNotFound("Invalid vocab.json format");

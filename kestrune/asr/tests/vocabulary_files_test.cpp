@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
+#include "kestrune/asr/parakeet/streaming/nemotron/multilingual/nemotron_multilingual_streaming_config.hpp"
+#include "kestrune/asr/parakeet/streaming/nemotron/nemotron_streaming_config.hpp"
 #include "kestrune/asr/parakeet/streaming/tokenizer.hpp"
 #include "kestrune/asr/shared/id_vocabulary.hpp"
 #include "kestrune/asr/tests/vocabulary_file.hpp"
@@ -72,6 +74,37 @@ TEST(Tokenizer, AFileThatIsNotAnObjectOfStringsThrows) {
         EXPECT_ANY_THROW(Tokenizer{file.path()}) << json;
     }
     EXPECT_THROW(Tokenizer{"/nonexistent/vocab.json"}, platform::FileError);
+}
+
+// Every error of a model folder's JSON files names the file: text that is no JSON, values of
+// the wrong type and shapes no reader takes.
+TEST(ModelFolderFiles, EveryErrorNamesTheFile) {
+    struct Reader {
+        const char* name;
+        const char* file;
+        std::function<void(const std::filesystem::path&)> read;
+    };
+    const Reader readers[] = {
+        {"the transducer tokenizer", "vocab.json", [](const std::filesystem::path& file) { Tokenizer{file}; }},
+        {"the id vocabulary", "vocab.json", [](const std::filesystem::path& file) { readIdVocabulary(file); }},
+        {"the Cohere vocabulary", "vocab.json",
+         [](const std::filesystem::path& file) { CoherePipeline::loadVocabulary(file.parent_path()); }},
+        {"the Nemotron metadata", "metadata.json",
+         [](const std::filesystem::path& file) { NemotronStreamingConfig::read(file); }},
+        {"the multilingual Nemotron metadata", "metadata.json",
+         [](const std::filesystem::path& file) { NemotronMultilingualStreamingConfig::fromFile(file); }},
+    };
+    const char* documents[] = {"{", "[1, 2", "", "\"text\"", R"({"1": 5})", R"([{"1": "a"}])", R"({"-1": "a"})"};
+    platform::TemporaryFolder temp{"kestrune-named-errors-"};
+    for (const auto& reader : readers) {
+        const auto file = temp.path() / reader.file;
+        for (const char* document : documents) {
+            platform::writeFileAtomically(file, document);
+            const std::string error = errorOf([&] { reader.read(file); });
+            if (error == "(no error)") continue;  // a document this reader takes
+            EXPECT_NE(error.find(reader.file), std::string::npos) << reader.name << ": " << document << ": " << error;
+        }
+    }
 }
 
 TEST(IdVocabularyTest, ReadsAnArrayOrAnObjectOfPieces) {
