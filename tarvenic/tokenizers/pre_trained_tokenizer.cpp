@@ -196,4 +196,6 @@ std::optional<std::string> PreTrainedTokenizer::convertIdToToken(std::int64_t id
     return model_->convertIdToToken(id);
 }
 
+std::vector<std::int64_t> PreTrainedTokenizer::tokenIds() const { return model_->tokenIds(); }
+
 }  // namespace tarvenic::tokenizers

@@ -61,13 +61,9 @@ std::string WhisperTokenizerWrapper::decode(const std::vector<std::int64_t>& tok
 }
 
 std::int64_t WhisperTokenizerWrapper::noteCoverage(std::int64_t logitsCount) const {
-    // Only text ids need a token: the asking stops at the first special id, however many logits
-    // the model declares.
-    const std::int64_t textIds = std::clamp<std::int64_t>(specialTokens_.specialTokenBegin, 0, std::max<std::int64_t>(logitsCount, 0));
-    std::vector<std::int64_t> ids;
-    for (std::int64_t id = 0; id < textIds; ++id)
-        if (tokenizer_.convertIdToToken(id)) ids.push_back(id);
-    return gaps_.noteCoverage(logitsCount, std::move(ids), specialTokens_.specialTokenBegin);
+    // Only text ids need a token; the ids are the tokenizer's, so the check costs what it holds,
+    // however many logits the model declares.
+    return gaps_.noteCoverage(logitsCount, tokenizer_.tokenIds(), specialTokens_.specialTokenBegin);
 }
 
 std::optional<std::int64_t> WhisperTokenizerWrapper::exactId(std::string_view text) const {
