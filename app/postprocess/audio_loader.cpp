@@ -26,15 +26,15 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
     }
 
     std::vector<float> samples;
-    samples.reserve(static_cast<std::size_t>(std::floor(static_cast<double>(std::max<std::int64_t>(file.length(), 0)) *
-                                                        format.sampleRate / source.sampleRate)) + 1024);
-
     std::unique_ptr<PcmBuffer> input;
     std::vector<float> mono;
     std::vector<float> converted;
     // Room for one step's output plus what the filter may still hold back.
     const auto room = static_cast<std::size_t>(std::ceil(stepFrames * format.sampleRate / source.sampleRate)) + 16384;
     try {
+        // The file's length is what its bytes can hold, so the room reserved is for audio that is there.
+        samples.reserve(static_cast<std::size_t>(std::floor(static_cast<double>(std::max<std::int64_t>(file.length(), 0)) *
+                                                            format.sampleRate / source.sampleRate)) + 1024);
         input = std::make_unique<PcmBuffer>(source, stepFrames);
         mono.resize(stepFrames);
         converted.resize(room);
@@ -49,7 +49,9 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
         try {
             frames = file.read(*input, stepFrames);
         } catch (const platform::audio::AudioFileError&) {
-            frames = 0;  // a damaged stream ends the samples here
+            // A damaged stream ends the samples here; one that gives none is no audio.
+            if (file.framePosition() == 0) throw;
+            frames = 0;
         }
         float* out = converted.data();
         std::size_t made = 0;
@@ -61,7 +63,11 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
             made = converter->flush(&out, room);
             finished = true;
         }
-        samples.insert(samples.end(), converted.begin(), converted.begin() + static_cast<std::ptrdiff_t>(made));
+        try {
+            samples.insert(samples.end(), converted.begin(), converted.begin() + static_cast<std::ptrdiff_t>(made));
+        } catch (const std::bad_alloc&) {
+            throw TranscriptionError("Can't allocate audio buffers.");
+        }
     }
     return samples;
 }

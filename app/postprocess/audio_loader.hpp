@@ -14,10 +14,11 @@ public:
     static constexpr platform::audio::AudioFormat format{16000, 1};
     static constexpr std::uint32_t stepFrames = 65536;
 
-    // Throws platform::audio::AudioFileError when the file can't be opened;
-    // transcription::TranscriptionError "Can't convert <name> to 16 kHz." when its rate
-    // can't be converted; CancellationError when `stop` was requested (checked before
-    // every step). A read error inside the file ends the samples there, without error.
+    // Throws platform::audio::AudioFileError (naming the file) when the file can't be opened or
+    // its first read fails; transcription::TranscriptionError "Can't convert <name> to 16 kHz."
+    // when its rate can't be converted, "Can't allocate audio buffers." when memory runs out;
+    // CancellationError when `stop` was requested (checked before every step). A read error
+    // after the first frames ends the samples there, without error.
     static std::vector<float> load16k(const std::filesystem::path& path, std::stop_token stop = {});
 };
 

@@ -8,6 +8,7 @@
 #include "osmilune/utilities/absolute_time.hpp"
 #include "osmilune/utilities/signposts.hpp"
 #include "platform/base/number_description.hpp"
+#include "platform/base/sample_count.hpp"
 #include "platform/ml/reuse_tally.hpp"
 #include "platform/unicode/whitespace.hpp"
 #include "tarvenic/core/logging.hpp"
@@ -225,9 +226,16 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
     std::vector<std::int64_t> allTokens;
     const auto& special = tokenizer.specialTokens();
 
+    // The margin left before each clip's end; an option that is no length of audio is refused
+    // before any window is decoded.
+    std::int64_t endMargin = 0;
+    try {
+        endMargin = platform::checkedSampleCount(options.windowClipTime, 16000.0f, "windowClipTime", 0);
+    } catch (const std::out_of_range& error) {
+        throw WhisperError::transcriptionFailed(error.what());
+    }
     for (const auto& [clipStart, clipEnd] : seekClips) {
         const std::int64_t baseCount = progress_->completedUnitCount();
-        const auto endMargin = static_cast<std::int64_t>(options.windowClipTime * 16000.0f);
         const std::int64_t windowLength = featureExtractor_->windowSamples().value_or(Constants::defaultWindowSamples);
         std::int64_t seek = clipStart;
         while (seek < clipEnd - endMargin) {

@@ -2,10 +2,13 @@
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/tests/test_audio.hpp"
 #include "tarvenic/core/concurrency_utilities.hpp"
+#include "test_support/audio/hostile_audio_files.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 
 namespace osmilune {
 namespace {
@@ -89,7 +92,56 @@ TEST_F(AudioFileLoading, ReportsMissingAndUnreadableFiles) {
         AudioProcessor::loadAudio(text, ChannelMode::sumChannels());
         ADD_FAILURE() << "loaded a text file";
     } catch (const platform::audio::AudioFileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Invalid data found when processing input");
+        EXPECT_EQ(std::string(error.what()), text + ": Invalid data found when processing input");
+    }
+}
+
+// Files whose headers lie about their rate, channels or length, or whose float samples are no
+// sound: each is refused with an error that names the file, or loaded as the audio its bytes hold.
+TEST_F(AudioFileLoading, AFileWhoseHeaderLiesIsRefusedNamingItOrLoadedAsWhatItHolds) {
+    namespace hostile = test_support::audio;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::string path = folder_.file("hostile.audio");
+    const auto floatWav = [](std::uint32_t rate, const std::string& samples) {
+        return hostile::wav({.formatTag = 3, .rate = rate, .bitsPerSample = 32, .payload = samples});
+    };
+    const std::string notANumber = "holds a sample that is not a number (NaN or infinity) at frame ";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string error;  // empty: loaded
+        std::uint32_t frames = 0;  // then this many at 16 kHz
+    };
+    const Case cases[] = {
+        {"a WAV at 1 Hz", hostile::wav({.rate = 1, .payload = std::string(4000, '\0')}),
+         path + ": its sample rate of 1 Hz is outside the 1000 to 768000 Hz a reader takes"},
+        {"a WAV of 65535 channels", hostile::wav({.channels = 65535, .payload = std::string(4000, '\0')}),
+         path + ": its 65535 channels are more than the 64 a reader takes"},
+        {"a FLAC of 17 seconds that states 2^36 frames", hostile::flac(48000, 2, 4096, 200, (std::uint64_t{1} << 36) - 1),
+         "", 273066},
+        {"an MP3 of 8 frames that states 2^24", hostile::mp3(1u << 24), "", 0},
+        {"a 16 kHz float WAV of NaN", floatWav(16000, hostile::floats(16000, nan)),
+         "Failed to read audio file: " + path + ": " + notANumber + "0"},
+        {"a 16 kHz float WAV of 40000 samples, then NaN",
+         floatWav(16000, hostile::floats(40000, 0.25f) + hostile::floats(10, nan)),
+         "Failed to read audio file: " + path + ": " + notANumber + "40000"},
+        {"a 48 kHz float WAV of NaN", floatWav(48000, hostile::floats(4800, nan)), "Failed to process audio buffer: " + path},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        try {
+            const PcmBuffer loaded = AudioProcessor::loadAudio(path, ChannelMode::sumChannels());
+            EXPECT_TRUE(c.error.empty()) << c.name << " loaded";
+            if (c.frames > 0) {
+                EXPECT_EQ(loaded.frameLength(), c.frames) << c.name;
+            } else {
+                EXPECT_NEAR(loaded.frameLength(), 8 * 1152 * 16000 / 44100.0, 420) << c.name;
+            }
+            for (std::uint32_t i = 0; i < loaded.frameLength(); ++i)
+                ASSERT_TRUE(std::isfinite(loaded.channel(0)[i])) << c.name << " " << i;
+        } catch (const std::exception& error) {
+            EXPECT_EQ(std::string(error.what()), c.error) << c.name;
+        }
     }
 }
 

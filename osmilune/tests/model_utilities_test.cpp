@@ -10,8 +10,13 @@
 #include "tarvenic/hub/hub_client_error.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
+#include "tarvenic/core/logging.hpp"
+#include "test_support/ml/whisper_speech_models.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace osmilune {
 namespace {
@@ -256,6 +261,49 @@ INSTANTIATE_TEST_SUITE_P(
                     "openai_whisper-large-v3-v20240930_turbo_632MB/config.json", "config.json", ".gitattributes"},
                    exampleOrder}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace osmilune
+
+namespace osmilune {
+namespace {
+
+// A folder tokenizer whose first special id is the last 32-bit id, under a model that declares
+// 2^40 logits: its coverage is counted from the ids the tokenizer holds, at once, not by asking
+// for each of two billion ids.
+TEST(ModelUtilitiesTokenizerCoverage, IsCountedFromTheTokenizersOwnIds) {
+    namespace speech = test_support::ml::whisper::speech;
+    platform::TemporaryFolder folder;
+    auto description = nlohmann::json::parse(speech::tokenizer().json);
+    const std::int64_t lastId = 2147483647;
+    for (auto& entry : description["added_tokens"])
+        if (entry["content"] == "<|endoftext|>") entry["id"] = lastId;
+    description["model"]["vocab"]["<|endoftext|>"] = lastId;
+    platform::writeFileAtomically(folder.path() / "tokenizer.json", description.dump());
+    platform::writeFileAtomically(folder.path() / "tokenizer_config.json", speech::tokenizer().config);
+    const auto tokenizer = ModelUtilities::loadFolderTokenizer(folder.path());
+    const auto* wrapper = dynamic_cast<const WhisperTokenizerWrapper*>(tokenizer.get());
+    ASSERT_NE(wrapper, nullptr);
+    ASSERT_EQ(wrapper->specialTokens().specialTokenBegin, lastId);
+
+    std::vector<std::string> lines;
+    tarvenic::Logging::updateLogLevel(tarvenic::Logging::LogLevel::error);
+    tarvenic::Logging::updateCallback([&](const std::string& line) { lines.push_back(line); });
+    const std::int64_t missing = wrapper->noteCoverage(std::int64_t{1} << 40);
+    tarvenic::Logging::updateCallback({});
+    tarvenic::Logging::updateLogLevel(tarvenic::Logging::LogLevel::none);
+    // Every id below the last is a text id; the file gives pieces to few of them.
+    std::int64_t held = 0;
+    for (const auto& [token, id] : description["model"]["vocab"].items()) held += id.get<std::int64_t>() < lastId;
+    EXPECT_EQ(missing, lastId - held);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "tokenizer.json has no piece for " + std::to_string(lastId - held) +
+                             " of the model's 1099511627776 token ids (the first is " +
+                             std::to_string(speech::tokenizer().ids.endOfText) +  // the place the end of text left
+                             "); a text with them leaves them out"),
+              1)
+        << ::testing::PrintToString(lines);
+}
 
 }  // namespace
 }  // namespace osmilune

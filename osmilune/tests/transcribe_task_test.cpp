@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 
 namespace osmilune {
 namespace {
@@ -317,6 +318,32 @@ TEST(TranscribeTaskModelsTest, TranscribesWindowsThroughTheModels) {
     EXPECT_EQ(result->segments()[1].seek, 12);
     EXPECT_EQ(result->text(), "w3w4w3w4");
     EXPECT_EQ(task.progress()->completedUnitCount(), 24);
+}
+
+// A window clip time that is no length of audio (as a decoding options document may carry) is
+// refused before any window, instead of becoming an undefined sample count.
+TEST(TranscribeTaskModelsTest, AWindowClipTimeThatIsNoLengthIsRefused) {
+    TinyWhisper models([](const std::filesystem::path& parent, const std::vector<double>& table) {
+        return whisper::writeCountingDecoder(parent, {.embedDim = 4, .windowSize = 6, .vocabulary = V}, table);
+    });
+    const float infinite = std::numeric_limits<float>::infinity();
+    struct Case {
+        float seconds;
+        const char* refusal;
+    };
+    for (const auto& c : {Case{std::numeric_limits<float>::quiet_NaN(), "nan s"}, Case{infinite, "inf s"},
+                          Case{-infinite, "-inf s"}, Case{1e30f, "1e+30 s"}, Case{-1.0f, "-1.0 s"}}) {
+        DecodingOptions options;
+        options.windowClipTime = c.seconds;
+        try {
+            models.task->run(std::vector<float>(24, 0.5f), options, {});
+            ADD_FAILURE() << c.seconds << " transcribed";
+        } catch (const WhisperError& error) {
+            EXPECT_EQ(error.kind(), WhisperError::Kind::transcriptionFailed) << c.seconds;
+            EXPECT_EQ(std::string(error.what()), std::string("windowClipTime of ") + c.refusal +
+                                                     " is not a length from 0 to 9223372036854775807 samples");
+        }
+    }
 }
 
 // The counting decoder with keys projected from the encoder output, as a decoder's

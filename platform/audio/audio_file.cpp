@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -82,7 +83,17 @@ std::optional<StaleCafSize> staleCafSize(int fd, std::int64_t fileSize) {
 
 }  // namespace
 
+// A stated length above this many frames for each byte of the file is no length a compressed
+// stream can hold (silence in the largest FLAC blocks comes closest, near 6,000 a byte, and is
+// then counted): the frames are counted from the packets instead.
+constexpr std::int64_t plausibleFramesPerByte = 256;
+
 struct AudioFile::Impl {
+    std::string path;
+
+    [[noreturn]] void fail(int error) const { fail(ffmpegErrorText(error)); }
+    [[noreturn]] void fail(const std::string& what) const { throw AudioFileError(path + ": " + what); }
+
     // The file as FFmpeg reads it, with the stated audio size replaced by the true one.
     struct CorrectedFile {
         int fd = -1;
@@ -139,6 +150,8 @@ struct AudioFile::Impl {
     bool headKnown = true;  // false after a seek until a decoded frame tells where it lies
     bool inputDone = false;
     bool drained = false;
+    // A read that failed after it had frames hands them out and leaves its error for the next.
+    std::optional<AudioFileError> pending;
 
     // Converter input shape, so that a mid-stream format change rebuilds it.
     int converterFormat = -1;
@@ -203,19 +216,47 @@ struct AudioFile::Impl {
         if (offset == fifo[0].size()) clearFifo();
     }
 
+    // The frames the stream holds, from its packets' durations, or, when a packet states none
+    // (a raw FLAC's), by decoding them. Leaves the container at its end: rewind() after it.
     std::int64_t countFrames() {
         std::int64_t frames = 0;
-        while (av_read_frame(container, packet) >= 0) {
-            if (packet->stream_index == streamIndex && packet->duration > 0)
-                frames += av_rescale_q(packet->duration, timeBase, AVRational{1, decoder->sample_rate});
+        bool stated = true;
+        while (stated && av_read_frame(container, packet) >= 0) {
+            if (packet->stream_index == streamIndex) {
+                if (packet->duration > 0)
+                    frames += av_rescale_q(packet->duration, timeBase, AVRational{1, decoder->sample_rate});
+                else
+                    stated = false;
+            }
             av_packet_unref(packet);
         }
+        if (stated) return frames;
+        restartDecoder(startTime);
+        frames = 0;
+        const auto receive = [&] {
+            while (avcodec_receive_frame(decoder, frame) == 0) {
+                frames += frame->nb_samples;
+                av_frame_unref(frame);
+            }
+        };
+        while (av_read_frame(container, packet) >= 0) {
+            if (packet->stream_index == streamIndex) {
+                if (avcodec_send_packet(decoder, packet) == AVERROR(EAGAIN)) {
+                    receive();
+                    avcodec_send_packet(decoder, packet);
+                }
+                receive();
+            }
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(decoder, nullptr);
+        receive();
         return frames;
     }
 
     void restartDecoder(std::int64_t timestamp) {
         int error = av_seek_frame(container, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
-        if (error < 0) throwFfmpegError(error);
+        if (error < 0) fail(error);
         avcodec_flush_buffers(decoder);
         clearFifo();
         inputDone = false;
@@ -253,8 +294,8 @@ struct AudioFile::Impl {
                                             static_cast<AVSampleFormat>(decoded->format), decoded->sample_rate, 0,
                                             nullptr);
             av_channel_layout_uninit(&layout);
-            if (error < 0) throwFfmpegError(error);
-            if ((error = swr_init(converter)) < 0) throwFfmpegError(error);
+            if (error < 0) fail(error);
+            if ((error = swr_init(converter)) < 0) fail(error);
             converterFormat = decoded->format;
             converterRate = decoded->sample_rate;
             converterChannels = channels;
@@ -275,8 +316,18 @@ struct AudioFile::Impl {
         }
         int converted = swr_convert(converter, out.data(), decoded->nb_samples,
                                     const_cast<const std::uint8_t**>(decoded->extended_data), decoded->nb_samples);
-        if (converted < 0) throwFfmpegError(converted);
+        if (converted < 0) fail(converted);
         for (auto& samples : fifo) samples.resize(before + static_cast<std::size_t>(converted));
+        // A float stream can carry values no sound has; every later stage would turn them into
+        // a plausible-looking result.
+        for (auto& samples : fifo) {
+            const auto bad = std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(before), samples.end(),
+                                          [](float sample) { return !std::isfinite(sample); });
+            if (bad == samples.end()) continue;
+            const std::int64_t at = head + static_cast<std::int64_t>(bad - samples.begin()) - static_cast<std::int64_t>(offset);
+            for (auto& kept : fifo) kept.resize(before);
+            fail("holds a sample that is not a number (NaN or infinity) at frame " + std::to_string(at));
+        }
     }
 
     // Decodes one more frame into the fifo; false once the stream is exhausted.
@@ -302,14 +353,14 @@ struct AudioFile::Impl {
                 drained = true;
                 break;
             }
-            if (error != AVERROR(EAGAIN)) throwFfmpegError(error);
+            if (error != AVERROR(EAGAIN)) fail(error);
             if (inputDone) {
                 drained = true;
                 break;
             }
             error = av_read_frame(container, packet);
             if (error < 0) {
-                if (error != AVERROR_EOF && !avio_feof(container->pb)) throwFfmpegError(error);
+                if (error != AVERROR_EOF && !avio_feof(container->pb)) fail(error);
                 inputDone = true;
                 avcodec_send_packet(decoder, nullptr);
                 continue;
@@ -319,7 +370,7 @@ struct AudioFile::Impl {
                 // A damaged packet is skipped, as players do; other failures are real.
                 if (error < 0 && error != AVERROR_INVALIDDATA && error != AVERROR(EAGAIN)) {
                     av_packet_unref(packet);
-                    throwFfmpegError(error);
+                    fail(error);
                 }
             }
             av_packet_unref(packet);
@@ -330,21 +381,34 @@ struct AudioFile::Impl {
 
 AudioFile::AudioFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
+    d.path = path;
     int error = d.open(path);
-    if (error < 0) throwFfmpegError(error);
-    if ((error = avformat_find_stream_info(d.container, nullptr)) < 0) throwFfmpegError(error);
+    if (error < 0) d.fail(error);
+    if ((error = avformat_find_stream_info(d.container, nullptr)) < 0) d.fail(error);
     const AVCodec* codec = nullptr;
     d.streamIndex = av_find_best_stream(d.container, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (d.streamIndex < 0) throwFfmpegError(d.streamIndex);
+    if (d.streamIndex < 0) d.fail(d.streamIndex);
     AVStream* stream = d.container->streams[d.streamIndex];
+    // Rates and channel counts drive every buffer a reader makes: checked before any is made,
+    // the decoder's own included.
+    const auto requireSaneFormat = [&](int rate, int channels) {
+        if (rate != 0 && (rate < minSampleRate || rate > maxSampleRate))
+            d.fail("its sample rate of " + std::to_string(rate) + " Hz is outside the " +
+                   std::to_string(minSampleRate) + " to " + std::to_string(maxSampleRate) + " Hz a reader takes");
+        if (channels > static_cast<int>(maxChannels))
+            d.fail("its " + std::to_string(channels) + " channels are more than the " + std::to_string(maxChannels) +
+                   " a reader takes");
+    };
+    requireSaneFormat(stream->codecpar->sample_rate, stream->codecpar->ch_layout.nb_channels);
     d.decoder = avcodec_alloc_context3(codec);
-    if (!d.decoder) throwFfmpegError(AVERROR(ENOMEM));
-    if ((error = avcodec_parameters_to_context(d.decoder, stream->codecpar)) < 0) throwFfmpegError(error);
-    if ((error = avcodec_open2(d.decoder, codec, nullptr)) < 0) throwFfmpegError(error);
-    if (d.decoder->sample_rate <= 0 || d.decoder->ch_layout.nb_channels <= 0) throwFfmpegError(AVERROR_INVALIDDATA);
+    if (!d.decoder) d.fail(AVERROR(ENOMEM));
+    if ((error = avcodec_parameters_to_context(d.decoder, stream->codecpar)) < 0) d.fail(error);
+    if ((error = avcodec_open2(d.decoder, codec, nullptr)) < 0) d.fail(error);
+    if (d.decoder->sample_rate <= 0 || d.decoder->ch_layout.nb_channels <= 0) d.fail(AVERROR_INVALIDDATA);
+    requireSaneFormat(d.decoder->sample_rate, d.decoder->ch_layout.nb_channels);
     d.packet = av_packet_alloc();
     d.frame = av_frame_alloc();
-    if (!d.packet || !d.frame) throwFfmpegError(AVERROR(ENOMEM));
+    if (!d.packet || !d.frame) d.fail(AVERROR(ENOMEM));
 
     d.timeBase = stream->time_base;
     d.startTime = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
@@ -360,6 +424,19 @@ AudioFile::AudioFile(const std::string& path) : impl_(std::make_unique<Impl>()) 
     } else {
         d.length = d.countFrames();
         d.rewind();
+        return;
+    }
+    // A stated length is checked against the file's bytes before any reader reserves room for it.
+    const std::int64_t bytes = avio_size(d.container->pb);
+    if (bytes <= 0) return;
+    const std::int64_t bits = av_get_bits_per_sample(stream->codecpar->codec_id);
+    if (bits > 0) {
+        // Samples of a fixed size: the bytes tell exactly how many frames there can be.
+        d.length = std::min(d.length, bytes * 8 / (bits * d.format.channelCount));
+    } else if (d.length / plausibleFramesPerByte > bytes) {
+        const std::int64_t counted = d.countFrames();
+        d.rewind();
+        d.length = counted > 0 ? counted : bytes * plausibleFramesPerByte;
     }
 }
 
@@ -367,15 +444,25 @@ AudioFile::~AudioFile() = default;
 AudioFile::AudioFile(AudioFile&&) noexcept = default;
 AudioFile& AudioFile::operator=(AudioFile&&) noexcept = default;
 
+const std::string& AudioFile::path() const { return impl_->path; }
 AudioFormat AudioFile::format() const { return impl_->format; }
 std::int64_t AudioFile::length() const { return impl_->length; }
 std::int64_t AudioFile::framePosition() const { return impl_->position; }
-void AudioFile::setFramePosition(std::int64_t frame) { impl_->position = std::max<std::int64_t>(frame, 0); }
+void AudioFile::setFramePosition(std::int64_t frame) {
+    impl_->position = std::max<std::int64_t>(frame, 0);
+    impl_->pending.reset();  // it was met on the way to another frame
+}
 
 std::uint32_t AudioFile::read(PcmBuffer& buffer, std::uint32_t frames) {
     Impl& d = *impl_;
     if (buffer.format().channelCount != d.format.channelCount)
         throw AudioFileError("Buffer channel count does not match the file");
+    if (d.pending) {
+        buffer.setFrameLength(0);
+        const AudioFileError error = *d.pending;
+        d.pending.reset();
+        throw error;
+    }
     frames = std::min(frames, buffer.frameCapacity());
     // Short hops forward are decoded through; anything else seeks.
     const std::int64_t hop = static_cast<std::int64_t>(d.format.sampleRate) * 10;
@@ -384,23 +471,29 @@ std::uint32_t AudioFile::read(PcmBuffer& buffer, std::uint32_t frames) {
         d.seek(d.position);
 
     std::uint32_t got = 0;
-    while (got < frames) {
-        if (!d.headKnown || d.available() == 0) {
-            if (!d.decodeMore()) break;
-            if (d.head > d.position) d.rewind();  // the seek landed past the target
-            continue;
+    try {
+        while (got < frames) {
+            if (!d.headKnown || d.available() == 0) {
+                if (!d.decodeMore()) break;
+                if (d.head > d.position) d.rewind();  // the seek landed past the target
+                continue;
+            }
+            if (d.head < d.position) {
+                d.drop(static_cast<std::size_t>(
+                    std::min<std::int64_t>(d.position - d.head, static_cast<std::int64_t>(d.available()))));
+                continue;
+            }
+            auto take = static_cast<std::uint32_t>(std::min<std::size_t>(frames - got, d.available()));
+            for (std::uint32_t c = 0; c < d.format.channelCount; ++c)
+                std::memcpy(buffer.channel(c) + got, d.fifo[c].data() + d.offset, take * sizeof(float));
+            d.drop(take);
+            got += take;
+            d.position += take;
         }
-        if (d.head < d.position) {
-            d.drop(static_cast<std::size_t>(
-                std::min<std::int64_t>(d.position - d.head, static_cast<std::int64_t>(d.available()))));
-            continue;
-        }
-        auto take = static_cast<std::uint32_t>(std::min<std::size_t>(frames - got, d.available()));
-        for (std::uint32_t c = 0; c < d.format.channelCount; ++c)
-            std::memcpy(buffer.channel(c) + got, d.fifo[c].data() + d.offset, take * sizeof(float));
-        d.drop(take);
-        got += take;
-        d.position += take;
+    } catch (const AudioFileError& error) {
+        buffer.setFrameLength(got);
+        if (got == 0) throw;
+        d.pending = error;
     }
     buffer.setFrameLength(got);
     return got;

@@ -15,7 +15,8 @@
 
 namespace platform::audio {
 
-// Carries FFmpeg's own error text ("Invalid data found when processing input", ...).
+// Names the file and what is wrong with it, in FFmpeg's own text where FFmpeg found it
+// ("call.m4a: Invalid data found when processing input").
 class AudioFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -23,19 +24,30 @@ public:
 
 class AudioFile {
 public:
-    // Opens the file's best audio stream. Throws AudioFileError with FFmpeg's message when the
-    // file cannot be opened, holds no audio stream or has no decoder. A CAF that its writer
-    // never closed (its header still states the audio size of a new file) is read to the
-    // last whole packet it holds.
+    // The formats a reader takes: outside them a header states what no recording holds, and
+    // the buffers made for it would be vast (a rate of 1 Hz is 16,000 output samples per input
+    // sample at 16 kHz; 65,535 channels of one read step are 16 GB).
+    static constexpr int minSampleRate = 1000;
+    static constexpr int maxSampleRate = 768000;
+    static constexpr std::uint32_t maxChannels = 64;
+
+    // Opens the file's best audio stream. Throws AudioFileError "<path>: <what is wrong>" (FFmpeg's
+    // message, or the rate or channel count outside the bounds above) when the file cannot be
+    // opened, holds no audio stream or has no decoder. A CAF that its writer never closed (its
+    // header still states the audio size of a new file) is read to the last whole packet it holds.
     explicit AudioFile(const std::string& path);
     ~AudioFile();
     AudioFile(AudioFile&&) noexcept;
     AudioFile& operator=(AudioFile&&) noexcept;
 
+    // The path the file was opened at, as its errors name it.
+    const std::string& path() const;
     // The file's own rate and channel count; reads deliver float planar frames in it.
     AudioFormat format() const;
-    // Length in frames as the container states it (or as counted from its packets when it
-    // states none). Reads simply end early when the stream holds fewer.
+    // Length in frames as the container states it, but never more than the file's bytes can
+    // hold: samples of a fixed size are counted from the bytes, and a compressed stream whose
+    // stated length no such file could hold (or that states none) is counted from its packets.
+    // Reads simply end early when the stream holds fewer.
     std::int64_t length() const;
 
     std::int64_t framePosition() const;
@@ -45,7 +57,9 @@ public:
     // Reads up to `frames` frames (never more than the buffer's capacity) from the frame
     // position, sets the buffer's frame length to the frames read and advances the position.
     // Returns 0 at the end of the file. The buffer must have the file's channel count.
-    // Throws AudioFileError when decoding fails.
+    // Throws AudioFileError "<path>: <what is wrong>" when decoding fails or a decoded sample is
+    // NaN or infinite; a read that had frames before the failure returns them, and the next
+    // read throws (unless the position is set again first).
     std::uint32_t read(PcmBuffer& buffer, std::uint32_t frames);
     std::uint32_t read(PcmBuffer& buffer) { return read(buffer, buffer.frameCapacity()); }
 

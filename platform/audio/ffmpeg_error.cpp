@@ -8,10 +8,12 @@ extern "C" {
 
 namespace platform::audio {
 
-void throwFfmpegError(int error) {
+std::string ffmpegErrorText(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
-    throw AudioFileError(text);
+    return text;
 }
+
+void throwFfmpegError(int error) { throw AudioFileError(ffmpegErrorText(error)); }
 
 }  // namespace platform::audio

@@ -10,6 +10,8 @@
 
 #include <concepts>
 #include <cstdint>
+#include <limits>
+#include <string_view>
 #include <type_traits>
 
 namespace platform {
@@ -23,6 +25,22 @@ template <std::floating_point Real>
 std::int64_t sampleCount(Real seconds, std::type_identity_t<Real> rate,
                          SampleRounding rounding = SampleRounding::towardZero) {
     return wholeSamples(static_cast<double>(seconds * rate), rounding);
+}
+
+// A length that comes from outside (an option, a file) and must be one: the same count by the
+// same rule, but a NaN or infinite product, or a count outside least ... most, throws
+// std::out_of_range "<what> of <seconds> s is not a length from <least> to <most> samples".
+// (`singleSeconds`: the seconds were single precision, and are described so.)
+std::int64_t checkedWholeSamples(double samples, double seconds, bool singleSeconds, std::string_view what,
+                                 std::int64_t least, std::int64_t most, SampleRounding rounding);
+
+template <std::floating_point Real>
+std::int64_t checkedSampleCount(Real seconds, std::type_identity_t<Real> rate, std::string_view what,
+                                std::int64_t least = std::numeric_limits<std::int64_t>::min(),
+                                std::int64_t most = std::numeric_limits<std::int64_t>::max(),
+                                SampleRounding rounding = SampleRounding::towardZero) {
+    return checkedWholeSamples(static_cast<double>(seconds * rate), static_cast<double>(seconds),
+                               std::is_same_v<Real, float>, what, least, most, rounding);
 }
 
 }  // namespace platform

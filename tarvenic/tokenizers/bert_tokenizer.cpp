@@ -5,6 +5,7 @@
 #include "platform/unicode/utf8.hpp"
 #include "tarvenic/tokenizers/character_classes.hpp"
 #include "tarvenic/tokenizers/tokenizer_error.hpp"
+#include "tarvenic/tokenizers/token_entries.hpp"
 
 namespace tarvenic::tokenizers {
 
@@ -45,8 +46,12 @@ BertTokenizer::BertTokenizer(const hub::Config& tokenizerConfig, const hub::Conf
         (*vocab_)[unicode::canonicalKey(token)] = id;
         idsToTokens_[id] = token;
     };
+    platform::TokenIds vocabIds;
     for (const auto& [key, value] : *vocab) {
-        if (const auto id = value.integer()) add(key.string(), *id);
+        if (const auto id = value.integer()) {
+            addTokenId(vocabIds, *id, key.string());
+            add(key.string(), *id);
+        }
     }
     if (const auto entries = tokenizerData["addedTokens"].array()) {
         for (const auto& entry : *entries) {
@@ -83,6 +88,13 @@ std::optional<std::int64_t> BertTokenizer::convertTokenToId(std::string_view tok
     const auto found = vocab_->find(unicode::canonicalKey(token));
     if (found == vocab_->end()) return unknownTokenId_;
     return found->second;
+}
+
+std::vector<std::int64_t> BertTokenizer::tokenIds() const {
+    std::vector<std::int64_t> ids;
+    ids.reserve(idsToTokens_.size());
+    for (const auto& [id, token] : idsToTokens_) ids.push_back(id);
+    return ids;
 }
 
 std::optional<std::string> BertTokenizer::convertIdToToken(std::int64_t id) const {

@@ -22,6 +22,7 @@ public:
     std::vector<std::string> tokenize(std::string_view text) const override;
     std::optional<std::int64_t> convertTokenToId(std::string_view token) const override;
     std::optional<std::string> convertIdToToken(std::int64_t id) const override;
+    std::vector<std::int64_t> tokenIds() const override;
 
     static constexpr int maxLen = 512;
 

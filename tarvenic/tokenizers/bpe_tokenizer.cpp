@@ -74,8 +74,12 @@ BPETokenizer::BPETokenizer(const hub::Config& tokenizerConfig, const hub::Config
         pairsByRank_.emplace_back(a, b);
     }
 
+    platform::TokenIds vocabIds;
     for (const auto& [key, value] : *vocab) {
-        if (const auto id = value.integer()) tokensToIds_[key.string()] = *id;
+        if (const auto id = value.integer()) {
+            addTokenId(vocabIds, *id, key.string());
+            tokensToIds_[key.string()] = *id;
+        }
     }
     for (const auto& [content, id] : addedTokens) tokensToIds_[content] = id;
     idsToTokens_ = Utils::invert<TextMap<std::int64_t>, std::unordered_map<std::int64_t, std::string>>(tokensToIds_);
@@ -223,6 +227,13 @@ std::optional<std::int64_t> BPETokenizer::convertTokenToId(std::string_view toke
     const auto found = tokensToIds_.find(token);
     if (found == tokensToIds_.end()) return unknownTokenId_;
     return found->second;
+}
+
+std::vector<std::int64_t> BPETokenizer::tokenIds() const {
+    std::vector<std::int64_t> ids;
+    ids.reserve(idsToTokens_.size());
+    for (const auto& [id, token] : idsToTokens_) ids.push_back(id);
+    return ids;
 }
 
 std::optional<std::string> BPETokenizer::convertIdToToken(std::int64_t id) const {

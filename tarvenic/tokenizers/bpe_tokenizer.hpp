@@ -33,6 +33,7 @@ public:
 
     std::optional<std::int64_t> convertTokenToId(std::string_view token) const override;
     std::optional<std::string> convertIdToToken(std::int64_t id) const override;
+    std::vector<std::int64_t> tokenIds() const override;
     std::size_t vocabCount() const { return tokensToIds_.size(); }
 
 private:

@@ -7,6 +7,7 @@
 #include "platform/unicode/text_search.hpp"
 #include "tarvenic/tokenizers/string_split.hpp"
 #include "tarvenic/tokenizers/tokenizer_model.hpp"
+#include "tarvenic/tokenizers/token_entries.hpp"
 
 namespace tarvenic::tokenizers {
 
@@ -28,10 +29,12 @@ PreTrainedTokenizer::PreTrainedTokenizer(const hub::Config& tokenizerConfig, con
     const hub::Config::Array entries = tokenizerData["addedTokens"].array(hub::Config::Array{});
 
     AddedTokenIds addedTokenIds;
+    platform::TokenIds addedIds;
     for (const auto& entry : entries) {
         const auto id = entry["id"].integer();
         const auto content = entry["content"].string();
         if (!id || !content) continue;
+        addTokenId(addedIds, *id, *content);
         addedTokenIds[*content] = *id;
         if (entry["special"].boolean(false)) specialTokens_[*content] = *id;
     }
@@ -192,5 +195,7 @@ std::optional<std::int64_t> PreTrainedTokenizer::convertTokenToId(std::string_vi
 std::optional<std::string> PreTrainedTokenizer::convertIdToToken(std::int64_t id) const {
     return model_->convertIdToToken(id);
 }
+
+std::vector<std::int64_t> PreTrainedTokenizer::tokenIds() const { return model_->tokenIds(); }
 
 }  // namespace tarvenic::tokenizers

@@ -30,6 +30,8 @@ public:
         return ids;
     }
     virtual std::optional<std::string> convertIdToToken(std::int64_t id) const = 0;
+    // Every id that converts to a token, in no order.
+    virtual std::vector<std::int64_t> tokenIds() const = 0;
     std::vector<std::optional<std::string>> convertIdsToTokens(const std::vector<std::int64_t>& ids) const {
         std::vector<std::optional<std::string>> tokens;
         tokens.reserve(ids.size());

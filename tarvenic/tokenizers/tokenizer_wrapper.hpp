@@ -25,6 +25,7 @@ struct TokenizerWrapper {
         return impl->convertTokensToIds(tokens);
     }
     std::optional<std::string> convertIdToToken(std::int64_t id) const { return impl->convertIdToToken(id); }
+    std::vector<std::int64_t> tokenIds() const { return impl->tokenIds(); }
     std::vector<std::optional<std::string>> convertIdsToTokens(const std::vector<std::int64_t>& ids) const {
         return impl->convertIdsToTokens(ids);
     }

@@ -36,6 +36,9 @@ public:
 
     virtual std::optional<std::int64_t> convertTokenToId(std::string_view token) const = 0;
     virtual std::optional<std::string> convertIdToToken(std::int64_t id) const = 0;
+    // Every id that converts to a token, in no order: what the vocabulary holds, for checks
+    // that must cost that and not the span of its ids.
+    virtual std::vector<std::int64_t> tokenIds() const = 0;
     std::vector<std::optional<std::int64_t>> convertTokensToIds(const std::vector<std::string>& tokens) const {
         std::vector<std::optional<std::int64_t>> ids;
         ids.reserve(tokens.size());

@@ -85,6 +85,12 @@ std::optional<std::int64_t> UnigramTokenizer::convertTokenToId(std::string_view 
     return found->second;
 }
 
+std::vector<std::int64_t> UnigramTokenizer::tokenIds() const {
+    std::vector<std::int64_t> ids(vocab_.size());
+    for (std::size_t id = 0; id < ids.size(); ++id) ids[id] = static_cast<std::int64_t>(id);
+    return ids;
+}
+
 std::optional<std::string> UnigramTokenizer::convertIdToToken(std::int64_t id) const {
     if (id < 0 || id >= static_cast<std::int64_t>(vocab_.size())) return std::nullopt;
     return vocab_[static_cast<std::size_t>(id)].token;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stop_token>
 
 #include "app/postprocess/audio_loader.hpp"
@@ -10,6 +12,7 @@
 #include "platform/audio/audio_file.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/audio/hostile_audio_files.hpp"
 
 namespace quorvane::postprocess {
 namespace {
@@ -70,6 +73,58 @@ TEST_F(AudioLoaderTest, AFileThatIsNotAudioThrowsTheOpenError) {
     platform::writeFileAtomically(path, "this is plain text, not audio");
     EXPECT_THROW(AudioLoader::load16k(path), platform::audio::AudioFileError);
     EXPECT_THROW(AudioLoader::load16k(folder.path() / "absent.m4a"), platform::audio::AudioFileError);
+}
+
+// Files whose headers lie about their rate, channels or length, or whose float samples are no
+// sound: each is refused naming the file, or loaded as the audio its bytes hold; none passes
+// as an empty recording, none lets an allocation failure escape.
+TEST_F(AudioLoaderTest, AFileWhoseHeaderLiesIsRefusedNamingItOrLoadedAsWhatItHolds) {
+    namespace hostile = test_support::audio;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string error;  // empty: loaded
+        double samples = 0;  // then about this many
+        double tolerance = 0;
+    };
+    const Case cases[] = {
+        {"a WAV at 1 Hz", hostile::wav({.rate = 1, .payload = std::string(4000, '\0')}),
+         "its sample rate of 1 Hz is outside the 1000 to 768000 Hz a reader takes"},
+        {"a WAV at 2 MHz", hostile::wav({.rate = 2000000, .payload = std::string(4000, '\0')}),
+         "its sample rate of 2000000 Hz is outside the 1000 to 768000 Hz a reader takes"},
+        {"a WAV of 65535 channels", hostile::wav({.channels = 65535, .payload = std::string(4000, '\0')}),
+         "its 65535 channels are more than the 64 a reader takes"},
+        {"a WAV of 100 channels", hostile::wav({.channels = 100, .payload = std::string(4000, '\0')}),
+         "its 100 channels are more than the 64 a reader takes"},
+        {"a FLAC of 17 seconds that states 2^36 frames", hostile::flac(48000, 2, 4096, 200, (std::uint64_t{1} << 36) - 1),
+         "", 273067, 64},
+        {"a FLAC of 64 seconds of 1 kHz that states 2^35 frames", hostile::flac(1000, 1, 16000, 4, std::uint64_t{1} << 35),
+         "", 1024000, 64},
+        {"an MP3 of 8 frames that states 2^32 - 1", hostile::mp3(0xffffffffu), "", 8 * 1152 * 16000 / 44100.0, 420},
+        {"a float WAV of NaN", hostile::wav({.formatTag = 3, .bitsPerSample = 32, .payload = hostile::floats(16000, nan)}),
+         "holds a sample that is not a number (NaN or infinity) at frame 0"},
+        {"a float WAV of infinity",
+         hostile::wav({.formatTag = 3, .bitsPerSample = 32, .payload = hostile::floats(100, infinity)}),
+         "holds a sample that is not a number (NaN or infinity) at frame 0"},
+        {"a float WAV of 40000 samples, then NaN",
+         hostile::wav({.formatTag = 3, .bitsPerSample = 32,
+                       .payload = hostile::floats(40000, 0.125f) + hostile::floats(500, nan) + hostile::floats(9500, 0.125f)}),
+         "", 39000, 1100},
+    };
+    for (const auto& c : cases) {
+        const auto path = folder.path() / "track.audio";
+        platform::writeFileAtomically(path, c.bytes);
+        try {
+            const auto samples = AudioLoader::load16k(path);
+            EXPECT_TRUE(c.error.empty()) << c.name << " loaded";
+            EXPECT_NEAR(static_cast<double>(samples.size()), c.samples, c.tolerance) << c.name;
+            EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](float s) { return std::isfinite(s); })) << c.name;
+        } catch (const platform::audio::AudioFileError& error) {
+            EXPECT_EQ(std::string(error.what()), path.string() + ": " + c.error) << c.name;
+        }
+    }
 }
 
 TEST_F(AudioLoaderTest, ACancelledTaskStopsBeforeTheFirstStep) {

@@ -1,15 +1,17 @@
 // The Cohere vocabulary file and the token ids (byte pieces included) it turns into text.
 #include <algorithm>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
+#include "kestrune/asr/shared/id_vocabulary.hpp"
 #include "kestrune/asr/shared/token_text.hpp"
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/json_file.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 #include "platform/base/file_io.hpp"
-#include "platform/base/json_tree.hpp"
 #include "platform/unicode/utf8.hpp"
 
 namespace kestrune::asr {
@@ -32,13 +34,16 @@ std::optional<std::uint8_t> hexDigit(char c) {
 }  // namespace
 
 std::map<std::int64_t, std::string> CoherePipeline::loadVocabulary(const fs::path& vocabDir) {
-    const auto document = platform::parseJsonTree(platform::readTextFile(vocabDir / ModelNames::CohereTranscribe::vocab));
+    const auto document = readJsonFile(vocabDir / ModelNames::CohereTranscribe::vocab);
     const bool objectOfStrings =
         document.is_object() && std::all_of(document.begin(), document.end(), [](const auto& v) { return v.is_string(); });
     if (!objectOfStrings) throw CohereAsrError::modelNotFound("Invalid vocab.json format");
     std::map<std::int64_t, std::string> vocabulary;
-    for (const auto& [key, piece] : document.items())
-        if (const auto id = parseStrictInteger(key)) vocabulary[*id] = piece.template get<std::string>();
+    try {
+        vocabulary = idKeyedPieces(document);
+    } catch (const std::invalid_argument& error) {
+        throw CohereAsrError::modelNotFound(std::string(ModelNames::CohereTranscribe::vocab) + ": " + error.what());
+    }
     cohereVocabularyLogger().info("Loaded vocabulary with " + std::to_string(vocabulary.size()) + " tokens");
     return vocabulary;
 }

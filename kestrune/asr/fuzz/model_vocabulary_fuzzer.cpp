@@ -15,6 +15,7 @@
 #include "kestrune/asr/parakeet/streaming/tokenizer.hpp"
 #include "kestrune/asr/shared/id_vocabulary.hpp"
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/asr_error.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         checkText(tokenizer.decode(ids));
     } catch (const nlohmann::json::exception&) {
+    } catch (const kestrune::ASRError&) {  // ids no model takes, or one id given two pieces
     }
     try {
         const auto vocabulary = readIdVocabulary(file);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <map>
 #include <memory>
 #include <optional>
@@ -144,6 +145,8 @@ private:
         std::map<std::int64_t, std::string> vocabulary;
         try {
             vocabulary = vocabularyFromJson(platform::parseJsonTree(text));
+        } catch (const std::invalid_argument& error) {
+            throw AsrModelsError::loadingFailed(path.string() + ": " + error.what());
         } catch (const std::exception&) {
             throw AsrModelsError::loadingFailed("Failed to parse vocab.json - expected array or dictionary format");
         }

@@ -1,6 +1,7 @@
 #include "kestrune/asr/shared/id_vocabulary.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -8,8 +9,22 @@
 #include "kestrune/shared/strict_integer.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
+#include "platform/base/token_ids.hpp"
 
 namespace kestrune::asr {
+
+std::map<std::int64_t, std::string> idKeyedPieces(const nlohmann::json& object) {
+    std::map<std::int64_t, std::string> pieces;
+    platform::TokenIds ids;
+    for (const auto& [key, piece] : object.items()) {
+        const auto id = parseStrictInteger(key);
+        if (!id) continue;
+        const auto& text = piece.template get_ref<const std::string&>();
+        if (const auto problem = ids.add(*id, text)) throw std::invalid_argument(*problem);
+        pieces[*id] = text;
+    }
+    return pieces;
+}
 
 std::map<std::int64_t, std::string> readIdVocabulary(const std::filesystem::path& file) {
     nlohmann::json document;
@@ -27,9 +42,11 @@ std::map<std::int64_t, std::string> readIdVocabulary(const std::filesystem::path
         return vocabulary;
     }
     if (document.is_object() && allStrings()) {
-        for (const auto& [key, piece] : document.items())
-            if (const auto id = parseStrictInteger(key)) vocabulary[*id] = piece.template get<std::string>();
-        return vocabulary;
+        try {
+            return idKeyedPieces(document);
+        } catch (const std::invalid_argument& error) {
+            throw ASRError::processingFailed(file.filename().string() + ": " + error.what());
+        }
     }
     throw ASRError::processingFailed("Failed to parse vocab.json (expected array or dict)");
 }

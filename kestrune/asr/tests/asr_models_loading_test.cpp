@@ -153,12 +153,16 @@ TEST_F(AsrModelsLoadingTest, MissingVocabularyIsFetchedDirectly) {
 
 TEST_F(AsrModelsLoadingTest, VocabularyForms) {
     const auto path = temp.path() / "vocab.json";
-    platform::writeFileAtomically(path, R"({"0": "a", "x": "b", "+2": "c", "-1": "d"})");
-    EXPECT_EQ(AsrModels::parseVocabulary(path), (std::map<std::int64_t, std::string>{{-1, "d"}, {0, "a"}, {2, "c"}}));
-    EXPECT_EQ(vocabularyError(R"({"0": 1})"), "Failed to load ASR models: Vocabulary file has unexpected format");
-    EXPECT_EQ(vocabularyError(R"(["a", 2])"), "Failed to load ASR models: Vocabulary file has unexpected format");
-    EXPECT_EQ(vocabularyError("5"), "Failed to load ASR models: Vocabulary file has unexpected format");
-    EXPECT_EQ(vocabularyError("{"), "Failed to load ASR models: Vocabulary parsing failed");
+    platform::writeFileAtomically(path, R"({"0": "a", "x": "b", "+2": "c", "+1": "d"})");
+    EXPECT_EQ(AsrModels::parseVocabulary(path), (std::map<std::int64_t, std::string>{{1, "d"}, {0, "a"}, {2, "c"}}));
+    const std::string unexpected = "Failed to load ASR models: Vocabulary file has unexpected format: " + path.string();
+    EXPECT_EQ(vocabularyError(R"({"0": 1})"), unexpected);
+    EXPECT_EQ(vocabularyError(R"(["a", 2])"), unexpected);
+    EXPECT_EQ(vocabularyError("5"), unexpected);
+    const std::string failed = "Failed to load ASR models: Vocabulary parsing failed: " + path.string() + ": ";
+    EXPECT_EQ(vocabularyError("{").rfind(failed + "[json.exception.parse_error", 0), 0u) << vocabularyError("{");
+    EXPECT_EQ(vocabularyError(R"({"0": "a", "-1": "d"})"), failed + "the id -1 of \"d\" is not from 0 to 2147483647");
+    EXPECT_EQ(vocabularyError(R"({"3": "a", "03": "d"})"), failed + "\"d\" and \"a\" both have the id 3");
     EXPECT_THROW(AsrModels::parseVocabulary(temp.path() / "none.json"), AsrModelsError);
 }
 

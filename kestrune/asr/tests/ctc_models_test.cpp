@@ -84,13 +84,16 @@ TEST_F(CtcModelsTest, VocabularyForms) {
         platform::writeFileAtomically(temp.path() / "vocabulary" / "vocab.json", document);
         return CtcModels::loadVocabulary(temp.path() / "vocabulary");
     };
-    EXPECT_EQ(vocabularyOf(R"({"1": "a", "+2": "b", "x": "c", "3.0": "d", "-4": "e"})"),
-              (std::map<std::int64_t, std::string>{{1, "a"}, {2, "b"}, {-4, "e"}}));
+    EXPECT_EQ(vocabularyOf(R"({"1": "a", "+2": "b", "x": "c", "3.0": "d", "+4": "e"})"),
+              (std::map<std::int64_t, std::string>{{1, "a"}, {2, "b"}, {4, "e"}}));
     const std::string unexpected =
         "Failed to load ASR models: CTC vocabulary has unexpected format: " + (temp.path() / "vocabulary" / "vocab.json").string();
     EXPECT_EQ(errorOf([&] { vocabularyOf(R"({"1": "a", "2": 5})"); }), unexpected);
     EXPECT_EQ(errorOf([&] { vocabularyOf(R"(["a", "b"])"); }), unexpected);
-    EXPECT_THROW(vocabularyOf("{"), nlohmann::json::parse_error);
+    EXPECT_EQ(errorOf([&] { vocabularyOf(R"({"1": "a", "-4": "e"})"); }),
+              unexpected + ": the id -4 of \"e\" is not from 0 to 2147483647");
+    EXPECT_THROW(vocabularyOf("{"), nlohmann::json::exception);
+    EXPECT_EQ(errorOf([&] { vocabularyOf("{"); }).rfind((temp.path() / "vocabulary" / "vocab.json").string() + ": [json.exception.parse_error", 0), 0u);
     EXPECT_EQ(errorOf([&] { CtcModels::loadVocabulary(temp.path() / "nothing"); }),
               "ASR model 'vocab.json' not found at: " + (temp.path() / "nothing" / "vocab.json").string());
 }

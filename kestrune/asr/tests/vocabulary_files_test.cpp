@@ -3,7 +3,11 @@
 // byte pieces.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
+#include "kestrune/asr/parakeet/streaming/nemotron/multilingual/nemotron_multilingual_streaming_config.hpp"
+#include "kestrune/asr/parakeet/streaming/nemotron/nemotron_streaming_config.hpp"
 #include "kestrune/asr/parakeet/streaming/tokenizer.hpp"
 #include "kestrune/asr/shared/id_vocabulary.hpp"
 #include "kestrune/asr/tests/vocabulary_file.hpp"
@@ -18,12 +22,50 @@ using kestrune::testing::errorOf;
 using testing::VocabularyFile;
 
 TEST(Tokenizer, TakesOnlyWholeDecimalIdsAsNames) {
-    const VocabularyFile file(R"({"007": "a", "-0": "b", "+12": "c", "-4": "d", " 7": "x", "7.0": "x", "1e3": "x",
+    const VocabularyFile file(R"({"007": "a", "-0": "b", "+12": "c", "+4": "d", " 7": "x", "7.0": "x", "1e3": "x",
                                   "-": "x", "": "x", "99999999999999999999": "x", "0x10": "x"})");
     const Tokenizer tokenizer(file.path());
-    const std::unordered_map<std::int64_t, std::string> expected = {{7, "a"}, {0, "b"}, {12, "c"}, {-4, "d"}};
+    const std::unordered_map<std::int64_t, std::string> expected = {{7, "a"}, {0, "b"}, {12, "c"}, {4, "d"}};
     EXPECT_EQ(tokenizer.idToToken(), expected);
     EXPECT_EQ(tokenizer.vocab().size(), 11u) << "skipped names stay in the vocabulary as read";
+}
+
+// Ids no model takes (negative, or past the 32-bit inputs ids travel in) and one id given two
+// pieces make a file no vocabulary: each reader refuses it, naming the file and the id.
+TEST(VocabularyIds, NoModelsIdsAndIdsGivenTwiceAreRefusedNamingTheFile) {
+    struct Reader {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> read;
+        std::string prefix;  // before "vocab.json: "
+    };
+    const Reader readers[] = {
+        {"the transducer tokenizer", [](const std::filesystem::path& file) { Tokenizer{file}; }, "ASR processing failed: "},
+        {"the id vocabulary", [](const std::filesystem::path& file) { readIdVocabulary(file); }, "ASR processing failed: "},
+        {"the Cohere vocabulary", [](const std::filesystem::path& file) { CoherePipeline::loadVocabulary(file.parent_path()); },
+         "Model not found: "},
+    };
+    struct Case {
+        const char* document;
+        std::string problem;  // empty: read
+    };
+    const Case cases[] = {
+        {R"({"0": "a", "9223372036854775807": "b"})", "the id 9223372036854775807 of \"b\" is not from 0 to 2147483647"},
+        {R"({"0": "a", "-1": "b"})", "the id -1 of \"b\" is not from 0 to 2147483647"},
+        {R"({"2147483648": "big"})", "the id 2147483648 of \"big\" is not from 0 to 2147483647"},
+        {R"({"4": "a", "+4": "b"})", "\"b\" and \"a\" both have the id 4"},
+        {R"({"1": "x", "01": "y", "2": "z"})", "\"y\" and \"x\" both have the id 1"},
+        {R"({"2147483647": "last", "0": "a"})", ""},
+        {R"({"007": "a", "7": "a"})", ""},
+    };
+    platform::TemporaryFolder temp{"kestrune-vocabulary-ids-"};
+    const auto file = temp.path() / "vocab.json";
+    for (const auto& reader : readers) {
+        for (const auto& c : cases) {
+            platform::writeFileAtomically(file, c.document);
+            EXPECT_EQ(errorOf([&] { reader.read(file); }), c.problem.empty() ? "(no error)" : reader.prefix + "vocab.json: " + c.problem)
+                << reader.name << ": " << c.document;
+        }
+    }
 }
 
 TEST(Tokenizer, AFileThatIsNotAnObjectOfStringsThrows) {
@@ -32,6 +74,37 @@ TEST(Tokenizer, AFileThatIsNotAnObjectOfStringsThrows) {
         EXPECT_ANY_THROW(Tokenizer{file.path()}) << json;
     }
     EXPECT_THROW(Tokenizer{"/nonexistent/vocab.json"}, platform::FileError);
+}
+
+// Every error of a model folder's JSON files names the file: text that is no JSON, values of
+// the wrong type and shapes no reader takes.
+TEST(ModelFolderFiles, EveryErrorNamesTheFile) {
+    struct Reader {
+        const char* name;
+        const char* file;
+        std::function<void(const std::filesystem::path&)> read;
+    };
+    const Reader readers[] = {
+        {"the transducer tokenizer", "vocab.json", [](const std::filesystem::path& file) { Tokenizer{file}; }},
+        {"the id vocabulary", "vocab.json", [](const std::filesystem::path& file) { readIdVocabulary(file); }},
+        {"the Cohere vocabulary", "vocab.json",
+         [](const std::filesystem::path& file) { CoherePipeline::loadVocabulary(file.parent_path()); }},
+        {"the Nemotron metadata", "metadata.json",
+         [](const std::filesystem::path& file) { NemotronStreamingConfig::read(file); }},
+        {"the multilingual Nemotron metadata", "metadata.json",
+         [](const std::filesystem::path& file) { NemotronMultilingualStreamingConfig::fromFile(file); }},
+    };
+    const char* documents[] = {"{", "[1, 2", "", "\"text\"", R"({"1": 5})", R"([{"1": "a"}])", R"({"-1": "a"})"};
+    platform::TemporaryFolder temp{"kestrune-named-errors-"};
+    for (const auto& reader : readers) {
+        const auto file = temp.path() / reader.file;
+        for (const char* document : documents) {
+            platform::writeFileAtomically(file, document);
+            const std::string error = errorOf([&] { reader.read(file); });
+            if (error == "(no error)") continue;  // a document this reader takes
+            EXPECT_NE(error.find(reader.file), std::string::npos) << reader.name << ": " << document << ": " << error;
+        }
+    }
 }
 
 TEST(IdVocabularyTest, ReadsAnArrayOrAnObjectOfPieces) {
@@ -66,9 +139,9 @@ protected:
 TEST_F(CohereTextTest, VocabularyMustBeAnObjectOfStrings) {
     EXPECT_EQ(vocabularyError(R"(["a","b"])"), "Model not found: Invalid vocab.json format");
     EXPECT_EQ(vocabularyError(R"({"1":"a","2":3})"), "Model not found: Invalid vocab.json format");
-    platform::writeFileAtomically(temp.path() / "vocab.json", R"({"0":"a","+5":"b","abc":"c","-2":"d","99999999999999999999":"e"})");
+    platform::writeFileAtomically(temp.path() / "vocab.json", R"({"0":"a","+5":"b","abc":"c","+2":"d","99999999999999999999":"e"})");
     const auto vocabulary = CoherePipeline::loadVocabulary(temp.path());
-    EXPECT_EQ(vocabulary, (std::map<std::int64_t, std::string>{{-2, "d"}, {0, "a"}, {5, "b"}}));
+    EXPECT_EQ(vocabulary, (std::map<std::int64_t, std::string>{{0, "a"}, {2, "d"}, {5, "b"}}));
 }
 
 TEST_F(CohereTextTest, TokensToTextWithBytePieces) {

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string_view>
 
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/audio/audio_file.hpp"
 #include "platform/audio/wav_file.hpp"
+#include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/audio/hostile_audio_files.hpp"
 
 namespace kestrune {
 namespace {
@@ -109,6 +113,56 @@ TEST(AudioConverter, ResamplesMonoSamplesFromAnotherRate) {
 TEST(AudioConverter, AFileThatCannotBeOpenedFailsWithTheDecodersError) {
     platform::TemporaryFolder folder;
     EXPECT_THROW(AudioConverter().resampleAudioFile(folder.path() / "missing.wav"), platform::audio::AudioFileError);
+}
+
+// Files whose headers lie about their rate, channels or length, or whose float samples are no
+// sound: each is refused naming the file, or read as the audio its bytes hold, never as room
+// reserved for what the header states.
+TEST(AudioConverter, AFileWhoseHeaderLiesIsRefusedOrReadAsWhatItHolds) {
+    namespace hostile = test_support::audio;
+    platform::TemporaryFolder folder;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string error;          // empty: read
+        std::size_t samples = 0;    // then about this many samples at 16 kHz
+        std::size_t tolerance = 0;
+        std::string warning = {};   // and this said of it, after the file's path
+    };
+    const Case cases[] = {
+        {"a WAV at 1 Hz", hostile::wav({.rate = 1, .payload = std::string(4000, '\0')}),
+         "its sample rate of 1 Hz is outside the 1000 to 768000 Hz a reader takes"},
+        {"a WAV of 65535 channels", hostile::wav({.channels = 65535, .payload = std::string(4000, '\0')}),
+         "its 65535 channels are more than the 64 a reader takes"},
+        {"a FLAC of 17 seconds that states 2^36 frames", hostile::flac(48000, 2, 4096, 200, (std::uint64_t{1} << 36) - 1),
+         "", 273067, 64},
+        {"an MP3 of 8 frames that states 2^32 - 1", hostile::mp3(0xffffffffu), "", 8 * 1152 * 16000 / 44100, 420},
+        {"a float WAV of NaN", hostile::wav({.formatTag = 3, .bitsPerSample = 32, .payload = hostile::floats(16000, nan)}),
+         "holds a sample that is not a number (NaN or infinity) at frame 0"},
+        {"a float WAV of 40000 samples, then NaN",
+         hostile::wav({.formatTag = 3, .bitsPerSample = 32,
+                       .payload = hostile::floats(40000, 0.125f) + hostile::floats(500, nan) + hostile::floats(9500, 0.125f)}),
+         "", 39000, 1000, " failed after "},
+    };
+    for (const auto& c : cases) {
+        const auto file = folder.path() / "hostile.audio";
+        platform::writeFileAtomically(file, c.bytes);
+        testing::CapturedLog captured;
+        try {
+            const std::vector<float> samples = AudioConverter().resampleAudioFile(file);
+            EXPECT_TRUE(c.error.empty()) << c.name << " read";
+            EXPECT_NEAR(double(samples.size()), double(c.samples), double(c.tolerance)) << c.name;
+            EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](float s) { return std::isfinite(s); })) << c.name;
+            const auto messages = captured.log().messages();
+            const bool warned = std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+                return m.rfind("Reading " + file.string() + c.warning, 0) == 0;
+            });
+            EXPECT_EQ(warned, !c.warning.empty()) << c.name;
+        } catch (const platform::audio::AudioFileError& error) {
+            EXPECT_EQ(std::string(error.what()), file.string() + ": " + c.error) << c.name;
+        }
+    }
 }
 
 TEST(AudioConverter, ConvertsCapturedSampleBuffers) {

@@ -102,13 +102,13 @@ TEST_F(AudioSourceFactoryTest, TwoCallsMakeTwoFiles) {
     second.source.cleanup();
 }
 
-TEST_F(AudioSourceFactoryTest, AMissingFileFailsWithTheSystemsText) {
+TEST_F(AudioSourceFactoryTest, AMissingFileFailsWithTheSystemsTextAfterItsPath) {
     try {
         AudioSourceFactory().makeDiskBackedSource(inputs_.path() / "missing.wav", 16000);
         FAIL() << "expected an error";
     } catch (const AudioSourceError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Processing failed: Streaming audio source creation failed: No such file or directory");
+        EXPECT_EQ(std::string(error.what()), "Processing failed: Streaming audio source creation failed: " +
+                                                 (inputs_.path() / "missing.wav").string() + ": No such file or directory");
     }
     EXPECT_TRUE(leftovers().empty());
 }

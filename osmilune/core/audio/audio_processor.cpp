@@ -111,14 +111,20 @@ PcmBuffer AudioProcessor::loadAudio(AudioFile& file, const ChannelMode& channelM
     if (rate == 16000.0 && channels == 1) {
         result.emplace(file.format(), frames);
         try {
-            file.read(*result, frames);
+            // A short read may leave its error for the next: asked for here, so a damaged range
+            // is an error, not a shorter range.
+            if (file.read(*result, frames) < frames) {
+                PcmBuffer next(file.format(), 1);
+                file.read(next, 1);
+            }
         } catch (const AudioFileError& error) {
             throw WhisperError::loadAudioFailed(std::string("Failed to read audio file: ") + error.what());
         }
     } else {
         result = resampleAudio(file, 16000, 1, channelMode, frames,
                                maxReadFrameSize.value_or(Constants::defaultAudioReadFrameSize));
-        if (!result) throw WhisperError::loadAudioFailed("Failed to process audio buffer");
+        // Why is logged where it happened; the error names the file.
+        if (!result) throw WhisperError::loadAudioFailed("Failed to process audio buffer: " + file.path());
     }
 
     const double outRate = result->format().sampleRate;

@@ -61,9 +61,9 @@ std::string WhisperTokenizerWrapper::decode(const std::vector<std::int64_t>& tok
 }
 
 std::int64_t WhisperTokenizerWrapper::noteCoverage(std::int64_t logitsCount) const {
-    return gaps_.noteCoverage(logitsCount, [&](std::int64_t id) {
-        return id >= specialTokens_.specialTokenBegin || tokenizer_.convertIdToToken(id).has_value();
-    });
+    // Only text ids need a token; the ids are the tokenizer's, so the check costs what it holds,
+    // however many logits the model declares.
+    return gaps_.noteCoverage(logitsCount, tokenizer_.tokenIds(), specialTokens_.specialTokenBegin);
 }
 
 std::optional<std::int64_t> WhisperTokenizerWrapper::exactId(std::string_view text) const {

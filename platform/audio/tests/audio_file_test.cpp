@@ -1,6 +1,7 @@
 #include "platform/audio/audio_file.hpp"
 #include "platform/audio/ffmpeg_log.hpp"
 #include "platform/audio/wav_file.hpp"
+#include "test_support/audio/hostile_audio_files.hpp"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <type_traits>
@@ -141,7 +144,7 @@ TEST_F(AudioFileTest, SeeksInALossyStreamToTheSameFramesAsReadingThrough) {
     }
 }
 
-TEST_F(AudioFileTest, ReportsFfmpegsOwnErrorText) {
+TEST_F(AudioFileTest, ReportsFfmpegsOwnErrorTextAfterTheFile) {
     std::ofstream(path("notes.wav")) << "these are not audio frames, only words in a file\n";
     struct Case { std::string file; std::string message; };
     for (const Case& c : {Case{path("notes.wav"), "Invalid data found when processing input"},
@@ -150,7 +153,110 @@ TEST_F(AudioFileTest, ReportsFfmpegsOwnErrorText) {
             AudioFile file(c.file);
             ADD_FAILURE() << c.file << " opened";
         } catch (const AudioFileError& error) {
-            EXPECT_EQ(std::string(error.what()), c.message) << c.file;
+            EXPECT_EQ(std::string(error.what()), c.file + ": " + c.message) << c.file;
+        }
+    }
+}
+
+// Headers that state rates, channel counts or lengths their bytes do not hold: the file is
+// refused, naming it and what is wrong, or its length is what the bytes can hold, so no reader
+// reserves room for audio that is not there.
+TEST_F(AudioFileTest, AHeaderThatLiesIsRefusedOrMeasuredByTheFile) {
+    namespace hostile = test_support::audio;
+    std::vector<short> second(44100 * 2);
+    for (std::size_t i = 0; i < second.size(); ++i) second[i] = static_cast<short>(i * 37 % 2000 - 1000);
+    ASSERT_NO_FATAL_FAILURE(writeStereo("second.flac", 44100, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, second));
+    std::ifstream flacIn(path("second.flac"), std::ios::binary);
+    const std::string flac((std::istreambuf_iterator<char>(flacIn)), std::istreambuf_iterator<char>());
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string error;      // empty: the file opens
+        std::int64_t most = 0;  // then its length is at most this
+        std::int64_t least = 0;  // and at least this
+    };
+    const std::string silence(4000, '\0');
+    const Case cases[] = {
+        {"a WAV at 1 Hz", hostile::wav({.rate = 1, .payload = silence}),
+         "its sample rate of 1 Hz is outside the 1000 to 768000 Hz a reader takes"},
+        {"a WAV at 999 Hz", hostile::wav({.rate = 999, .payload = silence}),
+         "its sample rate of 999 Hz is outside the 1000 to 768000 Hz a reader takes"},
+        {"a WAV at 4 GHz", hostile::wav({.rate = 4000000000u, .payload = silence}), "Invalid data found when processing input"},
+        {"a WAV at 1.5 MHz", hostile::wav({.rate = 1500000, .payload = silence}),
+         "its sample rate of 1500000 Hz is outside the 1000 to 768000 Hz a reader takes"},
+        {"a WAV of 65535 channels", hostile::wav({.channels = 65535, .payload = silence}),
+         "its 65535 channels are more than the 64 a reader takes"},
+        {"a WAV of 65 channels", hostile::wav({.channels = 65, .payload = std::string(65 * 2 * 10, '\0')}),
+         "its 65 channels are more than the 64 a reader takes"},
+        {"a WAV of no channels", hostile::wav({.channels = 0, .payload = silence}), "Stream not found"},
+        {"a WAV of 2000 frames that states 2 GB", hostile::wav({.statedDataSize = 0x7ffffff0u, .payload = silence}), "", 2000, 2000},
+        {"a WAV of 2000 frames that states 4 GB", hostile::wav({.statedDataSize = 0xfffffff0u, .payload = silence}), "", 2000, 2000},
+        {"a FLAC of a second that states 2^36 frames", hostile::withFlacTotal(flac, (std::uint64_t{1} << 36) - 1), "", 44100, 44100},
+        {"a FLAC of a second that states 2^31 frames", hostile::withFlacTotal(flac, std::uint64_t{1} << 31), "", 44100, 44100},
+        {"a FLAC of silence that states 2^36 - 1 frames", hostile::flac(48000, 2, 4096, 200, (std::uint64_t{1} << 36) - 1),
+         "", 200 * 4096, 200 * 4096},
+        {"a FLAC of silence in 160 blocks", hostile::flac(8000, 1, 65535, 160), "", 160 * 65535, 160 * 65535},
+        {"an MP3 of 8 frames that states 2^32 - 1", hostile::mp3(0xffffffffu), "", 9 * 1152, 7 * 1152},
+        {"an MP3 of 8 frames that states 2^24", hostile::mp3(1u << 24), "", 9 * 1152, 7 * 1152},
+        {"an MP3 of 8 frames that states 8", hostile::mp3(8), "", 9 * 1152, 7 * 1152},
+        {"a WAV of 768 kHz", hostile::wav({.rate = 768000, .payload = silence}), "", 2000, 2000},
+        {"a WAV of 64 channels", hostile::wav({.channels = 64, .payload = std::string(64 * 2 * 10, '\0')}), "", 10, 10},
+    };
+    for (const auto& c : cases) {
+        const std::string file = path("hostile");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        try {
+            AudioFile audio(file);
+            EXPECT_TRUE(c.error.empty()) << c.name << " opened";
+            EXPECT_LE(audio.length(), c.most) << c.name;
+            EXPECT_GE(audio.length(), c.least) << c.name;
+        } catch (const AudioFileError& error) {
+            EXPECT_EQ(std::string(error.what()), file + ": " + c.error) << c.name;
+        }
+    }
+}
+
+// Float samples that are no sound: the read that meets them throws, naming the file and the
+// frame, after handing out the frames before them.
+TEST_F(AudioFileTest, NanAndInfiniteSamplesAreAReadError) {
+    namespace hostile = test_support::audio;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::string samples;
+        std::uint32_t before;  // the frames read before the error, at least
+        std::uint32_t at;      // the frame the error names
+    };
+    const auto after = [](std::string good, float bad, std::size_t count) {
+        return good + hostile::floats(count, bad);
+    };
+    const Case cases[] = {
+        {"all NaN", hostile::floats(16000, nan), 0, 0},
+        {"all infinite", hostile::floats(16000, infinity), 0, 0},
+        {"minus infinity after 30000 good", after(hostile::floats(30000, 0.25f), -infinity, 100), 28000, 30000},
+        {"one NaN after 40000 good", after(hostile::floats(40000, -0.5f), nan, 1) + hostile::floats(100, 0.5f), 38000, 40000},
+    };
+    for (const auto& c : cases) {
+        const std::string file = path("floats.wav");
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << hostile::wav({.formatTag = 3, .bitsPerSample = 32, .payload = c.samples});
+        AudioFile audio(file);
+        PcmBuffer piece(audio.format(), 50000);
+        std::uint32_t got = 0;
+        try {
+            got = audio.read(piece);
+            EXPECT_GE(got, c.before) << c.name;
+            EXPECT_LE(got, c.at) << c.name;
+            for (std::uint32_t i = 0; i < got; ++i) ASSERT_TRUE(std::isfinite(piece.channel(0)[i])) << c.name << " " << i;
+            audio.read(piece);
+            ADD_FAILURE() << c.name << " read without an error";
+        } catch (const AudioFileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      file + ": holds a sample that is not a number (NaN or infinity) at frame " + std::to_string(c.at))
+                << c.name;
+            EXPECT_GE(got, c.before) << c.name;
         }
     }
 }

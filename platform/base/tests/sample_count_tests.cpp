@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "platform/base/sample_count.hpp"
 
@@ -41,6 +43,36 @@ TEST(SampleCount, TheProductKeepsTheArgumentsPrecision) {
     EXPECT_EQ(sampleCount(double(27.24815559387207f), 16000.0, SampleRounding::nearest), 435970);
     EXPECT_EQ(sampleCount(std::numeric_limits<float>::infinity(), 16000.0f), most);
     EXPECT_EQ(sampleCount(1e30f, 16000.0f), most);
+}
+
+// Lengths from outside that are no lengths are refused, naming what they are; the rest count as
+// above.
+TEST(SampleCount, ACheckedCountRefusesWhatIsNoLength) {
+    struct Case {
+        float seconds;
+        std::int64_t least, most;
+        std::int64_t count;   // when `refusal` is empty
+        std::string refusal;  // after "clip of "
+    };
+    const float infinite = std::numeric_limits<float>::infinity();
+    for (const auto& c : {Case{1.0f, 0, most, 16000, ""},
+                          Case{0.00005f, 0, most, 0, ""},
+                          Case{-0.5f, least, most, -8000, ""},
+                          Case{std::numeric_limits<float>::quiet_NaN(), least, most, 0,
+                               "nan s is not a length from -9223372036854775808 to 9223372036854775807 samples"},
+                          Case{infinite, 0, most, 0, "inf s is not a length from 0 to 9223372036854775807 samples"},
+                          Case{-infinite, least, most, 0,
+                               "-inf s is not a length from -9223372036854775808 to 9223372036854775807 samples"},
+                          Case{1e30f, 0, most, 0, "1e+30 s is not a length from 0 to 9223372036854775807 samples"},
+                          Case{-0.5f, 0, most, 0, "-0.5 s is not a length from 0 to 9223372036854775807 samples"},
+                          Case{2.0f, 0, 16000, 0, "2.0 s is not a length from 0 to 16000 samples"}}) {
+        try {
+            EXPECT_EQ(checkedSampleCount(c.seconds, 16000.0f, "clip", c.least, c.most), c.count) << c.seconds;
+            EXPECT_TRUE(c.refusal.empty()) << c.seconds << " counted";
+        } catch (const std::out_of_range& error) {
+            EXPECT_EQ(std::string(error.what()), "clip of " + c.refusal) << c.seconds;
+        }
+    }
 }
 
 TEST(SampleCount, WholeSamplesFollowTheSameRule) {

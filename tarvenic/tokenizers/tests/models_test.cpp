@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "tarvenic/tokenizers/bert_tokenizer.hpp"
 #include "tarvenic/tokenizers/bpe_tokenizer.hpp"
 #include "tarvenic/tokenizers/byte_encoder.hpp"
@@ -171,6 +174,41 @@ TEST(WordPieceModel, TokensFromConfigAndAddedTokens) {
     EXPECT_EQ(model.eosToken(), std::nullopt);
     EXPECT_EQ(model.convertTokenToId("x"), 9);
     EXPECT_EQ(model.convertTokenToId("z"), 11);
+}
+
+// Ids no model takes (negative, or past the 32-bit inputs ids travel in) and an id a section
+// gives two tokens make tokenizer.json no tokenizer of any model: the vocabularies refuse it,
+// naming the file, the token and the id.
+TEST(VocabularyIds, NoModelsIdsAndIdsGivenTwiceAreRefused) {
+    struct Case {
+        const char* vocab;
+        std::string problem;      // empty: built
+        std::string either = {};  // the same problem met in the other order (the vocabulary has none)
+    };
+    const Case cases[] = {
+        {R"({"a": 0, "b": 9223372036854775807})", "the id 9223372036854775807 of \"b\" is not from 0 to 2147483647"},
+        {R"({"a": -1, "b": 1})", "the id -1 of \"a\" is not from 0 to 2147483647"},
+        {R"({"a": 0, "b": 2147483648})", "the id 2147483648 of \"b\" is not from 0 to 2147483647"},
+        {R"({"a": 0, "b": 0})", "\"a\" and \"b\" both have the id 0", "\"b\" and \"a\" both have the id 0"},
+        {R"({"a": 0, "b": 2147483647})", ""},
+    };
+    using Build = std::function<void(const std::string& vocab)>;
+    const std::pair<const char*, Build> models[] = {
+        {"byte-pair", [](const std::string& vocab) { bpe(vocab, "[]"); }},
+        {"word-piece", [](const std::string& vocab) { bert(vocab); }},
+    };
+    for (const auto& [name, build] : models) {
+        for (const auto& c : cases) {
+            try {
+                build(c.vocab);
+                EXPECT_TRUE(c.problem.empty()) << name << " built " << c.vocab;
+            } catch (const TokenizerConfigurationError& error) {
+                const std::string what = error.what();
+                EXPECT_TRUE(what == "tokenizer.json: " + c.problem || (!c.either.empty() && what == "tokenizer.json: " + c.either))
+                    << name << " " << c.vocab << ": " << what;
+            }
+        }
+    }
 }
 
 // Unigram

@@ -99,6 +99,30 @@ PreTrainedTokenizer splitting(const std::string& addedTokens, const std::string&
     return PreTrainedTokenizer(tree(R"({"tokenizer_class": "GPT2Tokenizer"})"), tree(data), true);
 }
 
+// Added tokens are ids of the model too: none outside the ids models take, none given twice.
+TEST(AddedTokens, NoModelsIdsAndIdsGivenTwiceAreRefused) {
+    struct Case {
+        const char* added;
+        std::string problem;  // empty: built
+    };
+    const Case cases[] = {
+        {R"([{"id": -1, "content": "<a>"}])", "the id -1 of \"<a>\" is not from 0 to 2147483647"},
+        {R"([{"id": 9223372036854775807, "content": "<a>"}])",
+         "the id 9223372036854775807 of \"<a>\" is not from 0 to 2147483647"},
+        {R"([{"id": 10, "content": "<a>"}, {"id": 10, "content": "<b>"}])", "\"<a>\" and \"<b>\" both have the id 10"},
+        {R"([{"id": 10, "content": "<a>"}, {"id": 10, "content": "<a>"}])", ""},
+        {R"([{"id": 2147483647, "content": "<a>"}])", ""},
+    };
+    for (const auto& c : cases) {
+        try {
+            splitting(c.added);
+            EXPECT_TRUE(c.problem.empty()) << "built " << c.added;
+        } catch (const TokenizerConfigurationError& error) {
+            EXPECT_EQ(std::string(error.what()), "tokenizer.json: " + c.problem) << c.added;
+        }
+    }
+}
+
 TEST(AddedTokens, LongestContentFirstThenFileOrder) {
     const auto tokenizer = splitting(R"([{"id": 10, "content": "<a>"}, {"id": 11, "content": "<a>b"},
                                          {"id": 12, "content": "xy"}, {"id": 13, "content": "x|"}])");

@@ -4,11 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrune/asr/shared/id_vocabulary.hpp"
 #include "kestrune/asr/shared/token_text.hpp"
+#include "kestrune/shared/asr_error.hpp"
+#include "kestrune/shared/json_file.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 #include "platform/base/file_io.hpp"
-#include "platform/base/json_tree.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -22,10 +24,12 @@ const AppLogger& tokenizerLogger() {
 
 Tokenizer::Tokenizer(const std::filesystem::path& vocabPath)
     : gaps_(vocabPath.filename().string(), [](const std::string& text) { tokenizerLogger().warning(text); }) {
-    const nlohmann::json json = platform::parseJsonTree(platform::readTextFile(vocabPath));
-    vocab_ = json.get<std::map<std::string, std::string>>();
-    for (const auto& [name, piece] : vocab_) {
-        if (const auto id = parseStrictInteger(name)) idToToken_[*id] = piece;
+    const nlohmann::json json = readJsonFile(vocabPath);
+    vocab_ = namingJsonErrors(vocabPath, [&] { return json.get<std::map<std::string, std::string>>(); });
+    try {
+        for (auto& [id, piece] : idKeyedPieces(json)) idToToken_.emplace(id, std::move(piece));
+    } catch (const std::invalid_argument& error) {
+        throw ASRError::processingFailed(vocabPath.filename().string() + ": " + error.what());
     }
 }
 

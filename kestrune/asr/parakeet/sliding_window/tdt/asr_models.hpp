@@ -93,7 +93,8 @@ private:
 };
 
 // The vocabulary rules without the file: "Vocabulary file has unexpected format" for any other
-// shape. Shared with the language-specific model sets.
+// shape, std::invalid_argument for ids no model takes or given twice (see idKeyedPieces).
+// Shared with the language-specific model sets.
 std::map<std::int64_t, std::string> vocabularyFromJson(const nlohmann::json& json);
 
 }  // namespace kestrune::asr

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_models.hpp"
+#include "kestrune/asr/shared/id_vocabulary.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/model_registry.hpp"
 #include "kestrune/shared/strict_integer.hpp"
@@ -58,11 +59,9 @@ std::map<std::int64_t, std::string> vocabularyFromJson(const nlohmann::json& jso
         return vocabulary;
     }
     if (!json.is_object()) throw unexpected();
-    for (const auto& [key, piece] : json.items()) {
+    for (const auto& [key, piece] : json.items())
         if (!piece.is_string()) throw unexpected();
-        if (auto id = parseStrictInteger(key)) vocabulary[*id] = piece.get<std::string>();
-    }
-    return vocabulary;
+    return idKeyedPieces(json);
 }
 
 std::map<std::int64_t, std::string> AsrModels::parseVocabulary(const fs::path& path) {
@@ -75,10 +74,10 @@ std::map<std::int64_t, std::string> AsrModels::parseVocabulary(const fs::path& p
     try {
         vocabulary = vocabularyFromJson(platform::parseJsonTree(platform::readTextFile(path)));
     } catch (const AsrModelsError&) {
-        throw;
+        throw AsrModelsError::loadingFailed("Vocabulary file has unexpected format: " + path.string());
     } catch (const std::exception& error) {
         asrModelsLogger().error("Failed to load or parse vocabulary file at " + path.string() + ": " + error.what());
-        throw AsrModelsError::loadingFailed("Vocabulary parsing failed");
+        throw AsrModelsError::loadingFailed("Vocabulary parsing failed: " + path.string() + ": " + error.what());
     }
     asrModelsLogger().info("Loaded vocabulary with " + std::to_string(vocabulary.size()) + " tokens from " + path.string());
     return vocabulary;

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrune/shared/asr_error.hpp"
+#include "kestrune/shared/json_file.hpp"
 #include "platform/base/file_io.hpp"
-#include "platform/base/json_tree.hpp"
 
 namespace kestrune::asr {
 
@@ -27,7 +27,7 @@ std::optional<std::int64_t> integral(const nlohmann::json& value) {
 }  // namespace
 
 NemotronStreamingConfig NemotronStreamingConfig::read(const std::filesystem::path& metadataFile) {
-    const auto json = platform::parseJsonTree(platform::readTextFile(metadataFile));
+    const auto json = readJsonFile(metadataFile);
     if (!json.is_object()) throw ASRError::processingFailed("Invalid metadata.json format");
     NemotronStreamingConfig config;
     const auto number = [&](const char* key, std::int64_t fallback) {

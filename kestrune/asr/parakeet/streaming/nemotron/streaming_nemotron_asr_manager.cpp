@@ -12,6 +12,7 @@
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "platform/ml/finite_values.hpp"
+#include "platform/ml/vocabulary_gaps.hpp"
 
 namespace kestrune::asr {
 
@@ -118,6 +119,10 @@ void StreamingNemotronAsrManager::loadModelsFrom(const fs::path& folder) {
         models.decoderJoint = platform::ml::Model::load(folder / NemotronNames::decoderJointFile, mlConfiguration_);
         logger_.info("Loaded fused decoder_joint (B1) \u2014 merged inner-loop path enabled");
     }
+    // The blank ends each frame's symbols: an id the joint never scores would never end them.
+    if (!platform::ml::scoresTokenId(*models.joint, "logits", config_.blankIdx))
+        throw ASRError::processingFailed((folder / NemotronNames::metadata).string() + ": \"blank_idx\" " +
+                                         std::to_string(config_.blankIdx) + " is not a token id the joint scores");
     models.tokenizer = std::make_shared<Tokenizer>(folder / NemotronNames::tokenizer);
     models.tokenizer->noteCoverage(config_.blankIdx);
     if (!encoderProducesNonZeroOutput(*models.encoder))

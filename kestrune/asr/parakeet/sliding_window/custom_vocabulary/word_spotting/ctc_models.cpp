@@ -1,16 +1,19 @@
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/word_spotting/ctc_models.hpp"
 
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_models.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_models_error.hpp"
+#include "kestrune/asr/shared/id_vocabulary.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/json_file.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 #include "platform/base/file_io.hpp"
-#include "platform/base/json_tree.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -86,14 +89,17 @@ bool CtcModels::modelsExist(const fs::path& folder) {
 std::map<std::int64_t, std::string> CtcModels::loadVocabulary(const fs::path& folder) {
     const fs::path path = folder / vocabularyFile;
     if (!fs::exists(path)) throw AsrModelsError::modelNotFound(vocabularyFile, path);
-    const auto document = platform::parseJsonTree(platform::readTextFile(path));
+    const auto document = readJsonFile(path);
     // A vocabulary that is no map of pieces would leave the spotter without text: refuse it.
     const auto unexpected = [&] { return AsrModelsError::loadingFailed("CTC vocabulary has unexpected format: " + path.string()); };
     if (!document.is_object()) throw unexpected();
-    std::map<std::int64_t, std::string> vocabulary;
-    for (const auto& [key, piece] : document.items()) {
+    for (const auto& [key, piece] : document.items())
         if (!piece.is_string()) throw unexpected();
-        if (const auto id = parseStrictInteger(key)) vocabulary[*id] = piece.get<std::string>();
+    std::map<std::int64_t, std::string> vocabulary;
+    try {
+        vocabulary = idKeyedPieces(document);
+    } catch (const std::invalid_argument& error) {
+        throw AsrModelsError::loadingFailed("CTC vocabulary has unexpected format: " + path.string() + ": " + error.what());
     }
     ctcModelsLogger().info("Loaded CTC vocabulary with " + std::to_string(vocabulary.size()) + " tokens from " + path.string());
     return vocabulary;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrune/shared/asr_error.hpp"
+#include "kestrune/shared/json_file.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -47,7 +48,8 @@ std::optional<std::map<std::string, std::int64_t>> integerTable(const nlohmann::
 }  // namespace
 
 NemotronMultilingualStreamingConfig NemotronMultilingualStreamingConfig::fromFile(const std::filesystem::path& metadataPath) {
-    return fromJsonText(platform::readTextFile(metadataPath));
+    const std::string text = platform::readTextFile(metadataPath);
+    return namingJsonErrors(metadataPath, [&] { return fromJsonText(text); });
 }
 
 NemotronMultilingualStreamingConfig NemotronMultilingualStreamingConfig::fromJsonText(std::string_view text) {
