@@ -108,7 +108,7 @@ PcmBuffer AudioProcessor::loadAudio(AudioFile& file, const ChannelMode& channelM
     file.setFramePosition(start);
 
     std::optional<PcmBuffer> result;
-    if (rate == 16000.0 && channels == 1) {
+    if (rate == static_cast<double>(Constants::sampleRate) && channels == 1) {
         result.emplace(file.format(), frames);
         try {
             file.read(*result, frames);
@@ -116,7 +116,7 @@ PcmBuffer AudioProcessor::loadAudio(AudioFile& file, const ChannelMode& channelM
             throw WhisperError::loadAudioFailed(std::string("Failed to read audio file: ") + error.what());
         }
     } else {
-        result = resampleAudio(file, 16000, 1, channelMode, frames,
+        result = resampleAudio(file, Constants::sampleRate, 1, channelMode, frames,
                                maxReadFrameSize.value_or(Constants::defaultAudioReadFrameSize));
         if (!result) throw WhisperError::loadAudioFailed("Failed to process audio buffer");
     }
