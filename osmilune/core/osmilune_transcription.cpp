@@ -30,7 +30,7 @@ constexpr std::int64_t chunkerWindowPadding = Constants::sampleRate;
 
 std::shared_ptr<const VoiceActivityDetector> detectorOf(const std::shared_ptr<VoiceActivityDetector>& detector) {
     if (detector) return detector;
-    return std::make_shared<EnergyVAD>(16000, std::int64_t{1600}, std::int64_t{0}, 0.02f);
+    return std::make_shared<EnergyVAD>();
 }
 
 // Forwards the window's segments moved later by `offset` samples.

@@ -413,7 +413,7 @@ std::vector<bool> AudioProcessor::calculateVoiceActivityInChunks(const std::vect
 
 std::vector<std::pair<std::int64_t, std::int64_t>> AudioProcessor::calculateNonSilentChunks(
     const std::vector<float>& samples) {
-    return EnergyVAD(16000, std::int64_t{1600}, std::int64_t{0}, 0.02f).calculateActiveChunks(samples);
+    return EnergyVAD().calculateActiveChunks(samples);
 }
 
 AudioEnergy AudioProcessor::liveEnergy(const std::vector<float>& samples, const std::vector<AudioEnergy>& history) {
