@@ -1,6 +1,7 @@
 #include "osmilune/core/audio_stream_transcriber.hpp"
 
 #include "osmilune/core/audio/audio_processor.hpp"
+#include "osmilune/core/constants.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/utilities/text_utilities.hpp"
 #include "platform/unicode/graphemes.hpp"
@@ -92,7 +93,8 @@ struct AudioStreamTranscriber::Core : std::enable_shared_from_this<Core> {
     void transcribeCurrentBuffer() {
         const std::vector<float> samples = audioProcessor->audioSamples();
         const auto count = static_cast<std::int64_t>(samples.size());
-        const float newSeconds = static_cast<float>(count - snapshot().lastBufferSize) / 16000.0f;
+        const float newSeconds =
+            static_cast<float>(count - snapshot().lastBufferSize) / static_cast<float>(Constants::sampleRate);
         if (newSeconds <= 1.0f) {
             showWaiting();
             sleep(std::chrono::milliseconds(100));

@@ -1,5 +1,6 @@
 #include "osmilune/core/decoding_options.hpp"
 
+#include "osmilune/core/constants.hpp"
 #include "platform/base/sample_count.hpp"
 
 namespace osmilune {
@@ -51,7 +52,8 @@ std::vector<std::pair<std::int64_t, std::int64_t>> DecodingOptions::prepareSeekC
     } else {
         // In single precision, as the clip times are.
         for (float seconds : clipTimestamps)
-            points.push_back(platform::sampleCount(seconds, 16000.0f, platform::SampleRounding::nearest));
+            points.push_back(platform::sampleCount(seconds, static_cast<float>(Constants::sampleRate),
+                                                   platform::SampleRounding::nearest));
     }
     if (points.size() % 2 == 1) points.push_back(contentFrames);
     std::vector<std::pair<std::int64_t, std::int64_t>> clips;

@@ -5,6 +5,7 @@
 #include "osmilune/core/audio/audio_processor.hpp"
 #include "osmilune/core/audio/energy_vad.hpp"
 #include "osmilune/core/audio/incremental_file_loader.hpp"
+#include "osmilune/core/constants.hpp"
 #include "osmilune/core/transcribe_task.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/utilities/absolute_time.hpp"
@@ -25,11 +26,11 @@ namespace {
 using tarvenic::Logging;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::int64_t chunkerWindowPadding = 16000;
+constexpr std::int64_t chunkerWindowPadding = Constants::sampleRate;
 
 std::shared_ptr<const VoiceActivityDetector> detectorOf(const std::shared_ptr<VoiceActivityDetector>& detector) {
     if (detector) return detector;
-    return std::make_shared<EnergyVAD>(16000, std::int64_t{1600}, std::int64_t{0}, 0.02f);
+    return std::make_shared<EnergyVAD>();
 }
 
 // Forwards the window's segments moved later by `offset` samples.
@@ -45,7 +46,7 @@ Osmilune::SegmentDiscoveryCallback shifted(Osmilune::SegmentDiscoveryCallback fo
 
 // A chunk's results moved in place onto the file's time line.
 void shiftResults(const Osmilune::Results& results, std::int64_t offset) {
-    const float seconds = static_cast<float>(offset) / 16000.0f;
+    const float seconds = static_cast<float>(offset) / static_cast<float>(Constants::sampleRate);
     for (const auto& result : results) {
         result->modifySegments([&](std::vector<TranscriptionSegment>& segments) {
             for (auto& segment : segments) segment = TranscriptionUtilities::updateSegmentTimings(segment, offset);

@@ -7,6 +7,7 @@
 #include "platform/base/json_reader.hpp"
 #include "platform/base/json_writer.hpp"
 #include "platform/base/xdg_folders.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace platform {
 namespace {
@@ -138,10 +139,10 @@ void Preferences::salvage(const std::string& text, std::string reason) {
     }
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const std::size_t end = i + 1 < starts.size() ? starts[i + 1] - 3 : text.size();
-        std::string piece = text.substr(starts[i], end - starts[i]);
-        // Its trailing comma, or the document's closing brace after the last member.
-        const auto last = piece.find_last_not_of(" \t\r\n");
-        piece.resize(last == std::string::npos ? 0 : last + 1);
+        // Starts at its key's quote; then its trailing comma, or the document's closing
+        // brace after the last member.
+        std::string piece(
+            platform::unicode::trimmingAscii(std::string_view(text).substr(starts[i], end - starts[i]), " \t\r\n"));
         if (!piece.empty() && piece.back() == ',') {
             piece.pop_back();
         } else if (i + 1 == starts.size() && !piece.empty() && piece.back() == '}') {

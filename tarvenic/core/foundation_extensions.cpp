@@ -84,9 +84,7 @@ std::string cpuinfoField(std::string_view key) {
     while (std::getline(in, line)) {
         const auto colon = line.find(':');
         if (colon == std::string::npos) continue;
-        std::string name = line.substr(0, colon);
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-        if (name != key) continue;
+        if (platform::unicode::trimmingAscii(std::string_view(line).substr(0, colon), " \t") != key) continue;
         std::string value = line.substr(colon + 1);
         if (!value.empty() && value.front() == ' ') value.erase(0, 1);
         return value;

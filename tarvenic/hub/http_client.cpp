@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/unicode/whitespace.hpp"
 #include "tarvenic/hub/url_error.hpp"
 
 namespace tarvenic::hub {
@@ -89,10 +90,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) return size * count;
     std::string_view name = line.substr(0, colon);
-    std::string_view value = line.substr(colon + 1);
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!value.empty() && isBlank(value.front())) value.remove_prefix(1);
-    while (!value.empty() && isBlank(value.back())) value.remove_suffix(1);
+    const std::string_view value = platform::unicode::trimmingAscii(line.substr(colon + 1), " \t\r\n");
     transfer->response.headers.add(std::string(name), std::string(value));
     return size * count;
 }

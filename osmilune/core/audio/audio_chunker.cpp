@@ -1,6 +1,7 @@
 #include "osmilune/core/audio/audio_chunker.hpp"
 
 #include "osmilune/core/audio/energy_vad.hpp"
+#include "osmilune/core/constants.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/utilities/transcription_utilities.hpp"
 #include "platform/base/number_description.hpp"
@@ -14,7 +15,7 @@ namespace osmilune {
 namespace {
 
 std::string seconds(std::int64_t sample) {
-    return platform::fixedText(static_cast<float>(sample) / 16000.0f, 2);
+    return platform::fixedText(static_cast<float>(sample) / static_cast<float>(Constants::sampleRate), 2);
 }
 
 AudioChunk makeChunk(const std::vector<float>& audio, std::int64_t start, std::int64_t end) {
@@ -82,7 +83,8 @@ std::vector<std::shared_ptr<TranscriptionResult>> AudioChunking::updateSeekOffse
             continue;
         }
         // Through single precision, as the times are 32-bit; an offset may come out one short.
-        const float seekTime = static_cast<float>(audioChunks[i].seekOffsetIndex) / 16000.0f;
+        const float seekTime =
+            static_cast<float>(audioChunks[i].seekOffsetIndex) / static_cast<float>(Constants::sampleRate);
         for (const auto& result : outcome.results) {
             auto segments = result->segments();
             for (auto& segment : segments) segment = TranscriptionUtilities::updateSegmentTimings(segment, seekTime);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "osmilune/core/audio/voice_activity_detector.hpp"
+#include "osmilune/core/constants.hpp"
 #include "osmilune/core/decoding_options.hpp"
 #include "osmilune/core/transcription_result.hpp"
 
@@ -41,7 +42,8 @@ public:
 class VADAudioChunker : public AudioChunking {
 public:
     // Without a detector the chunker uses the default EnergyVAD.
-    explicit VADAudioChunker(std::int64_t windowPadding = 16000, std::shared_ptr<const VoiceActivityDetector> vad = {});
+    explicit VADAudioChunker(std::int64_t windowPadding = Constants::sampleRate,
+                             std::shared_ptr<const VoiceActivityDetector> vad = {});
 
     // Each window ends at the first sample of the middle frame of the longest silence in its
     // second half. The tail of a clip range that is too short for another cut (at most

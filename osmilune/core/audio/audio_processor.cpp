@@ -108,7 +108,7 @@ PcmBuffer AudioProcessor::loadAudio(AudioFile& file, const ChannelMode& channelM
     file.setFramePosition(start);
 
     std::optional<PcmBuffer> result;
-    if (rate == 16000.0 && channels == 1) {
+    if (rate == static_cast<double>(Constants::sampleRate) && channels == 1) {
         result.emplace(file.format(), frames);
         try {
             // A short read may leave its error for the next: asked for here, so a damaged range
@@ -121,7 +121,7 @@ PcmBuffer AudioProcessor::loadAudio(AudioFile& file, const ChannelMode& channelM
             throw WhisperError::loadAudioFailed(std::string("Failed to read audio file: ") + error.what());
         }
     } else {
-        result = resampleAudio(file, 16000, 1, channelMode, frames,
+        result = resampleAudio(file, Constants::sampleRate, 1, channelMode, frames,
                                maxReadFrameSize.value_or(Constants::defaultAudioReadFrameSize));
         // Why is logged where it happened; the error names the file.
         if (!result) throw WhisperError::loadAudioFailed("Failed to process audio buffer: " + file.path());
@@ -419,7 +419,7 @@ std::vector<bool> AudioProcessor::calculateVoiceActivityInChunks(const std::vect
 
 std::vector<std::pair<std::int64_t, std::int64_t>> AudioProcessor::calculateNonSilentChunks(
     const std::vector<float>& samples) {
-    return EnergyVAD(16000, std::int64_t{1600}, std::int64_t{0}, 0.02f).calculateActiveChunks(samples);
+    return EnergyVAD().calculateActiveChunks(samples);
 }
 
 AudioEnergy AudioProcessor::liveEnergy(const std::vector<float>& samples, const std::vector<AudioEnergy>& history) {

@@ -1,6 +1,7 @@
 // The audio processor's live microphone road: device list, recording, energies.
 #include "osmilune/core/audio/audio_processor.hpp"
 
+#include "osmilune/core/constants.hpp"
 #include "platform/audio/live_input.hpp"
 #include "tarvenic/core/logging.hpp"
 
@@ -130,16 +131,18 @@ std::unique_ptr<LiveAudioEngine> AudioProcessor::setupEngine(std::optional<Audio
     auto engine = std::make_unique<LiveAudioEngine>();
     engine->input = std::make_unique<platform::audio::LiveInput>(
         inputDeviceID, frames, [this, converter](const platform::audio::PcmBuffer& buffer) mutable {
+            constexpr double modelRate = static_cast<double>(Constants::sampleRate);
             const float* first = buffer.channel(0);
             std::vector<float> samples;
-            if (buffer.format().sampleRate == 16000.0) {
+            if (buffer.format().sampleRate == modelRate) {
                 samples.assign(first, first + buffer.frameLength());
             } else {
                 try {
                     if (!converter)
-                        converter = std::make_shared<platform::audio::Resampler>(buffer.format().sampleRate, 16000.0, 1);
+                        converter =
+                            std::make_shared<platform::audio::Resampler>(buffer.format().sampleRate, modelRate, 1);
                     samples.resize(static_cast<std::size_t>(
-                        std::ceil(buffer.frameLength() * 16000.0 / buffer.format().sampleRate)) + 64);
+                        std::ceil(buffer.frameLength() * modelRate / buffer.format().sampleRate)) + 64);
                     float* out = samples.data();
                     samples.resize(converter->process(&first, buffer.frameLength(), &out, samples.size()));
                 } catch (const platform::audio::ResamplerError& error) {

@@ -2,13 +2,14 @@
 #pragma once
 
 #include "osmilune/core/audio/voice_activity_detector.hpp"
+#include "osmilune/core/constants.hpp"
 
 namespace osmilune {
 
 class EnergyVAD : public VoiceActivityDetector {
 public:
     // The engine's default: 16 kHz, 0.1 s frames, no overlap, threshold 0.02.
-    EnergyVAD() : EnergyVAD(16000, std::int64_t{1600}, std::int64_t{0}, 0.02f) {}
+    EnergyVAD() : EnergyVAD(Constants::sampleRate, std::int64_t{1600}, std::int64_t{0}, 0.02f) {}
     EnergyVAD(std::int64_t sampleRate, std::int64_t frameLengthSamples, std::int64_t frameOverlapSamples,
               float energyThreshold);
     // Frame geometry in seconds, each product taken in single precision and truncated.

@@ -1,6 +1,7 @@
 #include "osmilune/core/audio/incremental_file_loader.hpp"
 
 #include "osmilune/core/audio/audio_processor.hpp"
+#include "osmilune/core/constants.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/core/logging.hpp"
@@ -117,7 +118,7 @@ std::unique_ptr<IncrementalFileStream> AudioProcessor::loadFileIncrementally(
         try {
             platform::audio::AudioFile file(path);
             const double duration = static_cast<double>(file.length()) / file.format().sampleRate;
-            VADAudioChunker chunker(16000, vad);
+            VADAudioChunker chunker(Constants::sampleRate, vad);
             std::vector<float> buffer;
             std::int64_t fileOffset = 0;
             double readPosition = 0;

@@ -1,5 +1,6 @@
 #include "osmilune/core/text/segment_seeker.hpp"
 
+#include "osmilune/core/constants.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -326,7 +327,7 @@ std::vector<TranscriptionSegment> SegmentSeeker::updateSegmentsWithWordTimings(
     const std::vector<TranscriptionSegment>& segments, const std::vector<WordTiming>& mergedAlignment,
     std::int64_t seek, float lastSpeechTimestamp, float constrainedMedianDuration, float maxDuration,
     const WhisperTokenizer& tokenizer) const {
-    const float timeOffset = static_cast<float>(seek) / 16000.0f;
+    const float timeOffset = static_cast<float>(seek) / static_cast<float>(Constants::sampleRate);
     const std::int64_t specialBegin = tokenizer.specialTokens().specialTokenBegin;
     const float median = constrainedMedianDuration;
     float lastSpeech = lastSpeechTimestamp;
