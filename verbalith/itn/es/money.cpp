@@ -232,6 +232,13 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {
+    // A capitalised currency name is a name ("Colón"), unless the whole span is written
+    // in capitals word by word, its number too ("Doce Dólares Y Cinco Céntimos").
+    bool titled = true;
+    forEachWord(span, [&](std::string_view word) {
+        titled = titled && !word.empty() && ((word[0] >= 'A' && word[0] <= 'Z') || word == "y" || word == "de" || word == "con");
+    });
+    if (titled) return parse(span);
     bool named = false;
     forEachWord(span, [&](std::string_view word) {
         if (named || word.empty() || word[0] < 'A' || word[0] > 'Z') return;

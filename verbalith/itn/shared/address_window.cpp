@@ -37,7 +37,9 @@ std::vector<Token> tokensOf(const std::vector<std::string_view>& list, const Add
             continue;
         }
         const std::string_view w = list[i++];
-        const Kind kind = isIn(words.ats, w) ? Kind::at
+        // An "@" word right after a mark is a word of the address: "punkt at" is Austria's ending.
+        const bool afterMark = !tokens.empty() && tokens.back().kind == Kind::symbol;
+        const Kind kind = isIn(words.ats, w) ? (afterMark ? Kind::plain : Kind::at)
                           : isIn(words.symbols, w) ? Kind::symbol
                           : words.isLetter(w)      ? Kind::letter
                           : words.isDigit(w)       ? Kind::digit
@@ -102,7 +104,12 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
         tokens[1].kind == Kind::plain) {
         return std::nullopt;
     }
-    if (isIn(words.neverOpening, list.front())) return std::nullopt;
+    // Unless it is a letter before more lone letters: "a b c arroba ..." is "abc@...", but
+    // "a doble ve ele arroba" is the preposition before "wl@".
+    if (isIn(words.neverOpening, list.front()) &&
+        !(is_lone_letter(list.front()) && list.size() > 1 && is_lone_letter(list[1]))) {
+        return std::nullopt;
+    }
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
         const Kind next = tokens[i + 1].kind;
         if (tokens[i].kind == Kind::plain && !isMark(next) && next != Kind::digit) return std::nullopt;
@@ -116,8 +123,9 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
 }
 
 bool has_address_parts(std::string_view address, std::span<const std::string_view> countryEndings) {
-    static constexpr std::string_view genericEndings[] = {"com", "org", "net", "edu", "gov", "int", "info", "biz",
-                                                          "io",  "eu",  "app", "dev", "tv",  "name", "pro"};
+    static constexpr std::string_view genericEndings[] = {"com", "org", "net", "edu", "gov", "int",  "info", "biz",
+                                                          "io",  "eu",  "app", "dev", "tv",  "name", "pro", "online",
+                                                          "shop", "berlin", "wien", "paris", "cat", "eus"};
     if (const std::size_t scheme = address.find("://"); scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
     const std::size_t at = address.find('@');
     if (at == 0) return false;
