@@ -30,7 +30,22 @@ constexpr Denominator denominators[] = {
 
 }  // namespace
 
+std::optional<std::string> parse_mixed(std::string_view span) {
+    const std::string text = lowercase(trim(span));
+    constexpr std::string_view joint = " and ";
+    const std::size_t at = text.rfind(joint);
+    if (at == std::string::npos) return std::nullopt;
+    std::string part = text.substr(at + joint.size());
+    // "a half", "a quarter": the fraction of one.
+    if (part.starts_with("a ")) part.replace(0, 1, "one");
+    const std::optional<std::string> fraction = parse(part);
+    const std::optional<std::int64_t> whole = words_to_int64(text.substr(0, at));
+    if (!fraction || !whole || *whole < 1) return std::nullopt;
+    return std::to_string(*whole) + " " + *fraction;
+}
+
 std::optional<std::string> parse(std::string_view span) {
+    if (std::optional<std::string> mixed = parse_mixed(span)) return mixed;
     const std::string text = lowercase(span);
     std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 2) return std::nullopt;
