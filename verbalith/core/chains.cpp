@@ -644,7 +644,8 @@ std::string normalize_lang_hi_passes(std::string_view text) {
 }
 
 std::string normalize_lang_ja(std::string_view text) {
-    return runPasses(jaItnPasses, text);
+    return itn::ja::cardinal::fixed_words().rewriteAround(
+        text, &itn::ja::cardinal::is_kanji_numeral, [](std::string_view piece) { return runPasses(jaItnPasses, piece); });
 }
 
 std::string normalize_lang_zh(std::string_view text) {

@@ -40,4 +40,28 @@ std::size_t FixedWords::at(std::string_view rest) const {
     return 0;
 }
 
+std::string FixedWords::rewriteAround(std::string_view text, bool (*isNumeral)(char32_t),
+                                      const std::function<std::string(std::string_view)>& rewrite) const {
+    std::string out;
+    std::size_t pieceBegin = 0;
+    std::size_t position = 0;
+    bool afterNumeral = false;
+    while (position < text.size()) {
+        if (!afterNumeral) {
+            if (const std::size_t fixed = at(text.substr(position))) {
+                out += rewrite(text.substr(pieceBegin, position - pieceBegin));
+                out += text.substr(position, fixed);
+                position += fixed;
+                pieceBegin = position;
+                continue;
+            }
+        }
+        const char32_t c = platform::unicode::decodeNext(text, position);
+        afterNumeral = isNumeral(c);
+    }
+    if (pieceBegin == 0) return rewrite(text);
+    out += rewrite(text.substr(pieceBegin));
+    return out;
+}
+
 }  // namespace verbalith::itn

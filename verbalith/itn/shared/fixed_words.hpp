@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <initializer_list>
 #include <string_view>
 #include <unordered_map>
@@ -26,6 +28,13 @@ public:
     // The byte length of the fixed word that starts `rest` (the longest, and not followed
     // by its exception), or 0.
     std::size_t at(std::string_view rest) const;
+
+    // The text with `rewrite` applied to each stretch between fixed words, the fixed
+    // words copied as they stand, so that no pass reads a number out of an idiom
+    // ("一日二日" is no date). A fixed word never begins right after a numeral
+    // ("十万一千" holds no "万一").
+    std::string rewriteAround(std::string_view text, bool (*isNumeral)(char32_t),
+                              const std::function<std::string(std::string_view)>& rewrite) const;
 
 private:
     // By their first character, longest first: a text is looked up once per character.
