@@ -585,13 +585,19 @@ std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     return runs;
 }
 
+std::vector<WholeRun> spanishRuns(const std::vector<Pretoken>& pretokens) {
+    std::vector<WholeRun> runs = languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller,
+                                              &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words>(pretokens);
+    itn::es::money::keep_colon_organ(pretokens, runs);
+    return runs;
+}
+
 }  // namespace
 
 NumberRunFinder itn_number_runs_for(std::string_view code) {
     if (code == "de") return &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller,
                                              &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words>;
-    if (code == "es") return &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller,
-                                             &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words>;
+    if (code == "es") return &spanishRuns;
     if (code == "fr") return &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller,
                                              &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words>;
     return nullptr;
