@@ -178,9 +178,10 @@ const FixedWords& fixedWords() {
         // Idioms and set phrases: "一日二日" a day or two, "十人十色" to each their own.
         {"一日二日"}, {"十人十色"}, {"一長一短"}, {"一進一退"}, {"一喜一憂"}, {"十中八九"}, {"一朝一夕"},
         {"千差万別"}, {"一心同体"}, {"一目瞭然"}, {"三日坊主"}, {"八方美人"}, {"七転八起"}, {"一人一人"},
-        // 一時 "temporary" before what it qualifies, 一度 "once", 十分 "enough": no hour, degree or minutes.
+        // 一時 "temporary" before what it qualifies, 一度 "once", 十分 "enough": no hour, degree or
+        // minutes. (Every entry begins with a kanji: a kana first byte would send every kana to the table.)
         {"一時的"},   {"一時停止"}, {"一時ファイル"}, {"一時ディレクトリ"}, {"一時保存"}, {"一時中断"},
-        {"もう一度"}, {"不十分"},   {"十分な"},   {"十分に"},   {"一貫"},
+        {"一度も"},   {"一度に"},   {"不十分"},   {"十分な"},   {"十分に"},   {"一貫"},
     };
     return table;
 }

@@ -44,20 +44,23 @@ std::string FixedWords::rewriteAround(std::string_view text, bool (*isNumeral)(c
                                       const std::function<std::string(std::string_view)>& rewrite) const {
     std::string out;
     std::size_t pieceBegin = 0;
-    std::size_t position = 0;
-    bool afterNumeral = false;
-    while (position < text.size()) {
-        if (!afterNumeral) {
-            if (const std::size_t fixed = at(text.substr(position))) {
-                out += rewrite(text.substr(pieceBegin, position - pieceBegin));
-                out += text.substr(position, fixed);
-                position += fixed;
-                pieceBegin = position;
-                continue;
-            }
+    for (std::size_t position = 0; position < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[position]);
+        // Only where a fixed word may begin: a character's first byte that some word starts with.
+        if ((byte & 0xC0) == 0x80 || !firstBytes_[byte]) {
+            ++position;
+            continue;
         }
-        const char32_t c = platform::unicode::decodeNext(text, position);
-        afterNumeral = isNumeral(c);
+        const std::size_t fixed = at(text.substr(position));
+        std::size_t before = position;
+        if (fixed == 0 || (position > 0 && isNumeral(platform::unicode::decodePrevious(text, before)))) {
+            ++position;
+            continue;
+        }
+        out += rewrite(text.substr(pieceBegin, position - pieceBegin));
+        out += text.substr(position, fixed);
+        position += fixed;
+        pieceBegin = position;
     }
     if (pieceBegin == 0) return rewrite(text);
     out += rewrite(text.substr(pieceBegin));
