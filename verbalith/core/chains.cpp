@@ -650,7 +650,7 @@ std::string normalize_lang_hi_passes(std::string_view text) {
 }
 
 std::string normalize_lang_ja(std::string_view text) {
-    return itn::ja::cardinal::fixed_words().rewriteAround(
+    return itn::ja::cardinal::fixed_words_of_every_pass().rewriteAround(
         text, &itn::ja::cardinal::is_kanji_numeral, [](std::string_view piece) { return runPasses(jaItnPasses, piece); });
 }
 

@@ -66,6 +66,8 @@ namespace {
 // "four point two point one": a version number, each part a number of its own.
 std::optional<std::string> parse_version(std::string_view text) {
     constexpr std::string_view point = " point ";
+    const std::size_t first = text.find(point);
+    if (first == std::string_view::npos || text.find(point, first + point.size()) == std::string_view::npos) return std::nullopt;
     std::string out;
     std::size_t parts = 0;
     for (std::size_t begin = 0; begin <= text.size();) {

@@ -34,8 +34,9 @@ std::string format_with_commas(std::int64_t n);
 // The last pass: every numeral run with a value as grouped digits, the rest copied.
 std::string replace_kanji_numbers(std::string_view text);
 
-// The words that hold a numeral without naming a number, idioms among them.
-const FixedWords& fixed_words();
+// The words that hold a numeral without naming a number and that every pass must
+// leave as they stand ("一日二日" is no date, "一時ファイル" no hour).
+const FixedWords& fixed_words_of_every_pass();
 
 bool is_kanji_numeral(char32_t c);
 

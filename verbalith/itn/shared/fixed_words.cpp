@@ -21,6 +21,9 @@ FixedWords::FixedWords(std::initializer_list<FixedWord> words) {
     for (const FixedWord& fixed : words) {
         byFirstCharacter_[firstCharacter(fixed.word)].push_back(fixed);
         firstBytes_[static_cast<unsigned char>(fixed.word[0])] = true;
+        std::size_t end = 0;
+        const char32_t first = platform::unicode::decodeNext(fixed.word, end);
+        if (first < firstCharacters_.size()) firstCharacters_[first] = true;
     }
     for (auto& [first, list] : byFirstCharacter_) {
         std::stable_sort(list.begin(), list.end(),
@@ -30,6 +33,9 @@ FixedWords::FixedWords(std::initializer_list<FixedWord> words) {
 
 std::size_t FixedWords::at(std::string_view rest) const {
     if (rest.empty() || !firstBytes_[static_cast<unsigned char>(rest[0])]) return 0;
+    std::size_t end = 0;
+    const char32_t first = platform::unicode::decodeNext(rest, end);
+    if (first < firstCharacters_.size() && !firstCharacters_[first]) return 0;
     const auto found = byFirstCharacter_.find(firstCharacter(rest));
     if (found == byFirstCharacter_.end()) return 0;
     for (const FixedWord& fixed : found->second) {

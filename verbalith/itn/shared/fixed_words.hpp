@@ -42,6 +42,9 @@ private:
     // The first bytes of the words: a text that starts with another byte (kana, ASCII)
     // needs no lookup.
     std::array<bool, 256> firstBytes_{};
+    // The first characters of the words below U+10000: in Chinese and Japanese text
+    // nearly every character shares a first byte with some word.
+    std::vector<bool> firstCharacters_ = std::vector<bool>(0x10000, false);
 };
 
 }  // namespace verbalith::itn
