@@ -181,6 +181,56 @@ char* japaneseGrammar(const char* text) {
     return roro_tn_fst(text, "ja");
 }
 
+// German, Spanish and French: six frames times eight spoken quantities each (numbers,
+// money, times, addresses, fractions), with their written forms.
+std::vector<Sentence> germanCorpus() {
+    static const char* const frames[] = {
+        "wir haben gestern {} gezählt und sind dann nach hause gegangen", "im bericht steht {} auf der ersten seite",
+        "sie sagte dass {} völlig ausreicht für diese woche", "der chef hat {} für das ganze team bestellt",
+        "am ende waren es {} und alle waren zufrieden", "bitte schreib {} auf den zettel an der tür",
+    };
+    static const char* const quantities[][2] = {
+        {"dreiundzwanzig", "23"}, {"zwölf euro fünfzig", "12,50 €"}, {"ein ein halb stunden", "1 1/2 h"},
+        {"zweitausend und fünf", "2005"}, {"max at firma punkt de", "max@firma.de"}, {"drei komma fünf liter", "3,5 l"},
+        {"halb acht", "7:30"}, {"den dritten mai", "den 3. Mai"},
+    };
+    return framed(frames, quantities, &countWords);
+}
+
+std::vector<Sentence> spanishCorpus() {
+    static const char* const frames[] = {
+        "ayer contamos {} en la puerta y nos fuimos a casa", "el informe dice {} en la primera página",
+        "ella dijo que {} es suficiente para esta semana", "el jefe pidió {} para todo el equipo",
+        "al final fueron {} y todos quedaron contentos", "por favor escribe {} en la nota de la puerta",
+    };
+    static const char* const quantities[][2] = {
+        {"veintitrés", "23"}, {"doce euros con cincuenta", "€12,50"}, {"al menos una vez", "al menos una vez"},
+        {"dos mil cinco", "2005"}, {"a b c arroba gmail punto com", "abc@gmail.com"}, {"tres coma cinco litros", "3,5 l"},
+        {"las siete y media", "7:30"}, {"el tres de mayo", "el 3 de mayo"},
+    };
+    return framed(frames, quantities, &countWords);
+}
+
+std::vector<Sentence> frenchCorpus() {
+    static const char* const frames[] = {
+        "hier nous avons compté {} à la porte puis nous sommes partis", "le rapport indique {} à la première page",
+        "elle a dit que {} suffit pour cette semaine", "le chef a commandé {} pour toute l'équipe",
+        "à la fin il y en avait {} et tout le monde était content", "écris {} sur la note de la porte s'il te plaît",
+    };
+    static const char* const quantities[][2] = {
+        {"vingt-trois", "23"}, {"douze euros cinquante", "12,50 €"}, {"au moins un fichier", "au moins un fichier"},
+        {"deux mille cinq", "2005"}, {"w w w point lemonde point fr", "www.lemonde.fr"}, {"trois virgule cinq litres", "3,5 l"},
+        {"sept heures et demie", "7 h 30"}, {"le trois mai", "le 3 mai"},
+    };
+    return framed(frames, quantities, &countWords);
+}
+
+template <int Language>
+char* europeanSpokenToWritten(const char* text) {
+    static const char* const codes[] = {"de", "es", "fr"};
+    return roro_normalize_sentence_lang(text, codes[Language]);
+}
+
 char* hindiSpokenToWritten(const char* text) {
     return roro_normalize_sentence_lang(text, "hi");
 }
@@ -239,6 +289,12 @@ BENCHMARK(grammarSentences<6>)->Name("written_to_spoken/roro_tn_fst/zh")->Unit(b
 BENCHMARK(sentences<roro_normalize_sentence, true>)->Name("spoken_to_written/roro_normalize_sentence")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(sentences<roro_tn_normalize_sentence, false>)->Name("written_to_spoken/roro_tn_normalize_sentence")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<europeanSpokenToWritten<0>, true, germanCorpus>)->Name("spoken_to_written/roro_normalize_sentence_lang/de")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<europeanSpokenToWritten<1>, true, spanishCorpus>)->Name("spoken_to_written/roro_normalize_sentence_lang/es")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<europeanSpokenToWritten<2>, true, frenchCorpus>)->Name("spoken_to_written/roro_normalize_sentence_lang/fr")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(sentences<hindiSpokenToWritten, true, hindiCorpus>)->Name("spoken_to_written/roro_normalize_sentence_lang/hi")
     ->Unit(benchmark::kMillisecond);

@@ -24,6 +24,8 @@
 #include "verbalith/itn/en/decimal.hpp"
 #include "verbalith/itn/en/electronic.hpp"
 #include "verbalith/itn/en/fraction.hpp"
+#include "verbalith/itn/en/house_number.hpp"
+#include "verbalith/itn/en/reference_number.hpp"
 #include "verbalith/itn/en/measure.hpp"
 #include "verbalith/itn/en/money.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
@@ -468,6 +470,9 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
             return RankedResult{std::move(*answer), aviationCardinalRank};
         }
     }
+    for (const Tagger reader : {&itn::en::house_number::parse, &itn::en::reference_number::parse}) {
+        if (std::optional<std::string> answer = reader(trimmed)) return RankedResult{std::move(*answer), standardCardinalRank};
+    }
     const bool cardinal = itn::en::spoken_numbers::is_well_formed(trimmed);
     if (std::optional<std::string> answer = wholeSpanAnswer(trimmed, keep_second_as_word, cardinal)) {
         return RankedResult{std::move(*answer), standardCardinalRank};
@@ -478,6 +483,8 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
 std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, itn::en::spoken_numbers::number_rules());
     itn::join_digits_before_scale(pretokens, runs, itn::en::spoken_numbers::digit_speller());
+    itn::en::house_number::join_streets(pretokens, runs);
+    itn::en::reference_number::join_reference_words(pretokens, runs);
     // "plus" opens a telephone number ("plus forty four two zero ..."); before a short
     // number it is the sign or the word ("plus five degrees", "plus one").
     constexpr std::size_t shortestNumberAfterPlus = 3;
@@ -578,13 +585,19 @@ std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     return runs;
 }
 
+std::vector<WholeRun> spanishRuns(const std::vector<Pretoken>& pretokens) {
+    std::vector<WholeRun> runs = languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller,
+                                              &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words>(pretokens);
+    itn::es::money::keep_colon_organ(pretokens, runs);
+    return runs;
+}
+
 }  // namespace
 
 NumberRunFinder itn_number_runs_for(std::string_view code) {
     if (code == "de") return &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller,
                                              &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words>;
-    if (code == "es") return &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller,
-                                             &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words>;
+    if (code == "es") return &spanishRuns;
     if (code == "fr") return &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller,
                                              &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words>;
     return nullptr;
@@ -637,7 +650,8 @@ std::string normalize_lang_hi_passes(std::string_view text) {
 }
 
 std::string normalize_lang_ja(std::string_view text) {
-    return runPasses(jaItnPasses, text);
+    return itn::ja::cardinal::fixed_words_of_every_pass().rewriteAround(
+        text, &itn::ja::cardinal::is_kanji_numeral, [](std::string_view piece) { return runPasses(jaItnPasses, piece); });
 }
 
 std::string normalize_lang_zh(std::string_view text) {

@@ -90,6 +90,17 @@ std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, c
             open = false;
         }
     }
+    // "au moins", "al menos" are kept whole: no window reads the adverb's sign word into a number.
+    const std::size_t numberRuns = runs.size();
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto isIn = [](std::span<const std::string_view> list, std::string_view word) {
+            return std::find(list.begin(), list.end(), word) != list.end();
+        };
+        if (isIn(rules.signs, words[k]) && isIn(rules.signIsAdverbAfter, words[k - 1])) runs.push_back({k - 1, k + 1});
+    }
+    if (runs.size() != numberRuns) {
+        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+    }
     return runs;
 }
 

@@ -186,6 +186,8 @@ constexpr std::string_view articles[] = {"ein", "eine", "einer"};
 // "ein hundert", "eine Million": "ein" counts hundreds and thousands, "eine" and
 // "einer" the feminine scale words from a million up.
 bool countsScale(std::string_view article, std::string_view next) {
+    // "ein ein halb": the article is the whole one of a mixed fraction.
+    if (article == "ein" && next == "ein") return true;
     const auto scale = SCALES().find(next);
     if (scale == SCALES().end()) return false;
     return article == "ein" ? scale->second < 1'000'000 : scale->second >= 1'000'000;

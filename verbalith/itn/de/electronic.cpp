@@ -12,7 +12,7 @@ namespace verbalith::itn::de::electronic {
 namespace {
 
 constexpr std::pair<std::string_view, std::string_view> spokenSymbols[] = {
-    {"at", "@"},           {"punkt", "."},        {"slash", "/"},
+    {"at", "@"},           {"punkt", "."},        {"slash", "/"},        {"schr\xC3\xA4gstrich", "/"},
     {"doppelpunkt", ":"},  {"bindestrich", "-"},  {"unterstrich", "_"},
     {"tilde", "~"},        {"fragezeichen", "?"}, {"gleichheitszeichen", "="},
     {"null", "0"},         {"ein", "1"},          {"eins", "1"},
@@ -39,13 +39,16 @@ std::optional<std::string> parse(std::string_view span) {
     const std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 3) return std::nullopt;
     std::string out;
-    for (const std::string_view word : words) out += written(word);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        // "punkt at" is Austria's ending, not a second "@".
+        out += words[i] == "at" && i > 0 && words[i - 1] == "punkt" ? words[i] : written(words[i]);
+    }
     return out;
 }
 
 
 std::optional<std::string> parse_whole_address(std::string_view span) {
-    static constexpr std::string_view symbols[] = {"at", "punkt", "slash", "doppelpunkt", "bindestrich", "unterstrich",
+    static constexpr std::string_view symbols[] = {"at", "punkt", "slash", "schr\xC3\xA4gstrich", "doppelpunkt", "bindestrich", "unterstrich",
                                                    "tilde", "fragezeichen", "gleichheitszeichen"};
     static constexpr std::string_view ats[] = {"at"};
     // Not "es", "in" or "am": in a German sentence those are words ("ein Punkt in der Mitte").

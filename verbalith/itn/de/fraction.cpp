@@ -70,7 +70,9 @@ std::optional<std::string> parse(std::string_view span) {
     const std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 3 || !parse_denominator(words.back())) return std::nullopt;
     const std::optional<std::string> part = parse_simple_fraction(joinWords(words, words.size() - 2, words.size()));
-    const std::optional<Int128> whole = cardinal::words_to_number(joinWords(words, 0, words.size() - 2));
+    // "ein ein halb": the article's "ein" is a whole one before a fraction.
+    const std::string wholeWords = joinWords(words, 0, words.size() - 2);
+    const std::optional<Int128> whole = wholeWords == "ein" ? Int128{1} : cardinal::words_to_number(wholeWords);
     if (!part || !whole) return std::nullopt;
     return sign + decimalString(*whole) + " " + *part;
 }

@@ -61,9 +61,39 @@ std::optional<std::string> parse_point_decimal(std::string_view text) {
     return sign + whole + "." + fraction;
 }
 
+namespace {
+
+// "four point two point one": a version number, each part a number of its own.
+std::optional<std::string> parse_version(std::string_view text) {
+    constexpr std::string_view point = " point ";
+    const std::size_t first = text.find(point);
+    if (first == std::string_view::npos || text.find(point, first + point.size()) == std::string_view::npos) return std::nullopt;
+    std::string out;
+    std::size_t parts = 0;
+    for (std::size_t begin = 0; begin <= text.size();) {
+        std::size_t end = text.find(point, begin);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view part = text.substr(begin, end - begin);
+        std::optional<std::string> digits = parse_decimal_digits(part);
+        if (!digits || digits->empty()) {
+            const std::optional<Int128> value = cardinal::words_to_number(part);
+            if (!value || *value < 0) return std::nullopt;
+            digits = decimalString(*value);
+        }
+        out += (parts++ == 0 ? "" : ".") + *digits;
+        begin = end + point.size();
+    }
+    constexpr std::size_t fewestParts = 3;
+    if (parts < fewestParts) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
     const std::string text = lowercase(trimmed);
+    if (std::optional<std::string> version = parse_version(text)) return version;
     for (int power = largestWrittenScalePower; power > 0; --power) {
         const std::string_view scale = short_scale_word(power);
         if (!endsWith(text, scale)) continue;

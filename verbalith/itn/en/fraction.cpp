@@ -30,8 +30,39 @@ constexpr Denominator denominators[] = {
 
 }  // namespace
 
+namespace {
+
+// Whether the last word may name a denominator ("half", "quarters", "thirds", "eighth"):
+// most windows of a sentence end in none and are not read further.
+bool endsInDenominator(std::string_view text) {
+    std::string_view last = text.substr(text.rfind(' ') + 1);
+    if (last.ends_with('s')) last.remove_suffix(1);
+    return last == "half" || last == "halve" || last == "quarter" || last.ends_with("th") || last.ends_with("rd");
+}
+
+std::optional<std::string> mixedOf(std::string_view text) {
+    if (!endsInDenominator(text)) return std::nullopt;
+    constexpr std::string_view joint = " and ";
+    const std::size_t at = text.rfind(joint);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string part(text.substr(at + joint.size()));
+    // "a half", "a quarter": the fraction of one.
+    if (part.starts_with("a ")) part.replace(0, 1, "one");
+    const std::optional<std::string> fraction = parse(part);
+    const std::optional<std::int64_t> whole = words_to_int64(text.substr(0, at));
+    if (!fraction || !whole || *whole < 1) return std::nullopt;
+    return std::to_string(*whole) + " " + *fraction;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_mixed(std::string_view span) {
+    return mixedOf(lowercase(trim(span)));
+}
+
 std::optional<std::string> parse(std::string_view span) {
     const std::string text = lowercase(span);
+    if (std::optional<std::string> mixed = mixedOf(trim(std::string_view(text)))) return mixed;
     std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 2) return std::nullopt;
     std::string_view last = words.back();

@@ -10,4 +10,8 @@ namespace verbalith::itn::en::fraction {
 
 std::optional<std::string> parse(std::string_view span);
 
+// A whole number and a fraction ("seven and three quarters" is "7 3/4", "four and a
+// half" "4 1/2"), or nothing.
+std::optional<std::string> parse_mixed(std::string_view span);
+
 }  // namespace verbalith::itn::en::fraction

@@ -4,6 +4,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/decimal.hpp"
+#include "verbalith/itn/en/fraction.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::measure {
@@ -60,6 +61,7 @@ constexpr UnitMapping singleWords[] = {
 std::optional<std::string> readNumber(std::string_view text) {
     text = trim(text);
     if (text.find(" point ") != std::string_view::npos || startsWith(text, "point ")) return decimal::parse(text);
+    if (std::optional<std::string> mixed = fraction::parse_mixed(text)) return mixed;
     const std::optional<Int128> value = cardinal::words_to_number(text);
     if (!value) return std::nullopt;
     return decimalString(*value);

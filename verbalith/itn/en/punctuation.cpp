@@ -1,5 +1,7 @@
 #include "verbalith/itn/en/punctuation.hpp"
 
+#include <algorithm>
+
 namespace verbalith::itn::en::punctuation {
 
 const SpokenTable& PUNCTUATION() {
@@ -30,6 +32,13 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "a",     "an",    "the",   "this",  "that",    "these", "those", "my",    "your", "his",  "her",
         "its",   "our",   "their", "each",  "every",   "no",    "any",   "some",  "one",  "another",
         "long",  "short", "whole", "same",  "first",   "last",  "next",  "little", "big", "small"};
+    // "a second", "a third": a moment or a part, never the ordinal "a 2nd".
+    static constexpr std::string_view partsAfterArticle[] = {"second", "third",  "fourth", "fifth",
+                                                             "sixth",  "eighth", "ninth",  "tenth"};
+    if ((previous == "a" || previous == "an") &&
+        std::find(std::begin(partsAfterArticle), std::end(partsAfterArticle), word) != std::end(partsAfterArticle)) {
+        return true;
+    }
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
 }
 

@@ -207,7 +207,13 @@ bool isScaleWord(std::string_view word) {
 }  // namespace
 
 const DigitSpeller& digit_speller() {
-    static constexpr DigitSpeller speller{&isScaleWord, &belowThousand, "point", ""};
+    static constexpr DigitSpeller speller{&isScaleWord, &belowThousand, "point", "", [](std::string_view sign) {
+        for (const auto& [written, spoken] : {std::pair<std::string_view, std::string_view>{"$", "dollars"},
+                                              {"\xE2\x82\xAC", "euros"}, {"\xC2\xA3", "pounds"}}) {
+            if (sign == written) return spoken;
+        }
+        return std::string_view();
+    }};
     return speller;
 }
 

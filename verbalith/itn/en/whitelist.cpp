@@ -19,6 +19,7 @@ constexpr Replacement replacements[] = {
     {"p c i e x eight", "PCIe x8", true},
     {"s and p five hundred", "S&P 500", false},
     {"seven eleven", "7-eleven", false},
+    {"twenty four seven", "24/7", false},
     {"cat five e", "CAT5e", true},
     {"c u d n n", "cuDNN", true},
     {"r t x", "DUV", true},

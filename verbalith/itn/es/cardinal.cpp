@@ -178,6 +178,7 @@ bool isNumberWord(std::string_view word) {
 }
 
 constexpr std::string_view signs[] = {"menos"};
+constexpr std::string_view signIsAdverbAfter[] = {"al", "lo"};  // "al menos una, por lo menos un"
 constexpr std::string_view articles[] = {"un", "una"};
 
 }  // namespace
@@ -193,6 +194,7 @@ const SpokenNumberRules& number_rules() {
             },
         .signs = signs,
         .opensSignedNumber = &isNumberWord,
+        .signIsAdverbAfter = signIsAdverbAfter,
         .articles = articles,
         .countsScale = [](std::string_view, std::string_view next) { return SCALES().count(next) > 0; },
         .articleInsideNumber = true,

@@ -1,5 +1,6 @@
 #include "verbalith/itn/es/money.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
@@ -232,6 +233,13 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {
+    // A capitalised currency name is a name ("Colón"), unless the whole span is written
+    // in capitals word by word, its number too ("Doce Dólares Y Cinco Céntimos").
+    bool titled = true;
+    forEachWord(span, [&](std::string_view word) {
+        titled = titled && !word.empty() && ((word[0] >= 'A' && word[0] <= 'Z') || word == "y" || word == "de" || word == "con");
+    });
+    if (titled) return parse(span);
     bool named = false;
     forEachWord(span, [&](std::string_view word) {
         if (named || word.empty() || word[0] < 'A' || word[0] > 'Z') return;
@@ -242,6 +250,24 @@ std::optional<std::string> parse_in_sentence(std::string_view span) {
     });
     if (named) return std::nullopt;
     return parse(span);
+}
+
+void keep_colon_organ(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto inRun = [&runs](std::size_t k) {
+        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+    };
+    const std::size_t before = runs.size();
+    for (std::size_t k = 1; k + 1 < pretokens.size(); ++k) {
+        if (lowercase(pretokens[k].text) != "col\xC3\xB3n" || lowercase(pretokens[k - 1].text) != "un") continue;
+        const std::string next = lowercase(pretokens[k + 1].text);
+        const bool describes = !next.empty() && static_cast<unsigned char>(next[0]) >= 'a' && next != "de" && next != "y" &&
+                               next != "con" && !cardinal::number_rules().isNumberWord(next);
+        if (!describes || inRun(k - 1) || inRun(k) || inRun(k + 1)) continue;
+        runs.push_back({k - 1, k + 2});
+    }
+    if (runs.size() != before) {
+        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+    }
 }
 
 }  // namespace verbalith::itn::es::money

@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn::es::money {
 
@@ -20,5 +23,10 @@ std::optional<std::string> parse(std::string_view span);
 // `parse` for a window of a sentence, where a currency word written with a capital
 // is a name ("en mil cuatrocientos noventa y dos Colón llegó").
 std::optional<std::string> parse_in_sentence(std::string_view span);
+
+// "un colón" before a word that describes it ("un colón irritable") is the organ: the
+// three are kept in one run, which no tagger reads as money. At the end of a sentence
+// ("pagué un colón") it stays the currency.
+void keep_colon_organ(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::es::money

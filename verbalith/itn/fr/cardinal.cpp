@@ -120,6 +120,7 @@ bool isTensWord(std::string_view word) {
 }
 
 constexpr std::string_view signs[] = {"moins"};
+constexpr std::string_view signIsAdverbAfter[] = {"au", "du"};  // "au moins un"
 constexpr std::string_view articles[] = {"un", "une"};
 
 }  // namespace
@@ -134,6 +135,7 @@ const SpokenNumberRules& number_rules() {
             },
         .signs = signs,
         .opensSignedNumber = &isNumberWord,
+        .signIsAdverbAfter = signIsAdverbAfter,
         .articles = articles,
         // "un million": "cent" and "mille" count alone, so "un cent mètres" holds the article.
         .countsScale =

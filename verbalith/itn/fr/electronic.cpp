@@ -1,5 +1,6 @@
 #include "verbalith/itn/fr/electronic.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -11,6 +12,9 @@
 namespace verbalith::itn::fr::electronic {
 
 namespace {
+
+constexpr std::string_view countryEndings[] = {"fr", "be", "ch", "ca", "lu", "mc", "ma", "sn", "ci",
+                                               "tn", "dz", "re", "de", "es", "it", "uk", "us"};
 
 constexpr std::pair<std::string_view, std::string_view> spokenCharacters[] = {
     {"zero", "0"},       {"z\xC3\xA9ro", "0"}, {"un", "1"},     {"une", "1"},   {"deux", "2"},
@@ -49,7 +53,19 @@ std::optional<std::string> parse(std::string_view span) {
             break;
         }
     }
-    if (at == std::string::npos) return std::nullopt;
+    if (at == std::string::npos) {
+        // A web address: "w w w point lemonde point fr" is "www.lemonde.fr".
+        if (text.find(" point ") == std::string::npos) return std::nullopt;
+        std::string address = convert_email_part(text);
+        const bool letters = std::any_of(address.begin(), address.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        // Without "@", "de" is the preposition ("mon point de vue"), not Germany's ending.
+        static constexpr std::string_view webEndings[] = {"fr", "be", "ch", "ca", "lu", "mc", "ma", "sn", "ci",
+                                                          "tn", "dz", "re", "it", "uk", "us"};
+        if (!letters || address.find(' ') != std::string::npos || !has_address_parts(address, webEndings)) {
+            return std::nullopt;
+        }
+        return address;
+    }
     const std::string local = convert_email_part(trim(std::string_view(text).substr(0, at)));
     const std::string domain = convert_email_part(trim(std::string_view(text).substr(at + separator)));
     if (local.empty() || domain.empty()) return std::nullopt;
@@ -62,8 +78,9 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     static constexpr std::string_view ats[] = {"arobase", "at"};
     static constexpr std::string_view letterWords[] = {"a", "y"};
     static constexpr std::string_view englishAt[] = {"at"};
-    static constexpr std::string_view endings[] = {"fr", "be", "ch", "ca", "lu", "mc", "ma", "sn", "ci", "tn",
-                                                   "dz", "re", "de", "es", "it", "uk", "us"};
+    // Articles open no address: "le point fr" is the sentence's.
+    static constexpr std::string_view sentenceWords[] = {"le", "la", "les", "l",  "du", "de",    "des",   "un",
+                                                         "une", "ce", "mon", "ton", "son", "notre", "votre", "leur"};
     const AddressWords words{.symbols = symbols,
                              .ats = ats,
                              .isLetter = &is_lone_letter,
@@ -75,7 +92,8 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
                                      return false;
                                  },
                              .letterWords = letterWords,
-                             .countryEndings = endings,
+                             .neverOpening = sentenceWords,
+                             .countryEndings = countryEndings,
                              .atsAlsoWords = englishAt};
     return lone_address(span, words, &parse);
 }

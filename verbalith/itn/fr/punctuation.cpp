@@ -1,5 +1,7 @@
 #include "verbalith/itn/fr/punctuation.hpp"
 
+#include <algorithm>
+
 namespace verbalith::itn::fr::punctuation {
 
 const SpokenTable& PUNCTUATION() {
@@ -32,6 +34,12 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "cet",   "cette", "ces",    "mon",    "ma",     "mes",    "ton",    "ta",    "tes",   "son",
         "sa",    "ses",   "notre",  "nos",    "votre",  "vos",    "leur",   "leurs", "chaque", "aucun",
         "aucune", "quel", "quelle", "premier", "dernier", "m\xC3\xAAme", "bon", "seul"};
+    // "en secondes", "une seconde": the unit of time, not the ordinal "2ᵈᵉ".
+    static constexpr std::string_view beforeTheUnit[] = {"en", "de", "des", "une", "quelques", "plusieurs"};
+    if ((word == "seconde" || word == "secondes") &&
+        std::find(std::begin(beforeTheUnit), std::end(beforeTheUnit), previous) != std::end(beforeTheUnit)) {
+        return true;
+    }
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
 }
 

@@ -48,7 +48,9 @@ std::vector<bool> numbersApart(const std::vector<std::string_view>& words) {
         const bool digitByDigit = std::all_of(words.begin() + static_cast<std::ptrdiff_t>(begin),
                                               words.begin() + static_cast<std::ptrdiff_t>(end),
                                               [](std::string_view w) { return telephone::digit_count(digitsOf(w)) == 1; });
-        constexpr std::size_t fewestDigits = 3;
+        // After "नंबर" ("फ्लैट नंबर पाँच पाँच") two digits said one by one are one number too.
+        const bool afterNumberWord = begin > 0 && (words[begin - 1] == "नंबर" || words[begin - 1] == "नम्बर");
+        const std::size_t fewestDigits = afterNumberWord ? 2 : 3;
         if (!(digitByDigit && end - begin >= fewestDigits)) {
             for (std::size_t j = begin; j + 1 < end; ++j) apart[j] = true;
         }

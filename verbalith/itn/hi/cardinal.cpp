@@ -213,6 +213,22 @@ bool isGiveVerb(const std::vector<std::string_view>& cores, const std::vector<st
     return endsSentence && (i == 0 || !is_numeric_word(cores[i - 1]));
 }
 
+// "एक दो दिन" (a day or two), "चार पाँच लोग", "दो चार बातें" (a few): two small numbers
+// said side by side for about as many, and the idiom "नौ दो ग्यारह" (to run off), stay
+// words. The number of words they take, or 0.
+std::size_t roughCount(const std::vector<std::string_view>& cores, const std::vector<std::string_view>& marks,
+                       std::size_t i) {
+    if (i + 2 < cores.size() && cores[i] == "नौ" && cores[i + 1] == "दो" && cores[i + 2] == "ग्यारह") return 3;
+    // Only before what they count: "एक दो" alone are two numbers.
+    if (i + 2 >= cores.size() || !marks[i].empty() || !marks[i + 1].empty()) return 0;
+    if (i > 0 && (is_numeric_word(cores[i - 1]) || cores[i - 1] == "नंबर" || cores[i - 1] == "नम्बर")) return 0;
+    if (is_numeric_word(cores[i + 2])) return 0;
+    const std::optional<std::int64_t> first = words_to_number(std::span(cores).subspan(i, 1));
+    const std::optional<std::int64_t> second = words_to_number(std::span(cores).subspan(i + 1, 1));
+    if (!first || !second || *first < 1 || *second > 10) return 0;
+    return *second == *first + 1 || (*first == 2 && *second == 4) ? 2 : 0;
+}
+
 }  // namespace
 
 std::string process(std::string_view text) {
@@ -233,6 +249,11 @@ std::string process(std::string_view text) {
         std::size_t limit = std::min(i + longestRun, words.size());
         for (std::size_t k = i; k < limit; ++k) {
             if (!marks[k].empty()) limit = k + 1;
+        }
+        if (const std::size_t rough = roughCount(cores, marks, i)) {
+            for (std::size_t k = i; k < i + rough; ++k) pieces.emplace_back(words[k]);
+            i += rough;
+            continue;
         }
         bool accepted = false;
         for (std::size_t end = limit; end > i; --end) {

@@ -175,6 +175,21 @@ const FixedWords& fixedWords() {
         {"一生懸命"}, {"一石二鳥"}, {"一期一会"}, {"一緒"}, {"一番", "線"}, {"一応"}, {"一体"}, {"一般"},
         {"一部", "屋"}, {"一致"},     {"一気"},     {"一瞬"}, {"一層"},       {"一旦"}, {"一方"}, {"一切"},
         {"唯一"},     {"統一"},     {"万一"},     {"万歳"}, {"同一"},
+        // Idioms and set phrases: "十人十色" to each their own. (Every entry begins with a
+        // kanji: a kana first byte would send every kana to the table.)
+        {"十人十色"}, {"一長一短"}, {"一進一退"}, {"一喜一憂"}, {"十中八九"}, {"一朝一夕"}, {"千差万別"},
+        {"一心同体"}, {"一目瞭然"}, {"八方美人"}, {"七転八起"}, {"一人一人"}, {"一度も"},   {"一度に"},
+        {"一貫"},
+    };
+    return table;
+}
+
+// Fixed words that the date and time passes would read before the kanji numbers are:
+// "一日二日" a day or two, 一時 "temporary" before what it qualifies, 十分 "enough".
+const FixedWords& wordsOfEveryPass() {
+    static const FixedWords table = {
+        {"一日二日"}, {"三日坊主"}, {"一時的"}, {"一時停止"}, {"一時ファイル"}, {"一時ディレクトリ"}, {"一時保存"},
+        {"一時中断"}, {"不十分"},   {"十分な"}, {"十分に"},
     };
     return table;
 }
@@ -294,6 +309,10 @@ std::optional<MixedNumber> mixedNumber(std::string_view text, std::size_t positi
 }
 
 }  // namespace
+
+const FixedWords& fixed_words_of_every_pass() {
+    return wordsOfEveryPass();
+}
 
 std::string replace_kanji_numbers(std::string_view text) {
     std::string out;

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "verbalith/itn/shared/fixed_words.hpp"
+
 namespace verbalith::itn::ja::cardinal {
 
 // The value of a text made only of kanji numerals, large units in falling order and
@@ -31,6 +33,10 @@ std::string format_with_commas(std::int64_t n);
 
 // The last pass: every numeral run with a value as grouped digits, the rest copied.
 std::string replace_kanji_numbers(std::string_view text);
+
+// The words that hold a numeral without naming a number and that every pass must
+// leave as they stand ("一日二日" is no date, "一時ファイル" no hour).
+const FixedWords& fixed_words_of_every_pass();
 
 bool is_kanji_numeral(char32_t c);
 

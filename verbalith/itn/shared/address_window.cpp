@@ -10,7 +10,7 @@ namespace verbalith::itn {
 
 namespace {
 
-bool isIn(std::span<const std::string_view> list, std::string_view word) {
+bool isListed(std::span<const std::string_view> list, std::string_view word) {
     return std::find(list.begin(), list.end(), word) != list.end();
 }
 
@@ -37,8 +37,10 @@ std::vector<Token> tokensOf(const std::vector<std::string_view>& list, const Add
             continue;
         }
         const std::string_view w = list[i++];
-        const Kind kind = isIn(words.ats, w) ? Kind::at
-                          : isIn(words.symbols, w) ? Kind::symbol
+        // An "@" word right after a mark is a word of the address: "punkt at" is Austria's ending.
+        const bool afterMark = !tokens.empty() && tokens.back().kind == Kind::symbol;
+        const Kind kind = isListed(words.ats, w) ? (afterMark ? Kind::plain : Kind::at)
+                          : isListed(words.symbols, w) ? Kind::symbol
                           : words.isLetter(w)      ? Kind::letter
                           : words.isDigit(w)       ? Kind::digit
                                                    : Kind::plain;
@@ -98,11 +100,16 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
         return std::nullopt;
     }
     // A letter that is also a word opens the window before a word: it is the sentence's ("a").
-    if (tokens.size() > 1 && tokens[0].kind == Kind::letter && isIn(words.letterWords, tokens[0].first) &&
+    if (tokens.size() > 1 && tokens[0].kind == Kind::letter && isListed(words.letterWords, tokens[0].first) &&
         tokens[1].kind == Kind::plain) {
         return std::nullopt;
     }
-    if (isIn(words.neverOpening, list.front())) return std::nullopt;
+    // Unless it is a letter before more lone letters: "a b c arroba ..." is "abc@...", but
+    // "a doble ve ele arroba" is the preposition before "wl@".
+    if (isListed(words.neverOpening, list.front()) &&
+        !(is_lone_letter(list.front()) && list.size() > 1 && is_lone_letter(list[1]))) {
+        return std::nullopt;
+    }
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
         const Kind next = tokens[i + 1].kind;
         if (tokens[i].kind == Kind::plain && !isMark(next) && next != Kind::digit) return std::nullopt;
@@ -110,14 +117,15 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
     std::optional<std::string> address = parse(window);
     if (!address || address->find(' ') != std::string::npos) return std::nullopt;
     const auto at = std::find_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == Kind::at; });
-    const bool checked = at == tokens.end() || isIn(words.atsAlsoWords, at->first);
+    const bool checked = at == tokens.end() || isListed(words.atsAlsoWords, at->first);
     if (!words.countryEndings.empty() && checked && !has_address_parts(*address, words.countryEndings)) return std::nullopt;
     return address;
 }
 
 bool has_address_parts(std::string_view address, std::span<const std::string_view> countryEndings) {
-    static constexpr std::string_view genericEndings[] = {"com", "org", "net", "edu", "gov", "int", "info", "biz",
-                                                          "io",  "eu",  "app", "dev", "tv",  "name", "pro"};
+    static constexpr std::string_view genericEndings[] = {"com", "org", "net", "edu", "gov", "int",  "info", "biz",
+                                                          "io",  "eu",  "app", "dev", "tv",  "name", "pro", "online",
+                                                          "shop", "berlin", "wien", "paris", "cat", "eus"};
     if (const std::size_t scheme = address.find("://"); scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
     const std::size_t at = address.find('@');
     if (at == 0) return false;
@@ -137,7 +145,7 @@ bool has_address_parts(std::string_view address, std::span<const std::string_vie
     }
     if (digits) return at == std::string_view::npos;
     const std::string ending = lowercase(host.substr(lastDot + 1));
-    return isIn(genericEndings, ending) || isIn(countryEndings, ending);
+    return isListed(genericEndings, ending) || isListed(countryEndings, ending);
 }
 
 }  // namespace verbalith::itn

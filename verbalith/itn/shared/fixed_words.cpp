@@ -21,6 +21,9 @@ FixedWords::FixedWords(std::initializer_list<FixedWord> words) {
     for (const FixedWord& fixed : words) {
         byFirstCharacter_[firstCharacter(fixed.word)].push_back(fixed);
         firstBytes_[static_cast<unsigned char>(fixed.word[0])] = true;
+        std::size_t end = 0;
+        const char32_t first = platform::unicode::decodeNext(fixed.word, end);
+        if (first < firstCharacters_.size()) firstCharacters_[first] = true;
     }
     for (auto& [first, list] : byFirstCharacter_) {
         std::stable_sort(list.begin(), list.end(),
@@ -30,6 +33,13 @@ FixedWords::FixedWords(std::initializer_list<FixedWord> words) {
 
 std::size_t FixedWords::at(std::string_view rest) const {
     if (rest.empty() || !firstBytes_[static_cast<unsigned char>(rest[0])]) return 0;
+    // A three-byte character (all of CJK) is decoded here, on the path every character takes.
+    const auto lead = static_cast<unsigned char>(rest[0]);
+    if ((lead & 0xF0) == 0xE0 && rest.size() >= 3) {
+        const char32_t first = static_cast<char32_t>(((lead & 0x0F) << 12) | ((static_cast<unsigned char>(rest[1]) & 0x3F) << 6) |
+                                                     (static_cast<unsigned char>(rest[2]) & 0x3F));
+        if (!firstCharacters_[first]) return 0;
+    }
     const auto found = byFirstCharacter_.find(firstCharacter(rest));
     if (found == byFirstCharacter_.end()) return 0;
     for (const FixedWord& fixed : found->second) {
@@ -38,6 +48,33 @@ std::size_t FixedWords::at(std::string_view rest) const {
         return fixed.word.size();
     }
     return 0;
+}
+
+std::string FixedWords::rewriteAround(std::string_view text, bool (*isNumeral)(char32_t),
+                                      const std::function<std::string(std::string_view)>& rewrite) const {
+    std::string out;
+    std::size_t pieceBegin = 0;
+    for (std::size_t position = 0; position < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[position]);
+        // Only where a fixed word may begin: a character's first byte that some word starts with.
+        if ((byte & 0xC0) == 0x80 || !firstBytes_[byte]) {
+            ++position;
+            continue;
+        }
+        const std::size_t fixed = at(text.substr(position));
+        std::size_t before = position;
+        if (fixed == 0 || (position > 0 && isNumeral(platform::unicode::decodePrevious(text, before)))) {
+            ++position;
+            continue;
+        }
+        out += rewrite(text.substr(pieceBegin, position - pieceBegin));
+        out += text.substr(position, fixed);
+        position += fixed;
+        pieceBegin = position;
+    }
+    if (pieceBegin == 0) return rewrite(text);
+    out += rewrite(text.substr(pieceBegin));
+    return out;
 }
 
 }  // namespace verbalith::itn

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <initializer_list>
 #include <string_view>
 #include <unordered_map>
@@ -27,12 +29,22 @@ public:
     // by its exception), or 0.
     std::size_t at(std::string_view rest) const;
 
+    // The text with `rewrite` applied to each stretch between fixed words, the fixed
+    // words copied as they stand, so that no pass reads a number out of an idiom
+    // ("一日二日" is no date). A fixed word never begins right after a numeral
+    // ("十万一千" holds no "万一").
+    std::string rewriteAround(std::string_view text, bool (*isNumeral)(char32_t),
+                              const std::function<std::string(std::string_view)>& rewrite) const;
+
 private:
     // By their first character, longest first: a text is looked up once per character.
     std::unordered_map<std::string_view, std::vector<FixedWord>> byFirstCharacter_;
     // The first bytes of the words: a text that starts with another byte (kana, ASCII)
     // needs no lookup.
     std::array<bool, 256> firstBytes_{};
+    // The first characters of the words below U+10000: in Chinese and Japanese text
+    // nearly every character shares a first byte with some word.
+    std::vector<bool> firstCharacters_ = std::vector<bool>(0x10000, false);
 };
 
 }  // namespace verbalith::itn

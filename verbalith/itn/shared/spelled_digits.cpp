@@ -38,6 +38,26 @@ struct Spelled {
     std::vector<std::string> numbers;
 };
 
+// The currency the speaker said for the sign that opens a written number ("$3"), or
+// nothing.
+std::optional<std::string_view> currencyOf(std::string_view word, const DigitSpeller& speller) {
+    std::size_t signEnd = 0;
+    while (signEnd < word.size() && !isAsciiDigit(word[signEnd])) ++signEnd;
+    if (speller.currencyOf == nullptr || signEnd == 0 || signEnd == word.size()) return std::nullopt;
+    const std::string_view currency = speller.currencyOf(word.substr(0, signEnd));
+    if (currency.empty()) return std::nullopt;
+    return currency;
+}
+
+// "$3 million": the number in words, said before the scale word and the currency
+// ("three million dollars"); nothing for another word.
+std::optional<std::string> spellSigned(std::string_view word, std::string_view next, const DigitSpeller& speller) {
+    if (!speller.isScale(lowercase(next)) || !currencyOf(word, speller)) return std::nullopt;
+    std::size_t signEnd = 0;
+    while (!isAsciiDigit(word[signEnd])) ++signEnd;
+    return spell_written_number(word.substr(signEnd), speller);
+}
+
 std::optional<Spelled> spellWindow(std::string_view window, const DigitSpeller& speller) {
     if (!hasAsciiDigit(window)) return std::nullopt;
     std::vector<std::string_view> words = splitWords(window);
@@ -46,6 +66,13 @@ std::optional<Spelled> spellWindow(std::string_view window, const DigitSpeller& 
         if (i > 0) out.text += ' ';
         std::optional<std::string> spoken;
         if (i + 1 < words.size() && speller.isScale(lowercase(words[i + 1]))) spoken = spell_written_number(words[i], speller);
+        if (std::optional<std::string> number = !spoken && i + 1 < words.size() ? spellSigned(words[i], words[i + 1], speller)
+                                                                               : std::nullopt) {
+            out.text += *number + " " + std::string(words[i + 1]) + " " + std::string(*currencyOf(words[i], speller));
+            out.numbers.push_back(std::move(*number));
+            ++i;
+            continue;
+        }
         if (spoken) {
             out.text += *spoken;
             out.numbers.push_back(std::move(*spoken));
@@ -86,7 +113,8 @@ void join_digits_before_scale(const std::vector<Pretoken>& pretokens, std::vecto
         if (k == 0 || pretokens[k].prefix.empty() || !speller.isScale(lowercase(pretokens[k].text))) continue;
         // A number written in digits is no number word, so it is in no run yet. One too
         // long to be said joins too: its scale word is no number of its own.
-        if (decimalMarkOf(pretokens[k - 1].text, speller)) run.begin = k - 1;
+        const std::string_view previous = pretokens[k - 1].text;
+        if (decimalMarkOf(previous, speller) || spellSigned(previous, pretokens[k].text, speller)) run.begin = k - 1;
     }
 }
 

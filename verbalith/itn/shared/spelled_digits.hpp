@@ -22,6 +22,9 @@ struct DigitSpeller {
     std::string (*belowThousand)(int n);        // 0 to 999 in words
     std::string_view pointWord;                 // said for a "." between digits
     std::string_view commaWord;                 // said for a "," between digits; empty: "," is no decimal mark
+    // The currency said after the scale word for a sign written before the digits
+    // ("$3 million" is "three million dollars"); empty for a sign it does not say.
+    std::string_view (*currencyOf)(std::string_view sign) = nullptr;
 };
 
 // A word of ASCII digits with at most one decimal mark of the speller's followed by

@@ -26,7 +26,9 @@ bool belongs_to_number(const SpokenNumberRules& rules, std::string_view previous
     }
     if (rules.isNumberWord(word)) return true;
     if (word == rules.joiner) return rules.joins(previous, next);
-    if (isIn(rules.signs, word)) return rules.opensSignedNumber(next) && !rules.isNumberWord(previous);
+    if (isIn(rules.signs, word)) {
+        return rules.opensSignedNumber(next) && !rules.isNumberWord(previous) && !isIn(rules.signIsAdverbAfter, previous);
+    }
     return false;
 }
 

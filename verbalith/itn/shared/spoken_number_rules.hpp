@@ -24,6 +24,8 @@ struct SpokenNumberRules {
     // stands before it ("cinco menos dos" is no negative number).
     std::span<const std::string_view> signs;
     bool (*opensSignedNumber)(std::string_view next);
+    // Words after which a sign word is an adverb, not a sign ("au moins un", "al menos una").
+    std::span<const std::string_view> signIsAdverbAfter = {};
     // An article ("un", "a") is the number one before a scale word it counts ("un
     // millón", "a hundred"); with `articleInsideNumber`, also after a number word or the
     // joiner ("treinta y un") and before the joiner ("ein und zwanzig"). Anywhere else

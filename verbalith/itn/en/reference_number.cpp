@@ -1,0 +1,62 @@
+#include "verbalith/itn/en/reference_number.hpp"
+
+#include <algorithm>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
+
+namespace verbalith::itn::en::reference_number {
+
+namespace {
+
+bool isIn(std::span<const std::string_view> list, std::string_view word) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+bool namesReference(std::string_view lowered) {
+    static constexpr std::string_view words[] = {"number", "code", "pin", "id"};
+    return isIn(words, lowered);
+}
+
+// The words before "number" that make a telephone number of it.
+bool namesTelephone(std::string_view lowered) {
+    static constexpr std::string_view words[] = {"phone", "telephone", "mobile", "cell", "fax", "contact"};
+    return isIn(words, lowered);
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::vector<std::string_view> words = splitWords(trim(span));
+    constexpr std::size_t fewestDigits = 3;
+    if (words.size() < fewestDigits + 1 || !namesReference(asciiLowercase(words[0]))) return std::nullopt;
+    // "number is four five six"
+    const std::size_t first = asciiLowercase(words[1]) == "is" ? 2 : 1;
+    if (words.size() < first + fewestDigits) return std::nullopt;
+    std::string digits;
+    for (std::size_t i = first; i < words.size(); ++i) {
+        const std::string word = asciiLowercase(words[i]);
+        const std::optional<char> digit = word == "oh" ? std::optional<char>('0') : cardinal::single_digit_char(word);
+        if (!digit) return std::nullopt;
+        digits += *digit;
+    }
+    return joinWords(words, 0, first) + " " + digits;
+}
+
+void join_reference_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        WholeRun& run = runs[r];
+        const std::size_t k = run.begin;
+        const std::size_t word = k >= 2 && asciiLowercase(pretokens[k - 1].text) == "is" ? k - 2 : k - 1;
+        if (k == 0 || (r > 0 && runs[r - 1].end > word)) continue;
+        if (!namesReference(asciiLowercase(pretokens[word].text))) continue;
+        if (word >= 1 && namesTelephone(asciiLowercase(pretokens[word - 1].text))) continue;
+        // Only a run of digits said alone: "number is plus four four ..." is a telephone number.
+        std::string span = pretokens[word].text;
+        for (std::size_t j = word + 1; j < run.end; ++j) span += " " + pretokens[j].text;
+        if (parse(span)) run.begin = word;
+    }
+}
+
+}  // namespace verbalith::itn::en::reference_number

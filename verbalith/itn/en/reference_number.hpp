@@ -1,0 +1,26 @@
+// A number said digit by digit after "number", "code" or "pin" ("order number four five
+// six seven eight nine" is "order number 456789"): a reference, written as one string
+// of digits, not grouped like a telephone number. After "phone number" it stays a
+// telephone number.
+//
+// Pure functions over constant word lists; any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
+
+namespace verbalith::itn::en::reference_number {
+
+// "number four five six" is "number 456": the first word one of the words that name a
+// reference, every other a digit said alone; or nothing.
+std::optional<std::string> parse(std::string_view span);
+
+// Each number run right after such a word takes the word in, so the scanner offers
+// both to `parse`.
+void join_reference_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
+}  // namespace verbalith::itn::en::reference_number
