@@ -30,7 +30,7 @@ const Tensor& OpContext::resolve(const Argument& a) const {
 
 namespace {
 const Tensor& numeric(const Tensor& t, std::string_view name) {
-    if (t.isString() || !t.ptr) {
+    if (t.isString() || (!t.ptr && !t.packed)) {
         throw ModelError("argument '" + std::string(name) + "' must be a numeric tensor");
     }
     return t;

@@ -60,6 +60,9 @@ bool isStateOp(std::string_view op);
 // Whether the op's kernel reads fp16 constants of this parameter as stored
 // (Tensor::half); every other kernel sees them widened to fp32.
 bool takesHalfWeights(std::string_view op, std::string_view parameter);
+// Whether the op's kernel reads compressed weights of this parameter as
+// stored (Tensor::packed); every other kernel sees them decompressed.
+bool takesPackedWeights(std::string_view op, std::string_view parameter);
 
 // Helpers shared by the kernels.
 int64_t normalizeAxis(int64_t axis, int64_t rank);  // throws when out of range

@@ -8,6 +8,7 @@
 #include "platform/ml/dot_four.hpp"
 #include "platform/ml/float16.hpp"
 #include "platform/ml/op_context.hpp"
+#include "platform/ml/packed_weight.hpp"
 
 namespace platform::ml {
 
@@ -65,7 +66,15 @@ bool takesHalfWeights(std::string_view op, std::string_view parameter) {
     return (op == "linear" && parameter == "weight") || (op == "const" && parameter == "val") || (op == "gather" && parameter == "x");
 }
 
+bool takesPackedWeights(std::string_view op, std::string_view parameter) {
+    return ((op == "linear" || op == "conv") && parameter == "weight") || (op == "matmul" && (parameter == "x" || parameter == "y"));
+}
+
 namespace {
+
+// A product's operand in fp32 storage: a packed weight decompressed (for
+// the product alone), anything else widened.
+Tensor denseFloat(const Tensor& t) { return t.packed ? expandPacked(*t.packed, t.type) : asFloat(t); }
 
 // Asks for the weights one row's width, 8 KB ahead of a row about to be
 // read, up to the end of the rows: a worker's share of a product is a few
@@ -163,7 +172,8 @@ void finishSums(float* y, int64_t n, int gelu, const float* residual, bool round
 // only reader was that op: the worker that summed the rows applies it while
 // they are in its cache.
 struct HalfProduct {
-    const uint16_t* w;
+    const uint16_t* w;  // null for a packed weight
+    const PackedWeight* packed;
     const float* x;
     int64_t m, rows, k;
     float* y;
@@ -176,6 +186,7 @@ struct HalfProduct {
 
 void halfProductRows(const HalfProduct& p, int64_t r0, int64_t r1) {
     static const bool f16c = hasF16C() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (p.packed) return packedRows(*p.packed, p.x, p.m, r0, r1, p.rows, p.y, p.bias);
     if (!f16c) return halfRowsPlain(p.w, p.x, p.m, p.k, r0, r1, p.rows, p.y, p.bias);
     switch (p.m) {
         case 1: return halfRowsF16C<1>(p.w, p.x, p.k, r0, r1, p.rows, p.y, p.bias);
@@ -237,14 +248,14 @@ struct LinearJob {
     Tensor residual;
     bool roundSums = false;
     bool residualAlong() const { return residual.ptr && residual.shape == out.shape; }
-    // fp16 weights and up to four input vectors: a matrix-vector product.
-    bool halfVectors() const { return m > 0 && dout > 0 && din > 0 && w.half && m <= 4; }
+    // fp16 or packed weights and up to four input vectors: a matrix-vector product.
+    bool halfVectors() const { return m > 0 && dout > 0 && din > 0 && (w.half || w.packed) && m <= 4; }
     // Results declared fp16 are rounded by the threads that made them, while
     // in their caches, where the calling thread would fetch them all again.
     // Asked before addBroadcastResidual, whose sum (of the residual's shape) is not.
     bool roundsOut() const { return halfVectors() && out.type == ElementType::Float16 && (!residual.ptr || residualAlong()); }
     HalfProduct halfProduct() const {
-        return {w.h(), x.f(), m, dout, din, out.f(), bias.f(), gelu, residualAlong() ? residual.f() : nullptr, roundSums, roundsOut()};
+        return {w.packed ? nullptr : w.h(), w.packed.get(), x.f(), m, dout, din, out.f(), bias.f(), gelu, residualAlong() ? residual.f() : nullptr, roundSums, roundsOut()};
     }
 };
 
@@ -252,7 +263,7 @@ LinearJob prepareLinear(OpContext& c) {
     LinearJob j;
     j.x = asFloat(c.in("x"));
     const Tensor& w0 = c.in("weight");
-    j.w = w0.half ? w0 : asFloat(w0);
+    j.w = w0.half || w0.packed ? w0 : asFloat(w0);
     if (j.x.rank() < 1 || j.w.rank() != 2) throw ModelError("linear needs x of rank >= 1 and a weight of rank 2");
     j.din = j.x.shape.back();
     if (j.w.shape[1] != j.din) {
@@ -284,6 +295,8 @@ void runLinear(const LinearJob& j) {
     if (j.halfVectors()) return halfProducts({j.halfProduct()});
     if (j.din == 0) {
         if (!j.bias.ptr) std::memset(j.out.f(), 0, size_t(j.m * j.dout) * 4);
+    } else if (j.w.packed) {
+        packedProduct(*j.w.packed, j.x.f(), j.m, j.out.f(), j.bias.ptr != nullptr);
     } else if (j.m <= 2) {
         for (int64_t r = 0; r < j.m; ++r) matrixVector(j.w.f(), j.x.f() + r * j.din, j.dout, j.din, j.out.f() + r * j.dout, j.bias.ptr != nullptr);
     } else {
@@ -320,7 +333,7 @@ void opLinear(OpContext& c) {
 
 // Batched C = op(A)·op(B) with NumPy broadcasting of the batch dims.
 Tensor batchedMatmul(const Tensor& a0, const Tensor& b0, bool ta, bool tb, ElementType outType) {
-    Tensor a = asFloat(a0), b = asFloat(b0);
+    Tensor a = denseFloat(a0), b = denseFloat(b0);
     Shape as = a.shape, bs = b.shape;
     bool aVector = as.size() == 1, bVector = bs.size() == 1;
     if (as.empty() || bs.empty()) throw ModelError("matmul operands must have rank >= 1");
@@ -536,7 +549,7 @@ void im2col(const float* img, int64_t channels, const ConvGeometry& g, float* co
 
 void opConv(OpContext& c) {
     Tensor x = asFloat(c.in("x"));
-    Tensor w = asFloat(c.in("weight"));
+    Tensor w = denseFloat(c.in("weight"));
     if (x.rank() < 3 || x.rank() > 5 || w.rank() != x.rank()) throw ModelError("conv needs x and weight of equal rank 3 to 5");
     ConvGeometry g;
     g.spatial = x.rank() - 2;
