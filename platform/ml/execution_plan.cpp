@@ -357,6 +357,16 @@ Tensor ExecutionPlan::literalTensor(const Literal& lit) {
         }
         default: {
             t = Tensor::make(type.element, shape);
+            if (bits < 8) {
+                // Sub-byte: element k occupies bits [k*bits, k*bits+bits), LSB first.
+                CodeStream codes;
+                codes.bytes = p;
+                codes.size = blob.size;
+                codes.bits = bits;
+                codes.isSigned = type.element == ElementType::Int4;
+                codes.unpack(0, n, t.i());
+                break;
+            }
             for (int64_t k = 0; k < n; ++k) {
                 int32_t v = 0;
                 switch (type.element) {
@@ -366,14 +376,7 @@ Tensor ExecutionPlan::literalTensor(const Literal& lit) {
                     case ElementType::UInt16: { uint16_t x; std::memcpy(&x, p + 2 * k, 2); v = x; break; }
                     case ElementType::Int32: std::memcpy(&v, p + 4 * k, 4); break;
                     case ElementType::UInt32: { uint32_t x; std::memcpy(&x, p + 4 * k, 4); v = int32_t(x); break; }
-                    default: {
-                        // Sub-byte: element k occupies bits [k*bits, k*bits+bits), LSB first.
-                        uint64_t bit = uint64_t(k) * uint64_t(bits);
-                        uint32_t x = 0;
-                        for (int b = 0; b < bits; ++b, ++bit) x |= uint32_t((p[bit / 8] >> (bit % 8)) & 1) << b;
-                        v = int32_t(x);
-                        if (type.element == ElementType::Int4 && (x & 8)) v -= 16;
-                    }
+                    default: break;
                 }
                 t.i()[k] = v;
             }

@@ -65,14 +65,24 @@ void CodeStream::unpack(int64_t first, int64_t n, int32_t* out) const {
         }
         return;
     }
+    if (bits == 0) {
+        std::fill(out, out + n, 0);
+        return;
+    }
     const uint32_t m = (uint32_t(1) << bits) - 1;
     auto one = [&](int64_t at) {
+        // Up to 16 bits span at most three bytes.
         const uint64_t bit = uint64_t(at) * uint64_t(bits), byte = bit >> 3;
         uint32_t w = bytes[byte];
         if (byte + 1 < size) w |= uint32_t(bytes[byte + 1]) << 8;
+        if (byte + 2 < size) w |= uint32_t(bytes[byte + 2]) << 16;
         return signExtend((w >> (bit & 7)) & m, bits, isSigned);
     };
     int64_t k = 0;
+    if (bits > 8) {
+        for (; k < n; ++k) out[k] = one(first + k);
+        return;
+    }
     for (; k < n && (first + k) % 8 != 0; ++k) out[k] = one(first + k);
     // Eight codes fill `bits` whole bytes: one load gives them all.
     for (; k + 8 <= n; k += 8) {

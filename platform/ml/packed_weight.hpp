@@ -28,7 +28,7 @@ struct CodeStream {
     bool isFloat = false;   // fp16 (16 bits) or fp32 (32 bits) values
     int64_t count = 0;
 
-    // Codes [first, first + n) as integers (not for float streams).
+    // Codes [first, first + n) as integers (not for float streams; up to 16 bits).
     void unpack(int64_t first, int64_t n, int32_t* out) const;
     // Values [first, first + n) of a float stream.
     void values(int64_t first, int64_t n, float* out) const;

@@ -312,3 +312,38 @@ TEST(PackedWeights, ConvolutionReadsAPackedKernel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PackedWeights, SubByteWeightsUnpackAtEveryWidth) {
+    // Lengths that end inside a group of eight codes and past one, signed and unsigned.
+    const std::pair<const char*, std::pair<uint32_t, int>> kinds[] = {
+        {"uint1", {9, 1}}, {"uint2", {10, 2}}, {"uint3", {12, 3}}, {"uint4", {11, 4}}, {"uint6", {13, 6}}, {"int4", {8, 4}}};
+    for (const auto& [type, code] : kinds) {
+        for (int64_t n : {5, 19, 64}) {
+            TempDir dir;
+            Random random{uint64_t(n * code.second)};
+            ModelBuilder builder("SubByte", Dialect::Program13, "ios18");
+            auto& f = builder.function();
+            f.input("x", {"int32", {n}});
+            std::vector<uint32_t> stored(static_cast<size_t>(n));
+            for (auto& v : stored) v = random.next(1u << code.second);
+            const Blobs b{builder.weights(), random};
+            f.raw("tensor<" + std::string(type) + ", [" + std::to_string(n) + "]> w = const()[name = string(\"w\"), val = " +
+                  b.text(type, {n}, builder.weights().addPacked(code.first, code.second, stored)) + "];");
+            f.op("cast", {{"x", var("w")}, {"dtype", str("int32")}}, {"int32", {n}}, "wi");
+            f.op("add", {{"x", var("x")}, {"y", var("wi")}}, {"int32", {n}}, "y");
+            f.output("y");
+            auto model = Model::load(builder.write(dir.path()));
+            auto out = model->prediction(DictionaryFeatureProvider{{"x", MultiArray({n}, MultiArrayDataType::Int32)}});
+            const MultiArray y = *out->featureValue("y")->multiArrayValue();
+            for (int64_t k = 0; k < n; ++k) {
+                int64_t want = stored[size_t(k)];
+                if (std::string(type) == "int4" && want >= 8) want -= 16;
+                EXPECT_EQ(y.value(k), double(want)) << type << " element " << k << " of " << n;
+            }
+        }
+    }
+}
+
+}  // namespace
