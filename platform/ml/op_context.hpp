@@ -114,6 +114,19 @@ void parallelFor(int64_t n, int64_t grain, const F& fn) {
 }
 // Threads a parallel loop can use, the caller's included.
 int64_t parallelWorkers();
+// While one lives, parallel loops cut their work as a pool of `workers`
+// threads would, and parallelWorkers() says so, whatever the pool's size:
+// for tests that a result does not depend on the machine's core count.
+class PoolWidthForTesting {
+public:
+    explicit PoolWidthForTesting(int64_t workers);
+    ~PoolWidthForTesting();
+    PoolWidthForTesting(const PoolWidthForTesting&) = delete;
+    PoolWidthForTesting& operator=(const PoolWidthForTesting&) = delete;
+
+private:
+    int64_t previous_;
+};
 // fp16 to fp32 and back by every worker, for values of a window's size (one
 // core alone converts slower than memory moves).
 void halfToFloatInParallel(const uint16_t* in, float* out, int64_t n);

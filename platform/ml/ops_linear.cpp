@@ -23,23 +23,26 @@ void gemm(bool transA, bool transB, int64_t m, int64_t n, int64_t k, float alpha
     };
     // Split only products of a couple of million multiply-adds or more; each
     // piece keeps about a million and at least 16 rows (or columns) so the
-    // packed kernels stay efficient.
+    // packed kernels stay efficient. The pieces follow from the shapes alone
+    // (a piece's sums may depend on its size): any pool gives the same bits.
     int64_t work = std::max<int64_t>(k, 1);
     if (!parallel || m * n * work < (int64_t(1) << 21)) {
         run(m, n, a, b, c);
         return;
     }
-    if (m >= n) {
-        int64_t grain = std::max<int64_t>(16, (int64_t(1) << 20) / (n * work) + 1);
-        parallelFor(m, grain, [&](int64_t r0, int64_t r1) {
-            run(r1 - r0, n, transA ? a + r0 : a + r0 * lda, b, c + r0 * ldc);
-        });
-    } else {
-        int64_t grain = std::max<int64_t>(16, (int64_t(1) << 20) / (m * work) + 1);
-        parallelFor(n, grain, [&](int64_t c0, int64_t c1) {
-            run(m, c1 - c0, a, transB ? b + c0 * ldb : b + c0, c + c0);
-        });
-    }
+    const bool byRows = m >= n;
+    const int64_t along = byRows ? m : n;
+    const int64_t piece = std::max<int64_t>(16, (int64_t(1) << 20) / ((byRows ? n : m) * work) + 1);
+    parallelFor((along + piece - 1) / piece, 1, [&](int64_t p0, int64_t p1) {
+        for (int64_t p = p0; p < p1; ++p) {
+            const int64_t from = p * piece, to = std::min(along, from + piece);
+            if (byRows) {
+                run(to - from, n, transA ? a + from : a + from * lda, b, c + from * ldc);
+            } else {
+                run(m, to - from, a, transB ? b + from * ldb : b + from, c + from);
+            }
+        }
+    });
 }
 
 void matrixVector(const float* w, const float* x, int64_t rows, int64_t k, float* y, bool accumulate) {
