@@ -61,7 +61,8 @@ bool isStateOp(std::string_view op);
 // (Tensor::half); every other kernel sees them widened to fp32.
 bool takesHalfWeights(std::string_view op, std::string_view parameter);
 // Whether the op's kernel reads compressed weights of this parameter as
-// stored (Tensor::packed); every other kernel sees them decompressed.
+// stored (Tensor::packed); every other kernel sees them decompressed. A
+// gather decodes the rows it takes (a vocabulary's embeddings).
 bool takesPackedWeights(std::string_view op, std::string_view parameter);
 
 // Helpers shared by the kernels.

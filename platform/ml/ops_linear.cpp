@@ -70,7 +70,8 @@ bool takesHalfWeights(std::string_view op, std::string_view parameter) {
 }
 
 bool takesPackedWeights(std::string_view op, std::string_view parameter) {
-    return ((op == "linear" || op == "conv") && parameter == "weight") || (op == "matmul" && (parameter == "x" || parameter == "y"));
+    return ((op == "linear" || op == "conv") && parameter == "weight") || (op == "matmul" && (parameter == "x" || parameter == "y")) ||
+           (op == "gather" && parameter == "x");
 }
 
 namespace {

@@ -204,28 +204,41 @@ struct Products {
     size_t packedBytes = 0;
 };
 
-// linear(x, w) and matmul(x, wᵀ) beside the weight itself (a model output,
-// so folded dense).
+// linear(x, w), matmul(x, wᵀ) and a gather of three rows beside the weight
+// itself (a model output, so folded dense).
 Products run(const Form& form, const std::string& type, int64_t m, int64_t rows, int64_t columns, uint64_t seed) {
     TempDir dir;
     Random random{seed};
     ModelBuilder builder("Packed", Dialect::Program13, "ios18");
     auto& f = builder.function();
     f.input("x", {"fp32", {m, columns}});
+    f.input("ids", {"int32", {3}});
     f.raw(form.write(Blobs{builder.weights(), random}, type, rows, columns));
     f.op("linear", {{"x", var("x")}, {"weight", var("w")}}, {"fp32", {m, rows}}, "y_linear");
     f.op("matmul", {{"x", var("x")}, {"y", var("w")}, {"transpose_x", boolean(false)}, {"transpose_y", boolean(true)}},
          {"fp32", {m, rows}}, "y_matmul");
+    f.op("gather", {{"x", var("w")}, {"indices", var("ids")}, {"axis", i32(0)}}, {type, {3, columns}}, "y_gather");
     f.output("w").outputAs("w", type == "fp16" ? "Float16" : "Float32").output("y_linear").output("y_matmul");
+    f.output("y_gather").outputAs("y_gather", type == "fp16" ? "Float16" : "Float32");
     auto model = Model::load(builder.write(dir.path()));
     MultiArray x({m, columns}, MultiArrayDataType::Float32);
     for (int64_t k = 0; k < m * columns; ++k) x.setValue(k, random.uniform());
-    auto out = model->prediction(DictionaryFeatureProvider{{"x", x}});
+    MultiArray ids({3}, MultiArrayDataType::Int32);
+    const int64_t taken[] = {rows - 1, 0, 2};
+    for (int k = 0; k < 3; ++k) ids.setValue(k, double(taken[k]));
+    auto out = model->prediction(DictionaryFeatureProvider{{"x", x}, {"ids", ids}});
     Products p;
     p.dense = out->featureValue("w")->multiArrayValue()->toFloats();
     p.linear = out->featureValue("y_linear")->multiArrayValue()->toFloats();
     p.matmul = out->featureValue("y_matmul")->multiArrayValue()->toFloats();
     p.packedBytes = model->packedWeightBytes();
+    // The rows a gather takes, decoded, are the dense rows.
+    const auto gathered = out->featureValue("y_gather")->multiArrayValue()->toFloats();
+    for (int k = 0; k < 3; ++k) {
+        const std::vector<float> want(p.dense.begin() + taken[k] * columns, p.dense.begin() + (taken[k] + 1) * columns);
+        EXPECT_EQ(std::vector<float>(gathered.begin() + k * columns, gathered.begin() + (k + 1) * columns), want)
+            << form.name << " gathered row " << taken[k];
+    }
     std::vector<double> xs(size_t(m * columns));
     for (int64_t k = 0; k < m * columns; ++k) xs[size_t(k)] = x.value(k);
     // The sums over the dense weight, in double.
