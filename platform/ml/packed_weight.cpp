@@ -17,6 +17,26 @@ inline int32_t signExtend(uint32_t v, int bits, bool isSigned) {
     return isSigned && (v >> (bits - 1)) ? int32_t(v) - (int32_t(1) << bits) : int32_t(v);
 }
 
+// Codes [first, first + n) of `Bits` each, first a multiple of eight: eight
+// codes fill Bits whole bytes, taken by one load.
+template <int Bits>
+void unpackGroups(const uint8_t* bytes, uint64_t size, bool isSigned, int64_t first, int64_t n, int32_t* out) {
+    constexpr uint32_t m = (uint32_t(1) << Bits) - 1;
+    uint64_t at = uint64_t(first) / 8 * Bits;
+    for (int64_t k = 0; k < n; k += 8, at += Bits) {
+        uint64_t w = 0;
+        if (at + 8 <= size) {
+            std::memcpy(&w, bytes + at, 8);
+        } else {
+            std::memcpy(&w, bytes + at, Bits);
+        }
+        for (int j = 0; j < 8; ++j) out[k + j] = int32_t(uint32_t(w >> (j * Bits)) & m);
+        if (isSigned) {
+            for (int j = 0; j < 8; ++j) out[k + j] = signExtend(uint32_t(out[k + j]), Bits, true);
+        }
+    }
+}
+
 bool avx2() {
     static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return has;
@@ -44,6 +64,91 @@ __attribute__((target("avx2,fma"))) void lookUpAvx2(const float* table, int64_t 
 void lookUp(const float* table, int64_t entries, const int32_t* codes, int64_t n, float* out) {
     if (avx2()) return lookUpAvx2(table, entries, codes, n, out);
     for (int64_t i = 0; i < n; ++i) out[i] = table[codes[i]];
+}
+
+// Lanes whose index has bit k set, as blendv's sign bits.
+__attribute__((target("avx2"))) inline __m256 selectBit(__m256i id, int k) { return _mm256_castsi256_ps(_mm256_slli_epi32(id, 31 - k)); }
+
+// Palette values of n codes (n and the first code's index multiples of
+// eight), eight at a time: one load takes eight codes, two shifts spread them
+// over the lanes, and in-register permutes of the table (a gather from 64
+// entries on) pick the values; use(k, values of codes k..k+7).
+template <class Use>
+__attribute__((target("avx2,fma"))) inline void paletteRunAvx2(const CodeStream& codes, int64_t first, int64_t n, const float* table,
+                                                               int64_t entries, Use&& use) {
+    const int b = codes.bits;
+    const __m256i wideShift = _mm256_setr_epi64x(0, 2 * b, 4 * b, 6 * b);
+    const __m256i narrowShift = _mm256_setr_epi32(0, b, 0, b, 0, b, 0, b);
+    const __m256i mask = _mm256_set1_epi32((1 << b) - 1);
+    const int parts = int((entries + 7) / 8);
+    alignas(32) float padded[8];
+    if (entries < 8) {
+        std::fill(padded, padded + 8, 0.f);
+        std::copy(table, table + entries, padded);
+    }
+    const float* t = entries < 8 ? padded : table;
+    __m256 p[4];
+    for (int i = 0; i < parts && i < 4; ++i) p[i] = _mm256_loadu_ps(t + 8 * i);
+    uint64_t at = uint64_t(first) / 8 * uint64_t(b);
+    for (int64_t k = 0; k < n; k += 8, at += uint64_t(b)) {
+        uint64_t w = 0;
+        if (at + 8 <= codes.size) {
+            std::memcpy(&w, codes.bytes + at, 8);
+        } else {
+            std::memcpy(&w, codes.bytes + at, size_t(b));
+        }
+        __m256i v = _mm256_srlv_epi64(_mm256_set1_epi64x(int64_t(w)), wideShift);
+        v = _mm256_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 0, 0));
+        const __m256i id = _mm256_and_si256(_mm256_srlv_epi32(v, narrowShift), mask);
+        __m256 value;
+        if (parts == 1) {
+            value = _mm256_permutevar8x32_ps(p[0], id);
+        } else if (parts == 2) {
+            value = _mm256_blendv_ps(_mm256_permutevar8x32_ps(p[0], id), _mm256_permutevar8x32_ps(p[1], id), selectBit(id, 3));
+        } else if (parts == 4) {
+            const __m256 b3 = selectBit(id, 3);
+            const __m256 q0 = _mm256_blendv_ps(_mm256_permutevar8x32_ps(p[0], id), _mm256_permutevar8x32_ps(p[1], id), b3);
+            const __m256 q1 = _mm256_blendv_ps(_mm256_permutevar8x32_ps(p[2], id), _mm256_permutevar8x32_ps(p[3], id), b3);
+            value = _mm256_blendv_ps(q0, q1, selectBit(id, 4));
+        } else {
+            // From 64 entries on, a gather costs less than the permutes.
+            value = _mm256_i32gather_ps(table, id, 4);
+        }
+        use(k, value);
+    }
+}
+
+__attribute__((target("avx2,fma"))) void decodeRunAvx2(const CodeStream& codes, int64_t first, int64_t n, const float* table,
+                                                       int64_t entries, float* out) {
+    paletteRunAvx2(codes, first, n, table, entries,
+                   [out](int64_t k, __m256 v) __attribute__((target("avx2,fma"))) { _mm256_storeu_ps(out + k, v); });
+}
+
+// y[i·rows + r] = w[r]·x[i] (+ bias[r]) for rows [r0, r1) and M vectors, each
+// weight decoded in registers where it is multiplied.
+template <int M>
+__attribute__((target("avx2,fma"))) void paletteRowsAvx2(const PackedWeight& w, const float* x, int64_t r0, int64_t r1, int64_t rows,
+                                                         float* y, const float* bias) {
+    const int64_t cols = w.columns(), across = w.groups.size() >= 2 ? w.groups[1] : 1, run = cols / across;
+    const int64_t rowsPerGroup = w.shape[0] / w.groups[0];
+    for (int64_t r = r0; r < r1; ++r) {
+        __m256 acc[M];
+        for (int i = 0; i < M; ++i) acc[i] = _mm256_setzero_ps();
+        for (int64_t j = 0; j < across; ++j) {
+            const float* xs = x + j * run;
+            const int64_t g = (r / rowsPerGroup) * across + j;
+            paletteRunAvx2(w.codes, r * cols + j * run, run, w.table.data() + g * w.entries, w.entries,
+                           [&](int64_t k, __m256 v) __attribute__((target("avx2,fma"))) {
+                               for (int i = 0; i < M; ++i) acc[i] = _mm256_fmadd_ps(v, _mm256_loadu_ps(xs + i * cols + k), acc[i]);
+                           });
+        }
+        for (int i = 0; i < M; ++i) {
+            __m128 h = _mm_add_ps(_mm256_castps256_ps128(acc[i]), _mm256_extractf128_ps(acc[i], 1));
+            h = _mm_add_ps(h, _mm_movehl_ps(h, h));
+            const float sum = _mm_cvtss_f32(_mm_add_ss(h, _mm_movehdup_ps(h)));
+            y[i * rows + r] = bias ? bias[r] + sum : sum;
+        }
+    }
 }
 
 float dot(const float* x, const float* r, int64_t n) {
@@ -85,11 +190,17 @@ void CodeStream::unpack(int64_t first, int64_t n, int32_t* out) const {
     }
     for (; k < n && (first + k) % 8 != 0; ++k) out[k] = one(first + k);
     // Eight codes fill `bits` whole bytes: one load gives them all.
-    for (; k + 8 <= n; k += 8) {
-        uint64_t w = 0;
-        std::memcpy(&w, bytes + uint64_t(first + k) / 8 * uint64_t(bits), size_t(bits));
-        for (int j = 0; j < 8; ++j) out[k + j] = signExtend(uint32_t(w >> (j * bits)) & m, bits, isSigned);
+    const int64_t groups = (n - k) / 8 * 8;
+    switch (bits) {
+        case 1: unpackGroups<1>(bytes, size, isSigned, first + k, groups, out + k); break;
+        case 2: unpackGroups<2>(bytes, size, isSigned, first + k, groups, out + k); break;
+        case 3: unpackGroups<3>(bytes, size, isSigned, first + k, groups, out + k); break;
+        case 4: unpackGroups<4>(bytes, size, isSigned, first + k, groups, out + k); break;
+        case 5: unpackGroups<5>(bytes, size, isSigned, first + k, groups, out + k); break;
+        case 6: unpackGroups<6>(bytes, size, isSigned, first + k, groups, out + k); break;
+        default: unpackGroups<7>(bytes, size, isSigned, first + k, groups, out + k); break;
     }
+    k += groups;
     for (; k < n; ++k) out[k] = one(first + k);
 }
 
@@ -154,6 +265,12 @@ int64_t PackedWeight::setRank(int64_t position) const {
     return rank;
 }
 
+bool PackedWeight::simdRuns() const {
+    if (!avx2() || kind != Kind::Palette || !runsAlongRows() || codes.bits < 1 || codes.bits > 8) return false;
+    const int64_t run = columns() / (groups.size() >= 2 ? groups[1] : 1);
+    return run % 8 == 0 && entries == (int64_t(1) << codes.bits);
+}
+
 bool PackedWeight::runsAlongRows() const {
     if (sparse || vector != 1 || kind == Kind::Values) return false;
     for (size_t d = 2; d < groups.size(); ++d) {
@@ -173,9 +290,15 @@ void PackedWeight::decodeRows(int64_t r0, int64_t r1, float* out) const {
     const int64_t rowsPerGroup = shape.empty() ? 1 : shape[0] / groups[0];
     thread_local std::vector<int32_t> ids;
     ids.resize(size_t(run));
+    const bool simd = simdRuns();
     for (int64_t r = r0; r < r1; ++r) {
         for (int64_t j = 0; j < across; ++j) {
             float* o = out + (r - r0) * cols + j * run;
+            if (simd) {
+                const int64_t g = (r / rowsPerGroup) * across + j;
+                decodeRunAvx2(codes, r * cols + j * run, run, table.data() + g * entries, entries, o);
+                continue;
+            }
             codes.unpack(r * cols + j * run, run, ids.data());
             const int64_t g = (r / rowsPerGroup) * across + j;
             if (kind == Kind::Palette) {
@@ -248,6 +371,14 @@ Tensor expandPacked(const PackedWeight& w, ElementType type) {
 }
 
 void packedRows(const PackedWeight& w, const float* x, int64_t m, int64_t r0, int64_t r1, int64_t rows, float* y, const float* bias) {
+    if (w.simdRuns() && m >= 1 && m <= 4) {
+        switch (m) {
+            case 1: return paletteRowsAvx2<1>(w, x, r0, r1, rows, y, bias);
+            case 2: return paletteRowsAvx2<2>(w, x, r0, r1, rows, y, bias);
+            case 3: return paletteRowsAvx2<3>(w, x, r0, r1, rows, y, bias);
+            default: return paletteRowsAvx2<4>(w, x, r0, r1, rows, y, bias);
+        }
+    }
     const int64_t k = w.columns();
     thread_local std::vector<float> row;
     row.resize(size_t(k));

@@ -70,6 +70,8 @@ struct PackedWeight {
     void finish();
     // Set mask bits before a position.
     int64_t setRank(int64_t position) const;
+    // Palette runs of whole groups of eight codes, decoded eight at a time.
+    bool simdRuns() const;
 
 private:
     void decodeRowGeneric(int64_t r, float* out) const;
