@@ -1,16 +1,24 @@
-// The whole engine path on Whisper-shaped models of the engine's contract with random fp16
-// weights, at two shapes: Whisper-base and large-v3-turbo (the model the application downloads
-// by default). One 30 s window through Osmilune::transcribe (224 tokens, fallbacks off, the end
-// token kept from winning by a filter), and the three stages on their own. The window's figure
-// is its real-time factor (audio seconds per second of work); its decoder time per token comes
-// as a ratio to the interpreter's decoder step of the same shape with the cross-attention keys
-// and values passed in, timed in the same run (before and after the window).
+// The whole engine path on Whisper-shaped models of the engine's contract with random
+// weights, at three shapes: Whisper-base and large-v3-turbo in fp16, and large-v3-turbo
+// compressed as the application's download is (palettes, "Compressed" in its names). One 30 s
+// window through Osmilune::transcribe (224 tokens, fallbacks off, the end token kept from
+// winning by a filter), and the three stages on their own. The window's figure is its
+// real-time factor (audio seconds per second of work); its decoder time per token comes as a
+// ratio to the interpreter's decoder step of the same shape with the cross-attention keys and
+// values passed in, timed in the same run (before and after the window). `load_s` is the
+// engine's load of the three models.
 //
 // Memory: the models are written by a child process, so the process's own high-water mark
-// (`process_peak_MB`) is that of loading and running them. `first_window_peak_MB` is the
-// resident high-water mark during the engine's first window, `window_peak_MB` during the
-// window measured after it (every weight resident, the kept values of the window before),
-// each also as a ratio to the size of the three model folders.
+// (`process_peak_MB`) is that of loading and running the engine, without the reference step's
+// model. `first_window_peak_MB` is the resident high-water mark during the engine's first
+// window, `window_peak_MB` during the window measured after it (every weight resident, the
+// kept values of the window before), each also as a ratio to the size of the three model
+// folders.
+//
+// The compressed model's window also gives the bytes of packed weights its reference step
+// reads, the memory bandwidth of every worker reading together (measured beside it), the
+// step as a ratio to reading those bytes at that bandwidth (`step_of_bandwidth`), and its
+// window as a ratio to the fp16 model's window of the same run (`window_of_fp16`).
 //
 // The decoder gets no cross-attention cache from the contract: "encoder_output_embeds" is
 // passed to every step, and the interpreter takes the keys and values it gave at the step
@@ -23,6 +31,7 @@
 #include "osmilune/core/text/logits_filtering.hpp"
 #include "osmilune/core/text_decoder.hpp"
 #include "platform/ml/model.hpp"
+#include "platform/ml/op_context.hpp"
 #include "test_support/ml/model_builder.hpp"
 #include "test_support/ml/transformer_layers.hpp"
 #include "test_support/ml/whisper_models.hpp"
@@ -33,6 +42,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +50,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -102,6 +113,8 @@ struct Models {
     double megabytes = 0;
     explicit Models(const WhisperShape& shape) {
         inChildProcess("the models", [&] {
+            std::optional<WeightPalettes> palettes;
+            if (shape.compressed) palettes.emplace(compressedWeights);
             writeMelSpectrogram(folder.path(), shape);
             writeAudioEncoder(folder.path(), shape);
             writeTextDecoder(folder.path(), shape);
@@ -148,13 +161,49 @@ double peakMegabytes() {
     return 0;
 }
 
-// The process's high-water mark, kept across the resets that measure a window alone.
+// The engine's high-water mark in one benchmark, kept across the resets that measure a
+// window alone, and without the reference step's model loaded beside it.
 double processPeak = 0;
 
-// Starts the high-water mark again from what is resident now.
-void forgetPeak() {
-    processPeak = std::max(processPeak, peakMegabytes());
+// Starts the high-water mark again from what is resident now; `counted` adds the peak
+// since the last reset to processPeak (not while the reference step's model was loaded).
+void forgetPeak(bool counted = true) {
+    if (counted) processPeak = std::max(processPeak, peakMegabytes());
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Bytes per second that every worker reading together takes from memory: the best of a
+// few passes summing 512 MB, measured beside the figures it bounds.
+double memoryBandwidth() {
+    const std::int64_t words = (std::int64_t(512) << 20) / 8;
+    std::vector<std::uint64_t> data(static_cast<std::size_t>(words));
+    for (std::int64_t k = 0; k < words; ++k) data[std::size_t(k)] = std::uint64_t(k);
+    double best = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        std::atomic<std::uint64_t> total{0};
+        const auto start = std::chrono::steady_clock::now();
+        platform::ml::parallelFor(words, words / 64, [&](std::int64_t b, std::int64_t e) {
+            std::uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+            for (std::int64_t k = b; k + 4 <= e; k += 4) {
+                s0 += data[std::size_t(k)];
+                s1 += data[std::size_t(k + 1)];
+                s2 += data[std::size_t(k + 2)];
+                s3 += data[std::size_t(k + 3)];
+            }
+            total += s0 + s1 + s2 + s3;
+        });
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(total.load());
+        best = std::max(best, double(words * 8) / elapsed);
+    }
+    return best;
+}
+
+// Window seconds of each shape measured so far in this run (the compressed model's against
+// the fp16 one's).
+std::map<std::string, double>& windowTimes() {
+    static std::map<std::string, double> seconds;
+    return seconds;
 }
 
 double seconds(std::chrono::steady_clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
@@ -164,11 +213,12 @@ double seconds(std::chrono::steady_clock::duration elapsed) { return std::chrono
 // projection included), with nothing taken from an earlier step: the least a step of the
 // engine's decoder can cost. Seconds per step over `steps` steps; the model is loaded for
 // them alone.
-double secondsPerStepWithKeys(const WhisperShape& shape, int steps) {
+double secondsPerStepWithKeys(const WhisperShape& shape, int steps, double* packedBytes = nullptr) {
     platform::ml::ModelConfiguration computeAll;
     computeAll.reuseAcrossPredictions = false;
     const auto step = decoderStepInputs(models(shape).stepFolder.path(), shape.decoderLayers, shape.d, S, frames);
     const auto model = platform::ml::Model::load(step.folder, computeAll);
+    if (packedBytes) *packedBytes = double(model->packedWeightBytes());
     for (int k = 0; k < 8; ++k) benchmark::DoNotOptimize(model->prediction(step.input));
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < steps; ++k) benchmark::DoNotOptimize(model->prediction(step.input));
@@ -176,7 +226,12 @@ double secondsPerStepWithKeys(const WhisperShape& shape, int steps) {
 }
 
 void WhisperWindowThroughTheEngine(benchmark::State& state, const WhisperShape& shape) {
+    models(shape);
+    processPeak = 0;
+    forgetPeak(false);
+    const auto loadStart = std::chrono::steady_clock::now();
     const auto whisper = engine(shape);
+    const double load = seconds(std::chrono::steady_clock::now() - loadStart);
     DecodingOptions options;
     options.language = "en";
     options.withoutTimestamps = true;
@@ -192,8 +247,12 @@ void WhisperWindowThroughTheEngine(benchmark::State& state, const WhisperShape& 
     const double firstWindowPeak = peakMegabytes();
     const auto audio = speechLikeAudio();
     // Timed before and after the window, so that a shared machine's drift shows in both.
-    double step = secondsPerStepWithKeys(shape, referenceSteps);
-    forgetPeak();  // the step's model is not the engine's
+    forgetPeak();
+    double stepBytes = 0;
+    double step = secondsPerStepWithKeys(shape, referenceSteps, &stepBytes);
+    // Not counted either: the bandwidth's buffer is not the engine's.
+    const double bandwidth = shape.compressed ? memoryBandwidth() : 0;
+    forgetPeak(false);  // the step's model is not the engine's
     double window = 0, tokens = 0, predictions = 0, engineShare = 0, mel = 0, encoder = 0, windowPeak = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -217,7 +276,8 @@ void WhisperWindowThroughTheEngine(benchmark::State& state, const WhisperShape& 
     }
     forgetPeak();
     step = (step + secondsPerStepWithKeys(shape, referenceSteps)) / 2;
-    forgetPeak();
+    forgetPeak(false);
+    windowTimes()[shape.name] = window / runs;
     state.counters["tokens"] = tokens / runs;
     state.counters["window_s"] = window / runs;
     state.counters["of_real_time"] = windowSeconds * runs / window;
@@ -233,9 +293,22 @@ void WhisperWindowThroughTheEngine(benchmark::State& state, const WhisperShape& 
     state.counters["window_peak_MB"] = windowPeak;
     state.counters["window_peak_of_models"] = windowPeak / models(shape).megabytes;
     state.counters["process_peak_MB"] = processPeak;
+    state.counters["load_s"] = load;
+    if (shape.compressed) {
+        // What the step reads (its packed weights) at the bandwidth measured beside it.
+        state.counters["step_packed_MB"] = stepBytes / 1e6;
+        state.counters["bandwidth_GBps"] = bandwidth / 1e9;
+        state.counters["step_of_bandwidth"] = step / (stepBytes / bandwidth);
+        const auto fp16 = windowTimes().find(largeV3Turbo.name);
+        if (fp16 != windowTimes().end()) state.counters["window_of_fp16"] = window / runs / fp16->second;
+    }
 }
 BENCHMARK_CAPTURE(WhisperWindowThroughTheEngine, base, base)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(WhisperWindowThroughTheEngine, large_v3_turbo, largeV3Turbo)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(WhisperWindowThroughTheEngine, large_v3_turbo_Compressed, largeV3TurboCompressed)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
@@ -295,6 +368,10 @@ BENCHMARK_CAPTURE(WhisperDecoderTokenAgainstStep, large_v3_turbo, largeV3Turbo)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
+BENCHMARK_CAPTURE(WhisperDecoderTokenAgainstStep, large_v3_turbo_Compressed, largeV3TurboCompressed)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // The stages alone, each as the window loop calls it, each pass on new input: new audio,
 // so a new spectrogram and a new encoder output, and a token the decoder has not seen.
@@ -327,7 +404,6 @@ void WhisperStages(benchmark::State& state, const WhisperShape& shape) {
     state.counters["encoder_ms"] = encoder / runs * 1e3;
     state.counters["encoder_of_real_time"] = windowSeconds * runs / encoder;
     state.counters["decoder_step_ms"] = step / runs * 1e3;
-    state.counters["process_peak_MB"] = std::max(processPeak, peakMegabytes());
 }
 BENCHMARK_CAPTURE(WhisperStages, base, base)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(WhisperStages, large_v3_turbo, largeV3Turbo)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -24,9 +24,22 @@ struct WhisperShape {
     std::int64_t mels, d, heads;
     int encoderLayers, decoderLayers;
     std::int64_t vocabulary;
+    // Written compressed (compressedWeights below) rather than in fp16.
+    bool compressed = false;
 };
 constexpr WhisperShape base{"base", 80, 512, 8, 6, 6, 51865};
 constexpr WhisperShape largeV3Turbo{"large-v3-turbo", 128, 1280, 20, 32, 4, 51866};
+// The turbo shape compressed as the application's download is: palettes with a table per
+// group of 16 output channels, 6-bit for the products' weights, 4-bit for the vocabulary's
+// embeddings (read by the gather and by the logits' product), the positions and the mel
+// spectrogram's bases in fp16.
+constexpr WhisperShape largeV3TurboCompressed{"large-v3-turbo-compressed", 128, 1280, 20, 32, 4, 51866, true};
+
+inline int compressedWeights(const std::string& name, const TensorType&) {
+    if (name == "token_embedding") return 4;
+    if (name == "positions" || name == "position_embedding" || name == "dft" || name == "mel_filters") return 0;
+    return 6;
+}
 
 
 // A short-time DFT as a strided convolution (400-sample frames every 160 samples), power,
