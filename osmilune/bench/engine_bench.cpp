@@ -1,16 +1,24 @@
-// The whole engine path on Whisper-shaped models of the engine's contract with random fp16
-// weights, at two shapes: Whisper-base and large-v3-turbo (the model the application downloads
-// by default). One 30 s window through Osmilune::transcribe (224 tokens, fallbacks off, the end
-// token kept from winning by a filter), and the three stages on their own. The window's figure
-// is its real-time factor (audio seconds per second of work); its decoder time per token comes
-// as a ratio to the interpreter's decoder step of the same shape with the cross-attention keys
-// and values passed in, timed in the same run (before and after the window).
+// The whole engine path on Whisper-shaped models of the engine's contract with random
+// weights, at three shapes: Whisper-base and large-v3-turbo in fp16, and large-v3-turbo
+// compressed as the application's download is (palettes, "Compressed" in its names). One 30 s
+// window through Osmilune::transcribe (224 tokens, fallbacks off, the end token kept from
+// winning by a filter), and the three stages on their own. The window's figure is its
+// real-time factor (audio seconds per second of work); its decoder time per token comes as a
+// ratio to the interpreter's decoder step of the same shape with the cross-attention keys and
+// values passed in, timed in the same run (before and after the window). `load_s` is the
+// engine's load of the three models.
 //
 // Memory: the models are written by a child process, so the process's own high-water mark
-// (`process_peak_MB`) is that of loading and running them. `first_window_peak_MB` is the
-// resident high-water mark during the engine's first window, `window_peak_MB` during the
-// window measured after it (every weight resident, the kept values of the window before),
-// each also as a ratio to the size of the three model folders.
+// (`process_peak_MB`) is that of loading and running the engine, without the reference step's
+// model. `first_window_peak_MB` is the resident high-water mark during the engine's first
+// window, `window_peak_MB` during the window measured after it (every weight resident, the
+// kept values of the window before), each also as a ratio to the size of the three model
+// folders.
+//
+// The compressed model's window also gives the bytes of packed weights its reference step
+// reads, the memory bandwidth of every worker reading together (measured beside it), the
+// step as a ratio to reading those bytes at that bandwidth (`step_of_bandwidth`), and its
+// window as a ratio to the fp16 model's window of the same run (`window_of_fp16`).
 //
 // The decoder gets no cross-attention cache from the contract: "encoder_output_embeds" is
 // passed to every step, and the interpreter takes the keys and values it gave at the step
@@ -23,15 +31,18 @@
 #include "osmilune/core/text/logits_filtering.hpp"
 #include "osmilune/core/text_decoder.hpp"
 #include "platform/ml/model.hpp"
+#include "platform/ml/op_context.hpp"
 #include "test_support/ml/model_builder.hpp"
 #include "test_support/ml/transformer_layers.hpp"
 #include "test_support/ml/whisper_models.hpp"
+#include "test_support/ml/whisper_shaped_models.hpp"
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +50,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -46,20 +58,11 @@ namespace {
 
 using namespace osmilune;
 using namespace test_support::ml;
+using namespace test_support::ml::whisper::shaped;
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 
-constexpr std::int64_t samples = 480000, bins = 201, melFrames = 3000, frames = 1500, S = 224;
 constexpr double windowSeconds = 30.0;
-
-struct WhisperShape {
-    const char* name;
-    std::int64_t mels, d, heads;
-    int encoderLayers, decoderLayers;
-    std::int64_t vocabulary;
-};
-constexpr WhisperShape base{"base", 80, 512, 8, 6, 6, 51865};
-constexpr WhisperShape largeV3Turbo{"large-v3-turbo", 128, 1280, 20, 32, 4, 51866};
 
 using bench::BenchTokenizer;
 
@@ -72,142 +75,6 @@ public:
         return logits;
     }
 };
-
-// A short-time DFT as a strided convolution (400-sample frames every 160 samples), power,
-// the mel bands as a 1 x 1 convolution, log10.
-void writeMelSpectrogram(const std::filesystem::path& parent, const WhisperShape& shape) {
-    const std::int64_t mels = shape.mels;
-    ModelBuilder builder("MelSpectrogram");
-    auto& f = builder.function("main");
-    f.input("audio", {"fp32", {samples}});
-    f.op("reshape", {{"x", var("audio")}, {"shape", i32s({1, 1, samples})}}, {"fp32", {1, 1, samples}}, "signal");
-    std::vector<double> dft(size_t(2 * bins * 400));
-    for (std::int64_t k = 0; k < bins; ++k) {
-        for (std::int64_t n = 0; n < 400; ++n) {
-            const double window = 0.5 - 0.5 * std::cos(2 * M_PI * double(n) / 400.0);
-            dft[size_t(k * 400 + n)] = window * std::cos(2 * M_PI * double(k * n) / 400.0);
-            dft[size_t((bins + k) * 400 + n)] = -window * std::sin(2 * M_PI * double(k * n) / 400.0);
-        }
-    }
-    const auto basis = f.weight("dft", {"fp16", {2 * bins, 1, 400}}, dft);
-    f.op("conv",
-         {{"x", var("signal")}, {"weight", var(basis)}, {"strides", i32s({160})}, {"pad_type", str("custom")},
-          {"pad", i32s({200, 200})}},
-         {"fp32", {1, 2 * bins, melFrames + 1}}, "spectrum");
-    f.op("square", {{"x", var("spectrum")}}, {"fp32", {1, 2 * bins, melFrames + 1}}, "squares");
-    f.op("slice_by_index", {{"x", var("squares")}, {"begin", i32s({0, 0, 0})}, {"end", i32s({1, bins, melFrames})}},
-         {"fp32", {1, bins, melFrames}}, "real");
-    f.op("slice_by_index",
-         {{"x", var("squares")}, {"begin", i32s({0, bins, 0})}, {"end", i32s({1, 2 * bins, melFrames})}},
-         {"fp32", {1, bins, melFrames}}, "imaginary");
-    f.op("add", {{"x", var("real")}, {"y", var("imaginary")}}, {"fp32", {1, bins, melFrames}}, "power");
-    const auto filters = f.weight("mel_filters", {"fp16", {mels, bins, 1}},
-                                  randomValues(size_t(mels * bins), 11, 0.05));
-    f.op("conv", {{"x", var("power")}, {"weight", var(filters)}}, {"fp32", {1, mels, melFrames}}, "bands");
-    f.op("abs", {{"x", var("bands")}}, {"fp32", {1, mels, melFrames}}, "magnitude");
-    f.op("add", {{"x", var("magnitude")}, {"y", f32(1e-10)}}, {"fp32", {1, mels, melFrames}}, "floored");
-    f.op("log", {{"x", var("floored")}}, {"fp32", {1, mels, melFrames}}, "natural");
-    f.op("mul", {{"x", var("natural")}, {"y", f32(1.0 / std::log(10.0))}}, {"fp32", {1, mels, melFrames}}, "decimal");
-    f.op("reshape", {{"x", var("decimal")}, {"shape", i32s({1, mels, 1, melFrames})}}, {"fp32", {1, mels, 1, melFrames}},
-         "laid_out");
-    f.op("cast", {{"x", var("laid_out")}, {"dtype", str("fp16")}}, {"fp16", {1, mels, 1, melFrames}},
-         "melspectrogram_features");
-    f.output("melspectrogram_features");
-    builder.write(parent);
-}
-
-// Two convolutions (the second halving the frames), positions, the layers, a final norm.
-void writeAudioEncoder(const std::filesystem::path& parent, const WhisperShape& shape) {
-    const std::int64_t mels = shape.mels, d = shape.d;
-    ModelBuilder builder("AudioEncoder");
-    auto& f = builder.function("main");
-    Names n;
-    f.input("melspectrogram_features", half({1, mels, 1, melFrames}));
-    f.op("reshape", {{"x", var("melspectrogram_features")}, {"shape", i32s({1, mels, melFrames})}},
-         half({1, mels, melFrames}), "mel");
-    const auto w1 = f.weight("conv1", half({d, mels, 3}), randomValues(size_t(d * mels * 3), 21, 0.05));
-    f.op("conv", {{"x", var("mel")}, {"weight", var(w1)}, {"pad_type", str("custom")}, {"pad", i32s({1, 1})}},
-         half({1, d, melFrames}), "stem1");
-    f.op("gelu", {{"x", var("stem1")}, {"mode", str("EXACT")}}, half({1, d, melFrames}), "stem1_act");
-    const auto w2 = f.weight("conv2", half({d, d, 3}), randomValues(size_t(d * d * 3), 22, 0.02));
-    f.op("conv",
-         {{"x", var("stem1_act")}, {"weight", var(w2)}, {"strides", i32s({2})}, {"pad_type", str("custom")},
-          {"pad", i32s({1, 1})}},
-         half({1, d, frames}), "stem2");
-    f.op("gelu", {{"x", var("stem2")}, {"mode", str("EXACT")}}, half({1, d, frames}), "stem2_act");
-    f.op("transpose", {{"x", var("stem2_act")}, {"perm", i32s({0, 2, 1})}}, half({1, frames, d}), "sequence");
-    const auto positions = f.weight("positions", half({1, frames, d}), randomValues(size_t(frames * d), 23, 0.1));
-    std::string x = f.op("add", {{"x", var("sequence")}, {"y", var(positions)}}, half({1, frames, d}), "positioned");
-    for (int l = 0; l < shape.encoderLayers; ++l) x = encoderLayer(f, n, x, frames, d, shape.heads, uint32_t(100 * l));
-    x = layerNorm(f, n, x, frames, d);
-    f.op("transpose", {{"x", var(x)}, {"perm", i32s({0, 2, 1})}}, half({1, d, frames}), "channels");
-    f.op("reshape", {{"x", var("channels")}, {"shape", i32s({1, d, 1, frames})}}, half({1, d, 1, frames}),
-         "encoder_output_embeds");
-    f.output("encoder_output_embeds");
-    builder.write(parent);
-}
-
-// One step over the stacked caches [1, layers x d, 1, 224]: the new key and value go in at the
-// update mask's position; cross-attention from the encoder output every step.
-void writeTextDecoder(const std::filesystem::path& parent, const WhisperShape& shape) {
-    const std::int64_t d = shape.d, V = shape.vocabulary, E = shape.decoderLayers * d;
-    ModelBuilder builder("TextDecoder");
-    auto& f = builder.function("main");
-    Names n;
-    whisper::decoderInputs(f, E, S, d, frames);
-    const auto tokens = f.weight("token_embedding", half({V, d}), randomValues(size_t(V * d), 31, 0.1));
-    const auto places = f.weight("position_embedding", half({S, d}), randomValues(size_t(S * d), 32, 0.1));
-    f.op("gather", {{"x", var(tokens)}, {"indices", var("input_ids")}, {"axis", i32(0)}}, half({1, d}), "token");
-    f.op("gather", {{"x", var(places)}, {"indices", var("cache_length")}, {"axis", i32(0)}}, half({1, d}), "place");
-    f.op("add", {{"x", var("token")}, {"y", var("place")}}, half({1, d}), "embedded");
-    std::string x = f.op("reshape", {{"x", var("embedded")}, {"shape", i32s({1, 1, d})}}, half({1, 1, d}), "x0");
-    f.op("reshape", {{"x", var("encoder_output_embeds")}, {"shape", i32s({1, d, frames})}}, half({1, d, frames}),
-         "encoder_channels");
-    f.op("transpose", {{"x", var("encoder_channels")}, {"perm", i32s({0, 2, 1})}}, half({1, frames, d}), "encoded");
-    f.op("cast", {{"x", var("kv_cache_update_mask")}, {"dtype", str("fp16")}}, half({1, S}), "update_h");
-    f.op("reshape", {{"x", var("update_h")}, {"shape", i32s({1, S, 1})}}, half({1, S, 1}), "update");
-    f.op("sub", {{"x", f16(1.0)}, {"y", var("update")}}, half({1, S, 1}), "keep");
-
-    std::vector<std::string> newKeys, newValues;
-    for (int l = 0; l < shape.decoderLayers; ++l) {
-        const std::string L = std::to_string(l);
-        const uint32_t seed = uint32_t(1000 * l);
-        auto cache = [&](const char* input, const std::string& fresh) {
-            auto slice = f.op("slice_by_index",
-                              {{"x", var(input)}, {"begin", i32s({0, l * d, 0, 0})}, {"end", i32s({1, (l + 1) * d, 1, S})}},
-                              half({1, d, 1, S}), n("slice"));
-            auto flat = f.op("reshape", {{"x", var(slice)}, {"shape", i32s({1, d, S})}}, half({1, d, S}), n("flat"));
-            auto rows = f.op("transpose", {{"x", var(flat)}, {"perm", i32s({0, 2, 1})}}, half({1, S, d}), n("rows"));
-            auto kept = f.op("mul", {{"x", var(rows)}, {"y", var("keep")}}, half({1, S, d}), n("kept"));
-            auto placed = f.op("mul", {{"x", var(fresh)}, {"y", var("update")}}, half({1, S, d}), n("placed"));
-            return f.op("add", {{"x", var(kept)}, {"y", var(placed)}}, half({1, S, d}), n("cache"));
-        };
-        auto h = layerNorm(f, n, x, 1, d);
-        auto q = linear(f, n, h, 1, d, d, seed + 1), k = linear(f, n, h, 1, d, d, seed + 2, false),
-             v = linear(f, n, h, 1, d, d, seed + 3);
-        auto a = attention(f, n, q, cache("key_cache", k), cache("value_cache", v), 1, S, d, shape.heads);
-        auto r = f.op("add", {{"x", var(x)}, {"y", var(linear(f, n, a, 1, d, d, seed + 4))}}, half({1, 1, d}), n("res"));
-        auto h2 = layerNorm(f, n, r, 1, d);
-        auto q2 = linear(f, n, h2, 1, d, d, seed + 5);
-        auto crossKeys = linear(f, n, "encoded", frames, d, d, seed + 6, false);
-        auto crossValues = linear(f, n, "encoded", frames, d, d, seed + 7);
-        auto c = attention(f, n, q2, crossKeys, crossValues, 1, frames, d, shape.heads);
-        auto r2 = f.op("add", {{"x", var(r)}, {"y", var(linear(f, n, c, 1, d, d, seed + 8))}}, half({1, 1, d}), n("res"));
-        auto h3 = layerNorm(f, n, r2, 1, d);
-        auto g = f.op("gelu", {{"x", var(linear(f, n, h3, 1, d, 4 * d, seed + 9))}, {"mode", str("EXACT")}},
-                      half({1, 1, 4 * d}), n("gelu"));
-        x = f.op("add", {{"x", var(r2)}, {"y", var(linear(f, n, g, 1, 4 * d, d, seed + 10))}}, half({1, 1, d}), n("res"));
-        newKeys.push_back(f.op("reshape", {{"x", var(k)}, {"shape", i32s({1, d, 1, 1})}}, half({1, d, 1, 1}), "k" + L));
-        newValues.push_back(
-            f.op("reshape", {{"x", var(v)}, {"shape", i32s({1, d, 1, 1})}}, half({1, d, 1, 1}), "v" + L));
-    }
-    f.op("concat", {{"values", list(newKeys)}, {"axis", i32(1)}}, half({1, E, 1, 1}), "key_cache_updates");
-    f.op("concat", {{"values", list(newValues)}, {"axis", i32(1)}}, half({1, E, 1, 1}), "value_cache_updates");
-    x = layerNorm(f, n, x, 1, d);
-    f.op("linear", {{"x", var(x)}, {"weight", var(tokens)}}, half({1, 1, V}), "logits");
-    f.output("logits").output("key_cache_updates").output("value_cache_updates");
-    builder.write(parent);
-}
 
 // Runs `write` in a child process, so that what writing takes (the weights in memory, their
 // random values) stays out of this process's high-water mark.
@@ -246,6 +113,8 @@ struct Models {
     double megabytes = 0;
     explicit Models(const WhisperShape& shape) {
         inChildProcess("the models", [&] {
+            std::optional<WeightPalettes> palettes;
+            if (shape.compressed) palettes.emplace(compressedWeights);
             writeMelSpectrogram(folder.path(), shape);
             writeAudioEncoder(folder.path(), shape);
             writeTextDecoder(folder.path(), shape);
@@ -292,13 +161,49 @@ double peakMegabytes() {
     return 0;
 }
 
-// The process's high-water mark, kept across the resets that measure a window alone.
+// The engine's high-water mark in one benchmark, kept across the resets that measure a
+// window alone, and without the reference step's model loaded beside it.
 double processPeak = 0;
 
-// Starts the high-water mark again from what is resident now.
-void forgetPeak() {
-    processPeak = std::max(processPeak, peakMegabytes());
+// Starts the high-water mark again from what is resident now; `counted` adds the peak
+// since the last reset to processPeak (not while the reference step's model was loaded).
+void forgetPeak(bool counted = true) {
+    if (counted) processPeak = std::max(processPeak, peakMegabytes());
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Bytes per second that every worker reading together takes from memory: the best of a
+// few passes summing 512 MB, measured beside the figures it bounds.
+double memoryBandwidth() {
+    const std::int64_t words = (std::int64_t(512) << 20) / 8;
+    std::vector<std::uint64_t> data(static_cast<std::size_t>(words));
+    for (std::int64_t k = 0; k < words; ++k) data[std::size_t(k)] = std::uint64_t(k);
+    double best = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        std::atomic<std::uint64_t> total{0};
+        const auto start = std::chrono::steady_clock::now();
+        platform::ml::parallelFor(words, words / 64, [&](std::int64_t b, std::int64_t e) {
+            std::uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+            for (std::int64_t k = b; k + 4 <= e; k += 4) {
+                s0 += data[std::size_t(k)];
+                s1 += data[std::size_t(k + 1)];
+                s2 += data[std::size_t(k + 2)];
+                s3 += data[std::size_t(k + 3)];
+            }
+            total += s0 + s1 + s2 + s3;
+        });
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(total.load());
+        best = std::max(best, double(words * 8) / elapsed);
+    }
+    return best;
+}
+
+// Window seconds of each shape measured so far in this run (the compressed model's against
+// the fp16 one's).
+std::map<std::string, double>& windowTimes() {
+    static std::map<std::string, double> seconds;
+    return seconds;
 }
 
 double seconds(std::chrono::steady_clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
@@ -308,11 +213,12 @@ double seconds(std::chrono::steady_clock::duration elapsed) { return std::chrono
 // projection included), with nothing taken from an earlier step: the least a step of the
 // engine's decoder can cost. Seconds per step over `steps` steps; the model is loaded for
 // them alone.
-double secondsPerStepWithKeys(const WhisperShape& shape, int steps) {
+double secondsPerStepWithKeys(const WhisperShape& shape, int steps, double* packedBytes = nullptr) {
     platform::ml::ModelConfiguration computeAll;
     computeAll.reuseAcrossPredictions = false;
     const auto step = decoderStepInputs(models(shape).stepFolder.path(), shape.decoderLayers, shape.d, S, frames);
     const auto model = platform::ml::Model::load(step.folder, computeAll);
+    if (packedBytes) *packedBytes = double(model->packedWeightBytes());
     for (int k = 0; k < 8; ++k) benchmark::DoNotOptimize(model->prediction(step.input));
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < steps; ++k) benchmark::DoNotOptimize(model->prediction(step.input));
@@ -320,7 +226,12 @@ double secondsPerStepWithKeys(const WhisperShape& shape, int steps) {
 }
 
 void WhisperWindowThroughTheEngine(benchmark::State& state, const WhisperShape& shape) {
+    models(shape);
+    processPeak = 0;
+    forgetPeak(false);
+    const auto loadStart = std::chrono::steady_clock::now();
     const auto whisper = engine(shape);
+    const double load = seconds(std::chrono::steady_clock::now() - loadStart);
     DecodingOptions options;
     options.language = "en";
     options.withoutTimestamps = true;
@@ -336,8 +247,12 @@ void WhisperWindowThroughTheEngine(benchmark::State& state, const WhisperShape& 
     const double firstWindowPeak = peakMegabytes();
     const auto audio = speechLikeAudio();
     // Timed before and after the window, so that a shared machine's drift shows in both.
-    double step = secondsPerStepWithKeys(shape, referenceSteps);
-    forgetPeak();  // the step's model is not the engine's
+    forgetPeak();
+    double stepBytes = 0;
+    double step = secondsPerStepWithKeys(shape, referenceSteps, &stepBytes);
+    // Not counted either: the bandwidth's buffer is not the engine's.
+    const double bandwidth = shape.compressed ? memoryBandwidth() : 0;
+    forgetPeak(false);  // the step's model is not the engine's
     double window = 0, tokens = 0, predictions = 0, engineShare = 0, mel = 0, encoder = 0, windowPeak = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -361,7 +276,8 @@ void WhisperWindowThroughTheEngine(benchmark::State& state, const WhisperShape& 
     }
     forgetPeak();
     step = (step + secondsPerStepWithKeys(shape, referenceSteps)) / 2;
-    forgetPeak();
+    forgetPeak(false);
+    windowTimes()[shape.name] = window / runs;
     state.counters["tokens"] = tokens / runs;
     state.counters["window_s"] = window / runs;
     state.counters["of_real_time"] = windowSeconds * runs / window;
@@ -377,9 +293,22 @@ void WhisperWindowThroughTheEngine(benchmark::State& state, const WhisperShape& 
     state.counters["window_peak_MB"] = windowPeak;
     state.counters["window_peak_of_models"] = windowPeak / models(shape).megabytes;
     state.counters["process_peak_MB"] = processPeak;
+    state.counters["load_s"] = load;
+    if (shape.compressed) {
+        // What the step reads (its packed weights) at the bandwidth measured beside it.
+        state.counters["step_packed_MB"] = stepBytes / 1e6;
+        state.counters["bandwidth_GBps"] = bandwidth / 1e9;
+        state.counters["step_of_bandwidth"] = step / (stepBytes / bandwidth);
+        const auto fp16 = windowTimes().find(largeV3Turbo.name);
+        if (fp16 != windowTimes().end()) state.counters["window_of_fp16"] = window / runs / fp16->second;
+    }
 }
 BENCHMARK_CAPTURE(WhisperWindowThroughTheEngine, base, base)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(WhisperWindowThroughTheEngine, large_v3_turbo, largeV3Turbo)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(WhisperWindowThroughTheEngine, large_v3_turbo_Compressed, largeV3TurboCompressed)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
@@ -439,6 +368,10 @@ BENCHMARK_CAPTURE(WhisperDecoderTokenAgainstStep, large_v3_turbo, largeV3Turbo)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
+BENCHMARK_CAPTURE(WhisperDecoderTokenAgainstStep, large_v3_turbo_Compressed, largeV3TurboCompressed)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // The stages alone, each as the window loop calls it, each pass on new input: new audio,
 // so a new spectrogram and a new encoder output, and a token the decoder has not seen.
@@ -471,7 +404,6 @@ void WhisperStages(benchmark::State& state, const WhisperShape& shape) {
     state.counters["encoder_ms"] = encoder / runs * 1e3;
     state.counters["encoder_of_real_time"] = windowSeconds * runs / encoder;
     state.counters["decoder_step_ms"] = step / runs * 1e3;
-    state.counters["process_peak_MB"] = std::max(processPeak, peakMegabytes());
 }
 BENCHMARK_CAPTURE(WhisperStages, base, base)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(WhisperStages, large_v3_turbo, largeV3Turbo)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -301,27 +301,10 @@ Tensor ExecutionPlan::literalTensor(const Literal& lit) {
         }
         return it->second;
     }
-    auto file = blobFile(lit.blob->path, lit.line);
-    BlobFile::Blob blob;
-    try {
-        blob = file->blobAt(lit.blob->offset);
-    } catch (const ModelError& e) {
-        throw ModelError(at(lit.line) + ": " + e.what());
-    }
-    std::string where = at(lit.line) + ": " + file->displayName() + ", blob at offset " + std::to_string(lit.blob->offset);
-    uint32_t want = blobCode(type.element);
-    if (want == 0) throw ModelError(where + ": " + elementTypeName(type.element) + " cannot be stored in a weight file");
-    if (blob.dataType != want) {
-        throw ModelError(where + ": data type code " + std::to_string(blob.dataType) + " does not match the declared " +
-                         type.describe());
-    }
-    int64_t n = elementCount(shape);
-    int bits = bitWidth(type.element);
-    uint64_t bytes = (uint64_t(n) * uint64_t(bits) + 7) / 8;
-    if (blob.size != bytes) {
-        throw ModelError(where + ": holds " + std::to_string(blob.size) + " bytes where " + type.describe() + " needs " +
-                         std::to_string(bytes));
-    }
+    std::shared_ptr<BlobFile> file;
+    const BlobFile::Blob blob = checkedBlob(lit, file);
+    const int64_t n = elementCount(shape);
+    const int bits = bitWidth(type.element);
     Tensor t;
     const uint8_t* p = blob.data;
     switch (type.element) {
@@ -374,6 +357,16 @@ Tensor ExecutionPlan::literalTensor(const Literal& lit) {
         }
         default: {
             t = Tensor::make(type.element, shape);
+            if (bits < 8) {
+                // Sub-byte: element k occupies bits [k*bits, k*bits+bits), LSB first.
+                CodeStream codes;
+                codes.bytes = p;
+                codes.size = blob.size;
+                codes.bits = bits;
+                codes.isSigned = type.element == ElementType::Int4;
+                codes.unpack(0, n, t.i());
+                break;
+            }
             for (int64_t k = 0; k < n; ++k) {
                 int32_t v = 0;
                 switch (type.element) {
@@ -383,14 +376,7 @@ Tensor ExecutionPlan::literalTensor(const Literal& lit) {
                     case ElementType::UInt16: { uint16_t x; std::memcpy(&x, p + 2 * k, 2); v = x; break; }
                     case ElementType::Int32: std::memcpy(&v, p + 4 * k, 4); break;
                     case ElementType::UInt32: { uint32_t x; std::memcpy(&x, p + 4 * k, 4); v = int32_t(x); break; }
-                    default: {
-                        // Sub-byte: element k occupies bits [k*bits, k*bits+bits), LSB first.
-                        uint64_t bit = uint64_t(k) * uint64_t(bits);
-                        uint32_t x = 0;
-                        for (int b = 0; b < bits; ++b, ++bit) x |= uint32_t((p[bit / 8] >> (bit % 8)) & 1) << b;
-                        v = int32_t(x);
-                        if (type.element == ElementType::Int4 && (x & 8)) v -= 16;
-                    }
+                    default: break;
                 }
                 t.i()[k] = v;
             }
@@ -398,6 +384,31 @@ Tensor ExecutionPlan::literalTensor(const Literal& lit) {
     }
     blobCache_[key] = t;
     return t;
+}
+
+BlobFile::Blob ExecutionPlan::checkedBlob(const Literal& lit, std::shared_ptr<BlobFile>& file) {
+    const ValueType& type = lit.type;
+    file = blobFile(lit.blob->path, lit.line);
+    BlobFile::Blob blob;
+    try {
+        blob = file->blobAt(lit.blob->offset);
+    } catch (const ModelError& e) {
+        throw ModelError(at(lit.line) + ": " + e.what());
+    }
+    std::string where = at(lit.line) + ": " + file->displayName() + ", blob at offset " + std::to_string(lit.blob->offset);
+    uint32_t want = blobCode(type.element);
+    if (want == 0) throw ModelError(where + ": " + elementTypeName(type.element) + " cannot be stored in a weight file");
+    if (blob.dataType != want) {
+        throw ModelError(where + ": data type code " + std::to_string(blob.dataType) + " does not match the declared " +
+                         type.describe());
+    }
+    const int64_t n = elementCount(Shape(type.dims.begin(), type.dims.end()));
+    const uint64_t bytes = (uint64_t(n) * uint64_t(bitWidth(type.element)) + 7) / 8;
+    if (blob.size != bytes) {
+        throw ModelError(where + ": holds " + std::to_string(blob.size) + " bytes where " + type.describe() + " needs " +
+                         std::to_string(bytes));
+    }
+    return blob;
 }
 
 Tensor ExecutionPlan::widenedConstant(const Tensor& t) {
@@ -408,7 +419,7 @@ Tensor ExecutionPlan::widenedConstant(const Tensor& t) {
     return it->second.reshaped(t.shape);
 }
 
-Argument ExecutionPlan::argument(const Binding& binding, int line, bool keepHalf) {
+Argument ExecutionPlan::argument(const Binding& binding, int line, bool keepHalf, bool keepPacked) {
     Argument a;
     switch (binding.kind) {
         case Binding::Kind::Literal:
@@ -423,7 +434,25 @@ Argument ExecutionPlan::argument(const Binding& binding, int line, bool keepHalf
         case Binding::Kind::Variable: {
             auto it = names_.find(binding.name);
             if (it == names_.end()) throw ModelError(at(line) + ": unknown variable '" + binding.name + "'");
-            const Value& v = it->second;
+            Value& v = it->second;
+            if (v.deferred && keepPacked) {
+                if (!v.packTried) {
+                    v.packTried = true;
+                    v.packed = packedWeight(*v.deferred);
+                    if (v.packed && !shapeFits(v.type, v.packed->shape)) v.packed = nullptr;
+                }
+                if (v.packed) {
+                    a.kind = Argument::Kind::Constant;
+                    a.constant.type = v.type.element;
+                    a.constant.shape = v.packed->shape;
+                    a.constant.packed = v.packed;
+                    return a;
+                }
+            }
+            if (v.deferred) {
+                foldDeferred(binding.name);
+                return argument(binding, line, keepHalf, false);
+            }
             if (v.isConstant) {
                 a.kind = Argument::Kind::Constant;
                 a.constant = keepHalf ? v.constant : widenedConstant(v.constant);
@@ -478,6 +507,7 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
     // What the weight files hold bounds what folding the constants may make.
     const TensorByteLimit limit(TensorByteLimit::forModel(weightBytes()));
     for (const auto& statement : function.statements) addStatement(statement);
+    foldUnread();
     std::set<int> returned;
     for (const auto& name : function.outputs) {
         auto it = names_.find(name);
@@ -486,11 +516,22 @@ ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::pa
     const std::set<int> asStored = rewriteSteps(steps_, returned, inputs_);
     for (auto& port : inputs_) port.readAsHalf = asStored.count(port.slot) != 0;
     declareOutputs(function);
+    for (auto& [name, v] : names_) v.deferred = nullptr;  // the statements are the caller's
     layOutReleases();
     for (auto& step : steps_) markRenamingReshape(step);
     std::vector<Regions::Input> regionInputs;
     for (const auto& port : inputs_) regionInputs.push_back({port.slot, &port.type});
     regions_ = Regions(steps_, regionInputs, returned, slotCount_);
+    std::set<const PackedWeight*> packed;
+    std::function<void(const Step&)> count = [&](const Step& step) {
+        for (const auto& [name, a] : step.arguments) {
+            if (a.kind == Argument::Kind::Constant && a.constant.packed && packed.insert(a.constant.packed.get()).second) {
+                packedBytes_ += a.constant.packed->storedBytes();
+            }
+        }
+        for (const auto& part : step.parts) count(part);
+    };
+    for (const auto& step : steps_) count(step);
 }
 
 void ExecutionPlan::declareParameters(const Function& function) {
@@ -524,30 +565,9 @@ void ExecutionPlan::openWeightFiles(const Function& function) {
 
 void ExecutionPlan::addStatement(const Statement& s) {
     const std::string place = at(s.line) + ", op '" + s.op + "'";
-    Step step;
-    step.op = s.op;
-    step.line = s.line;
-    if (!isStateOp(s.op)) {
-        step.kernel = findKernel(s.op);
-        if (!step.kernel) throw ModelError(place + ": unsupported op '" + s.op + "'");
-    }
-    bool constant = !isStateOp(s.op);
-    for (const auto& [name, binding] : s.arguments) {
-        // One name, one argument: the plan's passes and the kernels look arguments up by name.
-        if (step.argument(name)) throw ModelError(place + ": argument '" + name + "' is given twice");
-        Argument a = argument(binding, s.line, takesHalfWeights(s.op, name));
-        bool stateHandle = a.kind == Argument::Kind::Constant && a.slot <= -2;
-        if (stateHandle && !(isStateOp(s.op) && (name == "input" || name == "state"))) {
-            throw ModelError(place + ": state '" + binding.name + "' can only be read or written by the state ops");
-        }
-        constant = constant && allConstant(a);
-        step.arguments.emplace_back(name, std::move(a));
-    }
-    step.results = s.results;
-    for (const auto& r : s.results) {
-        if (names_.count(r.name)) throw ModelError(place + ": variable '" + r.name + "' is assigned twice");
-        if (r.type.kind != ValueType::Kind::Tensor) throw ModelError(place + ": result '" + r.name + "' has an unsupported type");
-    }
+    if (defer(s, place)) return;
+    bool constant = false;
+    Step step = stepFor(s, place, constant);
     if (constant) {
         foldConstant(step, place);
         return;
@@ -566,6 +586,167 @@ void ExecutionPlan::addStatement(const Statement& s) {
         if (s.results.size() != wantResults) throw ModelError(place + ": wrong number of results");
     }
     steps_.push_back(std::move(step));
+}
+
+namespace {
+
+bool decompresses(const std::string& op) {
+    return op == "constexpr_lut_to_dense" || op == "constexpr_blockwise_shift_scale" || op == "constexpr_sparse_to_dense" ||
+           op == "constexpr_lut_to_sparse" || op == "constexpr_sparse_blockwise_shift_scale";
+}
+
+}  // namespace
+
+bool ExecutionPlan::defer(const Statement& s, const std::string& place) {
+    if (!decompresses(s.op)) return false;
+    std::function<bool(const Binding&)> constant = [&](const Binding& b) {
+        if (b.kind == Binding::Kind::Variable) {
+            auto it = names_.find(b.name);
+            return it != names_.end() && it->second.isConstant;
+        }
+        return std::all_of(b.items.begin(), b.items.end(), constant);
+    };
+    for (const auto& [name, binding] : s.arguments) {
+        if (!constant(binding)) return false;
+    }
+    for (const auto& r : s.results) {
+        if (names_.count(r.name)) throw ModelError(place + ": variable '" + r.name + "' is assigned twice");
+        if (r.type.kind != ValueType::Kind::Tensor) throw ModelError(place + ": result '" + r.name + "' has an unsupported type");
+    }
+    for (const auto& r : s.results) {
+        Value v;
+        v.type = r.type;
+        v.isConstant = true;
+        v.deferred = &s;
+        names_[r.name] = std::move(v);
+    }
+    return true;
+}
+
+void ExecutionPlan::foldDeferred(const std::string& name) {
+    const Statement& s = *names_.at(name).deferred;
+    const std::string place = at(s.line) + ", op '" + s.op + "'";
+    for (const auto& r : s.results) names_.erase(r.name);  // defined again by the fold
+    bool constant = false;
+    Step step = stepFor(s, place, constant);
+    foldConstant(step, place);
+}
+
+std::shared_ptr<const PackedWeight> ExecutionPlan::packedWeight(const Statement& statement) {
+    // Local to the plan's own member: it reads the plan's names and files.
+    struct Source : PackedSource {
+        ExecutionPlan& plan;
+        int line;
+        Source(ExecutionPlan& plan, int line) : plan(plan), line(line) {}
+        std::optional<CodeStream> codes(const Binding& b) const override {
+            ValueType type;
+            std::optional<Tensor> value;
+            CodeStream c;
+            if (b.kind == Binding::Kind::Literal && b.literal && b.literal->blob) {
+                type = b.literal->type;
+                std::shared_ptr<BlobFile> file;
+                const BlobFile::Blob blob = plan.checkedBlob(*b.literal, file);
+                c.hold = file;
+                c.bytes = blob.data;
+                c.size = blob.size;
+            } else if (b.kind == Binding::Kind::Literal && b.literal) {
+                type = b.literal->type;
+            } else if (b.kind == Binding::Kind::Variable) {
+                const Value& v = plan.names_.at(b.name);
+                if (v.deferred || !v.isConstant) return std::nullopt;
+                type = v.type;
+            } else {
+                return std::nullopt;
+            }
+            const ElementType e = type.element;
+            const bool isFloat = e == ElementType::Float16 || e == ElementType::Float32;
+            const bool integer = (e >= ElementType::UInt1 && e <= ElementType::UInt8) || e == ElementType::Int4 || e == ElementType::Int8;
+            if (!isFloat && !integer) return std::nullopt;
+            c.bits = bitWidth(e);
+            c.isSigned = e == ElementType::Int4 || e == ElementType::Int8;
+            c.isFloat = isFloat;
+            c.count = elementCount(shapeOf(b));
+            if (c.bytes) {
+                if (isFloat && reinterpret_cast<uintptr_t>(c.bytes) % 4 != 0) return std::nullopt;
+                return c;
+            }
+            // Written inline (small models): packed here.
+            const Tensor t = tensor(b);
+            if (isFloat) {
+                auto storage = std::make_shared<std::vector<float>>(t.toFloats());
+                CodeStream f;
+                f.bytes = reinterpret_cast<const uint8_t*>(storage->data());
+                f.size = storage->size() * 4;
+                f.hold = storage;
+                f.bits = 32;
+                f.isFloat = true;
+                f.count = int64_t(storage->size());
+                return f;
+            }
+            return packCodes(t.toInts(), c.bits, c.isSigned);
+        }
+        Shape shapeOf(const Binding& b) const override {
+            const ValueType& type = b.kind == Binding::Kind::Literal ? b.literal->type : plan.names_.at(b.name).type;
+            return Shape(type.dims.begin(), type.dims.end());
+        }
+        Tensor tensor(const Binding& b) const override { return plan.argument(b, line, false).constant; }
+        const Statement* producer(const std::string& variable) const override {
+            auto it = plan.names_.find(variable);
+            return it == plan.names_.end() ? nullptr : it->second.deferred;
+        }
+    };
+    std::shared_ptr<const PackedWeight> packed;
+    try {
+        packed = packWeight(statement, Source(*this, statement.line));
+    } catch (const std::exception&) {
+        return nullptr;  // the dense fold tells what is wrong
+    }
+    // A sparse-aware op's mask and values now live in the packed weight.
+    for (const auto& [name, b] : statement.arguments) {
+        auto it = b.kind == Binding::Kind::Variable ? names_.find(b.name) : names_.end();
+        if (packed && it != names_.end() && it->second.deferred) it->second.feedsPacked = true;
+    }
+    return packed;
+}
+
+void ExecutionPlan::foldUnread() {
+    // Folded so that what is wrong with them is told at load, as for any constant.
+    std::vector<std::string> unread;
+    for (const auto& [name, v] : names_) {
+        if (v.deferred && !v.packed && !v.feedsPacked) unread.push_back(name);
+    }
+    for (const auto& name : unread) {
+        auto it = names_.find(name);
+        if (it != names_.end() && it->second.deferred) foldDeferred(name);
+    }
+}
+
+Step ExecutionPlan::stepFor(const Statement& s, const std::string& place, bool& constant) {
+    Step step;
+    step.op = s.op;
+    step.line = s.line;
+    if (!isStateOp(s.op)) {
+        step.kernel = findKernel(s.op);
+        if (!step.kernel) throw ModelError(place + ": unsupported op '" + s.op + "'");
+    }
+    constant = !isStateOp(s.op);
+    for (const auto& [name, binding] : s.arguments) {
+        // One name, one argument: the plan's passes and the kernels look arguments up by name.
+        if (step.argument(name)) throw ModelError(place + ": argument '" + name + "' is given twice");
+        Argument a = argument(binding, s.line, takesHalfWeights(s.op, name), takesPackedWeights(s.op, name));
+        bool stateHandle = a.kind == Argument::Kind::Constant && a.slot <= -2;
+        if (stateHandle && !(isStateOp(s.op) && (name == "input" || name == "state"))) {
+            throw ModelError(place + ": state '" + binding.name + "' can only be read or written by the state ops");
+        }
+        constant = constant && allConstant(a);
+        step.arguments.emplace_back(name, std::move(a));
+    }
+    step.results = s.results;
+    for (const auto& r : s.results) {
+        if (names_.count(r.name)) throw ModelError(place + ": variable '" + r.name + "' is assigned twice");
+        if (r.type.kind != ValueType::Kind::Tensor) throw ModelError(place + ": result '" + r.name + "' has an unsupported type");
+    }
+    return step;
 }
 
 void ExecutionPlan::foldConstant(const Step& step, const std::string& place) {
@@ -625,6 +806,10 @@ void ExecutionPlan::declareOutputs(const Function& function) {
     for (const auto& name : function.outputs) {
         auto it = names_.find(name);
         if (it == names_.end()) throw ModelError(at(function.line) + ": returned variable '" + name + "' is not defined");
+        if (it->second.deferred) {
+            foldDeferred(name);
+            it = names_.find(name);
+        }
         const Value& v = it->second;
         if (v.stateIndex >= 0) throw ModelError(at(function.line) + ": a state cannot be returned");
         outputs_.push_back(Port{name, v.type, v.isConstant ? -1 : v.slot, widenedConstant(v.constant)});

@@ -19,6 +19,7 @@
 #include "platform/ml/feature_provider.hpp"
 #include "platform/ml/kept_values.hpp"
 #include "platform/ml/op_context.hpp"
+#include "platform/ml/packed_weight.hpp"
 #include "platform/ml/program.hpp"
 #include "platform/ml/region_reuse.hpp"
 #include "platform/ml/state.hpp"
@@ -53,6 +54,8 @@ public:
     const Regions& regions() const { return regions_; }
     // Bytes of the weight files the plan maps.
     size_t weightBytes() const;
+    // Bytes of the packed weights its products read (PackedWeight::storedBytes).
+    size_t packedBytes() const { return packedBytes_; }
     void prefetch() const;
     // Throws ModelError naming the weight file that changed on disk since it was mapped.
     void checkWeightFiles() const;
@@ -64,6 +67,13 @@ private:
         int stateIndex = -1;
         bool isConstant = false;
         Tensor constant;
+        // A weight-decompression result not folded yet (while the plan is
+        // made): products that read compressed weights take it packed,
+        // anything else has it folded when it first reads it.
+        const Statement* deferred = nullptr;
+        std::shared_ptr<const PackedWeight> packed;
+        bool packTried = false;
+        bool feedsPacked = false;  // read only through a packed weight made from it
     };
 
     // Making the plan, in order: parameters, weight files, a step or a
@@ -72,14 +82,27 @@ private:
     void declareParameters(const Function& function);
     void openWeightFiles(const Function& function);
     void addStatement(const Statement& statement);
+    // The statement's step with its arguments resolved; `constant` tells
+    // whether every argument is a constant.
+    Step stepFor(const Statement& statement, const std::string& place, bool& constant);
+    // Defers a decompression statement whose arguments are all constants.
+    bool defer(const Statement& statement, const std::string& place);
+    // Folds the deferred statement that defines `name`.
+    void foldDeferred(const std::string& name);
+    // Folds every deferred statement no product took packed.
+    void foldUnread();
+    std::shared_ptr<const PackedWeight> packedWeight(const Statement& statement);
+    // A blob's stored bytes, checked against the literal's declared type.
+    BlobFile::Blob checkedBlob(const Literal& literal, std::shared_ptr<BlobFile>& file);
     void foldConstant(const Step& step, const std::string& place);
     void checkExpectedShape(const Statement& statement, const std::string& place);
     void declareOutputs(const Function& function);
     void layOutReleases();
     Tensor literalTensor(const Literal& literal);
     std::shared_ptr<BlobFile> blobFile(const std::string& path, int line);
-    // keepHalf: the op reads this parameter's fp16 constants as stored.
-    Argument argument(const Binding& binding, int line, bool keepHalf);
+    // keepHalf, keepPacked: the op reads this parameter's fp16 constants,
+    // or its compressed weights, as stored.
+    Argument argument(const Binding& binding, int line, bool keepHalf, bool keepPacked = false);
     Tensor widenedConstant(const Tensor& t);
     // The state a state op reads or writes, or -1.
     static int stateIndex(const Step& step);
@@ -105,6 +128,7 @@ private:
     std::map<std::pair<const void*, int64_t>, Tensor> widened_;  // fp32 copies of fp16 constants other ops read
     Regions regions_;
     std::vector<int> outputSlots_;  // per output: its slot, or -1 for a constant
+    size_t packedBytes_ = 0;
 };
 
 MultiArrayDataType arrayTypeFor(ElementType type);

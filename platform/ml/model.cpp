@@ -312,6 +312,8 @@ void Model::prewarm() const { plan_->prefetch(); }
 
 std::size_t Model::keptBytes() const { return kept_ ? kept_->keptBytes() : 0; }
 
+std::size_t Model::packedWeightBytes() const { return plan_->packedBytes(); }
+
 std::size_t Model::keptAllowanceBytes() const { return kept_ ? kept_->allowanceBytes() : 0; }
 
 Model::KeptShortfall Model::keptShortfall() const {

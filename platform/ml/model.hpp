@@ -100,6 +100,9 @@ public:
     // prediction keeps where that is more (see KeptValues for what it keeps).
     std::size_t keptBytes() const;
     std::size_t keptAllowanceBytes() const;
+    // Bytes of the compressed weights whose products read them as stored,
+    // with no dense copy (0 when every weight was folded dense).
+    std::size_t packedWeightBytes() const;
     // The largest part of a prediction that could not be kept for want of
     // room (entryBytes 0 while everything found room), the bytes kept when it
     // came and the allowance: its next predictions compute that part again.

@@ -30,7 +30,7 @@ const Tensor& OpContext::resolve(const Argument& a) const {
 
 namespace {
 const Tensor& numeric(const Tensor& t, std::string_view name) {
-    if (t.isString() || !t.ptr) {
+    if (t.isString() || (!t.ptr && !t.packed)) {
         throw ModelError("argument '" + std::string(name) + "' must be a numeric tensor");
     }
     return t;
@@ -466,14 +466,31 @@ WorkerPool& pool() {
 
 }  // namespace
 
-int64_t parallelWorkers() { return int64_t(pool().size()); }
+namespace {
+
+std::atomic<int64_t>& widthForTesting() {
+    static std::atomic<int64_t> width{0};
+    return width;
+}
+
+}  // namespace
+
+PoolWidthForTesting::PoolWidthForTesting(int64_t workers) : previous_(widthForTesting().exchange(std::max<int64_t>(workers, 1))) {}
+
+PoolWidthForTesting::~PoolWidthForTesting() { widthForTesting().store(previous_); }
+
+int64_t parallelWorkers() {
+    const int64_t size = int64_t(pool().size());  // made first: it makes OpenBLAS single-threaded
+    const int64_t width = widthForTesting().load(std::memory_order_relaxed);
+    return width > 0 ? width : size;
+}
 
 void parallelFor(int64_t n, int64_t grain, const LoopBody& fn) {
     if (n <= 0) return;
     grain = std::max<int64_t>(grain, 1);
     // One chunk per thread: every thread starts on its own, and one that is
     // late has its chunk taken by another.
-    int64_t chunks = std::min<int64_t>((n + grain - 1) / grain, int64_t(pool().size()));
+    int64_t chunks = std::min<int64_t>((n + grain - 1) / grain, parallelWorkers());
     if (chunks <= 1) {
         fn(0, n);
         return;

@@ -60,6 +60,10 @@ bool isStateOp(std::string_view op);
 // Whether the op's kernel reads fp16 constants of this parameter as stored
 // (Tensor::half); every other kernel sees them widened to fp32.
 bool takesHalfWeights(std::string_view op, std::string_view parameter);
+// Whether the op's kernel reads compressed weights of this parameter as
+// stored (Tensor::packed); every other kernel sees them decompressed. A
+// gather decodes the rows it takes (a vocabulary's embeddings).
+bool takesPackedWeights(std::string_view op, std::string_view parameter);
 
 // Helpers shared by the kernels.
 int64_t normalizeAxis(int64_t axis, int64_t rank);  // throws when out of range
@@ -111,6 +115,19 @@ void parallelFor(int64_t n, int64_t grain, const F& fn) {
 }
 // Threads a parallel loop can use, the caller's included.
 int64_t parallelWorkers();
+// While one lives, parallel loops cut their work as a pool of `workers`
+// threads would, and parallelWorkers() says so, whatever the pool's size:
+// for tests that a result does not depend on the machine's core count.
+class PoolWidthForTesting {
+public:
+    explicit PoolWidthForTesting(int64_t workers);
+    ~PoolWidthForTesting();
+    PoolWidthForTesting(const PoolWidthForTesting&) = delete;
+    PoolWidthForTesting& operator=(const PoolWidthForTesting&) = delete;
+
+private:
+    int64_t previous_;
+};
 // fp16 to fp32 and back by every worker, for values of a window's size (one
 // core alone converts slower than memory moves).
 void halfToFloatInParallel(const uint16_t* in, float* out, int64_t n);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ml/op_context.hpp"
+#include "platform/ml/packed_weight.hpp"
 
 namespace platform::ml {
 
@@ -118,12 +119,16 @@ void opLutToDense(OpContext& c) {
         int64_t n = elementCount(shape);
         auto bytes = indices.toInts();
         if (int64_t(bytes.size()) * 8 < n * bits) throw ModelError("lut indices are too short for the shape");
+        std::vector<uint8_t> packed(bytes.begin(), bytes.end());
+        CodeStream codes;
+        codes.bytes = packed.data();
+        codes.size = packed.size();
+        codes.bits = bits;
+        std::vector<int32_t> ids(static_cast<size_t>(n));
+        if (n > 0) codes.unpack(0, n, ids.data());
+        const std::vector<float> table = lut.toFloats();
         Tensor out = Tensor::make(ElementType::Float32, shape);
-        for (int64_t k = 0; k < n; ++k) {
-            int64_t bit = k * bits, v = 0;
-            for (int b = 0; b < bits; ++b, ++bit) v |= ((bytes[size_t(bit / 8)] >> (bit % 8)) & 1) << b;
-            out.f()[k] = float(lut.at(v));
-        }
+        for (int64_t k = 0; k < n; ++k) out.f()[k] = table[size_t(ids[size_t(k)])];
         c.outputs.push_back(out.convertedTo(c.outType()));
         return;
     }

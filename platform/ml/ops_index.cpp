@@ -6,6 +6,7 @@
 
 #include "platform/ml/float16.hpp"
 #include "platform/ml/op_context.hpp"
+#include "platform/ml/packed_weight.hpp"
 
 namespace platform::ml {
 
@@ -30,9 +31,11 @@ int64_t checkIndex(int64_t i, int64_t dim) {
 }
 
 void opGather(OpContext& c) {
-    const Tensor& x = c.in("x");
+    const Tensor& given = c.in("x");
+    int64_t axis = normalizeAxis(c.intArg("axis", 0), given.rank());
+    // A packed table gives the rows taken along its first axis, decoded; along another, it is decoded whole.
+    const Tensor x = given.packed && axis != 0 ? expandPacked(*given.packed, given.type) : given;
     Tensor idx = c.in("indices");
-    int64_t axis = normalizeAxis(c.intArg("axis", 0), x.rank());
     int64_t batchDims = c.intArg("batch_dims", 0);
     if (batchDims < 0) batchDims += idx.rank();
     if (batchDims < 0 || batchDims > axis || batchDims > idx.rank()) throw ModelError("gather batch_dims out of range");
@@ -56,7 +59,9 @@ void opGather(OpContext& c) {
             for (int64_t j = 0; j < nIdx; ++j) {
                 int64_t k = checkIndex(ids[size_t(b * nIdx + j)], dim);
                 int64_t src = ((b * outerPerBatch + o) * dim + k) * inner;
-                if (x.half) {
+                if (x.packed) {
+                    x.packed->decodeRows(k, k + 1, out.f() + at);
+                } else if (x.half) {
                     convertHalfToFloat(x.h() + src, out.f() + at, size_t(inner));  // the rows taken, widened
                 } else if (x.isFloat()) {
                     std::memcpy(out.f() + at, x.f() + src, size_t(inner) * 4);
@@ -68,7 +73,7 @@ void opGather(OpContext& c) {
         }
     }
     // fp16 values taken as stored are fp16 values already.
-    c.outputsRounded = x.half && c.outType() == ElementType::Float16;
+    c.outputsRounded = (x.half || (x.packed && x.packed->roundsToHalf)) && c.outType() == ElementType::Float16;
     c.outputs.push_back(out.convertedTo(c.outType()));
 }
 

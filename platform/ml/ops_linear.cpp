@@ -8,6 +8,7 @@
 #include "platform/ml/dot_four.hpp"
 #include "platform/ml/float16.hpp"
 #include "platform/ml/op_context.hpp"
+#include "platform/ml/packed_weight.hpp"
 
 namespace platform::ml {
 
@@ -22,23 +23,26 @@ void gemm(bool transA, bool transB, int64_t m, int64_t n, int64_t k, float alpha
     };
     // Split only products of a couple of million multiply-adds or more; each
     // piece keeps about a million and at least 16 rows (or columns) so the
-    // packed kernels stay efficient.
+    // packed kernels stay efficient. The pieces follow from the shapes alone
+    // (a piece's sums may depend on its size): any pool gives the same bits.
     int64_t work = std::max<int64_t>(k, 1);
     if (!parallel || m * n * work < (int64_t(1) << 21)) {
         run(m, n, a, b, c);
         return;
     }
-    if (m >= n) {
-        int64_t grain = std::max<int64_t>(16, (int64_t(1) << 20) / (n * work) + 1);
-        parallelFor(m, grain, [&](int64_t r0, int64_t r1) {
-            run(r1 - r0, n, transA ? a + r0 : a + r0 * lda, b, c + r0 * ldc);
-        });
-    } else {
-        int64_t grain = std::max<int64_t>(16, (int64_t(1) << 20) / (m * work) + 1);
-        parallelFor(n, grain, [&](int64_t c0, int64_t c1) {
-            run(m, c1 - c0, a, transB ? b + c0 * ldb : b + c0, c + c0);
-        });
-    }
+    const bool byRows = m >= n;
+    const int64_t along = byRows ? m : n;
+    const int64_t piece = std::max<int64_t>(16, (int64_t(1) << 20) / ((byRows ? n : m) * work) + 1);
+    parallelFor((along + piece - 1) / piece, 1, [&](int64_t p0, int64_t p1) {
+        for (int64_t p = p0; p < p1; ++p) {
+            const int64_t from = p * piece, to = std::min(along, from + piece);
+            if (byRows) {
+                run(to - from, n, transA ? a + from : a + from * lda, b, c + from * ldc);
+            } else {
+                run(m, to - from, a, transB ? b + from * ldb : b + from, c + from);
+            }
+        }
+    });
 }
 
 void matrixVector(const float* w, const float* x, int64_t rows, int64_t k, float* y, bool accumulate) {
@@ -65,7 +69,16 @@ bool takesHalfWeights(std::string_view op, std::string_view parameter) {
     return (op == "linear" && parameter == "weight") || (op == "const" && parameter == "val") || (op == "gather" && parameter == "x");
 }
 
+bool takesPackedWeights(std::string_view op, std::string_view parameter) {
+    return ((op == "linear" || op == "conv") && parameter == "weight") || (op == "matmul" && (parameter == "x" || parameter == "y")) ||
+           (op == "gather" && parameter == "x");
+}
+
 namespace {
+
+// A product's operand in fp32 storage: a packed weight decompressed (for
+// the product alone), anything else widened.
+Tensor denseFloat(const Tensor& t) { return t.packed ? expandPacked(*t.packed, t.type) : asFloat(t); }
 
 // Asks for the weights one row's width, 8 KB ahead of a row about to be
 // read, up to the end of the rows: a worker's share of a product is a few
@@ -163,7 +176,8 @@ void finishSums(float* y, int64_t n, int gelu, const float* residual, bool round
 // only reader was that op: the worker that summed the rows applies it while
 // they are in its cache.
 struct HalfProduct {
-    const uint16_t* w;
+    const uint16_t* w;  // null for a packed weight
+    const PackedWeight* packed;
     const float* x;
     int64_t m, rows, k;
     float* y;
@@ -176,6 +190,7 @@ struct HalfProduct {
 
 void halfProductRows(const HalfProduct& p, int64_t r0, int64_t r1) {
     static const bool f16c = hasF16C() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (p.packed) return packedRows(*p.packed, p.x, p.m, r0, r1, p.rows, p.y, p.bias);
     if (!f16c) return halfRowsPlain(p.w, p.x, p.m, p.k, r0, r1, p.rows, p.y, p.bias);
     switch (p.m) {
         case 1: return halfRowsF16C<1>(p.w, p.x, p.k, r0, r1, p.rows, p.y, p.bias);
@@ -237,14 +252,14 @@ struct LinearJob {
     Tensor residual;
     bool roundSums = false;
     bool residualAlong() const { return residual.ptr && residual.shape == out.shape; }
-    // fp16 weights and up to four input vectors: a matrix-vector product.
-    bool halfVectors() const { return m > 0 && dout > 0 && din > 0 && w.half && m <= 4; }
+    // fp16 or packed weights and up to four input vectors: a matrix-vector product.
+    bool halfVectors() const { return m > 0 && dout > 0 && din > 0 && (w.half || w.packed) && m <= 4; }
     // Results declared fp16 are rounded by the threads that made them, while
     // in their caches, where the calling thread would fetch them all again.
     // Asked before addBroadcastResidual, whose sum (of the residual's shape) is not.
     bool roundsOut() const { return halfVectors() && out.type == ElementType::Float16 && (!residual.ptr || residualAlong()); }
     HalfProduct halfProduct() const {
-        return {w.h(), x.f(), m, dout, din, out.f(), bias.f(), gelu, residualAlong() ? residual.f() : nullptr, roundSums, roundsOut()};
+        return {w.packed ? nullptr : w.h(), w.packed.get(), x.f(), m, dout, din, out.f(), bias.f(), gelu, residualAlong() ? residual.f() : nullptr, roundSums, roundsOut()};
     }
 };
 
@@ -252,7 +267,7 @@ LinearJob prepareLinear(OpContext& c) {
     LinearJob j;
     j.x = asFloat(c.in("x"));
     const Tensor& w0 = c.in("weight");
-    j.w = w0.half ? w0 : asFloat(w0);
+    j.w = w0.half || w0.packed ? w0 : asFloat(w0);
     if (j.x.rank() < 1 || j.w.rank() != 2) throw ModelError("linear needs x of rank >= 1 and a weight of rank 2");
     j.din = j.x.shape.back();
     if (j.w.shape[1] != j.din) {
@@ -284,6 +299,8 @@ void runLinear(const LinearJob& j) {
     if (j.halfVectors()) return halfProducts({j.halfProduct()});
     if (j.din == 0) {
         if (!j.bias.ptr) std::memset(j.out.f(), 0, size_t(j.m * j.dout) * 4);
+    } else if (j.w.packed) {
+        packedProduct(*j.w.packed, j.x.f(), j.m, j.out.f(), j.bias.ptr != nullptr);
     } else if (j.m <= 2) {
         for (int64_t r = 0; r < j.m; ++r) matrixVector(j.w.f(), j.x.f() + r * j.din, j.dout, j.din, j.out.f() + r * j.dout, j.bias.ptr != nullptr);
     } else {
@@ -320,7 +337,7 @@ void opLinear(OpContext& c) {
 
 // Batched C = op(A)·op(B) with NumPy broadcasting of the batch dims.
 Tensor batchedMatmul(const Tensor& a0, const Tensor& b0, bool ta, bool tb, ElementType outType) {
-    Tensor a = asFloat(a0), b = asFloat(b0);
+    Tensor a = denseFloat(a0), b = denseFloat(b0);
     Shape as = a.shape, bs = b.shape;
     bool aVector = as.size() == 1, bVector = bs.size() == 1;
     if (as.empty() || bs.empty()) throw ModelError("matmul operands must have rank >= 1");
@@ -536,7 +553,7 @@ void im2col(const float* img, int64_t channels, const ConvGeometry& g, float* co
 
 void opConv(OpContext& c) {
     Tensor x = asFloat(c.in("x"));
-    Tensor w = asFloat(c.in("weight"));
+    Tensor w = denseFloat(c.in("weight"));
     if (x.rank() < 3 || x.rank() > 5 || w.rank() != x.rank()) throw ModelError("conv needs x and weight of equal rank 3 to 5");
     ConvGeometry g;
     g.spatial = x.rank() - 2;

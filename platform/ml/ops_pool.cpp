@@ -895,8 +895,11 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart>& 
     // One block per thread, each of at least about 32K multiply-adds (enough
     // to pay for a hand-off): every block adds its sums to what the calling
     // thread must fetch from the other cores and merge afterwards.
+    // The blocks follow from the shapes alone, so that the merged sums do not
+    // depend on the pool: about two dozen, enough for every worker of most
+    // machines to take one or a few.
     const int64_t least = (int64_t(1) << 15) / std::max<int64_t>(1, heads * (a.E + a.EV));
-    const int64_t share = (a.S + parallelWorkers() - 1) / parallelWorkers();
+    const int64_t share = (a.S + 23) / 24;
     const int64_t rows = std::clamp<int64_t>(std::max(least, share), 16, a.S);
     // Blocks cut the positions evenly, wherever the parts meet: one block per
     // part would leave a step's single new row a thread of its own. Each
@@ -1225,8 +1228,9 @@ void opScaledDotProductAttention(OpContext& c) {
             start += rows[i];
         }
         // Each thread reads one head's keys as it would read a block of
-        // them, when there is a head per thread and they are few.
-        if (batches == parallelWorkers() && bytes <= (int64_t(1) << 20)) {
+        // them, when they are few (chosen by the shapes alone: the two
+        // ways sum in different orders).
+        if (bytes <= (int64_t(1) << 20)) {
             oneRowAttentionByHeads(a, parts);
         } else {
             oneRowAttentionByKeys(a, parts);

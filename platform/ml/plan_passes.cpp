@@ -448,7 +448,10 @@ void groupLinearsOfOneInput(std::vector<Step>& steps) {
     auto input = [](const Step& s) -> const Argument* {
         if (s.op != "linear" || s.results.size() != 1 || !s.parts.empty()) return nullptr;
         const Argument* weight = s.argument("weight");
-        if (weight && (weight->kind != Argument::Kind::Constant || !weight->constant.half || weight->constant.rank() != 2)) return nullptr;
+        if (weight && (weight->kind != Argument::Kind::Constant || !(weight->constant.half || weight->constant.packed) ||
+                       weight->constant.rank() != 2)) {
+            return nullptr;
+        }
         const Argument* x = s.argument("x");
         return x && x->kind == Argument::Kind::Slot ? x : nullptr;
     };

@@ -12,6 +12,7 @@
 namespace platform::ml {
 
 using Shape = std::vector<int64_t>;
+struct PackedWeight;
 
 int64_t elementCount(const Shape& shape);
 std::string shapeText(const Shape& shape);
@@ -25,6 +26,9 @@ struct Tensor {
     // fp16 constants (weights) keep their stored half bit patterns: ptr holds
     // uint16 values and only kernels that ask for them see such a tensor.
     bool half = false;
+    // A compressed weight kept as stored (ptr null): only the products that
+    // ask for such weights see one.
+    std::shared_ptr<const PackedWeight> packed;
 
     static Tensor make(ElementType type, Shape shape);  // uninitialised
     static Tensor makeHalf(Shape shape);                 // uninitialised, fp16 storage (half set)

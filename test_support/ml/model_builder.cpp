@@ -207,8 +207,60 @@ std::string FunctionBuilder::constant(const std::string& name, TensorType type, 
     return name;
 }
 
+namespace {
+
+const WeightPalettes::Rule*& paletteRule() {
+    static const WeightPalettes::Rule* rule = nullptr;
+    return rule;
+}
+
+}  // namespace
+
+WeightPalettes::WeightPalettes(Rule bits) : bits_(std::move(bits)), previous_(paletteRule()) { paletteRule() = &bits_; }
+
+WeightPalettes::~WeightPalettes() { paletteRule() = previous_; }
+
+const WeightPalettes::Rule* WeightPalettes::current() { return paletteRule(); }
+
 std::string FunctionBuilder::weight(const std::string& name, TensorType type, const std::vector<double>& values) {
     WeightFile& w = owner_->weights();
+    const int bits = type.dtype == "fp16" && type.shape.size() >= 2 && WeightPalettes::current() ? (*WeightPalettes::current())(name, type) : 0;
+    if (bits > 0) {
+        const int64_t rows = type.shape[0], columns = int64_t(values.size()) / std::max<int64_t>(rows, 1);
+        int64_t group = 16;
+        while (rows % group != 0) --group;
+        const int64_t entries = int64_t(1) << bits;
+        std::vector<uint32_t> indices(values.size());
+        std::vector<float> table;
+        for (int64_t g = 0; g < rows / group; ++g) {
+            const auto first = values.begin() + g * group * columns, last = first + group * columns;
+            const auto [low, high] = std::minmax_element(first, last);
+            const double step = (*high - *low) / double(entries - 1);
+            for (int64_t e = 0; e < entries; ++e) table.push_back(float(*low + step * double(e)));
+            for (auto v = first; v != last; ++v) {
+                const double at = step > 0 ? std::round((*v - *low) / step) : 0;
+                indices[size_t(v - values.begin())] = uint32_t(std::clamp<double>(at, 0, double(entries - 1)));
+            }
+        }
+        static const uint32_t codes[] = {0, 9, 10, 12, 11, 0, 13, 0, 3};
+        const std::string indexType = "uint" + std::to_string(bits);
+        const uint64_t at = bits == 8 ? w.addUInt8(std::vector<uint8_t>(indices.begin(), indices.end()))
+                                      : w.addPacked(codes[bits], bits, indices);
+        const uint64_t lut = w.addFloat16(table);
+        std::string dims, lutDims = std::to_string(rows / group);
+        for (size_t d = 0; d < type.shape.size(); ++d) {
+            dims += (d ? ", " : "") + std::to_string(type.shape[d]);
+            if (d > 0) lutDims += ", 1";
+        }
+        lutDims += ", " + std::to_string(entries) + ", 1";
+        auto blob = [](uint64_t offset) {
+            return "(BLOBFILE(path = string(\"@model_path/weights/weight.bin\"), offset = uint64(" + std::to_string(offset) + ")))";
+        };
+        raw("tensor<fp16, [" + dims + "]> " + name + " = constexpr_lut_to_dense(indices = tensor<" + indexType + ", [" + dims + "]>" +
+            blob(at) + ", lut = tensor<fp16, [" + lutDims + "]>" + blob(lut) + ")[name = string(\"" + name + "\")];");
+        types_[name] = type;
+        return name;
+    }
     uint64_t offset;
     if (type.dtype == "fp32") {
         offset = w.addFloat32(std::vector<float>(values.begin(), values.end()));

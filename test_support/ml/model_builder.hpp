@@ -18,6 +18,7 @@
 // any part with overrideProgram / overrideWeights / overrideMetadata.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -82,6 +83,24 @@ private:
 };
 
 class ModelBuilder;
+
+// While one lives, FunctionBuilder::weight writes each fp16 weight of rank 2 or more to
+// which `bits` gives a width (1 to 8; 0 keeps it fp16) as a palette, the way compressed
+// models store them: indices of that width and a table for each group of up to 16 rows
+// (constexpr_lut_to_dense), the table's entries spread evenly over the group's values.
+class WeightPalettes {
+public:
+    using Rule = std::function<int(const std::string& name, const TensorType& type)>;
+    explicit WeightPalettes(Rule bits);
+    ~WeightPalettes();
+    WeightPalettes(const WeightPalettes&) = delete;
+    WeightPalettes& operator=(const WeightPalettes&) = delete;
+    static const Rule* current();
+
+private:
+    Rule bits_;
+    const Rule* previous_;
+};
 
 class FunctionBuilder {
 public:
