@@ -374,6 +374,7 @@ int main(int argc, char** argv) {
                 }
                 const std::vector<std::string> theirs = espeakWords(normalized);
                 if (std::getenv("ORACLE_TRACE")) {
+                    std::cerr << normalized << "\n";
                     for (const auto& w : ours) std::cerr << "[" << w << "]";
                     std::cerr << "\n";
                     for (const auto& w : theirs) std::cerr << "[" << w << "]";

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
+#include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -272,6 +273,24 @@ void LuxTtsG2p::updateCounters(Counters& counters, std::string_view word) const 
             if (*counter > 0) --*counter;
 }
 
+std::optional<std::string> LuxTtsG2p::heteronymFlag(const std::vector<Item>& items, const std::vector<bool>& breakBefore,
+                                                    std::size_t k) const {
+    const std::string word = platform::unicode::lowercased(items[k].texts[0]);
+    const auto readings = tables_->homographs.find(word);
+    if (readings == tables_->homographs.end()) return std::nullopt;
+    const auto neighbour = [&](std::size_t at) {
+        const bool isWord = at < items.size() && items[at].kind == Item::Kind::word;
+        return isWord ? withPlainApostrophes(items[at].texts[0]) : std::string();
+    };
+    const std::string before = k > 0 && !breakBefore[k] ? neighbour(k - 1) : std::string();
+    const std::string after = k + 1 < items.size() && !breakBefore[k + 1] ? neighbour(k + 1) : std::string();
+    static const std::map<std::string_view, std::string, std::less<>> flags = {
+        {"n", "noun"}, {"v", "verb"}, {"v_p", "past"}, {"j", "adj"}};
+    for (const std::string_view part : EnglishHeteronyms::parts(word, before, after))
+        if (const std::string& flag = flags.at(part); readings->second.contains(flag)) return flag;
+    return std::nullopt;
+}
+
 std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& items, bool clauseInitial,
                                                     const std::vector<bool>& breakBefore) const {
     struct Unit {
@@ -318,7 +337,8 @@ std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& ite
         const int64_t c = breakBefore[unit.start] ? 0 : wordsSinceBreak;
         if (!unit.phrase && items[unit.start].kind == Item::Kind::word) {
             const std::string& w = items[unit.start].texts[0];
-            unitFlags[u] = counters.homographKey(w);
+            unitFlags[u] = heteronymFlag(items, breakBefore, unit.start);
+            if (!unitFlags[u]) unitFlags[u] = counters.homographKey(w);
             if (inPauseWords(platform::unicode::lowercased(w)) && c >= 2 && unit.start + 1 != n) {
                 pauseAt[u] = true;
                 wordsSinceBreak = 0;

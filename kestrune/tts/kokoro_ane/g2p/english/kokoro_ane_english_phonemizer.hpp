@@ -1,6 +1,7 @@
 // The English front end of the Kokoro synthesizer: normalized English text in, one phoneme group
 // per word out, groups separated by single spaces, known punctuation attached to the group
-// before it. Each word goes through the custom lexicon, the letter-name exceptions, the lexicon
+// before it. A heteronym takes the reading its neighbours choose (EnglishHeteronyms); each other
+// word goes through the custom lexicon, the letter-name exceptions, the lexicon
 // maps, short initialisms, possessive and hyphenated decompositions and, last, the caller's
 // fallback (the neural model), which receives the word's key.
 //
@@ -38,6 +39,8 @@ struct KokoroAneEnglishPhonemizer {
     static std::string normalizeApostrophes(std::string_view text);
 
 private:
+    // The reading the words beside a heteronym choose (EnglishHeteronyms), when the lexicon has it.
+    std::optional<std::string> heteronymReading(const std::vector<std::string>& tokens, std::size_t index) const;
     std::optional<std::string> resolveWord(const std::string& word, const Fallback* fallback) const;
     std::optional<std::string> lookupLexiconWord(const std::string& word) const;
     std::optional<std::string> spellAsLetterNames(const std::string& word) const;
