@@ -362,15 +362,31 @@ int main(int argc, char** argv) {
                     total += alone.back().size();
                 }
                 const std::vector<std::string> whole = groups(frontEnd.phonemize(normalized));
-                std::vector<std::string> ours;
-                for (std::size_t k = 0, at = 0; k < ourWords.size(); ++k) {
-                    std::string joined;
-                    for (std::size_t g = 0; g < alone[k].size(); ++g)
-                        joined += total == whole.size() ? whole[at + g] : alone[k][g];
-                    at += alone[k].size();
+                // Where the words around one change how many groups it makes (capitals spelled
+                // among lower-case words), the sentence's groups go to the words whose groups
+                // alone they align with.
+                std::vector<std::string> ours(ourWords.size());
+                if (total == whole.size()) {
+                    for (std::size_t k = 0, at = 0; k < ourWords.size(); ++k)
+                        for (std::size_t g = 0; g < alone[k].size(); ++g) ours[k] += whole[at++];
+                } else {
+                    std::vector<std::string> flat;
+                    std::vector<std::size_t> owner;
+                    for (std::size_t k = 0; k < ourWords.size(); ++k)
+                        for (const std::string& group : alone[k]) {
+                            flat.push_back(group);
+                            owner.push_back(k);
+                        }
+                    for (const oracle::Link& link : oracle::align(flat, whole)) {
+                        if (link.ourCount == 0) continue;
+                        for (std::size_t g = link.theirFirst; g < link.theirFirst + link.theirCount; ++g)
+                            ours[owner[link.ourFirst]] += whole[g];
+                    }
+                }
+                for (std::size_t k = 0; k < ourWords.size(); ++k) {
+                    std::string& joined = ours[k];
                     // An English word passed through as its letters was not resolved.
                     if (language == "en" && lower(joined) == lower(ourWords[k])) joined.clear();
-                    ours.push_back(joined);
                 }
                 const std::vector<std::string> theirs = espeakWords(normalized);
                 if (std::getenv("ORACLE_TRACE")) {

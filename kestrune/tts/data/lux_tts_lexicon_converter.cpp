@@ -3,6 +3,7 @@
 #include <map>
 
 #include "kestrune/tts/data/cmu_lexicon_converter.hpp"
+#include "kestrune/tts/shared/english_initialisms.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -15,6 +16,16 @@ std::string homographKey(const std::string& partOfSpeech) {
     return {};
 }
 
+// The capitals said as words, in lower case as the lexicon keys them.
+std::vector<std::string> saidAsWords() {
+    std::vector<std::string> words;
+    for (std::string word : EnglishInitialisms::saidAsWords()) {
+        for (char& c : word) c = static_cast<char>(c - 'A' + 'a');
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
 nlohmann::json flagSets() {
     return {
         {"verbf", {"can", "could", "did", "do", "does", "may", "might", "must", "shall", "should", "to", "will", "would"}},
@@ -24,7 +35,7 @@ nlohmann::json flagSets() {
         {"verbextend", {"also", "always", "just", "never", "not", "really"}},
         {"pause", {"and", "but", "or"}},
         {"brk", {"because", "however"}},
-        {"allcaps", {"laser", "nasa", "nato", "radar", "unesco", "unicef"}},
+        {"allcaps", saidAsWords()},
         {"abbrev", {"cia", "fbi", "usa"}},
     };
 }

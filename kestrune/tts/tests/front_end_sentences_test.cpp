@@ -263,6 +263,28 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
     }
 }
 
+// Capitals among lower-case words are letters unless said as a word or part of a shouted run.
+TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
+    const KokoroAneEnglishPhonemizer kokoro{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
+    const StyleTTS2Phonemizer styleTts2(englishLexicon().lower, englishLexicon().caseSensitive);
+    const auto none = [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); };
+    const Sentence sentences[] = {
+        {"The CAT scan was clear.", "ðə sˈi ˈA tˈi skˈæn wˈɑz klˈɪɹ"},
+        {"My new OS boots fast.", "mˈI nˈu ˈO ˈɛs bˈuts fˈæst"},
+        {"Call the ER now.", "kˈɔl ðə ˈi ˈɑɹ nˈW"},
+        {"He got an MA in history.", "hˈi ɡˈɑt ˈæn ˈɛm ˈA ɪn hˈɪstəɹi"},
+        {"She works in IT support.", "ʃˈi wˈɜɹks ɪn ˈI tˈi səpˈɔɹt"},
+        {"They moved to L.A. last year.", "ðˈA mˈuvd tˈu ˈɛl ˈA lˈæst jˈɪɹ"},
+        {"The PIN and the RAM are fine.", "ðə pˈɪn ˈænd ðə ɹˈæm ˈɑɹ fˈIn"},
+        {"WE ARE OPEN ALL DAY.", "wˈi ˈɑɹ ˈOpən ˈɔl dˈA"},
+        {"I did NOT say that.", "ˈI dˈɪd nˈɑt sˈA ðˈæt"},
+    };
+    for (const auto& [text, phonemes] : sentences) {
+        EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;
+        EXPECT_EQ(styleTts2.phonemize(text), StyleTTS2Phonemizer::expandLexiconShorthand(phonemes) + " .") << text;
+    }
+}
+
 // The manager's first step for the other languages: Verbalith's normalizer, the text itself
 // when it gives nothing.
 std::string normalized(std::string_view text, std::string_view language) {

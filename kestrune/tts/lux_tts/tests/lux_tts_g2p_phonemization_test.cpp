@@ -215,6 +215,19 @@ TEST(LuxTtsG2pGeneratedData, ReadsHeteronymsByTheWordsBesideThem) {
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
 
+// Capitals are letters unless said as a word or shouted; a dotted initialism's A is a letter.
+TEST(LuxTtsG2pGeneratedData, SpellsCapitalsUnlessSaidAsWordsOrShouted) {
+    LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
+    const LuxTtsG2p g2p;
+    const std::pair<const char*, const char*> sentences[] = {
+        {"They moved to L.A. last year.", "ðˈeɪ mˈuːvd tˈuː ˌɛlˈeɪ lˈæst jˈɪɹ."},
+        {"The PIN and the RAM are fine.", "ðə pˈɪn ˈænd ðə ɹˈæm ˈɑːɹ fˈaɪn."},
+        {"I AM HERE at noon.", "ˈaɪ ˈæm hˈɪɹ ˈæt nˈuːn."},
+        {"She works in IT support.", "ʃˈiː wˈɜːɹks ɪn ˌaɪtˈiː səpˈɔːɹt."},
+    };
+    for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
+}
+
 // Real sentences through normalizer and converter, as a speaker says them.
 TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
     LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));

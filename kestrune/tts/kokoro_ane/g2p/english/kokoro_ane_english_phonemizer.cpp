@@ -150,7 +150,8 @@ std::string KokoroAneEnglishPhonemizer::phonemize(std::string_view text, const F
         if (token.empty()) continue;
         const auto chars = characters(token);
         if (chars.size() > 1 || isLetterOrNumber(token)) {
-            if (auto reading = heteronymReading(tokens, index)) elements.push_back(std::move(*reading));
+            if (auto letters = initialismAmongLowerCase(tokens, index)) elements.push_back(std::move(*letters));
+            else if (auto reading = heteronymReading(tokens, index)) elements.push_back(std::move(*reading));
             else if (auto phonemes = resolveWord(token, &fallback)) elements.push_back(std::move(*phonemes));
         } else if (allowedPunctuation.contains(token)) {
             if (elements.empty()) elements.push_back(token);
@@ -204,6 +205,15 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
         return std::nullopt;
     }
     return joinedTokens(*answer);
+}
+
+std::optional<std::string> KokoroAneEnglishPhonemizer::initialismAmongLowerCase(const std::vector<std::string>& tokens,
+                                                                                std::size_t index) const {
+    const std::string& word = tokens[index];
+    if (!EnglishInitialisms::spelledAmongLowerCase(tokens, index) || customLexicon.contains(word) ||
+        caseSensitiveWordToPhonemes.contains(word))
+        return std::nullopt;
+    return spellAsLetterNames(word);
 }
 
 std::optional<std::string> KokoroAneEnglishPhonemizer::heteronymReading(const std::vector<std::string>& tokens,

@@ -156,6 +156,13 @@ std::string StyleTTS2Phonemizer::phonemize(std::string_view text) const {
             resolved = true;
             continue;
         }
+        if (EnglishInitialisms::spelledAmongLowerCase(tokens, index) && !caseSensitiveWordToPhonemes_.contains(token))
+            if (auto spelled = spellAsLetterNames(token)) {
+                output.push_back(std::move(*spelled));
+                ++lexiconHits;
+                resolved = true;
+                continue;
+            }
         if (const auto reading = heteronymReading(tokens, index)) {
             output.push_back(expandLexiconShorthand(*reading));
             ++lexiconHits;

@@ -1,6 +1,7 @@
 // English text to the phoneme string the StyleTTS2 and Vavazuz models read: one group per word,
-// punctuation as groups of its own, groups joined by single spaces. A heteronym takes the reading
-// its neighbours choose (EnglishHeteronyms); each other word is resolved by
+// punctuation as groups of its own, groups joined by single spaces. Capitals among lower-case
+// words are spelled (EnglishInitialisms), a heteronym takes the reading its neighbours choose
+// (EnglishHeteronyms); each other word is resolved by
 // forced letter names ("AI", "US"), the lexicon (exact spelling, then its key), letter names of
 // short capital words, and last the neural grapheme-to-phoneme model; a word none of them
 // resolves is passed through as its letters.
