@@ -170,7 +170,7 @@ TEST(TnEnglishMeasure, ReadsUnitsDimensionsAndRates) {
         {"1000000000000000000000 km", declines},
         {"5\tkm", declines},
     });
-    EXPECT_EQ(measure::UNITS().size(), 56u);
+    EXPECT_EQ(measure::UNITS().size(), 66u);
 }
 
 TEST(UnitCandidates, NeedASpaceBeforeMostOneLetterKeysAndTryTheLongestFirst) {

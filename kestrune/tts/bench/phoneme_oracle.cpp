@@ -2,14 +2,15 @@
 // eSpeak NG, word by word; lists the words whose stressed vowel or stress differs.
 //
 //   build/bench/kestrune_tts_phoneme_oracle [--language en|es|fr] [--front-end kokoro|styletts2|luxtts]
-//       [--limit N] [--list FILE] [FILE...]
+//       [--limit N] [--list FILE] [--every-sentence] [FILE...]
 //
 // The files are fortune databases (entries between "%" lines), Debian changelogs (.gz read with
 // gzip), the dpkg status file (its Description fields) or plain text; without files the
 // language's fortunes and package descriptions are read. Words that a front end leaves to its
 // neural model (absent here) are not compared. It prints the counts and, per differing reading,
 // how often it came, our phonemes, eSpeak NG's and one sentence it came in, most frequent first.
-// ORACLE_TRACE=1 in the environment prints both sides of every sentence, word by word.
+// Sentences that are mostly digits and signs are skipped unless --every-sentence is given.
+// ORACLE_TRACE=1 in the environment prints the normalized text and both sides word by word.
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
@@ -301,6 +302,7 @@ std::string lower(std::string_view word) { return platform::unicode::lowercased(
 int main(int argc, char** argv) {
     std::string language = "en", frontEndName = "kokoro", listFile;
     std::size_t limit = 4000;
+    bool everySentence = false;  // also those with digits and signs, which the normalizers read
     std::vector<fs::path> files;
     for (int k = 1; k < argc; ++k) {
         const std::string argument = argv[k];
@@ -315,9 +317,10 @@ int main(int argc, char** argv) {
         else if (argument == "--front-end") frontEndName = value();
         else if (argument == "--limit") limit = std::stoul(value());
         else if (argument == "--list") listFile = value();
+        else if (argument == "--every-sentence") everySentence = true;
         else if (argument.starts_with("--")) {
             std::cerr << "usage: kestrune_tts_phoneme_oracle [--language en|es|fr] [--front-end kokoro|styletts2|luxtts]"
-                         " [--limit N] [--list FILE] [FILE...]\n";
+                         " [--limit N] [--list FILE] [--every-sentence] [FILE...]\n";
             return 2;
         } else files.emplace_back(argument);
     }
@@ -349,7 +352,7 @@ int main(int argc, char** argv) {
         for (const std::string& paragraph : paragraphs(file)) {
             for (const std::string& sentence : sentences(paragraph)) {
                 if (counts.sentences >= limit) break;
-                if (!prose(sentence) || !seen.insert(sentence).second) continue;
+                if ((!everySentence && !prose(sentence)) || !seen.insert(sentence).second) continue;
                 ++counts.sentences;
                 const std::string normalized = frontEnd.normalize(sentence);
                 const std::vector<std::string> ourWords = words(normalized);

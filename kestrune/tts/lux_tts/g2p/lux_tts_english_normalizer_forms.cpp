@@ -3,11 +3,13 @@
 // abbreviations that stand for words.
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
+#include "verbalith/tn/en/measure.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -98,27 +100,23 @@ std::optional<std::string> moneyWords(std::string_view amount, std::string_view 
 }
 
 struct Unit {
-    std::string_view written, singular, plural;
+    std::string_view singular, plural;
 };
 
-// Written after a number only; the short ones a word could be (in, m, g, l) only where a
-// number stands right before them.
-constexpr std::array<Unit, 38> units = {{
-    {"mm", "millimeter", "millimeters"}, {"cm", "centimeter", "centimeters"}, {"km", "kilometer", "kilometers"},
-    {"m", "meter", "meters"},            {"in.", "inch", "inches"},           {"ft", "foot", "feet"},
-    {"yd", "yard", "yards"},             {"mi", "mile", "miles"},             {"mph", "mile per hour", "miles per hour"},
-    {"km/h", "kilometer per hour", "kilometers per hour"}, {"kph", "kilometer per hour", "kilometers per hour"},
-    {"mg", "milligram", "milligrams"},   {"g", "gram", "grams"},              {"kg", "kilogram", "kilograms"},
-    {"lb", "pound", "pounds"},           {"lbs", "pound", "pounds"},          {"oz", "ounce", "ounces"},
-    {"ml", "milliliter", "milliliters"}, {"mL", "milliliter", "milliliters"}, {"L", "liter", "liters"},
-    {"Hz", "hertz", "hertz"},            {"kHz", "kilohertz", "kilohertz"},   {"MHz", "megahertz", "megahertz"},
-    {"GHz", "gigahertz", "gigahertz"},   {"KB", "kilobyte", "kilobytes"},     {"kB", "kilobyte", "kilobytes"},
-    {"MB", "megabyte", "megabytes"},     {"GB", "gigabyte", "gigabytes"},     {"TB", "terabyte", "terabytes"},
-    {"kbps", "kilobit per second", "kilobits per second"}, {"Mbps", "megabit per second", "megabits per second"},
-    {"Gbps", "gigabit per second", "gigabits per second"}, {"kW", "kilowatt", "kilowatts"},
-    {"kWh", "kilowatt hour", "kilowatt hours"}, {"ms", "millisecond", "milliseconds"},
-    {"hr", "hour", "hours"},             {"hrs", "hour", "hours"},           {"sec", "second", "seconds"},
-}};
+// The units Verbalith's English reader knows, with the spellings it lacks; of the one-letter
+// ones only m, g and L, and "in." only with its full stop ("5 in the morning").
+std::optional<Unit> unitWritten(std::string_view written) {
+    static const std::map<std::string_view, Unit, std::less<>> extra = {
+        {"in.", {"inch", "inches"}},     {"mL", {"milliliter", "milliliters"}}, {"kB", {"kilobyte", "kilobytes"}},
+        {"Mbps", {"megabit per second", "megabits per second"}}, {"Gbps", {"gigabit per second", "gigabits per second"}},
+        {"kW", {"kilowatt", "kilowatts"}}, {"kWh", {"kilowatt hour", "kilowatt hours"}},
+        {"ms", {"millisecond", "milliseconds"}}};
+    if (const auto found = extra.find(written); found != extra.end()) return found->second;
+    if (written == "in" || (written.size() == 1 && written != "m" && written != "g" && written != "L")) return std::nullopt;
+    const auto& units = verbalith::tn::en::measure::UNITS();
+    if (const auto found = units.find(written); found != units.end()) return Unit{found->second.singular, found->second.plural};
+    return std::nullopt;
+}
 
 // A number that is no year: "1,250.5" is "one thousand, two hundred fifty point five".
 std::optional<std::string> quantityWords(std::string_view number) {
@@ -208,16 +206,17 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
         return spoken;
     });
 
-    // Money: a sign before the amount, a scale word after it ($3.5 million), or the sign after
+    // Money: a sign before the amount, a scale word or letters after it ($3.5 million, £1.2m,
+    // €4bn), or the sign after
     // the amount (15 €). A comma after the amount is the sentence's ($100,000, then).
     static const Regex signBefore(
-        R"((?<![0-9])([$£€¥₹])[ ]?([0-9](?:[0-9,]*[0-9])?(?:\.[0-9]+)?|\.[0-9]+)(?:[ ]?(thousand|million|billion|trillion|[kKMB])\b)?(?![0-9]))");
+        R"((?<![0-9])([$£€¥₹])[ ]?([0-9](?:[0-9,]*[0-9])?(?:\.[0-9]+)?|\.[0-9]+)(?:[ ]?(thousand|million|billion|trillion|bn|mn|[kKMBm])\b)?(?![0-9]))");
     out = rewrite(signBefore, out, [](const Groups& g) -> std::optional<std::string> {
         const Currency* unit = currency(g[1]);
         std::string_view scale = g[3];
         if (scale == "k" || scale == "K") scale = "thousand";
-        else if (scale == "M") scale = "million";
-        else if (scale == "B") scale = "billion";
+        else if (scale == "M" || scale == "m" || scale == "mn") scale = "million";
+        else if (scale == "B" || scale == "bn") scale = "billion";
         return moneyWords(g[2], scale, *unit);
     });
     static const Regex signAfter(R"((?<![0-9.,])([0-9][0-9,]*(?:\.[0-9]{1,2})?)[ ]?([€¢]))");
@@ -289,21 +288,19 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
 }
 
 std::string LuxTtsEnglishNormalizer::spellUnits(std::string_view text) {
-    // Units after a number: 5 km, 2.5 kg, 10MB, not after a fraction's slash (1/2 oz is a half).
+    // Units after a number: 5 km, 2.5 kg, 10MB, not after a fraction's slash (1/2 oz is a half)
+    // nor after a currency sign (£1.2m is money).
     // A period after the unit stays only where it ends the sentence.
     static const Regex unit(
-        R"((?<![0-9.,/A-Za-z])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(km/h|[A-Za-z]{1,4})(\.)?(?![A-Za-z0-9])(?=(\s*$|\s+\p{Lu})?))");
+        R"((?<![0-9.,/A-Za-z\p{Sc}])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(km/h|[A-Za-z]{1,4})(\.)?(?![A-Za-z0-9])(?=(\s*$|\s+\p{Lu})?))");
     return rewrite(unit, text, [](const Groups& g) -> std::optional<std::string> {
         const std::string written = std::string(g[2]) + (g[3].empty() || g[2] != "in" ? "" : ".");
-        for (const Unit& candidate : units) {
-            if (written != candidate.written) continue;
-            const auto number = quantityWords(g[1]);
-            if (!number) return std::nullopt;
-            const bool endsSentence = !g[3].empty() && g[4].data() != nullptr;
-            return *number + " " + std::string(isOne(g[1]) ? candidate.singular : candidate.plural) +
-                   (endsSentence ? "." : "");
-        }
-        return std::nullopt;
+        const auto candidate = unitWritten(written);
+        if (!candidate) return std::nullopt;
+        const auto number = quantityWords(g[1]);
+        if (!number) return std::nullopt;
+        const bool endsSentence = !g[3].empty() && g[4].data() != nullptr;
+        return *number + " " + std::string(isOne(g[1]) ? candidate->singular : candidate->plural) + (endsSentence ? "." : "");
     });
 }
 

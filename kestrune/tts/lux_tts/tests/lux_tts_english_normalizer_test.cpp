@@ -76,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"¥1200", " one thousand, two hundred yen "},
     NormalizeCase{"$4.2 billion", " four point two billion dollars "},
     NormalizeCase{"$15K", " fifteen thousand dollars "},
+    NormalizeCase{"£3.4m", " three point four million pounds "},  // money, not meters
+    NormalizeCase{"€2bn", " two billion euros "},
+    NormalizeCase{"$7.5M", " seven point five million dollars "},
     NormalizeCase{"$.75", " seventy-five cents "},
     NormalizeCase{"25 €", " twenty-five euros "},
     NormalizeCase{"99¢", " ninety-nine cents "},
@@ -92,6 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"a 2.5 kg bag", "a  two point five kilograms  bag"},
     NormalizeCase{"12 in. of snow", " twelve inches  of snow"},
     NormalizeCase{"64GB", " sixty-four gigabytes "},
+    NormalizeCase{"add 3 tbsp oil", "add  three tablespoons  oil"},
+    NormalizeCase{"1 tsp salt", " one teaspoon  salt"},
+    NormalizeCase{"rest 20 min and", "rest  twenty minutes  and"},
+    NormalizeCase{"a 3 m wall", "a  three meters  wall"},
+    NormalizeCase{"wait 5 s now", "wait  five  s now"},  // a lone letter is no unit
     NormalizeCase{"I have 2 in my bag", "I have  two  in my bag"},
     NormalizeCase{"ages 6–11", "ages   six  to  eleven  "},
     NormalizeCase{"on 2024-05-17", "on  May seventeenth,  twenty twenty-four  "},
