@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
@@ -300,12 +301,14 @@ private:
             return;
         }
         if (readEmphasis(i)) return;
-        // "Call 911": the emergency number is said digit by digit.
-        if (core == "911" && previous && previous->trail.empty()) {
-            const std::string verb = asciiLowercase(previous->core);
-            if (verb == "call" || verb == "dial" || verb == "dialed" || verb == "dialled" || verb == "called" ||
-                verb == "calling" || verb == "dialing" || verb == "dialling") {
-                replace(t.coreBegin, t.coreEnd, "9 1 1");
+        // "Call 911", "dial 999 or 112": an emergency number is said digit by digit.
+        if (previous && previous->trail.empty()) {
+            const Token* beforeOr = i > 1 && tokens_[i - 2].trail.empty() ? &tokens_[i - 2] : nullptr;
+            const bool afterOtherNumber = beforeOr && asciiLowercase(previous->core) == "or" && isEmergencyNumber(beforeOr->core);
+            if (isEmergencyNumber(core) && (isEmergencyCall(previous->core, core) || afterOtherNumber)) {
+                std::string digits;
+                for (const char c : core) digits += digits.empty() ? std::string(1, c) : std::string(" ") + c;
+                replace(t.coreBegin, t.coreEnd, digits);
                 return;
             }
         }
@@ -542,6 +545,17 @@ std::string read_in_context(std::string_view text, const std::function<std::stri
         begin = end;
     }
     return out;
+}
+
+bool isEmergencyNumber(std::string_view number) {
+    return number == "911" || number == "999" || number == "112" || number == "000" || number == "111";
+}
+
+bool isEmergencyCall(std::string_view verb, std::string_view number) {
+    static const std::set<std::string, std::less<>> verbs = {
+        "call", "called", "calling", "dial", "dialed", "dialled", "dialing", "dialling",
+        "ring", "rang", "ringing", "phone", "phoned", "phoning"};
+    return isEmergencyNumber(number) && verbs.contains(asciiLowercase(verb));
 }
 
 }  // namespace verbalith::tn::en::context

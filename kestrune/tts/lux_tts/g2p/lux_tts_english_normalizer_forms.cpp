@@ -10,6 +10,7 @@
 #include "kestrune/shared/strict_integer.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "verbalith/tn/en/measure.hpp"
+#include "verbalith/tn/en/sentence_context.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -182,7 +183,23 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
         flush();
         return spoken;
     };
+    // British numbers: a trunk code of three to five digits from 0 and two groups, or one group
+    // after a mobile's 07 code: 020 7946 0018, 0161 496 0000, 07700 900123.
+    static const Regex british(
+        R"((?<![0-9A-Za-z.,/:-])(0[0-9]{2,4} [0-9]{3,6}(?: [0-9]{3,4})?)(?![0-9]|[.,:/-][0-9]))");
     std::string out = rewrite(telephone, rewrite(international, text, groupsOfDigits), groupsOfDigits);
+    out = rewrite(british, out, groupsOfDigits);
+    // An emergency number after a verb of calling, or after "or" and another: digit by digit.
+    static const Regex emergency(R"((?<![A-Za-z])([A-Za-z]+) ([0-9]{3})(?: (or) ([0-9]{3}))?(?![0-9]|[.,:/-][0-9]))");
+    out = rewrite(emergency, out, [](const Groups& g) -> std::optional<std::string> {
+        if (!verbalith::tn::en::context::isEmergencyCall(g[1], g[2])) return std::nullopt;
+        std::string spoken = std::string(g[1]) + " " + digitByDigit(g[2]);
+        if (!g[3].empty()) {
+            if (!verbalith::tn::en::context::isEmergencyNumber(g[4])) return spoken + " or " + std::string(g[4]);
+            spoken += " or " + digitByDigit(g[4]);
+        }
+        return spoken;
+    });
 
     // Clock times: 9:05 is "nine oh five", 11:00 "eleven o'clock", 23:02:07 adds its seconds.
     static const Regex clock(R"((?<![0-9:.,])([01]?[0-9]|2[0-3]):([0-5][0-9])(?::([0-5][0-9]))?(?![0-9]|[:.,][0-9])(\s*[AaPp]\.?[Mm]\.?(?![A-Za-z]))?)");
