@@ -343,15 +343,18 @@ std::string LuxTtsEnglishNormalizer::expandCalendarAbbreviations(std::string_vie
         return std::string(*name);
     });
     // A day: those no word spells (Mon, Tue, Thu, Fri) with or without a period; Wed, Sat and Sun
-    // with one, before a word in lower case, a number, a comma or a month.
+    // with one, before a word in lower case, a number, a comma or a month, or ending a sentence
+    // after no "the" (open Sat. Closed Sun.; not in the Sun.), whose full stop then stays.
     static const Regex day(
-        R"(\b([A-Z][a-z]{2,4})(\.)?(?![A-Za-z])(?=([ ]*[,;]|[ ]+[a-z0-9]|[ ]+(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec))?))");
+        R"((\b[Tt]he )?\b([A-Z][a-z]{2,4})(\.)?(?![A-Za-z])(?=([ ]*[,;]|[ ]+[a-z0-9]|[ ]+(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec))?)(?=(\s*$|\s+\p{Lu})?))");
     return rewrite(day, out, [](const Groups& g) -> std::optional<std::string> {
-        const auto name = lookup(dayNames(), g[1]);
+        const auto name = lookup(dayNames(), g[2]);
         if (!name) return std::nullopt;
-        const bool wordOfItsOwn = g[1] == "Wed" || g[1] == "Sat" || g[1] == "Sun";
-        if (wordOfItsOwn && (g[2].empty() || g[3].empty())) return std::nullopt;
-        return std::string(*name);
+        const bool wordOfItsOwn = g[2] == "Wed" || g[2] == "Sat" || g[2] == "Sun";
+        const bool endsSentence = !g[3].empty() && g[5].data() != nullptr;
+        if (wordOfItsOwn && (g[2].empty() || g[3].empty() || (g[4].empty() && (!endsSentence || !g[1].empty()))))
+            return std::nullopt;
+        return std::string(g[1]) + std::string(*name) + (endsSentence ? "." : "");
     });
 }
 
