@@ -4,7 +4,8 @@
 // or article follows ("1 in 3", "2 in the car"), a day's short form ("Sat.", "Mon–Fri"),
 // a roman numeral after a name or a word that numbers things ("Henry VIII", "World War
 // II"), ranges with an en dash ("9–5", "1914–18"), heights (5'11") and a few marks between
-// words ("&", "+"), emergency numbers after a verb of calling. Both English written-to-spoken sentence routes run it first.
+// words ("&", "+"), emergency numbers after a verb of calling, month/day dates and
+// readings over one another ("on 12/03", "130/85"). Both English written-to-spoken sentence routes run it first.
 //
 // Pure; a text with nothing of these comes back as it was, in one piece.
 #pragma once
