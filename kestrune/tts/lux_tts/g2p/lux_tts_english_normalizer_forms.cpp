@@ -190,7 +190,8 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     std::string out = rewrite(telephone, rewrite(international, text, groupsOfDigits), groupsOfDigits);
     out = rewrite(british, out, groupsOfDigits);
     // An emergency number after a verb of calling, or after "or" and another: digit by digit.
-    static const Regex emergency(R"((?<![A-Za-z])([A-Za-z]+) ([0-9]{3})(?: (or) ([0-9]{3}))?(?![0-9]|[.,:/-][0-9]))");
+    static const Regex emergency(
+        R"((?i)\b(call|called|calling|dial|dialed|dialled|dialing|dialling|ring|rang|ringing|phone|phoned|phoning) ([0-9]{3})(?: (or) ([0-9]{3}))?(?![0-9]|[.,:/-][0-9]))");
     out = rewrite(emergency, out, [](const Groups& g) -> std::optional<std::string> {
         if (!verbalith::tn::en::context::isEmergencyCall(g[1], g[2])) return std::nullopt;
         std::string spoken = std::string(g[1]) + " " + digitByDigit(g[2]);
@@ -343,18 +344,21 @@ std::string LuxTtsEnglishNormalizer::expandCalendarAbbreviations(std::string_vie
         return std::string(*name);
     });
     // A day: those no word spells (Mon, Tue, Thu, Fri) with or without a period; Wed, Sat and Sun
-    // with one, before a word in lower case, a number, a comma or a month, or ending a sentence
-    // after no "the" (open Sat. Closed Sun.; not in the Sun.), whose full stop then stays.
+    // with one, before a word in lower case, a number, a comma or a month.
     static const Regex day(
-        R"((\b[Tt]he )?\b([A-Z][a-z]{2,4})(\.)?(?![A-Za-z])(?=([ ]*[,;]|[ ]+[a-z0-9]|[ ]+(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec))?)(?=(\s*$|\s+\p{Lu})?))");
-    return rewrite(day, out, [](const Groups& g) -> std::optional<std::string> {
-        const auto name = lookup(dayNames(), g[2]);
+        R"(\b([A-Z][a-z]{2,4})(\.)?(?![A-Za-z])(?=([ ]*[,;]|[ ]+[a-z0-9]|[ ]+(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec))?))");
+    out = rewrite(day, out, [](const Groups& g) -> std::optional<std::string> {
+        const auto name = lookup(dayNames(), g[1]);
         if (!name) return std::nullopt;
-        const bool wordOfItsOwn = g[2] == "Wed" || g[2] == "Sat" || g[2] == "Sun";
-        const bool endsSentence = !g[3].empty() && g[5].data() != nullptr;
-        if (wordOfItsOwn && (g[2].empty() || g[3].empty() || (g[4].empty() && (!endsSentence || !g[1].empty()))))
-            return std::nullopt;
-        return std::string(g[1]) + std::string(*name) + (endsSentence ? "." : "");
+        const bool wordOfItsOwn = g[1] == "Wed" || g[1] == "Sat" || g[1] == "Sun";
+        if (wordOfItsOwn && (g[2].empty() || g[3].empty())) return std::nullopt;
+        return std::string(*name);
+    });
+    // Wed., Sat. and Sun. ending a sentence after no "the" (open Sat. Closed Sun.; not in the
+    // Sun.): the day, its full stop kept.
+    static const Regex dayEndingSentence(R"((?<![Tt]he )\b(Wed|Sat|Sun)\.(?=\s*$|\s+\p{Lu}))");
+    return rewrite(dayEndingSentence, out, [](const Groups& g) -> std::optional<std::string> {
+        return std::string(*lookup(dayNames(), g[1])) + ".";
     });
 }
 

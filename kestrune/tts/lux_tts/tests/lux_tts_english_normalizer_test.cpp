@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"Sun. morning", " Sunday  morning"},
     NormalizeCase{"in the Sun.", "in the Sun."},
     NormalizeCase{"open Sat. Closed Sun.", "open  Saturday.  Closed  Sunday. "},
-    NormalizeCase{"Mon. Tue. Wed. at 9", " Monday.   Tuesday.   Wednesday  at  nine "},
+    NormalizeCase{"Mon. Tue. Wed. at 9", " Monday   Tuesday   Wednesday  at  nine "},
     NormalizeCase{"She sat. Then Wed. came", "She sat. Then  Wednesday  came"},
     NormalizeCase{"Oct. 3", " October  three "},
     NormalizeCase{"Jan Smith", "Jan Smith"},
