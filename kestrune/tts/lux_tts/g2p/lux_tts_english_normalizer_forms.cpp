@@ -1,6 +1,7 @@
 // The forms LuxTtsEnglishNormalizer reads before its number passes: telephone numbers, clock
 // times, money in any of its signs, degrees, units, ranges and signs; and the day and month
 // abbreviations that stand for words.
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -188,11 +189,15 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     static const Regex british(
         R"((?<![0-9A-Za-z.,/:-])(0[0-9]{2,4} [0-9]{3,6}(?: [0-9]{3,4})?)(?![0-9]|[.,:/-][0-9]))");
     std::string out = rewrite(telephone, rewrite(international, text, groupsOfDigits), groupsOfDigits);
-    out = rewrite(british, out, groupsOfDigits);
+    // Each pass below is a search of the whole text: those whose mark the text lacks are skipped.
+    const auto holds = [&](std::initializer_list<std::string_view> marks) {
+        return std::any_of(marks.begin(), marks.end(), [&](std::string_view mark) { return out.find(mark) != std::string::npos; });
+    };
+    if (holds({" 0", "(0"}) || out.starts_with('0')) out = rewrite(british, out, groupsOfDigits);
     // An emergency number after a verb of calling, or after "or" and another: digit by digit.
     static const Regex emergency(
         R"((?i)\b(call|called|calling|dial|dialed|dialled|dialing|dialling|ring|rang|ringing|phone|phoned|phoning) ([0-9]{3})(?: (or) ([0-9]{3}))?(?![0-9]|[.,:/-][0-9]))");
-    out = rewrite(emergency, out, [](const Groups& g) -> std::optional<std::string> {
+    if (holds({"911", "999", "112", "000", "111"})) out = rewrite(emergency, out, [](const Groups& g) -> std::optional<std::string> {
         if (!verbalith::tn::en::context::isEmergencyCall(g[1], g[2])) return std::nullopt;
         std::string spoken = std::string(g[1]) + " " + digitByDigit(g[2]);
         if (!g[3].empty()) {
@@ -357,6 +362,8 @@ std::string LuxTtsEnglishNormalizer::expandCalendarAbbreviations(std::string_vie
     // Wed., Sat. and Sun. ending a sentence after no "the" (open Sat. Closed Sun.; not in the
     // Sun.): the day, its full stop kept.
     static const Regex dayEndingSentence(R"((?<![Tt]he )\b(Wed|Sat|Sun)\.(?=\s*$|\s+\p{Lu}))");
+    if (out.find("Wed.") == std::string::npos && out.find("Sat.") == std::string::npos && out.find("Sun.") == std::string::npos)
+        return out;
     return rewrite(dayEndingSentence, out, [](const Groups& g) -> std::optional<std::string> {
         return std::string(*lookup(dayNames(), g[1])) + ".";
     });
