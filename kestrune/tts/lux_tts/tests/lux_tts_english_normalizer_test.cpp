@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuxTtsNormalize, testing::Values(
     NormalizeCase{"21ST", " twenty-one ST"},
     NormalizeCase{"-7", " minus  seven "},
     NormalizeCase{"Dr. Smith", "doctor. Smith"},
-    NormalizeCase{"MR Jones and mrs Jones", "mister Jones and missus Jones"},
+    NormalizeCase{"MR Jones and mrs Jones", "mister Jones and misses Jones"},  // as Verbalith says it
     NormalizeCase{"St Louis", "saint Louis"},
     // After a capitalised word St is a street, unless a capitalised word follows it as a saint's name does.
     NormalizeCase{"Main St. is closed", "Main Street is closed"},
