@@ -1,6 +1,6 @@
-// English words read as letter names: those always spelled, and capitals among lower-case words
-// (the WHO, IT support, an ID) that the lexicon knows only as an ordinary word, unless they are
-// said as a word (NASA, RAM), written for emphasis (NOT) or part of a shouted run (WE ARE OPEN).
+// English words read as letter names: those always spelled, and short capitals among lower-case
+// words (the WHO, IT support, an ID) that the lexicon knows only as an ordinary word, unless they
+// are said as a word (NASA, RAM), written for emphasis (NOT) or part of a shouted run (WE ARE OPEN).
 #pragma once
 
 #include <functional>
@@ -32,9 +32,11 @@ struct EnglishInitialisms {
         return words;
     }
 
-    // Whether the token at `index` is two to five capitals to spell: in text that has a
-    // lower-case word, outside a shouted run (three words in capitals, or two of four letters or
-    // more; I and A count), and not said as a word.
+    // Whether the token at `index` is two or three capitals to spell: in text that has a
+    // lower-case word and at most one other word in capitals (more are keywords or titles:
+    // "BEGIN, END and STOP"), outside a shouted run (three words in capitals, or two of four
+    // letters or more; I and A count), and not said as a word. Longer capitals the lexicon
+    // holds are words more often than not (LISP, BASIC, DATA).
     static bool spelledAmongLowerCase(const std::vector<std::string>& tokens, std::size_t index) {
         const auto capitals = [](std::string_view token) {
             if (token.empty()) return false;
@@ -43,15 +45,19 @@ struct EnglishInitialisms {
             return true;
         };
         const std::string& word = tokens[index];
-        if (word.size() < 2 || word.size() > 5 || !capitals(word) || saidAsWords().contains(word)) return false;
+        if (word.size() < 2 || word.size() > 3 || !capitals(word) || saidAsWords().contains(word)) return false;
         const auto hasLowerCase = [](std::string_view token) {
             for (const char c : token)
                 if (c >= 'a' && c <= 'z') return true;
             return false;
         };
         bool lowerCaseWord = false;
-        for (const std::string& token : tokens) lowerCaseWord = lowerCaseWord || hasLowerCase(token);
-        if (!lowerCaseWord) return false;
+        std::size_t capitalWords = 0;
+        for (const std::string& token : tokens) {
+            lowerCaseWord = lowerCaseWord || hasLowerCase(token);
+            if (token.size() >= 2 && capitals(token)) ++capitalWords;
+        }
+        if (!lowerCaseWord || capitalWords > 2) return false;
         // The run of capital words around it, over spaces only (the tokens hold no spaces).
         std::size_t first = index, last = index;
         while (first > 0 && capitals(tokens[first - 1])) --first;
