@@ -392,6 +392,7 @@ TEST(FrontEndSentences, Spanish) {
         {"La IBM fabricó la CPU.", "la ˌiβˌeˈeme fˌaβɾikˈo la θˌepˌeˈu."},
         {"El ADN no miente.", "el ˌaðˌeˈene nˈo mjˈɛnte."},
         {"La OTAN se reunió en Bruselas.", "la ˈotan se reʊnjˈo em bɾusˈelas."},
+        {"La UE aprobó la ley.", "la ˌuˈe ˌapɾoβˈo la lˈA."},
     };
     for (const auto& [text, phonemes] : sentences)
         EXPECT_EQ(SpanishG2P::phonemize(normalized(text, "es"), lexicon), phonemes) << text;
