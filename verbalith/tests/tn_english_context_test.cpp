@@ -31,6 +31,11 @@ TEST(TnEnglishContext, RewritesWhatTheWordsAroundDecide) {
         {"from _Repo_Man_, a film", "from Repo Man, a film"},
         {"x_1 and _LPA0", "x_1 and _LPA0"},
         {"Call 911 now; room 911 waits.", "Call 9 1 1 now; room 911 waits."},
+        {"Dial 999 or 112 at once; ring 000.", "Dial 9 9 9 or 1 1 2 at once; ring 0 0 0."},
+        {"Due on 10/14, dated 03/09.", "Due on October 14, dated March 9."},
+        {"BP 142/91, then 75/40 and 3 90/60 or 100/100.", "BP 142 over 91, then 75 over 40 and 3 90/60 or 100/100."},
+        {"Use 3/4 cup, 24/7 help and a 10/10 score.", "Use 3/4 cup, 24/7 help and a 10/10 score."},
+        {"Phone 111 if unsure, not 999 people.", "Phone 1 1 1 if unsure, not 999 people."},
         {"", ""},
     };
     for (const auto& [written, prepared] : cases) {

@@ -99,7 +99,12 @@ TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {
         {"a*b=c", "a times b equals c"},
         {"10/2=5", "ten divided by two equals five"},
         {"3 - -2 = 5", "three minus minus two equals five"},
-        {"x^2=4", declines},
+        {"x^2=4", "x squared equals four"},
+        {"2y\u00B2 \u2212 5y + 3 = 0", "two y squared minus five y plus three equals zero"},
+        {"a\u00B3 \u00D7 2 = 16", "a cubed times two equals sixteen"},
+        {"2^10 = 1024", "two to the power of ten equals one thousand twenty four"},
+        {"x^y=4", declines},
+        {"3x2y=1", declines},
         {"1.5+1=2.5", declines},
         {"2+2", declines},
         {"99999999999999999999=1", declines},
@@ -170,7 +175,7 @@ TEST(TnEnglishMeasure, ReadsUnitsDimensionsAndRates) {
         {"1000000000000000000000 km", declines},
         {"5\tkm", declines},
     });
-    EXPECT_EQ(measure::UNITS().size(), 56u);
+    EXPECT_EQ(measure::UNITS().size(), 66u);
 }
 
 TEST(UnitCandidates, NeedASpaceBeforeMostOneLetterKeysAndTryTheLongestFirst) {

@@ -287,6 +287,23 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
     return out;
 }
 
+std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::partOfSpeechReadings(const std::vector<Entry>& entries) {
+    std::map<std::string, std::map<std::string, std::vector<std::string>>, std::less<>> readings;
+    for (const Entry& entry : entries)
+        if (entry.partOfSpeech != "nil") readings[entry.word].try_emplace(entry.partOfSpeech, entry.tokens);
+    // The dictionary gives read only its past; the present is the one of reads.
+    readings["read"].try_emplace("v", std::vector<std::string>{"ɹ", "ˈ", "i", "d"});
+    readings["read"].try_emplace("v_p", std::vector<std::string>{"ɹ", "ˈ", "ɛ", "d"});
+    std::vector<Entry> out;
+    for (const auto& [word, byPart] : readings) {
+        const bool differ = std::any_of(byPart.begin(), byPart.end(),
+                                        [&](const auto& part) { return part.second != byPart.begin()->second; });
+        if (!differ && word != "read") continue;
+        for (const auto& [part, tokens] : byPart) out.push_back({word + "|" + part, tokens, part});
+    }
+    return out;
+}
+
 nlohmann::json CmuLexiconConverter::lexiconDocument(std::istream& dictionary) {
     nlohmann::json lower = nlohmann::json::object();
     nlohmann::json caseSensitive = nlohmann::json::object();
@@ -299,6 +316,7 @@ nlohmann::json CmuLexiconConverter::lexiconDocument(std::istream& dictionary) {
     }
     for (const Entry& form : addedForms(all))
         if (!lower.contains(form.word)) lower[form.word] = form.tokens;
+    for (const Entry& reading : partOfSpeechReadings(all)) lower[reading.word] = reading.tokens;
     for (const Entry& letter : letterNames()) caseSensitive[letter.word] = letter.tokens;
     return {{"caseSensitive", std::move(caseSensitive)}, {"lower", std::move(lower)}};
 }

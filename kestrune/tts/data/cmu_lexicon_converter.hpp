@@ -5,7 +5,8 @@
 //   "caseSensitive"  capitalised entries and our own letter names "A" ... "Z"
 // Tokens are IPA symbols, "ˈ" before the vowel of a stressed syllable, and the shorthand
 // letters A I O W Y for the diphthongs eɪ aɪ oʊ aʊ ɔɪ. Where a word has several entries (one per
-// part of speech) the first one stays. The dictionary spells no apostrophe ("dont", "obrien"), so
+// part of speech) the first one stays, and each reading also stands under "word|part" for the
+// front ends' choice by context (EnglishHeteronyms). The dictionary spells no apostrophe ("dont", "obrien"), so
 // the apostrophe forms are added: the contractions (don't, we'll, it's, I'm...), from the
 // dictionary's own stressed spelling without the apostrophe where that is not a word of its own
 // ("well" is not "we'll"), else from the pronunciations of their parts, and the o' and 's names the dictionary
@@ -39,6 +40,10 @@ struct CmuLexiconConverter {
     // The apostrophe forms, "missus", the elided words and the British spellings (lower case) the
     // entries give, sorted by word.
     static std::vector<Entry> addedForms(const std::vector<Entry>& entries);
+    // The readings of the words whose parts of speech are said differently (object, live, read),
+    // keyed "word|part" ("object|n", "object|v", "live|j", "read|v_p"): no word the front ends
+    // look up holds a "|", so the keys stand beside the words in "lower".
+    static std::vector<Entry> partOfSpeechReadings(const std::vector<Entry>& entries);
     // The whole dictionary as the lexicon document (object keys sorted).
     static nlohmann::json lexiconDocument(std::istream& dictionary);
     // Letter names, "A" -> ["ˈ", "A"], "W" -> ["d", "ˈ", "ʌ", "b", "ə", "l", "j", "u"], ...

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "kestrune/tts/data/cmu_lexicon_converter.hpp"
+#include "kestrune/tts/shared/english_initialisms.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -11,7 +12,18 @@ std::string homographKey(const std::string& partOfSpeech) {
     if (partOfSpeech == "n") return "noun";
     if (partOfSpeech == "v") return "verb";
     if (partOfSpeech == "v_p") return "past";
+    if (partOfSpeech == "j") return "adj";
     return {};
+}
+
+// The capitals said as words, in lower case as the lexicon keys them.
+std::vector<std::string> saidAsWords() {
+    std::vector<std::string> words;
+    for (std::string word : EnglishInitialisms::saidAsWords()) {
+        for (char& c : word) c = static_cast<char>(c - 'A' + 'a');
+        words.push_back(std::move(word));
+    }
+    return words;
 }
 
 nlohmann::json flagSets() {
@@ -23,7 +35,7 @@ nlohmann::json flagSets() {
         {"verbextend", {"also", "always", "just", "never", "not", "really"}},
         {"pause", {"and", "but", "or"}},
         {"brk", {"because", "however"}},
-        {"allcaps", {"laser", "nasa", "nato", "radar", "unesco", "unicef"}},
+        {"allcaps", saidAsWords()},
         {"abbrev", {"cia", "fbi", "usa"}},
     };
 }
@@ -55,24 +67,18 @@ std::string LuxTtsLexiconConverter::pronunciation(const std::vector<std::string>
 
 LuxTtsLexiconConverter::Output LuxTtsLexiconConverter::convert(std::istream& dictionary) {
     std::map<std::string, std::string> lexicon;  // the first entry of a word is its ordinary reading
-    std::map<std::string, std::map<std::string, std::string>> readings;
-    std::map<std::string, int> entryCounts;
     const auto entries = CmuLexiconConverter::entries(dictionary);
-    for (const auto& entry : entries) {
-        const std::string pron = pronunciation(entry.tokens);
-        lexicon.try_emplace(entry.word, pron);
-        ++entryCounts[entry.word];
-        const std::string key = homographKey(entry.partOfSpeech);
-        if (!key.empty()) readings[entry.word].try_emplace(key, pron);
+    for (const auto& entry : entries) lexicon.try_emplace(entry.word, pronunciation(entry.tokens));
+    nlohmann::json homographs = nlohmann::json::object();
+    for (const auto& reading : CmuLexiconConverter::partOfSpeechReadings(entries)) {
+        const std::string key = homographKey(reading.partOfSpeech);
+        if (!key.empty()) homographs[reading.word.substr(0, reading.word.find('|'))][key] = pronunciation(reading.tokens);
     }
     for (const auto& form : CmuLexiconConverter::addedForms(entries))
         lexicon.try_emplace(form.word, pronunciation(form.tokens));
     Output output;
     for (const auto& [word, pron] : lexicon) output.lexiconText += word + "\t" + pron + "\n";
 
-    nlohmann::json homographs = nlohmann::json::object();
-    for (const auto& [word, byKey] : readings)
-        if (entryCounts[word] > 1) homographs[word] = byKey;
     nlohmann::json letters = nlohmann::json::object();
     for (const auto& letter : CmuLexiconConverter::letterNames()) {
         std::string key = letter.word;

@@ -1,17 +1,71 @@
-// English words always read as letter names, before any lexicon lookup.
+// English words read as letter names: those always spelled, and short capitals among lower-case
+// words (the WHO, IT support, an ID) that the lexicon knows only as an ordinary word, unless they
+// are said as a word (NASA, RAM), written for emphasis (NOT) or part of a shouted run (WE ARE OPEN).
 #pragma once
 
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kestrune::tts {
 
 struct EnglishInitialisms {
+    using Words = std::set<std::string, std::less<>>;
+
     // Compared case-sensitively: "AI" and "US", not "Ai", "us" or "USA".
-    static const std::set<std::string, std::less<>>& letterNameOverrides() {
-        static const std::set<std::string, std::less<>> words = {"AI", "US"};
+    static const Words& letterNameOverrides() {
+        static const Words words = {"AI", "US"};
         return words;
+    }
+
+    // Capitals said as a word: acronyms, and words a writer puts in capitals for emphasis.
+    static const Words& saidAsWords() {
+        static const Words words = {
+            // acronyms
+            "AIDS", "ASCII", "DOS", "FIFA", "GIF", "LAN", "LASER", "NAFTA", "NASA", "NATO", "OPEC", "PIN", "RADAR",
+            "RAM", "ROM", "SCUBA", "SIM", "SWAT", "UNESCO", "UNICEF", "UNIX", "WAN", "ZIP",
+            // emphasis
+            "ALL", "AND", "BUT", "DO", "HELP", "ME", "MY", "NEVER", "NO", "NOT", "NOW", "ONLY", "OR", "STOP", "THE",
+            "VERY", "YES", "YOU"};
+        return words;
+    }
+
+    // Whether the token at `index` is two or three capitals to spell: in text that has a
+    // lower-case word and at most one other word in capitals (more are keywords or titles:
+    // "BEGIN, END and STOP"), outside a shouted run (three words in capitals, or two of four
+    // letters or more; I and A count), and not said as a word. Longer capitals the lexicon
+    // holds are words more often than not (LISP, BASIC, DATA).
+    static bool spelledAmongLowerCase(const std::vector<std::string>& tokens, std::size_t index) {
+        const auto capitals = [](std::string_view token) {
+            if (token.empty()) return false;
+            for (const char c : token)
+                if (c < 'A' || c > 'Z') return false;
+            return true;
+        };
+        const std::string& word = tokens[index];
+        if (word.size() < 2 || word.size() > 3 || !capitals(word) || saidAsWords().contains(word)) return false;
+        const auto hasLowerCase = [](std::string_view token) {
+            for (const char c : token)
+                if (c >= 'a' && c <= 'z') return true;
+            return false;
+        };
+        bool lowerCaseWord = false;
+        std::size_t capitalWords = 0;
+        for (const std::string& token : tokens) {
+            lowerCaseWord = lowerCaseWord || hasLowerCase(token);
+            if (token.size() >= 2 && capitals(token)) ++capitalWords;
+        }
+        if (!lowerCaseWord || capitalWords > 2) return false;
+        // The run of capital words around it, over spaces only (the tokens hold no spaces).
+        std::size_t first = index, last = index;
+        while (first > 0 && capitals(tokens[first - 1])) --first;
+        while (last + 1 < tokens.size() && capitals(tokens[last + 1])) ++last;
+        const std::size_t length = last - first + 1;
+        if (length >= 3) return false;
+        if (length == 2 && tokens[first].size() >= 4 && tokens[last].size() >= 4) return false;
+        return true;
     }
 };
 

@@ -17,6 +17,8 @@
 #include "platform/unicode/regex.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/words.hpp"
+#include "verbalith/tn/en/electronic.hpp"
+#include "verbalith/tn/en/math.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -36,6 +38,11 @@ struct Patterns {
     Regex leadingZero{R"((?<![A-Za-z0-9.,:])(0[0-9]+)(?![A-Za-z0-9])(?![.,:][0-9]))"};
     Regex year{R"((?<![A-Za-z0-9.,:])([0-9]{4})(?![A-Za-z0-9])(?![.,:][0-9]))"};
     Regex cardinal{R"((?<![A-Za-z0-9.,:])([0-9]+)(?![A-Za-z0-9])(?![.,:][0-9]))"};
+    // E-mail and web addresses, to their last letter or digit (the full stop after is the sentence's).
+    Regex address{R"((?<![\p{L}0-9@./])((?:https?://|ftp://|www\.)[^\s]*[A-Za-z0-9/]|[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}))"};
+    // Equations: terms (numbers, letters, a coefficient before letters, a power after) joined by
+    // operators, one of them "=".
+    Regex equation{R"((?<![\p{L}0-9^.])([0-9A-Za-z]+(?:\^[0-9]+|[²³])?(?:[ ]*[-+−×÷*/=][ ]*[0-9A-Za-z]+(?:\^[0-9]+|[²³])?)+)(?![\p{L}0-9]))"};
     // The grammar's day half after a spoken time ("nine AM"); the lexicon reads "AM" as the verb.
     Regex spokenDayHalf{R"((?<=\p{Ll}) ([AP])M(?![\p{L}0-9]))"};
     // "A" opening a sentence before a word in lower case is the article, not the letter.
@@ -201,11 +208,23 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text) {
     return normalizeForFrontend(text, [](std::string_view input) { return verbalithNormalize(input, "en"); });
 }
 
+std::string EnglishTextNormalizer::spellAddressesAndEquations(std::string_view text) {
+    std::string out(text);
+    if (out.find('@') != std::string::npos || out.find("://") != std::string::npos || out.find("www.") != std::string::npos)
+        out = apply(patterns().address, out, [](const Groups& groups) { return verbalith::tn::en::electronic::parse(groups[1]); });
+    if (out.find('=') == std::string::npos) return out;
+    return apply(patterns().equation, out, [](const Groups& groups) -> std::optional<std::string> {
+        if (!containsDigit(groups[1])) return std::nullopt;
+        return verbalith::tn::en::math::parse(groups[1]);
+    });
+}
+
 std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, const FiniteStateNormalizer& finiteState) {
     // Streets and titles first: the grammar reads every "St." as saint and drops "Col.". The
-    // grammar reads roman numerals after names and numbering words itself.
-    const std::string spelled =
-        spellRomanEnumerators(EnglishTitleAbbreviation::spell(EnglishStreetAbbreviation::spell(text)));
+    // grammar reads roman numerals after names and numbering words itself, but no address or
+    // equation: Verbalith's readers of those say them first.
+    const std::string spelled = spellRomanEnumerators(EnglishTitleAbbreviation::spell(
+        EnglishStreetAbbreviation::spell(spellAddressesAndEquations(text))));
     // A change by the grammar is final, digits left in it or not.
     std::optional<std::string> spoken = finiteState(spelled);
     if (!spoken || *spoken == spelled) spoken = spellNumericForms(spelled);

@@ -1,4 +1,5 @@
-// English text for the synthesis phonemizers: street types written out (Main St.), titles and
+// English text for the synthesis phonemizers: e-mail and web addresses and equations said as
+// Verbalith's readers say them, street types written out (Main St.), titles and
 // numbered words the grammar lacks spelled (Col. Mustard, Apt. 4), roman-numeral list markers
 // spelled and numerals after a name written in digits (Henry VIII, World War II), then
 // Verbalith's English normalizer; when that changes
@@ -24,6 +25,9 @@ struct EnglishTextNormalizer {
     static std::string normalizeForFrontend(std::string_view text);
     static std::string normalizeForFrontend(std::string_view text, const FiniteStateNormalizer& finiteState);
 
+    // E-mail and web addresses and equations as Verbalith's readers say them ("a at b dot org",
+    // "x squared minus four equals zero"); the rest as it was.
+    static std::string spellAddressesAndEquations(std::string_view text);
     // The roman-numeral stage and our own numeric rules, each on its own.
     static std::string spellRomanEnumerators(std::string_view text);
     static std::string spellNumericForms(std::string_view text);

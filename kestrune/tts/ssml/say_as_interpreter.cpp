@@ -12,6 +12,7 @@
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
 #include "platform/unicode/words.hpp"
+#include "verbalith/tn/en/number_words.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -24,12 +25,6 @@ constexpr const char* digitNames[] = {"zero", "one", "two", "three", "four",
                                       "five", "six", "seven", "eight", "nine"};
 constexpr const char* monthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                       "July",    "August",   "September", "October", "November", "December"};
-constexpr const char* smallWords[] = {"zero",    "one",     "two",       "three",    "four",
-                                      "five",    "six",     "seven",     "eight",    "nine",
-                                      "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                      "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-constexpr const char* tensWords[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
-constexpr const char* scaleWords[] = {"", "thousand", "million", "billion", "trillion", "quadrillion", "quintillion"};
 constexpr const char* ordinalWords[] = {"",           "first",      "second",     "third",       "fourth",
                                         "fifth",      "sixth",      "seventh",    "eighth",      "ninth",
                                         "tenth",      "eleventh",   "twelfth",    "thirteenth",  "fourteenth",
@@ -80,20 +75,6 @@ std::string keepNumeric(std::string_view text, bool keepHyphens) {
         if (isNumericCharacter(cluster) || (keepHyphens && cluster == "-")) kept += cluster;
     }
     return kept;
-}
-
-std::string belowThousand(unsigned value) {
-    std::string words;
-    if (value >= 100) {
-        words = std::string(smallWords[value / 100]) + " hundred";
-        value %= 100;
-        if (value == 0) return words;
-        words += ' ';
-    }
-    if (value < 20) return words + smallWords[value];
-    words += tensWords[value / 10];
-    if (value % 10 != 0) words += std::string("-") + smallWords[value % 10];
-    return words;
 }
 
 std::string ordinalWord(std::int64_t n) {
@@ -274,21 +255,19 @@ std::string interpretFraction(std::string_view text) {
 }  // namespace
 
 std::string SayAsInterpreter::cardinalWords(std::int64_t value) {
-    if (value == 0) return "zero";
-    // The magnitude of the most negative value does not fit a signed integer.
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    std::vector<std::string> groups;
-    for (int scale = 0; magnitude > 0; ++scale, magnitude /= 1000) {
-        const auto group = static_cast<unsigned>(magnitude % 1000);
-        if (group == 0) continue;
-        std::string words = belowThousand(group);
-        if (scale > 0) words += std::string(" ") + scaleWords[scale];
-        groups.push_back(std::move(words));
-    }
-    std::string words = value < 0 ? "minus " : "";
-    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
-        if (it != groups.rbegin()) words += ' ';
-        words += *it;
+    // Verbalith's English words, with the hyphen that joins a ten and a unit (twenty-one).
+    static constexpr std::string_view tens[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+    static constexpr std::string_view units[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    const auto isOneOf = [](std::string_view word, const auto& list) {
+        return std::find(std::begin(list), std::end(list), word) != std::end(list);
+    };
+    const std::string plain = verbalith::tn::en::number_to_words(value);
+    std::string words;
+    std::string_view previous;
+    for (const std::string_view word : splitDroppingEmpty(plain, ' ')) {
+        if (!words.empty()) words += isOneOf(previous, tens) && isOneOf(word, units) ? '-' : ' ';
+        words += word;
+        previous = word;
     }
     return words;
 }

@@ -63,6 +63,28 @@ TEST(CmuLexiconConverter, AddsTheFormsTheDictionarySpellsWithoutAnApostrophe) {
     for (const char* word : {"they're", "o'connor", "shouldn't"}) EXPECT_FALSE(lower.contains(word)) << word;
 }
 
+TEST(CmuLexiconConverter, KeepsEachPartOfSpeechOfAWordSaidDifferently) {
+    std::istringstream in(R"(("object" n (((aa b) 1) ((jh eh k t) 0)))
+("object" v (((ax b) 0) ((jh eh k t) 1)))
+("does" n (((d ow z) 1)))
+("does" v (((d ah z) 1)))
+("sound" n (((s aw n d) 1)))
+("sound" v (((s aw n d) 1)))
+("read" nil (((r eh d) 1)))
+)");
+    const nlohmann::json lower = CmuLexiconConverter::lexiconDocument(in)["lower"];
+    EXPECT_EQ(lower["object"].get<Tokens>(), (Tokens{"ˈ", "ɑ", "b", "ʤ", "ɛ", "k", "t"}));  // the first stays
+    EXPECT_EQ(lower["object|n"].get<Tokens>(), (Tokens{"ˈ", "ɑ", "b", "ʤ", "ɛ", "k", "t"}));
+    EXPECT_EQ(lower["object|v"].get<Tokens>(), (Tokens{"ə", "b", "ʤ", "ˈ", "ɛ", "k", "t"}));
+    EXPECT_EQ(lower["does|v"].get<Tokens>(), (Tokens{"d", "ˈ", "ʌ", "z"}));
+    // The dictionary has only the past of read; the present is added.
+    EXPECT_EQ(lower["read|v"].get<Tokens>(), (Tokens{"ɹ", "ˈ", "i", "d"}));
+    EXPECT_EQ(lower["read|v_p"].get<Tokens>(), (Tokens{"ɹ", "ˈ", "ɛ", "d"}));
+    // Parts said alike need no choice.
+    EXPECT_FALSE(lower.contains("sound|n"));
+    EXPECT_FALSE(lower.contains("sound|v"));
+}
+
 TEST(BritishSpellingForms, SpellsTheAmericanWordsTheBritishWay) {
     const std::map<std::string, Tokens, std::less<>> words = {
         {"organizing", {"ˈ", "ɔ", "ɹ", "ɡ", "ə", "n", "ˈ", "I", "z", "ɪ", "ŋ"}},

@@ -51,6 +51,22 @@ TEST(EnglishTextNormalizer, SpellsNumericFormsTheGrammarLeft) {
     }
 }
 
+TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Mail ops@lists.example.net.", "Mail ops at lists dot example dot net."},
+        {"Go to www.kernel.org, then", "Go to WWW dot kernel dot org, then"},
+        {"Open http://example.com/a now", "Open HTTP colon slash slash example dot com slash a now"},
+        {"so 3x + 2 = 11 holds", "so three x plus two equals eleven holds"},
+        {"then x\u00B2 \u2212 9 = 0.", "then x squared minus nine equals zero."},
+        // Nothing to say here: no digit in the equation, no address.
+        {"a=b and a well-known @ sign", "a=b and a well-known @ sign"},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::spellAddressesAndEquations(written), spoken) << written;
+    // The whole front end: the grammar reads the words it is given.
+    EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend("Write to jo@example.org by 5."),
+              "Write to jo at example dot org by five.");
+}
+
 TEST(EnglishTextNormalizer, SpellsRomanListMarkers) {
     const NormalizeCase cases[] = {
         {"(iv)", "(four)"},

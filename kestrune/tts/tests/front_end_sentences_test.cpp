@@ -206,6 +206,88 @@ TEST(FrontEndSentences, StyleTTS2English) {
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemizer.phonemize(text), phonemes) << text;
 }
 
+// A word said differently as verb and as noun takes the reading the words beside it choose.
+TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
+    const KokoroAneEnglishPhonemizer kokoro{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
+    const StyleTTS2Phonemizer styleTts2(englishLexicon().lower, englishLexicon().caseSensitive);
+    const auto none = [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); };
+    const Sentence sentences[] = {
+        {"We live near the river.", "lˈɪv"},
+        {"They record every meeting.", "ɹəkˈɔɹd"},
+        {"Present your ticket at the gate.", "pɹizˈɛnt"},
+        {"I want to present the results.", "pɹizˈɛnt"},
+        {"The present was wrapped.", "pɹˈɛzənt"},
+        {"She will object to the plan.", "əbʤˈɛkt"},
+        {"The soldiers may desert the camp.", "dɪzˈɜɹt"},
+        {"Soldiers who desert are punished.", "dɪzˈɜɹt"},
+        {"He has read every page.", "ɹˈɛd"},
+        {"Did you read the letter?", "ɹˈid"},
+        {"Read the manual first.", "ɹˈid"},
+        {"She read the letter aloud.", "ɹˈɛd"},
+        {"Please close the window.", "klˈOz"},
+        {"The shop is close to the station.", "klˈOs"},
+        {"They produce cheese.", "pɹədˈus"},
+        {"Fresh produce is cheap.", "pɹˈOdus"},
+        {"He lives in Leeds.", "lˈɪvz"},
+        {"Their lives changed.", "lˈIvz"},
+        {"What does it cost?", "dˈʌz"},
+        {"She will lead the team.", "lˈid"},
+        {"The pipe was made of lead.", "lˈɛd"},
+        {"We will permit it.", "pəɹmˈɪt"},
+        {"You need a permit.", "pˈɜɹmɪt"},
+        {"They refuse to pay.", "ɹəfjˈuz"},
+        {"Take out the refuse.", "ɹˈɛfjˈus"},
+        {"Wind the clock.", "wˈInd"},
+        {"The wind blew.", "wˈɪnd"},
+        {"Tear the paper.", "tˈɛɹ"},
+        {"A tear fell.", "tˈiɹ"},
+        {"We increase prices.", "ɪnkɹˈis"},
+        {"His conduct was poor.", "kˈʌndəkt"},
+        {"Don't upset her.", "əpsˈɛt"},
+        {"Record the show.", "ɹəkˈɔɹd"},
+        {"The old record spun.", "ɹˈɛkəɹd"},
+        {"Tickets for the live show sold out.", "lˈIv"},
+    };
+    const auto groups = [](const std::string& phonemes) {
+        std::vector<std::string> out;
+        std::string group;
+        for (const char c : phonemes + " ") {
+            if (c == ' ') out.push_back(std::exchange(group, {}));
+            else if (c != '.' && c != '?' && c != ',') group += c;
+        }
+        return out;
+    };
+    for (const auto& [text, reading] : sentences) {
+        const auto kokoroGroups = groups(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none));
+        EXPECT_NE(std::find(kokoroGroups.begin(), kokoroGroups.end(), reading), kokoroGroups.end()) << text;
+        const auto styleGroups = groups(styleTts2.phonemize(text));
+        const std::string expanded = StyleTTS2Phonemizer::expandLexiconShorthand(reading);
+        EXPECT_NE(std::find(styleGroups.begin(), styleGroups.end(), expanded), styleGroups.end()) << text;
+    }
+}
+
+// Capitals among lower-case words are letters unless said as a word or part of a shouted run.
+TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
+    const KokoroAneEnglishPhonemizer kokoro{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
+    const StyleTTS2Phonemizer styleTts2(englishLexicon().lower, englishLexicon().caseSensitive);
+    const auto none = [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); };
+    const Sentence sentences[] = {
+        {"The CAT scan was clear.", "ðə sˈi ˈA tˈi skˈæn wˈɑz klˈɪɹ"},
+        {"My new OS boots fast.", "mˈI nˈu ˈO ˈɛs bˈuts fˈæst"},
+        {"Call the ER now.", "kˈɔl ðə ˈi ˈɑɹ nˈW"},
+        {"He got an MA in history.", "hˈi ɡˈɑt ˈæn ˈɛm ˈA ɪn hˈɪstəɹi"},
+        {"She works in IT support.", "ʃˈi wˈɜɹks ɪn ˈI tˈi səpˈɔɹt"},
+        {"They moved to L.A. last year.", "ðˈA mˈuvd tˈu ˈɛl ˈA lˈæst jˈɪɹ"},
+        {"The PIN and the RAM are fine.", "ðə pˈɪn ˈænd ðə ɹˈæm ˈɑɹ fˈIn"},
+        {"WE ARE OPEN ALL DAY.", "wˈi ˈɑɹ ˈOpən ˈɔl dˈA"},
+        {"I did NOT say that.", "ˈI dˈɪd nˈɑt sˈA ðˈæt"},
+    };
+    for (const auto& [text, phonemes] : sentences) {
+        EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;
+        EXPECT_EQ(styleTts2.phonemize(text), StyleTTS2Phonemizer::expandLexiconShorthand(phonemes) + " .") << text;
+    }
+}
+
 // The manager's first step for the other languages: Verbalith's normalizer, the text itself
 // when it gives nothing.
 std::string normalized(std::string_view text, std::string_view language) {
@@ -364,6 +446,7 @@ TEST(FrontEndSentences, Spanish) {
         {"Hablé con la Lic. Pérez.", "aβlˈe kon la lˌiθenθjˈaða pˈeɾeθ."},
         {"Llegamos al km 42.", "ʎeɣˈamos al kilˈometɾo kwaɾˈɛnta i ðˈos."},
         {"Hay 41 personas.", "ˈI kwaɾˈɛnta i ˈuna peɾsˈonas."},
+        {"La UE aprobó la ley.", "la ˌuˈe ˌapɾoβˈo la lˈA."},
     };
     for (const auto& [text, phonemes] : sentences)
         EXPECT_EQ(SpanishG2P::phonemize(normalized(text, "es"), lexicon), phonemes) << text;

@@ -26,10 +26,51 @@ bool isAsciiLetters(std::string_view text) {
     return true;
 }
 
+// The signs written for the ASCII operators (minus sign, en dash, times, division, middle dot),
+// and powers written as superscripts, made ASCII: "x² − 4" is "x^2 - 4".
+std::string asciiOperators(std::string_view text) {
+    static const std::pair<std::string_view, std::string_view> signs[] = {
+        {"\u2212", "-"}, {"\u2013", "-"}, {"\u00D7", "*"}, {"\u00F7", "/"}, {"\u00B7", "*"},
+        {"\u00B2", "^2"}, {"\u00B3", "^3"}};
+    std::string out(text);
+    for (const auto& [sign, ascii] : signs) {
+        for (std::size_t at = out.find(sign); at != std::string::npos; at = out.find(sign, at + ascii.size()))
+            out.replace(at, sign.size(), ascii);
+    }
+    return out;
+}
+
+// A term: digits, letters, a coefficient before letters ("3x"), each with a power after it
+// ("x^2" squared, "y^3" cubed, "2^10" to the power of ten).
+std::optional<std::string> termReading(std::string_view token) {
+    std::string_view power;
+    if (const std::size_t caret = token.find('^'); caret != std::string_view::npos) {
+        power = token.substr(caret + 1);
+        token = token.substr(0, caret);
+        if (power.empty() || !isAsciiDigits(power) || power.size() > 3) return std::nullopt;
+    }
+    std::size_t digits = 0;
+    while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') ++digits;
+    const std::string_view number = token.substr(0, digits), letters = token.substr(digits);
+    if (token.empty() || (!letters.empty() && !isAsciiLetters(letters))) return std::nullopt;
+    std::string reading;
+    if (!number.empty()) {
+        const std::optional<UInt128> value = parseUnsigned128(number);
+        if (!value || *value > static_cast<UInt128>(INT64_MAX)) return std::nullopt;
+        reading = number_to_words(static_cast<std::int64_t>(*value));
+    }
+    if (!letters.empty()) reading += (reading.empty() ? "" : " ") + std::string(letters);
+    if (power == "2") reading += " squared";
+    else if (power == "3") reading += " cubed";
+    else if (!power.empty()) reading += " to the power of " + number_to_words(std::stoll(std::string(power)));
+    return reading;
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string_view trimmed = trim(span);
+    const std::string ascii = asciiOperators(trim(span));
+    const std::string_view trimmed = ascii;
     if (trimmed.find('=') == std::string_view::npos) return std::nullopt;
     std::string spaced;
     for (const char c : trimmed) {
@@ -48,15 +89,8 @@ std::optional<std::string> parse(std::string_view span) {
         std::string reading;
         if (token.size() == 1 && !operatorWord(token[0]).empty()) {
             reading = operatorWord(token[0]);
-        } else if (isAsciiDigits(token)) {
-            const std::optional<UInt128> value = parseUnsigned128(token);
-            if (!value || *value > static_cast<UInt128>(INT64_MAX)) {
-                failed = true;
-                return;
-            }
-            reading = number_to_words(static_cast<std::int64_t>(*value));
-        } else if (isAsciiLetters(token)) {
-            reading = token;
+        } else if (const std::optional<std::string> term = termReading(token)) {
+            reading = *term;
         } else {
             failed = true;
             return;

@@ -1,5 +1,6 @@
-// English written-to-spoken equations: numbers, variable names and the operators
-// + - * / =, read in written order ("2+2=4" is "two plus two equals four").
+// English written-to-spoken equations: numbers, variable names, coefficients before them, powers
+// (x², y^3) and the operators + - * / = (also − × ÷), read in written order ("2+2=4" is "two
+// plus two equals four", "x² − 4 = 0" "x squared minus four equals zero").
 #pragma once
 
 #include <optional>

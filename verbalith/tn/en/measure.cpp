@@ -141,6 +141,11 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
         {"kHz", {"kilohertz", "kilohertz"}},     {"MHz", {"megahertz", "megahertz"}},
         {"GHz", {"gigahertz", "gigahertz"}},     {"psi", {"p s i", "p s i"}},
         {"atm", {"atmosphere", "atmospheres"}},  {"%", {"percent", "percent"}},
+        {"tbsp", {"tablespoon", "tablespoons"}}, {"tbsps", {"tablespoon", "tablespoons"}},
+        {"Tbsp", {"tablespoon", "tablespoons"}}, {"tsp", {"teaspoon", "teaspoons"}},
+        {"tsps", {"teaspoon", "teaspoons"}},     {"doz", {"dozen", "dozen"}},
+        {"pcs", {"piece", "pieces"}},            {"qt", {"quart", "quarts"}},
+        {"mins", {"minute", "minutes"}},         {"secs", {"second", "seconds"}},
     };
     return units;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
@@ -116,6 +117,35 @@ std::optional<std::string_view> dayName(std::string_view written) {
     for (const Day& day : days) {
         if (day.written == written) return day.spoken;
     }
+    return std::nullopt;
+}
+
+// Two numbers joined by a slash that are no fraction: a month and day after a word that asks
+// for a date ("on 12/03", "due 11/05": December 3, November 5), and a reading of 60 to 300 over
+// a smaller one of 30 or more, after no number ("130/85": 130 over 85, as blood pressure is said).
+std::optional<std::string> slashedNumbers(std::string_view core, std::string_view previousWord) {
+    const std::size_t slash = core.find('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == core.size()) return std::nullopt;
+    const std::string_view left = core.substr(0, slash), right = core.substr(slash + 1);
+    const auto digits = [](std::string_view part) {
+        return part.size() <= 3 && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(left) || !digits(right)) return std::nullopt;
+    const int a = std::stoi(std::string(left)), b = std::stoi(std::string(right));
+    static const std::set<std::string, std::less<>> dateCues = {"on", "by", "until", "till", "from", "since", "due",
+                                                                "dated", "before", "after", "of", "for"};
+    const bool zeroLed = (left.size() == 2 && left[0] == '0') || (right.size() == 2 && right[0] == '0');
+    const bool twoDigitParts = left.size() <= 2 && right.size() <= 2;
+    if (twoDigitParts && a >= 1 && a <= 12 && b >= 1 && b <= 31 && dateCues.contains(asciiLowercase(previousWord))) {
+        static constexpr std::string_view months[] = {"January", "February", "March", "April", "May", "June", "July",
+                                                      "August", "September", "October", "November", "December"};
+        return std::string(months[a - 1]) + " " + std::to_string(b);
+    }
+    const bool afterNumber = !previousWord.empty() && std::all_of(previousWord.begin(), previousWord.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    if (a >= 60 && a <= 300 && b >= 30 && b < a && !zeroLed && !afterNumber)
+        return std::string(left) + " over " + std::string(right);
     return std::nullopt;
 }
 
@@ -300,14 +330,20 @@ private:
             return;
         }
         if (readEmphasis(i)) return;
-        // "Call 911": the emergency number is said digit by digit.
-        if (core == "911" && previous && previous->trail.empty()) {
-            const std::string verb = asciiLowercase(previous->core);
-            if (verb == "call" || verb == "dial" || verb == "dialed" || verb == "dialled" || verb == "called" ||
-                verb == "calling" || verb == "dialing" || verb == "dialling") {
-                replace(t.coreBegin, t.coreEnd, "9 1 1");
+        // "Call 911", "dial 999 or 112": an emergency number is said digit by digit.
+        if (previous && previous->trail.empty()) {
+            const Token* beforeOr = i > 1 && tokens_[i - 2].trail.empty() ? &tokens_[i - 2] : nullptr;
+            const bool afterOtherNumber = beforeOr && asciiLowercase(previous->core) == "or" && isEmergencyNumber(beforeOr->core);
+            if (isEmergencyNumber(core) && (isEmergencyCall(previous->core, core) || afterOtherNumber)) {
+                std::string digits;
+                for (const char c : core) digits += digits.empty() ? std::string(1, c) : std::string(" ") + c;
+                replace(t.coreBegin, t.coreEnd, digits);
                 return;
             }
+        }
+        if (const auto spoken = slashedNumbers(core, previous ? previous->core : std::string_view())) {
+            replace(t.coreBegin, t.coreEnd, *spoken);
+            return;
         }
         if (core == "&" && previous && next) {
             replace(t.coreBegin, t.coreEnd, "and");
@@ -542,6 +578,17 @@ std::string read_in_context(std::string_view text, const std::function<std::stri
         begin = end;
     }
     return out;
+}
+
+bool isEmergencyNumber(std::string_view number) {
+    return number == "911" || number == "999" || number == "112" || number == "000" || number == "111";
+}
+
+bool isEmergencyCall(std::string_view verb, std::string_view number) {
+    static const std::set<std::string, std::less<>> verbs = {
+        "call", "called", "calling", "dial", "dialed", "dialled", "dialing", "dialling",
+        "ring", "rang", "ringing", "phone", "phoned", "phoning"};
+    return isEmergencyNumber(number) && verbs.contains(asciiLowercase(verb));
 }
 
 }  // namespace verbalith::tn::en::context

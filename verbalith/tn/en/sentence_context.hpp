@@ -4,7 +4,8 @@
 // or article follows ("1 in 3", "2 in the car"), a day's short form ("Sat.", "Mon–Fri"),
 // a roman numeral after a name or a word that numbers things ("Henry VIII", "World War
 // II"), ranges with an en dash ("9–5", "1914–18"), heights (5'11") and a few marks between
-// words ("&", "+"). Both English written-to-spoken sentence routes run it first.
+// words ("&", "+"), emergency numbers after a verb of calling, month/day dates and
+// readings over one another ("on 12/03", "130/85"). Both English written-to-spoken sentence routes run it first.
 //
 // Pure; a text with nothing of these comes back as it was, in one piece.
 #pragma once
@@ -24,6 +25,11 @@ struct Prepared {
 };
 
 Prepared prepare(std::string_view text);
+
+// Emergency numbers (911, 999, 112, 000, 111), said digit by digit after a verb of calling
+// ("call", "dial", "ring", "phone" and their forms, any letter case).
+bool isEmergencyNumber(std::string_view number);
+bool isEmergencyCall(std::string_view verb, std::string_view number);
 
 // `read` on each piece of the prepared text, the results joined by one space.
 std::string read_in_context(std::string_view text, const std::function<std::string(std::string_view)>& read);

@@ -8,6 +8,7 @@
 #include "kestrune/tts/shared/english_roman_numerals.hpp"
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
+#include "verbalith/tn/en/whitelist.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 
 namespace kestrune::tts {
@@ -128,8 +129,14 @@ const std::vector<std::pair<Regex, std::string>>& LuxTtsEnglishNormalizer::abbre
             {"lt", "lieutenant"}, {"hon", "honorable"}, {"sgt", "sergeant"}, {"capt", "captain"}, {"esq", "esquire"},
             {"ltd", "limited"}, {"col", "colonel"}, {"ft", "fort"}, {"etc", "et cetera"}, {"btw", "by the way"}}};
         std::vector<std::pair<Regex, std::string>> compiled;
-        for (const auto& [abbreviation, expansion] : table)
-            compiled.emplace_back(Regex(std::string("(?i)\\b") + abbreviation + "\\b"), expansion);
+        for (const auto& [abbreviation, expansion] : table) {
+            // Verbalith's English says the titles and words it knows ("Mrs." misses); ours only
+            // what it lacks.
+            std::string key = std::string(abbreviation) + ".";
+            key[0] = static_cast<char>(key[0] - 'a' + 'A');
+            const std::string spoken = verbalith::tn::en::whitelist::lookup(key).value_or(expansion);
+            compiled.emplace_back(Regex(std::string("(?i)\\b") + abbreviation + "\\b"), spoken);
+        }
         return compiled;
     }();
     return rules;

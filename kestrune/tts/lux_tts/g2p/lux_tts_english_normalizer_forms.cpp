@@ -1,13 +1,17 @@
 // The forms LuxTtsEnglishNormalizer reads before its number passes: telephone numbers, clock
 // times, money in any of its signs, degrees, units, ranges and signs; and the day and month
 // abbreviations that stand for words.
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
+#include "verbalith/tn/en/measure.hpp"
+#include "verbalith/tn/en/sentence_context.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -98,27 +102,23 @@ std::optional<std::string> moneyWords(std::string_view amount, std::string_view 
 }
 
 struct Unit {
-    std::string_view written, singular, plural;
+    std::string_view singular, plural;
 };
 
-// Written after a number only; the short ones a word could be (in, m, g, l) only where a
-// number stands right before them.
-constexpr std::array<Unit, 38> units = {{
-    {"mm", "millimeter", "millimeters"}, {"cm", "centimeter", "centimeters"}, {"km", "kilometer", "kilometers"},
-    {"m", "meter", "meters"},            {"in.", "inch", "inches"},           {"ft", "foot", "feet"},
-    {"yd", "yard", "yards"},             {"mi", "mile", "miles"},             {"mph", "mile per hour", "miles per hour"},
-    {"km/h", "kilometer per hour", "kilometers per hour"}, {"kph", "kilometer per hour", "kilometers per hour"},
-    {"mg", "milligram", "milligrams"},   {"g", "gram", "grams"},              {"kg", "kilogram", "kilograms"},
-    {"lb", "pound", "pounds"},           {"lbs", "pound", "pounds"},          {"oz", "ounce", "ounces"},
-    {"ml", "milliliter", "milliliters"}, {"mL", "milliliter", "milliliters"}, {"L", "liter", "liters"},
-    {"Hz", "hertz", "hertz"},            {"kHz", "kilohertz", "kilohertz"},   {"MHz", "megahertz", "megahertz"},
-    {"GHz", "gigahertz", "gigahertz"},   {"KB", "kilobyte", "kilobytes"},     {"kB", "kilobyte", "kilobytes"},
-    {"MB", "megabyte", "megabytes"},     {"GB", "gigabyte", "gigabytes"},     {"TB", "terabyte", "terabytes"},
-    {"kbps", "kilobit per second", "kilobits per second"}, {"Mbps", "megabit per second", "megabits per second"},
-    {"Gbps", "gigabit per second", "gigabits per second"}, {"kW", "kilowatt", "kilowatts"},
-    {"kWh", "kilowatt hour", "kilowatt hours"}, {"ms", "millisecond", "milliseconds"},
-    {"hr", "hour", "hours"},             {"hrs", "hour", "hours"},           {"sec", "second", "seconds"},
-}};
+// The units Verbalith's English reader knows, with the spellings it lacks; of the one-letter
+// ones only m, g and L, and "in." only with its full stop ("5 in the morning").
+std::optional<Unit> unitWritten(std::string_view written) {
+    static const std::map<std::string_view, Unit, std::less<>> extra = {
+        {"in.", {"inch", "inches"}},     {"mL", {"milliliter", "milliliters"}}, {"kB", {"kilobyte", "kilobytes"}},
+        {"Mbps", {"megabit per second", "megabits per second"}}, {"Gbps", {"gigabit per second", "gigabits per second"}},
+        {"kW", {"kilowatt", "kilowatts"}}, {"kWh", {"kilowatt hour", "kilowatt hours"}},
+        {"ms", {"millisecond", "milliseconds"}}};
+    if (const auto found = extra.find(written); found != extra.end()) return found->second;
+    if (written == "in" || (written.size() == 1 && written != "m" && written != "g" && written != "L")) return std::nullopt;
+    const auto& units = verbalith::tn::en::measure::UNITS();
+    if (const auto found = units.find(written); found != units.end()) return Unit{found->second.singular, found->second.plural};
+    return std::nullopt;
+}
 
 // A number that is no year: "1,250.5" is "one thousand, two hundred fifty point five".
 std::optional<std::string> quantityWords(std::string_view number) {
@@ -184,7 +184,28 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
         flush();
         return spoken;
     };
+    // British numbers: a trunk code of three to five digits from 0 and two groups, or one group
+    // after a mobile's 07 code: 020 7946 0018, 0161 496 0000, 07700 900123.
+    static const Regex british(
+        R"((?<![0-9A-Za-z.,/:-])(0[0-9]{2,4} [0-9]{3,6}(?: [0-9]{3,4})?)(?![0-9]|[.,:/-][0-9]))");
     std::string out = rewrite(telephone, rewrite(international, text, groupsOfDigits), groupsOfDigits);
+    // Each pass below is a search of the whole text: those whose mark the text lacks are skipped.
+    const auto holds = [&](std::initializer_list<std::string_view> marks) {
+        return std::any_of(marks.begin(), marks.end(), [&](std::string_view mark) { return out.find(mark) != std::string::npos; });
+    };
+    if (holds({" 0", "(0"}) || out.starts_with('0')) out = rewrite(british, out, groupsOfDigits);
+    // An emergency number after a verb of calling, or after "or" and another: digit by digit.
+    static const Regex emergency(
+        R"((?i)\b(call|called|calling|dial|dialed|dialled|dialing|dialling|ring|rang|ringing|phone|phoned|phoning) ([0-9]{3})(?: (or) ([0-9]{3}))?(?![0-9]|[.,:/-][0-9]))");
+    if (holds({"911", "999", "112", "000", "111"})) out = rewrite(emergency, out, [](const Groups& g) -> std::optional<std::string> {
+        if (!verbalith::tn::en::context::isEmergencyCall(g[1], g[2])) return std::nullopt;
+        std::string spoken = std::string(g[1]) + " " + digitByDigit(g[2]);
+        if (!g[3].empty()) {
+            if (!verbalith::tn::en::context::isEmergencyNumber(g[4])) return spoken + " or " + std::string(g[4]);
+            spoken += " or " + digitByDigit(g[4]);
+        }
+        return spoken;
+    });
 
     // Clock times: 9:05 is "nine oh five", 11:00 "eleven o'clock", 23:02:07 adds its seconds.
     static const Regex clock(R"((?<![0-9:.,])([01]?[0-9]|2[0-3]):([0-5][0-9])(?::([0-5][0-9]))?(?![0-9]|[:.,][0-9])(\s*[AaPp]\.?[Mm]\.?(?![A-Za-z]))?)");
@@ -208,16 +229,17 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
         return spoken;
     });
 
-    // Money: a sign before the amount, a scale word after it ($3.5 million), or the sign after
+    // Money: a sign before the amount, a scale word or letters after it ($3.5 million, £1.2m,
+    // €4bn), or the sign after
     // the amount (15 €). A comma after the amount is the sentence's ($100,000, then).
     static const Regex signBefore(
-        R"((?<![0-9])([$£€¥₹])[ ]?([0-9](?:[0-9,]*[0-9])?(?:\.[0-9]+)?|\.[0-9]+)(?:[ ]?(thousand|million|billion|trillion|[kKMB])\b)?(?![0-9]))");
+        R"((?<![0-9])([$£€¥₹])[ ]?([0-9](?:[0-9,]*[0-9])?(?:\.[0-9]+)?|\.[0-9]+)(?:[ ]?(thousand|million|billion|trillion|bn|mn|[kKMBm])\b)?(?![0-9]))");
     out = rewrite(signBefore, out, [](const Groups& g) -> std::optional<std::string> {
         const Currency* unit = currency(g[1]);
         std::string_view scale = g[3];
         if (scale == "k" || scale == "K") scale = "thousand";
-        else if (scale == "M") scale = "million";
-        else if (scale == "B") scale = "billion";
+        else if (scale == "M" || scale == "m" || scale == "mn") scale = "million";
+        else if (scale == "B" || scale == "bn") scale = "billion";
         return moneyWords(g[2], scale, *unit);
     });
     static const Regex signAfter(R"((?<![0-9.,])([0-9][0-9,]*(?:\.[0-9]{1,2})?)[ ]?([€¢]))");
@@ -289,21 +311,19 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
 }
 
 std::string LuxTtsEnglishNormalizer::spellUnits(std::string_view text) {
-    // Units after a number: 5 km, 2.5 kg, 10MB, not after a fraction's slash (1/2 oz is a half).
+    // Units after a number: 5 km, 2.5 kg, 10MB, not after a fraction's slash (1/2 oz is a half)
+    // nor after a currency sign (£1.2m is money).
     // A period after the unit stays only where it ends the sentence.
     static const Regex unit(
-        R"((?<![0-9.,/A-Za-z])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(km/h|[A-Za-z]{1,4})(\.)?(?![A-Za-z0-9])(?=(\s*$|\s+\p{Lu})?))");
+        R"((?<![0-9.,/A-Za-z\p{Sc}])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(km/h|[A-Za-z]{1,4})(\.)?(?![A-Za-z0-9])(?=(\s*$|\s+\p{Lu})?))");
     return rewrite(unit, text, [](const Groups& g) -> std::optional<std::string> {
         const std::string written = std::string(g[2]) + (g[3].empty() || g[2] != "in" ? "" : ".");
-        for (const Unit& candidate : units) {
-            if (written != candidate.written) continue;
-            const auto number = quantityWords(g[1]);
-            if (!number) return std::nullopt;
-            const bool endsSentence = !g[3].empty() && g[4].data() != nullptr;
-            return *number + " " + std::string(isOne(g[1]) ? candidate.singular : candidate.plural) +
-                   (endsSentence ? "." : "");
-        }
-        return std::nullopt;
+        const auto candidate = unitWritten(written);
+        if (!candidate) return std::nullopt;
+        const auto number = quantityWords(g[1]);
+        if (!number) return std::nullopt;
+        const bool endsSentence = !g[3].empty() && g[4].data() != nullptr;
+        return *number + " " + std::string(isOne(g[1]) ? candidate->singular : candidate->plural) + (endsSentence ? "." : "");
     });
 }
 
@@ -332,12 +352,20 @@ std::string LuxTtsEnglishNormalizer::expandCalendarAbbreviations(std::string_vie
     // with one, before a word in lower case, a number, a comma or a month.
     static const Regex day(
         R"(\b([A-Z][a-z]{2,4})(\.)?(?![A-Za-z])(?=([ ]*[,;]|[ ]+[a-z0-9]|[ ]+(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec))?))");
-    return rewrite(day, out, [](const Groups& g) -> std::optional<std::string> {
+    out = rewrite(day, out, [](const Groups& g) -> std::optional<std::string> {
         const auto name = lookup(dayNames(), g[1]);
         if (!name) return std::nullopt;
         const bool wordOfItsOwn = g[1] == "Wed" || g[1] == "Sat" || g[1] == "Sun";
         if (wordOfItsOwn && (g[2].empty() || g[3].empty())) return std::nullopt;
         return std::string(*name);
+    });
+    // Wed., Sat. and Sun. ending a sentence after no "the" (open Sat. Closed Sun.; not in the
+    // Sun.): the day, its full stop kept.
+    static const Regex dayEndingSentence(R"((?<![Tt]he )\b(Wed|Sat|Sun)\.(?=\s*$|\s+\p{Lu}))");
+    if (out.find("Wed.") == std::string::npos && out.find("Sat.") == std::string::npos && out.find("Sun.") == std::string::npos)
+        return out;
+    return rewrite(dayEndingSentence, out, [](const Groups& g) -> std::optional<std::string> {
+        return std::string(*lookup(dayNames(), g[1])) + ".";
     });
 }
 

@@ -120,6 +120,9 @@ private:
     };
 
     void updateCounters(Counters& counters, std::string_view word) const;
+    // The homograph reading the words beside item `k` choose (EnglishHeteronyms), when it has one.
+    std::optional<std::string> heteronymFlag(const std::vector<Item>& items, const std::vector<bool>& breakBefore,
+                                             std::size_t k) const;
     std::string letterName(std::string_view letter) const;
 
     std::shared_ptr<const Tables> tables_;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
+#include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -95,16 +96,16 @@ bool isQuoteOrBracket(std::string_view p) {
     return p == "\"" || p == "'" || p == "(" || p == ")" || p == "[" || p == "]" || p == "«" || p == "»";
 }
 
-bool isCapitalWord(const Element& element) {
+bool isCapitalWord(const Element& element, std::size_t shortest = 2) {
     if (!element.item || element.item->kind != LuxTtsG2p::Item::Kind::word) return false;
     const std::string& text = element.item->texts.front();
-    return text.size() >= 2 && isAllUppercase(text) &&
+    return text.size() >= shortest && isAllUppercase(text) &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-// Capitals in a run of at least three words, or two of four letters or more, are shouted words
-// (ALL USERS PLEASE NOTE, NEWS FLASH), not initialisms: the lexicon's words among them are read
-// as words.
+// Capitals in a run of at least three words (I and A count), or two of four letters or more, are
+// shouted words (ALL USERS PLEASE NOTE, I AM HERE, NEWS FLASH), not initialisms: the lexicon's
+// words among them are read as words.
 void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
     std::vector<std::size_t> run;
     const auto close = [&] {
@@ -113,6 +114,7 @@ void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
         if (run.size() >= 3 || longPair) {
             for (const std::size_t k : run) {
                 std::string& word = parts[k].item->texts[0];
+                if (word.size() < 2) continue;
                 const std::string lower = platform::unicode::lowercased(word);
                 if (g2p.lookup(lower) && !g2p.inAllcapsWords(lower)) word = lower;
             }
@@ -120,19 +122,23 @@ void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
         run.clear();
     };
     for (std::size_t k = 0; k < parts.size(); ++k) {
-        if (isCapitalWord(parts[k])) run.push_back(k);
+        if (isCapitalWord(parts[k], 1)) run.push_back(k);
         else if (parts[k].item) close();
     }
     close();
 }
 
 // A capital A inside a sentence is the letter (grade A beef, plan A): not after a sentence's
-// mark or a quote, and not before a capitalised word (a title's A Tale).
+// mark or a quote, and not before a capitalised word (a title's A Tale); in a dotted initialism.
 bool isLetterA(const std::vector<Element>& parts, std::size_t k) {
     if (!parts[k].item || parts[k].item->kind != LuxTtsG2p::Item::Kind::word || parts[k].item->texts[0] != "A")
         return false;
     if (k == 0) return false;
     const Element& before = parts[k - 1];
+    // A dotted initialism's letter (L.A., U.A.E.): a letter and its full stop run into it.
+    if (k >= 2 && before.punct == "." && before.start == parts[k - 2].end && parts[k].start == before.end &&
+        parts[k - 2].item && parts[k - 2].item->texts[0].size() == 1 && isUppercase(firstScalar(parts[k - 2].item->texts[0])))
+        return true;
     const bool inside = before.item || before.punct == "," || before.punct == ";" || before.punct == "-";
     if (!inside) return false;
     return k + 1 == parts.size() || !parts[k + 1].item || !isUppercase(firstScalar(parts[k + 1].item->texts[0]));
@@ -272,6 +278,24 @@ void LuxTtsG2p::updateCounters(Counters& counters, std::string_view word) const 
             if (*counter > 0) --*counter;
 }
 
+std::optional<std::string> LuxTtsG2p::heteronymFlag(const std::vector<Item>& items, const std::vector<bool>& breakBefore,
+                                                    std::size_t k) const {
+    const std::string word = platform::unicode::lowercased(items[k].texts[0]);
+    const auto readings = tables_->homographs.find(word);
+    if (readings == tables_->homographs.end()) return std::nullopt;
+    const auto neighbour = [&](std::size_t at) {
+        const bool isWord = at < items.size() && items[at].kind == Item::Kind::word;
+        return isWord ? withPlainApostrophes(items[at].texts[0]) : std::string();
+    };
+    const std::string before = k > 0 && !breakBefore[k] ? neighbour(k - 1) : std::string();
+    const std::string after = k + 1 < items.size() && !breakBefore[k + 1] ? neighbour(k + 1) : std::string();
+    static const std::map<std::string_view, std::string, std::less<>> flags = {
+        {"n", "noun"}, {"v", "verb"}, {"v_p", "past"}, {"j", "adj"}};
+    for (const std::string_view part : EnglishHeteronyms::parts(word, before, after))
+        if (const std::string& flag = flags.at(part); readings->second.contains(flag)) return flag;
+    return std::nullopt;
+}
+
 std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& items, bool clauseInitial,
                                                     const std::vector<bool>& breakBefore) const {
     struct Unit {
@@ -318,7 +342,8 @@ std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& ite
         const int64_t c = breakBefore[unit.start] ? 0 : wordsSinceBreak;
         if (!unit.phrase && items[unit.start].kind == Item::Kind::word) {
             const std::string& w = items[unit.start].texts[0];
-            unitFlags[u] = counters.homographKey(w);
+            unitFlags[u] = heteronymFlag(items, breakBefore, unit.start);
+            if (!unitFlags[u]) unitFlags[u] = counters.homographKey(w);
             if (inPauseWords(platform::unicode::lowercased(w)) && c >= 2 && unit.start + 1 != n) {
                 pauseAt[u] = true;
                 wordsSinceBreak = 0;

@@ -193,6 +193,41 @@ TEST(LuxTtsG2pGeneratedData, LoadsWithReadingsForHomographsAndLetters) {
     EXPECT_EQ(g2p.phonemize("I’m sure they didn't, weren't they?"), "ˈaɪm ʃˈʊɹ ðˈeɪ dˈɪdənt, wˈɜːɹnt ðˈeɪ?");
 }
 
+// A word said differently as verb and as noun takes the reading the words beside it choose.
+TEST(LuxTtsG2pGeneratedData, ReadsHeteronymsByTheWordsBesideThem) {
+    LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
+    const LuxTtsG2p g2p;
+    const std::pair<const char*, const char*> sentences[] = {
+        {"We live near the river.", "wˈiː lˈɪv nˈɪɹ ðə ɹˈɪvəɹ."},
+        {"They record every meeting.", "ðˈeɪ ɹəkˈɔːɹd ˈɛvəɹiː mˈiːtɪŋ."},
+        {"Present your ticket.", "pɹiːzˈɛnt jˈɔːɹ tˈɪkət."},
+        {"Soldiers who desert are punished.", "sˈoʊlʤəɹz hˈuː dɪzˈɜːɹt ˈɑːɹ pˈʌnɪʃt."},
+        {"Did you read the letter?", "dˈɪd jˈuː ɹˈiːd ðə lˈɛtəɹ?"},
+        {"Please close the window.", "plˈiːz klˈoʊz ðə wˈɪndoʊ."},
+        {"They produce cheese.", "ðˈeɪ pɹədˈuːs ʧˈiːz."},
+        {"What does it cost?", "wˈʌt dˈʌz ˈɪt kˈɑːst?"},
+        {"They refuse to pay.", "ðˈeɪ ɹəfjˈuːz tˈuː pˈeɪ."},
+        {"Wind the clock.", "wˈaɪnd ðə klˈɑːk."},
+        {"We increase prices.", "wˈiː ɪnkɹˈiːs pɹˈaɪsəz."},
+        {"Record the show.", "ɹəkˈɔːɹd ðə ʃˈoʊ."},
+        {"The old record spun.", "ðə ˈoʊld ɹˈɛkəɹd spˈʌn."},
+    };
+    for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
+}
+
+// Capitals are letters unless said as a word or shouted; a dotted initialism's A is a letter.
+TEST(LuxTtsG2pGeneratedData, SpellsCapitalsUnlessSaidAsWordsOrShouted) {
+    LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
+    const LuxTtsG2p g2p;
+    const std::pair<const char*, const char*> sentences[] = {
+        {"They moved to L.A. last year.", "ðˈeɪ mˈuːvd tˈuː ˌɛlˈeɪ lˈæst jˈɪɹ."},
+        {"The PIN and the RAM are fine.", "ðə pˈɪn ˈænd ðə ɹˈæm ˈɑːɹ fˈaɪn."},
+        {"I AM HERE at noon.", "ˈaɪ ˈæm hˈɪɹ ˈæt nˈuːn."},
+        {"She works in IT support.", "ʃˈiː wˈɜːɹks ɪn ˌaɪtˈiː səpˈɔːɹt."},
+    };
+    for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
+}
+
 // Real sentences through normalizer and converter, as a speaker says them.
 TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
     LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));

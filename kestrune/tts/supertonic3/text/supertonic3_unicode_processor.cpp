@@ -7,6 +7,7 @@
 
 #include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+#include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_rules.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -73,8 +74,26 @@ std::vector<char32_t> scalars(std::string_view text) {
 
 }  // namespace
 
+// English signs the later steps would lose: decomposition makes "m²" "m2", "/" and "#" become
+// spaces. A power after a letter, "per" for a slash after a number, a note's sharp.
+static std::string englishSigns(std::string_view input) {
+    static const platform::unicode::Regex power(R"((?<=\p{L})([²³])(?![\p{L}0-9]))");
+    static const platform::unicode::Regex rateAfterNumber(R"((?<=[0-9%])/(?=\p{L}))");
+    static const platform::unicode::Regex sharp(R"((?<![\p{L}0-9])([A-G])#(?![\p{L}0-9#]))");
+    std::string text(input);
+    if (text.find("\u00B2") != std::string::npos || text.find("\u00B3") != std::string::npos)
+        text = rewritingMatches(power, text, [](const MatchGroups& g) {
+            return std::optional<std::string>(g[1] == "\u00B2" ? " squared" : " cubed");
+        });
+    if (text.find('/') != std::string::npos) text = rateAfterNumber.replacingMatches(text, " per ");
+    if (text.find('#') != std::string::npos)
+        text = rewritingMatches(sharp, text, [](const MatchGroups& g) { return std::optional<std::string>(std::string(g[1]) + " sharp"); });
+    return text;
+}
+
 std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std::string_view lang) {
-    std::string text = platform::unicode::normalize(input, platform::unicode::NormalizationForm::nfkd);
+    const std::string signs = lang == "en" ? englishSigns(input) : std::string(input);
+    std::string text = platform::unicode::normalize(signs, platform::unicode::NormalizationForm::nfkd);
     text = withoutRemovedScalars(text);
     for (auto [from, to] : symbolReplacements) text = replacingOccurrences(text, from, to);
     for (auto symbol : decorativeSymbols) text = replacingOccurrences(text, symbol, "");

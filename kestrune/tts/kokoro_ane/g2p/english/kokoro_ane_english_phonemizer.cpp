@@ -5,6 +5,7 @@
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -143,11 +144,15 @@ std::string KokoroAneEnglishPhonemizer::phonemize(std::string_view text, const F
     const std::string_view trimmed = platform::unicode::trimmingWhiteSpace(text);
     if (trimmed.empty()) throw KokoroAneError::inputProcessingFailed("(empty input)");
     std::vector<std::string> elements;
-    for (const auto& token : splitWords(normalizeApostrophes(trimmed))) {
+    const std::vector<std::string> tokens = splitWords(normalizeApostrophes(trimmed));
+    for (std::size_t index = 0; index < tokens.size(); ++index) {
+        const std::string& token = tokens[index];
         if (token.empty()) continue;
         const auto chars = characters(token);
         if (chars.size() > 1 || isLetterOrNumber(token)) {
-            if (auto phonemes = resolveWord(token, &fallback)) elements.push_back(std::move(*phonemes));
+            if (auto letters = initialismAmongLowerCase(tokens, index)) elements.push_back(std::move(*letters));
+            else if (auto reading = heteronymReading(tokens, index)) elements.push_back(std::move(*reading));
+            else if (auto phonemes = resolveWord(token, &fallback)) elements.push_back(std::move(*phonemes));
         } else if (allowedPunctuation.contains(token)) {
             if (elements.empty()) elements.push_back(token);
             else elements.back() += token;
@@ -200,6 +205,25 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
         return std::nullopt;
     }
     return joinedTokens(*answer);
+}
+
+std::optional<std::string> KokoroAneEnglishPhonemizer::initialismAmongLowerCase(const std::vector<std::string>& tokens,
+                                                                                std::size_t index) const {
+    const std::string& word = tokens[index];
+    if (!EnglishInitialisms::spelledAmongLowerCase(tokens, index) || customLexicon.contains(word) ||
+        caseSensitiveWordToPhonemes.contains(word))
+        return std::nullopt;
+    return spellAsLetterNames(word);
+}
+
+std::optional<std::string> KokoroAneEnglishPhonemizer::heteronymReading(const std::vector<std::string>& tokens,
+                                                                        std::size_t index) const {
+    const std::string& word = tokens[index];
+    if (customLexicon.contains(word) || customLexicon.contains(normalizeKey(word))) return std::nullopt;
+    for (const std::string& key : EnglishHeteronyms::keysAt(tokens, index))
+        if (const auto found = wordToPhonemes.find(key); found != wordToPhonemes.end() && !found->second.empty())
+            return joinedTokens(found->second);
+    return std::nullopt;
 }
 
 std::optional<std::string> KokoroAneEnglishPhonemizer::lookupLexiconWord(const std::string& word) const {

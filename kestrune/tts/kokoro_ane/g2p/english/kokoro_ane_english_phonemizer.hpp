@@ -1,6 +1,8 @@
 // The English front end of the Kokoro synthesizer: normalized English text in, one phoneme group
 // per word out, groups separated by single spaces, known punctuation attached to the group
-// before it. Each word goes through the custom lexicon, the letter-name exceptions, the lexicon
+// before it. Capitals among lower-case words are spelled (EnglishInitialisms), a heteronym takes
+// the reading its neighbours choose (EnglishHeteronyms); each other
+// word goes through the custom lexicon, the letter-name exceptions, the lexicon
 // maps, short initialisms, possessive and hyphenated decompositions and, last, the caller's
 // fallback (the neural model), which receives the word's key.
 //
@@ -38,6 +40,11 @@ struct KokoroAneEnglishPhonemizer {
     static std::string normalizeApostrophes(std::string_view text);
 
 private:
+    // The letter names of capitals among lower-case words that no entry of the lexicon writes in
+    // capitals (EnglishInitialisms).
+    std::optional<std::string> initialismAmongLowerCase(const std::vector<std::string>& tokens, std::size_t index) const;
+    // The reading the words beside a heteronym choose (EnglishHeteronyms), when the lexicon has it.
+    std::optional<std::string> heteronymReading(const std::vector<std::string>& tokens, std::size_t index) const;
     std::optional<std::string> resolveWord(const std::string& word, const Fallback* fallback) const;
     std::optional<std::string> lookupLexiconWord(const std::string& word) const;
     std::optional<std::string> spellAsLetterNames(const std::string& word) const;

@@ -121,6 +121,9 @@ bool SpanishG2P::isAcronym(std::string_view word) {
     static const StringSet vowelsAndY = {"a", "e", "i", "o", "u", "á", "é", "í", "ó", "ú", "ü", "y"};
     if (letters.size() == 1) return !vowelsAndY.contains(letters[0]);
     if (letters.size() < 2 || letters.size() > 5) return false;
+    // Two vowels in capitals are letters (la UE, EE. UU.): no word of them is written so.
+    static const StringSet vowels = {"a", "e", "i", "o", "u", "á", "é", "í", "ó", "ú"};
+    if (letters.size() == 2 && vowels.contains(letters[0]) && vowels.contains(letters[1])) return true;
     // Three letters or fewer are read as a word only where Spanish could say them (ONU, IVA, OFF,
     // and the roman numerals, left for the normalizer); spelled where their consonants cannot
     // begin or end a syllable (IBM, CPU, ADN).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
+#include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_text_cleaner.hpp"
@@ -119,6 +120,14 @@ std::optional<std::vector<std::string>> StyleTTS2Phonemizer::lookupLexicon(const
     return std::nullopt;
 }
 
+std::optional<std::string> StyleTTS2Phonemizer::heteronymReading(const std::vector<std::string>& tokens,
+                                                                 std::size_t index) const {
+    for (const std::string& key : EnglishHeteronyms::keysAt(tokens, index))
+        if (const auto found = wordToPhonemes_.find(key); found != wordToPhonemes_.end() && !found->second.empty())
+            return joined(found->second);
+    return std::nullopt;
+}
+
 std::optional<std::string> StyleTTS2Phonemizer::spellAsLetterNames(std::string_view word) const {
     if (caseSensitiveWordToPhonemes_.empty()) return std::nullopt;
     std::vector<std::string> letters;
@@ -140,9 +149,23 @@ std::string StyleTTS2Phonemizer::phonemize(std::string_view text) const {
     int fallbackHits = 0;
     bool resolved = false;
     std::vector<std::string> output;
-    for (const std::string& token : tokens) {
+    for (std::size_t index = 0; index < tokens.size(); ++index) {
+        const std::string& token = tokens[index];
         if (isPunctuationToken(token)) {
             output.push_back(token);
+            resolved = true;
+            continue;
+        }
+        if (EnglishInitialisms::spelledAmongLowerCase(tokens, index) && !caseSensitiveWordToPhonemes_.contains(token))
+            if (auto spelled = spellAsLetterNames(token)) {
+                output.push_back(std::move(*spelled));
+                ++lexiconHits;
+                resolved = true;
+                continue;
+            }
+        if (const auto reading = heteronymReading(tokens, index)) {
+            output.push_back(expandLexiconShorthand(*reading));
+            ++lexiconHits;
             resolved = true;
             continue;
         }

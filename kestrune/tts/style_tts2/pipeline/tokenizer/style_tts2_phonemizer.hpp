@@ -1,5 +1,7 @@
 // English text to the phoneme string the StyleTTS2 and Vavazuz models read: one group per word,
-// punctuation as groups of its own, groups joined by single spaces. Each word is resolved by
+// punctuation as groups of its own, groups joined by single spaces. Capitals among lower-case
+// words are spelled (EnglishInitialisms), a heteronym takes the reading its neighbours choose
+// (EnglishHeteronyms); each other word is resolved by
 // forced letter names ("AI", "US"), the lexicon (exact spelling, then its key), letter names of
 // short capital words, and last the neural grapheme-to-phoneme model; a word none of them
 // resolves is passed through as its letters.
@@ -48,6 +50,8 @@ private:
     static std::string normalizeKey(std::string_view word);
     std::optional<std::vector<std::string>> lookupLexicon(const std::string& word) const;
     std::optional<std::string> spellAsLetterNames(std::string_view word) const;
+    // The reading the words beside a heteronym choose (EnglishHeteronyms), when the lexicon has it.
+    std::optional<std::string> heteronymReading(const std::vector<std::string>& tokens, std::size_t index) const;
 
     AppLogger logger_{"StyleTTS2Phonemizer"};
     Lexicon wordToPhonemes_;

@@ -1,0 +1,112 @@
+// English words said differently as verb and as noun or adjective (object, record, live, close,
+// read, lead, does), read as the words beside them ask: a pronoun, "to" or a modal before a verb,
+// a determiner or preposition before a noun, an imperative at the start of a clause before its
+// object, "have" or "be" before a past participle. The lexicon holds each reading under
+// "word|part" ("object|v", "live|j", "read|v_p"); a context that asks for nothing, or a reading
+// the lexicon lacks, leaves the word's own reading.
+// Pure; any thread.
+//
+//   EnglishHeteronyms::keysAt({"They", "object"}, 1);   // {"object|v"}
+#pragma once
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/normalization.hpp"
+#include "platform/unicode/utf8.hpp"
+
+namespace kestrune::tts {
+
+struct EnglishHeteronyms {
+    using Words = std::set<std::string_view, std::less<>>;
+
+    // The lexicon keys to try for the word at `index` of a phonemizer's tokens, best first: what
+    // the words beside it ask for, else the word's likelier reading. A token that is no word
+    // (punctuation) ends the clause on that side.
+    static std::vector<std::string> keysAt(const std::vector<std::string>& tokens, std::size_t index) {
+        const auto wordAt = [&](std::size_t k) -> std::string_view {
+            if (k >= tokens.size() || !isWord(tokens[k])) return {};
+            return tokens[k];
+        };
+        if (wordAt(index).empty()) return {};
+        const std::string word = platform::unicode::lowercased(tokens[index]);
+        std::vector<std::string_view> chosen = parts(word, index > 0 ? wordAt(index - 1) : std::string_view(), wordAt(index + 1));
+        if (chosen.empty())
+            if (const auto likelier = defaultPart(word)) chosen.push_back(*likelier);
+        std::vector<std::string> keys;
+        for (const std::string_view part : chosen) keys.push_back(word + "|" + std::string(part));
+        return keys;
+    }
+
+    // The parts of speech that the words before and after a lower-case heteronym ask for, best
+    // first ("n", "v", "j", "v_p"); none when they tell nothing. A lower-case "i" is no pronoun.
+    static std::vector<std::string_view> parts(std::string_view word, std::string_view beforeWord, std::string_view afterWord) {
+        static const Words perfect = {"have", "has", "had", "having", "'ve", "i've", "you've", "we've", "they've"};
+        static const Words be = {"am", "is", "are", "was", "were", "be", "been", "being", "isn't", "wasn't", "aren't", "weren't"};
+        static const Words third = {"he", "she", "it", "who"};
+        static const Words verbCues = {
+            "to", "will", "would", "can", "could", "shall", "should", "may", "might", "must", "do", "does", "did",
+            "don't", "doesn't", "didn't", "won't", "wouldn't", "can't", "cannot", "couldn't", "shouldn't", "mustn't",
+            "let's", "please", "not", "never", "always", "often", "also", "just", "usually", "sometimes", "i", "you",
+            "we", "they", "i'll", "you'll", "we'll", "they'll", "he'll", "she'll", "i'd", "you'd", "we'd", "they'd"};
+        static const Words nounCues = {"the", "a", "an", "this", "these", "those", "my", "your", "his", "her", "its",
+                                       "our", "their", "no", "each", "every", "some", "any", "another", "of", "in",
+                                       "on", "for", "with", "from", "by", "about", "at", "into", "whose", "one"};
+        // What follows an imperative at the start of a clause: its object.
+        static const Words objectCues = {"the", "a", "an", "this", "that", "these", "those", "my", "your", "his",
+                                         "her", "our", "their", "its", "it", "them", "me", "him", "us", "all",
+                                         "everything", "something", "up", "down", "out", "off", "some", "every", "each"};
+        const std::string before = beforeWord == "i" ? std::string("lower-case i") : platform::unicode::lowercased(beforeWord);
+        const std::string after = platform::unicode::lowercased(afterWord);
+        if (word == "does") {  // the plural of doe only where a noun must stand
+            static const Words herd = {"the", "two", "three", "four", "five", "many", "several", "some", "those", "these"};
+            return {herd.contains(before) ? "n" : "v"};
+        }
+        if (word == "lead") {  // the metal after "of" or "with" and before what is made of it; else to guide
+            static const Words metal = {"pipe", "pipes", "poisoning", "paint", "pencil", "pencils", "weight",
+                                        "weights", "shot", "acid", "oxide", "crystal", "balloon"};
+            if (perfect.contains(before)) return {"v_p"};
+            if (before == "of" || before == "with" || metal.contains(after)) return {"n"};
+            if (nounCues.contains(before) || verbCues.contains(before) || third.contains(before)) return {"v"};
+            return {};
+        }
+        if (perfect.contains(before)) return {"v_p", "v"};
+        if (be.contains(before)) return {"j", "v_p"};
+        if (third.contains(before)) return {word == "read" ? "v_p" : "v"};
+        // What a pronoun read that nothing follows is mostly told of (the book I read).
+        static const Words persons = {"i", "you", "we", "they"};
+        if (word == "read" && after.empty() && persons.contains(before)) return {"v_p"};
+        if (verbCues.contains(before)) return {"v"};
+        if (nounCues.contains(before)) return {"n", "j"};
+        if (before.empty() && objectCues.contains(after)) return {"v"};
+        if (word == "live") {
+            static const Words events = {"music", "show", "shows", "concert", "concerts", "performance", "broadcast",
+                                         "recording", "album", "audience", "coverage", "feed", "stream", "event",
+                                         "bait", "wire", "ammunition", "television", "tv"};
+            if (events.contains(after)) return {"j"};
+        }
+        return {};
+    }
+
+    // The reading of a word whose verb is likelier than the dictionary's first reading when the
+    // words beside it tell nothing.
+    static std::optional<std::string_view> defaultPart(std::string_view word) {
+        static const Words verbs = {"lead", "live", "read"};
+        if (verbs.contains(word)) return "v";
+        return std::nullopt;
+    }
+
+    static bool isWord(std::string_view token) {
+        std::size_t at = 0;
+        char32_t first = platform::unicode::decodeNext(token, at);
+        if (first == U'\'' && at < token.size()) first = platform::unicode::decodeNext(token, at);
+        return platform::unicode::isAlphabetic(first);
+    }
+};
+
+}  // namespace kestrune::tts
