@@ -207,8 +207,24 @@ Transducer telephoneNumber(const std::array<std::string_view, 10>& words, const 
     // One full stop and no other separator is a decimal point ("3.141592").
     const Transducer notDecimal = unionOf({concat({star(allowed), anyOf({' ', '(', ')', '-'}), star(allowed)}),
                                            concat({star(allowed), accept("."), star(allowed), accept("."), star(allowed)})});
-    const Transducer shape = compose(compose(compose(optimize(atLeastSevenDigits), optimize(someSeparator)), optimize(endsRight)),
-                                     optimize(notDecimal));
+    // It starts with a digit, "+", "(" or "-", and each ")" closes a "(" of its own (three
+    // deep at most): other
+    // marks around it are the sentence's ("(closes: 1001509)", "tel. 555 1234").
+    std::vector<int> unbracketedBytes = digitBytes();
+    unbracketedBytes.insert(unbracketedBytes.end(), {' ', '-', '.', '+'});
+    const Transducer unbracketed = star(anyOf(unbracketedBytes));
+    Transducer paired = unbracketed;
+    for (int depth = 0; depth < 3; ++depth) {
+        paired = concat({unbracketed, star(concat({accept("("), paired, accept(")"), unbracketed}))});
+    }
+    std::vector<int> startBytes = digitBytes();
+    startBytes.insert(startBytes.end(), {'+', '(', '-'});
+    const Transducer startsRight = concat({anyOf(startBytes), star(allowed)});
+    const Transducer shape = compose(compose(compose(compose(compose(optimize(atLeastSevenDigits), optimize(someSeparator)),
+                                                             optimize(endsRight)),
+                                                     optimize(notDecimal)),
+                                             optimize(paired)),
+                                     optimize(startsRight));
 
     std::vector<std::pair<std::string, std::string>> first, next;
     for (int d = 0; d < 10; ++d) {
