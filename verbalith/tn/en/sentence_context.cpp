@@ -158,7 +158,9 @@ bool isYearRange(std::string_view left, std::string_view right) {
     const int from = std::stoi(std::string(left));
     if (from < 1000 || from > 2099) return false;
     if (right.size() == 2) return true;
-    return right.size() == 4 && std::stoi(std::string(right)) > from;
+    if (right.size() != 4) return false;
+    const int to = std::stoi(std::string(right));
+    return to > from && to <= 2099;
 }
 
 // A number in digits, after a currency sign or not ("9", "$5", "1,000").
@@ -339,7 +341,44 @@ private:
             return;
         }
         if (readDimensions(i)) return;
+        if (readRatio(i)) return;
+        if (readScaledAmount(i)) return;
         readHeight(i);
+    }
+
+    // "3:1", "16:9", "1:100": a ratio or a score, "three to one"; a clock time has two
+    // digits after its colon ("3:10"). A verse after a book's name ("Genesis 1:1") is none.
+    bool readRatio(std::size_t i) {
+        const Token& t = tokens_[i];
+        const std::size_t colon = t.core.find(':');
+        if (colon == std::string_view::npos || colon == 0 || colon > 3) return false;
+        const std::string_view left = t.core.substr(0, colon), right = t.core.substr(colon + 1);
+        if (!allDigits(left) || !allDigits(right) || right.size() == 2 || right.size() > 3) return false;
+        if (i > 0 && isCapitalised(tokens_[i - 1].core) && !startsSentence(i - 1)) return false;
+        replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
+        return true;
+    }
+
+    // "$1.2bn", "¥3tn", "£40mn": the scale's short form glued to an amount of money is
+    // said as the word ("$1.2 billion"), which the money reader takes with its sign.
+    bool readScaledAmount(std::size_t i) {
+        const Token& t = tokens_[i];
+        static constexpr std::pair<std::string_view, std::string_view> scales[] = {
+            {"bn", " billion"}, {"tn", " trillion"}, {"mn", " million"}, {"b", " billion"}};
+        static constexpr std::string_view signs[] = {"$", "\xC2\xA3", "\xE2\x82\xAC", "\xC2\xA5", "\xE2\x82\xA9"};
+        std::string_view amount = t.core;
+        if (amount.starts_with("US$")) amount.remove_prefix(2);
+        const auto sign = std::find_if(std::begin(signs), std::end(signs), [&](std::string_view s) { return amount.starts_with(s); });
+        if (sign == std::end(signs)) return false;
+        amount.remove_prefix(sign->size());
+        for (const auto& [written, spoken] : scales) {
+            if (!amount.ends_with(written)) continue;
+            const std::string_view number = amount.substr(0, amount.size() - written.size());
+            if (!isWrittenNumber(number)) return false;
+            replace(t.coreEnd - written.size(), t.coreEnd, std::string(spoken));
+            return true;
+        }
+        return false;
     }
 
     // "Boeing 747-400" after a name, "A320-200" with its letters: each side is said as
