@@ -3,9 +3,50 @@
 #include "verbalith/core/closing_abbreviations.hpp"
 #include "verbalith/fst/driver.hpp"
 #include "verbalith/tn/de/one_before_noun.hpp"
+#include "verbalith/tn/de/sentence_context.hpp"
+#include "verbalith/tn/es/sentence_context.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
+#include "verbalith/tn/fr/sentence_context.hpp"
 
 namespace verbalith::fst {
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The end of the piece that starts at `begin`.
+std::size_t pieceEnd(std::string_view text, std::size_t begin) {
+    const std::size_t limit = begin + longestGrammarPiece;
+    if (limit >= text.size()) return text.size();
+    std::size_t blank = std::string_view::npos;
+    for (std::size_t at = limit; at > begin + longestGrammarPiece / 2; --at) {
+        if (!isBlank(text[at])) continue;
+        if (blank == std::string_view::npos) blank = at;
+        const char before = text[at - 1];
+        if (before == '.' || before == '!' || before == '?') return at;
+    }
+    if (blank != std::string_view::npos) return blank;
+    // One long word (or few blanks): cut before a UTF-8 lead byte.
+    std::size_t at = limit;
+    while (at > begin + 1 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+}  // namespace
+
+std::vector<std::string_view> grammar_pieces(std::string_view text) {
+    if (text.size() <= longestGrammarPiece) return {text};
+    std::vector<std::string_view> pieces;
+    for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t end = pieceEnd(text, begin);
+        pieces.push_back(text.substr(begin, end - begin));
+        begin = end;
+        while (begin < text.size() && isBlank(text[begin])) ++begin;
+    }
+    return pieces;
+}
 
 std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize,
                            const EmbeddedGrammar* post, std::string_view text, std::string_view separator,
@@ -14,7 +55,14 @@ std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGramma
     const Grammar* speaking = verbalize.get();
     const Grammar* finishing = post ? post->get() : nullptr;
     if (!tagging || !speaking || (post && !finishing)) return std::string(text);
-    return driver::normalize(*tagging, *speaking, finishing, text, separator, fullStopEndsSentence);
+    std::string out;
+    for (const std::string_view piece : grammar_pieces(text)) {
+        const std::string spoken = driver::normalize(*tagging, *speaking, finishing, piece, separator, fullStopEndsSentence);
+        if (spoken.empty()) continue;
+        if (!out.empty()) out += separator;
+        out += spoken;
+    }
+    return out;
 }
 
 // English, German, Spanish and French end their sentences with a full stop, also where
@@ -35,9 +83,9 @@ std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGr
     });
 }
 }  // namespace
-namespace de { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::de::one_before_noun(text), "de"); } }
-namespace es { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, text, "es"); } }
-namespace fr { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, text, "fr"); } }
+namespace de { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::de::one_before_noun(tn::de::read_in_context(text)), "de"); } }
+namespace es { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::es::read_in_context(text), "es"); } }
+namespace fr { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::fr::read_in_context(text), "fr"); } }
 namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }
 namespace ja { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, ""); } }
 namespace zh { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, ""); } }
