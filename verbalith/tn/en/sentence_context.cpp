@@ -9,6 +9,7 @@
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/roman.hpp"
+#include "verbalith/tn/shared/word_rewrites.hpp"
 
 namespace verbalith::tn::en::context {
 
@@ -17,16 +18,7 @@ namespace {
 constexpr std::string_view enDash = "\xE2\x80\x93";
 
 // One white-space separated word of the text: opening marks, core, closing marks.
-struct Token {
-    std::size_t begin, end;          // the whole token in the text
-    std::size_t coreBegin, coreEnd;  // without the marks around it
-    std::string_view core;
-    std::string_view trail;
-};
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+using Token = tn::MarkedWord;
 
 bool isUpper(char c) {
     return c >= 'A' && c <= 'Z';
@@ -40,52 +32,11 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Length of the opening mark at `at`, or 0.
-std::size_t openingMark(std::string_view text, std::size_t at) {
-    const char c = text[at];
-    if (c == '"' || c == '\'' || c == '(' || c == '[') return 1;
-    for (const std::string_view mark : {"\xE2\x80\x9C", "\xE2\x80\x98"}) {
-        if (text.substr(at).starts_with(mark)) return mark.size();
-    }
-    return 0;
-}
-
-// Length of the closing mark that ends `text` before `end`, or 0.
-std::size_t closingMark(std::string_view text, std::size_t end) {
-    const char c = text[end - 1];
-    if (c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == '"' || c == '\'' || c == ')' ||
-        c == ']')
-        return 1;
-    for (const std::string_view mark : {"\xE2\x80\x9D", "\xE2\x80\x99"}) {
-        if (text.substr(0, end).ends_with(mark)) return mark.size();
-    }
-    return 0;
-}
-
 std::vector<Token> tokenize(std::string_view text) {
-    std::vector<Token> tokens;
-    tokens.reserve(text.size() / 4 + 1);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isSpace(text[i])) ++i;
-        if (i == text.size()) break;
-        const std::size_t begin = i;
-        while (i < text.size() && !isSpace(text[i])) ++i;
-        std::size_t coreBegin = begin, coreEnd = i;
-        while (coreBegin < coreEnd) {
-            const std::size_t mark = openingMark(text, coreBegin);
-            if (mark == 0) break;
-            coreBegin += mark;
-        }
-        while (coreEnd > coreBegin) {
-            const std::size_t mark = closingMark(text, coreEnd);
-            if (mark == 0) break;
-            coreEnd -= mark;
-        }
-        tokens.push_back({begin, i, coreBegin, coreEnd, text.substr(coreBegin, coreEnd - coreBegin),
-                          text.substr(coreEnd, i - coreEnd)});
-    }
-    return tokens;
+    static constexpr std::string_view opening[] = {"\"", "'", "(", "[", "\xE2\x80\x9C", "\xE2\x80\x98"};
+    static constexpr std::string_view closing[] = {".", ",", ";", ":", "!", "?", "\"", "'", ")", "]",
+                                                   "\xE2\x80\x9D", "\xE2\x80\x99"};
+    return tn::marked_words(text, opening, closing);
 }
 
 bool allDigits(std::string_view text) {

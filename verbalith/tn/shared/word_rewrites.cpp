@@ -21,7 +21,13 @@ constexpr std::string_view closingMarks[] = {".", ",", ";", ":", "!", "?", "\"",
 }  // namespace
 
 std::vector<MarkedWord> marked_words(std::string_view text) {
+    return marked_words(text, openingMarks, closingMarks);
+}
+
+std::vector<MarkedWord> marked_words(std::string_view text, std::span<const std::string_view> opening,
+                                     std::span<const std::string_view> closing) {
     std::vector<MarkedWord> words;
+    words.reserve(text.size() / 4 + 1);
     std::size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && isSpace(text[i])) ++i;
@@ -31,7 +37,7 @@ std::vector<MarkedWord> marked_words(std::string_view text) {
         std::size_t coreBegin = begin, coreEnd = i;
         for (bool more = true; more && coreBegin < coreEnd;) {
             more = false;
-            for (const std::string_view mark : openingMarks) {
+            for (const std::string_view mark : opening) {
                 if (text.substr(coreBegin, coreEnd - coreBegin).starts_with(mark)) {
                     coreBegin += mark.size();
                     more = true;
@@ -41,7 +47,7 @@ std::vector<MarkedWord> marked_words(std::string_view text) {
         }
         for (bool more = true; more && coreEnd > coreBegin;) {
             more = false;
-            for (const std::string_view mark : closingMarks) {
+            for (const std::string_view mark : closing) {
                 if (text.substr(coreBegin, coreEnd - coreBegin).ends_with(mark)) {
                     coreEnd -= mark.size();
                     more = true;

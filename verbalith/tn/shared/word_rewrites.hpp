@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,11 @@ struct MarkedWord {
     std::string_view lead, trail;
 };
 
-// Opening marks are quotes and brackets; closing marks those and . , ; : ! ?
+// The words with the marks given peeled from their two ends, one at a time.
+std::vector<MarkedWord> marked_words(std::string_view text, std::span<const std::string_view> opening,
+                                     std::span<const std::string_view> closing);
+
+// Opening marks are quotes and brackets (with « „ ¿ ¡); closing marks those and . , ; : ! ?
 std::vector<MarkedWord> marked_words(std::string_view text);
 
 class WordRewrites {
