@@ -2,10 +2,14 @@
 
 #include "verbalith/core/closing_abbreviations.hpp"
 #include "verbalith/fst/driver.hpp"
+#include "verbalith/tn/de/number_words.hpp"
 #include "verbalith/tn/de/one_before_noun.hpp"
 #include "verbalith/tn/de/sentence_context.hpp"
 #include "verbalith/tn/es/sentence_context.hpp"
+#include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
+#include "verbalith/tn/es/number_words.hpp"
+#include "verbalith/tn/fr/number_words.hpp"
 #include "verbalith/tn/fr/sentence_context.hpp"
 
 namespace verbalith::fst {
@@ -50,14 +54,18 @@ std::vector<std::string_view> grammar_pieces(std::string_view text) {
 
 std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize,
                            const EmbeddedGrammar* post, std::string_view text, std::string_view separator,
-                           bool fullStopEndsSentence) {
+                           bool fullStopEndsSentence, DigitSpeller spellDigits) {
     const Grammar* tagging = classify.get();
     const Grammar* speaking = verbalize.get();
     const Grammar* finishing = post ? post->get() : nullptr;
     if (!tagging || !speaking || (post && !finishing)) return std::string(text);
     std::string out;
     for (const std::string_view piece : grammar_pieces(text)) {
-        const std::string spoken = driver::normalize(*tagging, *speaking, finishing, piece, separator, fullStopEndsSentence);
+        constexpr std::size_t longestNumber = 18;
+        const bool digitRun = spellDigits && piece.size() > longestNumber &&
+                              piece.find_first_not_of("0123456789") == std::string_view::npos;
+        const std::string spoken = digitRun ? spellDigits(piece)
+                                            : driver::normalize(*tagging, *speaking, finishing, piece, separator, fullStopEndsSentence);
         if (spoken.empty()) continue;
         if (!out.empty()) out += separator;
         out += spoken;
@@ -71,21 +79,23 @@ namespace en {
 std::string normalize(std::string_view text) {
     return read_sentences_after_closing_abbreviations(text, "en", [](std::string_view sentence) {
         return tn::en::context::read_in_context(
-            sentence, [](std::string_view piece) { return normalize_with(CLASSIFY, VERBALIZE, &POST, piece, " ", true); });
+            sentence, [](std::string_view piece) {
+                return normalize_with(CLASSIFY, VERBALIZE, &POST, piece, " ", true, &tn::en::spell_digits);
+            });
     });
 }
 }  // namespace en
 namespace {
 std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize, std::string_view text,
-                               std::string_view code) {
+                               std::string_view code, DigitSpeller spellDigits) {
     return read_sentences_after_closing_abbreviations(text, code, [&](std::string_view sentence) {
-        return normalize_with(classify, verbalize, nullptr, sentence, " ", true);
+        return normalize_with(classify, verbalize, nullptr, sentence, " ", true, spellDigits);
     });
 }
 }  // namespace
-namespace de { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::de::one_before_noun(tn::de::read_in_context(text)), "de"); } }
-namespace es { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::es::read_in_context(text), "es"); } }
-namespace fr { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::fr::read_in_context(text), "fr"); } }
+namespace de { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::de::one_before_noun(tn::de::read_in_context(text)), "de", &tn::de::spell_digits); } }
+namespace es { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::es::read_in_context(text), "es", &tn::es::spell_digits); } }
+namespace fr { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::fr::read_in_context(text), "fr", &tn::fr::spell_digits); } }
 namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }
 namespace ja { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, ""); } }
 namespace zh { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, ""); } }

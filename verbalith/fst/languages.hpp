@@ -35,8 +35,11 @@ std::vector<std::string_view> grammar_pieces(std::string_view text);
 
 // What every entry does with its own grammars: all are loaded first; with one of them
 // missing the text comes back unchanged. The text is read piece by piece.
+// A piece of more than 18 digits and nothing else (no number reading takes it) is said
+// digit by digit with `spellDigits` when one is given, without the grammars.
+using DigitSpeller = std::string (*)(std::string_view digits);
 std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize,
                            const EmbeddedGrammar* post, std::string_view text, std::string_view separator,
-                           bool fullStopEndsSentence = false);
+                           bool fullStopEndsSentence = false, DigitSpeller spellDigits = nullptr);
 
 }  // namespace verbalith::fst

@@ -54,11 +54,15 @@ TEST(GrammarPieces, AreBoundedAndHoldTheWholeText) {
 }
 
 TEST(GrammarRoute, ReadsALongTextAsItsPieces) {
-    // A digit run longer than a piece is said digit by digit across the cut.
-    const std::string digits(1500, '4');
-    std::string spoken;
-    for (std::size_t i = 0; i < digits.size(); ++i) spoken += i == 0 ? "four" : " four";
-    EXPECT_EQ(take(roro_tn_fst(digits.c_str(), "en")), spoken);
+    // A digit run longer than any number is said digit by digit, across the cuts too.
+    for (const std::size_t length : {std::size_t{19}, std::size_t{1500}, std::size_t{100000}}) {
+        const std::string digits(length, '4');
+        for (const auto& [code, word] : {std::pair{"en", "four"}, std::pair{"de", "vier"}, std::pair{"fr", "quatre"}}) {
+            std::string spoken;
+            for (std::size_t i = 0; i < digits.size(); ++i) (spoken += i == 0 ? "" : " ") += word;
+            EXPECT_EQ(take(roro_tn_fst(digits.c_str(), code)), spoken) << code << " " << length;
+        }
+    }
 
     std::string text, expected;
     for (int i = 0; i < 40; ++i) {
