@@ -38,6 +38,7 @@ std::vector<MarkedWord> marked_words(std::string_view text, std::span<const std:
         for (bool more = true; more && coreBegin < coreEnd;) {
             more = false;
             for (const std::string_view mark : opening) {
+                if (text[coreBegin] != mark.front()) continue;
                 if (text.substr(coreBegin, coreEnd - coreBegin).starts_with(mark)) {
                     coreBegin += mark.size();
                     more = true;
@@ -48,6 +49,7 @@ std::vector<MarkedWord> marked_words(std::string_view text, std::span<const std:
         for (bool more = true; more && coreEnd > coreBegin;) {
             more = false;
             for (const std::string_view mark : closing) {
+                if (text[coreEnd - 1] != mark.back()) continue;
                 if (text.substr(coreBegin, coreEnd - coreBegin).ends_with(mark)) {
                     coreEnd -= mark.size();
                     more = true;
