@@ -213,10 +213,16 @@ Transducer telephoneNumber(const std::array<std::string_view, 10>& words, const 
     std::vector<int> unbracketedBytes = digitBytes();
     unbracketedBytes.insert(unbracketedBytes.end(), {' ', '-', '.', '+'});
     const Transducer unbracketed = star(anyOf(unbracketedBytes));
-    Transducer paired = unbracketed;
-    for (int depth = 0; depth < 3; ++depth) {
-        paired = concat({unbracketed, star(concat({accept("("), paired, accept(")"), unbracketed}))});
+    Transducer inner = unbracketed;
+    for (int depth = 0; depth < 2; ++depth) {
+        inner = concat({unbracketed, star(concat({accept("("), inner, accept(")"), unbracketed}))});
     }
+    const Transducer bracketGroup = concat({accept("("), inner, accept(")")});
+    const Transducer pairedRest = concat({unbracketed, star(concat({bracketGroup, unbracketed}))});
+    // One pair of brackets around the whole number is the sentence's too ("(0207 946 0958)").
+    const Transducer oneByte = anyOf(unbracketedBytes);
+    const Transducer restAfterGroup = unionOf({concat({oneByte, pairedRest}), concat({bracketGroup, pairedRest})});
+    const Transducer paired = unionOf({concat({oneByte, pairedRest}), concat({bracketGroup, restAfterGroup})});
     std::vector<int> startBytes = digitBytes();
     startBytes.insert(startBytes.end(), {'+', '(', '-'});
     const Transducer startsRight = concat({anyOf(startBytes), star(allowed)});
