@@ -1,6 +1,7 @@
 // English sentences per second through both sentence routes of the C interface and
-// the grammar route, on a built-in corpus of 200 sentences of about 15 words, and
-// Hindi, Japanese and Chinese sentences through their passes and their grammars. Each
+// the grammar route, on a built-in corpus of 200 sentences of about 15 words; German,
+// Spanish and French sentences through both written-to-spoken routes; and Hindi,
+// Japanese and Chinese sentences through their passes and their grammars. Each
 // figure is also given as a multiple of real time: how many times faster than a
 // speaker at 150 words a minute.
 #include <benchmark/benchmark.h>
@@ -150,6 +151,73 @@ std::vector<Sentence> chineseCorpus() {
     return framed(frames, quantities, &halfCharacters);
 }
 
+// German, Spanish and French: ten everyday frames of their own written with twenty
+// quantities, through both written-to-spoken routes. Only the written form is used.
+template <int Language>
+std::vector<Sentence> europeanCorpus() {
+    static const char* const frames[3][10] = {
+        {"Der Arzt sagte, wir sollten uns im {}. Stock vor Mittag wieder treffen.",
+         "Bitte schreiben Sie {} als Summe auf und schicken Sie es an Hr. Braun.",
+         "Wir zaehlten {} Leute an der Tuer, was nach sehr vielen aussieht.",
+         "Der Bericht nennt {} offene Punkte, z.B. das Budget und die Reise.",
+         "Nach {} Versuchen ging er abends endlich ans Telefon.",
+         "Unser Team schloss letzte Woche {} Tickets und will bald mehr schliessen.",
+         "Sie trug {} Kisten ins neue Buero; es dauerte den ganzen Morgen.",
+         "Es gab {} Fragen aus dem Publikum am Ende des langen Vortrags.",
+         "Fr. Gruen von nebenan backte am Sonntag {} Kekse fuer die ganze Strasse.",
+         "Ich glaube, {} ist die richtige Antwort, aber pruefen wir es noch einmal."},
+        {"El doctor dijo que nos veamos de nuevo en el piso {} antes del mediodia.",
+         "Por favor anote {} como el total y enviela al Sr. Garcia.",
+         "Contamos {} personas en la puerta, que parecen muchas para nosotros.",
+         "El informe enumera {} puntos abiertos, p. ej. el presupuesto y el viaje.",
+         "Despues de {} intentos contesto por fin el telefono por la tarde.",
+         "Nuestro equipo cerro {} casos la semana pasada y cerraremos mas pronto.",
+         "Ella movio {} cajas a la nueva oficina; tardo toda la manana.",
+         "Hubo {} preguntas del publico al final de la larga charla.",
+         "La Sra. Lopez horneo {} galletas para toda la calle el domingo.",
+         "Creo que {} es la respuesta correcta, pero revisemosla otra vez."},
+        {"Le docteur a dit de nous revoir au {} etage avant midi aujourd'hui.",
+         "Veuillez noter {} comme total et l'envoyer a M. Dupont.",
+         "Nous avons compte {} personnes a la porte, ce qui semble beaucoup.",
+         "Le rapport liste {} points ouverts, p. ex. le budget et le voyage.",
+         "Apres {} essais il a enfin repondu au telephone le soir.",
+         "Notre equipe a ferme {} tickets la semaine derniere et en fermera bientot.",
+         "Elle a porte {} cartons au nouveau bureau ; cela a pris la matinee.",
+         "Il y avait {} questions du public a la fin du long expose.",
+         "Mme Martin a cuit {} biscuits pour toute la rue dimanche.",
+         "Je pense que {} est la bonne reponse, mais verifions encore une fois."}};
+    static const char* const quantities[3][20] = {
+        {"21", "500", "1.200", "42", "70", "3", "99", "2005", "15", "101", "64", "800", "30", "12.000", "11", "340",
+         "55", "19", "2.000.000", "88"},
+        {"21", "500", "1.200", "42", "70", "3", "99", "2005", "15", "101", "64", "800", "30", "12.000", "11", "340",
+         "55", "19", "2.000.000", "88"},
+        {"21", "500", "1 200", "42", "70", "3", "99", "2005", "15", "101", "64", "800", "30", "12 000", "11", "340",
+         "55", "19", "2 000 000", "88"}};
+    std::vector<Sentence> sentences;
+    for (const char* frame : frames[Language]) {
+        for (const char* quantity : quantities[Language]) {
+            Sentence s;
+            s.written = frame;
+            s.written.replace(s.written.find("{}"), 2, quantity);
+            s.words = countWords(s.written);
+            sentences.push_back(std::move(s));
+        }
+    }
+    return sentences;
+}
+
+template <int Language>
+char* europeanSentence(const char* text) {
+    static const char* const codes[] = {"de", "es", "fr"};
+    return roro_tn_normalize_sentence_lang(text, codes[Language]);
+}
+
+template <int Language>
+char* europeanGrammar(const char* text) {
+    static const char* const codes[] = {"de", "es", "fr"};
+    return roro_tn_fst(text, codes[Language]);
+}
+
 char* chineseSpokenToWritten(const char* text) {
     return roro_normalize_sentence_lang(text, "zh");
 }
@@ -295,6 +363,18 @@ BENCHMARK(sentences<europeanSpokenToWritten<0>, true, germanCorpus>)->Name("spok
 BENCHMARK(sentences<europeanSpokenToWritten<1>, true, spanishCorpus>)->Name("spoken_to_written/roro_normalize_sentence_lang/es")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(sentences<europeanSpokenToWritten<2>, true, frenchCorpus>)->Name("spoken_to_written/roro_normalize_sentence_lang/fr")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<europeanSentence<0>, false, europeanCorpus<0>>)->Name("written_to_spoken/roro_tn_normalize_sentence_lang/de_sentences")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<europeanSentence<1>, false, europeanCorpus<1>>)->Name("written_to_spoken/roro_tn_normalize_sentence_lang/es_sentences")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<europeanSentence<2>, false, europeanCorpus<2>>)->Name("written_to_spoken/roro_tn_normalize_sentence_lang/fr_sentences")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<europeanGrammar<0>, false, europeanCorpus<0>>)->Name("written_to_spoken/roro_tn_fst/de_sentences")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<europeanGrammar<1>, false, europeanCorpus<1>>)->Name("written_to_spoken/roro_tn_fst/es_sentences")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sentences<europeanGrammar<2>, false, europeanCorpus<2>>)->Name("written_to_spoken/roro_tn_fst/fr_sentences")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(sentences<hindiSpokenToWritten, true, hindiCorpus>)->Name("spoken_to_written/roro_normalize_sentence_lang/hi")
     ->Unit(benchmark::kMillisecond);

@@ -12,7 +12,10 @@
 #include "verbalith/tn/de/one_before_noun.hpp"
 #include "verbalith/tn/es/agreement.hpp"
 #include "verbalith/tn/fr/abbreviations_by_numbers.hpp"
+#include "verbalith/tn/de/sentence_context.hpp"
+#include "verbalith/tn/es/sentence_context.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
+#include "verbalith/tn/fr/sentence_context.hpp"
 
 namespace verbalith {
 
@@ -190,9 +193,9 @@ std::string tn_normalize_sentence_with_max_span_lang(std::string_view text, std:
     if (code.empty() || code == "en") return tn_normalize_sentence_with_max_span(text, max_span);
     if (has_tn_chain(code)) {
         const WindowChain chain = [&](std::string_view window) { return try_tn_lang_taggers(code, window); };
-        const std::string counted = code == "de"   ? tn::de::one_before_noun(text)
-                                    : code == "es" ? tn::es::agree_with_nouns(text)
-                                    : code == "fr" ? tn::fr::abbreviations_by_numbers(text)
+        const std::string counted = code == "de"   ? tn::de::one_before_noun(tn::de::read_in_context(text))
+                                    : code == "fr" ? tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(text))
+                                    : code == "es" ? tn::es::agree_with_nouns(tn::es::read_in_context(text))
                                                    : std::string(text);
         return read_sentences_after_closing_abbreviations(counted, code, [&](std::string_view sentence) {
             return scan_sentence(sentence, max_span, chain, code == "de" ? tnGermanScanner : tnScanner);

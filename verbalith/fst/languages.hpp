@@ -6,8 +6,10 @@
 // Any thread may call any entry at any time.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "verbalith/fst/embedded_grammar.hpp"
 
@@ -21,10 +23,23 @@ namespace hi { std::string normalize(std::string_view text); }
 namespace ja { std::string normalize(std::string_view text); }
 namespace zh { std::string normalize(std::string_view text); }
 
+// The grammars' work takes tens of kilobytes for each byte of the text at once, so a
+// longer text is read in pieces of at most this many bytes, their readings joined by
+// the language's separator.
+inline constexpr std::size_t longestGrammarPiece = 1024;
+
+// The pieces of a text, its blanks between them left out: each ends at a blank (at the
+// last sentence end in its second half, if any), a word longer than a piece is cut
+// before a character, and a text of one piece is its only piece.
+std::vector<std::string_view> grammar_pieces(std::string_view text);
+
 // What every entry does with its own grammars: all are loaded first; with one of them
-// missing the text comes back unchanged.
+// missing the text comes back unchanged. The text is read piece by piece.
+// A piece of more than 18 digits and nothing else (no number reading takes it) is said
+// digit by digit with `spellDigits` when one is given, without the grammars.
+using DigitSpeller = std::string (*)(std::string_view digits);
 std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize,
                            const EmbeddedGrammar* post, std::string_view text, std::string_view separator,
-                           bool fullStopEndsSentence = false);
+                           bool fullStopEndsSentence = false, DigitSpeller spellDigits = nullptr);
 
 }  // namespace verbalith::fst

@@ -207,8 +207,30 @@ Transducer telephoneNumber(const std::array<std::string_view, 10>& words, const 
     // One full stop and no other separator is a decimal point ("3.141592").
     const Transducer notDecimal = unionOf({concat({star(allowed), anyOf({' ', '(', ')', '-'}), star(allowed)}),
                                            concat({star(allowed), accept("."), star(allowed), accept("."), star(allowed)})});
-    const Transducer shape = compose(compose(compose(optimize(atLeastSevenDigits), optimize(someSeparator)), optimize(endsRight)),
-                                     optimize(notDecimal));
+    // It starts with a digit, "+", "(" or "-", and each ")" closes a "(" of its own (three
+    // deep at most): other
+    // marks around it are the sentence's ("(closes: 1001509)", "tel. 555 1234").
+    std::vector<int> unbracketedBytes = digitBytes();
+    unbracketedBytes.insert(unbracketedBytes.end(), {' ', '-', '.', '+'});
+    const Transducer unbracketed = star(anyOf(unbracketedBytes));
+    Transducer inner = unbracketed;
+    for (int depth = 0; depth < 2; ++depth) {
+        inner = concat({unbracketed, star(concat({accept("("), inner, accept(")"), unbracketed}))});
+    }
+    const Transducer bracketGroup = concat({accept("("), inner, accept(")")});
+    const Transducer pairedRest = concat({unbracketed, star(concat({bracketGroup, unbracketed}))});
+    // One pair of brackets around the whole number is the sentence's too ("(0207 946 0958)").
+    const Transducer oneByte = anyOf(unbracketedBytes);
+    const Transducer restAfterGroup = unionOf({concat({oneByte, pairedRest}), concat({bracketGroup, pairedRest})});
+    const Transducer paired = unionOf({concat({oneByte, pairedRest}), concat({bracketGroup, restAfterGroup})});
+    std::vector<int> startBytes = digitBytes();
+    startBytes.insert(startBytes.end(), {'+', '(', '-'});
+    const Transducer startsRight = concat({anyOf(startBytes), star(allowed)});
+    const Transducer shape = compose(compose(compose(compose(compose(optimize(atLeastSevenDigits), optimize(someSeparator)),
+                                                             optimize(endsRight)),
+                                                     optimize(notDecimal)),
+                                             optimize(paired)),
+                                     optimize(startsRight));
 
     std::vector<std::pair<std::string, std::string>> first, next;
     for (int d = 0; d < 10; ++d) {

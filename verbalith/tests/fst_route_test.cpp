@@ -195,7 +195,8 @@ TEST(GrammarRoute, SpeaksGermanSpanishAndFrenchAsTheirTaggersDo) {
         {"1.5", "de", "eins komma fuenf"},
         {"Es war 1999.", "de", "Es war eintausend neunhundertneunundneunzig."},
         {"Wir treffen uns um 2.30 Uhr.", "de", "Wir treffen uns um zwei uhr dreissig."},
-        {"12345678901234567890", "de", "12345678901234567890"},
+        // Longer than any number: digit by digit, not left in digits.
+        {"12345678901234567890", "de", "eins zwei drei vier fuenf sechs sieben acht neun null eins zwei drei vier fuenf sechs sieben acht neun null"},
     };
     for (const auto& [written, code, spoken] : cases) {
         EXPECT_EQ(take(roro_tn_fst(written, code)), spoken) << code << " " << written;

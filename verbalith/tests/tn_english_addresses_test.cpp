@@ -76,12 +76,15 @@ TEST(TnEnglishRange, JoinsTwoQuantities) {
         {"5 - 10", "five - ten"},
         {"$5-$10", "five dollars to ten dollars"},
         {"1980s-1990s", "nineteen eighties to nineteen nineties"},
-        {"555-1234", "five hundred and fifty five - one thousand two hundred and thirty four"},
+        {"55-1234", "fifty five - one thousand two hundred and thirty four"},
+        {"1914-1918", "nineteen fourteen to nineteen eighteen"},
         {"mid-1990s", "mid nineteen nineties"},
     });
     expectReadings(&range::parse, {
         {"mid-air", declines}, {"3X4", declines}, {"1-800-555-1234", declines}, {"3+x", declines},
         {"2xl", declines}, {"-5", declines}, {"5-", declines}, {"$5-10", declines}, {"1990-2000s", declines},
+        // Seven digits or more around one hyphen are a telephone number.
+        {"555-1234", declines}, {"1234-5678", declines},
     });
 }
 

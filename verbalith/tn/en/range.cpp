@@ -47,7 +47,21 @@ std::optional<std::string> joined(const std::optional<std::string>& a, std::stri
     return *a + " " + std::string(word) + " " + *b;
 }
 
+// "555-1234", "1234-5678": seven digits or more around one hyphen are a telephone
+// number, unless they are two years ("1914-1918").
+bool isTelephoneShape(std::string_view left, std::string_view right) {
+    if (!isAsciiDigits(left) || !isAsciiDigits(right) || left.size() + right.size() < 7 || left.size() > 4 ||
+        right.size() > 4)
+        return false;
+    const auto year = [](std::string_view digits) {
+        const auto value = parseUnsigned128(digits);
+        return digits.size() == 4 && value && *value >= 1000 && *value <= 2099;
+    };
+    return !(year(left) && year(right));
+}
+
 std::optional<std::string> hyphenRange(std::string_view left, std::string_view right) {
+    if (isTelephoneShape(left, right)) return std::nullopt;
     if (startsWithCurrency(left) && startsWithCurrency(right)) {
         return joined(money::parse(left), "to", money::parse(right));
     }

@@ -27,6 +27,16 @@ constexpr std::string_view regnalNames[] = {
     "Peter",     "Philip",   "Pius",      "Ptolemy",  "Ramses",   "Richard",  "Robert",    "Rudolf",
     "Stephen",   "Urban",    "Victoria",  "Wilhelm",  "William"};
 
+// Given names that are no king's: a numeral after one is a family's too ("Sam II").
+constexpr std::string_view givenNames[] = {
+    "Adam",    "Alan",    "Albert",  "Alice",   "Andrew",  "Arthur",   "Barbara", "Ben",     "Benjamin", "Bill",
+    "Bob",     "Brian",   "Carl",    "Daniel",  "Dennis",  "Donald",   "Douglas", "Emily",   "Emma",     "Eric",
+    "Frank",   "Fred",    "Gary",    "Grace",   "Harold",  "Harry",    "Helen",   "Howard",  "Hugh",     "Jack",
+    "Jane",    "Jason",   "Jim",     "Joe",     "Jonathan", "Karen",   "Kenneth", "Kevin",   "Larry",    "Linda",
+    "Margaret", "Martha", "Martin",  "Matthew", "Michael", "Mike",     "Nancy",   "Nathan",  "Patrick",  "Ralph",
+    "Raymond", "Roger",   "Ronald",  "Roy",     "Ruth",    "Ryan",     "Sam",     "Samuel",  "Sarah",    "Scott",
+    "Steve",   "Steven",  "Susan",   "Thomas",  "Tom",     "Tony",     "Walter"};
+
 bool isUpper(char c) {
     return c >= 'A' && c <= 'Z';
 }
@@ -76,7 +86,7 @@ bool is_numbering_word(std::string_view word) {
 }
 
 bool is_regnal_name(std::string_view word) {
-    return isOneOf(word, regnalNames);
+    return isOneOf(word, regnalNames) || isOneOf(word, givenNames);
 }
 
 std::optional<std::string> parse(std::string_view span) {

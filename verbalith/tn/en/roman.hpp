@@ -1,7 +1,7 @@
 // English written-to-spoken roman numerals after a word: a word that numbers things takes
 // the cardinal ("Chapter IV" is "Chapter four", "World War II" "World War two"), a name
-// that kings, queens and popes carry takes "the" and the ordinal ("Henry VIII" is "Henry
-// the eighth"), another capitalised word the cardinal of a numeral of two letters or more
+// that kings, queens and popes carry, or a given name, takes "the" and the ordinal ("Henry
+// VIII" is "Henry the eighth"), another capitalised word the cardinal of a numeral of two letters or more
 // ("Apollo XI" is "Apollo eleven"). Numerals in their usual form only (XIV, not XIIII).
 #pragma once
 
@@ -23,7 +23,8 @@ std::optional<std::string> read_after(std::string_view word, std::string_view nu
 // or in lower case only "chapter" and "volume" ("the book I read" keeps its pronoun).
 bool is_numbering_word(std::string_view word);
 
-// A name that kings, queens and popes carry with a numeral ("Henry", "Haakon").
+// A name that kings, queens and popes carry with a numeral ("Henry", "Haakon"), or a
+// given name, which a family passes on with one ("Sam II" is "Sam the second").
 bool is_regnal_name(std::string_view word);
 
 }  // namespace verbalith::tn::en::roman

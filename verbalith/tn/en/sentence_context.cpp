@@ -10,6 +10,7 @@
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/roman.hpp"
+#include "verbalith/tn/shared/word_rewrites.hpp"
 
 namespace verbalith::tn::en::context {
 
@@ -18,16 +19,7 @@ namespace {
 constexpr std::string_view enDash = "\xE2\x80\x93";
 
 // One white-space separated word of the text: opening marks, core, closing marks.
-struct Token {
-    std::size_t begin, end;          // the whole token in the text
-    std::size_t coreBegin, coreEnd;  // without the marks around it
-    std::string_view core;
-    std::string_view trail;
-};
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+using Token = tn::MarkedWord;
 
 bool isUpper(char c) {
     return c >= 'A' && c <= 'Z';
@@ -41,52 +33,11 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Length of the opening mark at `at`, or 0.
-std::size_t openingMark(std::string_view text, std::size_t at) {
-    const char c = text[at];
-    if (c == '"' || c == '\'' || c == '(' || c == '[') return 1;
-    for (const std::string_view mark : {"\xE2\x80\x9C", "\xE2\x80\x98"}) {
-        if (text.substr(at).starts_with(mark)) return mark.size();
-    }
-    return 0;
-}
-
-// Length of the closing mark that ends `text` before `end`, or 0.
-std::size_t closingMark(std::string_view text, std::size_t end) {
-    const char c = text[end - 1];
-    if (c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == '"' || c == '\'' || c == ')' ||
-        c == ']')
-        return 1;
-    for (const std::string_view mark : {"\xE2\x80\x9D", "\xE2\x80\x99"}) {
-        if (text.substr(0, end).ends_with(mark)) return mark.size();
-    }
-    return 0;
-}
-
 std::vector<Token> tokenize(std::string_view text) {
-    std::vector<Token> tokens;
-    tokens.reserve(text.size() / 4 + 1);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isSpace(text[i])) ++i;
-        if (i == text.size()) break;
-        const std::size_t begin = i;
-        while (i < text.size() && !isSpace(text[i])) ++i;
-        std::size_t coreBegin = begin, coreEnd = i;
-        while (coreBegin < coreEnd) {
-            const std::size_t mark = openingMark(text, coreBegin);
-            if (mark == 0) break;
-            coreBegin += mark;
-        }
-        while (coreEnd > coreBegin) {
-            const std::size_t mark = closingMark(text, coreEnd);
-            if (mark == 0) break;
-            coreEnd -= mark;
-        }
-        tokens.push_back({begin, i, coreBegin, coreEnd, text.substr(coreBegin, coreEnd - coreBegin),
-                          text.substr(coreEnd, i - coreEnd)});
-    }
-    return tokens;
+    static constexpr std::string_view opening[] = {"\"", "'", "(", "[", "\xE2\x80\x9C", "\xE2\x80\x98"};
+    static constexpr std::string_view closing[] = {".", ",", ";", ":", "!", "?", "\"", "'", ")", "]",
+                                                   "\xE2\x80\x9D", "\xE2\x80\x99"};
+    return tn::marked_words(text, opening, closing);
 }
 
 bool allDigits(std::string_view text) {
@@ -188,7 +139,9 @@ bool isYearRange(std::string_view left, std::string_view right) {
     const int from = std::stoi(std::string(left));
     if (from < 1000 || from > 2099) return false;
     if (right.size() == 2) return true;
-    return right.size() == 4 && std::stoi(std::string(right)) > from;
+    if (right.size() != 4) return false;
+    const int to = std::stoi(std::string(right));
+    return to > from && to <= 2099;
 }
 
 // A number in digits, after a currency sign or not ("9", "$5", "1,000").
@@ -375,7 +328,44 @@ private:
             return;
         }
         if (readDimensions(i)) return;
+        if (readRatio(i)) return;
+        if (readScaledAmount(i)) return;
         readHeight(i);
+    }
+
+    // "3:1", "16:9", "1:100": a ratio or a score, "three to one"; a clock time has two
+    // digits after its colon ("3:10"). A verse after a book's name ("Genesis 1:1") is none.
+    bool readRatio(std::size_t i) {
+        const Token& t = tokens_[i];
+        const std::size_t colon = t.core.find(':');
+        if (colon == std::string_view::npos || colon == 0 || colon > 3) return false;
+        const std::string_view left = t.core.substr(0, colon), right = t.core.substr(colon + 1);
+        if (!allDigits(left) || !allDigits(right) || right.size() == 2 || right.size() > 3) return false;
+        if (i > 0 && isCapitalised(tokens_[i - 1].core) && !startsSentence(i - 1)) return false;
+        replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
+        return true;
+    }
+
+    // "$1.2bn", "¥3tn", "£40mn": the scale's short form glued to an amount of money is
+    // said as the word ("$1.2 billion"), which the money reader takes with its sign.
+    bool readScaledAmount(std::size_t i) {
+        const Token& t = tokens_[i];
+        static constexpr std::pair<std::string_view, std::string_view> scales[] = {
+            {"bn", " billion"}, {"tn", " trillion"}, {"mn", " million"}, {"b", " billion"}};
+        static constexpr std::string_view signs[] = {"$", "\xC2\xA3", "\xE2\x82\xAC", "\xC2\xA5", "\xE2\x82\xA9"};
+        std::string_view amount = t.core;
+        if (amount.starts_with("US$")) amount.remove_prefix(2);
+        const auto sign = std::find_if(std::begin(signs), std::end(signs), [&](std::string_view s) { return amount.starts_with(s); });
+        if (sign == std::end(signs)) return false;
+        amount.remove_prefix(sign->size());
+        for (const auto& [written, spoken] : scales) {
+            if (!amount.ends_with(written)) continue;
+            const std::string_view number = amount.substr(0, amount.size() - written.size());
+            if (!isWrittenNumber(number)) return false;
+            replace(t.coreEnd - written.size(), t.coreEnd, std::string(spoken));
+            return true;
+        }
+        return false;
     }
 
     // "Boeing 747-400" after a name, "A320-200" with its letters: each side is said as

@@ -115,7 +115,8 @@ std::string ordinal_words(std::int64_t value, bool feminine) {
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view text = trim(span);
-    if (text.size() < 2) return std::nullopt;
+    // The number in front of the ending starts with a digit.
+    if (text.size() < 2 || text[0] < '0' || text[0] > '9') return std::nullopt;
     for (const Ending& ending : endings) {
         if (!text.ends_with(ending.text)) continue;
         const std::string_view digits = text.substr(0, text.size() - ending.text.size());

@@ -68,6 +68,8 @@ std::optional<std::string> parse_english_month_date(const DateLanguage& language
 
 std::optional<std::string> parse_date(const DateLanguage& language, std::string_view span) {
     const std::string_view text = trim(span);
+    // Every date reading holds a digit: most windows of a sentence hold none.
+    if (text.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
     if (const std::optional<std::uint32_t> decade = decade_value(text)) return language.decadeWords(*decade);
     const std::string lowered = lowercase(text);
     const std::vector<std::string_view> words = splitWords(lowered);

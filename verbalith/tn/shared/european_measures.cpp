@@ -98,7 +98,8 @@ UnitTable unit_table(UnitLanguage language) {
 
 std::optional<std::string> read_measure(const UnitTable& units, std::string_view span, const MeasureStyle& style) {
     const std::string_view trimmed = trim(span);
-    if (trimmed.empty()) return std::nullopt;
+    // A measure's number holds a digit.
+    if (trimmed.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
     for (const auto& [key, unit] : unit_candidates(units, trimmed)) {
         const std::string_view number = trimmed.substr(0, trimmed.size() - key.size());
         if (std::optional<std::string> out = withUnit(number, unit, style)) return out;

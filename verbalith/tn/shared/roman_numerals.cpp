@@ -1,7 +1,12 @@
 #include "verbalith/tn/shared/roman_numerals.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
+
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/utf8.hpp"
+#include "verbalith/core/text.hpp"
 
 namespace verbalith::tn {
 
@@ -20,7 +25,36 @@ int letterValue(char c) {
     }
 }
 
+// A capital, then lower-case letters only ("Faust", "Müller").
+bool isCapitalisedWord(std::string_view word) {
+    bool first = true;
+    for (std::size_t at = 0; at < word.size();) {
+        const char32_t c = platform::unicode::decodeNext(word, at);
+        const bool ok = first ? platform::unicode::isUppercaseLetter(c)
+                              : platform::unicode::generalCategory(c) == platform::unicode::GeneralCategory::Ll;
+        if (!ok) return false;
+        first = false;
+    }
+    return !first && word.size() >= 2;
+}
+
 }  // namespace
+
+std::optional<std::string> read_numeral_after(std::string_view word, std::string_view numeral, const RomanReading& reading) {
+    const std::optional<int> value = roman_value(numeral);
+    if (!value) return std::nullopt;
+    const std::string lowered = lowercase(word);
+    if (std::find(reading.numberingWords.begin(), reading.numberingWords.end(), lowered) != reading.numberingWords.end()) {
+        return reading.cardinal(*value);
+    }
+    if (std::find(reading.regnalNames.begin(), reading.regnalNames.end(), word) != reading.regnalNames.end()) {
+        return reading.regnal(*value);
+    }
+    if (numeral.size() < 2 || numeral.find_first_of("LCDM") != std::string_view::npos || !isCapitalisedWord(word)) {
+        return std::nullopt;
+    }
+    return reading.cardinal(*value);
+}
 
 std::string roman_numeral(int value) {
     static constexpr std::array<std::pair<int, std::string_view>, 13> parts = {{

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,19 @@ std::optional<int> roman_value(std::string_view numeral, bool usualFormOnly = tr
 
 // The usual form of 1 to 3999 ("XIV").
 std::string roman_numeral(int value);
+
+// How a language says a numeral after a word.
+struct RomanReading {
+    std::span<const std::string_view> regnalNames;     // as written: "Friedrich", "Louis"
+    std::span<const std::string_view> numberingWords;  // in lower case: "kapitel", "tome"
+    std::string (*regnal)(int value);                  // "der zweite", "quatorze"
+    std::string (*cardinal)(int value);                // "vier", "quatre"
+};
+
+// The spoken numeral after `word`, or none: after a word that numbers things its
+// cardinal, after a regnal name its regnal form, after another capitalised word the
+// cardinal of a numeral of two letters or more without L, C, D or M ("Faust II",
+// "Rocky IV"; "Mit CD", "Plan B" are letters). Usual forms only.
+std::optional<std::string> read_numeral_after(std::string_view word, std::string_view numeral, const RomanReading& reading);
 
 }  // namespace verbalith::tn

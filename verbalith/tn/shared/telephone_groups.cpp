@@ -13,6 +13,28 @@ bool isGroupSeparator(char c) {
     return c == ' ' || c == '(' || c == ')' || c == '-' || c == '.';
 }
 
+// Every ")" closes a "(" of the span and none stays open (three deep at most): a bracket
+// that is not the number's own ("(closes: 1001509)") belongs to the sentence, which keeps it.
+// The "(" that opens the span closes at its end.
+bool wrappedInBrackets(std::string_view s) {
+    if (s.front() != '(') return false;
+    int open = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '(') ++open;
+        if (s[i] == ')' && --open == 0) return i + 1 == s.size();
+    }
+    return false;
+}
+
+bool bracketsPaired(std::string_view s) {
+    int open = 0;
+    for (const char c : s) {
+        if (c == '(' && ++open > 3) return false;
+        if (c == ')' && --open < 0) return false;
+    }
+    return open == 0;
+}
+
 }  // namespace
 
 std::vector<std::string> split_phone_groups(std::string_view text) {
@@ -44,6 +66,12 @@ std::optional<std::string> read_phone_groups(std::string_view span, const DigitW
         }
     }
     if (digitCount < 7 || !separator) return std::nullopt;
+    // A number starts with its digits, its "+", its bracket or a dash: a full stop or a
+    // closing bracket before it is the sentence's ("tel. 555 1234").
+    if (!isAsciiDigit(s.front()) && s.front() != '+' && s.front() != '(' && s.front() != '-') return std::nullopt;
+    if (!bracketsPaired(s)) return std::nullopt;
+    // One pair of brackets around the whole number is the sentence's too ("(0207 946 0958)").
+    if (wrappedInBrackets(s)) return std::nullopt;
     // One full stop and no other separator is a decimal point ("3.141592").
     if (std::count(s.begin(), s.end(), '.') == 1 && s.find_first_of(" ()-") == std::string_view::npos) return std::nullopt;
     // A full stop or dash after the last digit is the sentence's ("Call 555-1234567.").

@@ -17,7 +17,8 @@ namespace verbalith::tn {
 std::vector<std::string> split_phone_groups(std::string_view text);
 
 // A trimmed span of at least 7 digits, group separators (at least one, and not one
-// full stop alone, which is a decimal point) and "+" only, ending in a digit or ")",
+// full stop alone, which is a decimal point) and "+" only, starting with a digit, "+",
+// "(" or "-", ending in a digit or ")", its brackets in pairs,
 // read group by group and joined by ", "; a leading "+" is spoken `plus` ("plus ").
 std::optional<std::string> read_phone_groups(std::string_view span, const DigitWords& digits,
                                              std::string_view plus = "plus ");

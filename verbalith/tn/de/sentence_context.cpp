@@ -1,0 +1,215 @@
+#include "verbalith/tn/de/sentence_context.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/tn/de/measure.hpp"
+#include "verbalith/tn/de/number_words.hpp"
+#include "verbalith/tn/de/ordinal.hpp"
+#include "verbalith/tn/shared/european_context.hpp"
+#include "verbalith/tn/shared/roman_numerals.hpp"
+#include "verbalith/tn/shared/word_rewrites.hpp"
+
+namespace verbalith::tn::de {
+
+namespace {
+
+constexpr std::string_view enDash = "\xE2\x80\x93";
+
+struct Day {
+    std::string_view written, spoken;
+};
+constexpr Day days[] = {{"Mo", "Montag"},  {"Di", "Dienstag"}, {"Mi", "Mittwoch"}, {"Do", "Donnerstag"},
+                        {"Fr", "Freitag"}, {"Sa", "Samstag"},  {"So", "Sonntag"}};
+
+std::optional<std::string_view> dayName(std::string_view written) {
+    if (written.ends_with('.')) written.remove_suffix(1);
+    for (const Day& day : days) {
+        if (day.written == written) return day.spoken;
+    }
+    return std::nullopt;
+}
+
+constexpr std::string_view regnalNames[] = {
+    "Albrecht", "August",    "Benedikt", "Christian", "Clemens", "Eduard",   "Elisabeth", "Ferdinand", "Franz",
+    "Friedrich", "Georg",    "Gregor",   "Gustav",    "Heinrich", "Innozenz", "Johann",    "Johannes",  "Josef",
+    "Joseph",   "Karl",      "Katharina", "Klemens",  "Konrad",  "Leo",      "Leopold",   "Ludwig",    "Maria",
+    "Maximilian", "Napoleon", "Otto",    "Paul",      "Peter",   "Philipp",  "Pius",      "Richard",   "Rudolf",
+    "Sigismund", "Wilhelm"};
+constexpr std::string_view numberingWords[] = {"kapitel", "teil",   "band",  "akt",    "artikel", "abschnitt",
+                                               "buch",    "szene",  "klasse", "stufe", "staffel", "folge",
+                                               "paragraph", "paragraf", "weltkrieg", "psalm", "tafel", "anhang"};
+
+std::string regnal(int value) {
+    return "der " + ordinal::ordinal_word_te(static_cast<std::uint32_t>(value));
+}
+
+std::string cardinal(int value) {
+    return number_to_words(value);
+}
+
+constexpr RomanReading romanReading{regnalNames, numberingWords, &regnal, &cardinal};
+
+bool isRomanLetters(std::string_view word) {
+    return !word.empty() && word.find_first_not_of("IVXLCDM") == std::string_view::npos;
+}
+
+bool isDigits(std::string_view text) {
+    return !text.empty() && isAsciiDigits(text);
+}
+
+bool startsWithDigit(std::string_view text) {
+    return !text.empty() && text[0] >= '0' && text[0] <= '9';
+}
+
+constexpr std::string_view fractionWords[] = {"halb", "halbe", "halber", "halben", "viertel", "drittel", "achtel"};
+constexpr std::string_view unitsAfterWords[] = {"l", "ml", "cl", "dl", "kg", "g", "km", "m", "cm", "mm"};
+
+const ScaledAmounts& scaledAmounts() {
+    static const ScaledAmounts amounts{
+        {{"Mrd", "Milliarden", "Milliarde"}, {"Mio", "Millionen", "Million"}, {"Bio", "Billionen", "Billion"},
+         {"Tsd", "Tausend", "Tausend"}},
+        {{"\xE2\x82\xAC", "Euro"}, {"EUR", "Euro"}, {"$", "Dollar"}, {"USD", "Dollar"}, {"\xC2\xA3", "Pfund"},
+         {"\xC2\xA5", "Yen"}, {"CHF", "Franken"}},
+        "", false, ""};
+    return amounts;
+}
+
+class Pass {
+public:
+    explicit Pass(std::string_view text) : rewrites_(text) {}
+
+    std::string run() {
+        for (std::size_t i = 0; i < rewrites_.words().size(); ++i) visit(i);
+        read_scaled_amounts(rewrites_, scaledAmounts());
+        return rewrites_.result();
+    }
+
+private:
+    const MarkedWord& word(std::size_t i) const { return rewrites_.words()[i]; }
+
+    void visit(std::size_t i) {
+        const MarkedWord& w = word(i);
+        const std::string_view core = w.core;
+        if (core.empty()) return;
+        const MarkedWord* previous = i > 0 ? &word(i - 1) : nullptr;
+        const MarkedWord* next = rewrites_.at(i + 1);
+        if (readDays(i)) return;
+        if (core.size() > 1 && core[0] == '#' && isDigits(core.substr(1))) {
+            rewrites_.replace(w.coreBegin, w.coreBegin + 1, "Nummer ");
+            return;
+        }
+        if (previous && previous->trail.empty() && isRomanLetters(core) && readRoman(i)) return;
+        if (!startsWithDigit(core)) {
+            readUnitAfterFraction(i);
+            return;
+        }
+        const std::size_t digits = std::min(core.find_first_not_of("0123456789"), core.size());
+        const std::string_view number = core.substr(0, digits), rest = core.substr(digits);
+        if (rest.empty()) return;
+        // "1500,-- Euro", "15,- €": a whole amount, the dashes standing for no cents.
+        if (rest == ",--" || rest == ",-" || rest == ",\xE2\x80\x93") {
+            rewrites_.replace(w.coreBegin, w.coreEnd, std::string(number));
+            return;
+        }
+        const std::optional<std::int64_t> value = parse_int64_digits(number);
+        if (!value || number.size() > 6) return;
+        if (rest == "x" && !(next && startsWithDigit(next->core))) {
+            rewrites_.replace(w.coreBegin, w.coreEnd, std::string(number) + " mal");
+        } else if (rest.starts_with("er") && (rest.size() == 2 || rest[2] == '-')) {
+            // "32er-Packs", "die 80er": the number's word with its ending.
+            std::string spoken = number_to_words(*value) + "er";
+            if (rest.size() > 2) spoken += " " + std::string(rest.substr(3));
+            rewrites_.replace(w.coreBegin, w.coreEnd, std::move(spoken));
+        } else if (rest.size() > 2 && rest[0] == '-' && startsLower(rest.substr(1))) {
+            // "4-jährige", "3-fach": one word.
+            rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*value) + std::string(rest.substr(1)));
+        }
+    }
+
+    static bool startsLower(std::string_view word) {
+        return !word.empty() && word[0] >= 'a' && word[0] <= 'z';
+    }
+
+    // "Mo.-Fr.", "Mo–Fr": a span of days; "Fr." before a date, a number or a comma, or
+    // after "am" and "bis": Friday. Elsewhere "Fr." is left to the title.
+    bool readDays(std::size_t i) {
+        const MarkedWord& w = word(i);
+        const std::string_view core = w.core;
+        for (const std::string_view dash : {std::string_view("-"), enDash}) {
+            const std::size_t at = core.find(dash);
+            if (at == std::string_view::npos) continue;
+            const auto from = dayName(core.substr(0, at)), to = dayName(core.substr(at + dash.size()));
+            if (!from || !to) return false;
+            std::size_t end = w.coreEnd;
+            std::string spoken = std::string(*from) + " bis " + std::string(*to);
+            if (w.trail.starts_with('.')) {
+                ++end;
+                if (rewrites_.fullStopEnds(i)) spoken += '.';
+            }
+            rewrites_.replace(w.coreBegin, end, std::move(spoken));
+            return true;
+        }
+        if (core != "Fr") return false;
+        const MarkedWord* next = rewrites_.at(i + 1);
+        const MarkedWord* previous = i > 0 ? &word(i - 1) : nullptr;
+        const std::string before = previous ? lowercase(previous->core) : std::string();
+        const bool friday = (w.trail.starts_with(".,") || w.trail.starts_with(',')) || (next && startsWithDigit(next->core)) ||
+                            before == "am" || before == "bis" || before == "und" || before == "oder" || !next;
+        if (!friday) return false;
+        std::size_t end = w.coreEnd;
+        std::string spoken = "Freitag";
+        if (w.trail.starts_with('.')) {
+            ++end;
+            if (!next) spoken += '.';
+        }
+        rewrites_.replace(w.coreBegin, end, std::move(spoken));
+        return true;
+    }
+
+    bool readRoman(std::size_t i) {
+        const MarkedWord& w = word(i);
+        const MarkedWord* next = rewrites_.at(i + 1);
+        // "im XIX. Jahrhundert": the ordinal reader takes the number.
+        if (w.trail.starts_with('.') && next && (next->core == "Jahrhundert" || next->core == "Jh" || next->core == "Jahrhunderts")) {
+            if (const std::optional<int> value = roman_value(w.core)) {
+                rewrites_.replace(w.coreBegin, w.coreEnd, std::to_string(*value));
+                return true;
+            }
+            return false;
+        }
+        std::optional<std::string> spoken = read_numeral_after(word(i - 1).core, w.core, romanReading);
+        if (!spoken) return false;
+        // "Friedrich II." takes its full stop, which stays when it also ends the sentence.
+        std::size_t end = w.coreEnd;
+        if (w.trail.starts_with('.') && spoken->starts_with("der ")) {
+            ++end;
+            if (rewrites_.fullStopEnds(i)) *spoken += '.';
+        }
+        rewrites_.replace(w.coreBegin, end, std::move(*spoken));
+        return true;
+    }
+
+    // "ein viertel l Milch": after a fraction's word a unit is its name.
+    void readUnitAfterFraction(std::size_t i) {
+        const MarkedWord& w = word(i);
+        if (i == 0 || !word(i - 1).trail.empty()) return;
+        const std::string before = lowercase(word(i - 1).core);
+        if (std::find(std::begin(fractionWords), std::end(fractionWords), before) == std::end(fractionWords)) return;
+        if (std::find(std::begin(unitsAfterWords), std::end(unitsAfterWords), w.core) == std::end(unitsAfterWords)) return;
+        const auto found = measure::UNITS().find(w.core);
+        if (found == measure::UNITS().end()) return;
+        rewrites_.replace(w.coreBegin, w.coreEnd, std::string(found->second.singular));
+    }
+
+    WordRewrites rewrites_;
+};
+
+}  // namespace
+
+std::string read_in_context(std::string_view text) {
+    return Pass(text).run();
+}
+
+}  // namespace verbalith::tn::de

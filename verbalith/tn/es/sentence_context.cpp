@@ -1,0 +1,30 @@
+#include "verbalith/tn/es/sentence_context.hpp"
+
+#include "verbalith/tn/shared/european_context.hpp"
+#include "verbalith/tn/shared/word_rewrites.hpp"
+
+namespace verbalith::tn::es {
+
+namespace {
+
+const ScaledAmounts& scaledAmounts() {
+    static const ScaledAmounts amounts{
+        {{"MM", "mil millones", "mil millones"}, {"M", "millones", "millon"}, {"mill", "millones", "millon"},
+         {"mil M", "mil millones", "mil millones"}},
+        {{"\xE2\x82\xAC", "euros"}, {"EUR", "euros"}, {"$", "dolares"}, {"USD", "dolares"}, {"\xC2\xA3", "libras"},
+         {"\xC2\xA5", "yenes"}},
+        "de ", false, ""};
+    return amounts;
+}
+
+}  // namespace
+
+std::string read_in_context(std::string_view text) {
+    // Most sentences hold no scale's short form: nothing to split for them.
+    if (text.find(" M") == std::string_view::npos && text.find("mill") == std::string_view::npos) return std::string(text);
+    WordRewrites rewrites(text);
+    read_scaled_amounts(rewrites, scaledAmounts());
+    return rewrites.result();
+}
+
+}  // namespace verbalith::tn::es

@@ -1,0 +1,88 @@
+#include "verbalith/tn/fr/sentence_context.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "verbalith/tn/fr/number_words.hpp"
+#include "verbalith/tn/fr/ordinal.hpp"
+#include "verbalith/tn/shared/european_context.hpp"
+#include "verbalith/tn/shared/roman_numerals.hpp"
+#include "verbalith/tn/shared/word_rewrites.hpp"
+
+namespace verbalith::tn::fr {
+
+namespace {
+
+constexpr std::string_view regnalNames[] = {
+    "Alexandre", "Benoît", "Catherine", "Charles", "Clément", "Édouard", "Élisabeth", "François", "Frédéric",
+    "Grégoire",  "Guillaume", "Henri",  "Hugues",  "Innocent", "Jacques", "Jean",     "Jeanne",    "Léon",
+    "Louis",     "Marie",  "Napoléon",  "Nicolas", "Paul",     "Philippe", "Pie",     "Pierre",    "Richard",
+    "Robert",    "Rodolphe"};
+constexpr std::string_view numberingWords[] = {"chapitre", "tome", "acte", "livre", "partie", "article", "titre",
+                                               "volume",   "scène", "saison", "épisode", "section", "annexe",
+                                               "psaume",   "planche", "classe"};
+
+std::string cardinal(int value) {
+    return number_to_words(value);
+}
+
+// "Louis I" is "Louis premier"; every later one takes the cardinal.
+std::string regnal(int value) {
+    return value == 1 ? std::string("premier") : number_to_words(value);
+}
+
+constexpr RomanReading romanReading{regnalNames, numberingWords, &regnal, &cardinal};
+
+bool isRomanLetters(std::string_view word) {
+    return !word.empty() && word.find_first_not_of("IVXLCDM") == std::string_view::npos;
+}
+
+const ScaledAmounts& scaledAmounts() {
+    static const ScaledAmounts amounts{
+        {{"Mds", "milliards", "milliard"}, {"Md", "milliards", "milliard"}, {"Mrd", "milliards", "milliard"},
+         {"M", "millions", "million"}},
+        {{"\xE2\x82\xAC", "euros"}, {"EUR", "euros"}, {"$", "dollars"}, {"\xC2\xA3", "livres"}, {"\xC2\xA5", "yens"}},
+        "de ", true, "d'"};
+    return amounts;
+}
+
+std::string run(std::string_view text) {
+    WordRewrites rewrites(text);
+    const std::vector<MarkedWord>& words = rewrites.words();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const MarkedWord& w = words[i];
+        const std::string_view core = w.core;
+        // "XIXe", "IIIème", "XXIᵉ": the ordinal.
+        for (const std::string_view ending : {"\xE1\xB5\x89", "ème", "eme", "e"}) {
+            if (!core.ends_with(ending)) continue;
+            const std::string_view numeral = core.substr(0, core.size() - ending.size());
+            if (numeral.size() < 2 && numeral != "V" && numeral != "X") break;
+            if (!isRomanLetters(numeral)) break;
+            if (const std::optional<int> value = roman_value(numeral); value && *value > 1) {
+                rewrites.replace(w.coreBegin, w.coreEnd, ordinal::ieme_word(*value));
+            }
+            break;
+        }
+        if (i == 0 || !words[i - 1].trail.empty()) continue;
+        const std::string_view name = words[i - 1].core;
+        if ((core == "Ier" || core == "Ire" || core == "Er") &&
+            std::find(std::begin(regnalNames), std::end(regnalNames), name) != std::end(regnalNames)) {
+            rewrites.replace(w.coreBegin, w.coreEnd, core == "Ire" ? "premiere" : "premier");
+            continue;
+        }
+        if (!isRomanLetters(core)) continue;
+        if (const std::optional<std::string> spoken = read_numeral_after(name, core, romanReading)) {
+            rewrites.replace(w.coreBegin, w.coreEnd, *spoken);
+        }
+    }
+    read_scaled_amounts(rewrites, scaledAmounts());
+    return rewrites.result();
+}
+
+}  // namespace
+
+std::string read_in_context(std::string_view text) {
+    return run(text);
+}
+
+}  // namespace verbalith::tn::fr

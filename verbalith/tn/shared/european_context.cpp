@@ -1,0 +1,97 @@
+#include "verbalith/tn/shared/european_context.hpp"
+
+#include <optional>
+#include <string>
+
+namespace verbalith::tn {
+
+namespace {
+
+// An amount in digits with "." and "," between them ("1,2", "1.500").
+bool isAmount(std::string_view text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9' || text.back() < '0' || text.back() > '9') return false;
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || c == ',' || c == '.')) return false;
+    }
+    return true;
+}
+
+const CurrencyName* currencyOf(std::string_view text, const ScaledAmounts& amounts) {
+    for (const CurrencyName& currency : amounts.currencies) {
+        if (text == currency.sign) return &currency;
+    }
+    return nullptr;
+}
+
+// Below two: "1", "1,2", "0,5" (the integer part before "," is 0 or 1).
+bool belowTwo(std::string_view amount) {
+    const std::string_view whole = amount.substr(0, amount.find(','));
+    return whole == "0" || whole == "1";
+}
+
+}  // namespace
+
+void read_scaled_amounts(WordRewrites& rewrites, const ScaledAmounts& amounts) {
+    const std::vector<MarkedWord>& words = rewrites.words();
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        const MarkedWord& number = words[i];
+        if (!number.trail.empty()) continue;
+        std::string_view amount = number.core;
+        const CurrencyName* currency = nullptr;
+        for (const CurrencyName& c : amounts.currencies) {
+            if (amount.starts_with(c.sign) && isAmount(amount.substr(c.sign.size()))) {
+                currency = &c;
+                amount.remove_prefix(c.sign.size());
+                break;
+            }
+        }
+        if (!isAmount(amount)) continue;
+        const MarkedWord& scaleWord = words[i + 1];
+        if (!scaleWord.lead.empty()) continue;
+        const ScaleWord* scale = nullptr;
+        std::string_view glued;
+        for (const ScaleWord& s : amounts.scales) {
+            if (!scaleWord.core.starts_with(s.written)) continue;
+            const std::string_view rest = scaleWord.core.substr(s.written.size());
+            if (!rest.empty() && (currency || !currencyOf(rest, amounts))) continue;
+            scale = &s;
+            glued = rest;
+            break;
+        }
+        if (!scale) continue;
+        if (!glued.empty()) currency = currencyOf(glued, amounts);
+        std::size_t end = scaleWord.coreEnd;
+        std::string_view trail = scaleWord.trail;
+        bool keepFullStop = false;
+        // "Mrd." takes its full stop, which stays when it also ends the sentence.
+        if (glued.empty() && trail.starts_with('.')) {
+            ++end;
+            // A capital after it may be a noun's ("Mrd. Euro"): only the text's end is sure.
+            keepFullStop = rewrites.at(i + 2) == nullptr;
+            trail.remove_prefix(1);
+        }
+        if (!currency && glued.empty() && trail.empty()) {
+            if (const MarkedWord* after = rewrites.at(i + 2); after && after->lead.empty()) {
+                if (const CurrencyName* c = currencyOf(after->core, amounts)) {
+                    currency = c;
+                    end = after->coreEnd;
+                }
+            }
+        }
+        const bool singular = amount == "1" || (amounts.singular_below_two && belowTwo(amount));
+        std::string spoken = std::string(amount) + " " + std::string(singular ? scale->singular : scale->plural);
+        if (currency) {
+            const std::string_view name = currency->name;
+            const bool vowel = !amounts.before_vowel.empty() && !name.empty() &&
+                               std::string_view("aeiou").find(name[0]) != std::string_view::npos;
+            spoken += " ";
+            spoken += vowel ? amounts.before_vowel : amounts.before_currency;
+            spoken += name;
+        }
+        if (keepFullStop) spoken += '.';
+        rewrites.replace(number.coreBegin, end, std::move(spoken));
+        ++i;
+    }
+}
+
+}  // namespace verbalith::tn

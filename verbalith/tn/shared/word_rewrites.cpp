@@ -1,0 +1,96 @@
+#include "verbalith/tn/shared/word_rewrites.hpp"
+
+#include <algorithm>
+
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/utf8.hpp"
+
+namespace verbalith::tn {
+
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+constexpr std::string_view openingMarks[] = {"\"", "'", "(", "[", "\xC2\xAB", "\xE2\x80\x9C", "\xE2\x80\x9E", "\xE2\x80\x98",
+                                             "\xC2\xBF", "\xC2\xA1"};
+constexpr std::string_view closingMarks[] = {".", ",", ";", ":", "!", "?", "\"", "'", ")", "]",
+                                             "\xC2\xBB", "\xE2\x80\x9D", "\xE2\x80\x99"};
+
+}  // namespace
+
+std::vector<MarkedWord> marked_words(std::string_view text) {
+    return marked_words(text, openingMarks, closingMarks);
+}
+
+std::vector<MarkedWord> marked_words(std::string_view text, std::span<const std::string_view> opening,
+                                     std::span<const std::string_view> closing) {
+    std::vector<MarkedWord> words;
+    words.reserve(text.size() / 4 + 1);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isSpace(text[i])) ++i;
+        if (i == text.size()) break;
+        const std::size_t begin = i;
+        while (i < text.size() && !isSpace(text[i])) ++i;
+        std::size_t coreBegin = begin, coreEnd = i;
+        for (bool more = true; more && coreBegin < coreEnd;) {
+            more = false;
+            for (const std::string_view mark : opening) {
+                if (text[coreBegin] != mark.front()) continue;
+                if (text.substr(coreBegin, coreEnd - coreBegin).starts_with(mark)) {
+                    coreBegin += mark.size();
+                    more = true;
+                    break;
+                }
+            }
+        }
+        for (bool more = true; more && coreEnd > coreBegin;) {
+            more = false;
+            for (const std::string_view mark : closing) {
+                if (text[coreEnd - 1] != mark.back()) continue;
+                if (text.substr(coreBegin, coreEnd - coreBegin).ends_with(mark)) {
+                    coreEnd -= mark.size();
+                    more = true;
+                    break;
+                }
+            }
+        }
+        words.push_back({begin, i, coreBegin, coreEnd, text.substr(coreBegin, coreEnd - coreBegin),
+                         text.substr(begin, coreBegin - begin), text.substr(coreEnd, i - coreEnd)});
+    }
+    return words;
+}
+
+void WordRewrites::replace(std::size_t begin, std::size_t end, std::string spoken) {
+    rewrites_.push_back({begin, end, std::move(spoken)});
+}
+
+bool WordRewrites::fullStopEnds(std::size_t i) const {
+    const MarkedWord* next = at(i + 1);
+    if (!next) return true;
+    std::size_t at = next->coreBegin < next->end ? next->coreBegin : next->begin;
+    return platform::unicode::isUppercaseLetter(platform::unicode::decodeNext(text_, at));
+}
+
+std::string WordRewrites::result() const {
+    if (rewrites_.empty()) return std::string(text_);
+    std::vector<const Rewrite*> order;
+    order.reserve(rewrites_.size());
+    for (const Rewrite& r : rewrites_) order.push_back(&r);
+    std::stable_sort(order.begin(), order.end(), [](const Rewrite* a, const Rewrite* b) { return a->begin < b->begin; });
+    std::string out;
+    out.reserve(text_.size() + 32);
+    std::size_t at = 0;
+    for (const Rewrite* r : order) {
+        if (r->begin < at) continue;
+        out.append(text_.substr(at, r->begin - at));
+        out += r->text;
+        at = r->end;
+    }
+    out.append(text_.substr(at));
+    return out;
+}
+
+}  // namespace verbalith::tn
