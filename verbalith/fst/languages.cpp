@@ -22,6 +22,20 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Whether a full stop after `text` ends a sentence for cutting: after a word of small
+// letters, not after a title, an initial or an abbreviation with stops of its own
+// ("Mrs.", "J.", "a.m."), which would otherwise end its piece as a sentence.
+bool endsSentence(std::string_view text) {
+    std::size_t start = text.size();
+    while (start > 0 && !isBlank(text[start - 1])) --start;
+    const std::string_view word = text.substr(start);
+    if (word.size() < 2) return false;
+    for (const char c : word) {
+        if (c == '.' || (c >= 'A' && c <= 'Z')) return false;
+    }
+    return true;
+}
+
 // The end of the piece that starts at `begin`.
 std::size_t pieceEnd(std::string_view text, std::size_t begin) {
     const std::size_t limit = begin + longestGrammarPiece;
@@ -31,7 +45,7 @@ std::size_t pieceEnd(std::string_view text, std::size_t begin) {
         if (!isBlank(text[at])) continue;
         if (blank == std::string_view::npos) blank = at;
         const char before = text[at - 1];
-        if (before == '.' || before == '!' || before == '?') return at;
+        if (before == '!' || before == '?' || (before == '.' && endsSentence(text.substr(begin, at - 1 - begin)))) return at;
     }
     if (blank != std::string_view::npos) return blank;
     // One long word (or few blanks): cut before a UTF-8 lead byte.
