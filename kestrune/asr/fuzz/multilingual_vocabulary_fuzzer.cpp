@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     std::abort();
             }
         }
+    } catch (const kestrune::ASRError&) {  // ids no model takes, or one id given two pieces
     } catch (const nlohmann::json::exception&) {
     }
     return 0;
