@@ -283,7 +283,8 @@ std::shared_ptr<const KeptValues::Entry> KeptValues::find(uint64_t now, size_t r
     return nullptr;
 }
 
-std::shared_ptr<const KeptValues::Entry> KeptValues::copied(std::shared_ptr<const Entry> entry, const std::vector<const MultiArray*>& arrays) {
+std::shared_ptr<const KeptValues::Entry> KeptValues::copied(std::shared_ptr<const Entry> entry,
+                                                            const std::vector<const MultiArray*>& arrays) {
     size_t extra = 0;
     for (const MultiArray* array : arrays) extra += size_t(array->count()) * elementSize(array->dataType());
     auto record = [&]() -> Kept* {

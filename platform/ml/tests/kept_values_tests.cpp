@@ -198,15 +198,22 @@ std::vector<Prediction> twoInputsScript() {
     };
 }
 
+// An fp16 array over memory of the caller's holding `contents`: writes to
+// `memory` go unseen by the array.
+MultiArray inCallersMemory(const MultiArray& contents, std::shared_ptr<std::vector<uint16_t>>& memory) {
+    memory = std::make_shared<std::vector<uint16_t>>(size_t(contents.count()));
+    std::memcpy(memory->data(), contents.constDataPointer(), memory->size() * 2);
+    return MultiArray(memory->data(), contents.shape(), MultiArrayDataType::Float16, {}, [memory](void*) {});
+}
+
 // The cross-attention block with its encoder output changed in place in
 // each way a caller can: through the array, through a pointer it kept, and
 // in memory of its own.
 std::vector<Prediction> inPlaceScript() {
     auto tracked = randomHalfArray({1, frames, d}, 7), pointed = randomHalfArray({1, frames, d}, 8), other = randomHalfArray({1, frames, d}, 9);
     auto* kept = pointed.data<uint16_t>();  // taken before any prediction, written after
-    auto memory = std::make_shared<std::vector<uint16_t>>(size_t(frames * d));
-    std::memcpy(memory->data(), other.constDataPointer(), memory->size() * 2);
-    MultiArray own(memory->data(), {1, frames, d}, MultiArrayDataType::Float16, {}, [memory](void*) {});
+    std::shared_ptr<std::vector<uint16_t>> memory;
+    const MultiArray own = inCallersMemory(other, memory);
     // A new query each time: only the encoder output decides.
     auto with = [](const MultiArray& enc, uint32_t seed) {
         return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 200 + seed)}, {"enc", enc}};
@@ -322,24 +329,23 @@ std::vector<Prediction> statelessScript() {
 // time, and taken from the third; once its region has matched, a change is
 // compared at the next prediction as before.
 std::vector<Prediction> untrackedScript() {
-    auto memory = std::make_shared<std::vector<uint16_t>>(size_t(frames * d));
     const auto contents = randomHalfArray({1, frames, d}, 66);
-    std::memcpy(memory->data(), contents.constDataPointer(), memory->size() * 2);
-    MultiArray own(memory->data(), {1, frames, d}, MultiArrayDataType::Float16, {}, [memory](void*) {});
+    std::shared_ptr<std::vector<uint16_t>> memory;
+    const MultiArray own = inCallersMemory(contents, memory);
     auto with = [](const MultiArray& enc, uint32_t seed) {
-        return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 400 + seed)}, {"enc", enc}};
+        return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, seed)}, {"enc", enc}};
     };
     return {
-        {[=] { return with(own, 0); }, false},
-        {[=] { return with(own, 1); }, false},  // seen again: copied now
-        {[=] { return with(own, 2); }, true},
-        {[=] { return with(contents.clone(), 3); }, true},
+        {[=] { return with(own, 400); }, false},
+        {[=] { return with(own, 401); }, false},  // seen again: copied now
+        {[=] { return with(own, 402); }, true},
+        {[=] { return with(contents.clone(), 403); }, true},
         {[=] {
              (*memory)[7] ^= 0x0001;
-             return with(own, 4);
+             return with(own, 404);
          },
          false},
-        {[=] { return with(own, 5); }, true},
+        {[=] { return with(own, 405); }, true},
     };
 }
 
@@ -383,7 +389,8 @@ TEST(Reuse, ADecoderStepKeepsNoCopyOfItsCaches) {
     ReuseTally tally;
     for (int64_t t = 0; t < 16; ++t) {
         const std::string where = "step " + std::to_string(t);
-        const DictionaryFeatureProvider in{{"x", randomHalfArray({1, 1, d}, 500 + uint32_t(t))}, {"keys", keys}, {"values", values}, {"enc", enc}};
+        const DictionaryFeatureProvider in{
+            {"x", randomHalfArray({1, 1, d}, 500 + uint32_t(t))}, {"keys", keys}, {"values", values}, {"enc", enc}};
         EXPECT_EQ(reuses(pair, in, where), t > 0) << where;
         EXPECT_LE(tally.keptBytes(), bound) << where;
         std::memcpy(keyRows + t * d, rows + t * d, size_t(d) * 2);
