@@ -322,7 +322,9 @@ double median(std::vector<double> v) {
 // other, step by step: the decoder's prediction as the decode loop makes it (the window's
 // encoder output, the caches and masks moved on after each step, as the loop moves them)
 // beside the step of the same shape, so that a shared machine's drift falls on both alike.
-// `decoder_of_step` is the median of the steps' ratios, with the quartiles beside it.
+// `decoder_of_step` is the median of the steps' ratios, with the quartiles beside it;
+// `decoder_kept_first_steps_MB` the most the decoder keeps during a window's first 16 steps,
+// `decoder_kept_MB` what it keeps at the end.
 void WhisperDecoderTokenAgainstStep(benchmark::State& state, const WhisperShape& shape) {
     const auto whisper = engine(shape);
     auto& decoder = dynamic_cast<TextDecoder&>(*whisper->textDecoder());
@@ -333,6 +335,7 @@ void WhisperDecoderTokenAgainstStep(benchmark::State& state, const WhisperShape&
     const auto reference = decoderStepInputs(models(shape).stepFolder.path(), shape.decoderLayers, shape.d, S, frames);
     const auto step = platform::ml::Model::load(reference.folder, computeAll);
     std::vector<double> ratios, tokens, steps;
+    double firstStepsKept = 0;
     for (auto _ : state) {
         auto inputs = decoder.prepareDecoderInputs({SpecialTokens{}.startOfTranscriptToken});
         for (std::int64_t t = 0; t + 1 < S; ++t) {
@@ -343,6 +346,7 @@ void WhisperDecoderTokenAgainstStep(benchmark::State& state, const WhisperShape&
                 inputs.inputIds, inputs.cacheLength, inputs.keyCache, inputs.valueCache, inputs.kvCacheUpdateMask, encoded,
                 inputs.decoderKeyPaddingMask});
             const double token = seconds(std::chrono::steady_clock::now() - start);
+            if (t < 16) firstStepsKept = std::max(firstStepsKept, double(decoder.model()->keptBytes()));
             TextDecoding::updateKVCache(inputs.keyCache, *output.cache->keyCache, inputs.valueCache, *output.cache->valueCache, t);
             inputs.decoderKeyPaddingMask.setValue(t + 1, 0);
             inputs.kvCacheUpdateMask.setValue(t, 0);
@@ -362,6 +366,8 @@ void WhisperDecoderTokenAgainstStep(benchmark::State& state, const WhisperShape&
     state.counters["decoder_of_step"] = median(ratios);
     state.counters["decoder_of_step_q1"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 4];
     state.counters["decoder_of_step_q3"] = ratios.empty() ? 0.0 : ratios[ratios.size() * 3 / 4];
+    state.counters["decoder_kept_first_steps_MB"] = firstStepsKept / 1e6;
+    state.counters["decoder_kept_MB"] = double(decoder.model()->keptBytes()) / 1e6;
 }
 BENCHMARK_CAPTURE(WhisperDecoderTokenAgainstStep, base, base)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 BENCHMARK_CAPTURE(WhisperDecoderTokenAgainstStep, large_v3_turbo, largeV3Turbo)

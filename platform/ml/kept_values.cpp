@@ -103,6 +103,66 @@ void copyTo(unsigned char* packed, const MultiArray& array) {
     }
 }
 
+// Packed bytes hashed per piece; the pieces' hashes are folded in order, so
+// the same contents in any layout give the same fingerprint.
+constexpr int64_t fingerprintPiece = 65536;
+
+uint64_t mixed(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 33);
+}
+
+uint64_t hashOf(const unsigned char* p, size_t n) {
+    constexpr uint64_t k1 = 0x9e3779b185ebca87ull, k2 = 0xc2b2ae3d27d4eb4full;
+    uint64_t lane[4] = {k1, k2, k1 ^ k2, k2 - k1};
+    size_t at = 0;
+    for (; at + 32 <= n; at += 32) {
+        for (int l = 0; l < 4; ++l) {
+            uint64_t w;
+            std::memcpy(&w, p + at + size_t(l) * 8, 8);
+            lane[l] = ((lane[l] + w * k2) << 31 | (lane[l] + w * k2) >> 33) * k1;
+        }
+    }
+    uint64_t h = mixed(lane[0]) ^ mixed(lane[1] + 1) * 3 ^ mixed(lane[2] + 2) * 5 ^ mixed(lane[3] + 3) * 7;
+    for (; at < n; ++at) h = (h ^ p[at]) * 0x100000001b3ull;
+    return mixed(h ^ uint64_t(n));
+}
+
+// A hash of an array's type, shape and contents: equal contents give equal
+// fingerprints; unequal ones almost never do.
+uint64_t fingerprintOf(const MultiArray& array) {
+    const auto* data = static_cast<const unsigned char*>(array.constDataPointer());
+    const int64_t size = int64_t(elementSize(array.dataType())), total = array.count() * size;
+    const Runs runs(array);
+    const int64_t runBytes = runs.run * size;
+    const int64_t pieces = (total + fingerprintPiece - 1) / fingerprintPiece;
+    std::vector<uint64_t> hashes(static_cast<size_t>(pieces));
+    auto hash = [&](int64_t b, int64_t e) {
+        std::vector<unsigned char> packed(size_t(std::min(total, fingerprintPiece)));
+        for (int64_t c = b; c < e; ++c) {
+            const int64_t start = c * fingerprintPiece, end = std::min(total, start + fingerprintPiece);
+            for (int64_t at = start; at < end;) {
+                const int64_t r = at / runBytes, within = at % runBytes, n = std::min(runBytes - within, end - at);
+                std::memcpy(packed.data() + (at - start), data + runs.offset(r) * size + within, size_t(n));
+                at += n;
+            }
+            hashes[size_t(c)] = hashOf(packed.data(), size_t(end - start));
+        }
+    };
+    if (total < parallelBytes) {
+        hash(0, pieces);
+    } else {
+        parallelFor(pieces, 1, hash);
+    }
+    uint64_t h = mixed(uint64_t(array.dataType()) + 1);
+    for (int64_t dim : array.shape()) h = mixed(h ^ uint64_t(dim));
+    for (uint64_t piece : hashes) h = mixed(h ^ piece);
+    return h;
+}
+
 // Bytes a frontier value takes as kept: values declared fp16 in fp16 storage.
 size_t keptBytesOf(const Tensor& t) {
     if (t.isString()) return size_t(t.count()) * sizeof(std::string);
@@ -179,9 +239,10 @@ std::shared_ptr<const KeptValues::Entry> KeptValues::find(uint64_t now, size_t r
         RegionRecord& record = regions_[region];
         record.unmatchedInARow = 0;
         record.pause = 0;
+        record.matchedOnce = true;
     };
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         dropForgotten(now, dropped);
         for (auto& k : kept_) {
             if (k.region != region) continue;
@@ -189,9 +250,12 @@ std::shared_ptr<const KeptValues::Entry> KeptValues::find(uint64_t now, size_t r
             for (size_t i = 0; i < seen.size() && unwritten; ++i) unwritten = seen[i].version && seen[i] == k.seen[i];
             if (unwritten) {
                 hit(k);
-                return k.entry;
+                if (!k.deferred) return k.entry;
+                auto entry = k.entry;
+                lock.unlock();
+                return copied(std::move(entry), arrays);
             }
-            candidates.push_back(k.entry);
+            if (!k.deferred) candidates.push_back(k.entry);
         }
     }
     // Compared outside the lock: entries never change once kept.
@@ -219,6 +283,50 @@ std::shared_ptr<const KeptValues::Entry> KeptValues::find(uint64_t now, size_t r
     return nullptr;
 }
 
+std::shared_ptr<const KeptValues::Entry> KeptValues::copied(std::shared_ptr<const Entry> entry,
+                                                            const std::vector<const MultiArray*>& arrays) {
+    size_t extra = 0;
+    for (const MultiArray* array : arrays) extra += size_t(array->count()) * elementSize(array->dataType());
+    auto record = [&]() -> Kept* {
+        for (auto& k : kept_) {
+            if (k.entry == entry) return &k;
+        }
+        return nullptr;
+    };
+    {
+        std::lock_guard lock(mutex_);
+        Kept* k = record();
+        if (!k || !k->deferred || k->copying || bytes_ + extra > allowance_) return entry;
+        k->copying = true;
+        bytes_ += extra;  // reserved while the inputs are copied
+    }
+    auto full = std::make_shared<Entry>(*entry);
+    bool unchanged = true;
+    try {
+        full->inputs.reserve(arrays.size());
+        for (const MultiArray* array : arrays) full->inputs.push_back(copyOf(*array));
+        // Copied as they were seen when the entry was kept, or not at all.
+        for (size_t i = 0; i < arrays.size(); ++i) unchanged = unchanged && seenOf(*arrays[i]) == entry->seen[i];
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        bytes_ -= extra;
+        if (Kept* k = record()) k->copying = false;
+        throw;
+    }
+    std::lock_guard lock(mutex_);
+    Kept* k = record();
+    if (!k || !unchanged) {
+        bytes_ -= extra;
+        if (k) k->copying = false;
+        return entry;
+    }
+    k->entry = full;
+    k->bytes += extra;
+    k->deferred = k->copying = false;
+    k->fingerprints.clear();
+    return full;
+}
+
 bool KeptValues::wanted(size_t region) {
     std::lock_guard lock(mutex_);
     RegionRecord& record = regions_[region];
@@ -229,13 +337,32 @@ bool KeptValues::wanted(size_t region) {
 
 bool KeptValues::keep(uint64_t now, size_t region, const std::vector<const MultiArray*>& arrays, std::vector<Tensor> frontier,
                       InUse& inUse) {
-    const size_t bytes = bytesOf(arrays, frontier);
+    const size_t whole = bytesOf(arrays, frontier);
     auto used = [&](const Kept& k) { return std::find(inUse.begin(), inUse.end(), k.entry) != inUse.end(); };
     std::vector<std::shared_ptr<const Entry>> dropped;  // freed outside the lock
+    // A region that never matched keeps the fingerprints of its inputs, not
+    // a copy, unless a candidate of its own had these contents.
+    bool deferred = false;
     {
         std::lock_guard lock(mutex_);
-        if (bytes > allowance_) {
-            if (bytes > shortfall_.entryBytes) shortfall_ = Shortfall{bytes, bytes_};
+        deferred = !regions_[region].matchedOnce && regions_[region].pause <= 0 && whole <= allowance_;
+    }
+    std::vector<uint64_t> fingerprints;
+    if (deferred) {
+        for (const MultiArray* array : arrays) fingerprints.push_back(fingerprintOf(*array));
+    }
+    size_t bytes = whole;
+    {
+        std::lock_guard lock(mutex_);
+        if (deferred) {
+            const bool again = std::any_of(kept_.begin(), kept_.end(), [&](const Kept& k) {
+                return k.region == region && k.deferred && k.fingerprints == fingerprints;
+            });
+            deferred = !again && !regions_[region].matchedOnce;
+            if (deferred) bytes = bytesOf({}, frontier);
+        }
+        if (whole > allowance_) {
+            if (whole > shortfall_.entryBytes) shortfall_ = Shortfall{whole, bytes_};
             return false;
         }
         dropForgotten(now, dropped);
@@ -284,7 +411,7 @@ bool KeptValues::keep(uint64_t now, size_t region, const std::vector<const Multi
         entry->inputs.reserve(arrays.size());
         for (const MultiArray* array : arrays) {
             entry->seen.push_back(seenOf(*array));
-            entry->inputs.push_back(copyOf(*array));
+            if (!deferred) entry->inputs.push_back(copyOf(*array));
         }
         for (auto& t : frontier) t = keptForm(std::move(t));
     } catch (...) {
@@ -294,7 +421,7 @@ bool KeptValues::keep(uint64_t now, size_t region, const std::vector<const Multi
     }
     entry->frontier = std::move(frontier);
     std::lock_guard lock(mutex_);
-    Kept k{region, entry, entry->seen, bytes, now, clock_, 0, false};
+    Kept k{region, entry, entry->seen, bytes, now, clock_, 0, false, deferred, false, std::move(fingerprints)};
     kept_.push_back(std::move(k));
     inUse.push_back(std::move(entry));
     return true;

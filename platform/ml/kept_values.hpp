@@ -17,6 +17,13 @@
 // doubles with each further one, and after six the candidate it then keeps
 // goes at the first miss it sees: a stateless model ends up keeping nothing.
 //
+// Until a region has matched once, its candidates hold no copy of their
+// inputs, only what the arrays looked like and a fingerprint of their
+// contents: one whose arrays are found unwritten is taken, and its inputs
+// are copied then (they hold what they held); one whose contents come again
+// in other arrays makes that prediction keep a copy. A region whose inputs
+// change at every step (a decoder's caches) thus never copies them.
+//
 // To make room for a new entry, other regions' candidates go first, then
 // entries no recent prediction used, least recently used first; never an
 // entry the keeping prediction itself found or kept. A new entry that finds
@@ -107,11 +114,18 @@ private:
         uint64_t keptAt = 0;     // the clock when it was kept
         int64_t missesSeen = 0;  // misses of predictions started after that
         bool matched = false;
+        // No copy of the inputs (entry->inputs empty), only their fingerprints.
+        bool deferred = false, copying = false;
+        std::vector<uint64_t> fingerprints;
     };
     struct RegionRecord {
         int unmatchedInARow = 0;
         int64_t pause = 0;  // misses still to keep nothing for
+        bool matchedOnce = false;
     };
+    // A deferred entry found unwritten, with its inputs copied, or the entry
+    // as it was where there is no room for them.
+    std::shared_ptr<const Entry> copied(std::shared_ptr<const Entry> entry, const std::vector<const MultiArray*>& arrays);
     static Seen seenOf(const MultiArray& array);
     static bool sameContents(const Input& kept, const MultiArray& array);
     static Input copyOf(const MultiArray& array);

@@ -198,15 +198,22 @@ std::vector<Prediction> twoInputsScript() {
     };
 }
 
+// An fp16 array over memory of the caller's holding `contents`: writes to
+// `memory` go unseen by the array.
+MultiArray inCallersMemory(const MultiArray& contents, std::shared_ptr<std::vector<uint16_t>>& memory) {
+    memory = std::make_shared<std::vector<uint16_t>>(size_t(contents.count()));
+    std::memcpy(memory->data(), contents.constDataPointer(), memory->size() * 2);
+    return MultiArray(memory->data(), contents.shape(), MultiArrayDataType::Float16, {}, [memory](void*) {});
+}
+
 // The cross-attention block with its encoder output changed in place in
 // each way a caller can: through the array, through a pointer it kept, and
 // in memory of its own.
 std::vector<Prediction> inPlaceScript() {
     auto tracked = randomHalfArray({1, frames, d}, 7), pointed = randomHalfArray({1, frames, d}, 8), other = randomHalfArray({1, frames, d}, 9);
     auto* kept = pointed.data<uint16_t>();  // taken before any prediction, written after
-    auto memory = std::make_shared<std::vector<uint16_t>>(size_t(frames * d));
-    std::memcpy(memory->data(), other.constDataPointer(), memory->size() * 2);
-    MultiArray own(memory->data(), {1, frames, d}, MultiArrayDataType::Float16, {}, [memory](void*) {});
+    std::shared_ptr<std::vector<uint16_t>> memory;
+    const MultiArray own = inCallersMemory(other, memory);
     // A new query each time: only the encoder output decides.
     auto with = [](const MultiArray& enc, uint32_t seed) {
         return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 200 + seed)}, {"enc", enc}};
@@ -317,6 +324,81 @@ std::vector<Prediction> statelessScript() {
     return script;
 }
 
+// An encoder output in memory of the caller's, whose writes the array never
+// sees: its values are computed again until the same contents come a second
+// time, and taken from the third; once its region has matched, a change is
+// compared at the next prediction as before.
+std::vector<Prediction> untrackedScript() {
+    const auto contents = randomHalfArray({1, frames, d}, 66);
+    std::shared_ptr<std::vector<uint16_t>> memory;
+    const MultiArray own = inCallersMemory(contents, memory);
+    auto with = [](const MultiArray& enc, uint32_t seed) {
+        return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, seed)}, {"enc", enc}};
+    };
+    return {
+        {[=] { return with(own, 400); }, false},
+        {[=] { return with(own, 401); }, false},  // seen again: copied now
+        {[=] { return with(own, 402); }, true},
+        {[=] { return with(contents.clone(), 403); }, true},
+        {[=] {
+             (*memory)[7] ^= 0x0001;
+             return with(own, 404);
+         },
+         false},
+        {[=] { return with(own, 405); }, true},
+    };
+}
+
+// A decoder step as a decode loop gives it: the token "x", the self-attention
+// caches "keys" and "values" (written through a pointer between steps, one
+// position each, as the loop writes them) and the encoder output "enc", with
+// the vocabulary's projection. The cross-attention keys and values (one
+// region) are taken from the second step; what mixes the token, the caches
+// and the encoder output (another) never matches.
+constexpr int64_t cached = 64, vocabulary = 8192;
+void cachedDecoder(FunctionBuilder& f) {
+    Names n;
+    f.input("x", half({1, 1, d}));
+    f.input("keys", half({1, cached, d}));
+    f.input("values", half({1, cached, d}));
+    f.input("enc", half({1, frames, d}));
+    auto self = attention(f, n, linear(f, n, "x", 1, d, d, 81), "keys", "values", 1, cached, d, heads);
+    auto r = f.op("add", {{"x", var("x")}, {"y", var(self)}}, half({1, 1, d}), n("res"));
+    auto k = linear(f, n, "enc", frames, d, d, 82, false);
+    auto v = linear(f, n, "enc", frames, d, d, 83);
+    auto c = attention(f, n, linear(f, n, r, 1, d, d, 84), k, v, 1, frames, d, heads);
+    auto r2 = f.op("add", {{"x", var(r)}, {"y", var(linear(f, n, c, 1, d, d, 85))}}, half({1, 1, d}), n("res"));
+    f.op("identity", {{"x", var(linear(f, n, r2, 1, d, vocabulary, 86, false))}}, half({1, 1, vocabulary}), "logits");
+    f.output("logits");
+}
+
+// The first steps keep the encoder output with its keys and values and a
+// step's logits, never a copy of the caches and the encoder output for the
+// region that does not match.
+TEST(Reuse, ADecoderStepKeepsNoCopyOfItsCaches) {
+    Pair pair(cachedDecoder, "Decoder");
+    const auto enc = randomHalfArray({1, frames, d}, 87);
+    const auto keys = randomHalfArray({1, cached, d}, 88), values = randomHalfArray({1, cached, d}, 89);
+    auto* keyRows = keys.data<uint16_t>();
+    auto* valueRows = values.data<uint16_t>();
+    const auto written = randomHalfArray({2, cached, d}, 90);
+    const auto* rows = static_cast<const uint16_t*>(written.constDataPointer());
+    const size_t crossEntry = 3 * size_t(frames * d) * 2, logits = size_t(vocabulary) * 2;
+    // Room for the query's own small entries, less than one cache.
+    const size_t bound = crossEntry + logits + size_t(cached * d) * 2;
+    ReuseTally tally;
+    for (int64_t t = 0; t < 16; ++t) {
+        const std::string where = "step " + std::to_string(t);
+        const DictionaryFeatureProvider in{
+            {"x", randomHalfArray({1, 1, d}, 500 + uint32_t(t))}, {"keys", keys}, {"values", values}, {"enc", enc}};
+        EXPECT_EQ(reuses(pair, in, where), t > 0) << where;
+        EXPECT_LE(tally.keptBytes(), bound) << where;
+        std::memcpy(keyRows + t * d, rows + t * d, size_t(d) * 2);
+        std::memcpy(valueRows + t * d, rows + (cached + t) * d, size_t(d) * 2);
+    }
+    EXPECT_GE(tally.keptBytes(), crossEntry);
+}
+
 // Arrays whose rows are padded (as aligned arrays are): the same contents
 // in another layout match, a change in the last row does not.
 std::vector<Prediction> stridedScript() {
@@ -352,7 +434,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReuseCase{"Stateful", statefulBlock, statefulScript},
                       ReuseCase{"CachelessDecoder", cachelessDecoder, cachelessScript},
                       ReuseCase{"StatelessEncoder", statelessEncoder, statelessScript},
-                      ReuseCase{"PaddedRows", [](FunctionBuilder& f) { crossAttentionBlock(f, 0); }, stridedScript}),
+                      ReuseCase{"PaddedRows", [](FunctionBuilder& f) { crossAttentionBlock(f, 0); }, stridedScript},
+                      ReuseCase{"InputOfTheCallersMemory", [](FunctionBuilder& f) { crossAttentionBlock(f, 0); }, untrackedScript}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One array read by two models, changed between their predictions: each
@@ -551,14 +634,19 @@ TEST(Reuse, KeepsNothingPastTheAllowanceAndSaysWhatDidNotFit) {
 }
 
 // The model's allowance holds a window's entry three times whatever the
-// weights weigh; the entry itself is what one prediction keeps.
+// weights weigh; the entry itself is what one prediction keeps once its
+// inputs are copied, when they are seen again.
 TEST(Reuse, AllowanceHoldsThreePredictionsOfKnownShape) {
     Pair pair([](FunctionBuilder& f) { crossAttentionBlock(f, 72); }, "Block");
     // The encoder output, its keys and its values; the query's input and projection.
+    const size_t inputs = size_t(frames * d) * 2 + size_t(d) * 2;
     const size_t entry = 3 * size_t(frames * d) * 2 + 2 * size_t(d) * 2;
     EXPECT_GE(pair.reusing->keptAllowanceBytes(), 3 * entry);
-    pair.predict(DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 73)}, {"enc", randomHalfArray({1, frames, d}, 74)}}, "first");
-    EXPECT_EQ(pair.reusing->keptBytes(), entry);
+    const auto enc = randomHalfArray({1, frames, d}, 74);
+    pair.predict(DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 73)}, {"enc", enc}}, "first");
+    EXPECT_EQ(pair.reusing->keptBytes(), entry - inputs);
+    pair.predict(DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 75)}, {"enc", enc}}, "second");
+    EXPECT_EQ(pair.reusing->keptBytes(), entry - size_t(d) * 2);  // a new query's input is not copied
 }
 
 }  // namespace
