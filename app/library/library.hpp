@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -120,7 +121,8 @@ public:
     // made outside the library's own operations, such as a person's tags).
     void increaseIndexVersion() { incrementIndexVersion(); }
     // Searches off the main thread; `result` runs on the main thread. Never fails
-    // (an error gives the empty result).
+    // (an error gives the empty result). A search superseded by the next call
+    // reports nothing: it is dropped before it starts, or stopped where it is.
     void search(std::string query, std::function<void(SearchResult)> result);
 
     // ---- Seams (the application keeps the defaults) ----
@@ -203,6 +205,8 @@ private:
     std::function<bool(const std::filesystem::path&, diagnostics::OpenFailed)> reveal_;
     std::shared_ptr<diagnostics::Clock> clock_;
     std::vector<PendingRename> pendingRenames_;
+    // The number of the latest search; the searches before it are superseded.
+    std::atomic<std::uint64_t> latestSearch_{0};
 
     // Declared last: destroyed first, so no job outlives the state it reports to.
     BackgroundQueue searchQueue_{"app.quorvane.search"};

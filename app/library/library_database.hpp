@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -84,7 +85,10 @@ public:
     };
 
     // Prefix search over visible phrases; recordings without a match are absent.
-    std::unordered_map<platform::Uuid, Match> search(std::string_view query, int hitsPerRecording) const;
+    // Once `cancelled` holds (it is asked from the searching thread), the search
+    // stops at its next step and returns an empty result.
+    std::unordered_map<platform::Uuid, Match> search(std::string_view query, int hitsPerRecording,
+                                                     const std::function<bool()>& cancelled = {}) const;
     static std::vector<std::string> searchTerms(std::string_view query);
     // The same matches found by numbering every matching phrase in one query:
     // what search() does when matches are few, and the yardstick it is tested

@@ -1,4 +1,5 @@
 // Full-text search over the visible phrases, with highlighted snippets.
+#include <sqlite3.h>
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 
@@ -366,6 +367,28 @@ ORDER BY recordingId, number
         pattern, hitsPerRecording);
 }
 
+// Makes SQLite give up the running statement once `cancelled` holds, for as
+// long as it lives.
+class CancelWatch {
+public:
+    CancelWatch(Database& db, const std::function<bool()>& cancelled) : handle_(db.handle()), cancelled_(cancelled) {
+        if (cancelled_) sqlite3_progress_handler(handle_, 1000, &CancelWatch::ask, this);
+    }
+    ~CancelWatch() {
+        if (cancelled_) sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
+    }
+    CancelWatch(const CancelWatch&) = delete;
+    CancelWatch& operator=(const CancelWatch&) = delete;
+
+    bool cancelled() const { return cancelled_ && cancelled_(); }
+
+private:
+    static int ask(void* self) { return static_cast<const CancelWatch*>(self)->cancelled() ? 1 : 0; }
+
+    sqlite3* handle_;
+    const std::function<bool()>& cancelled_;
+};
+
 }  // namespace
 
 std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::searchNumberingEveryMatch(
@@ -388,8 +411,8 @@ std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::sear
 // every match. With many matches, they are counted from the full-text index
 // alone and only the phrases that can be kept are read, so a common word costs
 // about as much as the index lookup itself; with few, every match is read.
-std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::search(std::string_view query,
-                                                                                   int hitsPerRecording) const {
+std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::search(
+    std::string_view query, int hitsPerRecording, const std::function<bool()>& cancelled) const {
     std::unordered_map<platform::Uuid, Match> result;
     const auto pattern = fullTextQuery(query);
     if (pattern.empty() || hitsPerRecording <= 0) return result;
@@ -397,11 +420,13 @@ std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::sear
     const auto wanted = static_cast<std::size_t>(hitsPerRecording);
     try {
         queue.read([&](Database& db) {
+            const CancelWatch watch(db, cancelled);
+            if (watch.cancelled()) return;
             std::vector<std::int64_t> matching;
             db.forEachRow(
                 "SELECT rowid FROM segment_fts WHERE segment_fts MATCH ?",
                 [&](const SqlRow& row) { matching.push_back(row.get<std::int64_t>("rowid")); }, pattern);
-            if (matching.empty()) return;
+            if (matching.empty() || watch.cancelled()) return;
 
             auto transcriptCount = db.prepare("SELECT count(*) AS n FROM transcript");
             transcriptCount.step();
@@ -415,6 +440,7 @@ std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::sear
 
             auto textOf = db.prepare("SELECT text FROM segment WHERE id = ?");
             for (const auto& [recordingText, counted] : found) {
+                if (watch.cancelled()) return;
                 const auto recording = platform::Uuid::parse(recordingText);
                 if (!recording) continue;
                 Match match;
@@ -433,8 +459,11 @@ std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::sear
     } catch (const DatabaseError& error) {
         // A pattern FTS5 refuses (a token its own tokenizer drops) finds nothing.
         if (error.message().rfind("fts5:", 0) == 0) return {};
+        // The statement SQLite gave up on being cancelled.
+        if (cancelled && cancelled()) return {};
         throw;
     }
+    if (cancelled && cancelled()) return {};
     return result;
 }
 

@@ -212,13 +212,17 @@ void Library::search(std::string query, std::function<void(SearchResult)> result
         onMainThread([result = std::move(result)] { result({}); });
         return;
     }
-    searchQueue_.async([this, database = *database_, query = std::move(query), result = std::move(result)] {
+    const auto number = ++latestSearch_;
+    searchQueue_.async([this, database = *database_, number, query = std::move(query), result = std::move(result)] {
+        const auto superseded = [&] { return latestSearch_ != number; };
+        if (superseded()) return;
         SearchResult found;
         try {
-            found = database.search(query, 3);
+            found = database.search(query, 3, superseded);
         } catch (const std::exception& error) {
             libraryLog().error({"search failed: ", publicValue(error)});
         }
+        if (superseded()) return;
         onMainThread([found = std::move(found), result] { result(found); });
     });
 }

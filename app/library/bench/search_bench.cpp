@@ -111,5 +111,12 @@ void searchOneLetter(benchmark::State& state) {
 }
 BENCHMARK(searchOneLetter)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
 
+// Its reference: the one-letter prefix numbering every matching phrase.
+void searchOneLetterReference(benchmark::State& state) {
+    auto& generated = index();
+    for (auto _ : state) benchmark::DoNotOptimize(generated.database.searchNumberingEveryMatch("k", 3));
+}
+BENCHMARK(searchOneLetterReference)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
+
 }  // namespace
 }  // namespace quorvane::library

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 #include "app/library/tests/library_fixture.hpp"
 #include "app/library/tests/library_model_support.hpp"
 #include "platform/base/file_io.hpp"
@@ -197,6 +201,43 @@ TEST(LibraryPeople, TranscriptEditsAndSearchesReachTheDatabase) {
     ASSERT_TRUE(runUntil([&] { return found.has_value(); }));
     EXPECT_EQ(found->size(), 2u);
     EXPECT_TRUE(found->contains(id(1)));
+}
+
+// Typing a letter while the previous search waits for the database: only the
+// latest search reports; the superseded one is dropped, not run to its end.
+TEST(LibraryPeople, ASearchSupersededByTheNextReportsNothing) {
+    LibraryPeopleFixture fixture;
+    const auto& queue = fixture.library->database()->queue;
+    std::atomic<bool> holding = false;
+    std::promise<void> release;
+    std::thread holder([&, released = release.get_future()] {
+        queue.write([&](Database&) {
+            holding = true;
+            released.wait();
+        });
+    });
+    while (!holding) std::this_thread::yield();
+
+    std::vector<std::string> reported;
+    std::optional<Library::SearchResult> last;
+    for (const char* query : {"b", "bu", "budg"}) {
+        fixture.library->search(query, [&, query](Library::SearchResult result) {
+            reported.push_back(query);
+            last = std::move(result);
+        });
+    }
+    release.set_value();
+    holder.join();
+    ASSERT_TRUE(runUntil([&] { return last.has_value(); }));
+    EXPECT_EQ(reported, std::vector<std::string>{"budg"});
+    EXPECT_EQ(last->size(), 2u);
+    EXPECT_TRUE(last->contains(id(1)));
+
+    // The next search runs in full again.
+    last.reset();
+    fixture.library->search("budg", [&](Library::SearchResult result) { last = std::move(result); });
+    ASSERT_TRUE(runUntil([&] { return last.has_value(); }));
+    EXPECT_EQ(last->size(), 2u);
 }
 
 TEST(LibraryPeople, WithoutADatabaseEveryOperationIsANoOp) {

@@ -90,6 +90,33 @@ TEST(Search, OrdersHitsByNewestTranscriptThenStartAndCountsEveryMatch) {
                                                           1}));
 }
 
+// A search cancelled at its start, inside its full-text statement or after
+// it ends empty, and leaves the connection as it found it.
+TEST(Search, ACancelledSearchStopsEmptyAndTheNextOneRunsInFull) {
+    LibraryFixture fixture;
+    fixture.addRecording(id(1), "Weekly", "2026-01-01 10:00:00.000");
+    fixture.addTranscript(id(2), id(1), "2026-01-01 11:00:00.000");
+    fixture.database.queue.write([&](Database& db) {
+        auto insert = db.prepare(
+            "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) VALUES (?, 'me', ?, ?, ?)");
+        for (int i = 0; i < 3000; ++i) insert.execute(id(2).toString(), i, i + 1, "budget number " + std::to_string(i));
+    });
+    const auto full = fixture.database.search("b", 3);
+    ASSERT_EQ(full.at(id(1)).count, 3000);
+
+    // Cancelled from the n-th time it is asked on.
+    for (const int n : {1, 2, 3, 6}) {
+        int asked = 0;
+        EXPECT_TRUE(fixture.database.search("b", 3, [&] { return ++asked >= n; }).empty()) << n;
+        EXPECT_GE(asked, n);
+        EXPECT_EQ(fixture.database.search("b", 3), full) << n;
+    }
+    int asked = 0;
+    EXPECT_EQ(fixture.database.search("b", 3, [&] { return ++asked < 0; }), full);
+    // The statement itself asked, not only the steps between statements.
+    EXPECT_GT(asked, 5);
+}
+
 // A generated index whose layout exercises every road of the search: several
 // transcripts per recording (some with the same createdAt), transcripts whose
 // phrases were written interleaved (their id spans overlap), deleted phrases,

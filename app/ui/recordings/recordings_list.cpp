@@ -55,6 +55,10 @@ RecordingsList::RecordingsList(library::Library& library, app::RecordingsBrowser
     view_->setDefaultDropAction(Qt::CopyAction);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setUniformItemSizes(false);
+    // Rows with hits are costly to measure: a search that matches every
+    // recording shows its first screen after one batch, the rest behind it.
+    view_->setLayoutMode(QListView::Batched);
+    view_->setBatchSize(layoutBatch);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     view_->setMouseTracking(true);
     view_->installEventFilter(this);

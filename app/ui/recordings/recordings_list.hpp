@@ -42,6 +42,8 @@ class RecordingsList : public QWidget {
 public:
     // How often a spinner turns by one step.
     static constexpr std::chrono::milliseconds spinInterval{100};
+    // Rows measured and placed per pass of the event loop.
+    static constexpr int layoutBatch = 40;
 
     struct Actions {
         // Opens the window's group-name prompt for these recordings.

@@ -149,6 +149,41 @@ TEST(RecordingsList, ASearchWithoutResultsSaysSo) {
     EXPECT_EQ(window.list->placeholder()->description(), "Check the spelling or try a new search.");
 }
 
+// A search that every recording matches: the rows of the first screen are
+// placed first, and the rows below them behind it, pass after pass.
+TEST(RecordingsList, ASearchMatchingEveryRecordingPlacesTheFirstScreenBeforeTheRest) {
+    RecordingsFolder folder;
+    const int recordings = 3 * RecordingsList::layoutBatch;
+    for (int n = 1; n <= recordings; ++n) {
+        folder.add(n, "Call " + std::to_string(n), "2026-03-01T09:00:00Z", RecordingMeta::Status::done, std::nullopt, 60,
+                   {"a weekly plan", "the weekly numbers", "weekly again and weekly once more"});
+    }
+    auto& library = folder.open();
+    auto clock = std::make_shared<diagnostics::VirtualClock>(*platform::parseIso8601("2026-03-10T12:00:00Z"));
+    app::RecordingsBrowser browser;
+    RecordingsList list(library, browser, MainSection::recordings(), {}, clock);
+    list.resize(360, 480);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(runUntil([&] { return library.indexVersion() >= 2; }));
+
+    browser.setQuery("w");
+    auto found = library.database()->search("w", 3);
+    ASSERT_EQ(found.size(), static_cast<std::size_t>(recordings));
+    browser.setMatches(std::move(found));
+    auto& model = list.model();
+    ASSERT_EQ(model.rowCount(), recordings);
+    const auto placed = [&](int row) { return list.view().visualRect(model.index(row)).isValid(); };
+    EXPECT_TRUE(placed(0));
+    EXPECT_FALSE(placed(recordings - 1));
+    ASSERT_TRUE(runUntil([&] { return placed(recordings - 1); }));
+    // Placed one under the other, each with its three hits.
+    const auto first = list.view().visualRect(model.index(0));
+    const auto last = list.view().visualRect(model.index(recordings - 1));
+    EXPECT_GE(last.top(), first.top() + (recordings - 1) * first.height());
+    EXPECT_EQ(model.match(recordings - 1)->hits.size(), 3u);
+}
+
 TEST(RecordingsList, RightClickMoveToTrashAsksAndMovesTheFolder) {
     ListWindow window;
     window.clickRow(2);
