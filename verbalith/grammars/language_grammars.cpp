@@ -226,11 +226,23 @@ Transducer telephoneNumber(const std::array<std::string_view, 10>& words, const 
     std::vector<int> startBytes = digitBytes();
     startBytes.insert(startBytes.end(), {'+', '(', '-'});
     const Transducer startsRight = concat({anyOf(startBytes), star(allowed)});
-    const Transducer shape = compose(compose(compose(compose(compose(optimize(atLeastSevenDigits), optimize(someSeparator)),
-                                                             optimize(endsRight)),
-                                                     optimize(notDecimal)),
-                                             optimize(paired)),
-                                     optimize(startsRight));
+    // Two whole hundreds around one hyphen, neither with a leading zero, are a range
+    // ("800-1000"); "0800-1200" and "555-1200" stay numbers: so any other mark, a second
+    // hyphen, or a side that is empty, starts with "0" or ends other than "00".
+    const Transducer nonzero = anyOf(nonzeroDigitBytes());
+    const Transducer notHundreds = unionOf({accept(""), concat({accept("0"), star(digit)}), concat({star(digit), nonzero}),
+                                            concat({star(digit), nonzero, digit})});
+    const Transducer notHundredsRange =
+        unionOf({concat({star(allowed), anyOf({' ', '(', ')', '.', '+'}), star(allowed)}),
+                 concat({star(allowed), accept("-"), star(allowed), accept("-"), star(allowed)}),
+                 concat({notHundreds, accept("-"), star(digit)}), concat({star(digit), accept("-"), notHundreds})});
+    const Transducer shape =
+        compose(compose(compose(compose(compose(compose(optimize(atLeastSevenDigits), optimize(someSeparator)),
+                                                optimize(endsRight)),
+                                        optimize(notDecimal)),
+                                optimize(paired)),
+                        optimize(startsRight)),
+                optimize(notHundredsRange));
 
     std::vector<std::pair<std::string, std::string>> first, next;
     for (int d = 0; d < 10; ++d) {

@@ -122,10 +122,19 @@ private:
             std::string spoken = number_to_words(*value) + "er";
             if (rest.size() > 2) spoken += " " + std::string(rest.substr(3));
             rewrites_.replace(w.coreBegin, w.coreEnd, std::move(spoken));
-        } else if (rest.size() > 2 && rest[0] == '-' && startsLower(rest.substr(1))) {
+        } else if (rest.size() > 2 && rest[0] == '-' && startsLower(rest.substr(1)) && !qualifiesNumber(rest.substr(1))) {
             // "4-jährige", "3-fach": one word.
             rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*value) + std::string(rest.substr(1)));
         }
+    }
+
+    // "(842-ca. 900)", "731-etwa 790": a word that qualifies the number after it is no
+    // compound ending; the hyphen stays the range's.
+    static bool qualifiesNumber(std::string_view word) {
+        for (const std::string_view q : {"ca", "circa", "zirka", "etwa", "rund", "ungef\xC3\xA4hr", "knapp", "max", "min"}) {
+            if (word == q) return true;
+        }
+        return false;
     }
 
     static bool startsLower(std::string_view word) {
