@@ -154,9 +154,9 @@ TEST(TnElectronic, German) {
         {parse, "ab+c@d", std::nullopt},
         {parse, "a b@c", std::nullopt},
     });
-    EXPECT_EQ(de::electronic::spell_electronic("Max_99"), "m a x unterstrich neun neun");
-    EXPECT_EQ(de::electronic::spell_domain("a..b"), "a punkt  punkt b");
-    EXPECT_EQ(de::electronic::spell_electronic("a.b"), std::nullopt);
+    EXPECT_EQ(spell_electronic("Max_99", de::electronic::words()), "m a x unterstrich neun neun");
+    EXPECT_EQ(spell_domain("a..b", de::electronic::words()), "a punkt  punkt b");
+    EXPECT_EQ(spell_electronic("a.b", de::electronic::words()), std::nullopt);
 }
 
 TEST(TnElectronic, SpanishAndFrench) {
@@ -188,8 +188,8 @@ TEST(TnElectronic, SpanishAndFrench) {
         {es, "a@b@c", std::nullopt},
         {fr, "www.a.b/?c=1", std::nullopt},
     });
-    EXPECT_EQ(es::electronic::spell_domain("ab-1.c_d"), "a b guion uno punto c guion bajo d");
-    EXPECT_EQ(fr::electronic::spell_electronic("Ab-1~"), "a b tiret un tilde");
+    EXPECT_EQ(spell_domain("ab-1.c_d", es::electronic::words()), "a b guion uno punto c guion bajo d");
+    EXPECT_EQ(spell_electronic("Ab-1~", fr::electronic::words()), "a b tiret un tilde");
 }
 
 TEST(TnMeasuresAddresses, Chains) {

@@ -8,14 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "verbalith/tn/shared/electronic_spelling.hpp"
+
 namespace verbalith::tn::hi::electronic {
 
 std::optional<std::string> parse(std::string_view span);
 
-// The pieces between "." spelled by `spell_electronic`, joined by " dot ".
-std::optional<std::string> spell_domain(std::string_view text);
-
-// Letters in lower case, digits as digit words, ":", "_", "~", "-", "/" as words.
-std::optional<std::string> spell_electronic(std::string_view text);
+// The language's words for the shared spelling (`spell_electronic`, `spell_domain`):
+// the dot word joins the pieces between "."; letters in lower case, digits as digit
+// words, "-", "/", ":", "_", "~" as words.
+const ElectronicWords& words();
 
 }  // namespace verbalith::tn::hi::electronic

@@ -48,8 +48,7 @@ std::optional<std::string> spell_domain(std::string_view text, const ElectronicW
     }
 }
 
-std::optional<std::string> read_address(std::string_view span, const ElectronicWords& words,
-                                        std::span<const SpokenScheme> schemes, std::string_view at,
+std::optional<std::string> read_address(std::string_view span, const ElectronicWords& words, std::string_view at,
                                         bool httpStartsAddress) {
     const std::string_view trimmed = trim(span);
     // A full stop after the address is the sentence's ("Siehe www.example.de."), which
@@ -68,13 +67,14 @@ std::optional<std::string> read_address(std::string_view span, const ElectronicW
     const auto startsWith = [trimmed](std::string_view prefix) {
         return trimmed.size() >= prefix.size() && equalsIgnoringAsciiCase(trimmed.substr(0, prefix.size()), prefix);
     };
-    for (const SpokenScheme& scheme : schemes) {
-        if (!startsWith(scheme.written)) continue;
-        const std::string_view rest = trimmed.substr(scheme.written.size());
-        if (rest.empty()) return std::string(scheme.spoken);
+    for (const std::string_view scheme : {std::string_view("https://"), std::string_view("http://")}) {
+        if (!startsWith(scheme)) continue;
+        const std::string spokenScheme = *spell_electronic(scheme, words);
+        const std::string_view rest = trimmed.substr(scheme.size());
+        if (rest.empty()) return spokenScheme;
         const std::optional<std::string> spokenRest = spell_domain(rest, words);
         if (!spokenRest) return std::nullopt;
-        return std::string(scheme.spoken) + " " + *spokenRest;
+        return spokenScheme + " " + *spokenRest;
     }
     if (startsWith("www.") || (httpStartsAddress && trimmed.size() >= 7 && startsWith("http"))) {
         return spell_domain(trimmed, words);

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,18 +29,13 @@ std::optional<std::string> spell_electronic(std::string_view text, const Electro
 // Pieces split at every "." (empty ones included), joined by the dot word.
 std::optional<std::string> spell_domain(std::string_view text, const ElectronicWords& words);
 
-struct SpokenScheme {
-    std::string_view written;  // "https://", matched in any case
-    std::string_view spoken;
-};
-
 // A trimmed span that is an e-mail address (split at its first "@", both parts
-// non-empty, `at` between them) or a web address beginning with one of `schemes`
-// (longest first) or "www.", spelled; nothing for anything else. With
-// `httpStartsAddress`, a span of seven bytes or more that begins with "http" in any
-// case is an address too, spelled whole ("httpx.c1").
-std::optional<std::string> read_address(std::string_view span, const ElectronicWords& words,
-                                        std::span<const SpokenScheme> schemes, std::string_view at = " at ",
+// non-empty, `at` between them) or a web address beginning with "https://", "http://"
+// (spelled with the language's words, "h t t p s" then colon and slashes) or "www.",
+// spelled; nothing for anything else. With `httpStartsAddress`, a span of seven bytes
+// or more that begins with "http" in any case is an address too, spelled whole
+// ("httpx.c1").
+std::optional<std::string> read_address(std::string_view span, const ElectronicWords& words, std::string_view at = " at ",
                                         bool httpStartsAddress = false);
 
 }  // namespace verbalith::tn
