@@ -90,7 +90,8 @@ private:
 // The WAV writer: 16-bit PCM mono with the 44-byte header, all integers little-endian.
 struct AudioWAV {
     // With `normalize`, samples are first divided by their peak (when above 0). Each sample s
-    // becomes 32767 when s >= 1 or NaN, else trunc(max(s, -1) * 32767).
+    // becomes 32767 when s >= 1 or NaN, else trunc(max(s, -1) * 32767). Throws AudioConverterError
+    // for more samples than the header's 32-bit sizes can state (about 2^31), before reading any.
     static std::vector<std::uint8_t> data(std::span<const float> samples, double sampleRate, bool normalize);
 };
 

@@ -1,6 +1,7 @@
 #include "kestrune/shared/audio_converter.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -239,6 +240,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WavCase{{0.5f, -0.25f}, true, {32767, -16383}}, WavCase{{0.5f, -0.25f}, false, {16383, -8191}},
                       WavCase{{}, true, {}}, WavCase{{1.5f, -1.0f, -3.0f, NAN, 0.0f}, false, {32767, -32767, -32767, 32767, 0}},
                       WavCase{{0.0f, 0.0f}, true, {0, 0}}));
+
+// Samples past what the header's 32-bit sizes state, in memory that is reserved and never
+// touched (reads of it are the shared zero page): refused before any is read, not written
+// with sizes that wrap (at 2147483630 samples the RIFF size, at 2^31 the data size too).
+TEST(AudioWAVData, RefusesMoreSamplesThanItsSizesState) {
+    for (const std::size_t count : {std::size_t(2147483630), std::size_t(1) << 31}) {
+        const std::size_t bytes = count * sizeof(float);
+        void* memory = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        ASSERT_NE(memory, MAP_FAILED);
+        const std::span<const float> samples(static_cast<const float*>(memory), count);
+        try {
+            const auto wav = AudioWAV::data(samples, 24000, true);
+            ADD_FAILURE() << count << " samples made " << wav.size() << " bytes";
+        } catch (const AudioConverterError& error) {
+            EXPECT_EQ(std::string(error.what()), "Audio conversion failed: " + std::to_string(count) +
+                                                     " samples of 16-bit audio: " + std::to_string(2 * count) +
+                                                     " bytes of samples are more than a WAV file holds (4294967259 "
+                                                     "bytes: its sizes are 32-bit)");
+        }
+        munmap(memory, bytes);
+    }
+}
 
 }  // namespace
 }  // namespace kestrune
