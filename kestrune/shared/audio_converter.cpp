@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/audio/audio_file.hpp"
+#include "platform/audio/loaded_duration.hpp"
 #include "platform/audio/resampler.hpp"
 #include "platform/audio/wav_header.hpp"
 #include "platform/base/number_description.hpp"
@@ -168,6 +169,7 @@ std::vector<float> AudioConverter::resampleAudioFile(const std::filesystem::path
     platform::audio::AudioFile file(path.string());
     const AudioFormat format = file.format();
     const std::int64_t length = file.length();
+    platform::audio::requireLoadableFrames(file, length);
     const auto chunk = std::max<std::int64_t>(std::int64_t(format.sampleRate), 4096);
 
     std::vector<float> collected;

@@ -139,6 +139,9 @@ TEST(AudioConverter, AFileWhoseHeaderLiesIsRefusedOrReadAsWhatItHolds) {
         {"a FLAC of 17 seconds that states 2^36 frames", hostile::flac(48000, 2, 4096, 200, (std::uint64_t{1} << 36) - 1),
          "", 273067, 64},
         {"an MP3 of 8 frames that states 2^32 - 1", hostile::mp3(0xffffffffu), "", 8 * 1152 * 16000 / 44100, 420},
+        // 18 KB of silence for a day and 106 seconds (at 16 kHz, 5.5 GB of samples).
+        {"a FLAC of a day of 1 kHz", hostile::flac(1000, 1, 65535, 1320), "its 24.03 hours of audio are more than the 24 hours a file is loaded whole for"},
+        {"a FLAC of a day of 1 kHz that states no length", hostile::flac(1000, 1, 65535, 1320, 0), "its 24.03 hours of audio are more than the 24 hours a file is loaded whole for"},
         {"a float WAV of NaN", hostile::wav({.formatTag = 3, .bitsPerSample = 32, .payload = hostile::floats(16000, nan)}),
          "holds a sample that is not a number (NaN or infinity) at frame 0"},
         {"a float WAV of 40000 samples, then NaN",
