@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 
+#include "platform/audio/tests/scratch_folder.hpp"
 #include "test_support/audio/hostile_audio_files.hpp"
 
 namespace platform::audio {
@@ -15,27 +13,9 @@ namespace {
 
 namespace hostile = test_support::audio;
 
-class LoadedDuration : public testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/loaded_duration_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::string write(const std::string& bytes) const {
-        const std::string path = (folder_ / "day.audio").string();
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-        return path;
-    }
-
-    std::filesystem::path folder_;
-};
-
 // Counts stated or decoded so far, at the file's own rate: a day of it is loaded, a frame more
 // is not.
-TEST_F(LoadedDuration, TakesADayOfFramesAtTheFilesRate) {
+TEST(LoadedDuration, TakesADayOfFramesAtTheFilesRate) {
     struct Case {
         std::uint32_t rate;
         std::int64_t frames;
@@ -50,8 +30,9 @@ TEST_F(LoadedDuration, TakesADayOfFramesAtTheFilesRate) {
         {48000, 4147200001, "24.01"},
         {768000, std::int64_t{1} << 40, "397.69"},
     };
+    const tests::ScratchFolder folder;
     for (const auto& c : cases) {
-        const std::string path = write(hostile::wav({.rate = c.rate, .payload = std::string(400, '\0')}));
+        const std::string path = folder.write("short.wav", hostile::wav({.rate = c.rate, .payload = std::string(400, '\0')}));
         const AudioFile file(path);
         try {
             requireLoadableFrames(file, c.frames);
@@ -66,11 +47,12 @@ TEST_F(LoadedDuration, TakesADayOfFramesAtTheFilesRate) {
 
 // A FLAC of silence of a day and 106 seconds, 18 KB: its length, stated or counted from its
 // blocks, is what a whole-file load checks.
-TEST_F(LoadedDuration, AFlacOfADayIsLongerThanALoadTakes) {
+TEST(LoadedDuration, AFlacOfADayIsLongerThanALoadTakes) {
+    const tests::ScratchFolder folder;
     for (const std::optional<std::uint64_t> stated : {std::optional<std::uint64_t>(), std::optional<std::uint64_t>(0)}) {
         const std::string bytes = hostile::flac(1000, 1, 65535, 1320, stated);
         EXPECT_LT(bytes.size(), 20000u);
-        const AudioFile file(write(bytes));
+        const AudioFile file(folder.write("day.flac", bytes));
         EXPECT_EQ(file.length(), 1320 * 65535);
         EXPECT_THROW(requireLoadableFrames(file, file.length()), AudioFileError);
     }

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/audio/tests/scratch_folder.hpp"
 #include "platform/audio/wav_file.hpp"
 
 namespace platform::audio {
@@ -62,20 +60,17 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WavHeaderSize,
 
 // The writer's file: the same header, then the samples interleaved.
 TEST(WavFile, WritesTheHeaderThenInterleavedSamples) {
-    char pattern[] = "/tmp/wav_header_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path folder = pattern;
+    const tests::ScratchFolder folder;
     PcmBuffer buffer(AudioFormat{16000, 2}, 3);
     buffer.setFrameLength(3);
     for (std::uint32_t f = 0; f < 3; ++f) {
         buffer.channel(0)[f] = 0.5f;
         buffer.channel(1)[f] = -1.0f;
     }
-    const std::string path = (folder / "two.wav").string();
+    const std::string path = folder.file("two.wav");
     writeWavFile(path, buffer, WavSampleType::int16);
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove_all(folder);
     std::vector<std::uint8_t> expected;
     appendWavHeader(expected, {.formatCode = 1, .channels = 2, .sampleRate = 16000, .bitsPerSample = 16}, 12);
     for (int f = 0; f < 3; ++f) {
