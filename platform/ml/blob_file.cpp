@@ -89,7 +89,7 @@ bool BlobFile::Identity::differsFrom(const Identity& loaded) const {
         return true;
     }
     // With the link count as it was, a moved change time is a write whose
-    // time was set back or fell in the same tick (or a changed mode: refused
+    // modification time was set back (or a changed mode or owner: refused
     // too, as no stat tells the two apart).
     const bool changed = changedSeconds != loaded.changedSeconds || changedNanoseconds != loaded.changedNanoseconds;
     return changed && links == loaded.links;

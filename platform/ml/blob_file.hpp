@@ -56,11 +56,14 @@ private:
 
     // What fstat tells of the mapped file itself (the descriptor, not the
     // path): a write or a cut moves the size or the modification time, but a
-    // writer can set that time back (utimensat), and a rewrite within one
-    // clock tick leaves it where it was. The change time cannot be set back
-    // and moves with the write or with the setting back; it also moves when
-    // the link count does (a new file renamed into this one's place unlinks
-    // it, a hard link is made), which leaves the contents as they were.
+    // writer can set that time back (utimensat: "touch -r", "cp -p"). The
+    // change time cannot be set back: setting the other back moves it. Both
+    // come from the coarse clock, so a write within the tick of the load's
+    // fstat would move neither, but kernels with fine-grained timestamps
+    // after a stat (Linux 6.13 on; ext4, xfs, btrfs, tmpfs) give that write a
+    // later time. The change time also moves with the link count (a new file
+    // renamed into this one's place unlinks it; a hard link is made), which
+    // leaves the contents as they were.
     struct Identity {
         long long size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
         long long changedSeconds = 0, changedNanoseconds = 0;
