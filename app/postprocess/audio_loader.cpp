@@ -7,6 +7,7 @@
 #include "app/postprocess/mono_mix.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "platform/audio/audio_file.hpp"
+#include "platform/audio/loaded_duration.hpp"
 #include "platform/audio/resampler.hpp"
 
 namespace quorvane::postprocess {
@@ -17,6 +18,7 @@ using transcription::TranscriptionError;
 std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::stop_token stop) {
     platform::audio::AudioFile file(path.string());
     const platform::audio::AudioFormat source = file.format();
+    platform::audio::requireLoadableFrames(file, file.length());
 
     std::unique_ptr<platform::audio::Resampler> converter;
     try {
@@ -53,6 +55,8 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
             if (file.framePosition() == 0) throw;
             frames = 0;
         }
+        // The stream may run past the length its container states.
+        platform::audio::requireLoadableFrames(file, file.framePosition());
         float* out = converted.data();
         std::size_t made = 0;
         if (frames > 0) {

@@ -14,8 +14,9 @@ public:
     static constexpr platform::audio::AudioFormat format{16000, 1};
     static constexpr std::uint32_t stepFrames = 65536;
 
-    // Throws platform::audio::AudioFileError (naming the file) when the file can't be opened or
-    // its first read fails; transcription::TranscriptionError "Can't convert <name> to 16 kHz."
+    // Throws platform::audio::AudioFileError (naming the file) when the file can't be opened, its
+    // first read fails or it holds more audio than a file is loaded whole for
+    // (platform::audio::maxLoadedSeconds, stated or decoded); transcription::TranscriptionError "Can't convert <name> to 16 kHz."
     // when its rate can't be converted, "Can't allocate audio buffers." when memory runs out;
     // CancellationError when `stop` was requested (checked before every step). A read error
     // after the first frames ends the samples there, without error.

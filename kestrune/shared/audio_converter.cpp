@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "platform/audio/audio_file.hpp"
+#include "platform/audio/loaded_duration.hpp"
 #include "platform/audio/resampler.hpp"
+#include "platform/audio/wav_header.hpp"
 #include "platform/base/number_description.hpp"
 
 namespace kestrune {
@@ -167,6 +169,7 @@ std::vector<float> AudioConverter::resampleAudioFile(const std::filesystem::path
     platform::audio::AudioFile file(path.string());
     const AudioFormat format = file.format();
     const std::int64_t length = file.length();
+    platform::audio::requireLoadableFrames(file, length);
     const auto chunk = std::max<std::int64_t>(std::int64_t(format.sampleRate), 4096);
 
     std::vector<float> collected;
@@ -212,38 +215,24 @@ std::vector<float> AudioConverter::resampleSampleBuffer(const platform::audio::S
 }
 
 std::vector<std::uint8_t> AudioWAV::data(std::span<const float> samples, double sampleRate, bool normalize) {
+    std::vector<std::uint8_t> bytes;
+    const std::uint64_t dataBytes = std::uint64_t(samples.size()) * 2;
+    try {
+        platform::audio::appendWavHeader(bytes, {.formatCode = 1, .channels = 1, .sampleRate = std::uint32_t(sampleRate),
+                                                 .bitsPerSample = 16},
+                                         dataBytes);
+    } catch (const platform::audio::WavSizeError& error) {
+        throw AudioConverterError::conversionFailed(std::to_string(samples.size()) + " samples of 16-bit audio: " +
+                                                    error.what());
+    }
+    bytes.reserve(44 + std::size_t(dataBytes));
     float peak = 0;
     for (float s : samples) peak = std::max(peak, std::fabs(s));
-    const auto dataBytes = std::uint32_t(samples.size() * 2);
-
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(44 + std::size_t(dataBytes));
-    auto text = [&](const char* four) { bytes.insert(bytes.end(), four, four + 4); };
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(std::uint8_t(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        bytes.push_back(std::uint8_t(v));
-        bytes.push_back(std::uint8_t(v >> 8));
-    };
-    text("RIFF");
-    u32(36 + dataBytes);
-    text("WAVE");
-    text("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(std::uint32_t(sampleRate));
-    u32(std::uint32_t(sampleRate * 2));
-    u16(2);
-    u16(16);
-    text("data");
-    u32(dataBytes);
     for (float s : samples) {
         if (normalize && peak > 0) s /= peak;
         const std::int16_t value =
             (s >= 1 || std::isnan(s)) ? std::int16_t(32767) : std::int16_t(std::max(s, -1.0f) * 32767.0f);
-        u16(std::uint16_t(value));
+        platform::audio::appendLittleEndian16(bytes, std::uint16_t(value));
     }
     return bytes;
 }

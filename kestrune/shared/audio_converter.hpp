@@ -62,7 +62,8 @@ public:
     std::vector<float> resampleBuffer(const platform::audio::PcmBuffer& buffer) const;
     std::vector<float> resample(std::span<const float> samples, double sampleRate) const;
     // Also throws the decoder's platform::audio::AudioFileError for a file that cannot be
-    // opened or whose first read fails. A later read error keeps what was read (with a warning).
+    // opened, whose first read fails or that holds more audio than a file is loaded whole for
+    // (platform::audio::maxLoadedSeconds). A later read error keeps what was read (with a warning).
     std::vector<float> resampleAudioFile(const std::filesystem::path& path) const;
     std::vector<float> resampleSampleBuffer(const platform::audio::SampleBuffer& sampleBuffer) const;
 
@@ -90,7 +91,8 @@ private:
 // The WAV writer: 16-bit PCM mono with the 44-byte header, all integers little-endian.
 struct AudioWAV {
     // With `normalize`, samples are first divided by their peak (when above 0). Each sample s
-    // becomes 32767 when s >= 1 or NaN, else trunc(max(s, -1) * 32767).
+    // becomes 32767 when s >= 1 or NaN, else trunc(max(s, -1) * 32767). Throws AudioConverterError
+    // for more samples than the header's 32-bit sizes can state (about 2^31), before reading any.
     static std::vector<std::uint8_t> data(std::span<const float> samples, double sampleRate, bool normalize);
 };
 

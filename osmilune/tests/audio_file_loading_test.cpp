@@ -126,6 +126,10 @@ TEST_F(AudioFileLoading, AFileWhoseHeaderLiesIsRefusedNamingItOrLoadedAsWhatItHo
          floatWav(16000, hostile::floats(40000, 0.25f) + hostile::floats(10, nan)),
          "Failed to read audio file: " + path + ": " + notANumber + "40000"},
         {"a 48 kHz float WAV of NaN", floatWav(48000, hostile::floats(4800, nan)), "Failed to process audio buffer: " + path},
+        // 18 KB of silence for a day and 106 seconds (at 16 kHz, 5.5 GB of samples).
+        {"a FLAC of a day of 1 kHz", hostile::flac(1000, 1, 65535, 1320), "Failed to read audio file: " + path + ": its 24.03 hours of audio are more than the 24 hours a file is loaded whole for"},
+        {"a FLAC of a day of 1 kHz that states no length", hostile::flac(1000, 1, 65535, 1320, 0),
+         "Failed to read audio file: " + path + ": its 24.03 hours of audio are more than the 24 hours a file is loaded whole for"},
     };
     for (const auto& c : cases) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
@@ -143,6 +147,27 @@ TEST_F(AudioFileLoading, AFileWhoseHeaderLiesIsRefusedNamingItOrLoadedAsWhatItHo
             EXPECT_EQ(std::string(error.what()), c.error) << c.name;
         }
     }
+}
+
+// Kept whole, a day of audio is refused as one range or in pieces; a range of it is read.
+TEST_F(AudioFileLoading, ADayOfAudioIsRefusedWholeButReadInRanges) {
+    namespace hostile = test_support::audio;
+    const std::string path = folder_.file("day.flac");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << hostile::flac(1000, 1, 65535, 1320);
+    const std::string refused =
+        "Failed to read audio file: " + path + ": its 24.03 hours of audio are more than the 24 hours a file is loaded whole for";
+    const auto errorOf = [](const auto& load) {
+        try {
+            load();
+        } catch (const WhisperError& error) {
+            return std::string(error.what());
+        }
+        return std::string("(no error)");
+    };
+    EXPECT_EQ(errorOf([&] { AudioProcessor::loadAudioAsFloatArray(path, ChannelMode::sumChannels()); }), refused);
+    EXPECT_EQ(errorOf([&] { AudioProcessor::loadAudioAsync(path).get(); }), refused);
+    EXPECT_EQ(AudioProcessor::loadAudio(path, ChannelMode::sumChannels(), 3600.0, 3610.0).frameLength(), 160000u);
+    EXPECT_EQ(AudioProcessor::loadAudioAsFloatArray(path, ChannelMode::sumChannels(), 7200.0, 7201.0).size(), 16000u);
 }
 
 TEST_F(AudioFileLoading, SeveralFilesComeBackInPathOrder) {

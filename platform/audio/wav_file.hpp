@@ -13,7 +13,8 @@ namespace platform::audio {
 enum class WavSampleType { int16, float32 };
 
 // Writes the buffer's `frameLength()` frames. The file is created 0600. Throws
-// std::runtime_error when the file cannot be written.
+// std::runtime_error "Cannot write <path>: <why>" when the file cannot be written, or when
+// the samples are more bytes than a WAV file's 32-bit sizes state (nothing is written then).
 void writeWavFile(const std::string& path, const PcmBuffer& buffer, WavSampleType type);
 
 }  // namespace platform::audio

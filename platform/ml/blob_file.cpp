@@ -79,13 +79,26 @@ std::shared_ptr<BlobFile> BlobFile::open(const std::filesystem::path& path, std:
 std::optional<BlobFile::Identity> BlobFile::identityOf(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return std::nullopt;
-    return Identity{st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    return Identity{st.st_size,        st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                    st.st_ctim.tv_nsec, static_cast<unsigned long long>(st.st_nlink)};
+}
+
+bool BlobFile::Identity::differsFrom(const Identity& loaded) const {
+    if (size != loaded.size || modifiedSeconds != loaded.modifiedSeconds ||
+        modifiedNanoseconds != loaded.modifiedNanoseconds) {
+        return true;
+    }
+    // With the link count as it was, a moved change time is a write whose
+    // modification time was set back (or a changed mode or owner: refused
+    // too, as no stat tells the two apart).
+    const bool changed = changedSeconds != loaded.changedSeconds || changedNanoseconds != loaded.changedNanoseconds;
+    return changed && links == loaded.links;
 }
 
 void BlobFile::checkUnchanged() const {
     if (!fd_) return;
     const std::optional<Identity> now = identityOf(fd_->get());
-    if (guard_->faulted() || !now || !(*now == identity_)) {
+    if (guard_->faulted() || !now || now->differsFrom(identity_)) {
         throw ModelError(displayName_ + ": weight file changed on disk after the model was loaded (load the model again)");
     }
 }

@@ -46,19 +46,30 @@ public:
     // written to since it was mapped: the weights read from the mapping are
     // then not the ones loaded. A file renamed into its place leaves this one
     // as it was, so that is no change. A prediction checks before it starts
-    // and again before it returns (the file may change while it runs).
+    // and again before it returns (the file may change while it runs). One
+    // fstat of the open file each time.
     void checkUnchanged() const;
 
 private:
     BlobFile() = default;
     void checkHeader();
 
-    // What fstat tells of the mapped file's contents: a write or a cut moves
-    // the modification time. (Not the change time: unlinking the file for a
-    // new one renamed into its place moves that.)
+    // What fstat tells of the mapped file itself (the descriptor, not the
+    // path): a write or a cut moves the size or the modification time, but a
+    // writer can set that time back (utimensat: "touch -r", "cp -p"). The
+    // change time cannot be set back: setting the other back moves it. Both
+    // come from the coarse clock, so a write within the tick of the load's
+    // fstat would move neither, but kernels with fine-grained timestamps
+    // after a stat (Linux 6.13 on; ext4, xfs, btrfs, tmpfs) give that write a
+    // later time. The change time also moves with the link count (a new file
+    // renamed into this one's place unlinks it; a hard link is made), which
+    // leaves the contents as they were.
     struct Identity {
         long long size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
-        bool operator==(const Identity&) const = default;
+        long long changedSeconds = 0, changedNanoseconds = 0;
+        unsigned long long links = 0;
+        // Whether the contents read now may differ from those at `loaded`.
+        bool differsFrom(const Identity& loaded) const;
     };
     static std::optional<Identity> identityOf(int fd);
 

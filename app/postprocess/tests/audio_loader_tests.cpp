@@ -103,6 +103,9 @@ TEST_F(AudioLoaderTest, AFileWhoseHeaderLiesIsRefusedNamingItOrLoadedAsWhatItHol
         {"a FLAC of 64 seconds of 1 kHz that states 2^35 frames", hostile::flac(1000, 1, 16000, 4, std::uint64_t{1} << 35),
          "", 1024000, 64},
         {"an MP3 of 8 frames that states 2^32 - 1", hostile::mp3(0xffffffffu), "", 8 * 1152 * 16000 / 44100.0, 420},
+        // 18 KB of silence for a day and 106 seconds (at 16 kHz, 5.5 GB of samples).
+        {"a FLAC of a day of 1 kHz", hostile::flac(1000, 1, 65535, 1320), "its 24.03 hours of audio are more than the 24 hours a file is loaded whole for"},
+        {"a FLAC of a day of 1 kHz that states no length", hostile::flac(1000, 1, 65535, 1320, 0), "its 24.03 hours of audio are more than the 24 hours a file is loaded whole for"},
         {"a float WAV of NaN", hostile::wav({.formatTag = 3, .bitsPerSample = 32, .payload = hostile::floats(16000, nan)}),
          "holds a sample that is not a number (NaN or infinity) at frame 0"},
         {"a float WAV of infinity",

@@ -1,6 +1,7 @@
 #include "kestrune/shared/audio_converter.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +139,9 @@ TEST(AudioConverter, AFileWhoseHeaderLiesIsRefusedOrReadAsWhatItHolds) {
         {"a FLAC of 17 seconds that states 2^36 frames", hostile::flac(48000, 2, 4096, 200, (std::uint64_t{1} << 36) - 1),
          "", 273067, 64},
         {"an MP3 of 8 frames that states 2^32 - 1", hostile::mp3(0xffffffffu), "", 8 * 1152 * 16000 / 44100, 420},
+        // 18 KB of silence for a day and 106 seconds (at 16 kHz, 5.5 GB of samples).
+        {"a FLAC of a day of 1 kHz", hostile::flac(1000, 1, 65535, 1320), "its 24.03 hours of audio are more than the 24 hours a file is loaded whole for"},
+        {"a FLAC of a day of 1 kHz that states no length", hostile::flac(1000, 1, 65535, 1320, 0), "its 24.03 hours of audio are more than the 24 hours a file is loaded whole for"},
         {"a float WAV of NaN", hostile::wav({.formatTag = 3, .bitsPerSample = 32, .payload = hostile::floats(16000, nan)}),
          "holds a sample that is not a number (NaN or infinity) at frame 0"},
         {"a float WAV of 40000 samples, then NaN",
@@ -239,6 +243,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WavCase{{0.5f, -0.25f}, true, {32767, -16383}}, WavCase{{0.5f, -0.25f}, false, {16383, -8191}},
                       WavCase{{}, true, {}}, WavCase{{1.5f, -1.0f, -3.0f, NAN, 0.0f}, false, {32767, -32767, -32767, 32767, 0}},
                       WavCase{{0.0f, 0.0f}, true, {0, 0}}));
+
+// Samples past what the header's 32-bit sizes state, in memory that is reserved and never
+// touched (reads of it are the shared zero page): refused before any is read, not written
+// with sizes that wrap (at 2147483630 samples the RIFF size, at 2^31 the data size too).
+TEST(AudioWAVData, RefusesMoreSamplesThanItsSizesState) {
+    for (const std::size_t count : {std::size_t(2147483630), std::size_t(1) << 31}) {
+        const std::size_t bytes = count * sizeof(float);
+        void* memory = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        ASSERT_NE(memory, MAP_FAILED);
+        const std::span<const float> samples(static_cast<const float*>(memory), count);
+        try {
+            const auto wav = AudioWAV::data(samples, 24000, true);
+            ADD_FAILURE() << count << " samples made " << wav.size() << " bytes";
+        } catch (const AudioConverterError& error) {
+            EXPECT_EQ(std::string(error.what()), "Audio conversion failed: " + std::to_string(count) +
+                                                     " samples of 16-bit audio: " + std::to_string(2 * count) +
+                                                     " bytes of samples are more than a WAV file holds (4294967259 "
+                                                     "bytes: its sizes are 32-bit)");
+        }
+        munmap(memory, bytes);
+    }
+}
 
 }  // namespace
 }  // namespace kestrune

@@ -3,6 +3,7 @@
 #include "osmilune/core/audio/energy_vad.hpp"
 #include "osmilune/core/constants.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "platform/audio/loaded_duration.hpp"
 #include "platform/base/number_description.hpp"
 #include "tarvenic/core/concurrency_utilities.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
@@ -26,6 +27,15 @@ namespace {
 
 void requireExistingFile(const std::string& path) {
     if (!tarvenic::itemExists(path)) throw WhisperError::loadAudioFailed("Resource path does not exist " + path);
+}
+
+// Before room is made for `frames` of the file that are kept together.
+void requireLoadable(const AudioFile& file, std::int64_t frames) {
+    try {
+        platform::audio::requireLoadableFrames(file, frames);
+    } catch (const AudioFileError& error) {
+        throw WhisperError::loadAudioFailed(std::string("Failed to read audio file: ") + error.what());
+    }
 }
 
 // The mono mix of a buffer of two or more channels; absent when the buffer has fewer, in
@@ -102,6 +112,7 @@ PcmBuffer AudioProcessor::loadAudio(AudioFile& file, const ChannelMode& channelM
     if (endTime) end = std::min<std::int64_t>(length, static_cast<std::int64_t>(std::clamp(
                                                            *endTime * rate, 0.0, static_cast<double>(length))));
     const std::int64_t count = std::max<std::int64_t>(end - start, 0);
+    requireLoadable(file, count);
     if (count > std::numeric_limits<std::uint32_t>::max())
         throw WhisperError::loadAudioFailed("Failed to read audio file: the range holds more than 4294967295 frames");
     const auto frames = static_cast<std::uint32_t>(count);
@@ -289,6 +300,9 @@ std::vector<float> AudioProcessor::loadAudioAsFloatArray(const std::string& path
     const double end = std::min(endTime.value_or(duration), duration);
     std::vector<float> samples;
     if (!(end > start)) return samples;
+    // The pieces are kept together.
+    requireLoadable(file, static_cast<std::int64_t>(std::min((end - std::max(start, 0.0)) * file.format().sampleRate,
+                                                             static_cast<double>(file.length()))));
     double pieceEnd;
     do {
         pieceEnd = std::min(start + 600.0, end);

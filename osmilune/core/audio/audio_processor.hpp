@@ -62,7 +62,9 @@ struct LiveAudioEngine;
 class AudioProcessor : public AudioProcessing {
 public:
     // ---- Files. Public entries throw WhisperError (loadAudioFailed/audioProcessingFailed) or,
-    // for a file FFmpeg cannot open, platform::audio::AudioFileError with FFmpeg's text.
+    // for a file FFmpeg cannot open, platform::audio::AudioFileError with FFmpeg's text. A range
+    // kept whole of more than platform::audio::maxLoadedSeconds is refused (loadAudioFailed
+    // naming the file) before room is made for it; the incremental loader has no such bound.
 
     // A time range (seconds) of the file at `path` as 16 kHz mono, read in pieces of at most
     // `maxReadFrameSize` frames of the file's own rate.

@@ -176,8 +176,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"EmptiedAndGrownBack", "truncate -s 0 \"$1\" && truncate -s \"$(stat -c %s \"$2\")\" \"$1\"", true},
                       ChangeCase{"RewrittenInPlace", "dd if=\"$2\" of=\"$1\" conv=notrunc status=none", true},
                       ChangeCase{"CopiedOver", "cp \"$2\" \"$1\"", true},
-                      // A new file renamed into place leaves the mapped one whole.
-                      ChangeCase{"RenamedIntoPlace", "mv \"$2\" \"$1\"", false}),
+                      // The modification time put back as it was at load, as a
+                      // rewrite within the same clock tick leaves it.
+                      ChangeCase{"RewrittenInPlaceWithItsTimeSetBack",
+                                 "touch -r \"$1\" \"$1.time\" && dd if=\"$2\" of=\"$1\" conv=notrunc status=none && "
+                                 "touch -r \"$1.time\" \"$1\"",
+                                 true},
+                      ChangeCase{"CopiedOverWithItsTimeSetBack",
+                                 "touch -r \"$1\" \"$1.time\" && cp \"$2\" \"$1\" && touch -r \"$1.time\" \"$1\"", true},
+                      ChangeCase{"EmptiedAndGrownBackWithItsTimeSetBack",
+                                 "touch -r \"$1\" \"$1.time\" && truncate -s 0 \"$1\" && "
+                                 "truncate -s \"$(stat -c %s \"$2\")\" \"$1\" && touch -r \"$1.time\" \"$1\"",
+                                 true},
+                      // A new file renamed into place leaves the mapped one whole,
+                      // as does a second name for it.
+                      ChangeCase{"RenamedIntoPlace", "mv \"$2\" \"$1\"", false},
+                      ChangeCase{"HardLinked", "ln \"$1\" \"$1.link\"", false},
+                      ChangeCase{"RenamedIntoPlaceThenLinked", "mv \"$2\" \"$1\" && ln \"$1\" \"$1.link\"", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The file cut while its mapping is read (a prediction running): the read

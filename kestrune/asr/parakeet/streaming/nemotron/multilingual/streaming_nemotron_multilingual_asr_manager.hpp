@@ -355,8 +355,10 @@ private:
     void decodeChunk(const std::vector<float>& chunk, const std::optional<std::vector<float>>& nextChunk);
     // Blank and default prompt ids are 32-bit model inputs, and the mel, encoder and decoder sizes
     // make the buffers the models are fed from: a file with larger ids, a size below one or a mel
-    // cache outside the encoder input is refused.
-    static void requireUsableConfiguration(const NemotronMultilingualStreamingConfig& config);
+    // cache outside the encoder input is refused, as is a blank outside the vocabulary (with an
+    // error naming `metadataPath`).
+    static void requireUsableConfiguration(const NemotronMultilingualStreamingConfig& config,
+                                           const std::filesystem::path& metadataPath);
     // K from the batched joint's "encoder_proj" input [1, K, 640], when it declares one.
     static std::optional<std::int64_t> batchedWindowSize(const ModelPointer& batched);
     // Options for the seven models and the four reusable step inputs, as loading makes them.

@@ -118,11 +118,19 @@ std::optional<platform::ml::PredictionOptions> StreamingNemotronMultilingualAsrM
     return options;
 }
 
-void StreamingNemotronMultilingualAsrManager::requireUsableConfiguration(const NemotronMultilingualStreamingConfig& config) {
+void StreamingNemotronMultilingualAsrManager::requireUsableConfiguration(const NemotronMultilingualStreamingConfig& config,
+                                                                         const fs::path& metadataPath) {
     // Token and prompt ids travel as 32-bit model inputs.
     const auto fits = [](std::int64_t id) { return id >= INT32_MIN && id <= INT32_MAX; };
     if (!fits(config.blankIdx) || !fits(config.defaultPromptId))
         throw ASRError::processingFailed("Invalid multilingual metadata.json format");
+    // The blank follows the vocabulary's tokens (or is one of them): it starts the decoder and
+    // ends each frame's symbols, and an id past them is one the decoder cannot embed.
+    if (config.blankIdx < 0 || config.blankIdx > config.vocabSize)
+        throw ASRError::processingFailed(metadataPath.string() + ": \"blank_idx\" " + std::to_string(config.blankIdx) +
+                                         " is not a token id of the vocabulary (\"vocab_size\" " +
+                                         std::to_string(config.vocabSize) + ": ids 0 to " +
+                                         std::to_string(config.vocabSize) + " with the blank)");
     // The sizes the mel cache, the encoder input and the step inputs are made with.
     requireUsableNemotronSizes("Invalid multilingual metadata.json format", config.melFeatures, config.chunkMelFrames,
                                config.totalMelFrames, config.preEncodeCache, config.encoderDim, config.decoderHidden,
@@ -156,7 +164,7 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
                                          ". The multilingual variant requires it for prompt_dictionary and "
                                          "lang_tag_token_ids.");
     NemotronMultilingualStreamingConfig loaded = NemotronMultilingualStreamingConfig::fromFile(metadataPath);
-    requireUsableConfiguration(loaded);
+    requireUsableConfiguration(loaded, metadataPath);
     config_ = std::move(loaded);
     stream_.carried.lastToken = static_cast<std::int32_t>(config_.blankIdx);
     currentPromptId_ = static_cast<std::int32_t>(config_.defaultPromptId);

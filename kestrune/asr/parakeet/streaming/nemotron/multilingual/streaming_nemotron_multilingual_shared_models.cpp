@@ -53,7 +53,7 @@ SharedNemotronMultilingualModels StreamingNemotronMultilingualAsrManager::preloa
     const fs::path metadata = directory / "metadata.json";
     if (!pathExists(metadata)) throw ASRError::processingFailed("metadata.json not found at " + metadata.string() + ".");
     shared.config = NemotronMultilingualStreamingConfig::fromFile(metadata);
-    requireUsableConfiguration(shared.config);
+    requireUsableConfiguration(shared.config, metadata);
     logger.info("Loaded multilingual config: " + std::to_string(shared.config.chunkMs) +
                 "ms chunks, vocab=" + std::to_string(shared.config.vocabSize) + ", " +
                 std::to_string(shared.config.numPrompts) + " prompts");

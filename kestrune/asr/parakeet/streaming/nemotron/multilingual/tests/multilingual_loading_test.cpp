@@ -280,6 +280,34 @@ TEST_F(MultilingualLoading, RefusesIdsThatDoNotFitTheModelInputs) {
               "ASR processing failed: Invalid multilingual metadata.json format");
 }
 
+// The band models' vocabulary is 16 tokens, the blank 16 after them.
+TEST_F(MultilingualLoading, RefusesABlankOutsideTheVocabulary) {
+    const std::string metadata = (folder.path() / "metadata.json").string();
+    const std::vector<std::pair<nlohmann::json, std::string>> cases = {
+        {{{"blank_idx", 17}}, "\"blank_idx\" 17 is not a token id of the vocabulary (\"vocab_size\" 16: ids 0 to 16 with the blank)"},
+        {{{"blank_idx", -1}}, "\"blank_idx\" -1 is not a token id of the vocabulary (\"vocab_size\" 16: ids 0 to 16 with the blank)"},
+        {{{"blank_idx", 13087}}, "\"blank_idx\" 13087 is not a token id of the vocabulary (\"vocab_size\" 16: ids 0 to 16 with the blank)"},
+        // Without "blank_idx" the blank is "vocab_size": a negative one is no vocabulary.
+        {{{"blank_idx", nullptr}, {"vocab_size", -3}}, "\"blank_idx\" -3 is not a token id of the vocabulary (\"vocab_size\" -3: ids 0 to -3 with the blank)"},
+    };
+    for (const auto& [overrides, what] : cases) {
+        testing::band::writeModels(folder.path(), {.steps = {Step::fused}, .metadataOverrides = overrides});
+        ManagerProbe manager;
+        EXPECT_EQ(kestrune::testing::errorOf([&] { manager.loadModels(folder.path()); }),
+                  "ASR processing failed: " + metadata + ": " + what)
+            << overrides.dump();
+        EXPECT_EQ(kestrune::testing::errorOf([&] { Manager::preloadShared(folder.path()); }),
+                  "ASR processing failed: " + metadata + ": " + what)
+            << overrides.dump();
+    }
+    // The ends of the range load.
+    for (const std::int64_t blank : {0, 16}) {
+        testing::band::writeModels(folder.path(), {.steps = {Step::fused}, .metadataOverrides = {{"blank_idx", blank}}});
+        ManagerProbe manager;
+        EXPECT_NO_THROW(manager.loadModels(folder.path())) << blank;
+    }
+}
+
 TEST_F(MultilingualLoading, AFolderWithoutStepModelsLoadsButRefusesAudio) {
     testing::band::writeModels(folder.path(), {.steps = {}, .decoder = true, .batchedK = 8});
     ManagerProbe manager;

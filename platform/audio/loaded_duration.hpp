@@ -1,0 +1,22 @@
+// How much of a file a whole-file load keeps. Loading a file whole (for transcription, speaker
+// separation, voice cloning) keeps every sample in memory, and a compressed file can hold far
+// more audio than its size suggests: a FLAC of silence near 6,000 frames a byte, so a few
+// hundred kilobytes decode to days. A day of audio (5.5 GB at 16 kHz mono float) is more than any
+// recording the application makes or a speech model is given; past it a load is refused.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/audio/audio_file.hpp"
+
+namespace platform::audio {
+
+inline constexpr double maxLoadedSeconds = 24.0 * 3600.0;
+
+// Throws AudioFileError "<path>: its <h> hours of audio are more than the 24 hours a file is
+// loaded whole for" when `frames` at the file's rate are more than maxLoadedSeconds. Callers
+// pass the length they are about to keep (before reserving for it) or, reading to the end of
+// the stream, the frames decoded so far.
+void requireLoadableFrames(const AudioFile& file, std::int64_t frames);
+
+}  // namespace platform::audio
