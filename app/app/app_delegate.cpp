@@ -26,11 +26,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     LoginItem::refresh();
     if (!launchedAtLogin(arguments_)) {
         const auto defaults = platform::Preferences::standard();
-        if (defaults->boolean("QVNSetupCompleted").value_or(false) &&
-            defaults->boolean("QVNRecordingConsentAcknowledged").value_or(false) &&
-            SetupView::hasAcceptedTerms(*defaults)) {
-            state_->setWindowRequest("main");
-        }
+        if (SetupView::isComplete(*defaults)) state_->setWindowRequest("main");
     }
     QPointer<AppDelegate> self(this);
     state_->problems().launch([self] {

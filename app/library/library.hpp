@@ -48,7 +48,6 @@ public:
 
     static constexpr const char* exportQueueLabel = "app.quorvane.export";
     static constexpr const char* retentionDaysKey = "QVNRawRetentionDays";
-    static constexpr const char* recordingsFolderKey = "QVNRecordingsFolder";
 
     // Reloads before returning. `database` is none when it could not be opened
     // (then `databaseIsNewer` tells whether a newer version wrote it).

@@ -175,9 +175,9 @@ bool Library::showInFinder(const Entry& entry, diagnostics::OpenFailed failed) {
 void Library::setRecordingsFolder(const std::optional<fs::path>& folder) {
     auto preferences = platform::Preferences::standard();
     if (folder) {
-        preferences->set(recordingsFolderKey, folder->string());
+        preferences->set(RecordingStore::recordingsFolderKey, folder->string());
     } else {
-        preferences->remove(recordingsFolderKey);
+        preferences->remove(RecordingStore::recordingsFolderKey);
     }
     store_ = RecordingStore::configured(*preferences);
     emit storeChanged();

@@ -9,7 +9,7 @@
 namespace quorvane::library {
 
 double VoiceMatcher::threshold() {
-    return platform::Preferences::standard()->number("QVNVoiceThreshold").value_or(defaultThreshold);
+    return platform::Preferences::standard()->number(thresholdKey).value_or(defaultThreshold);
 }
 
 double VoiceMatcher::similarity(const std::vector<float>& a, const std::vector<float>& b) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "app/library/voice_profile.hpp"
@@ -13,7 +14,9 @@ struct VoiceMatcher {
     static constexpr double defaultThreshold = 0.6;
     static constexpr double margin = 0.1;  // the best person must lead the second by this much
 
-    // The preference "QVNVoiceThreshold" when it holds a number, else 0.6.
+    static constexpr std::string_view thresholdKey = "QVNVoiceThreshold";
+
+    // The preference thresholdKey when it holds a number, else 0.6.
     static double threshold();
 
     // Cosine similarity accumulated in double; -1 when the lengths differ.

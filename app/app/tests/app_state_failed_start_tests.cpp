@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                         [](StateHarness& harness) -> std::shared_ptr<void> {
                             auto disk = std::make_shared<test_support::SmallTmpfs>(64 * 1024);
                             if (!disk->makeReadOnly()) return nullptr;
-                            harness.preferences->set(library::Library::recordingsFolderKey, disk->path().string());
+                            harness.preferences->set(storage::RecordingStore::recordingsFolderKey,
+                                                     disk->path().string());
                             return disk;
                         },
                         false, "couldn't create folder "}),

@@ -31,7 +31,7 @@ TEST(AppStateFullDiskTest, AFullDiskStopsTheRecordingAtOnceAndItsDocumentSaysWha
     auto voice = pulse.playIntoSource("qv_mic", ToneOptions(300, 60, 44100, 2));
     StateHarness harness;
     ScopedEnvironment testHost{"XCTestConfigurationFilePath", ""};
-    harness.preferences->set(library::Library::recordingsFolderKey, disk.path().string());
+    harness.preferences->set(storage::RecordingStore::recordingsFolderKey, disk.path().string());
     auto environment = harness.environment();
     environment.makeCapture = &AppState::Environment::sessionCapture;
     test_support::AppLogLines log{"app"};

@@ -327,7 +327,8 @@ TEST_F(UpdateControllerTest, ASkippedVersionIsPassedOverByScheduledChecksButNotB
     updater.checkForUpdates();
     ASSERT_TRUE(processEventsUntil([&] { return sessionEnded(updater); }));
     EXPECT_EQ(user->shown, (Steps{checking, foundByUser, dismissed}));
-    EXPECT_EQ(platform::Preferences(folder.path() / "preferences.json").string("QVNUpdatesSkippedVersion"), "300");
+    EXPECT_EQ(platform::Preferences(folder.path() / "preferences.json").string(UpdateController::skippedVersionKey),
+              "300");
 
     // Neither a window in front nor a reminder elsewhere.
     for (const bool front : {true, false}) {

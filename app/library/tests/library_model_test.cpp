@@ -234,12 +234,12 @@ TEST(LibraryGroups, ChoosingARecordingsFolderStoresItsPathAndNoneGoesBackToTheDe
     EXPECT_TRUE(library.entries().empty());
 
     library.setRecordingsFolder(fixture.root());
-    EXPECT_EQ(fixture.preferences->string(Library::recordingsFolderKey), fixture.root().string());
+    EXPECT_EQ(fixture.preferences->string(storage::RecordingStore::recordingsFolderKey), fixture.root().string());
     EXPECT_EQ(library.store().recordingsURL(), fixture.root());
     EXPECT_EQ(library.entries().size(), 3u);
 
     library.setRecordingsFolder(std::nullopt);
-    EXPECT_FALSE(fixture.preferences->contains(Library::recordingsFolderKey));
+    EXPECT_FALSE(fixture.preferences->contains(storage::RecordingStore::recordingsFolderKey));
     EXPECT_EQ(library.store().recordingsURL(), storage::RecordingStore::defaultRoot() / "Recordings");
     const auto lines = log.entries();
     ASSERT_EQ(lines.size(), 2u);

@@ -99,11 +99,11 @@ TEST(VoiceMatcher, ReadsTheThresholdPreferenceAtEveryAccess) {
     auto preferences = std::make_shared<platform::Preferences>(folder / "preferences.json");
     platform::Preferences::setStandard(preferences);
     EXPECT_EQ(VoiceMatcher::threshold(), 0.6);
-    preferences->set("QVNVoiceThreshold", 0.75);
+    preferences->set(VoiceMatcher::thresholdKey, 0.75);
     EXPECT_EQ(VoiceMatcher::threshold(), 0.75);
-    preferences->set("QVNVoiceThreshold", 2);  // not clamped
+    preferences->set(VoiceMatcher::thresholdKey, 2);  // not clamped
     EXPECT_EQ(VoiceMatcher::threshold(), 2.0);
-    preferences->set("QVNVoiceThreshold", "0.9");
+    preferences->set(VoiceMatcher::thresholdKey, "0.9");
     EXPECT_EQ(VoiceMatcher::threshold(), 0.6);
     platform::Preferences::setStandard(nullptr);
 }

@@ -29,9 +29,7 @@ static void registerShellResources() { Q_INIT_RESOURCE(shell); }
 namespace quorvane::ui {
 bool QuorvaneApp::showSetupAtLaunch(const platform::Preferences& defaults) {
     if (diagnostics::isTestHost()) return false;
-    return !(defaults.boolean("QVNSetupCompleted").value_or(false) &&
-             defaults.boolean("QVNRecordingConsentAcknowledged").value_or(false) &&
-             app::SetupView::hasAcceptedTerms(defaults));
+    return !app::SetupView::isComplete(defaults);
 }
 
 QuorvaneApp::QuorvaneApp(Options options) {

@@ -79,7 +79,7 @@ TEST_F(MenuBarLabelTest, TheIconFollowsThePhaseTheMuteAndTheStoredStyle) {
     EXPECT_FALSE(label->icon().isTemplate);
 
     // A style chosen in another window shows at once.
-    harness.preferences->set("QVNRecordingIndicator", "outline");
+    harness.preferences->set(app::SettingsView::recordingIndicatorKey, "outline");
     ASSERT_TRUE(processEventsUntil([&] { return label->icon().symbol == "record.circle"; }));
     EXPECT_TRUE(label->icon().isTemplate);
 

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/app/setup_view.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/mute/pulse_mic_backend.hpp"
 #include "app/ui/main_window/main_window.hpp"
@@ -57,9 +58,9 @@ QAction* action(const QMenu& menu, const QString& title) {
 // The program's own preferences from here on, with set-up, consent and terms done.
 void useAsStandardWithSetUpDone(const std::shared_ptr<platform::Preferences>& preferences) {
     platform::Preferences::setStandard(preferences);
-    preferences->set("QVNSetupCompleted", true);
-    preferences->set("QVNRecordingConsentAcknowledged", true);
-    preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+    preferences->set(app::SetupView::setupCompletedKey, true);
+    preferences->set(app::SetupView::consentKey, true);
+    preferences->set(app::SetupView::termsVersionKey, "1 November 2026");
 }
 
 TEST(Shell, TheSetUpWindowOpensAtLaunchUnlessEverythingIsDone) {
@@ -67,16 +68,16 @@ TEST(Shell, TheSetUpWindowOpensAtLaunchUnlessEverythingIsDone) {
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
     auto& defaults = *harness.preferences;
     EXPECT_TRUE(QuorvaneApp::showSetupAtLaunch(defaults));
-    defaults.set("QVNSetupCompleted", true);
-    defaults.set("QVNRecordingConsentAcknowledged", true);
+    defaults.set(app::SetupView::setupCompletedKey, true);
+    defaults.set(app::SetupView::consentKey, true);
     EXPECT_TRUE(QuorvaneApp::showSetupAtLaunch(defaults));
     for (const char* other : {"1 november 2026", "1 November 2026 ", "31 October 2026"}) {
-        defaults.set("QVNTermsAcceptedVersion", other);
+        defaults.set(app::SetupView::termsVersionKey, other);
         EXPECT_TRUE(QuorvaneApp::showSetupAtLaunch(defaults)) << other;
     }
-    defaults.set("QVNTermsAcceptedVersion", "1 November 2026");
+    defaults.set(app::SetupView::termsVersionKey, "1 November 2026");
     EXPECT_FALSE(QuorvaneApp::showSetupAtLaunch(defaults));
-    defaults.set("QVNSetupCompleted", false);
+    defaults.set(app::SetupView::setupCompletedKey, false);
     EXPECT_TRUE(QuorvaneApp::showSetupAtLaunch(defaults));
 
     ScopedEnvironment testHost("XCTestConfigurationFilePath", "");
@@ -213,7 +214,8 @@ TEST(Shell, TheLaunchAfterARepairTellsOfItOnce) {
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
     const fs::path file = harness.folder.path() / "damaged" / "preferences.json";
     fs::create_directories(file.parent_path());
-    platform::writeFileAtomically(file, "{\n  \"QVNSetupCompleted\" : {\n    \"bool\" : tr");
+    platform::writeFileAtomically(
+        file, "{\n  \"" + std::string(app::SetupView::setupCompletedKey) + "\" : {\n    \"bool\" : tr");
     for (const bool repaired : {true, false}) {
         auto preferences = std::make_shared<platform::Preferences>(file);
         platform::Preferences::setStandard(preferences);
