@@ -34,9 +34,6 @@ public:
     KeyboardShortcuts(const KeyboardShortcuts&) = delete;
     KeyboardShortcuts& operator=(const KeyboardShortcuts&) = delete;
 
-    // The application's instance over the standard preferences, made on first use.
-    static KeyboardShortcuts& shared();
-
     static constexpr std::string_view preferencePrefix = "KeyboardShortcuts_";
     static std::string preferenceKey(const ShortcutName& name) { return std::string(preferencePrefix) + name.rawValue; }
 

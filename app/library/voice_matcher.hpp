@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/library/voice_profile.hpp"
+#include "platform/base/preferences.hpp"
 
 namespace quorvane::library {
 
@@ -17,7 +18,7 @@ struct VoiceMatcher {
     static constexpr std::string_view thresholdKey = "QVNVoiceThreshold";
 
     // The preference thresholdKey when it holds a number, else 0.6.
-    static double threshold();
+    static double threshold(const platform::Preferences& preferences);
 
     // Cosine similarity accumulated in double; -1 when the lengths differ.
     static double similarity(const std::vector<float>& a, const std::vector<float>& b);

@@ -19,14 +19,14 @@ using state_testing::StateHarness;
 using test_support::AppLogLines;
 using test_support::qt::processEventsUntil;
 
-// The harness's preferences are the standard ones while the test runs.
+// The taskbar presence reads the harness's preferences while the test runs.
 class AppDelegateTest : public ::testing::Test {
 protected:
     AppDelegateTest() {
-        platform::Preferences::setStandard(harness.preferences);
+        DockPresence::setPreferences(harness.preferences);
         while (DockPresence::openWindows() > 0) DockPresence::windowClosed();
     }
-    ~AppDelegateTest() override { platform::Preferences::setStandard(nullptr); }
+    ~AppDelegateTest() override { DockPresence::setPreferences(nullptr); }
 
     void completeSetUp(const char* terms = "1 November 2026") {
         harness.preferences->set(SetupView::setupCompletedKey, true);

@@ -99,7 +99,7 @@ TEST(LibraryRecovery, ARecordingKilledMidWriteExportsEveryFrameOnDisk) {
 
     postprocess::routeFfmpegLogToAppLog();
     const test_support::AppLogLines log;
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     bool finished = false;
     library.recoverOnLaunch([&] { finished = true; });
     ASSERT_TRUE(runUntil([&] { return finished; }));

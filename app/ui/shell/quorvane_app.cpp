@@ -70,11 +70,10 @@ QuorvaneApp::QuorvaneApp(Options options) {
     scenes_.registerView("setup", [this, &state] {
         SetupView::Services services;
         services.openWindow = [this](const std::string& id) { scenes_.open(id); };
-        return new SetupView(state, platform::Preferences::standard(), std::move(services));
+        return new SetupView(state, state.preferences(), std::move(services));
     });
-    scenes_.registerView("settings", [&state] {
-        return new SettingsView(state, platform::Preferences::standard(), SettingsView::Services{});
-    });
+    scenes_.registerView("settings",
+                         [&state] { return new SettingsView(state, state.preferences(), SettingsView::Services{}); });
     scenes_.registerView("main", [&state] { return new MainWindow(state, MainWindow::Options{}); });
     connect(&state, &app::AppState::phaseChanged, this, &QuorvaneApp::rebuildMenus);
     connect(&state.updater(), &app::Updater::canCheckForUpdatesChanged, this, &QuorvaneApp::rebuildMenus);
@@ -84,8 +83,8 @@ QuorvaneApp::QuorvaneApp(Options options) {
     tray_ = std::make_unique<QSystemTrayIcon>();
     tray_->setContextMenu(trayMenu_.get());
     label_ = std::make_unique<MenuBarLabel>(
-        state, [this](const std::string& id) { scenes_.open(id); }, platform::Preferences::standard(), tray_.get());
-    panel_ = std::make_unique<MenuBarView>(state, platform::Preferences::standard(),
+        state, [this](const std::string& id) { scenes_.open(id); }, state.preferences(), tray_.get());
+    panel_ = std::make_unique<MenuBarView>(state, state.preferences(),
                                            MenuBarView::Actions{[this](const std::string& id) { scenes_.open(id); },
                                                                 [] { QCoreApplication::quit(); }});
     connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -95,7 +94,7 @@ QuorvaneApp::QuorvaneApp(Options options) {
     tray_->show();
     if (!trayAvailable) app::appLog().notice({"tray: no system tray, the main window opens at launch"});
 
-    if (showSetupAtLaunch(*platform::Preferences::standard())) scenes_.open("setup");
+    if (showSetupAtLaunch(*state.preferences())) scenes_.open("setup");
 
     // What quits (the menu, the desktop's session end, a signal) ends here, once.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delegate_->applicationWillTerminate(); });

@@ -23,7 +23,6 @@ using test_support::qt::processEventsUntil;
 TEST(PanelQuit, QuitDuringARecordingUnmutesAndLeavesTheRecordingToRecovery) {
     StateHarness harness;
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
-    platform::Preferences::setStandard(harness.preferences);
     harness.muteBackend->devices.push_back({"qv_mic", "Microphone", mute::InputDevice::Control::mute, false, std::nullopt});
     {
         QuorvaneApp quorvane({{"quorvane", "--login-item"}, harness.environment(), harness.folder.path() / "socket"});
@@ -47,7 +46,6 @@ TEST(PanelQuit, QuitDuringARecordingUnmutesAndLeavesTheRecordingToRecovery) {
     ASSERT_EQ(folders.size(), 1u);
     const std::string meta = platform::readFile(folders[0] / "meta.json");
     EXPECT_NE(meta.find("\"recording\""), std::string::npos) << meta;
-    platform::Preferences::setStandard(nullptr);
 }
 
 }  // namespace

@@ -44,7 +44,6 @@ fs::path modelFolder() {
 class SettingsViewTest : public testing::Test {
 protected:
     SettingsViewTest() {
-        platform::Preferences::setStandard(harness.preferences);
         scenes.registerView("settings", [this] {
             SettingsView::Services services;
             services.loginItemState = [this] { return loginState; };
@@ -57,7 +56,6 @@ protected:
             return new SettingsView(state(), harness.preferences, services);
         });
     }
-    ~SettingsViewTest() override { platform::Preferences::setStandard(nullptr); }
 
     AppState& state() {
         if (!state_) {

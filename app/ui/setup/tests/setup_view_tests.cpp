@@ -43,7 +43,6 @@ QCheckBox* checkBox(QWidget& root, const QString& name) {
 class SetupViewTest : public testing::Test {
 protected:
     SetupViewTest() {
-        platform::Preferences::setStandard(harness.preferences);  // the library's store
         services.checkMic = [this](QObject*, std::function<void(SetupView::MicStatus)> done) { done(micStatus); };
         services.requestMic = [this](QObject*, std::function<void(bool)> done) {
             micStatus = SetupView::MicStatus::granted;
@@ -63,8 +62,6 @@ protected:
         services.now = [this] { return harness.clock->now(); };
         scenes.registerView("setup", [this] { return new SetupView(state, harness.preferences, services); });
     }
-
-    ~SetupViewTest() override { platform::Preferences::setStandard(nullptr); }
 
     QWidget& open() {
         scenes.open("setup");

@@ -40,7 +40,7 @@ using namespace test_support::widgets;
 class RecordingPaneTest : public testing::Test {
 protected:
     RecordingPaneTest() {
-        library = std::make_unique<library::Library>(storage::RecordingStore(root()), std::nullopt, false);
+        library = std::make_unique<library::Library>(storage::RecordingStore(root()), preferences, std::nullopt, false);
         transcription::TranscriptionQueue::Services services;
         queue = std::make_unique<transcription::TranscriptionQueue>(services);
     }

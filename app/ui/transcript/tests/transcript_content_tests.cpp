@@ -60,7 +60,7 @@ protected:
         two.embedding = std::vector<float>{0.5f, 0.5f};
         transcript.participants = std::vector{one, two};
         transcript.write(folder);
-        library = std::make_unique<Library>(storage::RecordingStore(temporary.path() / "Recordings"),
+        library = std::make_unique<Library>(storage::RecordingStore(temporary.path() / "Recordings"), preferences,
                                             LibraryDatabase::open(temporary.path() / "Library.sqlite"), false);
     }
 

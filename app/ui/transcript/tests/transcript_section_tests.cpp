@@ -74,9 +74,9 @@ protected:
         entry.meta.title = "Call 10:30 / Team";
         entry.meta.status = RecordingMeta::Status::done;
         entry.meta.durationSec = 60;
-        library = std::make_unique<library::Library>(storage::RecordingStore(temporary.path() / "Recordings"),
-                                                     library::LibraryDatabase::open(temporary.path() / "Library.sqlite"),
-                                                     false);
+        library = std::make_unique<library::Library>(
+            storage::RecordingStore(temporary.path() / "Recordings"), preferences,
+            library::LibraryDatabase::open(temporary.path() / "Library.sqlite"), false);
         TranscriptionQueue::Services services;
         services.isModelDownloaded = [this] { return whisperDownloaded; };
         services.whisperLanguage = [] { return std::optional<std::string>("en"); };
