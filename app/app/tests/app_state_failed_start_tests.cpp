@@ -7,7 +7,7 @@
 
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/permissions/permissions_manager.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/pulse/no_sound_server.hpp"
 #include "test_support/pulse/silent_sound_server.hpp"

@@ -5,7 +5,7 @@
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/storage/recording_store.hpp"
 #include "app/storage/space_reserve.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 

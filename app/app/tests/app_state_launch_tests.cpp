@@ -17,7 +17,7 @@
 #include "app/storage/recording_store.hpp"
 #include "app/storage/transcript.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 

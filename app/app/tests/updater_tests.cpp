@@ -7,10 +7,10 @@
 
 #include "app/app/updater.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/paths/beside_program.hpp"
 #include "test_support/qt/event_loop.hpp"
-#include "test_support/updates/busy_owner.hpp"
+#include "app/test_support/updates/busy_owner.hpp"
 
 namespace quorvane::app {
 namespace {

@@ -16,7 +16,7 @@
 #include "app/postprocess/export_log.hpp"
 #include "app/postprocess/tests/audio_fixtures.hpp"
 #include "platform/audio/audio_file.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::library {
 namespace {

@@ -7,7 +7,7 @@
 #include "app/library/tests/library_fixture.hpp"
 #include "app/library/tests/library_model_support.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::library {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/library/tests/library_model_support.hpp"
 #include "app/postprocess/tests/audio_fixtures.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::library {
 namespace {

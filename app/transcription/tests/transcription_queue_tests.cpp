@@ -20,7 +20,7 @@
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_reader.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::transcription {

@@ -6,7 +6,7 @@
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/ui/menu_bar/menu_bar_label.hpp"
 #include "app/ui/shell/scene_registry.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::ui {
 namespace {

@@ -18,7 +18,7 @@
 #include "app/ui/settings/settings_view.hpp"
 #include "app/ui/shell/scene_registry.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
 #include "test_support/widgets/widget_input.hpp"
 

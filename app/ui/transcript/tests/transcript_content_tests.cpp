@@ -21,7 +21,7 @@
 #include "app/ui/transcript/transcript_content.hpp"
 #include "platform/base/preferences.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/player/fake_player.hpp"
+#include "app/test_support/player/fake_player.hpp"
 #include "app/ui/transcript/tests/menu_input.hpp"
 #include "app/ui/transcript/tests/transcript_phrases.hpp"
 #include "test_support/widgets/widget_input.hpp"
