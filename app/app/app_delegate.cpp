@@ -10,9 +10,11 @@
 namespace quorvane::app {
 
 AppDelegate::AppDelegate(QStringList arguments, AppState::Environment environment, QObject* parent)
-    : QObject(parent), arguments_(std::move(arguments)), state_(std::make_unique<AppState>(std::move(environment))) {}
+    : QObject(parent), arguments_(std::move(arguments)), state_(std::make_unique<AppState>(std::move(environment))) {
+    DockPresence::setPreferences(state_->preferences());
+}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() { DockPresence::setPreferences(nullptr); }
 
 bool AppDelegate::launchedAtLogin(const QStringList& arguments) {
     return arguments.mid(1).contains(QString::fromUtf8(LoginItem::launchArgument.data(),
@@ -25,12 +27,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // An entry ticked in another copy of the program (its build folder) starts this one from now on.
     LoginItem::refresh();
     if (!launchedAtLogin(arguments_)) {
-        const auto defaults = platform::Preferences::standard();
-        if (defaults->boolean("QVNSetupCompleted").value_or(false) &&
-            defaults->boolean("QVNRecordingConsentAcknowledged").value_or(false) &&
-            SetupView::hasAcceptedTerms(*defaults)) {
-            state_->setWindowRequest("main");
-        }
+        if (SetupView::isComplete(*state_->preferences())) state_->setWindowRequest("main");
     }
     QPointer<AppDelegate> self(this);
     state_->problems().launch([self] {

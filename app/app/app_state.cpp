@@ -119,9 +119,15 @@ AppState::Environment AppState::Environment::standard() {
         return LogindInhibitor::begin(QDBusConnection::systemBus(), reason);
     };
     environment.makeMuteBackend = [] { return std::make_shared<mute::PulseMicBackend>(); };
-    environment.shortcuts = []() -> hotkey::KeyboardShortcuts& { return hotkey::KeyboardShortcuts::shared(); };
+    // One set of global shortcuts for the process, over its preferences.
+    environment.shortcuts = [preferences = environment.preferences]() -> hotkey::KeyboardShortcuts& {
+        static hotkey::KeyboardShortcuts shortcuts(preferences);
+        return shortcuts;
+    };
     environment.openFolder = [](const fs::path& folder) { return diagnostics::openWithDesktop(folder.string()); };
-    environment.updaterEnvironment = [] { return Updater::Environment::standard(); };
+    environment.updaterEnvironment = [preferences = environment.preferences] {
+        return Updater::Environment::standard(preferences);
+    };
     environment.resourcesFolder = ResourcesLocation::ofThisBuild().folder();
     environment.hubEndpoint = osmilune::Constants::defaultRemoteEndpoint();
     return environment;
@@ -142,7 +148,7 @@ AppState::AppState(Environment environment, QObject* parent)
     postprocess::routeFfmpegLogToAppLog();
     auto& preferences = environment_.preferences;
     if (const auto& damage = preferences->damage()) noteDamagedPreferences(*damage);
-    library_ = library::Library::makeDefault(storage::RecordingStore::configured(*preferences));
+    library_ = library::Library::makeDefault(storage::RecordingStore::configured(*preferences), preferences);
     if (const auto& kept = library_->damagedDatabaseCopy()) startupRepairs_.push_back(StartupRepairs::libraryText(*kept));
 
     transcription::WhisperModelStore::Services modelServices;
@@ -251,6 +257,12 @@ transcription::TranscriptionQueue& AppState::transcription() {
 
     TranscriptionQueue::Services services;
     services.isModelDownloaded = [models] { return models->isDownloaded(); };
+    services.whisperLanguage = [preferences = environment_.preferences] {
+        return transcription::WhisperLanguage::current(*preferences);
+    };
+    services.voiceThreshold = [preferences = environment_.preferences] {
+        return library::VoiceMatcher::threshold(*preferences);
+    };
     services.waitUntilModelReady = [models](std::stop_token stop) { models->waitUntilReadyFromWorker(stop); };
     services.makeEngine = [models, resources, preferences = environment_.preferences](const TranscriptionQueue::Job& job)
         -> std::unique_ptr<transcription::TranscriptionEngine> {
@@ -284,7 +296,8 @@ Updater& AppState::updater() {
     QPointer<AppState> self(this);
     updater_ = std::make_unique<Updater>(
         !diagnostics::isTestHost(), [self] { return self ? self->isBusy() : false; },
-        environment_.updaterEnvironment ? environment_.updaterEnvironment() : Updater::Environment::standard());
+        environment_.updaterEnvironment ? environment_.updaterEnvironment()
+                                        : Updater::Environment::standard(environment_.preferences));
     connectBusySignals();
     return *updater_;
 }

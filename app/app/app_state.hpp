@@ -167,6 +167,8 @@ public:
     void setSettingsTab(SettingsView::Page value);
 
     // ---- Services ----
+    // The preferences of the run: every window and service reads and writes this store.
+    const std::shared_ptr<platform::Preferences>& preferences() const { return environment_.preferences; }
     library::Library& library() { return *library_; }
     transcription::WhisperModelStore& models() { return *models_; }
     mute::MicMute& micMute() { return *micMute_; }

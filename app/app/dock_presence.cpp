@@ -1,7 +1,5 @@
 #include "app/app/dock_presence.hpp"
 
-#include "platform/base/preferences.hpp"
-
 namespace quorvane::app {
 namespace {
 
@@ -9,6 +7,7 @@ struct Presence {
     std::int64_t openWindows = 0;
     DockPresence::Policy policy = DockPresence::Policy::regular;
     std::function<void(DockPresence::Policy)> sink;
+    std::shared_ptr<const platform::Preferences> preferences;
 };
 
 Presence& presence() {
@@ -18,7 +17,14 @@ Presence& presence() {
 
 }  // namespace
 
-bool DockPresence::showInDock() { return platform::Preferences::standard()->boolean(showInDockKey).value_or(true); }
+void DockPresence::setPreferences(std::shared_ptr<const platform::Preferences> preferences) {
+    presence().preferences = std::move(preferences);
+}
+
+bool DockPresence::showInDock() {
+    const auto& preferences = presence().preferences;
+    return !preferences || preferences->boolean(showInDockKey).value_or(true);
+}
 
 void DockPresence::apply() {
     auto& current = presence();

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
+
+#include "platform/base/preferences.hpp"
 
 namespace quorvane::app {
 
@@ -16,8 +19,10 @@ public:
 
     static constexpr std::string_view showInDockKey = "QVNShowInDock";
 
-    // The preference "QVNShowInDock" of the standard preferences: true when
-    // absent or not a Boolean (the text "false" included).
+    // The store showInDock reads (the application delegate's); none reads as shown.
+    static void setPreferences(std::shared_ptr<const platform::Preferences> preferences);
+    // The preference showInDockKey of that store: true when absent or not a
+    // Boolean (the text "false" included).
     static bool showInDock();
     // Accessory when no tracked window is open and showInDock is false; else regular.
     static void apply();

@@ -1,6 +1,16 @@
 #include "app/app/startup_repairs.hpp"
 
+#include "app/app/dock_presence.hpp"
+#include "app/app/settings_view.hpp"
+#include "app/app/setup_view.hpp"
+#include "app/app/update_controller.hpp"
+#include "app/hotkey/keyboard_shortcuts.hpp"
 #include "app/library/library.hpp"
+#include "app/library/voice_matcher.hpp"
+#include "app/mute/mic_mute.hpp"
+#include "app/storage/recording_store.hpp"
+#include "app/transcription/engine_kind.hpp"
+#include "app/transcription/whisper_language.hpp"
 
 #include <algorithm>
 #include <string_view>
@@ -16,22 +26,22 @@ struct Setting {
 // The user's settings; a key not listed (the running flag, launch time, restore
 // records, a prepared model, a skipped update) is the program's own bookkeeping.
 constexpr Setting settings[] = {
-    {"QVNSetupCompleted", "the set-up steps"},
-    {"QVNRecordingConsentAcknowledged", "the set-up steps"},
-    {"QVNTermsAcceptedVersion", "the set-up steps"},
-    {"QVNTermsAcceptedDate", "the set-up steps"},
-    {"KeyboardShortcuts_", "the keyboard shortcuts"},
-    {"MicMute.enabled", "the microphone mute"},
-    {"QVNShowInDock", "Show in Taskbar"},
-    {"QVNRecordingIndicator", "the recording indicator"},
-    {library::Library::recordingsFolderKey, "the recordings folder"},
+    {SetupView::setupCompletedKey, "the set-up steps"},
+    {SetupView::consentKey, "the set-up steps"},
+    {SetupView::termsVersionKey, "the set-up steps"},
+    {SetupView::termsDateKey, "the set-up steps"},
+    {hotkey::KeyboardShortcuts::preferencePrefix, "the keyboard shortcuts"},
+    {mute::MicMute::enabledKey, "the microphone mute"},
+    {DockPresence::showInDockKey, "Show in Taskbar"},
+    {SettingsView::recordingIndicatorKey, "the recording indicator"},
+    {storage::RecordingStore::recordingsFolderKey, "the recordings folder"},
     {library::Library::retentionDaysKey, "how long uncompressed tracks are kept"},
-    {"QVNDefaultEngine", "the transcription engine"},
-    {"QVNTranscriptionLanguages", "the transcription languages"},
-    {"QVNWhisperLanguage", "the transcription languages"},
-    {"QVNVoiceThreshold", "how closely voices must match"},
-    {"QVNUpdatesAutomaticallyCheck", "the update settings"},
-    {"QVNUpdatesAutomaticallyDownload", "the update settings"},
+    {transcription::defaultEngineKey, "the transcription engine"},
+    {transcription::WhisperLanguage::enabledKey, "the transcription languages"},
+    {transcription::WhisperLanguage::languageKey, "the transcription languages"},
+    {library::VoiceMatcher::thresholdKey, "how closely voices must match"},
+    {UpdateController::automaticallyChecksKey, "the update settings"},
+    {UpdateController::automaticallyDownloadsKey, "the update settings"},
 };
 
 // "a", "a and b", "a, b and c".

@@ -53,7 +53,7 @@ struct Updater::Waiter {
 
 std::optional<std::string> Updater::builtInPublicKey() { return given(QUORVANE_UPDATE_PUBLIC_KEY); }
 
-Updater::Environment Updater::Environment::standard() {
+Updater::Environment Updater::Environment::standard(std::shared_ptr<platform::Preferences> defaults) {
     Environment environment;
     environment.publicKey = builtInPublicKey();
     environment.controller.feedURL = QUORVANE_UPDATE_FEED_URL;
@@ -61,7 +61,7 @@ Updater::Environment Updater::Environment::standard() {
     environment.controller.currentBuild = diagnostics::BundleInfo::main().build.value_or("0");
     environment.controller.currentVersion = currentVersion();
     environment.controller.downloadFolder = platform::xdg::cacheHome() / "Quorvane" / "Updates";
-    environment.controller.defaults = platform::Preferences::standard();
+    environment.controller.defaults = std::move(defaults);
     environment.controller.install = installAndRelaunch;
     if (userDriverFactory()) environment.controller.userDriver = userDriverFactory()();
     return environment;

@@ -35,10 +35,10 @@ public:
         std::optional<std::string> publicKey;
         UpdateController::Configuration controller;
 
-        // The build's key and feed, the user's preferences and cache folder,
-        // installation through the desktop's package installer, and the
-        // update windows of the registered factory (none without one).
-        static Environment standard();
+        // The build's key and feed, the user's preferences (`defaults`) and
+        // cache folder, installation through the desktop's package installer,
+        // and the update windows of the registered factory (none without one).
+        static Environment standard(std::shared_ptr<platform::Preferences> defaults);
         // The program with windows registers its update windows here before
         // the updater is made; a headless program registers none.
         static void setUserDriverFactory(UserDriverFactory factory);
@@ -47,8 +47,7 @@ public:
     // `start` false (a test host): no machinery at all. Every change that can
     // turn `isBusy` false must reach busyMayHaveChanged(), or a waiting
     // relaunch never wakes.
-    Updater(bool start, std::function<bool()> isBusy, Environment environment = Environment::standard(),
-            QObject* parent = nullptr);
+    Updater(bool start, std::function<bool()> isBusy, Environment environment, QObject* parent = nullptr);
     // A relaunch still waiting then runs in a later turn: nothing is left to wait for.
     ~Updater() override;
 

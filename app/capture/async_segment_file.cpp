@@ -20,6 +20,13 @@ AsyncSegmentFile::AsyncSegmentFile(std::filesystem::path path, int sampleRate, i
 
 AsyncSegmentFile::~AsyncSegmentFile() { dispose(); }
 
+std::unique_ptr<AsyncSegmentFile> AsyncSegmentFile::open(std::filesystem::path path, double sampleRate, int channels) {
+    auto file = std::make_unique<AsyncSegmentFile>(std::move(path), static_cast<int>(sampleRate), channels);
+    file->create();
+    file->prime();
+    return file;
+}
+
 void AsyncSegmentFile::create() {
     const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) throw CoreAudioError("sf_open", -errno);

@@ -27,6 +27,10 @@ public:
     AsyncSegmentFile(const AsyncSegmentFile&) = delete;
     AsyncSegmentFile& operator=(const AsyncSegmentFile&) = delete;
 
+    // A segment file ready for write(): created, its writer thread started.
+    // Throws what create() throws.
+    static std::unique_ptr<AsyncSegmentFile> open(std::filesystem::path path, double sampleRate, int channels);
+
     // Creates (or replaces) the file, mode 0600. Throws CoreAudioError("sf_open", code).
     void create();
     // Starts the writer thread.

@@ -14,11 +14,7 @@ std::optional<int32_t> SegmentWriter::write(const float* interleaved, int64_t fr
     if (!state_.file) {
         // Once per segment: the file and its writer thread come with the first buffer.
         try {
-            auto file = std::make_unique<AsyncSegmentFile>(url_, static_cast<int>(format.sampleRate),
-                                                           static_cast<int>(format.channelCount));
-            file->create();
-            file->prime();
-            state_.file = std::move(file);
+            state_.file = AsyncSegmentFile::open(url_, format.sampleRate, static_cast<int>(format.channelCount));
             state_.format = format;
         } catch (const CoreAudioError& error) {
             captureLog().error({"mic segment file failed: ", publicValue(std::string(error.what()))});

@@ -170,11 +170,7 @@ std::string SystemAudioCapture::createAggregateDevice(PulseConnection::DeviceInf
 }
 
 void SystemAudioCapture::openFile(const std::filesystem::path& path, const StreamDescription& format) {
-    auto file = std::make_unique<AsyncSegmentFile>(path, static_cast<int>(format.sampleRate),
-                                                   static_cast<int>(format.channelsPerFrame));
-    file->create();
-    file->prime();
-    file_ = std::move(file);
+    file_ = AsyncSegmentFile::open(path, format.sampleRate, static_cast<int>(format.channelsPerFrame));
 }
 
 void SystemAudioCapture::startIOProc(const StreamDescription& format,

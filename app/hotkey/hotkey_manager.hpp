@@ -13,7 +13,7 @@ namespace quorvane::hotkey {
 class HotkeyManager {
 public:
     HotkeyManager(std::function<void()> onToggle, std::function<void()> onToggleMute,
-                  KeyboardShortcuts& shortcuts = KeyboardShortcuts::shared());
+                  KeyboardShortcuts& shortcuts);
 };
 
 }  // namespace quorvane::hotkey

@@ -85,11 +85,6 @@ KeyboardShortcuts::~KeyboardShortcuts() {
     if (display_ != nullptr) XCloseDisplay(display_);
 }
 
-KeyboardShortcuts& KeyboardShortcuts::shared() {
-    static KeyboardShortcuts shortcuts(platform::Preferences::standard());
-    return shortcuts;
-}
-
 KeyboardShortcuts::Entry& KeyboardShortcuts::entry(const ShortcutName& name) {
     for (auto& existing : entries_) {
         if (existing->name == name) return *existing;

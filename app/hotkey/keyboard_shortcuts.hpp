@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,8 @@ public:
     KeyboardShortcuts(const KeyboardShortcuts&) = delete;
     KeyboardShortcuts& operator=(const KeyboardShortcuts&) = delete;
 
-    // The application's instance over the standard preferences, made on first use.
-    static KeyboardShortcuts& shared();
-
-    static std::string preferenceKey(const ShortcutName& name) { return "KeyboardShortcuts_" + name.rawValue; }
+    static constexpr std::string_view preferencePrefix = "KeyboardShortcuts_";
+    static std::string preferenceKey(const ShortcutName& name) { return std::string(preferencePrefix) + name.rawValue; }
 
     // Whether a display is connected (false: every shortcut is off).
     bool isAvailable() const { return display_ != nullptr; }

@@ -12,10 +12,11 @@
 
 namespace quorvane::library {
 
-Library::Library(storage::RecordingStore store, std::optional<LibraryDatabase> database, bool databaseIsNewer,
-                 QObject* parent)
+Library::Library(storage::RecordingStore store, std::shared_ptr<platform::Preferences> preferences,
+                 std::optional<LibraryDatabase> database, bool databaseIsNewer, QObject* parent)
     : QObject(parent),
       store_(std::move(store)),
+      preferences_(std::move(preferences)),
       databaseIsNewer_(databaseIsNewer),
       database_(std::move(database)),
       exporter_(&postprocess::AudioExporter::export_),
@@ -28,11 +29,15 @@ Library::Library(storage::RecordingStore store, std::optional<LibraryDatabase> d
 
 Library::~Library() = default;
 
-std::unique_ptr<Library> Library::makeDefault(storage::RecordingStore store, QObject* parent) {
-    if (diagnostics::isTestHost()) return std::make_unique<Library>(std::move(store), std::nullopt, false, parent);
+std::unique_ptr<Library> Library::makeDefault(storage::RecordingStore store,
+                                              std::shared_ptr<platform::Preferences> preferences, QObject* parent) {
+    if (diagnostics::isTestHost()) {
+        return std::make_unique<Library>(std::move(store), std::move(preferences), std::nullopt, false, parent);
+    }
     auto opened = LibraryDatabase::openDefault();
     const bool newer = !opened.database && opened.isNewerThanApp();
-    auto library = std::make_unique<Library>(std::move(store), std::move(opened.database), newer, parent);
+    auto library =
+        std::make_unique<Library>(std::move(store), std::move(preferences), std::move(opened.database), newer, parent);
     library->damagedDatabaseCopy_ = std::move(opened.damagedCopy);
     return library;
 }

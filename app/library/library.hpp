@@ -25,6 +25,7 @@
 #include "app/storage/recording_store.hpp"
 #include "app/storage/transcript.hpp"
 #include "platform/base/date.hpp"
+#include "platform/base/preferences.hpp"
 #include "platform/base/uuid.hpp"
 
 namespace quorvane::library {
@@ -48,18 +49,20 @@ public:
 
     static constexpr const char* exportQueueLabel = "app.quorvane.export";
     static constexpr const char* retentionDaysKey = "QVNRawRetentionDays";
-    static constexpr const char* recordingsFolderKey = "QVNRecordingsFolder";
 
     // Reloads before returning. `database` is none when it could not be opened
     // (then `databaseIsNewer` tells whether a newer version wrote it).
-    Library(storage::RecordingStore store, std::optional<LibraryDatabase> database, bool databaseIsNewer,
-            QObject* parent = nullptr);
+    // `preferences` holds the retention period and the recordings folder.
+    Library(storage::RecordingStore store, std::shared_ptr<platform::Preferences> preferences,
+            std::optional<LibraryDatabase> database, bool databaseIsNewer, QObject* parent = nullptr);
     ~Library() override;
 
     // The application's library: opens the library database first, except
     // under a test host, and builds the library from the outcome (a database
     // of a newer version gives none, with `databaseIsNewer` set).
-    static std::unique_ptr<Library> makeDefault(storage::RecordingStore store, QObject* parent = nullptr);
+    static std::unique_ptr<Library> makeDefault(storage::RecordingStore store,
+                                                std::shared_ptr<platform::Preferences> preferences,
+                                                QObject* parent = nullptr);
 
     // ---- Observed state ----
     const std::vector<Entry>& entries() const { return entries_; }
@@ -193,6 +196,7 @@ private:
     std::vector<Entry> entries_;
     std::set<platform::Uuid> processing_;
     storage::RecordingStore store_;
+    std::shared_ptr<platform::Preferences> preferences_;
     std::int64_t indexVersion_ = 0;
     std::int64_t forgottenPeople_ = 0;
     std::vector<std::string> groups_;

@@ -173,13 +173,12 @@ bool Library::showInFinder(const Entry& entry, diagnostics::OpenFailed failed) {
 }
 
 void Library::setRecordingsFolder(const std::optional<fs::path>& folder) {
-    auto preferences = platform::Preferences::standard();
     if (folder) {
-        preferences->set(recordingsFolderKey, folder->string());
+        preferences_->set(RecordingStore::recordingsFolderKey, folder->string());
     } else {
-        preferences->remove(recordingsFolderKey);
+        preferences_->remove(RecordingStore::recordingsFolderKey);
     }
-    store_ = RecordingStore::configured(*preferences);
+    store_ = RecordingStore::configured(*preferences_);
     emit storeChanged();
     libraryLog().notice({"recordings folder: ", publicValue(platform::xdg::abbreviatingHome(store_.recordingsURL()))});
     reload();

@@ -241,7 +241,7 @@ void Library::processInTurn(std::shared_ptr<std::vector<fs::path>> folders, std:
 
 void Library::deleteExpiredRawFiles(platform::Date now) {
     // Clamped to a century, so the product below cannot overflow.
-    const auto days = platform::Preferences::standard()->integer(retentionDaysKey);
+    const auto days = preferences_->integer(retentionDaysKey);
     const std::int64_t kept = days ? std::clamp<std::int64_t>(*days, 0, 36'500) : 7;
     const auto interval = std::chrono::seconds(kept * 86'400);
     const platform::Date cutOff = now - interval;

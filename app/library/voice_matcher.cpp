@@ -4,12 +4,10 @@
 #include <cmath>
 #include <set>
 
-#include "platform/base/preferences.hpp"
-
 namespace quorvane::library {
 
-double VoiceMatcher::threshold() {
-    return platform::Preferences::standard()->number("QVNVoiceThreshold").value_or(defaultThreshold);
+double VoiceMatcher::threshold(const platform::Preferences& preferences) {
+    return preferences.number(thresholdKey).value_or(defaultThreshold);
 }
 
 double VoiceMatcher::similarity(const std::vector<float>& a, const std::vector<float>& b) {

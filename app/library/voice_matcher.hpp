@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "app/library/voice_profile.hpp"
+#include "platform/base/preferences.hpp"
 
 namespace quorvane::library {
 
@@ -13,8 +15,10 @@ struct VoiceMatcher {
     static constexpr double defaultThreshold = 0.6;
     static constexpr double margin = 0.1;  // the best person must lead the second by this much
 
-    // The preference "QVNVoiceThreshold" when it holds a number, else 0.6.
-    static double threshold();
+    static constexpr std::string_view thresholdKey = "QVNVoiceThreshold";
+
+    // The preference thresholdKey when it holds a number, else 0.6.
+    static double threshold(const platform::Preferences& preferences);
 
     // Cosine similarity accumulated in double; -1 when the lengths differ.
     static double similarity(const std::vector<float>& a, const std::vector<float>& b);

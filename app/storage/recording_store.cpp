@@ -22,7 +22,7 @@ fs::path RecordingStore::defaultRoot() { return platform::xdg::applicationSuppor
 
 RecordingStore RecordingStore::configured(const platform::Preferences& defaults) {
     // An empty or relative path would depend on the working folder: use the default instead.
-    if (const auto folder = defaults.string("QVNRecordingsFolder"); folder && fs::path(*folder).is_absolute()) {
+    if (const auto folder = defaults.string(recordingsFolderKey); folder && fs::path(*folder).is_absolute()) {
         return RecordingStore(*folder);
     }
     return RecordingStore(defaultRoot() / "Recordings");

@@ -44,7 +44,9 @@ public:
     // The application's folder ($XDG_DATA_HOME/Quorvane), which also holds
     // "Models" and "Library.sqlite". Computed, not created.
     static std::filesystem::path defaultRoot();
-    // The store of the preference "QVNRecordingsFolder" when it holds an
+    static constexpr std::string_view recordingsFolderKey = "QVNRecordingsFolder";
+
+    // The store of the preference recordingsFolderKey when it holds an
     // absolute path, else of defaultRoot()/"Recordings".
     static RecordingStore configured(const platform::Preferences& defaults);
 

@@ -20,6 +20,9 @@ std::optional<EngineKind> engineKind(std::string_view engineID);
 // In the order the settings offer them.
 inline constexpr std::array<EngineKind, 2> allEngineKinds = {EngineKind::whisper, EngineKind::apple};
 
+// The engine new transcriptions run on, stored as its raw value.
+inline constexpr std::string_view defaultEngineKey = "QVNDefaultEngine";
+
 // "whisper" or "apple": the stored preference value, the identity in lists
 // and the word the queue's log lines use.
 std::string_view rawValue(EngineKind kind);

@@ -268,7 +268,7 @@ std::vector<Transcript::Participant> TranscriptionQueue::suggestNames(std::vecto
         return participants;
     }
     if (profiles.empty()) return participants;
-    auto result = library::VoiceMatcher::suggest(std::move(participants), profiles, library::VoiceMatcher::threshold());
+    auto result = library::VoiceMatcher::suggest(std::move(participants), profiles, services_.voiceThreshold());
     std::string suggestions;
     for (const auto& participant : result) {
         if (!participant.suggestion) continue;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/library/voice_matcher.hpp"
 #include "app/library/voice_profile.hpp"
 #include "app/storage/recording_meta.hpp"
 #include "app/storage/recording_store.hpp"
@@ -71,10 +72,9 @@ public:
         // Job thread: returns once the Whisper model is ready; throws the
         // store's TranscriptionError, or postprocess::CancellationError on `stop`.
         std::function<void(std::stop_token)> waitUntilModelReady;
-        // The language of the next Whisper job; none for automatic detection.
-        std::function<std::optional<std::string>()> whisperLanguage = [] {
-            return WhisperLanguage::current(*platform::Preferences::standard());
-        };
+        // The language of the next Whisper job; none for automatic detection
+        // (also when the function is empty).
+        std::function<std::optional<std::string>()> whisperLanguage;
         // Job thread: the engine of a job (Whisper from the ready model, or the system transcriber).
         std::function<std::unique_ptr<TranscriptionEngine>(const Job&)> makeEngine;
         // Job thread: a compressed track as 16 kHz mono samples.
@@ -86,6 +86,8 @@ public:
         // Job thread: the stored voice profiles; an empty function when the
         // library has no database. May throw.
         std::function<std::vector<library::VoiceProfile>()> voiceProfiles;
+        // Job thread: how closely a voice must match a profile to be suggested.
+        std::function<double()> voiceThreshold = [] { return library::VoiceMatcher::defaultThreshold; };
         // Main thread, after every meta.json record that got as far as writing.
         std::function<void()> reloadLibrary;
         std::function<platform::Date()> now = [] { return std::chrono::system_clock::now(); };

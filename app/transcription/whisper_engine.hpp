@@ -71,7 +71,7 @@ public:
 
     WhisperEngine(std::filesystem::path modelFolder, std::filesystem::path downloadBase,
                   std::optional<std::string> language, Loader load, SpeechProbabilities probabilities,
-                  std::shared_ptr<const platform::Preferences> preferences = platform::Preferences::standard());
+                  std::shared_ptr<const platform::Preferences> preferences);
 
     std::string id() const override { return "osmilune:large-v3-v20240930_turbo_632MB"; }
     std::vector<RawSegment> transcribe(const std::vector<float>& samples, const std::function<void(double)>& progress,

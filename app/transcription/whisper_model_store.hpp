@@ -49,7 +49,7 @@ public:
             download;
         // Off the main thread: loads the model once with prewarming.
         std::function<void(const std::filesystem::path& modelFolder, const std::filesystem::path& base)> prepare;
-        std::shared_ptr<platform::Preferences> preferences = platform::Preferences::standard();
+        std::shared_ptr<platform::Preferences> preferences;
         // Changes with every build of the application.
         std::function<std::string()> buildKey = [] { return binaryKey("/proc/self/exe"); };
     };

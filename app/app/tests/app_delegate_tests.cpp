@@ -4,9 +4,10 @@
 
 #include "app/app/app_delegate.hpp"
 #include "app/app/dock_presence.hpp"
+#include "app/app/setup_view.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/diagnostics/crash_check.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::app {
 namespace {
@@ -18,19 +19,19 @@ using state_testing::StateHarness;
 using test_support::AppLogLines;
 using test_support::qt::processEventsUntil;
 
-// The harness's preferences are the standard ones while the test runs.
+// The taskbar presence reads the harness's preferences while the test runs.
 class AppDelegateTest : public ::testing::Test {
 protected:
     AppDelegateTest() {
-        platform::Preferences::setStandard(harness.preferences);
+        DockPresence::setPreferences(harness.preferences);
         while (DockPresence::openWindows() > 0) DockPresence::windowClosed();
     }
-    ~AppDelegateTest() override { platform::Preferences::setStandard(nullptr); }
+    ~AppDelegateTest() override { DockPresence::setPreferences(nullptr); }
 
     void completeSetUp(const char* terms = "1 November 2026") {
-        harness.preferences->set("QVNSetupCompleted", true);
-        harness.preferences->set("QVNRecordingConsentAcknowledged", true);
-        harness.preferences->set("QVNTermsAcceptedVersion", terms);
+        harness.preferences->set(SetupView::setupCompletedKey, true);
+        harness.preferences->set(SetupView::consentKey, true);
+        harness.preferences->set(SetupView::termsVersionKey, terms);
     }
 
     StateHarness harness;
@@ -97,7 +98,7 @@ TEST_F(AppDelegateTest, UnderATestHostLaunchAndTerminationDoNothingButReopenWork
     EXPECT_EQ(delegate.state().windowRequest(), std::nullopt);
     delegate.applicationWillTerminate();
     EXPECT_FALSE(log.contains("notice: quit"));
-    EXPECT_FALSE(harness.preferences->contains("QVNRunning"));
+    EXPECT_FALSE(harness.preferences->contains(diagnostics::CrashCheck::runningKey));
 
     EXPECT_TRUE(delegate.applicationShouldHandleReopen(true));
     EXPECT_EQ(delegate.state().windowRequest(), std::nullopt);
@@ -111,8 +112,8 @@ TEST_F(AppDelegateTest, ACrashOfferOpensTheFeedbackWindowExceptWhileRecording) {
     for (const bool recording : {false, true}) {
         SCOPED_TRACE(recording);
         // The previous run ended without its clean exit and left a report.
-        harness.preferences->set("QVNRunning", true);
-        harness.preferences->set("QVNLaunchedAt", harness.clock->now() - std::chrono::hours(1));
+        harness.preferences->set(diagnostics::CrashCheck::runningKey, true);
+        harness.preferences->set(diagnostics::CrashCheck::launchedAtKey, harness.clock->now() - std::chrono::hours(1));
         const fs::path reports = diagnostics::CrashCheck::defaultReportsDirectory();
         fs::create_directories(reports);
         std::ofstream(reports / "Quorvane-2026-01-01-000000.ips") << "report";
@@ -137,7 +138,7 @@ TEST_F(AppDelegateTest, TerminationGivesBackOurMicrophonesThenMarksTheCleanExitO
     harness.muteBackend->devices.push_back({"qv_mic", "Microphone", mute::InputDevice::Control::mute, false, std::nullopt});
     AppDelegate delegate({"quorvane"}, harness.environment());
     delegate.applicationDidFinishLaunching();
-    EXPECT_EQ(harness.preferences->boolean("QVNRunning"), true);
+    EXPECT_EQ(harness.preferences->boolean(diagnostics::CrashCheck::runningKey), true);
     delegate.state().toggleMute();
     ASSERT_TRUE(harness.muteBackend->device("qv_mic").muted);
 
@@ -146,7 +147,7 @@ TEST_F(AppDelegateTest, TerminationGivesBackOurMicrophonesThenMarksTheCleanExitO
     delegate.applicationWillTerminate();
     EXPECT_FALSE(harness.muteBackend->device("qv_mic").muted);
     EXPECT_EQ(log.lines(), std::vector<std::string>{"notice: quit"});
-    EXPECT_EQ(harness.preferences->boolean("QVNRunning"), false);
+    EXPECT_EQ(harness.preferences->boolean(diagnostics::CrashCheck::runningKey), false);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/permissions/permissions_manager.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/pulse/no_sound_server.hpp"
 #include "test_support/pulse/silent_sound_server.hpp"
@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                         [](StateHarness& harness) -> std::shared_ptr<void> {
                             auto disk = std::make_shared<test_support::SmallTmpfs>(64 * 1024);
                             if (!disk->makeReadOnly()) return nullptr;
-                            harness.preferences->set(library::Library::recordingsFolderKey, disk->path().string());
+                            harness.preferences->set(storage::RecordingStore::recordingsFolderKey,
+                                                     disk->path().string());
                             return disk;
                         },
                         false, "couldn't create folder "}),

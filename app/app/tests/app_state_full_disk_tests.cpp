@@ -5,7 +5,7 @@
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/storage/recording_store.hpp"
 #include "app/storage/space_reserve.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
@@ -31,7 +31,7 @@ TEST(AppStateFullDiskTest, AFullDiskStopsTheRecordingAtOnceAndItsDocumentSaysWha
     auto voice = pulse.playIntoSource("qv_mic", ToneOptions(300, 60, 44100, 2));
     StateHarness harness;
     ScopedEnvironment testHost{"XCTestConfigurationFilePath", ""};
-    harness.preferences->set(library::Library::recordingsFolderKey, disk.path().string());
+    harness.preferences->set(storage::RecordingStore::recordingsFolderKey, disk.path().string());
     auto environment = harness.environment();
     environment.makeCapture = &AppState::Environment::sessionCapture;
     test_support::AppLogLines log{"app"};

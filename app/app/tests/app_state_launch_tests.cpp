@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/app/setup_view.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/diagnostics/crash_check.hpp"
 #include "app/hotkey/shortcut_name.hpp"
@@ -16,7 +17,7 @@
 #include "app/storage/recording_store.hpp"
 #include "app/storage/transcript.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
@@ -365,12 +366,12 @@ TEST(AppStatePreferences, ADamagedFileIsKeptLoggedAndTheResetSettingsNamed) {
     {
         platform::Preferences whole(file);
         whole.set("MicMute.enabled", false);
-        whole.set("QVNRecordingsFolder", "Calls");
-        whole.set("QVNSetupCompleted", true);
-        whole.set("QVNShowInDock", false);
+        whole.set(storage::RecordingStore::recordingsFolderKey, "Calls");
+        whole.set(SetupView::setupCompletedKey, true);
+        whole.set(DockPresence::showInDockKey, false);
     }
     const std::string text = platform::readFile(file);
-    const std::string damaged = text.substr(0, text.find("QVNSetupCompleted") + 30);  // inside its value
+    const std::string damaged = text.substr(0, text.find(SetupView::setupCompletedKey) + 30);  // inside its value
     platform::writeFileAtomically(file, damaged);
     const AppLogLines log("app");
 

@@ -8,7 +8,7 @@
 
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/storage/recording_store.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::app {
 namespace {

@@ -85,7 +85,7 @@ public:
         : data_("XDG_DATA_HOME", (folder.path() / "data").string()),
           state_("XDG_STATE_HOME", (folder.path() / "state").string()),
           config_("XDG_CONFIG_HOME", (folder.path() / "config").string()) {
-        preferences->set(library::Library::recordingsFolderKey, recordings().string());
+        preferences->set(storage::RecordingStore::recordingsFolderKey, recordings().string());
     }
 
     std::filesystem::path recordings() const { return folder.path() / "Recordings"; }

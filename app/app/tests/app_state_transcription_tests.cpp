@@ -14,7 +14,7 @@
 #include "kestrune/diarizer/tests/voice_embedding_models.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/ml/whisper_speech_models.hpp"
 
 namespace quorvane::app {

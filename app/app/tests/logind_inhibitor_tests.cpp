@@ -5,7 +5,7 @@
 #include <QProcess>
 
 #include "app/app/logind_inhibitor.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/dbus/private_session_bus.hpp"
 #include "test_support/qt/event_loop.hpp"
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/app/notifier.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/dbus/notification_server.hpp"
 #include "test_support/dbus/private_session_bus.hpp"
 #include "test_support/qt/event_loop.hpp"

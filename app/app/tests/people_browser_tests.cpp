@@ -3,7 +3,7 @@
 #include "app/app/people_browser.hpp"
 #include "app/library/library_date.hpp"
 #include "app/library/tests/library_fixture.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::app {

@@ -16,7 +16,7 @@ TEST(SetupViewTerms, AcceptedOnlyForTheExactCurrentVersionText) {
         {"1 October 2026", false}, {true, false}, {20261101, false},
     };
     for (const auto& [value, accepted] : cases) {
-        defaults.set("QVNTermsAcceptedVersion", value);
+        defaults.set(SetupView::termsVersionKey, value);
         EXPECT_EQ(SetupView::hasAcceptedTerms(defaults), accepted);
     }
 }
@@ -27,14 +27,14 @@ TEST(SetupViewTerms, AcceptingKeepsTheFirstDateOfTheSameVersionAndRewritesAnOlde
     const auto first = *platform::parseIso8601("2026-11-02T08:00:00Z");
     const auto later = *platform::parseIso8601("2026-12-01T08:00:00Z");
     SetupView::acceptTerms(defaults, first);
-    EXPECT_EQ(defaults.string("QVNTermsAcceptedVersion"), "1 November 2026");
-    EXPECT_EQ(defaults.date("QVNTermsAcceptedDate"), first);
+    EXPECT_EQ(defaults.string(SetupView::termsVersionKey), "1 November 2026");
+    EXPECT_EQ(defaults.date(SetupView::termsDateKey), first);
     SetupView::acceptTerms(defaults, later);
-    EXPECT_EQ(defaults.date("QVNTermsAcceptedDate"), first);
-    defaults.set("QVNTermsAcceptedVersion", "1 October 2026");
+    EXPECT_EQ(defaults.date(SetupView::termsDateKey), first);
+    defaults.set(SetupView::termsVersionKey, "1 October 2026");
     SetupView::acceptTerms(defaults, later);
-    EXPECT_EQ(defaults.string("QVNTermsAcceptedVersion"), "1 November 2026");
-    EXPECT_EQ(defaults.date("QVNTermsAcceptedDate"), later);
+    EXPECT_EQ(defaults.string(SetupView::termsVersionKey), "1 November 2026");
+    EXPECT_EQ(defaults.date(SetupView::termsDateKey), later);
 }
 
 TEST(MainSectionTest, GroupsCompareByName) {

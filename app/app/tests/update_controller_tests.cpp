@@ -4,14 +4,14 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "test_support/app_log/app_log_lines.hpp"
-#include "test_support/updates/update_feed_server.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/updates/update_feed_server.hpp"
 #include "app/app/updater.hpp"
 #include "app/diagnostics/virtual_clock.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/qt/event_loop.hpp"
-#include "test_support/updates/busy_owner.hpp"
+#include "app/test_support/updates/busy_owner.hpp"
 
 namespace quorvane::app {
 namespace {
@@ -327,7 +327,8 @@ TEST_F(UpdateControllerTest, ASkippedVersionIsPassedOverByScheduledChecksButNotB
     updater.checkForUpdates();
     ASSERT_TRUE(processEventsUntil([&] { return sessionEnded(updater); }));
     EXPECT_EQ(user->shown, (Steps{checking, foundByUser, dismissed}));
-    EXPECT_EQ(platform::Preferences(folder.path() / "preferences.json").string("QVNUpdatesSkippedVersion"), "300");
+    EXPECT_EQ(platform::Preferences(folder.path() / "preferences.json").string(UpdateController::skippedVersionKey),
+              "300");
 
     // Neither a window in front nor a reminder elsewhere.
     for (const bool front : {true, false}) {

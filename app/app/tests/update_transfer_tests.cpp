@@ -12,8 +12,8 @@
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/qt/event_loop.hpp"
-#include "test_support/updates/server_thread.hpp"
-#include "test_support/updates/update_feed_server.hpp"
+#include "app/test_support/updates/server_thread.hpp"
+#include "app/test_support/updates/update_feed_server.hpp"
 
 namespace quorvane::app {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "app/app/updater.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/paths/beside_program.hpp"
 #include "test_support/qt/event_loop.hpp"
-#include "test_support/updates/busy_owner.hpp"
+#include "app/test_support/updates/busy_owner.hpp"
 
 namespace quorvane::app {
 namespace {
@@ -64,9 +64,8 @@ TEST_F(UpdaterTest, WithoutAKeyUpdatesAreOffWithOneLineAndNothingSticks) {
 
 TEST_F(UpdaterTest, ABuildWithoutAKeySettingHasUpdatesOff) {
     if (Updater::hasPublicKey(Updater::builtInPublicKey())) GTEST_SKIP() << "this build carries an update key";
-    platform::Preferences::setStandard(std::make_shared<platform::Preferences>(folder.path() / "standard.json"));
-    Updater updater(true, isBusy);
-    platform::Preferences::setStandard(nullptr);
+    const auto defaults = std::make_shared<platform::Preferences>(folder.path() / "standard.json");
+    Updater updater(true, isBusy, Updater::Environment::standard(defaults));
     EXPECT_EQ(log.lines(), std::vector<std::string>{"notice: updates: off, no QVNUpdatePublicKey in this build"});
     EXPECT_FALSE(updater.canCheckForUpdates());
 }
@@ -212,13 +211,12 @@ public:
 };
 
 TEST_F(UpdaterTest, TheStandardEnvironmentHasTheWindowsOnlyWhenTheProgramRegisteredThem) {
-    platform::Preferences::setStandard(std::make_shared<platform::Preferences>(folder.path() / "standard.json"));
-    EXPECT_EQ(Updater::Environment::standard().controller.userDriver, nullptr);
+    const auto defaults = std::make_shared<platform::Preferences>(folder.path() / "standard.json");
+    EXPECT_EQ(Updater::Environment::standard(defaults).controller.userDriver, nullptr);
     const auto windows = std::make_shared<SilentUser>();
     Updater::Environment::setUserDriverFactory([windows] { return windows; });
-    const auto environment = Updater::Environment::standard();
+    const auto environment = Updater::Environment::standard(defaults);
     Updater::Environment::setUserDriverFactory(nullptr);
-    platform::Preferences::setStandard(nullptr);
     EXPECT_EQ(environment.controller.userDriver, windows);
     EXPECT_EQ(environment.controller.currentVersion, Updater::currentVersion());
 }

@@ -2,7 +2,7 @@
 #include "app/capture/capture_session.hpp"
 #include "app/capture/core_audio_error.hpp"
 #include "app/capture/tests/eventually.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"

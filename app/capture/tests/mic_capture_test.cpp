@@ -2,7 +2,7 @@
 #include "app/capture/host_time.hpp"
 #include "app/capture/mic_capture.hpp"
 #include "app/capture/tests/eventually.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 

@@ -1,7 +1,7 @@
 #include "app/capture/core_audio_error.hpp"
 #include "app/capture/system_audio_capture.hpp"
 #include "app/capture/tests/eventually.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/pulse/no_sound_server.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"

@@ -10,7 +10,7 @@
 #include "app/diagnostics/stream_log.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/recording_system_log.hpp"
+#include "app/test_support/app_log/recording_system_log.hpp"
 
 namespace quorvane::diagnostics {
 namespace {

@@ -14,7 +14,7 @@
 #include "app/diagnostics/virtual_clock.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/recording_system_log.hpp"
+#include "app/test_support/app_log/recording_system_log.hpp"
 
 namespace quorvane::diagnostics {
 

@@ -9,7 +9,7 @@
 #include "app/hotkey/hotkey_manager.hpp"
 #include "app/hotkey/keyboard_shortcuts.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/qt/event_loop.hpp"
 #include "test_support/xvfb/xvfb_session.hpp"
 

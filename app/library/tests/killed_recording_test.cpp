@@ -16,7 +16,7 @@
 #include "app/postprocess/export_log.hpp"
 #include "app/postprocess/tests/audio_fixtures.hpp"
 #include "platform/audio/audio_file.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::library {
 namespace {
@@ -99,7 +99,7 @@ TEST(LibraryRecovery, ARecordingKilledMidWriteExportsEveryFrameOnDisk) {
 
     postprocess::routeFfmpegLogToAppLog();
     const test_support::AppLogLines log;
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     bool finished = false;
     library.recoverOnLaunch([&] { finished = true; });
     ASSERT_TRUE(runUntil([&] { return finished; }));

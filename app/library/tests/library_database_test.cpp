@@ -12,7 +12,7 @@
 #include "app/library/database_error.hpp"
 #include "app/library/tests/library_fixture.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 
 namespace quorvane::library {

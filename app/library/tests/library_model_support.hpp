@@ -45,10 +45,8 @@ struct RecordingsFixture {
         if (const char* old = getenv("XDG_DATA_HOME")) savedDataHome = old;
         setenv("XDG_DATA_HOME", (temporary / "data").c_str(), 1);
         preferences = std::make_shared<platform::Preferences>(temporary / "preferences.json");
-        platform::Preferences::setStandard(preferences);
     }
     ~RecordingsFixture() {
-        platform::Preferences::setStandard(nullptr);
         if (savedDataHome) {
             setenv("XDG_DATA_HOME", savedDataHome->c_str(), 1);
         } else {

@@ -3,7 +3,7 @@
 #include "app/library/tests/library_fixture.hpp"
 #include "app/library/tests/library_model_support.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::library {
 namespace {
@@ -18,7 +18,7 @@ using testing_support::now;
 
 TEST(LibraryModel, StartsEmptyOnAnEmptyFolder) {
     RecordingsFixture fixture;
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     EXPECT_TRUE(library.entries().empty());
     EXPECT_TRUE(library.groups().empty());
     EXPECT_EQ(library.newerRecordings(), 0);
@@ -37,7 +37,7 @@ TEST_P(NewerDataWarning, NamesWhatIsHidden) {
     RecordingsFixture fixture;
     for (int i = 0; i < GetParam().newerFolders; ++i) fixture.addNewer("newer-" + std::to_string(i));
     fixture.add("shown", RecordingsFixture::document(id(1), now, RecordingMeta::Status::done));
-    Library library(fixture.store(), std::nullopt, GetParam().databaseIsNewer);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, GetParam().databaseIsNewer);
     EXPECT_EQ(library.entries().size(), 1u);
     EXPECT_EQ(library.newerRecordings(), GetParam().newerFolders);
     EXPECT_EQ(library.newerDataWarning(), GetParam().warning);
@@ -57,7 +57,7 @@ TEST(LibraryModel, GroupsTakeTheSavedSpellingThenTheRecordingsOwnAndNotifyOnlyOn
     fixture.store().writeGroups({"Work", "work"});
     fixture.add("a", RecordingsFixture::document(id(1), now, RecordingMeta::Status::done, "Alpha"));
     fixture.add("b", RecordingsFixture::document(id(2), now, RecordingMeta::Status::done, "WORK"));
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     EXPECT_EQ(library.groups(), (std::vector<std::string>{"Work", "Alpha"}));
 
     int groups = 0;
@@ -78,7 +78,7 @@ TEST(LibraryModel, EachReloadWithADatabaseEndsWithOneIndexSynchronisation) {
     RecordingsFixture fixture;
     testing_support::LibraryFixture database;
     fixture.add("a", RecordingsFixture::document(id(1), now, RecordingMeta::Status::done));
-    Library library(fixture.store(), database.database, false);
+    Library library(fixture.store(), fixture.preferences, database.database, false);
     library.reload();
     library.reload();
     ASSERT_TRUE(runUntil([&] { return library.indexVersion() == 3; }));
@@ -92,7 +92,7 @@ TEST(LibraryModel, EachReloadWithADatabaseEndsWithOneIndexSynchronisation) {
 
 TEST(LibraryModel, WithoutADatabaseReloadsButNeverCountsAnIndexChange) {
     RecordingsFixture fixture;
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     fixture.add("a", RecordingsFixture::document(id(1), now, RecordingMeta::Status::done, "G"));
     library.reload();
     QCoreApplication::processEvents();
@@ -118,7 +118,7 @@ struct GroupsFixture : RecordingsFixture {
 
 TEST(LibraryGroups, CreatingAnExistingNameInOtherCaseWritesNothing) {
     GroupsFixture fixture;
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     const std::string before = platform::readFile(fixture.root() / "groups.json");
     EXPECT_EQ(library.createGroup(" work "), "Work");
     EXPECT_EQ(library.createGroup("  \n"), std::nullopt);
@@ -131,7 +131,7 @@ TEST(LibraryGroups, CreatingAnExistingNameInOtherCaseWritesNothing) {
 
 TEST(LibraryGroups, RenamingToOtherCaseKeepsThePlaceAndRelabelsTheRecordings) {
     GroupsFixture fixture;
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     EXPECT_EQ(library.renameGroup("Work", "WORK"), "WORK");
     EXPECT_EQ(library.groups(), (std::vector<std::string>{"WORK", "Home"}));
     EXPECT_EQ(GroupsFixture::groupOf(fixture.work), "WORK");
@@ -139,7 +139,7 @@ TEST(LibraryGroups, RenamingToOtherCaseKeepsThePlaceAndRelabelsTheRecordings) {
 
 TEST(LibraryGroups, RenamingOntoAnotherGroupMergesIntoItsSpelling) {
     GroupsFixture fixture;
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     EXPECT_EQ(library.renameGroup("Work", "home"), "Home");
     EXPECT_EQ(library.groups(), std::vector<std::string>{"Home"});
     EXPECT_EQ(GroupsFixture::groupOf(fixture.work), "Home");
@@ -148,7 +148,7 @@ TEST(LibraryGroups, RenamingOntoAnotherGroupMergesIntoItsSpelling) {
 
 TEST(LibraryGroups, DeletingClearsTheGroupOfItsRecordingsAndDropsTheName) {
     GroupsFixture fixture;
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     library.deleteGroup("Work");
     EXPECT_EQ(GroupsFixture::groupOf(fixture.work), std::nullopt);
     EXPECT_EQ(library.groups(), std::vector<std::string>{"Home"});
@@ -156,7 +156,7 @@ TEST(LibraryGroups, DeletingClearsTheGroupOfItsRecordingsAndDropsTheName) {
 
 TEST(LibraryGroups, SetGroupAddsNewNamesAtTheEndAndNeverTouchesARunningRecording) {
     GroupsFixture fixture;
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     const std::string runningBefore = platform::readFile(fixture.running / "meta.json");
 
     library.setGroup("Clients", {id(1), id(3)});
@@ -174,7 +174,7 @@ TEST(LibraryGroups, SetGroupAddsNewNamesAtTheEndAndNeverTouchesARunningRecording
 
 TEST(LibraryGroups, RenameTrimsWritesAndTellsARunningCaptureOfTheNewTitle) {
     GroupsFixture fixture;
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     std::vector<std::pair<platform::Uuid, std::string>> renamed;
     QObject::connect(&library, &Library::recordingRenamed,
                      [&](const platform::Uuid& id, const std::string& title) { renamed.emplace_back(id, title); });
@@ -194,7 +194,7 @@ TEST(LibraryGroups, RenameTrimsWritesAndTellsARunningCaptureOfTheNewTitle) {
 
 TEST(LibraryGroups, MovesFinishedRecordingsToTheTrashAndSkipsRunningOnes) {
     GroupsFixture fixture;
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     library.moveToTrash({id(1), id(3)});
     EXPECT_FALSE(fs::exists(fixture.work));
     EXPECT_TRUE(fs::exists(fixture.running));
@@ -207,7 +207,7 @@ TEST(LibraryGroups, ATrashThatRefusesLeavesTheFolderAndThrows) {
     const auto trash = fixture.temporary / "data" / "Trash";
     fs::create_directories(trash);
     platform::writeFileAtomically(trash / "info", "in the way");
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     EXPECT_THROW(library.moveToTrash({id(1)}), platform::FileError);
     EXPECT_TRUE(fs::exists(fixture.work / "meta.json"));
     EXPECT_EQ(library.entries().size(), 3u);
@@ -215,7 +215,7 @@ TEST(LibraryGroups, ATrashThatRefusesLeavesTheFolderAndThrows) {
 
 TEST(LibraryGroups, ShowInFinderRevealsTheMixWhenThereIsOne) {
     GroupsFixture fixture;
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     std::vector<fs::path> revealed;
     library.setFileBrowser([&](const fs::path& path) {
         revealed.push_back(path);
@@ -230,16 +230,16 @@ TEST(LibraryGroups, ShowInFinderRevealsTheMixWhenThereIsOne) {
 TEST(LibraryGroups, ChoosingARecordingsFolderStoresItsPathAndNoneGoesBackToTheDefault) {
     GroupsFixture fixture;
     test_support::AppLogLines log{"library"};
-    Library library(storage::RecordingStore(fixture.temporary / "elsewhere"), std::nullopt, false);
+    Library library(storage::RecordingStore(fixture.temporary / "elsewhere"), fixture.preferences, std::nullopt, false);
     EXPECT_TRUE(library.entries().empty());
 
     library.setRecordingsFolder(fixture.root());
-    EXPECT_EQ(fixture.preferences->string(Library::recordingsFolderKey), fixture.root().string());
+    EXPECT_EQ(fixture.preferences->string(storage::RecordingStore::recordingsFolderKey), fixture.root().string());
     EXPECT_EQ(library.store().recordingsURL(), fixture.root());
     EXPECT_EQ(library.entries().size(), 3u);
 
     library.setRecordingsFolder(std::nullopt);
-    EXPECT_FALSE(fixture.preferences->contains(Library::recordingsFolderKey));
+    EXPECT_FALSE(fixture.preferences->contains(storage::RecordingStore::recordingsFolderKey));
     EXPECT_EQ(library.store().recordingsURL(), storage::RecordingStore::defaultRoot() / "Recordings");
     const auto lines = log.entries();
     ASSERT_EQ(lines.size(), 2u);
@@ -257,7 +257,7 @@ TEST(LibraryDefault, OpensTheDatabaseBesideTheRecordingsUnlessItIsNewerOrATestHo
     const auto file = storage::RecordingStore::defaultRoot() / LibraryDatabase::fileName;
     ASSERT_TRUE(file.string().starts_with(fixture.temporary.path().string()));
 
-    auto library = Library::makeDefault(fixture.store());
+    auto library = Library::makeDefault(fixture.store(), fixture.preferences);
     EXPECT_TRUE(library->database().has_value());
     EXPECT_FALSE(library->databaseIsNewer());
     library.reset();
@@ -265,13 +265,13 @@ TEST(LibraryDefault, OpensTheDatabaseBesideTheRecordingsUnlessItIsNewerOrATestHo
     LibraryDatabase::open(file).queue.write([](Database& db) {
         db.execute("INSERT INTO schema_migrations (identifier) VALUES (?)", "v9 from the future");
     });
-    library = Library::makeDefault(fixture.store());
+    library = Library::makeDefault(fixture.store(), fixture.preferences);
     EXPECT_FALSE(library->database().has_value());
     EXPECT_TRUE(library->databaseIsNewer());
     library.reset();
 
     setenv("XCTestConfigurationFilePath", "", 1);
-    library = Library::makeDefault(fixture.store());
+    library = Library::makeDefault(fixture.store(), fixture.preferences);
     unsetenv("XCTestConfigurationFilePath");
     EXPECT_FALSE(library->database().has_value());
     EXPECT_FALSE(library->databaseIsNewer());

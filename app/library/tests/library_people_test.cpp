@@ -7,7 +7,7 @@
 #include "app/library/tests/library_fixture.hpp"
 #include "app/library/tests/library_model_support.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::library {
 namespace {
@@ -30,7 +30,7 @@ struct LibraryPeopleFixture : RecordingsFixture {
         a = addWithTranscript("a", id(1), id(11), now, {participant(1, "Ann", std::nullopt)});
         b = addWithTranscript("b", id(2), id(12), now - std::chrono::hours(1),
                               {participant(1, "Ann", std::nullopt), participant(2, std::nullopt, "ann")});
-        library = std::make_unique<Library>(store(), database.database, false);
+        library = std::make_unique<Library>(store(), preferences, database.database, false);
         EXPECT_TRUE(runUntil([&] { return library->indexVersion() == 1; }));
         database.database.rememberVoice("Ann", {1, 0}, 30, id(11), 1);
         database.database.rememberVoice("Ann", {1, 0}, 30, id(12), 1);
@@ -145,7 +145,7 @@ TEST(LibraryPeople, ARenameThatMissedAFileBeforeQuittingIsFinishedAtTheNextStart
 
     fixture.restoreTranscriptOfA(bytes);
     AppLogLines log{"library"};
-    fixture.library = std::make_unique<Library>(fixture.store(), fixture.database.database, false);
+    fixture.library = std::make_unique<Library>(fixture.store(), fixture.preferences, fixture.database.database, false);
 
     EXPECT_TRUE(runUntil([&] { return fixture.library->indexVersion() == 1; }));
     EXPECT_EQ(LibraryPeopleFixture::saved(fixture.a, id(11), 1).name, "Cy");
@@ -242,7 +242,7 @@ TEST(LibraryPeople, ASearchSupersededByTheNextReportsNothing) {
 
 TEST(LibraryPeople, WithoutADatabaseEveryOperationIsANoOp) {
     RecordingsFixture fixture;
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     const LibraryDatabase::Person person{id(5), "Ann", {}, 0, 0, std::nullopt};
     library.renamePerson(person, "Bo");
     library.forgetPerson(person);

@@ -10,7 +10,7 @@
 #include "app/library/tests/library_model_support.hpp"
 #include "app/postprocess/tests/audio_fixtures.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::library {
 namespace {
@@ -60,7 +60,7 @@ TEST(LibraryProcessing, LeavesADocumentOfANewerVersionUntouched) {
     RecordingsFixture fixture;
     const auto folder = fixture.addNewer("newer");
     const std::string before = platform::readFile(folder / "meta.json");
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     bool finished = false;
     library.process(folder, [&] { finished = true; });
     EXPECT_TRUE(finished);
@@ -76,7 +76,7 @@ TEST(LibraryProcessing, ARecordingLeftRunningIsExportedFromTheSegmentsItsFolderH
     writeSegment(folder / "system.caf");
     writeSegment(folder / "system-002.caf");
     writeSegment(folder / "mic.caf");
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
 
     bool finished = false;
     std::set<platform::Uuid> processingSeen;
@@ -106,7 +106,7 @@ TEST(LibraryProcessing, ExportsOnceAndKeepsARenameMadeWhileItRuns) {
     meta.durationSec = 42.0;
     const auto folder = fixture.add("call", meta);
     writeSegment(folder / "system.caf");
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     GatedExporter gated;
     library.setExporter(gated.exporter());
 
@@ -133,7 +133,7 @@ TEST(LibraryProcessing, TheTrashLeavesARecordingAloneWhileItIsProcessed) {
     meta.system.segments = {"system.caf"};
     const auto folder = fixture.add("call", meta);
     writeSegment(folder / "system.caf");
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     GatedExporter gated;
     library.setExporter(gated.exporter());
     bool finished = false;
@@ -149,7 +149,7 @@ TEST(LibraryProcessing, TheTrashLeavesARecordingAloneWhileItIsProcessed) {
 TEST(LibraryProcessing, AFailedExportIsLoggedAndMarksTheRecordingFailed) {
     RecordingsFixture fixture;
     const auto folder = fixture.add("silent", RecordingsFixture::document(id(1), now, RecordingMeta::Status::processing));
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     AppLogLines log{"library"};
     bool finished = false;
     library.process(folder, [&] { finished = true; });
@@ -177,7 +177,7 @@ TEST(LibraryRecovery, ProcessesUnfinishedRecordingsNewestFirstAndNeverFailedOnes
     add("done-without-anything", 4, RecordingMeta::Status::done, false, false);
     add("done-without-mix", 6, RecordingMeta::Status::done, true, false);
 
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     library.setClock(std::make_shared<diagnostics::VirtualClock>(now));
     GatedExporter gated;
     gated.gate.set_value();
@@ -227,7 +227,7 @@ TEST(LibraryRetention, DeletesOnlyTheRawFilesOfOldRecordingsWithCompleteCompress
     fs::remove(noMic / "mic.m4a");
     const auto cutShort = fixture.addFinished("cut-short", 10, false);
     const std::string metaBefore = platform::readFile(old / "meta.json");
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     AppLogLines log{"library"};
 
     library.deleteExpiredRawFiles(now);
@@ -255,7 +255,7 @@ TEST(LibraryRetention, ThePreferenceSetsThePeriodInDays) {
     RetentionFixture fixture;
     const auto hourOld = fixture.addFinished("hour-old", 1.0 / 24);
     fixture.preferences->set(Library::retentionDaysKey, 0);
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     library.deleteExpiredRawFiles(now);
     EXPECT_FALSE(RetentionFixture::hasRaw(hourOld));
 
@@ -275,7 +275,7 @@ TEST(LibraryRetention, AHugePeriodKeepsEveryRawFile) {
         RetentionFixture fixture;
         const auto dayOld = fixture.addFinished("day-old", 1.5);
         fixture.preferences->set(Library::retentionDaysKey, days);
-        Library library(fixture.store(), std::nullopt, false);
+        Library library(fixture.store(), fixture.preferences, std::nullopt, false);
         library.deleteExpiredRawFiles(now);
         EXPECT_TRUE(RetentionFixture::hasRaw(dayOld));
     }

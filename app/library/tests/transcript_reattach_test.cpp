@@ -12,7 +12,7 @@
 #include "app/library/tests/library_model_support.hpp"
 #include "app/storage/transcript.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::library {
 namespace {
@@ -77,7 +77,7 @@ TEST(TranscriptReattach, AddsAReferenceForEachTranscriptFileNoneNamesInTheOrderT
     named.write(completeFolder);
     const std::string completeBytes = platform::readFile(completeFolder / "meta.json");
 
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     AppLogLines log{"library"};
     recover(library);
 
@@ -113,7 +113,7 @@ TEST(TranscriptReattach, NeverRewritesANewerOrBrokenDocument) {
     const std::string newerBytes = platform::readFile(newer / "meta.json");
     const std::string brokenBytes = platform::readFile(broken / "meta.json");
 
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     AppLogLines log{"library"};
     recover(library);
 
@@ -140,7 +140,7 @@ TEST(TranscriptReattach, SkipsTranscriptFilesItCannotTrustAndStillAttachesTheRes
     platform::writeFileAtomically(folder / "transcript-notes.json", good.encoded());
     fs::create_directories(folder / Transcript::fileName(id(7)));
 
-    Library library(fixture.store(), std::nullopt, false);
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     AppLogLines log{"library"};
     recover(library);
 

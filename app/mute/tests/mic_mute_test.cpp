@@ -11,7 +11,7 @@
 #include "app/mute/mic_mute.hpp"
 #include "app/mute/tests/mute_testing.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::mute {
 namespace {

@@ -16,7 +16,7 @@
 #include "app/mute/termination_signals.hpp"
 #include "app/mute/tests/mute_testing.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 #include "test_support/pulse/silent_sound_server.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "app/permissions/system_audio_probe.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/pulse/no_sound_server.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 #include "test_support/qt/event_loop.hpp"

@@ -21,7 +21,7 @@ extern "C" {
 #include "platform/audio/audio_file.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::postprocess {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/postprocess/export_plan.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::postprocess {
 namespace {

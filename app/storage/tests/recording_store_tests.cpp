@@ -199,11 +199,11 @@ TEST(RecordingStoreConfigured, UsesTheChosenFolderOrTheDefault) {
     platform::Preferences prefs(folder.path() / "prefs.json");
     EXPECT_EQ(RecordingStore::defaultRoot(), "/data/Quorvane");
     EXPECT_EQ(RecordingStore::configured(prefs).recordingsURL(), "/data/Quorvane/Recordings");
-    prefs.set("QVNRecordingsFolder", "/media/calls");
+    prefs.set(RecordingStore::recordingsFolderKey, "/media/calls");
     EXPECT_EQ(RecordingStore::configured(prefs).recordingsURL(), "/media/calls");
-    prefs.set("QVNRecordingsFolder", "relative/calls");
+    prefs.set(RecordingStore::recordingsFolderKey, "relative/calls");
     EXPECT_EQ(RecordingStore::configured(prefs).recordingsURL(), "/data/Quorvane/Recordings");
-    prefs.set("QVNRecordingsFolder", true);
+    prefs.set(RecordingStore::recordingsFolderKey, true);
     EXPECT_EQ(RecordingStore::configured(prefs).recordingsURL(), "/data/Quorvane/Recordings");
     if (previous) ::setenv("XDG_DATA_HOME", saved.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
 }

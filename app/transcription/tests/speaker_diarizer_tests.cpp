@@ -12,7 +12,7 @@
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_value.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 namespace quorvane::transcription {

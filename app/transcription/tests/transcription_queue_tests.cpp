@@ -20,7 +20,7 @@
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_reader.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::transcription {
@@ -164,6 +164,19 @@ protected:
         return files;
     }
 
+    // The other side is one speaker with `voice`; the library knows one person, Ada, by `profile`.
+    void oneSpeakerAndAda(const std::vector<float>& voice, const std::vector<float>& profile) {
+        Transcript::Participant participant;
+        participant.number = 1;
+        participant.speechSec = 1.5;
+        participant.embedding = voice;
+        diarization.participants = {participant};
+        diarization.turns = {{1, 0.4, 2.1}};
+        services.voiceProfiles = [profile] {
+            return std::vector<library::VoiceProfile>{{platform::Uuid::random(), "Ada", {profile}}};
+        };
+    }
+
     std::unique_ptr<TranscriptionQueue> makeQueue() {
         auto queue = std::make_unique<TranscriptionQueue>(services);
         QObject::connect(queue.get(), &TranscriptionQueue::jobsChanged, [this, raw = queue.get()] {
@@ -175,6 +188,19 @@ protected:
     // Real engines run here; a machine busy with other tests can take a while.
     bool runToEnd(TranscriptionQueue& queue) {
         return test_support::qt::processEventsUntil([&] { return !queue.isWorking(); }, std::chrono::seconds(120));
+    }
+
+    // The transcript of one Whisper job over a new recording `name`, with its participants.
+    std::optional<Transcript> whisperTranscriptWithParticipants(const std::string& name) {
+        const auto entry = recording(name);
+        auto queue = makeQueue();
+        queue->enqueue(entry, EngineKind::whisper);
+        EXPECT_TRUE(runToEnd(*queue));
+        const auto meta = RecordingStore::readMeta(entry.folder);
+        auto transcript = Transcript::read(entry.folder, meta.transcripts->front().id);
+        EXPECT_TRUE(transcript.participants && transcript.participants->size() == 1u);
+        if (!transcript.participants || transcript.participants->size() != 1u) return std::nullopt;
+        return transcript;
     }
 
     platform::TemporaryFolder root;
@@ -465,26 +491,12 @@ TEST_F(TranscriptionQueueTest, MissingSpeakerModelsAreANoticeSaidOnce) {
 
 TEST_F(TranscriptionQueueTest, SpeakersGetParticipantsTurnsAndNameSuggestions) {
     const std::vector<float> voice = {1, 0, 0};
-    Transcript::Participant participant;
-    participant.number = 1;
-    participant.speechSec = 1.5;
-    participant.embedding = voice;
-    diarization.participants = {participant};
-    diarization.turns = {{1, 0.4, 2.1}};
+    oneSpeakerAndAda(voice, voice);
     othersSegments[0].language = "en";
     meSegments[0].language = "en";
-    services.voiceProfiles = [&] {
-        return std::vector<library::VoiceProfile>{{platform::Uuid::random(), "Ada", {voice}}};
-    };
-    const auto entry = recording("speakers");
-    auto queue = makeQueue();
-    queue->enqueue(entry, EngineKind::whisper);
-    ASSERT_TRUE(runToEnd(*queue));
-
-    const auto meta = RecordingStore::readMeta(entry.folder);
-    const auto transcript = Transcript::read(entry.folder, meta.transcripts->front().id);
-    ASSERT_TRUE(transcript.participants);
-    ASSERT_EQ(transcript.participants->size(), 1u);
+    const auto found = whisperTranscriptWithParticipants("speakers");
+    ASSERT_TRUE(found);
+    const Transcript& transcript = *found;
     ASSERT_TRUE(transcript.participants->front().suggestion);
     EXPECT_EQ(transcript.participants->front().suggestion->name, "Ada");
     EXPECT_EQ(transcript.turns, diarization.turns);
@@ -495,6 +507,22 @@ TEST_F(TranscriptionQueueTest, SpeakersGetParticipantsTurnsAndNameSuggestions) {
     EXPECT_EQ(lines.back(),
               "transcribed speakers with osmilune:large-v3-v20240930_turbo_632MB in 0s: 2 of 2 segments kept, "
               "language en, 1 speakers");
+}
+
+// The threshold comes from the services (the state's preferences), not from a store of its own.
+TEST_F(TranscriptionQueueTest, NameSuggestionsUseTheThresholdOfTheServices) {
+    oneSpeakerAndAda({1, 0, 0}, {0.8f, 0.6f, 0});  // similarity 0.8
+    const struct {
+        double threshold;
+        bool suggested;
+    } rows[] = {{0.75, true}, {0.85, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.threshold);
+        services.voiceThreshold = [&] { return row.threshold; };
+        const auto transcript = whisperTranscriptWithParticipants(row.suggested ? "close" : "far");
+        ASSERT_TRUE(transcript);
+        EXPECT_EQ(transcript->participants->front().suggestion.has_value(), row.suggested);
+    }
 }
 
 // An engine's or the diarizer's NaN used to make the transcript unwritable and

@@ -9,7 +9,7 @@
 #include "app/transcription/whisper_engine.hpp"
 #include "platform/base/json_writer.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::transcription {
 namespace {

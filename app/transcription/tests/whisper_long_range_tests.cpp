@@ -15,7 +15,7 @@
 #include "app/transcription/whisper_engine.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/ml/whisper_speech_models.hpp"
 
 namespace quorvane::transcription {

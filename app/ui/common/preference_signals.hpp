@@ -4,7 +4,7 @@
 // that signals each changed key, whichever window or service wrote it. The
 // signal is queued, so a view reacts after the change, never inside it.
 //
-//     PreferenceSignals::follow(*preferences, "QVNRecordingIndicator", this, [this] { refresh(); });
+//     PreferenceSignals::follow(*preferences, key, this, [this] { refresh(); });
 
 #include <functional>
 #include <memory>

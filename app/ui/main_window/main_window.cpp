@@ -62,7 +62,7 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
                 state_.library().setGroup(group, ids);
             },
             [this](const QPoint& global, const MainSection& row) { openSidebarMenu(global, row); },
-            [](bool expanded) { platform::Preferences::standard()->set(groupsExpandedKey, expanded); }},
+            [this](bool expanded) { state_.preferences()->set(groupsExpandedKey, expanded); }},
         this);
 
     const auto& section = state_.mainSection();
@@ -94,8 +94,7 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
                                         std::optional<double> startSec) { open(recording, transcript, startSec); });
     recordingPane_ = new RecordingPane(RecordingPane::Services{
         TranscriptSection::Services{library, state_.transcription(), [this] { return state_.models().isDownloaded(); },
-                                    platform::Preferences::standard(),
-                                    [this] { state_.setWindowRequest("settings"); }, {}},
+                                    state_.preferences(), [this] { state_.setWindowRequest("settings"); }, {}},
         options_.makePlayer});
     detail_ = new QStackedWidget(this);
     detail_->addWidget(multiplePane_);
@@ -166,7 +165,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 bool MainWindow::groupsExpanded() const {
-    return platform::Preferences::standard()->boolean(groupsExpandedKey).value_or(true);
+    return state_.preferences()->boolean(groupsExpandedKey).value_or(true);
 }
 
 QWidget* MainWindow::content() const { return content_->currentWidget(); }

@@ -55,7 +55,7 @@ std::optional<MenuBarIcon::RecordingStyle> MenuBarIcon::recordingStyle(std::stri
 }
 
 MenuBarIcon::RecordingStyle MenuBarIcon::storedRecordingStyle(const platform::Preferences& preferences) {
-    const auto stored = preferences.string(preferenceKey);
+    const auto stored = preferences.string(app::SettingsView::recordingIndicatorKey);
     return stored ? recordingStyle(*stored).value_or(RecordingStyle::red) : RecordingStyle::red;
 }
 

@@ -33,7 +33,6 @@ public:
     enum class RecordingStyle { red, monochrome, outline };
     static constexpr std::array<RecordingStyle, 3> allRecordingStyles = {RecordingStyle::red, RecordingStyle::monochrome,
                                                                           RecordingStyle::outline};
-    static constexpr std::string_view preferenceKey = "QVNRecordingIndicator";
 
     static std::string_view rawValue(RecordingStyle style);
     // Exact raw value; none for any other text.

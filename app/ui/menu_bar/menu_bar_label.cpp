@@ -14,7 +14,8 @@ MenuBarLabel::MenuBarLabel(app::AppState& state, std::function<void(const std::s
     connect(&state_.library(), &library::Library::processingChanged, this, &MenuBarLabel::refresh);
     connect(&state_.micMute(), &mute::MicMute::isMutedChanged, this, &MenuBarLabel::refresh);
     connect(&state_.updater(), &app::Updater::availableVersionChanged, this, &MenuBarLabel::refresh);
-    PreferenceSignals::follow(preferences_, std::string(MenuBarIcon::preferenceKey), this, [this] { refresh(); });
+    PreferenceSignals::follow(preferences_, std::string(app::SettingsView::recordingIndicatorKey), this,
+                              [this] { refresh(); });
     connect(&state_, &app::AppState::windowRequestChanged, this, &MenuBarLabel::carryOutWindowRequest);
     refresh();
     // A request made during launch, before the label existed.

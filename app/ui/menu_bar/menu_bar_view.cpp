@@ -97,7 +97,7 @@ MenuBarView::MenuBarView(app::AppState& state, std::shared_ptr<platform::Prefere
     connect(&updater, &app::Updater::availableVersionChanged, this, later);
     connect(&updater, &app::Updater::installsWhenIdleChanged, this, later);
     connect(&updater, &app::Updater::canCheckForUpdatesChanged, this, later);
-    PreferenceSignals::follow(preferences_, std::string(MenuBarIcon::preferenceKey), this, later);
+    PreferenceSignals::follow(preferences_, std::string(app::SettingsView::recordingIndicatorKey), this, later);
 
     ticks_.setInterval(1000);
     connect(&ticks_, &QTimer::timeout, this, &MenuBarView::tick);

@@ -39,7 +39,6 @@ using transcription::EngineKind;
 using transcription::WhisperLanguage;
 
 constexpr const char* retentionKey = library::Library::retentionDaysKey;
-constexpr const char* engineKey = "QVNDefaultEngine";
 
 // A form: grouped sections stacked in a 480-wide page.
 QWidget* page(QVBoxLayout*& form) {
@@ -176,9 +175,9 @@ QWidget* generalPage(app::AppState& state, const std::shared_ptr<platform::Prefe
     };
     readStyle();
     QObject::connect(indicator, &QComboBox::currentIndexChanged, owner, [indicator, preferences](int) {
-        preferences->set(MenuBarIcon::preferenceKey, indicator->currentData().toString().toStdString());
+        preferences->set(app::SettingsView::recordingIndicatorKey, indicator->currentData().toString().toStdString());
     });
-    PreferenceSignals::follow(preferences, std::string(MenuBarIcon::preferenceKey), indicator, readStyle);
+    PreferenceSignals::follow(preferences, std::string(app::SettingsView::recordingIndicatorKey), indicator, readStyle);
     grid->addRow(labelledRow(QStringLiteral("Recording indicator"),
                              description(QStringLiteral("The system tray icon while recording. Red stands out when you "
                                                         "share your screen.")),
@@ -248,7 +247,7 @@ QWidget* transcriptionPage(app::AppState& state, const std::shared_ptr<platform:
 
     auto& models = state.models();
     const auto chosen = [preferences] {
-        const auto stored = preferences->string(engineKey);
+        const auto stored = preferences->string(transcription::defaultEngineKey);
         return (stored ? transcription::engineKindFromRawValue(*stored) : std::nullopt).value_or(EngineKind::whisper);
     };
     const auto refresh = [&models, engine, note, status, controls, controlsLayout, chosen] {
@@ -288,9 +287,9 @@ QWidget* transcriptionPage(app::AppState& state, const std::shared_ptr<platform:
     refresh();
     QObject::connect(&models, &transcription::WhisperModelStore::stateChanged, owner, refresh);
     QObject::connect(engine, &QComboBox::currentIndexChanged, owner, [engine, preferences](int) {
-        preferences->set(engineKey, engine->currentData().toString().toStdString());
+        preferences->set(transcription::defaultEngineKey, engine->currentData().toString().toStdString());
     });
-    PreferenceSignals::follow(preferences, engineKey, owner, refresh);
+    PreferenceSignals::follow(preferences, std::string(transcription::defaultEngineKey), owner, refresh);
 
     // Languages: read only through WhisperLanguage::enabled; every write stores the new list.
     auto* languages = section(*form, QStringLiteral("Transcription languages"));

@@ -134,10 +134,10 @@ SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences
                                "responsible for telling participants and following the law."),
                 consentSection));
     consent_ = new QCheckBox(QStringLiteral("I understand"), consentSection);
-    consent_->setChecked(preferences_->boolean("QVNRecordingConsentAcknowledged").value_or(false));
+    consent_->setChecked(preferences_->boolean(app::SetupView::consentKey).value_or(false));
     consentSection->layout()->addWidget(consent_);
     connect(consent_, &QCheckBox::toggled, this, [this](bool on) {
-        preferences_->set("QVNRecordingConsentAcknowledged", on);
+        preferences_->set(app::SetupView::consentKey, on);
         refreshDone();
     });
 
@@ -283,7 +283,7 @@ void SetupView::runProbe() {
 
 void SetupView::done() {
     app::SetupView::acceptTerms(*preferences_, services_.now());
-    preferences_->set("QVNSetupCompleted", true);
+    preferences_->set(app::SetupView::setupCompletedKey, true);
     window()->close();
 }
 

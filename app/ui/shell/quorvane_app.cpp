@@ -29,9 +29,7 @@ static void registerShellResources() { Q_INIT_RESOURCE(shell); }
 namespace quorvane::ui {
 bool QuorvaneApp::showSetupAtLaunch(const platform::Preferences& defaults) {
     if (diagnostics::isTestHost()) return false;
-    return !(defaults.boolean("QVNSetupCompleted").value_or(false) &&
-             defaults.boolean("QVNRecordingConsentAcknowledged").value_or(false) &&
-             app::SetupView::hasAcceptedTerms(defaults));
+    return !app::SetupView::isComplete(defaults);
 }
 
 QuorvaneApp::QuorvaneApp(Options options) {
@@ -72,11 +70,10 @@ QuorvaneApp::QuorvaneApp(Options options) {
     scenes_.registerView("setup", [this, &state] {
         SetupView::Services services;
         services.openWindow = [this](const std::string& id) { scenes_.open(id); };
-        return new SetupView(state, platform::Preferences::standard(), std::move(services));
+        return new SetupView(state, state.preferences(), std::move(services));
     });
-    scenes_.registerView("settings", [&state] {
-        return new SettingsView(state, platform::Preferences::standard(), SettingsView::Services{});
-    });
+    scenes_.registerView("settings",
+                         [&state] { return new SettingsView(state, state.preferences(), SettingsView::Services{}); });
     scenes_.registerView("main", [&state] { return new MainWindow(state, MainWindow::Options{}); });
     connect(&state, &app::AppState::phaseChanged, this, &QuorvaneApp::rebuildMenus);
     connect(&state.updater(), &app::Updater::canCheckForUpdatesChanged, this, &QuorvaneApp::rebuildMenus);
@@ -86,8 +83,8 @@ QuorvaneApp::QuorvaneApp(Options options) {
     tray_ = std::make_unique<QSystemTrayIcon>();
     tray_->setContextMenu(trayMenu_.get());
     label_ = std::make_unique<MenuBarLabel>(
-        state, [this](const std::string& id) { scenes_.open(id); }, platform::Preferences::standard(), tray_.get());
-    panel_ = std::make_unique<MenuBarView>(state, platform::Preferences::standard(),
+        state, [this](const std::string& id) { scenes_.open(id); }, state.preferences(), tray_.get());
+    panel_ = std::make_unique<MenuBarView>(state, state.preferences(),
                                            MenuBarView::Actions{[this](const std::string& id) { scenes_.open(id); },
                                                                 [] { QCoreApplication::quit(); }});
     connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -97,7 +94,7 @@ QuorvaneApp::QuorvaneApp(Options options) {
     tray_->show();
     if (!trayAvailable) app::appLog().notice({"tray: no system tray, the main window opens at launch"});
 
-    if (showSetupAtLaunch(*platform::Preferences::standard())) scenes_.open("setup");
+    if (showSetupAtLaunch(*state.preferences())) scenes_.open("setup");
 
     // What quits (the menu, the desktop's session end, a signal) ends here, once.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delegate_->applicationWillTerminate(); });

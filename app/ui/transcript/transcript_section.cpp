@@ -73,8 +73,9 @@ TranscriptSection::TranscriptSection(Services services, storage::RecordingStore:
     connect(&services_.queue, &transcription::TranscriptionQueue::jobsChanged, this, &TranscriptSection::jobsChanged);
     connect(&services_.library, &library::Library::forgottenPeopleChanged, this, &TranscriptSection::refresh);
     if (services_.preferences)
-        for (const char* key : {"QVNWhisperLanguage", "QVNTranscriptionLanguages", defaultEngineKey})
-            PreferenceSignals::follow(services_.preferences, key, this, [this] { refresh(); });
+        for (const std::string_view key : {transcription::WhisperLanguage::languageKey,
+                                           transcription::WhisperLanguage::enabledKey, transcription::defaultEngineKey})
+            PreferenceSignals::follow(services_.preferences, std::string(key), this, [this] { refresh(); });
     refresh();
 }
 
@@ -139,8 +140,8 @@ void TranscriptSection::refresh() {
     auto stored = [&](std::string_view key, const char* fallback) {
         return preferences ? preferences->string(key).value_or(fallback) : std::string(fallback);
     };
-    const EngineKind preferred =
-        transcription::engineKindFromRawValue(stored(defaultEngineKey, "whisper")).value_or(EngineKind::whisper);
+    const EngineKind preferred = transcription::engineKindFromRawValue(stored(transcription::defaultEngineKey, "whisper"))
+                                     .value_or(EngineKind::whisper);
     const bool downloaded = services_.isWhisperDownloaded && services_.isWhisperDownloaded();
     const EngineKind engine = TranscriptChoice::engine(preferred, downloaded);
     const auto language = transcription::WhisperLanguage::current(stored(transcription::WhisperLanguage::languageKey, "en"),
@@ -170,7 +171,7 @@ void TranscriptSection::refresh() {
     headerRow->addStretch();
 
     const std::vector<std::string> enabled =
-        WhisperLanguage::enabled(stored("QVNTranscriptionLanguages", "en"));
+        WhisperLanguage::enabled(stored(transcription::WhisperLanguage::enabledKey, "en"));
     auto* languages = new QToolButton(header);
     languages->setPopupMode(QToolButton::InstantPopup);
     languages->setText(language ? buttonText(qstr(TranscriptChoice::languageName(*language)))
@@ -186,7 +187,7 @@ void TranscriptSection::refresh() {
         action->setChecked(checked);
         choices->addAction(action);
         connect(action, &QAction::triggered, this, [this, value] {
-            if (services_.preferences) services_.preferences->set("QVNWhisperLanguage", value);
+            if (services_.preferences) services_.preferences->set(transcription::WhisperLanguage::languageKey, value);
         });
     };
     if (enabled.size() >= 2) addChoice(QStringLiteral("Auto-detect"), "auto", !language);

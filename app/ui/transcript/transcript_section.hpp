@@ -63,8 +63,6 @@ public:
     std::optional<std::string> exportError() const { return exportError_; }
     TranscriptBody* body() const { return body_; }
 
-    static constexpr const char* defaultEngineKey = "QVNDefaultEngine";
-
 private:
     void refresh();
     void jobsChanged();

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/postprocess/player/mix_player_controls.hpp"
-#include "test_support/player/fake_player.hpp"
+#include "app/test_support/player/fake_player.hpp"
 
 namespace quorvane::postprocess {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/postprocess/player/mix_player_model.hpp"
-#include "test_support/player/fake_player.hpp"
+#include "app/test_support/player/fake_player.hpp"
 
 namespace quorvane::postprocess {
 namespace {

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/app/dock_presence.hpp"
+#include "app/app/settings_view.hpp"
 #include "app/ui/common/content_unavailable_view.hpp"
 #include "app/ui/common/destructive_confirmation.hpp"
 #include "app/ui/common/preference_signals.hpp"
@@ -157,20 +159,22 @@ TEST(PreferenceSignals, AChangeFromAnyWriterReachesEveryFollowerAfterTheWrite) {
     QObject first;
     QObject second;
     std::vector<std::string> heard;
-    PreferenceSignals::follow(store, "QVNRecordingIndicator", &first,
-                              [&] { heard.push_back("first " + store->string("QVNRecordingIndicator").value_or("-")); });
-    PreferenceSignals::follow(store, "QVNRecordingIndicator", &second,
-                              [&] { heard.push_back("second " + store->string("QVNRecordingIndicator").value_or("-")); });
-    PreferenceSignals::follow(store, "QVNShowInDock", &first, [&] { heard.push_back("dock"); });
+    const std::string indicator(app::SettingsView::recordingIndicatorKey);
+    PreferenceSignals::follow(store, indicator, &first,
+                              [&] { heard.push_back("first " + store->string(indicator).value_or("-")); });
+    PreferenceSignals::follow(store, indicator, &second,
+                              [&] { heard.push_back("second " + store->string(indicator).value_or("-")); });
+    PreferenceSignals::follow(store, std::string(app::DockPresence::showInDockKey), &first,
+                              [&] { heard.push_back("dock"); });
 
-    store->set("QVNRecordingIndicator", "outline");
+    store->set(app::SettingsView::recordingIndicatorKey, "outline");
     EXPECT_TRUE(heard.empty()) << "reacted inside the write";
     QCoreApplication::processEvents();
     EXPECT_EQ(heard, (std::vector<std::string>{"first outline", "second outline"}));
 
     heard.clear();
-    store->set("QVNRecordingIndicator", "outline");  // no change
-    store->remove("QVNRecordingIndicator");
+    store->set(app::SettingsView::recordingIndicatorKey, "outline");  // no change
+    store->remove(app::SettingsView::recordingIndicatorKey);
     QCoreApplication::processEvents();
     EXPECT_EQ(heard, (std::vector<std::string>{"first -", "second -"}));
     EXPECT_EQ(&PreferenceSignals::of(store), &PreferenceSignals::of(store));

@@ -4,6 +4,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 
+#include "app/app/setup_view.hpp"
 #include "app/diagnostics/crash_check.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "platform/base/file_io.hpp"
@@ -31,9 +32,9 @@ TEST(FeedbackAfterCrash, TheFeedbackWindowOpensSoonAfterLaunchBesideTheTrayIcon)
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
     auto preferences = std::make_shared<platform::Preferences>(platform::Preferences::defaultFile());
     platform::Preferences::setStandard(preferences);
-    preferences->set("QVNSetupCompleted", true);
-    preferences->set("QVNRecordingConsentAcknowledged", true);
-    preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+    preferences->set(app::SetupView::setupCompletedKey, true);
+    preferences->set(app::SetupView::consentKey, true);
+    preferences->set(app::SetupView::termsVersionKey, "1 November 2026");
     preferences->set(CrashCheck::runningKey, true);
     preferences->set(CrashCheck::launchedAtKey, platform::Date::clock::now() - std::chrono::hours(1));
     platform::createPrivateDirectories(CrashCheck::defaultReportsDirectory());

@@ -47,7 +47,6 @@ bool settle(const std::function<bool()>& done) { return test_support::qt::proces
 // and the main window over it, shown.
 struct Window {
     explicit Window(std::vector<std::pair<int, std::optional<std::string>>> recordings = {}) {
-        platform::Preferences::setStandard(harness.preferences);
         for (const auto& [number, group] : recordings) add(number, group);
         state = std::make_unique<app::AppState>(harness.environment());
         window = std::make_unique<MainWindow>(*state, MainWindow::Options{harness.clock, {}});
@@ -60,7 +59,6 @@ struct Window {
     ~Window() {
         window.reset();
         state.reset();
-        platform::Preferences::setStandard(nullptr);
     }
     void add(int number, const std::optional<std::string>& group) const {
         RecordingMeta meta;

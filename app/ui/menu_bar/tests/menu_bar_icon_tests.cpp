@@ -96,14 +96,14 @@ TEST(MenuBarIcon, TheStoredStyleReadsAsRedUnlessItNamesAStyle) {
     platform::Preferences preferences(folder.path() / "p.json");
     EXPECT_EQ(MenuBarIcon::storedRecordingStyle(preferences), Style::red);
     for (const auto style : MenuBarIcon::allRecordingStyles) {
-        preferences.set("QVNRecordingIndicator", std::string(MenuBarIcon::rawValue(style)));
+        preferences.set(app::SettingsView::recordingIndicatorKey, std::string(MenuBarIcon::rawValue(style)));
         EXPECT_EQ(MenuBarIcon::storedRecordingStyle(preferences), style);
     }
     for (const char* other : {"Red", "blue", ""}) {
-        preferences.set("QVNRecordingIndicator", other);
+        preferences.set(app::SettingsView::recordingIndicatorKey, other);
         EXPECT_EQ(MenuBarIcon::storedRecordingStyle(preferences), Style::red) << other;
     }
-    preferences.set("QVNRecordingIndicator", true);
+    preferences.set(app::SettingsView::recordingIndicatorKey, true);
     EXPECT_EQ(MenuBarIcon::storedRecordingStyle(preferences), Style::red);
 }
 

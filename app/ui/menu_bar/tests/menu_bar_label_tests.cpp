@@ -6,7 +6,7 @@
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/ui/menu_bar/menu_bar_label.hpp"
 #include "app/ui/shell/scene_registry.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 namespace quorvane::ui {
 namespace {
@@ -79,7 +79,7 @@ TEST_F(MenuBarLabelTest, TheIconFollowsThePhaseTheMuteAndTheStoredStyle) {
     EXPECT_FALSE(label->icon().isTemplate);
 
     // A style chosen in another window shows at once.
-    harness.preferences->set("QVNRecordingIndicator", "outline");
+    harness.preferences->set(app::SettingsView::recordingIndicatorKey, "outline");
     ASSERT_TRUE(processEventsUntil([&] { return label->icon().symbol == "record.circle"; }));
     EXPECT_TRUE(label->icon().isTemplate);
 

@@ -113,7 +113,7 @@ TEST_F(MenuBarViewTest, StartingKeepsThePanelOpenAndRecordingTurnsTheButtonRedWi
     panel.hide();
     panel.popUp({});
     EXPECT_EQ(panel.timerText(), "1:00:00");
-    harness.preferences->set("QVNRecordingIndicator", "monochrome");
+    harness.preferences->set(app::SettingsView::recordingIndicatorKey, "monochrome");
     EXPECT_TRUE(processEventsUntil([&] {
         return panel.findChild<QLabel*>("recordingDot")->property("colour").value<QColor>() ==
                systemColour(SystemColour::secondary);

@@ -23,13 +23,13 @@ using test_support::qt::processEventsUntil;
 TEST(PanelQuit, QuitDuringARecordingUnmutesAndLeavesTheRecordingToRecovery) {
     StateHarness harness;
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
-    platform::Preferences::setStandard(harness.preferences);
     harness.muteBackend->devices.push_back({"qv_mic", "Microphone", mute::InputDevice::Control::mute, false, std::nullopt});
     {
         QuorvaneApp quorvane({{"quorvane", "--login-item"}, harness.environment(), harness.folder.path() / "socket"});
         ASSERT_FALSE(quorvane.isSecondInstance());
         auto& state = quorvane.state();
-        ASSERT_TRUE(processEventsUntil([&] { return harness.preferences->boolean("QVNRunning") == true; }));
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return harness.preferences->boolean(diagnostics::CrashCheck::runningKey) == true; }));
         state.toggle();
         ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == AppState::Phase::Kind::recording; }));
         state.toggleMute();
@@ -41,12 +41,11 @@ TEST(PanelQuit, QuitDuringARecordingUnmutesAndLeavesTheRecordingToRecovery) {
         QApplication::exec();  // returns once the program quits
     }
     EXPECT_FALSE(harness.muteBackend->device("qv_mic").muted);
-    EXPECT_EQ(harness.preferences->boolean("QVNRunning"), false);
+    EXPECT_EQ(harness.preferences->boolean(diagnostics::CrashCheck::runningKey), false);
     const auto folders = harness.recordingFolders();
     ASSERT_EQ(folders.size(), 1u);
     const std::string meta = platform::readFile(folders[0] / "meta.json");
     EXPECT_NE(meta.find("\"recording\""), std::string::npos) << meta;
-    platform::Preferences::setStandard(nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 
+#include "app/app/setup_view.hpp"
 #include "app/mute/fake_mic_backend.hpp"
 #include "app/ui/menu_bar/menu_bar_view.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
@@ -31,9 +32,9 @@ class TrayPanel : public testing::Test {
 protected:
     void SetUp() override {
         platform::Preferences::setStandard(preferences);
-        preferences->set("QVNSetupCompleted", true);
-        preferences->set("QVNRecordingConsentAcknowledged", true);
-        preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+        preferences->set(app::SetupView::setupCompletedKey, true);
+        preferences->set(app::SetupView::consentKey, true);
+        preferences->set(app::SetupView::termsVersionKey, "1 November 2026");
         microphones->devices = {{"mic", "Mic", mute::InputDevice::Control::mute, false, std::nullopt}};
         QuorvaneApp::Options options;
         options.arguments = {"quorvane", "--login-item"};

@@ -56,7 +56,7 @@ struct RecordingsFolder : library::testing_support::RecordingsFixture {
     library::Library& open(bool withDatabase = true) {
         std::optional<library::LibraryDatabase> database;
         if (withDatabase) database = library::LibraryDatabase::open(temporary / "Library.sqlite");
-        library = std::make_unique<library::Library>(store(), database, false);
+        library = std::make_unique<library::Library>(store(), preferences, database, false);
         if (withDatabase) runUntil([&] { return library->indexVersion() >= 1; });
         return *library;
     }

@@ -18,7 +18,7 @@
 #include "app/ui/settings/settings_view.hpp"
 #include "app/ui/shell/scene_registry.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
@@ -44,7 +44,6 @@ fs::path modelFolder() {
 class SettingsViewTest : public testing::Test {
 protected:
     SettingsViewTest() {
-        platform::Preferences::setStandard(harness.preferences);
         scenes.registerView("settings", [this] {
             SettingsView::Services services;
             services.loginItemState = [this] { return loginState; };
@@ -57,7 +56,6 @@ protected:
             return new SettingsView(state(), harness.preferences, services);
         });
     }
-    ~SettingsViewTest() override { platform::Preferences::setStandard(nullptr); }
 
     AppState& state() {
         if (!state_) {
@@ -155,7 +153,7 @@ TEST_F(SettingsViewTest, GeneralPageStoresAtOnceAndFollowsThePhaseAndTheMuteFeat
     EXPECT_NE(findLabel(window, "Keep original audio for 7 days"), nullptr);
     days->selectAll();
     test_support::widgets::type(*days, "1");
-    EXPECT_EQ(harness.preferences->integer("QVNRawRetentionDays"), 1);
+    EXPECT_EQ(harness.preferences->integer(library::Library::retentionDaysKey), 1);
     EXPECT_NE(findLabel(window, "Keep original audio for 1 day"), nullptr);
     QTest::keyClick(days, Qt::Key_Down);
     EXPECT_EQ(days->value(), 1);
@@ -177,8 +175,8 @@ TEST_F(SettingsViewTest, GeneralPageStoresAtOnceAndFollowsThePhaseAndTheMuteFeat
     EXPECT_EQ(indicator->count(), 3);
     EXPECT_FALSE(indicator->itemIcon(0).isNull());
     indicator->setCurrentIndex(2);
-    EXPECT_EQ(harness.preferences->string("QVNRecordingIndicator"), "outline");
-    harness.preferences->set("QVNRecordingIndicator", "monochrome");  // from another window
+    EXPECT_EQ(harness.preferences->string(app::SettingsView::recordingIndicatorKey), "outline");
+    harness.preferences->set(app::SettingsView::recordingIndicatorKey, "monochrome");  // from another window
     EXPECT_TRUE(processEventsUntil([&] { return indicator->currentText() == "Monochrome"; }));
     test_support::widgets::saveGrab(window, "settings-general");
 }
@@ -226,7 +224,7 @@ TEST_F(SettingsViewTest, TheEngineAndLanguagesAreStoredAsChosen) {
     QApplication::processEvents();
     engine->setCurrentIndex(1);
     engine->hidePopup();
-    EXPECT_EQ(harness.preferences->string("QVNDefaultEngine"), "apple");
+    EXPECT_EQ(harness.preferences->string(transcription::defaultEngineKey), "apple");
     EXPECT_TRUE(processEventsUntil([&] {
         return findLabel(window, "Until the Whisper model is downloaded, recordings are transcribed with PocketSphinx "
                                  "(English only).") == nullptr;
@@ -248,10 +246,10 @@ TEST_F(SettingsViewTest, TheEngineAndLanguagesAreStoredAsChosen) {
         menu->close();
     });
     test_support::widgets::click(*add);
-    EXPECT_EQ(harness.preferences->string("QVNTranscriptionLanguages"), "en,ru");
+    EXPECT_EQ(harness.preferences->string(transcription::WhisperLanguage::enabledKey), "en,ru");
     EXPECT_TRUE(processEventsUntil([&] { return languageRows(window) == QStringList{"English", "Russian"}; }));
 
-    harness.preferences->set("QVNTranscriptionLanguages", "en,en");
+    harness.preferences->set(transcription::WhisperLanguage::enabledKey, "en,en");
     ASSERT_TRUE(processEventsUntil([&] { return languageRows(window) == QStringList{"English", "English"}; }));
     for (auto* button : window.findChildren<QToolButton*>()) {
         if (button->accessibleName() == "Remove" && button->isVisible()) {
@@ -259,10 +257,10 @@ TEST_F(SettingsViewTest, TheEngineAndLanguagesAreStoredAsChosen) {
             break;
         }
     }
-    EXPECT_EQ(harness.preferences->string("QVNTranscriptionLanguages"), "");
+    EXPECT_EQ(harness.preferences->string(transcription::WhisperLanguage::enabledKey), "");
     EXPECT_TRUE(processEventsUntil([&] { return languageRows(window) == QStringList{"English (last)"}; }));
 
-    harness.preferences->set("QVNTranscriptionLanguages", "en, ru");
+    harness.preferences->set(transcription::WhisperLanguage::enabledKey, "en, ru");
     EXPECT_TRUE(processEventsUntil([&] { return languageRows(window) == QStringList{"English (last)"}; }));
 }
 
@@ -286,7 +284,7 @@ TEST_F(SettingsViewTest, DeletingAReadyModelRemovesItsFilesAndPreparationAndOffe
     EXPECT_TRUE(processEventsUntil([&] { return findButton(window, "Download") != nullptr; }));
 
     // A stored engine that names none reads as Whisper.
-    harness.preferences->set("QVNDefaultEngine", "bogus");
+    harness.preferences->set(transcription::defaultEngineKey, "bogus");
     EXPECT_TRUE(processEventsUntil([&] { return window.findChild<QComboBox*>("engine")->currentIndex() == 0; }));
 }
 

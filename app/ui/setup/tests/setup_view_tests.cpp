@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/app/setup_view.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/storage/recording_store.hpp"
 #include "app/ui/setup/setup_view.hpp"
@@ -42,7 +43,6 @@ QCheckBox* checkBox(QWidget& root, const QString& name) {
 class SetupViewTest : public testing::Test {
 protected:
     SetupViewTest() {
-        platform::Preferences::setStandard(harness.preferences);  // the library's store
         services.checkMic = [this](QObject*, std::function<void(SetupView::MicStatus)> done) { done(micStatus); };
         services.requestMic = [this](QObject*, std::function<void(bool)> done) {
             micStatus = SetupView::MicStatus::granted;
@@ -62,8 +62,6 @@ protected:
         services.now = [this] { return harness.clock->now(); };
         scenes.registerView("setup", [this] { return new SetupView(state, harness.preferences, services); });
     }
-
-    ~SetupViewTest() override { platform::Preferences::setStandard(nullptr); }
 
     QWidget& open() {
         scenes.open("setup");
@@ -92,7 +90,7 @@ TEST_F(SetupViewTest, DoneNeedsConsentAndTermsAndRecordsSetUpOnce) {
     EXPECT_FALSE(done->isEnabled());
     test_support::widgets::click(*checkBox(window, "I understand"));
     EXPECT_FALSE(done->isEnabled());
-    EXPECT_EQ(harness.preferences->boolean("QVNRecordingConsentAcknowledged"), true);
+    EXPECT_EQ(harness.preferences->boolean(app::SetupView::consentKey), true);
     test_support::widgets::click(*checkBox(window, "I agree to the Terms of Use and Privacy Policy"));
     EXPECT_TRUE(done->isEnabled());
     test_support::widgets::saveGrab(window, "setup");
@@ -100,16 +98,16 @@ TEST_F(SetupViewTest, DoneNeedsConsentAndTermsAndRecordsSetUpOnce) {
     const auto first = harness.clock->now();
     test_support::widgets::press(window, Qt::Key_Return);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(harness.preferences->string("QVNTermsAcceptedVersion"), "1 November 2026");
-    EXPECT_EQ(harness.preferences->date("QVNTermsAcceptedDate"), first);
-    EXPECT_EQ(harness.preferences->boolean("QVNSetupCompleted"), true);
+    EXPECT_EQ(harness.preferences->string(app::SetupView::termsVersionKey), "1 November 2026");
+    EXPECT_EQ(harness.preferences->date(app::SetupView::termsDateKey), first);
+    EXPECT_EQ(harness.preferences->boolean(app::SetupView::setupCompletedKey), true);
 
     // A second Done on the same version keeps the first date.
     harness.clock->advance(std::chrono::hours(5));
     open();
     EXPECT_TRUE(checkBox(window, "I agree to the Terms of Use and Privacy Policy")->isChecked());
     clickButton(window, "Done");
-    EXPECT_EQ(harness.preferences->date("QVNTermsAcceptedDate"), first);
+    EXPECT_EQ(harness.preferences->date(app::SetupView::termsDateKey), first);
 }
 
 TEST_F(SetupViewTest, ClosingWithoutDoneKeepsTheConsentButNotSetUp) {
@@ -118,10 +116,10 @@ TEST_F(SetupViewTest, ClosingWithoutDoneKeepsTheConsentButNotSetUp) {
     EXPECT_TRUE(window.isVisible());
     test_support::widgets::click(*checkBox(window, "I understand"));
     window.close();
-    EXPECT_EQ(harness.preferences->boolean("QVNRecordingConsentAcknowledged"), true);
-    EXPECT_FALSE(harness.preferences->contains("QVNSetupCompleted"));
+    EXPECT_EQ(harness.preferences->boolean(app::SetupView::consentKey), true);
+    EXPECT_FALSE(harness.preferences->contains(app::SetupView::setupCompletedKey));
     test_support::widgets::click(*checkBox(window, "I understand"));  // unchecked again: written as false
-    EXPECT_EQ(harness.preferences->boolean("QVNRecordingConsentAcknowledged"), false);
+    EXPECT_EQ(harness.preferences->boolean(app::SetupView::consentKey), false);
 }
 
 TEST_F(SetupViewTest, AnUndeterminedMicrophoneOffersAllowAndShowsTheGrant) {
@@ -211,7 +209,7 @@ TEST_F(SetupViewTest, OpenedAgainAfterAClosingItShowsNoEarlierTestResult) {
 
 TEST_F(SetupViewTest, TheFolderControlsMoveTheRecordingsFolderAndTheRowShowsItUnderHome) {
     ScopedEnvironment home("HOME", harness.folder.path().string());
-    harness.preferences->remove(library::Library::recordingsFolderKey);
+    harness.preferences->remove(storage::RecordingStore::recordingsFolderKey);
     state.library().setRecordingsFolder(std::nullopt);
     QWidget& window = open();
     EXPECT_EQ(findButton(window, "Use Default"), nullptr);
@@ -225,7 +223,7 @@ TEST_F(SetupViewTest, TheFolderControlsMoveTheRecordingsFolderAndTheRowShowsItUn
     EXPECT_EQ(asked[0].startIn, (storage::RecordingStore::defaultRoot() / "Recordings").parent_path());
     EXPECT_EQ(asked[0].acceptLabel, "Choose");
     EXPECT_EQ(asked[0].message, "New recordings will be saved in this folder. Existing ones stay where they are.");
-    EXPECT_EQ(harness.preferences->string(library::Library::recordingsFolderKey), calls.string());
+    EXPECT_EQ(harness.preferences->string(storage::RecordingStore::recordingsFolderKey), calls.string());
     ASSERT_NE(findButton(window, "Use Default"), nullptr);
     EXPECT_NE(findLabel(window, "~/Calls"), nullptr);
     const auto buttons = findButton(window, "Use Default")->parentWidget()->findChildren<QPushButton*>();
@@ -237,12 +235,12 @@ TEST_F(SetupViewTest, TheFolderControlsMoveTheRecordingsFolderAndTheRowShowsItUn
     state.toggle();
     ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::idle; }));
     clickButton(window, "Use Default");
-    EXPECT_FALSE(harness.preferences->contains(library::Library::recordingsFolderKey));
+    EXPECT_FALSE(harness.preferences->contains(storage::RecordingStore::recordingsFolderKey));
     EXPECT_EQ(findButton(window, "Use Default"), nullptr);
 
     answer.reset();  // cancelled: nothing changes
     clickButton(window, "Change…");
-    EXPECT_FALSE(harness.preferences->contains(library::Library::recordingsFolderKey));
+    EXPECT_FALSE(harness.preferences->contains(storage::RecordingStore::recordingsFolderKey));
 }
 
 TEST_F(SetupViewTest, TurningMuteOffHidesItsShortcut) {

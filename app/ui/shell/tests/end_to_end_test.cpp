@@ -13,6 +13,7 @@
 #include <cctype>
 #include <fstream>
 
+#include "app/app/setup_view.hpp"
 #include "app/storage/recording_store.hpp"
 #include "app/storage/transcript.hpp"
 #include "app/ui/main_window/main_window.hpp"
@@ -46,9 +47,9 @@ test_support::xvfb::XvfbSession* x11 = nullptr;
 class app_end_to_end : public ::testing::Test {
 protected:
     app_end_to_end() {
-        preferences->set("QVNSetupCompleted", true);
-        preferences->set("QVNRecordingConsentAcknowledged", true);
-        preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+        preferences->set(app::SetupView::setupCompletedKey, true);
+        preferences->set(app::SetupView::consentKey, true);
+        preferences->set(app::SetupView::termsVersionKey, "1 November 2026");
         fs::create_directories(folder.path() / "runtime");
         fs::permissions(folder.path() / "runtime", fs::perms::owner_all);
     }
@@ -112,7 +113,8 @@ TEST_F(app_end_to_end, ASigtermUnmutesOurMicrophonesLogsQuitAndExitsCleanly) {
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(pulse.pactlOutput({"get-source-mute", "qv_mic"}), "Mute: no\n");
     EXPECT_NE(logText().find("notice [app] quit"), std::string::npos) << logText();
-    EXPECT_EQ(platform::Preferences(platform::Preferences::defaultFile()).boolean("QVNRunning"), false);
+    EXPECT_EQ(platform::Preferences(platform::Preferences::defaultFile()).boolean(diagnostics::CrashCheck::runningKey),
+              false);
 }
 
 TEST_F(app_end_to_end, RecordsFromTheTrayAndTheHotkeyTranscribesAndFindsTheWords) {

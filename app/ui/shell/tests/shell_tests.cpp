@@ -18,6 +18,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/app/setup_view.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/mute/pulse_mic_backend.hpp"
 #include "app/ui/main_window/main_window.hpp"
@@ -26,8 +27,8 @@
 #include "app/ui/shell/single_instance.hpp"
 #include "app/ui/updates/update_window.hpp"
 #include "platform/base/file_io.hpp"
-#include "test_support/updates/update_feed_server.hpp"
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/updates/update_feed_server.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/paths/beside_program.hpp"
 #include "test_support/pulse/silent_sound_server.hpp"
 #include "test_support/widgets/widget_input.hpp"
@@ -54,12 +55,11 @@ QAction* action(const QMenu& menu, const QString& title) {
     return nullptr;
 }
 
-// The program's own preferences from here on, with set-up, consent and terms done.
-void useAsStandardWithSetUpDone(const std::shared_ptr<platform::Preferences>& preferences) {
-    platform::Preferences::setStandard(preferences);
-    preferences->set("QVNSetupCompleted", true);
-    preferences->set("QVNRecordingConsentAcknowledged", true);
-    preferences->set("QVNTermsAcceptedVersion", "1 November 2026");
+// Set-up, consent and terms done in `preferences`.
+void setUpDone(const std::shared_ptr<platform::Preferences>& preferences) {
+    preferences->set(app::SetupView::setupCompletedKey, true);
+    preferences->set(app::SetupView::consentKey, true);
+    preferences->set(app::SetupView::termsVersionKey, "1 November 2026");
 }
 
 TEST(Shell, TheSetUpWindowOpensAtLaunchUnlessEverythingIsDone) {
@@ -67,16 +67,16 @@ TEST(Shell, TheSetUpWindowOpensAtLaunchUnlessEverythingIsDone) {
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
     auto& defaults = *harness.preferences;
     EXPECT_TRUE(QuorvaneApp::showSetupAtLaunch(defaults));
-    defaults.set("QVNSetupCompleted", true);
-    defaults.set("QVNRecordingConsentAcknowledged", true);
+    defaults.set(app::SetupView::setupCompletedKey, true);
+    defaults.set(app::SetupView::consentKey, true);
     EXPECT_TRUE(QuorvaneApp::showSetupAtLaunch(defaults));
     for (const char* other : {"1 november 2026", "1 November 2026 ", "31 October 2026"}) {
-        defaults.set("QVNTermsAcceptedVersion", other);
+        defaults.set(app::SetupView::termsVersionKey, other);
         EXPECT_TRUE(QuorvaneApp::showSetupAtLaunch(defaults)) << other;
     }
-    defaults.set("QVNTermsAcceptedVersion", "1 November 2026");
+    defaults.set(app::SetupView::termsVersionKey, "1 November 2026");
     EXPECT_FALSE(QuorvaneApp::showSetupAtLaunch(defaults));
-    defaults.set("QVNSetupCompleted", false);
+    defaults.set(app::SetupView::setupCompletedKey, false);
     EXPECT_TRUE(QuorvaneApp::showSetupAtLaunch(defaults));
 
     ScopedEnvironment testHost("XCTestConfigurationFilePath", "");
@@ -127,7 +127,7 @@ TEST(Shell, APrivateSocketFolderIsUsedWithoutARuntimeFolderAndRefusedWhenNotOurs
 TEST(Shell, WithoutATrayTheMainWindowOpensAtLaunchWithTheCommands) {
     StateHarness harness;
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
-    useAsStandardWithSetUpDone(harness.preferences);
+    setUpDone(harness.preferences);
     test_support::AppLogLines log("app");
     {
         QuorvaneApp quorvane({{"quorvane", "--login-item"}, harness.environment(), harness.folder.path() / "socket"});
@@ -175,7 +175,6 @@ TEST(Shell, WithoutATrayTheMainWindowOpensAtLaunchWithTheCommands) {
         EXPECT_EQ(quorvane.scenes().window("feedback")->windowTitle(), "Send Feedback");
         EXPECT_EQ(quorvane.state().phase().kind(), AppState::Phase::Kind::recording);
     }
-    platform::Preferences::setStandard(nullptr);
 }
 
 // The program's start-up against a sound server that lets clients in and never answers: the main
@@ -185,7 +184,7 @@ TEST(Shell, TheWindowComesUpAndWorksWhileTheSoundServerNeverAnswers) {
     test_support::pulse::SilentSoundServer silent;
     StateHarness harness;
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
-    useAsStandardWithSetUpDone(harness.preferences);
+    setUpDone(harness.preferences);
     auto environment = harness.environment();
     environment.makeMuteBackend = [] { return std::make_shared<mute::PulseMicBackend>(); };
     {
@@ -204,7 +203,6 @@ TEST(Shell, TheWindowComesUpAndWorksWhileTheSoundServerNeverAnswers) {
         EXPECT_TRUE(quorvane.scenes().window("settings")->isVisible());
         EXPECT_EQ(silent.hungUp(), 0) << "the mute key waited for the sound server to be given up on";
     }
-    platform::Preferences::setStandard(nullptr);
 }
 
 // What start-up repaired is told in one alert at launch, and at the next launch no more.
@@ -213,10 +211,10 @@ TEST(Shell, TheLaunchAfterARepairTellsOfItOnce) {
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
     const fs::path file = harness.folder.path() / "damaged" / "preferences.json";
     fs::create_directories(file.parent_path());
-    platform::writeFileAtomically(file, "{\n  \"QVNSetupCompleted\" : {\n    \"bool\" : tr");
+    platform::writeFileAtomically(
+        file, "{\n  \"" + std::string(app::SetupView::setupCompletedKey) + "\" : {\n    \"bool\" : tr");
     for (const bool repaired : {true, false}) {
         auto preferences = std::make_shared<platform::Preferences>(file);
-        platform::Preferences::setStandard(preferences);
         auto environment = harness.environment();
         environment.preferences = preferences;
         {
@@ -234,13 +232,12 @@ TEST(Shell, TheLaunchAfterARepairTellsOfItOnce) {
         }
         QCoreApplication::processEvents();
     }
-    platform::Preferences::setStandard(nullptr);
 }
 
 TEST(Shell, CheckForUpdatesShowsTheUpdateWindowsAndInstallsOnlyAfterConfirmingAndOnceIdle) {
     StateHarness harness;
     ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
-    useAsStandardWithSetUpDone(harness.preferences);
+    setUpDone(harness.preferences);
     app::testing_support::UpdateFeedServer server(harness.folder.path());
     auto window = std::make_shared<UpdateWindow>();
     std::vector<std::string> installed;
@@ -281,14 +278,12 @@ TEST(Shell, CheckForUpdatesShowsTheUpdateWindowsAndInstallsOnlyAfterConfirmingAn
         EXPECT_FALSE(state.isBusy());
         EXPECT_EQ(installed, std::vector<std::string>{"1.5"});
     }
-    platform::Preferences::setStandard(nullptr);
 }
 
 // Closed and opened again, the main window starts over: no search, no selection, no prompt.
 TEST(Shell, TheMainWindowOpenedAgainAfterAClosingShowsNoEarlierSearchSelectionOrPrompt) {
     StateHarness harness;
     ScopedEnvironment testHost("XCTestConfigurationFilePath", "");
-    platform::Preferences::setStandard(harness.preferences);
     {
         QuorvaneApp quorvane({{"quorvane"}, harness.environment(), harness.folder.path() / "socket"});
         quorvane.scenes().open("main");
@@ -319,7 +314,6 @@ TEST(Shell, TheMainWindowOpenedAgainAfterAClosingShowsNoEarlierSearchSelectionOr
         EXPECT_EQ(window->findChildren<MainWindow*>().size(), 1);
         EXPECT_NE(window->findChild<QMenuBar*>(), nullptr) << "the window keeps its menu bar";
     }
-    platform::Preferences::setStandard(nullptr);
 }
 
 // The program itself, not a test host, with its folders under `home` (data/, state/,

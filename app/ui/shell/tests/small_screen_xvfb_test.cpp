@@ -47,11 +47,7 @@ bool reachableAtTheSmallestSize(QWidget& window, QWidget& inside) {
 // does not fit at once scrolls into view.
 class SmallScreen : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(640, 400));
-        platform::Preferences::setStandard(harness.preferences);
-    }
-    void TearDown() override { platform::Preferences::setStandard(nullptr); }
+    void SetUp() override { ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(640, 400)); }
 
     StateHarness harness;
     ScopedEnvironment testHost{"XCTestConfigurationFilePath", ""};

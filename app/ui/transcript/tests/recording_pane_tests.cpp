@@ -22,7 +22,7 @@
 #include "platform/base/preferences.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
-#include "test_support/player/fake_player.hpp"
+#include "app/test_support/player/fake_player.hpp"
 #include "test_support/qt/event_loop.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
@@ -40,7 +40,7 @@ using namespace test_support::widgets;
 class RecordingPaneTest : public testing::Test {
 protected:
     RecordingPaneTest() {
-        library = std::make_unique<library::Library>(storage::RecordingStore(root()), std::nullopt, false);
+        library = std::make_unique<library::Library>(storage::RecordingStore(root()), preferences, std::nullopt, false);
         transcription::TranscriptionQueue::Services services;
         queue = std::make_unique<transcription::TranscriptionQueue>(services);
     }

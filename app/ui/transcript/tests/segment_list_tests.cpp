@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/ui/transcript/segment_list.hpp"
-#include "test_support/player/fake_player.hpp"
+#include "app/test_support/player/fake_player.hpp"
 #include "app/ui/transcript/tests/menu_input.hpp"
 #include "app/ui/transcript/tests/transcript_phrases.hpp"
 #include "test_support/widgets/widget_input.hpp"

@@ -8,7 +8,7 @@
 
 #include "app/ui/transcript/talk_time_view.hpp"
 #include "app/ui/transcript/tests/transcript_phrases.hpp"
-#include "test_support/player/fake_player.hpp"
+#include "app/test_support/player/fake_player.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {

@@ -21,7 +21,7 @@
 #include "app/ui/transcript/transcript_content.hpp"
 #include "platform/base/preferences.hpp"
 #include "platform/base/temporary_folder.hpp"
-#include "test_support/player/fake_player.hpp"
+#include "app/test_support/player/fake_player.hpp"
 #include "app/ui/transcript/tests/menu_input.hpp"
 #include "app/ui/transcript/tests/transcript_phrases.hpp"
 #include "test_support/widgets/widget_input.hpp"
@@ -60,7 +60,7 @@ protected:
         two.embedding = std::vector<float>{0.5f, 0.5f};
         transcript.participants = std::vector{one, two};
         transcript.write(folder);
-        library = std::make_unique<Library>(storage::RecordingStore(temporary.path() / "Recordings"),
+        library = std::make_unique<Library>(storage::RecordingStore(temporary.path() / "Recordings"), preferences,
                                             LibraryDatabase::open(temporary.path() / "Library.sqlite"), false);
     }
 

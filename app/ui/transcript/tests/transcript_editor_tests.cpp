@@ -50,7 +50,6 @@ protected:
     TranscriptEditorTest() {
         test_support::qt::ensureApplication();
         preferences = std::make_shared<platform::Preferences>(temporary.path() / "preferences.json");
-        platform::Preferences::setStandard(preferences);
         fs::create_directories(folder);
         // Speaker 1 "Anna", speaker 2 unnamed, speaker 4 with one phrase; me.
         transcript.id = platform::Uuid::random();
@@ -63,13 +62,12 @@ protected:
                                               participant(4, std::nullopt, 2, std::nullopt)};
         transcript.write(folder);
     }
-    ~TranscriptEditorTest() override { platform::Preferences::setStandard(nullptr); }
 
     void openLibrary(bool withDatabase = true) {
         std::optional<LibraryDatabase> database;
         if (withDatabase) database = LibraryDatabase::open(databaseFile());
-        library = std::make_unique<Library>(storage::RecordingStore(temporary.path() / "Recordings"), std::move(database),
-                                            false);
+        library = std::make_unique<Library>(storage::RecordingStore(temporary.path() / "Recordings"), preferences,
+                                            std::move(database), false);
         editor = std::make_unique<TranscriptEditor>(*library, folder, transcript);
         editor->onShow = [this] { shown.push_back(editor->transcript()); };
     }

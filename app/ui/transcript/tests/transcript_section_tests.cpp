@@ -74,9 +74,9 @@ protected:
         entry.meta.title = "Call 10:30 / Team";
         entry.meta.status = RecordingMeta::Status::done;
         entry.meta.durationSec = 60;
-        library = std::make_unique<library::Library>(storage::RecordingStore(temporary.path() / "Recordings"),
-                                                     library::LibraryDatabase::open(temporary.path() / "Library.sqlite"),
-                                                     false);
+        library = std::make_unique<library::Library>(
+            storage::RecordingStore(temporary.path() / "Recordings"), preferences,
+            library::LibraryDatabase::open(temporary.path() / "Library.sqlite"), false);
         TranscriptionQueue::Services services;
         services.isModelDownloaded = [this] { return whisperDownloaded; };
         services.whisperLanguage = [] { return std::optional<std::string>("en"); };
@@ -155,8 +155,8 @@ TEST_F(TranscriptSectionTest, TranscribingQueuesAJobWhoseRowCancelsIt) {
 
 TEST_F(TranscriptSectionTest, TheLanguageDecidesWhatCanTranscribe) {
     whisperDownloaded = true;
-    preferences->set("QVNWhisperLanguage", "auto");
-    preferences->set("QVNTranscriptionLanguages", "en,de");
+    preferences->set(transcription::WhisperLanguage::languageKey, "auto");
+    preferences->set(transcription::WhisperLanguage::enabledKey, "en,de");
     auto section = makeSection();
     QAbstractButton* transcribe = findButton(*section, "Transcribe with Whisper");
     ASSERT_NE(transcribe, nullptr);
@@ -172,15 +172,15 @@ TEST_F(TranscriptSectionTest, TheLanguageDecidesWhatCanTranscribe) {
 
     // The user picks German from the menu; the system engine then cannot run.
     item(*language->menu(), "German")->trigger();
-    EXPECT_EQ(preferences->string("QVNWhisperLanguage"), "de");
-    preferences->set("QVNDefaultEngine", "apple");
+    EXPECT_EQ(preferences->string(transcription::WhisperLanguage::languageKey), "de");
+    preferences->set(transcription::defaultEngineKey, "apple");
     QApplication::processEvents();
     EXPECT_NE(findLabel(*section, "PocketSphinx transcribes English only."), nullptr);
     EXPECT_FALSE(findButton(*section, "Transcribe with PocketSphinx")->isEnabled());
     ASSERT_TRUE(clickButton(*section, "Switch to Whisper in Settings"));
     EXPECT_EQ(settingsOpened, 1);
 
-    preferences->set("QVNTranscriptionLanguages", "de");
+    preferences->set(transcription::WhisperLanguage::enabledKey, "de");
     QApplication::processEvents();
     language = toolButton(*section, "German");
     ASSERT_NE(language, nullptr) << "auto with one language shows that language";

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "test_support/updates/update_feed_server.hpp"
+#include "app/test_support/updates/update_feed_server.hpp"
 #include "app/app/updater.hpp"
 #include "app/ui/updates/update_window.hpp"
 #include "platform/base/file_io.hpp"

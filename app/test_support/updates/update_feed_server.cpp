@@ -1,4 +1,4 @@
-#include "test_support/updates/update_feed_server.hpp"
+#include "app/test_support/updates/update_feed_server.hpp"
 
 #include <sodium.h>
 

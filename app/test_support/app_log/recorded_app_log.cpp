@@ -1,4 +1,4 @@
-#include "test_support/app_log/recorded_app_log.hpp"
+#include "app/test_support/app_log/recorded_app_log.hpp"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "test_support/app_log/recording_system_log.hpp"
+#include "app/test_support/app_log/recording_system_log.hpp"
 
 namespace test_support {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/app/updater.hpp"
-#include "test_support/updates/server_thread.hpp"
+#include "app/test_support/updates/server_thread.hpp"
 
 namespace quorvane::app::testing_support {
 

@@ -1,4 +1,4 @@
-#include "test_support/updates/server_thread.hpp"
+#include "app/test_support/updates/server_thread.hpp"
 
 #include <chrono>
 

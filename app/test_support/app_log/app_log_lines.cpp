@@ -1,8 +1,8 @@
-#include "test_support/app_log/app_log_lines.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 
 #include <algorithm>
 
-#include "test_support/app_log/recorded_app_log.hpp"
+#include "app/test_support/app_log/recorded_app_log.hpp"
 
 namespace test_support {
 
