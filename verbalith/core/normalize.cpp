@@ -8,6 +8,7 @@
 #include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/itn/language_chains.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
 #include "verbalith/tn/de/one_before_noun.hpp"
 #include "verbalith/tn/es/agreement.hpp"
@@ -16,6 +17,7 @@
 #include "verbalith/tn/es/sentence_context.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/fr/sentence_context.hpp"
+#include "verbalith/tn/language_chains.hpp"
 
 namespace verbalith {
 
