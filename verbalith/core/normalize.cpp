@@ -4,10 +4,8 @@
 
 #include "verbalith/core/chains.hpp"
 #include "verbalith/core/closing_abbreviations.hpp"
-#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/core/text.hpp"
-#include "verbalith/itn/fr/cardinal.hpp"
 #include "verbalith/itn/language_chains.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
 #include "verbalith/tn/de/one_before_noun.hpp"
@@ -53,26 +51,16 @@ std::string decomposeNukta(std::string_view text) {
     return out;
 }
 
-// German, Spanish and French whole-text ITN, with the retry without a final mark.
-std::string normalizeLatinLanguage(std::string_view trimmed, std::string_view code) {
-    const LanguageItnChain chain = itn_chain_for(code);
-    if (std::optional<std::string> answer = chain(trimmed)) return std::move(*answer);
+// A language's whole-text chain, with the retry without a final mark.
+std::string normalizeByChain(std::string_view trimmed, const ItnLanguage& language) {
+    if (std::optional<std::string> answer = language.chain(trimmed)) return std::move(*answer);
     if (const auto stripped = strip_trailing_punctuation(trimmed)) {
-        if (std::optional<std::string> answer = chain(stripped->first)) {
+        if (std::optional<std::string> answer = language.chain(stripped->first)) {
             return *answer + " " + stripped->second;
         }
     }
-    if (code == "fr") {
-        std::string_view words[3];
-        std::size_t count = 0;
-        forEachWord(trimmed, [&](std::string_view word) {
-            if (count < 3) words[count] = word;
-            ++count;
-        });
-        if (count == 2) {
-            const std::optional<__int128> value = itn::fr::cardinal::words_to_number(lowercase(words[0]));
-            if (value && *value >= 10) return decimalString(*value) + " " + std::string(words[1]);
-        }
+    if (language.untagged) {
+        if (std::optional<std::string> answer = language.untagged(trimmed)) return std::move(*answer);
     }
     return std::string(trimmed);
 }
@@ -104,10 +92,10 @@ std::string normalize_with_options(std::string_view text, const NormalizeOptions
 
 std::string normalize_with_lang(std::string_view text, std::string_view code) {
     const std::string_view trimmed = trim(text);
-    if (code == "fr" || code == "de" || code == "es") return normalizeLatinLanguage(trimmed, code);
     if (code == "hi") return normalize_lang_hi_passes(decomposeNukta(trimmed));
-    if (code == "ja") return normalize_lang_ja(trimmed);
-    if (code == "zh") return normalize_lang_zh(trimmed);
+    if (const ItnLanguage* language = itn_language(code)) {
+        return language->passes ? language->passes(trimmed) : normalizeByChain(trimmed, *language);
+    }
     return normalize_inner(trimmed, false);
 }
 
@@ -139,18 +127,19 @@ std::string normalize_sentence_lang(std::string_view text, std::string_view code
 
 std::string normalize_sentence_with_max_span_lang(std::string_view text, std::string_view code,
                                                   std::size_t max_span) {
-    if (code == "hi" || code == "ja" || code == "zh") return normalize_with_lang(text, code);
-    if (itn_chain_for(code)) {
-        const itn::DigitSpeller& speller = *itn_digit_speller_for(code);
+    const ItnLanguage* language = itn_language(code);
+    if (language && language->passes) return normalize_with_lang(text, code);
+    if (language) {
+        const itn::DigitSpeller& speller = language->speller();
         const WindowChain taggers = [&](std::string_view window) -> std::optional<RankedResult> {
-            std::optional<std::string> answer = try_lang_window_taggers(code, window);
+            std::optional<std::string> answer = language->window(window);
             // A tagger that gives a word back lower-cased ("Dos" as "dos") changed nothing.
             if (answer && lowercase(trim(*answer)) == lowercase(window)) return std::nullopt;
             return unranked(std::move(answer));
         };
         const WindowChain spoken = [&](std::string_view window) { return itn::read_as_spoken(window, speller, taggers); };
         return scan_sentence(text, max_span, hasAsciiDigit(text) ? spoken : taggers, itnLanguageScanner,
-                             {itn_number_runs_for(code), {}});
+                             {language->numberRuns, {}});
     }
     return normalize_sentence_inner(text, max_span, false, false);
 }

@@ -50,6 +50,7 @@
 #include "verbalith/itn/fr/date.hpp"
 #include "verbalith/itn/fr/decimal.hpp"
 #include "verbalith/itn/fr/electronic.hpp"
+#include "verbalith/itn/fr/count_before_word.hpp"
 #include "verbalith/itn/fr/fraction.hpp"
 #include "verbalith/itn/fr/measure.hpp"
 #include "verbalith/itn/fr/money.hpp"
@@ -394,10 +395,6 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
 
 }  // namespace
 
-std::optional<std::string> try_lang_window_taggers(std::string_view code, std::string_view window) {
-    return answerOfWindow(code, window);
-}
-
 std::optional<std::string> try_de_taggers(std::string_view span) {
     return answer_of_chain(deItn, span);
 }
@@ -408,13 +405,6 @@ std::optional<std::string> try_es_taggers(std::string_view span) {
 
 std::optional<std::string> try_fr_taggers(std::string_view span) {
     return answer_of_chain(frItn, span);
-}
-
-LanguageItnChain itn_chain_for(std::string_view code) {
-    if (code == "de") return &try_de_taggers;
-    if (code == "es") return &try_es_taggers;
-    if (code == "fr") return &try_fr_taggers;
-    return nullptr;
 }
 
 namespace {
@@ -435,23 +425,22 @@ std::vector<WholeRun> spanishRuns(const std::vector<Pretoken>& pretokens) {
     return runs;
 }
 
+constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller,
+                                                     &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words>;
+constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller,
+                                                     &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words>;
+
 }  // namespace
 
 NumberRunFinder itn_number_runs_for(std::string_view code) {
-    if (code == "de") return &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller,
-                                             &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words>;
-    if (code == "es") return &spanishRuns;
-    if (code == "fr") return &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller,
-                                             &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words>;
-    return nullptr;
+    const ItnLanguage* language = itn_language(code);
+    return language ? language->numberRuns : nullptr;
 }
 
 const itn::DigitSpeller* itn_digit_speller_for(std::string_view code) {
-    if (code == "de") return &itn::de::cardinal::digit_speller();
-    if (code == "es") return &itn::es::cardinal::digit_speller();
-    if (code == "fr") return &itn::fr::cardinal::digit_speller();
     if (code == "en") return &itn::en::spoken_numbers::digit_speller();
-    return nullptr;
+    const ItnLanguage* language = itn_language(code);
+    return language && language->speller ? &language->speller() : nullptr;
 }
 
 std::string normalize_lang_hi_passes(std::string_view text) {
@@ -465,6 +454,32 @@ std::string normalize_lang_ja(std::string_view text) {
 
 std::string normalize_lang_zh(std::string_view text) {
     return runPasses(zhItnPasses, text);
+}
+
+namespace {
+
+std::optional<std::string> deWindow(std::string_view window) { return answerOfWindow("de", window); }
+std::optional<std::string> esWindow(std::string_view window) { return answerOfWindow("es", window); }
+std::optional<std::string> frWindow(std::string_view window) { return answerOfWindow("fr", window); }
+
+constexpr ItnLanguage german{&try_de_taggers, &deWindow, germanRuns, &itn::de::cardinal::digit_speller, nullptr, nullptr};
+constexpr ItnLanguage spanish{&try_es_taggers, &esWindow, &spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr};
+constexpr ItnLanguage french{&try_fr_taggers, &frWindow, frenchRuns, &itn::fr::cardinal::digit_speller,
+                             &itn::fr::count_before_word, nullptr};
+constexpr ItnLanguage hindi{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_hi_passes};
+constexpr ItnLanguage japanese{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_ja};
+constexpr ItnLanguage chinese{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_zh};
+
+}  // namespace
+
+const ItnLanguage* itn_language(std::string_view code) {
+    if (code == "de") return &german;
+    if (code == "es") return &spanish;
+    if (code == "fr") return &french;
+    if (code == "hi") return &hindi;
+    if (code == "ja") return &japanese;
+    if (code == "zh") return &chinese;
+    return nullptr;
 }
 
 }  // namespace verbalith

@@ -39,13 +39,7 @@ std::optional<std::string> try_de_taggers(std::string_view span);
 std::optional<std::string> try_es_taggers(std::string_view span);
 std::optional<std::string> try_fr_taggers(std::string_view span);
 
-// The ITN chain of "de", "es" or "fr" for a window of a sentence: the whitelist only
-// for a whole phrase, an address only when the window holds nothing else.
-std::optional<std::string> try_lang_window_taggers(std::string_view code, std::string_view window);
-
-// The ITN chain of "de", "es" or "fr"; nullptr for any other code.
 using LanguageItnChain = std::optional<std::string> (*)(std::string_view span);
-LanguageItnChain itn_chain_for(std::string_view code);
 
 // The spoken numbers of a "de", "es" or "fr" sentence as runs its scanner keeps whole,
 // a number written in digits before a scale word with it; nullptr for any other code.
@@ -55,6 +49,25 @@ NumberRunFinder itn_number_runs_for(std::string_view code);
 // How "en", "de", "es" or "fr" says a number written in digits before a scale word;
 // nullptr for any other code.
 const itn::DigitSpeller* itn_digit_speller_for(std::string_view code);
+
+// What the entry points need of a language other than English: the chain of a whole
+// span, the chain of a sentence's window, the runs its sentences keep whole, how it says
+// a number written in digits before a scale word, and what becomes of a text that no
+// tagger takes; or, for a language read by passes over the whole text, those passes.
+struct ItnLanguage {
+    LanguageItnChain chain;  // nullptr: read by `passes`
+    // The chain for a window of a sentence: the whitelist only for a whole phrase, an
+    // address only when the window holds nothing else.
+    std::optional<std::string> (*window)(std::string_view window);
+    NumberRunFinder numberRuns;
+    const itn::DigitSpeller& (*speller)();
+    std::optional<std::string> (*untagged)(std::string_view trimmed);  // nullptr: it stays as it is
+    std::string (*passes)(std::string_view text);                     // nullptr: read by `chain`
+};
+
+// The language of "de", "es", "fr", "hi", "ja" or "zh"; nullptr for English and any
+// other code, which are read in English.
+const ItnLanguage* itn_language(std::string_view code);
 
 // Whole-text ITN passes, each on the previous one's output.
 std::string normalize_lang_hi_passes(std::string_view text);
