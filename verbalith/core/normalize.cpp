@@ -35,22 +35,6 @@ std::optional<RankedResult> unranked(std::optional<std::string> answer) {
     return RankedResult{std::move(*answer), 0};
 }
 
-// Hindi letters with a nukta are read in their decomposed form.
-std::string decomposeNukta(std::string_view text) {
-    static constexpr char32_t bases[] = {0x0915, 0x0916, 0x0917, 0x091C, 0x0921, 0x0922, 0x092B, 0x092F};
-    std::string out;
-    out.reserve(text.size());
-    forEachCharacter(text, [&](std::size_t begin, std::size_t end, char32_t c) {
-        if (c >= 0x0958 && c <= 0x095F) {
-            platform::unicode::appendUtf8(out, bases[c - 0x0958]);
-            platform::unicode::appendUtf8(out, 0x093C);
-        } else {
-            out.append(text.substr(begin, end - begin));
-        }
-    });
-    return out;
-}
-
 // A language's whole-text chain, with the retry without a final mark.
 std::string normalizeByChain(std::string_view trimmed, const ItnLanguage& language) {
     if (std::optional<std::string> answer = language.chain(trimmed)) return std::move(*answer);
@@ -92,7 +76,6 @@ std::string normalize_with_options(std::string_view text, const NormalizeOptions
 
 std::string normalize_with_lang(std::string_view text, std::string_view code) {
     const std::string_view trimmed = trim(text);
-    if (code == "hi") return normalize_lang_hi_passes(decomposeNukta(trimmed));
     if (const ItnLanguage* language = itn_language(code)) {
         return language->passes ? language->passes(trimmed) : normalizeByChain(trimmed, *language);
     }
