@@ -8,13 +8,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/language_chains.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
-#include "verbalith/tn/de/one_before_noun.hpp"
-#include "verbalith/tn/es/agreement.hpp"
-#include "verbalith/tn/fr/abbreviations_by_numbers.hpp"
-#include "verbalith/tn/de/sentence_context.hpp"
-#include "verbalith/tn/es/sentence_context.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
-#include "verbalith/tn/fr/sentence_context.hpp"
 #include "verbalith/tn/language_chains.hpp"
 
 namespace verbalith {
@@ -24,9 +18,6 @@ namespace {
 constexpr ScannerKind itnEnglishScanner{false, KeepRule::lengthThenRank};
 constexpr ScannerKind itnLanguageScanner{false, KeepRule::lengthOnly};
 constexpr ScannerKind tnScanner{true, KeepRule::lengthThenRank, NumberFullStop::always};
-// German writes ordinals with a full stop ("am 3. Mai"): only the text's last one is
-// surely the sentence's.
-constexpr ScannerKind tnGermanScanner{true, KeepRule::lengthThenRank, NumberFullStop::atTextEnd};
 
 // A chain answer that gives no candidate can carry any rank; the language ITN
 // scanner keeps by length only.
@@ -55,9 +46,9 @@ bool hasAsciiDigit(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string tnLanguageChainOrTrimmed(std::string_view text, std::string_view code) {
+std::string tnByLanguageOrTrimmed(std::string_view text, const TnLanguage& language) {
     const std::string_view trimmed = trim(text);
-    if (std::optional<RankedResult> answer = try_tn_lang_taggers(code, trimmed)) return std::move(answer->text);
+    if (std::optional<std::string> answer = language.wholeSpan(trimmed)) return std::move(*answer);
     return std::string(trimmed);
 }
 
@@ -134,16 +125,16 @@ std::string tn_normalize(std::string_view text) {
 }
 
 std::string tn_normalize_lang(std::string_view text, std::string_view code) {
-    if (has_tn_chain(code)) return tnLanguageChainOrTrimmed(text, code);
+    if (const TnLanguage* language = tn_language(code)) return tnByLanguageOrTrimmed(text, *language);
     return tn_normalize(text);
 }
 
 std::string tn_normalize_lang_hi(std::string_view text) {
-    return tnLanguageChainOrTrimmed(text, "hi");
+    return tn_normalize_lang(text, "hi");
 }
 
 std::string tn_normalize_lang_ja(std::string_view text) {
-    return tnLanguageChainOrTrimmed(text, "ja");
+    return tn_normalize_lang(text, "ja");
 }
 
 std::string tn_normalize_sentence(std::string_view text) {
@@ -164,15 +155,12 @@ std::string tn_normalize_sentence_lang(std::string_view text, std::string_view c
 
 std::string tn_normalize_sentence_with_max_span_lang(std::string_view text, std::string_view code,
                                                      std::size_t max_span) {
-    if (code.empty() || code == "en") return tn_normalize_sentence_with_max_span(text, max_span);
-    if (has_tn_chain(code)) {
-        const WindowChain chain = [&](std::string_view window) { return try_tn_lang_taggers(code, window); };
-        const std::string counted = code == "de"   ? tn::de::one_before_noun(tn::de::read_in_context(text))
-                                    : code == "fr" ? tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(text))
-                                    : code == "es" ? tn::es::agree_with_nouns(tn::es::read_in_context(text))
-                                                   : std::string(text);
-        return read_sentences_after_closing_abbreviations(counted, code, [&](std::string_view sentence) {
-            return scan_sentence(sentence, max_span, chain, code == "de" ? tnGermanScanner : tnScanner);
+    const TnLanguage* language = tn_language(code);
+    if (language) {
+        const WindowChain chain = language->window;
+        const std::string counted = language->beforeSentences ? language->beforeSentences(text) : std::string(text);
+        return read_sentences_after_closing_abbreviations(counted, language->code, [&](std::string_view sentence) {
+            return scan_sentence(sentence, max_span, chain, language->scanner);
         });
     }
     return tn_normalize_sentence_with_max_span(text, max_span);

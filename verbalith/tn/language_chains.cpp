@@ -11,6 +11,8 @@
 #include "verbalith/tn/de/telephone.hpp"
 #include "verbalith/tn/de/time.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
+#include "verbalith/tn/de/one_before_noun.hpp"
+#include "verbalith/tn/de/sentence_context.hpp"
 #include "verbalith/tn/en/address.hpp"
 #include "verbalith/tn/en/cardinal.hpp"
 #include "verbalith/tn/en/date.hpp"
@@ -39,6 +41,8 @@
 #include "verbalith/tn/es/telephone.hpp"
 #include "verbalith/tn/es/time.hpp"
 #include "verbalith/tn/es/whitelist.hpp"
+#include "verbalith/tn/es/agreement.hpp"
+#include "verbalith/tn/es/sentence_context.hpp"
 #include "verbalith/tn/fr/cardinal.hpp"
 #include "verbalith/tn/fr/date.hpp"
 #include "verbalith/tn/fr/electronic.hpp"
@@ -49,6 +53,8 @@
 #include "verbalith/tn/fr/decimal.hpp"
 #include "verbalith/tn/fr/time.hpp"
 #include "verbalith/tn/fr/whitelist.hpp"
+#include "verbalith/tn/fr/abbreviations_by_numbers.hpp"
+#include "verbalith/tn/fr/sentence_context.hpp"
 #include "verbalith/tn/hi/cardinal.hpp"
 #include "verbalith/tn/hi/date.hpp"
 #include "verbalith/tn/hi/decimal.hpp"
@@ -106,7 +112,6 @@ constexpr ChainLink enTnWindow[] = {
 // Every other language's TN chain: whitelist, money, measure, date, time, electronic,
 // telephone, ordinal, decimal, cardinal, with the same ranks in whole span and window;
 // Spanish reads roman numerals after names too.
-using LanguageTnChain = std::span<const ChainLink>;
 
 constexpr ChainLink deTn[] = {
     {"tn::de::whitelist", &tn::de::whitelist::parse, 100}, {"tn::de::money", &tn::de::money::parse, 95},     {"tn::de::measure", &tn::de::measure::parse, 90},
@@ -163,26 +168,58 @@ std::optional<RankedResult> tn_parse_span(std::string_view span) {
 
 namespace {
 
-std::optional<LanguageTnChain> tnChain(std::string_view code) {
-    if (code == "de") return deTn;
-    if (code == "es") return esTn;
-    if (code == "fr") return frTn;
-    if (code == "zh") return zhTn;
-    if (code == "hi") return hiTn;
-    if (code == "ja") return jaTn;
-    return std::nullopt;
+template <const auto& Chain>
+std::optional<std::string> wholeSpanOf(std::string_view span) {
+    return answer_of_chain(Chain, span);
 }
+
+template <const auto& Chain>
+std::optional<RankedResult> windowOf(std::string_view span) {
+    return run_chain(Chain, span);
+}
+
+// Numbers that agree with the word after them, and shortenings that a number explains,
+// are read over the whole text before the sentences are cut.
+std::string germanText(std::string_view text) {
+    return tn::de::one_before_noun(tn::de::read_in_context(text));
+}
+
+std::string frenchText(std::string_view text) {
+    return tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(text));
+}
+
+std::string spanishText(std::string_view text) {
+    return tn::es::agree_with_nouns(tn::es::read_in_context(text));
+}
+
+constexpr ScannerKind tnScanner{true, KeepRule::lengthThenRank, NumberFullStop::always};
+// German writes ordinals with a full stop ("am 3. Mai"): only the text's last one is
+// surely the sentence's.
+constexpr ScannerKind tnGermanScanner{true, KeepRule::lengthThenRank, NumberFullStop::atTextEnd};
+
+template <const auto& Chain>
+constexpr TnLanguage chainLanguage(std::string_view code, ScannerKind scanner = tnScanner,
+                                   std::string (*beforeSentences)(std::string_view) = nullptr) {
+    return {code, &wholeSpanOf<Chain>, &windowOf<Chain>, scanner, beforeSentences};
+}
+
+constexpr TnLanguage german = chainLanguage<deTn>("de", tnGermanScanner, &germanText);
+constexpr TnLanguage spanish = chainLanguage<esTn>("es", tnScanner, &spanishText);
+constexpr TnLanguage french = chainLanguage<frTn>("fr", tnScanner, &frenchText);
+constexpr TnLanguage chinese = chainLanguage<zhTn>("zh");
+constexpr TnLanguage hindi = chainLanguage<hiTn>("hi");
+constexpr TnLanguage japanese = chainLanguage<jaTn>("ja");
 
 }  // namespace
 
-bool has_tn_chain(std::string_view code) {
-    return tnChain(code).has_value();
-}
-
-std::optional<RankedResult> try_tn_lang_taggers(std::string_view code, std::string_view span) {
-    const std::optional<LanguageTnChain> chain = tnChain(code);
-    if (!chain) return std::nullopt;
-    return run_chain(*chain, span);
+const TnLanguage* tn_language(std::string_view code) {
+    if (code == "de") return &german;
+    if (code == "es") return &spanish;
+    if (code == "fr") return &french;
+    if (code == "zh") return &chinese;
+    if (code == "hi") return &hindi;
+    if (code == "ja") return &japanese;
+    return nullptr;
 }
 
 }  // namespace verbalith

@@ -17,10 +17,19 @@ std::optional<std::string> try_en_tn_taggers(std::string_view span);
 // English TN window chain: result and rank, or nothing (also for an empty span).
 std::optional<RankedResult> tn_parse_span(std::string_view span);
 
-// True for the codes with a TN chain of their own: "de", "es", "fr", "zh", "hi", "ja".
-bool has_tn_chain(std::string_view code);
+// What the entry points need of a language other than English: its chain on a whole
+// span (trimmed) and on a sentence's window, how its scanner reads a full stop after a
+// number, and the readings made over the whole text before its sentences are cut.
+struct TnLanguage {
+    std::string_view code;  // whose abbreviations close a sentence
+    std::optional<std::string> (*wholeSpan)(std::string_view trimmed);
+    std::optional<RankedResult> (*window)(std::string_view window);
+    ScannerKind scanner;
+    std::string (*beforeSentences)(std::string_view text);  // nullptr: none
+};
 
-// That language's TN chain on the span as given; nothing when no tagger answers.
-std::optional<RankedResult> try_tn_lang_taggers(std::string_view code, std::string_view span);
+// The language of "de", "es", "fr", "zh", "hi" or "ja"; nullptr for English and any
+// other code, which are read in English.
+const TnLanguage* tn_language(std::string_view code);
 
 }  // namespace verbalith
