@@ -8,7 +8,6 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/language_chains.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
-#include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/language_chains.hpp"
 
 namespace verbalith {
@@ -17,7 +16,6 @@ namespace {
 
 constexpr ScannerKind itnEnglishScanner{false, KeepRule::lengthThenRank};
 constexpr ScannerKind itnLanguageScanner{false, KeepRule::lengthOnly};
-constexpr ScannerKind tnScanner{true, KeepRule::lengthThenRank, NumberFullStop::always};
 
 // A chain answer that gives no candidate can carry any rank; the language ITN
 // scanner keeps by length only.
@@ -44,12 +42,6 @@ std::string normalizeByChain(std::string_view trimmed, const ItnLanguage& langua
 // a text without digits needs no such step.
 bool hasAsciiDigit(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string tnByLanguageOrTrimmed(std::string_view text, const TnLanguage& language) {
-    const std::string_view trimmed = trim(text);
-    if (std::optional<std::string> answer = language.wholeSpan(trimmed)) return std::move(*answer);
-    return std::string(trimmed);
 }
 
 }  // namespace
@@ -125,8 +117,9 @@ std::string tn_normalize(std::string_view text) {
 }
 
 std::string tn_normalize_lang(std::string_view text, std::string_view code) {
-    if (const TnLanguage* language = tn_language(code)) return tnByLanguageOrTrimmed(text, *language);
-    return tn_normalize(text);
+    const std::string_view trimmed = trim(text);
+    if (std::optional<std::string> answer = tn_language(code).wholeSpan(trimmed)) return std::move(*answer);
+    return std::string(trimmed);
 }
 
 std::string tn_normalize_lang_hi(std::string_view text) {
@@ -142,11 +135,7 @@ std::string tn_normalize_sentence(std::string_view text) {
 }
 
 std::string tn_normalize_sentence_with_max_span(std::string_view text, std::size_t max_span) {
-    const WindowChain chain = [](std::string_view window) { return tn_parse_span(window); };
-    return read_sentences_after_closing_abbreviations(text, "en", [&](std::string_view sentence) {
-        return tn::en::context::read_in_context(
-            sentence, [&](std::string_view piece) { return scan_sentence(piece, max_span, chain, tnScanner); });
-    });
+    return tn_normalize_sentence_with_max_span_lang(text, "en", max_span);
 }
 
 std::string tn_normalize_sentence_lang(std::string_view text, std::string_view code) {
@@ -155,15 +144,15 @@ std::string tn_normalize_sentence_lang(std::string_view text, std::string_view c
 
 std::string tn_normalize_sentence_with_max_span_lang(std::string_view text, std::string_view code,
                                                      std::size_t max_span) {
-    const TnLanguage* language = tn_language(code);
-    if (language) {
-        const WindowChain chain = language->window;
-        const std::string counted = language->beforeSentences ? language->beforeSentences(text) : std::string(text);
-        return read_sentences_after_closing_abbreviations(counted, language->code, [&](std::string_view sentence) {
-            return scan_sentence(sentence, max_span, chain, language->scanner);
-        });
-    }
-    return tn_normalize_sentence_with_max_span(text, max_span);
+    const TnLanguage& language = tn_language(code);
+    const WindowChain chain = language.window;
+    const TnLanguage::PieceReader scan = [&](std::string_view piece) {
+        return scan_sentence(piece, max_span, chain, language.scanner);
+    };
+    const std::string whole = language.beforeSentences ? language.beforeSentences(text) : std::string(text);
+    return read_sentences_after_closing_abbreviations(whole, language.code, [&](std::string_view sentence) {
+        return language.aroundPieces ? language.aroundPieces(sentence, scan) : scan(sentence);
+    });
 }
 
 }  // namespace verbalith

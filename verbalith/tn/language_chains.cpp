@@ -25,6 +25,7 @@
 #include "verbalith/tn/en/ordinal.hpp"
 #include "verbalith/tn/en/range.hpp"
 #include "verbalith/tn/en/roman.hpp"
+#include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/en/serial.hpp"
 #include "verbalith/tn/en/telephone.hpp"
 #include "verbalith/tn/en/time.hpp"
@@ -200,9 +201,10 @@ constexpr ScannerKind tnGermanScanner{true, KeepRule::lengthThenRank, NumberFull
 template <const auto& Chain>
 constexpr TnLanguage chainLanguage(std::string_view code, ScannerKind scanner = tnScanner,
                                    std::string (*beforeSentences)(std::string_view) = nullptr) {
-    return {code, &wholeSpanOf<Chain>, &windowOf<Chain>, scanner, beforeSentences};
+    return {code, &wholeSpanOf<Chain>, &windowOf<Chain>, scanner, beforeSentences, nullptr};
 }
 
+constexpr TnLanguage english{"en", &try_en_tn_taggers, &tn_parse_span, tnScanner, nullptr, &tn::en::context::read_in_context};
 constexpr TnLanguage german = chainLanguage<deTn>("de", tnGermanScanner, &germanText);
 constexpr TnLanguage spanish = chainLanguage<esTn>("es", tnScanner, &spanishText);
 constexpr TnLanguage french = chainLanguage<frTn>("fr", tnScanner, &frenchText);
@@ -212,14 +214,14 @@ constexpr TnLanguage japanese = chainLanguage<jaTn>("ja");
 
 }  // namespace
 
-const TnLanguage* tn_language(std::string_view code) {
-    if (code == "de") return &german;
-    if (code == "es") return &spanish;
-    if (code == "fr") return &french;
-    if (code == "zh") return &chinese;
-    if (code == "hi") return &hindi;
-    if (code == "ja") return &japanese;
-    return nullptr;
+const TnLanguage& tn_language(std::string_view code) {
+    if (code == "de") return german;
+    if (code == "es") return spanish;
+    if (code == "fr") return french;
+    if (code == "zh") return chinese;
+    if (code == "hi") return hindi;
+    if (code == "ja") return japanese;
+    return english;
 }
 
 }  // namespace verbalith

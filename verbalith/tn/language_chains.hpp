@@ -2,6 +2,7 @@
 // window. The entry points reach the languages only through here.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,19 +18,22 @@ std::optional<std::string> try_en_tn_taggers(std::string_view span);
 // English TN window chain: result and rank, or nothing (also for an empty span).
 std::optional<RankedResult> tn_parse_span(std::string_view span);
 
-// What the entry points need of a language other than English: its chain on a whole
-// span (trimmed) and on a sentence's window, how its scanner reads a full stop after a
-// number, and the readings made over the whole text before its sentences are cut.
+// What the entry points need of a language: its chain on a whole span (trimmed) and on
+// a sentence's window, how its scanner reads a full stop after a number, and the
+// readings that need the words around: over the whole text before its sentences are
+// cut, or around the pieces of each sentence, which `read` reads.
 struct TnLanguage {
+    using PieceReader = std::function<std::string(std::string_view piece)>;
     std::string_view code;  // whose abbreviations close a sentence
     std::optional<std::string> (*wholeSpan)(std::string_view trimmed);
     std::optional<RankedResult> (*window)(std::string_view window);
     ScannerKind scanner;
-    std::string (*beforeSentences)(std::string_view text);  // nullptr: none
+    std::string (*beforeSentences)(std::string_view text);                        // nullptr: none
+    std::string (*aroundPieces)(std::string_view sentence, const PieceReader& read);  // nullptr: one piece
 };
 
-// The language of "de", "es", "fr", "zh", "hi" or "ja"; nullptr for English and any
-// other code, which are read in English.
-const TnLanguage* tn_language(std::string_view code);
+// The language of "de", "es", "fr", "zh", "hi" or "ja"; English for "en" and any other
+// code.
+const TnLanguage& tn_language(std::string_view code);
 
 }  // namespace verbalith
