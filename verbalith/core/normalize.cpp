@@ -111,9 +111,7 @@ std::string normalize_sentence_with_max_span_lang(std::string_view text, std::st
 }
 
 std::string tn_normalize(std::string_view text) {
-    const std::string_view trimmed = trim(text);
-    if (std::optional<std::string> answer = try_en_tn_taggers(trimmed)) return std::move(*answer);
-    return std::string(trimmed);
+    return tn_normalize_lang(text, "en");
 }
 
 std::string tn_normalize_lang(std::string_view text, std::string_view code) {
