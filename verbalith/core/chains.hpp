@@ -13,10 +13,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "verbalith/core/sentence_scanner.hpp"
-#include "verbalith/itn/shared/spelled_digits.hpp"
 
 namespace verbalith {
 
@@ -32,64 +30,8 @@ struct ChainLink {
 // The first answer of the chain's taggers, with its rank.
 std::optional<RankedResult> run_chain(std::span<const ChainLink> chain, std::string_view span);
 
-// English ITN of a whole span (trimmed first); the trimmed span when nothing answers.
-// With `keep_second_as_word`, a span that is exactly "second" skips the ordinal tagger.
-std::string normalize_inner(std::string_view span, bool keep_second_as_word);
-
-// The aviation pre-chain of English ITN with options, on the trimmed text.
-std::optional<std::string> try_en_aviation_taggers(std::string_view span);
-
-// English ITN window chain of the sentence scanner, for windows that are not exactly
-// one number run.
-std::optional<RankedResult> try_en_window_taggers(std::string_view window, bool keep_second_as_word);
-
-// The runs an English sentence keeps whole: its spoken numbers (with a number written
-// in digits before a scale word), and the name of a mark used as a noun with the word
-// before it ("a period").
-std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens);
-
-// A number run of an English sentence read as the whole-span chain reads it (with the
-// aviation pre-chain when asked), except that the standard cardinal reading takes only
-// a well-formed number: "ten thirty" stays as spoken rather than becoming 40.
-std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviation_numbers, bool keep_second_as_word);
-
-std::optional<std::string> try_de_taggers(std::string_view span);
-std::optional<std::string> try_es_taggers(std::string_view span);
-std::optional<std::string> try_fr_taggers(std::string_view span);
-
-// The ITN chain of "de", "es" or "fr" for a window of a sentence: the whitelist only
-// for a whole phrase, an address only when the window holds nothing else.
-std::optional<std::string> try_lang_window_taggers(std::string_view code, std::string_view window);
-
-// The ITN chain of "de", "es" or "fr"; nullptr for any other code.
-using LanguageItnChain = std::optional<std::string> (*)(std::string_view span);
-LanguageItnChain itn_chain_for(std::string_view code);
-
-// The spoken numbers of a "de", "es" or "fr" sentence as runs its scanner keeps whole,
-// a number written in digits before a scale word with it; nullptr for any other code.
-using NumberRunFinder = std::vector<WholeRun> (*)(const std::vector<Pretoken>& pretokens);
-NumberRunFinder itn_number_runs_for(std::string_view code);
-
-// How "en", "de", "es" or "fr" says a number written in digits before a scale word;
-// nullptr for any other code.
-const itn::DigitSpeller* itn_digit_speller_for(std::string_view code);
-
-// English TN chain of a whole span (trimmed first); nothing when no tagger answers.
-std::optional<std::string> try_en_tn_taggers(std::string_view span);
-
-// English TN window chain: result and rank, or nothing (also for an empty span).
-std::optional<RankedResult> tn_parse_span(std::string_view span);
-
-// True for the codes with a TN chain of their own: "de", "es", "fr", "zh", "hi", "ja".
-bool has_tn_chain(std::string_view code);
-
-// That language's TN chain on the span as given; nothing when no tagger answers.
-std::optional<RankedResult> try_tn_lang_taggers(std::string_view code, std::string_view span);
-
-// Whole-text ITN passes, each on the previous one's output.
-std::string normalize_lang_hi_passes(std::string_view text);
-std::string normalize_lang_ja(std::string_view text);
-std::string normalize_lang_zh(std::string_view text);
+// The chain's first answer without its rank.
+std::optional<std::string> answer_of_chain(std::span<const ChainLink> chain, std::string_view span);
 
 // The text without its last character when that is one of "!", "?", ".", ",", ";",
 // ":" or "…" and what precedes it is not blank: (head trimmed, mark).

@@ -1,7 +1,6 @@
 #include "verbalith/core/integer_text.hpp"
 
 #include <algorithm>
-#include <utility>
 
 namespace verbalith {
 
@@ -41,19 +40,6 @@ std::optional<Int128> parseSigned128(std::string_view digits) {
 
 bool isAsciiDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::optional<std::string> romanNumeral(Int128 value) {
-    if (value < 1 || value > 3999) return std::nullopt;
-    constexpr std::pair<int, const char*> numerals[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"},
-                                                        {90, "XC"},  {50, "L"},   {40, "XL"}, {10, "X"},  {9, "IX"},
-                                                        {5, "V"},    {4, "IV"},   {1, "I"}};
-    std::string out;
-    auto n = static_cast<int>(value);
-    for (const auto& [amount, letters] : numerals) {
-        for (; n >= amount; n -= amount) out += letters;
-    }
-    return out;
 }
 
 }  // namespace verbalith

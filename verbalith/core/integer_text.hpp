@@ -22,8 +22,4 @@ std::optional<Int128> parseSigned128(std::string_view digits);
 bool isAsciiDigits(std::string_view text);
 inline bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-// 1 to 3999 in upper-case subtractive Roman numerals ("XIX"); nothing beyond, where
-// they have no standard form.
-std::optional<std::string> romanNumeral(Int128 value);
-
 }  // namespace verbalith

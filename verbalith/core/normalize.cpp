@@ -4,18 +4,11 @@
 
 #include "verbalith/core/chains.hpp"
 #include "verbalith/core/closing_abbreviations.hpp"
-#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/core/text.hpp"
-#include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/itn/language_chains.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
-#include "verbalith/tn/de/one_before_noun.hpp"
-#include "verbalith/tn/es/agreement.hpp"
-#include "verbalith/tn/fr/abbreviations_by_numbers.hpp"
-#include "verbalith/tn/de/sentence_context.hpp"
-#include "verbalith/tn/es/sentence_context.hpp"
-#include "verbalith/tn/en/sentence_context.hpp"
-#include "verbalith/tn/fr/sentence_context.hpp"
+#include "verbalith/tn/language_chains.hpp"
 
 namespace verbalith {
 
@@ -23,10 +16,6 @@ namespace {
 
 constexpr ScannerKind itnEnglishScanner{false, KeepRule::lengthThenRank};
 constexpr ScannerKind itnLanguageScanner{false, KeepRule::lengthOnly};
-constexpr ScannerKind tnScanner{true, KeepRule::lengthThenRank, NumberFullStop::always};
-// German writes ordinals with a full stop ("am 3. Mai"): only the text's last one is
-// surely the sentence's.
-constexpr ScannerKind tnGermanScanner{true, KeepRule::lengthThenRank, NumberFullStop::atTextEnd};
 
 // A chain answer that gives no candidate can carry any rank; the language ITN
 // scanner keeps by length only.
@@ -35,42 +24,16 @@ std::optional<RankedResult> unranked(std::optional<std::string> answer) {
     return RankedResult{std::move(*answer), 0};
 }
 
-// Hindi letters with a nukta are read in their decomposed form.
-std::string decomposeNukta(std::string_view text) {
-    static constexpr char32_t bases[] = {0x0915, 0x0916, 0x0917, 0x091C, 0x0921, 0x0922, 0x092B, 0x092F};
-    std::string out;
-    out.reserve(text.size());
-    forEachCharacter(text, [&](std::size_t begin, std::size_t end, char32_t c) {
-        if (c >= 0x0958 && c <= 0x095F) {
-            platform::unicode::appendUtf8(out, bases[c - 0x0958]);
-            platform::unicode::appendUtf8(out, 0x093C);
-        } else {
-            out.append(text.substr(begin, end - begin));
-        }
-    });
-    return out;
-}
-
-// German, Spanish and French whole-text ITN, with the retry without a final mark.
-std::string normalizeLatinLanguage(std::string_view trimmed, std::string_view code) {
-    const LanguageItnChain chain = itn_chain_for(code);
-    if (std::optional<std::string> answer = chain(trimmed)) return std::move(*answer);
+// A language's whole-text chain, with the retry without a final mark.
+std::string normalizeByChain(std::string_view trimmed, const ItnLanguage& language) {
+    if (std::optional<std::string> answer = language.chain(trimmed)) return std::move(*answer);
     if (const auto stripped = strip_trailing_punctuation(trimmed)) {
-        if (std::optional<std::string> answer = chain(stripped->first)) {
+        if (std::optional<std::string> answer = language.chain(stripped->first)) {
             return *answer + " " + stripped->second;
         }
     }
-    if (code == "fr") {
-        std::string_view words[3];
-        std::size_t count = 0;
-        forEachWord(trimmed, [&](std::string_view word) {
-            if (count < 3) words[count] = word;
-            ++count;
-        });
-        if (count == 2) {
-            const std::optional<__int128> value = itn::fr::cardinal::words_to_number(lowercase(words[0]));
-            if (value && *value >= 10) return decimalString(*value) + " " + std::string(words[1]);
-        }
+    if (language.untagged) {
+        if (std::optional<std::string> answer = language.untagged(trimmed)) return std::move(*answer);
     }
     return std::string(trimmed);
 }
@@ -79,12 +42,6 @@ std::string normalizeLatinLanguage(std::string_view trimmed, std::string_view co
 // a text without digits needs no such step.
 bool hasAsciiDigit(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string tnLanguageChainOrTrimmed(std::string_view text, std::string_view code) {
-    const std::string_view trimmed = trim(text);
-    if (std::optional<RankedResult> answer = try_tn_lang_taggers(code, trimmed)) return std::move(answer->text);
-    return std::string(trimmed);
 }
 
 }  // namespace
@@ -102,10 +59,9 @@ std::string normalize_with_options(std::string_view text, const NormalizeOptions
 
 std::string normalize_with_lang(std::string_view text, std::string_view code) {
     const std::string_view trimmed = trim(text);
-    if (code == "fr" || code == "de" || code == "es") return normalizeLatinLanguage(trimmed, code);
-    if (code == "hi") return normalize_lang_hi_passes(decomposeNukta(trimmed));
-    if (code == "ja") return normalize_lang_ja(trimmed);
-    if (code == "zh") return normalize_lang_zh(trimmed);
+    if (const ItnLanguage* language = itn_language(code)) {
+        return language->passes ? language->passes(trimmed) : normalizeByChain(trimmed, *language);
+    }
     return normalize_inner(trimmed, false);
 }
 
@@ -137,39 +93,39 @@ std::string normalize_sentence_lang(std::string_view text, std::string_view code
 
 std::string normalize_sentence_with_max_span_lang(std::string_view text, std::string_view code,
                                                   std::size_t max_span) {
-    if (code == "hi" || code == "ja" || code == "zh") return normalize_with_lang(text, code);
-    if (itn_chain_for(code)) {
-        const itn::DigitSpeller& speller = *itn_digit_speller_for(code);
+    const ItnLanguage* language = itn_language(code);
+    if (language && language->passes) return normalize_with_lang(text, code);
+    if (language) {
+        const itn::DigitSpeller& speller = language->speller();
         const WindowChain taggers = [&](std::string_view window) -> std::optional<RankedResult> {
-            std::optional<std::string> answer = try_lang_window_taggers(code, window);
+            std::optional<std::string> answer = language->window(window);
             // A tagger that gives a word back lower-cased ("Dos" as "dos") changed nothing.
             if (answer && lowercase(trim(*answer)) == lowercase(window)) return std::nullopt;
             return unranked(std::move(answer));
         };
         const WindowChain spoken = [&](std::string_view window) { return itn::read_as_spoken(window, speller, taggers); };
         return scan_sentence(text, max_span, hasAsciiDigit(text) ? spoken : taggers, itnLanguageScanner,
-                             {itn_number_runs_for(code), {}});
+                             {language->numberRuns, {}});
     }
     return normalize_sentence_inner(text, max_span, false, false);
 }
 
 std::string tn_normalize(std::string_view text) {
-    const std::string_view trimmed = trim(text);
-    if (std::optional<std::string> answer = try_en_tn_taggers(trimmed)) return std::move(*answer);
-    return std::string(trimmed);
+    return tn_normalize_lang(text, "en");
 }
 
 std::string tn_normalize_lang(std::string_view text, std::string_view code) {
-    if (has_tn_chain(code)) return tnLanguageChainOrTrimmed(text, code);
-    return tn_normalize(text);
+    const std::string_view trimmed = trim(text);
+    if (std::optional<std::string> answer = tn_language(code).wholeSpan(trimmed)) return std::move(*answer);
+    return std::string(trimmed);
 }
 
 std::string tn_normalize_lang_hi(std::string_view text) {
-    return tnLanguageChainOrTrimmed(text, "hi");
+    return tn_normalize_lang(text, "hi");
 }
 
 std::string tn_normalize_lang_ja(std::string_view text) {
-    return tnLanguageChainOrTrimmed(text, "ja");
+    return tn_normalize_lang(text, "ja");
 }
 
 std::string tn_normalize_sentence(std::string_view text) {
@@ -177,11 +133,7 @@ std::string tn_normalize_sentence(std::string_view text) {
 }
 
 std::string tn_normalize_sentence_with_max_span(std::string_view text, std::size_t max_span) {
-    const WindowChain chain = [](std::string_view window) { return tn_parse_span(window); };
-    return read_sentences_after_closing_abbreviations(text, "en", [&](std::string_view sentence) {
-        return tn::en::context::read_in_context(
-            sentence, [&](std::string_view piece) { return scan_sentence(piece, max_span, chain, tnScanner); });
-    });
+    return tn_normalize_sentence_with_max_span_lang(text, "en", max_span);
 }
 
 std::string tn_normalize_sentence_lang(std::string_view text, std::string_view code) {
@@ -190,18 +142,15 @@ std::string tn_normalize_sentence_lang(std::string_view text, std::string_view c
 
 std::string tn_normalize_sentence_with_max_span_lang(std::string_view text, std::string_view code,
                                                      std::size_t max_span) {
-    if (code.empty() || code == "en") return tn_normalize_sentence_with_max_span(text, max_span);
-    if (has_tn_chain(code)) {
-        const WindowChain chain = [&](std::string_view window) { return try_tn_lang_taggers(code, window); };
-        const std::string counted = code == "de"   ? tn::de::one_before_noun(tn::de::read_in_context(text))
-                                    : code == "fr" ? tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(text))
-                                    : code == "es" ? tn::es::agree_with_nouns(tn::es::read_in_context(text))
-                                                   : std::string(text);
-        return read_sentences_after_closing_abbreviations(counted, code, [&](std::string_view sentence) {
-            return scan_sentence(sentence, max_span, chain, code == "de" ? tnGermanScanner : tnScanner);
-        });
-    }
-    return tn_normalize_sentence_with_max_span(text, max_span);
+    const TnLanguage& language = tn_language(code);
+    const WindowChain chain = language.window;
+    const TnLanguage::PieceReader scan = [&](std::string_view piece) {
+        return scan_sentence(piece, max_span, chain, language.scanner);
+    };
+    const std::string whole = language.beforeSentences ? language.beforeSentences(text) : std::string(text);
+    return read_sentences_after_closing_abbreviations(whole, language.code, [&](std::string_view sentence) {
+        return language.aroundPieces ? language.aroundPieces(sentence, scan) : scan(sentence);
+    });
 }
 
 }  // namespace verbalith

@@ -2,7 +2,6 @@
 // one cardinal.
 #include <gtest/gtest.h>
 
-#include "verbalith/core/chains.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/core/normalize.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
@@ -10,6 +9,7 @@
 #include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/itn/language_chains.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
 
 namespace verbalith {

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "verbalith/core/chains.hpp"
 #include "verbalith/tests/tagger_cases.hpp"
 #include "verbalith/tn/en/date.hpp"
 #include "verbalith/tn/en/decimal.hpp"
@@ -16,6 +15,7 @@
 #include "verbalith/tn/en/ordinal.hpp"
 #include "verbalith/tn/en/roman.hpp"
 #include "verbalith/tn/en/time.hpp"
+#include "verbalith/tn/language_chains.hpp"
 #include "verbalith/tn/shared/unit_candidates.hpp"
 
 namespace verbalith::tn::en {

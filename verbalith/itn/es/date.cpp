@@ -2,6 +2,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
+#include "verbalith/tn/shared/roman_numerals.hpp"
 
 namespace verbalith::itn::es::date {
 
@@ -33,7 +34,7 @@ std::optional<std::string> parse(std::string_view span) {
 
     if (text.starts_with("siglo ")) {
         if (const std::optional<Int128> n = cardinal::words_to_number(text.substr(6))) {
-            if (const std::optional<std::string> numeral = romanNumeral(*n)) return "siglo " + lowerRoman(*numeral);
+            if (const std::optional<std::string> numeral = tn::usual_roman_numeral(*n)) return "siglo " + lowerRoman(*numeral);
         }
     }
     constexpr std::string_view christ = " antes de cristo";

@@ -5,6 +5,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/tn/shared/roman_numerals.hpp"
 
 namespace verbalith::itn::fr::ordinal {
 
@@ -84,7 +85,7 @@ std::optional<std::string> parse(std::string_view span) {
         if (part.empty()) return std::nullopt;
         const std::optional<Int128> value = readStem(part);
         if (!value) return std::nullopt;
-        const std::optional<std::string> numeral = romanNumeral(*value);
+        const std::optional<std::string> numeral = tn::usual_roman_numeral(*value);
         if (!numeral) return std::nullopt;
         return *numeral + "\u1D49" + std::string(siecle);
     }

@@ -70,6 +70,11 @@ std::string roman_numeral(int value) {
     return out;
 }
 
+std::optional<std::string> usual_roman_numeral(Int128 value) {
+    if (value < 1 || value > 3999) return std::nullopt;
+    return roman_numeral(static_cast<int>(value));
+}
+
 std::optional<int> roman_value(std::string_view numeral, bool usualFormOnly) {
     if (numeral.empty() || numeral.size() > 15) return std::nullopt;
     int value = 0;

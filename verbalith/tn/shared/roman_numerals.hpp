@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "verbalith/core/integer_text.hpp"
+
 namespace verbalith::tn {
 
 // The value of a numeral in capital letters, or none. `usualFormOnly` asks for the form
@@ -17,6 +19,10 @@ std::optional<int> roman_value(std::string_view numeral, bool usualFormOnly = tr
 
 // The usual form of 1 to 3999 ("XIV").
 std::string roman_numeral(int value);
+
+// The same for any value a number reader gives: nothing outside 1 to 3999, where
+// numerals have no usual form.
+std::optional<std::string> usual_roman_numeral(Int128 value);
 
 // How a language says a numeral after a word.
 struct RomanReading {

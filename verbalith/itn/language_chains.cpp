@@ -1,0 +1,488 @@
+#include "verbalith/itn/language_chains.hpp"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+
+#include "verbalith/core/custom_rules.hpp"
+#include "verbalith/core/number_runs.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/de/cardinal.hpp"
+#include "verbalith/itn/de/date.hpp"
+#include "verbalith/itn/de/decimal.hpp"
+#include "verbalith/itn/de/electronic.hpp"
+#include "verbalith/itn/de/fraction.hpp"
+#include "verbalith/itn/de/measure.hpp"
+#include "verbalith/itn/de/money.hpp"
+#include "verbalith/itn/de/ordinal.hpp"
+#include "verbalith/itn/de/punctuation.hpp"
+#include "verbalith/itn/de/telephone.hpp"
+#include "verbalith/itn/de/time.hpp"
+#include "verbalith/itn/de/whitelist.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/date.hpp"
+#include "verbalith/itn/en/decimal.hpp"
+#include "verbalith/itn/en/electronic.hpp"
+#include "verbalith/itn/en/fraction.hpp"
+#include "verbalith/itn/en/house_number.hpp"
+#include "verbalith/itn/en/reference_number.hpp"
+#include "verbalith/itn/en/measure.hpp"
+#include "verbalith/itn/en/money.hpp"
+#include "verbalith/itn/en/ordinal.hpp"
+#include "verbalith/itn/en/punctuation.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
+#include "verbalith/itn/en/telephone.hpp"
+#include "verbalith/itn/en/time.hpp"
+#include "verbalith/itn/en/whitelist.hpp"
+#include "verbalith/itn/es/cardinal.hpp"
+#include "verbalith/itn/es/date.hpp"
+#include "verbalith/itn/es/decimal.hpp"
+#include "verbalith/itn/es/electronic.hpp"
+#include "verbalith/itn/es/fraction.hpp"
+#include "verbalith/itn/es/measure.hpp"
+#include "verbalith/itn/es/money.hpp"
+#include "verbalith/itn/es/ordinal.hpp"
+#include "verbalith/itn/es/punctuation.hpp"
+#include "verbalith/itn/es/telephone.hpp"
+#include "verbalith/itn/es/time.hpp"
+#include "verbalith/itn/es/whitelist.hpp"
+#include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/itn/fr/date.hpp"
+#include "verbalith/itn/fr/decimal.hpp"
+#include "verbalith/itn/fr/electronic.hpp"
+#include "verbalith/itn/fr/count_before_word.hpp"
+#include "verbalith/itn/fr/fraction.hpp"
+#include "verbalith/itn/fr/measure.hpp"
+#include "verbalith/itn/fr/money.hpp"
+#include "verbalith/itn/fr/ordinal.hpp"
+#include "verbalith/itn/fr/punctuation.hpp"
+#include "verbalith/itn/fr/telephone.hpp"
+#include "verbalith/itn/fr/time.hpp"
+#include "verbalith/itn/fr/whitelist.hpp"
+#include "verbalith/itn/fr/word.hpp"
+#include "verbalith/itn/en/word.hpp"
+#include "verbalith/itn/hi/address.hpp"
+#include "verbalith/itn/hi/cardinal.hpp"
+#include "verbalith/itn/hi/date.hpp"
+#include "verbalith/itn/hi/fraction.hpp"
+#include "verbalith/itn/hi/decimal.hpp"
+#include "verbalith/itn/hi/measure.hpp"
+#include "verbalith/itn/hi/money.hpp"
+#include "verbalith/itn/hi/nukta.hpp"
+#include "verbalith/itn/hi/ordinal.hpp"
+#include "verbalith/itn/hi/scaled_number.hpp"
+#include "verbalith/itn/hi/telephone.hpp"
+#include "verbalith/itn/hi/time.hpp"
+#include "verbalith/itn/hi/whitelist.hpp"
+#include "verbalith/itn/zh/cardinal.hpp"
+#include "verbalith/itn/zh/date.hpp"
+#include "verbalith/itn/zh/decimal.hpp"
+#include "verbalith/itn/zh/fraction.hpp"
+#include "verbalith/itn/zh/money.hpp"
+#include "verbalith/itn/zh/ordinal.hpp"
+#include "verbalith/itn/zh/time.hpp"
+#include "verbalith/itn/zh/whitelist.hpp"
+#include "verbalith/itn/ja/cardinal.hpp"
+#include "verbalith/itn/ja/date.hpp"
+#include "verbalith/itn/ja/decimal.hpp"
+#include "verbalith/itn/ja/fraction.hpp"
+#include "verbalith/itn/ja/ordinal.hpp"
+#include "verbalith/itn/ja/time.hpp"
+
+namespace verbalith {
+
+namespace {
+
+// ITN chains of English ----------------------------------------------------------
+
+constexpr ChainLink enItnWholeSpan[] = {
+    {"custom_rules", &custom_rules::parse},
+    {"itn::en::whitelist", &itn::en::whitelist::parse},
+    {"itn::en::punctuation", &itn::en::punctuation::parse},
+    {"itn::en::word", &itn::en::word::parse},
+    {"itn::en::time", &itn::en::time::parse},
+    {"itn::en::date", &itn::en::date::parse},
+    {"itn::en::money", &itn::en::money::parse},
+    {"itn::en::measure", &itn::en::measure::parse},
+    {"itn::en::decimal", &itn::en::decimal::parse},
+    {"itn::en::telephone", &itn::en::telephone::parse},
+    {"itn::en::electronic", &itn::en::electronic::parse},
+    {"itn::en::fraction", &itn::en::fraction::parse},
+};
+constexpr Tagger enItnOrdinal = &itn::en::ordinal::parse;
+constexpr Tagger enItnCardinalStandard = &itn::en::cardinal::parse;
+constexpr Tagger enItnCardinalAviation = &itn::en::cardinal::parse_aviation;
+
+constexpr ChainLink enItnAviation[] = {
+    {"custom_rules", &custom_rules::parse},
+    {"itn::en::whitelist", &itn::en::whitelist::parse},
+    {"itn::en::punctuation", &itn::en::punctuation::parse},
+    {"itn::en::word", &itn::en::word::parse},
+    {"itn::en::cardinal (aviation)", enItnCardinalAviation},
+};
+
+enum class When { always, unlessKeptSecond };
+
+struct WindowLink {
+    ChainLink link;
+    When when;
+    bool readsNumbers = true;  // drops the fillers "a" and "and" it meets
+};
+
+// The whitelist and the address tagger answer for a window only when it holds
+// nothing but their phrase or address, so the words around keep their place. The
+// cardinal readings are not here: the scanner reads each whole number run by itself
+// (read_en_number_run).
+constexpr WindowLink enItnWindow[] = {
+    {{"custom_rules", &custom_rules::parse, 110}, When::always, false},
+    {{"itn::en::whitelist", &itn::en::whitelist::parse_phrase, 100}, When::always, false},
+    {{"itn::en::punctuation", &itn::en::punctuation::parse, 98}, When::always, false},
+    {{"itn::en::money", &itn::en::money::parse, 95}, When::always},
+    {{"itn::en::measure", &itn::en::measure::parse, 90}, When::always},
+    {{"itn::en::date", &itn::en::date::parse, 88}, When::always},
+    {{"itn::en::time", &itn::en::time::parse, 85}, When::always},
+    // An address spells its own "a" ("a b c at ..."); the address test keeps the article.
+    {{"itn::en::electronic", &itn::en::electronic::parse_whole_address, 82}, When::always, false},
+    {{"itn::en::decimal", &itn::en::decimal::parse, 80}, When::always},
+    {{"itn::en::fraction", &itn::en::fraction::parse, 78}, When::always},
+    {{"itn::en::ordinal", enItnOrdinal, 75}, When::unlessKeptSecond},
+};
+
+// Ranks of the cardinal readings of a number run.
+constexpr std::uint8_t aviationCardinalRank = 89;
+constexpr std::uint8_t standardCardinalRank = 70;
+
+// ITN chains of German, Spanish and French -------------------------------------
+
+constexpr ChainLink deItn[] = {
+    {"custom_rules", &custom_rules::parse}, {"itn::de::whitelist", &itn::de::whitelist::parse}, {"itn::de::punctuation", &itn::de::punctuation::parse},
+    {"itn::de::time", &itn::de::time::parse},             {"itn::de::date", &itn::de::date::parse},      {"itn::de::money", &itn::de::money::parse},
+    {"itn::de::measure", &itn::de::measure::parse},          {"itn::de::electronic", &itn::de::electronic::parse}, {"itn::de::ordinal", &itn::de::ordinal::parse},
+    {"itn::de::fraction", &itn::de::fraction::parse},         {"itn::de::decimal", &itn::de::decimal::parse},   {"itn::de::cardinal", &itn::de::cardinal::parse},
+    {"itn::de::telephone", &itn::de::telephone::parse},
+};
+
+constexpr ChainLink esItn[] = {
+    {"custom_rules", &custom_rules::parse}, {"itn::es::whitelist", &itn::es::whitelist::parse}, {"itn::es::punctuation", &itn::es::punctuation::parse},
+    {"itn::es::time", &itn::es::time::parse},             {"itn::es::date", &itn::es::date::parse},      {"itn::es::money", &itn::es::money::parse},
+    {"itn::es::measure", &itn::es::measure::parse},          {"itn::es::electronic", &itn::es::electronic::parse}, {"itn::es::ordinal", &itn::es::ordinal::parse},
+    {"itn::es::fraction", &itn::es::fraction::parse},         {"itn::es::decimal", &itn::es::decimal::parse},   {"itn::es::cardinal", &itn::es::cardinal::parse},
+    {"itn::es::telephone", &itn::es::telephone::parse},
+};
+
+constexpr ChainLink frItn[] = {
+    {"custom_rules", &custom_rules::parse}, {"itn::fr::whitelist", &itn::fr::whitelist::parse}, {"itn::fr::punctuation", &itn::fr::punctuation::parse},
+    {"itn::fr::word", &itn::fr::word::parse},             {"itn::fr::time", &itn::fr::time::parse},      {"itn::fr::date", &itn::fr::date::parse},
+    {"itn::fr::money", &itn::fr::money::parse},            {"itn::fr::measure", &itn::fr::measure::parse},   {"itn::fr::electronic", &itn::fr::electronic::parse},
+    {"itn::fr::fraction", &itn::fr::fraction::parse},         {"itn::fr::ordinal", &itn::fr::ordinal::parse},   {"itn::fr::decimal", &itn::fr::decimal::parse},
+    {"itn::fr::cardinal", &itn::fr::cardinal::parse},         {"itn::fr::telephone", &itn::fr::telephone::parse},
+};
+
+// Whole-text ITN passes of Hindi, Japanese and Chinese -------------------------
+
+struct PassLink {
+    const char* name;
+    WholeTextPass pass;  // empty slot: not in the library yet
+};
+
+// Letters with a nukta are read in their decomposed form.
+constexpr PassLink hiItnPasses[] = {
+    {"itn::hi::decompose_nukta", &itn::hi::decompose_nukta},
+    {"itn::hi::scaled_number", &itn::hi::scaled_number::process},
+    {"itn::hi::whitelist", &itn::hi::whitelist::process}, {"itn::hi::money", &itn::hi::money::process},    {"itn::hi::date", &itn::hi::date::process},
+    {"itn::hi::time", &itn::hi::time::process},      {"itn::hi::measure", &itn::hi::measure::process},  {"itn::hi::fraction", &itn::hi::fraction::process},
+    {"itn::hi::ordinal", &itn::hi::ordinal::process}, {"itn::hi::decimal", &itn::hi::decimal::process},
+    {"itn::hi::cardinal", &itn::hi::cardinal::process},
+    {"itn::hi::telephone", &itn::hi::telephone::process}, {"itn::hi::address", &itn::hi::address::process},
+};
+constexpr PassLink jaItnPasses[] = {
+    {"itn::ja::fraction", &itn::ja::fraction::process}, {"itn::ja::decimal", &itn::ja::decimal::process},
+    {"itn::ja::date", &itn::ja::date::process},         {"itn::ja::time", &itn::ja::time::process},
+    {"itn::ja::ordinal", &itn::ja::ordinal::process},
+    {"itn::ja::cardinal::replace_kanji_numbers", &itn::ja::cardinal::replace_kanji_numbers},
+};
+constexpr PassLink zhItnPasses[] = {
+    {"itn::zh::cardinal::spell_ascii_before_units", &itn::zh::cardinal::spell_ascii_before_units},
+    {"itn::zh::whitelist", &itn::zh::whitelist::process}, {"itn::zh::money", &itn::zh::money::process},
+    {"itn::zh::fraction", &itn::zh::fraction::process},   {"itn::zh::time", &itn::zh::time::process},
+    {"itn::zh::decimal", &itn::zh::decimal::process},     {"itn::zh::date", &itn::zh::date::process},
+    {"itn::zh::ordinal", &itn::zh::ordinal::process},
+    {"itn::zh::cardinal::replace_zh_numbers", &itn::zh::cardinal::replace_zh_numbers},
+};
+
+std::string runPasses(std::span<const PassLink> passes, std::string_view text) {
+    std::string current(text);
+    for (const PassLink& link : passes) {
+        if (link.pass) current = link.pass(current);
+    }
+    return current;
+}
+
+bool isSecond(std::string_view span) {
+    return equalsIgnoringAsciiCase(trim(span), "second");
+}
+
+}  // namespace
+
+namespace {
+
+// The English whole-span chain on a trimmed span; the standard cardinal reading only
+// when `cardinal` is set.
+std::optional<std::string> wholeSpanAnswer(std::string_view trimmed, bool keep_second_as_word, bool cardinal) {
+    if (std::optional<std::string> answer = answer_of_chain(enItnWholeSpan, trimmed)) return answer;
+    if (!(keep_second_as_word && isSecond(trimmed))) {
+        if (std::optional<std::string> answer = enItnOrdinal(trimmed)) return answer;
+    }
+    if (cardinal) return enItnCardinalStandard(trimmed);
+    return std::nullopt;
+}
+
+// "and", or an "a" that opens no number ("a five dollar bill"): the number readers
+// would drop it from the window's answer.
+bool startsWithFiller(std::string_view window) {
+    std::string_view words[2];
+    std::size_t count = 0;
+    forEachWord(window, [&](std::string_view word) {
+        if (count < 2) words[count] = word;
+        ++count;
+    });
+    if (count == 0) return false;
+    const std::string first = asciiLowercase(words[0]);
+    if (first == "and") return true;
+    if (first != "a") return false;
+    return !(count > 1 && itn::belongs_to_number(itn::en::spoken_numbers::number_rules(), "", "a", asciiLowercase(words[1])));
+}
+
+// What keeps a mark's name a word in a language's sentences.
+struct MarkWords {
+    bool (*isNounAfter)(std::string_view previous, std::string_view word);
+    std::span<const std::string_view> (*everydayWords)();
+    const itn::SpokenNumberRules& (*numbers)();
+};
+
+// "a period", "ein Punkt": the name of a mark after a determiner stays a word, and so
+// does a name that is an everyday word first ("plus tard") where no number follows it;
+// each is kept whole with a neighbour so that no window reads the mark alone.
+void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const MarkWords& marks) {
+    std::vector<bool> inRun(pretokens.size(), false);
+    for (const WholeRun& run : runs) {
+        for (std::size_t k = run.begin; k < run.end; ++k) inRun[k] = true;
+    }
+    const std::span<const std::string_view> everyday = marks.everydayWords();
+    const auto isNumber = [&](std::size_t k) {
+        const std::string& text = pretokens[k].text;
+        return (text.front() >= '0' && text.front() <= '9') || marks.numbers().isNumberWord(lowercase(text));
+    };
+    const std::size_t numberRuns = runs.size();
+    for (std::size_t k = 0; k < pretokens.size(); ++k) {
+        if (inRun[k]) continue;
+        const std::string word = lowercase(pretokens[k].text);
+        if (k > 0 && !pretokens[k].prefix.empty() && !inRun[k - 1] &&
+            marks.isNounAfter(lowercase(pretokens[k - 1].text), word)) {
+            runs.push_back({k - 1, k + 1});
+        } else if (std::find(everyday.begin(), everyday.end(), word) != everyday.end() &&
+                   !(k + 1 < pretokens.size() && isNumber(k + 1))) {
+            if (k > 0 && !inRun[k - 1]) {
+                runs.push_back({k - 1, k + 1});
+            } else if (k + 1 < pretokens.size() && !inRun[k + 1]) {
+                runs.push_back({k, k + 2});
+            } else {
+                continue;
+            }
+        } else {
+            continue;
+        }
+        for (std::size_t j = runs.back().begin; j < runs.back().end; ++j) inRun[j] = true;
+    }
+    if (runs.size() == numberRuns) return;
+    std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+}
+
+}  // namespace
+
+std::string normalize_inner(std::string_view span, bool keep_second_as_word) {
+    const std::string_view trimmed = trim(span);
+    if (std::optional<std::string> answer = wholeSpanAnswer(trimmed, keep_second_as_word, true)) return std::move(*answer);
+    return std::string(trimmed);
+}
+
+std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
+    return answer_of_chain(enItnAviation, trim(span));
+}
+
+std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviation_numbers, bool keep_second_as_word) {
+    const std::string_view trimmed = trim(run);
+    if (aviation_numbers) {
+        if (std::optional<std::string> answer = try_en_aviation_taggers(trimmed)) {
+            return RankedResult{std::move(*answer), aviationCardinalRank};
+        }
+    }
+    for (const Tagger reader : {&itn::en::house_number::parse, &itn::en::reference_number::parse}) {
+        if (std::optional<std::string> answer = reader(trimmed)) return RankedResult{std::move(*answer), standardCardinalRank};
+    }
+    const bool cardinal = itn::en::spoken_numbers::is_well_formed(trimmed);
+    if (std::optional<std::string> answer = wholeSpanAnswer(trimmed, keep_second_as_word, cardinal)) {
+        return RankedResult{std::move(*answer), standardCardinalRank};
+    }
+    return std::nullopt;
+}
+
+std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
+    std::vector<WholeRun> runs = find_number_runs(pretokens, itn::en::spoken_numbers::number_rules());
+    itn::join_digits_before_scale(pretokens, runs, itn::en::spoken_numbers::digit_speller());
+    itn::en::house_number::join_streets(pretokens, runs);
+    itn::en::reference_number::join_reference_words(pretokens, runs);
+    // "plus" opens a telephone number ("plus forty four two zero ..."); before a short
+    // number it is the sign or the word ("plus five degrees", "plus one").
+    constexpr std::size_t shortestNumberAfterPlus = 3;
+    for (WholeRun& run : runs) {
+        if (asciiLowercase(pretokens[run.begin].text) == "plus" && run.end - run.begin - 1 < shortestNumberAfterPlus) ++run.begin;
+    }
+    keepMarkNouns(pretokens, runs,
+                  {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
+                   &itn::en::spoken_numbers::number_rules});
+    return runs;
+}
+
+std::optional<RankedResult> try_en_window_taggers(std::string_view window, bool keep_second_as_word) {
+    const std::size_t words = countWords(window);
+    const bool filler = startsWithFiller(window) || itn::en::spoken_numbers::joins_two_numbers(window);
+    for (const WindowLink& entry : enItnWindow) {
+        if (filler && entry.readsNumbers) continue;
+        if (entry.when == When::unlessKeptSecond && keep_second_as_word && words == 1 && isSecond(window)) continue;
+        if (std::optional<std::string> answer = entry.link.tagger(window)) {
+            return RankedResult{std::move(*answer), entry.link.rank};
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// A language chain for the windows of a sentence: its whitelist answers only for a
+// whole phrase and its address tagger only for a window that holds nothing else, so
+// the words around keep their place.
+template <std::size_t N>
+std::array<ChainLink, N> windowChain(const ChainLink (&chain)[N], std::initializer_list<std::pair<Tagger, Tagger>> swaps) {
+    std::array<ChainLink, N> out;
+    std::copy(std::begin(chain), std::end(chain), out.begin());
+    for (ChainLink& link : out) {
+        for (const auto& [from, to] : swaps) {
+            if (link.tagger == from) link.tagger = to;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> answerOfWindow(std::string_view code, std::string_view window) {
+    static const auto de = windowChain(deItn, {{&itn::de::whitelist::parse, &itn::de::whitelist::parse_phrase},
+                                               {&itn::de::electronic::parse, &itn::de::electronic::parse_whole_address},
+                                               {&itn::de::time::parse, &itn::de::time::parse_in_sentence},
+                                               {&itn::de::date::parse, &itn::de::date::parse_in_sentence}});
+    static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
+                                               {&itn::es::electronic::parse, &itn::es::electronic::parse_whole_address},
+                                               {&itn::es::money::parse, &itn::es::money::parse_in_sentence},
+                                               {&itn::es::telephone::parse, &itn::es::telephone::parse_in_sentence}});
+    static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
+                                               {&itn::fr::electronic::parse, &itn::fr::electronic::parse_whole_address}});
+    // An article or joiner at the window's edge is the sentence's: no tagger reads it.
+    const auto read = [window](std::span<const ChainLink> chain, const itn::SpokenNumberRules& rules) -> std::optional<std::string> {
+        if (itn::strays_into_number(rules, window)) return std::nullopt;
+        return answer_of_chain(chain, window);
+    };
+    if (code == "de") return read(de, itn::de::cardinal::number_rules());
+    if (code == "es") return read(es, itn::es::cardinal::number_rules());
+    if (code == "fr") return read(fr, itn::fr::cardinal::number_rules());
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> try_de_taggers(std::string_view span) {
+    return answer_of_chain(deItn, span);
+}
+
+std::optional<std::string> try_es_taggers(std::string_view span) {
+    return answer_of_chain(esItn, span);
+}
+
+std::optional<std::string> try_fr_taggers(std::string_view span) {
+    return answer_of_chain(frItn, span);
+}
+
+namespace {
+
+template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*Speller)(),
+          bool (*IsNounAfter)(std::string_view, std::string_view), std::span<const std::string_view> (*EverydayWords)()>
+std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
+    std::vector<WholeRun> runs = find_number_runs(pretokens, Rules());
+    itn::join_digits_before_scale(pretokens, runs, Speller());
+    keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules});
+    return runs;
+}
+
+std::vector<WholeRun> spanishRuns(const std::vector<Pretoken>& pretokens) {
+    std::vector<WholeRun> runs = languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller,
+                                              &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words>(pretokens);
+    itn::es::money::keep_colon_organ(pretokens, runs);
+    return runs;
+}
+
+constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller,
+                                                     &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words>;
+constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller,
+                                                     &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words>;
+
+}  // namespace
+
+NumberRunFinder itn_number_runs_for(std::string_view code) {
+    const ItnLanguage* language = itn_language(code);
+    return language ? language->numberRuns : nullptr;
+}
+
+const itn::DigitSpeller* itn_digit_speller_for(std::string_view code) {
+    if (code == "en") return &itn::en::spoken_numbers::digit_speller();
+    const ItnLanguage* language = itn_language(code);
+    return language && language->speller ? &language->speller() : nullptr;
+}
+
+std::string normalize_lang_hi_passes(std::string_view text) {
+    return runPasses(hiItnPasses, text);
+}
+
+std::string normalize_lang_ja(std::string_view text) {
+    return itn::ja::cardinal::fixed_words_of_every_pass().rewriteAround(
+        text, &itn::ja::cardinal::is_kanji_numeral, [](std::string_view piece) { return runPasses(jaItnPasses, piece); });
+}
+
+std::string normalize_lang_zh(std::string_view text) {
+    return runPasses(zhItnPasses, text);
+}
+
+namespace {
+
+std::optional<std::string> deWindow(std::string_view window) { return answerOfWindow("de", window); }
+std::optional<std::string> esWindow(std::string_view window) { return answerOfWindow("es", window); }
+std::optional<std::string> frWindow(std::string_view window) { return answerOfWindow("fr", window); }
+
+constexpr ItnLanguage german{&try_de_taggers, &deWindow, germanRuns, &itn::de::cardinal::digit_speller, nullptr, nullptr};
+constexpr ItnLanguage spanish{&try_es_taggers, &esWindow, &spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr};
+constexpr ItnLanguage french{&try_fr_taggers, &frWindow, frenchRuns, &itn::fr::cardinal::digit_speller,
+                             &itn::fr::count_before_word, nullptr};
+constexpr ItnLanguage hindi{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_hi_passes};
+constexpr ItnLanguage japanese{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_ja};
+constexpr ItnLanguage chinese{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_zh};
+
+}  // namespace
+
+const ItnLanguage* itn_language(std::string_view code) {
+    if (code == "de") return &german;
+    if (code == "es") return &spanish;
+    if (code == "fr") return &french;
+    if (code == "hi") return &hindi;
+    if (code == "ja") return &japanese;
+    if (code == "zh") return &chinese;
+    return nullptr;
+}
+
+}  // namespace verbalith

@@ -1,0 +1,227 @@
+#include "verbalith/tn/language_chains.hpp"
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/tn/de/cardinal.hpp"
+#include "verbalith/tn/de/date.hpp"
+#include "verbalith/tn/de/decimal.hpp"
+#include "verbalith/tn/de/electronic.hpp"
+#include "verbalith/tn/de/measure.hpp"
+#include "verbalith/tn/de/money.hpp"
+#include "verbalith/tn/de/ordinal.hpp"
+#include "verbalith/tn/de/telephone.hpp"
+#include "verbalith/tn/de/time.hpp"
+#include "verbalith/tn/de/whitelist.hpp"
+#include "verbalith/tn/de/one_before_noun.hpp"
+#include "verbalith/tn/de/sentence_context.hpp"
+#include "verbalith/tn/en/address.hpp"
+#include "verbalith/tn/en/cardinal.hpp"
+#include "verbalith/tn/en/date.hpp"
+#include "verbalith/tn/en/decimal.hpp"
+#include "verbalith/tn/en/electronic.hpp"
+#include "verbalith/tn/en/fraction.hpp"
+#include "verbalith/tn/en/math.hpp"
+#include "verbalith/tn/en/measure.hpp"
+#include "verbalith/tn/en/money.hpp"
+#include "verbalith/tn/en/ordinal.hpp"
+#include "verbalith/tn/en/range.hpp"
+#include "verbalith/tn/en/roman.hpp"
+#include "verbalith/tn/en/sentence_context.hpp"
+#include "verbalith/tn/en/serial.hpp"
+#include "verbalith/tn/en/telephone.hpp"
+#include "verbalith/tn/en/time.hpp"
+#include "verbalith/tn/en/whitelist.hpp"
+#include "verbalith/tn/en/word.hpp"
+#include "verbalith/tn/es/cardinal.hpp"
+#include "verbalith/tn/es/date.hpp"
+#include "verbalith/tn/es/decimal.hpp"
+#include "verbalith/tn/es/electronic.hpp"
+#include "verbalith/tn/es/measure.hpp"
+#include "verbalith/tn/es/money.hpp"
+#include "verbalith/tn/es/ordinal.hpp"
+#include "verbalith/tn/es/roman.hpp"
+#include "verbalith/tn/es/telephone.hpp"
+#include "verbalith/tn/es/time.hpp"
+#include "verbalith/tn/es/whitelist.hpp"
+#include "verbalith/tn/es/agreement.hpp"
+#include "verbalith/tn/es/sentence_context.hpp"
+#include "verbalith/tn/fr/cardinal.hpp"
+#include "verbalith/tn/fr/date.hpp"
+#include "verbalith/tn/fr/electronic.hpp"
+#include "verbalith/tn/fr/measure.hpp"
+#include "verbalith/tn/fr/money.hpp"
+#include "verbalith/tn/fr/ordinal.hpp"
+#include "verbalith/tn/fr/telephone.hpp"
+#include "verbalith/tn/fr/decimal.hpp"
+#include "verbalith/tn/fr/time.hpp"
+#include "verbalith/tn/fr/whitelist.hpp"
+#include "verbalith/tn/fr/abbreviations_by_numbers.hpp"
+#include "verbalith/tn/fr/sentence_context.hpp"
+#include "verbalith/tn/hi/cardinal.hpp"
+#include "verbalith/tn/hi/date.hpp"
+#include "verbalith/tn/hi/decimal.hpp"
+#include "verbalith/tn/hi/electronic.hpp"
+#include "verbalith/tn/hi/measure.hpp"
+#include "verbalith/tn/hi/money.hpp"
+#include "verbalith/tn/hi/ordinal.hpp"
+#include "verbalith/tn/hi/telephone.hpp"
+#include "verbalith/tn/hi/time.hpp"
+#include "verbalith/tn/hi/whitelist.hpp"
+#include "verbalith/tn/zh/cardinal.hpp"
+#include "verbalith/tn/zh/date.hpp"
+#include "verbalith/tn/zh/decimal.hpp"
+#include "verbalith/tn/zh/electronic.hpp"
+#include "verbalith/tn/zh/measure.hpp"
+#include "verbalith/tn/zh/money.hpp"
+#include "verbalith/tn/zh/ordinal.hpp"
+#include "verbalith/tn/zh/telephone.hpp"
+#include "verbalith/tn/zh/time.hpp"
+#include "verbalith/tn/zh/whitelist.hpp"
+#include "verbalith/tn/ja/cardinal.hpp"
+#include "verbalith/tn/ja/date.hpp"
+#include "verbalith/tn/ja/decimal.hpp"
+#include "verbalith/tn/ja/electronic.hpp"
+#include "verbalith/tn/ja/measure.hpp"
+#include "verbalith/tn/ja/money.hpp"
+#include "verbalith/tn/ja/ordinal.hpp"
+#include "verbalith/tn/ja/telephone.hpp"
+#include "verbalith/tn/ja/time.hpp"
+#include "verbalith/tn/ja/whitelist.hpp"
+
+namespace verbalith {
+
+namespace {
+
+// TN chains ----------------------------------------------------------------------
+
+constexpr ChainLink enTnWholeSpan[] = {
+    {"tn::en::whitelist", &tn::en::whitelist::parse},  {"tn::en::math", &tn::en::math::parse},     {"tn::en::roman", &tn::en::roman::parse},
+    {"tn::en::money", &tn::en::money::parse},      {"tn::en::measure", &tn::en::measure::parse},  {"tn::en::date", &tn::en::date::parse},
+    {"tn::en::time", &tn::en::time::parse},       {"tn::en::fraction", &tn::en::fraction::parse}, {"tn::en::electronic", &tn::en::electronic::parse},
+    {"tn::en::range", &tn::en::range::parse},      {"tn::en::telephone", &tn::en::telephone::parse}, {"tn::en::ordinal", &tn::en::ordinal::parse},
+    {"tn::en::decimal", &tn::en::decimal::parse},    {"tn::en::cardinal", &tn::en::cardinal::parse},
+};
+
+constexpr ChainLink enTnWindow[] = {
+    {"tn::en::whitelist", &tn::en::whitelist::parse, 100}, {"tn::en::math", &tn::en::math::parse, 96},      {"tn::en::roman", &tn::en::roman::parse, 94},
+    {"tn::en::money", &tn::en::money::parse, 95},      {"tn::en::measure", &tn::en::measure::parse, 90},   {"tn::en::address", &tn::en::address::parse, 89},
+    {"tn::en::date", &tn::en::date::parse, 88},       {"tn::en::time", &tn::en::time::parse, 85},      {"tn::en::fraction", &tn::en::fraction::parse, 81},
+    {"tn::en::electronic", &tn::en::electronic::parse, 82}, {"tn::en::range", &tn::en::range::parse, 79},     {"tn::en::telephone", &tn::en::telephone::parse, 78},
+    {"tn::en::ordinal", &tn::en::ordinal::parse, 75},    {"tn::en::decimal", &tn::en::decimal::parse, 73},   {"tn::en::cardinal", &tn::en::cardinal::parse, 70},
+    {"tn::en::serial", &tn::en::serial::parse, 65},     {"tn::en::word", &tn::en::word::parse, 60},
+};
+
+// Every other language's TN chain: whitelist, money, measure, date, time, electronic,
+// telephone, ordinal, decimal, cardinal, with the same ranks in whole span and window;
+// Spanish reads roman numerals after names too.
+
+constexpr ChainLink deTn[] = {
+    {"tn::de::whitelist", &tn::de::whitelist::parse, 100}, {"tn::de::money", &tn::de::money::parse, 95},     {"tn::de::measure", &tn::de::measure::parse, 90},
+    {"tn::de::date", &tn::de::date::parse, 88},       {"tn::de::time", &tn::de::time::parse, 85},      {"tn::de::electronic", &tn::de::electronic::parse, 82},
+    {"tn::de::telephone", &tn::de::telephone::parse, 78},  {"tn::de::ordinal", &tn::de::ordinal::parse, 75},   {"tn::de::decimal", &tn::de::decimal::parse, 73},
+    {"tn::de::cardinal", &tn::de::cardinal::parse, 70},
+};
+constexpr ChainLink esTn[] = {
+    {"tn::es::whitelist", &tn::es::whitelist::parse, 100}, {"tn::es::money", &tn::es::money::parse, 95},     {"tn::es::measure", &tn::es::measure::parse, 90},
+    {"tn::es::date", &tn::es::date::parse, 88},       {"tn::es::time", &tn::es::time::parse, 85},      {"tn::es::electronic", &tn::es::electronic::parse, 82},
+    {"tn::es::telephone", &tn::es::telephone::parse, 78},  {"tn::es::roman", &tn::es::roman::parse, 76},
+    {"tn::es::ordinal", &tn::es::ordinal::parse, 75},   {"tn::es::decimal", &tn::es::decimal::parse, 73},
+    {"tn::es::cardinal", &tn::es::cardinal::parse, 70},
+};
+constexpr ChainLink frTn[] = {
+    {"tn::fr::whitelist", &tn::fr::whitelist::parse, 100}, {"tn::fr::money", &tn::fr::money::parse, 95},     {"tn::fr::measure", &tn::fr::measure::parse, 90},
+    {"tn::fr::date", &tn::fr::date::parse, 88},       {"tn::fr::time", &tn::fr::time::parse, 85},      {"tn::fr::electronic", &tn::fr::electronic::parse, 82},
+    {"tn::fr::telephone", &tn::fr::telephone::parse, 78},  {"tn::fr::ordinal", &tn::fr::ordinal::parse, 75},   {"tn::fr::decimal", &tn::fr::decimal::parse, 73},
+    {"tn::fr::cardinal", &tn::fr::cardinal::parse, 70},
+};
+constexpr ChainLink zhTn[] = {
+    {"tn::zh::whitelist", &tn::zh::whitelist::parse, 100}, {"tn::zh::money", &tn::zh::money::parse, 95},
+    {"tn::zh::measure", &tn::zh::measure::parse, 90},      {"tn::zh::date", &tn::zh::date::parse, 88},
+    {"tn::zh::time", &tn::zh::time::parse, 85},            {"tn::zh::electronic", &tn::zh::electronic::parse, 82},
+    {"tn::zh::telephone", &tn::zh::telephone::parse, 78},  {"tn::zh::ordinal", &tn::zh::ordinal::parse, 75},
+    {"tn::zh::decimal", &tn::zh::decimal::parse, 73},      {"tn::zh::cardinal", &tn::zh::cardinal::parse, 70},
+};
+constexpr ChainLink hiTn[] = {
+    {"tn::hi::whitelist", &tn::hi::whitelist::parse, 100}, {"tn::hi::money", &tn::hi::money::parse, 95},
+    {"tn::hi::measure", &tn::hi::measure::parse, 90},      {"tn::hi::date", &tn::hi::date::parse, 88},
+    {"tn::hi::time", &tn::hi::time::parse, 85},            {"tn::hi::electronic", &tn::hi::electronic::parse, 82},
+    {"tn::hi::telephone", &tn::hi::telephone::parse, 78},  {"tn::hi::ordinal", &tn::hi::ordinal::parse, 75},
+    {"tn::hi::decimal", &tn::hi::decimal::parse, 73},      {"tn::hi::cardinal", &tn::hi::cardinal::parse, 70},
+};
+constexpr ChainLink jaTn[] = {
+    {"tn::ja::whitelist", &tn::ja::whitelist::parse, 100}, {"tn::ja::money", &tn::ja::money::parse, 95},
+    {"tn::ja::measure", &tn::ja::measure::parse, 90},      {"tn::ja::date", &tn::ja::date::parse, 88},
+    {"tn::ja::time", &tn::ja::time::parse, 85},            {"tn::ja::electronic", &tn::ja::electronic::parse, 82},
+    {"tn::ja::telephone", &tn::ja::telephone::parse, 78},  {"tn::ja::ordinal", &tn::ja::ordinal::parse, 75},
+    {"tn::ja::decimal", &tn::ja::decimal::parse, 73},      {"tn::ja::cardinal", &tn::ja::cardinal::parse, 70},
+};
+
+}  // namespace
+
+std::optional<std::string> try_en_tn_taggers(std::string_view span) {
+    return answer_of_chain(enTnWholeSpan, trim(span));
+}
+
+std::optional<RankedResult> tn_parse_span(std::string_view span) {
+    // A comma after a number is the sentence's ("\"It costs $20,\" she said").
+    if (span.empty() || span.back() == ',') return std::nullopt;
+    return run_chain(enTnWindow, span);
+}
+
+namespace {
+
+template <const auto& Chain>
+std::optional<std::string> wholeSpanOf(std::string_view span) {
+    return answer_of_chain(Chain, span);
+}
+
+template <const auto& Chain>
+std::optional<RankedResult> windowOf(std::string_view span) {
+    return run_chain(Chain, span);
+}
+
+// Numbers that agree with the word after them, and shortenings that a number explains,
+// are read over the whole text before the sentences are cut.
+std::string germanText(std::string_view text) {
+    return tn::de::one_before_noun(tn::de::read_in_context(text));
+}
+
+std::string frenchText(std::string_view text) {
+    return tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(text));
+}
+
+std::string spanishText(std::string_view text) {
+    return tn::es::agree_with_nouns(tn::es::read_in_context(text));
+}
+
+constexpr ScannerKind tnScanner{true, KeepRule::lengthThenRank, NumberFullStop::always};
+// German writes ordinals with a full stop ("am 3. Mai"): only the text's last one is
+// surely the sentence's.
+constexpr ScannerKind tnGermanScanner{true, KeepRule::lengthThenRank, NumberFullStop::atTextEnd};
+
+template <const auto& Chain>
+constexpr TnLanguage chainLanguage(std::string_view code, ScannerKind scanner = tnScanner,
+                                   std::string (*beforeSentences)(std::string_view) = nullptr) {
+    return {code, &wholeSpanOf<Chain>, &windowOf<Chain>, scanner, beforeSentences, nullptr};
+}
+
+constexpr TnLanguage english{"en", &try_en_tn_taggers, &tn_parse_span, tnScanner, nullptr, &tn::en::context::read_in_context};
+constexpr TnLanguage german = chainLanguage<deTn>("de", tnGermanScanner, &germanText);
+constexpr TnLanguage spanish = chainLanguage<esTn>("es", tnScanner, &spanishText);
+constexpr TnLanguage french = chainLanguage<frTn>("fr", tnScanner, &frenchText);
+constexpr TnLanguage chinese = chainLanguage<zhTn>("zh");
+constexpr TnLanguage hindi = chainLanguage<hiTn>("hi");
+constexpr TnLanguage japanese = chainLanguage<jaTn>("ja");
+
+}  // namespace
+
+const TnLanguage& tn_language(std::string_view code) {
+    if (code == "de") return german;
+    if (code == "es") return spanish;
+    if (code == "fr") return french;
+    if (code == "zh") return chinese;
+    if (code == "hi") return hindi;
+    if (code == "ja") return japanese;
+    return english;
+}
+
+}  // namespace verbalith
