@@ -29,6 +29,9 @@ using Clock = std::chrono::steady_clock;
 using platform::ml::Float16;
 using tarvenic::Logging;
 
+// The models' rate in the precision the window positions are computed in.
+constexpr float modelRate = static_cast<float>(Constants::sampleRate);
+
 // The value in printf's "%.<digits>g" form.
 std::string significantDigits(double value, int digits) {
     char text[64];
@@ -230,7 +233,7 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
     // before any window is decoded.
     std::int64_t endMargin = 0;
     try {
-        endMargin = platform::checkedSampleCount(options.windowClipTime, 16000.0f, "windowClipTime", 0);
+        endMargin = platform::checkedSampleCount(options.windowClipTime, modelRate, "windowClipTime", 0);
     } catch (const std::out_of_range& error) {
         throw WhisperError::transcriptionFailed(error.what());
     }
@@ -242,8 +245,8 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
             // What this window's predictions take from the values the models keep.
             const platform::ml::ReuseTally reuse;
             const std::int64_t segmentSize = std::min({windowLength, contentFrames - seek, clipEnd - seek});
-            const float seekSeconds = static_cast<float>(seek) / 16000.0f;
-            const float endSeconds = static_cast<float>(seek + segmentSize) / 16000.0f;
+            const float seekSeconds = static_cast<float>(seek) / modelRate;
+            const float endSeconds = static_cast<float>(seek + segmentSize) / modelRate;
             Logging::debug("Decoding Seek: " + std::to_string(seek) + " (" + platform::fixedText(seekSeconds, 2) + "s)");
             Logging::debug("Decoding Window Size: " + std::to_string(segmentSize) + " (" +
                            platform::fixedText(endSeconds - seekSeconds, 2) + "s)");
@@ -303,7 +306,7 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
                     segments.value_or(std::vector<TranscriptionSegment>{}), *result.cache->alignmentWeights,
                     tokenizer, seek, segmentSize, std::string(Constants::defaultPrependPunctuations),
                     std::string(Constants::defaultAppendPunctuations),
-                    static_cast<float>(static_cast<double>(seek) / 16000.0), options, timings_);
+                    static_cast<float>(static_cast<double>(seek) / Constants::sampleRate), options, timings_);
                 timings_.decodingWordTimestamps += secondsSince(wordStart);
                 timings_.totalTimestampAlignmentRuns += 1;
                 if (withWords) {
@@ -312,7 +315,7 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
                         if (segment.start < segment.end) kept.push_back(std::move(segment));
                     }
                     if (!kept.empty()) {
-                        nextSeek = std::max(nextSeek, SegmentSeeking::seekSamples(kept.back().end * 16000.0f));
+                        nextSeek = std::max(nextSeek, platform::sampleCount(kept.back().end, modelRate));
                     }
                     segments = std::move(kept);
                 } else {
