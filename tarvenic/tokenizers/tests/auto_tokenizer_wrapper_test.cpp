@@ -172,6 +172,26 @@ TEST(TokenizerFromFolder, HostileFilesGiveErrorsNamingTheFileAndTheFault) {
     }
 }
 
+TEST(TokenizerFromHub, AMalformedVocabularyNamesTheDownloadedFile) {
+    const hub::testing_support::ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
+    test_support::FakeModelHub server;
+    const TemporaryFolder cache;
+    const hub::HubApiWrapper wrapper(cache.path(), "", server.endpoint());
+    server.addFile("owner/bad", "tokenizer.json", R"({"model": {"unk_id": 0, "vocab": [["<unk>", 0.0], []]}})");
+    server.addFile("owner/bad", "tokenizer_config.json", R"({"tokenizer_class": "XLMRobertaTokenizer"})");
+    try {
+        AutoTokenizerWrapper::fromPretrained("owner/bad", wrapper, true);
+        FAIL() << "built from a malformed vocabulary";
+    } catch (const TokenizerError& error) {
+        const std::string what = error.what();
+        EXPECT_EQ(error.code(), TokenizerError::Code::malformedVocab);
+        EXPECT_EQ(what.rfind(cache.path().string(), 0), 0u) << what;
+        EXPECT_NE(what.find("/tokenizer.json: The vocabulary file is malformed or corrupted. Entry 1 of model.vocab"),
+                  std::string::npos)
+            << what;
+    }
+}
+
 TEST(TokenizerFromHub, LlamaVariantOnlyOnTheHubRoad) {
     const hub::testing_support::ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
     test_support::FakeModelHub server;
