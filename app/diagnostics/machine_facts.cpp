@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/base/file_io.hpp"
+#include "platform/base/machine_model.hpp"
 #include "platform/unicode/text_search.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -28,8 +29,8 @@ std::string operatingSystemVersionString() {
 }
 
 std::string modelIdentifier() {
-    for (const char* source : {"/sys/devices/virtual/dmi/id/product_name", "/proc/device-tree/model"}) {
-        const std::string model = modelFromBytes(readOrEmpty(source));
+    for (const char* source : platform::machineModelFiles) {
+        const std::string model = modelFromBytes(platform::firmwareText(source));
         if (model != "unknown") return model;
     }
     return "unknown";
@@ -78,10 +79,9 @@ std::string prettyNameFromOsRelease(std::string_view osRelease) {
 }
 
 std::string modelFromBytes(std::string_view bytes) {
-    bytes = bytes.substr(0, bytes.find('\0'));
-    while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == ' ')) bytes.remove_suffix(1);
-    if (bytes.empty()) return "unknown";
-    return platform::unicode::decodeUtf8Lossy(bytes);
+    const std::string_view text = platform::firmwareTextOf(bytes);
+    if (text.empty()) return "unknown";
+    return platform::unicode::decodeUtf8Lossy(text);
 }
 
 }  // namespace quorvane::diagnostics

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace osmilune {
 
@@ -28,6 +29,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using platform::ml::Float16;
 using tarvenic::Logging;
+
+// The models' rate in the precision the window positions are computed in.
+constexpr float modelRate = static_cast<float>(Constants::sampleRate);
 
 // The value in printf's "%.<digits>g" form.
 std::string significantDigits(double value, int digits) {
@@ -60,6 +64,78 @@ void resetForNextWindow(DecodingInputs& inputs) {
     const auto& shape = inputs.keyCache.shape();
     const std::int64_t cacheLength = shape.empty() ? Constants::maxTokenContext : shape.back();
     inputs.reset(std::min(Constants::maxTokenContext, cacheLength));
+}
+
+// A window stage's output; an empty one fails the run with `nilMessage`.
+template <class Output>
+Output required(std::optional<Output> output, const char* nilMessage) {
+    if (!output) throw WhisperError::transcriptionFailed(nilMessage);
+    return std::move(*output);
+}
+
+// Runs one stage of a window and adds its time and its run to the stage's two counters; a
+// stage that throws counts neither.
+template <class Stage>
+auto timedStage(double& seconds, double& runs, Stage&& stage) {
+    const auto start = Clock::now();
+    auto output = std::forward<Stage>(stage)();
+    seconds += secondsSince(start);
+    runs += 1;
+    return output;
+}
+
+void logPipelineStart() {
+    const std::time_t now = std::time(nullptr);
+    char date[64];
+    // Window loops run concurrently: gmtime's shared buffer would be a race.
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S +0000", &utc);
+    Logging::debug("Starting pipeline at: " + std::string(date));
+}
+
+// Clamps the clips into the array, whose samples are all there are to copy, and logs them as
+// they were asked for; returns the samples they cover.
+std::int64_t clampSeekClips(std::vector<std::pair<std::int64_t, std::int64_t>>& seekClips, std::int64_t contentFrames) {
+    std::string clipsText = "[";
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < seekClips.size(); ++i) {
+        auto& [start, end] = seekClips[i];
+        clipsText += (i ? ", (" : "(") + std::to_string(start) + ", " + std::to_string(end) + ")";
+        start = std::clamp<std::int64_t>(start, 0, contentFrames);
+        end = std::clamp<std::int64_t>(end, 0, contentFrames);
+        if (start < end) total += end - start;
+    }
+    Logging::debug("Decoding seek clips: " + clipsText + "]");
+    return total;
+}
+
+// The caller's callback with the window's id in every report.
+TranscriptionCallback reportingWindow(const WindowLoop::ProgressCallback& callback, std::int64_t windowId) {
+    return [callback, windowId](const TranscriptionProgress& progress) {
+        if (!callback) return std::optional<bool>();
+        auto report = progress;
+        report.windowId = windowId;
+        return callback(report);
+    };
+}
+
+void logWordTimings(const std::vector<TranscriptionSegment>& segments) {
+    Logging::debug("Word timestamps:");
+    for (const auto& segment : segments) {
+        for (const auto& word : segment.words.value_or(std::vector<WordTiming>{})) {
+            Logging::debug("[" + significantDigits(word.start, 3) + " -> " + significantDigits(word.end, 3) +
+                           "] prob: " + Logging::describe(word.probability) + ", word: " + word.word);
+        }
+    }
+}
+
+void logWindowSegments(const std::vector<TranscriptionSegment>& segments) {
+    Logging::debug("Segments for window:");
+    for (const auto& segment : segments) {
+        Logging::debug("[" + platform::fixedText(segment.start, 2) + " --> " + platform::fixedText(segment.end, 2) +
+                       "] " + segment.text);
+    }
 }
 
 }  // namespace
@@ -180,15 +256,7 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
                                                          const ProgressCallback& callback, std::stop_token stopToken) {
     const platform::SignpostInterval interval(Signposts::TranscribeTask::signposter(), "TranscribeAudio");
     timings_.pipelineStart = std::min(absoluteTimeNow(), timings_.pipelineStart);
-    {
-        const std::time_t now = std::time(nullptr);
-        char date[64];
-        // Window loops run concurrently: gmtime's shared buffer would be a race.
-        std::tm utc{};
-        gmtime_r(&now, &utc);
-        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S +0000", &utc);
-        Logging::debug("Starting pipeline at: " + std::string(date));
-    }
+    logPipelineStart();
     DecodingOptions options = decodeOptions.value_or(DecodingOptions{});
     options.verbose = Logging::isLoggingEnabled();
 
@@ -206,19 +274,8 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
     if (options.usePrefillPrompt) textDecoder_->prefillDecoderInputs(decoderInputs, options);
     Logging::debug("Prefill prompt: " + tokenTexts(tokenizer, decoderInputs.initialPrompt));
 
-    // Clip points outside the array would copy samples that are not there.
     auto seekClips = options.prepareSeekClips(contentFrames);
-    std::string clipsText = "[";
-    std::int64_t total = 0;
-    for (std::size_t i = 0; i < seekClips.size(); ++i) {
-        auto& [start, end] = seekClips[i];
-        clipsText += (i ? ", (" : "(") + std::to_string(start) + ", " + std::to_string(end) + ")";
-        start = std::clamp<std::int64_t>(start, 0, contentFrames);
-        end = std::clamp<std::int64_t>(end, 0, contentFrames);
-        if (start < end) total += end - start;
-    }
-    Logging::debug("Decoding seek clips: " + clipsText + "]");
-    progress_->setTotalUnitCount(total);
+    progress_->setTotalUnitCount(clampSeekClips(seekClips, contentFrames));
     const auto loopStart = absoluteTimeNow();
 
     std::optional<std::string> detectedLanguage;
@@ -230,7 +287,7 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
     // before any window is decoded.
     std::int64_t endMargin = 0;
     try {
-        endMargin = platform::checkedSampleCount(options.windowClipTime, 16000.0f, "windowClipTime", 0);
+        endMargin = platform::checkedSampleCount(options.windowClipTime, modelRate, "windowClipTime", 0);
     } catch (const std::out_of_range& error) {
         throw WhisperError::transcriptionFailed(error.what());
     }
@@ -242,48 +299,21 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
             // What this window's predictions take from the values the models keep.
             const platform::ml::ReuseTally reuse;
             const std::int64_t segmentSize = std::min({windowLength, contentFrames - seek, clipEnd - seek});
-            const float seekSeconds = static_cast<float>(seek) / 16000.0f;
-            const float endSeconds = static_cast<float>(seek + segmentSize) / 16000.0f;
+            const float seekSeconds = static_cast<float>(seek) / modelRate;
+            const float endSeconds = static_cast<float>(seek + segmentSize) / modelRate;
             Logging::debug("Decoding Seek: " + std::to_string(seek) + " (" + platform::fixedText(seekSeconds, 2) + "s)");
             Logging::debug("Decoding Window Size: " + std::to_string(segmentSize) + " (" +
                            platform::fixedText(endSeconds - seekSeconds, 2) + "s)");
 
-            const auto processingStart = Clock::now();
-            std::vector<float> samples;
-            if (segmentSize > 0) samples.assign(audioArray.begin() + seek, audioArray.begin() + seek + segmentSize);
-            auto audio = samples.empty() ? std::nullopt : audioProcessor_->padOrTrim(samples, 0, windowLength);
-            if (!audio) throw WhisperError::transcriptionFailed("Audio samples are nil");
-            windowPreprocess(*audio, seek, segmentSize);
-            timings_.audioProcessing += secondsSince(processingStart);
-            timings_.totalAudioProcessingRuns += 1;
-            throwIfStopped(stopToken);
-
-            auto stepStart = Clock::now();
-            auto mel = featureExtractor_->logMelSpectrogram(*audio, stopToken);
-            if (!mel) throw WhisperError::transcriptionFailed("Mel output is nil");
-            timings_.logmels += secondsSince(stepStart);
-            timings_.totalLogmelRuns += 1;
-            throwIfStopped(stopToken);
-
-            stepStart = Clock::now();
-            auto encoded = audioEncoder_->encodeFeatures(*mel, stopToken);
-            if (!encoded) throw WhisperError::transcriptionFailed("Encoder output is nil");
-            timings_.encoding += secondsSince(stepStart);
-            timings_.totalEncodingRuns += 1;
+            const auto encoded = encodeWindow(audioArray, seek, segmentSize, windowLength, stopToken);
             Logging::info("Decoding " + platform::fixedText(seekSeconds, 2) + "s - " + platform::fixedText(endSeconds, 2) +
                           "s");
 
             const auto windowId =
                 static_cast<std::int64_t>(timings_.totalDecodingWindows - timings_.totalDecodingFallbacks);
-            TranscriptionCallback windowCallback = [callback, windowId](const TranscriptionProgress& progress) {
-                if (!callback) return std::optional<bool>();
-                auto report = progress;
-                report.windowId = windowId;
-                return callback(report);
-            };
             throwIfStopped(stopToken);
-            auto result =
-                decodeWithFallback(*encoded, options, decoderInputs, detectedLanguage, windowCallback, stopToken);
+            auto result = decodeWithFallback(encoded, options, decoderInputs, detectedLanguage,
+                                             reportingWindow(callback, windowId), stopToken);
             // A decoder that stops taking its cross-attention keys from the step before shows here.
             Logging::debug("Reuse in window " + platform::fixedText(seekSeconds, 2) + "s - " +
                            platform::fixedText(endSeconds, 2) + "s: " + std::to_string(reuse.regionsTaken()) +
@@ -298,36 +328,7 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
             auto segments = std::move(found.segments);
 
             if (options.wordTimestamps && result.cache && result.cache->alignmentWeights) {
-                const auto wordStart = Clock::now();
-                auto withWords = segmentSeeker_->addWordTimestamps(
-                    segments.value_or(std::vector<TranscriptionSegment>{}), *result.cache->alignmentWeights,
-                    tokenizer, seek, segmentSize, std::string(Constants::defaultPrependPunctuations),
-                    std::string(Constants::defaultAppendPunctuations),
-                    static_cast<float>(static_cast<double>(seek) / 16000.0), options, timings_);
-                timings_.decodingWordTimestamps += secondsSince(wordStart);
-                timings_.totalTimestampAlignmentRuns += 1;
-                if (withWords) {
-                    std::vector<TranscriptionSegment> kept;
-                    for (auto& segment : *withWords) {
-                        if (segment.start < segment.end) kept.push_back(std::move(segment));
-                    }
-                    if (!kept.empty()) {
-                        nextSeek = std::max(nextSeek, SegmentSeeking::seekSamples(kept.back().end * 16000.0f));
-                    }
-                    segments = std::move(kept);
-                } else {
-                    segments.reset();
-                }
-                if (options.verbose) {
-                    Logging::debug("Word timestamps:");
-                    for (const auto& segment : segments.value_or(std::vector<TranscriptionSegment>{})) {
-                        for (const auto& word : segment.words.value_or(std::vector<WordTiming>{})) {
-                            Logging::debug("[" + significantDigits(word.start, 3) + " -> " +
-                                           significantDigits(word.end, 3) + "] prob: " +
-                                           Logging::describe(word.probability) + ", word: " + word.word);
-                        }
-                    }
-                }
+                nextSeek = addWordTimings(segments, *result.cache->alignmentWeights, options, seek, segmentSize, nextSeek);
             }
             if (options.maxWindowSeek) nextSeek = std::min(nextSeek, seek + *options.maxWindowSeek);
             // A window that does not move the seek would be decoded again with the same input.
@@ -335,13 +336,7 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
 
             if (segments) {
                 auto windowSegments = windowPostProcess(seek, segmentSize, std::move(*segments));
-                if (options.verbose) {
-                    Logging::debug("Segments for window:");
-                    for (const auto& segment : windowSegments) {
-                        Logging::debug("[" + platform::fixedText(segment.start, 2) + " --> " +
-                                       platform::fixedText(segment.end, 2) + "] " + segment.text);
-                    }
-                }
+                if (options.verbose) logWindowSegments(windowSegments);
                 if (segmentDiscoveryCallback_) segmentDiscoveryCallback_(windowSegments);
                 for (auto& segment : windowSegments) {
                     allTokens.insert(allTokens.end(), segment.tokens.begin(), segment.tokens.end());
@@ -360,6 +355,53 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
     timings_.decodingLoop = absoluteTimeNow() - loopStart;
     timings_.fullPipeline = absoluteTimeNow() - timings_.pipelineStart;
     return finalizeTranscriptionResult(allTokens, std::move(allSegments), detectedLanguage, timings_);
+}
+
+platform::ml::MultiArray TranscribeTask::encodeWindow(const std::vector<float>& audioArray, std::int64_t seek,
+                                                      std::int64_t segmentSize, std::int64_t windowLength,
+                                                      const std::stop_token& stopToken) {
+    auto audio = timedStage(timings_.audioProcessing, timings_.totalAudioProcessingRuns, [&] {
+        std::vector<float> samples;
+        if (segmentSize > 0) samples.assign(audioArray.begin() + seek, audioArray.begin() + seek + segmentSize);
+        auto padded = required(samples.empty() ? std::nullopt : audioProcessor_->padOrTrim(samples, 0, windowLength),
+                               "Audio samples are nil");
+        windowPreprocess(padded, seek, segmentSize);
+        return padded;
+    });
+    throwIfStopped(stopToken);
+
+    auto mel = timedStage(timings_.logmels, timings_.totalLogmelRuns, [&] {
+        return required(featureExtractor_->logMelSpectrogram(audio, stopToken), "Mel output is nil");
+    });
+    throwIfStopped(stopToken);
+
+    return timedStage(timings_.encoding, timings_.totalEncodingRuns, [&] {
+        return required(audioEncoder_->encodeFeatures(mel, stopToken), "Encoder output is nil");
+    });
+}
+
+std::int64_t TranscribeTask::addWordTimings(std::optional<std::vector<TranscriptionSegment>>& segments,
+                                            const platform::ml::MultiArray& alignmentWeights,
+                                            const DecodingOptions& options, std::int64_t seek,
+                                            std::int64_t segmentSize, std::int64_t nextSeek) {
+    auto withWords = timedStage(timings_.decodingWordTimestamps, timings_.totalTimestampAlignmentRuns, [&] {
+        return segmentSeeker_->addWordTimestamps(
+            segments.value_or(std::vector<TranscriptionSegment>{}), alignmentWeights, *tokenizer_, seek, segmentSize,
+            std::string(Constants::defaultPrependPunctuations), std::string(Constants::defaultAppendPunctuations),
+            static_cast<float>(static_cast<double>(seek) / Constants::sampleRate), options, timings_);
+    });
+    if (withWords) {
+        std::vector<TranscriptionSegment> kept;
+        for (auto& segment : *withWords) {
+            if (segment.start < segment.end) kept.push_back(std::move(segment));
+        }
+        if (!kept.empty()) nextSeek = std::max(nextSeek, platform::sampleCount(kept.back().end, modelRate));
+        segments = std::move(kept);
+    } else {
+        segments.reset();
+    }
+    if (options.verbose) logWordTimings(segments.value_or(std::vector<TranscriptionSegment>{}));
+    return nextSeek;
 }
 
 void TranscribeTask::windowPreprocess(const platform::ml::MultiArray&, std::int64_t, std::int64_t) {}

@@ -70,6 +70,15 @@ private:
                                       const DecodingOptions& decodingOptions, DecodingInputs& decoderInputs,
                                       std::optional<std::string>& detectedLanguage,
                                       const TranscriptionCallback& callback, std::stop_token stopToken);
+    // The audio, mel and encoder stages of one window, each timed and counted: the encoder's output.
+    platform::ml::MultiArray encodeWindow(const std::vector<float>& audioArray, std::int64_t seek,
+                                          std::int64_t segmentSize, std::int64_t windowLength,
+                                          const std::stop_token& stopToken);
+    // Replaces the window's segments by those with word timings and a length (absent when the
+    // seeker gives none); returns the seek moved past the last of them.
+    std::int64_t addWordTimings(std::optional<std::vector<TranscriptionSegment>>& segments,
+                                const platform::ml::MultiArray& alignmentWeights, const DecodingOptions& options,
+                                std::int64_t seek, std::int64_t segmentSize, std::int64_t nextSeek);
 
     TranscriptionTimings timings_;
     std::shared_ptr<tarvenic::hub::Progress> progress_;

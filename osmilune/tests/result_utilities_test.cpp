@@ -71,6 +71,8 @@ TEST(TranscriptionUtilities, ShiftsSegmentsBySecondsOrSamples) {
     EXPECT_EQ((*bySamples.words)[0].end, 2.5f);
     TranscriptionSegment bare = segment(0, 1, "x");
     EXPECT_FALSE(TranscriptionUtilities::updateSegmentTimings(bare, 2.0f).words.has_value());
+    // Seconds that are no number move the seek by no samples, as every seconds-to-samples count does.
+    EXPECT_EQ(TranscriptionUtilities::updateSegmentTimings(s, std::numeric_limits<float>::quiet_NaN()).seek, 100);
 }
 
 TEST(TranscriptionUtilities, FormatsSegmentsWithTheirTextUnchanged) {

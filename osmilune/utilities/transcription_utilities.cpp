@@ -2,6 +2,7 @@
 
 #include "osmilune/core/constants.hpp"
 #include "osmilune/utilities/extensions.hpp"
+#include "platform/base/sample_count.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +28,7 @@ TranscriptionSegment shifted(const TranscriptionSegment& segment, std::int64_t s
 }  // namespace
 
 TranscriptionSegment TranscriptionUtilities::updateSegmentTimings(const TranscriptionSegment& segment, float seekTime) {
-    return shifted(segment, static_cast<std::int64_t>(seekTime * Constants::sampleRate), seekTime);
+    return shifted(segment, platform::sampleCount(seekTime, static_cast<float>(Constants::sampleRate)), seekTime);
 }
 
 TranscriptionSegment TranscriptionUtilities::updateSegmentTimings(const TranscriptionSegment& segment,

@@ -2,7 +2,7 @@
 //   trimmingWhiteSpace     the White_Space property, line breaks included (text people wrote);
 //   trimmingSpacesAndTabs  space separators (Zs) and the tab, line breaks kept (one line's content);
 //   trimmingAscii          fixed ASCII bytes (protocol fields, config files, /proc), by default
-//                          the C locale's white space.
+//                          the C locale's white space; trimmingTrailingAscii the same at the end only.
 // Each returns a view into `text`; a text of nothing but trimmed characters gives an empty view.
 #pragma once
 
@@ -50,6 +50,13 @@ inline std::string_view trimmingAscii(std::string_view text, std::string_view ch
     const std::size_t first = text.find_first_not_of(characters);
     if (first == std::string_view::npos) return text.substr(text.size());
     return text.substr(first, text.find_last_not_of(characters) - first + 1);
+}
+
+// Trims the bytes listed in `characters`, which must be ASCII, from the end only, where what
+// leads the text is part of it (an indent, an opening mark).
+inline std::string_view trimmingTrailingAscii(std::string_view text, std::string_view characters = asciiWhiteSpace) {
+    const std::size_t last = text.find_last_not_of(characters);
+    return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
 }  // namespace platform::unicode

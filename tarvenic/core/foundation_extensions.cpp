@@ -1,5 +1,6 @@
 #include "tarvenic/core/foundation_extensions.hpp"
 
+#include "platform/base/machine_model.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -66,16 +67,6 @@ bool isFinishedSentence(const icu::UnicodeString& text, int32_t start, int32_t e
         return tailHasLineBreak || isSentenceTerminator(c);
     }
     return tailHasLineBreak;
-}
-
-std::string readTrimmedFile(const char* path) {
-    std::ifstream in(path);
-    std::string value;
-    std::getline(in, value, '\0');
-    while (!value.empty() && (value.back() == '\n' || value.back() == ' ' || value.back() == '\0')) {
-        value.pop_back();
-    }
-    return value;
 }
 
 std::string cpuinfoField(std::string_view key) {
@@ -189,11 +180,7 @@ std::string ProcessInfo::stringFromSysctl(std::string_view name) {
     if (name == "machdep.cpu.family") return cpuinfoField("cpu family");
     if (name == "machdep.cpu.core_count") return cpuinfoField("cpu cores");
     if (name == "machdep.cpu.thread_count") return cpuinfoField("siblings");
-    if (name == "hw.model") {
-        std::string model = readTrimmedFile("/sys/class/dmi/id/product_name");
-        if (model.empty()) model = readTrimmedFile("/proc/device-tree/model");
-        return model;
-    }
+    if (name == "hw.model") return platform::machineModel();
     return "";
 }
 

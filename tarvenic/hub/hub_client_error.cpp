@@ -66,6 +66,13 @@ HubClientError HubClientError::parse() {
     return HubClientError(Code::parse, "Failed to parse server response.");
 }
 
+HubClientError HubClientError::parse(std::string fileURL, std::string problem) {
+    HubClientError error(Code::parse, "Failed to parse " + fileURL + ": " + problem + ".");
+    error.fileURL_ = std::move(fileURL);
+    error.payload_ = std::move(problem);
+    return error;
+}
+
 HubClientError HubClientError::unexpectedError() {
     return HubClientError(Code::unexpectedError, "An unexpected error occurred.");
 }

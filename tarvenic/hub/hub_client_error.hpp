@@ -39,6 +39,8 @@ public:
     static HubClientError parseError(std::string message);
     static HubClientError authorizationRequired();
     static HubClientError parse();
+    // A configuration file that is JSON but not what it must be: "Failed to parse <fileURL>: <problem>."
+    static HubClientError parse(std::string fileURL, std::string problem);
     static HubClientError unexpectedError();
 
     Code code() const { return code_; }

@@ -46,6 +46,20 @@ std::optional<std::string> chatTemplate(const fs::path& folder) {
     return std::nullopt;
 }
 
+// The parser's message without the JSON library's error id ("[json.exception.parse_error.101] ").
+std::string parserReason(std::string_view message) {
+    if (message.starts_with("[json.exception.")) {
+        if (const auto end = message.find("] "); end != std::string_view::npos) message.remove_prefix(end + 2);
+    }
+    return std::string(message);
+}
+
+std::string withArticle(const char* typeName) {
+    const std::string_view name = typeName;
+    if (name == "null") return "null";
+    return (name == "array" || name == "object" ? "an " : "a ") + std::string(name);
+}
+
 // First letter of each word upper case, the rest lower case.
 std::string capitalized(const std::string& text) {
     icu::UnicodeString value = icu::UnicodeString::fromUTF8(text);
@@ -62,18 +76,23 @@ Config HubApi::configuration(const fs::path& fileURL) {
     nlohmann::json parsed;
     try {
         parsed = bomPreservingJsonObject(bytes);
-    } catch (const JsonReadError&) {
+    } catch (const JsonReadError& error) {
         throw HubClientError::jsonSerialization(
             fileUrlText(fileURL), "JSON Serialization failed for " + fileUrlText(fileURL) +
-                                      ". Please verify that you have set the HUB_TOKEN environment variable.");
+                                      ". Please verify that you have set the HUB_TOKEN environment variable." +
+                                      " The file is no JSON: " + parserReason(error.what()) + ".");
     }
-    if (!parsed.is_object()) throw HubClientError::parse();
+    if (!parsed.is_object()) {
+        throw HubClientError::parse(fileUrlText(fileURL),
+                                    "the top level is " + withArticle(parsed.type_name()) + ", not a JSON object");
+    }
     return Config::convertToBinaryDistinctKeys(parsed);
 }
 
 LanguageModelConfigurationFromHub::Configurations LanguageModelConfigurationFromHub::loadConfig(
     const fs::path& modelFolder, const HubApiWrapper&) {
     Configurations configurations;
+    configurations.folder = modelFolder;
     try {
         if (itemExists(modelFolder / "config.json")) {
             configurations.modelConfig = HubApi::configuration(modelFolder / "config.json");
@@ -132,6 +151,8 @@ std::optional<std::string> LanguageModelConfigurationFromHub::modelType() const 
 }
 
 Config LanguageModelConfigurationFromHub::tokenizerData() const { return configPromise_.get().tokenizerData; }
+
+fs::path LanguageModelConfigurationFromHub::folder() const { return configPromise_.get().folder; }
 
 std::optional<Config> LanguageModelConfigurationFromHub::tokenizerConfig() const {
     const Configurations& loaded = configPromise_.get();

@@ -22,6 +22,7 @@ public:
         std::optional<Config> modelConfig;      // config.json
         std::optional<Config> tokenizerConfig;  // tokenizer_config.json with the chat template
         Config tokenizerData;                   // tokenizer.json
+        std::filesystem::path folder;           // where the files were read
     };
 
     LanguageModelConfigurationFromHub(const std::string& modelName, const std::string& revision,
@@ -33,6 +34,8 @@ public:
     std::optional<Config> tokenizerConfig() const;
     Config tokenizerData() const;
     std::optional<std::string> modelType() const;
+    // The folder the files were read from (the snapshot's, for a repository).
+    std::filesystem::path folder() const;
 
     static Configurations loadConfig(const std::filesystem::path& modelFolder, const HubApiWrapper& hubApi);
 

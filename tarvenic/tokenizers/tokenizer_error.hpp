@@ -1,6 +1,7 @@
 // Errors of the tokenizers. `what()` is the user-facing description.
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -32,9 +33,14 @@ public:
     static TokenizerError missingVocab() {
         return {Code::missingVocab, "Vocabulary file is missing from the tokenizer configuration."};
     }
-    static TokenizerError malformedVocab() {
-        return {Code::malformedVocab, "The vocabulary file is malformed or corrupted."};
+    // `problem`: what is wrong, as a sentence ("Entry 3 of model.vocab is not a [piece, score] pair.").
+    static TokenizerError malformedVocab(const std::string& problem = {}) {
+        return {Code::malformedVocab,
+                "The vocabulary file is malformed or corrupted." + (problem.empty() ? "" : " " + problem)};
     }
+
+    // The same error about `file`: "<file>: <description>".
+    TokenizerError aboutFile(const std::filesystem::path& file) const { return {code_, file.string() + ": " + what()}; }
 
     Code code() const { return code_; }
     std::string errorDescription() const { return what(); }

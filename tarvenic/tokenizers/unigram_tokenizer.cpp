@@ -1,6 +1,8 @@
 #include "tarvenic/tokenizers/unigram_tokenizer.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -32,17 +34,21 @@ UnigramTokenizer::UnigramTokenizer(const hub::Config& tokenizerConfig, const hub
     vocab_.reserve(elements->size());
     for (const auto& element : *elements) {
         const auto items = element.array();
-        if (!items || items->empty()) throw TokenizerError::malformedVocab();
-        const auto token = items->front().string();
-        const auto score = items->back().floating();
-        if (!token || !score) throw TokenizerError::malformedVocab();
+        const auto token = items && !items->empty() ? items->front().string() : std::nullopt;
+        const auto score = items && !items->empty() ? items->back().floating() : std::nullopt;
+        if (!token || !score) {
+            throw TokenizerError::malformedVocab("Entry " + std::to_string(vocab_.size()) +
+                                                " of model.vocab is not a [piece, score] pair.");
+        }
         vocab_.push_back(SentencePieceToken{*token, *score});
         minScore_ = std::min(minScore_, *score);
     }
 
     const auto unknownId = model["unkId"].integer();
-    if (!unknownId || *unknownId < 0 || *unknownId >= static_cast<std::int64_t>(vocab_.size())) {
-        throw TokenizerError::malformedVocab();
+    if (!unknownId) throw TokenizerError::malformedVocab("model.unk_id is not an integer.");
+    if (*unknownId < 0 || *unknownId >= static_cast<std::int64_t>(vocab_.size())) {
+        throw TokenizerError::malformedVocab("model.unk_id " + std::to_string(*unknownId) + " is not an id of the " +
+                                            std::to_string(vocab_.size()) + " pieces of model.vocab.");
     }
     unknownTokenId_ = *unknownId;
     unknownPiece_ = SentencePieceToken{vocab_[static_cast<std::size_t>(*unknownId)].token, minScore_ - 10};

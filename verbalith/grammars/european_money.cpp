@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/unicode/whitespace.hpp"
 #include "verbalith/grammars/language_grammars.hpp"
 #include "verbalith/tn/de/ordinal.hpp"
 
@@ -128,8 +129,7 @@ Transducer spokenMoney(const MoneyGrammar& money) {
     for (const CurrencyMark& mark : marksOf(style)) {
         currencies.push_back(cross(std::string(" ") + mark.letter, std::string(style.ofWord) + std::string(mark.currency->majorPlural)));
     }
-    std::string point(style.point);
-    while (!point.empty() && point.back() == ' ') point.pop_back();
+    const std::string point(platform::unicode::trimmingTrailingAscii(style.point, " "));
     const Transducer scaled = concat({money.numberWords, optional(concat({cross(".", point), plus(rewrites(spelled))})),
                                       accept(" "), unionOf(std::move(words)), unionOf(std::move(currencies))});
     return concat({erase(" tokens {  money { value: \""),

@@ -15,6 +15,7 @@
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "app/ui/transcript/speaker_color.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace quorvane::ui {
 
@@ -34,8 +35,6 @@ constexpr int labelWidth = 84;
 constexpr int columnGap = 10;
 constexpr int paddingY = 3;
 constexpr int trailingPadding = 6;
-
-bool isHorizontalSpace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
 QFont labelFont() { return textFont(TextStyle::body, QFont::Medium); }
 
@@ -196,11 +195,7 @@ SegmentList::~SegmentList() {
 QString SegmentList::timeText(double seconds) { return durationText(seconds); }
 
 QString SegmentList::trimmedText(const std::string& text) {
-    const QString all = qstr(text);
-    qsizetype begin = 0, end = all.size();
-    while (begin < end && isHorizontalSpace(all[begin])) ++begin;
-    while (end > begin && isHorizontalSpace(all[end - 1])) --end;
-    return all.mid(begin, end - begin);
+    return qstr(platform::unicode::trimmingSpacesAndTabs(text));
 }
 
 void SegmentList::setContent(std::vector<Segment> segments, Labels labels, std::vector<std::int64_t> voices,

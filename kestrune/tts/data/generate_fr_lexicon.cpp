@@ -9,6 +9,7 @@
 
 #include "kestrune/tts/data/french_lexicon_converter.hpp"
 #include "kestrune/tts/data/generated_file.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace {
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (std::string word; std::getline(list, word);) {
-            while (!word.empty() && (word.back() == '\r' || word.back() == ' ')) word.pop_back();
+            word.resize(platform::unicode::trimmingTrailingAscii(word, "\r ").size());
             if (word.empty() || word.find(' ') != std::string::npos) continue;
             pronunciations.emplace_back(word, pronunciation(word));
         }

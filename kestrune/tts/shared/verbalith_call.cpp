@@ -9,6 +9,7 @@
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 #include "verbalith/capi/roro.h"
 
 namespace kestrune::tts {
@@ -65,8 +66,8 @@ bool isPlainWordBeforeFullStop(std::string_view sentence) {
             return false;
     }
     const std::string_view before = sentence.substr(0, static_cast<std::size_t>(word->data() - sentence.data()));
-    const std::size_t last = before.find_last_not_of(" \t");
-    return last == std::string_view::npos || before[last] < '0' || before[last] > '9';
+    const std::string_view bare = platform::unicode::trimmingTrailingAscii(before, " \t");
+    return bare.empty() || bare.back() < '0' || bare.back() > '9';
 }
 
 // Where the sentence that ends at the mark at byte `at` ends and the next begins: ! or ?, or a

@@ -12,6 +12,7 @@
 #include "kestrune/tts/shared/english_ordinal_suffix.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::tts::normalizer_probes {
 
@@ -109,7 +110,7 @@ inline std::vector<std::string> probeWords(std::string_view text) {
             word.append(text.substr(from, position - from));
             continue;
         }
-        while (!word.empty() && word.back() == '\'') word.pop_back();
+        word.resize(platform::unicode::trimmingTrailingAscii(word, "'").size());
         if (!word.empty()) words.push_back(std::move(word));
         word.clear();
     }

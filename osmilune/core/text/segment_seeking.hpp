@@ -7,6 +7,7 @@
 #include "osmilune/core/text/whisper_tokenizer.hpp"
 #include "osmilune/core/transcription_result.hpp"
 #include "osmilune/core/transcription_timings.hpp"
+#include "platform/base/sample_count.hpp"
 #include "platform/ml/multi_array.hpp"
 
 #include <cmath>
@@ -32,13 +33,7 @@ public:
     // A seek position computed in 32-bit floats (seconds × 16000, frames × samples a frame),
     // truncated toward zero into 64 bits: past 37 hours of audio it no longer fits 32. A value
     // that is not a number gives 0, one beyond 64 bits the nearest bound.
-    static std::int64_t seekSamples(float samples) {
-        constexpr float bound = 0x1p63f;
-        if (std::isnan(samples)) return 0;
-        if (samples >= bound) return std::numeric_limits<std::int64_t>::max();
-        if (samples <= -bound) return std::numeric_limits<std::int64_t>::min();
-        return static_cast<std::int64_t>(samples);
-    }
+    static std::int64_t seekSamples(float samples) { return platform::wholeSamples(samples); }
 
     virtual SeekPointAndSegments findSeekPointAndSegments(const DecodingResult& decodingResult,
                                                           const DecodingOptions& options,

@@ -66,6 +66,31 @@ TEST(Trimming, AsciiTrimsOnlyTheBytesItIsGiven) {
     EXPECT_EQ(trimmingAscii("\"\"", "\""), "");
 }
 
+TEST(Trimming, TrailingAsciiTrimsTheEndOnly) {
+    struct Case {
+        std::string text, characters, trimmed;
+    };
+    const Case cases[] = {
+        {"", " ", ""},
+        {"   ", " ", ""},
+        {"  a b  ", " ", "  a b"},
+        {"item,;:", ",;:", "item"},
+        {",;a,;", ",;", ",;a"},
+        {"l'", "'", "l"},
+        {"''", "'", ""},
+        {"word\r \r", "\r ", "word"},
+        {"x \t", " ", "x \t"},
+        {"a", "", "a"},
+        {ideo + " ", " ", ideo},  // a character outside the set stays, whatever its bytes
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(trimmingTrailingAscii(c.text, c.characters), c.trimmed) << testing::PrintToString(c.text);
+    }
+    EXPECT_EQ(trimmingTrailingAscii(" \tx \n\v\f\r"), " \tx");
+    const std::string text = " kept ";
+    EXPECT_EQ(trimmingTrailingAscii(text).data(), text.data());
+}
+
 TEST(Trimming, ResultIsAViewIntoTheText) {
     const std::string text = "\xE3\x80\x80 word \t";
     const std::string_view trimmed = trimmingWhiteSpace(text);

@@ -64,12 +64,18 @@ TEST_F(FolderConfiguration, ModelConfigIsReadFirst) {
     EXPECT_EQ(error.code(), HubClientError::Code::jsonSerialization);
     const std::string url = "file://" + (folder.path() / "config.json").string();
     EXPECT_EQ(std::string(error.what()),
-              "JSON Serialization failed for " + url + ". Please verify that you have set the HUB_TOKEN environment variable.");
+              "JSON Serialization failed for " + url + ". Please verify that you have set the HUB_TOKEN environment variable." +
+                  " The file is no JSON: parse error at line 1, column 3: syntax error while parsing object key - invalid" +
+                  " literal; last read: '{no'; expected string literal.");
 }
 
 TEST_F(FolderConfiguration, TopLevelArrayIsAParseError) {
     put("tokenizer.json", "[1, 2]");
-    EXPECT_EQ(failure([&] { load().tokenizerData(); }).code(), HubClientError::Code::parse);
+    const auto error = failure([&] { load().tokenizerData(); });
+    EXPECT_EQ(error.code(), HubClientError::Code::parse);
+    const std::string url = "file://" + (folder.path() / "tokenizer.json").string();
+    EXPECT_EQ(error.fileURL(), url);
+    EXPECT_EQ(std::string(error.what()), "Failed to parse " + url + ": the top level is an array, not a JSON object.");
 }
 
 TEST_F(FolderConfiguration, FolderInPlaceOfAFileIsAFileSystemError) {

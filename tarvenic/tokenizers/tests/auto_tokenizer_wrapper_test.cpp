@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "platform/base/temporary_folder.hpp"
 #include "tarvenic/hub/hub_client_error.hpp"
 #include "test_support/hub/hub_test_support.hpp"
@@ -84,6 +88,107 @@ TEST(TokenizerFromFolder, MissingFiles) {
         FAIL() << "built without tokenizer.json";
     } catch (const hub::HubClientError& error) {
         EXPECT_STREQ(error.what(), "Required configuration file missing: tokenizer.json");
+    }
+}
+
+// A model folder's file that is not what it must be: the error names the file and says what
+// is wrong with it, whichever reader finds the fault.
+TEST(TokenizerFromFolder, HostileFilesGiveErrorsNamingTheFileAndTheFault) {
+    const std::string unigram = R"({"model": {"type": "Unigram", "unk_id": 0, "vocab": [["<unk>", 0.0], ["a", -1.5]]}})";
+    const std::string unigramClass = R"({"tokenizer_class": "XLMRobertaTokenizer"})";
+    const std::string bpeClass = R"({"tokenizer_class": "GPT2Tokenizer"})";
+    struct Case {
+        std::string file, contents, fault;
+        std::string config = "";  // tokenizer_config.json when the row's file is tokenizer.json
+    };
+    const std::vector<Case> cases = {
+        {"tokenizer.json", unigram.substr(0, unigram.find("], [") + 1), "unexpected end of input; expected ']'"},
+        {"tokenizer.json", unigram.substr(0, 60), "missing closing quote"},
+        {"tokenizer.json", "", "line 1, column 1: syntax error while parsing value - unexpected end of input"},
+        {"tokenizer_config.json", R"({"tokenizer_class": "XLMRoberta)", "missing closing quote"},
+        {"tokenizer.json", "[1, 2]", "the top level is an array, not a JSON object"},
+        {"tokenizer_config.json", R"("XLMRobertaTokenizer")", "the top level is a string, not a JSON object"},
+        {"tokenizer.json", R"({"model": )" + std::string(100000, '['), "nested deeper than"},
+        {"tokenizer.json", R"({"model": {"type": "Unigram", "unk_id": 0, "vocab": [["<unk>", 0.0], "a"]}})",
+         "Entry 1 of model.vocab is not a [piece, score] pair"},
+        {"tokenizer.json", R"({"model": {"type": "Unigram", "unk_id": 0, "vocab": [["<unk>", "low"]]}})",
+         "Entry 0 of model.vocab is not a [piece, score] pair"},
+        {"tokenizer.json", R"({"model": {"type": "Unigram", "unk_id": 2, "vocab": [["<unk>", 0.0]]}})",
+         "model.unk_id 2 is not an id of the 1 pieces of model.vocab"},
+        {"tokenizer.json", R"({"model": {"type": "Unigram", "unk_id": "0", "vocab": [["<unk>", 0.0]]}})",
+         "model.unk_id is not an integer"},
+        {"tokenizer.json", R"({"model": {"type": "BPE", "vocab": ["a", "b"], "merges": []}})",
+         "Vocabulary file is missing", bpeClass},
+        {"tokenizer.json", R"({"model": {"type": "BPE", "vocab": {"a": 0}, "merges": []}, "pre_tokenizer": {"type": "Nope"}})",
+         "Unsupported PreTokenizer type: Nope", bpeClass},
+        {"tokenizer.json", R"({"model": {"type": "BPE", "vocab": {"a": 0, "b": 0}, "merges": []}})",
+         ": \"b\" and \"a\" both have the id 0", bpeClass},
+        {"tokenizer_config.json", R"({"tokenizer_class": 5})", "The tokenizer class is not specified"},
+    };
+    const Hub hub;
+    {
+        const TemporaryFolder good;
+        write(good, "tokenizer.json", unigram);
+        write(good, "tokenizer_config.json", unigramClass);
+        const auto wrapper = AutoTokenizerWrapper::fromModelFolder(good.path(), hub.wrapper, true);
+        ASSERT_EQ(wrapper.tokenize("a"), std::vector<std::string>{"a"}) << "the rows' folder builds as it stands";
+    }
+    for (const Case& c : cases) {
+        const TemporaryFolder folder;
+        write(folder, "tokenizer.json", unigram);
+        write(folder, "tokenizer_config.json", c.config.empty() ? unigramClass : c.config);
+        write(folder, c.file, c.contents);
+        const std::string row = c.file + " holding " + testing::PrintToString(c.contents.substr(0, 80));
+        try {
+            AutoTokenizerWrapper::fromModelFolder(folder.path(), hub.wrapper, true);
+            ADD_FAILURE() << "built from " << row;
+        } catch (const std::exception& error) {
+            const std::string what = error.what();
+            EXPECT_NE(what.find((folder.path() / c.file).string()), std::string::npos) << row << ": " << what;
+            EXPECT_NE(what.find(c.fault), std::string::npos) << row << ": " << what;
+            EXPECT_EQ(what.find(c.file + ": " + c.file), std::string::npos) << "named twice: " << what;
+        }
+    }
+
+    // Not a file at all: a folder, or a device in its place.
+    for (const std::string file : {"tokenizer.json", "tokenizer_config.json"}) {
+        const TemporaryFolder folder;
+        write(folder, "tokenizer.json", unigram);
+        write(folder, "tokenizer_config.json", unigramClass);
+        const auto path = folder.path() / file;
+        for (const bool device : {false, true}) {
+            std::filesystem::remove_all(path);
+            if (device) std::filesystem::create_symlink("/dev/null", path);
+            else std::filesystem::create_directory(path);
+            try {
+                AutoTokenizerWrapper::fromModelFolder(folder.path(), hub.wrapper, true);
+                ADD_FAILURE() << "built with " << file << " as " << (device ? "/dev/null" : "a folder");
+            } catch (const std::exception& error) {
+                const std::string what = error.what();
+                EXPECT_NE(what.find("couldn't read " + path.string() + ": it is a"), std::string::npos) << what;
+                EXPECT_NE(what.find(device ? "character device" : "folder"), std::string::npos) << what;
+            }
+        }
+    }
+}
+
+TEST(TokenizerFromHub, AMalformedVocabularyNamesTheDownloadedFile) {
+    const hub::testing_support::ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
+    test_support::FakeModelHub server;
+    const TemporaryFolder cache;
+    const hub::HubApiWrapper wrapper(cache.path(), "", server.endpoint());
+    server.addFile("owner/bad", "tokenizer.json", R"({"model": {"unk_id": 0, "vocab": [["<unk>", 0.0], []]}})");
+    server.addFile("owner/bad", "tokenizer_config.json", R"({"tokenizer_class": "XLMRobertaTokenizer"})");
+    try {
+        AutoTokenizerWrapper::fromPretrained("owner/bad", wrapper, true);
+        FAIL() << "built from a malformed vocabulary";
+    } catch (const TokenizerError& error) {
+        const std::string what = error.what();
+        EXPECT_EQ(error.code(), TokenizerError::Code::malformedVocab);
+        EXPECT_EQ(what.rfind(cache.path().string(), 0), 0u) << what;
+        EXPECT_NE(what.find("/tokenizer.json: The vocabulary file is malformed or corrupted. Entry 1 of model.vocab"),
+                  std::string::npos)
+            << what;
     }
 }
 

@@ -196,5 +196,20 @@ INSTANTIATE_TEST_SUITE_P(Times, PhraseTime, testing::Values(
     TimeCase{0.4, "0:00"}, TimeCase{65.4, "1:05"}, TimeCase{59.5, "1:00"}, TimeCase{3599.6, "60:00"},
     TimeCase{3600, "1:00:00"}));
 
+TEST(PhraseText, TrimsSpaceSeparatorsAndTabsAtBothEndsAndKeepsLineBreaks) {
+    struct Case { std::string text, trimmed; };
+    const Case cases[] = {
+        {" \thi\t ", "hi"},
+        {"\xE3\x80\x80\xC2\xA0mitte\xE2\x80\x89", "mitte"},  // U+3000, U+00A0, U+2009
+        {"  hi\n", "hi\n"},
+        {"\na b\r", "\na b\r"},
+        {" \xE3\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // a cut U+3000 is no space: it stays, replaced
+        {"\t \xE3\x80\x80", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SegmentList::trimmedText(c.text).toStdString(), c.trimmed) << testing::PrintToString(c.text);
+    }
+}
+
 }  // namespace
 }  // namespace quorvane::ui

@@ -16,6 +16,7 @@
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::tts {
 
@@ -207,7 +208,7 @@ std::string chatterboxPuncNorm(std::string_view text,
     if (!word.empty()) collapsed += (collapsed.empty() ? "" : " ") + word;
 
     for (const auto& [from, to] : replacements) replaceAll(collapsed, from, to);
-    while (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
+    collapsed.resize(platform::unicode::trimmingTrailingAscii(collapsed, " ").size());
     if (collapsed.empty()) return std::string(whenEmpty);
 
     const auto last = graphemes(collapsed).back();

@@ -8,6 +8,7 @@
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::tts {
 namespace lux_tts_text {
@@ -171,8 +172,8 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
     if (endsWith(w, "s"))
         if (auto row = lookup(std::string_view(w).substr(0, w.size() - 1))) return suffixS(row->mid);
     // A closing quote written against the word ('hello').
-    if (const auto end = word.find_last_not_of('\''); end != std::string_view::npos && end + 1 < word.size()) {
-        const std::string_view bare = word.substr(0, end + 1);
+    if (const std::string_view bare = platform::unicode::trimmingTrailingAscii(word, "'");
+        !bare.empty() && bare.size() < word.size()) {
         if (auto row = lookup(bare)) return row->mid;
         return oovPron(bare);
     }

@@ -126,7 +126,7 @@ PocketTtsSynthesizer::NormalizedText PocketTtsSynthesizer::normalizeText(std::st
                                                                          PocketTtsLanguage language) {
     std::string text = clean(input, language);
     if (!isMidSentence) {
-        while (!text.empty() && (text.back() == ',' || text.back() == ';' || text.back() == ':')) text.pop_back();
+        text.resize(platform::unicode::trimmingTrailingAscii(text, ",;:").size());
         text = std::string(platform::unicode::trimmingSpacesAndTabs(text));
         if (!text.empty()) {
             std::string_view first = platform::unicode::graphemes(text).front();

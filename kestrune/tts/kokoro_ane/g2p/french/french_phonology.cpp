@@ -9,6 +9,7 @@
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/regex.hpp"
 #include "platform/unicode/text_search.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -361,8 +362,7 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
             continue;
         }
         const std::string lower = platform::unicode::lowercased(token.text);
-        std::string w = lower;
-        while (!w.empty() && w.back() == '\'') w.pop_back();
+        const std::string w(platform::unicode::trimmingTrailingAscii(lower, "'"));
         const bool endedWithApostrophe = w.size() != lower.size();
         if (isSpelledAcronym(token.text)) {
             items.push_back({true, spell(w), w, false, token.spaceBefore});

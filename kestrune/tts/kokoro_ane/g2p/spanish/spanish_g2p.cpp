@@ -82,7 +82,7 @@ std::string joinPieces(const std::vector<Piece>& pieces) {
     std::string out;
     for (const auto& piece : pieces) {
         if (!piece.isWord && attachLeft().contains(piece.text)) {
-            while (!out.empty() && out.back() == ' ') out.pop_back();
+            out.resize(platform::unicode::trimmingTrailingAscii(out, " ").size());
             out += piece.text + " ";
         } else if (!piece.isWord && attachRight().contains(piece.text)) {
             out += piece.text;

@@ -113,10 +113,9 @@ std::optional<std::vector<std::string>> StyleTTS2Phonemizer::lookupLexicon(const
     }
     if (const auto found = wordToPhonemes_.find(key); found != wordToPhonemes_.end()) return found->second;
     // Quotes around a word ('hello') are no part of it.
-    const auto first = word.find_first_not_of('\'');
-    const auto last = word.find_last_not_of('\'');
-    if (first != std::string::npos && (first > 0 || last + 1 < word.size()))
-        return lookupLexicon(word.substr(first, last - first + 1));
+    if (const std::string_view bare = platform::unicode::trimmingAscii(word, "'");
+        !bare.empty() && bare.size() < word.size())
+        return lookupLexicon(std::string(bare));
     return std::nullopt;
 }
 

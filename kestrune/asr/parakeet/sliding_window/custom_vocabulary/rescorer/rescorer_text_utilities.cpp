@@ -8,6 +8,7 @@
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -96,7 +97,7 @@ std::string VocabularyRescorer::normalizeForSimilarity(std::string_view text) {
             lastWasSpace = true;
         }
     }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+    out.resize(platform::unicode::trimmingTrailingAscii(out, " ").size());
     return out;
 }
 
