@@ -5,9 +5,11 @@
 #include <optional>
 
 #include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_roman_numerals.hpp"
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
+#include "kestrune/tts/shared/english_unit_words.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 
@@ -108,7 +110,10 @@ const NumberPatterns& numberPatterns() {
 
 std::string LuxTtsEnglishNormalizer::normalize(std::string_view text) {
     // Units before the abbreviations, which read a lone "ft" as fort.
-    const std::string words = expandCalendarAbbreviations(expandAbbreviations(spellUnits(mapPunctuations(text))));
+    // Numeric dates and powers of units before the passes that would read their digits apart.
+    const std::string dated = EnglishUnitWords::spellPowers(
+        EnglishNumericDates::spell(mapPunctuations(text), EnglishDialect::american), EnglishDialect::american);
+    const std::string words = expandCalendarAbbreviations(expandAbbreviations(spellUnits(dated)));
     return normalizeNumbers(EnglishRomanNumerals::read(words));
 }
 
