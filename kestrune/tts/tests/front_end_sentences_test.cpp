@@ -155,6 +155,7 @@ TEST(FrontEndSentences, English) {
         {"Rock 'n' roll never died.", "ɹˈɑk ən ɹˈOl nˈɛvəɹ dˈId."},
         {"A man and a woman left. A car sold Grade A beef.", "ə mˈæn ˈænd ə wˈʊmən lˈɛft. ə kˈɑɹ sˈOld ɡɹˈAd ˈA bˈif."},
         {"The drive holds 2 TB, about 2,000 gigabytes.", "ðə dɹˈIv hˈOldz tˈu tˈɛɹəbˈIts, əbˈWt tˈu θˈWzənd ɡˈɪɡəbˈIts."},
+        {"Reading is fun; I like reading books and a reading of poems.", "ɹˈidɪŋ ˈɪz fˈʌn; ˈI lˈIk ɹˈidɪŋ bˈʊks ˈænd ə ɹˈidɪŋ ˈʌv pˈOəmz."},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(phonemizer.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), fallback), phonemes) << text;
