@@ -24,6 +24,17 @@ std::string squeezed(std::string text) {
     return out;
 }
 
+// Each text's reading in both dialects holds the case's words.
+template <std::size_t Size>
+void expectReadings(const DialectCase (&cases)[Size]) {
+    for (const auto& [text, american, british] : cases) {
+        const std::string us = squeezed(EnglishTextNormalizer::normalizeForFrontend(text, EnglishDialect::american));
+        const std::string gb = squeezed(EnglishTextNormalizer::normalizeForFrontend(text, EnglishDialect::british));
+        EXPECT_NE(us.find(american), std::string::npos) << text << " -> " << us;
+        EXPECT_NE(gb.find(british), std::string::npos) << text << " -> " << gb;
+    }
+}
+
 TEST(EnglishDialect, NumericDatesAreReadInTheDialectsOrder) {
     const DialectCase cases[] = {
         {"Term starts on 03/09/2025.", "March ninth twenty twenty five", "the third of September twenty twenty five"},
@@ -43,12 +54,7 @@ TEST(EnglishDialect, NumericDatesAreReadInTheDialectsOrder) {
         {"Then 1/2 + 1/4 is 3/4.", "is three quarters", "is three quarters"},
         {"It takes two 3/4 turns.", "two three quarters", "two three quarters"},
     };
-    for (const auto& [text, american, british] : cases) {
-        const std::string us = squeezed(EnglishTextNormalizer::normalizeForFrontend(text, EnglishDialect::american));
-        const std::string gb = squeezed(EnglishTextNormalizer::normalizeForFrontend(text, EnglishDialect::british));
-        EXPECT_NE(us.find(american), std::string::npos) << text << " -> " << us;
-        EXPECT_NE(gb.find(british), std::string::npos) << text << " -> " << gb;
-    }
+    expectReadings(cases);
 }
 
 TEST(EnglishDialect, LengthsWithAPowerAreSaidWithTheDialectsSpelling) {
@@ -64,12 +70,7 @@ TEST(EnglishDialect, LengthsWithAPowerAreSaidWithTheDialectsSpelling) {
         // A meter that counts nothing keeps its spelling.
         {"The parking meter broke.", "parking meter", "parking meter"},
     };
-    for (const auto& [text, american, british] : cases) {
-        const std::string us = squeezed(EnglishTextNormalizer::normalizeForFrontend(text, EnglishDialect::american));
-        const std::string gb = squeezed(EnglishTextNormalizer::normalizeForFrontend(text, EnglishDialect::british));
-        EXPECT_NE(us.find(american), std::string::npos) << text << " -> " << us;
-        EXPECT_NE(gb.find(british), std::string::npos) << text << " -> " << gb;
-    }
+    expectReadings(cases);
 }
 
 // LuxTts reads its own numbers, but dates and powers of units as the other front ends do.
