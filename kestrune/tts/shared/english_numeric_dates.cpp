@@ -57,9 +57,10 @@ std::string shortYearWords(std::string_view year) {
     return verbalith::tn::en::number_to_words(parseStrictInteger(year).value_or(0));
 }
 
+// Not "of" and "for", which come before fractions as often (a total of 3/4, for 1/2 price).
 bool isDateCue(std::string_view word) {
     static constexpr std::string_view cues[] = {
-        "on", "by", "until", "till", "from", "since", "due", "dated", "before", "after", "of", "for",
+        "on", "by", "until", "till", "from", "since", "due", "dated", "before", "after",
         "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday",
         "mon", "tue", "tues", "wed", "thu", "thur", "thurs", "fri", "sat", "sun"};
     std::string lowered(word);

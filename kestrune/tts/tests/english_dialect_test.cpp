@@ -82,6 +82,7 @@ TEST(EnglishDialect, LuxTtsReadsNumericDatesAndPowersOfUnits) {
         {"The flat is 45 m² in all.", "forty-five square meters"},
         {"It holds 2 m³ of water.", "two cubic meters"},
         {"Add 3/4 cup of milk.", "three quarters cup"},
+        {"Get it for 1/2 price.", "for one half price"},
     };
     for (const auto& [text, reading] : cases) {
         const std::string out = squeezed(LuxTtsEnglishNormalizer::normalize(text));
