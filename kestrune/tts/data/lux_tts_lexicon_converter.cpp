@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "kestrune/tts/data/cmu_lexicon_converter.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
@@ -58,14 +59,23 @@ const std::vector<std::string>& phraseKeys() {
 // understAnd, howEver): so English stresses them, and so espeak-ng reads nineteen in twenty
 // of such words.
 bool mainStressIsLast(std::string_view word) {
-    static constexpr std::string_view endings[] = {"tion", "tions", "sion", "sions", "ic",   "ics",  "ical",
-                                                   "ically", "ity", "ities", "ial",  "ian",  "ians", "ette",
-                                                   "ettes", "eer", "eers", "ever", "though"};
+    static constexpr std::string_view endings[] = {"tion", "tions", "sion", "sions", "ic",     "ics",  "ical",
+                                                   "ity",  "ities", "ial",  "ian",   "ians",   "ette", "ettes",
+                                                   "eer",  "eers",  "ous",  "ever",  "though"};
     static constexpr std::string_view beginnings[] = {"under", "over", "inter", "non"};
-    for (const std::string_view ending : endings) {
-        // Not a short word in -ic whose first syllable keeps it: picnic.
-        const std::size_t before = ending.starts_with("ic") ? 5 : 2;
-        if (word.size() >= ending.size() + before && word.ends_with(ending)) return true;
+    // Television and the other -vision words keep the first.
+    if (word.ends_with("vision") || word.ends_with("visions")) return false;
+    // The ending as well under an inflection: engineering, economically, famously.
+    std::vector<std::string_view> stems = {word};
+    for (const std::string_view inflection : {"ing", "ed", "s", "ly", "ally"})
+        if (word.size() > inflection.size() + 3 && word.ends_with(inflection))
+            stems.push_back(word.substr(0, word.size() - inflection.size()));
+    for (const std::string_view stem : stems) {
+        for (const std::string_view ending : endings) {
+            // Not a short word in -ic whose first syllable keeps it: picnic.
+            const std::size_t before = ending.starts_with("ic") ? 5 : 2;
+            if (stem.size() >= ending.size() + before && stem.ends_with(ending)) return true;
+        }
     }
     for (const std::string_view beginning : beginnings)
         if (word.size() > beginning.size() + 2 && word.starts_with(beginning)) return true;
