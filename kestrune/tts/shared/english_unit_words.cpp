@@ -12,13 +12,15 @@ namespace {
 
 using platform::unicode::Regex;
 
+// The words after which a meter or a liter is the unit (five meters, square meters); not "a",
+// which the instrument takes as often (a water meter).
 bool isCountingWord(std::string_view word) {
     static constexpr std::string_view words[] = {
         "zero",     "one",       "two",      "three",     "four",     "five",    "six",     "seven",  "eight",
         "nine",     "ten",       "eleven",   "twelve",    "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
         "eighteen", "nineteen",  "twenty",   "thirty",    "forty",    "fifty",   "sixty",   "seventy", "eighty",
         "ninety",   "hundred",   "thousand", "million",   "billion",  "half",    "quarter", "quarters", "square",
-        "cubic",    "per",       "of",       "a",         "few",      "many",    "several"};
+        "cubic",    "per",       "of",       "few",       "many",     "several"};
     return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
 
