@@ -207,13 +207,13 @@ FrontEnd makeFrontEnd(std::string_view language, std::string_view name) {
     };
     if (language == "es") {
         auto lexicon = std::make_shared<KokoroAneLexicon>(KokoroAneLexicon::load(kokoroFolder / "es_lexicon_cache.json"));
-        return {[](std::string_view text) { return verbalithNormalize(text, "es").value_or(std::string(text)); },
+        return {[](std::string_view text) { return verbalithNormalizePieceByPiece(text, "es", {}); },
                 guarded([lexicon](std::string_view text) { return SpanishG2P::phonemize(text, *lexicon); })};
     }
     if (language == "fr") {
         auto g2p = std::make_shared<FrenchG2P>(KokoroAneLexicon::load(kokoroFolder / "fr_lexicon_cache.json"),
                                                [](const std::string&) { return std::optional<std::string>(); });
-        return {[](std::string_view text) { return verbalithNormalize(text, "fr").value_or(std::string(text)); },
+        return {[](std::string_view text) { return verbalithNormalizePieceByPiece(text, "fr", {}); },
                 guarded([g2p](std::string_view text) { return g2p->phonemize(text); })};
     }
     if (name == "luxtts") {

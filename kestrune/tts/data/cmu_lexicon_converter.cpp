@@ -129,8 +129,13 @@ const std::vector<CmuLexiconConverter::Entry>& CmuLexiconConverter::letterNames(
 std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::entries(std::istream& dictionary) {
     std::vector<Entry> out;
     std::string line;
-    while (std::getline(dictionary, line))
-        if (auto entry = parseLine(line)) out.push_back(std::move(*entry));
+    while (std::getline(dictionary, line)) {
+        auto entry = parseLine(line);
+        // The dictionary's noun "reading" is the town (r eh d ih ng), first in the file: the noun
+        // of reading a book is said as the verb.
+        if (!entry || (entry->word == "reading" && entry->partOfSpeech == "n")) continue;
+        out.push_back(std::move(*entry));
+    }
     return out;
 }
 

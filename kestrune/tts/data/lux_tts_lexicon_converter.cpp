@@ -1,12 +1,21 @@
 #include "kestrune/tts/data/lux_tts_lexicon_converter.hpp"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "kestrune/tts/data/cmu_lexicon_converter.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
 
 namespace kestrune::tts {
 namespace {
+
+const std::map<std::string, std::string, std::less<>>& notation() {
+    static const std::map<std::string, std::string, std::less<>> table = {
+        {"A", "eɪ"}, {"I", "aɪ"}, {"O", "oʊ"}, {"W", "aʊ"}, {"Y", "ɔɪ"},
+        {"ɑ", "ɑː"}, {"i", "iː"}, {"u", "uː"}, {"ɔ", "ɔː"}, {"ɜ", "ɜː"}};
+    return table;
+}
 
 std::string homographKey(const std::string& partOfSpeech) {
     if (partOfSpeech == "n") return "noun";
@@ -45,22 +54,48 @@ const std::vector<std::string>& phraseKeys() {
     return keys;
 }
 
+// The dictionary marks every stressed syllable alike. The first is the word's main stress, but
+// the last where an ending or a beginning takes it (informAtion, pUblic, engineEr,
+// understAnd, howEver): so English stresses them, and so espeak-ng reads nineteen in twenty
+// of such words.
+bool mainStressIsLast(std::string_view word) {
+    static constexpr std::string_view endings[] = {"tion", "tions", "sion", "sions", "ic",     "ics",  "ical",
+                                                   "ity",  "ities", "ial",  "ian",   "ians",   "ette", "ettes",
+                                                   "eer",  "eers",  "ous",  "ever",  "though"};
+    static constexpr std::string_view beginnings[] = {"under", "over", "inter", "non"};
+    // Television and the other -vision words keep the first.
+    if (word.ends_with("vision") || word.ends_with("visions")) return false;
+    // The ending as well under an inflection: engineering, economically, famously.
+    std::vector<std::string_view> stems = {word};
+    for (const std::string_view inflection : {"ing", "ed", "s", "ly", "ally"})
+        if (word.size() > inflection.size() + 3 && word.ends_with(inflection))
+            stems.push_back(word.substr(0, word.size() - inflection.size()));
+    for (const std::string_view stem : stems) {
+        for (const std::string_view ending : endings) {
+            // Not a short word in -ic whose first syllable keeps it: picnic.
+            const std::size_t before = ending.starts_with("ic") ? 5 : 2;
+            if (stem.size() >= ending.size() + before && stem.ends_with(ending)) return true;
+        }
+    }
+    for (const std::string_view beginning : beginnings)
+        if (word.size() > beginning.size() + 2 && word.starts_with(beginning)) return true;
+    return false;
+}
+
 }  // namespace
 
-std::string LuxTtsLexiconConverter::pronunciation(const std::vector<std::string>& tokens) {
-    static const std::map<std::string, std::string, std::less<>> notation = {
-        {"A", "eɪ"}, {"I", "aɪ"}, {"O", "oʊ"}, {"W", "aʊ"}, {"Y", "ɔɪ"},
-        {"ɑ", "ɑː"}, {"i", "iː"}, {"u", "uː"}, {"ɔ", "ɔː"}, {"ɜ", "ɜː"}};
+std::string LuxTtsLexiconConverter::pronunciation(std::string_view word, const std::vector<std::string>& tokens) {
+    const auto marks = static_cast<std::size_t>(std::count(tokens.begin(), tokens.end(), "ˈ"));
+    const std::size_t main = marks > 1 && mainStressIsLast(word) ? marks - 1 : 0;
     std::string out;
-    bool primaryPlaced = false;
+    std::size_t mark = 0;
     for (const std::string& token : tokens) {
         if (token == "ˈ") {
-            out += primaryPlaced ? "ˌ" : "ˈ";
-            primaryPlaced = true;
+            out += mark++ == main ? "ˈ" : "ˌ";
             continue;
         }
-        const auto found = notation.find(token);
-        out += found == notation.end() ? token : found->second;
+        const auto found = notation().find(token);
+        out += found == notation().end() ? token : found->second;
     }
     return out;
 }
@@ -68,14 +103,15 @@ std::string LuxTtsLexiconConverter::pronunciation(const std::vector<std::string>
 LuxTtsLexiconConverter::Output LuxTtsLexiconConverter::convert(std::istream& dictionary) {
     std::map<std::string, std::string> lexicon;  // the first entry of a word is its ordinary reading
     const auto entries = CmuLexiconConverter::entries(dictionary);
-    for (const auto& entry : entries) lexicon.try_emplace(entry.word, pronunciation(entry.tokens));
+    for (const auto& entry : entries) lexicon.try_emplace(entry.word, pronunciation(entry.word, entry.tokens));
     nlohmann::json homographs = nlohmann::json::object();
     for (const auto& reading : CmuLexiconConverter::partOfSpeechReadings(entries)) {
         const std::string key = homographKey(reading.partOfSpeech);
-        if (!key.empty()) homographs[reading.word.substr(0, reading.word.find('|'))][key] = pronunciation(reading.tokens);
+        const std::string word = reading.word.substr(0, reading.word.find('|'));
+        if (!key.empty()) homographs[word][key] = pronunciation(word, reading.tokens);
     }
     for (const auto& form : CmuLexiconConverter::addedForms(entries))
-        lexicon.try_emplace(form.word, pronunciation(form.tokens));
+        lexicon.try_emplace(form.word, pronunciation(form.word, form.tokens));
     Output output;
     for (const auto& [word, pron] : lexicon) output.lexiconText += word + "\t" + pron + "\n";
 
@@ -83,7 +119,7 @@ LuxTtsLexiconConverter::Output LuxTtsLexiconConverter::convert(std::istream& dic
     for (const auto& letter : CmuLexiconConverter::letterNames()) {
         std::string key = letter.word;
         for (char& c : key) c = static_cast<char>(c - 'A' + 'a');
-        letters[key] = pronunciation(letter.tokens);
+        letters[key] = pronunciation({}, letter.tokens);
     }
     nlohmann::json phrases = nlohmann::json::object();
     for (const std::string& key : phraseKeys()) {

@@ -5,7 +5,8 @@
 //   "luxtts_en_us_g2p_aux.json"    letter names, homographs from the part-of-speech entries
 //                                  (n -> noun, v -> verb, v_p -> past), our flag sets and phrases
 // Pronunciations use the LuxTts notation: length marks, written-out diphthongs, "ˈ" before the
-// vowel of the first stressed syllable and "ˌ" before later ones. Output is sorted, so the same
+// vowel of the main stress (the first stressed syllable, the last where the word's ending or
+// beginning takes it: information, understand) and "ˌ" before the others. Output is sorted, so the same
 // dictionary always gives the same bytes. Pure.
 #pragma once
 
@@ -24,8 +25,9 @@ struct LuxTtsLexiconConverter {
         nlohmann::json aux;
     };
 
-    // CmuLexiconConverter's tokens as one LuxTts pronunciation.
-    static std::string pronunciation(const std::vector<std::string>& tokens);
+    // CmuLexiconConverter's tokens of `word` as one LuxTts pronunciation; without a word (a
+    // letter's name), the first stressed syllable is the main one.
+    static std::string pronunciation(std::string_view word, const std::vector<std::string>& tokens);
     static Output convert(std::istream& dictionary);
 };
 

@@ -3,6 +3,7 @@
 #include "kestrune/shared/audio_converter.hpp"
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/tts/g2p/g2p_model.hpp"
+#include "kestrune/tts/g2p/multilingual_g2p_language.hpp"
 #include "kestrune/tts/kokoro_ane/assets/kokoro_ane_resource_downloader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
@@ -25,6 +26,12 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 // The model divides every duration by the speed, which it takes in half precision.
 void requireSpeed(float speed) {
     if (const auto fault = speedFault(speed)) throw KokoroAneError::inputProcessingFailed(*fault);
+}
+
+EnglishDialect dialectOf(std::string_view voice) {
+    const auto language = MultilingualG2PLanguage::fromKokoroVoice(voice);
+    return language && *language == MultilingualG2PLanguage::britishEnglish ? EnglishDialect::british
+                                                                            : EnglishDialect::american;
 }
 
 }  // namespace
@@ -123,9 +130,10 @@ KokoroAneEnglishPhonemizer KokoroAneManager::ensureEnglishPhonemizer() {
 }
 
 std::pair<std::optional<std::string>, std::string> KokoroAneManager::englishFrontend(std::string_view text,
+                                                                                     EnglishDialect dialect,
                                                                                      const std::stop_token& stop) {
-    std::string n = normalizePieceByPiece(text, "en", stop, [](std::string_view piece) {
-        return std::optional(EnglishTextNormalizer::normalizeForFrontend(piece));
+    std::string n = normalizePieceByPiece(text, "en", stop, [dialect](std::string_view piece) {
+        return std::optional(EnglishTextNormalizer::normalizeForFrontend(piece, dialect));
     });
     // The lexicon is quick; each word it lacks is a model call, so the stop is looked at before each.
     std::string p = ensureEnglishPhonemizer().phonemize(n, [&](const std::string& key) {
@@ -138,18 +146,19 @@ std::pair<std::optional<std::string>, std::string> KokoroAneManager::englishFron
 std::string KokoroAneManager::englishPhonemes(std::string_view text) {
     Lock hold(lock_);
     prepareEnglishFrontend();
-    return englishFrontend(text).second;
+    return englishFrontend(text, dialectOf(defaultVoice_)).second;
 }
 
 std::string KokoroAneManager::phonemes(std::string_view text) {
     Lock hold(lock_);
-    return resolveFrontend(text).second;
+    return resolveFrontend(text, std::nullopt).second;
 }
 
 std::pair<std::optional<std::string>, std::string> KokoroAneManager::resolveFrontend(std::string_view text,
+                                                                                     const Voice& voice,
                                                                                      const std::stop_token& stop) {
     switch (variant_) {
-    case KokoroAneVariant::english: return englishFrontend(text, stop);
+    case KokoroAneVariant::english: return englishFrontend(text, dialectOf(voice.value_or(defaultVoice_)), stop);
     case KokoroAneVariant::mandarin: {
         store_->loadIfNeeded();
         std::string n = verbalithNormalizePieceByPiece(text, "zh", stop);
@@ -205,7 +214,7 @@ KokoroAneSynthesisResult KokoroAneManager::synthesizeDetailed(std::string_view t
                                                               std::stop_token stop) {
     Lock hold(lock_);
     requireSpeed(speed);
-    auto [normalizedText, phonemeText] = resolveFrontend(text, stop);
+    auto [normalizedText, phonemeText] = resolveFrontend(text, voice, stop);
     // A stop that came during the front end's last step ends the call as any other does.
     throwIfStopRequested(stop);
     // Every front end may pass punctuation, symbols or emoji through; alone they are silence.

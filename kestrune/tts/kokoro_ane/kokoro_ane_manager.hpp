@@ -25,6 +25,7 @@
 
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
+#include "kestrune/tts/shared/english_dialect.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_constants.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_variant.hpp"
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_model_store.hpp"
@@ -75,10 +76,11 @@ public:
     static std::string nonEmpty(std::string phonemes, std::string_view text);
 
 private:
-    std::pair<std::optional<std::string>, std::string> resolveFrontend(std::string_view text,
+    // The voice's English (its "bf_" or "bm_" name is British) reads the numeric dates and units.
+    std::pair<std::optional<std::string>, std::string> resolveFrontend(std::string_view text, const Voice& voice,
                                                                        const std::stop_token& stop = {});
     KokoroAneEnglishPhonemizer ensureEnglishPhonemizer();
-    std::pair<std::optional<std::string>, std::string> englishFrontend(std::string_view text,
+    std::pair<std::optional<std::string>, std::string> englishFrontend(std::string_view text, EnglishDialect dialect,
                                                                        const std::stop_token& stop = {});
     KokoroAneSynthesisResult synthesisPass(std::string_view phonemes, const Voice& voice, float speed,
                                            const std::stop_token& stop);

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_ordinal_suffix.hpp"
 #include "kestrune/tts/shared/english_roman_numerals.hpp"
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
+#include "kestrune/tts/shared/english_unit_words.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/ssml/say_as_interpreter.hpp"
@@ -204,8 +206,8 @@ std::string EnglishTextNormalizer::spellNumericForms(std::string_view text) {
     return apply(p.cardinal, result, [](const Groups& groups) { return spokenWords(groups[1], "cardinal", true); });
 }
 
-std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text) {
-    return normalizeForFrontend(text, [](std::string_view input) { return verbalithNormalize(input, "en"); });
+std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, EnglishDialect dialect) {
+    return normalizeForFrontend(text, [](std::string_view input) { return verbalithNormalize(input, "en"); }, dialect);
 }
 
 std::string EnglishTextNormalizer::spellAddressesAndEquations(std::string_view text) {
@@ -219,23 +221,26 @@ std::string EnglishTextNormalizer::spellAddressesAndEquations(std::string_view t
     });
 }
 
-std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, const FiniteStateNormalizer& finiteState) {
+std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, const FiniteStateNormalizer& finiteState,
+                                                       EnglishDialect dialect) {
     // Streets and titles first: the grammar reads every "St." as saint and drops "Col.". The
     // grammar reads roman numerals after names and numbering words itself, but no address or
-    // equation: Verbalith's readers of those say them first.
+    // equation: Verbalith's readers of those say them first. Dates and powers of units before
+    // all: the grammar reads every date month first and leaves m² as it is.
+    const std::string dated = EnglishUnitWords::spellPowers(EnglishNumericDates::spell(text, dialect), dialect);
     const std::string spelled = spellRomanEnumerators(EnglishTitleAbbreviation::spell(
-        EnglishStreetAbbreviation::spell(spellAddressesAndEquations(text))));
+        EnglishStreetAbbreviation::spell(spellAddressesAndEquations(dated))));
     // A change by the grammar is final, digits left in it or not.
     std::optional<std::string> spoken = finiteState(spelled);
     if (!spoken || *spoken == spelled) spoken = spellNumericForms(spelled);
     const std::string lettered = apply(patterns().spokenDayHalf, *spoken, [](const Groups& groups) {
         return std::optional<std::string>(" " + groups[1] + " M");
     });
-    return apply(patterns().sentenceArticle, lettered, [](const Groups& groups) {
+    return EnglishUnitWords::inDialect(apply(patterns().sentenceArticle, lettered, [](const Groups& groups) {
         std::string whole = groups[0];
         whole.back() = 'a';
         return std::optional<std::string>(std::move(whole));
-    });
+    }), dialect);
 }
 
 }  // namespace kestrune::tts

@@ -4,28 +4,54 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "verbalith/tn/en/whitelist.hpp"
+#include "verbalith/tn/es/whitelist.hpp"
+#include "verbalith/tn/fr/whitelist.hpp"
 
 namespace kestrune::tts {
 
 namespace {
 
+// The language's one-word shortenings Verbalith's whitelist reads (Dr., Ave., pág.), lower-cased
+// without their full stop, and ours it lacks. Spanish "No." is a shortening only before a number
+// (numberedAbbreviations): "dijo que no." ends a sentence.
+std::set<std::string> shortenings(const std::vector<std::string_view>& whitelisted, std::initializer_list<std::string_view> more) {
+    std::set<std::string> out;
+    for (const std::string_view written : whitelisted) {
+        if (!written.ends_with('.') || written.find_first_of(". ") != written.size() - 1) continue;
+        std::string word = platform::unicode::lowercased(written.substr(0, written.size() - 1));
+        if (word != "no") out.insert(std::move(word));
+    }
+    for (const std::string_view word : more) out.emplace(word);
+    return out;
+}
+
+std::vector<std::string_view> keys(const verbalith::tn::WhitelistTable& table) {
+    std::vector<std::string_view> out;
+    for (const auto& [written, spoken] : table) out.push_back(written);
+    return out;
+}
+
 const std::set<std::string>& abbreviationsFor(std::string_view languageCode) {
-    static const std::set<std::string> english = {
-        "dr", "mr", "mrs", "ms", "prof", "sr", "jr", "st", "vs", "etc", "inc", "ltd", "co", "corp", "dept", "univ", "govt", "approx",
-        "avg", "est", "gen", "gov", "hon", "sgt", "cpl", "pvt", "capt", "lt", "col", "maj", "cmdr", "adm", "rev", "sen", "rep"};
-    static const std::set<std::string> french = {
-        "m", "mm", "mme", "mmes", "mlle", "mlles", "mtre", "mtres", "dr", "drs", "pr", "prs", "me", "mes", "st", "ste", "sts",
-        "stes", "etc", "cf", "ibid", "op", "cit", "ndlr", "nb", "p", "pp", "vol", "chap", "tome", "fig", "av", "bd", "bld",
-        "rte", "no", "nos"};
-    static const std::set<std::string> spanish = {
-        "sr", "sra", "srta", "sres", "sras", "dr", "dra", "dres", "ud", "uds", "vd", "vds", "dña", "lic", "ing",
-        "arq", "prof", "profa", "avda", "av", "pza", "núm", "pág", "págs", "tel", "etc", "ej", "aprox", "dpto",
-        "cía", "vol", "cap", "art", "fig", "gral", "cnel", "sto", "sta", "pdte", "depto", "admón"};
+    static const std::set<std::string> english = [] {
+        std::vector<std::string> written;
+        for (auto& [key, spoken] : verbalith::tn::en::whitelist::entries()) written.push_back(std::move(key));
+        return shortenings(std::vector<std::string_view>(written.begin(), written.end()),
+                           {"univ", "govt", "avg", "est", "hon", "cpl", "pvt", "maj", "cmdr", "adm", "rep"});
+    }();
+    static const std::set<std::string> french = shortenings(
+        keys(verbalith::tn::fr::whitelist::WHITELIST()),
+        {"mm", "mmes", "mlles", "mtre", "mtres", "drs", "pr", "prs", "me", "mes", "ste", "sts", "stes", "cf", "ibid",
+         "op", "cit", "ndlr", "nb", "p", "pp", "vol", "chap", "tome", "fig", "bld", "rte", "no", "nos"});
+    static const std::set<std::string> spanish = shortenings(
+        keys(verbalith::tn::es::whitelist::WHITELIST()),
+        {"sres", "sras", "dres", "pza", "cía", "art", "fig", "cnel", "pdte", "depto", "admón", "ej"});
     if (languageCode == "fr") return french;
     if (languageCode == "es") return spanish;
     return english;

@@ -11,6 +11,8 @@
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
 #include "verbalith/capi/roro.h"
+#include "verbalith/tn/es/number_words.hpp"
+#include "verbalith/tn/fr/number_words.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -26,6 +28,10 @@ std::size_t digitsAhead(std::string_view text, std::size_t at) {
     while (at + count < text.size() && count < digitPiece && isAsciiDigit(text[at + count])) ++count;
     return count;
 }
+
+// The longest run of digits the Spanish and French normalizers read as a number (to the
+// trillions); a longer one they leave as digits.
+constexpr std::size_t longestNumberRead = 18;
 
 // Past this many bytes a piece also ends where a sentence does, so that a long paragraph is
 // stopped between its sentences: the library takes tens of microseconds a byte.
@@ -184,10 +190,37 @@ std::string normalizePieceByPiece(std::string_view text, std::string_view langua
     return out;
 }
 
+std::string spellingLongDigitRuns(std::string_view text, std::string_view languageCode) {
+    std::string (*spell)(std::string_view) = nullptr;
+    if (languageCode == "es") spell = &verbalith::tn::es::spell_digits;
+    else if (languageCode == "fr") spell = &verbalith::tn::fr::spell_digits;
+    if (spell == nullptr) return std::string(text);
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = at;
+        while (end < text.size() && isAsciiDigit(text[end])) ++end;
+        if (end == at) {
+            out += text[at++];
+            continue;
+        }
+        if (end - at > longestNumberRead) {
+            // Apart from the marks beside it, as words are.
+            if (!out.empty() && out.back() != ' ') out += ' ';
+            out += spell(text.substr(at, end - at));
+            if (end < text.size() && text[end] != ' ') out += ' ';
+        } else {
+            out.append(text.substr(at, end - at));
+        }
+        at = end;
+    }
+    return out;
+}
+
 std::string verbalithNormalizePieceByPiece(std::string_view text, std::string_view languageCode,
                                            const std::stop_token& stop) {
-    return normalizePieceByPiece(text, languageCode, stop,
-                                 [&](std::string_view piece) { return verbalithNormalize(piece, languageCode); });
+    return normalizePieceByPiece(text, languageCode, stop, [&](std::string_view piece) {
+        return verbalithNormalize(spellingLongDigitRuns(piece, languageCode), languageCode);
+    });
 }
 
 }  // namespace kestrune::tts

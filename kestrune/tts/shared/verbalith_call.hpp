@@ -24,7 +24,10 @@ std::optional<std::string> verbalithNormalize(std::string_view text, std::string
 // own text.
 std::string normalizePieceByPiece(std::string_view text, std::string_view languageCode, const std::stop_token& stop,
                                   const std::function<std::optional<std::string>(std::string_view)>& normalize);
-// The same with Verbalith's normalizer.
+// Spanish and French text with each run of more digits than their normalizers read as a number
+// (over 18) said digit by digit in the language's words; other text as it was.
+std::string spellingLongDigitRuns(std::string_view text, std::string_view languageCode);
+// The same with Verbalith's normalizer, long runs of digits spelled first (spellingLongDigitRuns).
 std::string verbalithNormalizePieceByPiece(std::string_view text, std::string_view languageCode,
                                            const std::stop_token& stop);
 

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "kestrune/tts/shared/english_number_words.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/regex.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
 #include "platform/unicode/words.hpp"
-#include "verbalith/tn/en/number_words.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -25,11 +25,6 @@ constexpr const char* digitNames[] = {"zero", "one", "two", "three", "four",
                                       "five", "six", "seven", "eight", "nine"};
 constexpr const char* monthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                       "July",    "August",   "September", "October", "November", "December"};
-constexpr const char* ordinalWords[] = {"",           "first",      "second",     "third",       "fourth",
-                                        "fifth",      "sixth",      "seventh",    "eighth",      "ninth",
-                                        "tenth",      "eleventh",   "twelfth",    "thirteenth",  "fourteenth",
-                                        "fifteenth",  "sixteenth",  "seventeenth", "eighteenth", "nineteenth"};
-
 const Regex& digitPattern() {
     static const Regex regex(R"(\d+)");
     return regex;
@@ -77,45 +72,6 @@ std::string keepNumeric(std::string_view text, bool keepHyphens) {
     return kept;
 }
 
-std::string ordinalWord(std::int64_t n) {
-    if (n >= 1 && n <= 19) return ordinalWords[n];
-    std::string words = SayAsInterpreter::cardinalWords(n);
-    auto replaceEnding = [&](std::string_view ending, std::string_view replacement) {
-        if (!words.ends_with(ending)) return false;
-        words.replace(words.size() - ending.size(), ending.size(), replacement);
-        return true;
-    };
-    const std::int64_t lastTwo = n % 100;
-    if (lastTwo == 11 || lastTwo == 12 || lastTwo == 13) {
-        replaceEnding("eleven", "eleventh") || replaceEnding("twelve", "twelfth") ||
-            replaceEnding("thirteen", "thirteenth");
-        return words;
-    }
-    bool replaced = false;
-    switch (n % 10) {
-    case 0: replaced = replaceEnding("y", "ieth"); break;
-    case 1: replaced = replaceEnding("one", "first"); break;
-    case 2: replaced = replaceEnding("two", "second"); break;
-    case 3: replaced = replaceEnding("three", "third"); break;
-    case 5: replaced = replaceEnding("five", "fifth"); break;
-    case 8: replaced = replaceEnding("eight", "eighth"); break;
-    case 9: replaced = replaceEnding("nine", "ninth"); break;
-    default: break;
-    }
-    if (!replaced) words += "th";
-    return words;
-}
-
-std::string yearWords(std::int64_t n) {
-    const auto cardinal = SayAsInterpreter::cardinalWords;
-    if (n < 1000 || n > 9999) return cardinal(n);
-    if (n == 2000) return "two thousand";
-    if (n % 100 == 0) return cardinal(n / 100) + " hundred";
-    if (n >= 2001 && n <= 2009) return "two thousand " + cardinal(n - 2000);
-    if (n % 100 >= 10) return cardinal(n / 100) + " " + cardinal(n % 100);
-    return cardinal(n / 100) + " oh " + cardinal(n % 100);
-}
-
 std::string interpretCharacters(std::string_view text) {
     std::string joined;
     for (std::string_view cluster : platform::unicode::graphemes(text)) {
@@ -132,7 +88,7 @@ std::string interpretCardinal(std::string_view text) {
 
 std::string interpretOrdinal(std::string_view text) {
     const std::optional<std::int64_t> value = integerReading(keepNumeric(text, false));
-    return value ? ordinalWord(*value) : std::string(text);
+    return value ? englishOrdinalWords(*value) : std::string(text);
 }
 
 std::string interpretDigits(std::string_view text) {
@@ -170,8 +126,8 @@ std::string interpretDate(std::string_view text, std::optional<std::string_view>
             if (value < 1 || value > 12) return std::string(text);
             words.emplace_back(monthNames[value - 1]);
             break;
-        case 'd': words.push_back(ordinalWord(value)); break;
-        default: words.push_back(yearWords(value)); break;
+        case 'd': words.push_back(englishOrdinalWords(value)); break;
+        default: words.push_back(englishYearWords(value)); break;
         }
     }
     std::string joined;
@@ -220,21 +176,13 @@ std::string interpretTime(std::string_view text) {
     return std::string(text);
 }
 
-std::string spellFraction(std::int64_t numerator, std::int64_t denominator) {
-    if (denominator == 2) return numerator == 1 ? "one half" : SayAsInterpreter::cardinalWords(numerator) + " halves";
-    if (denominator == 4) {
-        return numerator == 1 ? "one quarter" : SayAsInterpreter::cardinalWords(numerator) + " quarters";
-    }
-    return SayAsInterpreter::cardinalWords(numerator) + " " + ordinalWord(denominator) + (numerator == 1 ? "" : "s");
-}
-
 std::optional<std::string> parseFractionPart(std::string_view text) {
     const std::vector<std::string_view> pieces = splitDroppingEmpty(text, '/');
     if (pieces.size() != 2) return std::nullopt;
     const auto numerator = integerReading(trimmingSpacesAndTabs(pieces[0]));
     const auto denominator = integerReading(trimmingSpacesAndTabs(pieces[1]));
     if (!numerator || !denominator || *denominator <= 0) return std::nullopt;
-    return spellFraction(*numerator, *denominator);
+    return englishFractionWords(*numerator, *denominator);
 }
 
 std::string interpretFraction(std::string_view text) {
@@ -254,23 +202,8 @@ std::string interpretFraction(std::string_view text) {
 
 }  // namespace
 
-std::string SayAsInterpreter::cardinalWords(std::int64_t value) {
-    // Verbalith's English words, with the hyphen that joins a ten and a unit (twenty-one).
-    static constexpr std::string_view tens[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
-    static constexpr std::string_view units[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
-    const auto isOneOf = [](std::string_view word, const auto& list) {
-        return std::find(std::begin(list), std::end(list), word) != std::end(list);
-    };
-    const std::string plain = verbalith::tn::en::number_to_words(value);
-    std::string words;
-    std::string_view previous;
-    for (const std::string_view word : splitDroppingEmpty(plain, ' ')) {
-        if (!words.empty()) words += isOneOf(previous, tens) && isOneOf(word, units) ? '-' : ' ';
-        words += word;
-        previous = word;
-    }
-    return words;
-}
+// Verbalith's English words, with a hyphen between a ten and its unit (englishCardinalWords).
+std::string SayAsInterpreter::cardinalWords(std::int64_t value) { return englishCardinalWords(value); }
 
 std::string SayAsInterpreter::interpret(std::string_view content, std::string_view interpretAs,
                                         std::optional<std::string_view> format) {
@@ -283,7 +216,7 @@ std::string SayAsInterpreter::interpret(std::string_view content, std::string_vi
     if (key == "ordinal") return interpretOrdinal(value);
     if (key == "year") {
         const std::optional<std::int64_t> year = integerReading(keepNumeric(value, false));
-        return year ? yearWords(*year) : std::string(content);
+        return year ? englishYearWords(*year) : std::string(content);
     }
     if (key == "digits") return interpretDigits(value);
     if (key == "date") return interpretDate(value, format);

@@ -18,7 +18,7 @@ struct SayAsInterpreter {
     static std::string interpret(std::string_view content, std::string_view interpretAs,
                                  std::optional<std::string_view> format = std::nullopt);
 
-    // English cardinal words: "minus", hyphenated tens, no "and", scales up to quadrillion.
+    // English cardinal words: "minus", hyphenated tens, no "and", Verbalith's scale words.
     static std::string cardinalWords(std::int64_t value);
 };
 

@@ -71,6 +71,8 @@ TEST(CmuLexiconConverter, KeepsEachPartOfSpeechOfAWordSaidDifferently) {
 ("sound" n (((s aw n d) 1)))
 ("sound" v (((s aw n d) 1)))
 ("read" nil (((r eh d) 1)))
+("reading" n (((r eh) 1) ((d ih ng) 0)))
+("reading" v (((r iy) 1) ((d ih ng) 0)))
 )");
     const nlohmann::json lower = CmuLexiconConverter::lexiconDocument(in)["lower"];
     EXPECT_EQ(lower["object"].get<Tokens>(), (Tokens{"ˈ", "ɑ", "b", "ʤ", "ɛ", "k", "t"}));  // the first stays
@@ -80,6 +82,9 @@ TEST(CmuLexiconConverter, KeepsEachPartOfSpeechOfAWordSaidDifferently) {
     // The dictionary has only the past of read; the present is added.
     EXPECT_EQ(lower["read|v"].get<Tokens>(), (Tokens{"ɹ", "ˈ", "i", "d"}));
     EXPECT_EQ(lower["read|v_p"].get<Tokens>(), (Tokens{"ɹ", "ˈ", "ɛ", "d"}));
+    // The dictionary's noun reading is the town's: reading is said as its verb, the noun too.
+    EXPECT_EQ(lower["reading"].get<Tokens>(), (Tokens{"ɹ", "ˈ", "i", "d", "ɪ", "ŋ"}));
+    EXPECT_FALSE(lower.contains("reading|n"));
     // Parts said alike need no choice.
     EXPECT_FALSE(lower.contains("sound|n"));
     EXPECT_FALSE(lower.contains("sound|v"));

@@ -37,7 +37,7 @@ TEST(EnglishTextNormalizer, SpellsNumericFormsTheGrammarLeft) {
         {"007", "zero zero seven"},
         {"0", "zero"},
         {"2024", "twenty twenty four"},
-        {"1000", "ten hundred"},  // read as a year
+        {"1000", "one thousand"},  // read as a year
         {"2100", "two thousand one hundred"},
         {"999", "nine hundred ninety nine"},
         {"1,000", "1,000"},

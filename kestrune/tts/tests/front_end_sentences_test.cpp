@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -26,6 +27,7 @@
 #include "kestrune/tts/tests/english_normalizer_probes.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/normalization.hpp"
 #include "platform/unicode/whitespace.hpp"
 #include "test_support/paths/beside_program.hpp"
 #include "verbalith/tn/en/measure.hpp"
@@ -153,6 +155,7 @@ TEST(FrontEndSentences, English) {
         {"Rock 'n' roll never died.", "ɹˈɑk ən ɹˈOl nˈɛvəɹ dˈId."},
         {"A man and a woman left. A car sold Grade A beef.", "ə mˈæn ˈænd ə wˈʊmən lˈɛft. ə kˈɑɹ sˈOld ɡɹˈAd ˈA bˈif."},
         {"The drive holds 2 TB, about 2,000 gigabytes.", "ðə dɹˈIv hˈOldz tˈu tˈɛɹəbˈIts, əbˈWt tˈu θˈWzənd ɡˈɪɡəbˈIts."},
+        {"Reading is fun; I like reading books and a reading of poems.", "ɹˈidɪŋ ˈɪz fˈʌn; ˈI lˈIk ɹˈidɪŋ bˈʊks ˈænd ə ɹˈidɪŋ ˈʌv pˈOəmz."},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(phonemizer.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), fallback), phonemes) << text;
@@ -362,6 +365,36 @@ TEST(FrontEndSentences, French) {
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
     EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
+// Hyphenated names: each part as the lexicon or the model says it, a Saint's t before a vowel,
+// and no liaison from a name's last letter into the next word.
+TEST(FrontEndSentences, FrenchHyphenatedNames) {
+    const std::map<std::string, std::string> model = {
+        {"étienne", "etjɛn"}, {"yves", "iv"}, {"omer", "ɔmɛʁ"}, {"luc", "lyk"}, {"ouen", "wɛ̃"},
+        {"denis", "dəni"},    {"thérèse", "teʁɛz"}, {"paul", "pɔl"}, {"anne", "an"}};
+    std::vector<std::string> asked;
+    FrenchG2P g2p(KokoroAneLexicon::load(kokoro / "fr_lexicon_cache.json"), [&](const std::string& word) {
+        asked.push_back(word);
+        const auto found = model.find(platform::unicode::lowercased(word));
+        return found == model.end() ? std::optional<std::string>() : std::optional(found->second);
+    });
+    const Sentence sentences[] = {
+        {"Il vit à Saint-Étienne.", "il vˈi a sˈɛ̃tetjˈɛn."},
+        {"Pierre-Yves est là.", "pjˈɛʁˈiv ɛ lˈa."},
+        {"Saint-Omer et Saint-Ouen.", "sˈɛ̃tomˈɛʁ e sˈɛ̃twˈɛ̃."},
+        {"Jean-Luc arrive.", "ʒˈɑ̃lˈyk aʁˈiv."},
+        {"Marie-Thérèse et Jean-Paul ont un ami.", "maʁˈiteʁˈɛz e ʒˈɑ̃pˈɔl ˈɔ̃t œ̃n amˈi."},
+        {"Sainte-Anne est loin.", "sˈɛ̃tˈan ɛ lwˈɛ̃."},
+        {"Jean-Pierre est venu.", "ʒˈɑ̃pjˈɛʁ ɛ vənˈy."},
+        {"Jean-Louis est là.", "ʒˈɑ̃lwˈi ɛ lˈa."},
+        // A lower-case compound keeps its liaison.
+        {"Dix-huit ans.", "dˈizyˈit ˈɑ̃."},
+    };
+    for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
+    // Each part the lexicon lacks reaches the model alone.
+    for (const char* part : {"étienne", "yves", "omer", "ouen", "luc"})
+        EXPECT_NE(std::find(asked.begin(), asked.end(), part), asked.end()) << part;
 }
 
 // Whatever the French normalizer writes, accents or not, the French lexicon says without the

@@ -122,6 +122,20 @@ TEST_F(KokoroAneManagerTest, EnglishTextThroughTheLexiconAndTheGraphemeModelFrom
     EXPECT_TRUE(hub.requests().empty());
 }
 
+// A British voice reads a numeric date day first and writes metres; the others month first.
+TEST_F(KokoroAneManagerTest, TheVoicesEnglishReadsNumericDatesAndUnits) {
+    serveModels("ANE", "bf_emma.bin");
+    serveGenerated("us_lexicon_cache.json");
+    serveEnglishG2P();
+    auto manager = makeManager(KokoroAneVariant::english);
+    manager->initialize();
+    const std::string text = "On 11/05/2026 the 5 m² room.";
+    EXPECT_EQ(manager->synthesizeDetailed(text, std::string("bf_emma")).normalizedText,
+              "On the eleventh of May twenty twenty six the five square metres room.");
+    EXPECT_EQ(manager->synthesizeDetailed(text).normalizedText,
+              "On November fifth twenty twenty six the five square meters room.");
+}
+
 TEST_F(KokoroAneManagerTest, WithoutAnEnglishLexiconOnlyTheDownloadWarnsAndTheGraphemeModelSpeaks) {
     serveModels("ANE", "af_heart.bin");
     auto manager = makeManager(KokoroAneVariant::english);

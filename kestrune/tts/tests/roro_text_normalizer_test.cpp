@@ -175,6 +175,31 @@ TEST(RoroTextNormalizer, ReadsALongRunOfDigitsInBoundedPieces) {
     }
 }
 
+// Spanish and French read a number to the trillions; a longer run of digits (a code, an account)
+// they leave in digits, which no phonemizer says: it is said digit by digit.
+TEST(RoroTextNormalizer, SaysSpanishAndFrenchRunsOfDigitsTooLongForANumberDigitByDigit) {
+    const struct {
+        const char* language;
+        const char* text;
+        const char* spoken;  // held in what is said
+    } cases[] = {
+        {"es", "El código 12345678901234567890 vale.", "uno dos tres cuatro cinco seis siete ocho nueve cero uno dos"},
+        {"es", "Cuenta 0000111122223333444455556666 y 7.", "cero cero cero cero uno uno"},
+        {"fr", "Le numéro 9876543210987654321 est faux.", "neuf huit sept six cinq quatre trois deux un zero"},
+        {"fr", "Réf. ABC1234567890123456789012 reçue.", "un deux trois quatre cinq six"},
+    };
+    for (const auto& c : cases) {
+        const std::string spoken = verbalithNormalizePieceByPiece(c.text, c.language, {});
+        EXPECT_NE(spoken.find(c.spoken), std::string::npos) << c.text << " -> " << spoken;
+        EXPECT_EQ(spoken.find_first_of("0123456789"), std::string::npos) << c.text << " -> " << spoken;
+    }
+    // Eighteen digits are still a number.
+    for (const char* language : {"es", "fr"}) {
+        const std::string text = "N 123456789012345678 y.";
+        EXPECT_EQ(verbalithNormalizePieceByPiece(text, language, {}), verbalithNormalize(text, language)) << language;
+    }
+}
+
 // Each sentence stands where a long paragraph is first cut (past 2 kB): the paragraph reads as it
 // does whole, so no cut falls after a title or shortening (vs., etc.), a unit after a number
 // (5 ft.), a dotted word (a.m., U.S.) or a capitalised shortening (Mon., Vol.), whose full stop the

@@ -45,6 +45,12 @@ TEST(SayAsInterpreter, SpeaksEachKindOrHandsTextBack) {
         {"999", "year", none, "nine hundred ninety-nine"},
         {" no digits ", "year", none, " no digits "},
         {"1990s", "year", none, "nineteen ninety"},
+        // Verbalith's readings where our own tables once read otherwise.
+        {"3000", "year", none, "three thousand"},
+        {"1000", "year", none, "one thousand"},
+        {"5/1", "fraction", none, "five over one"},
+        {"1/21", "fraction", none, "one twenty-first"},
+        {"7/32", "fraction", none, "seven thirty-seconds"},
         {"abc", "digits", none, ""},
         {"a1b2", "digits", none, "one two"},
         {"(555) 010-9999", "telephone", none, "five five five zero one zero nine nine nine nine"},

@@ -5,9 +5,13 @@
 #include <optional>
 
 #include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/english_number_words.hpp"
+#include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_roman_numerals.hpp"
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
+#include "kestrune/tts/shared/english_unit_words.hpp"
+#include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 
@@ -15,14 +19,6 @@ namespace kestrune::tts {
 namespace {
 
 using platform::unicode::Regex;
-
-constexpr std::array<std::string_view, 20> ones = {
-    "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
-    "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-constexpr std::array<std::string_view, 10> tens = {
-    "", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
-constexpr std::array<std::pair<int64_t, std::string_view>, 4> scales = {{
-    {1'000'000'000'000, "trillion"}, {1'000'000'000, "billion"}, {1'000'000, "million"}, {1'000, "thousand"}}};
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -52,12 +48,7 @@ std::string expandNumber(int64_t n) {
 // A run too long for 64 bits (an order or account number) is read digit by digit.
 std::string expandDigitRun(std::string_view digits) {
     if (auto value = parseStrictInteger(digits)) return expandNumber(*value);
-    std::string out = " ";
-    for (char digit : digits) {
-        if (out.size() > 1) out += ' ';
-        out += ones[static_cast<std::size_t>(digit - '0')];
-    }
-    return out + " ";
+    return " " + verbalith::tn::en::spell_digits(digits) + " ";
 }
 
 std::string expandDollars(std::string_view amount) {
@@ -81,12 +72,7 @@ std::string expandDollars(std::string_view amount) {
 }
 
 std::string expandFraction(int64_t numerator, int64_t denominator) {
-    using N = LuxTtsEnglishNormalizer;
-    if (numerator == 1 && denominator == 2) return " one half ";
-    if (numerator == 1 && denominator == 4) return " one quarter ";
-    if (denominator == 2) return " " + N::cardinalWords(numerator) + " halves ";
-    if (denominator == 4) return " " + N::cardinalWords(numerator) + " quarters ";
-    return " " + N::cardinalWords(numerator) + " " + N::ordinalize(N::cardinalWords(denominator)) + " ";
+    return " " + englishFractionWords(numerator, denominator) + " ";
 }
 
 struct NumberPatterns {
@@ -108,7 +94,10 @@ const NumberPatterns& numberPatterns() {
 
 std::string LuxTtsEnglishNormalizer::normalize(std::string_view text) {
     // Units before the abbreviations, which read a lone "ft" as fort.
-    const std::string words = expandCalendarAbbreviations(expandAbbreviations(spellUnits(mapPunctuations(text))));
+    // Numeric dates and powers of units before the passes that would read their digits apart.
+    const std::string dated = EnglishUnitWords::spellPowers(
+        EnglishNumericDates::spell(mapPunctuations(text), EnglishDialect::american), EnglishDialect::american);
+    const std::string words = expandCalendarAbbreviations(expandAbbreviations(spellUnits(dated)));
     return normalizeNumbers(EnglishRomanNumerals::read(words));
 }
 
@@ -177,36 +166,22 @@ std::string LuxTtsEnglishNormalizer::normalizeNumbers(std::string_view text) {
 }
 
 std::string LuxTtsEnglishNormalizer::cardinalWords(int64_t n) {
-    if (n == INT64_MIN) {
-        // Its magnitude does not fit in 64 bits: read the trillions and the rest apart.
-        return "minus " + cardinalWords(-(n / 1'000'000'000'000)) + " trillion, " +
-               cardinalWords(-(n % 1'000'000'000'000));
-    }
-    if (n < 0) return "minus " + cardinalWords(-n);
-    if (n < 20) return std::string(ones[static_cast<std::size_t>(n)]);
-    if (n < 100) {
-        std::string words(tens[static_cast<std::size_t>(n / 10)]);
-        if (n % 10 != 0) words += "-" + std::string(ones[static_cast<std::size_t>(n % 10)]);
+    // Trillions are the largest scale said: a quadrillion is a thousand trillion.
+    constexpr int64_t trillion = 1'000'000'000'000;
+    if (n <= -1000 * trillion || n >= 1000 * trillion) {
+        const std::string sign = n < 0 ? "minus " : "";
+        const int64_t high = n / trillion, low = n % trillion;
+        std::string words = sign + cardinalWords(high < 0 ? -high : high) + " trillion";
+        if (low != 0) words += ", " + cardinalWords(low < 0 ? -low : low);
         return words;
     }
-    if (n < 1000) {
-        std::string words = std::string(ones[static_cast<std::size_t>(n / 100)]) + " hundred";
-        if (n % 100 != 0) words += " " + cardinalWords(n % 100);
-        return words;
+    // Verbalith's words, a comma after each scale's group for the pause (one thousand, one).
+    std::string words = englishCardinalWords(n);
+    for (const std::string_view scale : {" thousand ", " million ", " billion ", " trillion "}) {
+        for (std::size_t at = words.find(scale); at != std::string::npos; at = words.find(scale, at + scale.size()))
+            words.insert(at + scale.size() - 1, ",");
     }
-    std::string joined;
-    auto append = [&joined](const std::string& part) {
-        if (!joined.empty()) joined += ", ";
-        joined += part;
-    };
-    for (const auto& [value, name] : scales) {
-        if (n < value) continue;
-        const int64_t q = n / value;
-        append(cardinalWords(q) + " " + std::string(name));
-        n -= q * value;
-    }
-    if (n > 0) append(cardinalWords(n));
-    return joined;
+    return words;
 }
 
 std::string LuxTtsEnglishNormalizer::ordinalWords(std::string_view text) {
@@ -217,21 +192,6 @@ std::string LuxTtsEnglishNormalizer::ordinalWords(std::string_view text) {
     return ordinalize(cardinalWords(*value));
 }
 
-std::string LuxTtsEnglishNormalizer::ordinalize(std::string_view words) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> irregular = {{
-        {"one", "first"}, {"two", "second"}, {"three", "third"}, {"five", "fifth"}, {"eight", "eighth"},
-        {"nine", "ninth"}, {"twelve", "twelfth"}}};
-    const auto separator = words.find_last_of(" -");
-    const std::string_view head = separator == std::string_view::npos ? std::string_view() : words.substr(0, separator + 1);
-    const std::string_view last = separator == std::string_view::npos ? words : words.substr(separator + 1);
-    std::string ordinal;
-    for (const auto& [cardinal, irregularOrdinal] : irregular)
-        if (last == cardinal) ordinal = irregularOrdinal;
-    if (ordinal.empty()) {
-        if (!last.empty() && last.back() == 'y') ordinal = std::string(last.substr(0, last.size() - 1)) + "ieth";
-        else ordinal = std::string(last) + "th";
-    }
-    return std::string(head) + ordinal;
-}
+std::string LuxTtsEnglishNormalizer::ordinalize(std::string_view words) { return englishOrdinalOf(words); }
 
 }  // namespace kestrune::tts

@@ -33,8 +33,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuxTtsNormalize, testing::Values(
     NormalizeCase{"£10", " ten pounds "},
     NormalizeCase{"1/2", " one half "},
     NormalizeCase{"3/4", " three quarters "},
-    NormalizeCase{"2/3", " two third "},
-    NormalizeCase{"3/5", " three fifth "},
+    // Verbalith's fraction words, where our own once said "two third".
+    NormalizeCase{"2/3", " two thirds "},
+    NormalizeCase{"3/5", " three fifths "},
+    NormalizeCase{"5/1", " five over one "},
+    NormalizeCase{"7/32", " seven thirty-seconds "},
     NormalizeCase{"3.14", " three  point one four "},
     NormalizeCase{"stardate 2715.2", "stardate  twenty-seven fifteen  point two "},
     NormalizeCase{"12.5%", " twelve point five percent "},

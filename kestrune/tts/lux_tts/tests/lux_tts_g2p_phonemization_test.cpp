@@ -255,6 +255,11 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"Turn left at the 2nd light.", "tˈɜːɹn lˈɛft ˈæt ðə sˈɛkənd lˈaɪt."},
         {"NASA launched a rocket.", "nˈæsə lˈɔːnʧt ə ɹˈɑːkət."},
         {"The FBI agent left.", "ðə ˌɛfbˌiːˈaɪ ˈeɪʤənt lˈɛft."},
+        // The main stress where the ending or the beginning of the word takes it.
+        {"However, I understand the information.", "hˌaʊˈɛvəɹ, ˈaɪ ˌʌndəɹstˈænd ðə ˌɪnfəɹmˈeɪʃən."},
+        {"The engineer drew an economic diagram in public.", "ðə ˌɛnʤənˈɪɹ dɹˈuː ˈæn ˌɛkənˈɑːmɪk dˈaɪəɡɹˌæm ɪn pˈʌblɪk."},
+        {"Engineering students famously watch television.", "ˌɛnʤənˈɪɹɪŋ stˈuːdənts fˈeɪməsliː wˈɑːʧ tˈɛləvˌɪʒən."},
+        {"Although the picnic was overcrowded, it was fantastic.", "ˌɔːlðˈoʊ ðə pˈɪknˌɪk wˈɑːz ˌoʊvəɹkɹˈaʊdɪd, ˈɪt wˈɑːz fæntˈæstɪk."},
         {"Hello, world!", "həlˈoʊ, wˈɜːɹld!"},
         {"What's the weather like in Boston?", "wˈʌts ðə wˈɛðəɹ lˈaɪk ɪn bˈɑːstən?"},
         {"Let's go to London next week.", "lˈɛts ɡˈoʊ tˈuː lˈʌndən nˈɛkst wˈiːk."},

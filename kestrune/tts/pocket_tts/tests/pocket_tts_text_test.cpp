@@ -51,7 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SentenceCase{"La Sra. Gil y el Dr. Paz viven en la Avda. Sol, núm. 5. Adiós.", L::spanish,
                                    {"La Sra. Gil y el Dr. Paz viven en la Avda. Sol, núm. 5.", "Adiós."}},
                       SentenceCase{"Ud. y el Ing. Ruiz, en el 44 a.C. y hoy.", L::spanish24L,
-                                   {"Ud. y el Ing. Ruiz, en el 44 a.C. y hoy."}}));
+                                   {"Ud. y el Ing. Ruiz, en el 44 a.C. y hoy."}},
+                      // The shortenings Verbalith's readers know end no sentence either.
+                      SentenceCase{"He lives on Park Ave. near the zoo. Bye.", L::english,
+                                   {"He lives on Park Ave. near the zoo.", "Bye."}},
+                      SentenceCase{"Add 2 lb. of flour. Stir.", L::english, {"Add 2 lb. of flour.", "Stir."}},
+                      SentenceCase{"Vive en la Col. Roma con el Excmo. Sr. Gil. Adiós.", L::spanish,
+                                   {"Vive en la Col. Roma con el Excmo. Sr. Gil.", "Adiós."}},
+                      SentenceCase{"Dijo que no. Luego se fue.", L::spanish, {"Dijo que no.", "Luego se fue."}},
+                      SentenceCase{"Le Prof. Martin arrive. Oui.", L::french24L, {"Le Prof. Martin arrive.", "Oui."}}));
 
 // A sentence of a quarter megabyte whose periods end nothing (dotted words, addresses,
 // abbreviations) is read once: reading the sentence again at each period once took minutes.

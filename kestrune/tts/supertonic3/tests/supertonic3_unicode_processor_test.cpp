@@ -42,8 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"say \"\"\"x\"", "en", "<en>say \"x\"</en>"},
                       TextCase{"\u00A0 tabs\tand\nlines \u2028", "de", "<de>tabs and lines.</de>"},
                       // English signs said, not dropped or decomposed into digits.
-                      TextCase{"A 40 m\u00B2 flat for $900/month", "en", "<en>A 40 m squared flat for $900 per month.</en>"},
-                      TextCase{"5 cm\u00B3 at 3%/year", "en", "<en>5 cm cubed at 3% per year.</en>"},
+                      TextCase{"A 40 m\u00B2 flat for $900/month", "en", "<en>A 40 square meters flat for $900 per month.</en>"},
+                      TextCase{"Add 2 m\u00B3 and x\u00B2", "en", "<en>Add 2 cubic meters and x squared.</en>"},
+                      TextCase{"5 cm\u00B3 at 3%/year", "en", "<en>5 cubic centimeters at 3% per year.</en>"},
                       TextCase{"Play it in F# or C#", "en", "<en>Play it in F sharp or C sharp.</en>"},
                       TextCase{"km/h, and/or #1", "en", "<en>km h, and or 1.</en>"},
                       TextCase{"40 m\u00B2", "de", "<de>40 m2.</de>"}));

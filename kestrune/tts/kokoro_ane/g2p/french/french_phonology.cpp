@@ -106,7 +106,7 @@ const StringSet& sLiaisonWords() {
 const StringSet& tLiaisonWords() {
     static const StringSet table = {"tout", "sont", "ont", "fait", "peut", "doit", "vont", "font",
                                     "dont", "quand", "grand", "petit", "avant", "pendant", "devant", "était",
-                                    "est", "soit", "furent", "sept", "huit", "vingt", "fort", "trop"};
+                                    "est", "soit", "furent", "sept", "huit", "vingt", "fort", "trop", "saint"};
     return table;
 }
 
@@ -195,6 +195,8 @@ struct Item {
     std::string word;
     bool hAspire = false;
     bool spaceBefore = false;
+    // A hyphenated name (Pierre-Yves): its last letter makes no liaison into the next word.
+    bool compoundName = false;
 };
 
 }  // namespace
@@ -401,7 +403,9 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
         else if (!rest.empty())
             pronounced = wordPhonemes(rest, stress, lookup);
         if (!elided.empty()) pronounced.phonemes = mapToEspeak(elided, "") + pronounced.phonemes;
-        items.push_back({true, pronounced.phonemes, rest, pronounced.hAspire, token.spaceBefore});
+        const bool compoundName = rest.find('-') != std::string::npos &&
+                                  platform::unicode::isUppercaseLetter(firstScalar(token.text));
+        items.push_back({true, pronounced.phonemes, rest, pronounced.hAspire, token.spaceBefore, compoundName});
     }
 
     std::vector<Segment> segments;
@@ -409,8 +413,9 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
         const Item& item = items[i];
         std::string phonemes = item.phonemes;
         if (item.isWord && i + 1 < items.size() && items[i + 1].isWord && !items[i + 1].phonemes.empty()) {
-            if (!items[i + 1].hAspire && startsWithVowel(items[i + 1].phonemes))
-                phonemes = applyLiaison(item.word, phonemes);
+            if (!items[i + 1].hAspire && startsWithVowel(items[i + 1].phonemes)) {
+                if (!item.compoundName) phonemes = applyLiaison(item.word, phonemes);
+            }
             else
                 phonemes = numeralBeforeConsonant(item.word, phonemes);
         }

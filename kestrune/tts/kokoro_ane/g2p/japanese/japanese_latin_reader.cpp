@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_english_kana.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 
@@ -61,6 +62,39 @@ bool followsNumeral(std::string_view text, std::size_t at) {
     if (back == 0) return false;
     --back;
     return JapaneseNumberReader::isKanjiNumeral(text.substr(back, at - back));
+}
+
+// A word with a capital inside among lower-case letters (iPhone, YouTube, MacBook), read part by
+// part as Japanese reads such names: a lone small letter by its name (i アイ, e イー), capitals
+// by theirs, the rest in katakana by its English spelling; none for any other word.
+std::optional<std::string> mixedCaseInKana(std::string_view word) {
+    bool lower = false, innerCapital = false;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        lower = lower || isLower(word[k]);
+        innerCapital = innerCapital || (k > 0 && isUpper(word[k]));
+    }
+    if (!lower || !innerCapital) return std::nullopt;
+    std::string out;
+    for (std::size_t at = 0; at < word.size();) {
+        // A part ends before a capital after a small letter, and before the last capital of a
+        // run that a small letter follows (iOSApp: i, OS, App).
+        std::size_t end = at + 1;
+        while (end < word.size() && !(isUpper(word[end]) && isLower(word[end - 1])) &&
+               !(isUpper(word[end]) && end + 1 < word.size() && isLower(word[end + 1]) && isUpper(word[end - 1])))
+            ++end;
+        const std::string_view part = word.substr(at, end - at);
+        bool capitals = true;
+        for (const char c : part) capitals = capitals && isUpper(c);
+        if (capitals || part.size() == 1) {
+            for (const char c : part) out += letterNames[static_cast<std::size_t>((isUpper(c) ? c - 'A' : c - 'a'))];
+        } else if (const auto kana = JapaneseEnglishKana::inKatakana(part)) {
+            out += *kana;
+        } else {
+            out += part;
+        }
+        at = end;
+    }
+    return out;
 }
 
 }  // namespace
@@ -123,6 +157,8 @@ std::string inKana(std::string_view text) {
         for (const char c : word) capitals = capitals && isUpper(c);
         if (capitals && word.size() <= 6) {
             for (const char c : word) out += letterNames[static_cast<std::size_t>(c - 'A')];
+        } else if (const auto mixed = mixedCaseInKana(word)) {
+            out += *mixed;
         } else if (const auto kana = word.size() >= 2 && !capitals ? romajiInHiragana(word) : std::nullopt) {
             out += *kana;
         } else {

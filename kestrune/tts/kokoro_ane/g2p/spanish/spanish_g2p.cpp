@@ -30,6 +30,36 @@ const StringSet& secondaryWords() {
     return set;
 }
 
+// The number words Verbalith's Spanish writes without their accents, as they are spelled and
+// stressed (veintidós, un millón): by the rules of the written accent, "veintidos" would be
+// stressed on its "ti".
+const std::map<std::string, std::string, std::less<>>& numberWordAccents() {
+    static const std::map<std::string, std::string, std::less<>> table = {
+        {"dieciseis", "dieciséis"}, {"veintidos", "veintidós"}, {"veintitres", "veintitrés"},
+        {"veintiseis", "veintiséis"}, {"veintiun", "veintiún"},  {"millon", "millón"},
+        {"billon", "billón"},       {"trillon", "trillón"},     {"cuatrillon", "cuatrillón"}};
+    return table;
+}
+
+// An ordinal or superlative written without its accent, as it is stressed: the ending -simo,
+// -cimo or -ptimo makes every such word stressed on the syllable before it (vigésimo, décimo,
+// séptimo, altísimo), which the rules of the written accent would not find.
+std::string withOrdinalAccent(std::string word) {
+    static constexpr std::pair<std::string_view, std::string_view> endings[] = {
+        {"esim", "ésim"}, {"ecim", "écim"}, {"eptim", "éptim"}, {"isim", "ísim"}};
+    std::string_view stem = word;
+    if (stem.ends_with('s')) stem.remove_suffix(1);
+    if (!stem.ends_with('o') && !stem.ends_with('a')) return word;
+    stem.remove_suffix(1);
+    for (const auto& [plain, accented] : endings) {
+        if (stem.size() > plain.size() && stem.ends_with(plain)) {
+            word.replace(stem.size() - plain.size(), plain.size(), accented);
+            return word;
+        }
+    }
+    return word;
+}
+
 const StringSet& pauseMarks() {
     static const StringSet set = {",", ".", "!", "?", ";", ":", "—", "…", "(", ")", "«", "»", "\"", "“", "”"};
     return set;
@@ -204,7 +234,10 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
             items.push_back({ItemKind::punctuation, tokens[k].text});
             continue;
         }
-        const std::string lw = platform::unicode::lowercased(tokens[k].text);
+        std::string lw = platform::unicode::lowercased(tokens[k].text);
+        if (const auto accented = numberWordAccents().find(lw); accented != numberWordAccents().end())
+            lw = accented->second;
+        else lw = withOrdinalAccent(std::move(lw));
         Stress stress = unstressedWords().contains(lw)   ? Stress::none
                         : secondaryWords().contains(lw) ? Stress::secondary
                                                         : Stress::primary;

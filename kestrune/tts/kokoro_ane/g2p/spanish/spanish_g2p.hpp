@@ -53,7 +53,9 @@ struct SpanishG2P {
     static std::string phonemizeWord(std::string_view word, Stress stress);
     static std::string foldForeign(std::string_view word);
     static std::vector<Segment> segment(const std::vector<std::string>& letters);
-    static std::optional<std::vector<Syllable>> syllabify(std::vector<Segment>& segments);
+    // `hiatusAfterLiquid`: an i or u between a consonant and a liquid and a vowel is a vowel of its
+    // own (criar), as said; without it, the syllables as written, which the accent rules count.
+    static std::optional<std::vector<Syllable>> syllabify(std::vector<Segment>& segments, bool hiatusAfterLiquid = true);
     static std::size_t stressedSyllable(std::string_view word, const std::vector<Segment>& segments,
                                         const std::vector<Syllable>& syllables);
     // The nucleus text before and after the stress mark.

@@ -1,5 +1,6 @@
 // The word-level rules of the Spanish front end: letters to segments, glides and nuclei,
 // syllables, the stressed syllable and its marks.
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -66,13 +67,25 @@ std::string SpanishG2P::phonemizeWord(std::string_view word, Stress stress) {
         return phonemizeWord(w.substr(0, w.size() - 5), Stress::primary) + "mˈente";
 
     auto segments = segment(characters(foldForeign(w)));
+    // The written syllables choose the stress: an i or u without an accent joins the vowel beside
+    // it there (patria, vidrio, rio), even where it is said apart after a liquid.
+    auto written = segments;
+    const auto writtenSyllables = syllabify(written, false);
     const auto syllables = syllabify(segments);
-    if (!syllables) {
+    if (!syllables || !writtenSyllables) {
         std::string out;
         for (const auto& s : segments) out += s.phone;
         return out;
     }
-    const std::size_t stressed = stressedSyllable(w, segments, *syllables);
+    std::size_t stressed = stressedSyllable(w, segments, *syllables);
+    const auto& writtenNucleus = (*writtenSyllables)[stressedSyllable(w, written, *writtenSyllables)].nucleus;
+    const auto strong = std::find_if(writtenNucleus.begin(), writtenNucleus.end(),
+                                     [&](std::size_t position) { return written[position].kind == Kind::vowel; });
+    const std::size_t stressedVowel = strong == writtenNucleus.end() ? writtenNucleus.front() : *strong;
+    for (std::size_t i = 0; i < syllables->size(); ++i) {
+        const auto& nucleus = (*syllables)[i].nucleus;
+        if (std::find(nucleus.begin(), nucleus.end(), stressedVowel) != nucleus.end()) stressed = i;
+    }
     std::string out;
     for (std::size_t i = 0; i < syllables->size(); ++i) {
         const Syllable& syllable = (*syllables)[i];
@@ -188,7 +201,8 @@ std::vector<SpanishG2P::Segment> SpanishG2P::segment(const std::vector<std::stri
     return segments;
 }
 
-std::optional<std::vector<SpanishG2P::Syllable>> SpanishG2P::syllabify(std::vector<Segment>& segments) {
+std::optional<std::vector<SpanishG2P::Syllable>> SpanishG2P::syllabify(std::vector<Segment>& segments,
+                                                                       bool hiatusAfterLiquid) {
     const std::size_t n = segments.size();
     if (n == 0) return std::nullopt;
     const auto is = [&](std::size_t j, Kind kind) { return segments[j].kind == kind; };
@@ -202,7 +216,7 @@ std::optional<std::vector<SpanishG2P::Syllable>> SpanishG2P::syllabify(std::vect
     }
     if (n > 1) {
         // 2. Hiatus after a liquid: criar, rio.
-        for (std::size_t j = 1; j + 1 < n; ++j) {
+        for (std::size_t j = 1; hiatusAfterLiquid && j + 1 < n; ++j) {
             const std::string& liquid = segments[j - 1].phone;
             if (is(j, Kind::glide) && is(j + 1, Kind::vowel) && (liquid == "l" || liquid == "r" || liquid == "ɾ") &&
                 (j == 1 || is(j - 2, Kind::consonant) || liquid == "r"))
@@ -261,7 +275,11 @@ std::size_t SpanishG2P::stressedSyllable(std::string_view word, const std::vecto
             if (segments[position].accented) return i;
     if (syllables.size() <= 1) return 0;
     const auto letters = characters(word);
-    const bool penultimate = !letters.empty() && isOneOf(letters.back(), {"a", "e", "i", "o", "u", "n", "s"});
+    // A y that ends a word after a consonant is its vowel (Murphy, penalty), as an i would be.
+    const bool vowelY = !letters.empty() && letters.back() == "y" && !segments.empty() &&
+                        segments.back().kind == Kind::vowel;
+    const bool penultimate =
+        vowelY || (!letters.empty() && isOneOf(letters.back(), {"a", "e", "i", "o", "u", "n", "s"}));
     return penultimate ? syllables.size() - 2 : syllables.size() - 1;
 }
 

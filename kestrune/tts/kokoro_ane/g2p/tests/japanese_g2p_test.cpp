@@ -52,6 +52,7 @@ TEST(JapaneseG2PTest, ReadsWithTheDictionaryBuiltFromIpadic) {
         {"乗った", "noʔta"},
         {"ABC", "eːbʲiːɕiː"},
         {"ｶﾞｯｺｰ", "ɡaʔkoː"},
+        {"iPhoneを買う", "aiɸoːɴ o kaɯ"},  // said, not passed on in Latin letters
     };
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }

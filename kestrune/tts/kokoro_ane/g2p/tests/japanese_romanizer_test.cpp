@@ -52,7 +52,17 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"sushiとramen", "すしとらめん"},
         {"Kyotoへ", "きょとへ"},
         {"nattou", "なっとう"},
-        {"iPhoneを買う", "iPhoneを買う"},
+        // A capital inside a word: a lone small letter and capitals by their names, the rest in
+        // katakana by its spelling.
+        {"iPhoneを買う", "アイフォーンを買う"},
+        {"eBayで売る", "イーベイで売る"},
+        {"YouTubeを見る", "ユーチューブを見る"},
+        {"GitHubに置く", "ギットハブに置く"},
+        {"iPadとMacBook", "アイパッドとマックブック"},
+        {"JavaScriptを書く", "ジャバスクリプトを書く"},
+        {"PowerPointの資料", "パウアーポイントの資料"},
+        {"iOSの更新", "アイオーエスの更新"},
+        {"Phoneを買う", "Phoneを買う"},  // no capital inside: as before
         {"5kgsとmを", "5kgsとmを"},  // no unit before a letter, none without a number
         {"HELLOWORLD", "HELLOWORLD"},  // seven capitals or more are no letters to spell
     };

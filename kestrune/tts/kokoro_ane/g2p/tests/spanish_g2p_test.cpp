@@ -66,13 +66,13 @@ TEST(SpanishG2PTest, WordRules) {
         {"ciudad", "θjudˈad"}, {"cuidado", "kwidˈado"}, {"hacia", "ˈaθja"}, {"canción", "kanθjˈon"},
         {"maíz", "maˈiθ"}, {"baúl", "baˈul"}, {"aire", "ˈIɾe"}, {"auto", "ˈWto"}, {"rey", "rˈA"},
         {"hoy", "ˈoɪ"}, {"europa", "eʊɾˈopa"}, {"muy", "mˈuj"}, {"ayer", "aʝˈeɾ"}, {"criar", "kɾiˈaɾ"},
-        {"rio", "rˈio"}, {"fluir", "flwˈiɾ"}, {"guion", "ɡjˈon"}, {"ahora", "aˈoɾa"}, {"prohibir", "pɾˌoibˈiɾ"},
+        {"rio", "riˈo"}, {"fluir", "flwˈiɾ"}, {"guion", "ɡjˈon"}, {"ahora", "aˈoɾa"}, {"prohibir", "pɾˌoibˈiɾ"},
         {"alcohol", "ˌalkoˈol"}, {"quiero", "kjˈeɾo"}, {"guerra", "ɡˈera"}, {"agua", "ˈaɡwa"},
         {"pingüino", "pinɡwˈino"}, {"ring", "rˈiŋ"}, {"examen", "eksˈamen"}, {"chico", "ʧˈiko"},
         {"llave", "ʎˈabe"}, {"niño", "nˈiɲo"}, {"vaca", "bˈaka"}, {"zapato", "θapˈato"}, {"siento", "sjˈɛnto"},
         {"cuento", "kwˈɛnto"}, {"tengo", "tˈɛnɡo"}, {"tiempo", "tjˈempo"}, {"bien", "bjˈen"},
         {"rápidamente", "rˈapidamˈente"}, {"demente", "dˈemˈente"}, {"miente", "mjˈɛnte"},
-        {"façade", "fakˈade"}, {"straße", "stɾˈae"}, {"pst", "pst"}, {"bcd", "bkd"}, {"whisky", "wiskˈi"},
+        {"façade", "fakˈade"}, {"straße", "stɾˈae"}, {"pst", "pst"}, {"bcd", "bkd"}, {"whisky", "wˈiski"},
         {"", ""}, {"CASA", "kˈasa"},
     };
     for (const auto& [word, phonemes] : cases)
@@ -80,6 +80,34 @@ TEST(SpanishG2PTest, WordRules) {
     EXPECT_EQ(SpanishG2P::phonemizeWord("rápidamente", Stress::secondary), "rˌapidamente");
     EXPECT_EQ(SpanishG2P::phonemizeWord("casa", Stress::secondary), "kˌasa");
     EXPECT_EQ(SpanishG2P::phonemizeWord("casa", Stress::none), "kasa");
+}
+
+// Without a written accent a word is stressed by its written syllables, where an i or u joins the
+// vowel beside it even when said apart after a liquid; a final y after a consonant is its vowel.
+TEST(SpanishG2PTest, UnaccentedWordsAreStressedByTheirWrittenSyllables) {
+    const TextCase cases[] = {
+        {"patria", "pˈatɾia"},     {"amplia", "ˈamplia"},    {"vidrio", "bˈiðɾio"},  {"industria", "indˈustɾia"},
+        {"biblia", "bˈiβlia"},     {"monstruo", "mˈonstɾuo"}, {"cobre", "kˈoβɾe"},    {"equilibrio", "ˌekilˈiβɾio"},
+        {"murphy", "mˈuɾpi"},      {"penalty", "penˈalti"},  {"whisky", "wˈiski"},
+        // Written accents and two strong vowels are as before.
+        {"río", "rˈio"},           {"poeta", "poˈeta"},      {"criar", "kɾiˈaɾ"},    {"muy", "mˈuj"},
+        {"estoy", "estˈoɪ"},
+    };
+    for (const auto& [word, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemize(word, KokoroAneLexicon::empty()), phonemes) << word;
+}
+
+// The number words Verbalith writes without their accents are said as spelled with them.
+TEST(SpanishG2PTest, NumberWordsWrittenWithoutAccentsAreStressedAsTheyAreSpelled) {
+    const TextCase cases[] = {
+        {"veintidos", "bˌAntiðˈos"},     {"dieciseis", "djˌeθisˈAs"},  {"veintitres", "bˌAntitɾˈes"},
+        {"veintiseis", "bˌAntisˈAs"},    {"veintiun", "bAntjˈun"},    {"un millon", "ˈun miʎˈon"},
+        {"dos billones", "dˈos βiʎˈones"}, {"un billon", "ˈum biʎˈon"},
+        {"el vigesimo", "el βixˈesimo"}, {"la decima", "la ðˈeθima"}, {"el septimo", "el sˈepːtimo"},
+        {"la centesima", "la θentˈesima"}, {"el milesimo", "el milˈesimo"}, {"buenisimo", "bwenˈisimo"},
+    };
+    for (const auto& [text, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
 }
 
 TEST(SpanishG2PTest, TokensAndAcronyms) {

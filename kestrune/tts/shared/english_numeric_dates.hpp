@@ -1,0 +1,20 @@
+// Dates written in digits said as Verbalith's English date reader says them, in the dialect's
+// order: "11/05/2026" is November fifth in American English and the eleventh of May in British;
+// a bare "11/05" is a date only after a word that asks for one (on, from, until, a weekday), and
+// is left as it is otherwise (a fraction in "3/4 cup" or "1/2 + 1/4"). Pure; any thread.
+//
+//   EnglishNumericDates::spell("on Friday 7/8", EnglishDialect::british);  // "on Friday the seventh of july"
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kestrune/tts/shared/english_dialect.hpp"
+
+namespace kestrune::tts {
+
+struct EnglishNumericDates {
+    static std::string spell(std::string_view text, EnglishDialect dialect);
+};
+
+}  // namespace kestrune::tts

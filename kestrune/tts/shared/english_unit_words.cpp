@@ -1,0 +1,53 @@
+#include "kestrune/tts/shared/english_unit_words.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "kestrune/tts/shared/match_rewrite.hpp"
+#include "platform/unicode/regex.hpp"
+#include "verbalith/tn/en/measure.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using platform::unicode::Regex;
+
+// The words after which a meter or a liter is the unit (five meters, square meters); not "a",
+// which the instrument takes as often (a water meter).
+bool isCountingWord(std::string_view word) {
+    static constexpr std::string_view words[] = {
+        "zero",     "one",       "two",      "three",     "four",     "five",    "six",     "seven",  "eight",
+        "nine",     "ten",       "eleven",   "twelve",    "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
+        "eighteen", "nineteen",  "twenty",   "thirty",    "forty",    "fifty",   "sixty",   "seventy", "eighty",
+        "ninety",   "hundred",   "thousand", "million",   "billion",  "half",    "quarter", "quarters", "square",
+        "cubic",    "per",       "of",       "few",       "many",     "several"};
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+}  // namespace
+
+std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect dialect) {
+    if (text.find("²") == std::string_view::npos && text.find("³") == std::string_view::npos) return std::string(text);
+    static const Regex power(R"((?<![\p{L}\p{N}.,])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(mm|cm|km|m|ft|in|mi|yd)(²|³)(?![\p{L}\p{N}]))");
+    const std::string out = rewritingMatches(power, text, [](const MatchGroups& g) -> std::optional<std::string> {
+        const auto& units = verbalith::tn::en::measure::UNITS();
+        const auto unit = units.find(g[2]);
+        if (unit == units.end()) return std::nullopt;
+        const std::string_view name = g[1] == "1" ? unit->second.singular : unit->second.plural;
+        return std::string(g[1]) + (g[3] == "²" ? " square " : " cubic ") + std::string(name);
+    });
+    return inDialect(out, dialect);
+}
+
+std::string EnglishUnitWords::inDialect(std::string_view text, EnglishDialect dialect) {
+    if (dialect != EnglishDialect::british ||
+        (text.find("meter") == std::string_view::npos && text.find("liter") == std::string_view::npos))
+        return std::string(text);
+    static const Regex unit(R"((?<![\p{L}])(\p{Ll}+)([ -])((?:kilo|centi|milli|deci)?)(met|lit)er(s?)(?![\p{L}]))");
+    return rewritingMatches(unit, text, [](const MatchGroups& g) -> std::optional<std::string> {
+        if (!isCountingWord(g[1])) return std::nullopt;
+        return std::string(g[1]) + std::string(g[2]) + std::string(g[3]) + std::string(g[4]) + "re" + std::string(g[5]);
+    });
+}
+
+}  // namespace kestrune::tts

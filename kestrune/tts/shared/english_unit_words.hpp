@@ -1,0 +1,23 @@
+// English units the front ends write out themselves: a length with a power after a number
+// ("45 m²" is "45 square meters", "2 m³" "2 cubic meters"; the number left for the reader after),
+// and, in British English, the metric unit words spelled the British way after a number or
+// "square", "cubic" or "per" ("five kilometers" is "five kilometres"). Pure; any thread.
+//
+//   EnglishUnitWords::spellPowers("a 45 m² flat", EnglishDialect::british);  // "a 45 square metres flat"
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kestrune/tts/shared/english_dialect.hpp"
+
+namespace kestrune::tts {
+
+struct EnglishUnitWords {
+    static std::string spellPowers(std::string_view text, EnglishDialect dialect);
+    // British: meter(s) to metre(s), liter(s) to litre(s) and their prefixed forms, where they
+    // count; the text as it was in American English.
+    static std::string inDialect(std::string_view text, EnglishDialect dialect);
+};
+
+}  // namespace kestrune::tts

@@ -1,0 +1,94 @@
+// Numeric dates and units in the two Englishes, through the English front ends' normalizers:
+// Kokoro's and StyleTTS2's (Verbalith's grammar after our own passes) and LuxTts's.
+#include <gtest/gtest.h>
+
+#include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
+#include "kestrune/tts/shared/english_text_normalizer.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+struct DialectCase {
+    const char* text;
+    const char* american;  // what the text's reading holds, in each dialect
+    const char* british;
+};
+
+// Runs of spaces as one, as the phonemizers read them.
+std::string squeezed(std::string text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+    }
+    return out;
+}
+
+// Each text's reading in both dialects holds the case's words.
+template <std::size_t Size>
+void expectReadings(const DialectCase (&cases)[Size]) {
+    for (const auto& [text, american, british] : cases) {
+        const std::string us = squeezed(EnglishTextNormalizer::normalizeForFrontend(text, EnglishDialect::american));
+        const std::string gb = squeezed(EnglishTextNormalizer::normalizeForFrontend(text, EnglishDialect::british));
+        EXPECT_NE(us.find(american), std::string::npos) << text << " -> " << us;
+        EXPECT_NE(gb.find(british), std::string::npos) << text << " -> " << gb;
+    }
+}
+
+TEST(EnglishDialect, NumericDatesAreReadInTheDialectsOrder) {
+    const DialectCase cases[] = {
+        {"Term starts on 03/09/2025.", "March ninth twenty twenty five", "the third of September twenty twenty five"},
+        // Where only the other order makes a date, that order in the dialect's words.
+        {"Payment is due 28/02/2024.", "February twenty eighth twenty twenty four",
+         "the twenty eighth of February twenty twenty four"},
+        {"It was sent 12/25/2023 by post.", "December twenty fifth twenty twenty three",
+         "the twenty fifth of December twenty twenty three"},
+        {"Stamped 01/02/99 at the desk.", "January second ninety nine", "the first of February ninety nine"},
+        {"The shop shuts on 4/7 for the day.", "April seventh", "the fourth of July"},
+        {"See you Monday 6/1 at nine.", "Monday June first", "Monday the sixth of January"},
+        {"Closed from 24/12 until 2/1 each winter.", "December twenty fourth until February first",
+         "the twenty fourth of December until the second of January"},
+        {"We meet Thursday, 1/12 again.", "Thursday, January twelfth", "Thursday, the first of December"},
+        // Fractions stay fractions: in a sum, after a number word, with no word asking for a date.
+        {"Add 3/4 cup of milk.", "three quarters cup", "three quarters cup"},
+        {"Then 1/2 + 1/4 is 3/4.", "is three quarters", "is three quarters"},
+        {"It takes two 3/4 turns.", "two three quarters", "two three quarters"},
+    };
+    expectReadings(cases);
+}
+
+TEST(EnglishDialect, LengthsWithAPowerAreSaidWithTheDialectsSpelling) {
+    const DialectCase cases[] = {
+        {"A 45 m² flat.", "forty five square meters", "forty five square metres"},
+        {"Some 300 km² of forest.", "three hundred square kilometers", "three hundred square kilometres"},
+        {"It holds 2 m³ of water.", "two cubic meters", "two cubic metres"},
+        {"One 1 m² tile.", "one square meter", "one square metre"},
+        {"A 12 cm² patch.", "twelve square centimeters", "twelve square centimetres"},
+        {"A 10 ft² mat.", "ten square feet", "ten square feet"},
+        {"A 5 km run.", "five kilometers", "five kilometres"},
+        {"Add 2 L of stock.", "two liters", "two litres"},
+        // A meter that counts nothing keeps its spelling.
+        {"The parking meter broke.", "parking meter", "parking meter"},
+    };
+    expectReadings(cases);
+}
+
+// LuxTts reads its own numbers, but dates and powers of units as the other front ends do.
+TEST(EnglishDialect, LuxTtsReadsNumericDatesAndPowersOfUnits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The meeting is on 11/05/2026 at noon.", "November fifth twenty twenty six"},
+        {"See you on Friday 7/8 then.", "Friday July eighth"},
+        {"Closed from 24/12 until 2/1 again.", "December twenty fourth until February first"},
+        {"The flat is 45 m² in all.", "forty-five square meters"},
+        {"It holds 2 m³ of water.", "two cubic meters"},
+        {"Add 3/4 cup of milk.", "three quarters cup"},
+        {"Get it for 1/2 price.", "for one half price"},
+    };
+    for (const auto& [text, reading] : cases) {
+        const std::string out = squeezed(LuxTtsEnglishNormalizer::normalize(text));
+        EXPECT_NE(out.find(reading), std::string::npos) << text << " -> " << out;
+    }
+}
+
+}  // namespace
+}  // namespace kestrune::tts
