@@ -131,7 +131,13 @@ public:
     // Searches off the main thread; `result` runs on the main thread. Never fails
     // (an error gives the empty result). A search superseded by the next call
     // reports nothing: it is dropped before it starts, or stopped where it is.
-    void search(std::string query, std::function<void(SearchResult)> result);
+    // With `firstScreen` (recordings in the order they are listed), a query of
+    // one- or two-letter prefixes, which nearly every phrase matches, reports
+    // twice: first the matches of the first `firstScreenRecordings` of them
+    // that match (when there are any), then the whole result.
+    static constexpr std::size_t firstScreenRecordings = 20;
+    void search(std::string query, std::function<void(SearchResult)> result,
+                std::vector<platform::Uuid> firstScreen = {});
 
     // ---- Seams (the application keeps the defaults) ----
     void setExporter(Export exporter) { exporter_ = std::move(exporter); }

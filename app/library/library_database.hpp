@@ -50,7 +50,7 @@ public:
     // Creates the folder and the file when missing, refuses files with unknown
     // migrations (NewerThanApp, nothing written) and applies the pending ones.
     static LibraryDatabase open(const std::filesystem::path& file);
-    // The four schema migrations, built anew at each use.
+    // The schema migrations, built anew at each use.
     static DatabaseMigrator migrator();
 
     DatabaseQueue queue;
@@ -104,6 +104,20 @@ public:
     std::unordered_map<platform::Uuid, Match> search(std::string_view query, int hitsPerRecording,
                                                      const std::function<bool()>& cancelled = {}) const;
     static std::vector<std::string> searchTerms(std::string_view query);
+    // Whether the query's full-text tokens are all one or two letters long, the
+    // prefixes the full-text table keeps an index of: then nearly every phrase
+    // may match, which makes search() read them all, while searchFirst() finds
+    // the matches of a few recordings at once.
+    static bool hasOnlyIndexedPrefixes(std::string_view query);
+    // The matches of the first `wanted` recordings of `order` that match, as
+    // search() gives them, looking at no more than `wanted` + `spare`
+    // recordings of `order`: the first screen of a search while the whole of it
+    // is still coming. Meant for queries that hasOnlyIndexedPrefixes() accepts;
+    // others are answered, but at the cost of a whole search per transcript.
+    static constexpr std::size_t spare = 40;
+    std::unordered_map<platform::Uuid, Match> searchFirst(std::string_view query, int hitsPerRecording,
+                                                          const std::vector<platform::Uuid>& order, std::size_t wanted,
+                                                          const std::function<bool()>& cancelled = {}) const;
     // The same matches found by numbering every matching phrase in one query:
     // what search() does when matches are few, and the yardstick it is tested
     // and measured against when they are many.

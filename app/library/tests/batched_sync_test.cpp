@@ -175,5 +175,42 @@ TEST_F(BatchedSync, TheRebuildAfterADamagedDatabaseReportsItsProgressToTheMainTh
     EXPECT_EQ(library.database()->search("budget", 1).size(), static_cast<std::size_t>(recordings));
 }
 
+// A one-letter search over the large library shows its first screen first:
+// the first listed recordings that match, as the whole result has them.
+TEST_F(BatchedSync, AOneLetterSearchReportsTheFirstScreenBeforeTheWholeResult) {
+    LibraryFixture index;
+    index.database.sync(large->entries);
+    Library library(large->store(), index.database, false);
+    std::vector<platform::Uuid> listed;
+    for (const auto& entry : large->entries) listed.push_back(entry.meta.id);
+
+    struct Case {
+        const char* query;
+        bool withList;
+        std::size_t reports;
+    };
+    for (const auto& c : {Case{"b", true, 2}, Case{"Th", true, 2}, Case{"budget", true, 1}, Case{"b", false, 1}}) {
+        std::vector<Library::SearchResult> reports;
+        library.search(
+            c.query, [&](Library::SearchResult result) { reports.push_back(std::move(result)); },
+            c.withList ? listed : std::vector<platform::Uuid>{});
+        ASSERT_TRUE(runUntil([&] { return reports.size() == c.reports; })) << c.query;
+        // Nothing more comes: the reports of one search arrive before those of the next.
+        bool next = false;
+        library.search("nothing", [&](Library::SearchResult) { next = true; });
+        ASSERT_TRUE(runUntil([&] { return next; }));
+        ASSERT_EQ(reports.size(), c.reports) << c.query;
+        const auto& whole = reports.back();
+        EXPECT_EQ(whole.size(), static_cast<std::size_t>(recordings)) << c.query;
+        if (c.reports == 1) continue;
+        const auto& first = reports.front();
+        ASSERT_EQ(first.size(), Library::firstScreenRecordings) << c.query;
+        for (std::size_t i = 0; i < Library::firstScreenRecordings; ++i) {
+            ASSERT_TRUE(first.contains(listed[i])) << c.query << " " << i;
+            EXPECT_EQ(first.at(listed[i]), whole.at(listed[i])) << c.query << " " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvane::library
