@@ -402,6 +402,25 @@ private:
     const std::function<bool()>& cancelled_;
 };
 
+using SearchResult = std::unordered_map<platform::Uuid, LibraryDatabase::Match>;
+
+// Runs a search's read into the result. A pattern FTS5 refuses (a token its
+// own tokenizer drops) finds nothing; so does a search cancelled meanwhile,
+// also when SQLite gave up its statement for it.
+template <class Body>
+SearchResult emptyWhenRefusedOrCancelled(const std::function<bool()>& cancelled, Body&& body) {
+    SearchResult result;
+    try {
+        body(result);
+    } catch (const DatabaseError& error) {
+        if (error.message().rfind("fts5:", 0) == 0) return {};
+        if (cancelled && cancelled()) return {};
+        throw;
+    }
+    if (cancelled && cancelled()) return {};
+    return result;
+}
+
 }  // namespace
 
 bool LibraryDatabase::hasOnlyIndexedPrefixes(std::string_view query) {
@@ -426,11 +445,10 @@ bool LibraryDatabase::hasOnlyIndexedPrefixes(std::string_view query) {
 std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::searchFirst(
     std::string_view query, int hitsPerRecording, const std::vector<platform::Uuid>& order, std::size_t wanted,
     const std::function<bool()>& cancelled) const {
-    std::unordered_map<platform::Uuid, Match> result;
     const auto pattern = fullTextQuery(query);
-    if (pattern.empty() || hitsPerRecording <= 0 || wanted == 0) return result;
+    if (pattern.empty() || hitsPerRecording <= 0 || wanted == 0) return {};
     const auto terms = searchTerms(query);
-    try {
+    return emptyWhenRefusedOrCancelled(cancelled, [&](SearchResult& result) {
         queue.read([&](Database& db) {
             const CancelWatch watch(db, cancelled);
             auto transcriptsOf = db.prepare(R"sql(
@@ -492,28 +510,17 @@ FROM transcript t WHERE t.recordingId = ?
                 result.emplace(recording, std::move(match));
             }
         });
-    } catch (const DatabaseError& error) {
-        if (error.message().rfind("fts5:", 0) == 0) return {};
-        if (cancelled && cancelled()) return {};
-        throw;
-    }
-    if (cancelled && cancelled()) return {};
-    return result;
+    });
 }
 
 std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::searchNumberingEveryMatch(
     std::string_view query, int hitsPerRecording) const {
-    std::unordered_map<platform::Uuid, Match> result;
     const auto pattern = fullTextQuery(query);
-    if (pattern.empty()) return result;
+    if (pattern.empty()) return {};
     const auto terms = searchTerms(query);
-    try {
+    return emptyWhenRefusedOrCancelled({}, [&](SearchResult& result) {
         queue.read([&](Database& db) { numberEveryMatch(db, pattern, terms, hitsPerRecording, result); });
-    } catch (const DatabaseError& error) {
-        if (error.message().rfind("fts5:", 0) == 0) return {};
-        throw;
-    }
-    return result;
+    });
 }
 
 // Hits are the first `hitsPerRecording` matching phrases of each recording in
@@ -523,12 +530,11 @@ std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::sear
 // about as much as the index lookup itself; with few, every match is read.
 std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::search(
     std::string_view query, int hitsPerRecording, const std::function<bool()>& cancelled) const {
-    std::unordered_map<platform::Uuid, Match> result;
     const auto pattern = fullTextQuery(query);
-    if (pattern.empty() || hitsPerRecording <= 0) return result;
+    if (pattern.empty() || hitsPerRecording <= 0) return {};
     const auto terms = searchTerms(query);
     const auto wanted = static_cast<std::size_t>(hitsPerRecording);
-    try {
+    return emptyWhenRefusedOrCancelled(cancelled, [&](SearchResult& result) {
         queue.read([&](Database& db) {
             const CancelWatch watch(db, cancelled);
             if (watch.cancelled()) return;
@@ -566,15 +572,7 @@ std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::sear
                 if (!match.hits.empty()) result.emplace(*recording, std::move(match));
             }
         });
-    } catch (const DatabaseError& error) {
-        // A pattern FTS5 refuses (a token its own tokenizer drops) finds nothing.
-        if (error.message().rfind("fts5:", 0) == 0) return {};
-        // The statement SQLite gave up on being cancelled.
-        if (cancelled && cancelled()) return {};
-        throw;
-    }
-    if (cancelled && cancelled()) return {};
-    return result;
+    });
 }
 
 }  // namespace quorvane::library
