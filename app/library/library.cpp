@@ -68,11 +68,14 @@ void Library::syncIndex() {
     // The queue runs one synchronisation at a time, in the order of the reloads.
     indexing_.async([this, database = *database_, snapshot = entries_] {
         try {
-            database.sync(snapshot);
+            database.sync(snapshot, [this](int done, int total) {
+                onMainThread([this, done, total] { setIndexProgress(IndexProgress{done, total}); });
+            });
         } catch (const std::exception& error) {
             libraryLog().error({"index sync failed: ", diagnostics::publicValue(error)});
         }
         onMainThread([this] {
+            setIndexProgress(std::nullopt);
             repairStaleNames();
             incrementIndexVersion();
         });
@@ -103,6 +106,12 @@ void Library::setProcessing(std::set<platform::Uuid> processing) {
 void Library::incrementIndexVersion() {
     ++indexVersion_;
     emit indexVersionChanged();
+}
+
+void Library::setIndexProgress(std::optional<IndexProgress> progress) {
+    if (progress == indexProgress_) return;
+    indexProgress_ = progress;
+    emit indexProgressChanged();
 }
 
 void Library::incrementForgottenPeople() {

@@ -72,6 +72,14 @@ public:
     std::int64_t forgottenPeople() const { return forgottenPeople_; }
     const std::vector<std::string>& groups() const { return groups_; }
     std::int64_t newerRecordings() const { return newerRecordings_; }
+    // How far the running index synchronisation is with the recordings whose
+    // transcripts it reads; none while no synchronisation has any to read.
+    struct IndexProgress {
+        int done = 0;
+        int total = 0;
+        friend bool operator==(const IndexProgress&, const IndexProgress&) = default;
+    };
+    const std::optional<IndexProgress>& indexProgress() const { return indexProgress_; }
 
     bool databaseIsNewer() const { return databaseIsNewer_; }
     const std::optional<LibraryDatabase>& database() const { return database_; }
@@ -126,7 +134,13 @@ public:
     // Searches off the main thread; `result` runs on the main thread. Never fails
     // (an error gives the empty result). A search superseded by the next call
     // reports nothing: it is dropped before it starts, or stopped where it is.
-    void search(std::string query, std::function<void(SearchResult)> result);
+    // With `firstScreen` (recordings in the order they are listed), a query of
+    // one- or two-letter prefixes, which nearly every phrase matches, reports
+    // twice: first the matches of the first `firstScreenRecordings` of them
+    // that match (when there are any), then the whole result.
+    static constexpr std::size_t firstScreenRecordings = 20;
+    void search(std::string query, std::function<void(SearchResult)> result,
+                std::vector<platform::Uuid> firstScreen = {});
 
     // ---- Seams (the application keeps the defaults) ----
     void setExporter(Export exporter) { exporter_ = std::move(exporter); }
@@ -145,6 +159,7 @@ signals:
     void forgottenPeopleChanged();
     void groupsChanged();
     void newerRecordingsChanged();
+    void indexProgressChanged();
     // meta.json of a recording got a new title: a running capture, which
     // rewrites its document every few seconds, takes it over from here.
     void recordingRenamed(const platform::Uuid& id, const std::string& title);
@@ -169,6 +184,7 @@ private:
     void setProcessing(std::set<platform::Uuid> processing);
     void incrementIndexVersion();
     void incrementForgottenPeople();
+    void setIndexProgress(std::optional<IndexProgress> progress);
 
     void finishProcessing(const storage::RecordingMeta& written, const std::filesystem::path& folder,
                           const ExportOutcome& outcome);
@@ -201,6 +217,7 @@ private:
     std::int64_t forgottenPeople_ = 0;
     std::vector<std::string> groups_;
     std::int64_t newerRecordings_ = 0;
+    std::optional<IndexProgress> indexProgress_;
     const bool databaseIsNewer_;
     const std::optional<LibraryDatabase> database_;
     std::optional<std::filesystem::path> damagedDatabaseCopy_;

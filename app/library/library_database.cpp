@@ -15,6 +15,20 @@ namespace quorvane::library {
 
 namespace {
 
+// The full-text table follows the segment rows through these.
+constexpr const char* segmentFullTextTriggers = R"sql(
+CREATE TRIGGER __segment_fts_ai AFTER INSERT ON segment BEGIN
+  INSERT INTO segment_fts(rowid, text) VALUES (new.id, new.text);
+END;
+CREATE TRIGGER __segment_fts_ad AFTER DELETE ON segment BEGIN
+  INSERT INTO segment_fts(segment_fts, rowid, text) VALUES ('delete', old.id, old.text);
+END;
+CREATE TRIGGER __segment_fts_au AFTER UPDATE ON segment BEGIN
+  INSERT INTO segment_fts(segment_fts, rowid, text) VALUES ('delete', old.id, old.text);
+  INSERT INTO segment_fts(rowid, text) VALUES (new.id, new.text);
+END;
+)sql";
+
 void createRecordingsSchema(Database& db) {
     db.executeScript(R"sql(
 CREATE TABLE recording (
@@ -48,18 +62,9 @@ CREATE INDEX segment_transcriptId ON segment(transcriptId);
 CREATE VIRTUAL TABLE segment_fts USING fts5(
   text, content='segment', content_rowid='id', tokenize='unicode61 remove_diacritics 2'
 );
-CREATE TRIGGER __segment_fts_ai AFTER INSERT ON segment BEGIN
-  INSERT INTO segment_fts(rowid, text) VALUES (new.id, new.text);
-END;
-CREATE TRIGGER __segment_fts_ad AFTER DELETE ON segment BEGIN
-  INSERT INTO segment_fts(segment_fts, rowid, text) VALUES ('delete', old.id, old.text);
-END;
-CREATE TRIGGER __segment_fts_au AFTER UPDATE ON segment BEGIN
-  INSERT INTO segment_fts(segment_fts, rowid, text) VALUES ('delete', old.id, old.text);
-  INSERT INTO segment_fts(rowid, text) VALUES (new.id, new.text);
-END;
-INSERT INTO segment_fts(segment_fts) VALUES ('rebuild');
 )sql");
+    db.executeScript(segmentFullTextTriggers);
+    db.executeScript("INSERT INTO segment_fts(segment_fts) VALUES ('rebuild')");
 }
 
 void createVoiceProfiles(Database& db) {
@@ -114,6 +119,29 @@ void addSegmentStartIndex(Database& db) {
     db.executeScript("CREATE INDEX segment_transcriptId_startSec ON segment(transcriptId, startSec)");
 }
 
+// A one- or two-letter prefix, as typed at the start of a search, matches
+// thousands of words; without an index of such prefixes every search would
+// merge all their lists. The table is made anew, and its cache emptied as the
+// participants migration does: rebuilding it here would hold up the start
+// for as long as indexing every phrase takes, while the next synchronisation
+// reads the transcripts again in short batches behind the window. The
+// triggers go first so that no row is deleted through them.
+void addSegmentPrefixIndex(Database& db) {
+    db.executeScript(R"sql(
+DROP TRIGGER __segment_fts_ai;
+DROP TRIGGER __segment_fts_ad;
+DROP TRIGGER __segment_fts_au;
+DROP TABLE segment_fts;
+DELETE FROM segment;
+DELETE FROM participant;
+DELETE FROM transcript;
+CREATE VIRTUAL TABLE segment_fts USING fts5(
+  text, content='segment', content_rowid='id', tokenize='unicode61 remove_diacritics 2', prefix='1 2'
+);
+)sql");
+    db.executeScript(segmentFullTextTriggers);
+}
+
 // The file and the journal files SQLite keeps beside it, under one kept name.
 std::filesystem::path moveDamagedAside(const std::filesystem::path& file) {
     const auto kept = platform::damagedCopyName(file, std::chrono::system_clock::now());
@@ -164,6 +192,7 @@ DatabaseMigrator LibraryDatabase::migrator() {
     migrator.registerMigration("v3 participants", createParticipants);
     migrator.registerMigration("v4 person tags", addPersonTags);
     migrator.registerMigration("v5 segment start order", addSegmentStartIndex);
+    migrator.registerMigration("v6 segment prefix index", addSegmentPrefixIndex);
     return migrator;
 }
 

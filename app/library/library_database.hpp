@@ -50,17 +50,31 @@ public:
     // Creates the folder and the file when missing, refuses files with unknown
     // migrations (NewerThanApp, nothing written) and applies the pending ones.
     static LibraryDatabase open(const std::filesystem::path& file);
-    // The four schema migrations, built anew at each use.
+    // The schema migrations, built anew at each use.
     static DatabaseMigrator migrator();
 
     DatabaseQueue queue;
 
     // ---- Index synchronisation ----
 
+    // Called with (recordings indexed, recordings to index) when a run has
+    // transcripts to read: once with 0 before the first batch, then after each
+    // batch that indexed some, ending at the total.
+    using SyncProgress = std::function<void(int done, int total)>;
+    // A write transaction covers at most this many recordings with transcripts
+    // to read, and at most `syncBatchUpserts` recordings in all.
+    static constexpr int syncBatchRecordings = 25;
+    static constexpr std::size_t syncBatchUpserts = 500;
+
     // Brings the recording, transcript, phrase and participant rows in line with
-    // the scanned recordings, in one write transaction; a transcript file is
-    // read only while its id is not indexed. Logs what it added and removed.
-    void sync(const std::vector<storage::RecordingStore::Entry>& entries) const;
+    // the scanned recordings, in one short write transaction per batch of
+    // recordings (reads of other threads get their turn between them); a
+    // transcript file is read only while its id is not indexed, before its
+    // batch's transaction. The recordings no longer listed are deleted after the
+    // last batch. A database error rolls back the batch it happened in (the
+    // batches before stay, and the next run goes on from there) and is thrown.
+    // Logs what it added and removed.
+    void sync(const std::vector<storage::RecordingStore::Entry>& entries, const SyncProgress& progress = {}) const;
 
     // Replaces the transcript's participant rows (db: a running write transaction).
     static void indexParticipants(const storage::Transcript& transcript, Database& db);
@@ -90,6 +104,20 @@ public:
     std::unordered_map<platform::Uuid, Match> search(std::string_view query, int hitsPerRecording,
                                                      const std::function<bool()>& cancelled = {}) const;
     static std::vector<std::string> searchTerms(std::string_view query);
+    // Whether the query's full-text tokens are all one or two letters long, the
+    // prefixes the full-text table keeps an index of: then nearly every phrase
+    // may match, which makes search() read them all, while searchFirst() finds
+    // the matches of a few recordings at once.
+    static bool hasOnlyIndexedPrefixes(std::string_view query);
+    // The matches of the first `wanted` recordings of `order` that match, as
+    // search() gives them, looking at no more than `wanted` + `spare`
+    // recordings of `order`: the first screen of a search while the whole of it
+    // is still coming. Meant for queries that hasOnlyIndexedPrefixes() accepts;
+    // others are answered, but at the cost of a whole search per transcript.
+    static constexpr std::size_t spare = 40;
+    std::unordered_map<platform::Uuid, Match> searchFirst(std::string_view query, int hitsPerRecording,
+                                                          const std::vector<platform::Uuid>& order, std::size_t wanted,
+                                                          const std::function<bool()>& cancelled = {}) const;
     // The same matches found by numbering every matching phrase in one query:
     // what search() does when matches are few, and the yardstick it is tested
     // and measured against when they are many.
@@ -182,10 +210,19 @@ public:
 private:
     explicit LibraryDatabase(DatabaseQueue queue);
 
-    // Indexes one referenced transcript; false when it was left out (file
-    // unreadable, or the document does not fit the index), so a later run retries.
+    // What the index takes from one referenced transcript's file: none for a
+    // failed reference, which has no file.
+    struct Document {
+        std::optional<storage::Transcript> transcript;
+    };
+    // Reads the document of a reference that is done; none (logged) when the
+    // file is unreadable or names another id, so a later run retries.
+    static std::optional<Document> readDocument(const storage::RecordingMeta::TranscriptRef& reference,
+                                                const storage::RecordingStore::Entry& entry);
+    // Indexes one referenced transcript with its document; false when it was
+    // left out (the document does not fit the index), so a later run retries.
     static bool insert(const storage::RecordingMeta::TranscriptRef& reference,
-                       const storage::RecordingStore::Entry& entry, Database& db);
+                       const storage::RecordingStore::Entry& entry, const Document& document, Database& db);
     static std::string json(const std::vector<std::string>& texts);
 
     // Stores a voice under the profile of that name (created when missing) and

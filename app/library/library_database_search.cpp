@@ -212,14 +212,20 @@ public:
         for (std::size_t i = 0; i < transcripts.size(); ++i) byID_.emplace(transcripts[i].id, i);
     }
 
-    // The transcript of segment `id`, if it has one in the index.
+    // The transcript of segment `id`, if it has one in the index. Ids asked in
+    // ascending order, as the full-text index gives them, mostly fall in the
+    // span of the id before.
     std::optional<std::size_t> owner(std::int64_t id) {
+        if (last_ < spans_.size() && inSpan(last_, id)) return spans_[last_];
         const auto after = std::upper_bound(spans_.begin(), spans_.end(), id, [&](std::int64_t value, std::size_t i) {
             return value < transcripts_[i].firstSegment;
         });
         if (after != spans_.begin()) {
             const auto k = static_cast<std::size_t>(after - spans_.begin()) - 1;
-            if (!overlapping_[k] && id <= transcripts_[spans_[k]].lastSegment) return spans_[k];
+            if (inSpan(k, id)) {
+                last_ = k;
+                return spans_[k];
+            }
         }
         if (!lookup_) lookup_.emplace(db_.prepare("SELECT transcriptId FROM segment WHERE id = ?"));
         lookup_->bindAll(id);
@@ -230,12 +236,18 @@ public:
     }
 
 private:
+    bool inSpan(std::size_t k, std::int64_t id) const {
+        const auto& span = transcripts_[spans_[k]];
+        return !overlapping_[k] && span.firstSegment <= id && id <= span.lastSegment;
+    }
+
     std::vector<IndexedTranscript>& transcripts_;
     Database& db_;
     std::vector<std::size_t> spans_;  // transcripts with segments, by first id
     std::vector<bool> overlapping_;
     std::unordered_map<std::string, std::size_t> byID_;
     std::optional<SqlStatement> lookup_;
+    std::size_t last_ = std::numeric_limits<std::size_t>::max();  // the span of the last id found
 };
 
 // Below this many matches per indexed transcript, reading each match is
@@ -277,7 +289,8 @@ FROM transcript t
     std::unordered_map<std::string, std::vector<std::size_t>> byRecording;
     for (std::size_t i = 0; i < transcripts.size(); ++i) {
         if (transcripts[i].matches.empty()) continue;
-        std::sort(transcripts[i].matches.begin(), transcripts[i].matches.end());
+        auto& matches = transcripts[i].matches;
+        if (!std::is_sorted(matches.begin(), matches.end())) std::sort(matches.begin(), matches.end());
         byRecording[transcripts[i].recordingID].push_back(i);
     }
 
@@ -389,21 +402,125 @@ private:
     const std::function<bool()>& cancelled_;
 };
 
+using SearchResult = std::unordered_map<platform::Uuid, LibraryDatabase::Match>;
+
+// Runs a search's read into the result. A pattern FTS5 refuses (a token its
+// own tokenizer drops) finds nothing; so does a search cancelled meanwhile,
+// also when SQLite gave up its statement for it.
+template <class Body>
+SearchResult emptyWhenRefusedOrCancelled(const std::function<bool()>& cancelled, Body&& body) {
+    SearchResult result;
+    try {
+        body(result);
+    } catch (const DatabaseError& error) {
+        if (error.message().rfind("fts5:", 0) == 0) return {};
+        if (cancelled && cancelled()) return {};
+        throw;
+    }
+    if (cancelled && cancelled()) return {};
+    return result;
+}
+
 }  // namespace
+
+bool LibraryDatabase::hasOnlyIndexedPrefixes(std::string_view query) {
+    const auto pattern = fullTextQuery(query);
+    if (pattern.empty()) return false;
+    std::size_t characters = 0;
+    for (const char c : pattern) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '*') {
+            if (characters > 2) return false;
+            characters = 0;
+        } else if (c != ' ' && (byte & 0xC0) != 0x80) {
+            ++characters;  // the first byte of a character
+        }
+    }
+    return true;
+}
+
+// Recording by recording, each transcript's matches come from the full-text
+// index within the transcript's span of segment ids; an id of the span that
+// belongs to another transcript is left out.
+std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::searchFirst(
+    std::string_view query, int hitsPerRecording, const std::vector<platform::Uuid>& order, std::size_t wanted,
+    const std::function<bool()>& cancelled) const {
+    const auto pattern = fullTextQuery(query);
+    if (pattern.empty() || hitsPerRecording <= 0 || wanted == 0) return {};
+    const auto terms = searchTerms(query);
+    return emptyWhenRefusedOrCancelled(cancelled, [&](SearchResult& result) {
+        queue.read([&](Database& db) {
+            const CancelWatch watch(db, cancelled);
+            auto transcriptsOf = db.prepare(R"sql(
+SELECT t.id, dense_rank() OVER (ORDER BY t.createdAt DESC) AS generation,
+       (SELECT min(id) FROM segment WHERE transcriptId = t.id) AS firstSegment,
+       (SELECT max(id) FROM segment WHERE transcriptId = t.id) AS lastSegment
+FROM transcript t WHERE t.recordingId = ?
+)sql");
+            auto inSpan = db.prepare("SELECT rowid FROM segment_fts WHERE segment_fts MATCH ? AND rowid BETWEEN ? AND ?");
+            auto phrase = db.prepare("SELECT transcriptId, startSec FROM segment WHERE id = ?");
+            auto textOf = db.prepare("SELECT text FROM segment WHERE id = ?");
+            struct Found {
+                std::int64_t generation;
+                double startSec;
+                std::int64_t id;
+                std::string transcriptID;
+                bool operator<(const Found& other) const {
+                    if (generation != other.generation) return generation < other.generation;
+                    return startSec != other.startSec ? startSec < other.startSec : id < other.id;
+                }
+            };
+            std::size_t looked = 0;
+            for (const auto& recording : order) {
+                if (result.size() >= wanted || looked >= wanted + spare || watch.cancelled()) return;
+                ++looked;
+                std::vector<IndexedTranscript> transcripts;
+                transcriptsOf.bindAll(recording.toString());
+                while (transcriptsOf.step()) {
+                    const auto row = transcriptsOf.row();
+                    const auto first = row.get<std::optional<std::int64_t>>("firstSegment");
+                    const auto last = row.get<std::optional<std::int64_t>>("lastSegment");
+                    if (!first || !last) continue;
+                    transcripts.push_back(
+                        {row.get<std::string>("id"), {}, row.get<std::int64_t>("generation"), *first, *last, {}});
+                }
+                std::vector<Found> found;
+                for (const auto& transcript : transcripts) {
+                    std::vector<std::int64_t> ids;
+                    inSpan.bindAll(pattern, transcript.firstSegment, transcript.lastSegment);
+                    while (inSpan.step()) ids.push_back(inSpan.row().get<std::int64_t>("rowid"));
+                    for (const auto id : ids) {
+                        phrase.bindAll(id);
+                        if (!phrase.step() || phrase.row().get<std::string>("transcriptId") != transcript.id) continue;
+                        found.push_back({transcript.generation, phrase.row().get<double>("startSec"), id, transcript.id});
+                    }
+                }
+                if (found.empty()) continue;
+                const auto kept = std::min(found.size(), static_cast<std::size_t>(hitsPerRecording));
+                std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept), found.end());
+                Match match;
+                match.count = static_cast<int>(found.size());
+                for (std::size_t i = 0; i < kept; ++i) {
+                    const auto transcript = platform::Uuid::parse(found[i].transcriptID);
+                    textOf.bindAll(found[i].id);
+                    if (!transcript || !textOf.step()) continue;
+                    match.hits.push_back({found[i].id, recording, *transcript, found[i].startSec,
+                                          snippet(textOf.row().get<std::string>("text"), terms, 40)});
+                }
+                result.emplace(recording, std::move(match));
+            }
+        });
+    });
+}
 
 std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::searchNumberingEveryMatch(
     std::string_view query, int hitsPerRecording) const {
-    std::unordered_map<platform::Uuid, Match> result;
     const auto pattern = fullTextQuery(query);
-    if (pattern.empty()) return result;
+    if (pattern.empty()) return {};
     const auto terms = searchTerms(query);
-    try {
+    return emptyWhenRefusedOrCancelled({}, [&](SearchResult& result) {
         queue.read([&](Database& db) { numberEveryMatch(db, pattern, terms, hitsPerRecording, result); });
-    } catch (const DatabaseError& error) {
-        if (error.message().rfind("fts5:", 0) == 0) return {};
-        throw;
-    }
-    return result;
+    });
 }
 
 // Hits are the first `hitsPerRecording` matching phrases of each recording in
@@ -413,12 +530,11 @@ std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::sear
 // about as much as the index lookup itself; with few, every match is read.
 std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::search(
     std::string_view query, int hitsPerRecording, const std::function<bool()>& cancelled) const {
-    std::unordered_map<platform::Uuid, Match> result;
     const auto pattern = fullTextQuery(query);
-    if (pattern.empty() || hitsPerRecording <= 0) return result;
+    if (pattern.empty() || hitsPerRecording <= 0) return {};
     const auto terms = searchTerms(query);
     const auto wanted = static_cast<std::size_t>(hitsPerRecording);
-    try {
+    return emptyWhenRefusedOrCancelled(cancelled, [&](SearchResult& result) {
         queue.read([&](Database& db) {
             const CancelWatch watch(db, cancelled);
             if (watch.cancelled()) return;
@@ -456,15 +572,7 @@ std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::sear
                 if (!match.hits.empty()) result.emplace(*recording, std::move(match));
             }
         });
-    } catch (const DatabaseError& error) {
-        // A pattern FTS5 refuses (a token its own tokenizer drops) finds nothing.
-        if (error.message().rfind("fts5:", 0) == 0) return {};
-        // The statement SQLite gave up on being cancelled.
-        if (cancelled && cancelled()) return {};
-        throw;
-    }
-    if (cancelled && cancelled()) return {};
-    return result;
+    });
 }
 
 }  // namespace quorvane::library

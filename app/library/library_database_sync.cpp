@@ -48,74 +48,140 @@ std::string LibraryDatabase::json(const std::vector<std::string>& texts) {
     return platform::writeJson(array);
 }
 
-void LibraryDatabase::sync(const std::vector<storage::RecordingStore::Entry>& entries) const {
+namespace {
+
+// One recording of a run: its entry and its transcript references that are
+// not in the index yet.
+struct Pending {
+    const storage::RecordingStore::Entry* entry = nullptr;
+    std::vector<const RecordingMeta::TranscriptRef*> references;
+};
+
+}  // namespace
+
+void LibraryDatabase::sync(const std::vector<storage::RecordingStore::Entry>& entries,
+                           const SyncProgress& progress) const {
     int added = 0;
     int removed = 0;
-    queue.write([&](Database& db) {
-        std::set<std::string> known;
-        db.forEachRow("SELECT id FROM transcript", [&](const SqlRow& row) { known.insert(row.get<std::string>("id")); });
+    // Only synchronisations add or delete transcript rows, and they never overlap.
+    std::set<std::string> known = queue.read([](Database& db) {
+        std::set<std::string> ids;
+        db.forEachRow("SELECT id FROM transcript", [&](const SqlRow& row) { ids.insert(row.get<std::string>("id")); });
+        return ids;
+    });
 
-        auto upsertRecording = db.prepare(R"sql(
+    std::vector<Pending> pending;
+    pending.reserve(entries.size());
+    int toIndex = 0;
+    for (const auto& entry : entries) {
+        Pending recording{&entry, {}};
+        if (entry.meta.transcripts) {
+            for (const auto& reference : *entry.meta.transcripts) {
+                if (!known.count(reference.id.toString())) recording.references.push_back(&reference);
+            }
+        }
+        if (!recording.references.empty()) ++toIndex;
+        pending.push_back(std::move(recording));
+    }
+    if (toIndex > 0 && progress) progress(0, toIndex);
+
+    // Batches keep each write transaction short, so that the reads of the
+    // windows get their turn while a large library is indexed; the files of a
+    // batch are read before its transaction starts.
+    int indexed = 0;
+    std::size_t first = 0;
+    do {
+        std::size_t last = first;
+        int withWork = 0;
+        while (last < pending.size() && withWork < syncBatchRecordings && last - first < syncBatchUpserts) {
+            if (!pending[last].references.empty()) ++withWork;
+            ++last;
+        }
+        std::vector<std::vector<std::optional<Document>>> documents;
+        for (std::size_t i = first; i < last; ++i) {
+            auto& read = documents.emplace_back();
+            for (const auto* reference : pending[i].references) read.push_back(readDocument(*reference, *pending[i].entry));
+        }
+
+        queue.write([&](Database& db) {
+            auto upsertRecording = db.prepare(R"sql(
 INSERT INTO recording (id, title, startedAt, durationSec, folderName, locale, status) VALUES (?, ?, ?, ?, ?, ?, ?)
 ON CONFLICT (id) DO UPDATE SET title = excluded.title, startedAt = excluded.startedAt,
   durationSec = excluded.durationSec, folderName = excluded.folderName, locale = excluded.locale,
   status = excluded.status
 )sql");
-        auto deleteUnlisted = db.prepare(
-            "DELETE FROM transcript WHERE recordingId = ? AND id NOT IN (SELECT value FROM json_each(?))");
+            auto deleteUnlisted = db.prepare(
+                "DELETE FROM transcript WHERE recordingId = ? AND id NOT IN (SELECT value FROM json_each(?))");
+            for (std::size_t i = first; i < last; ++i) {
+                const auto& entry = *pending[i].entry;
+                const auto& meta = entry.meta;
+                const auto recordingID = meta.id.toString();
+                upsertRecording.execute(recordingID, meta.title, formatLibraryDate(meta.startedAt), meta.durationSec,
+                                        folderName(entry.folder), recordingLocale(meta),
+                                        std::string(storage::statusText(meta.status)));
 
-        std::vector<std::string> recordingIDs;
-        for (const auto& entry : entries) {
-            const auto& meta = entry.meta;
-            const auto recordingID = meta.id.toString();
-            recordingIDs.push_back(recordingID);
-            upsertRecording.execute(recordingID, meta.title, formatLibraryDate(meta.startedAt), meta.durationSec,
-                                    folderName(entry.folder), recordingLocale(meta),
-                                    std::string(storage::statusText(meta.status)));
+                std::vector<std::string> referenced;
+                if (meta.transcripts) {
+                    for (const auto& reference : *meta.transcripts) referenced.push_back(reference.id.toString());
+                }
+                deleteUnlisted.execute(recordingID, json(referenced));
 
-            std::vector<std::string> referenced;
-            if (meta.transcripts) {
-                for (const auto& reference : *meta.transcripts) referenced.push_back(reference.id.toString());
+                const auto& references = pending[i].references;
+                for (std::size_t k = 0; k < references.size(); ++k) {
+                    const auto& document = documents[i - first][k];
+                    if (document && insert(*references[k], entry, *document, db)) ++added;
+                }
             }
-            deleteUnlisted.execute(recordingID, json(referenced));
-
-            if (!meta.transcripts) continue;
-            for (const auto& reference : *meta.transcripts) {
-                if (known.count(reference.id.toString())) continue;
-                if (insert(reference, entry, db)) ++added;
+            // Last, so that an empty list deletes every recording too.
+            if (last == pending.size()) {
+                std::vector<std::string> recordingIDs;
+                recordingIDs.reserve(entries.size());
+                for (const auto& entry : entries) recordingIDs.push_back(entry.meta.id.toString());
+                removed = db.execute("DELETE FROM recording WHERE id NOT IN (SELECT value FROM json_each(?))",
+                                     json(recordingIDs));
             }
+        });
+
+        const int before = indexed;
+        for (std::size_t i = first; i < last; ++i) {
+            if (!pending[i].references.empty()) ++indexed;
         }
-        removed = db.execute("DELETE FROM recording WHERE id NOT IN (SELECT value FROM json_each(?))",
-                             json(recordingIDs));
-    });
+        if (indexed != before && progress) progress(indexed, toIndex);
+        first = last;
+    } while (first < pending.size());
     if (added > 0 || removed > 0) {
         libraryLog().notice({"index: ", publicValue(added), " transcript(s) added, ", publicValue(removed),
                       " recording(s) removed"});
     }
 }
 
+std::optional<LibraryDatabase::Document> LibraryDatabase::readDocument(
+    const storage::RecordingMeta::TranscriptRef& reference, const storage::RecordingStore::Entry& entry) {
+    if (reference.status != RecordingMeta::TranscriptRef::Status::done) return Document{};
+    const std::string fileName = storage::Transcript::fileName(reference.id);
+    std::optional<storage::Transcript> document;
+    try {
+        document = storage::Transcript::read(entry.folder, reference.id);
+    } catch (const std::exception& error) {
+        libraryLog().error({"index: couldn't read ", publicValue(fileName), ": ", publicValue(indexLogReason(error))});
+        return std::nullopt;
+    }
+    // Participant rows and voices key on the document's own id; one that
+    // differs from its reference would point at a transcript row that
+    // doesn't exist, so the document is left out.
+    if (document->id != reference.id) {
+        libraryLog().error({"index: skipped ", publicValue(fileName), ": its id is ", publicValue(document->id)});
+        return std::nullopt;
+    }
+    return Document{std::move(document)};
+}
+
 bool LibraryDatabase::insert(const storage::RecordingMeta::TranscriptRef& reference,
-                             const storage::RecordingStore::Entry& entry, Database& db) {
+                             const storage::RecordingStore::Entry& entry, const Document& read, Database& db) {
     const auto transcriptID = reference.id.toString();
     const std::string fileName = storage::Transcript::fileName(reference.id);
     const bool done = reference.status == RecordingMeta::TranscriptRef::Status::done;
-
-    std::optional<storage::Transcript> document;
-    if (done) {
-        try {
-            document = storage::Transcript::read(entry.folder, reference.id);
-        } catch (const std::exception& error) {
-            libraryLog().error({"index: couldn't read ", publicValue(fileName), ": ", publicValue(indexLogReason(error))});
-            return false;
-        }
-        // Participant rows and voices key on the document's own id; one that
-        // differs from its reference would point at a transcript row that
-        // doesn't exist, so the document is left out.
-        if (document->id != reference.id) {
-            libraryLog().error({"index: skipped ", publicValue(fileName), ": its id is ", publicValue(document->id)});
-            return false;
-        }
-    }
+    const auto& document = read.transcript;
 
     // A savepoint per transcript: a document that breaks a constraint (listed by
     // two recordings, a participant number given twice) is left out alone and

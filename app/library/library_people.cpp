@@ -207,15 +207,27 @@ void Library::transcriptEdited(const Transcript& transcript) {
     incrementIndexVersion();
 }
 
-void Library::search(std::string query, std::function<void(SearchResult)> result) {
+void Library::search(std::string query, std::function<void(SearchResult)> result,
+                     std::vector<platform::Uuid> firstScreen) {
     if (!database_) {
         onMainThread([result = std::move(result)] { result({}); });
         return;
     }
     const auto number = ++latestSearch_;
-    searchQueue_.async([this, database = *database_, number, query = std::move(query), result = std::move(result)] {
+    searchQueue_.async([this, database = *database_, number, query = std::move(query), result = std::move(result),
+                        firstScreen = std::move(firstScreen)] {
         const auto superseded = [&] { return latestSearch_ != number; };
         if (superseded()) return;
+        if (!firstScreen.empty() && LibraryDatabase::hasOnlyIndexedPrefixes(query)) {
+            SearchResult first;
+            try {
+                first = database.searchFirst(query, 3, firstScreen, firstScreenRecordings, superseded);
+            } catch (const std::exception& error) {
+                libraryLog().error({"search failed: ", publicValue(error)});
+            }
+            if (superseded()) return;
+            if (!first.empty()) onMainThread([first = std::move(first), result] { result(first); });
+        }
         SearchResult found;
         try {
             found = database.search(query, 3, superseded);

@@ -7,7 +7,7 @@
 namespace quorvane::library {
 
 int SqlRow::columnIndex(std::string_view name) const {
-    const auto found = columns_.find(std::string(name));
+    const auto found = columns_.find(name);
     if (found == columns_.end()) {
         throw DatabaseError(SQLITE_RANGE, "no column named " + std::string(name));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +24,17 @@ template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 //     std::optional<double> duration = row.get<std::optional<double>>("durationSec");
 // Supported types: std::string, std::int64_t, int, double, bool, Blob and
 // std::optional of each (NULL reads as nullopt; NULL as a non-optional throws).
+// Column numbers by name, looked up without copying the name: a row is read
+// many times per statement.
+struct ColumnNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using ColumnNumbers = std::unordered_map<std::string, int, ColumnNameHash, std::equal_to<>>;
+
 class SqlRow {
 public:
-    SqlRow(sqlite3_stmt* statement, const std::unordered_map<std::string, int>& columns)
+    SqlRow(sqlite3_stmt* statement, const ColumnNumbers& columns)
         : statement_(statement), columns_(columns) {}
 
     int columnIndex(std::string_view name) const;  // throws DatabaseError for an unknown name
@@ -62,7 +71,7 @@ private:
     }
 
     sqlite3_stmt* statement_;
-    const std::unordered_map<std::string, int>& columns_;
+    const ColumnNumbers& columns_;
 };
 
 }  // namespace quorvane::library

@@ -86,7 +86,7 @@ private:
 
     sqlite3* connection_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
-    std::unordered_map<std::string, int> columns_;
+    ColumnNumbers columns_;
 };
 
 }  // namespace quorvane::library

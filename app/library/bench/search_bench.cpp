@@ -111,6 +111,34 @@ void searchOneLetter(benchmark::State& state) {
 }
 BENCHMARK(searchOneLetter)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
 
+// Two letters, as typed next: still nearly half of all phrases.
+void searchTwoLetters(benchmark::State& state) {
+    auto& generated = index();
+    for (auto _ : state) benchmark::DoNotOptimize(generated.database.search("ka", 3));
+}
+BENCHMARK(searchTwoLetters)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
+
+// What the recordings list waits for before it shows anything of a one-letter
+// search: its first screen. Read against searchWord/0 and searchOneLetter.
+void searchOneLetterFirstScreen(benchmark::State& state) {
+    auto& generated = index();
+    const auto listed = generated.database.queue.read([](Database& db) {
+        std::vector<platform::Uuid> ids;
+        db.forEachRow("SELECT id FROM recording ORDER BY title DESC", [&](const SqlRow& row) {
+            ids.push_back(*platform::Uuid::parse(row.get<std::string>("id")));
+        });
+        return ids;
+    });
+    std::size_t found = 0;
+    for (auto _ : state) {
+        auto first = generated.database.searchFirst("k", 3, listed, 20);
+        found = first.size();
+        benchmark::DoNotOptimize(first);
+    }
+    state.counters["recordings"] = static_cast<double>(found);
+}
+BENCHMARK(searchOneLetterFirstScreen)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
+
 // Its reference: the one-letter prefix numbering every matching phrase.
 void searchOneLetterReference(benchmark::State& state) {
     auto& generated = index();

@@ -23,7 +23,8 @@ using testing_support::LibraryFixture;
 using testing_support::TemporaryFolder;
 
 const std::vector<std::string> allMigrations = {"v1 recordings", "v2 voice profiles", "v3 participants",
-                                                "v4 person tags", "v5 segment start order"};
+                                                "v4 person tags", "v5 segment start order",
+                                                "v6 segment prefix index"};
 
 // A recording with one transcript, as rows of any schema version.
 const std::string oneCall =
@@ -111,20 +112,83 @@ TEST(LibraryDatabaseOpen, AddsTheStartOrderIndexToAFourthVersionFileKeepingItsPh
                        "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) "
                        "  VALUES ('00000000-0000-0000-0000-000000000002', 'me', 9, 10, 'budget late'),"
                        "         ('00000000-0000-0000-0000-000000000002', 'me', 2, 3, 'budget early');");
+    // Up to the fifth version only: the sixth empties the phrase cache.
+    auto queue = DatabaseQueue::open(file);
+    LibraryDatabase::migrator().migrate(queue, "v5 segment start order");
+    queue.read([](Database& db) {
+        bool indexed = false;
+        db.forEachRow("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?",
+                      [&](const SqlRow&) { indexed = true; }, "segment_transcriptId_startSec");
+        EXPECT_TRUE(indexed);
+        std::vector<double> starts;
+        db.forEachRow(
+            "SELECT s.startSec FROM segment_fts JOIN segment s ON s.id = segment_fts.rowid "
+            "WHERE segment_fts MATCH 'budget*' ORDER BY s.transcriptId, s.startSec",
+            [&](const SqlRow& row) { starts.push_back(row.get<double>("startSec")); });
+        EXPECT_EQ(starts, (std::vector<double>{2.0, 9.0})) << "both phrases still found, in start order";
+    });
+}
+
+// A fifth-version file, made by that version's schema, with phrases, participants
+// and a stored voice: the sixth version gives its full-text table an index of
+// one- and two-letter prefixes and empties the phrase cache, which the next
+// synchronisation fills again; the voices stay.
+TEST(LibraryDatabaseOpen, GivesAFifthVersionFileThePrefixIndexAndRefillsItsPhrasesFromTheTranscripts) {
+    TemporaryFolder folder;
+    const auto file = folder / "Library.sqlite";
+    writeOlderFile(file, "v5 segment start order",
+                   oneCall +
+                       "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) "
+                       "  VALUES ('00000000-0000-0000-0000-000000000002', 'me', 2, 3, 'quarterly budget'),"
+                       "         ('00000000-0000-0000-0000-000000000002', 'me', 5, 6, 'kept apart');"
+                       "INSERT INTO participant (transcriptId, number, name, speechSec) "
+                       "  VALUES ('00000000-0000-0000-0000-000000000002', 1, 'Ann', 4);"
+                       "INSERT INTO voice_profile (id, name, createdAt) "
+                       "  VALUES ('00000000-0000-0000-0000-000000000003', 'Ann', '2026-01-01 12:00:00.000');"
+                       "INSERT INTO voice_embedding (profileId, vector, speechSec, transcriptId, participant, createdAt) "
+                       "  VALUES ('00000000-0000-0000-0000-000000000003', x'0000803F', 5, "
+                       "          '00000000-0000-0000-0000-000000000002', 1, '2026-01-01 12:00:00.000');");
     const auto database = LibraryDatabase::open(file);
     EXPECT_EQ(recordedMigrations(database), allMigrations);
-    const bool indexed = database.queue.read([](Database& db) {
-        bool found = false;
-        db.forEachRow("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?",
-                      [&](const SqlRow&) { found = true; }, "segment_transcriptId_startSec");
-        return found;
+    const auto definition = database.queue.read([](Database& db) {
+        std::string sql;
+        db.forEachRow("SELECT sql FROM sqlite_master WHERE name = 'segment_fts'",
+                      [&](const SqlRow& row) { sql = row.get<std::string>("sql"); });
+        return sql;
     });
-    EXPECT_TRUE(indexed);
-    const auto matches = database.search("budget", 1);
-    ASSERT_EQ(matches.size(), 1u);
-    EXPECT_EQ(matches.at(id(1)).count, 2);
-    ASSERT_EQ(matches.at(id(1)).hits.size(), 1u);
-    EXPECT_EQ(matches.at(id(1)).hits[0].startSec, 2.0);
+    EXPECT_NE(definition.find("prefix='1 2'"), std::string::npos) << definition;
+    for (const char* table : {"transcript", "segment", "participant"}) {
+        EXPECT_EQ(LibraryFixture::rowCount(database, table), 0) << table;
+    }
+    EXPECT_EQ(LibraryFixture::rowCount(database, "recording"), 1);
+    EXPECT_TRUE(database.search("q", 3).empty());
+    EXPECT_EQ(database.voiceProfiles(), (std::vector<VoiceProfile>{{id(3), "Ann", {{1.0f}}}}));
+
+    // The phrases come back through the triggers, with the prefixes indexed,
+    // and a deleted transcript takes its entries along.
+    database.queue.write([](Database& db) {
+        db.executeScript(oneCall.substr(oneCall.find("INSERT INTO transcript")).c_str());
+        db.executeScript(
+            "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) "
+            "  VALUES ('00000000-0000-0000-0000-000000000002', 'me', 2, 3, 'quarterly budget'),"
+            "         ('00000000-0000-0000-0000-000000000002', 'me', 5, 6, 'kept apart');");
+    });
+    struct Case {
+        const char* query;
+        int count;
+    };
+    for (const Case& c : {Case{"q", 1}, Case{"k", 1}, Case{"ke", 1}, Case{"kept", 1}, Case{"b", 1}, Case{"a", 1},
+                          Case{"z", 0}}) {
+        const auto matches = database.search(c.query, 3);
+        EXPECT_EQ(matches.empty() ? 0 : matches.at(id(1)).count, c.count) << c.query;
+    }
+    database.queue.write([](Database& db) { db.executeScript("DELETE FROM transcript"); });
+    EXPECT_EQ(LibraryFixture::rowCount(database, "segment"), 0);
+    EXPECT_TRUE(database.search("k", 3).empty());
+    // The index agrees with the phrase rows it follows.
+    database.queue.write([](Database& db) {
+        db.executeScript("INSERT INTO segment_fts(segment_fts, rank) VALUES ('integrity-check', 1)");
+    });
 }
 
 std::string bytesOf(const std::filesystem::path& path) { return platform::readFile(path); }

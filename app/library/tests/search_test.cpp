@@ -121,8 +121,10 @@ TEST(Search, ACancelledSearchStopsEmptyAndTheNextOneRunsInFull) {
 // transcripts per recording (some with the same createdAt), transcripts whose
 // phrases were written interleaved (their id spans overlap), deleted phrases,
 // an empty transcript, equal start times, words common and rare.
-TEST(Search, GivesTheSameMatchesAsNumberingEveryPhrase) {
-    LibraryFixture fixture;
+// Twelve recordings of one to three transcripts, some sharing a createdAt,
+// some with their phrases interleaved with others' ids, one without phrases,
+// some phrases deleted; "budget" in about half the phrases, "rare" seldom.
+void fillMixedLibrary(LibraryFixture& fixture) {
     const std::vector<std::string> words = {"budget", "plan", "planning", "alpha", "beta", "gamma", "delta", "rare"};
     std::mt19937 random(11);
     auto phrase = [&] {
@@ -171,11 +173,59 @@ TEST(Search, GivesTheSameMatchesAsNumberingEveryPhrase) {
         db.execute("DELETE FROM segment WHERE id % 13 = 0");
     });
 
+}
+
+TEST(Search, GivesTheSameMatchesAsNumberingEveryPhrase) {
+    LibraryFixture fixture;
+    fillMixedLibrary(fixture);
+
     for (const char* query : {"budget", "plan", "planning", "pla budg", "rare", "gam", "nothing", "alpha beta"}) {
         for (const int hits : {1, 3, 50}) {
             EXPECT_EQ(fixture.database.search(query, hits), fixture.database.searchNumberingEveryMatch(query, hits))
                 << "query \"" << query << "\", " << hits << " hits per recording";
         }
+    }
+}
+
+// The first screen: the first recordings of the list that match, each with
+// the same match as the whole search gives it.
+TEST(Search, TheFirstScreenIsTheWholeSearchCutToTheFirstMatchingRecordingsOfTheList) {
+    LibraryFixture fixture;
+    fillMixedLibrary(fixture);
+    std::vector<platform::Uuid> order;
+    fixture.database.queue.read([&](Database& db) {
+        db.forEachRow("SELECT id FROM recording ORDER BY id DESC", [&](const SqlRow& row) {
+            order.push_back(*platform::Uuid::parse(row.get<std::string>("id")));
+        });
+    });
+    ASSERT_EQ(order.size(), 12u);
+    for (const char* query : {"b", "p", "pl", "a b", "g", "r", "budget", "rare", "x"}) {
+        const auto whole = fixture.database.search(query, 3);
+        for (const std::size_t wanted : {1u, 4u, 50u}) {
+            std::unordered_map<platform::Uuid, LibraryDatabase::Match> expected;
+            for (const auto& recording : order) {
+                if (expected.size() == wanted) break;
+                if (const auto found = whole.find(recording); found != whole.end()) expected.insert(*found);
+            }
+            EXPECT_EQ(fixture.database.searchFirst(query, 3, order, wanted), expected)
+                << "query \"" << query << "\", the first " << wanted;
+        }
+    }
+    // It looks at no more recordings than it was asked for and a few spare.
+    std::vector<platform::Uuid> longList(LibraryDatabase::spare + 1, id(999));
+    longList.push_back(order.front());
+    EXPECT_TRUE(fixture.database.searchFirst("b", 3, longList, 1).empty());
+}
+
+TEST(Search, OnlyOneAndTwoLetterPrefixesCountAsIndexed) {
+    struct Case {
+        const char* query;
+        bool indexed;
+    };
+    for (const auto& c : {Case{"k", true}, Case{"ka", true}, Case{"Ka b", true}, Case{"é", true}, Case{"éa", true},
+                          Case{"kal", false}, Case{"ka bud", false}, Case{"éaé", false}, Case{"?!", false},
+                          Case{"", false}}) {
+        EXPECT_EQ(LibraryDatabase::hasOnlyIndexedPrefixes(c.query), c.indexed) << c.query;
     }
 }
 

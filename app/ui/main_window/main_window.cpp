@@ -20,6 +20,7 @@
 #include "app/ui/common/failure_alert.hpp"
 #include "app/ui/common/fitting_scroll_area.hpp"
 #include "app/ui/common/view_text.hpp"
+#include "app/ui/main_window/index_progress_line.hpp"
 #include "app/ui/main_window/record_button.hpp"
 #include "app/ui/main_window/recording_problem.hpp"
 #include "app/ui/main_window/sidebar.hpp"
@@ -118,6 +119,7 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
     column->setSpacing(0);
     column->addWidget(toolbar);
     column->addWidget(new RecordingProblem(state_, this));
+    column->addWidget(new IndexProgressLine(library, this));
     column->addWidget(splitter_, 1);
     auto* window = new QVBoxLayout(this);
     window->setContentsMargins(0, 0, 0, 0);

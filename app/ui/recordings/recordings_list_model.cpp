@@ -280,10 +280,17 @@ void RecordingsListModel::startSearch() {
     // Typing faster than the delay cancels each run before it searches.
     searchDelay_ = clock_->after(searchDelay, searchDelayTolerance, [this, generation, query = key.query] {
         if (generation != searchGeneration_) return;
-        library_.search(query, [self = QPointer(this), generation](library::Library::SearchResult found) {
-            if (!self || generation != self->searchGeneration_) return;
-            self->browser_.setMatches(std::move(found));
-        });
+        // The section's recordings in list order: a search that every phrase
+        // matches shows its first screen before the whole result.
+        std::vector<platform::Uuid> listed;
+        for (const auto& entry : sectionEntries()) listed.push_back(entry.meta.id);
+        library_.search(
+            query,
+            [self = QPointer(this), generation](library::Library::SearchResult found) {
+                if (!self || generation != self->searchGeneration_) return;
+                self->browser_.setMatches(std::move(found));
+            },
+            std::move(listed));
     });
 }
 

@@ -9,7 +9,7 @@ namespace quorvane::ui {
 using Kind = app::AppState::Phase::Kind;
 
 QString AppCommands::recordingTitle(const app::AppState::Phase& phase) {
-    return phase.kind() == Kind::recording ? QStringLiteral("Stop Recording") : QStringLiteral("Start Recording");
+    return phase.kind() == Kind::recording ? QStringLiteral("Stop &Recording") : QStringLiteral("Start &Recording");
 }
 
 bool AppCommands::recordingEnabled(const app::AppState::Phase& phase) {
@@ -22,29 +22,29 @@ std::vector<AppCommands::Menu> AppCommands::menus(app::AppState& state,
     auto* target = &state;
     auto& updater = state.updater();
     return {
-        {QStringLiteral("Quorvane"),
+        {QStringLiteral("&Quorvane"),
          {
-             {QStringLiteral("About Quorvane"), true,
+             {QStringLiteral("&About Quorvane"), true,
               [target] {
                   target->setSettingsTab(app::SettingsView::Page::about);
                   target->setWindowRequest("settings");
               }},
-             {QStringLiteral("Check for Updates…"), updater.canCheckForUpdates(), [&updater] { updater.checkForUpdates(); }},
-             {QStringLiteral("Settings…"), true, [target] { target->setWindowRequest("settings"); },
+             {QStringLiteral("&Check for Updates…"), updater.canCheckForUpdates(), [&updater] { updater.checkForUpdates(); }},
+             {QStringLiteral("&Settings…"), true, [target] { target->setWindowRequest("settings"); },
               QKeySequence(Qt::CTRL | Qt::Key_Comma)},
-             {QStringLiteral("Set Up…"), true, [openWindow] { openWindow("setup"); }},
-             {QStringLiteral("Quit Quorvane"), true, std::move(quit), QKeySequence(Qt::CTRL | Qt::Key_Q)},
+             {QStringLiteral("Set &Up…"), true, [openWindow] { openWindow("setup"); }},
+             {QStringLiteral("&Quit Quorvane"), true, std::move(quit), QKeySequence(Qt::CTRL | Qt::Key_Q)},
          }},
-        {QStringLiteral("Recording"),
+        {QStringLiteral("&Recording"),
          {
              {recordingTitle(state.phase()), recordingEnabled(state.phase()), [target] { target->toggle(); }},
-             {QStringLiteral("Open Recordings Folder"), true,
+             {QStringLiteral("&Open Recordings Folder"), true,
               [target] {
                   if (target->openRecordingsFolder()) return;
                   showFailureAlert(nullptr, QStringLiteral("Couldn't Open the Folder"), qstr(diagnostics::noOpenerText));
               }},
          }},
-        {QStringLiteral("Help"), {{QStringLiteral("Send Feedback…"), true, [openWindow] { openWindow("feedback"); }}}},
+        {QStringLiteral("&Help"), {{QStringLiteral("Send &Feedback…"), true, [openWindow] { openWindow("feedback"); }}}},
     };
 }
 

@@ -16,7 +16,9 @@ namespace quorvane::ui {
 // and the main window's menu bar show them; both build them again whenever
 // the phase or the updater's can-check flag changes. The menu bar gives the
 // items their keys (Ctrl+, for Settings, Ctrl+Q to quit); the global hotkeys
-// are registered apart from the menus.
+// are registered apart from the menus. Titles carry their mnemonics ("&Quit
+// Quorvane"): the letters differ within each menu of the bar and within the
+// tray's menu, which shows the items of all three.
 struct AppCommands {
     struct Item {
         QString title;
@@ -29,12 +31,12 @@ struct AppCommands {
         std::vector<Item> items;
     };
 
-    // "Quorvane", "Recording" and "Help", in that order. `openWindow` opens a
+    // "&Quorvane", "&Recording" and "&Help", in that order. `openWindow` opens a
     // window by id ("setup", "feedback"); `quit` ends the program.
     static std::vector<Menu> menus(app::AppState& state, std::function<void(const std::string&)> openWindow,
                                    std::function<void()> quit);
 
-    // "Stop Recording" while recording, else "Start Recording".
+    // "Stop &Recording" while recording, else "Start &Recording".
     static QString recordingTitle(const app::AppState::Phase& phase);
     // Off while starting or stopping.
     static bool recordingEnabled(const app::AppState::Phase& phase);

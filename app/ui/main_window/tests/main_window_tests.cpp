@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -16,7 +17,10 @@
 #include <future>
 
 #include "app/library/tests/library_fixture.hpp"
+#include "app/storage/recording_store.hpp"
+#include "app/storage/transcript.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
+#include "app/ui/main_window/index_progress_line.hpp"
 #include "app/ui/main_window/main_window.hpp"
 #include "app/ui/main_window/record_button.hpp"
 #include "app/ui/main_window/sidebar.hpp"
@@ -477,6 +481,68 @@ TEST_P(MainWindowMarkupGroups, DeletingAGroupAsksWithItsNameAsItIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, MainWindowMarkupGroups, testing::ValuesIn(markupLikeTexts()));
+
+TEST(IndexProgressLine, CountsTheRecordingsInTheLocalesDigits) {
+    const QLocale saved;
+    struct Case {
+        QLocale locale;
+        int done, total;
+        const char* text;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), 120, 2000, "Indexing recordings\u2026 120 of 2,000"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 0, 1, "Indexing recordings\u2026 0 of 1"},
+        {QLocale(QLocale::German, QLocale::Germany), 1500, 12000, "Indexing recordings\u2026 1.500 of 12.000"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(IndexProgressLine::text({c.done, c.total}), QString::fromUtf8(c.text));
+    }
+    QLocale::setDefault(saved);
+}
+
+// Recordings found with transcripts to index: the window says how far the
+// index is, batch by batch, and drops the line when it is done.
+TEST(IndexProgressLine, FollowsTheIndexUnderTheToolbarAndGoesWhenItIsBuilt) {
+    Window window;
+    auto* line = window.window->findChild<QLabel*>(QStringLiteral("indexProgress"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisible());
+
+    constexpr int count = 60;
+    for (int number = 1; number <= count; ++number) {
+        window.add(number, std::nullopt);
+        const auto folder = window.harness.recordings() / ("call-" + std::to_string(number));
+        auto meta = storage::RecordingStore::readMeta(folder);
+        storage::Transcript transcript;
+        transcript.id = id(1000 + number);
+        transcript.engine = "whisper";
+        transcript.createdAt = meta.startedAt;
+        storage::Transcript::Segment segment;
+        segment.speaker = storage::Transcript::Speaker::me();
+        segment.text = "budget";
+        transcript.segments = {segment};
+        transcript.write(folder);
+        meta.transcripts = std::vector{RecordingMeta::TranscriptRef{
+            transcript.id, "whisper", meta.startedAt, RecordingMeta::TranscriptRef::Status::done, "en", std::nullopt}};
+        meta.write(folder);
+    }
+    auto& library = window.state->library();
+    std::vector<std::pair<bool, QString>> shown;
+    QObject::connect(&library, &library::Library::indexProgressChanged, line,
+                     [&] { shown.emplace_back(line->isVisible(), line->text()); });
+    const auto version = library.indexVersion();
+    library.reload();
+    ASSERT_TRUE(settle([&] { return library.indexVersion() > version; }));
+
+    std::vector<std::pair<bool, QString>> expected{{true, IndexProgressLine::text({0, count})}};
+    constexpr int batch = library::LibraryDatabase::syncBatchRecordings;
+    for (int done = batch; done < count; done += batch) expected.emplace_back(true, IndexProgressLine::text({done, count}));
+    expected.emplace_back(true, IndexProgressLine::text({count, count}));
+    expected.emplace_back(false, QString());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(expected.size(), 5u) << "three batches";
+}
 
 }  // namespace
 }  // namespace quorvane::ui

@@ -286,5 +286,47 @@ TEST(RecordingsListModel, TheMenuActsOnTheSelectionOnlyWhenTheClickedRowIsInIt) 
     EXPECT_EQ(model.menuTargets(id(3)), Ids{id(3)});
 }
 
+// A one-letter search in a long list: the rows of the first screen come
+// first, then the whole result; each from the section's own recordings.
+TEST(RecordingsListModel, AOneLetterSearchShowsTheFirstScreenBeforeTheWholeResult) {
+    RecordingsFolder folder;
+    constexpr int count = 30;
+    for (int n = 1; n <= count; ++n) {
+        const auto day = (n < 10 ? "0" : "") + std::to_string(n);
+        folder.add(n, "Call " + std::to_string(n), "2026-01-" + day + "T09:00:00Z", RecordingMeta::Status::done,
+                   n % 2 ? std::optional<std::string>("Odd") : std::nullopt, 60, {"the budget"});
+    }
+    struct Case {
+        MainSection section;
+        int step;  // between the numbers of the section's recordings
+    };
+    for (const auto& c : {Case{MainSection::recordings(), 1}, Case{MainSection::group("Odd"), 2}}) {
+        folder.open();
+        app::RecordingsBrowser browser;
+        auto clock = std::make_shared<diagnostics::VirtualClock>(*platform::parseIso8601("2026-03-10T12:00:00Z"));
+        RecordingsListModel model(*folder.library, browser, c.section, clock);
+        const auto version = folder.library->indexVersion();
+        model.appear();
+        ASSERT_TRUE(runUntil([&] { return folder.library->indexVersion() > version; }));
+        std::vector<std::vector<std::string>> shown;
+        QObject::connect(&browser, &app::RecordingsBrowser::matchesChanged, [&] {
+            if (!browser.matches()) return;
+            std::vector<std::string> titles;
+            for (const auto& entry : model.rows()) titles.push_back(entry.meta.title);
+            shown.push_back(std::move(titles));
+        });
+        browser.setQuery("b");
+        clock->advance(RecordingsListModel::searchDelay);
+        ASSERT_TRUE(runUntil([&] { return shown.size() == 2; }));
+        // The newest of the section, as the list orders them, then all of them.
+        std::vector<std::string> all;
+        for (int n = c.step == 1 ? count : count - 1; n >= 1; n -= c.step) all.push_back("Call " + std::to_string(n));
+        const auto firstScreen = std::min(all.size(), library::Library::firstScreenRecordings);
+        EXPECT_EQ(shown[0], std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(firstScreen)));
+        EXPECT_EQ(shown[1], all);
+        EXPECT_EQ(browser.matches()->size(), static_cast<std::size_t>(count));
+    }
+}
+
 }  // namespace
 }  // namespace quorvane::ui

@@ -139,7 +139,7 @@ TEST_F(app_end_to_end, RecordsFromTheTrayAndTheHotkeyTranscribesAndFindsTheWords
     ASSERT_TRUE(processEventsUntil([&] { return quorvane.trayMenu()->isVisible(); }))
         << icon.x() << "," << icon.y() << " " << x11->xdotool({"getmouselocation"});
     QAction* start = quorvane.trayMenu()->actions().at(0);
-    ASSERT_EQ(start->text(), "Start Recording");
+    ASSERT_EQ(start->text(), "Start &Recording");
     const QPoint item = quorvane.trayMenu()->mapToGlobal(quorvane.trayMenu()->actionGeometry(start).center());
     x11->xdotool({"mousemove", std::to_string(item.x()), std::to_string(item.y()), "click", "1"});
     ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; })) << state.phase().message();

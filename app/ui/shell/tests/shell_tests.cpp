@@ -42,15 +42,18 @@ using app::state_testing::ScopedEnvironment;
 using app::state_testing::StateHarness;
 using test_support::qt::processEventsUntil;
 
+// The titles as shown, without their mnemonic markers.
 QStringList titles(const QMenu& menu) {
     QStringList result;
-    for (const QAction* action : menu.actions()) result << (action->isSeparator() ? "-" : action->text());
+    for (const QAction* action : menu.actions()) {
+        result << (action->isSeparator() ? "-" : test_support::widgets::shownText(action->text()));
+    }
     return result;
 }
 
 QAction* action(const QMenu& menu, const QString& title) {
     for (QAction* item : menu.actions()) {
-        if (item->text() == title) return item;
+        if (test_support::widgets::shownText(item->text()) == title) return item;
     }
     return nullptr;
 }
@@ -91,11 +94,11 @@ TEST(Shell, TheRecordingCommandFollowsThePhase) {
         bool enabled;
     };
     const Case cases[] = {
-        {AppState::Phase::idle(), "Start Recording", true},
-        {AppState::Phase::starting(), "Start Recording", false},
-        {AppState::Phase::recording(since), "Stop Recording", true},
-        {AppState::Phase::stopping(), "Start Recording", false},
-        {AppState::Phase::error("no"), "Start Recording", true},
+        {AppState::Phase::idle(), "Start &Recording", true},
+        {AppState::Phase::starting(), "Start &Recording", false},
+        {AppState::Phase::recording(since), "Stop &Recording", true},
+        {AppState::Phase::stopping(), "Start &Recording", false},
+        {AppState::Phase::error("no"), "Start &Recording", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AppCommands::recordingTitle(c.phase), c.title);
@@ -143,7 +146,7 @@ TEST(Shell, WithoutATrayTheMainWindowOpensAtLaunchWithTheCommands) {
         auto* bar = main->findChild<QMenuBar*>();
         ASSERT_NE(bar, nullptr);
         QStringList menus;
-        for (QAction* menu : bar->actions()) menus << menu->text();
+        for (QAction* menu : bar->actions()) menus << test_support::widgets::shownText(menu->text());
         EXPECT_EQ(menus, (QStringList{"Quorvane", "Recording", "Help"}));
         EXPECT_EQ(titles(*bar->actions()[0]->menu()),
                   (QStringList{"About Quorvane", "Check for Updates…", "Settings…", "Set Up…", "Quit Quorvane"}));

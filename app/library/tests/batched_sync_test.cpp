@@ -1,0 +1,216 @@
+// The index of a large library is built in short batches: the reads of other
+// threads and connections are answered between them, and the progress climbs
+// to the total.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <thread>
+
+#include "app/library/tests/library_fixture.hpp"
+#include "app/library/tests/library_model_support.hpp"
+#include "platform/base/file_io.hpp"
+
+namespace quorvane::library {
+namespace {
+
+using storage::RecordingMeta;
+using storage::Transcript;
+using testing_support::id;
+using testing_support::LibraryFixture;
+using testing_support::RecordingsFixture;
+using testing_support::runUntil;
+using Progress = std::pair<int, int>;
+
+constexpr int recordings = 2000;
+
+// A recordings folder of 2,000 finished calls, each with one small transcript.
+struct LargeLibrary : RecordingsFixture {
+    LargeLibrary() {
+        for (int r = 0; r < recordings; ++r) {
+            auto meta = document(id(r + 1), testing_support::now, RecordingMeta::Status::done);
+            meta.transcripts = std::vector{RecordingMeta::TranscriptRef{id(20000 + r), "whisper", testing_support::now,
+                                                                      RecordingMeta::TranscriptRef::Status::done, "en",
+                                                                      std::nullopt}};
+            const auto folder = add("call-" + std::to_string(r), meta);
+            Transcript transcript;
+            transcript.id = id(20000 + r);
+            transcript.engine = "whisper";
+            transcript.createdAt = testing_support::now;
+            Transcript::Segment segment;
+            segment.speaker = Transcript::Speaker::me();
+            segment.start = 1;
+            segment.end = 3;
+            segment.text = "the budget of call " + std::to_string(r);
+            transcript.segments = {segment};
+            transcript.write(folder);
+        }
+        entries = store().scan().entries;
+    }
+
+    std::vector<storage::RecordingStore::Entry> entries;
+};
+
+std::int64_t transcriptsSeenByAnotherConnection(const std::filesystem::path& file) {
+    sqlite3* connection = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    std::int64_t count = -1;
+    if (sqlite3_prepare_v2(connection, "SELECT count(*) FROM transcript", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        count = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(connection);
+    return count;
+}
+
+// Progress reports climb from 0 to the total in steps no larger than a batch.
+void expectClimbingToTheTotal(const std::vector<Progress>& reports, int total) {
+    ASSERT_GE(reports.size(), 3u) << "more than one batch";
+    EXPECT_EQ(reports.front(), Progress(0, total));
+    EXPECT_EQ(reports.back(), Progress(total, total));
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].second, total);
+        EXPECT_GT(reports[i].first, reports[i - 1].first) << "report " << i;
+        EXPECT_LE(reports[i].first - reports[i - 1].first, LibraryDatabase::syncBatchRecordings) << "report " << i;
+    }
+}
+
+// The folder is written once for the suite: its 4,000 files take a while.
+class BatchedSync : public testing::Test {
+protected:
+    static void SetUpTestSuite() { large = new LargeLibrary; }
+    static void TearDownTestSuite() {
+        delete large;
+        large = nullptr;
+    }
+    static LargeLibrary* large;
+};
+LargeLibrary* BatchedSync::large = nullptr;
+
+TEST_F(BatchedSync, ReadsOfAnotherThreadAndConnectionAreAnsweredBetweenBatches) {
+    const auto& library = *large;
+    ASSERT_EQ(library.entries.size(), static_cast<std::size_t>(recordings));
+    LibraryFixture index;
+    const auto file = index.folder / "Library.sqlite";
+
+    std::vector<Progress> reports;
+    std::optional<std::int64_t> threadSaw;
+    std::optional<std::int64_t> connectionSaw;
+    int doneThen = 0;
+    index.database.sync(library.entries, [&](int done, int total) {
+        reports.emplace_back(done, total);
+        if (threadSaw || done == 0 || done == total) return;
+        doneThen = done;
+        // The synchronisation waits here for the reader: it could never finish
+        // if the batch it just reported were still holding the database.
+        std::thread reader([&] { threadSaw = LibraryFixture::rowCount(index.database, "transcript"); });
+        reader.join();
+        connectionSaw = transcriptsSeenByAnotherConnection(file);
+    });
+
+    expectClimbingToTheTotal(reports, recordings);
+    ASSERT_TRUE(threadSaw);
+    EXPECT_EQ(*threadSaw, doneThen) << "the batches reported so far are committed";
+    EXPECT_EQ(connectionSaw, doneThen);
+    EXPECT_EQ(index.count("transcript"), recordings);
+    EXPECT_EQ(index.database.search("budget", 1).size(), static_cast<std::size_t>(recordings));
+
+    // Nothing left to read: no progress at all.
+    reports.clear();
+    index.database.sync(library.entries, [&](int done, int total) { reports.emplace_back(done, total); });
+    EXPECT_TRUE(reports.empty());
+
+    // A few new transcripts among the many known ones count alone.
+    for (int r : {5, 1500}) {
+        index.database.queue.write([&](Database& db) { db.execute("DELETE FROM transcript WHERE id = ?", id(20000 + r).toString()); });
+    }
+    index.database.sync(library.entries, [&](int done, int total) { reports.emplace_back(done, total); });
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(), Progress(0, 2));
+    EXPECT_EQ(reports.back(), Progress(2, 2));
+    EXPECT_EQ(index.count("transcript"), recordings);
+
+    // An empty list still removes every recording, after the last (only) batch.
+    index.database.sync({});
+    EXPECT_EQ(index.count("recording"), 0);
+}
+
+// The library rebuilt after its damaged database was set aside: the model
+// reports the progress on the main thread, which reads the index meanwhile.
+TEST_F(BatchedSync, TheRebuildAfterADamagedDatabaseReportsItsProgressToTheMainThread) {
+    const auto& folder = *large;
+    const auto file = folder.temporary / "index" / "Library.sqlite";
+    platform::createPrivateDirectories(file.parent_path());
+    platform::writeFileAtomically(file, std::string(8192, 'x'));
+    auto opened = LibraryDatabase::openReplacingDamage(file);
+    ASSERT_TRUE(opened.database) << opened.errorDescription;
+    ASSERT_TRUE(opened.damagedCopy);
+
+    Library library(folder.store(), opened.database, false);
+    std::vector<std::optional<Library::IndexProgress>> shown;
+    std::vector<std::pair<int, std::int64_t>> readsMeanwhile;  // (done, transcripts read)
+    QObject::connect(&library, &Library::indexProgressChanged, [&] {
+        shown.push_back(library.indexProgress());
+        const auto& progress = library.indexProgress();
+        if (progress && progress->done > 0 && progress->done < progress->total) {
+            library.database()->people();
+            readsMeanwhile.emplace_back(progress->done,
+                                        LibraryFixture::rowCount(*library.database(), "transcript"));
+        }
+    });
+    ASSERT_TRUE(runUntil([&] { return library.indexVersion() >= 1; }));
+
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.back(), std::nullopt) << "gone once the synchronisation ended";
+    std::vector<Progress> reports;
+    for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
+        ASSERT_TRUE(shown[i]) << i;
+        reports.emplace_back(shown[i]->done, shown[i]->total);
+    }
+    expectClimbingToTheTotal(reports, recordings);
+    ASSERT_FALSE(readsMeanwhile.empty());
+    for (const auto& [done, read] : readsMeanwhile) EXPECT_GE(read, done);
+    EXPECT_EQ(library.database()->search("budget", 1).size(), static_cast<std::size_t>(recordings));
+}
+
+// A one-letter search over the large library shows its first screen first:
+// the first listed recordings that match, as the whole result has them.
+TEST_F(BatchedSync, AOneLetterSearchReportsTheFirstScreenBeforeTheWholeResult) {
+    LibraryFixture index;
+    index.database.sync(large->entries);
+    Library library(large->store(), index.database, false);
+    std::vector<platform::Uuid> listed;
+    for (const auto& entry : large->entries) listed.push_back(entry.meta.id);
+
+    struct Case {
+        const char* query;
+        bool withList;
+        std::size_t reports;
+    };
+    for (const auto& c : {Case{"b", true, 2}, Case{"Th", true, 2}, Case{"budget", true, 1}, Case{"b", false, 1}}) {
+        std::vector<Library::SearchResult> reports;
+        library.search(
+            c.query, [&](Library::SearchResult result) { reports.push_back(std::move(result)); },
+            c.withList ? listed : std::vector<platform::Uuid>{});
+        ASSERT_TRUE(runUntil([&] { return reports.size() == c.reports; })) << c.query;
+        // Nothing more comes: the reports of one search arrive before those of the next.
+        bool next = false;
+        library.search("nothing", [&](Library::SearchResult) { next = true; });
+        ASSERT_TRUE(runUntil([&] { return next; }));
+        ASSERT_EQ(reports.size(), c.reports) << c.query;
+        const auto& whole = reports.back();
+        EXPECT_EQ(whole.size(), static_cast<std::size_t>(recordings)) << c.query;
+        if (c.reports == 1) continue;
+        const auto& first = reports.front();
+        ASSERT_EQ(first.size(), Library::firstScreenRecordings) << c.query;
+        for (std::size_t i = 0; i < Library::firstScreenRecordings; ++i) {
+            ASSERT_TRUE(first.contains(listed[i])) << c.query << " " << i;
+            EXPECT_EQ(first.at(listed[i]), whole.at(listed[i])) << c.query << " " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvane::library
