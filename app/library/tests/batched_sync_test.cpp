@@ -148,7 +148,7 @@ TEST_F(BatchedSync, TheRebuildAfterADamagedDatabaseReportsItsProgressToTheMainTh
     ASSERT_TRUE(opened.database) << opened.errorDescription;
     ASSERT_TRUE(opened.damagedCopy);
 
-    Library library(folder.store(), opened.database, false);
+    Library library(folder.store(), folder.preferences, opened.database, false);
     std::vector<std::optional<Library::IndexProgress>> shown;
     std::vector<std::pair<int, std::int64_t>> readsMeanwhile;  // (done, transcripts read)
     QObject::connect(&library, &Library::indexProgressChanged, [&] {
@@ -180,7 +180,7 @@ TEST_F(BatchedSync, TheRebuildAfterADamagedDatabaseReportsItsProgressToTheMainTh
 TEST_F(BatchedSync, AOneLetterSearchReportsTheFirstScreenBeforeTheWholeResult) {
     LibraryFixture index;
     index.database.sync(large->entries);
-    Library library(large->store(), index.database, false);
+    Library library(large->store(), large->preferences, index.database, false);
     std::vector<platform::Uuid> listed;
     for (const auto& entry : large->entries) listed.push_back(entry.meta.id);
 
