@@ -102,8 +102,13 @@ std::string with_umlauts(std::string_view word) {
 }
 
 std::string decompose_compound(std::string_view text) {
+    // A hyphen inside a word joins its pieces ("zwei-hundert"); one that stands alone
+    // between two numbers is a range's ("siebenhundert - achthundert") and stays.
     std::string spaced(text);
-    std::replace(spaced.begin(), spaced.end(), '-', ' ');
+    for (std::size_t i = 0; i < spaced.size(); ++i) {
+        const bool alone = (i == 0 || spaced[i - 1] == ' ') && (i + 1 == spaced.size() || spaced[i + 1] == ' ');
+        if (spaced[i] == '-' && !alone) spaced[i] = ' ';
+    }
     std::string out;
     forEachWord(spaced, [&out](std::string_view written) {
         const std::string spelled = with_umlauts(written);
