@@ -111,8 +111,10 @@ std::string decompose_compound(std::string_view text) {
     }
     std::string out;
     forEachWord(spaced, [&out](std::string_view written) {
-        const std::string spelled = with_umlauts(written);
-        const std::string_view word = spelled;
+        // Most words hold neither spelling: no copy for them.
+        const bool plain = written.find("ue") == std::string_view::npos && written.find("oe") == std::string_view::npos;
+        const std::string spelled = plain ? std::string() : with_umlauts(written);
+        const std::string_view word = plain ? written : std::string_view(spelled);
         if (!out.empty()) out += ' ';
         if (ONES().count(word) || TENS().count(word) || SCALES().count(word) || word == "minus" || word == "und") {
             out += word;
