@@ -9,8 +9,9 @@
 namespace verbalith::tn {
 
 // Whether the whole word is one conversion: "%", an optional argument number and "$",
-// flags ("-+ #0"), a width and a precision (digits or "*"), a length ("l", "ll", "h",
-// "hh", "L", "z", "j", "t", "q") and the conversion letter; or "%%".
+// flags ("-+#0"; not the space flag, which "% a" of a sentence would be), a width and a
+// precision (digits or "*"), a length ("l", "ll", "h", "hh", "L", "z", "j", "t", "q") and
+// the conversion letter; or "%%".
 bool is_printf_conversion(std::string_view word);
 
 }  // namespace verbalith::tn
