@@ -42,6 +42,10 @@ void pushNumbers(const std::vector<std::string>& words, std::size_t begin, std::
         }
     };
     constexpr std::size_t unread = 1000;  // a word that reads in no number costs more than any cut
+    // No number is said in more words: 128 bits are spent by thirteen groups of
+    // "nine hundred and ninety nine" and a scale word. The bound keeps a long run of
+    // number words ("vier vier vier ...") from being read at every length from every word.
+    constexpr std::size_t longestNumber = 96;
     std::vector<Cut> best(end - begin + 1);
     best[end - begin] = {0, 0, end};
     for (std::size_t start = end; start-- > begin;) {
@@ -50,7 +54,7 @@ void pushNumbers(const std::vector<std::string>& words, std::size_t begin, std::
         const std::size_t opens = start > begin && rules.multiplies(words[from]) ? 1 : 0;
         Cut& cut = best[start - begin];
         // From the longest number down: of equal cuts, the one with the longest first number.
-        for (std::size_t stop = end; stop > from; --stop) {
+        for (std::size_t stop = std::min(end, from + longestNumber); stop > from; --stop) {
             if (!rules.read(joined(words, from, stop))) continue;
             const Cut& rest = best[stop - begin];
             const Cut candidate{rest.numbers + 1, rest.multiplied + opens, stop};

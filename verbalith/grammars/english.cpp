@@ -778,6 +778,7 @@ LanguageGrammars englishGrammars() {
         // number taggers; a code of letters and digits after every other class.
         weighted(token(telephoneNumber(digitWords, "plus ")), 0.9f),
         weighted(serial.tag, 1.5f),
+        weighted(printfConversion(), 0.4f),
     };
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());

@@ -521,6 +521,7 @@ LanguageGrammars grammarsOf(const Language& language) {
     std::vector<Transducer> wholeWords = {
         weighted(token(whitelistKeys(language.whitelist)), 0.5f),
         weighted(token(record(cardinal, true)), 0.7f),
+        weighted(printfConversion(), 0.4f),
     };
     // The telephone tagger comes before the number taggers: "030 1234567" is told digit
     // by digit, so it weighs less than any cardinal or decimal reading; but digits

@@ -97,6 +97,19 @@ Transducer verbalizeName() {
     return concat({erase(" tokens { name: \""), value, erase("\"  } ")});
 }
 
+Transducer printfConversion() {
+    const Transducer digits = plus(anyOf(digitBytes()));
+    const Transducer width = unionOf({digits, accept("*")});
+    std::vector<int> conversions;
+    for (const char c : std::string_view("diouxXeEfFgGaAcspn")) conversions.push_back(c);
+    const Transducer conversion = concat({accept("%"), optional(concat({digits, accept("$")})), star(anyOf({'-', '+', '#', '0'})),
+                                          optional(width), optional(concat({accept("."), width})),
+                                          optional(unionOf({accept("hh"), accept("h"), accept("ll"), accept("l"), accept("L"),
+                                                            accept("z"), accept("j"), accept("t"), accept("q")})),
+                                          anyOf(conversions)});
+    return token(name(optimize(unionOf({conversion, accept("%%")}))));
+}
+
 Transducer identity() {
     return optimize(plus(anyOf(bytesWhere([](int) { return true; }))));
 }
@@ -226,23 +239,24 @@ Transducer telephoneNumber(const std::array<std::string_view, 10>& words, const 
     std::vector<int> startBytes = digitBytes();
     startBytes.insert(startBytes.end(), {'+', '(', '-'});
     const Transducer startsRight = concat({anyOf(startBytes), star(allowed)});
-    // Two whole hundreds around one hyphen, neither with a leading zero, are a range
-    // ("800-1000"); "0800-1200" and "555-1200" stay numbers: so any other mark, a second
-    // hyphen, or a side that is empty, starts with "0" or ends other than "00".
+    // Two numbers that end in 0 around one hyphen, neither with a leading zero, are a
+    // range ("800-1000", "750-1250"); "0800-1200" and "555-1200" stay numbers: so any
+    // other mark, a second hyphen, or a side that is empty, starts with "0" or ends other
+    // than "0", or holds fewer than three digits.
     const Transducer nonzero = anyOf(nonzeroDigitBytes());
-    const Transducer notHundreds = unionOf({accept(""), concat({accept("0"), star(digit)}), concat({star(digit), nonzero}),
-                                            concat({star(digit), nonzero, digit})});
-    const Transducer notHundredsRange =
+    const Transducer notRound = unionOf({accept(""), digit, concat({digit, digit}), concat({accept("0"), star(digit)}),
+                                            concat({star(digit), nonzero})});
+    const Transducer notRoundRange =
         unionOf({concat({star(allowed), anyOf({' ', '(', ')', '.', '+'}), star(allowed)}),
                  concat({star(allowed), accept("-"), star(allowed), accept("-"), star(allowed)}),
-                 concat({notHundreds, accept("-"), star(digit)}), concat({star(digit), accept("-"), notHundreds})});
+                 concat({notRound, accept("-"), star(digit)}), concat({star(digit), accept("-"), notRound})});
     const Transducer shape =
         compose(compose(compose(compose(compose(compose(optimize(atLeastSevenDigits), optimize(someSeparator)),
                                                 optimize(endsRight)),
                                         optimize(notDecimal)),
                                 optimize(paired)),
                         optimize(startsRight)),
-                optimize(notHundredsRange));
+                optimize(notRoundRange));
 
     std::vector<std::pair<std::string, std::string>> first, next;
     for (int d = 0; d < 10; ++d) {

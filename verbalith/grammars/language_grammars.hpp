@@ -48,6 +48,10 @@ Transducer sentence(const Transducer& word);
 // Speaks a name token as its value.
 Transducer verbalizeName();
 
+// A printf conversion of a message catalogue ("%d", "%5.2f", "%-8s", "%1$s", "%%"),
+// kept as written: a name token of the whole word.
+Transducer printfConversion();
+
 // Reads any non-empty text and writes it unchanged.
 Transducer identity();
 

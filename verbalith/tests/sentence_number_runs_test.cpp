@@ -239,5 +239,18 @@ TEST(LanguageNumberRuns, ANumberLongerThanTheWindowIsReadWhole) {
     }
 }
 
+TEST(LanguageNumberRuns, ALongRunOfNumberWordsIsCutIntoNumbers) {
+    // 2,500 words that each read alone, and the number after them.
+    std::string run;
+    for (int i = 0; i < 2500; ++i) run += "vier ";
+    const std::string after = normalize_sentence_lang(run + "und dann dreihundertzwanzig", "de");
+    EXPECT_TRUE(after.ends_with(" und dann 320")) << after.substr(after.size() - 40);
+    // A number of 22 words before another stays whole.
+    EXPECT_EQ(normalize_sentence_lang("neun hundert neun und neunzig millionen neun hundert neun und neunzig tausend "
+                                      "neun hundert neun und neunzig vier",
+                                      "de"),
+              "999999999 vier");
+}
+
 }  // namespace
 }  // namespace verbalith

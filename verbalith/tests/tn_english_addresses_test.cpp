@@ -78,16 +78,20 @@ TEST(TnEnglishRange, JoinsTwoQuantities) {
         {"1980s-1990s", "nineteen eighties to nineteen nineties"},
         {"55-1234", "fifty five - one thousand two hundred and thirty four"},
         {"1914-1918", "nineteen fourteen to nineteen eighteen"},
-        // Whole hundreds on both sides are a range however many digits they have.
+        // Round numbers on both sides are a range however many digits they have.
         {"600-1500", "six hundred - one thousand five hundred"},
+        {"550-1200", "five hundred and fifty - one thousand two hundred"},
+        {"750-1250", "seven hundred and fifty - one thousand two hundred and fifty"},
         {"3000-4000", "three thousand to four thousand"},
         {"mid-1990s", "mid nineteen nineties"},
     });
     expectReadings(&range::parse, {
         {"mid-air", declines}, {"3X4", declines}, {"1-800-555-1234", declines}, {"3+x", declines},
         {"2xl", declines}, {"-5", declines}, {"5-", declines}, {"$5-10", declines}, {"1990-2000s", declines},
-        // Seven digits or more around one hyphen are a telephone number.
-        {"555-1234", declines}, {"1234-5678", declines}, {"550-1200", declines}, {"0800-1200", declines},
+        // Seven digits or more around one hyphen are a telephone number, unless both sides
+        // are round numbers of three digits or more without a leading zero.
+        {"555-1234", declines}, {"1234-5678", declines}, {"555-1200", declines}, {"0800-1200", declines},
+        {"750-1251", declines},
     });
 }
 

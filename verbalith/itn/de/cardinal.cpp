@@ -1,6 +1,7 @@
 #include "verbalith/itn/de/cardinal.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
@@ -89,18 +90,38 @@ std::optional<std::string> splitWord(std::string_view word) {
 
 }  // namespace
 
+std::string with_umlauts(std::string_view word) {
+    std::string out(word);
+    for (const auto& [plain, own] : {std::pair<std::string_view, std::string_view>{"fuenf", "f\xC3\xBCnf"},
+                                     {"zwoelf", "zw\xC3\xB6lf"}}) {
+        for (std::size_t at = out.find(plain); at != std::string::npos; at = out.find(plain, at + own.size())) {
+            out.replace(at, plain.size(), own);
+        }
+    }
+    return out;
+}
+
 std::string decompose_compound(std::string_view text) {
+    // A hyphen inside a word joins its pieces ("zwei-hundert"); one that stands alone
+    // between two numbers is a range's ("siebenhundert - achthundert") and stays.
     std::string spaced(text);
-    std::replace(spaced.begin(), spaced.end(), '-', ' ');
+    for (std::size_t i = 0; i < spaced.size(); ++i) {
+        const bool alone = (i == 0 || spaced[i - 1] == ' ') && (i + 1 == spaced.size() || spaced[i + 1] == ' ');
+        if (spaced[i] == '-' && !alone) spaced[i] = ' ';
+    }
     std::string out;
-    forEachWord(spaced, [&out](std::string_view word) {
+    forEachWord(spaced, [&out](std::string_view written) {
+        // Most words hold neither spelling: no copy for them.
+        const bool plain = written.find("ue") == std::string_view::npos && written.find("oe") == std::string_view::npos;
+        const std::string spelled = plain ? std::string() : with_umlauts(written);
+        const std::string_view word = plain ? written : std::string_view(spelled);
         if (!out.empty()) out += ' ';
         if (ONES().count(word) || TENS().count(word) || SCALES().count(word) || word == "minus" || word == "und") {
             out += word;
         } else if (const std::optional<std::string> split = splitWord(word)) {
             out += *split;
         } else {
-            out += word;
+            out += written;
         }
     });
     return out;
@@ -156,7 +177,9 @@ std::optional<std::string> parse(std::string_view span) {
     const std::string lowered = lowercase(span);
     const std::string_view text = trim(std::string_view(lowered));
     if (text.empty()) return std::nullopt;
-    if (std::find(PASSTHROUGH().begin(), PASSTHROUGH().end(), text) != PASSTHROUGH().end()) return std::string(text);
+    if (std::find(PASSTHROUGH().begin(), PASSTHROUGH().end(), with_umlauts(text)) != PASSTHROUGH().end()) {
+        return std::string(text);
+    }
     if (text.find(' ') != std::string_view::npos) {
         // A scale word, "minus" or "und" as a word, or a scale word inside a long compound.
         bool structured = false;

@@ -28,6 +28,11 @@ const std::unordered_map<std::string_view, Int128>& SCALES();  // scale_words() 
 std::span<const ScaleWord> scale_words();
 const std::vector<std::string_view>& PASSTHROUGH();
 
+// A lower-case word with the number words that are spelled without umlauts ("fuenf",
+// "zwoelf", as the spoken side writes them) in their own spelling: "fuenfundzwanzig"
+// is "fünfundzwanzig". Any other word comes back as it is.
+std::string with_umlauts(std::string_view word);
+
 // Compounds split into their pieces, "-" as a space: "zehntausend" is "zehn tausend";
 // a word that does not split completely stays as it is.
 std::string decompose_compound(std::string_view text);

@@ -58,7 +58,8 @@ std::optional<std::string> parse(std::string_view span) {
     }
     std::string fraction;
     bool failed = false;
-    forEachWord(fractionWords, [&](std::string_view word) {
+    forEachWord(fractionWords, [&](std::string_view said) {
+        const std::string word = cardinal::with_umlauts(said);
         bool found = false;
         for (const auto& [written, digit] : digits) {
             if (!found && word == written) {

@@ -146,11 +146,14 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     static constexpr std::string_view symbols[] = {"dot", "dash", "hyphen", "slash", "colon", "underscore", "at"};
     static constexpr std::string_view ats[] = {"at"};
     static constexpr std::string_view letterWords[] = {"a", "i"};
-    const AddressWords words{symbols, ats, &is_lone_letter,
-                             [](std::string_view w) {
-                                 return digitOf(w).has_value() || (w.size() == 1 && w[0] >= '0' && w[0] <= '9');
-                             },
-                             letterWords};
+    static constexpr std::string_view companyWords[] = {"corp", "corporation", "inc", "co", "company", "group", "labs",
+                                                        "tech", "soft", "systems", "media", "studios", "games"};
+    AddressWords words{symbols, ats, &is_lone_letter,
+                       [](std::string_view w) {
+                           return digitOf(w).has_value() || (w.size() == 1 && w[0] >= '0' && w[0] <= '9');
+                       },
+                       letterWords};
+    words.companyWords = companyWords;
     return lone_address(span, words, &parse);
 }
 

@@ -138,7 +138,8 @@ std::optional<bool> ownRule(std::string_view previous, std::string_view word, st
         const bool afterNumber = isNumberWord(previous) || isDigitWord(previous) || isRepeat(previous);
         return afterNumber && isDigitWord(next);
     }
-    if (word == "plus") return isSmall(kindOf(next)) && !isNumberWord(previous);
+    // "plus zero one zero zero" is a time zone's offset, "plus one" a sign or the word.
+    if (word == "plus") return (isSmall(kindOf(next)) || kindOf(next) == Kind::zero) && !isNumberWord(previous);
     return std::nullopt;
 }
 

@@ -247,10 +247,34 @@ std::optional<std::string> parse_phone_number(std::string_view text) {
     return prefix + " " + grouped(*digits);
 }
 
+namespace {
+
+// "plus zero one zero zero" after a clock time is the offset "+0100" of a time zone
+// (a mail header's, a changelog's): hours up to 14, minutes on a quarter hour.
+std::optional<std::string> timeZoneOffset(std::string_view lowered) {
+    const char* sign = startsWith(lowered, "plus ") ? "+" : startsWith(lowered, "minus ") ? "-" : nullptr;
+    if (!sign) return std::nullopt;
+    const std::vector<std::string_view> words = splitWords(lowered.substr(lowered.find(' ') + 1));
+    if (words.size() != 4) return std::nullopt;
+    std::string digits;
+    for (const std::string_view word : words) {
+        const std::optional<char> digit = cardinal::single_digit_char(word);
+        if (!digit) return std::nullopt;
+        digits.push_back(*digit);
+    }
+    const int hours = (digits[0] - '0') * 10 + (digits[1] - '0');
+    const std::string_view minutes = std::string_view(digits).substr(2);
+    if (hours > 14 || (minutes != "00" && minutes != "15" && minutes != "30" && minutes != "45")) return std::nullopt;
+    return sign + digits;
+}
+
+}  // namespace
+
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
     const std::string t = lowercase(trimmed);
     if (t.find(',') != std::string::npos || t.find(" point ") != std::string::npos) return std::nullopt;
+    if (std::optional<std::string> offset = timeZoneOffset(t)) return offset;
 
     if (t.find(" dot ") != std::string::npos) {
         std::string out;

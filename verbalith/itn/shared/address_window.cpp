@@ -112,7 +112,9 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
     }
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
         const Kind next = tokens[i + 1].kind;
-        if (tokens[i].kind == Kind::plain && !isMark(next) && next != Kind::digit) return std::nullopt;
+        const bool companyBeforeMark = next == Kind::plain && i + 2 < tokens.size() && isMark(tokens[i + 2].kind) &&
+                                       isListed(words.companyWords, tokens[i + 1].first);
+        if (tokens[i].kind == Kind::plain && !isMark(next) && next != Kind::digit && !companyBeforeMark) return std::nullopt;
     }
     std::optional<std::string> address = parse(window);
     if (!address || address->find(' ') != std::string::npos) return std::nullopt;

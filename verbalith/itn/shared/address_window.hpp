@@ -39,6 +39,9 @@ struct AddressWords {
     // must end in one of them or in a generic ending ("com", "org"), or be all digits.
     std::span<const std::string_view> countryEndings = {};
     std::span<const std::string_view> atsAlsoWords = {};
+    // Words that close a company's name right before a mark ("acme corp dot com" is
+    // "acmecorp.com"): a word that spells nothing may stand before one of them.
+    std::span<const std::string_view> companyWords = {};
 };
 
 // Whether a written address has real parts: a host of two labels or more that ends in
@@ -48,7 +51,7 @@ bool has_address_parts(std::string_view address, std::span<const std::string_vie
 
 // The tagger's address for the window when the window holds nothing but the address:
 // neither end is a spoken mark, a word that spells nothing is followed only by a mark,
-// a digit or the end, a letter that is also a word ("a") does not open the window
+// a digit, the end or a company word before a mark, a letter that is also a word ("a") does not open the window
 // before a word that spells nothing, a word that opens no address (Spanish "a") does
 // not open it at all, "@" is said at most once, the written form keeps no space and,
 // where the language gives its endings, has real address parts ("denn ein punkt ist" is

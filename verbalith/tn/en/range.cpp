@@ -49,12 +49,12 @@ std::optional<std::string> joined(const std::optional<std::string>& a, std::stri
 }
 
 // "555-1234", "1234-5678": seven digits or more around one hyphen are a telephone
-// number, unless they are two years ("1914-1918") or whole hundreds ("800-1000").
+// number, unless they are two years ("1914-1918") or round numbers ("800-1000", "750-1250").
 bool isTelephoneShape(std::string_view left, std::string_view right) {
     if (!isAsciiDigits(left) || !isAsciiDigits(right) || left.size() + right.size() < 7 || left.size() > 4 ||
         right.size() > 4)
         return false;
-    if (is_round_hundreds_range(std::string(left) + "-" + std::string(right))) return false;
+    if (is_round_tens_range(std::string(left) + "-" + std::string(right))) return false;
     const auto year = [](std::string_view digits) {
         const auto value = parseUnsigned128(digits);
         return digits.size() == 4 && value && *value >= 1000 && *value <= 2099;

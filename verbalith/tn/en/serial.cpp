@@ -5,6 +5,7 @@
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
+#include "verbalith/tn/shared/printf_conversion.hpp"
 
 namespace verbalith::tn::en::serial {
 
@@ -80,7 +81,7 @@ bool render_segment(std::string_view segment, std::string& output) {
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
-    if (s.empty()) return std::nullopt;
+    if (s.empty() || is_printf_conversion(s)) return std::nullopt;
     bool anyDigit = false;
     for (std::size_t i = 0; i < s.size();) {
         if (isLetter(s[i]) || isAsciiDigit(s[i]) || s[i] == '-' || s[i] == '/') {

@@ -4,6 +4,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
+#include "verbalith/tn/shared/printf_conversion.hpp"
 
 namespace verbalith::tn::en::word {
 
@@ -41,7 +42,9 @@ bool isDigit(char32_t c) {
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
-    if (s.empty() || countWords(s) != 1 || equalsIgnoringAsciiCase(s, "and/or")) return std::nullopt;
+    if (s.empty() || countWords(s) != 1 || equalsIgnoringAsciiCase(s, "and/or") || is_printf_conversion(s)) {
+        return std::nullopt;
+    }
     std::vector<std::string> pieces;
     bool symbol = false, letters = false, digits = false, lowerCase = false, failed = false;
     enum class Run { none, letters, digits } run = Run::none;

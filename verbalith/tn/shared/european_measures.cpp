@@ -42,7 +42,8 @@ UnitTable unit_table(UnitLanguage language) {
         {"cm", {{"zentimeter", "zentimeter"}, {"centimetro", "centimetros"}, {"centimetre", "centimetres"}}},
         {"m", {{"meter", "meter"}, {"metro", "metros"}, {"metre", "metres"}}},
         {"km", {{"kilometer", "kilometer"}, {"kilometro", "kilometros"}, {"kilometre", "kilometres"}}},
-        {"in", {{"zoll", "zoll"}, {"pulgada", "pulgadas"}, {"pouce", "pouces"}}},
+        // German "in" is the preposition ("790 in Rom"): no unit there.
+        {"in", {{}, {"pulgada", "pulgadas"}, {"pouce", "pouces"}}},
         {"ft", {{"fuss", "fuss"}, {"pie", "pies"}, {"pied", "pieds"}}},
         {"mi", {{"meile", "meilen"}, {"milla", "millas"}, {"mile", "miles"}}},
         {"mg", {{"milligramm", "milligramm"}, {"miligramo", "miligramos"}, {"milligramme", "milligrammes"}}},
@@ -92,7 +93,11 @@ UnitTable unit_table(UnitLanguage language) {
         {"GHz", {{"gigahertz", "gigahertz"}, {"gigahercio", "gigahercios"}, {"gigahertz", "gigahertz"}}},
     };
     UnitTable table;
-    for (const UnitRow& row : rows) table.emplace(row.key, row.words[static_cast<int>(language)]);
+    for (const UnitRow& row : rows) {
+        // A key that is an ordinary word of the language has no words there.
+        const UnitInfo& words = row.words[static_cast<int>(language)];
+        if (!words.singular.empty()) table.emplace(row.key, words);
+    }
     return table;
 }
 

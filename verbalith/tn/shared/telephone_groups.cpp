@@ -35,15 +35,15 @@ bool bracketsPaired(std::string_view s) {
     return open == 0;
 }
 
-bool roundHundreds(std::string_view digits) {
-    return digits.size() >= 3 && digits.front() != '0' && isAsciiDigits(digits) && digits.substr(digits.size() - 2) == "00";
+bool roundTens(std::string_view digits) {
+    return digits.size() >= 3 && digits.front() != '0' && isAsciiDigits(digits) && digits.back() == '0';
 }
 
 }  // namespace
 
-bool is_round_hundreds_range(std::string_view span) {
+bool is_round_tens_range(std::string_view span) {
     const std::size_t hyphen = span.find('-');
-    return hyphen != std::string_view::npos && roundHundreds(span.substr(0, hyphen)) && roundHundreds(span.substr(hyphen + 1));
+    return hyphen != std::string_view::npos && roundTens(span.substr(0, hyphen)) && roundTens(span.substr(hyphen + 1));
 }
 
 std::vector<std::string> split_phone_groups(std::string_view text) {
@@ -85,7 +85,7 @@ std::optional<std::string> read_phone_groups(std::string_view span, const DigitW
     if (std::count(s.begin(), s.end(), '.') == 1 && s.find_first_of(" ()-") == std::string_view::npos) return std::nullopt;
     // A full stop or dash after the last digit is the sentence's ("Call 555-1234567.").
     if (!isAsciiDigit(s.back()) && s.back() != ')') return std::nullopt;
-    if (is_round_hundreds_range(s)) return std::nullopt;
+    if (is_round_tens_range(s)) return std::nullopt;
     const bool international = s.front() == '+';
     const std::vector<std::string> groups = split_phone_groups(international ? trim(s.substr(1)) : s);
     if (groups.empty()) return std::nullopt;

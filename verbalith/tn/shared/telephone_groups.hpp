@@ -16,9 +16,10 @@ namespace verbalith::tn {
 // character (an inner "+") is skipped and the digits on its two sides join.
 std::vector<std::string> split_phone_groups(std::string_view text);
 
-// Two numbers of whole hundreds around one hyphen, neither with a leading zero
-// ("800-1000", "2000-3000"): a range, never a telephone number ("0800-1200" may be one).
-bool is_round_hundreds_range(std::string_view span);
+// Two numbers of three digits or more that end in 0 around one hyphen, neither with a
+// leading zero ("800-1000", "750-1250"): a range, never a telephone number ("0800-1200"
+// and "555-1200" may be one).
+bool is_round_tens_range(std::string_view span);
 
 // A trimmed span of at least 7 digits, group separators (at least one, and not one
 // full stop alone, which is a decimal point) and "+" only, starting with a digit, "+",
