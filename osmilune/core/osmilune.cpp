@@ -179,29 +179,6 @@ void loadComponent(WhisperMLModel& component, const fs::path& location, platform
 
 }  // namespace
 
-OsmiluneConfig Osmilune::CreationArguments::configuration() const {
-    OsmiluneConfig config;
-    config.model = model;
-    config.downloadBase = downloadBase;
-    config.modelRepo = modelRepo;
-    config.modelFolder = modelFolder;
-    config.tokenizerFolder = tokenizerFolder;
-    config.computeOptions = computeOptions;
-    config.audioProcessor = audioProcessor;
-    config.featureExtractor = featureExtractor;
-    config.audioEncoder = audioEncoder;
-    config.textDecoder = textDecoder;
-    config.logitsFilters = logitsFilters;
-    config.segmentSeeker = segmentSeeker;
-    config.verbose = verbose;
-    config.logLevel = logLevel;
-    config.prewarm = prewarm;
-    config.load = load;
-    config.download = download;
-    config.useBackgroundDownloadSession = useBackgroundDownloadSession;
-    return config;
-}
-
 Osmilune::Osmilune(const OsmiluneConfig& config)
     : modelCompute_(config.computeOptions.value_or(ModelComputeOptions{})),
       audioInputOptions_(config.audioInputConfig.value_or(AudioInputOptions{})),

@@ -74,28 +74,29 @@ public:
     }
 
     // The second way to create an engine: these values only, in a configuration whose
-    // token, endpoint, audio input and voice-activity detector stay unset.
-    struct CreationArguments {
-        std::optional<std::string> model;
-        std::optional<std::filesystem::path> downloadBase;
-        std::optional<std::string> modelRepo;
-        std::optional<std::string> modelFolder;
-        std::optional<std::filesystem::path> tokenizerFolder;
-        std::optional<ModelComputeOptions> computeOptions;
-        std::shared_ptr<AudioProcessing> audioProcessor;
-        std::shared_ptr<FeatureExtracting> featureExtractor;
-        std::shared_ptr<AudioEncoding> audioEncoder;
-        std::shared_ptr<TextDecoding> textDecoder;
-        std::optional<std::vector<std::shared_ptr<LogitsFiltering>>> logitsFilters;
-        std::shared_ptr<SegmentSeeking> segmentSeeker;
-        bool verbose = false;
-        tarvenic::Logging::LogLevel logLevel = tarvenic::Logging::LogLevel::info;
-        std::optional<bool> prewarm;
-        std::optional<bool> load;
-        bool download = false;
-        bool useBackgroundDownloadSession = false;
+    // token, endpoint, audio input and voice-activity detector stay unset. The hidden base keeps
+    // one list of the fields and their defaults.
+    struct CreationArguments : private OsmiluneConfig {
+        using OsmiluneConfig::model;
+        using OsmiluneConfig::downloadBase;
+        using OsmiluneConfig::modelRepo;
+        using OsmiluneConfig::modelFolder;
+        using OsmiluneConfig::tokenizerFolder;
+        using OsmiluneConfig::computeOptions;
+        using OsmiluneConfig::audioProcessor;
+        using OsmiluneConfig::featureExtractor;
+        using OsmiluneConfig::audioEncoder;
+        using OsmiluneConfig::textDecoder;
+        using OsmiluneConfig::logitsFilters;
+        using OsmiluneConfig::segmentSeeker;
+        using OsmiluneConfig::verbose;
+        using OsmiluneConfig::logLevel;
+        using OsmiluneConfig::prewarm;
+        using OsmiluneConfig::load;
+        using OsmiluneConfig::download;
+        using OsmiluneConfig::useBackgroundDownloadSession;
 
-        OsmiluneConfig configuration() const;
+        OsmiluneConfig configuration() const { return *this; }
     };
     template <typename Engine = Osmilune>
     static std::shared_ptr<Engine> create(const CreationArguments& arguments) {

@@ -19,6 +19,18 @@ std::array<std::pair<const char*, double>, 6> stages(const PipelineTimings& t) {
              {"Post Processing", t.postProcessingSeconds}}};
 }
 
+// The timings' JSON keys in field order; encoding and decoding walk the same table.
+constexpr std::array<std::pair<const char*, double PipelineTimings::*>, 8> timingFields = {{
+    {"modelCompilationSeconds", &PipelineTimings::modelCompilationSeconds},
+    {"audioLoadingSeconds", &PipelineTimings::audioLoadingSeconds},
+    {"segmentationSeconds", &PipelineTimings::segmentationSeconds},
+    {"embeddingExtractionSeconds", &PipelineTimings::embeddingExtractionSeconds},
+    {"speakerClusteringSeconds", &PipelineTimings::speakerClusteringSeconds},
+    {"postProcessingSeconds", &PipelineTimings::postProcessingSeconds},
+    {"totalInferenceSeconds", &PipelineTimings::totalInferenceSeconds},
+    {"totalProcessingSeconds", &PipelineTimings::totalProcessingSeconds},
+}};
+
 // nlohmann converts booleans and fractions silently; a decoder of typed fields refuses them.
 const Json& typed(const Json& json, const char* key, bool (Json::*isType)() const noexcept, const char* typeName) {
     const Json& value = json.at(key);
@@ -119,26 +131,12 @@ void from_json(const Json& json, ChunkEmbedding& value) {
 
 void to_json(Json& json, const PipelineTimings& value) {
     json = Json::object();
-    json["modelCompilationSeconds"] = value.modelCompilationSeconds;
-    json["audioLoadingSeconds"] = value.audioLoadingSeconds;
-    json["segmentationSeconds"] = value.segmentationSeconds;
-    json["embeddingExtractionSeconds"] = value.embeddingExtractionSeconds;
-    json["speakerClusteringSeconds"] = value.speakerClusteringSeconds;
-    json["postProcessingSeconds"] = value.postProcessingSeconds;
-    json["totalInferenceSeconds"] = value.totalInferenceSeconds;
-    json["totalProcessingSeconds"] = value.totalProcessingSeconds;
+    for (const auto& [key, field] : timingFields) json[key] = value.*field;
 }
 
 void from_json(const Json& json, PipelineTimings& value) {
     PipelineTimings decoded;
-    decoded.modelCompilationSeconds = number(json, "modelCompilationSeconds");
-    decoded.audioLoadingSeconds = number(json, "audioLoadingSeconds");
-    decoded.segmentationSeconds = number(json, "segmentationSeconds");
-    decoded.embeddingExtractionSeconds = number(json, "embeddingExtractionSeconds");
-    decoded.speakerClusteringSeconds = number(json, "speakerClusteringSeconds");
-    decoded.postProcessingSeconds = number(json, "postProcessingSeconds");
-    decoded.totalInferenceSeconds = number(json, "totalInferenceSeconds");
-    decoded.totalProcessingSeconds = number(json, "totalProcessingSeconds");
+    for (const auto& [key, field] : timingFields) decoded.*field = number(json, key);
     value = decoded;
 }
 

@@ -244,21 +244,28 @@ void VocabularyRescorer::collectSpotterAnchoredCandidates(const std::vector<Word
                                                 : config_.spotterRescueMultiWordMinSimilarity;
         if (best < std::max(floor, term.minSimilarity.value_or(0.0f))) continue;
 
-        CTCMatchCandidate candidate{CandidateOrigin::spotterRescue,
-                                    spanText,
-                                    term.text,
-                                    alias,
-                                    *tokens,
-                                    best,
-                                    static_cast<std::int64_t>(indices.size()),
-                                    indices,
-                                    tokenRange(indices, wordTimings),
-                                    wordTimings[static_cast<std::size_t>(indices.front())].startTime,
-                                    wordTimings[static_cast<std::size_t>(indices.back())].endTime};
-        auto result = evaluateCTCMatch(candidate, logProbs, frameDuration, cbw, marginSeconds);
-        const auto id = recordCandidateEvidence(candidate, result, candidateEvidence);
-        if (result.shouldReplace) pendingReplacements.push_back({id, std::move(candidate), std::move(result), best});
+        weighCandidate(CandidateOrigin::spotterRescue, spanText, term.text, alias, *tokens, best, indices, wordTimings,
+                       logProbs, frameDuration, cbw, marginSeconds, pendingReplacements, candidateEvidence);
     }
+}
+
+void VocabularyRescorer::weighCandidate(CandidateOrigin origin, std::string phrase, const std::string& vocabTerm,
+                                        std::optional<std::string> alias, const std::vector<std::int64_t>& tokens,
+                                        float similarity, std::vector<std::int64_t> indices,
+                                        const std::vector<WordTiming>& wordTimings,
+                                        const CtcKeywordSpotter::LogProbs& logProbs, double frameDuration, float cbw,
+                                        double marginSeconds, std::vector<PendingReplacement>& pendingReplacements,
+                                        CandidateEvidenceCollector* candidateEvidence) const {
+    const auto range = tokenRange(indices, wordTimings);
+    const double start = wordTimings[static_cast<std::size_t>(indices.front())].startTime;
+    const double end = wordTimings[static_cast<std::size_t>(indices.back())].endTime;
+    const auto span = static_cast<std::int64_t>(indices.size());
+    CTCMatchCandidate candidate{origin, std::move(phrase), vocabTerm, std::move(alias), tokens, similarity, span,
+                                std::move(indices), range, start, end};
+    auto result = evaluateCTCMatch(candidate, logProbs, frameDuration, cbw, marginSeconds);
+    const auto id = recordCandidateEvidence(candidate, result, candidateEvidence);
+    if (result.shouldReplace)
+        pendingReplacements.push_back({id, std::move(candidate), std::move(result), similarity});
 }
 
 }  // namespace kestrune::asr

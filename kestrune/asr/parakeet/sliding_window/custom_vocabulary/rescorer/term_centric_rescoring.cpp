@@ -59,12 +59,8 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCT
             indices.push_back(k);
             phrase += (k == start ? "" : " ") + wordTimings[static_cast<std::size_t>(k)].word;
         }
-        CTCMatchCandidate candidate{origin, phrase, term.text, best.alias, tokens, best.similarity, best.span, indices,
-                                    tokenRange(indices, wordTimings), wordTimings[static_cast<std::size_t>(start)].startTime,
-                                    wordTimings[static_cast<std::size_t>(start + best.span - 1)].endTime};
-        auto result = evaluateCTCMatch(candidate, logProbs, frameDuration, cbw, marginSeconds);
-        const auto id = recordCandidateEvidence(candidate, result, candidateEvidence);
-        if (result.shouldReplace) pending.push_back({id, std::move(candidate), std::move(result), best.similarity});
+        weighCandidate(origin, phrase, term.text, best.alias, tokens, best.similarity, indices, wordTimings, logProbs,
+                       frameDuration, cbw, marginSeconds, pending, candidateEvidence);
     };
 
     for (const auto& term : vocabulary_.terms) {

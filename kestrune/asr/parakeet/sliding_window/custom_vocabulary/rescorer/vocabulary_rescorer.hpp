@@ -246,6 +246,14 @@ public:
     static std::optional<std::int64_t> recordCandidateEvidence(const CTCMatchCandidate& candidate,
                                                                const CTCMatchResult& result,
                                                                CandidateEvidenceCollector* candidateEvidence);
+    // Weighs the term over the consecutive words at `indices` against the audio, records the
+    // candidate, and queues it when the audio supports the term.
+    void weighCandidate(CandidateOrigin origin, std::string phrase, const std::string& vocabTerm,
+                        std::optional<std::string> alias, const std::vector<std::int64_t>& tokens, float similarity,
+                        std::vector<std::int64_t> indices, const std::vector<WordTiming>& wordTimings,
+                        const CtcKeywordSpotter::LogProbs& logProbs, double frameDuration, float cbw,
+                        double marginSeconds, std::vector<PendingReplacement>& pendingReplacements,
+                        CandidateEvidenceCollector* candidateEvidence) const;
     // Non-overlapping replacements, by quantised similarity, then shorter span, then similarity.
     static ReplacementArbitration arbitratePendingReplacements(const std::vector<PendingReplacement>& pending,
                                                                const std::set<std::int64_t>& occupiedIndices);

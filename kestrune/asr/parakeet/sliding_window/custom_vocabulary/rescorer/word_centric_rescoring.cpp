@@ -57,13 +57,9 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCW
                 if (stopwords().contains(normalizedWords[i])) continue;
             }
             if (match.similarity < minimum) continue;
-
-            CTCMatchCandidate candidate{CandidateOrigin::wordCentric, phrase, term.text, std::nullopt, *tokens,
-                                        match.similarity, match.spanLength, indices, tokenRange(indices, wordTimings),
-                                        wordTimings[i].startTime, wordTimings[i + span - 1].endTime};
-            auto result = evaluateCTCMatch(candidate, logProbs, frameDuration, cbw, marginSeconds);
-            const auto id = recordCandidateEvidence(candidate, result, candidateEvidence);
-            if (result.shouldReplace) pending.push_back({id, std::move(candidate), std::move(result), match.similarity});
+            weighCandidate(CandidateOrigin::wordCentric, phrase, term.text, std::nullopt, *tokens, match.similarity,
+                           indices, wordTimings, logProbs, frameDuration, cbw, marginSeconds, pending,
+                           candidateEvidence);
         }
     }
     return finalizeReplacements(pending, modifiedWords, replacedIndices, replacements, candidateEvidence);
