@@ -34,6 +34,14 @@ const std::string oneCall =
     "  VALUES ('00000000-0000-0000-0000-000000000002', '00000000-0000-0000-0000-000000000001', 'e',"
     "          '2026-01-01 11:00:00.000', 'done');";
 
+// Ann's stored voice, heard in that transcript (version 2 onwards).
+const std::string annsVoice =
+    "INSERT INTO voice_profile (id, name, createdAt) "
+    "  VALUES ('00000000-0000-0000-0000-000000000003', 'Ann', '2026-01-01 12:00:00.000');"
+    "INSERT INTO voice_embedding (profileId, vector, speechSec, transcriptId, participant, createdAt) "
+    "  VALUES ('00000000-0000-0000-0000-000000000003', x'0000803F', 5, "
+    "          '00000000-0000-0000-0000-000000000002', 1, '2026-01-01 12:00:00.000');";
+
 std::vector<std::string> recordedMigrations(const LibraryDatabase& database) {
     return database.queue.read([](Database& db) {
         std::vector<std::string> names;
@@ -82,12 +90,8 @@ TEST(LibraryDatabaseOpen, UpgradesASecondVersionFileAndEmptiesTheTranscriptCache
     writeOlderFile(file, "v2 voice profiles",
                    oneCall +
                        "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) "
-                       "  VALUES ('00000000-0000-0000-0000-000000000002', 'me', 0, 1, 'quarterly budget');"
-                       "INSERT INTO voice_profile (id, name, createdAt) "
-                       "  VALUES ('00000000-0000-0000-0000-000000000003', 'Ann', '2026-01-01 12:00:00.000');"
-                       "INSERT INTO voice_embedding (profileId, vector, speechSec, transcriptId, participant, createdAt) "
-                       "  VALUES ('00000000-0000-0000-0000-000000000003', x'0000803F', 5, "
-                       "          '00000000-0000-0000-0000-000000000002', 1, '2026-01-01 12:00:00.000');");
+                       "  VALUES ('00000000-0000-0000-0000-000000000002', 'me', 0, 1, 'quarterly budget');" +
+                       annsVoice);
     const auto database = LibraryDatabase::open(file);
     EXPECT_EQ(recordedMigrations(database), allMigrations);
     EXPECT_EQ(LibraryFixture::rowCount(database, "transcript"), 0);
@@ -142,12 +146,8 @@ TEST(LibraryDatabaseOpen, GivesAFifthVersionFileThePrefixIndexAndRefillsItsPhras
                        "  VALUES ('00000000-0000-0000-0000-000000000002', 'me', 2, 3, 'quarterly budget'),"
                        "         ('00000000-0000-0000-0000-000000000002', 'me', 5, 6, 'kept apart');"
                        "INSERT INTO participant (transcriptId, number, name, speechSec) "
-                       "  VALUES ('00000000-0000-0000-0000-000000000002', 1, 'Ann', 4);"
-                       "INSERT INTO voice_profile (id, name, createdAt) "
-                       "  VALUES ('00000000-0000-0000-0000-000000000003', 'Ann', '2026-01-01 12:00:00.000');"
-                       "INSERT INTO voice_embedding (profileId, vector, speechSec, transcriptId, participant, createdAt) "
-                       "  VALUES ('00000000-0000-0000-0000-000000000003', x'0000803F', 5, "
-                       "          '00000000-0000-0000-0000-000000000002', 1, '2026-01-01 12:00:00.000');");
+                       "  VALUES ('00000000-0000-0000-0000-000000000002', 1, 'Ann', 4);" +
+                       annsVoice);
     const auto database = LibraryDatabase::open(file);
     EXPECT_EQ(recordedMigrations(database), allMigrations);
     const auto definition = database.queue.read([](Database& db) {

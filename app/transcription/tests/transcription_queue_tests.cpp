@@ -69,6 +69,16 @@ private:
     bool reached_ = false;
 };
 
+// The one transcript the meta.json of `folder` lists, or none (and a failure) when it lists another count.
+std::optional<RecordingMeta::TranscriptRef> onlyTranscriptReference(const std::filesystem::path& folder) {
+    const auto meta = RecordingStore::readMeta(folder);
+    EXPECT_TRUE(meta.transcripts);
+    if (!meta.transcripts) return std::nullopt;
+    EXPECT_EQ(meta.transcripts->size(), 1u);
+    if (meta.transcripts->size() != 1u) return std::nullopt;
+    return meta.transcripts->front();
+}
+
 RawSegment phrase(double start, double end, std::vector<std::string> words, std::optional<std::string> language = {}) {
     RawSegment segment;
     segment.start = start;
@@ -233,10 +243,9 @@ TEST_F(TranscriptionQueueTest, ASystemEngineJobWritesTheTranscriptAndRecordsItAs
     ASSERT_TRUE(runToEnd(*queue));
 
     EXPECT_TRUE(queue->jobs().empty());
-    const auto meta = RecordingStore::readMeta(entry.folder);
-    ASSERT_TRUE(meta.transcripts);
-    ASSERT_EQ(meta.transcripts->size(), 1u);
-    const auto& reference = meta.transcripts->front();
+    const auto only = onlyTranscriptReference(entry.folder);
+    ASSERT_TRUE(only);
+    const auto& reference = *only;
     EXPECT_EQ(reference.status, RecordingMeta::TranscriptRef::Status::done);
     EXPECT_EQ(reference.engine, "apple-speechtranscriber");
     EXPECT_EQ(reference.locale, "en-US");
@@ -281,10 +290,9 @@ TEST_F(TranscriptionQueueTest, AWhisperJobWithoutAModelRecordsTheStoresMessageAn
     EXPECT_EQ(queue->jobs().front().language, "en");
     ASSERT_TRUE(runToEnd(*queue));
 
-    const auto meta = RecordingStore::readMeta(entry.folder);
-    ASSERT_TRUE(meta.transcripts);
-    ASSERT_EQ(meta.transcripts->size(), 1u);
-    const auto& reference = meta.transcripts->front();
+    const auto only = onlyTranscriptReference(entry.folder);
+    ASSERT_TRUE(only);
+    const auto& reference = *only;
     EXPECT_EQ(reference.status, RecordingMeta::TranscriptRef::Status::failed);
     EXPECT_EQ(reference.engine, "osmilune:large-v3-v20240930_turbo_632MB");
     EXPECT_EQ(reference.error, "Download the Whisper model in Settings first.");
@@ -639,10 +647,9 @@ TEST_F(TranscriptionQueueTest, TwoVoicesOnTheTwoTracksBecomeOneTranscriptWithThe
     queue->enqueue(entry, EngineKind::apple);
     ASSERT_TRUE(runToEnd(*queue));
 
-    const auto meta = RecordingStore::readMeta(entry.folder);
-    ASSERT_TRUE(meta.transcripts);
-    ASSERT_EQ(meta.transcripts->size(), 1u);
-    const auto& reference = meta.transcripts->front();
+    const auto only = onlyTranscriptReference(entry.folder);
+    ASSERT_TRUE(only);
+    const auto& reference = *only;
     ASSERT_EQ(reference.status, RecordingMeta::TranscriptRef::Status::done) << reference.error.value_or("");
     EXPECT_EQ(reference.engine, "apple-speechtranscriber");
     EXPECT_TRUE(std::filesystem::exists(entry.folder / ("transcript-" + reference.id.toString() + ".json")));

@@ -1,41 +1,30 @@
 // A system log that keeps its entries, installed for the lifetime of the object.
 #pragma once
 
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kestrune/shared/app_logger.hpp"
+#include "test_support/logging/recorded_entries.hpp"
 
 namespace kestrune::testing {
 
-class RecordingSystemLog : public SystemLog {
+struct RecordedLogEntry {
+    std::string subsystem, category;
+    SystemLog::Type type;
+    std::string message;
+};
+
+class RecordingSystemLog : public SystemLog, public test_support::RecordedEntries<RecordedLogEntry> {
 public:
-    struct Entry {
-        std::string subsystem, category;
-        Type type;
-        std::string message;
-    };
+    using Entry = RecordedLogEntry;
 
     bool isEnabled(const std::string&, const std::string&, Type) const override { return true; }
     void write(const std::string& subsystem, const std::string& category, Type type,
                std::string_view message) override {
-        std::lock_guard guard(lock_);
-        entries_.push_back({subsystem, category, type, std::string(message)});
+        keep({subsystem, category, type, std::string(message)});
     }
-    std::vector<Entry> entries() const {
-        std::lock_guard guard(lock_);
-        return entries_;
-    }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> texts;
-        for (const auto& entry : entries()) texts.push_back(entry.message);
-        return texts;
-    }
-
-private:
-    mutable std::mutex lock_;
-    std::vector<Entry> entries_;
 };
 
 // Installs a recording log and quiet console settings; restores everything on destruction.

@@ -9,6 +9,7 @@
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/feedback/feedback_view.hpp"
 #include "app/ui/shell/scene_registry.hpp"
+#include "app/ui/shell/tests/shown_scene.hpp"
 #include "platform/base/file_io.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
@@ -43,10 +44,7 @@ protected:
 
     QWidget& open(ProblemReporter& problems) {
         scenes.registerView("feedback", [&problems] { return new FeedbackView(problems, "help@example.org"); });
-        scenes.open("feedback");
-        QWidget* window = scenes.window("feedback");
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        return *window;
+        return testing_support::openShown(scenes, "feedback");
     }
 
     std::shared_ptr<diagnostics::FileLog> logWithFiles(int files) {

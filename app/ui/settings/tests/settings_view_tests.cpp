@@ -17,6 +17,7 @@
 #include "app/storage/recording_store.hpp"
 #include "app/ui/settings/settings_view.hpp"
 #include "app/ui/shell/scene_registry.hpp"
+#include "app/ui/shell/tests/shown_scene.hpp"
 #include "platform/base/file_io.hpp"
 #include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
@@ -76,10 +77,7 @@ protected:
     }
 
     QWidget& open() {
-        scenes.open("settings");
-        QWidget* window = scenes.window("settings");
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        return *window;
+        return testing_support::openShown(scenes, "settings");
     }
 
     void pickTab(QWidget& window, const QString& title) {

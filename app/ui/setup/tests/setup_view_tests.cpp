@@ -16,6 +16,7 @@
 #include "app/ui/setup/shortcut_recorder.hpp"
 #include "app/ui/setup/step_row.hpp"
 #include "app/ui/shell/scene_registry.hpp"
+#include "app/ui/shell/tests/shown_scene.hpp"
 #include "test_support/pulse/silent_sound_server.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
@@ -64,10 +65,7 @@ protected:
     }
 
     QWidget& open() {
-        scenes.open("setup");
-        QWidget* window = scenes.window("setup");
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        return *window;
+        return testing_support::openShown(scenes, "setup");
     }
 
     StateHarness harness;
