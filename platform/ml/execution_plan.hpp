@@ -131,12 +131,4 @@ private:
     size_t packedBytes_ = 0;
 };
 
-MultiArrayDataType arrayTypeFor(ElementType type);
-// The program's element type of an array data type (Float64 for Double).
-ElementType elementTypeFor(MultiArrayDataType type);
-// Writes a tensor into an array of the same shape (any layout), converting.
-void writeTensor(const Tensor& t, const MultiArray& array);
-// Reads an array (any layout) into a tensor of the given element type.
-Tensor readArray(const MultiArray& array, ElementType type);
-
 }  // namespace platform::ml

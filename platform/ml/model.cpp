@@ -5,6 +5,7 @@
 
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
+#include "platform/ml/array_conversion.hpp"
 #include "platform/ml/execution_plan.hpp"
 #include "platform/ml/program.hpp"
 #include "platform/ml/reuse_tally.hpp"

@@ -17,8 +17,8 @@
 
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
+#include "platform/ml/array_conversion.hpp"
 #include "platform/ml/blob_file.hpp"
-#include "platform/ml/execution_plan.hpp"
 #include "platform/ml/float16.hpp"
 #include "platform/ml/model.hpp"
 #include "platform/ml/model_error.hpp"
