@@ -20,6 +20,7 @@
 #include "platform/ml/kept_values.hpp"
 #include "platform/ml/op_context.hpp"
 #include "platform/ml/packed_weight.hpp"
+#include "platform/ml/plan_port.hpp"
 #include "platform/ml/program.hpp"
 #include "platform/ml/region_reuse.hpp"
 #include "platform/ml/state.hpp"
@@ -28,13 +29,7 @@ namespace platform::ml {
 
 class ExecutionPlan {
 public:
-    struct Port {
-        std::string name;
-        ValueType type;
-        int slot = -1;
-        Tensor constant;  // outputs that are constants
-        bool readAsHalf = false;  // fp16 values handed on as stored (attention keys and values)
-    };
+    using Port = PlanPort;
 
     // Throws ModelError "<place>: <what>" (the caller adds the model's name).
     ExecutionPlan(const Function& function, const std::filesystem::path& folder);
