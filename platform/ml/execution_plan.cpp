@@ -810,10 +810,9 @@ void ExecutionPlan::runStep(const Step& step, std::vector<Tensor>& slots, State*
     }
 }
 
-std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvider& input, State* state,
-                                                              const std::map<std::string, MultiArrayDataType>& outputTypes,
-                                                              const std::map<std::string, MultiArray>& backings,
-                                                              KeptValues* kept, int64_t* reused) const {
+ExecutionPlan::Result ExecutionPlan::run(const FeatureProvider& input, State* state,
+                                        const std::map<std::string, MultiArrayDataType>& outputTypes,
+                                        const std::map<std::string, MultiArray>& backings, KeptValues* kept) const {
     for (const auto& backing : backings) {
         const std::string& name = backing.first;
         bool known = std::any_of(outputs_.begin(), outputs_.end(), [&](const Port& p) { return p.name == name; });
@@ -839,7 +838,6 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
     if (state) reuse.keepNothingSharing(*state);
     std::vector<Tensor> slots(static_cast<size_t>(slotCount_));
     readInputs(values, reuse, slots);
-    if (reused) *reused += reuse.takenCount();
     for (size_t k = 0; k < steps_.size(); ++k) {
         if (reuse.runs(k)) {
             runStep(steps_[k], slots, state);
@@ -848,7 +846,7 @@ std::shared_ptr<DictionaryFeatureProvider> ExecutionPlan::run(const FeatureProvi
         for (int slot : steps_[k].release) slots[size_t(slot)] = Tensor();
     }
     reuse.keep();
-    return writeOutputs(slots, outputTypes, backings);
+    return {writeOutputs(slots, outputTypes, backings), reuse.takenCount()};
 }
 
 std::vector<FeatureValue> ExecutionPlan::inputValues(const FeatureProvider& input) const {

@@ -34,14 +34,18 @@ public:
     // Throws ModelError "<place>: <what>" (the caller adds the model's name).
     ExecutionPlan(const Function& function, const std::filesystem::path& folder);
 
+    // What one prediction gave: its outputs, and the regions it took from
+    // kept values instead of running them.
+    struct Result {
+        std::shared_ptr<DictionaryFeatureProvider> outputs;
+        int64_t reusedRegions = 0;
+    };
     // outputTypes maps output names to the array type to return; backed
     // outputs are written into their backing, which is then returned. With
     // `kept`, regions whose inputs are unchanged take their kept values and
-    // the others keep what they computed; `reused` counts the regions taken.
-    std::shared_ptr<DictionaryFeatureProvider> run(const FeatureProvider& input, State* state,
-                                                   const std::map<std::string, MultiArrayDataType>& outputTypes,
-                                                   const std::map<std::string, MultiArray>& backings = {},
-                                                   KeptValues* kept = nullptr, int64_t* reused = nullptr) const;
+    // the others keep what they computed.
+    Result run(const FeatureProvider& input, State* state, const std::map<std::string, MultiArrayDataType>& outputTypes,
+               const std::map<std::string, MultiArray>& backings = {}, KeptValues* kept = nullptr) const;
 
     const std::vector<Port>& inputs() const { return inputs_; }
     const std::vector<Port>& states() const { return states_; }
