@@ -151,9 +151,9 @@ void halfRowsPlain(const uint16_t* w, const float* x, int64_t m, int64_t k, int6
     }
 }
 
-// The GELU fused into a product, over n of its sums (how: as HalfProduct::gelu).
-void geluOfSums(float* y, int64_t n, int how) {
-    if (how == 2) roundToHalfInPlace(y, size_t(n));
+// The GELU fused into a product, over n of its sums.
+void geluOfSums(float* y, int64_t n, FusedGelu how) {
+    if (how == FusedGelu::OfHalfSums) roundToHalfInPlace(y, size_t(n));
     geluExactRange(y, y, n);
 }
 
@@ -165,9 +165,9 @@ void residualOfSums(float* y, const float* residual, int64_t n, bool roundSums) 
 }
 
 // What a product's only reader did to n of its sums, done where they are
-// made: the GELU (how: as HalfProduct::gelu), or the residual (null when none).
-void finishSums(float* y, int64_t n, int gelu, const float* residual, bool roundSums) {
-    if (gelu) geluOfSums(y, n, gelu);
+// made: the GELU, or the residual (null when none).
+void finishSums(float* y, int64_t n, FusedGelu gelu, const float* residual, bool roundSums) {
+    if (gelu != FusedGelu::None) geluOfSums(y, n, gelu);
     if (residual) residualOfSums(y, residual, n, roundSums);
 }
 
@@ -182,7 +182,7 @@ struct HalfProduct {
     int64_t m, rows, k;
     float* y;
     const float* bias;  // null when there is none
-    int gelu = 0;  // 1: GELU of the sums; 2: of the sums rounded to fp16
+    FusedGelu gelu = FusedGelu::None;
     const float* residual = nullptr;  // [m, rows], added to the sums
     bool roundSums = false;  // before the residual
     bool roundOut = false;   // the results to fp16, as declared
@@ -219,7 +219,7 @@ void halfProducts(const std::vector<HalfProduct>& products) {
             int64_t r0 = std::max(b, first) - first, r1 = std::min(e, first + p.rows) - first;
             if (r0 < r1) {
                 halfProductRows(p, r0, r1);
-                for (int64_t j = 0; (p.gelu || p.residual || p.roundOut) && j < p.m; ++j) {
+                for (int64_t j = 0; (p.gelu != FusedGelu::None || p.residual || p.roundOut) && j < p.m; ++j) {
                     const int64_t at = j * p.rows + r0;
                     finishSums(p.y + at, r1 - r0, p.gelu, p.residual ? p.residual + at : nullptr, p.roundSums);
                     if (p.roundOut) roundToHalfInPlace(p.y + at, size_t(r1 - r0));
@@ -245,7 +245,7 @@ Tensor widenedInParallel(const Tensor& w) {
 struct LinearJob {
     Tensor x, w, out, bias;  // bias: none when empty
     int64_t m = 0, din = 0, dout = 0;
-    int gelu = 0;  // as in HalfProduct
+    FusedGelu gelu = FusedGelu::None;
     // The value a residual add sums with the product (none when empty): added
     // as the rows are made where it has the output's shape, else broadcast
     // once the product is made.
@@ -307,10 +307,10 @@ void runLinear(const LinearJob& j) {
         Tensor wf = widenedInParallel(j.w);
         gemm(false, true, j.m, j.dout, j.din, 1.f, j.x.f(), j.din, wf.f(), j.din, j.bias.ptr ? 1.f : 0.f, j.out.f(), j.dout);
     }
-    if (j.gelu || j.residualAlong()) {
+    if (j.gelu != FusedGelu::None || j.residualAlong()) {
         float* y = j.out.f();
         const float* r = j.residualAlong() ? j.residual.f() : nullptr;
-        const int how = j.gelu;
+        const FusedGelu how = j.gelu;
         const bool round = j.roundSums;
         parallelFor(j.m * j.dout, int64_t(1) << 12,
                     [y, r, how, round](int64_t b, int64_t e) { finishSums(y + b, e - b, how, r ? r + b : nullptr, round); });

@@ -204,8 +204,8 @@ void fuseGeluIntoLinear(std::vector<Step>& steps, const std::set<int>& returned)
         const int reader = readers.lastWholeReader(out);
         if (!readers.readOnce(out) || reader < 0 || !exactGeluOf(steps[size_t(reader)], out)) continue;
         Step& gelu = steps[size_t(reader)];
-        // 2: the product's declared type is fp16, so the GELU reads it rounded.
-        step.hints.gelu = step.results[0].type.element == ElementType::Float16 ? 2 : 1;
+        // A product declared fp16 hands the GELU its sums rounded.
+        step.hints.gelu = step.results[0].type.element == ElementType::Float16 ? FusedGelu::OfHalfSums : FusedGelu::OfSums;
         step.results = gelu.results;
         step.resultSlots = gelu.resultSlots;
         dead[size_t(reader)] = true;
@@ -232,7 +232,7 @@ void fuseResidualIntoLinear(std::vector<Step>& steps, const std::set<int>& retur
     for (size_t k = 0; k < steps.size(); ++k) {
         Step& step = steps[k];
         if (step.op != "linear" || !step.parts.empty() || step.resultSlots.size() != 1 || !isFloatType(step.results[0].type.element)) continue;
-        if (step.hints.gelu) continue;
+        if (step.hints.gelu != FusedGelu::None) continue;
         const int out = step.resultSlots[0];
         const int reader = readers.lastWholeReader(out);
         if (!readers.readOnce(out) || reader < 0) continue;
