@@ -68,6 +68,18 @@ bool takesPackedWeights(std::string_view op, std::string_view parameter);
 // Helpers shared by the kernels.
 int64_t normalizeAxis(int64_t axis, int64_t rank);  // throws when out of range
 Shape broadcastShapes(const Shape& a, const Shape& b);
+// Element strides of `shape` right-aligned to `target`, 0 along the axes it
+// broadcasts; false when the shape does not broadcast to the target.
+bool broadcastStrides(const Shape& shape, const Shape& target, std::vector<int64_t>& strides);
+// The element offset of entry i of `batch` (row-major) under per-axis strides.
+inline int64_t batchOffset(int64_t i, const Shape& batch, const std::vector<int64_t>& strides) {
+    int64_t off = 0;
+    for (size_t d = batch.size(); d-- > 0;) {
+        off += (i % batch[d]) * strides[d];
+        i /= batch[d];
+    }
+    return off;
+}
 // A loop body as the worker threads receive it. A small body that copies as
 // plain bytes (a lambda capturing a few references) travels by value, so a
 // worker need not first fetch the caller's freshly written stack; a larger

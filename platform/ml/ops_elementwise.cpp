@@ -59,19 +59,9 @@ void broadcastApply(const A* x, const Shape& xs, const B* y, const Shape& ys, O*
         return;
     }
     size_t r = os.size();
-    std::vector<int64_t> sx(r, 0), sy(r, 0);
-    {
-        int64_t s = 1;
-        for (size_t k = xs.size(); k-- > 0;) {
-            sx[k + r - xs.size()] = xs[k] == 1 ? 0 : s;
-            s *= xs[k];
-        }
-        s = 1;
-        for (size_t k = ys.size(); k-- > 0;) {
-            sy[k + r - ys.size()] = ys[k] == 1 ? 0 : s;
-            s *= ys[k];
-        }
-    }
+    std::vector<int64_t> sx, sy;
+    broadcastStrides(xs, os, sx);  // os is theirs broadcast
+    broadcastStrides(ys, os, sy);
     int64_t inner = os[r - 1];
     int64_t ix = sx[r - 1], iy = sy[r - 1];
     int64_t rows = n / inner;

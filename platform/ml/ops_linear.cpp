@@ -364,22 +364,10 @@ Tensor batchedMatmul(const Tensor& a0, const Tensor& b0, bool ta, bool tb, Eleme
     int64_t aMat = as[as.size() - 2] * as[as.size() - 1], bMat = bs[bs.size() - 2] * bs[bs.size() - 1];
     // Offsets of each batch entry in a and b, following broadcasting.
     auto offsets = [&](const Shape& s, int64_t mat) {
-        std::vector<int64_t> off(static_cast<size_t>(batches));
-        size_t r = batch.size();
-        std::vector<int64_t> strides(r, 0);
-        int64_t st = mat;
-        for (size_t k = s.size(); k-- > 0;) {
-            strides[k + r - s.size()] = s[k] == 1 ? 0 : st;
-            st *= s[k];
-        }
-        for (int64_t i = 0; i < batches; ++i) {
-            int64_t rem = i, o = 0;
-            for (size_t d = r; d-- > 0;) {
-                o += (rem % batch[d]) * strides[d];
-                rem /= batch[d];
-            }
-            off[size_t(i)] = o;
-        }
+        std::vector<int64_t> strides, off(static_cast<size_t>(batches));
+        broadcastStrides(s, batch, strides);  // the batch is theirs broadcast
+        for (auto& st : strides) st *= mat;
+        for (int64_t i = 0; i < batches; ++i) off[size_t(i)] = batchOffset(i, batch, strides);
         return off;
     };
     auto aoff = offsets(abatch, aMat), boff = offsets(bbatch, bMat);

@@ -490,31 +490,6 @@ void opPixelUnshuffle(OpContext& c) { rearrange(c, c.intArg("downscale_factor", 
 void opDepthToSpace(OpContext& c) { rearrange(c, c.intArg("block_size", 1), true, false); }
 void opSpaceToDepth(OpContext& c) { rearrange(c, c.intArg("block_size", 1), false, false); }
 
-// Element strides of shape right-aligned to a target shape, 0 where it
-// broadcasts; false when the shapes do not broadcast to the target.
-bool broadcastStrides(const Shape& shape, const Shape& target, std::vector<int64_t>& strides) {
-    if (shape.size() > target.size()) return false;
-    strides.assign(target.size(), 0);
-    int64_t st = 1;
-    for (size_t k = shape.size(); k-- > 0;) {
-        size_t t = k + target.size() - shape.size();
-        if (shape[k] != target[t] && shape[k] != 1) return false;
-        strides[t] = shape[k] == 1 ? 0 : st;
-        st *= shape[k];
-    }
-    return true;
-}
-
-// Offset of batch entry i (row-major over batch) given per-dim strides.
-int64_t batchOffset(int64_t i, const Shape& batch, const std::vector<int64_t>& strides) {
-    int64_t off = 0;
-    for (size_t d = batch.size(); d-- > 0;) {
-        off += (i % batch[d]) * strides[d];
-        i /= batch[d];
-    }
-    return off;
-}
-
 // One query row (a decoder step) needs no matrix product: the scores are dot
 // products with the key rows and the result a weighted sum of the value rows,
 // read straight from K and V (fp16 widened in registers) instead of through
