@@ -80,6 +80,22 @@ inline int64_t batchOffset(int64_t i, const Shape& batch, const std::vector<int6
     }
     return off;
 }
+// Steps a row-major index over the first `axes` axes of `shape` on to the
+// next position (the last of those axes fastest), to all zeros after the last.
+inline void nextIndex(std::vector<int64_t>& index, const Shape& shape, size_t axes) {
+    for (size_t d = axes; d-- > 0;) {
+        if (++index[d] < shape[d]) return;
+        index[d] = 0;
+    }
+}
+inline void nextIndex(std::vector<int64_t>& index, const Shape& shape) { nextIndex(index, shape, index.size()); }
+// The row-major index of element `flat` of `shape`.
+inline void indexOfElement(int64_t flat, const Shape& shape, std::vector<int64_t>& index) {
+    for (size_t d = shape.size(); d-- > 0;) {
+        index[d] = flat % shape[d];
+        flat /= shape[d];
+    }
+}
 // A loop body as the worker threads receive it. A small body that copies as
 // plain bytes (a lambda capturing a few references) travels by value, so a
 // worker need not first fetch the caller's freshly written stack; a larger

@@ -101,10 +101,7 @@ Tensor lutLookup(const std::vector<int64_t>& ids, const Shape& idShape, const Te
         for (int64_t v = 0; v < vec; ++v) {
             out.f()[outOff + (vaxis >= 0 ? v * oStrides[size_t(vaxis)] : 0)] = float(lut.at(lutOff + v));
         }
-        for (int64_t d = r; d-- > 0;) {
-            if (++idx[size_t(d)] < idShape[size_t(d)]) break;
-            idx[size_t(d)] = 0;
-        }
+        nextIndex(idx, idShape);
     }
     return out;
 }
@@ -177,10 +174,7 @@ Tensor shiftScale(const Tensor& data, const Tensor& scale, const Tensor* offset)
         for (int64_t d = 0; d < r; ++d) so = so * scale.shape[size_t(d)] + idx[size_t(d)] / block[size_t(d)];
         double v = data.at(k) - (offset ? offset->at(so) : 0.0);
         out.f()[k] = float(scale.at(so) * v);
-        for (int64_t d = r; d-- > 0;) {
-            if (++idx[size_t(d)] < data.shape[size_t(d)]) break;
-            idx[size_t(d)] = 0;
-        }
+        nextIndex(idx, data.shape);
     }
     return out;
 }

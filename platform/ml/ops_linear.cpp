@@ -510,11 +510,8 @@ void im2col(const float* img, int64_t channels, const ConvGeometry& g, float* co
     parallelFor(channels * kcount, 8, [&](int64_t b, int64_t e) {
         std::vector<int64_t> kidx(s), oidx(s);
         for (int64_t row = b; row < e; ++row) {
-            int64_t ch = row / kcount, kflat = row % kcount;
-            for (size_t d = s; d-- > 0;) {
-                kidx[d] = kflat % g.kernel[d];
-                kflat /= g.kernel[d];
-            }
+            int64_t ch = row / kcount;
+            indexOfElement(row % kcount, g.kernel, kidx);
             float* dst = cols + row * ocount;
             const float* src = img + ch * icount;
             std::fill(oidx.begin(), oidx.end(), 0);
@@ -530,10 +527,7 @@ void im2col(const float* img, int64_t channels, const ConvGeometry& g, float* co
                     off = off * g.in[d] + pos;
                 }
                 dst[o] = inside ? src[off] : 0.f;
-                for (size_t d = s; d-- > 0;) {
-                    if (++oidx[d] < g.out[d]) break;
-                    oidx[d] = 0;
-                }
+                nextIndex(oidx, g.out);
             }
         }
     });
@@ -659,11 +653,8 @@ void opConvTranspose(OpContext& c) {
             float* dst = out.f() + (b * cout + gr * coutG) * ocount;
             std::vector<int64_t> kidx(s), iidx(s);
             for (int64_t row = 0; row < coutG * kcount; ++row) {
-                int64_t oc = row / kcount, kflat = row % kcount;
-                for (size_t d = s; d-- > 0;) {
-                    kidx[d] = kflat % g.kernel[d];
-                    kflat /= g.kernel[d];
-                }
+                int64_t oc = row / kcount;
+                indexOfElement(row % kcount, g.kernel, kidx);
                 std::fill(iidx.begin(), iidx.end(), 0);
                 const float* src = cols.data() + row * icount;
                 for (int64_t i = 0; i < icount; ++i) {
@@ -678,10 +669,7 @@ void opConvTranspose(OpContext& c) {
                         off = off * g.out[d] + pos;
                     }
                     if (inside) dst[oc * ocount + off] += src[i];
-                    for (size_t d = s; d-- > 0;) {
-                        if (++iidx[d] < g.in[d]) break;
-                        iidx[d] = 0;
-                    }
+                    nextIndex(iidx, g.in);
                 }
             }
         }

@@ -89,18 +89,12 @@ template <Pool P> void poolKernel(OpContext& c) {
                         if constexpr (P == Pool::Avg) acc += v;
                         if constexpr (P == Pool::L2) acc += v * v;
                     }
-                    for (size_t d = s; d-- > 0;) {
-                        if (++k[d] < kernel[d]) break;
-                        k[d] = 0;
-                    }
+                    nextIndex(k, kernel);
                 }
                 if constexpr (P == Pool::Avg) acc /= float(std::max<int64_t>(1, excludePad ? inside : padded));
                 if constexpr (P == Pool::L2) acc = std::sqrt(acc);
                 dst[oi] = acc;
-                for (size_t d = s; d-- > 0;) {
-                    if (++o[d] < out[d]) break;
-                    o[d] = 0;
-                }
+                nextIndex(o, out);
             }
         }
     });

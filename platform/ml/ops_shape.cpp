@@ -431,10 +431,7 @@ void opSliceUpdate(OpContext& c) {
         } else {
             out.i()[off] = update.i()[k];
         }
-        for (size_t d = r; d-- > 0;) {
-            if (++idx[d] < s.shape[d]) break;
-            idx[d] = 0;
-        }
+        nextIndex(idx, s.shape);
     }
     c.outputs.push_back(out.convertedTo(c.outType()));
 }
@@ -517,10 +514,7 @@ void opTile(OpContext& c) {
         } else {
             out.i()[k] = x.i()[off];
         }
-        for (size_t d = r; d-- > 0;) {
-            if (++idx[d] < os[d]) break;
-            idx[d] = 0;
-        }
+        nextIndex(idx, os);
     }
     c.outputs.push_back(std::move(out));
 }
@@ -606,10 +600,7 @@ void opPad(OpContext& c) {
                 dst[q] = p >= 0 ? src[p] : value;
             }
         }
-        for (size_t d = last; d-- > 0;) {
-            if (++idx[d] < os[d]) break;
-            idx[d] = 0;
-        }
+        nextIndex(idx, os, last);
     }
     c.outputs.push_back(out.convertedTo(c.outType()));
 }
