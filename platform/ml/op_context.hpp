@@ -80,6 +80,12 @@ inline int64_t batchOffset(int64_t i, const Shape& batch, const std::vector<int6
     }
     return off;
 }
+// The product of the dimensions [from, to) of `shape`; 1 for none.
+inline int64_t axesProduct(const Shape& shape, int64_t from, int64_t to) {
+    int64_t n = 1;
+    for (int64_t d = from; d < to; ++d) n *= shape[size_t(d)];
+    return n;
+}
 // Steps a row-major index over the first `axes` axes of `shape` on to the
 // next position (the last of those axes fastest), to all zeros after the last.
 inline void nextIndex(std::vector<int64_t>& index, const Shape& shape, size_t axes) {

@@ -29,7 +29,7 @@ AxisParam axisParam(const Tensor& p, const Shape& shape, int64_t axis, const cha
     if (shape.empty()) throw ModelError(std::string(what) + " must be a scalar for a scalar input");
     axis = normalizeAxis(axis, int64_t(shape.size()));
     a.dim = shape[size_t(axis)];
-    for (size_t d = size_t(axis) + 1; d < shape.size(); ++d) a.inner *= shape[d];
+    a.inner = axesProduct(shape, axis + 1, int64_t(shape.size()));
     if (int64_t(a.values.size()) != a.dim) throw ModelError(std::string(what) + " must have one value per entry of the axis");
     return a;
 }

@@ -549,9 +549,7 @@ void opSoftmax(OpContext& c) {
     const Tensor& x = c.in("x");
     if (!x.isFloat()) throw ModelError("softmax needs a floating-point input");
     int64_t axis = normalizeAxis(c.intArg("axis", -1), x.rank());
-    int64_t outer = 1, inner = 1;
-    for (int64_t d = 0; d < axis; ++d) outer *= x.shape[size_t(d)];
-    for (int64_t d = axis + 1; d < x.rank(); ++d) inner *= x.shape[size_t(d)];
+    int64_t outer = axesProduct(x.shape, 0, axis), inner = axesProduct(x.shape, axis + 1, x.rank());
     Tensor out = Tensor::make(c.outType(), x.shape);
     softmaxRows(x.f(), out.f(), outer, x.shape[size_t(axis)], inner);
     c.outputs.push_back(std::move(out));

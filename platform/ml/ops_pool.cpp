@@ -214,8 +214,7 @@ int64_t nearestIndex(double p, int64_t n) { return std::clamp<int64_t>(int64_t(s
 Tensor resizeAxis(const Tensor& x, int64_t axis, const std::vector<double>& grid, bool nearest) {
     int64_t in = x.shape[size_t(axis)], out = int64_t(grid.size());
     if (in == 0 && out > 0) throw ModelError("cannot resize an empty dimension");
-    int64_t inner = 1;
-    for (size_t d = size_t(axis) + 1; d < x.shape.size(); ++d) inner *= x.shape[d];
+    int64_t inner = axesProduct(x.shape, axis + 1, x.rank());
     int64_t outer = in * inner == 0 ? 0 : x.count() / (in * inner);
     Shape os = x.shape;
     os[size_t(axis)] = out;

@@ -156,10 +156,7 @@ void opShape(OpContext& c) { c.outputs.push_back(Tensor::fromInts(c.in("x").shap
 template <class T>
 void concatInto(const std::vector<Tensor>& vs, int64_t axis, bool interleave, T* out, const Shape& os,
                 T* (*data)(const Tensor&)) {
-    int64_t outer = 1;
-    for (int64_t d = 0; d < axis; ++d) outer *= os[size_t(d)];
-    int64_t inner = 1;
-    for (size_t d = size_t(axis) + 1; d < os.size(); ++d) inner *= os[d];
+    int64_t outer = axesProduct(os, 0, axis), inner = axesProduct(os, axis + 1, int64_t(os.size()));
     int64_t outRow = os[size_t(axis)] * inner;
     if (interleave) {
         int64_t n = int64_t(vs.size()), len = vs[0].shape[size_t(axis)];
