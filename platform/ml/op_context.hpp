@@ -80,6 +80,16 @@ inline int64_t batchOffset(int64_t i, const Shape& batch, const std::vector<int6
     }
     return off;
 }
+// The element strides of a packed row-major tensor of `shape`.
+inline std::vector<int64_t> packedStrides(const Shape& shape) {
+    std::vector<int64_t> strides(shape.size());
+    int64_t v = 1;
+    for (size_t k = shape.size(); k-- > 0;) {
+        strides[k] = v;
+        v *= shape[k];
+    }
+    return strides;
+}
 // The product of the dimensions [from, to) of `shape`; 1 for none.
 inline int64_t axesProduct(const Shape& shape, int64_t from, int64_t to) {
     int64_t n = 1;

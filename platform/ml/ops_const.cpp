@@ -77,15 +77,7 @@ Tensor lutLookup(const std::vector<int64_t>& ids, const Shape& idShape, const Te
     }
     Tensor out = Tensor::make(ElementType::Float32, os);
     std::vector<int64_t> idx(size_t(r), 0);
-    auto oStrides = [&] {
-        std::vector<int64_t> s(static_cast<size_t>(r));
-        int64_t v = 1;
-        for (int64_t d = r; d-- > 0;) {
-            s[size_t(d)] = v;
-            v *= os[size_t(d)];
-        }
-        return s;
-    }();
+    const std::vector<int64_t> oStrides = packedStrides(os);
     int64_t n = elementCount(idShape);
     for (int64_t k = 0; k < n; ++k) {
         int64_t lutOff = 0;

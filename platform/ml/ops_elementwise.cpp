@@ -802,22 +802,18 @@ ProductSum productSumOf(const Tensor (&operands)[4], const ProductSumHints& how,
     std::vector<int64_t> own[4];
     for (int k = 0; k < 4; ++k) {
         const Shape& sh = s.operands[k].shape;
-        std::vector<int64_t> packedStrides(sh.size());
-        for (size_t j = sh.size(), step = 1; j-- > 0;) {
-            packedStrides[j] = int64_t(step);
-            step *= size_t(sh[j]);
-        }
+        const std::vector<int64_t> packed = packedStrides(sh);
         const auto& perm = how.perms[k];
         if (perm.empty()) {
             shapes[k] = sh;
-            own[k] = packedStrides;
+            own[k] = packed;
             continue;
         }
         if (perm.size() != sh.size()) throw ModelError("perm length differs from the rank");
         for (size_t j = 0; j < perm.size(); ++j) {
             const int64_t from = normalizeAxis(perm[j], int64_t(sh.size()));
             shapes[k].push_back(sh[size_t(from)]);
-            own[k].push_back(packedStrides[size_t(from)]);
+            own[k].push_back(packed[size_t(from)]);
         }
     }
     s.shape = broadcastShapes(broadcastShapes(shapes[0], shapes[1]), broadcastShapes(shapes[2], shapes[3]));
