@@ -20,6 +20,7 @@
 #include "platform/ml/kept_values.hpp"
 #include "platform/ml/op_context.hpp"
 #include "platform/ml/packed_weight.hpp"
+#include "platform/ml/plan_port.hpp"
 #include "platform/ml/program.hpp"
 #include "platform/ml/region_reuse.hpp"
 #include "platform/ml/state.hpp"
@@ -28,25 +29,23 @@ namespace platform::ml {
 
 class ExecutionPlan {
 public:
-    struct Port {
-        std::string name;
-        ValueType type;
-        int slot = -1;
-        Tensor constant;  // outputs that are constants
-        bool readAsHalf = false;  // fp16 values handed on as stored (attention keys and values)
-    };
+    using Port = PlanPort;
 
     // Throws ModelError "<place>: <what>" (the caller adds the model's name).
     ExecutionPlan(const Function& function, const std::filesystem::path& folder);
 
+    // What one prediction gave: its outputs, and the regions it took from
+    // kept values instead of running them.
+    struct Result {
+        std::shared_ptr<DictionaryFeatureProvider> outputs;
+        int64_t reusedRegions = 0;
+    };
     // outputTypes maps output names to the array type to return; backed
     // outputs are written into their backing, which is then returned. With
     // `kept`, regions whose inputs are unchanged take their kept values and
-    // the others keep what they computed; `reused` counts the regions taken.
-    std::shared_ptr<DictionaryFeatureProvider> run(const FeatureProvider& input, State* state,
-                                                   const std::map<std::string, MultiArrayDataType>& outputTypes,
-                                                   const std::map<std::string, MultiArray>& backings = {},
-                                                   KeptValues* kept = nullptr, int64_t* reused = nullptr) const;
+    // the others keep what they computed.
+    Result run(const FeatureProvider& input, State* state, const std::map<std::string, MultiArrayDataType>& outputTypes,
+               const std::map<std::string, MultiArray>& backings = {}, KeptValues* kept = nullptr) const;
 
     const std::vector<Port>& inputs() const { return inputs_; }
     const std::vector<Port>& states() const { return states_; }
@@ -130,13 +129,5 @@ private:
     std::vector<int> outputSlots_;  // per output: its slot, or -1 for a constant
     size_t packedBytes_ = 0;
 };
-
-MultiArrayDataType arrayTypeFor(ElementType type);
-// The program's element type of an array data type (Float64 for Double).
-ElementType elementTypeFor(MultiArrayDataType type);
-// Writes a tensor into an array of the same shape (any layout), converting.
-void writeTensor(const Tensor& t, const MultiArray& array);
-// Reads an array (any layout) into a tensor of the given element type.
-Tensor readArray(const MultiArray& array, ElementType type);
 
 }  // namespace platform::ml

@@ -38,14 +38,7 @@ struct Runs {
         strides.assign(st.begin(), st.begin() + int64_t(inner));
         rows = run == 0 ? 0 : array.count() / run;
     }
-    int64_t offset(int64_t r) const {
-        int64_t at = 0;
-        for (size_t d = outer.size(); d-- > 0;) {
-            at += (r % outer[d]) * strides[d];
-            r /= outer[d];
-        }
-        return at;
-    }
+    int64_t offset(int64_t r) const { return batchOffset(r, outer, strides); }
 };
 
 // Calls visit(row, source bytes, packed position) for every run of rows

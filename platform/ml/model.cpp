@@ -5,6 +5,7 @@
 
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
+#include "platform/ml/array_conversion.hpp"
 #include "platform/ml/execution_plan.hpp"
 #include "platform/ml/program.hpp"
 #include "platform/ml/reuse_tally.hpp"
@@ -276,11 +277,10 @@ std::shared_ptr<FeatureProvider> Model::run(const FeatureProvider& input, State*
         // Weights from a file changed under the loaded model are not its weights: what
         // they gave is refused, also when the change came while the prediction ran.
         plan_->checkWeightFiles();
-        std::int64_t reused = 0;
-        auto out = plan_->run(input, state, outputTypes, options.outputBackings, kept_.get(), &reused);
+        auto [out, reused] = plan_->run(input, state, outputTypes, options.outputBackings, kept_.get());
         plan_->checkWeightFiles();
         if (reused) reusedRegionCount_.fetch_add(reused, std::memory_order_relaxed);
-        ReuseTally::count(*this, reused);
+        ReuseTally::count(kept_.get(), reused);
         return out;
     } catch (const ModelError& e) {
         throw ModelError("Prediction failed for model '" + name_ + "': " + e.what());

@@ -17,8 +17,8 @@
 
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
+#include "platform/ml/array_conversion.hpp"
 #include "platform/ml/blob_file.hpp"
-#include "platform/ml/execution_plan.hpp"
 #include "platform/ml/float16.hpp"
 #include "platform/ml/model.hpp"
 #include "platform/ml/model_error.hpp"
@@ -316,6 +316,14 @@ private:
             throw ModelError(where + ": the value's data does not match its type " + type.describe());
         };
         auto& numbers = lit.numbers;
+        // The member of that kind, holding `count` values, each converted.
+        auto take = [&](pb::TensorValue::ValueCase kind, const auto& member, auto convert) {
+            if (v.value_case() != kind) wrongMember();
+            expectCount(size_t(member.values_size()), count, where, type);
+            numbers.reserve(count);
+            for (const auto& x : member.values()) numbers.push_back(convert(x));
+        };
+        auto same = [](auto x) { return double(x); };
         switch (type.element) {
             case ElementType::String: {
                 if (v.value_case() != pb::TensorValue::kStrings) wrongMember();
@@ -326,49 +334,21 @@ private:
                 }
                 return;
             }
-            case ElementType::Float32:
-                if (v.value_case() != pb::TensorValue::kFloats) wrongMember();
-                expectCount(size_t(v.floats().values_size()), count, where, type);
-                numbers.assign(v.floats().values().begin(), v.floats().values().end());
-                return;
-            case ElementType::Float64:
-                if (v.value_case() != pb::TensorValue::kDoubles) wrongMember();
-                expectCount(size_t(v.doubles().values_size()), count, where, type);
-                numbers.assign(v.doubles().values().begin(), v.doubles().values().end());
-                return;
-            case ElementType::Bool:
-                if (v.value_case() != pb::TensorValue::kBools) wrongMember();
-                expectCount(size_t(v.bools().values_size()), count, where, type);
-                for (bool b : v.bools().values()) numbers.push_back(b ? 1 : 0);
-                return;
+            case ElementType::Float32: return take(pb::TensorValue::kFloats, v.floats(), same);
+            case ElementType::Float64: return take(pb::TensorValue::kDoubles, v.doubles(), same);
+            case ElementType::Bool: return take(pb::TensorValue::kBools, v.bools(), [](bool b) { return b ? 1.0 : 0.0; });
             case ElementType::Int16: case ElementType::UInt16: case ElementType::Int32:
-                if (v.value_case() != pb::TensorValue::kInts) wrongMember();
-                expectCount(size_t(v.ints().values_size()), count, where, type);
-                numbers.assign(v.ints().values().begin(), v.ints().values().end());
-                return;
-            case ElementType::Int64:
-                if (v.value_case() != pb::TensorValue::kLongInts) wrongMember();
-                expectCount(size_t(v.longints().values_size()), count, where, type);
-                for (int64_t x : v.longints().values()) numbers.push_back(double(x));
-                return;
+                return take(pb::TensorValue::kInts, v.ints(), same);
+            case ElementType::Int64: return take(pb::TensorValue::kLongInts, v.longints(), same);
             case ElementType::UInt64:
-                if (v.value_case() != pb::TensorValue::kLongInts) wrongMember();
-                expectCount(size_t(v.longints().values_size()), count, where, type);
-                for (int64_t x : v.longints().values()) numbers.push_back(double(uint64_t(x)));
-                return;
+                return take(pb::TensorValue::kLongInts, v.longints(), [](int64_t x) { return double(uint64_t(x)); });
             case ElementType::Float16:
                 if (v.value_case() == pb::TensorValue::kFloats) {
-                    expectCount(size_t(v.floats().values_size()), count, where, type);
-                    for (float x : v.floats().values()) numbers.push_back(roundToHalf(x));
-                    return;
+                    return take(pb::TensorValue::kFloats, v.floats(), [](float x) { return double(roundToHalf(x)); });
                 }
                 break;
             case ElementType::Int8: case ElementType::UInt8:
-                if (v.value_case() == pb::TensorValue::kInts) {
-                    expectCount(size_t(v.ints().values_size()), count, where, type);
-                    numbers.assign(v.ints().values().begin(), v.ints().values().end());
-                    return;
-                }
+                if (v.value_case() == pb::TensorValue::kInts) return take(pb::TensorValue::kInts, v.ints(), same);
                 break;
             case ElementType::BFloat16: case ElementType::Float8E4M3: case ElementType::Float8E5M2:
                 throw ModelError(where + ": immediate " + elementTypeName(type.element) + " values are not supported");

@@ -145,6 +145,19 @@ Shape broadcastShapes(const Shape& a, const Shape& b) {
     return out;
 }
 
+bool broadcastStrides(const Shape& shape, const Shape& target, std::vector<int64_t>& strides) {
+    if (shape.size() > target.size()) return false;
+    strides.assign(target.size(), 0);
+    int64_t st = 1;
+    for (size_t k = shape.size(); k-- > 0;) {
+        size_t t = k + target.size() - shape.size();
+        if (shape[k] != target[t] && shape[k] != 1) return false;
+        strides[t] = shape[k] == 1 ? 0 : st;
+        st *= shape[k];
+    }
+    return true;
+}
+
 namespace {
 
 // The CPUs this process may run on (taskset, cgroups), at least one.

@@ -68,6 +68,50 @@ bool takesPackedWeights(std::string_view op, std::string_view parameter);
 // Helpers shared by the kernels.
 int64_t normalizeAxis(int64_t axis, int64_t rank);  // throws when out of range
 Shape broadcastShapes(const Shape& a, const Shape& b);
+// Element strides of `shape` right-aligned to `target`, 0 along the axes it
+// broadcasts; false when the shape does not broadcast to the target.
+bool broadcastStrides(const Shape& shape, const Shape& target, std::vector<int64_t>& strides);
+// The element offset of entry i of `batch` (row-major) under per-axis strides.
+inline int64_t batchOffset(int64_t i, const Shape& batch, const std::vector<int64_t>& strides) {
+    int64_t off = 0;
+    for (size_t d = batch.size(); d-- > 0;) {
+        off += (i % batch[d]) * strides[d];
+        i /= batch[d];
+    }
+    return off;
+}
+// The element strides of a packed row-major tensor of `shape`.
+inline std::vector<int64_t> packedStrides(const Shape& shape) {
+    std::vector<int64_t> strides(shape.size());
+    int64_t v = 1;
+    for (size_t k = shape.size(); k-- > 0;) {
+        strides[k] = v;
+        v *= shape[k];
+    }
+    return strides;
+}
+// The product of the dimensions [from, to) of `shape`; 1 for none.
+inline int64_t axesProduct(const Shape& shape, int64_t from, int64_t to) {
+    int64_t n = 1;
+    for (int64_t d = from; d < to; ++d) n *= shape[size_t(d)];
+    return n;
+}
+// Steps a row-major index over the first `axes` axes of `shape` on to the
+// next position (the last of those axes fastest), to all zeros after the last.
+inline void nextIndex(std::vector<int64_t>& index, const Shape& shape, size_t axes) {
+    for (size_t d = axes; d-- > 0;) {
+        if (++index[d] < shape[d]) return;
+        index[d] = 0;
+    }
+}
+inline void nextIndex(std::vector<int64_t>& index, const Shape& shape) { nextIndex(index, shape, index.size()); }
+// The row-major index of element `flat` of `shape`.
+inline void indexOfElement(int64_t flat, const Shape& shape, std::vector<int64_t>& index) {
+    for (size_t d = shape.size(); d-- > 0;) {
+        index[d] = flat % shape[d];
+        flat /= shape[d];
+    }
+}
 // A loop body as the worker threads receive it. A small body that copies as
 // plain bytes (a lambda capturing a few references) travels by value, so a
 // worker need not first fetch the caller's freshly written stack; a larger

@@ -29,7 +29,7 @@ AxisParam axisParam(const Tensor& p, const Shape& shape, int64_t axis, const cha
     if (shape.empty()) throw ModelError(std::string(what) + " must be a scalar for a scalar input");
     axis = normalizeAxis(axis, int64_t(shape.size()));
     a.dim = shape[size_t(axis)];
-    for (size_t d = size_t(axis) + 1; d < shape.size(); ++d) a.inner *= shape[d];
+    a.inner = axesProduct(shape, axis + 1, int64_t(shape.size()));
     if (int64_t(a.values.size()) != a.dim) throw ModelError(std::string(what) + " must have one value per entry of the axis");
     return a;
 }
@@ -77,15 +77,7 @@ Tensor lutLookup(const std::vector<int64_t>& ids, const Shape& idShape, const Te
     }
     Tensor out = Tensor::make(ElementType::Float32, os);
     std::vector<int64_t> idx(size_t(r), 0);
-    auto oStrides = [&] {
-        std::vector<int64_t> s(static_cast<size_t>(r));
-        int64_t v = 1;
-        for (int64_t d = r; d-- > 0;) {
-            s[size_t(d)] = v;
-            v *= os[size_t(d)];
-        }
-        return s;
-    }();
+    const std::vector<int64_t> oStrides = packedStrides(os);
     int64_t n = elementCount(idShape);
     for (int64_t k = 0; k < n; ++k) {
         int64_t lutOff = 0;
@@ -101,10 +93,7 @@ Tensor lutLookup(const std::vector<int64_t>& ids, const Shape& idShape, const Te
         for (int64_t v = 0; v < vec; ++v) {
             out.f()[outOff + (vaxis >= 0 ? v * oStrides[size_t(vaxis)] : 0)] = float(lut.at(lutOff + v));
         }
-        for (int64_t d = r; d-- > 0;) {
-            if (++idx[size_t(d)] < idShape[size_t(d)]) break;
-            idx[size_t(d)] = 0;
-        }
+        nextIndex(idx, idShape);
     }
     return out;
 }
@@ -177,10 +166,7 @@ Tensor shiftScale(const Tensor& data, const Tensor& scale, const Tensor* offset)
         for (int64_t d = 0; d < r; ++d) so = so * scale.shape[size_t(d)] + idx[size_t(d)] / block[size_t(d)];
         double v = data.at(k) - (offset ? offset->at(so) : 0.0);
         out.f()[k] = float(scale.at(so) * v);
-        for (int64_t d = r; d-- > 0;) {
-            if (++idx[size_t(d)] < data.shape[size_t(d)]) break;
-            idx[size_t(d)] = 0;
-        }
+        nextIndex(idx, data.shape);
     }
     return out;
 }

@@ -59,19 +59,9 @@ void broadcastApply(const A* x, const Shape& xs, const B* y, const Shape& ys, O*
         return;
     }
     size_t r = os.size();
-    std::vector<int64_t> sx(r, 0), sy(r, 0);
-    {
-        int64_t s = 1;
-        for (size_t k = xs.size(); k-- > 0;) {
-            sx[k + r - xs.size()] = xs[k] == 1 ? 0 : s;
-            s *= xs[k];
-        }
-        s = 1;
-        for (size_t k = ys.size(); k-- > 0;) {
-            sy[k + r - ys.size()] = ys[k] == 1 ? 0 : s;
-            s *= ys[k];
-        }
-    }
+    std::vector<int64_t> sx, sy;
+    broadcastStrides(xs, os, sx);  // os is theirs broadcast
+    broadcastStrides(ys, os, sy);
     int64_t inner = os[r - 1];
     int64_t ix = sx[r - 1], iy = sy[r - 1];
     int64_t rows = n / inner;
@@ -559,9 +549,7 @@ void opSoftmax(OpContext& c) {
     const Tensor& x = c.in("x");
     if (!x.isFloat()) throw ModelError("softmax needs a floating-point input");
     int64_t axis = normalizeAxis(c.intArg("axis", -1), x.rank());
-    int64_t outer = 1, inner = 1;
-    for (int64_t d = 0; d < axis; ++d) outer *= x.shape[size_t(d)];
-    for (int64_t d = axis + 1; d < x.rank(); ++d) inner *= x.shape[size_t(d)];
+    int64_t outer = axesProduct(x.shape, 0, axis), inner = axesProduct(x.shape, axis + 1, x.rank());
     Tensor out = Tensor::make(c.outType(), x.shape);
     softmaxRows(x.f(), out.f(), outer, x.shape[size_t(axis)], inner);
     c.outputs.push_back(std::move(out));
@@ -814,22 +802,18 @@ ProductSum productSumOf(const Tensor (&operands)[4], const ProductSumHints& how,
     std::vector<int64_t> own[4];
     for (int k = 0; k < 4; ++k) {
         const Shape& sh = s.operands[k].shape;
-        std::vector<int64_t> packedStrides(sh.size());
-        for (size_t j = sh.size(), step = 1; j-- > 0;) {
-            packedStrides[j] = int64_t(step);
-            step *= size_t(sh[j]);
-        }
+        const std::vector<int64_t> packed = packedStrides(sh);
         const auto& perm = how.perms[k];
         if (perm.empty()) {
             shapes[k] = sh;
-            own[k] = packedStrides;
+            own[k] = packed;
             continue;
         }
         if (perm.size() != sh.size()) throw ModelError("perm length differs from the rank");
         for (size_t j = 0; j < perm.size(); ++j) {
             const int64_t from = normalizeAxis(perm[j], int64_t(sh.size()));
             shapes[k].push_back(sh[size_t(from)]);
-            own[k].push_back(packedStrides[size_t(from)]);
+            own[k].push_back(packed[size_t(from)]);
         }
     }
     s.shape = broadcastShapes(broadcastShapes(shapes[0], shapes[1]), broadcastShapes(shapes[2], shapes[3]));

@@ -45,10 +45,8 @@ void opGather(OpContext& c) {
     Shape os(x.shape.begin(), x.shape.begin() + axis);
     os.insert(os.end(), idx.shape.begin() + batchDims, idx.shape.end());
     os.insert(os.end(), x.shape.begin() + axis + 1, x.shape.end());
-    int64_t batch = 1, outerPerBatch = 1, inner = 1;
-    for (int64_t d = 0; d < batchDims; ++d) batch *= x.shape[size_t(d)];
-    for (int64_t d = batchDims; d < axis; ++d) outerPerBatch *= x.shape[size_t(d)];
-    for (int64_t d = axis + 1; d < x.rank(); ++d) inner *= x.shape[size_t(d)];
+    int64_t batch = axesProduct(x.shape, 0, batchDims), outerPerBatch = axesProduct(x.shape, batchDims, axis),
+            inner = axesProduct(x.shape, axis + 1, x.rank());
     int64_t dim = x.shape[size_t(axis)];
     int64_t nIdx = batch == 0 ? 0 : idx.count() / batch;
     Tensor out = Tensor::make(x.type, os);
@@ -85,9 +83,7 @@ void opGatherAlongAxis(OpContext& c) {
     for (int64_t d = 0; d < x.rank(); ++d) {
         if (d != axis && idx.shape[size_t(d)] != x.shape[size_t(d)]) throw ModelError("gather_along_axis shapes differ off the axis");
     }
-    int64_t outer = 1, inner = 1;
-    for (int64_t d = 0; d < axis; ++d) outer *= x.shape[size_t(d)];
-    for (int64_t d = axis + 1; d < x.rank(); ++d) inner *= x.shape[size_t(d)];
+    int64_t outer = axesProduct(x.shape, 0, axis), inner = axesProduct(x.shape, axis + 1, x.rank());
     int64_t dim = x.shape[size_t(axis)], n = idx.shape[size_t(axis)];
     Tensor out = Tensor::make(x.type, idx.shape);
     auto ids = idx.toInts();
@@ -112,9 +108,7 @@ void opGatherNd(OpContext& c) {
     if (batchDims < 0 || batchDims + k > x.rank()) throw ModelError("gather_nd index depth exceeds the rank of x");
     Shape os(idx.shape.begin(), idx.shape.end() - 1);
     os.insert(os.end(), x.shape.begin() + batchDims + k, x.shape.end());
-    int64_t batch = 1, inner = 1;
-    for (int64_t d = 0; d < batchDims; ++d) batch *= x.shape[size_t(d)];
-    for (int64_t d = batchDims + k; d < x.rank(); ++d) inner *= x.shape[size_t(d)];
+    int64_t batch = axesProduct(x.shape, 0, batchDims), inner = axesProduct(x.shape, batchDims + k, x.rank());
     int64_t perBatchX = x.count() / std::max<int64_t>(batch, 1);
     int64_t tuples = idx.count() / std::max<int64_t>(k, 1);
     int64_t perBatchIdx = tuples / std::max<int64_t>(batch, 1);
@@ -153,9 +147,7 @@ void opScatter(OpContext& c) {
     Tensor out = Tensor::make(ElementType::Float32, data.shape);
     std::memcpy(out.f(), data.f(), size_t(data.count()) * 4);
     auto ids = idx.toInts();
-    int64_t outer = 1, inner = 1;
-    for (int64_t d = 0; d < axis; ++d) outer *= data.shape[size_t(d)];
-    for (int64_t d = axis + 1; d < data.rank(); ++d) inner *= data.shape[size_t(d)];
+    int64_t outer = axesProduct(data.shape, 0, axis), inner = axesProduct(data.shape, axis + 1, data.rank());
     int64_t dim = data.shape[size_t(axis)];
     if (c.op() == "scatter") {
         // updates shape = data.shape[:axis] + indices.shape + data.shape[axis+1:]
@@ -195,8 +187,7 @@ void opScatterNd(OpContext& c) {
     if (idx.rank() < 1) throw ModelError("scatter_nd indices need rank >= 1");
     int64_t k = idx.shape.back();
     if (k > data.rank()) throw ModelError("scatter_nd index depth exceeds the rank of data");
-    int64_t inner = 1;
-    for (int64_t d = k; d < data.rank(); ++d) inner *= data.shape[size_t(d)];
+    int64_t inner = axesProduct(data.shape, k, data.rank());
     int64_t tuples = idx.count() / std::max<int64_t>(k, 1);
     if (upd.count() != tuples * inner) throw ModelError("scatter_nd updates do not fit the indices");
     Tensor out = Tensor::make(ElementType::Float32, data.shape);
@@ -273,9 +264,7 @@ void opCumsum(OpContext& c) {
     bool isFloat = x.isFloat();
     int64_t axis = normalizeAxis(c.intArg("axis", 0), x.rank());
     bool exclusive = c.boolArg("exclusive", false), reverse = c.boolArg("reverse", false);
-    int64_t outer = 1, inner = 1, n = x.shape[size_t(axis)];
-    for (int64_t d = 0; d < axis; ++d) outer *= x.shape[size_t(d)];
-    for (int64_t d = axis + 1; d < x.rank(); ++d) inner *= x.shape[size_t(d)];
+    int64_t outer = axesProduct(x.shape, 0, axis), inner = axesProduct(x.shape, axis + 1, x.rank()), n = x.shape[size_t(axis)];
     Tensor out = Tensor::make(x.type, x.shape);
     for (int64_t o = 0; o < outer; ++o) {
         for (int64_t i = 0; i < inner; ++i) {
@@ -300,9 +289,7 @@ void opCumsum(OpContext& c) {
 // Indices along axis ordered by value (stable, so ties keep index order).
 void sortAlong(const Tensor& x0, int64_t axis, bool ascending, int64_t k, Tensor* values, Tensor& indices) {
     Tensor x = x0.isFloat() ? x0 : x0.convertedTo(ElementType::Float32);
-    int64_t outer = 1, inner = 1, n = x.shape[size_t(axis)];
-    for (int64_t d = 0; d < axis; ++d) outer *= x.shape[size_t(d)];
-    for (int64_t d = axis + 1; d < x.rank(); ++d) inner *= x.shape[size_t(d)];
+    int64_t outer = axesProduct(x.shape, 0, axis), inner = axesProduct(x.shape, axis + 1, x.rank()), n = x.shape[size_t(axis)];
     std::vector<int64_t> order(static_cast<size_t>(n));
     for (int64_t o = 0; o < outer; ++o) {
         for (int64_t i = 0; i < inner; ++i) {
@@ -357,9 +344,7 @@ void opOneHot(OpContext& c) {
     double on = c.floatArg("on_value", 1), off = c.floatArg("off_value", 0);
     Shape os = idx.shape;
     os.insert(os.begin() + axis, depth);
-    int64_t outer = 1, inner = 1;
-    for (int64_t d = 0; d < axis; ++d) outer *= idx.shape[size_t(d)];
-    for (int64_t d = axis; d < idx.rank(); ++d) inner *= idx.shape[size_t(d)];
+    int64_t outer = axesProduct(idx.shape, 0, axis), inner = axesProduct(idx.shape, axis, idx.rank());
     Tensor out = Tensor::make(ElementType::Float32, os);
     auto ids = idx.toInts();
     for (int64_t o = 0; o < outer; ++o) {

@@ -151,9 +151,9 @@ void halfRowsPlain(const uint16_t* w, const float* x, int64_t m, int64_t k, int6
     }
 }
 
-// The GELU fused into a product, over n of its sums (how: as HalfProduct::gelu).
-void geluOfSums(float* y, int64_t n, int how) {
-    if (how == 2) roundToHalfInPlace(y, size_t(n));
+// The GELU fused into a product, over n of its sums.
+void geluOfSums(float* y, int64_t n, FusedGelu how) {
+    if (how == FusedGelu::OfHalfSums) roundToHalfInPlace(y, size_t(n));
     geluExactRange(y, y, n);
 }
 
@@ -165,9 +165,9 @@ void residualOfSums(float* y, const float* residual, int64_t n, bool roundSums) 
 }
 
 // What a product's only reader did to n of its sums, done where they are
-// made: the GELU (how: as HalfProduct::gelu), or the residual (null when none).
-void finishSums(float* y, int64_t n, int gelu, const float* residual, bool roundSums) {
-    if (gelu) geluOfSums(y, n, gelu);
+// made: the GELU, or the residual (null when none).
+void finishSums(float* y, int64_t n, FusedGelu gelu, const float* residual, bool roundSums) {
+    if (gelu != FusedGelu::None) geluOfSums(y, n, gelu);
     if (residual) residualOfSums(y, residual, n, roundSums);
 }
 
@@ -182,7 +182,7 @@ struct HalfProduct {
     int64_t m, rows, k;
     float* y;
     const float* bias;  // null when there is none
-    int gelu = 0;  // 1: GELU of the sums; 2: of the sums rounded to fp16
+    FusedGelu gelu = FusedGelu::None;
     const float* residual = nullptr;  // [m, rows], added to the sums
     bool roundSums = false;  // before the residual
     bool roundOut = false;   // the results to fp16, as declared
@@ -219,7 +219,7 @@ void halfProducts(const std::vector<HalfProduct>& products) {
             int64_t r0 = std::max(b, first) - first, r1 = std::min(e, first + p.rows) - first;
             if (r0 < r1) {
                 halfProductRows(p, r0, r1);
-                for (int64_t j = 0; (p.gelu || p.residual || p.roundOut) && j < p.m; ++j) {
+                for (int64_t j = 0; (p.gelu != FusedGelu::None || p.residual || p.roundOut) && j < p.m; ++j) {
                     const int64_t at = j * p.rows + r0;
                     finishSums(p.y + at, r1 - r0, p.gelu, p.residual ? p.residual + at : nullptr, p.roundSums);
                     if (p.roundOut) roundToHalfInPlace(p.y + at, size_t(r1 - r0));
@@ -245,7 +245,7 @@ Tensor widenedInParallel(const Tensor& w) {
 struct LinearJob {
     Tensor x, w, out, bias;  // bias: none when empty
     int64_t m = 0, din = 0, dout = 0;
-    int gelu = 0;  // as in HalfProduct
+    FusedGelu gelu = FusedGelu::None;
     // The value a residual add sums with the product (none when empty): added
     // as the rows are made where it has the output's shape, else broadcast
     // once the product is made.
@@ -307,10 +307,10 @@ void runLinear(const LinearJob& j) {
         Tensor wf = widenedInParallel(j.w);
         gemm(false, true, j.m, j.dout, j.din, 1.f, j.x.f(), j.din, wf.f(), j.din, j.bias.ptr ? 1.f : 0.f, j.out.f(), j.dout);
     }
-    if (j.gelu || j.residualAlong()) {
+    if (j.gelu != FusedGelu::None || j.residualAlong()) {
         float* y = j.out.f();
         const float* r = j.residualAlong() ? j.residual.f() : nullptr;
-        const int how = j.gelu;
+        const FusedGelu how = j.gelu;
         const bool round = j.roundSums;
         parallelFor(j.m * j.dout, int64_t(1) << 12,
                     [y, r, how, round](int64_t b, int64_t e) { finishSums(y + b, e - b, how, r ? r + b : nullptr, round); });
@@ -364,22 +364,10 @@ Tensor batchedMatmul(const Tensor& a0, const Tensor& b0, bool ta, bool tb, Eleme
     int64_t aMat = as[as.size() - 2] * as[as.size() - 1], bMat = bs[bs.size() - 2] * bs[bs.size() - 1];
     // Offsets of each batch entry in a and b, following broadcasting.
     auto offsets = [&](const Shape& s, int64_t mat) {
-        std::vector<int64_t> off(static_cast<size_t>(batches));
-        size_t r = batch.size();
-        std::vector<int64_t> strides(r, 0);
-        int64_t st = mat;
-        for (size_t k = s.size(); k-- > 0;) {
-            strides[k + r - s.size()] = s[k] == 1 ? 0 : st;
-            st *= s[k];
-        }
-        for (int64_t i = 0; i < batches; ++i) {
-            int64_t rem = i, o = 0;
-            for (size_t d = r; d-- > 0;) {
-                o += (rem % batch[d]) * strides[d];
-                rem /= batch[d];
-            }
-            off[size_t(i)] = o;
-        }
+        std::vector<int64_t> strides, off(static_cast<size_t>(batches));
+        broadcastStrides(s, batch, strides);  // the batch is theirs broadcast
+        for (auto& st : strides) st *= mat;
+        for (int64_t i = 0; i < batches; ++i) off[size_t(i)] = batchOffset(i, batch, strides);
         return off;
     };
     auto aoff = offsets(abatch, aMat), boff = offsets(bbatch, bMat);
@@ -522,11 +510,8 @@ void im2col(const float* img, int64_t channels, const ConvGeometry& g, float* co
     parallelFor(channels * kcount, 8, [&](int64_t b, int64_t e) {
         std::vector<int64_t> kidx(s), oidx(s);
         for (int64_t row = b; row < e; ++row) {
-            int64_t ch = row / kcount, kflat = row % kcount;
-            for (size_t d = s; d-- > 0;) {
-                kidx[d] = kflat % g.kernel[d];
-                kflat /= g.kernel[d];
-            }
+            int64_t ch = row / kcount;
+            indexOfElement(row % kcount, g.kernel, kidx);
             float* dst = cols + row * ocount;
             const float* src = img + ch * icount;
             std::fill(oidx.begin(), oidx.end(), 0);
@@ -542,10 +527,7 @@ void im2col(const float* img, int64_t channels, const ConvGeometry& g, float* co
                     off = off * g.in[d] + pos;
                 }
                 dst[o] = inside ? src[off] : 0.f;
-                for (size_t d = s; d-- > 0;) {
-                    if (++oidx[d] < g.out[d]) break;
-                    oidx[d] = 0;
-                }
+                nextIndex(oidx, g.out);
             }
         }
     });
@@ -671,11 +653,8 @@ void opConvTranspose(OpContext& c) {
             float* dst = out.f() + (b * cout + gr * coutG) * ocount;
             std::vector<int64_t> kidx(s), iidx(s);
             for (int64_t row = 0; row < coutG * kcount; ++row) {
-                int64_t oc = row / kcount, kflat = row % kcount;
-                for (size_t d = s; d-- > 0;) {
-                    kidx[d] = kflat % g.kernel[d];
-                    kflat /= g.kernel[d];
-                }
+                int64_t oc = row / kcount;
+                indexOfElement(row % kcount, g.kernel, kidx);
                 std::fill(iidx.begin(), iidx.end(), 0);
                 const float* src = cols.data() + row * icount;
                 for (int64_t i = 0; i < icount; ++i) {
@@ -690,10 +669,7 @@ void opConvTranspose(OpContext& c) {
                         off = off * g.out[d] + pos;
                     }
                     if (inside) dst[oc * ocount + off] += src[i];
-                    for (size_t d = s; d-- > 0;) {
-                        if (++iidx[d] < g.in[d]) break;
-                        iidx[d] = 0;
-                    }
+                    nextIndex(iidx, g.in);
                 }
             }
         }

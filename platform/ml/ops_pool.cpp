@@ -89,18 +89,12 @@ template <Pool P> void poolKernel(OpContext& c) {
                         if constexpr (P == Pool::Avg) acc += v;
                         if constexpr (P == Pool::L2) acc += v * v;
                     }
-                    for (size_t d = s; d-- > 0;) {
-                        if (++k[d] < kernel[d]) break;
-                        k[d] = 0;
-                    }
+                    nextIndex(k, kernel);
                 }
                 if constexpr (P == Pool::Avg) acc /= float(std::max<int64_t>(1, excludePad ? inside : padded));
                 if constexpr (P == Pool::L2) acc = std::sqrt(acc);
                 dst[oi] = acc;
-                for (size_t d = s; d-- > 0;) {
-                    if (++o[d] < out[d]) break;
-                    o[d] = 0;
-                }
+                nextIndex(o, out);
             }
         }
     });
@@ -220,8 +214,7 @@ int64_t nearestIndex(double p, int64_t n) { return std::clamp<int64_t>(int64_t(s
 Tensor resizeAxis(const Tensor& x, int64_t axis, const std::vector<double>& grid, bool nearest) {
     int64_t in = x.shape[size_t(axis)], out = int64_t(grid.size());
     if (in == 0 && out > 0) throw ModelError("cannot resize an empty dimension");
-    int64_t inner = 1;
-    for (size_t d = size_t(axis) + 1; d < x.shape.size(); ++d) inner *= x.shape[d];
+    int64_t inner = axesProduct(x.shape, axis + 1, x.rank());
     int64_t outer = in * inner == 0 ? 0 : x.count() / (in * inner);
     Shape os = x.shape;
     os[size_t(axis)] = out;
@@ -489,31 +482,6 @@ void opPixelShuffle(OpContext& c) { rearrange(c, c.intArg("upscale_factor", 1), 
 void opPixelUnshuffle(OpContext& c) { rearrange(c, c.intArg("downscale_factor", 1), false, true); }
 void opDepthToSpace(OpContext& c) { rearrange(c, c.intArg("block_size", 1), true, false); }
 void opSpaceToDepth(OpContext& c) { rearrange(c, c.intArg("block_size", 1), false, false); }
-
-// Element strides of shape right-aligned to a target shape, 0 where it
-// broadcasts; false when the shapes do not broadcast to the target.
-bool broadcastStrides(const Shape& shape, const Shape& target, std::vector<int64_t>& strides) {
-    if (shape.size() > target.size()) return false;
-    strides.assign(target.size(), 0);
-    int64_t st = 1;
-    for (size_t k = shape.size(); k-- > 0;) {
-        size_t t = k + target.size() - shape.size();
-        if (shape[k] != target[t] && shape[k] != 1) return false;
-        strides[t] = shape[k] == 1 ? 0 : st;
-        st *= shape[k];
-    }
-    return true;
-}
-
-// Offset of batch entry i (row-major over batch) given per-dim strides.
-int64_t batchOffset(int64_t i, const Shape& batch, const std::vector<int64_t>& strides) {
-    int64_t off = 0;
-    for (size_t d = batch.size(); d-- > 0;) {
-        off += (i % batch[d]) * strides[d];
-        i /= batch[d];
-    }
-    return off;
-}
 
 // One query row (a decoder step) needs no matrix product: the scores are dot
 // products with the key rows and the result a weighted sum of the value rows,
@@ -1047,216 +1015,274 @@ std::vector<Tensor> operandParts(const OpContext& c, const std::string& name, in
     return parts;
 }
 
-// The parts' joined shape, without their values (read part by part).
-Tensor joinedShapeOnly(const std::vector<Tensor>& parts) {
+// A tensor of that shape in fp16 storage, without values (read where they lie).
+Tensor halfShapeOnly(Shape shape) {
     Tensor t;
     t.type = ElementType::Float16;
     t.half = true;
-    t.shape = parts[0].shape;
-    t.shape[t.shape.size() - 3] = 0;
-    for (const auto& p : parts) t.shape[t.shape.size() - 3] += p.shape[p.shape.size() - 3];
+    t.shape = std::move(shape);
     return t;
 }
 
-// softmax(Q·Kᵀ/√E + M)·V, fused per block of query rows so the full score
-// matrix never exists: each task holds one [rows, S] block.
-void opScaledDotProductAttention(OpContext& c) {
-    const Tensor& query = c.in("query");
-    Tensor widenedQuery;
-    if (!query.isFloat()) widenedQuery = asFloat(query);
-    const Tensor& q = query.isFloat() ? query : widenedQuery;
-    const StepHints& hints = c.hints();
-    const bool querySwapped = hints.querySwapped;
-    if (q.rank() < 3) throw ModelError("query, key and value must share a rank of 3 or more");
-    const bool oneQueryRow = q.shape[size_t(q.rank()) - (querySwapped ? 3 : 2)] == 1;
-    // Parts are joined here only where one query row does not read them in place.
-    std::vector<Tensor> kParts = operandParts(c, "key", hints.keyHeads, hints.keySwapped),
-                        vParts = operandParts(c, "value", hints.valueHeads, hints.valueSwapped);
-    // Keys or values blended from a cache and a step's row: made where one
-    // query row reads them, else here, whole.
-    std::optional<ProductSum> kBlend, vBlend;
-    Shape kBlendShape, vBlendShape;
-    auto blend = [&](const std::string& name, const BlendedOperand* blended, std::optional<ProductSum>& sum, Shape& stored) {
-        if (!blended) return;
-        const char* names[4] = {"a", "b", "c", "d"};
-        Tensor operands[4];
-        for (int k = 0; k < 4; ++k) operands[k] = c.in(blended->operands[k], name + " blend " + names[k]);
-        sum = productSumOf(operands, blended->sum, ElementType::Float16, blended->halfOutput);
-        stored = blended->shape;
-        if (!sum->tiled || !sum->halfOut || sum->shape.size() != 3 || sum->shape[0] != 1 || stored.size() != 4 ||
-            elementCount(stored) != elementCount(sum->shape) || stored[1] != sum->shape[1]) {
-            throw ModelError("the " + name + "s blended from a cache do not fit the attention's operand");
-        }
-    };
-    blend("key", hints.keyBlend.get(), kBlend, kBlendShape);
-    blend("value", hints.valueBlend.get(), vBlend, vBlendShape);
-    auto wholeBlend = [](const ProductSum& sum, const Shape& stored) {
-        const int64_t rows = sum.shape[1], width = sum.shape[2];
-        Tensor t = Tensor::makeHalf(sum.shape);
-        parallelFor(rows, 16, [&](int64_t b, int64_t e) {
-            productSumRegion(sum, 0, b, e, 0, width, static_cast<uint16_t*>(t.ptr) + b * width, width);
-        });
-        t.shape = stored;
-        return t;
-    };
-    auto blendShapeOnly = [](const Shape& stored) {
-        Tensor t;
-        t.type = ElementType::Float16;
-        t.half = true;
-        t.shape = stored;
-        return t;
-    };
-    auto operand = [&](const char* name, const std::vector<Tensor>& parts, const std::optional<ProductSum>& sum, const Shape& stored) {
-        if (sum) return oneQueryRow ? blendShapeOnly(stored) : wholeBlend(*sum, stored);
-        if (parts.empty()) return c.in(name);
-        return oneQueryRow ? joinedShapeOnly(parts) : concatHalf(parts, -3, false);
-    };
-    Tensor k = operand("key", kParts, kBlend, kBlendShape), v = operand("value", vParts, vBlend, vBlendShape);
-    if (k.rank() != q.rank() || v.rank() != q.rank()) {
-        throw ModelError("query, key and value must share a rank of 3 or more");
+// The parts' joined shape, without their values (read part by part).
+Tensor joinedShapeOnly(const std::vector<Tensor>& parts) {
+    Shape shape = parts[0].shape;
+    shape[shape.size() - 3] = 0;
+    for (const auto& p : parts) shape[shape.size() - 3] += p.shape[p.shape.size() - 3];
+    return halfShapeOnly(std::move(shape));
+}
+
+// Keys or values blended from a cache and a step's row (StepHints::keyBlend,
+// valueBlend): the sum of products, and the operand's shape as attention
+// reads it. No sum where the operand is not blended.
+struct AttentionBlend {
+    std::optional<ProductSum> sum;
+    Shape stored;
+};
+
+AttentionBlend attentionBlend(OpContext& c, const std::string& name, const BlendedOperand* blended) {
+    AttentionBlend blend;
+    if (!blended) return blend;
+    const char* names[4] = {"a", "b", "c", "d"};
+    Tensor operands[4];
+    for (int k = 0; k < 4; ++k) operands[k] = c.in(blended->operands[k], name + " blend " + names[k]);
+    blend.sum = productSumOf(operands, blended->sum, ElementType::Float16, blended->halfOutput);
+    blend.stored = blended->shape;
+    const ProductSum& sum = *blend.sum;
+    const Shape& stored = blend.stored;
+    if (!sum.tiled || !sum.halfOut || sum.shape.size() != 3 || sum.shape[0] != 1 || stored.size() != 4 ||
+        elementCount(stored) != elementCount(sum.shape) || stored[1] != sum.shape[1]) {
+        throw ModelError("the " + name + "s blended from a cache do not fit the attention's operand");
     }
-    // fp16 keys and values are read as stored by one query row; blocks of
-    // rows go through matrix products, which take fp32.
-    if (!oneQueryRow) {
-        k = k.widened();
-        v = v.widened();
-    }
-    k = asFloat(k);
-    v = asFloat(v);
-    AttentionView qv = attentionView(q.shape, querySwapped);
+    return blend;
+}
+
+// The blend made whole, in fp16 storage, by all workers.
+Tensor wholeBlend(const AttentionBlend& blend) {
+    const ProductSum& sum = *blend.sum;
+    const int64_t rows = sum.shape[1], width = sum.shape[2];
+    Tensor t = Tensor::makeHalf(sum.shape);
+    parallelFor(rows, 16, [&](int64_t b, int64_t e) {
+        productSumRegion(sum, 0, b, e, 0, width, static_cast<uint16_t*>(t.ptr) + b * width, width);
+    });
+    t.shape = blend.stored;
+    return t;
+}
+
+// The keys or values of an attention (`name`): given whole, blended, or in
+// parts. One query row reads a blend or parts where they lie: a tensor of
+// their shape alone stands in for them. Blocks of rows read them made whole.
+Tensor attentionOperand(const OpContext& c, const char* name, const std::vector<Tensor>& parts, const AttentionBlend& blend,
+                        bool oneQueryRow) {
+    if (blend.sum) return oneQueryRow ? halfShapeOnly(blend.stored) : wholeBlend(blend);
+    if (parts.empty()) return c.in(name);
+    return oneQueryRow ? joinedShapeOnly(parts) : concatHalf(parts, -3, false);
+}
+
+// The shapes of an attention's query, keys and values as it reads them, with
+// the broadcast batch and each operand's strides over it.
+struct AttentionLayout {
+    int64_t L = 0, E = 0, S = 0, EV = 0;  // query rows, key width, key rows, value width
+    Shape batch;
+    int64_t batches = 0;
+    std::vector<int64_t> qs, ks, vs;  // batch strides
+    int64_t qRow = 0, kRow = 0, vRow = 0;
+};
+
+AttentionLayout attentionLayout(const Tensor& q, const Tensor& k, const Tensor& v, const StepHints& hints) {
+    AttentionView qv = attentionView(q.shape, hints.querySwapped);
     AttentionView kv = attentionView(k.shape, hints.keySwapped);
     AttentionView vv = attentionView(v.shape, hints.valueSwapped);
-    const bool outSwapped = hints.outputSwapped;
-    size_t r = size_t(q.rank());
-    int64_t L = qv.shape[r - 2], E = qv.shape[r - 1], S = kv.shape[r - 2], EV = vv.shape[r - 1];
-    if (kv.shape[r - 1] != E) throw ModelError("query and key must have the same embedding size");
-    if (vv.shape[r - 2] != S) throw ModelError("key and value must have the same sequence length");
+    const size_t r = size_t(q.rank());
+    AttentionLayout l;
+    l.L = qv.shape[r - 2];
+    l.E = qv.shape[r - 1];
+    l.S = kv.shape[r - 2];
+    l.EV = vv.shape[r - 1];
+    if (kv.shape[r - 1] != l.E) throw ModelError("query and key must have the same embedding size");
+    if (vv.shape[r - 2] != l.S) throw ModelError("key and value must have the same sequence length");
     Shape qb(qv.shape.begin(), qv.shape.end() - 2), kb(kv.shape.begin(), kv.shape.end() - 2), vb(vv.shape.begin(), vv.shape.end() - 2);
-    Shape batch = broadcastShapes(broadcastShapes(qb, kb), vb);
-    std::vector<int64_t> qs = batchStrides(qv, batch), ks = batchStrides(kv, batch), vs = batchStrides(vv, batch);
-    int64_t qRow = qv.strides[r - 2], kRow = kv.strides[r - 2], vRow = vv.strides[r - 2];
-    Tensor mask;
-    std::vector<int64_t> ms;
-    Shape scoreShape = batch;
-    scoreShape.push_back(L);
-    scoreShape.push_back(S);
+    l.batch = broadcastShapes(broadcastShapes(qb, kb), vb);
+    l.batches = elementCount(l.batch);
+    l.qs = batchStrides(qv, l.batch);
+    l.ks = batchStrides(kv, l.batch);
+    l.vs = batchStrides(vv, l.batch);
+    l.qRow = qv.strides[r - 2];
+    l.kRow = kv.strides[r - 2];
+    l.vRow = vv.strides[r - 2];
+    return l;
+}
+
+// The optional attn_mask as fp32 additions to the scores (a bool mask's false
+// positions -inf), with its strides over the scores [batch..., L, S].
+struct AttentionMask {
+    Tensor values;  // none when unmasked
+    std::vector<int64_t> strides;
+};
+
+AttentionMask attentionMask(const OpContext& c, const AttentionLayout& l) {
+    AttentionMask mask;
+    Shape scoreShape = l.batch;
+    scoreShape.push_back(l.L);
+    scoreShape.push_back(l.S);
     if (const Tensor* m = c.optional("attn_mask")) {
         if (m->type == ElementType::Bool) {
-            mask = Tensor::make(ElementType::Float32, m->shape);
-            for (int64_t i = 0; i < m->count(); ++i) mask.f()[i] = m->i()[i] ? 0.f : -INFINITY;
+            mask.values = Tensor::make(ElementType::Float32, m->shape);
+            for (int64_t i = 0; i < m->count(); ++i) mask.values.f()[i] = m->i()[i] ? 0.f : -INFINITY;
         } else {
-            mask = asFloat(*m);
+            mask.values = asFloat(*m);
         }
-        if (!broadcastStrides(mask.shape, scoreShape, ms)) {
+        if (!broadcastStrides(mask.values.shape, scoreShape, mask.strides)) {
             throw ModelError("attn_mask does not broadcast to the attention scores");
         }
     }
-    Shape os = batch;
-    os.push_back(L);
-    os.push_back(EV);
+    return mask;
+}
+
+// The attention's result [batch..., L, EV], or with heads and positions
+// swapped where the step writes it so, with its strides over the batch.
+struct AttentionResult {
+    Tensor out;
+    std::vector<int64_t> strides;
+    int64_t row = 0;
+};
+
+AttentionResult attentionResult(const OpContext& c, const AttentionLayout& l, bool swapped) {
+    Shape os = l.batch;
+    os.push_back(l.L);
+    os.push_back(l.EV);
     AttentionView ov = attentionView(os, false);
-    if (outSwapped) {
+    if (swapped) {
         if (os.size() < 3) throw ModelError("the attention result has too few axes to swap");
         std::swap(os[os.size() - 3], os[os.size() - 2]);
         ov = attentionView(os, true);
     }
-    std::vector<int64_t> outStrides = batchStrides(ov, batch);
-    int64_t oRow = ov.strides[r - 2];
-    Tensor out = Tensor::make(c.outType(), os);
-    int64_t batches = elementCount(batch);
-    if (out.count() == 0) {
-        c.outputs.push_back(std::move(out));
-        return;
+    AttentionResult result;
+    result.strides = batchStrides(ov, l.batch);
+    result.row = ov.strides[l.batch.size()];
+    result.out = Tensor::make(c.outType(), os);
+    return result;
+}
+
+// Per-head offsets into the operands of the one-row kernels, an offset per
+// batch element for each operand, in one block that outlives the kernels.
+class HeadOffsets {
+public:
+    HeadOffsets(const Shape& batch, int64_t operands)
+        : batch_(batch), batches_(elementCount(batch)), block_(size_t(batches_ * operands)) {}
+    const int64_t* of(const std::vector<int64_t>& strides) {
+        int64_t* o = block_.data() + used_;
+        for (int64_t bi = 0; bi < batches_; ++bi) o[bi] = batchOffset(bi, batch_, strides);
+        used_ += size_t(batches_);
+        return o;
     }
-    if (S == 0) {
-        std::fill(out.f(), out.f() + out.count(), 0.f);  // nothing to attend to
-        c.outputs.push_back(std::move(out));
-        return;
+
+private:
+    const Shape& batch_;
+    int64_t batches_;
+    std::vector<int64_t> block_;
+    size_t used_ = 0;
+};
+
+// The rows of each part of keys and values handed over in parts.
+std::vector<int64_t> partRows(const std::vector<Tensor>& parts) {
+    std::vector<int64_t> rows;
+    for (const auto& p : parts) rows.push_back(p.shape[p.shape.size() - 3]);
+    return rows;
+}
+
+// The operands of one attention: keys and values whole (or, for one query
+// row, of their shape alone), in parts or blended.
+struct AttentionOperands {
+    Tensor q, k, v;
+    std::vector<Tensor> kParts, vParts;
+    AttentionBlend kBlend, vBlend;
+};
+
+// One query row over many keys: keys and values read as stored, the parts
+// and blends where they lie, by head or by block of keys.
+void oneQueryRowAttention(AttentionOperands& o, const AttentionLayout& l, const AttentionMask& mask, AttentionResult& result,
+                          float scale) {
+    // Keys and values in parts are read part by part where both split the
+    // rows alike; otherwise the values are joined.
+    if (!o.kParts.empty() && !o.vParts.empty() && partRows(o.kParts) != partRows(o.vParts)) {
+        o.v = concatHalf(o.vParts, -3, false);
+        o.vParts.clear();
     }
-    float scale = 1.f / std::sqrt(float(E));
-    if (L == 1 && S >= 64 && batches <= 64) {
-        // Keys and values in parts are read part by part where both split the
-        // rows alike; otherwise the values are joined.
-        auto rowsOf = [](const std::vector<Tensor>& parts) {
-            std::vector<int64_t> rows;
-            for (const auto& p : parts) rows.push_back(p.shape[p.shape.size() - 3]);
-            return rows;
-        };
-        if (!kParts.empty() && !vParts.empty() && rowsOf(kParts) != rowsOf(vParts)) {
-            v = concatHalf(vParts, -3, false);
-            vParts.clear();
-        }
-        const std::vector<int64_t> rows = !kParts.empty() ? rowsOf(kParts) : !vParts.empty() ? rowsOf(vParts) : std::vector<int64_t>{S};
-        // Every per-head offset in one block: the query's, the output's, the
-        // mask's, the whole keys' and values', then each part's.
-        std::vector<int64_t> offsetBlock(size_t(batches) * (5 + 2 * rows.size()));
-        int64_t* nextOffsets = offsetBlock.data();
-        auto offsets = [&](const std::vector<int64_t>& strides) {
-            int64_t* o = nextOffsets;
-            for (int64_t bi = 0; bi < batches; ++bi) o[bi] = batchOffset(bi, batch, strides);
-            nextOffsets += batches;
-            return o;
-        };
-        const int64_t* qOff = offsets(qs);
-        const int64_t* oOff = offsets(outStrides);
-        const int64_t* mOff = mask.ptr ? offsets(std::vector<int64_t>(ms.begin(), ms.begin() + int64_t(batch.size()))) : nullptr;
-        const int64_t* kOff = offsets(ks);
-        const int64_t* vOff = offsets(vs);
-        OneRowOperands a{q.f(), qOff, batches, kRow, vRow, S, E, EV, scale, mask.ptr ? mask.f() : nullptr, mOff,
-                         mask.ptr ? ms[batch.size() + 1] : 0, out.f(), oOff};
-        // A whole operand's rows from `start` on, or part i with its own offsets.
-        auto place = [&](const Tensor& whole, const std::vector<Tensor>& parts, size_t i, int64_t start, int64_t row,
-                         const int64_t* wholeOffsets, const void*& at, bool& half, const int64_t*& off) {
-            const Tensor& t = parts.empty() ? whole : parts[i];
-            half = t.half;
-            const int64_t skip = parts.empty() ? start * row : 0;
-            at = half ? static_cast<const void*>(t.h() + skip) : static_cast<const void*>(t.f() + skip);
-            off = parts.empty() ? wholeOffsets : offsets(batchStrides(attentionView(t.shape, true), batch));
-        };
-        std::vector<KeyPart> parts;
-        int64_t start = 0, bytes = 0;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            KeyPart p{};
-            p.start = start;
-            p.rows = rows[i];
-            place(k, kParts, i, start, kRow, kOff, p.k, p.kHalf, p.kOff);
-            place(v, vParts, i, start, vRow, vOff, p.v, p.vHalf, p.vOff);
-            if (kBlend) p.kBlend = &*kBlend;
-            if (vBlend) p.vBlend = &*vBlend;
-            if (p.rows > 0) parts.push_back(p);
-            bytes += p.rows * batches * (E * (p.kHalf ? 2 : 4) + EV * (p.vHalf ? 2 : 4));
-            start += rows[i];
-        }
-        // Each thread reads one head's keys as it would read a block of
-        // them, when they are few (chosen by the shapes alone: the two
-        // ways sum in different orders).
-        if (bytes <= (int64_t(1) << 20)) {
-            oneRowAttentionByHeads(a, parts);
-        } else {
-            oneRowAttentionByKeys(a, parts);
-        }
-        c.outputs.push_back(std::move(out));
-        return;
+    const std::vector<int64_t> rows = !o.kParts.empty()   ? partRows(o.kParts)
+                                      : !o.vParts.empty() ? partRows(o.vParts)
+                                                          : std::vector<int64_t>{l.S};
+    // Every per-head offset in one block: the query's, the output's, the
+    // mask's, the whole keys' and values', then each part's.
+    HeadOffsets offsets(l.batch, 5 + 2 * int64_t(rows.size()));
+    const bool masked = mask.values.ptr != nullptr;
+    const int64_t* qOff = offsets.of(l.qs);
+    const int64_t* oOff = offsets.of(result.strides);
+    const std::vector<int64_t> maskBatchStrides(mask.strides.begin(), mask.strides.begin() + int64_t(masked ? l.batch.size() : 0));
+    const int64_t* mOff = masked ? offsets.of(maskBatchStrides) : nullptr;
+    const int64_t* kOff = offsets.of(l.ks);
+    const int64_t* vOff = offsets.of(l.vs);
+    OneRowOperands a{o.q.f(), qOff, l.batches, l.kRow, l.vRow, l.S, l.E, l.EV, scale, masked ? mask.values.f() : nullptr, mOff,
+                     masked ? mask.strides[l.batch.size() + 1] : 0, result.out.f(), oOff};
+    // A whole operand's rows from `start` on, or part i with its own offsets.
+    auto place = [&](const Tensor& whole, const std::vector<Tensor>& parts, size_t i, int64_t start, int64_t row,
+                     const int64_t* wholeOffsets, const void*& at, bool& half, const int64_t*& off) {
+        const Tensor& t = parts.empty() ? whole : parts[i];
+        half = t.half;
+        const int64_t skip = parts.empty() ? start * row : 0;
+        at = half ? static_cast<const void*>(t.h() + skip) : static_cast<const void*>(t.f() + skip);
+        off = parts.empty() ? wholeOffsets : offsets.of(batchStrides(attentionView(t.shape, true), l.batch));
+    };
+    std::vector<KeyPart> parts;
+    int64_t start = 0, bytes = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        KeyPart p{};
+        p.start = start;
+        p.rows = rows[i];
+        place(o.k, o.kParts, i, start, l.kRow, kOff, p.k, p.kHalf, p.kOff);
+        place(o.v, o.vParts, i, start, l.vRow, vOff, p.v, p.vHalf, p.vOff);
+        if (o.kBlend.sum) p.kBlend = &*o.kBlend.sum;
+        if (o.vBlend.sum) p.vBlend = &*o.vBlend.sum;
+        if (p.rows > 0) parts.push_back(p);
+        bytes += p.rows * l.batches * (l.E * (p.kHalf ? 2 : 4) + l.EV * (p.vHalf ? 2 : 4));
+        start += rows[i];
     }
-    if (!k.ptr) k = kBlend ? wholeBlend(*kBlend, kBlendShape) : concatHalf(kParts, -3, false);
-    if (!v.ptr) v = vBlend ? wholeBlend(*vBlend, vBlendShape) : concatHalf(vParts, -3, false);
+    // Each thread reads one head's keys as it would read a block of
+    // them, when they are few (chosen by the shapes alone: the two
+    // ways sum in different orders).
+    if (bytes <= (int64_t(1) << 20)) {
+        oneRowAttentionByHeads(a, parts);
+    } else {
+        oneRowAttentionByKeys(a, parts);
+    }
+}
+
+// Blocks of up to 32 query rows, a task each, over keys and values made
+// whole: a block's scores by a matrix product (one row's by dot products,
+// fp16 keys and values read as stored), masked, softmaxed, then weighted.
+void attentionByBlocks(const AttentionOperands& o, const AttentionLayout& l, const AttentionMask& mask, AttentionResult& result,
+                       float scale) {
+    const Tensor &q = o.q, &k = o.k, &v = o.v;
+    const int64_t L = l.L, E = l.E, S = l.S, EV = l.EV, qRow = l.qRow, kRow = l.kRow, vRow = l.vRow, oRow = result.row;
+    const Shape& batch = l.batch;
+    const std::vector<int64_t>& ms = mask.strides;
     constexpr int64_t blockRows = 32;
     int64_t blocks = (L + blockRows - 1) / blockRows;
     std::vector<int64_t> mbs;
-    if (mask.ptr) mbs.assign(ms.begin(), ms.begin() + int64_t(batch.size()));
+    if (mask.values.ptr) mbs.assign(ms.begin(), ms.begin() + int64_t(batch.size()));
     // Tasks of a few thousand multiply-adds (a decoder step's heads) go to a
     // worker only in groups: waking one costs more than such a task.
     int64_t taskWork = std::min(blockRows, L) * S * (E + EV);
-    parallelFor(batches * blocks, std::max<int64_t>(1, (int64_t(1) << 16) / std::max<int64_t>(taskWork, 1)), [&](int64_t b, int64_t e) {
+    parallelFor(l.batches * blocks, std::max<int64_t>(1, (int64_t(1) << 16) / std::max<int64_t>(taskWork, 1)), [&](int64_t b, int64_t e) {
         thread_local std::vector<float> scores;
         scores.resize(size_t(blockRows * S));
         for (int64_t task = b; task < e; ++task) {
             int64_t bi = task / blocks, r0 = (task % blocks) * blockRows, rows = std::min(blockRows, L - r0);
-            const float* qp = q.f() + batchOffset(bi, batch, qs) + r0 * qRow;
-            int64_t kOff = batchOffset(bi, batch, ks), vOff = batchOffset(bi, batch, vs);
+            const float* qp = q.f() + batchOffset(bi, batch, l.qs) + r0 * qRow;
+            int64_t kOff = batchOffset(bi, batch, l.ks), vOff = batchOffset(bi, batch, l.vs);
             const float* kp = k.half ? nullptr : k.f() + kOff;
             const float* vp = v.half ? nullptr : v.f() + vOff;
-            float* op = out.f() + batchOffset(bi, batch, outStrides) + r0 * oRow;
+            float* op = result.out.f() + batchOffset(bi, batch, result.strides) + r0 * oRow;
             float* sp = scores.data();
             if (rows == 1 && k.half) {
                 oneRowScores(qp, k.h() + kOff, kRow, S, E, scale, sp);
@@ -1265,11 +1291,11 @@ void opScaledDotProductAttention(OpContext& c) {
             } else {
                 gemm(false, true, rows, S, E, scale, qp, qRow, kp, kRow, 0.f, sp, S, false);
             }
-            if (mask.ptr) {
+            if (mask.values.ptr) {
                 int64_t mb = batchOffset(bi, batch, mbs);
                 int64_t rowStride = ms[batch.size()], colStride = ms[batch.size() + 1];
                 for (int64_t i = 0; i < rows; ++i) {
-                    const float* mrow = mask.f() + mb + (r0 + i) * rowStride;
+                    const float* mrow = mask.values.f() + mb + (r0 + i) * rowStride;
                     float* srow = sp + i * S;
                     for (int64_t j = 0; j < S; ++j) srow[j] += mrow[j * colStride];
                 }
@@ -1284,7 +1310,49 @@ void opScaledDotProductAttention(OpContext& c) {
             }
         }
     });
-    c.outputs.push_back(std::move(out));
+}
+
+// softmax(Q·Kᵀ/√E + M)·V, fused per block of query rows so the full score
+// matrix never exists: each task holds one [rows, S] block.
+void opScaledDotProductAttention(OpContext& c) {
+    const StepHints& hints = c.hints();
+    AttentionOperands o;
+    o.q = asFloat(c.in("query"));
+    if (o.q.rank() < 3) throw ModelError("query, key and value must share a rank of 3 or more");
+    const bool oneQueryRow = o.q.shape[size_t(o.q.rank()) - (hints.querySwapped ? 3 : 2)] == 1;
+    o.kParts = operandParts(c, "key", hints.keyHeads, hints.keySwapped);
+    o.vParts = operandParts(c, "value", hints.valueHeads, hints.valueSwapped);
+    o.kBlend = attentionBlend(c, "key", hints.keyBlend.get());
+    o.vBlend = attentionBlend(c, "value", hints.valueBlend.get());
+    o.k = attentionOperand(c, "key", o.kParts, o.kBlend, oneQueryRow);
+    o.v = attentionOperand(c, "value", o.vParts, o.vBlend, oneQueryRow);
+    if (o.k.rank() != o.q.rank() || o.v.rank() != o.q.rank()) {
+        throw ModelError("query, key and value must share a rank of 3 or more");
+    }
+    // fp16 keys and values are read as stored by one query row; blocks of
+    // rows go through matrix products, which take fp32.
+    if (!oneQueryRow) {
+        o.k = o.k.widened();
+        o.v = o.v.widened();
+    }
+    o.k = asFloat(o.k);
+    o.v = asFloat(o.v);
+    const AttentionLayout layout = attentionLayout(o.q, o.k, o.v, hints);
+    const AttentionMask mask = attentionMask(c, layout);
+    AttentionResult result = attentionResult(c, layout, hints.outputSwapped);
+    if (result.out.count() > 0 && layout.S == 0) {
+        std::fill(result.out.f(), result.out.f() + result.out.count(), 0.f);  // nothing to attend to
+    } else if (result.out.count() > 0) {
+        const float scale = 1.f / std::sqrt(float(layout.E));
+        if (layout.L == 1 && layout.S >= 64 && layout.batches <= 64) {
+            oneQueryRowAttention(o, layout, mask, result, scale);
+        } else {
+            if (!o.k.ptr) o.k = o.kBlend.sum ? wholeBlend(o.kBlend) : concatHalf(o.kParts, -3, false);
+            if (!o.v.ptr) o.v = o.vBlend.sum ? wholeBlend(o.vBlend) : concatHalf(o.vParts, -3, false);
+            attentionByBlocks(o, layout, mask, result, scale);
+        }
+    }
+    c.outputs.push_back(std::move(result.out));
 }
 
 }  // namespace

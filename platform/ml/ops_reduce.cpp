@@ -69,9 +69,7 @@ template <bool IsMax> void argKernel(OpContext& c) {
     Tensor x = x0.isFloat() ? x0 : x0.convertedTo(ElementType::Float32);
     int64_t axis = normalizeAxis(c.intArg("axis", -1), x.rank());
     bool keep = c.boolArg("keep_dims", false);
-    int64_t outer = 1, inner = 1, n = x.shape[size_t(axis)];
-    for (int64_t d = 0; d < axis; ++d) outer *= x.shape[size_t(d)];
-    for (int64_t d = axis + 1; d < x.rank(); ++d) inner *= x.shape[size_t(d)];
+    int64_t outer = axesProduct(x.shape, 0, axis), inner = axesProduct(x.shape, axis + 1, x.rank()), n = x.shape[size_t(axis)];
     Shape os = x.shape;
     if (keep) {
         os[size_t(axis)] = 1;

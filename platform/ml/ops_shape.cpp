@@ -10,16 +10,6 @@ namespace platform::ml {
 
 namespace {
 
-std::vector<int64_t> packed(const Shape& s) {
-    std::vector<int64_t> st(s.size());
-    int64_t v = 1;
-    for (size_t k = s.size(); k-- > 0;) {
-        st[k] = v;
-        v *= s[k];
-    }
-    return st;
-}
-
 // Copies a strided window of src into a new packed tensor of the given shape.
 Tensor strided(const Tensor& src, int64_t offset, const Shape& shape, const std::vector<int64_t>& strides,
                ElementType type) {
@@ -37,7 +27,7 @@ Tensor strided(const Tensor& src, int64_t offset, const Shape& shape, const std:
 
 Tensor transposeTensor(const Tensor& x, const std::vector<int64_t>& perm) {
     if (int64_t(perm.size()) != x.rank()) throw ModelError("perm length differs from the rank");
-    auto st = packed(x.shape);
+    auto st = packedStrides(x.shape);
     Shape os(perm.size());
     std::vector<int64_t> ost(perm.size());
     std::vector<bool> seen(perm.size(), false);
@@ -156,10 +146,7 @@ void opShape(OpContext& c) { c.outputs.push_back(Tensor::fromInts(c.in("x").shap
 template <class T>
 void concatInto(const std::vector<Tensor>& vs, int64_t axis, bool interleave, T* out, const Shape& os,
                 T* (*data)(const Tensor&)) {
-    int64_t outer = 1;
-    for (int64_t d = 0; d < axis; ++d) outer *= os[size_t(d)];
-    int64_t inner = 1;
-    for (size_t d = size_t(axis) + 1; d < os.size(); ++d) inner *= os[d];
+    int64_t outer = axesProduct(os, 0, axis), inner = axesProduct(os, axis + 1, int64_t(os.size()));
     int64_t outRow = os[size_t(axis)] * inner;
     if (interleave) {
         int64_t n = int64_t(vs.size()), len = vs[0].shape[size_t(axis)];
@@ -290,7 +277,7 @@ void opSplit(OpContext& c) {
     }
     if (std::accumulate(sizes.begin(), sizes.end(), int64_t(0)) != dim) throw ModelError("split sizes do not add up to the dimension");
     if (sizes.size() != c.resultCount()) throw ModelError("split gives a different number of results than declared");
-    auto st = packed(x.shape);
+    auto st = packedStrides(x.shape);
     int64_t at = 0;
     for (size_t k = 0; k < sizes.size(); ++k) {
         Shape os = x.shape;
@@ -366,7 +353,7 @@ Shape squeezed(const SliceSpec& s) {
 void opSliceByIndex(OpContext& c) {
     const Tensor& x = c.in("x");
     SliceSpec s = sliceSpec(c, x);
-    auto st = packed(x.shape);
+    auto st = packedStrides(x.shape);
     int64_t offset = 0;
     std::vector<int64_t> strides(st.size());
     for (size_t k = 0; k < st.size(); ++k) {
@@ -375,7 +362,7 @@ void opSliceByIndex(OpContext& c) {
     }
     // A window that is one packed block (a layer's channels of a stacked
     // cache) is the same memory under another shape.
-    const auto window = packed(s.shape);
+    const auto window = packedStrides(s.shape);
     bool block = x.ptr && !x.isString() && x.type == c.outType();
     for (size_t k = 0; k < st.size() && block; ++k) block = s.shape[k] <= 1 || strides[k] == window[k];
     if (block) {
@@ -396,7 +383,7 @@ void opSliceBySize(OpContext& c) {
     if (int64_t(begin.size()) != x.rank() || int64_t(size.size()) != x.rank()) {
         throw ModelError("begin and size must have one entry per dimension");
     }
-    auto st = packed(x.shape);
+    auto st = packedStrides(x.shape);
     Shape os(begin.size());
     int64_t offset = 0;
     for (size_t k = 0; k < begin.size(); ++k) {
@@ -419,7 +406,7 @@ void opSliceUpdate(OpContext& c) {
     }
     Tensor out = Tensor::make(x.type, x.shape);
     std::memcpy(out.ptr, x.ptr, size_t(x.count()) * 4);
-    auto st = packed(x.shape);
+    auto st = packedStrides(x.shape);
     size_t r = st.size();
     std::vector<int64_t> idx(r, 0);
     int64_t n = update.count();
@@ -431,10 +418,7 @@ void opSliceUpdate(OpContext& c) {
         } else {
             out.i()[off] = update.i()[k];
         }
-        for (size_t d = r; d-- > 0;) {
-            if (++idx[d] < s.shape[d]) break;
-            idx[d] = 0;
-        }
+        nextIndex(idx, s.shape);
     }
     c.outputs.push_back(out.convertedTo(c.outType()));
 }
@@ -449,7 +433,7 @@ void opSlidingWindows(OpContext& c) {
     if (size < 1 || stride < 1) throw ModelError("size and stride must be positive");
     if (size > dim) throw ModelError("window size " + std::to_string(size) + " is larger than the axis (" + std::to_string(dim) + ")");
     int64_t windows = (dim - size) / stride + 1;
-    auto st = packed(x.shape);
+    auto st = packedStrides(x.shape);
     Shape os(x.shape.begin(), x.shape.begin() + axis);
     std::vector<int64_t> ost(st.begin(), st.begin() + axis);
     os.push_back(windows);
@@ -505,7 +489,7 @@ void opTile(OpContext& c) {
         if (__builtin_mul_overflow(os[k], reps[k], &os[k])) throw ModelError("tile reps give a shape too large");
     }
     Tensor out = Tensor::make(x.type, os);
-    auto st = packed(x.shape);
+    auto st = packedStrides(x.shape);
     int64_t n = out.count();
     size_t r = os.size();
     std::vector<int64_t> idx(r, 0);
@@ -517,10 +501,7 @@ void opTile(OpContext& c) {
         } else {
             out.i()[k] = x.i()[off];
         }
-        for (size_t d = r; d-- > 0;) {
-            if (++idx[d] < os[d]) break;
-            idx[d] = 0;
-        }
+        nextIndex(idx, os);
     }
     c.outputs.push_back(std::move(out));
 }
@@ -529,7 +510,7 @@ void opReverse(OpContext& c) {
     const Tensor& x = c.in("x");
     std::vector<bool> flip(size_t(x.rank()), !c.has("axes"));
     for (int64_t a : c.intsArg("axes")) flip[size_t(normalizeAxis(a, x.rank()))] = true;
-    auto st = packed(x.shape);
+    auto st = packedStrides(x.shape);
     int64_t offset = 0;
     for (size_t k = 0; k < st.size(); ++k) {
         if (flip[k] && x.shape[k] > 0) {
@@ -584,7 +565,7 @@ void opPad(OpContext& c) {
         return p < 0 ? 0 : dim - 1;
     };
     // Row by row along the last dimension: the outer dimensions place the row once.
-    auto st = packed(x.shape);
+    auto st = packedStrides(x.shape);
     const size_t last = r - 1;
     const int64_t width = os[last], rows = width == 0 ? 0 : out.count() / width;
     std::vector<int64_t> idx(r, 0);
@@ -606,10 +587,7 @@ void opPad(OpContext& c) {
                 dst[q] = p >= 0 ? src[p] : value;
             }
         }
-        for (size_t d = last; d-- > 0;) {
-            if (++idx[d] < os[d]) break;
-            idx[d] = 0;
-        }
+        nextIndex(idx, os, last);
     }
     c.outputs.push_back(out.convertedTo(c.outType()));
 }

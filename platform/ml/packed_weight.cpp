@@ -318,11 +318,7 @@ void PackedWeight::decodeRowGeneric(int64_t r, float* out) const {
     const Shape& positions = kind == Kind::Palette ? codeShape : shape;
     std::vector<int64_t> p(rank), q(rank);
     for (int64_t c = 0; c < cols; ++c) {
-        int64_t flat = r * cols + c;
-        for (size_t d = rank; d-- > 0;) {
-            p[d] = flat % shape[d];
-            flat /= shape[d];
-        }
+        indexOfElement(r * cols + c, shape, p);
         int64_t v = 0;
         q = p;
         if (vectorAxis >= 0) {

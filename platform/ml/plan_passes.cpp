@@ -204,8 +204,8 @@ void fuseGeluIntoLinear(std::vector<Step>& steps, const std::set<int>& returned)
         const int reader = readers.lastWholeReader(out);
         if (!readers.readOnce(out) || reader < 0 || !exactGeluOf(steps[size_t(reader)], out)) continue;
         Step& gelu = steps[size_t(reader)];
-        // 2: the product's declared type is fp16, so the GELU reads it rounded.
-        step.hints.gelu = step.results[0].type.element == ElementType::Float16 ? 2 : 1;
+        // A product declared fp16 hands the GELU its sums rounded.
+        step.hints.gelu = step.results[0].type.element == ElementType::Float16 ? FusedGelu::OfHalfSums : FusedGelu::OfSums;
         step.results = gelu.results;
         step.resultSlots = gelu.resultSlots;
         dead[size_t(reader)] = true;
@@ -232,7 +232,7 @@ void fuseResidualIntoLinear(std::vector<Step>& steps, const std::set<int>& retur
     for (size_t k = 0; k < steps.size(); ++k) {
         Step& step = steps[k];
         if (step.op != "linear" || !step.parts.empty() || step.resultSlots.size() != 1 || !isFloatType(step.results[0].type.element)) continue;
-        if (step.hints.gelu) continue;
+        if (step.hints.gelu != FusedGelu::None) continue;
         const int out = step.resultSlots[0];
         const int reader = readers.lastWholeReader(out);
         if (!readers.readOnce(out) || reader < 0) continue;
@@ -256,7 +256,7 @@ void fuseResidualIntoLinear(std::vector<Step>& steps, const std::set<int>& retur
 // add(mul(a, b), mul(c, d)) whose products nothing else reads (a cache
 // blended with a step's new row by two masks) becomes one step: one pass
 // over the cache instead of three, each with its hand-off.
-void fuseSumsOfProducts(std::vector<Step>& steps, const std::set<int>& returned, const std::vector<ExecutionPlan::Port>& inputs) {
+void fuseSumsOfProducts(std::vector<Step>& steps, const std::set<int>& returned, const std::vector<PlanPort>& inputs) {
     const SlotReaders readers(steps, returned);
     auto soleReader = [&](int slot) { return readers.readOnce(slot) && readers.producer(slot) >= 0; };
     std::map<int, ElementType> slotType;
@@ -390,7 +390,7 @@ void attendToBlendedCaches(std::vector<Step>& steps, const std::set<int>& return
 // those take the fp16 values as stored, so a step's caches are not widened
 // whole before each layer reads its part.
 std::set<int> slotsSumsOfProductsReadAsHalf(const std::vector<Step>& steps, const std::set<int>& returned,
-                                            const std::vector<ExecutionPlan::Port>& inputs) {
+                                            const std::vector<PlanPort>& inputs) {
     const SlotReaders readers(steps, returned);
     auto constant = [](const Step& s, const char* name) -> const Argument* {
         const Argument* a = s.argument(name);
@@ -486,7 +486,7 @@ bool onlyMovesValues(const std::string& op) {
 
 }  // namespace
 
-std::set<int> rewriteSteps(std::vector<Step>& steps, const std::set<int>& returned, const std::vector<ExecutionPlan::Port>& inputs) {
+std::set<int> rewriteSteps(std::vector<Step>& steps, const std::set<int>& returned, const std::vector<PlanPort>& inputs) {
     fuseAttentionTransposes(steps, returned);
     std::set<int> asStored = slotsAttentionReadsAsHalf(steps, returned);
     attendToConcatParts(steps, returned);

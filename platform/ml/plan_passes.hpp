@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/ml/execution_plan.hpp"
+#include "platform/ml/plan_port.hpp"
 #include "platform/ml/step.hpp"
 
 namespace platform::ml {
@@ -19,7 +19,7 @@ namespace platform::ml {
 // Runs every pass in order over `steps` (those of a function, the constants
 // folded); `returned` are the slots the function returns. Returns the slots
 // of the inputs whose fp16 values the steps read as stored, unwidened.
-std::set<int> rewriteSteps(std::vector<Step>& steps, const std::set<int>& returned, const std::vector<ExecutionPlan::Port>& inputs);
+std::set<int> rewriteSteps(std::vector<Step>& steps, const std::set<int>& returned, const std::vector<PlanPort>& inputs);
 
 // Marks a reshape whose input no later step reads (its release says so), to
 // a shape the program fixes, to move its tensor instead of copying it.

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "platform/ml/execution_plan.hpp"
+#include "platform/ml/array_conversion.hpp"
 #include "platform/ml/slot_readers.hpp"
 
 namespace platform::ml {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ml/model.hpp"
+#include "platform/ml/kept_values.hpp"
 
 namespace platform::ml {
 
@@ -20,15 +20,15 @@ size_t ReuseTally::keptBytes() const {
     return bytes;
 }
 
-void ReuseTally::count(const Model& model, int64_t regionsTaken) {
+void ReuseTally::count(const KeptValues* keptValues, int64_t regionsTaken) {
     if (!innermost) return;
-    const size_t kept = model.keptBytes();
+    const size_t kept = keptValues ? keptValues->keptBytes() : 0;
     for (ReuseTally* tally = innermost; tally; tally = tally->outer_) {
         tally->regions_ += regionsTaken;
         ++tally->predictions_;
-        auto it = std::find_if(tally->kept_.begin(), tally->kept_.end(), [&](const auto& entry) { return entry.first == &model; });
+        auto it = std::find_if(tally->kept_.begin(), tally->kept_.end(), [&](const auto& entry) { return entry.first == keptValues; });
         if (it == tally->kept_.end()) {
-            tally->kept_.emplace_back(&model, kept);
+            tally->kept_.emplace_back(keptValues, kept);
         } else {
             it->second = kept;
         }

@@ -17,7 +17,7 @@
 
 namespace platform::ml {
 
-class Model;
+class KeptValues;
 
 class ReuseTally {
 public:
@@ -31,13 +31,14 @@ public:
     // Over the models predicted: what each kept after its latest prediction here.
     size_t keptBytes() const;
 
-    // A prediction of `model` on this thread ended, taking that many regions.
-    static void count(const Model& model, int64_t regionsTaken);
+    // A prediction on this thread ended, taking that many regions from the
+    // values its model keeps in `kept` (null: the model keeps nothing).
+    static void count(const KeptValues* kept, int64_t regionsTaken);
 
 private:
     ReuseTally* outer_;
     int64_t regions_ = 0, predictions_ = 0;
-    std::vector<std::pair<const Model*, size_t>> kept_;  // the model only names its figure
+    std::vector<std::pair<const KeptValues*, size_t>> kept_;  // per model's kept values: their bytes
 };
 
 }  // namespace platform::ml

@@ -46,6 +46,11 @@ struct BlendedOperand {
     Shape shape;  // as attention reads it: [1, rows, heads, width / heads]
 };
 
+// The exact GELU a linear op applies to its sums, its only reader having been
+// that GELU: of the sums as they are, or of the sums rounded to fp16 where the
+// product declared fp16 (as the GELU would have read them).
+enum class FusedGelu { None, OfSums, OfHalfSums };
+
 // What the plan's passes tell a step's kernel beyond the op's own arguments.
 // The defaults leave the op as the program wrote it.
 struct StepHints {
@@ -60,9 +65,8 @@ struct StepHints {
     std::shared_ptr<const BlendedOperand> keyBlend, valueBlend;
     // concat, sum of products: fp16 results in fp16 storage (only attention reads them).
     bool halfOutput = false;
-    // linear: the exact GELU of the sums (1), of the sums rounded to fp16 as
-    // the product declared fp16 (2); 0: none.
-    int gelu = 0;
+    // linear: the GELU it applies to its sums.
+    FusedGelu gelu = FusedGelu::None;
     // linear: a value added to the sums (a residual connection), to the sums
     // rounded to fp16 where residualRoundsSums.
     std::optional<Argument> residual;

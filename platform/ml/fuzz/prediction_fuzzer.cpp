@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/file_io.hpp"
+#include "platform/ml/array_conversion.hpp"
 #include "platform/ml/execution_plan.hpp"
 #include "platform/ml/model_error.hpp"
 #include "platform/ml/program.hpp"
