@@ -141,9 +141,11 @@ TensorByteLimit::TensorByteLimit(size_t bytes) : previous_(openByteLimit) { open
 TensorByteLimit::~TensorByteLimit() { openByteLimit = previous_; }
 
 size_t TensorByteLimit::forModel(size_t bytes) {
-    // A layer's values are within a small multiple of its weights and inputs (a dequantized
-    // 4-bit weight widens eightfold); the floor serves models of a few weights.
-    constexpr size_t floor = size_t(256) << 20, factor = 8;
+    // A layer's values are within a small multiple of its weights (a dequantized 4-bit weight
+    // widens eightfold); the floor serves models of few weights whose values grow with their
+    // output, as a vocoder's upsampling does (a 19 s chunk makes 400 MB), and still refuses the
+    // gigabytes a hostile shape asks for.
+    constexpr size_t floor = size_t(1) << 30, factor = 8;
     return bytes > (SIZE_MAX - floor) / factor ? SIZE_MAX : floor + factor * bytes;
 }
 

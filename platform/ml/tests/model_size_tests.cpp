@@ -188,4 +188,23 @@ TEST(HostileState, IsRefusedWhenTheStateIsMade) {
     }
 }
 
+// A value is not bounded by the weights alone: an upsampling vocoder's activations grow with
+// the audio it makes. A model of no weights widens 4 KB into 328 MB.
+TEST(ModelSize, ASmallModelMayMakeAValueOfSeveralHundredMegabytes) {
+    TempDir dir;
+    ModelBuilder builder("Upsampling");
+    auto& f = builder.function("main");
+    f.input("x", {"fp32", {1, 1024}});
+    f.op("tile", {{"x", var("x")}, {"reps", i32s({1, 80000})}}, {"fp32", {1, -1}}, "wide");
+    f.op("reduce_max", {{"x", var("wide")}}, {"fp32", {}}, "y");
+    f.output("y");
+    const auto model = Model::load(builder.write(dir.path()));
+    std::vector<float> values(1024, 0.5f);
+    values[700] = 3;
+    MultiArray x({1, 1024}, MultiArrayDataType::Float32);
+    x.assign(values);
+    const auto out = model->prediction(DictionaryFeatureProvider{{"x", x}});
+    EXPECT_EQ(out->featureValue("y")->multiArrayValue()->toFloats(), std::vector<float>{3});
+}
+
 }  // namespace
