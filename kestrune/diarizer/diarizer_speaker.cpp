@@ -1,5 +1,7 @@
 #include "kestrune/diarizer/diarizer_speaker.hpp"
 
+#include "platform/base/locked_field.hpp"
+
 namespace kestrune::diarizer {
 namespace {
 
@@ -35,37 +37,21 @@ DiarizerSpeaker::DiarizerSpeaker(const Snapshot& snapshot)
       finalizedSegments_(snapshot.finalizedSegments),
       tentativeSegments_(snapshot.tentativeSegments) {}
 
-std::optional<std::string> DiarizerSpeaker::name() const {
-    std::lock_guard guard(lock_);
-    return name_;
-}
-void DiarizerSpeaker::setName(std::optional<std::string> name) {
-    std::lock_guard guard(lock_);
-    name_ = std::move(name);
-}
-std::int64_t DiarizerSpeaker::index() const {
-    std::lock_guard guard(lock_);
-    return index_;
-}
-void DiarizerSpeaker::setIndex(std::int64_t index) {
-    std::lock_guard guard(lock_);
-    index_ = index;
-}
+std::optional<std::string> DiarizerSpeaker::name() const { return platform::lockedCopy(lock_, name_); }
+void DiarizerSpeaker::setName(std::optional<std::string> name) { platform::lockedStore(lock_, name_, std::move(name)); }
+std::int64_t DiarizerSpeaker::index() const { return platform::lockedCopy(lock_, index_); }
+void DiarizerSpeaker::setIndex(std::int64_t index) { platform::lockedStore(lock_, index_, index); }
 std::vector<DiarizerSegment> DiarizerSpeaker::finalizedSegments() const {
-    std::lock_guard guard(lock_);
-    return finalizedSegments_;
+    return platform::lockedCopy(lock_, finalizedSegments_);
 }
 void DiarizerSpeaker::setFinalizedSegments(std::vector<DiarizerSegment> segments) {
-    std::lock_guard guard(lock_);
-    finalizedSegments_ = std::move(segments);
+    platform::lockedStore(lock_, finalizedSegments_, std::move(segments));
 }
 std::vector<DiarizerSegment> DiarizerSpeaker::tentativeSegments() const {
-    std::lock_guard guard(lock_);
-    return tentativeSegments_;
+    return platform::lockedCopy(lock_, tentativeSegments_);
 }
 void DiarizerSpeaker::setTentativeSegments(std::vector<DiarizerSegment> segments) {
-    std::lock_guard guard(lock_);
-    tentativeSegments_ = std::move(segments);
+    platform::lockedStore(lock_, tentativeSegments_, std::move(segments));
 }
 
 std::string DiarizerSpeaker::description() const {

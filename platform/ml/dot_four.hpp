@@ -19,6 +19,18 @@ __attribute__((target("avx2,fma,f16c"))) inline __m256 load8(const uint16_t* p) 
 inline float widen(float v) { return v; }
 inline float widen(uint16_t v) { return halfBitsToFloat(v); }
 
+// The values from i0 to n that a vector pass left over, added to out one at a time.
+template <class R>
+inline void dotFourTail(const float* x, const R* r0, const R* r1, const R* r2, const R* r3, int64_t i0, int64_t n,
+                        float out[4]) {
+    for (int64_t i = i0; i < n; ++i) {
+        out[0] += widen(r0[i]) * x[i];
+        out[1] += widen(r1[i]) * x[i];
+        out[2] += widen(r2[i]) * x[i];
+        out[3] += widen(r3[i]) * x[i];
+    }
+}
+
 template <class R>
 __attribute__((target("avx2,fma,f16c"))) inline void dotFour(const float* x, const R* r0, const R* r1, const R* r2, const R* r3,
                                                              int64_t n, float out[4]) {
@@ -34,12 +46,7 @@ __attribute__((target("avx2,fma,f16c"))) inline void dotFour(const float* x, con
     // Four horizontal sums at once.
     const __m256 t = _mm256_hadd_ps(_mm256_hadd_ps(a0, a1), _mm256_hadd_ps(a2, a3));
     _mm_storeu_ps(out, _mm_add_ps(_mm256_castps256_ps128(t), _mm256_extractf128_ps(t, 1)));
-    for (int64_t i = n8; i < n; ++i) {
-        out[0] += widen(r0[i]) * x[i];
-        out[1] += widen(r1[i]) * x[i];
-        out[2] += widen(r2[i]) * x[i];
-        out[3] += widen(r3[i]) * x[i];
-    }
+    dotFourTail(x, r0, r1, r2, r3, n8, n, out);
 }
 
 __attribute__((target("avx512f"))) inline __m512 load16(const float* p) { return _mm512_loadu_ps(p); }
@@ -72,12 +79,7 @@ __attribute__((target("avx512f"))) inline void dotFourWide(const float* x, const
     out[1] = sum16(a1);
     out[2] = sum16(a2);
     out[3] = sum16(a3);
-    for (int64_t i = n16; i < n; ++i) {
-        out[0] += widen(r0[i]) * x[i];
-        out[1] += widen(r1[i]) * x[i];
-        out[2] += widen(r2[i]) * x[i];
-        out[3] += widen(r3[i]) * x[i];
-    }
+    dotFourTail(x, r0, r1, r2, r3, n16, n, out);
 }
 
 // x·r over n values.

@@ -489,6 +489,16 @@ void opSpaceToDepth(OpContext& c) { rearrange(c, c.intArg("block_size", 1), fals
 // the product's packed copies. Four keys share each load of the query, and the
 // weighted sum keeps its output in registers across all keys: per key, only
 // the key's and value's own bytes move.
+// Scores of key rows j0 to S one at a time: the kernels' tails and the plain road.
+template <class K>
+void oneRowScoresFrom(int64_t j0, const float* q, const K* k, int64_t kRow, int64_t S, int64_t E, float scale, float* scores) {
+    for (int64_t j = j0; j < S; ++j) {
+        float d = 0;
+        for (int64_t e = 0; e < E; ++e) d += q[e] * widen(k[j * kRow + e]);
+        scores[j] = scale * d;
+    }
+}
+
 template <class K>
 __attribute__((target("avx2,fma,f16c"))) void oneRowScoresAvx2(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E,
                                                                float scale, float* scores) {
@@ -499,11 +509,7 @@ __attribute__((target("avx2,fma,f16c"))) void oneRowScoresAvx2(const float* q, c
         dotFour(q, k0, k0 + kRow, k0 + 2 * kRow, k0 + 3 * kRow, E, d);
         for (int i = 0; i < 4; ++i) scores[j + i] = scale * d[i];
     }
-    for (; j < S; ++j) {
-        float d = 0;
-        for (int64_t e = 0; e < E; ++e) d += q[e] * widen(k[j * kRow + e]);
-        scores[j] = scale * d;
-    }
+    oneRowScoresFrom(j, q, k, kRow, S, E, scale, scores);
 }
 
 template <class K>
@@ -516,11 +522,7 @@ __attribute__((target("avx512f"))) void oneRowScoresAvx512(const float* q, const
         dotFourWide(q, k0, k0 + kRow, k0 + 2 * kRow, k0 + 3 * kRow, E, d);
         for (int i = 0; i < 4; ++i) scores[j + i] = scale * d[i];
     }
-    for (; j < S; ++j) {
-        float d = 0;
-        for (int64_t e = 0; e < E; ++e) d += q[e] * widen(k[j * kRow + e]);
-        scores[j] = scale * d;
-    }
+    oneRowScoresFrom(j, q, k, kRow, S, E, scale, scores);
 }
 
 // Two value rows at a time into separate sums, so two multiply-add chains
@@ -624,11 +626,7 @@ template <class K>
 void oneRowScores(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E, float scale, float* scores) {
     if (hasAvx512()) return oneRowScoresAvx512(q, k, kRow, S, E, scale, scores);
     if (hasAvx2()) return oneRowScoresAvx2(q, k, kRow, S, E, scale, scores);
-    for (int64_t j = 0; j < S; ++j) {
-        float d = 0;
-        for (int64_t e = 0; e < E; ++e) d += q[e] * widen(k[j * kRow + e]);
-        scores[j] = scale * d;
-    }
+    oneRowScoresFrom(0, q, k, kRow, S, E, scale, scores);
 }
 
 template <class V>

@@ -25,6 +25,12 @@ const T* payload(const Config& node) {
     return std::get_if<T>(&node.value().storage());
 }
 
+template <typename T>
+std::optional<T> payloadCopy(const Config& node) {
+    if (const auto* value = payload<T>(node)) return *value;
+    return std::nullopt;
+}
+
 // Whole numbers within the signed 64-bit range, however they were written.
 std::optional<std::int64_t> exactInteger(double value) {
     if (!std::isfinite(value) || std::trunc(value) != value) return std::nullopt;
@@ -233,15 +239,9 @@ std::optional<std::string> Config::string() const {
     return std::nullopt;
 }
 
-std::optional<BinaryDistinctString> Config::binaryDistinctString() const {
-    if (const auto* text = payload<BinaryDistinctString>(*this)) return *text;
-    return std::nullopt;
-}
+std::optional<BinaryDistinctString> Config::binaryDistinctString() const { return payloadCopy<BinaryDistinctString>(*this); }
 
-std::optional<std::int64_t> Config::integer() const {
-    if (const auto* value = payload<std::int64_t>(*this)) return *value;
-    return std::nullopt;
-}
+std::optional<std::int64_t> Config::integer() const { return payloadCopy<std::int64_t>(*this); }
 
 std::optional<float> Config::floating() const {
     if (const auto* value = payload<float>(*this)) return *value;
@@ -251,25 +251,13 @@ std::optional<float> Config::floating() const {
 
 std::optional<bool> Config::boolean() const { return data_->boolean(); }
 
-std::optional<Config::Array> Config::array() const {
-    if (const auto* value = payload<Array>(*this)) return *value;
-    return std::nullopt;
-}
+std::optional<Config::Array> Config::array() const { return payloadCopy<Array>(*this); }
 
-Config::Array Config::array(Array fallback) const {
-    if (const auto* value = payload<Array>(*this)) return *value;
-    return fallback;
-}
+Config::Array Config::array(Array fallback) const { return array().value_or(std::move(fallback)); }
 
-std::optional<Config::Dictionary> Config::dictionary() const {
-    if (const auto* value = payload<Dictionary>(*this)) return *value;
-    return std::nullopt;
-}
+std::optional<Config::Dictionary> Config::dictionary() const { return payloadCopy<Dictionary>(*this); }
 
-Config::Dictionary Config::dictionary(Dictionary fallback) const {
-    if (const auto* value = payload<Dictionary>(*this)) return *value;
-    return fallback;
-}
+Config::Dictionary Config::dictionary(Dictionary fallback) const { return dictionary().value_or(std::move(fallback)); }
 
 std::optional<std::vector<std::string>> Config::get() const {
     const auto* elements = payload<Array>(*this);

@@ -2,6 +2,12 @@
 
 namespace tarvenic::hub {
 
+HubClientError HubClientError::carrying(Code code, const char* prefix, std::string payload) {
+    HubClientError error(code, prefix + payload);
+    error.payload_ = std::move(payload);
+    return error;
+}
+
 HubClientError HubClientError::httpStatusCode(std::int64_t status) {
     HubClientError error(Code::httpStatusCode, "HTTP error with status code: " + std::to_string(status));
     error.status_ = status;
@@ -16,15 +22,11 @@ HubClientError HubClientError::jsonSerialization(std::string fileURL, std::strin
 }
 
 HubClientError HubClientError::downloadError(std::string message) {
-    HubClientError error(Code::downloadError, "Download failed: " + message);
-    error.payload_ = std::move(message);
-    return error;
+    return carrying(Code::downloadError, "Download failed: ", std::move(message));
 }
 
 HubClientError HubClientError::fileNotFound(std::string name) {
-    HubClientError error(Code::fileNotFound, "File not found: " + name);
-    error.payload_ = std::move(name);
-    return error;
+    return carrying(Code::fileNotFound, "File not found: ", std::move(name));
 }
 
 HubClientError HubClientError::networkError(UrlError urlError) {
@@ -34,15 +36,11 @@ HubClientError HubClientError::networkError(UrlError urlError) {
 }
 
 HubClientError HubClientError::resourceNotFound(std::string name) {
-    HubClientError error(Code::resourceNotFound, "Resource not found: " + name);
-    error.payload_ = std::move(name);
-    return error;
+    return carrying(Code::resourceNotFound, "Resource not found: ", std::move(name));
 }
 
 HubClientError HubClientError::configurationMissing(std::string fileName) {
-    HubClientError error(Code::configurationMissing, "Required configuration file missing: " + fileName);
-    error.payload_ = std::move(fileName);
-    return error;
+    return carrying(Code::configurationMissing, "Required configuration file missing: ", std::move(fileName));
 }
 
 HubClientError HubClientError::fileSystemError(std::exception_ptr held) {
@@ -52,9 +50,7 @@ HubClientError HubClientError::fileSystemError(std::exception_ptr held) {
 }
 
 HubClientError HubClientError::parseError(std::string message) {
-    HubClientError error(Code::parseError, "Parse error: " + message);
-    error.payload_ = std::move(message);
-    return error;
+    return carrying(Code::parseError, "Parse error: ", std::move(message));
 }
 
 HubClientError HubClientError::authorizationRequired() {

@@ -60,6 +60,8 @@ public:
 
 private:
     HubClientError(Code code, std::string description) : code_(code), description_(std::move(description)) {}
+    // An error whose description is `prefix` and then the payload it keeps.
+    static HubClientError carrying(Code code, const char* prefix, std::string payload);
 
     Code code_;
     std::string description_;

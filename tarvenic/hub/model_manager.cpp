@@ -74,48 +74,32 @@ std::string ModelManager::chooseModelPath() {
         "No model path available. Call downloadModels() first, or provide modelFolder.");
 }
 
-void ModelManager::prewarmModels() {
-    const std::string path = chooseModelPath();
-    const ModelState state = modelState();
-    if (state == ModelState::prewarmed) {
-        log(Type::debug, "Models already prewarmed, skipping");
-        return;
-    }
-    if (state != ModelState::downloaded) {
-        throw TarvenicError::invalidConfiguration("Cannot prewarm in state: " + description(state));
-    }
-    setModelState(ModelState::prewarming);
-    try {
-        loader_->load(path, true);
-    } catch (const std::exception& error) {
-        setModelState(ModelState::unloaded);
-        log(Type::error, std::string("Failed to prewarm models: ") + error.what());
-        throw;
-    }
-    setModelState(ModelState::prewarmed);
-    log(Type::info, "Models prewarmed successfully");
-}
+void ModelManager::prewarmModels() { loadOrPrewarm(true); }
 
-void ModelManager::loadModels() {
+void ModelManager::loadModels() { loadOrPrewarm(false); }
+
+void ModelManager::loadOrPrewarm(bool prewarm) {
     const std::string path = chooseModelPath();
     const ModelState state = modelState();
-    if (state == ModelState::loaded) {
-        log(Type::debug, "Models already loaded, skipping");
+    const std::string verb = prewarm ? "prewarm" : "load";
+    const std::string done = prewarm ? "prewarmed" : "loaded";
+    if (state == (prewarm ? ModelState::prewarmed : ModelState::loaded)) {
+        log(Type::debug, "Models already " + done + ", skipping");
         return;
     }
-    if (state != ModelState::downloaded && state != ModelState::prewarmed) {
-        throw TarvenicError::invalidConfiguration("Cannot load in state: " + description(state));
+    if (state != ModelState::downloaded && (prewarm || state != ModelState::prewarmed)) {
+        throw TarvenicError::invalidConfiguration("Cannot " + verb + " in state: " + description(state));
     }
-    setModelState(ModelState::loading);
+    setModelState(prewarm ? ModelState::prewarming : ModelState::loading);
     try {
-        loader_->load(path, false);
+        loader_->load(path, prewarm);
     } catch (const std::exception& error) {
         setModelState(ModelState::unloaded);
-        log(Type::error, std::string("Failed to load models: ") + error.what());
+        log(Type::error, "Failed to " + verb + " models: " + error.what());
         throw;
     }
-    setModelState(ModelState::loaded);
-    log(Type::info, "Models loaded successfully");
+    setModelState(prewarm ? ModelState::prewarmed : ModelState::loaded);
+    log(Type::info, "Models " + done + " successfully");
 }
 
 void ModelManager::unloadModels() {

@@ -59,6 +59,8 @@ public:
 private:
     void setModelState(ModelState state);
     std::string chooseModelPath();
+    // Both roads into the loader: prewarming from downloaded, loading from downloaded or prewarmed.
+    void loadOrPrewarm(bool prewarm);
     void log(Logging::OSLogType type, const std::string& message) const;
 
     std::atomic<ModelState> modelState_{ModelState::unloaded};

@@ -1,16 +1,12 @@
 #include "tarvenic/hub/progress.hpp"
 
+#include "platform/base/locked_field.hpp"
+
 namespace tarvenic::hub {
 
-std::int64_t Progress::totalUnitCount() const {
-    std::lock_guard guard(lock_);
-    return total_;
-}
+std::int64_t Progress::totalUnitCount() const { return platform::lockedCopy(lock_, total_); }
 
-void Progress::setTotalUnitCount(std::int64_t count) {
-    std::lock_guard guard(lock_);
-    total_ = count;
-}
+void Progress::setTotalUnitCount(std::int64_t count) { platform::lockedStore(lock_, total_, count); }
 
 std::int64_t Progress::completedUnitCount() const {
     std::lock_guard guard(lock_);
@@ -21,10 +17,7 @@ std::int64_t Progress::completedUnitCount() const {
     return count;
 }
 
-void Progress::setCompletedUnitCount(std::int64_t count) {
-    std::lock_guard guard(lock_);
-    completed_ = count;
-}
+void Progress::setCompletedUnitCount(std::int64_t count) { platform::lockedStore(lock_, completed_, count); }
 
 bool Progress::isFinished() const {
     std::lock_guard guard(lock_);
@@ -47,14 +40,8 @@ void Progress::addChild(std::shared_ptr<Progress> child, std::int64_t pendingUni
     children_.emplace_back(std::move(child), pendingUnitCount);
 }
 
-std::optional<double> Progress::throughput() const {
-    std::lock_guard guard(lock_);
-    return throughput_;
-}
+std::optional<double> Progress::throughput() const { return platform::lockedCopy(lock_, throughput_); }
 
-void Progress::setThroughput(double bytesPerSecond) {
-    std::lock_guard guard(lock_);
-    throughput_ = bytesPerSecond;
-}
+void Progress::setThroughput(double bytesPerSecond) { platform::lockedStore(lock_, throughput_, bytesPerSecond); }
 
 }  // namespace tarvenic::hub

@@ -270,14 +270,10 @@ StyleTTS2Bench& fixture() {
 
 void BM_StyleTTS2BucketChunk(benchmark::State& state) {
     auto& bench = fixture();
-    std::size_t samples = 0;
-    std::uint64_t seed = 1;
-    for (auto _ : state) {
-        const auto audio = bench.synthesizer->synthesize(bench.ids, bench.mel, bench.melFrames,
-                                                         StyleTTS2Constants::defaultAlpha, StyleTTS2Constants::defaultBeta, seed++);
-        samples = audio.size();
-        benchmark::DoNotOptimize(audio.data());
-    }
+    const std::size_t samples = kestrune::tts::bench::samplesOfSeededRuns(state, [&](std::uint64_t seed) {
+        return bench.synthesizer->synthesize(bench.ids, bench.mel, bench.melFrames, StyleTTS2Constants::defaultAlpha,
+                                             StyleTTS2Constants::defaultBeta, seed);
+    });
     const double audioSeconds = double(samples) / StyleTTS2Constants::sampleRate;
     state.counters["frames"] = double(samples + StyleTTS2Constants::tailTrimSamples) / StyleTTS2Constants::hopSamples;
     kestrune::tts::bench::reportAudioSeconds(state, audioSeconds);

@@ -184,13 +184,8 @@ VavazuzBench& fixture() {
 
 void BM_VavazuzTextToAudio(benchmark::State& state) {
     auto& bench = fixture();
-    std::size_t samples = 0;
-    std::uint64_t seed = 1;
-    for (auto _ : state) {
-        const auto audio = bench.manager->synthesizeText(sentence, seed++);
-        samples = audio.size();
-        benchmark::DoNotOptimize(audio.data());
-    }
+    const std::size_t samples = kestrune::tts::bench::samplesOfSeededRuns(
+        state, [&](std::uint64_t seed) { return bench.manager->synthesizeText(sentence, seed); });
     const double audioSeconds = double(samples) / VavazuzManager::sampleRate;
     const std::size_t frames = samples / 256;
     if (frames <= 1024 || frames > 2048) state.SkipWithError("the text did not land in the 2048-frame bucket");

@@ -3,6 +3,7 @@
 
 #include "osmilune/core/constants.hpp"
 #include "platform/audio/live_input.hpp"
+#include "platform/base/locked_field.hpp"
 #include "tarvenic/core/logging.hpp"
 
 #include <algorithm>
@@ -44,20 +45,14 @@ AudioProcessor::~AudioProcessor() {
         if (auto stream = weak.lock()) stream->setTerminationHandler(nullptr);
 }
 
-std::vector<float> AudioProcessor::audioSamples() const {
-    std::lock_guard guard(lock_);
-    return audioSamples_;
-}
+std::vector<float> AudioProcessor::audioSamples() const { return platform::lockedCopy(lock_, audioSamples_); }
 
 std::size_t AudioProcessor::audioSampleCount() const {
     std::lock_guard guard(lock_);
     return audioSamples_.size();
 }
 
-std::vector<AudioEnergy> AudioProcessor::audioEnergy() const {
-    std::lock_guard guard(lock_);
-    return audioEnergy_;
-}
+std::vector<AudioEnergy> AudioProcessor::audioEnergy() const { return platform::lockedCopy(lock_, audioEnergy_); }
 
 std::vector<float> AudioProcessor::relativeEnergy() const {
     std::lock_guard guard(lock_);
@@ -67,35 +62,19 @@ std::vector<float> AudioProcessor::relativeEnergy() const {
     return relative;
 }
 
-std::int64_t AudioProcessor::relativeEnergyWindow() const {
-    std::lock_guard guard(lock_);
-    return relativeEnergyWindow_;
-}
+std::int64_t AudioProcessor::relativeEnergyWindow() const { return platform::lockedCopy(lock_, relativeEnergyWindow_); }
 
-void AudioProcessor::setRelativeEnergyWindow(std::int64_t window) {
-    std::lock_guard guard(lock_);
-    relativeEnergyWindow_ = window;
-}
+void AudioProcessor::setRelativeEnergyWindow(std::int64_t window) { platform::lockedStore(lock_, relativeEnergyWindow_, window); }
 
-AudioBufferCallback AudioProcessor::audioBufferCallback() const {
-    std::lock_guard guard(lock_);
-    return audioBufferCallback_;
-}
+AudioBufferCallback AudioProcessor::audioBufferCallback() const { return platform::lockedCopy(lock_, audioBufferCallback_); }
 
 void AudioProcessor::setAudioBufferCallback(AudioBufferCallback callback) {
-    std::lock_guard guard(lock_);
-    audioBufferCallback_ = std::move(callback);
+    platform::lockedStore(lock_, audioBufferCallback_, std::move(callback));
 }
 
-std::int64_t AudioProcessor::minBufferLength() const {
-    std::lock_guard guard(lock_);
-    return minBufferLength_;
-}
+std::int64_t AudioProcessor::minBufferLength() const { return platform::lockedCopy(lock_, minBufferLength_); }
 
-void AudioProcessor::setMinBufferLength(std::int64_t frames) {
-    std::lock_guard guard(lock_);
-    minBufferLength_ = frames;
-}
+void AudioProcessor::setMinBufferLength(std::int64_t frames) { platform::lockedStore(lock_, minBufferLength_, frames); }
 
 void AudioProcessor::suppressInputIfNeeded(std::vector<float>& samples) const {
     if (isInputSuppressed_) std::fill(samples.begin(), samples.end(), 0.0f);
