@@ -372,5 +372,25 @@ TEST(GrammarRoute, LoadsEachGrammarOnceUnderConcurrentFirstUse) {
     }
 }
 
+// The grammars have no reading of a whole address: the tagger reads it, as on the
+// sentence route, and the words around it stay the grammars'.
+TEST(GrammarRoute, ReadsAddressesAsTheSentenceRouteDoesAndTheyComeBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"en", "Write to joe.smith@example.com for help."},
+        {"en", "Send it to (bugs@lists.debian.org), please."},
+        {"en", "Use https://example.org/doc for 2 docs."},
+        {"de", "Fehler an bugs@kde.org melden."},
+        {"de", "Die Seite www.gnu.org hilft."},
+        {"es", "Contacto: info@empresa.es"},
+        {"fr", "Contact : info@societe.fr"},
+    };
+    for (const auto& [code, written] : cases) {
+        const std::string spoken = take(roro_tn_fst(written, code));
+        EXPECT_EQ(spoken, take(roro_tn_normalize_sentence_lang(written, code))) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), code)), written) << spoken;
+    }
+    EXPECT_EQ(take(roro_tn_fst("Mail anna@mail.org: 3 days.", "en")), "Mail anna at mail dot org: three days.");
+}
+
 }  // namespace
 }  // namespace verbalith::fst
