@@ -114,9 +114,11 @@ bool startsWithFolded(std::string_view text, std::string_view prefix) {
 }
 
 // Only words with the marks of an address go to the tagger: it also reads bare
-// domains and slash pairs, which the grammars read as words.
+// domains and slash pairs, which the grammars read as words. An "@" with no dot after
+// it is a letter of a name ("CyBo@rd").
 bool looksLikeAddress(std::string_view word) {
-    return word.find('@') != std::string_view::npos || startsWithFolded(word, "http://") ||
+    const std::size_t at = word.find('@');
+    return (at != std::string_view::npos && word.find('.', at) != std::string_view::npos) || startsWithFolded(word, "http://") ||
            startsWithFolded(word, "https://") || startsWithFolded(word, "www.");
 }
 

@@ -390,6 +390,7 @@ TEST(GrammarRoute, ReadsAddressesAsTheSentenceRouteDoesAndTheyComeBack) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), code)), written) << spoken;
     }
     EXPECT_EQ(take(roro_tn_fst("Mail anna@mail.org: 3 days.", "en")), "Mail anna at mail dot org: three days.");
+    EXPECT_EQ(take(roro_tn_fst("Cherry CyBo@rd USB-Hub", "de")), "Cherry CyBo@rd USB-Hub");
 }
 
 // A time zone's offset after a clock time, a year or the zone's name is said sign and
