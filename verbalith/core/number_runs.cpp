@@ -108,4 +108,20 @@ std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, c
     return runs;
 }
 
+void claim_run(std::vector<WholeRun>& runs, std::size_t begin, std::size_t end) {
+    std::vector<WholeRun> kept;
+    kept.reserve(runs.size() + 1);
+    for (const WholeRun& run : runs) {
+        if (run.end <= begin || run.begin >= end) {
+            kept.push_back(run);
+            continue;
+        }
+        if (run.begin < begin) kept.push_back({run.begin, begin});
+        if (run.end > end) kept.push_back({end, run.end});
+    }
+    kept.push_back({begin, end});
+    std::sort(kept.begin(), kept.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+    runs = std::move(kept);
+}
+
 }  // namespace verbalith

@@ -19,4 +19,8 @@ namespace verbalith {
 // word (or none) is the empty text.
 std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, const itn::SpokenNumberRules& rules);
 
+// Makes pretokens [begin, end) one run of their own: the runs it overlaps keep only
+// their parts outside it. The runs stay in order.
+void claim_run(std::vector<WholeRun>& runs, std::size_t begin, std::size_t end);
+
 }  // namespace verbalith

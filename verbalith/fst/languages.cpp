@@ -2,15 +2,19 @@
 
 #include "verbalith/core/closing_abbreviations.hpp"
 #include "verbalith/fst/driver.hpp"
+#include "verbalith/tn/de/electronic.hpp"
 #include "verbalith/tn/de/number_words.hpp"
 #include "verbalith/tn/de/one_before_noun.hpp"
 #include "verbalith/tn/de/sentence_context.hpp"
 #include "verbalith/tn/es/sentence_context.hpp"
+#include "verbalith/tn/en/electronic.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/es/agreement.hpp"
 #include "verbalith/tn/fr/abbreviations_by_numbers.hpp"
+#include "verbalith/tn/es/electronic.hpp"
 #include "verbalith/tn/es/number_words.hpp"
+#include "verbalith/tn/fr/electronic.hpp"
 #include "verbalith/tn/fr/number_words.hpp"
 #include "verbalith/tn/fr/sentence_context.hpp"
 
@@ -89,15 +93,82 @@ std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGramma
     return out;
 }
 
+namespace {
+
+bool isAddressBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool closesAddressWord(char c) {
+    return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == ')';
+}
+
+bool startsWithFolded(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+// Only words with the marks of an address go to the tagger: it also reads bare
+// domains and slash pairs, which the grammars read as words. An "@" with no dot after
+// it is a letter of a name ("CyBo@rd").
+bool looksLikeAddress(std::string_view word) {
+    const std::size_t at = word.find('@');
+    return (at != std::string_view::npos && word.find('.', at) != std::string_view::npos) || startsWithFolded(word, "http://") ||
+           startsWithFolded(word, "https://") || startsWithFolded(word, "www.");
+}
+
+}  // namespace
+
+std::string read_around_addresses(std::string_view text, AddressReader address,
+                                  const std::function<std::string(std::string_view)>& read) {
+    std::string out;
+    std::size_t pending = 0;  // start of the text not yet read
+    auto readAround = [&](std::string_view part) {
+        return part.find_first_not_of(" \t\n\r") == std::string_view::npos ? std::string() : read(part);
+    };
+    auto append = [&](std::string_view spoken, bool spaced) {
+        if (spoken.empty()) return;
+        if (spaced && !out.empty() && out.back() != ' ') out += ' ';
+        out += spoken;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        while (at < text.size() && isAddressBlank(text[at])) ++at;
+        const std::size_t wordStart = at;
+        while (at < text.size() && !isAddressBlank(text[at])) ++at;
+        std::size_t begin = wordStart, end = at;
+        if (begin < end && text[begin] == '(') ++begin;
+        while (end > begin && closesAddressWord(text[end - 1])) --end;
+        const std::string_view word = text.substr(begin, end - begin);
+        if (word.empty() || !looksLikeAddress(word)) continue;
+        const std::optional<std::string> spoken = address(word);
+        if (!spoken) continue;
+        append(readAround(text.substr(pending, wordStart - pending)), true);
+        append(text.substr(wordStart, begin - wordStart), true);
+        append(*spoken, begin == wordStart);
+        out += text.substr(end, at - end);
+        pending = at;
+    }
+    if (pending == 0) return read(text);
+    append(readAround(text.substr(pending)), true);
+    return out;
+}
+
 // English, German, Spanish and French end their sentences with a full stop, also where
 // an abbreviation closes one before the next.
 namespace en {
 std::string normalize(std::string_view text) {
-    return read_sentences_after_closing_abbreviations(text, "en", [](std::string_view sentence) {
-        return tn::en::context::read_in_context(
-            sentence, [](std::string_view piece) {
-                return normalize_with(CLASSIFY, VERBALIZE, &POST, piece, " ", true, &tn::en::spell_digits);
-            });
+    return read_around_addresses(text, &tn::en::electronic::parse, [](std::string_view around) {
+        return read_sentences_after_closing_abbreviations(around, "en", [](std::string_view sentence) {
+            return tn::en::context::read_in_context(
+                sentence, [](std::string_view piece) {
+                    return normalize_with(CLASSIFY, VERBALIZE, &POST, piece, " ", true, &tn::en::spell_digits);
+                });
+        });
     });
 }
 }  // namespace en
@@ -108,10 +179,36 @@ std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGr
         return normalize_with(classify, verbalize, nullptr, sentence, " ", true, spellDigits);
     });
 }
+
+// The language's context readings, then its addresses by its tagger and the rest by
+// its grammars.
+using ContextReader = std::string (*)(std::string_view text);
+std::string normalizeEuropean(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize, std::string_view text,
+                              std::string_view code, DigitSpeller spellDigits, AddressReader address,
+                              ContextReader context) {
+    return read_around_addresses(text, address, [&](std::string_view around) {
+        return normalizeSentences(classify, verbalize, context(around), code, spellDigits);
+    });
+}
 }  // namespace
-namespace de { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::de::one_before_noun(tn::de::read_in_context(text)), "de", &tn::de::spell_digits); } }
-namespace es { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::es::agree_with_nouns(tn::es::read_in_context(text)), "es", &tn::es::spell_digits); } }
-namespace fr { std::string normalize(std::string_view text) { return normalizeSentences(CLASSIFY, VERBALIZE, tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(text)), "fr", &tn::fr::spell_digits); } }
+namespace de {
+std::string normalize(std::string_view text) {
+    return normalizeEuropean(CLASSIFY, VERBALIZE, text, "de", &tn::de::spell_digits, &tn::de::electronic::parse,
+                             [](std::string_view t) { return tn::de::one_before_noun(tn::de::read_in_context(t)); });
+}
+}  // namespace de
+namespace es {
+std::string normalize(std::string_view text) {
+    return normalizeEuropean(CLASSIFY, VERBALIZE, text, "es", &tn::es::spell_digits, &tn::es::electronic::parse,
+                             [](std::string_view t) { return tn::es::agree_with_nouns(tn::es::read_in_context(t)); });
+}
+}  // namespace es
+namespace fr {
+std::string normalize(std::string_view text) {
+    return normalizeEuropean(CLASSIFY, VERBALIZE, text, "fr", &tn::fr::spell_digits, &tn::fr::electronic::parse,
+                             [](std::string_view t) { return tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(t)); });
+}
+}  // namespace fr
 namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }
 namespace ja { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, ""); } }
 namespace zh { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, ""); } }

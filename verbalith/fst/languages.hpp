@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,5 +43,18 @@ using DigitSpeller = std::string (*)(std::string_view digits);
 std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize,
                            const EmbeddedGrammar* post, std::string_view text, std::string_view separator,
                            bool fullStopEndsSentence = false, DigitSpeller spellDigits = nullptr);
+
+// E-mail and web addresses on the grammar route. The grammars read a text one byte
+// class at a time and have no reading of a whole address, so a word that the language's
+// electronic tagger reads (an e-mail address, a web address with its scheme or "www.")
+// is read by that tagger, as the sentence route reads it, and the text around it by the
+// grammars. Marks that close the word (".", ",", ";", ":", "!", "?", ")") stay after the
+// spoken address, an opening "(" before it.
+//
+// Pure; a text without such a word is read by `read` whole.
+using AddressReader = std::optional<std::string> (*)(std::string_view span);
+
+std::string read_around_addresses(std::string_view text, AddressReader address,
+                                  const std::function<std::string(std::string_view)>& read);
 
 }  // namespace verbalith::fst

@@ -317,7 +317,8 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
             return RankedResult{std::move(*answer), aviationCardinalRank};
         }
     }
-    for (const Tagger reader : {&itn::en::house_number::parse, &itn::en::reference_number::parse}) {
+    for (const Tagger reader : {&itn::en::time::parse_year_and_clock, &itn::en::house_number::parse,
+                                &itn::en::reference_number::parse}) {
         if (std::optional<std::string> answer = reader(trimmed)) return RankedResult{std::move(*answer), standardCardinalRank};
     }
     const bool cardinal = itn::en::spoken_numbers::is_well_formed(trimmed);
@@ -332,6 +333,8 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::join_digits_before_scale(pretokens, runs, itn::en::spoken_numbers::digit_speller());
     itn::en::house_number::join_streets(pretokens, runs);
     itn::en::reference_number::join_reference_words(pretokens, runs);
+    itn::en::time::join_year_and_clock(pretokens, runs);
+    itn::en::telephone::join_zone_offsets(pretokens, runs);
     // "plus" opens a telephone number ("plus forty four two zero ..."); before a short
     // number it is the sign or the word ("plus five degrees", "plus one").
     constexpr std::size_t shortestNumberAfterPlus = 3;

@@ -372,5 +372,47 @@ TEST(GrammarRoute, LoadsEachGrammarOnceUnderConcurrentFirstUse) {
     }
 }
 
+// The grammars have no reading of a whole address: the tagger reads it, as on the
+// sentence route, and the words around it stay the grammars'.
+TEST(GrammarRoute, ReadsAddressesAsTheSentenceRouteDoesAndTheyComeBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"en", "Write to joe.smith@example.com for help."},
+        {"en", "Send it to (bugs@lists.debian.org), please."},
+        {"en", "Use https://example.org/doc for 2 docs."},
+        {"de", "Fehler an bugs@kde.org melden."},
+        {"de", "Die Seite www.gnu.org hilft."},
+        {"es", "Contacto: info@empresa.es"},
+        {"fr", "Contact : info@societe.fr"},
+    };
+    for (const auto& [code, written] : cases) {
+        const std::string spoken = take(roro_tn_fst(written, code));
+        EXPECT_EQ(spoken, take(roro_tn_normalize_sentence_lang(written, code))) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), code)), written) << spoken;
+    }
+    EXPECT_EQ(take(roro_tn_fst("Mail anna@mail.org: 3 days.", "en")), "Mail anna at mail dot org: three days.");
+    EXPECT_EQ(take(roro_tn_fst("Cherry CyBo@rd USB-Hub", "de")), "Cherry CyBo@rd USB-Hub");
+}
+
+// A time zone's offset after a clock time, a year or the zone's name is said sign and
+// digits ("plus zero two zero zero"), and the year or time before it stays itself.
+TEST(GrammarRoute, ReadsTimeZoneOffsetsAsTheSentenceRouteDoesAndTheyComeBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The call is at 15:00 UTC+1 on Monday.", "The call is at fifteen o'clock UTC plus one on Monday."},
+        {"Servers run on GMT-5 now.", "Servers run on GMT minus five now."},
+        {"Logged at 08:15 -0500 by cron.", "Logged at eight fifteen minus zero five zero zero by cron."},
+        {"Released 2019 -0700 upstream.", "Released twenty nineteen minus zero seven zero zero upstream."},
+        {"Built in 2018 +0100", "Built in twenty eighteen plus zero one zero zero"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    }
+    // No offset: hours past 14, minutes off the quarter hour, a number after the digits.
+    EXPECT_EQ(take(roro_tn_fst("at 10:00 +1500", "en")), "at ten o'clock +one thousand five hundred");
+    EXPECT_EQ(take(roro_tn_fst("at 10:00 +0510", "en")), "at ten o'clock +zero five one zero");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("call plus zero two zero zero one", "en")), "call +02 001");
+}
+
 }  // namespace
 }  // namespace verbalith::fst

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/itn/en/date.hpp"
@@ -104,6 +105,25 @@ TEST(ItnEnglishDates, WholeSpansAndSentences) {
     EXPECT_EQ(take(roro_normalize("the fifth of January twenty twenty four")), "5 January 2024");
     EXPECT_EQ(take(roro_normalize("quarter past three")), "03:15");
     EXPECT_EQ(take(roro_normalize_sentence("we met in the nineteen eighties")), "we met in the 1980s");
+}
+
+// A changelog's or mail header's date: the year, then the clock time with its seconds.
+TEST(ItnEnglishDate, WritesTheYearAndTheClockTimeAfterIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"on the third of february twenty fourteen twenty hours fifteen minutes and twelve seconds",
+         "on 3 february 2014 20:15:12"},
+        {"built twenty twenty one zero hours thirty minutes and fifteen seconds plus zero zero zero zero",
+         "built 2021 00:30:15 +0000"},
+        {"in nineteen ninety nine twenty three hours fifty nine minutes and fifty nine seconds ok",
+         "in 1999 23:59:59 ok"},
+        {"twenty thirteen seven hours zero minutes and zero seconds minus zero four zero zero", "2013 07:00:00 -0400"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    // Without a year the words are a duration; an hour past 23 is none.
+    EXPECT_EQ(time::parse_year_and_clock("two hours thirty minutes and ten seconds"), std::nullopt);
+    EXPECT_EQ(time::parse_year_and_clock("twenty fourteen thirty hours ten minutes"), std::nullopt);
+    EXPECT_EQ(time::parse_year_and_clock("twenty fourteen twenty hours sixty minutes"), std::nullopt);
+    EXPECT_EQ(time::parse_year_and_clock("twenty fourteen nine hours five minutes"), "2014 09:05");
 }
 
 }  // namespace

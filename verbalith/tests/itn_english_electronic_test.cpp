@@ -23,6 +23,9 @@ TEST(ItnEnglishElectronic, WritesAddresses) {
         {"http colon slash slash alpha dash beta dot net", "http://alpha-beta.net"},
         {"w w w dot alpha dot org", "www.alpha.org"},
         {"w w w. alpha dot beta", "www.alpha.beta"},
+        // As the written-to-spoken side says it: "WWW" one word, also after a scheme.
+        {"WWW dot alpha dot org", "www.alpha.org"},
+        {"HTTPS colon slash slash WWW dot alpha dot org slash doc", "https://www.alpha.org/doc"},
         {"alpha dot beta", "alpha.beta"},
         {"alpha dot beta is great", "alpha.beta is great"},
         {"alpha dot x is great", "alpha.xisgreat"},

@@ -248,5 +248,29 @@ TEST(LanguageTnChains, ReachTheTaggersThroughTheCInterface) {
     }
 }
 
+// A month's short form after a day is the month on both routes; it keeps a full stop
+// only where that also ends the sentence, and stays as written after no day.
+TEST(LanguageSentenceRoutes, ReadMonthShortFormsAfterADay) {
+    const struct {
+        const char* code;
+        const char* written;
+        const char* spoken;
+    } cases[] = {
+        {"de", "Am 5. Jan. 2020 beginnt es.", "Am fuenfter januar zweitausendzwanzig beginnt es."},
+        {"de", "Ab 15. Nov. geschlossen.", "Ab fuenfzehnter november geschlossen."},
+        {"de", "Geschlossen bis 3. Okt.", "Geschlossen bis dritter oktober."},
+        {"de", "Der Jan. war kalt.", "Der Jan. war kalt."},
+        {"es", "Hasta el 12 feb. hace frío.", "Hasta el doce de febrero hace frío."},
+        {"es", "El 1 sept. empieza.", "El uno de septiembre empieza."},
+        {"fr", "Le 5 janv. 2020 il commence.", "Le cinq janvier deux mille vingt il commence."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(c.written, c.code)), c.spoken) << c.code << " " << c.written;
+        EXPECT_EQ(take(roro_tn_fst(c.written, c.code)), c.spoken) << c.code << " " << c.written;
+    }
+    EXPECT_EQ(take(roro_normalize_sentence_lang("Am fuenfter januar zweitausendzwanzig beginnt es.", "de")),
+              "Am 5. Jan. 2020 beginnt es.");
+}
+
 }  // namespace
 }  // namespace verbalith::tn

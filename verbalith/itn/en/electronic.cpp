@@ -132,8 +132,18 @@ std::optional<std::string> parse(std::string_view span) {
                                           {"http colon slash slash ", "http://"},
                                           {"w w w dot ", "www."},
                                           {"w w w. ", "www."},
-                                          {"w w w . ", "www."}}) {
-        if (startsWith(lower, spoken)) return std::string(written) + parse_domain_part_with_case(trimmed.substr(spoken.size()));
+                                          {"w w w . ", "www."},
+                                          {"www dot ", "www."}}) {
+        if (!startsWith(lower, spoken)) continue;
+        std::string out(written);
+        std::size_t from = spoken.size();
+        // The written-to-spoken side says "www" after a scheme as one word ("WWW dot").
+        constexpr std::string_view www = "www dot ";
+        if (out.ends_with("//") && lower.compare(from, www.size(), www) == 0) {
+            out += "www.";
+            from += www.size();
+        }
+        return out + parse_domain_part_with_case(trimmed.substr(from));
     }
     if (lower.find(" dot ") != std::string::npos) {
         std::string domain = parse_domain_part_with_case(trimmed);

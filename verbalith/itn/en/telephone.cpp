@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
@@ -252,6 +253,18 @@ namespace {
 // "plus zero one zero zero" after a clock time is the offset "+0100" of a time zone
 // (a mail header's, a changelog's): hours up to 14, minutes on a quarter hour.
 std::optional<std::string> timeZoneOffset(std::string_view lowered) {
+    // "utc plus two": the zone and whole hours, up to 14.
+    for (const std::string_view zone : {"utc ", "gmt "}) {
+        if (!startsWith(lowered, zone)) continue;
+        const std::string_view rest = lowered.substr(zone.size());
+        const char* sign = startsWith(rest, "plus ") ? "+" : startsWith(rest, "minus ") ? "-" : nullptr;
+        if (!sign) return std::nullopt;
+        const std::string_view hours = rest.substr(rest.find(' ') + 1);
+        if (splitWords(hours).size() != 1) return std::nullopt;
+        const std::optional<Int128> value = cardinal::words_to_number(hours);
+        if (!value || *value < 0 || *value > 14) return std::nullopt;
+        return std::string(zone == "utc " ? "UTC" : "GMT") + sign + std::to_string(static_cast<int>(*value));
+    }
     const char* sign = startsWith(lowered, "plus ") ? "+" : startsWith(lowered, "minus ") ? "-" : nullptr;
     if (!sign) return std::nullopt;
     const std::vector<std::string_view> words = splitWords(lowered.substr(lowered.find(' ') + 1));
@@ -268,7 +281,33 @@ std::optional<std::string> timeZoneOffset(std::string_view lowered) {
     return sign + digits;
 }
 
+bool isSignWord(std::string_view word) {
+    return word == "plus" || word == "minus";
+}
+
 }  // namespace
+
+void join_zone_offsets(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    auto word = [&](std::size_t i) { return i < pretokens.size() ? asciiLowercase(pretokens[i].text) : std::string(); };
+    auto offsetEnd = [&](std::size_t i) -> std::size_t {
+        const std::string first = word(i);
+        const bool zone = first == "utc" || first == "gmt";
+        const std::size_t length = zone ? 3 : 5;
+        if ((!zone && !isSignWord(first)) || (zone && !isSignWord(word(i + 1))) || i + length > pretokens.size()) return 0;
+        std::string span;
+        for (std::size_t k = i; k < i + length; ++k) span += (k > i ? " " : "") + word(k);
+        if (!timeZoneOffset(span)) return 0;
+        // "plus zero two zero zero one" is a telephone number.
+        if (!zone && cardinal::single_digit_char(word(i + length))) return 0;
+        return i + length;
+    };
+    for (std::size_t i = 0; i < pretokens.size(); ++i) {
+        const std::size_t end = offsetEnd(i);
+        if (end == 0) continue;
+        claim_run(runs, i, end);
+        i = end - 1;
+    }
+}
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);

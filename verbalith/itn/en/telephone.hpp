@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn::en::telephone {
 
@@ -21,5 +24,10 @@ std::optional<std::string> parse_digit_sequence_with_double(std::string_view tex
 std::optional<std::string> parse_phone_number(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
+
+// A time zone's offset ("plus zero two zero zero", "UTC plus two") is its own number
+// run: the year or the clock time before it ("twenty fourteen", "ten thirty") ends
+// where it begins.
+void join_zone_offsets(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::en::telephone

@@ -2,8 +2,11 @@
 
 #include <vector>
 
+#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/date.hpp"
 #include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
@@ -155,6 +158,88 @@ std::optional<std::string> parse(std::string_view span) {
         if (hour && *hour >= 1 && *hour <= 24) return format_time(*hour, 0, period, zone);
     }
     return hourAndMinutes(body, marked, period, zone);
+}
+
+namespace {
+
+// The value of number words from 0 to `largest`.
+std::optional<std::int64_t> smallNumber(const std::vector<std::string_view>& words, std::int64_t largest) {
+    if (words.empty() || words.size() > 2) return std::nullopt;
+    std::string text(words[0]);
+    if (words.size() == 2) text += " " + std::string(words[1]);
+    const std::optional<Int128> value = cardinal::words_to_number(text);
+    if (!value || *value < 0 || *value > largest) return std::nullopt;
+    return static_cast<std::int64_t>(*value);
+}
+
+std::string joined(const std::vector<std::string_view>& words, std::size_t begin, std::size_t end) {
+    std::string out;
+    for (std::size_t k = begin; k < end; ++k) out += (k > begin ? " " : "") + std::string(words[k]);
+    return out;
+}
+
+bool isOneOf(std::string_view word, std::string_view singular) {
+    return word == singular || (word.size() == singular.size() + 1 && word.starts_with(singular) && word.back() == 's');
+}
+
+}  // namespace
+
+std::optional<std::string> parse_year_and_clock(std::string_view span) {
+    const std::string lowered = lowercase(trim(span));
+    const std::vector<std::string_view> words = splitWords(lowered);
+    std::size_t hoursAt = 0;
+    while (hoursAt < words.size() && !isOneOf(words[hoursAt], "hour")) ++hoursAt;
+    if (hoursAt < 2 || hoursAt == words.size()) return std::nullopt;
+    std::size_t minutesAt = hoursAt + 1;
+    while (minutesAt < words.size() && !isOneOf(words[minutesAt], "minute")) ++minutesAt;
+    if (minutesAt == words.size()) return std::nullopt;
+    const std::vector<std::string_view> minuteWords(words.begin() + static_cast<std::ptrdiff_t>(hoursAt) + 1,
+                                                    words.begin() + static_cast<std::ptrdiff_t>(minutesAt));
+    const std::optional<std::int64_t> minute = smallNumber(minuteWords, 59);
+    if (!minute) return std::nullopt;
+    std::string seconds;
+    if (minutesAt + 1 < words.size()) {
+        if (words[minutesAt + 1] != "and" || !isOneOf(words.back(), "second")) return std::nullopt;
+        const std::vector<std::string_view> secondWords(words.begin() + static_cast<std::ptrdiff_t>(minutesAt) + 2, words.end() - 1);
+        const std::optional<std::int64_t> second = smallNumber(secondWords, 59);
+        if (!second) return std::nullopt;
+        seconds = ":" + twoDigits(*second);
+    }
+    // The hour is the last one or two words before "hours", the year all before it.
+    for (std::size_t hourWords = 2; hourWords >= 1; --hourWords) {
+        if (hoursAt <= hourWords) continue;
+        const std::size_t hourBegin = hoursAt - hourWords;
+        if (hourWords == 2 && words[hourBegin] != "twenty") continue;  // "one zero" is no hour
+        const std::optional<std::int64_t> hour =
+            smallNumber(std::vector<std::string_view>(words.begin() + static_cast<std::ptrdiff_t>(hourBegin),
+                                                      words.begin() + static_cast<std::ptrdiff_t>(hoursAt)),
+                        23);
+        const std::optional<std::int64_t> year = date::parse_year_number(joined(words, 0, hourBegin));
+        if (hour && year && *year >= 1000) {
+            return std::to_string(*year) + " " + twoDigits(*hour) + ":" + twoDigits(*minute) + seconds;
+        }
+    }
+    return std::nullopt;
+}
+
+void join_year_and_clock(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    // A year of up to four words, an hour of two, minutes and seconds of two each.
+    constexpr std::size_t longest = 4 + 2 + 1 + 2 + 1 + 1 + 2 + 1;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::size_t begin = runs[r].begin;
+        std::string span;
+        std::size_t end = 0;
+        for (std::size_t k = begin; k < pretokens.size() && k < begin + longest; ++k) {
+            if (k > begin && pretokens[k].prefix.empty()) break;  // a mark glued to a word
+            span += (k > begin ? " " : "") + pretokens[k].text;
+            if (isOneOf(asciiLowercase(pretokens[k].text), "second") || isOneOf(asciiLowercase(pretokens[k].text), "minute")) {
+                if (parse_year_and_clock(span)) end = k + 1;
+            }
+        }
+        if (end == 0) continue;
+        claim_run(runs, begin, end);
+        while (r < runs.size() && runs[r].end != end) ++r;
+    }
 }
 
 }  // namespace verbalith::itn::en::time

@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn::en::time {
 
@@ -14,5 +17,14 @@ namespace verbalith::itn::en::time {
 std::string format_time(std::int64_t hour, std::int64_t minute, std::string_view period, std::string_view zone);
 
 std::optional<std::string> parse(std::string_view span);
+
+// "twenty fourteen twenty hours fifteen minutes and twelve seconds" is "2014 20:15:12":
+// a year and then the clock time of a date (a changelog's, a mail header's), hours up
+// to 23 on two digits. Without the year before them the same words are a duration.
+std::optional<std::string> parse_year_and_clock(std::string_view span);
+
+// The year and clock time above as one number run, which their words would otherwise
+// join into one number ("twenty fourteen twenty" as 2034).
+void join_year_and_clock(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::en::time

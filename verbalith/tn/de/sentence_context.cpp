@@ -76,6 +76,15 @@ const ScaledAmounts& scaledAmounts() {
     return amounts;
 }
 
+const MonthShortForms& monthShortForms() {
+    static const MonthShortForms months{
+        {{"Jan", "Januar"}, {"Feb", "Februar"}, {"M\xC3\xA4r", "M\xC3\xA4rz"}, {"Mrz", "M\xC3\xA4rz"}, {"Apr", "April"},
+         {"Jun", "Juni"}, {"Jul", "Juli"}, {"Aug", "August"}, {"Sep", "September"}, {"Sept", "September"},
+         {"Okt", "Oktober"}, {"Nov", "November"}, {"Dez", "Dezember"}},
+        "", true};
+    return months;
+}
+
 class Pass {
 public:
     explicit Pass(std::string_view text) : rewrites_(text) {}
@@ -83,6 +92,7 @@ public:
     std::string run() {
         for (std::size_t i = 0; i < rewrites_.words().size(); ++i) visit(i);
         read_scaled_amounts(rewrites_, scaledAmounts());
+        read_month_short_forms(rewrites_, monthShortForms());
         return rewrites_.result();
     }
 

@@ -283,6 +283,7 @@ private:
             return;
         }
         if (readEmphasis(i)) return;
+        if (readZoneOffset(i)) return;
         // "Call 911", "dial 999 or 112": an emergency number is said digit by digit.
         if (previous && previous->trail.empty()) {
             const Token* beforeOr = i > 1 && tokens_[i - 2].trail.empty() ? &tokens_[i - 2] : nullptr;
@@ -331,6 +332,37 @@ private:
         if (readRatio(i)) return;
         if (readScaledAmount(i)) return;
         readHeight(i);
+    }
+
+    // "+0200" after a clock time, a year or "UTC" is a time zone's offset, hours up to 14
+    // on a quarter hour, said digit by digit ("plus zero two zero zero"); "UTC+2" and
+    // "GMT-5" are the zone and its hours ("UTC plus two").
+    bool readZoneOffset(std::size_t i) {
+        const Token& t = tokens_[i];
+        const std::string_view core = t.core;
+        auto signWord = [](char c) { return c == '+' ? "plus" : c == '-' ? "minus" : nullptr; };
+        auto isZone = [](std::string_view word) { return word == "UTC" || word == "GMT"; };
+        const std::string_view zone = core.substr(0, 3);
+        if (core.size() >= 5 && core.size() <= 6 && isZone(zone) && signWord(core[3]) && allDigits(core.substr(4))) {
+            const std::string_view hours = core.substr(4);
+            if (hours.size() == 2 && (hours[0] != '1' || hours[1] > '4')) return false;
+            replace(t.coreBegin, t.coreEnd, std::string(zone) + " " + signWord(core[3]) + " " + std::string(hours));
+            return true;
+        }
+        if (core.size() != 5 || !signWord(core[0]) || !allDigits(core.substr(1)) || i == 0) return false;
+        const int hours = (core[1] - '0') * 10 + (core[2] - '0');
+        const std::string_view minutes = core.substr(3);
+        if (hours > 14 || (minutes != "00" && minutes != "15" && minutes != "30" && minutes != "45")) return false;
+        const Token& previous = tokens_[i - 1];
+        if (!previous.trail.empty()) return false;
+        const std::string_view before = previous.core;
+        const std::size_t colon = before.find(':');
+        const bool clock = colon != std::string_view::npos && colon > 0 && colon <= 2 && allDigits(before.substr(0, colon)) &&
+                           before.size() > colon + 2 && isDigit(before[colon + 1]) && isDigit(before[colon + 2]);
+        const bool year = before.size() == 4 && allDigits(before);
+        if (!clock && !year && !isZone(before)) return false;
+        replace(t.coreBegin, t.coreEnd, std::string(signWord(core[0])) + " " + spell_digits(core.substr(1)));
+        return true;
     }
 
     // "3:1", "16:9", "1:100": a ratio or a score, "three to one"; a clock time has two

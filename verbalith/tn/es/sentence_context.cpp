@@ -17,13 +17,25 @@ const ScaledAmounts& scaledAmounts() {
     return amounts;
 }
 
+const MonthShortForms& monthShortForms() {
+    static const MonthShortForms months{
+        {{"ene", "enero"}, {"feb", "febrero"}, {"mar", "marzo"}, {"abr", "abril"}, {"may", "mayo"}, {"jun", "junio"},
+         {"jul", "julio"}, {"ago", "agosto"}, {"sep", "septiembre"}, {"sept", "septiembre"}, {"set", "septiembre"},
+         {"oct", "octubre"}, {"nov", "noviembre"}, {"dic", "diciembre"}},
+        "de ", false};
+    return months;
+}
+
 }  // namespace
 
 std::string read_in_context(std::string_view text) {
-    // Most sentences hold no scale's short form: nothing to split for them.
-    if (text.find(" M") == std::string_view::npos && text.find("mill") == std::string_view::npos) return std::string(text);
+    // Most sentences hold no scale's short form and no month's: nothing to split for them.
+    if (text.find(" M") == std::string_view::npos && text.find("mill") == std::string_view::npos &&
+        text.find('.') == std::string_view::npos)
+        return std::string(text);
     WordRewrites rewrites(text);
     read_scaled_amounts(rewrites, scaledAmounts());
+    read_month_short_forms(rewrites, monthShortForms());
     return rewrites.result();
 }
 

@@ -94,4 +94,24 @@ void read_scaled_amounts(WordRewrites& rewrites, const ScaledAmounts& amounts) {
     }
 }
 
+void read_month_short_forms(WordRewrites& rewrites, const MonthShortForms& months) {
+    const std::vector<MarkedWord>& words = rewrites.words();
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const MarkedWord& w = words[i];
+        const MarkedWord& day = words[i - 1];
+        if (!w.trail.starts_with('.') || !w.lead.empty() || day.trail != (months.dayStop ? "." : "")) continue;
+        if (day.core.empty() || day.core.size() > 2 || day.core.find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        const int value = std::stoi(std::string(day.core));
+        if (value < 1 || value > 31) continue;
+        for (const MonthShortForm& form : months.forms) {
+            if (w.core != form.written) continue;
+            std::string spoken = std::string(months.before) + std::string(form.name);
+            if (rewrites.fullStopEnds(i)) spoken += '.';
+            rewrites.replace(w.coreBegin, w.coreEnd + 1, std::move(spoken));
+            break;
+        }
+    }
+}
+
 }  // namespace verbalith::tn

@@ -37,4 +37,18 @@ struct ScaledAmounts {
 // Rewrites every "amount scale [currency]" and "sign+amount scale" of the text.
 void read_scaled_amounts(WordRewrites& rewrites, const ScaledAmounts& amounts);
 
+// A month's short form with its full stop after a day of the month ("5. Jan.", "5 ene.")
+// is the month's name, `before` in front of it ("de " in "5 de enero"); the stop stays
+// where it also ends the sentence. `dayStop`: the day is written with its own full stop.
+struct MonthShortForm {
+    std::string_view written;  // without the stop, as written ("Jan", "ene")
+    std::string_view name;
+};
+struct MonthShortForms {
+    std::vector<MonthShortForm> forms;
+    std::string_view before;
+    bool dayStop;
+};
+void read_month_short_forms(WordRewrites& rewrites, const MonthShortForms& months);
+
 }  // namespace verbalith::tn
