@@ -313,6 +313,10 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"Linus Torvalds answered Tolkien's readers.", "lˈaɪnəs tˈɔːɹvəldz ˈænsəɹd tˈɑːlkiːnz ɹˈiːdəɹz."},
         {"Dijkstra and Kernighan wrote about Fortran.", "dˈɪʤkstɹə ˈænd kˈɜːɹnaɪən ɹˈoʊt əbˈaʊt fˈɔːɹtɹən."},
         {"Our FORTRAN programs ran at NASA.", "ˈaʊəɹ fˈɔːɹtɹˌæn pɹˈoʊɡɹˌæmz ɹˈæn ˈæt nˈæsə."},  // six capitals: a word
+        // Fewer capitals whose letters make a word are sounded out; the others are spelled.
+        {"They moved the PASCAL code to UNIX.", "ðˈeɪ mˈuːvd ðə pæskˈæl kˈoʊd tˈuː jˈuːnɪks."},
+        {"The SIGMA team met at NORAD.", "ðə sˈɪɡmə tˈiːm mˈɛt ˈæt nˈoʊɹəd."},
+        {"Save the PNG as a TIFF.", "sˈeɪv ðə pˌiːˌɛnʤˈiː ˈæz ə tˈɪf."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
