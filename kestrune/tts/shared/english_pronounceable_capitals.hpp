@@ -1,10 +1,10 @@
 // Whether a word in capitals that no lexicon holds is said as a word (COBOL, FEMA, DARPA) or
 // spelled letter by letter (HTML, JPEG, IEEE), as a listener expects: a word when its letters
-// make syllables English allows (a vowel, no run of three vowels, a beginning and an end that
-// English words have, at most two consonants between vowels but a cluster that begins words), and
-// it is no initialism said by its letters though it could be a word (ACLU, UCLA). Words of three
-// letters or fewer are always spelled. Header-only, for the front ends that do not link the
-// synthesis library; pure.
+// make syllables English allows (a vowel, no run of three vowels nor an unusual pair, a beginning
+// and an end that English words have, at most two consonants between vowels but a cluster that
+// begins words), and it is no initialism said by its letters though it could be a word (ACLU,
+// UCLA). Words of three letters or fewer are always spelled. Header-only, for the front ends that
+// do not link the synthesis library; pure.
 //
 //   EnglishPronounceableCapitals::saidAsWord("COBOL");  // true
 //   EnglishPronounceableCapitals::saidAsWord("JPEG");   // false
@@ -37,7 +37,7 @@ struct EnglishPronounceableCapitals {
         std::size_t vowelRun = 0;
         for (std::size_t k = 0; k < word.size(); ++k) {
             if (vowelAt(k)) {
-                if (++vowelRun > 2) return false;
+                if (++vowelRun > 2 || (vowelRun == 2 && !pairs().contains(word.substr(k - 1, 2)))) return false;
                 if (!vowelSeen) {
                     if (!(cluster.size() <= 1 && cluster != "X") && !starts().contains(cluster)) return false;
                 } else if (!cluster.empty() && cluster.size() > 2 &&
@@ -63,6 +63,13 @@ private:
         return words;
     }
 
+    // Two vowels that English writes together (NOAA's OA, not AOSP's AO).
+    static const Clusters& pairs() {
+        static const Clusters clusters = {"AI", "AU", "AY", "EA", "EE", "EI", "EU", "EY", "IA", "IE", "IO",
+                                          "OA", "OE", "OI", "OO", "OU", "OY", "UA", "UE", "UI", "UO", "UY"};
+        return clusters;
+    }
+
     // Consonants that begin English words, and those that end them.
     static const Clusters& starts() {
         static const Clusters clusters = {"BL", "BR", "CH", "CL", "CR", "DR", "FL", "FR", "GL", "GR", "KN", "PH",
@@ -74,7 +81,9 @@ private:
         static const Clusters clusters = {"CH", "CK", "CT", "FF", "FT", "KS", "LD", "LF", "LK", "LL", "LM", "LP", "LS",
                                           "LT", "MP", "MS", "ND", "NG", "NK", "NS", "NT", "PS", "PT", "RB", "RC",
                                           "RD", "RF", "RG", "RK", "RL", "RM", "RN", "RP", "RS", "RT", "SH", "SK",
-                                          "SP", "SS", "ST", "TH", "TS", "XT"};
+                                          "SP", "SS", "ST", "TH", "TS", "XT", "CTS", "FTH", "FTS", "LDS", "LTH",
+                                          "LTS", "MPS", "MPT", "NCH", "NDS", "NGS", "NKS", "NTH", "NTS", "RDS",
+                                          "RKS", "RMS", "RNS", "RST", "RTH", "RTS", "STS", "XTH"};
         return clusters;
     }
 };
