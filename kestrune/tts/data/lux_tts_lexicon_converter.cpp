@@ -56,15 +56,18 @@ const std::vector<std::string>& phraseKeys() {
 
 // The dictionary marks every stressed syllable alike. The first is the word's main stress, but
 // the last where an ending or a beginning takes it (informAtion, pUblic, engineEr,
-// understAnd, howEver): so English stresses them, and so espeak-ng reads nineteen in twenty
+// understAnd, howEver, fundamEntal, necessArily, CalifOrnia, guaranteE): so English stresses them, and so espeak-ng reads nineteen in twenty
 // of such words.
 bool mainStressIsLast(std::string_view word) {
     static constexpr std::string_view endings[] = {"tion", "tions", "sion", "sions", "ic",     "ics",  "ical",
                                                    "ity",  "ities", "ial",  "ian",   "ians",   "ette", "ettes",
-                                                   "eer",  "eers",  "ous",  "ever",  "though"};
+                                                   "eer",  "eers",  "ous",  "ever",  "though", "ental", "entals",
+                                                   "arily", "ersal", "ersals", "ual", "uals", "ia",  "ias",    "ean",
+                                                   "eans", "ee",    "ees",  "eed",   "ient",   "ients"};
     static constexpr std::string_view beginnings[] = {"under", "over", "inter", "non"};
-    // Television and the other -vision words keep the first.
-    if (word.ends_with("vision") || word.ends_with("visions")) return false;
+    // Television and the other -vision words keep the first, as compounds of bean do (soybean).
+    if (word.ends_with("vision") || word.ends_with("visions") || word.ends_with("bean") || word.ends_with("beans"))
+        return false;
     // The ending as well under an inflection: engineering, economically, famously.
     std::vector<std::string_view> stems = {word};
     for (const std::string_view inflection : {"ing", "ed", "s", "ly", "ally"})

@@ -51,22 +51,53 @@ std::optional<std::pair<int, int>> dayAndMonth(int first, int second, EnglishDia
     return std::nullopt;
 }
 
-// A year of two digits as Verbalith reads it in a whole date: "26" twenty six, "05" zero five.
-std::string shortYearWords(std::string_view year) {
-    if (year.starts_with('0')) return verbalith::tn::en::spell_digits(year);
-    return verbalith::tn::en::number_to_words(parseStrictInteger(year).value_or(0));
-}
-
-// Not "of" and "for", which come before fractions as often (a total of 3/4, for 1/2 price).
-bool isDateCue(std::string_view word) {
-    static constexpr std::string_view cues[] = {
-        "on", "by", "until", "till", "from", "since", "due", "dated", "before", "after",
-        "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday",
-        "mon", "tue", "tues", "wed", "thu", "thur", "thurs", "fri", "sat", "sun"};
+std::string lowercased(std::string_view word) {
     std::string lowered(word);
     std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lowered;
+}
+
+bool isDateCue(std::string_view word) {
+    static constexpr std::string_view cues[] = {
+        "on", "by", "until", "till", "from", "since", "due", "before", "after", "born", "expires", "date", "dated",
+        "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday",
+        "mon", "tue", "tues", "wed", "thu", "thur", "thurs", "fri", "sat", "sun"};
+    const std::string lowered = lowercased(word);
     return std::find(std::begin(cues), std::end(cues), lowered) != std::end(cues);
+}
+
+// "of" and "for" come before fractions as often (a total of 3/4, for 1/2 price): a date after
+// them only where a part has two digits (for 11/05, of 24/12).
+bool isWeakDateCue(std::string_view word) {
+    const std::string lowered = lowercased(word);
+    return lowered == "of" || lowered == "for";
+}
+
+// Words before numbers that count or name things other than days: "version 1.10.12", "pages
+// 10-12-14", "score 10-12-14".
+bool isNumberingCue(std::string_view word) {
+    static constexpr std::string_view cues[] = {
+        "version", "versions", "release", "releases", "build", "builds", "kernel", "firmware", "update",
+        "upgrade", "patch", "v", "ver", "page", "pages", "pp", "chapter", "chapters", "verse", "verses",
+        "line", "lines", "section", "sections", "score", "scores", "scored", "won", "lost", "row", "rows",
+        "step", "steps", "item", "items", "exercise", "exercises", "figure", "figures", "table", "tables"};
+    const std::string lowered = lowercased(word);
+    return std::find(std::begin(cues), std::end(cues), lowered) != std::end(cues);
+}
+
+// A number as Verbalith reads it in a version or as a year of two digits: "05" zero five,
+// "12" twelve.
+std::string partWords(std::string_view digits) {
+    if (digits.size() > 1 && digits.starts_with('0')) return verbalith::tn::en::spell_digits(digits);
+    return verbalith::tn::en::number_to_words(parseStrictInteger(digits).value_or(0));
+}
+
+// Three numbers that are no date: a version's parts with "point" (one point ten point twelve),
+// a range's or score's with hyphens as they are written (ten-twelve-fourteen).
+std::string numberedParts(std::string_view separator, const std::array<std::string_view, 3>& parts) {
+    const std::string joint = separator == "." ? " point " : "-";
+    return partWords(parts[0]) + joint + partWords(parts[1]) + joint + partWords(parts[2]);
 }
 
 }  // namespace
@@ -75,20 +106,34 @@ std::string EnglishNumericDates::spell(std::string_view text, EnglishDialect dia
     if (text.find('/') == std::string_view::npos && text.find('.') == std::string_view::npos &&
         text.find('-') == std::string_view::npos)
         return std::string(text);
-    // Day, month and year with one separator twice: 11/05/2026, 11.05.26, 11-05-2026.
+    // Day, month and year with one separator twice: 11/05/2026, 11.05.26, 11-05-2026; the word
+    // before it, and a version's "v" (v1.10.12), say whether it is a date.
     static const Regex full(
-        R"((?<![\p{L}\p{N}./:-])([0-9]{1,2})([/.-])([0-9]{1,2})\2([0-9]{4}|[0-9]{2})(?![\p{L}\p{N}/:-]|[.,][0-9]))");
+        R"((?:(?<![\p{L}\p{N}])(\p{L}+),?[ ]+)?(?<![\p{L}\p{N}./:-])([vV](?=[0-9]))?([0-9]{1,2})([/.-])([0-9]{1,2})\4([0-9]{4}|[0-9]{2})(?![\p{L}\p{N}/:-]|[.,][0-9]))");
     std::string out = rewritingMatches(full, text, [&](const MatchGroups& g) -> std::optional<std::string> {
-        // 1.10.12 and 10-12-14 are more likely versions and scores than dates.
-        if (g[2] != "/" && g[4].size() != 4) return std::nullopt;
-        const auto first = number(g[1]), second = number(g[3]);
+        const std::string_view whole = g[0], word = g[1], version = g[2], separator = g[4];
+        const std::size_t numberSize = version.size() + g[3].size() + g[5].size() + g[6].size() + 2;
+        const std::string before(whole.substr(0, whole.size() - numberSize));
+        // 1.10.12 and 10-12-14 are more likely versions, ranges and scores than dates, but after
+        // a word that asks for a date; with a year of four digits or slashes, dates but after a
+        // word that numbers something else.
+        const bool shortForm = separator != "/" && g[6].size() != 4;
+        if (!version.empty() || isNumberingCue(word) || (shortForm && !isDateCue(word))) {
+            if (separator == "/" || g[6].size() == 4) return std::nullopt;
+            return before + (version.empty() ? "" : "version ") + numberedParts(separator, {g[3], g[5], g[6]});
+        }
+        const auto first = number(g[3]), second = number(g[5]);
         if (!first || !second) return std::nullopt;
         const auto date = dayAndMonth(*first, *second, dialect);
         if (!date) return std::nullopt;
-        if (g[4].size() == 4) return dateWords(date->first, date->second, g[4], dialect);
+        if (g[6].size() == 4) {
+            const auto words = dateWords(date->first, date->second, g[6], dialect);
+            if (!words) return std::nullopt;
+            return before + *words;
+        }
         const auto words = dateWords(date->first, date->second, {}, dialect);
         if (!words) return std::nullopt;
-        return *words + " " + shortYearWords(g[4]);
+        return before + *words + " " + partWords(g[6]);
     });
     if (out.find('/') == std::string::npos) return out;
     // Day and month alone after a word that asks for a date: "on 11/05", "Friday 7/8", "from
@@ -96,7 +141,8 @@ std::string EnglishNumericDates::spell(std::string_view text, EnglishDialect dia
     static const Regex bare(
         R"((?<![\p{L}\p{N}])(\p{L}+),?[ ]+([0-9]{1,2})/([0-9]{1,2})(?![\p{L}\p{N}/:-]|[.,][0-9]))");
     return rewritingMatches(bare, out, [&](const MatchGroups& g) -> std::optional<std::string> {
-        if (!isDateCue(g[1])) return std::nullopt;
+        const bool twoDigitPart = g[2].size() == 2 || g[3].size() == 2;
+        if (!isDateCue(g[1]) && !(isWeakDateCue(g[1]) && twoDigitPart)) return std::nullopt;
         const auto first = number(g[2]), second = number(g[3]);
         if (!first || !second) return std::nullopt;
         const auto date = dayAndMonth(*first, *second, dialect);

@@ -57,6 +57,35 @@ TEST(EnglishDialect, NumericDatesAreReadInTheDialectsOrder) {
     expectReadings(cases);
 }
 
+TEST(EnglishDialect, DatesAfterForAndOfAreReadInTheDialectsOrder) {
+    const DialectCase cases[] = {
+        {"Book the room for 12/03 please.", "for December third", "for the twelfth of March"},
+        {"The minutes of 09/10 were read.", "of September tenth", "of the ninth of October"},
+        {"A table for 24/12 at eight.", "for December twenty fourth", "for the twenty fourth of December"},
+        {"Tickets for 3/06 are gone.", "for March sixth", "for the third of June"},
+        {"The rota of 02/07 is out.", "of February seventh", "of the second of July"},
+    };
+    expectReadings(cases);
+}
+
+// Three numbers with dots or hyphens are a date after a word that asks for one, and a version,
+// range or score otherwise; slashes and years of four digits stay dates.
+TEST(EnglishDialect, VersionsAndRangesAreNotReadAsDates) {
+    const DialectCase cases[] = {
+        {"Install version 2.11.14 today.", "version two point eleven point fourteen",
+         "version two point eleven point fourteen"},
+        {"Upgrade to v3.04.10 first.", "version three point zero four point ten",
+         "version three point zero four point ten"},
+        {"It shipped as 4.1.09 last week.", "four point one point zero nine", "four point one point zero nine"},
+        {"Read pages 11-12-13 again.", "pages eleven-twelve-thirteen", "pages eleven-twelve-thirteen"},
+        {"The score was 6-10-11 at the end.", "six-ten-eleven", "six-ten-eleven"},
+        {"It opened on 5.06.21 in town.", "on May sixth twenty one", "on the fifth of June twenty one"},
+        {"Dated 07-03-19 in ink.", "July third nineteen", "the seventh of March nineteen"},
+        {"We moved 11-05-2026 at last.", "November fifth twenty twenty six", "the eleventh of May twenty twenty six"},
+    };
+    expectReadings(cases);
+}
+
 TEST(EnglishDialect, LengthsWithAPowerAreSaidWithTheDialectsSpelling) {
     const DialectCase cases[] = {
         {"A 45 m² flat.", "forty five square meters", "forty five square metres"},

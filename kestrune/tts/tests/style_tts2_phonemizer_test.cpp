@@ -72,7 +72,9 @@ TEST_F(StyleTTS2PhonemizerTest, ResolvesWordsByLetterNamesLexiconAndModelInThatO
         {"Hello!", "həlˈoʊ !"},
         {"US", "jˈu ˈɛs"},             // forced letter names before the entry of "us"
         {"us", "ˈʌs"},
-        {"NASA", "ˈɛn ˈeɪ ˈɛs ˈeɪ"},   // short capitals missing from the maps: spelled
+        {"NSAU", "ˈɛn ˈɛs ˈeɪ jˈu"},   // short capitals missing from the maps: spelled
+        {"NASA", "ɡ"},                  // unless their letters make a word: the model
+        {"SUNNA", "ɡ"},
         {"NNNNN", "ˈɛn ˈɛn ˈɛn ˈɛn ˈɛn"},
         {"Nasa", "ɡ"},                  // mixed case: the model
         {"NASANAS", "ɡ"},               // seven capitals: the model

@@ -2,6 +2,7 @@
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
+#include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 
@@ -37,8 +38,9 @@ std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std
                                         [](std::string_view c) { return isLetter(firstScalar(c)); });
     const std::string lower = platform::unicode::lowercased(word);
     if (characters.size() >= 2 && isAllUppercase(word) && allLetters && !inAllcapsWords(lower)) {
-        // Six capitals or more are a word written in capitals (FORTRAN, README), not letters.
-        if (characters.size() < 6) return spellLetters(word);
+        // Six capitals or more are a word written in capitals (FORTRAN, README), not letters; so
+        // are fewer whose letters make a word (COBOL, FEMA), but not HTML or JPEG.
+        if (characters.size() < 6 && !EnglishPronounceableCapitals::saidAsWord(word)) return spellLetters(word);
         const auto row = lookup(lower);
         return row ? row->mid : oovPron(lower);
     }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
+#include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -182,7 +183,9 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
         const std::string_view bare = word.substr(0, word.size() - (word.ends_with("\u2019s") ? 4 : 2));
         return suffixS(oovPron(bare));
     }
-    if (platform::unicode::graphemeCount(word) > 1 && isAllUppercase(word) && word.find('\'') == std::string_view::npos)
+    // Capitals are spelled (HTML, JPEG) unless their letters make a word (COBOL, FEMA).
+    if (platform::unicode::graphemeCount(word) > 1 && isAllUppercase(word) && word.find('\'') == std::string_view::npos &&
+        !EnglishPronounceableCapitals::saidAsWord(word))
         return spellLetters(word);
     const auto parts = camelParts(word);
     if (parts.size() < 2) {

@@ -259,6 +259,11 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"However, I understand the information.", "hˌaʊˈɛvəɹ, ˈaɪ ˌʌndəɹstˈænd ðə ˌɪnfəɹmˈeɪʃən."},
         {"The engineer drew an economic diagram in public.", "ðə ˌɛnʤənˈɪɹ dɹˈuː ˈæn ˌɛkənˈɑːmɪk dˈaɪəɡɹˌæm ɪn pˈʌblɪk."},
         {"Engineering students famously watch television.", "ˌɛnʤənˈɪɹɪŋ stˈuːdənts fˈeɪməsliː wˈɑːʧ tˈɛləvˌɪʒən."},
+        {"The fundamental rule is not necessarily universal.",
+         "ðə fˌʌndəmˈɛntəl ɹˈuːl ˈɪz nˈɑːt nˌɛsəsˈɛɹəliː jˌuːnəvˈɜːɹsəl."},
+        {"An individual guarantee from California.", "ˈæn ˌɪndəvˈɪʤəwəl ɡˌɛɹəntˈiː fɹˈʌm kˌæləfˈɔːɹnjə."},
+        {"The coefficient for Europeans and soybean yields.",
+         "ðə kˌoʊəfˈɪʃənt fˈɔːɹ jˌʊɹəpˈiːənz ˈænd sˈɔɪbˌiːn jˈiːldz."},
         {"Although the picnic was overcrowded, it was fantastic.", "ˌɔːlðˈoʊ ðə pˈɪknˌɪk wˈɑːz ˌoʊvəɹkɹˈaʊdɪd, ˈɪt wˈɑːz fæntˈæstɪk."},
         {"Hello, world!", "həlˈoʊ, wˈɜːɹld!"},
         {"What's the weather like in Boston?", "wˈʌts ðə wˈɛðəɹ lˈaɪk ɪn bˈɑːstən?"},
@@ -313,6 +318,10 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"Linus Torvalds answered Tolkien's readers.", "lˈaɪnəs tˈɔːɹvəldz ˈænsəɹd tˈɑːlkiːnz ɹˈiːdəɹz."},
         {"Dijkstra and Kernighan wrote about Fortran.", "dˈɪʤkstɹə ˈænd kˈɜːɹnaɪən ɹˈoʊt əbˈaʊt fˈɔːɹtɹən."},
         {"Our FORTRAN programs ran at NASA.", "ˈaʊəɹ fˈɔːɹtɹˌæn pɹˈoʊɡɹˌæmz ɹˈæn ˈæt nˈæsə."},  // six capitals: a word
+        // Fewer capitals whose letters make a word are sounded out; the others are spelled.
+        {"They moved the PASCAL code to UNIX.", "ðˈeɪ mˈuːvd ðə pæskˈæl kˈoʊd tˈuː jˈuːnɪks."},
+        {"The SIGMA team met at NORAD.", "ðə sˈɪɡmə tˈiːm mˈɛt ˈæt nˈoʊɹəd."},
+        {"Save the PNG as a TIFF.", "sˈeɪv ðə pˌiːˌɛnʤˈiː ˈæz ə tˈɪf."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }

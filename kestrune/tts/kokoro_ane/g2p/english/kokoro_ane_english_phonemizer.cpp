@@ -7,6 +7,7 @@
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
+#include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -183,7 +184,8 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
                                std::all_of(chars.begin(), chars.end(), [](const std::string& c) {
                                    return c.size() == 1 && c[0] >= 'A' && c[0] <= 'Z';
                                });
-    if (shortCapitals)
+    // Short capitals are spelled (HTML, JPEG) unless their letters make a word (COBOL, FEMA).
+    if (shortCapitals && !EnglishPronounceableCapitals::saidAsWord(word))
         if (auto spelled = spellAsLetterNames(word)) return spelled;
     if (auto found = resolveWholeCompoundPossessive(word)) return found;
     if (word.find('-') != std::string::npos)

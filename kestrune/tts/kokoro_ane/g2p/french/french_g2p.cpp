@@ -1,6 +1,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/french/french_g2p.hpp"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "kestrune/tts/kokoro_ane/g2p/french/french_phonology.hpp"
@@ -40,6 +41,43 @@ std::size_t accentCount(std::string_view word) {
     return count;
 }
 
+// The capitalised parts of hyphenated names in the text (Saint-Denis, Marie-Rose, Aix-les-Bains:
+// two capitalised parts or more), in lower case as the words are looked up. A name is said as it is spelled: Denis is no "dénis", Rose no
+// "rosé".
+std::set<std::string> hyphenatedNameParts(std::string_view text) {
+    std::set<std::string> out;
+    std::vector<std::string> parts;
+    std::string part;
+    bool hyphenated = false;
+    const auto endPart = [&] {
+        if (!part.empty() && platform::unicode::isUppercaseLetter(phoneme_text::firstScalar(part)))
+            parts.push_back(part);
+        part.clear();
+    };
+    const auto endWord = [&] {
+        endPart();
+        if (hyphenated && parts.size() >= 2)
+            for (const std::string& name : parts) out.insert(platform::unicode::lowercased(name));
+        parts.clear();
+        hyphenated = false;
+    };
+    for (const std::string& character : phoneme_text::characters(text)) {
+        const char32_t scalar = phoneme_text::firstScalar(character);
+        if (platform::unicode::isAlphabetic(scalar)) {
+            part += character;
+        } else if (scalar == U'-') {
+            endPart();
+            hyphenated = true;
+        } else if (scalar == U'\'' || scalar == U'’') {
+            endPart();
+        } else {
+            endWord();
+        }
+    }
+    endWord();
+    return out;
+}
+
 }  // namespace
 
 FrenchG2P::FrenchG2P(KokoroAneLexicon lexicon, Fallback fallback)
@@ -61,9 +99,10 @@ const std::unordered_map<std::string, std::string>& FrenchG2P::accentedSpellings
     return accentedSpellings_;
 }
 
-std::optional<FrenchPhonology::Pronunciation> FrenchG2P::lookup(const std::string& word) const {
+std::optional<FrenchPhonology::Pronunciation> FrenchG2P::lookup(const std::string& word,
+                                                                 const std::set<std::string>& names) const {
     auto found = FrenchPhonology::lookup(word, lexicon_);
-    if (found) return found;
+    if (found || names.contains(platform::unicode::lowercased(word))) return found;
     // Text written without accents (zero, deuxieme, metres, as number and unit readers write
     // French) is said as the word with them.
     const auto& spellings = accentedSpellings();
@@ -78,11 +117,12 @@ bool FrenchG2P::isLexiconEntry(const std::string& word) const {
 
 std::string FrenchG2P::phonemize(std::string_view text, const std::stop_token& stop) {
     const auto isEntry = [this](const std::string& word) { return isLexiconEntry(word); };
+    const std::set<std::string> names = hyphenatedNameParts(text);
 
     // First pass only collects the words that neither the overrides nor the lexicon know.
     std::vector<std::string> missing;
     FrenchPhonology::phonemize(text, isEntry, [&](const std::string& word) {
-        auto found = lookup(word);
+        auto found = lookup(word, names);
         if (!found) missing.push_back(word);
         return found;
     });
@@ -98,7 +138,7 @@ std::string FrenchG2P::phonemize(std::string_view text, const std::stop_token& s
     }
 
     return FrenchPhonology::phonemize(text, isEntry, [&](const std::string& word) {
-        auto found = lookup(word);
+        auto found = lookup(word, names);
         if (found) return found;
         const auto cached = fallbackCache_.find(word);
         if (cached == fallbackCache_.end() || cached->second.empty()) return found;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -38,8 +39,9 @@ public:
 
 private:
     bool isLexiconEntry(const std::string& word) const;
-    // The overrides and the lexicon, then the entry the word is written without its accents.
-    std::optional<FrenchPhonology::Pronunciation> lookup(const std::string& word) const;
+    // The overrides and the lexicon, then the entry the word is written without its accents
+    // unless it is one of the `names` (parts of hyphenated names), which keep their spelling.
+    std::optional<FrenchPhonology::Pronunciation> lookup(const std::string& word, const std::set<std::string>& names) const;
     // Plain spelling to the lexicon word written with accents; built on first use.
     const std::unordered_map<std::string, std::string>& accentedSpellings() const;
 

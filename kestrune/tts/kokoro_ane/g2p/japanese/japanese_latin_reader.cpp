@@ -51,6 +51,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 104> syllabl
     {"e", "え"},     {"o", "お"},
 }};
 
+// A capital and small letters after it: a name or an English word at the head of a phrase.
+bool isCapitalised(std::string_view word) {
+    if (word.size() < 2 || !isUpper(word[0])) return false;
+    for (const char c : word.substr(1))
+        if (!isLower(c)) return false;
+    return true;
+}
+
 bool isVowel(char c) { return c == 'a' || c == 'i' || c == 'u' || c == 'e' || c == 'o'; }
 
 // After a numeral, in digits or in kanji: a unit, not a word.
@@ -161,6 +169,8 @@ std::string inKana(std::string_view text) {
             out += *mixed;
         } else if (const auto kana = word.size() >= 2 && !capitals ? romajiInHiragana(word) : std::nullopt) {
             out += *kana;
+        } else if (const auto borrowed = isCapitalised(word) ? JapaneseEnglishKana::inKatakana(word) : std::nullopt) {
+            out += *borrowed;  // Phone フォーン, Apple アップル: as the parts of iPhone are read
         } else {
             out += word;
         }

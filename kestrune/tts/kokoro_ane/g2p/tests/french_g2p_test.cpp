@@ -146,3 +146,35 @@ TEST(FrenchG2PAccents, SaysAWordWrittenWithoutItsAccents) {
 
 }  // namespace
 }  // namespace kestrune::tts
+
+namespace kestrune::tts {
+namespace {
+
+// The parts of a hyphenated name keep their spelling: they go to the fallback as written and are
+// never respelled through the accented lexicon words ("Rose" is no "rosé"). A lower-case word
+// and a name with one capital part still are.
+TEST(FrenchG2PAccents, HyphenatedNamesKeepTheirSpelling) {
+    KokoroAneLexicon lexicon;
+    lexicon.lower = {{"saint", "sɛ̃"},  {"sainte", "sɛ̃t"}, {"marie", "maʁi"}, {"rosé", "ʁoze"},
+                     {"pâris", "paʁi"}, {"rémi", "ʁemi"},  {"le", "lə"},      {"zéro", "zeʁo"}};
+    std::vector<std::string> asked;
+    FrenchG2P g2p(lexicon, [&](const std::string& word) {
+        asked.push_back(word);
+        const std::map<std::string, std::string> names = {{"rose", "ʁoz"}, {"paris", "paʁis"}, {"remi", "ʁəmi"}};
+        const auto found = names.find(word);
+        return found == names.end() ? std::nullopt : std::optional(found->second);
+    });
+    const std::pair<const char*, const char*> cases[] = {
+        {"Sainte-Rose", "sˈɛ̃tʁˈoz"},
+        {"Marie-Rose", "maʁˈiʁˈoz"},
+        {"Saint-Remi le zero", "sˈɛ̃ʁəmˈi lə zeʁˈo"},
+        {"Paris-Marie", "paʁˈismaʁˈi"},
+        {"Marie-Rose-Paris", "maʁˈiʁˈozpaʁˈis"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+    EXPECT_EQ(g2p.phonemize("le zero rose"), "lə zeʁˈo ʁozˈe");
+    EXPECT_EQ(asked, (std::vector<std::string>{"rose", "remi", "paris"}));
+}
+
+}  // namespace
+}  // namespace kestrune::tts

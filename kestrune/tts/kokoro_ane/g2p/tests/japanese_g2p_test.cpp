@@ -53,6 +53,7 @@ TEST(JapaneseG2PTest, ReadsWithTheDictionaryBuiltFromIpadic) {
         {"ABC", "eːbʲiːɕiː"},
         {"ｶﾞｯｺｰ", "ɡaʔkoː"},
         {"iPhoneを買う", "aiɸoːɴ o kaɯ"},  // said, not passed on in Latin letters
+        {"Deskを買う", "desɨkɯ o kaɯ"},  // a capitalised word too
     };
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }

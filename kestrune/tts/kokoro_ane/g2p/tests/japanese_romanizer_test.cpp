@@ -62,7 +62,14 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"JavaScriptを書く", "ジャバスクリプトを書く"},
         {"PowerPointの資料", "パウアーポイントの資料"},
         {"iOSの更新", "アイオーエスの更新"},
-        {"Phoneを買う", "Phoneを買う"},  // no capital inside: as before
+        // A capitalised word that is no romaji, in katakana as the parts above.
+        {"Bookを読む", "ブックを読む"},
+        {"Coffeeを飲む", "コフィーを飲む"},
+        {"Deskの上", "デスクの上"},
+        {"Windowsの更新", "ウィンダウスの更新"},
+        {"Cloudに置く", "クラウドに置く"},
+        {"Yogaをする", "よがをする"},  // romaji first
+        {"phoneを買う", "phoneを買う"},  // a small-letter word stays
         {"5kgsとmを", "5kgsとmを"},  // no unit before a letter, none without a number
         {"HELLOWORLD", "HELLOWORLD"},  // seven capitals or more are no letters to spell
     };

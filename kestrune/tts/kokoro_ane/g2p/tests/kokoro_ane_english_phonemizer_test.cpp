@@ -51,6 +51,7 @@ TEST_F(KokoroAneEnglishPhonemizerTest, ResolvesWordsInOrder) {
         {", hello", ", həlˈO"},
         {"US us", "jˈu ˈɛs ˈʌs"},           // the override reads letters; lower case is a plain word
         {"FBI", "ˈɛf bˈi ˈI"},
+        {"SFBU", "ˈɛs ˈɛf bˈi jˈu"},        // short capitals that make no word: spelled
         {"NASA", "nˈæsə"},
         {"don’t 'twas", "dˈOnt twˈʌz"},
         {"'hello'", "' həlˈO'"},
@@ -67,6 +68,7 @@ TEST_F(KokoroAneEnglishPhonemizerTest, SendsTheKeyOfWhatNothingElseKnowsToTheFal
         {"co-op", {"co", "coop"}},  // the first unresolved piece ends the compound
         {"abc--", {"abc"}},
         {"Fbi ABCDEF", {"fbi", "abcdef"}},
+        {"BUSI SUBIS", {"busi", "subis"}},  // short capitals that make a word: not spelled
         {"silent", {"silent"}},  // an empty entry hides the later maps
         {"-- --", {}},
     };

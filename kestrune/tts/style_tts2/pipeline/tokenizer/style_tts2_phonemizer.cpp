@@ -5,6 +5,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
 #include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
+#include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_text_cleaner.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
@@ -184,7 +185,8 @@ std::string StyleTTS2Phonemizer::phonemize(std::string_view text) const {
             resolved = true;
             continue;
         }
-        if (isShortCapitalWord(token)) {
+        // Short capitals are spelled (HTML, JPEG) unless their letters make a word (COBOL, FEMA).
+        if (isShortCapitalWord(token) && !EnglishPronounceableCapitals::saidAsWord(token)) {
             if (auto spelled = spellAsLetterNames(token)) {
                 output.push_back(std::move(*spelled));
                 ++lexiconHits;
