@@ -156,10 +156,7 @@ std::optional<Int128> words_to_number(std::string_view text) {
                 ++i;
             }
         } else if (const auto scale = SCALES().find(word); scale != SCALES().end()) {
-            const NumberPiece::Kind kind = scale->second == 100    ? NumberPiece::Kind::hundred
-                                           : scale->second == 1000 ? NumberPiece::Kind::thousand
-                                                                   : NumberPiece::Kind::scale;
-            pieces.push_back({kind, scale->second});
+            pieces.push_back(scale_piece(scale->second));
         } else if (const auto one = ONES().find(word); one != ONES().end()) {
             pieces.push_back({NumberPiece::Kind::count, one->second});
         } else if (const auto ten = TENS().find(word); ten != TENS().end()) {

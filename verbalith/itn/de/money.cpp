@@ -4,6 +4,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/shared/money_phrases.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
 
 namespace verbalith::itn::de::money {
@@ -27,14 +28,6 @@ constexpr std::pair<std::string_view, std::string_view> currencyWords[] = {
 constexpr Int128 leastScale = 1'000'000;
 constexpr Int128 mostScale = leastScale * leastScale;
 
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return !suffix.empty() && text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::string_view before(std::string_view text, std::string_view suffix) {
-    return trim(text.substr(0, text.size() - suffix.size()));
-}
-
 std::string twoDigits(Int128 n) {
     return (n < 10 ? "0" : "") + decimalString(n);
 }
@@ -50,11 +43,11 @@ std::optional<std::string> kommaAmount(std::string_view words) {
 
 std::optional<std::string> scaleAmount(std::string_view text) {
     for (const auto& [word, symbol] : currencyWords) {
-        if (!endsWith(text, word)) continue;
-        const std::string_view amount = before(text, word);
+        if (!ends_with_word(text, word)) continue;
+        const std::string_view amount = before_ending(text, word);
         if (const std::optional<std::string_view> found = ending_scale(cardinal::scale_words(), amount, leastScale, mostScale)) {
             const std::string_view scale = *found;
-            const std::string_view number = before(amount, scale);
+            const std::string_view number = before_ending(amount, scale);
             if (number.find("komma") != std::string_view::npos) {
                 const std::optional<std::string> value = kommaAmount(number);
                 if (!value) return std::nullopt;
@@ -71,8 +64,8 @@ std::optional<std::string> scaleAmount(std::string_view text) {
 std::optional<std::string> kommaWithCurrency(std::string_view text) {
     if (text.find("komma") == std::string_view::npos) return std::nullopt;
     for (const auto& [word, symbol] : currencyWords) {
-        if (!endsWith(text, word)) continue;
-        const std::optional<std::string> value = kommaAmount(before(text, word));
+        if (!ends_with_word(text, word)) continue;
+        const std::optional<std::string> value = kommaAmount(before_ending(text, word));
         if (!value) return std::nullopt;
         return std::string(symbol) + *value;
     }
@@ -83,16 +76,16 @@ std::optional<std::string> kommaWithCurrency(std::string_view text) {
 std::optional<std::string> centsNamed(std::string_view text) {
     for (const Currency& currency : currencies) {
         for (const std::string_view centName : currency.centNames) {
-            if (!endsWith(text, centName)) continue;
-            const std::string_view head = before(text, centName);
+            if (!ends_with_word(text, centName)) continue;
+            const std::string_view head = before_ending(text, centName);
             const std::size_t und = head.rfind(" und ");
             if (und != std::string_view::npos) {
                 const std::optional<Int128> cents = cardinal::words_to_number(trim(head.substr(und + 5)));
                 if (!cents) return std::nullopt;
                 const std::string_view main = trim(head.substr(0, und));
                 for (const std::string_view name : currency.names) {
-                    if (!endsWith(main, name)) continue;
-                    const std::optional<Int128> amount = cardinal::words_to_number(before(main, name));
+                    if (!ends_with_word(main, name)) continue;
+                    const std::optional<Int128> amount = cardinal::words_to_number(before_ending(main, name));
                     if (!amount) return std::nullopt;
                     if (*cents <= 99) return std::string(currency.symbol) + decimalString(*amount) + "," + twoDigits(*cents);
                     return std::string(currency.symbol) + decimalString(*amount) + " und " + decimalString(*cents) + " " +
@@ -153,8 +146,8 @@ std::optional<std::string> parse_decimal_digits(std::string_view text) {
 
 std::optional<std::string> parse_simple_money(std::string_view text) {
     for (const auto& [word, symbol] : currencyWords) {
-        if (!endsWith(text, word) || before(text, word).empty()) continue;
-        const std::optional<Int128> n = cardinal::words_to_number(before(text, word));
+        if (!ends_with_word(text, word) || before_ending(text, word).empty()) continue;
+        const std::optional<Int128> n = cardinal::words_to_number(before_ending(text, word));
         if (!n) return std::nullopt;
         return std::string(symbol) + decimalString(*n);
     }
@@ -163,8 +156,8 @@ std::optional<std::string> parse_simple_money(std::string_view text) {
 
 std::optional<std::string> parse_cents_only(std::string_view text) {
     for (const std::string_view word : {"cent", "cents", "pence", "penny"}) {
-        if (!endsWith(text, word) || before(text, word).empty()) continue;
-        const std::optional<Int128> c = cardinal::words_to_number(before(text, word));
+        if (!ends_with_word(text, word) || before_ending(text, word).empty()) continue;
+        const std::optional<Int128> c = cardinal::words_to_number(before_ending(text, word));
         if (!c) return std::nullopt;
         if (*c > 99) return decimalString(*c) + " " + std::string(word);
         return (word[0] == 'c' ? "\xE2\x82\xAC" "0," : "\xC2\xA3" "0,") + twoDigits(*c);
@@ -173,15 +166,8 @@ std::optional<std::string> parse_cents_only(std::string_view text) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    const std::string_view text = trim(std::string_view(lowered));
-    if (text.find(' ') == std::string_view::npos) return std::nullopt;
-    if (auto out = scaleAmount(text)) return out;
-    if (auto out = kommaWithCurrency(text)) return out;
-    if (auto out = centsNamed(text)) return out;
-    if (auto out = currencyBetween(text)) return out;
-    if (auto out = parse_simple_money(text)) return out;
-    return parse_cents_only(text);
+    return first_money_reading(span, {&scaleAmount, &kommaWithCurrency, &centsNamed, &currencyBetween,
+                                      &parse_simple_money, &parse_cents_only});
 }
 
 }  // namespace verbalith::itn::de::money

@@ -103,7 +103,7 @@ std::optional<Int128> words_to_number(std::string_view text) {
     forEachWord(trimmed, [&](std::string_view word) {
         if (word == "y" || !known) return;
         if (const auto scale = SCALES().find(word); scale != SCALES().end()) {
-            pieces.push_back({scale->second == 1000 ? NumberPiece::Kind::thousand : NumberPiece::Kind::scale, scale->second});
+            pieces.push_back(scale_piece(scale->second));
         } else if (const auto hundreds = HUNDREDS().find(word); hundreds != HUNDREDS().end()) {
             pieces.push_back({NumberPiece::Kind::count, hundreds->second, 100});
         } else if (const auto tens = TENS().find(word); tens != TENS().end()) {

@@ -5,6 +5,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/shared/money_phrases.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
 
 namespace verbalith::itn::es::money {
@@ -37,14 +38,6 @@ const std::vector<Currency>& currencies() {
 constexpr Int128 leastScale = 1'000'000;
 constexpr Int128 mostScale = leastScale * leastScale;
 
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return !suffix.empty() && text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::string_view before(std::string_view text, std::string_view suffix) {
-    return trim(text.substr(0, text.size() - suffix.size()));
-}
-
 std::optional<Int128> number(std::string_view words) {
     return cardinal::words_to_number(trim(words));
 }
@@ -60,7 +53,7 @@ std::optional<std::string> twoAmounts(std::string_view text) {
         for (const std::string_view name : c.names) {
             const std::string pattern = " " + std::string(name) + " y ";
             const std::size_t at = text.find(pattern);
-            if (at == std::string_view::npos || !endsWith(text, name) || at + pattern.size() > text.size() - name.size()) {
+            if (at == std::string_view::npos || !ends_with_word(text, name) || at + pattern.size() > text.size() - name.size()) {
                 continue;
             }
             const std::string_view middle = text.substr(at + pattern.size(), text.size() - name.size() - at - pattern.size());
@@ -76,11 +69,11 @@ std::optional<std::string> scaleOfCurrency(std::string_view text) {
     for (const Currency& c : currencies()) {
         for (const std::string_view name : c.names) {
             const std::string suffix = "de " + std::string(name);
-            if (!endsWith(text, suffix)) continue;
-            const std::string_view amount = before(text, suffix);
+            if (!ends_with_word(text, suffix)) continue;
+            const std::string_view amount = before_ending(text, suffix);
             if (const std::optional<std::string_view> found = ending_scale(cardinal::scale_words(), amount, leastScale, mostScale)) {
                 const std::string_view scale = *found;
-                const std::string_view words = before(amount, scale);
+                const std::string_view words = before_ending(amount, scale);
                 const std::size_t point = words.find(" punto ");
                 if (point == std::string_view::npos) {
                     const std::optional<Int128> n = number(words);
@@ -111,8 +104,8 @@ std::optional<std::string> scaleOfCurrency(std::string_view text) {
 std::optional<std::string> largeAmount(std::string_view text) {
     for (const Currency& c : currencies()) {
         for (const std::string_view name : c.names) {
-            if (!endsWith(text, name)) continue;
-            const std::string_view amount = before(text, name);
+            if (!ends_with_word(text, name)) continue;
+            const std::string_view amount = before_ending(text, name);
             if (amount.empty()) continue;
             bool scaled = false;
             for (const ScaleWord& scale : cardinal::scale_words()) {
@@ -130,8 +123,8 @@ std::optional<std::string> largeAmount(std::string_view text) {
 std::optional<std::string> centsNamed(std::string_view text) {
     for (const Currency& c : currencies()) {
         for (const std::string_view subunit : c.subunits) {
-            if (!endsWith(text, subunit)) continue;
-            const std::string_view head = before(text, subunit);
+            if (!ends_with_word(text, subunit)) continue;
+            const std::string_view head = before_ending(text, subunit);
             for (const std::string_view name : c.names) {
                 for (const char* joint : {" y ", " con ", " "}) {
                     const std::string pattern = std::string(name) + joint;
@@ -156,7 +149,7 @@ std::optional<std::string> currencyBetween(std::string_view text) {
             if (at == std::string_view::npos) continue;
             const std::string_view cents = text.substr(at + pattern.size());
             bool named = false;
-            for (const std::string_view subunit : c.subunits) named = named || endsWith(cents, subunit);
+            for (const std::string_view subunit : c.subunits) named = named || ends_with_word(cents, subunit);
             if (named) continue;
             const std::optional<Int128> amount = number(text.substr(0, at)), count = number(cents);
             if (!amount || !count) return std::nullopt;
@@ -186,8 +179,8 @@ std::optional<std::string> parse_con_amount(std::string_view text) {
 std::optional<std::string> parse_simple(std::string_view text) {
     for (const Currency& c : currencies()) {
         for (const std::string_view name : c.names) {
-            if (!endsWith(text, name) || before(text, name).empty()) continue;
-            const std::optional<Int128> n = number(before(text, name));
+            if (!ends_with_word(text, name) || before_ending(text, name).empty()) continue;
+            const std::optional<Int128> n = number(before_ending(text, name));
             if (!n) return std::nullopt;
             return std::string(c.symbol) + decimalString(*n);
         }
@@ -197,8 +190,8 @@ std::optional<std::string> parse_simple(std::string_view text) {
 
 std::optional<std::string> parse_cents_only(std::string_view text) {
     for (const std::string_view word : {"centavos", "centavo", "c\xC3\xA9ntimos", "c\xC3\xA9ntimo"}) {
-        if (!endsWith(text, word) || before(text, word).empty()) continue;
-        const std::optional<Int128> c = number(before(text, word));
+        if (!ends_with_word(text, word) || before_ending(text, word).empty()) continue;
+        const std::optional<Int128> c = number(before_ending(text, word));
         if (!c) return std::nullopt;
         return withCents(word[0] == 'c' && word[1] == 'e' ? "$" : "\xE2\x82\xAC", 0, *c);
     }
@@ -208,8 +201,8 @@ std::optional<std::string> parse_cents_only(std::string_view text) {
 std::optional<std::string> parse_subunit_only(std::string_view text) {
     for (const Currency& c : currencies()) {
         for (const std::string_view subunit : c.subunits) {
-            if (!endsWith(text, subunit) || before(text, subunit).empty()) continue;
-            const std::optional<Int128> n = number(before(text, subunit));
+            if (!ends_with_word(text, subunit) || before_ending(text, subunit).empty()) continue;
+            const std::optional<Int128> n = number(before_ending(text, subunit));
             if (!n) return std::nullopt;
             return withCents(c.symbol, 0, *n);
         }
@@ -218,18 +211,8 @@ std::optional<std::string> parse_subunit_only(std::string_view text) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    const std::string_view text = trim(std::string_view(lowered));
-    if (text.find(' ') == std::string_view::npos) return std::nullopt;
-    if (auto out = twoAmounts(text)) return out;
-    if (auto out = scaleOfCurrency(text)) return out;
-    if (auto out = largeAmount(text)) return out;
-    if (auto out = centsNamed(text)) return out;
-    if (auto out = currencyBetween(text)) return out;
-    if (auto out = parse_con_amount(text)) return out;
-    if (auto out = parse_simple(text)) return out;
-    if (auto out = parse_cents_only(text)) return out;
-    return parse_subunit_only(text);
+    return first_money_reading(span, {&twoAmounts, &scaleOfCurrency, &largeAmount, &centsNamed, &currencyBetween,
+                                      &parse_con_amount, &parse_simple, &parse_cents_only, &parse_subunit_only});
 }
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {

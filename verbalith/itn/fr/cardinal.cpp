@@ -61,10 +61,7 @@ std::optional<Int128> words_to_number(std::string_view text) {
     forEachWord(flat, [&](std::string_view word) {
         if (!known) return;
         if (const auto scale = SCALES().find(word); scale != SCALES().end()) {
-            const NumberPiece::Kind kind = scale->second == 100    ? NumberPiece::Kind::hundred
-                                           : scale->second == 1000 ? NumberPiece::Kind::thousand
-                                                                   : NumberPiece::Kind::scale;
-            pieces.push_back({kind, scale->second});
+            pieces.push_back(scale_piece(scale->second));
         } else if (const auto one = ONES().find(word); one != ONES().end()) {
             // "dix" takes a unit after it: "dix sept" is 17.
             pieces.push_back({NumberPiece::Kind::count, one->second, one->second == 10 ? 10 : 1});

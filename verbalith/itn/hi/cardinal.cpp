@@ -202,6 +202,23 @@ std::string join_words(std::span<const std::string> pieces) {
     return out;
 }
 
+std::string rewrite_words(std::string_view text, const WordTaker& take) {
+    const std::vector<std::string_view> words = splitWords(text);
+    if (words.empty()) return std::string(text);
+    std::vector<std::string> pieces;
+    std::size_t i = 0;
+    while (i < words.size()) {
+        std::optional<WordsTaken> taken = take(words, i, pieces);
+        if (!taken) {
+            pieces.emplace_back(words[i++]);
+            continue;
+        }
+        pieces.push_back(std::move(taken->text));
+        i = taken->next;
+    }
+    return join_words(pieces);
+}
+
 namespace {
 
 // "मुझे पानी दो" ends with the verb give, not the number two: a lone "दो" that ends the

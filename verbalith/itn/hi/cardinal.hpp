@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,6 +66,21 @@ std::optional<std::int64_t> digit_word_value(std::string_view word);
 
 // Words joined by single spaces.
 std::string join_words(std::span<const std::string> pieces);
+
+// What a pass writes for the words from a position up to `next`.
+struct WordsTaken {
+    std::string text;
+    std::size_t next;
+};
+
+using WordTaker =
+    std::function<std::optional<WordsTaken>(std::span<const std::string_view> words, std::size_t i,
+                                            std::span<const std::string> written)>;
+
+// A pass over the words of `text`, left to right: `take` reads what begins at word i
+// (`written` holds the pieces so far), and a word it does not read is copied. The
+// pieces are joined by single spaces; a text with no words comes back as it stands.
+std::string rewrite_words(std::string_view text, const WordTaker& take);
 
 std::string process(std::string_view text);
 

@@ -67,96 +67,74 @@ std::pair<std::size_t, std::optional<std::string_view>> find_era_suffix(Words wo
     return {index, std::nullopt};
 }
 
-std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = splitWords(text);
-    if (words.empty()) return std::string(text);
-    const Words all(words);
-    std::vector<std::string> pieces;
-    std::size_t i = 0;
-    const auto copyWord = [&] { pieces.emplace_back(words[i++]); };
-    while (i < words.size()) {
-        const std::string_view word = words[i];
-        if (word == "सन" || word == "वर्ष") {
-            if (const auto year = numberAt(all, i + 1)) {
-                pieces.push_back(std::string(word) + " " + to_devanagari(year->second));
-                i = year->first;
-                continue;
-            }
-            if (const auto year = centuryAndYear(all, i + 1)) {
-                pieces.push_back(std::string(word) + " " + to_devanagari(*year));
-                i += 3;
-                continue;
-            }
+namespace {
+
+std::optional<cardinal::WordsTaken> dateAt(Words all, std::size_t i, std::span<const std::string>) {
+    const std::string_view word = all[i];
+    if (word == "सन" || word == "वर्ष") {
+        if (const auto year = numberAt(all, i + 1)) {
+            return cardinal::WordsTaken{std::string(word) + " " + to_devanagari(year->second), year->first};
         }
-        if (is_month(word)) {
-            if (i + 1 < words.size() && words[i + 1] == ofWord) {
-                if (const auto day = numberAt(all, i + 2)) {
-                    pieces.push_back(std::string(word) + " " + to_devanagari(day->second));
-                    i = day->first;
-                    continue;
-                }
-            }
-            if (const auto number = numberAt(all, i + 1)) {
-                pieces.push_back(std::string(word) + " " + to_devanagari(number->second));
-                i = number->first;
-                continue;
-            }
-            // "मार्च पांच दो हज़ार बीस": the day and the year do not read as one number.
-            const std::optional<std::int64_t> day = i + 1 < words.size() ? cardinal::word_to_value(words[i + 1]) : std::nullopt;
-            if (day && *day >= 1 && *day <= 31) {
-                if (const auto year = numberAt(all, i + 2)) {
-                    auto [yearText, behind] = yearWithEra(all, year->first, year->second);
-                    pieces.push_back(std::string(word) + " " + to_devanagari(*day) + ",");
-                    pieces.push_back(std::move(yearText));
-                    i = behind;
-                    continue;
-                }
-            }
-            copyWord();
-            continue;
+        if (const auto year = centuryAndYear(all, i + 1)) {
+            return cardinal::WordsTaken{std::string(word) + " " + to_devanagari(*year), i + 3};
         }
-        if (cardinal::is_numeric_word(word)) {
-            const auto number = numberAt(all, i);
-            if (number && number->first < words.size()) {
-                const std::size_t e = number->first;
-                const std::string a = to_devanagari(number->second);
-                if (is_month(words[e])) {
-                    if (const auto year = numberAt(all, e + 1)) {
-                        auto [yearText, behind] = yearWithEra(all, year->first, year->second);
-                        pieces.push_back(a + " " + std::string(words[e]) + ",");
-                        pieces.push_back(std::move(yearText));
-                        i = behind;
-                    } else {
-                        pieces.push_back(a + " " + std::string(words[e]));
-                        i = e + 1;
-                    }
-                    continue;
-                }
-                if (words[e] == fromWord) {
-                    if (const auto second = numberAt(all, e + 1)) {
-                        const auto [behindEra, era] = find_era_suffix(all, second->first);
-                        std::string range = a + "-" + to_devanagari(second->second);
-                        if (era) range += " " + std::string(*era);
-                        std::size_t behind = behindEra;
-                        if (behind < words.size() && words[behind] == untilWord) {
-                            range += " " + std::string(untilWord);
-                            ++behind;
-                        }
-                        pieces.push_back(std::move(range));
-                        i = behind;
-                        continue;
-                    }
-                }
-                if (const auto [behind, era] = find_era_suffix(all, e); era) {
-                    pieces.push_back(a + " " + std::string(*era));
-                    i = behind;
-                    continue;
-                }
-            }
-        }
-        copyWord();
     }
-    return cardinal::join_words(pieces);
+    if (is_month(word)) {
+        if (i + 1 < all.size() && all[i + 1] == ofWord) {
+            if (const auto day = numberAt(all, i + 2)) {
+                return cardinal::WordsTaken{std::string(word) + " " + to_devanagari(day->second), day->first};
+            }
+        }
+        if (const auto number = numberAt(all, i + 1)) {
+            return cardinal::WordsTaken{std::string(word) + " " + to_devanagari(number->second), number->first};
+        }
+        // "मार्च पांच दो हज़ार बीस": the day and the year do not read as one number.
+        const std::optional<std::int64_t> day = i + 1 < all.size() ? cardinal::word_to_value(all[i + 1]) : std::nullopt;
+        if (day && *day >= 1 && *day <= 31) {
+            if (const auto year = numberAt(all, i + 2)) {
+                auto [yearText, behind] = yearWithEra(all, year->first, year->second);
+                return cardinal::WordsTaken{std::string(word) + " " + to_devanagari(*day) + ", " + yearText, behind};
+            }
+        }
+        return std::nullopt;
+    }
+    if (cardinal::is_numeric_word(word)) {
+        const auto number = numberAt(all, i);
+        if (number && number->first < all.size()) {
+            const std::size_t e = number->first;
+            const std::string a = to_devanagari(number->second);
+            if (is_month(all[e])) {
+                if (const auto year = numberAt(all, e + 1)) {
+                    auto [yearText, behind] = yearWithEra(all, year->first, year->second);
+                    return cardinal::WordsTaken{a + " " + std::string(all[e]) + ", " + yearText, behind};
+                }
+                return cardinal::WordsTaken{a + " " + std::string(all[e]), e + 1};
+            }
+            if (all[e] == fromWord) {
+                if (const auto second = numberAt(all, e + 1)) {
+                    const auto [behindEra, era] = find_era_suffix(all, second->first);
+                    std::string range = a + "-" + to_devanagari(second->second);
+                    if (era) range += " " + std::string(*era);
+                    std::size_t behind = behindEra;
+                    if (behind < all.size() && all[behind] == untilWord) {
+                        range += " " + std::string(untilWord);
+                        ++behind;
+                    }
+                    return cardinal::WordsTaken{std::move(range), behind};
+                }
+            }
+            if (const auto [behind, era] = find_era_suffix(all, e); era) {
+                return cardinal::WordsTaken{a + " " + std::string(*era), behind};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string process(std::string_view text) {
+    return cardinal::rewrite_words(text, &dateAt);
 }
 
 }  // namespace verbalith::itn::hi::date

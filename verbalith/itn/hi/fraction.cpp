@@ -104,39 +104,29 @@ std::optional<std::pair<std::string, std::size_t>> try_parse_bata_fraction(Words
     return std::pair{cardinal::to_devanagari(*numerator) + "/" + cardinal::to_devanagari(*denominator), end - position};
 }
 
-std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = splitWords(text);
-    if (words.empty()) return std::string(text);
-    std::vector<std::string> pieces;
-    std::size_t i = 0;
-    while (i < words.size()) {
-        const std::string_view word = words[i];
-        if (word == "आधा" || word == "पाव") {
-            pieces.emplace_back(word == "आधा" ? "१/२" : "१/४");
-            ++i;
-            continue;
+namespace {
+
+std::optional<cardinal::WordsTaken> fractionAt(Words words, std::size_t i, std::span<const std::string>) {
+    const std::string_view word = words[i];
+    if (word == "आधा" || word == "पाव") return cardinal::WordsTaken{word == "आधा" ? "१/२" : "१/४", i + 1};
+    if (i + 1 < words.size() && (words[i + 1] == "चौथाई" || words[i + 1] == "तिहाई")) {
+        if (const std::optional<std::int64_t> n = cardinal::word_to_value(word)) {
+            return cardinal::WordsTaken{cardinal::to_devanagari(*n) + (words[i + 1] == "चौथाई" ? "/४" : "/३"), i + 2};
         }
-        if (i + 1 < words.size() && (words[i + 1] == "चौथाई" || words[i + 1] == "तिहाई")) {
-            if (const std::optional<std::int64_t> n = cardinal::word_to_value(word)) {
-                pieces.push_back(cardinal::to_devanagari(*n) + (words[i + 1] == "चौथाई" ? "/४" : "/३"));
-                i += 2;
-                continue;
-            }
-        }
-        std::optional<std::pair<std::string, std::size_t>> taken = mixedNumber(words, i);
-        if (!taken) {
-            if (const auto fraction = try_parse_bata_fraction(words, i)) taken = std::pair{fraction->first, i + fraction->second};
-        }
-        if (!taken && cardinal::is_modifier(word)) taken = modifier(words, i);
-        if (!taken) {
-            pieces.emplace_back(word);
-            ++i;
-            continue;
-        }
-        pieces.push_back(std::move(taken->first));
-        i = taken->second;
     }
-    return cardinal::join_words(pieces);
+    std::optional<std::pair<std::string, std::size_t>> taken = mixedNumber(words, i);
+    if (!taken) {
+        if (const auto fraction = try_parse_bata_fraction(words, i)) taken = std::pair{fraction->first, i + fraction->second};
+    }
+    if (!taken && cardinal::is_modifier(word)) taken = modifier(words, i);
+    if (!taken) return std::nullopt;
+    return cardinal::WordsTaken{std::move(taken->first), taken->second};
+}
+
+}  // namespace
+
+std::string process(std::string_view text) {
+    return cardinal::rewrite_words(text, &fractionAt);
 }
 
 }  // namespace verbalith::itn::hi::fraction

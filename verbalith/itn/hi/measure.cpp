@@ -196,23 +196,19 @@ std::optional<std::pair<std::string, std::size_t>> try_parse_measure(Words words
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<cardinal::WordsTaken> measureAt(Words words, std::size_t i, std::span<const std::string>) {
+    std::optional<std::pair<std::string, std::size_t>> taken = dimension(words, i);
+    if (!taken) taken = try_parse_measure(words, i);
+    if (!taken) return std::nullopt;
+    return cardinal::WordsTaken{std::move(taken->first), i + taken->second};
+}
+
+}  // namespace
+
 std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = splitWords(text);
-    if (words.empty()) return std::string(text);
-    const Words all(words);
-    std::vector<std::string> pieces;
-    std::size_t i = 0;
-    while (i < words.size()) {
-        std::optional<std::pair<std::string, std::size_t>> taken = dimension(all, i);
-        if (!taken) taken = try_parse_measure(all, i);
-        if (!taken) {
-            pieces.emplace_back(words[i++]);
-            continue;
-        }
-        pieces.push_back(std::move(taken->first));
-        i += taken->second;
-    }
-    return cardinal::join_words(pieces);
+    return cardinal::rewrite_words(text, &measureAt);
 }
 
 }  // namespace verbalith::itn::hi::measure

@@ -103,42 +103,38 @@ std::optional<std::pair<std::string, std::size_t>> try_parse_paise(Words words, 
     return std::pair{paise, end + 1 - position};
 }
 
-std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = splitWords(text);
-    if (words.empty()) return std::string(text);
-    const Words all(words);
-    std::vector<std::string> pieces;
-    std::size_t i = 0;
-    while (i < words.size()) {
-        std::optional<std::string> piece;
-        std::size_t next = i + 1;
-        const std::size_t limit = std::min(i + amountReach, words.size());
-        for (std::size_t c = i + 1; c < limit && !piece; ++c) {
-            for (const Currency& currency : currencies()) {
-                for (const std::string_view phrase : currency.phrases) {
-                    if (piece || !cardinal::phrase_at(all, c, phrase)) continue;
-                    const std::optional<std::string> amount = amountOf(all.subspan(i, c - i));
-                    if (!amount) continue;
-                    const std::size_t k = c + splitWords(phrase).size();
-                    piece = std::string(currency.symbol) + *amount;
-                    next = k;
-                    // Paise join a whole number of rupees only: "₹५.५.५०" would be no amount.
-                    if (!currency.rupee || amount->find('.') != std::string::npos) continue;
-                    if (const auto paise = paiseAfter(all, k)) {
-                        *piece += "." + paise->first;
-                        next = paise->second;
-                    }
+namespace {
+
+std::optional<cardinal::WordsTaken> amountAt(Words all, std::size_t i, std::span<const std::string>) {
+    std::optional<std::string> piece;
+    std::size_t next = i + 1;
+    const std::size_t limit = std::min(i + amountReach, all.size());
+    for (std::size_t c = i + 1; c < limit && !piece; ++c) {
+        for (const Currency& currency : currencies()) {
+            for (const std::string_view phrase : currency.phrases) {
+                if (piece || !cardinal::phrase_at(all, c, phrase)) continue;
+                const std::optional<std::string> amount = amountOf(all.subspan(i, c - i));
+                if (!amount) continue;
+                const std::size_t k = c + splitWords(phrase).size();
+                piece = std::string(currency.symbol) + *amount;
+                next = k;
+                // Paise join a whole number of rupees only: "₹५.५.५०" would be no amount.
+                if (!currency.rupee || amount->find('.') != std::string::npos) continue;
+                if (const auto paise = paiseAfter(all, k)) {
+                    *piece += "." + paise->first;
+                    next = paise->second;
                 }
             }
         }
-        if (piece) {
-            pieces.push_back(std::move(*piece));
-        } else {
-            pieces.emplace_back(words[i]);
-        }
-        i = next;
     }
-    return cardinal::join_words(pieces);
+    if (!piece) return std::nullopt;
+    return cardinal::WordsTaken{std::move(*piece), next};
+}
+
+}  // namespace
+
+std::string process(std::string_view text) {
+    return cardinal::rewrite_words(text, &amountAt);
 }
 
 }  // namespace verbalith::itn::hi::money

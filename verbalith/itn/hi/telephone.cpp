@@ -70,41 +70,34 @@ std::optional<std::pair<std::string, std::size_t>> try_concat_devanagari_digits(
     return std::pair{digits, end - position};
 }
 
-std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = splitWords(text);
-    if (words.empty()) return std::string(text);
-    std::vector<std::string> pieces;
-    std::size_t i = 0;
-    while (i < words.size()) {
-        if (isPlusWord(words[i])) {
-            if (const auto digits = try_concat_devanagari_digits(words, i + 1)) {
-                const std::string_view d = digits->first;
-                const std::size_t code = 2 * digitBytes;
-                pieces.push_back("+" + std::string(d.substr(0, code)) + " " + std::string(d.substr(code)));
-                i += 1 + digits->second;
-                continue;
-            }
+namespace {
+
+std::optional<cardinal::WordsTaken> telephoneAt(std::span<const std::string_view> words, std::size_t i,
+                                                std::span<const std::string>) {
+    if (isPlusWord(words[i])) {
+        if (const auto digits = try_concat_devanagari_digits(words, i + 1)) {
+            const std::string_view d = digits->first;
+            const std::size_t code = 2 * digitBytes;
+            return cardinal::WordsTaken{"+" + std::string(d.substr(0, code)) + " " + std::string(d.substr(code)),
+                                        i + 1 + digits->second};
         }
-        if (const auto digits = telephoneDigits(words, i)) {
-            pieces.push_back(digits->first);
-            i += digits->second;
-            continue;
-        }
-        std::string spelled;
-        std::size_t end = i;
-        for (; end < words.size(); ++end) {
-            const std::optional<std::string> digit = english_digit_to_devanagari(words[end]);
-            if (!digit) break;
-            spelled += *digit;
-        }
-        if (end - i >= shortestNumber) {
-            pieces.push_back(std::move(spelled));
-            i = end;
-            continue;
-        }
-        pieces.emplace_back(words[i++]);
     }
-    return cardinal::join_words(pieces);
+    if (const auto digits = telephoneDigits(words, i)) return cardinal::WordsTaken{digits->first, i + digits->second};
+    std::string spelled;
+    std::size_t end = i;
+    for (; end < words.size(); ++end) {
+        const std::optional<std::string> digit = english_digit_to_devanagari(words[end]);
+        if (!digit) break;
+        spelled += *digit;
+    }
+    if (end - i >= shortestNumber) return cardinal::WordsTaken{std::move(spelled), end};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string process(std::string_view text) {
+    return cardinal::rewrite_words(text, &telephoneAt);
 }
 
 }  // namespace verbalith::itn::hi::telephone

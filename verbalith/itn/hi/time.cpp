@@ -53,10 +53,7 @@ bool blocksHalfOrQuarter(Words words, std::size_t index) {
     return index < words.size() && (cardinal::is_numeric_word(words[index]) || is_measure_unit(words[index]));
 }
 
-struct Taken {
-    std::string text;
-    std::size_t next;
-};
+using Taken = cardinal::WordsTaken;
 
 std::optional<Taken> modifierForm(Words words, std::size_t i) {
     const std::string_view word = words[i];
@@ -156,48 +153,42 @@ std::pair<std::size_t, std::optional<std::int64_t>> find_number_then_keyword(Wor
     return {end + 1, value};
 }
 
-std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = splitWords(text);
-    if (words.empty()) return std::string(text);
-    const Words all(words);
-    std::vector<std::string> pieces;
-    std::size_t i = 0;
-    while (i < words.size()) {
-        const std::string_view word = words[i];
-        std::optional<Taken> taken;
-        if (cardinal::is_modifier(word)) taken = modifierForm(all, i);
-        if (!taken && cardinal::is_numeric_word(word)) {
-            const auto [behindMinutes, minutes] = find_number_then_keyword(all, i, &is_minute_word);
-            if (minutes) {
-                const auto [behindSeconds, seconds] = find_number_then_keyword(all, behindMinutes, &is_second_word);
-                if (seconds) {
-                    taken = Taken{"००:" + format_two_digit_devanagari(*minutes) + ":" + format_two_digit_devanagari(*seconds),
-                                  behindSeconds};
-                }
+namespace {
+
+std::optional<cardinal::WordsTaken> timeAt(Words all, std::size_t i, std::span<const std::string> pieces) {
+    const std::string_view word = all[i];
+    std::optional<Taken> taken;
+    if (cardinal::is_modifier(word)) taken = modifierForm(all, i);
+    if (!taken && cardinal::is_numeric_word(word)) {
+        const auto [behindMinutes, minutes] = find_number_then_keyword(all, i, &is_minute_word);
+        if (minutes) {
+            const auto [behindSeconds, seconds] = find_number_then_keyword(all, behindMinutes, &is_second_word);
+            if (seconds) {
+                taken = Taken{"००:" + format_two_digit_devanagari(*minutes) + ":" + format_two_digit_devanagari(*seconds),
+                              behindSeconds};
             }
         }
-        if (!taken && isNumberOrScale(word)) taken = clockOrDuration(all, i);
-        if (!taken) {
-            // A bare pair "सुबह दस पंद्रह" after a time of day, unless a unit, a number or a
-            // written number stands beside it.
-            const std::optional<std::int64_t> hour = wordIn(all, i, 1, 24);
-            const std::optional<std::int64_t> minute = wordIn(all, i + 1, 10, 59);
-            const bool afterNumber = i > 0 && isNumberOrScale(words[i - 1]);
-            const bool afterDigits = !pieces.empty() && telephone::is_digit_word(pieces.back());
-            if (hour && minute && !blocksHalfOrQuarter(all, i + 2) && !afterNumber && !afterDigits &&
-                afterTimeOfDay(all, i)) {
-                taken = Taken{format_time(*hour, *minute, false, 0), i + 2};
-            }
-        }
-        if (!taken) {
-            pieces.emplace_back(word);
-            ++i;
-            continue;
-        }
-        pieces.push_back(std::move(taken->text));
-        i = taken->next;
     }
-    return cardinal::join_words(pieces);
+    if (!taken && isNumberOrScale(word)) taken = clockOrDuration(all, i);
+    if (!taken) {
+        // A bare pair "सुबह दस पंद्रह" after a time of day, unless a unit, a number or a
+        // written number stands beside it.
+        const std::optional<std::int64_t> hour = wordIn(all, i, 1, 24);
+        const std::optional<std::int64_t> minute = wordIn(all, i + 1, 10, 59);
+        const bool afterNumber = i > 0 && isNumberOrScale(all[i - 1]);
+        const bool afterDigits = !pieces.empty() && telephone::is_digit_word(pieces.back());
+        if (hour && minute && !blocksHalfOrQuarter(all, i + 2) && !afterNumber && !afterDigits &&
+            afterTimeOfDay(all, i)) {
+            taken = Taken{format_time(*hour, *minute, false, 0), i + 2};
+        }
+    }
+    return taken;
+}
+
+}  // namespace
+
+std::string process(std::string_view text) {
+    return cardinal::rewrite_words(text, &timeAt);
 }
 
 }  // namespace verbalith::itn::hi::time

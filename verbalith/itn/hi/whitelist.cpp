@@ -17,29 +17,20 @@ struct Entry {
 constexpr Entry entries[] = {{"श्रीमान", "श्री."}, {"श्रीमती", "स्मि."}, {"मास्टर", "मा."}, {"डॉक्टर", "डॉ."},
                              {"कुमारी", "कु."},  {"पाव", "१/४"},      {"आधा", "१/२"}};
 
+std::optional<cardinal::WordsTaken> entryAt(std::span<const std::string_view> words, std::size_t i,
+                                            std::span<const std::string>) {
+    for (const Entry& entry : entries) {
+        if (cardinal::phrase_at(words, i, entry.phrase)) {
+            return cardinal::WordsTaken{std::string(entry.written), i + splitWords(entry.phrase).size()};
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string process(std::string_view text) {
-    const std::vector<std::string_view> words = splitWords(text);
-    if (words.empty()) return std::string(text);
-    std::vector<std::string> pieces;
-    std::size_t i = 0;
-    while (i < words.size()) {
-        const Entry* match = nullptr;
-        for (const Entry& entry : entries) {
-            if (cardinal::phrase_at(words, i, entry.phrase)) {
-                match = &entry;
-                break;
-            }
-        }
-        if (!match) {
-            pieces.emplace_back(words[i++]);
-            continue;
-        }
-        pieces.emplace_back(match->written);
-        i += splitWords(match->phrase).size();
-    }
-    return cardinal::join_words(pieces);
+    return cardinal::rewrite_words(text, &entryAt);
 }
 
 }  // namespace verbalith::itn::hi::whitelist

@@ -52,6 +52,13 @@ bool strays_into_number(const SpokenNumberRules& rules, std::string_view window)
     return rules.isNumberWord(second) && !rules.countsScale(asciiLowercase(first), second);
 }
 
+NumberPiece scale_piece(Int128 value) {
+    const NumberPiece::Kind kind = value == 100    ? NumberPiece::Kind::hundred
+                                   : value == 1000 ? NumberPiece::Kind::thousand
+                                                   : NumberPiece::Kind::scale;
+    return {kind, value};
+}
+
 std::optional<Int128> read_number_pieces(std::span<const NumberPiece> pieces) {
     Int128 total = 0, thousands = 0, low = 0;
     std::optional<Int128> room, lastScale;  // no limit before the first piece of a group

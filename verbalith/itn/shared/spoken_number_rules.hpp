@@ -55,6 +55,10 @@ struct NumberPiece {
     Int128 room = 1;   // a count that follows this one is below it: 10 after "treinta", 100 after "ciento"
 };
 
+// The piece of a scale word of `value`: 100 multiplies as "hundred", 1000 as
+// "thousand", a larger one closes a group.
+NumberPiece scale_piece(Int128 value);
+
 // The value of pieces said as one number: each count below the room the count before it
 // leaves, "hundred" after a count below a hundred, one "thousand" per group, scale words
 // falling. Nothing for pieces in any other order ("veinte treinta" is two numbers, never

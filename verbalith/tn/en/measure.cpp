@@ -173,9 +173,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (trimmed.empty()) return std::nullopt;
     if (std::optional<std::string> out = hyphenOrFactor(trimmed)) return out;
     if (std::optional<std::string> out = parse_dimension(trimmed)) return out;
-    for (const auto& [key, unit] : unit_candidates(UNITS(), trimmed)) {
-        if (std::optional<std::string> out = withUnit(trimmed, key, unit)) return out;
-    }
+    if (std::optional<std::string> out = first_unit_reading(UNITS(), trimmed, &withUnit)) return out;
     return perUnit(trimmed);
 }
 

@@ -66,12 +66,7 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string_view trimmed = trim(span);
-    if (trimmed.empty()) return std::nullopt;
-    for (const auto& [symbol, unit] : unit_candidates(UNITS(), trimmed)) {
-        if (std::optional<std::string> out = withUnit(trimmed, symbol, unit)) return out;
-    }
-    return std::nullopt;
+    return first_unit_reading(UNITS(), span, &withUnit);
 }
 
 }  // namespace verbalith::tn::ja::measure

@@ -105,11 +105,9 @@ std::optional<std::string> read_measure(const UnitTable& units, std::string_view
     const std::string_view trimmed = trim(span);
     // A measure's number holds a digit.
     if (trimmed.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
-    for (const auto& [key, unit] : unit_candidates(units, trimmed)) {
-        const std::string_view number = trimmed.substr(0, trimmed.size() - key.size());
-        if (std::optional<std::string> out = withUnit(number, unit, style)) return out;
-    }
-    return std::nullopt;
+    return first_unit_reading(units, trimmed, [&](std::string_view measure, std::string_view key, const auto& unit) {
+        return withUnit(measure.substr(0, measure.size() - key.size()), unit, style);
+    });
 }
 
 }  // namespace verbalith::tn

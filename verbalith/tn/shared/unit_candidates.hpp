@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
 
 namespace verbalith::tn {
@@ -40,6 +41,18 @@ auto unit_candidates(const UnitMap& units, std::string_view span) {
         return std::string_view(a.first).size() > std::string_view(b.first).size();
     });
     return kept;
+}
+
+// The trimmed span read with the first of its unit candidates, longest key first, that
+// `read(trimmed, key, unit)` makes a reading of; nothing for a blank span.
+template <class UnitMap, class Read>
+std::optional<std::string> first_unit_reading(const UnitMap& units, std::string_view span, Read read) {
+    const std::string_view trimmed = trim(span);
+    if (trimmed.empty()) return std::nullopt;
+    for (const auto& [key, unit] : unit_candidates(units, trimmed)) {
+        if (std::optional<std::string> out = read(trimmed, key, unit)) return out;
+    }
+    return std::nullopt;
 }
 
 }  // namespace verbalith::tn

@@ -29,15 +29,6 @@ std::string dayItem(std::uint32_t day) {
     return number_to_words(day) + " ri";
 }
 
-std::string joined(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& item : items) {
-        if (!out.empty()) out.push_back(' ');
-        out += item;
-    }
-    return out;
-}
-
 std::optional<std::string> decade(std::string_view t) {
     if (!decade_value(t)) return std::nullopt;
     return spell_digits(t.substr(0, 4)) + " nian dai";
@@ -93,7 +84,7 @@ std::optional<std::string> characterDate(std::string_view t) {
     if (part == Part::unreadable) return std::nullopt;
     if (part == Part::value) items.push_back(dayItem(dayValue));
     if (items.empty()) return std::nullopt;
-    return joined(items);
+    return join_spoken(items);
 }
 
 std::optional<std::string> englishMonthDate(std::string_view t) {
@@ -103,7 +94,7 @@ std::optional<std::string> englishMonthDate(std::string_view t) {
     if (date->year) items.push_back(yearItem(std::to_string(*date->year)));
     items.push_back(monthItem(date->month));
     items.push_back(dayItem(date->day));
-    return joined(items);
+    return join_spoken(items);
 }
 
 std::optional<std::string> numericDate(std::string_view t) {
@@ -114,7 +105,7 @@ std::optional<std::string> numericDate(std::string_view t) {
     const std::optional<std::uint32_t> month = uint32_digits((*parts)[1]);
     const std::optional<std::uint32_t> day = uint32_digits((*parts)[yearFirst ? 2 : 0]);
     if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
-    return joined({yearItem(std::to_string(*year)), monthItem(*month), dayItem(*day)});
+    return join_spoken({yearItem(std::to_string(*year)), monthItem(*month), dayItem(*day)});
 }
 
 }  // namespace

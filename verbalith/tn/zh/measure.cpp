@@ -107,15 +107,21 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
     return units;
 }
 
+namespace {
+
+std::optional<std::string> withUnit(std::string_view span, std::string_view symbol, const UnitInfo& unit) {
+    const std::string_view number = trim(span.substr(0, span.size() - symbol.size()));
+    if (std::optional<std::string> words = unitNumber(number)) return *words + " " + std::string(unit.spoken);
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
     if (trimmed.empty()) return std::nullopt;
     if (trimmed.ends_with('%')) return percent(trimmed);
-    for (const auto& [symbol, unit] : unit_candidates(UNITS(), trimmed)) {
-        const std::string_view number = trim(trimmed.substr(0, trimmed.size() - symbol.size()));
-        if (std::optional<std::string> words = unitNumber(number)) return *words + " " + std::string(unit.spoken);
-    }
-    return std::nullopt;
+    return first_unit_reading(UNITS(), trimmed, &withUnit);
 }
 
 }  // namespace verbalith::tn::zh::measure

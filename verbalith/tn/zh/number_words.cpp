@@ -16,7 +16,13 @@ constexpr Scale scales[] = {{10'000'000'000'000'000ULL, "jing"},
                             {100'000'000ULL, "yi"},
                             {10'000ULL, "wan"}};
 
-std::string joined(const std::vector<std::string>& items) {
+std::string withPlace(std::uint64_t digit, std::string_view place) {
+    return std::string(digit_words()[digit]) + " " + std::string(place);
+}
+
+}  // namespace
+
+std::string join_spoken(const std::vector<std::string>& items) {
     std::string out;
     for (const std::string& item : items) {
         if (!out.empty()) out.push_back(' ');
@@ -24,12 +30,6 @@ std::string joined(const std::vector<std::string>& items) {
     }
     return out;
 }
-
-std::string withPlace(std::uint64_t digit, std::string_view place) {
-    return std::string(digit_words()[digit]) + " " + std::string(place);
-}
-
-}  // namespace
 
 const DigitWords& digit_words() {
     static constexpr DigitWords words = {"ling", "yi", "er", "san", "si", "wu", "liu", "qi", "ba", "jiu"};
@@ -76,7 +76,7 @@ std::string wan_group_to_words(std::uint64_t n) {
     } else {
         tens();
     }
-    return joined(items);
+    return join_spoken(items);
 }
 
 std::string unsigned_to_words(std::uint64_t n) {
@@ -90,7 +90,7 @@ std::string unsigned_to_words(std::uint64_t n) {
         if (n <= 999 && !items.empty()) items.emplace_back("ling");
         items.push_back(wan_group_to_words(n));
     }
-    return joined(items);
+    return join_spoken(items);
 }
 
 std::string number_to_words(std::int64_t n) {

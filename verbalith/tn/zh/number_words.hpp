@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "verbalith/tn/shared/number_taggers.hpp"
 
@@ -29,5 +30,8 @@ std::string wan_group_to_words(std::uint64_t n);
 // The ASCII digits of the text as digit words joined by single spaces; every other
 // character dropped.
 std::string spell_digits(std::string_view text);
+
+// The spoken items joined by single spaces.
+std::string join_spoken(const std::vector<std::string>& items);
 
 }  // namespace verbalith::tn::zh
