@@ -53,6 +53,10 @@ public:
     static constexpr size_t maximumCachedBytes = size_t(1) << 31;
     // What other models' predictions left that a model's predictions leave be.
     static constexpr size_t othersKept = size_t(16) << 20;
+    // How much larger than asked a cached block may be to serve: the layers of an
+    // encoder take the blocks its input stage left (its convolution's columns and
+    // outputs) rather than mapping their own beside them.
+    static constexpr size_t largerBy = 4;
 
     static size_t sizeClass(size_t bytes) {
         // Classes of the form 2^k·(1 + m/4): at most 25% spare.
@@ -62,11 +66,17 @@ public:
         return (bytes + step - 1) / step * step;
     }
 
-    void* take(size_t bytes) {
+    // A block of at least `bytes`, which then holds the block's own size: one of that
+    // size if one is cached, else the smallest cached one up to `largerBy` times it
+    // (already paged in, where a new block would add to resident memory while the
+    // larger one lies idle), else a new one.
+    void* take(size_t& bytes) {
         {
             std::lock_guard lock(mutex_);
-            auto it = free_.find(bytes);
-            if (it != free_.end() && !it->second.empty()) {
+            auto it = free_.lower_bound(bytes);
+            while (it != free_.end() && it->second.empty() && it->first <= bytes * largerBy) ++it;
+            if (it != free_.end() && !it->second.empty() && it->first <= bytes * largerBy) {
+                bytes = it->first;
                 void* p = it->second.back().first;
                 it->second.pop_back();
                 cached_ -= bytes;
