@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include "platform/ml/float16.hpp"
@@ -44,9 +45,10 @@ namespace {
 // arithmetic in a transformer layer. The blocks are mapped here rather than
 // taken from the C library, which would keep freed ones of its own; and when
 // a prediction of another model starts, the buffers the previous model's
-// predictions left go back to the system where they are many (an encoder's
-// activations while the decoder runs: resident memory is then the weights,
-// the kept values and the running model's own working set).
+// predictions left go back to the system where they are many, and so does
+// what the C library's arenas hold free (an encoder's activations while the
+// decoder runs: resident memory is then the weights, the kept values and the
+// running model's own working set).
 class BufferCache {
 public:
     static constexpr size_t minimumBytes = 128 * 1024;  // where the C library starts to map blocks of their own
@@ -118,6 +120,9 @@ public:
             cached_ -= others;
         }
         for (const auto& [p, size] : going) munmap(p, size);
+        // What those predictions freed of the C library's (small values, the workers'
+        // scratch) it keeps in its arenas, resident, until asked to hand it back.
+        malloc_trim(0);
     }
 
     ~BufferCache() {
