@@ -568,20 +568,19 @@ void opConv(OpContext& c) {
     bool pointwise = kcount == 1 && std::all_of(g.stride.begin(), g.stride.end(), [](int64_t s) { return s == 1; }) &&
                      std::all_of(g.padBefore.begin(), g.padBefore.end(), [](int64_t p) { return p == 0; }) &&
                      std::all_of(padAfter.begin(), padAfter.end(), [](int64_t p) { return p == 0; });
-    std::vector<float> cols;
-    if (!pointwise) {
-        const Shape colsShape{cinG * kcount, ocount};
-        checkTensorBytes(colsShape, elementCount(colsShape), sizeof(float));
-        cols.resize(size_t(cinG * kcount * ocount));
-    }
+    // A working tensor rather than the C library's: its block is recycled for the layers
+    // after the convolution (an encoder's input stage), where a freed heap block of tens
+    // of megabytes would stay with the C library's arenas.
+    Tensor cols;
+    if (!pointwise) cols = Tensor::make(ElementType::Float32, {cinG * kcount, ocount});
     int64_t icount = elementCount(g.in);
     for (int64_t b = 0; b < n; ++b) {
         for (int64_t gr = 0; gr < groups; ++gr) {
             const float* img = x.f() + (b * cin + gr * cinG) * icount;
             const float* src = img;
             if (!pointwise) {
-                im2col(img, cinG, g, cols.data());
-                src = cols.data();
+                im2col(img, cinG, g, cols.f());
+                src = cols.f();
             }
             float* dst = out.f() + (b * cout + gr * coutG) * ocount;
             float beta = 0;

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include "platform/ml/float16.hpp"
@@ -44,15 +45,20 @@ namespace {
 // arithmetic in a transformer layer. The blocks are mapped here rather than
 // taken from the C library, which would keep freed ones of its own; and when
 // a prediction of another model starts, the buffers the previous model's
-// predictions left go back to the system where they are many (an encoder's
-// activations while the decoder runs: resident memory is then the weights,
-// the kept values and the running model's own working set).
+// predictions left go back to the system where they are many, and so does
+// what the C library's arenas hold free (an encoder's activations while the
+// decoder runs: resident memory is then the weights, the kept values and the
+// running model's own working set).
 class BufferCache {
 public:
     static constexpr size_t minimumBytes = 128 * 1024;  // where the C library starts to map blocks of their own
     static constexpr size_t maximumCachedBytes = size_t(1) << 31;
     // What other models' predictions left that a model's predictions leave be.
     static constexpr size_t othersKept = size_t(16) << 20;
+    // How much larger than asked a cached block may be to serve: the layers of an
+    // encoder take the blocks its input stage left (its convolution's columns and
+    // outputs) rather than mapping their own beside them.
+    static constexpr size_t largerBy = 4;
 
     static size_t sizeClass(size_t bytes) {
         // Classes of the form 2^k·(1 + m/4): at most 25% spare.
@@ -62,11 +68,17 @@ public:
         return (bytes + step - 1) / step * step;
     }
 
-    void* take(size_t bytes) {
+    // A block of at least `bytes`, which then holds the block's own size: one of that
+    // size if one is cached, else the smallest cached one up to `largerBy` times it
+    // (already paged in, where a new block would add to resident memory while the
+    // larger one lies idle), else a new one.
+    void* take(size_t& bytes) {
         {
             std::lock_guard lock(mutex_);
-            auto it = free_.find(bytes);
-            if (it != free_.end() && !it->second.empty()) {
+            auto it = free_.lower_bound(bytes);
+            while (it != free_.end() && it->second.empty() && it->first <= bytes * largerBy) ++it;
+            if (it != free_.end() && !it->second.empty() && it->first <= bytes * largerBy) {
+                bytes = it->first;
                 void* p = it->second.back().first;
                 it->second.pop_back();
                 cached_ -= bytes;
@@ -108,6 +120,9 @@ public:
             cached_ -= others;
         }
         for (const auto& [p, size] : going) munmap(p, size);
+        // What those predictions freed of the C library's (small values, the workers'
+        // scratch) it keeps in its arenas, resident, until asked to hand it back.
+        malloc_trim(0);
     }
 
     ~BufferCache() {
