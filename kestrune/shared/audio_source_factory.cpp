@@ -20,6 +20,7 @@
 #include "platform/base/file_io.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/base/uuid.hpp"
+#include "platform/unicode/normalization.hpp"
 
 namespace kestrune {
 
@@ -120,8 +121,7 @@ std::int64_t streamConvert(platform::audio::AudioFile& file, double outputRate, 
 }  // namespace
 
 AudioSourceError AudioSourceFactory::failedToAllocateBuffer(const std::string& kind, std::uint64_t requestedFrames) {
-    std::string lower = kind;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string lower = platform::unicode::asciiLowercased(kind);
     return AudioSourceError::processingFailed("Failed to allocate " + lower + " buffer (" +
                                               std::to_string(requestedFrames) + " frames)");
 }

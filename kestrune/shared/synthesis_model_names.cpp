@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/unicode/whitespace.hpp"
+#include "platform/unicode/normalization.hpp"
 
 namespace kestrune::ModelNames {
 
@@ -136,9 +137,7 @@ namespace LuxTts {
 std::optional<std::string> variantOverride() {
     const char* value = std::getenv("KESTRUNE_LUXTTS_VARIANT");
     if (value == nullptr) return std::nullopt;
-    std::string lowered(platform::unicode::trimmingAscii(value));
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lowered = platform::unicode::asciiLowercased(platform::unicode::trimmingAscii(value));
     if (lowered == gpuVariant || lowered == aneVariant) return lowered;
     return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/repo.hpp"
 #include "platform/base/number_description.hpp"
+#include "platform/unicode/normalization.hpp"
 
 namespace kestrune {
 
@@ -20,11 +21,6 @@ namespace {
 
 constexpr std::int64_t stateLength = 128;
 constexpr std::int64_t audioInputLength = VadManager::chunkSize + std::int64_t(VadState::contextLength);
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 // Clears `array` (float32, contiguous) and copies at most `limit` values of `values` to `at`.
 void fillArray(const MultiArray& array, std::span<const float> values, std::int64_t at, std::int64_t limit) {
@@ -172,9 +168,9 @@ std::optional<MultiArray> VadManager::featureValue(const platform::ml::FeaturePr
     }
     const std::set<std::string> names = provider.featureNames();
     for (const std::string& substring : matchingSubstrings) {
-        const std::string wanted = lowercased(substring);
+        const std::string wanted = platform::unicode::asciiLowercased(substring);
         const auto match = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
-            return lowercased(name).find(wanted) != std::string::npos;
+            return platform::unicode::asciiLowercased(name).find(wanted) != std::string::npos;
         });
         if (match == names.end()) continue;
         if (const auto value = provider.featureValue(*match); value && value->multiArrayValue())

@@ -16,6 +16,11 @@ std::string lowercased(std::string_view text);
 // Full default upper-case mapping (root locale).
 std::string uppercased(std::string_view text);
 
+// ASCII letters alone changed, every other byte kept: for keys, flags and the words of fixed
+// tables, where the full mapping's changes to other letters are not wanted.
+std::string asciiLowercased(std::string_view text);
+std::string asciiUppercased(std::string_view text);
+
 // Diacritic-insensitive folding: canonical decomposition, non-spacing marks removed,
 // recomposed (é and e + U+0301 both become e).
 std::string foldDiacritics(std::string_view text);

@@ -105,8 +105,7 @@ std::vector<int64_t> buildIds(const NeuTtsBpeTokenizer& tokenizer, std::string_v
     if (emotion == "neutral") {
         textIds = tokenizer.encode(transcript + " " + spoken);
     } else {
-        std::string tag(emotion);
-        std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        const std::string tag = platform::unicode::asciiUppercased(emotion);
         const int64_t tagId = specialTokenId(tokenizer, "<|" + tag + "|>");
         textIds = tokenizer.encode(transcript);
         textIds.push_back(tagId);

@@ -10,6 +10,7 @@
 #include "platform/unicode/text_search.hpp"
 #include "verbalith/tn/en/date.hpp"
 #include "verbalith/tn/en/number_words.hpp"
+#include "platform/unicode/normalization.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -51,26 +52,19 @@ std::optional<std::pair<int, int>> dayAndMonth(int first, int second, EnglishDia
     return std::nullopt;
 }
 
-std::string lowercased(std::string_view word) {
-    std::string lowered(word);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered;
-}
-
 bool isDateCue(std::string_view word) {
     static constexpr std::string_view cues[] = {
         "on", "by", "until", "till", "from", "since", "due", "before", "after", "born", "expires", "date", "dated",
         "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday",
         "mon", "tue", "tues", "wed", "thu", "thur", "thurs", "fri", "sat", "sun"};
-    const std::string lowered = lowercased(word);
+    const std::string lowered = platform::unicode::asciiLowercased(word);
     return std::find(std::begin(cues), std::end(cues), lowered) != std::end(cues);
 }
 
 // "of" and "for" come before fractions as often (a total of 3/4, for 1/2 price): a date after
 // them only where a part has two digits (for 11/05, of 24/12).
 bool isWeakDateCue(std::string_view word) {
-    const std::string lowered = lowercased(word);
+    const std::string lowered = platform::unicode::asciiLowercased(word);
     return lowered == "of" || lowered == "for";
 }
 
@@ -82,7 +76,7 @@ bool isNumberingCue(std::string_view word) {
         "upgrade", "patch", "v", "ver", "page", "pages", "pp", "chapter", "chapters", "verse", "verses",
         "line", "lines", "section", "sections", "score", "scores", "scored", "won", "lost", "row", "rows",
         "step", "steps", "item", "items", "exercise", "exercises", "figure", "figures", "table", "tables"};
-    const std::string lowered = lowercased(word);
+    const std::string lowered = platform::unicode::asciiLowercased(word);
     return std::find(std::begin(cues), std::end(cues), lowered) != std::end(cues);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/unicode/words.hpp"
 #include "verbalith/tn/en/electronic.hpp"
 #include "verbalith/tn/en/math.hpp"
+#include "platform/unicode/normalization.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -81,13 +82,6 @@ std::string apply(const Regex& regex, std::string_view text, const Transform& tr
     return rewritingMatches(regex, text, [&](const MatchGroups& groups) { return transform(Groups(groups.begin(), groups.end())); });
 }
 
-std::string uppercased(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return upper;
-}
-
 // Whether a numeral cannot be an ordinary word or letter (ii, iv, xi; not v, x, xx, I).
 bool isSelfEvidentEnumerator(std::string_view numeral) {
     for (char c : numeral) {
@@ -105,7 +99,7 @@ std::vector<std::string> romanEnumeratorMatches(std::string_view text) {
             if (!match.groups[group]) continue;
             const auto range = *match.groups[group];
             const std::string_view numeral = text.substr(range.lower, range.upper - range.lower);
-            if (EnglishRomanNumerals::value(uppercased(numeral))) numerals.emplace_back(numeral);
+            if (EnglishRomanNumerals::value(platform::unicode::asciiUppercased(numeral))) numerals.emplace_back(numeral);
         }
     };
     collect(patterns().romanParenthesized, 1);
@@ -157,9 +151,7 @@ std::optional<std::string> spellOrdinal(const Groups& groups) {
     const auto value = parseStrictInteger(groups[1]);
     if (!value) return std::nullopt;
     const std::string_view expected = englishOrdinalSuffix(*value);
-    std::string suffix = groups[2];
-    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string suffix = platform::unicode::asciiLowercased(groups[2]);
     if (suffix != expected) return std::nullopt;
     return spokenWords(groups[1], "ordinal", true);
 }
@@ -179,7 +171,7 @@ std::string EnglishTextNormalizer::spellRomanEnumerators(std::string_view text) 
     const bool allowAmbiguous = candidates.size() >= 2;
     auto romanWords = [allowAmbiguous](const std::string& numeral) -> std::optional<std::string> {
         if (!allowAmbiguous && !isSelfEvidentEnumerator(numeral)) return std::nullopt;
-        const auto value = EnglishRomanNumerals::value(uppercased(numeral));
+        const auto value = EnglishRomanNumerals::value(platform::unicode::asciiUppercased(numeral));
         if (!value) return std::nullopt;
         return spokenWords(std::to_string(*value), "cardinal", true);
     };

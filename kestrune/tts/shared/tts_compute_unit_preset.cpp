@@ -4,6 +4,7 @@
 #include <cctype>
 #include <initializer_list>
 #include <string>
+#include "platform/unicode/normalization.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -28,9 +29,7 @@ const PresetInfo& info(TtsComputeUnitPreset::Value value) {
 }  // namespace
 
 std::optional<TtsComputeUnitPreset> TtsComputeUnitPreset::fromCliValue(std::string_view word) {
-    std::string lowered(word);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lowered = platform::unicode::asciiLowercased(word);
     for (Value value : allCases) {
         const auto& accepted = info(value).accepted;
         if (std::find(accepted.begin(), accepted.end(), lowered) != accepted.end()) return TtsComputeUnitPreset(value);

@@ -48,6 +48,13 @@ TEST(CaseAndFolding, LowercasesFullyAndFoldsAccents) {
     EXPECT_EQ(foldDiacritics("Caf\xC3\xA9 \xC3\xBC" "ber e\xCC\x81"), "Cafe uber e");
 }
 
+// The ASCII mappings leave every other byte as it is, the bytes of É included.
+TEST(CaseAndFolding, AsciiMappingsChangeAsciiLettersAlone) {
+    EXPECT_EQ(asciiLowercased("HeLLo \xC3\x89T\xC3\x89 [Z]@9"), "hello \xC3\x89t\xC3\x89 [z]@9");
+    EXPECT_EQ(asciiUppercased("happy \xC3\xA9t\xC3\xA9 {a}`9"), "HAPPY \xC3\xA9T\xC3\xA9 {A}`9");
+    EXPECT_EQ(asciiLowercased(""), "");
+}
+
 TEST(CharacterProperties, CategoriesAndWhiteSpace) {
     EXPECT_EQ(generalCategory(U'A'), GeneralCategory::Lu);
     EXPECT_EQ(generalCategory(0x01C5), GeneralCategory::Lt);

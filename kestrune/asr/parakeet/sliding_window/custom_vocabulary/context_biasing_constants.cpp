@@ -7,6 +7,7 @@
 
 #include "kestrune/shared/strict_float.hpp"
 #include "kestrune/shared/strict_integer.hpp"
+#include "platform/unicode/normalization.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -30,10 +31,7 @@ std::optional<float> envFloat(const char* name) {
 std::optional<bool> envBool(const char* name) {
     const auto value = environmentValue(name);
     if (!value) return std::nullopt;
-    std::string lowered(*value);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string lowered = platform::unicode::asciiLowercased(*value);
     if (lowered == "1" || lowered == "true" || lowered == "yes" || lowered == "on") return true;
     if (lowered == "0" || lowered == "false" || lowered == "no" || lowered == "off") return false;
     return std::nullopt;

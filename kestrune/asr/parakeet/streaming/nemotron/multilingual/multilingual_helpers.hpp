@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/unicode/normalization.hpp"
+
 namespace kestrune::asr {
 
 // An unreadable folder counts as missing.
@@ -16,10 +18,7 @@ inline bool pathExists(const std::filesystem::path& path) {
 
 // Language codes and flag values: only A-Z change.
 inline std::string lowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
+    return platform::unicode::asciiLowercased(text);
 }
 
 }  // namespace kestrune::asr

@@ -11,6 +11,7 @@
 #include "platform/base/number_description.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/normalization.hpp"
 
 namespace kestrune::asr {
 
@@ -43,9 +44,7 @@ float StreamingNemotronMultilingualAsrManager::parseRescueRmsThreshold(const cha
 
 bool StreamingNemotronMultilingualAsrManager::parseBlankRescueEnabled(const char* value) {
     if (!value) return true;
-    std::string lower(value);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = platform::unicode::asciiLowercased(value);
     return lower == "0" || lower == "false" || lower == "no";
 }
 

@@ -10,6 +10,7 @@
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/strict_float.hpp"
 #include "kestrune/shared/strict_integer.hpp"
+#include "platform/unicode/normalization.hpp"
 
 namespace kestrune::asr {
 
@@ -168,8 +169,7 @@ std::int64_t StreamingNemotronMultilingualAsrManager::vadHangoverChunks() {
 bool StreamingNemotronMultilingualAsrManager::smartSpeculativeEnabled() {
     const char* value = std::getenv("KESTRUNE_ENABLE_SMART_SPECULATIVE");
     if (!value) return true;
-    std::string lower(value);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string lower = platform::unicode::asciiLowercased(value);
     return lower != "0" && lower != "false" && lower != "no";
 }
 
