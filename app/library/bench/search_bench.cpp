@@ -3,6 +3,8 @@
 // Zipf-like vocabulary of 5,000 made-up words plus a few real ones.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
 
@@ -129,13 +131,28 @@ void searchOneLetterFirstScreen(benchmark::State& state) {
         });
         return ids;
     });
+    using Clock = std::chrono::steady_clock;
     std::size_t found = 0;
+    Clock::duration spent{};
     for (auto _ : state) {
+        const auto start = Clock::now();
         auto first = generated.database.searchFirst("k", 3, listed, 20);
+        spent += Clock::now() - start;
         found = first.size();
         benchmark::DoNotOptimize(first);
     }
+    // Its limit, in the same run: the common-word search of searchWord/0 (median of three).
+    std::vector<Clock::duration> word;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(generated.database.search("budget", 3));
+        word.push_back(Clock::now() - start);
+    }
+    std::sort(word.begin(), word.end());
     state.counters["recordings"] = static_cast<double>(found);
+    state.counters["of_word_search"] = std::chrono::duration<double>(spent).count() /
+                                       static_cast<double>(state.iterations()) /
+                                       std::chrono::duration<double>(word[1]).count();
 }
 BENCHMARK(searchOneLetterFirstScreen)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
 

@@ -10,6 +10,7 @@
 #include "kestrune/shared/strict_integer.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
+#include "platform/unicode/normalization.hpp"
 
 namespace kestrune::asr {
 
@@ -128,7 +129,7 @@ void StreamingNemotronMultilingualAsrManager::loadFromShared(const SharedNemotro
 }
 
 std::string StreamingNemotronMultilingualAsrManager::languageDirectory(std::string_view languageCode) {
-    const std::string lower = lowerAscii(languageCode);
+    const std::string lower = platform::unicode::asciiLowercased(languageCode);
     for (const char* prefix : {"en", "es", "fr", "it", "pt", "de"})
         if (lower.starts_with(prefix)) return "latin";
     return "multilingual";

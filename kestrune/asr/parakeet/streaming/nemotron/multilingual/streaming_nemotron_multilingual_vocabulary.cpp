@@ -7,6 +7,7 @@
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/multilingual_helpers.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
 #include "platform/base/number_description.hpp"
+#include "platform/unicode/normalization.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -18,7 +19,7 @@ constexpr float defaultBoost = 4.5f;
 bool StreamingNemotronMultilingualAsrManager::parseBiasLog(const char* value) {
     if (!value) return false;
     const std::string text(value);
-    return !text.empty() && text != "0" && lowerAscii(text) != "false";
+    return !text.empty() && text != "0" && platform::unicode::asciiLowercased(text) != "false";
 }
 
 bool StreamingNemotronMultilingualAsrManager::biasLogEnabled() {
