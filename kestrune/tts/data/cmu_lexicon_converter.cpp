@@ -280,6 +280,10 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
             if (std::string_view(unit) != "hertz" && !first.contains(word + "s")) forms.try_emplace(word + "s", plural(tokens));
         }
     }
+    // Names of the system the programs run on that the dictionary lacks.
+    for (const auto& [name, tokens] : {std::pair<const char*, std::vector<std::string>>{"debian", {"d", "ˈ", "ɛ", "b", "i", "ə", "n"}},
+                                       {"ubuntu", {"ʊ", "b", "ˈ", "ʊ", "n", "t", "u"}}})
+        if (!first.contains(name)) forms.try_emplace(name, tokens);
     forms.try_emplace("jeon", std::vector<std::string>{"ʤ", "ˈ", "ʌ", "n"});
     forms.try_emplace("paisa", std::vector<std::string>{"p", "ˈ", "I", "s", "ɑ"});
     forms.try_emplace("paise", std::vector<std::string>{"p", "ˈ", "I", "s", "A"});
@@ -294,11 +298,25 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
 
 std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::partOfSpeechReadings(const std::vector<Entry>& entries) {
     std::map<std::string, std::map<std::string, std::vector<std::string>>, std::less<>> readings;
+    // A single letter's noun is its name ("a" as the letter), never what the words beside the
+    // article ask for.
     for (const Entry& entry : entries)
-        if (entry.partOfSpeech != "nil") readings[entry.word].try_emplace(entry.partOfSpeech, entry.tokens);
+        if (entry.partOfSpeech != "nil" && entry.word.size() > 1)
+            readings[entry.word].try_emplace(entry.partOfSpeech, entry.tokens);
     // The dictionary gives read only its past; the present is the one of reads.
     readings["read"].try_emplace("v", std::vector<std::string>{"ɹ", "ˈ", "i", "d"});
     readings["read"].try_emplace("v_p", std::vector<std::string>{"ɹ", "ˈ", "ɛ", "d"});
+    // Readings it gets wrong or lacks: minute the adjective (tiny) stresses its end, use the noun
+    // is stressed, and wound is the injury as a noun and the past of wind as a verb.
+    const auto correct = [&](const char* word, const char* part, std::vector<std::string> tokens) {
+        const bool known = std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) { return entry.word == word; });
+        if (known) readings[word].insert_or_assign(part, std::move(tokens));
+    };
+    correct("minute", "j", {"m", "I", "n", "ˈ", "u", "t"});
+    correct("use", "n", {"j", "ˈ", "u", "s"});
+    correct("wound", "n", {"w", "ˈ", "u", "n", "d"});
+    correct("wound", "v", {"w", "ˈ", "W", "n", "d"});
+    correct("wound", "v_p", {"w", "ˈ", "W", "n", "d"});
     std::vector<Entry> out;
     for (const auto& [word, byPart] : readings) {
         const bool differ = std::any_of(byPart.begin(), byPart.end(),

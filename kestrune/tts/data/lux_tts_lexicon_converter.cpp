@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kestrune/tts/data/cmu_lexicon_converter.hpp"
+#include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
 
 namespace kestrune::tts {
@@ -112,6 +113,10 @@ LuxTtsLexiconConverter::Output LuxTtsLexiconConverter::convert(std::istream& dic
         const std::string key = homographKey(reading.partOfSpeech);
         const std::string word = reading.word.substr(0, reading.word.find('|'));
         if (!key.empty()) homographs[word][key] = pronunciation(word, reading.tokens);
+        // The ordinary reading is the likelier one where the dictionary's first is not (live the
+        // verb, not the adjective; a minute of time), as the other front ends choose it.
+        if (EnglishHeteronyms::defaultPart(word) == std::string_view(reading.partOfSpeech))
+            lexicon[word] = pronunciation(word, reading.tokens);
     }
     for (const auto& form : CmuLexiconConverter::addedForms(entries))
         lexicon.try_emplace(form.word, pronunciation(form.word, form.tokens));

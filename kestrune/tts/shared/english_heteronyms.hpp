@@ -71,7 +71,8 @@ struct EnglishHeteronyms {
             static const Words metal = {"pipe", "pipes", "poisoning", "paint", "pencil", "pencils", "weight",
                                         "weights", "shot", "acid", "oxide", "crystal", "balloon"};
             if (perfect.contains(before)) return {"v_p"};
-            if (before == "of" || before == "with" || metal.contains(after)) return {"n"};
+            if (before == "of" || before == "with" || metal.contains(after) || (before.empty() && be.contains(after)))
+                return {"n"};
             if (nounCues.contains(before) || verbCues.contains(before) || third.contains(before)) return {"v"};
             return {};
         }
@@ -83,6 +84,11 @@ struct EnglishHeteronyms {
         if (word == "read" && after.empty() && persons.contains(before)) return {"v_p"};
         if (verbCues.contains(before)) return {"v"};
         if (nounCues.contains(before)) return {"n", "j"};
+        // A clause that starts with it and goes on with a verb has it as its subject (Refuse is
+        // collected); one that goes on with "to" has it as its verb (workers object to it, but
+        // close to the station).
+        if (before.empty() && be.contains(after)) return {"n"};
+        if (after == "to" && word != "close") return {"v"};
         if (before.empty() && objectCues.contains(after)) return {"v"};
         if (word == "live") {
             static const Words events = {"music", "show", "shows", "concert", "concerts", "performance", "broadcast",
@@ -93,11 +99,12 @@ struct EnglishHeteronyms {
         return {};
     }
 
-    // The reading of a word whose verb is likelier than the dictionary's first reading when the
-    // words beside it tell nothing.
+    // The reading of a word whose verb (lead, live, read) or noun (a minute, a wound) is likelier
+    // than the dictionary's first reading when the words beside it tell nothing.
     static std::optional<std::string_view> defaultPart(std::string_view word) {
-        static const Words verbs = {"lead", "live", "read"};
+        static const Words verbs = {"lead", "live", "read"}, nouns = {"minute", "wound"};
         if (verbs.contains(word)) return "v";
+        if (nouns.contains(word)) return "n";
         return std::nullopt;
     }
 

@@ -14,9 +14,10 @@ namespace kestrune::tts {
 struct EnglishInitialisms {
     using Words = std::set<std::string, std::less<>>;
 
-    // Compared case-sensitively: "AI" and "US", not "Ai", "us" or "USA".
+    // Spelled wherever they stand, among other capitals too (their lexicon words are others):
+    // compared case-sensitively, "AI", "OS" and "US", not "Ai", "os" or "USA".
     static const Words& letterNameOverrides() {
-        static const Words words = {"AI", "US"};
+        static const Words words = {"AI", "OS", "US"};
         return words;
     }
 

@@ -73,6 +73,11 @@ TEST(CmuLexiconConverter, KeepsEachPartOfSpeechOfAWordSaidDifferently) {
 ("read" nil (((r eh d) 1)))
 ("reading" n (((r eh) 1) ((d ih ng) 0)))
 ("reading" v (((r iy) 1) ((d ih ng) 0)))
+("a" dt (((ax) 0)))
+("a" n (((ey) 1)))
+("minute" j (((m ih) 1) ((n uw t) 0)))
+("minute" n (((m ih) 1) ((n ax t) 0)))
+("wound" nil (((w aw n d) 1)))
 )");
     const nlohmann::json lower = CmuLexiconConverter::lexiconDocument(in)["lower"];
     EXPECT_EQ(lower["object"].get<Tokens>(), (Tokens{"ˈ", "ɑ", "b", "ʤ", "ɛ", "k", "t"}));  // the first stays
@@ -85,6 +90,13 @@ TEST(CmuLexiconConverter, KeepsEachPartOfSpeechOfAWordSaidDifferently) {
     // The dictionary's noun reading is the town's: reading is said as its verb, the noun too.
     EXPECT_EQ(lower["reading"].get<Tokens>(), (Tokens{"ɹ", "ˈ", "i", "d", "ɪ", "ŋ"}));
     EXPECT_FALSE(lower.contains("reading|n"));
+    // The letter is no reading of the article; minute the adjective stresses its end; wound,
+    // which the dictionary gives only as the past of wind, is the injury as a noun.
+    EXPECT_FALSE(lower.contains("a|n"));
+    EXPECT_EQ(lower["minute|j"].get<Tokens>(), (Tokens{"m", "I", "n", "ˈ", "u", "t"}));
+    EXPECT_EQ(lower["minute|n"].get<Tokens>(), (Tokens{"m", "ˈ", "ɪ", "n", "ə", "t"}));
+    EXPECT_EQ(lower["wound|n"].get<Tokens>(), (Tokens{"w", "ˈ", "u", "n", "d"}));
+    EXPECT_EQ(lower["wound|v_p"].get<Tokens>(), (Tokens{"w", "ˈ", "W", "n", "d"}));
     // Parts said alike need no choice.
     EXPECT_FALSE(lower.contains("sound|n"));
     EXPECT_FALSE(lower.contains("sound|v"));
@@ -155,6 +167,7 @@ TEST(EnglishLexiconData, TheGeneratedLexiconHoldsTheApostropheForms) {
         {"whilst", {"w", "ˈ", "I", "l", "s", "t"}},
         {"euros", {"j", "ˈ", "u", "ɹ", "O", "z"}},
         {"gigabytes", {"ɡ", "ˈ", "ɪ", "ɡ", "ə", "b", "ˈ", "I", "t", "s"}},
+        {"debian", {"d", "ˈ", "ɛ", "b", "i", "ə", "n"}},
     };
     for (const auto& [word, tokens] : cases) {
         ASSERT_TRUE(lower.contains(word)) << word;

@@ -250,6 +250,16 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"Record the show.", "ɹəkˈɔɹd"},
         {"The old record spun.", "ɹˈɛkəɹd"},
         {"Tickets for the live show sold out.", "lˈIv"},
+        // The article after a preposition is no letter; a word that starts a clause before "is"
+        // is its subject, one before "to" its verb; minute and wound are mostly nouns.
+        {"They sat in a circle by the fire.", "ə"},
+        {"Lead is a heavy grey metal.", "lˈɛd"},
+        {"Many workers refuse to sign.", "ɹəfjˈuz"},
+        {"Workers object to the plan.", "əbʤˈɛkt"},
+        {"The differences between the copies were minute.", "mInˈut"},
+        {"It was a five minute walk.", "mˈɪnət"},
+        {"The deep wound needed stitches.", "wˈund"},
+        {"What is the use of it?", "jˈus"},
     };
     const auto groups = [](const std::string& phonemes) {
         std::vector<std::string> out;
@@ -284,6 +294,8 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         {"The PIN and the RAM are fine.", "ðə pˈɪn ˈænd ðə ɹˈæm ˈɑɹ fˈIn"},
         {"WE ARE OPEN ALL DAY.", "wˈi ˈɑɹ ˈOpən ˈɔl dˈA"},
         {"I did NOT say that.", "ˈI dˈɪd nˈɑt sˈA ðˈæt"},
+        // Among other capitals too: OS is no bone.
+        {"Both BSD and GNU ship an OS.", "bˈOθ bˈi ˈɛs dˈi ˈænd nˈu ʃˈɪp ˈæn ˈO ˈɛs"},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;

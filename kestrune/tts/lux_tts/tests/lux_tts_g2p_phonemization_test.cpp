@@ -301,7 +301,7 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"Col. Mustard was in the library.", "kˈɜːɹnəl mˈʌstəɹd wˈɑːz ɪn ðə lˈaɪbɹˌɛɹiː."},
         {"Henry VIII had six wives.", "hˈɛnɹiː ðə ˈeɪtθ hˈæd sˈɪks wˈaɪvz."},
         {"World War II ended in 1945.", "wˈɜːɹld wˈɔːɹ tˈuː ˈɛndəd ɪn nˈaɪntˌiːn fˈɔːɹtiːfˈaɪv."},
-        {"Read Chapter XII tonight.", "ɹˈɛd ʧˈæptəɹ twˈɛlv tənˈaɪt."},
+        {"Read Chapter XII tonight.", "ɹˈiːd ʧˈæptəɹ twˈɛlv tənˈaɪt."},  // the imperative, not the past
         {"The store is open Mon–Fri, 9–5.", "ðə stˈɔːɹ ˈɪz ˈoʊpən mˈʌndiː tˈuː fɹˈaɪdiː, nˈaɪn tˈuː fˈaɪv."},
         {"The train leaves at 6:45 a.m. sharp.", "ðə tɹˈeɪn lˈiːvz ˈæt sˈɪks fˈɔːɹtiːfˈaɪv ˌeɪˈɛm ʃˈɑːɹp."},
         {"The flat is at 12 Elm Rd., Apt. 4B.", "ðə flˈæt ˈɪz ˈæt twˈɛlv ˈɛlm ɹˈoʊd, əpˈɑːɹtmənt fˈɔːɹ bˈiː."},
