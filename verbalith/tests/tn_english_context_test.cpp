@@ -34,8 +34,12 @@ TEST(TnEnglishContext, RewritesWhatTheWordsAroundDecide) {
         {"Dial 999 or 112 at once; ring 000.", "Dial 9 9 9 or 1 1 2 at once; ring 0 0 0."},
         {"Due on 10/14, dated 03/09.", "Due on October 14, dated March 9."},
         {"BP 142/91, then 75/40 and 3 90/60 or 100/100.", "BP 142 over 91, then 75 over 40 and 3 90/60 or 100/100."},
-        {"Use 3/4 cup, 24/7 help and a 10/10 score.", "Use 3/4 cup, 24/7 help and a 10/10 score."},
+        {"Use 3/4 cup, 24/7 help and a 10/10 score.", "Use 3/4 cup, twenty four seven help and a 10/10 score."},
         {"Phone 111 if unsure, not 999 people.", "Phone 1 1 1 if unsure, not 999 people."},
+        {"The 911 operator took a 999 call; the emergency number 112 works, as does emergency 000.",
+         "The 9 1 1 operator took a 9 9 9 call; the emergency number 1 1 2 works, as does emergency 0 0 0."},
+        {"Sold for 3/4 of the price, for 1/2 price, a total of 5/6 of it, booked for 3/4.",
+         "Sold for 3/4 of the price, for 1/2 price, a total of 5/6 of it, booked for March 4."},
         {"", ""},
     };
     for (const auto& [written, prepared] : cases) {

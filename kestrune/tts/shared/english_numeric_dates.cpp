@@ -10,6 +10,7 @@
 #include "platform/unicode/text_search.hpp"
 #include "verbalith/tn/en/date.hpp"
 #include "verbalith/tn/en/number_words.hpp"
+#include "verbalith/tn/en/sentence_context.hpp"
 #include "platform/unicode/normalization.hpp"
 
 namespace kestrune::tts {
@@ -61,11 +62,19 @@ bool isDateCue(std::string_view word) {
     return std::find(std::begin(cues), std::end(cues), lowered) != std::end(cues);
 }
 
-// "of" and "for" come before fractions as often (a total of 3/4, for 1/2 price): a date after
-// them only where a part has two digits (for 11/05, of 24/12).
+// "of" and "for" come before fractions as often as before dates (for 3/4 of the price, for 1/2
+// price): a date after them where Verbalith's reader takes one.
 bool isWeakDateCue(std::string_view word) {
     const std::string lowered = platform::unicode::asciiLowercased(word);
     return lowered == "of" || lowered == "for";
+}
+
+// The word after a position of the text, lower-cased; empty when a mark or the end comes first.
+std::string wordAfter(std::string_view text, std::size_t at) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    std::size_t end = at;
+    while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= 'A' && text[end] <= 'Z'))) ++end;
+    return platform::unicode::asciiLowercased(text.substr(at, end - at));
 }
 
 // Words before numbers that count or name things other than days: "version 1.10.12", "pages
@@ -135,8 +144,9 @@ std::string EnglishNumericDates::spell(std::string_view text, EnglishDialect dia
     static const Regex bare(
         R"((?<![\p{L}\p{N}])(\p{L}+),?[ ]+([0-9]{1,2})/([0-9]{1,2})(?![\p{L}\p{N}/:-]|[.,][0-9]))");
     return rewritingMatches(bare, out, [&](const MatchGroups& g) -> std::optional<std::string> {
-        const bool twoDigitPart = g[2].size() == 2 || g[3].size() == 2;
-        if (!isDateCue(g[1]) && !(isWeakDateCue(g[1]) && twoDigitPart)) return std::nullopt;
+        const std::size_t end = static_cast<std::size_t>(g[0].data() - out.data()) + g[0].size();
+        const bool weakCue = isWeakDateCue(g[1]) && verbalith::tn::en::context::isDateAfterOfOrFor(wordAfter(out, end));
+        if (!isDateCue(g[1]) && !weakCue) return std::nullopt;
         const auto first = number(g[2]), second = number(g[3]);
         if (!first || !second) return std::nullopt;
         const auto date = dayAndMonth(*first, *second, dialect);

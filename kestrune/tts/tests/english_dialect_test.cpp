@@ -64,6 +64,11 @@ TEST(EnglishDialect, DatesAfterForAndOfAreReadInTheDialectsOrder) {
         {"A table for 24/12 at eight.", "for December twenty fourth", "for the twenty fourth of December"},
         {"Tickets for 3/06 are gone.", "for March sixth", "for the third of June"},
         {"The rota of 02/07 is out.", "of February seventh", "of the second of July"},
+        {"Book a table for 3/4 and bring the papers.", "for March fourth and", "for the third of April and"},
+        {"Reserve a room for 2/5, please.", "for February fifth,", "for the second of May,"},
+        // A fraction before "of" or a noun.
+        {"You can buy it for 3/4 of the price.", "for three quarters of the price", "for three quarters of the price"},
+        {"Get it for 1/2 price.", "for one half price", "for one half price"},
     };
     expectReadings(cases);
 }

@@ -156,6 +156,15 @@ TEST(FrontEndSentences, English) {
         {"A man and a woman left. A car sold Grade A beef.", "ə mˈæn ˈænd ə wˈʊmən lˈɛft. ə kˈɑɹ sˈOld ɡɹˈAd ˈA bˈif."},
         {"The drive holds 2 TB, about 2,000 gigabytes.", "ðə dɹˈIv hˈOldz tˈu tˈɛɹəbˈIts, əbˈWt tˈu θˈWzənd ɡˈɪɡəbˈIts."},
         {"Reading is fun; I like reading books and a reading of poems.", "ɹˈidɪŋ ˈɪz fˈʌn; ˈI lˈIk ɹˈidɪŋ bˈʊks ˈænd ə ɹˈidɪŋ ˈʌv pˈOəmz."},
+        // A fraction after "for" stays one before "of" or a noun; 24/7 and emergency numbers beside
+        // "operator" or "emergency" are said as their digits; the system's own name is known.
+        {"You can buy it for 3/4 of the price.", "jˈu kˈæn bˈI ˈɪt fˈɔɹ θɹˈi kwˈɔɹtəɹz ˈʌv ðə pɹˈIs."},
+        {"Get it for 1/2 price.", "ɡˈɛt ˈɪt fˈɔɹ wˈʌn hˈæf pɹˈIs."},
+        {"The corner shop is open 24/7 now.", "ðə kˈɔɹnəɹ ʃˈɑp ˈɪz ˈOpən twˈɛnti fˈɔɹ sˈɛvən nˈW."},
+        {"The 911 operator stayed on the line.", "ðə nˈIn wˈʌn wˈʌn ˈɑpəɹˈAtəɹ stˈAd ˈɑn ðə lˈIn."},
+        {"The emergency number 112 works in every EU country.",
+         "ðə ɪmˈɜɹʤənsi nˈʌmbəɹ wˈʌn wˈʌn tˈu wˈɜɹks ɪn ˈɛvəɹi ˈi jˈu kˈʌntɹi."},
+        {"Debian ships thousands of packages.", "dˈɛbiən ʃˈɪps θˈWzəndz ˈʌv pˈækəʤəz."},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(phonemizer.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), fallback), phonemes) << text;

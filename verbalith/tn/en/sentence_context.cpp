@@ -72,9 +72,11 @@ std::optional<std::string_view> dayName(std::string_view written) {
 }
 
 // Two numbers joined by a slash that are no fraction: a month and day after a word that asks
-// for a date ("on 12/03", "due 11/05": December 3, November 5), and a reading of 60 to 300 over
-// a smaller one of 30 or more, after no number ("130/85": 130 over 85, as blood pressure is said).
-std::optional<std::string> slashedNumbers(std::string_view core, std::string_view previousWord) {
+// for a date ("on 12/03", "due 11/05": December 3, November 5; after "of" and "for" as
+// isDateAfterOfOrFor says), and a reading of 60 to 300 over a smaller one of
+// 30 or more, after no number ("130/85": 130 over 85, as blood pressure is said); "24/7" is said
+// as its numbers.
+std::optional<std::string> slashedNumbers(std::string_view core, std::string_view previousWord, std::string_view nextWord) {
     const std::size_t slash = core.find('/');
     if (slash == std::string_view::npos || slash == 0 || slash + 1 == core.size()) return std::nullopt;
     const std::string_view left = core.substr(0, slash), right = core.substr(slash + 1);
@@ -82,12 +84,15 @@ std::optional<std::string> slashedNumbers(std::string_view core, std::string_vie
         return part.size() <= 3 && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
     if (!digits(left) || !digits(right)) return std::nullopt;
+    if (core == "24/7") return "twenty four seven";  // all day, every day
     const int a = std::stoi(std::string(left)), b = std::stoi(std::string(right));
     static const std::set<std::string, std::less<>> dateCues = {"on", "by", "until", "till", "from", "since", "due",
                                                                 "dated", "before", "after", "of", "for"};
     const bool zeroLed = (left.size() == 2 && left[0] == '0') || (right.size() == 2 && right[0] == '0');
     const bool twoDigitParts = left.size() <= 2 && right.size() <= 2;
-    if (twoDigitParts && a >= 1 && a <= 12 && b >= 1 && b <= 31 && dateCues.contains(asciiLowercase(previousWord))) {
+    const std::string cue = asciiLowercase(previousWord);
+    const bool fraction = (cue == "of" || cue == "for") && !isDateAfterOfOrFor(nextWord);
+    if (twoDigitParts && a >= 1 && a <= 12 && b >= 1 && b <= 31 && dateCues.contains(cue) && !fraction) {
         static constexpr std::string_view months[] = {"January", "February", "March", "April", "May", "June", "July",
                                                       "August", "September", "October", "November", "December"};
         return std::string(months[a - 1]) + " " + std::to_string(b);
@@ -284,18 +289,26 @@ private:
         }
         if (readEmphasis(i)) return;
         if (readZoneOffset(i)) return;
-        // "Call 911", "dial 999 or 112": an emergency number is said digit by digit.
-        if (previous && previous->trail.empty()) {
+        // "Call 911", "dial 999 or 112", "the emergency number 112", "a 911 operator": an
+        // emergency number is said digit by digit.
+        if (isEmergencyNumber(core) && ((previous && previous->trail.empty()) || (next && t.trail.empty()))) {
             const Token* beforeOr = i > 1 && tokens_[i - 2].trail.empty() ? &tokens_[i - 2] : nullptr;
-            const bool afterOtherNumber = beforeOr && asciiLowercase(previous->core) == "or" && isEmergencyNumber(beforeOr->core);
-            if (isEmergencyNumber(core) && (isEmergencyCall(previous->core, core) || afterOtherNumber)) {
+            const bool joined = previous && previous->trail.empty();
+            const std::string before = joined ? asciiLowercase(previous->core) : std::string();
+            const bool afterOtherNumber = beforeOr && before == "or" && isEmergencyNumber(beforeOr->core);
+            const bool afterEmergency = before == "emergency" || (before == "number" && beforeOr && asciiLowercase(beforeOr->core) == "emergency");
+            static const std::set<std::string, std::less<>> callWords = {"operator", "operators", "dispatcher", "dispatchers",
+                                                                         "call", "emergency"};
+            const bool beforeCallWord = next && t.trail.empty() && callWords.contains(asciiLowercase(next->core));
+            if ((joined && isEmergencyCall(previous->core, core)) || afterOtherNumber || afterEmergency || beforeCallWord) {
                 std::string digits;
                 for (const char c : core) digits += digits.empty() ? std::string(1, c) : std::string(" ") + c;
                 replace(t.coreBegin, t.coreEnd, digits);
                 return;
             }
         }
-        if (const auto spoken = slashedNumbers(core, previous ? previous->core : std::string_view())) {
+        if (const auto spoken = slashedNumbers(core, previous ? previous->core : std::string_view(),
+                                               next && t.trail.empty() ? next->core : std::string_view())) {
             replace(t.coreBegin, t.coreEnd, *spoken);
             return;
         }
@@ -600,6 +613,13 @@ std::string read_in_context(std::string_view text, const std::function<std::stri
         begin = end;
     }
     return out;
+}
+
+bool isDateAfterOfOrFor(std::string_view nextWord) {
+    static const std::set<std::string, std::less<>> followers = {
+        "", "at", "and", "or", "but", "please", "until", "till", "to", "from", "then", "is", "was", "are", "were",
+        "will", "would", "in", "on", "by", "before", "after", "instead", "only", "if", "when", "so", "as", "with"};
+    return followers.contains(asciiLowercase(nextWord));
 }
 
 bool isEmergencyNumber(std::string_view number) {

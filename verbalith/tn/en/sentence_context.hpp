@@ -4,8 +4,8 @@
 // or article follows ("1 in 3", "2 in the car"), a day's short form ("Sat.", "Mon–Fri"),
 // a roman numeral after a name or a word that numbers things ("Henry VIII", "World War
 // II"), ranges with an en dash ("9–5", "1914–18"), heights (5'11") and a few marks between
-// words ("&", "+"), emergency numbers after a verb of calling, month/day dates and
-// readings over one another ("on 12/03", "130/85"). Both English written-to-spoken sentence routes run it first.
+// words ("&", "+"), emergency numbers after a verb of calling or beside "emergency" or
+// "operator", month/day dates and readings over one another ("on 12/03", "130/85", "24/7"). Both English written-to-spoken sentence routes run it first.
 //
 // Pure; a text with nothing of these comes back as it was, in one piece.
 #pragma once
@@ -25,6 +25,11 @@ struct Prepared {
 };
 
 Prepared prepare(std::string_view text);
+
+// Whether a day and month joined by a slash after "of" or "for" is a date, by the word after it
+// (empty for none): before the end, a mark or a word such as "at", "and", "please" ("for 3/4 at
+// noon"); a fraction before "of" or a noun ("for 3/4 of the price", "for 1/2 price").
+bool isDateAfterOfOrFor(std::string_view nextWord);
 
 // Emergency numbers (911, 999, 112, 000, 111), said digit by digit after a verb of calling
 // ("call", "dial", "ring", "phone" and their forms, any letter case).

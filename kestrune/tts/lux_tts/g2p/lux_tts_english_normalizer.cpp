@@ -144,6 +144,7 @@ std::string LuxTtsEnglishNormalizer::normalizeNumbers(std::string_view text) {
     out = replace(re.pounds, out, [](const Groups& g) { return std::string(g[1]) + " pounds"; });
     out = replace(re.dollars, out, [](const Groups& g) { return expandDollars(g[1]); });
     out = replace(re.fraction, out, [](const Groups& g) {
+        if (g[1] == "24" && g[2] == "7") return std::string(" twenty-four seven ");  // all day, every day, no fraction
         return expandFraction(parseStrictInteger(g[1]).value_or(0), parseStrictInteger(g[2]).value_or(0));
     });
     // The digits after the point one by one: 3.14 is "three point one four". The whole part
