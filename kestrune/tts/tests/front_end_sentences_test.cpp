@@ -409,6 +409,8 @@ TEST(FrontEndSentences, FrenchHyphenatedNames) {
         {"Sainte-Anne est loin.", "sˈɛ̃tˈan ɛ lwˈɛ̃."},
         {"Jean-Pierre est venu.", "ʒˈɑ̃pjˈɛʁ ɛ vənˈy."},
         {"Jean-Louis est là.", "ʒˈɑ̃lwˈi ɛ lˈa."},
+        // One capitalised part after the hyphen is a name too.
+        {"Il habite à saint-Denis.", "il abˈit a sˈɛ̃dənˈi."},
         // A lower-case compound keeps its liaison.
         {"Dix-huit ans.", "dˈizyˈit ˈɑ̃."},
     };

@@ -41,25 +41,28 @@ std::size_t accentCount(std::string_view word) {
     return count;
 }
 
-// The capitalised parts of hyphenated names in the text (Saint-Denis, Marie-Rose, Aix-les-Bains:
-// two capitalised parts or more), in lower case as the words are looked up. A name is said as it is spelled: Denis is no "dénis", Rose no
+// The capitalised parts of hyphenated names in the text (Saint-Denis, Marie-Rose, Aix-les-Bains,
+// saint-Denis: a capitalised part after a hyphen, which no sentence start explains), in lower
+// case as the words are looked up. A name is said as it is spelled: Denis is no "dénis", Rose no
 // "rosé".
 std::set<std::string> hyphenatedNameParts(std::string_view text) {
     std::set<std::string> out;
     std::vector<std::string> parts;
     std::string part;
-    bool hyphenated = false;
+    bool hyphenated = false, capitalAfterHyphen = false;
     const auto endPart = [&] {
-        if (!part.empty() && platform::unicode::isUppercaseLetter(phoneme_text::firstScalar(part)))
+        if (!part.empty() && platform::unicode::isUppercaseLetter(phoneme_text::firstScalar(part))) {
             parts.push_back(part);
+            capitalAfterHyphen = capitalAfterHyphen || hyphenated;
+        }
         part.clear();
     };
     const auto endWord = [&] {
         endPart();
-        if (hyphenated && parts.size() >= 2)
+        if (capitalAfterHyphen)
             for (const std::string& name : parts) out.insert(platform::unicode::lowercased(name));
         parts.clear();
-        hyphenated = false;
+        hyphenated = capitalAfterHyphen = false;
     };
     for (const std::string& character : phoneme_text::characters(text)) {
         const char32_t scalar = phoneme_text::firstScalar(character);
