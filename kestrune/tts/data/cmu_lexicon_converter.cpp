@@ -341,6 +341,8 @@ nlohmann::json CmuLexiconConverter::lexiconDocument(std::istream& dictionary) {
         if (!lower.contains(form.word)) lower[form.word] = form.tokens;
     for (const Entry& reading : partOfSpeechReadings(all)) lower[reading.word] = reading.tokens;
     for (const Entry& letter : letterNames()) caseSensitive[letter.word] = letter.tokens;
+    // Capitals said as a word whose lower-case spelling is another word: GNU is no gnu.
+    caseSensitive["GNU"] = std::vector<std::string>{"ɡ", "n", "ˈ", "u"};
     return {{"caseSensitive", std::move(caseSensitive)}, {"lower", std::move(lower)}};
 }
 

@@ -2,7 +2,7 @@
 // ("cmudict-0.4.out": one line per entry, ("word" pos (((phones) stress) ...))) into the
 // English lexicon file of the synthesis front ends, "us_lexicon_cache.json":
 //   "lower"          lower-case words -> phoneme tokens
-//   "caseSensitive"  capitalised entries and our own letter names "A" ... "Z"
+//   "caseSensitive"  capitalised entries, our own letter names "A" ... "Z" and "GNU"
 // Tokens are IPA symbols, "ˈ" before the vowel of a stressed syllable, and the shorthand
 // letters A I O W Y for the diphthongs eɪ aɪ oʊ aʊ ɔɪ. Where a word has several entries (one per
 // part of speech) the first one stays, and each reading also stands under "word|part" for the

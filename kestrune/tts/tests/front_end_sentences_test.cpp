@@ -304,7 +304,8 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         {"WE ARE OPEN ALL DAY.", "wˈi ˈɑɹ ˈOpən ˈɔl dˈA"},
         {"I did NOT say that.", "ˈI dˈɪd nˈɑt sˈA ðˈæt"},
         // Among other capitals too: OS is no bone.
-        {"Both BSD and GNU ship an OS.", "bˈOθ bˈi ˈɛs dˈi ˈænd nˈu ʃˈɪp ˈæn ˈO ˈɛs"},
+        {"Both BSD and GNU ship an OS.", "bˈOθ bˈi ˈɛs dˈi ˈænd ɡnˈu ʃˈɪp ˈæn ˈO ˈɛs"},
+        {"The GNU tools are free.", "ðə ɡnˈu tˈulz ˈɑɹ fɹˈi"},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;
