@@ -86,9 +86,10 @@ struct EnglishHeteronyms {
         if (nounCues.contains(before)) return {"n", "j"};
         // A clause that starts with it and goes on with a verb has it as its subject (Refuse is
         // collected); one that goes on with "to" has it as its verb (workers object to it, but
-        // close to the station).
+        // close to the station, more appropriate to wait).
+        static const Words degree = {"more", "most", "less", "least", "very", "so", "too", "quite", "as", "how"};
         if (before.empty() && be.contains(after)) return {"n"};
-        if (after == "to" && word != "close") return {"v"};
+        if (after == "to" && word != "close" && !degree.contains(before)) return {"v"};
         if (before.empty() && objectCues.contains(after)) return {"v"};
         if (word == "live") {
             static const Words events = {"music", "show", "shows", "concert", "concerts", "performance", "broadcast",

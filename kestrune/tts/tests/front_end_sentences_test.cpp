@@ -265,6 +265,7 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"Lead is a heavy grey metal.", "lˈɛd"},
         {"Many workers refuse to sign.", "ɹəfjˈuz"},
         {"Workers object to the plan.", "əbʤˈɛkt"},
+        {"It is more appropriate to wait.", "əpɹˈOpɹiət"},
         {"The differences between the copies were minute.", "mInˈut"},
         {"It was a five minute walk.", "mˈɪnət"},
         {"The deep wound needed stitches.", "wˈund"},
