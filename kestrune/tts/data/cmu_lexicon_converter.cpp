@@ -260,9 +260,14 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
         }
         return tokens;
     };
-    for (const char* singular : {"euro", "atmosphere", "rupee", "peso", "franc", "yuan"}) {
+    // The denominators of fractions (five twelfths) are ordinals in the plural.
+    for (const char* singular : {"euro", "atmosphere", "rupee", "peso", "franc", "yuan", "eleventh", "twelfth",
+                                 "thirteenth", "fourteenth", "fifteenth", "sixteenth", "seventeenth", "eighteenth",
+                                 "nineteenth", "twentieth", "thirtieth", "fortieth", "fiftieth", "sixtieth",
+                                 "seventieth", "eightieth", "ninetieth"}) {
         const auto found = first.find(singular);
-        if (found != first.end()) forms.try_emplace(std::string(singular) + "s", plural(found->second->tokens));
+        const std::string plurals = std::string(singular) + "s";
+        if (found != first.end() && !first.contains(plurals)) forms.try_emplace(plurals, plural(found->second->tokens));
     }
     static const std::pair<const char*, std::vector<std::string>> prefixes[] = {
         {"kilo", {"k", "ˈ", "ɪ", "l", "ə"}}, {"mega", {"m", "ˈ", "ɛ", "ɡ", "ə"}},  {"giga", {"ɡ", "ˈ", "ɪ", "ɡ", "ə"}},

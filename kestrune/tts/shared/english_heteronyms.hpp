@@ -90,7 +90,10 @@ struct EnglishHeteronyms {
         static const Words degree = {"more", "most", "less", "least", "very", "so", "too", "quite", "as", "how"};
         if (before.empty() && be.contains(after)) return {"n"};
         if (after == "to" && word != "close" && !degree.contains(before)) return {"v"};
-        if (before.empty() && objectCues.contains(after)) return {"v"};
+        // An imperative, or a verb joined to another by "and", "or" or "then" (live here and close
+        // the shop), before its object.
+        static const Words joiners = {"and", "or", "then"};
+        if ((before.empty() || joiners.contains(before)) && objectCues.contains(after)) return {"v"};
         if (word == "live") {
             static const Words events = {"music", "show", "shows", "concert", "concerts", "performance", "broadcast",
                                          "recording", "album", "audience", "coverage", "feed", "stream", "event",

@@ -165,6 +165,7 @@ TEST(FrontEndSentences, English) {
         {"The emergency number 112 works in every EU country.",
          "ðə ɪmˈɜɹʤənsi nˈʌmbəɹ wˈʌn wˈʌn tˈu wˈɜɹks ɪn ˈɛvəɹi ˈi jˈu kˈʌntɹi."},
         {"Debian ships thousands of packages.", "dˈɛbiən ʃˈɪps θˈWzəndz ˈʌv pˈækəʤəz."},
+        {"Pour in 7/12 of the stock.", "pˈɔɹ ɪn sˈɛvən twˈɛlfθs ˈʌv ðə stˈɑk."},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(phonemizer.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), fallback), phonemes) << text;
@@ -266,6 +267,7 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"Many workers refuse to sign.", "ɹəfjˈuz"},
         {"Workers object to the plan.", "əbʤˈɛkt"},
         {"It is more appropriate to wait.", "əpɹˈOpɹiət"},
+        {"They live nearby and close the shop at six.", "klˈOz"},
         {"The differences between the copies were minute.", "mInˈut"},
         {"It was a five minute walk.", "mˈɪnət"},
         {"The deep wound needed stitches.", "wˈund"},
