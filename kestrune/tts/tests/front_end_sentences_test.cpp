@@ -415,6 +415,8 @@ TEST(FrontEndSentences, FrenchHyphenatedNames) {
         {"Jean-Louis est là.", "ʒˈɑ̃lwˈi ɛ lˈa."},
         // One capitalised part after the hyphen is a name too.
         {"Il habite à saint-Denis.", "il abˈit a sˈɛ̃dənˈi."},
+        // A numeral after a hyphenated name goes by its last part.
+        {"Jean-Paul II est venu.", "ʒˈɑ̃pˈɔl dˈøz ɛ vənˈy."},
         // A lower-case compound keeps its liaison.
         {"Dix-huit ans.", "dˈizyˈit ˈɑ̃."},
     };

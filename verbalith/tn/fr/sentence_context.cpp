@@ -64,7 +64,10 @@ std::string run(std::string_view text) {
             break;
         }
         if (i == 0 || !words[i - 1].trail.empty()) continue;
-        const std::string_view name = words[i - 1].core;
+        // A hyphenated name goes by its last part (Jean-Paul II).
+        std::string_view name = words[i - 1].core;
+        if (const std::size_t hyphen = name.rfind('-'); hyphen != std::string_view::npos && hyphen + 1 < name.size())
+            name.remove_prefix(hyphen + 1);
         if ((core == "Ier" || core == "Ire" || core == "Er") &&
             std::find(std::begin(regnalNames), std::end(regnalNames), name) != std::end(regnalNames)) {
             rewrites.replace(w.coreBegin, w.coreEnd, core == "Ire" ? "premiere" : "premier");
