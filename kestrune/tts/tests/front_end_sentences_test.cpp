@@ -562,6 +562,9 @@ TEST(FrontEndSentences, Japanese) {
         {"重さは5kgです。", "omo sa βa ɡo kʲiɾoɡɯɾamɯ desɨ."},
         {"100mを走った。", "çakɯ meːtoɾɯ o haɕiʔta."},
         {"5%引きです。", "ɡo paːsento bʲikʲi desɨ."},
+        // Ten doubles its last sound before a percentage.
+        {"10%の増加です。", "ʥɨʔpaːsento no ʣoːka desɨ."},
+        {"30%です。", "saɲʥɨʔpaːsento desɨ."},
         {"2kmほど歩いた。", "ɲi kʲiɾomeːtoɾɯ hodo aɾɯi ta."},
         {"気温は30℃です。", "kʲioɴ βa saɲʥɨː do desɨ."},
         {"AIの時代です。", "eːai no ʥidai desɨ."},

@@ -12,8 +12,8 @@ namespace {
 
 // Which last sounds of the number double before the counter: 1, 6, 8, 10 and 100 before k- and
 // h-sounds (いっこ, ろっぽん, ひゃっかい), only 1, 8 and 10 before s-, t- and ch-sounds (いっさい,
-// ろくさい, はってん).
-enum class Doubling { none, wide, narrow };
+// ろくさい, はってん), only 10 before p-sounds (じゅっパーセント).
+enum class Doubling { none, wide, narrow, tens };
 enum class SoundChange { none, voiced, plosive };
 enum class Native { none, people, age, days, dayCount, month };
 
@@ -59,6 +59,8 @@ const std::vector<Counter>& counters() {
         {"席", "せき", narrow}, {"勝", "しょー", narrow}, {"食", "しょく", narrow}, {"隻", "せき", narrow},
         {"点", "てん", narrow}, {"頭", "とー", narrow}, {"通", "つー", narrow}, {"着", "ちゃく", narrow},
         {"丁", "ちょー", narrow}, {"丁目", "ちょーめ", narrow}, {"等", "とー", narrow},
+        // p-sounds: a percentage is a word of its own after the number but where ten doubles
+        {"%", "ぱーせんと", Doubling::tens}, {"パーセント", "ぱーせんと", Doubling::tens},
         {"歳", "さい", narrow, SoundChange::none, SoundChange::none, false, "よん", "なな", "きゅう", Native::age},
         {"才", "さい", narrow, SoundChange::none, SoundChange::none, false, "よん", "なな", "きゅう", Native::age},
         // another reading of 4, 7 or 9
@@ -157,7 +159,9 @@ std::optional<JapaneseCounterReader::Reading> JapaneseCounterReader::reading(std
     std::string reading(counter->reading);
     const bool doubles =
         (counter->doubling == Doubling::wide && (last == 1 || last == 6 || last == 8 || last == 10 || last == 100)) ||
-        (counter->doubling == Doubling::narrow && (last == 1 || last == 8 || last == 10));
+        (counter->doubling == Doubling::narrow && (last == 1 || last == 8 || last == 10)) ||
+        (counter->doubling == Doubling::tens && last == 10);
+    if (counter->doubling == Doubling::tens && !doubles) return std::nullopt;
     if (doubles) {
         for (const auto& [ending, doubled] : {std::pair{"いち", "いっ"}, {"ろく", "ろっ"}, {"はち", "はっ"},
                                               {"じゅう", "じゅっ"}, {"ゃく", "ゃっ"}})

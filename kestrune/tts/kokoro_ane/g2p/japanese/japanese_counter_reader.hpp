@@ -26,7 +26,8 @@ struct JapaneseCounterReader {
     static bool isCounter(std::string_view surface);
 
     // The pair's reading for a number of 1 to 999,999,999 (digits without a leading zero) and a
-    // counter of the table; none when the table has no such counter. A first of the month
+    // counter of the table; none when the table has no such counter, and for a percentage whose
+    // number does not double its last sound (5%: ご パーセント, two words). A first of the month
     // (`afterMonth`) is ついたち, one day いちにち.
     static std::optional<Reading> reading(std::string_view digits, std::string_view counter, bool afterMonth = false);
 
