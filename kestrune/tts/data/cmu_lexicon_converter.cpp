@@ -285,9 +285,10 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
             if (std::string_view(unit) != "hertz" && !first.contains(word + "s")) forms.try_emplace(word + "s", plural(tokens));
         }
     }
-    // Names of the system the programs run on that the dictionary lacks.
+    // Names of the system the programs run on that the dictionary lacks (it has gnomes, not gnome).
     for (const auto& [name, tokens] : {std::pair<const char*, std::vector<std::string>>{"debian", {"d", "ˈ", "ɛ", "b", "i", "ə", "n"}},
-                                       {"ubuntu", {"ʊ", "b", "ˈ", "ʊ", "n", "t", "u"}}})
+                                       {"ubuntu", {"ʊ", "b", "ˈ", "ʊ", "n", "t", "u"}},
+                                       {"gnome", {"n", "ˈ", "O", "m"}}})
         if (!first.contains(name)) forms.try_emplace(name, tokens);
     forms.try_emplace("jeon", std::vector<std::string>{"ʤ", "ˈ", "ʌ", "n"});
     forms.try_emplace("paisa", std::vector<std::string>{"p", "ˈ", "I", "s", "ɑ"});

@@ -309,6 +309,7 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         // Among other capitals too: OS is no bone.
         {"Both BSD and GNU ship an OS.", "bˈOθ bˈi ˈɛs dˈi ˈænd ɡnˈu ʃˈɪp ˈæn ˈO ˈɛs"},
         {"The GNU tools are free.", "ðə ɡnˈu tˈulz ˈɑɹ fɹˈi"},
+        {"The GNOME desktop runs on Debian.", "ðə nˈOm dˈɛsktˈɑp ɹˈʌnz ˈɑn dˈɛbiən"},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;
