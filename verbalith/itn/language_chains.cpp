@@ -317,7 +317,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
             return RankedResult{std::move(*answer), aviationCardinalRank};
         }
     }
-    for (const Tagger reader : {&itn::en::time::parse_year_and_clock, &itn::en::house_number::parse,
+    for (const Tagger reader : {&itn::en::electronic::parse_web_address, &itn::en::time::parse_year_and_clock, &itn::en::house_number::parse,
                                 &itn::en::reference_number::parse}) {
         if (std::optional<std::string> answer = reader(trimmed)) return RankedResult{std::move(*answer), standardCardinalRank};
     }
@@ -344,6 +344,8 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     keepMarkNouns(pretokens, runs,
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
                    &itn::en::spoken_numbers::number_rules});
+    // Last: an address's words are no numbers or marks of the sentence.
+    itn::en::electronic::join_web_addresses(pretokens, runs);
     return runs;
 }
 

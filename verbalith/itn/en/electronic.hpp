@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn::en::electronic {
 
@@ -21,5 +24,13 @@ std::optional<std::string> parse(std::string_view span);
 // symbol, a digit or the end (a word after it would be glued into the address), and
 // the written form keeps no space.
 std::optional<std::string> parse_whole_address(std::string_view span);
+
+// A web address of a sentence ("h t t p s colon slash slash ..."), from its scheme or
+// "www" to its last label or closing slash, as one run: a long one is read whole, past
+// the longest window, and its numbers are no numbers of their own.
+void join_web_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
+// The reading of such a run; nothing for any other.
+std::optional<std::string> parse_web_address(std::string_view span);
 
 }  // namespace verbalith::itn::en::electronic
