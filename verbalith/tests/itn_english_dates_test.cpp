@@ -97,6 +97,11 @@ TEST(ItnEnglishTime, WritesClockTimes) {
         {"fifty nine minutes to twenty four", "23:01"},
         {"twenty five to eleven", "10:35"},
         {"twenty to nine p m", "08:40 p.m."},
+        // Minutes under ten come after "oh": two digit words are digits, of a version or a
+        // telephone number.
+        {"three nine", declines},
+        {"two zero", declines},
+        {"four four", declines},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(time::parse(spoken), written) << spoken;
 }
@@ -124,6 +129,16 @@ TEST(ItnEnglishDate, WritesTheYearAndTheClockTimeAfterIt) {
     EXPECT_EQ(time::parse_year_and_clock("twenty fourteen thirty hours ten minutes"), std::nullopt);
     EXPECT_EQ(time::parse_year_and_clock("twenty fourteen twenty hours sixty minutes"), std::nullopt);
     EXPECT_EQ(time::parse_year_and_clock("twenty fourteen nine hours five minutes"), "2014 09:05");
+}
+
+// A version's or a telephone number's digits said in pairs are no clock times.
+TEST(ItnEnglishTime, DigitsSaidInPairsStayDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"version two, three nine, five zero", "version 2, 39, 50"},
+        {"gcc four point eight or four four", "gcc 4.8 or 44"},
+        {"at three oh nine or two o'clock", "at 03:09 or 02:00"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
 // date(1) and old changelogs: the clock time with its seconds after the month and day,

@@ -76,8 +76,10 @@ std::optional<std::string> hourAndMinutes(std::string_view body, bool marked, st
     if (!hour) return std::nullopt;
     std::optional<std::int64_t> minute;
     if (words.size() == 2) {
+        // Minutes under ten are said after "oh" ("three oh nine"); "three nine" and "two
+        // zero" are digits (of a version, a telephone number), not 03:09 or 02:00.
         const std::optional<std::int64_t> m = words_to_int64(words[1]);
-        if (m && *m >= 0 && *m < 60) minute = m;
+        if (m && *m >= 10 && *m < 60) minute = m;
     } else if (words.size() == 3 && (words[1] == "o" || words[1] == "oh")) {
         const std::optional<std::int64_t> m = words_to_int64(words[2]);
         if (m && *m >= 0 && *m < 10) minute = m;
