@@ -317,7 +317,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
             return RankedResult{std::move(*answer), aviationCardinalRank};
         }
     }
-    for (const Tagger reader : {&itn::en::electronic::parse_web_address, &itn::en::time::parse_year_and_clock,
+    for (const Tagger reader : {&itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_year_and_clock,
                                 &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone, &itn::en::house_number::parse,
                                 &itn::en::reference_number::parse}) {
         if (std::optional<std::string> answer = reader(trimmed)) return RankedResult{std::move(*answer), standardCardinalRank};
@@ -346,7 +346,8 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     keepMarkNouns(pretokens, runs,
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
                    &itn::en::spoken_numbers::number_rules});
-    // Last: an address's words are no numbers or marks of the sentence.
+    // Last: an address's or a "C plus plus"'s words are no numbers or marks of the sentence.
+    itn::en::word::join_doubled_plus(pretokens, runs);
     itn::en::electronic::join_web_addresses(pretokens, runs);
     return runs;
 }
