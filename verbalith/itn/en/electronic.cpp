@@ -243,6 +243,13 @@ namespace {
 
 // The words of a spoken scheme or "www" that open the address at pretoken `at`, or 0.
 std::size_t webPrefixLength(const std::vector<Pretoken>& pretokens, std::size_t at) {
+    // Most words open none: the first word of every prefix is one of these.
+    const std::string_view first = pretokens[at].text;
+    const bool letter = first.size() == 1 && (first[0] == 'h' || first[0] == 'H' || first[0] == 'w' || first[0] == 'W');
+    if (!(letter || equalsIgnoringAsciiCase(first, "https") || equalsIgnoringAsciiCase(first, "http") ||
+          equalsIgnoringAsciiCase(first, "ftp") || equalsIgnoringAsciiCase(first, "file") || equalsIgnoringAsciiCase(first, "www"))) {
+        return 0;
+    }
     for (const auto& prefix : webPrefixes) {
         std::size_t length = 0;
         bool matched = true;
@@ -294,7 +301,14 @@ void join_web_addresses(const std::vector<Pretoken>& pretokens, std::vector<Whol
 }
 
 std::optional<std::string> parse_web_address(std::string_view span) {
-    const std::vector<Pretoken> words = pretokenize(span);
+    const std::string_view trimmed = trim(span);
+    const std::string_view opening = trimmed.substr(0, std::min<std::size_t>(4, trimmed.size()));
+    if (!(equalsIgnoringAsciiCase(opening, "http") || equalsIgnoringAsciiCase(opening, "h t ") ||
+          equalsIgnoringAsciiCase(opening.substr(0, 3), "ftp") || equalsIgnoringAsciiCase(opening, "file") ||
+          equalsIgnoringAsciiCase(opening.substr(0, 3), "www") || equalsIgnoringAsciiCase(opening, "w w "))) {
+        return std::nullopt;
+    }
+    const std::vector<Pretoken> words = pretokenize(trimmed);
     if (webPrefixLength(words, 0) == 0) return std::nullopt;
     return parse_whole_address(span);
 }

@@ -322,6 +322,12 @@ void join_date_and_clock(const std::vector<Pretoken>& pretokens, std::vector<Who
         const std::string first = asciiLowercase(pretokens[begin].text);
         const bool month = date::find_month(first).has_value();
         if (!month && !find_number_word(first)) continue;
+        // Without a month the time needs a zone's name within reach.
+        if (!month && std::none_of(pretokens.begin() + static_cast<std::ptrdiff_t>(begin),
+                                   pretokens.begin() + static_cast<std::ptrdiff_t>(std::min(pretokens.size(), begin + longest)),
+                                   [](const Pretoken& p) { return isZoneName(p.text); })) {
+            continue;
+        }
         std::string span;
         std::size_t end = 0;
         for (std::size_t k = begin; k < pretokens.size() && k < begin + longest; ++k) {

@@ -63,6 +63,7 @@ std::optional<std::string> parse_doubled_plus(std::string_view span) {
 void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     for (std::size_t k = 0; k + 2 < pretokens.size(); ++k) {
         if (!pretokens[k + 1].prefix.empty() && !pretokens[k + 2].prefix.empty() &&
+            equalsIgnoringAsciiCase(pretokens[k + 1].text, "plus") && equalsIgnoringAsciiCase(pretokens[k + 2].text, "plus") &&
             parse_doubled_plus(pretokens[k].text + " " + pretokens[k + 1].text + " " + pretokens[k + 2].text)) {
             claim_run(runs, k, k + 3);
             k += 2;
