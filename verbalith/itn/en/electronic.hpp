@@ -1,7 +1,8 @@
 // English spoken-to-written e-mail and web addresses: "first dot last at alpha dot
 // beta" is "first.last@alpha.beta", "h t t p s colon slash slash alpha dot beta" is
 // "https://alpha.beta", "w w w dot alpha dot org" is "www.alpha.org". Letter case
-// follows the caller.
+// follows the caller, but for the capitals the written-to-spoken side gives an ending,
+// a scheme, a brand or a file's extension ("example dot DE" is example.de).
 #pragma once
 
 #include <optional>
@@ -14,7 +15,8 @@
 namespace verbalith::itn::en::electronic {
 
 // The spoken words of a host or path, written; a stop word or a word it cannot write
-// ends the conversion and the remaining words follow unchanged.
+// ends the conversion and the remaining words follow unchanged. After "slash" the path
+// writes "underscore" and "tilde" as their marks.
 std::string parse_domain_part_with_case(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
