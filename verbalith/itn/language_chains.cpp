@@ -317,7 +317,8 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
             return RankedResult{std::move(*answer), aviationCardinalRank};
         }
     }
-    for (const Tagger reader : {&itn::en::time::parse_year_and_clock, &itn::en::house_number::parse,
+    for (const Tagger reader : {&itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_year_and_clock,
+                                &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone, &itn::en::house_number::parse,
                                 &itn::en::reference_number::parse}) {
         if (std::optional<std::string> answer = reader(trimmed)) return RankedResult{std::move(*answer), standardCardinalRank};
     }
@@ -334,6 +335,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::house_number::join_streets(pretokens, runs);
     itn::en::reference_number::join_reference_words(pretokens, runs);
     itn::en::time::join_year_and_clock(pretokens, runs);
+    itn::en::time::join_date_and_clock(pretokens, runs);
     itn::en::telephone::join_zone_offsets(pretokens, runs);
     // "plus" opens a telephone number ("plus forty four two zero ..."); before a short
     // number it is the sign or the word ("plus five degrees", "plus one").
@@ -344,6 +346,9 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     keepMarkNouns(pretokens, runs,
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
                    &itn::en::spoken_numbers::number_rules});
+    // Last: an address's or a "C plus plus"'s words are no numbers or marks of the sentence.
+    itn::en::word::join_doubled_plus(pretokens, runs);
+    itn::en::electronic::join_web_addresses(pretokens, runs);
     return runs;
 }
 

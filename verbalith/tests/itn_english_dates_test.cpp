@@ -97,6 +97,11 @@ TEST(ItnEnglishTime, WritesClockTimes) {
         {"fifty nine minutes to twenty four", "23:01"},
         {"twenty five to eleven", "10:35"},
         {"twenty to nine p m", "08:40 p.m."},
+        // Minutes under ten come after "oh": two digit words are digits, of a version or a
+        // telephone number.
+        {"three nine", declines},
+        {"two zero", declines},
+        {"four four", declines},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(time::parse(spoken), written) << spoken;
 }
@@ -124,6 +129,45 @@ TEST(ItnEnglishDate, WritesTheYearAndTheClockTimeAfterIt) {
     EXPECT_EQ(time::parse_year_and_clock("twenty fourteen thirty hours ten minutes"), std::nullopt);
     EXPECT_EQ(time::parse_year_and_clock("twenty fourteen twenty hours sixty minutes"), std::nullopt);
     EXPECT_EQ(time::parse_year_and_clock("twenty fourteen nine hours five minutes"), "2014 09:05");
+}
+
+// A version's or a telephone number's digits said in pairs are no clock times.
+TEST(ItnEnglishTime, DigitsSaidInPairsStayDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"version two, three nine, five zero", "version 2, 39, 50"},
+        {"gcc four point eight or four four", "gcc 4.8 or 44"},
+        {"at three oh nine or two o'clock", "at 03:09 or 02:00"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
+// date(1) and old changelogs: the clock time with its seconds after the month and day,
+// or before the zone's name, and the year after it.
+TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Thu april sixth twenty two hours forty seven minutes and forty six seconds PDT twenty seventeen",
+         "Thu april 6 22:47:46 PDT 2017"},
+        {"on june twenty first nine hours five minutes and zero seconds it broke", "on june 21 09:05:00 it broke"},
+        {"from ten hours fifteen minutes and thirty seconds CET on", "from 10:15:30 CET on"},
+        {"zero hours zero minutes and one second GMT", "00:00:01 GMT"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    // Read aloud on both routes and written back (the month comes back as its name).
+    const std::pair<const char*, const char*> trips[] = {
+        {"Thu Apr 6 22:47:46 PDT 2017", "Thu april 6 22:47:46 PDT 2017"},
+        {"Built Sun Jun 1 23:02:07 EDT 1986 here.", "Built Sun june 1 23:02:07 EDT 1986 here."},
+        {"Started at 10:15:30 CET and ended at 11:00:05 CET.", "Started at 10:15:30 CET and ended at 11:00:05 CET."},
+    };
+    for (const auto& [written, back] : trips) {
+        for (const std::string& spoken : {take(roro_tn_normalize_sentence_lang(written, "en")), take(roro_tn_fst(written, "en"))}) {
+            EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "en")), back) << spoken;
+        }
+    }
+    // Alone, or with an hour past 23 or no seconds, the words stay a duration.
+    EXPECT_EQ(time::parse_clock_and_zone("two hours thirty minutes and ten seconds"), std::nullopt);
+    EXPECT_EQ(time::parse_clock_and_zone("thirty hours ten minutes and one second GMT"), std::nullopt);
+    EXPECT_EQ(time::parse_date_and_clock("june first two hours thirty minutes"), std::nullopt);
+    EXPECT_EQ(time::parse_date_and_clock("may be two hours thirty minutes and ten seconds"), std::nullopt);
 }
 
 }  // namespace

@@ -63,6 +63,62 @@ TEST(ItnEnglishElectronic, AWindowIsAnAddressOnlyWhenItHoldsNothingElse) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(electronic::parse_whole_address(spoken), written) << spoken;
 }
 
+// The capitals the written-to-spoken side says (an ending, a scheme, an extension) are no
+// capitals of the address; a path keeps its own and writes its underscores.
+TEST(ItnEnglishElectronic, WritesTheCapitalsOfTheSpokenFormInLowerCase) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"me at example dot XYZ", "me@example.xyz"},
+        {"leitner at inf dot fu dash berlin dot DE", "leitner@inf.fu-berlin.de"},
+        {"WWW dot example dot FR slash accueil", "www.example.fr/accueil"},
+        {"example dot UK", "example.uk"},
+        {"FTP colon slash slash FTP dot gnu dot org slash gnu", "ftp://ftp.gnu.org/gnu"},
+        {"HTTPS colon slash slash a dot b slash docs slash index dot HTML", "https://a.b/docs/index.html"},
+        {"HTTPS colon slash slash a dot b slash Main underscore Page", "https://a.b/Main_Page"},
+        {"HTTP colon slash slash a dot b slash a underscore b tilde c", "http://a.b/a_b~c"},
+        {"HTTP colon slash slash samba dot org slash FTP slash tridge", "http://samba.org/ftp/tridge"},
+        // A letter before a digit's word is no word of its own ("v six" is v6).
+        {"HTTPS colon slash slash a dot b slash v six dot x", "https://a.b/v6.x"},
+        // Between marks, or after one in a web address, a stop word is a label.
+        {"HTTP colon slash slash plee dash the dash bear dot net", "http://plee-the-bear.net"},
+        {"HTTP colon slash slash cr dot yp dot to", "http://cr.yp.to"},
+        {"HTTP colon slash slash a dot b slash c for it", "http://a.b/c for it"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(electronic::parse(spoken), written) << spoken;
+    // A word before "at" and a web address is no e-mail address.
+    EXPECT_EQ(electronic::parse_whole_address("lives at HTTPS colon slash slash a dot b"), std::nullopt);
+    EXPECT_EQ(electronic::parse_whole_address("HTTP colon slash slash a dot org slash"), "http://a.org/");
+    EXPECT_EQ(electronic::parse_whole_address("a dot org slash"), std::nullopt);
+}
+
+// E-mail and web addresses of real text, read aloud on both written-to-spoken routes and
+// written back: each comes back as it was, a long one past the longest window too.
+TEST(ItnEnglishElectronic, AddressesOfASentenceComeBackFromBothReadings) {
+    const char* const cases[] = {
+        "Write to leitner@inf.fu-berlin.de for a copy.",
+        "Ask info@example.xyz about it.",
+        "Contact root@localhost.localdomain today.",
+        "See https://example.org/docs/index.html for more.",
+        "Try www.example.fr/accueil for French.",
+        "Read https://wiki.example.com/Main_Page today.",
+        "The page https://example.com/user_guide/setup.html explains it.",
+        "See http://example.com/a_b_c for it.",
+        "It lives at https://github.com/torvalds/linux now.",
+        "Homepage: https://www.gnu.org/software/make/",
+        "Homepage: http://www.openssl.org/",
+        "Get ftp://ftp.gnu.org/gnu/emacs/",
+        "Docs at https://docs.python.org/3/library/os.html now.",
+        "See https://github.com/taku910/mecab/pull/24 for it.",
+        "See https://www.kernel.org/pub/linux/kernel/v6.x/ChangeLog-6.1.164",
+        "Homepage: http://plee-the-bear.sourceforge.net/",
+        "Homepage: https://github.com/e2guardian/e2guardian",
+    };
+    for (const char* written : cases) {
+        for (const std::string& spoken : {take(roro_tn_normalize_sentence_lang(written, "en")), take(roro_tn_fst(written, "en"))}) {
+            EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "en")), written) << spoken;
+        }
+    }
+}
+
 TEST(ItnEnglishElectronic, Sentences) {
     EXPECT_EQ(take(roro_normalize_sentence("alpha dot beta is great")), "alpha.beta is great");
     EXPECT_EQ(take(roro_normalize("w w w dot alpha dot org")), "www.alpha.org");

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
 
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/punctuation.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
+#include "verbalith/itn/en/word.hpp"
 
 namespace verbalith::itn::en {
 namespace {
@@ -139,6 +144,24 @@ TEST(ItnWhitelist, APhraseAloneIsReplacedWhereverItIsAnEntry) {
         {"the doctor", std::nullopt}, {"doctor office", std::nullopt},
     };
     for (const auto& [span, written] : cases) EXPECT_EQ(whitelist::parse_phrase(span), written) << span;
+}
+
+// "C++" is said "C plus plus": the doubled "plus" after a name is its "++", in a
+// sentence too, where "plus" opens a number run of its own.
+TEST(ItnWord, WritesTheDoubledPlusAfterAName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"It is a C plus plus library.", "It is a C++ library."},
+        {"build it with g plus plus now", "build it with g++ now"},
+        {"link libstdc plus plus statically", "link libstdc++ statically"},
+        {"the TiMidity plus plus extra", "the TiMidity++ extra"},
+        // No name before it: a grade, a sum.
+        {"he got an A plus in maths", "he got an A plus in maths"},
+        {"add three plus plus four", "add 3 plus plus 4"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    EXPECT_EQ(word::parse_doubled_plus("C plus plus"), "C++");
+    EXPECT_EQ(word::parse_doubled_plus("three plus plus"), std::nullopt);
+    EXPECT_EQ(word::parse_doubled_plus("C plus"), std::nullopt);
 }
 
 TEST(ItnPunctuation, NamesWholeSpanMarks) {

@@ -62,6 +62,7 @@ TEST(EnglishSpokenNumbers, RunsHoldNumberWordsWithTheirJoinersOnly) {
         // "o'clock" is one word; "no one" and "one of" hold the pronoun.
         {"five o'clock", {{0, 1}}},
         {"no one came but one of them", {}},
+        {"he is one who knows, some one whose name", {}},
         {"the one hundred", {{1, 3}}},
         // A mark's name after a determiner is kept with it as a word.
         {"a period of two weeks", {{0, 2}, {3, 4}}},

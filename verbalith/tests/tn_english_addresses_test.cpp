@@ -50,6 +50,12 @@ TEST(TnEnglishElectronic, ReadsAddressesLabelByLabel) {
         {"192.168.0.1", "one nine two dot one six eight dot zero dot one"},
         {"999.1.1.1", "nine nine nine dot one dot one dot one"},
         {"Yes / No", "yes slash no"},
+        // A host's letter case is folded, a path's kept.
+        {"https://Wiki.Example.COM/Main_Page", "HTTPS colon slash slash wiki dot example dot com slash Main underscore Page"},
+        {"www.Example.com/Docs/index.html", "WWW dot example dot com slash Docs slash index dot HTML"},
+        {"HTTP://a.org/x/FAQ", "HTTP colon slash slash a dot org slash x slash FAQ"},
+        {"file:///Users/A.txt", "file colon slash slash slash Users slash A dot txt"},
+        {"Jo@Example.com/Inbox", "jo at example dot com slash Inbox"},
         {"TCP/IP", "tcp slash ip"},
     });
 }

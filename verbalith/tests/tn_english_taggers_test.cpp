@@ -5,7 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
 #include "verbalith/tests/tagger_cases.hpp"
 #include "verbalith/tn/en/date.hpp"
 #include "verbalith/tn/en/decimal.hpp"
@@ -20,6 +23,8 @@
 
 namespace verbalith::tn::en {
 namespace {
+
+using verbalith::tests::take;
 
 TEST(TnEnglishMoney, ReadsAmountsSubunitsScalesAndRates) {
     expectReadings(&money::parse, {
@@ -300,6 +305,9 @@ TEST(TnEnglishDate, ReadsEveryShape) {
         {"2000", declines},
         {"0999", declines},
         {"123456789012s", declines},
+        // The comma after a weekday or a name is the sentence's.
+        {", 09 May 2007", declines},
+        {", July 17, 1990", declines},
     });
     EXPECT_EQ(parse_month("SEPT."), "september");
     EXPECT_EQ(parse_month("Jan.."), "january");
@@ -309,6 +317,27 @@ TEST(TnEnglishDate, ReadsEveryShape) {
     EXPECT_EQ(verbalize_year(305), "three oh five");
     EXPECT_EQ(verbalize_year(2100), "twenty one hundred");
     EXPECT_EQ(verbalize_year(12345), "one hundred twenty three forty five");
+}
+
+// A weekday's short form or a word, then a comma and a date: the word stays before its
+// comma and the date is read after it, every weekday and month alike.
+TEST(TnEnglishDate, AWordBeforeACommaStaysBeforeTheDateAfterIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Mon, 23 May 2011", "Mon, the twenty third of may twenty eleven"},
+        {"Tue, 12 Feb 2009", "Tue, the twelfth of february two thousand nine"},
+        {"Wed, 09 Mar 2007", "Wed, the ninth of march two thousand seven"},
+        {"Thu, 26 Aug 2004", "Thu, the twenty sixth of august two thousand four"},
+        {"Fri, 07 Jan 2022", "Fri, the seventh of january twenty twenty two"},
+        {"Sat, 30 Jul 2016", "Sat, the thirtieth of july twenty sixteen"},
+        {"Sun, 10 Apr 2005", "Sun, the tenth of april two thousand five"},
+        {"See you Thurs, 5 June 2014 then.", "See you Thurs, the fifth of june twenty fourteen then."},
+        {"Sent Sat, 1 Sep 2001, Oct, Nov, Dec", "Sent Sat, the first of september two thousand one, Oct, Nov, Dec"},
+        {"Tuesday, July 17, 1990 was hot.", "Tuesday, july seventeenth, nineteen ninety was hot."},
+        {"Magazine, November 20, 1989.", "Magazine, november twentieth, nineteen eighty nine."},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+    }
 }
 
 TEST(TnEnglishTime, ReadsClockTimesDayHalvesZonesAndDurations) {

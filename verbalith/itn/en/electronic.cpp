@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 #include "verbalith/itn/shared/address_window.hpp"
+#include "verbalith/tn/en/electronic.hpp"
 
 namespace verbalith::itn::en::electronic {
 
@@ -71,9 +73,48 @@ std::string userPart(std::string_view text) {
 
 }  // namespace
 
-std::string parse_domain_part_with_case(std::string_view text) {
+namespace {
+
+bool allCapitals(std::string_view word) {
+    return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// The written-to-spoken side says some labels in capitals: a country's ending anywhere,
+// and in an e-mail or web address every ending, the scheme, "www" and a few brands
+// (`explicitAddress`). A host is written in lower case, so those capitals are its own
+// ("example dot DE" is example.de); a bare domain keeps other capitals as said.
+bool lowersInHost(std::string_view word, bool explicitAddress) {
+    if (word.size() < 2 || !allCapitals(word)) return false;
+    const std::string lower = asciiLowercase(word);
+    return explicitAddress || tn::en::electronic::CCTLD().count(lower) || tn::en::electronic::PROTOCOL_UPPER().count(lower);
+}
+
+// A path keeps its letter case, but the written-to-spoken side says a scheme's name,
+// a country's ending and a few brands in capitals wherever they stand, and the last
+// extension of a file name too ("index dot HTML").
+bool lowersInPath(std::string_view word, bool lastExtension) {
+    if (word.size() < 2 || !allCapitals(word)) return false;
+    const std::string lower = asciiLowercase(word);
+    using namespace tn::en::electronic;
+    return PROTOCOL_UPPER().count(lower) || CCTLD().count(lower) || BRAND().count(lower) ||
+           (lastExtension && EXT_UPPER().count(lower));
+}
+
+// The marks a file name holds.
+const char* pathSymbol(std::string_view lower) {
+    if (lower == "underscore") return "_";
+    if (lower == "tilde") return "~";
+    return nullptr;
+}
+
+std::string hostAndPath(std::string_view text, bool explicitAddress) {
     const std::vector<std::string_view> words = splitWords(text);
     std::string out;
+    bool inPath = false;
+    const auto symbolOf = [&](std::string_view lower) -> const char* {
+        if (const char* symbol = hostSymbol(lower)) return symbol;
+        return inPath ? pathSymbol(lower) : nullptr;
+    };
     const auto rest = [&](std::size_t from) {
         if (!out.empty()) out += ' ';
         for (std::size_t i = from; i < words.size(); ++i) {
@@ -85,11 +126,17 @@ std::string parse_domain_part_with_case(std::string_view text) {
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string_view word = words[i];
         const std::string lower = asciiLowercase(word);
-        if (word.size() >= 2 && std::find(std::begin(stopWords), std::end(stopWords), lower) != std::end(stopWords)) {
+        // Between marks a stop word is a label ("plee dash the dash bear"), and after one in
+        // an e-mail or web address ("cr dot yp dot to"); "a dot on the paper" is no domain.
+        const bool afterMark = i > 0 && symbolOf(asciiLowercase(words[i - 1]));
+        const bool beforeMark = i + 1 < words.size() && symbolOf(asciiLowercase(words[i + 1]));
+        const bool label = afterMark && (explicitAddress || beforeMark);
+        if (word.size() >= 2 && !label && std::find(std::begin(stopWords), std::end(stopWords), lower) != std::end(stopWords)) {
             return rest(i);
         }
-        if (const char* symbol = hostSymbol(lower)) {
+        if (const char* symbol = symbolOf(lower)) {
             out += symbol;
+            inPath = inPath || lower == "slash";
             continue;
         }
         std::optional<char> character = digitOf(lower);
@@ -97,10 +144,12 @@ std::string parse_domain_part_with_case(std::string_view text) {
             character = word[0];
         }
         if (character) {
-            // "q mail" is "qmail": a letter joins the next all-letter word.
-            if (isAsciiLetter(*character) && i + 1 < words.size() && words[i + 1].size() >= 2 && lettersOnly(words[i + 1]) &&
-                !hostSymbol(asciiLowercase(words[i + 1]))) {
-                out += asciiLowercase(std::string(1, *character));
+            // "q mail" is "qmail": a letter joins the next all-letter word, which is no
+            // digit's ("v six" is v6), nor, in an e-mail or web address, a stop word.
+            const std::string next = i + 1 < words.size() ? asciiLowercase(words[i + 1]) : std::string();
+            const bool stopNext = explicitAddress && std::find(std::begin(stopWords), std::end(stopWords), next) != std::end(stopWords);
+            if (isAsciiLetter(*character) && next.size() >= 2 && lettersOnly(next) && !symbolOf(next) && !digitOf(next) && !stopNext) {
+                out += inPath ? std::string(1, *character) : asciiLowercase(std::string(1, *character));
                 out += words[i + 1];
                 ++i;
             } else {
@@ -109,7 +158,9 @@ std::string parse_domain_part_with_case(std::string_view text) {
             continue;
         }
         if (word.size() >= 2 && lettersOnly(word)) {
-            out += word;
+            out += (inPath ? lowersInPath(word, out.ends_with('.') && i + 1 == words.size()) : lowersInHost(word, explicitAddress))
+                       ? std::string_view(lower)
+                       : word;
             continue;
         }
         return rest(i);
@@ -117,23 +168,32 @@ std::string parse_domain_part_with_case(std::string_view text) {
     return out;
 }
 
+// "h t t p s colon slash slash" and the scheme as the written-to-spoken side says it.
+constexpr std::pair<std::string_view, std::string_view> webPrefixes[] = {
+    {"h t t p s colon slash slash ", "https://"}, {"h t t p colon slash slash ", "http://"},
+    {"https colon slash slash ", "https://"},     {"http colon slash slash ", "http://"},
+    {"ftp colon slash slash ", "ftp://"},         {"file colon slash slash ", "file://"},
+    {"w w w dot ", "www."},                       {"w w w. ", "www."},
+    {"w w w . ", "www."},                         {"www dot ", "www."}};
+
+}  // namespace
+
+std::string parse_domain_part_with_case(std::string_view text) {
+    return hostAndPath(text, false);
+}
+
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
     const std::string lower = lowercase(trimmed);
     // Positions found in the lower-cased copy must hold in the span as written.
     if (lower.size() != trimmed.size()) return std::nullopt;
+    // "lives at h t t p s colon slash slash ..." is a word before a web address.
     if (const std::size_t at = lower.find(" at "); at != std::string::npos &&
-                                                  lower.find(" dot ", at + 4) != std::string::npos) {
-        return userPart(trimmed.substr(0, at)) + "@" + parse_domain_part_with_case(trimmed.substr(at + 4));
+                                                  lower.find(" dot ", at + 4) != std::string::npos &&
+                                                  lower.find("colon slash slash", at + 4) == std::string::npos) {
+        return userPart(trimmed.substr(0, at)) + "@" + hostAndPath(trimmed.substr(at + 4), true);
     }
-    for (const auto& [spoken, written] : {std::pair<std::string_view, std::string_view>{"h t t p s colon slash slash ", "https://"},
-                                          {"h t t p colon slash slash ", "http://"},
-                                          {"https colon slash slash ", "https://"},
-                                          {"http colon slash slash ", "http://"},
-                                          {"w w w dot ", "www."},
-                                          {"w w w. ", "www."},
-                                          {"w w w . ", "www."},
-                                          {"www dot ", "www."}}) {
+    for (const auto& [spoken, written] : webPrefixes) {
         if (!startsWith(lower, spoken)) continue;
         std::string out(written);
         std::size_t from = spoken.size();
@@ -143,17 +203,17 @@ std::optional<std::string> parse(std::string_view span) {
             out += "www.";
             from += www.size();
         }
-        return out + parse_domain_part_with_case(trimmed.substr(from));
+        return out + hostAndPath(trimmed.substr(from), true);
     }
     if (lower.find(" dot ") != std::string::npos) {
-        std::string domain = parse_domain_part_with_case(trimmed);
+        std::string domain = hostAndPath(trimmed, false);
         if (domain.find('.') != std::string::npos) return domain;
     }
     return std::nullopt;
 }
 
 std::optional<std::string> parse_whole_address(std::string_view span) {
-    static constexpr std::string_view symbols[] = {"dot", "dash", "hyphen", "slash", "colon", "underscore", "at"};
+    static constexpr std::string_view symbols[] = {"dot", "dash", "hyphen", "slash", "colon", "underscore", "tilde", "at"};
     static constexpr std::string_view ats[] = {"at"};
     static constexpr std::string_view letterWords[] = {"a", "i"};
     static constexpr std::string_view companyWords[] = {"corp", "corporation", "inc", "co", "company", "group", "labs",
@@ -164,7 +224,93 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
                        },
                        letterWords};
     words.companyWords = companyWords;
-    return lone_address(span, words, &parse);
+    if (std::optional<std::string> address = lone_address(span, words, &parse)) return address;
+    // A web address may end in its own slash ("h t t p colon slash slash alpha dot org
+    // slash"), which a symbol at the end of another window is not.
+    const std::string_view trimmed = trim(span);
+    constexpr std::string_view slash = " slash";
+    if (trimmed.size() <= slash.size() || !equalsIgnoringAsciiCase(trimmed.substr(trimmed.size() - slash.size()), slash)) {
+        return std::nullopt;
+    }
+    std::optional<std::string> address = lone_address(trimmed.substr(0, trimmed.size() - slash.size()), words, &parse);
+    if (!address || address->ends_with('/') || (address->find("://") == std::string::npos && !address->starts_with("www."))) {
+        return std::nullopt;
+    }
+    return *address + "/";
+}
+
+namespace {
+
+// The words of a spoken scheme or "www" that open the address at pretoken `at`, or 0.
+std::size_t webPrefixLength(const std::vector<Pretoken>& pretokens, std::size_t at) {
+    // Most words open none: the first word of every prefix is one of these.
+    const std::string_view first = pretokens[at].text;
+    const bool letter = first.size() == 1 && (first[0] == 'h' || first[0] == 'H' || first[0] == 'w' || first[0] == 'W');
+    if (!(letter || equalsIgnoringAsciiCase(first, "https") || equalsIgnoringAsciiCase(first, "http") ||
+          equalsIgnoringAsciiCase(first, "ftp") || equalsIgnoringAsciiCase(first, "file") || equalsIgnoringAsciiCase(first, "www"))) {
+        return 0;
+    }
+    for (const auto& prefix : webPrefixes) {
+        std::size_t length = 0;
+        bool matched = true;
+        forEachWord(prefix.first, [&](std::string_view word) {
+            const std::size_t k = at + length++;
+            matched = matched && k < pretokens.size() && (length == 1 || !pretokens[k].prefix.empty()) &&
+                      equalsIgnoringAsciiCase(pretokens[k].text, word);
+        });
+        if (matched) return length;
+    }
+    return 0;
+}
+
+bool isAddressMark(std::string_view lower) {
+    return hostSymbol(lower) || pathSymbol(lower);
+}
+
+}  // namespace
+
+void join_web_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t begin = 0; begin < pretokens.size(); ++begin) {
+        const std::size_t opening = webPrefixLength(pretokens, begin);
+        if (opening == 0) continue;
+        // Labels and marks in turn; a word of two letters or more followed by a word that
+        // is no digit ends the address, as does a mark glued to a word ("," or ".").
+        // A stop word after a label ends it too ("slash c for it").
+        std::size_t end = begin + opening, lastLabel = 0;
+        bool afterWord = false, afterMark = true;
+        for (std::size_t k = end; k < pretokens.size() && !pretokens[k].prefix.empty(); ++k) {
+            const std::string lower = asciiLowercase(pretokens[k].text);
+            if (isAddressMark(lower)) {
+                afterWord = false;
+                afterMark = true;
+                if (lower == "slash") end = k + 1;
+                continue;
+            }
+            const bool letters = lettersOnly(lower), digit = digitOf(lower).has_value();
+            const bool digits = std::all_of(lower.begin(), lower.end(), [](char c) { return c >= '0' && c <= '9'; });
+            const bool stop = !afterMark && std::find(std::begin(stopWords), std::end(stopWords), lower) != std::end(stopWords);
+            if (!(letters || digits) || (afterWord && !digit) || stop) break;
+            afterWord = letters && lower.size() >= 2 && !digit;
+            afterMark = false;
+            end = lastLabel = k + 1;
+        }
+        if (lastLabel == 0) continue;
+        claim_run(runs, begin, end);
+        begin = end - 1;
+    }
+}
+
+std::optional<std::string> parse_web_address(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::string_view opening = trimmed.substr(0, std::min<std::size_t>(4, trimmed.size()));
+    if (!(equalsIgnoringAsciiCase(opening, "http") || equalsIgnoringAsciiCase(opening, "h t ") ||
+          equalsIgnoringAsciiCase(opening.substr(0, 3), "ftp") || equalsIgnoringAsciiCase(opening, "file") ||
+          equalsIgnoringAsciiCase(opening.substr(0, 3), "www") || equalsIgnoringAsciiCase(opening, "w w "))) {
+        return std::nullopt;
+    }
+    const std::vector<Pretoken> words = pretokenize(trimmed);
+    if (webPrefixLength(words, 0) == 0) return std::nullopt;
+    return parse_whole_address(span);
 }
 
 }  // namespace verbalith::itn::en::electronic

@@ -48,11 +48,12 @@ bool isRepeat(std::string_view word) {
 // Words before a lone "one" that make it the pronoun: "no one", "this one", "the one".
 constexpr std::string_view pronounOpeners[] = {"no",   "this", "that",  "which", "each", "every", "any",   "another",
                                                "the",  "only", "last",  "next",  "same", "other", "right", "wrong",
-                                               "new",  "old",  "big",   "little", "good", "bad"};
+                                               "new",  "old",  "big",   "little", "good", "bad",  "some"};
 
 bool isPronounOne(std::string_view previous, std::string_view next) {
     if (isNumberWord(previous) || isNumberWord(next)) return false;
-    if (next == "of" || next == "another") return true;
+    // "one who knows", "one whose name", "one of them", "one another".
+    if (next == "of" || next == "another" || next == "who" || next == "whom" || next == "whose") return true;
     return std::find(std::begin(pronounOpeners), std::end(pronounOpeners), previous) != std::end(pronounOpeners);
 }
 

@@ -1,5 +1,6 @@
 #include "verbalith/itn/en/time.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "verbalith/core/number_runs.hpp"
@@ -8,6 +9,7 @@
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/date.hpp"
 #include "verbalith/itn/en/number_words.hpp"
+#include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::time {
@@ -74,8 +76,10 @@ std::optional<std::string> hourAndMinutes(std::string_view body, bool marked, st
     if (!hour) return std::nullopt;
     std::optional<std::int64_t> minute;
     if (words.size() == 2) {
+        // Minutes under ten are said after "oh" ("three oh nine"); "three nine" and "two
+        // zero" are digits (of a version, a telephone number), not 03:09 or 02:00.
         const std::optional<std::int64_t> m = words_to_int64(words[1]);
-        if (m && *m >= 0 && *m < 60) minute = m;
+        if (m && *m >= 10 && *m < 60) minute = m;
     } else if (words.size() == 3 && (words[1] == "o" || words[1] == "oh")) {
         const std::optional<std::int64_t> m = words_to_int64(words[2]);
         if (m && *m >= 0 && *m < 10) minute = m;
@@ -184,12 +188,11 @@ bool isOneOf(std::string_view word, std::string_view singular) {
 
 }  // namespace
 
-std::optional<std::string> parse_year_and_clock(std::string_view span) {
-    const std::string lowered = lowercase(trim(span));
-    const std::vector<std::string_view> words = splitWords(lowered);
-    std::size_t hoursAt = 0;
-    while (hoursAt < words.size() && !isOneOf(words[hoursAt], "hour")) ++hoursAt;
-    if (hoursAt < 2 || hoursAt == words.size()) return std::nullopt;
+namespace {
+
+// The minutes and seconds after the word "hours" at `hoursAt`, to the end of the words:
+// ":MM", or ":MM:SS" with "and ... seconds".
+std::optional<std::string> minutesAndSeconds(const std::vector<std::string_view>& words, std::size_t hoursAt) {
     std::size_t minutesAt = hoursAt + 1;
     while (minutesAt < words.size() && !isOneOf(words[minutesAt], "minute")) ++minutesAt;
     if (minutesAt == words.size()) return std::nullopt;
@@ -197,29 +200,98 @@ std::optional<std::string> parse_year_and_clock(std::string_view span) {
                                                     words.begin() + static_cast<std::ptrdiff_t>(minutesAt));
     const std::optional<std::int64_t> minute = smallNumber(minuteWords, 59);
     if (!minute) return std::nullopt;
-    std::string seconds;
+    std::string out = ":" + twoDigits(*minute);
     if (minutesAt + 1 < words.size()) {
         if (words[minutesAt + 1] != "and" || !isOneOf(words.back(), "second")) return std::nullopt;
         const std::vector<std::string_view> secondWords(words.begin() + static_cast<std::ptrdiff_t>(minutesAt) + 2, words.end() - 1);
         const std::optional<std::int64_t> second = smallNumber(secondWords, 59);
         if (!second) return std::nullopt;
-        seconds = ":" + twoDigits(*second);
+        out += ":" + twoDigits(*second);
     }
+    return out;
+}
+
+// An hour of one or two words ("twenty two", not "one zero") up to 23.
+std::optional<std::int64_t> clockHour(const std::vector<std::string_view>& words, std::size_t begin, std::size_t end) {
+    if (end - begin == 2 && words[begin] != "twenty") return std::nullopt;
+    return smallNumber(std::vector<std::string_view>(words.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                     words.begin() + static_cast<std::ptrdiff_t>(end)),
+                       23);
+}
+
+// "twenty two hours forty seven minutes and forty six seconds" as a clock time, 22:47:46:
+// the whole of `words` from `begin`, the seconds required.
+std::optional<std::string> clockWithSeconds(const std::vector<std::string_view>& words, std::size_t begin) {
+    std::size_t hoursAt = begin;
+    while (hoursAt < words.size() && !isOneOf(words[hoursAt], "hour")) ++hoursAt;
+    if (hoursAt == begin || hoursAt - begin > 2 || hoursAt == words.size() || !isOneOf(words.back(), "second")) {
+        return std::nullopt;
+    }
+    const std::optional<std::int64_t> hour = clockHour(words, begin, hoursAt);
+    const std::optional<std::string> rest = hour ? minutesAndSeconds(words, hoursAt) : std::nullopt;
+    if (!rest) return std::nullopt;
+    return twoDigits(*hour) + *rest;
+}
+
+// Time zones a clock time of a date is written with ("Thu Apr 6 22:47:46 PDT 2017").
+bool isZoneName(std::string_view word) {
+    static constexpr std::string_view zones[] = {"UTC", "GMT", "EST", "EDT", "CST", "CDT", "MST", "MDT", "PST", "PDT",
+                                                 "AKST", "AKDT", "HST", "BST", "WET", "WEST", "CET", "CEST", "EET",
+                                                 "EEST", "MSK", "IST", "JST", "KST", "AEST", "AEDT", "NZST", "NZDT"};
+    return std::find(std::begin(zones), std::end(zones), word) != std::end(zones);
+}
+
+}  // namespace
+
+std::optional<std::string> parse_year_and_clock(std::string_view span) {
+    const std::string lowered = lowercase(trim(span));
+    const std::vector<std::string_view> words = splitWords(lowered);
+    std::size_t hoursAt = 0;
+    while (hoursAt < words.size() && !isOneOf(words[hoursAt], "hour")) ++hoursAt;
+    if (hoursAt < 2 || hoursAt == words.size()) return std::nullopt;
+    const std::optional<std::string> rest = minutesAndSeconds(words, hoursAt);
+    if (!rest) return std::nullopt;
     // The hour is the last one or two words before "hours", the year all before it.
     for (std::size_t hourWords = 2; hourWords >= 1; --hourWords) {
         if (hoursAt <= hourWords) continue;
         const std::size_t hourBegin = hoursAt - hourWords;
-        if (hourWords == 2 && words[hourBegin] != "twenty") continue;  // "one zero" is no hour
-        const std::optional<std::int64_t> hour =
-            smallNumber(std::vector<std::string_view>(words.begin() + static_cast<std::ptrdiff_t>(hourBegin),
-                                                      words.begin() + static_cast<std::ptrdiff_t>(hoursAt)),
-                        23);
+        const std::optional<std::int64_t> hour = clockHour(words, hourBegin, hoursAt);
         const std::optional<std::int64_t> year = date::parse_year_number(joined(words, 0, hourBegin));
-        if (hour && year && *year >= 1000) {
-            return std::to_string(*year) + " " + twoDigits(*hour) + ":" + twoDigits(*minute) + seconds;
+        if (hour && year && *year >= 1000) return std::to_string(*year) + " " + twoDigits(*hour) + *rest;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> parse_date_and_clock(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::string lowered = lowercase(trimmed);
+    const std::vector<std::string_view> words = splitWords(lowered);
+    if (words.size() < 6 || !date::find_month(words[0])) return std::nullopt;
+    for (std::size_t dayWords = 1; dayWords <= 2; ++dayWords) {
+        const std::optional<std::string> ordinal = ordinal::parse(joined(words, 1, 1 + dayWords));
+        if (!ordinal) continue;
+        std::string day;
+        for (const char c : *ordinal) {
+            if (c >= '0' && c <= '9') day += c;
+        }
+        if (day.empty() || day.size() > 2 || std::stoi(day) < 1 || std::stoi(day) > 31) continue;
+        if (const std::optional<std::string> clock = clockWithSeconds(words, 1 + dayWords)) {
+            return std::string(splitWords(trimmed)[0]) + " " + day + " " + *clock;
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> parse_clock_and_zone(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::vector<std::string_view> written = splitWords(trimmed);
+    if (written.empty() || !isZoneName(written.back())) return std::nullopt;
+    const std::string lowered = lowercase(trimmed);
+    std::vector<std::string_view> words = splitWords(lowered);
+    words.pop_back();
+    const std::optional<std::string> clock = clockWithSeconds(words, 0);
+    if (!clock) return std::nullopt;
+    return *clock + " " + std::string(written.back());
 }
 
 void join_year_and_clock(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
@@ -239,6 +311,35 @@ void join_year_and_clock(const std::vector<Pretoken>& pretokens, std::vector<Who
         if (end == 0) continue;
         claim_run(runs, begin, end);
         while (r < runs.size() && runs[r].end != end) ++r;
+    }
+}
+
+void join_date_and_clock(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    // A month, a day of up to two words, an hour of two, minutes and seconds of two each;
+    // or the clock time alone and the zone after it.
+    constexpr std::size_t longest = 1 + 2 + 2 + 1 + 2 + 1 + 1 + 2 + 1 + 1;
+    for (std::size_t begin = 0; begin < pretokens.size(); ++begin) {
+        const std::string first = asciiLowercase(pretokens[begin].text);
+        const bool month = date::find_month(first).has_value();
+        if (!month && !find_number_word(first)) continue;
+        // Without a month the time needs a zone's name within reach.
+        if (!month && std::none_of(pretokens.begin() + static_cast<std::ptrdiff_t>(begin),
+                                   pretokens.begin() + static_cast<std::ptrdiff_t>(std::min(pretokens.size(), begin + longest)),
+                                   [](const Pretoken& p) { return isZoneName(p.text); })) {
+            continue;
+        }
+        std::string span;
+        std::size_t end = 0;
+        for (std::size_t k = begin; k < pretokens.size() && k < begin + longest; ++k) {
+            if (k > begin && pretokens[k].prefix.empty()) break;  // a mark glued to a word
+            span += (k > begin ? " " : "") + pretokens[k].text;
+            const bool seconds = isOneOf(asciiLowercase(pretokens[k].text), "second");
+            if (month && seconds && parse_date_and_clock(span)) end = k + 1;
+            if (!month && isZoneName(pretokens[k].text) && parse_clock_and_zone(span)) end = k + 1;
+        }
+        if (end == 0) continue;
+        claim_run(runs, begin, end);
+        begin = end - 1;
     }
 }
 

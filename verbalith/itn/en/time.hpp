@@ -27,4 +27,14 @@ std::optional<std::string> parse_year_and_clock(std::string_view span);
 // join into one number ("twenty fourteen twenty" as 2034).
 void join_year_and_clock(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// A clock time with seconds after a month and its day, "april sixth twenty two hours
+// forty seven minutes and forty six seconds" as "april 6 22:47:46", and one before a
+// time zone's name, "... and forty six seconds PDT" as "22:47:46 PDT": a date's, as
+// date(1) and old changelogs write it, where the same words alone are a duration.
+std::optional<std::string> parse_date_and_clock(std::string_view span);
+std::optional<std::string> parse_clock_and_zone(std::string_view span);
+
+// Each of them as one run.
+void join_date_and_clock(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 }  // namespace verbalith::itn::en::time

@@ -1,11 +1,14 @@
 #include "verbalith/itn/en/word.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
 
 namespace verbalith::itn::en::word {
@@ -44,6 +47,28 @@ std::optional<std::string> parse(std::string_view span) {
         if (number) return *number + " " + span.back();
     }
     return std::nullopt;
+}
+
+std::optional<std::string> parse_doubled_plus(std::string_view span) {
+    const std::vector<std::string_view> words = splitWords(trim(span));
+    if (words.size() != 3 || !equalsIgnoringAsciiCase(words[1], "plus") || !equalsIgnoringAsciiCase(words[2], "plus")) {
+        return std::nullopt;
+    }
+    const std::string_view name = words[0];
+    const bool letters = std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+    if (name.empty() || !letters || find_number_word(asciiLowercase(name))) return std::nullopt;
+    return std::string(name) + "++";
+}
+
+void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t k = 0; k + 2 < pretokens.size(); ++k) {
+        if (!pretokens[k + 1].prefix.empty() && !pretokens[k + 2].prefix.empty() &&
+            equalsIgnoringAsciiCase(pretokens[k + 1].text, "plus") && equalsIgnoringAsciiCase(pretokens[k + 2].text, "plus") &&
+            parse_doubled_plus(pretokens[k].text + " " + pretokens[k + 1].text + " " + pretokens[k + 2].text)) {
+            claim_run(runs, k, k + 3);
+            k += 2;
+        }
+    }
 }
 
 }  // namespace verbalith::itn::en::word

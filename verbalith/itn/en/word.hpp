@@ -5,9 +5,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn::en::word {
 
 std::optional<std::string> parse(std::string_view span);
+
+// "C plus plus" is "C++", "g plus plus" "g++": a name of letters and the doubled "plus"
+// the written-to-spoken side says for "++".
+std::optional<std::string> parse_doubled_plus(std::string_view span);
+
+// Each as one run, which "plus" would otherwise open or join as a sign.
+void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::en::word

@@ -225,6 +225,9 @@ namespace verbalith::tn::en::date {
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
+    // ", 09 May 2007" after "Wed": the comma is the sentence's, which a spoken date
+    // would drop and glue the word before to it ("Wedthe ninth of may").
+    if (trimmed.starts_with(',')) return std::nullopt;
     if (std::optional<std::string> out = decade(trimmed)) return out;
     if (trimmed.starts_with("the ")) {
         std::optional<std::string> out = parseWordDate(trimmed.substr(4));

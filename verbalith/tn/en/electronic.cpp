@@ -1,5 +1,6 @@
 #include "verbalith/tn/en/electronic.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
@@ -122,17 +123,27 @@ std::optional<std::string> symbolWord(char c) {
     }
 }
 
-std::optional<std::string> render_label(std::string_view label, bool explicitAddress, bool isLast) {
+// A path's letter case is its own ("/wiki/Main_Page"), where a host's is not: a word
+// of a path with a capital in it is said as written.
+std::string path_word(std::string_view word, bool explicitAddress) {
+    for (const char c : word) {
+        if (c >= 'A' && c <= 'Z') return std::string(word);
+    }
+    return case_word(word, explicitAddress, false);
+}
+
+std::optional<std::string> render_label(std::string_view label, bool explicitAddress, bool isLast, bool inPath = false) {
     if (label.empty()) return std::string();
     bool lettersOnly = true;
     for (const char c : label) lettersOnly = lettersOnly && isLetter(c);
-    if (lettersOnly) return case_word(label, explicitAddress, isLast);
+    if (lettersOnly) return inPath ? path_word(label, explicitAddress) : case_word(label, explicitAddress, isLast);
     std::vector<std::string> pieces;
     for (std::size_t i = 0; i < label.size();) {
         if (isLetter(label[i])) {
             std::size_t end = i;
             while (end < label.size() && isLetter(label[end])) ++end;
-            pieces.push_back(case_word(label.substr(i, end - i), explicitAddress, false));
+            const std::string_view run = label.substr(i, end - i);
+            pieces.push_back(inPath ? path_word(run, explicitAddress) : case_word(run, explicitAddress, false));
             i = end;
         } else if (isAsciiDigit(label[i])) {
             pieces.push_back(spell_digits(label.substr(i, 1)));
@@ -147,18 +158,21 @@ std::optional<std::string> render_label(std::string_view label, bool explicitAdd
     return join(pieces, " ");
 }
 
-std::optional<std::string> render_remainder(std::string_view text, bool explicitAddress) {
+// `pathBegin`: where the path starts in the text, after the host.
+std::optional<std::string> render_remainder(std::string_view text, bool explicitAddress, std::size_t pathBegin) {
     std::vector<std::string> parts;
     std::string buffer;
+    std::size_t position = 0;
     const auto close = [&]() -> bool {
         if (buffer.empty()) return true;
-        const std::optional<std::string> label = render_label(buffer, explicitAddress, false);
+        const std::optional<std::string> label = render_label(buffer, explicitAddress, false, position > pathBegin);
         if (!label) return false;
         parts.push_back(*label);
         buffer.clear();
         return true;
     };
-    for (const char c : text) {
+    for (; position < text.size(); ++position) {
+        const char c = text[position];
         const char* word = c == '.' ? "dot" : c == '/' ? "slash" : c == ':' ? "colon" : nullptr;
         if (word == nullptr) {
             buffer.push_back(c);
@@ -187,7 +201,7 @@ std::optional<std::string> render_domain_path(std::string_view text, bool explic
     }
     std::string out = join(spoken, " dot ");
     if (slash == std::string_view::npos) return out;
-    const std::optional<std::string> path = render_remainder(text.substr(slash + 1), explicitAddress);
+    const std::optional<std::string> path = render_remainder(text.substr(slash + 1), explicitAddress, 0);
     if (!path) return std::nullopt;
     return out + " slash " + *path;
 }
@@ -271,12 +285,14 @@ std::optional<std::string> parse(std::string_view span) {
     const std::string lower = asciiLowercase(s);
     for (const std::string_view scheme : {"https", "http", "ftp", "file"}) {
         if (lower.size() > scheme.size() && lower.compare(0, scheme.size(), scheme) == 0 && lower[scheme.size()] == ':') {
-            const std::optional<std::string> rest = render_remainder(s.substr(scheme.size()), true);
+            const std::string_view remainder = s.substr(scheme.size());
+            const std::size_t host = remainder.starts_with("://") ? 3 : 0;
+            const std::optional<std::string> rest = render_remainder(remainder, true, std::min(remainder.find('/', host), remainder.size()));
             if (!rest) return std::nullopt;
             return (scheme == "file" ? std::string("file") : asciiUpper(scheme)) + " " + *rest;
         }
     }
-    if (lower.compare(0, 4, "www.") == 0) return render_remainder(s, true);
+    if (lower.compare(0, 4, "www.") == 0) return render_remainder(s, true, std::min(s.find('/'), s.size()));
     if (is_bare_domain(s)) return render_domain_path(s, false);
     return std::nullopt;
 }
