@@ -381,7 +381,8 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
     static const auto de = windowChain(deItn, {{&itn::de::whitelist::parse, &itn::de::whitelist::parse_phrase},
                                                {&itn::de::electronic::parse, &itn::de::electronic::parse_whole_address},
                                                {&itn::de::time::parse, &itn::de::time::parse_in_sentence},
-                                               {&itn::de::date::parse, &itn::de::date::parse_in_sentence}});
+                                               {&itn::de::date::parse, &itn::de::date::parse_in_sentence},
+                                               {&itn::de::ordinal::parse, &itn::de::ordinal::parse_in_sentence}});
     static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
                                                {&itn::es::electronic::parse, &itn::es::electronic::parse_whole_address},
                                                {&itn::es::money::parse, &itn::es::money::parse_in_sentence},
