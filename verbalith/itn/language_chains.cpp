@@ -156,6 +156,7 @@ constexpr std::uint8_t standardCardinalRank = 70;
 
 constexpr ChainLink deItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::de::whitelist", &itn::de::whitelist::parse}, {"itn::de::punctuation", &itn::de::punctuation::parse},
+    {"itn::de::range", &itn::de::cardinal::parse_range},
     {"itn::de::time", &itn::de::time::parse},             {"itn::de::date", &itn::de::date::parse},      {"itn::de::money", &itn::de::money::parse},
     {"itn::de::measure", &itn::de::measure::parse},          {"itn::de::electronic", &itn::de::electronic::parse}, {"itn::de::ordinal", &itn::de::ordinal::parse},
     {"itn::de::fraction", &itn::de::fraction::parse},         {"itn::de::decimal", &itn::de::decimal::parse},   {"itn::de::cardinal", &itn::de::cardinal::parse},
@@ -164,6 +165,7 @@ constexpr ChainLink deItn[] = {
 
 constexpr ChainLink esItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::es::whitelist", &itn::es::whitelist::parse}, {"itn::es::punctuation", &itn::es::punctuation::parse},
+    {"itn::es::range", &itn::es::cardinal::parse_range},
     {"itn::es::time", &itn::es::time::parse},             {"itn::es::date", &itn::es::date::parse},      {"itn::es::money", &itn::es::money::parse},
     {"itn::es::measure", &itn::es::measure::parse},          {"itn::es::electronic", &itn::es::electronic::parse}, {"itn::es::ordinal", &itn::es::ordinal::parse},
     {"itn::es::fraction", &itn::es::fraction::parse},         {"itn::es::decimal", &itn::es::decimal::parse},   {"itn::es::cardinal", &itn::es::cardinal::parse},
@@ -172,6 +174,7 @@ constexpr ChainLink esItn[] = {
 
 constexpr ChainLink frItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::fr::whitelist", &itn::fr::whitelist::parse}, {"itn::fr::punctuation", &itn::fr::punctuation::parse},
+    {"itn::fr::range", &itn::fr::cardinal::parse_range},
     {"itn::fr::word", &itn::fr::word::parse},             {"itn::fr::time", &itn::fr::time::parse},      {"itn::fr::date", &itn::fr::date::parse},
     {"itn::fr::money", &itn::fr::money::parse},            {"itn::fr::measure", &itn::fr::measure::parse},   {"itn::fr::electronic", &itn::fr::electronic::parse},
     {"itn::fr::fraction", &itn::fr::fraction::parse},         {"itn::fr::ordinal", &itn::fr::ordinal::parse},   {"itn::fr::decimal", &itn::fr::decimal::parse},
