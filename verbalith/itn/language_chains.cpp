@@ -454,7 +454,16 @@ const itn::DigitSpeller* itn_digit_speller_for(std::string_view code) {
 }
 
 std::string normalize_lang_hi_passes(std::string_view text) {
-    return runPasses(hiItnPasses, text);
+    // The passes join their words by single spaces: the spaces between a piece and an
+    // idiom are kept here.
+    const char* const end = text.data() + text.size();
+    return itn::hi::cardinal::idioms().rewriteAround(text, &itn::hi::cardinal::continues_word, [&](std::string_view piece) {
+        const std::string_view core = trim(piece);
+        if (core.empty()) return std::string(piece);
+        const std::string_view before = piece.data() == text.data() ? "" : piece.substr(0, core.data() - piece.data());
+        const std::string_view after = piece.data() + piece.size() == end ? "" : piece.substr(core.data() + core.size() - piece.data());
+        return std::string(before) + runPasses(hiItnPasses, core) + std::string(after);
+    });
 }
 
 std::string normalize_lang_ja(std::string_view text) {
@@ -463,7 +472,8 @@ std::string normalize_lang_ja(std::string_view text) {
 }
 
 std::string normalize_lang_zh(std::string_view text) {
-    return runPasses(zhItnPasses, text);
+    return itn::zh::cardinal::fixed_words_of_every_pass().rewriteAround(
+        text, &itn::zh::cardinal::is_zh_numeral_char, [](std::string_view piece) { return runPasses(zhItnPasses, piece); });
 }
 
 namespace {
