@@ -261,6 +261,7 @@ struct MarkWords {
     bool (*isNounAfter)(std::string_view previous, std::string_view word);
     std::span<const std::string_view> (*everydayWords)();
     const itn::SpokenNumberRules& (*numbers)();
+    bool (*isNounBefore)(std::string_view word, std::string_view next) = nullptr;  // nullptr: no compounds
 };
 
 // "a period", "ein Punkt": the name of a mark after a determiner stays a word, and so
@@ -283,6 +284,9 @@ void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>
         if (k > 0 && !pretokens[k].prefix.empty() && !inRun[k - 1] &&
             marks.isNounAfter(lowercase(pretokens[k - 1].text), word)) {
             runs.push_back({k - 1, k + 1});
+        } else if (marks.isNounBefore && k + 1 < pretokens.size() && !pretokens[k + 1].prefix.empty() && !inRun[k + 1] &&
+                   marks.isNounBefore(word, lowercase(pretokens[k + 1].text))) {
+            runs.push_back({k, k + 2});
         } else if (std::find(everyday.begin(), everyday.end(), word) != everyday.end() &&
                    !(k + 1 < pretokens.size() && isNumber(k + 1))) {
             if (k > 0 && !inRun[k - 1]) {
@@ -420,17 +424,19 @@ std::optional<std::string> try_fr_taggers(std::string_view span) {
 namespace {
 
 template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*Speller)(),
-          bool (*IsNounAfter)(std::string_view, std::string_view), std::span<const std::string_view> (*EverydayWords)()>
+          bool (*IsNounAfter)(std::string_view, std::string_view), std::span<const std::string_view> (*EverydayWords)(),
+          bool (*IsNounBefore)(std::string_view, std::string_view) = nullptr>
 std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, Rules());
     itn::join_digits_before_scale(pretokens, runs, Speller());
-    keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules});
+    keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules, IsNounBefore});
     return runs;
 }
 
 std::vector<WholeRun> spanishRuns(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller,
-                                              &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words>(pretokens);
+                                              &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words,
+                                              &itn::es::punctuation::is_noun_before>(pretokens);
     itn::es::money::keep_colon_organ(pretokens, runs);
     return runs;
 }
@@ -438,7 +444,8 @@ std::vector<WholeRun> spanishRuns(const std::vector<Pretoken>& pretokens) {
 constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller,
                                                      &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words>;
 constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller,
-                                                     &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words>;
+                                                     &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
+                                                     &itn::fr::punctuation::is_noun_before>;
 
 }  // namespace
 
