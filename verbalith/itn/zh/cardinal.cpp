@@ -273,6 +273,10 @@ const FixedWords& fixedWords() {
         {"二话不说"}, {"三思而行"}, {"一毛不拔"}, {"一波三折"}, {"一见如故"}, {"一马当先"}, {"一览无余"},
         {"九霄云外"}, {"七情六欲"}, {"五湖四海"}, {"八面玲珑"}, {"一劳永逸"}, {"一成不变"}, {"一去不复返"},
         {"一本万利"}, {"三天打鱼"}, {"两天晒网"}, {"一表人才"}, {"一本正经"}, {"一寸光阴一寸金"}, {"两者"},
+        // Words: one of (原因之一), withered, verse forms of five and seven characters, a
+        // thousand li (far), a bout of, a thought.
+        {"之一"},     {"零落"},     {"七律"},     {"五律"},     {"七绝"},     {"五绝"},     {"七言"},
+        {"五言"},     {"千里"},     {"一番"},     {"一念"},
         // Words whose numeral is part of the word: "a" (一个, unless a decimal follows), binary,
         // parameter (參 is also a financial three), encyclopedia.
         {"一个", "点"}, {"一個", "點"}, {"一种"},   {"一種"},   {"二进制"}, {"二進制"}, {"參數"}, {"參考"},
