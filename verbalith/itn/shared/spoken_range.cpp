@@ -21,6 +21,7 @@ std::optional<Int128> side(std::string_view words, const SpokenRangeRules& rules
 }  // namespace
 
 std::optional<std::string> read_spoken_range(std::string_view window, const SpokenRangeRules& rules) {
+    if (window.find('-') == std::string_view::npos) return std::nullopt;  // the path of nearly every window
     const std::string lowered = lowercase(trim(window));
     const std::string_view text = lowered;
     std::optional<std::string> found;
