@@ -276,7 +276,7 @@ const FixedWords& fixedWords() {
         // Words: one of (原因之一), withered, verse forms of five and seven characters, a
         // thousand li (far), a bout of, a thought.
         {"之一"},     {"零落"},     {"七律"},     {"五律"},     {"七绝"},     {"五绝"},     {"七言"},
-        {"五言"},     {"千里"},     {"一番"},     {"一念"},
+        {"五言"},     {"千里"},     {"一番"},     {"一念"},     {"十万八千里"},
         // Words whose numeral is part of the word: "a" (一个, unless a decimal follows), binary,
         // parameter (參 is also a financial three), encyclopedia.
         {"一个", "点"}, {"一個", "點"}, {"一种"},   {"一種"},   {"二进制"}, {"二進制"}, {"參數"}, {"參考"},
