@@ -54,6 +54,13 @@ const std::unordered_map<std::string_view, Int128>& SCALES() {
 }
 
 std::optional<Int128> words_to_number(std::string_view text) {
+    // A hyphen joins two words of a number; one that stands alone or at an end is a dash
+    // or a range's ("neuf - dix-sept heures").
+    const std::string_view trimmed = trim(text);
+    if (trimmed.starts_with('-') || trimmed.ends_with('-') || trimmed.find(" -") != std::string_view::npos ||
+        trimmed.find("- ") != std::string_view::npos) {
+        return std::nullopt;
+    }
     std::string flat(text);
     std::replace(flat.begin(), flat.end(), '-', ' ');
     flat = replacingBytes(replacingBytes(flat, " et ", " "), "  ", " ");

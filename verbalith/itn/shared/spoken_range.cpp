@@ -26,13 +26,17 @@ std::optional<std::string> read_spoken_range(std::string_view window, const Spok
     const std::string_view text = lowered;
     std::optional<std::string> found;
     for (std::size_t at = text.find('-'); at != std::string_view::npos; at = text.find('-', at + 1)) {
-        if (at == 0 || at + 1 == text.size() || !isLetter(text[at - 1]) || !isLetter(text[at + 1])) continue;
-        if (rules.joinsNumber && rules.joinsNumber(text, at)) continue;
+        if (at == 0 || at + 1 == text.size()) continue;
+        // Glued to both words ("zwoelf-achtzehn"), or a dash between them ("neuf - dix-sept").
+        const bool glued = isLetter(text[at - 1]) && isLetter(text[at + 1]);
+        const bool spaced = text[at - 1] == ' ' && text[at + 1] == ' ';
+        if (!glued && !spaced) continue;
+        if (glued && rules.joinsNumber && rules.joinsNumber(text, at)) continue;
         const std::optional<Int128> first = side(text.substr(0, at), rules);
         const std::optional<Int128> last = first ? side(text.substr(at + 1), rules) : std::nullopt;
         if (!last) continue;
         if (found) return std::nullopt;
-        found = decimalString(*first) + "-" + decimalString(*last);
+        found = decimalString(*first) + (spaced ? " - " : "-") + decimalString(*last);
     }
     return found;
 }

@@ -23,9 +23,9 @@ struct SpokenRangeRules {
     bool (*joinsNumber)(std::string_view text, std::size_t at) = nullptr;
 };
 
-// "12-18" for a window that is exactly two numbers joined by one hyphen inside a word;
-// nothing for anything else, and for a window whose hyphen could stand in more than
-// one place.
+// "12-18" for a window that is exactly two numbers joined by one hyphen inside a word,
+// "9 - 17" for one whose hyphen stands alone between them ("neuf - dix-sept"); nothing
+// for anything else, and for a window whose hyphen could stand in more than one place.
 std::optional<std::string> read_spoken_range(std::string_view window, const SpokenRangeRules& rules);
 
 }  // namespace verbalith::itn
