@@ -156,6 +156,7 @@ constexpr std::uint8_t standardCardinalRank = 70;
 
 constexpr ChainLink deItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::de::whitelist", &itn::de::whitelist::parse}, {"itn::de::punctuation", &itn::de::punctuation::parse},
+    {"itn::de::range", &itn::de::cardinal::parse_range},
     {"itn::de::time", &itn::de::time::parse},             {"itn::de::date", &itn::de::date::parse},      {"itn::de::money", &itn::de::money::parse},
     {"itn::de::measure", &itn::de::measure::parse},          {"itn::de::electronic", &itn::de::electronic::parse}, {"itn::de::ordinal", &itn::de::ordinal::parse},
     {"itn::de::fraction", &itn::de::fraction::parse},         {"itn::de::decimal", &itn::de::decimal::parse},   {"itn::de::cardinal", &itn::de::cardinal::parse},
@@ -164,6 +165,7 @@ constexpr ChainLink deItn[] = {
 
 constexpr ChainLink esItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::es::whitelist", &itn::es::whitelist::parse}, {"itn::es::punctuation", &itn::es::punctuation::parse},
+    {"itn::es::range", &itn::es::cardinal::parse_range},
     {"itn::es::time", &itn::es::time::parse},             {"itn::es::date", &itn::es::date::parse},      {"itn::es::money", &itn::es::money::parse},
     {"itn::es::measure", &itn::es::measure::parse},          {"itn::es::electronic", &itn::es::electronic::parse}, {"itn::es::ordinal", &itn::es::ordinal::parse},
     {"itn::es::fraction", &itn::es::fraction::parse},         {"itn::es::decimal", &itn::es::decimal::parse},   {"itn::es::cardinal", &itn::es::cardinal::parse},
@@ -172,6 +174,7 @@ constexpr ChainLink esItn[] = {
 
 constexpr ChainLink frItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::fr::whitelist", &itn::fr::whitelist::parse}, {"itn::fr::punctuation", &itn::fr::punctuation::parse},
+    {"itn::fr::range", &itn::fr::cardinal::parse_range},
     {"itn::fr::word", &itn::fr::word::parse},             {"itn::fr::time", &itn::fr::time::parse},      {"itn::fr::date", &itn::fr::date::parse},
     {"itn::fr::money", &itn::fr::money::parse},            {"itn::fr::measure", &itn::fr::measure::parse},   {"itn::fr::electronic", &itn::fr::electronic::parse},
     {"itn::fr::fraction", &itn::fr::fraction::parse},         {"itn::fr::ordinal", &itn::fr::ordinal::parse},   {"itn::fr::decimal", &itn::fr::decimal::parse},
@@ -258,6 +261,7 @@ struct MarkWords {
     bool (*isNounAfter)(std::string_view previous, std::string_view word);
     std::span<const std::string_view> (*everydayWords)();
     const itn::SpokenNumberRules& (*numbers)();
+    bool (*isNounBefore)(std::string_view word, std::string_view next) = nullptr;  // nullptr: no compounds
 };
 
 // "a period", "ein Punkt": the name of a mark after a determiner stays a word, and so
@@ -280,6 +284,9 @@ void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>
         if (k > 0 && !pretokens[k].prefix.empty() && !inRun[k - 1] &&
             marks.isNounAfter(lowercase(pretokens[k - 1].text), word)) {
             runs.push_back({k - 1, k + 1});
+        } else if (marks.isNounBefore && k + 1 < pretokens.size() && !pretokens[k + 1].prefix.empty() && !inRun[k + 1] &&
+                   marks.isNounBefore(word, lowercase(pretokens[k + 1].text))) {
+            runs.push_back({k, k + 2});
         } else if (std::find(everyday.begin(), everyday.end(), word) != everyday.end() &&
                    !(k + 1 < pretokens.size() && isNumber(k + 1))) {
             if (k > 0 && !inRun[k - 1]) {
@@ -386,7 +393,8 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
     static const auto de = windowChain(deItn, {{&itn::de::whitelist::parse, &itn::de::whitelist::parse_phrase},
                                                {&itn::de::electronic::parse, &itn::de::electronic::parse_whole_address},
                                                {&itn::de::time::parse, &itn::de::time::parse_in_sentence},
-                                               {&itn::de::date::parse, &itn::de::date::parse_in_sentence}});
+                                               {&itn::de::date::parse, &itn::de::date::parse_in_sentence},
+                                               {&itn::de::ordinal::parse, &itn::de::ordinal::parse_in_sentence}});
     static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
                                                {&itn::es::electronic::parse, &itn::es::electronic::parse_whole_address},
                                                {&itn::es::money::parse, &itn::es::money::parse_in_sentence},
@@ -421,17 +429,19 @@ std::optional<std::string> try_fr_taggers(std::string_view span) {
 namespace {
 
 template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*Speller)(),
-          bool (*IsNounAfter)(std::string_view, std::string_view), std::span<const std::string_view> (*EverydayWords)()>
+          bool (*IsNounAfter)(std::string_view, std::string_view), std::span<const std::string_view> (*EverydayWords)(),
+          bool (*IsNounBefore)(std::string_view, std::string_view) = nullptr>
 std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, Rules());
     itn::join_digits_before_scale(pretokens, runs, Speller());
-    keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules});
+    keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules, IsNounBefore});
     return runs;
 }
 
 std::vector<WholeRun> spanishRuns(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller,
-                                              &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words>(pretokens);
+                                              &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words,
+                                              &itn::es::punctuation::is_noun_before>(pretokens);
     itn::es::money::keep_colon_organ(pretokens, runs);
     return runs;
 }
@@ -439,7 +449,8 @@ std::vector<WholeRun> spanishRuns(const std::vector<Pretoken>& pretokens) {
 constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller,
                                                      &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words>;
 constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller,
-                                                     &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words>;
+                                                     &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
+                                                     &itn::fr::punctuation::is_noun_before>;
 
 }  // namespace
 
@@ -455,7 +466,16 @@ const itn::DigitSpeller* itn_digit_speller_for(std::string_view code) {
 }
 
 std::string normalize_lang_hi_passes(std::string_view text) {
-    return runPasses(hiItnPasses, text);
+    // The passes join their words by single spaces: the spaces between a piece and an
+    // idiom are kept here.
+    const char* const end = text.data() + text.size();
+    return itn::hi::cardinal::idioms().rewriteAround(text, &itn::hi::cardinal::continues_word, [&](std::string_view piece) {
+        const std::string_view core = trim(piece);
+        if (core.empty()) return std::string(piece);
+        const std::string_view before = piece.data() == text.data() ? "" : piece.substr(0, core.data() - piece.data());
+        const std::string_view after = piece.data() + piece.size() == end ? "" : piece.substr(core.data() + core.size() - piece.data());
+        return std::string(before) + runPasses(hiItnPasses, core) + std::string(after);
+    });
 }
 
 std::string normalize_lang_ja(std::string_view text) {
@@ -464,7 +484,8 @@ std::string normalize_lang_ja(std::string_view text) {
 }
 
 std::string normalize_lang_zh(std::string_view text) {
-    return runPasses(zhItnPasses, text);
+    return itn::zh::cardinal::fixed_words_of_every_pass().rewriteAround(
+        text, &itn::zh::cardinal::is_zh_numeral_char, [](std::string_view piece) { return runPasses(zhItnPasses, piece); });
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/shared/spoken_range.hpp"
 #include "verbalith/core/words.hpp"
 
 namespace verbalith::itn::de::cardinal {
@@ -168,6 +169,11 @@ std::optional<Int128> words_to_number(std::string_view text) {
     const std::optional<Int128> value = read_number_pieces(pieces);
     if (!value || *value == 0) return std::nullopt;
     return value;
+}
+
+std::optional<std::string> parse_range(std::string_view span) {
+    static constexpr std::string_view zeros[] = {"null"};
+    return read_spoken_range(span, {&words_to_number, zeros});
 }
 
 std::optional<std::string> parse(std::string_view span) {

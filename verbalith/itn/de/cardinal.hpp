@@ -50,6 +50,10 @@ const SpokenNumberRules& number_rules();
 
 std::optional<std::string> parse(std::string_view span);
 
+// A range said number by number with its hyphen kept ("zwoelf-achtzehn") written
+// as two numbers and the hyphen ("12-18"); nothing for any other span.
+std::optional<std::string> parse_range(std::string_view span);
+
 // German words for a number written in digits before "tausend", "millionen" and the
 // larger scale words ("1,5 Milliarden" is "eins komma fünf Milliarden").
 const DigitSpeller& digit_speller();

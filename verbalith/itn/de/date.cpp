@@ -121,7 +121,13 @@ std::optional<std::string> parse(std::string_view span) {
     return std::nullopt;
 }
 
-std::optional<std::string> parse_in_sentence(std::string_view span) {
+namespace {
+
+// The words before a day that the ordinal reader would take with it ("am zwölfter" is
+// "am 12."), leaving the month behind.
+constexpr std::string_view articles[] = {"dem", "der", "des", "die", "das", "den", "am", "im", "vom", "zum", "beim"};
+
+std::optional<std::string> dateInSentence(std::string_view span) {
     std::optional<std::string> written = parse(span);
     if (!written || !std::all_of(written->begin(), written->end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return written;
@@ -131,6 +137,32 @@ std::optional<std::string> parse_in_sentence(std::string_view span) {
     const bool saidAsPair = !cardinal::words_to_number(trim(std::string_view(lowered)));
     if (saidAsPair && parse_year(trim(std::string_view(lowered))) > latestPairYear) return std::nullopt;
     return written;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    std::string_view text = trim(span);
+    // "vierzehnter oktober." ends the sentence: the short form's full stop is its full stop.
+    const bool fullStop = text.ends_with('.');
+    if (fullStop) text = trim(text.substr(0, text.size() - 1));
+    std::string_view article;
+    if (const std::size_t space = text.find(' '); space != std::string_view::npos) {
+        const std::string first = lowercase(text.substr(0, space));
+        if (std::find(std::begin(articles), std::end(articles), first) != std::end(articles)) {
+            article = text.substr(0, space);
+            text = trim(text.substr(space + 1));
+        }
+    }
+    std::optional<std::string> written = dateInSentence(text);
+    if (!written) return std::nullopt;
+    if (fullStop && !written->ends_with('.')) return std::nullopt;
+    if (article.empty()) return written;
+    // Only a day keeps the article in the date's window ("am 3. Okt."); before a year or a
+    // month alone it is the sentence's word.
+    const bool day = (*written)[0] >= '0' && (*written)[0] <= '9' && written->find(". ") != std::string::npos;
+    if (!day) return std::nullopt;
+    return std::string(article) + " " + *written;
 }
 
 }  // namespace verbalith::itn::de::date

@@ -57,4 +57,16 @@ std::optional<std::string> parse(std::string_view span) {
     return std::nullopt;
 }
 
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    std::optional<std::string> written = parse(span);
+    if (!written) return std::nullopt;
+    // The article as the sentence has it: "Der einundzwanzigste" is "Der 21.".
+    const std::string_view text = trim(span);
+    const std::size_t space = text.find(' ');
+    if (space != std::string_view::npos && written->starts_with(lowercase(text.substr(0, space)) + " ")) {
+        written->replace(0, space, text.substr(0, space));
+    }
+    return written;
+}
+
 }  // namespace verbalith::itn::de::ordinal

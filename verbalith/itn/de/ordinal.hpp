@@ -11,4 +11,8 @@ namespace verbalith::itn::de::ordinal {
 
 std::optional<std::string> parse(std::string_view span);
 
+// `parse` for a window of a sentence, which keeps the article as written ("Am
+// zwölften" stays, "Der einundzwanzigste" is "Der 21.").
+std::optional<std::string> parse_in_sentence(std::string_view span);
+
 }  // namespace verbalith::itn::de::ordinal

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/shared/spoken_range.hpp"
 
 namespace verbalith::itn::es::cardinal {
 
@@ -134,6 +135,11 @@ bool contains_heavy_structure(std::string_view text) {
     bool heavy = false;
     forEachWord(text, [&heavy](std::string_view word) { heavy = heavy || HUNDREDS().count(word) || SCALES().count(word); });
     return heavy;
+}
+
+std::optional<std::string> parse_range(std::string_view span) {
+    static constexpr std::string_view zeros[] = {"cero"};
+    return read_spoken_range(span, {&words_to_number, zeros});
 }
 
 std::optional<std::string> parse(std::string_view span) {

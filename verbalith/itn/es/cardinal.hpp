@@ -45,6 +45,10 @@ bool contains_heavy_structure(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
 
+// A range said number by number with its hyphen kept ("doce-dieciocho") written
+// as two numbers and the hyphen ("12-18"); nothing for any other span.
+std::optional<std::string> parse_range(std::string_view span);
+
 // Spanish words for a number written in digits before "mil", "millón" and the larger
 // scale words ("2,5 millones" is "dos coma cinco millones", "21 mil" "veintiún mil").
 const DigitSpeller& digit_speller();

@@ -243,8 +243,11 @@ void keep_colon_organ(const std::vector<Pretoken>& pretokens, std::vector<WholeR
     for (std::size_t k = 1; k + 1 < pretokens.size(); ++k) {
         if (lowercase(pretokens[k].text) != "col\xC3\xB3n" || lowercase(pretokens[k - 1].text) != "un") continue;
         const std::string next = lowercase(pretokens[k + 1].text);
-        const bool describes = !next.empty() && static_cast<unsigned char>(next[0]) >= 'a' && next != "de" && next != "y" &&
-                               next != "con" && !cardinal::number_rules().isNumberWord(next);
+        const auto isNumber = [](const std::string& word) { return cardinal::number_rules().isNumberWord(word); };
+        // "un colón con cincuenta" is 1.50; "un colón con pólipos" the organ.
+        const bool withWhat = next == "con" && k + 2 < pretokens.size() && !isNumber(lowercase(pretokens[k + 2].text));
+        const bool describes = withWhat || (!next.empty() && static_cast<unsigned char>(next[0]) >= 'a' && next != "de" &&
+                                            next != "y" && next != "con" && !isNumber(next));
         if (!describes || inRun(k - 1) || inRun(k) || inRun(k + 1)) continue;
         runs.push_back({k - 1, k + 2});
     }

@@ -24,9 +24,10 @@ std::optional<std::string> parse(std::string_view span);
 // is a name ("en mil cuatrocientos noventa y dos Colón llegó").
 std::optional<std::string> parse_in_sentence(std::string_view span);
 
-// "un colón" before a word that describes it ("un colón irritable") is the organ: the
-// three are kept in one run, which no tagger reads as money. At the end of a sentence
-// ("pagué un colón") it stays the currency.
+// "un colón" before a word that describes it ("un colón irritable", "un colón con
+// pólipos") is the organ: the words are kept in one run, which no tagger reads as money.
+// At the end of a sentence ("pagué un colón") and before a number ("un colón con
+// cincuenta") it stays the currency.
 void keep_colon_organ(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::es::money

@@ -1,5 +1,8 @@
 #include "verbalith/itn/es/punctuation.hpp"
 
+#include <algorithm>
+#include <utility>
+
 namespace verbalith::itn::es::punctuation {
 
 const SpokenTable& PUNCTUATION() {
@@ -21,6 +24,15 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "tus",   "su",    "sus",    "nuestro", "nuestra", "cada", "ning\xC3\xBAn", "alg\xC3\xBAn", "otro", "otra",
         "cierto", "cierta", "mismo", "misma", "primer", "\xC3\xBAltimo", "buen", "del", "al", "en"};
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
+}
+
+bool is_noun_before(std::string_view word, std::string_view next) {
+    // "coma flotante", "punto de montaje", "a punto de": the noun of a compound.
+    static constexpr std::pair<std::string_view, std::string_view> compounds[] = {
+        {"coma", "flotante"}, {"coma", "fija"},    {"coma", "decimal"}, {"punto", "de"},
+        {"punto", "flotante"}, {"punto", "fijo"}, {"punto", "decimal"},
+    };
+    return std::find(std::begin(compounds), std::end(compounds), std::pair{word, next}) != std::end(compounds);
 }
 
 std::span<const std::string_view> everyday_words() {

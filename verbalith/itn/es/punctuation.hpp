@@ -20,6 +20,10 @@ std::optional<std::string> parse(std::string_view span);
 // everyday noun. Both lower-cased.
 bool is_noun_after(std::string_view previous, std::string_view word);
 
+// True when `word` names a mark but, before `next` ("coma flotante", "punto de
+// vista"), is the noun of a compound. Both lower-cased.
+bool is_noun_before(std::string_view word, std::string_view next);
+
 // The mark names that are everyday words first: a mark only
 // before a number ("two plus two"). Lower-case.
 std::span<const std::string_view> everyday_words();

@@ -41,7 +41,7 @@ std::optional<std::string> parse(std::string_view span) {
 
 
 std::optional<std::string> parse_phrase(std::string_view span) {
-    return whole_span_lookup(span, WHITELIST());
+    return phrase_lookup_in_sentence(span, WHITELIST());
 }
 
 }  // namespace verbalith::itn::es::whitelist

@@ -17,7 +17,8 @@ const SpokenTable& WHITELIST();
 
 std::optional<std::string> parse(std::string_view span);
 
-// The written form only when the whole span is one of the phrases.
+// The written form only when the whole span is one of the phrases; a full stop that
+// ends the span is taken over by a written form that ends with one ("usw.").
 std::optional<std::string> parse_phrase(std::string_view span);
 
 }  // namespace verbalith::itn::es::whitelist

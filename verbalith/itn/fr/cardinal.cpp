@@ -5,6 +5,7 @@
 
 #include "platform/unicode/text_search.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/shared/spoken_range.hpp"
 
 namespace verbalith::itn::fr::cardinal {
 
@@ -53,6 +54,13 @@ const std::unordered_map<std::string_view, Int128>& SCALES() {
 }
 
 std::optional<Int128> words_to_number(std::string_view text) {
+    // A hyphen joins two words of a number; one that stands alone or at an end is a dash
+    // or a range's ("neuf - dix-sept heures").
+    const std::string_view trimmed = trim(text);
+    if (trimmed.starts_with('-') || trimmed.ends_with('-') || trimmed.find(" -") != std::string_view::npos ||
+        trimmed.find("- ") != std::string_view::npos) {
+        return std::nullopt;
+    }
     std::string flat(text);
     std::replace(flat.begin(), flat.end(), '-', ' ');
     flat = replacingBytes(replacingBytes(flat, " et ", " "), "  ", " ");
@@ -84,6 +92,42 @@ std::optional<Int128> words_to_number(std::string_view text) {
     const std::optional<Int128> sum = read_number_pieces(pieces);
     if (!sum || *sum == 0) return std::nullopt;
     return sum;
+}
+
+namespace {
+
+constexpr std::string_view zeros[] = {"zero", "z\xC3\xA9ro"};
+
+// Whether "a-b" is spelled inside a number below a hundred: a tens word and a unit
+// ("vingt-deux"), "dix" and seven to nine, sixty or eighty and ten to nineteen
+// ("soixante-dix", "quatre-vingt-onze"), "quatre-vingt(s)", or "et" on either side.
+bool spelledTogether(std::string_view a, std::string_view b) {
+    if (a == "et" || b == "et") return true;
+    if (a == "quatre" && (b == "vingt" || b == "vingts")) return true;
+    const auto one = ONES().find(b);
+    if (one == ONES().end()) return false;
+    if ((TENS().count(a) || a == "vingt") && one->second >= 1 && one->second <= 9) return true;
+    if (a == "dix" && one->second >= 7 && one->second <= 9) return true;
+    return (a == "soixante" || a == "vingt") && one->second >= 10;
+}
+
+// A hyphen joins the words of a number below a hundred ("dix-huit", "quatre-vingt-dix");
+// anywhere else ("cinquante-mille" of "750-1250", "douze-dix-huit") it is a range's. A
+// number spelled with hyphens throughout ("trois-mille") is one number.
+bool joinsNumber(std::string_view text, std::size_t at) {
+    if (text.find(' ') == std::string_view::npos && words_to_number(text)) return true;
+    const auto isMark = [](char c) { return c == ' ' || c == '-'; };
+    std::size_t begin = at;
+    while (begin > 0 && !isMark(text[begin - 1])) --begin;
+    std::size_t end = at + 1;
+    while (end < text.size() && !isMark(text[end])) ++end;
+    return spelledTogether(text.substr(begin, at - begin), text.substr(at + 1, end - at - 1));
+}
+
+}  // namespace
+
+std::optional<std::string> parse_range(std::string_view span) {
+    return read_spoken_range(span, {&words_to_number, zeros, &joinsNumber});
 }
 
 std::optional<std::string> parse(std::string_view span) {

@@ -39,6 +39,10 @@ const SpokenNumberRules& number_rules();
 
 std::optional<std::string> parse(std::string_view span);
 
+// A range said number by number with its hyphen kept ("douze-dix-huit") written
+// as two numbers and the hyphen ("12-18"); nothing for any other span.
+std::optional<std::string> parse_range(std::string_view span);
+
 // French words for a number written in digits before "mille", "million" and the
 // larger scale words ("2,5 millions" is "deux virgule cinq millions").
 const DigitSpeller& digit_speller();

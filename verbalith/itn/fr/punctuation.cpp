@@ -1,6 +1,7 @@
 #include "verbalith/itn/fr/punctuation.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace verbalith::itn::fr::punctuation {
 
@@ -41,6 +42,15 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         return true;
     }
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
+}
+
+bool is_noun_before(std::string_view word, std::string_view next) {
+    // "virgule flottante", "point de montage", "point d'entrée": the noun of a compound
+    // ("point d'interrogation", a longer name, is still read whole).
+    static constexpr std::pair<std::string_view, std::string_view> compounds[] = {
+        {"virgule", "flottante"}, {"virgule", "fixe"}, {"point", "de"}, {"point", "d"}, {"point", "fixe"},
+    };
+    return std::find(std::begin(compounds), std::end(compounds), std::pair{word, next}) != std::end(compounds);
 }
 
 std::span<const std::string_view> everyday_words() {

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "verbalith/itn/shared/fixed_words.hpp"
+
 namespace verbalith::itn::hi::cardinal {
 
 // 0 to 99 for the 124 spellings of the number words; nothing for any other word.
@@ -83,5 +85,12 @@ using WordTaker =
 std::string rewrite_words(std::string_view text, const WordTaker& take);
 
 std::string process(std::string_view text);
+
+// Idioms and sayings whose numbers count nothing ("चार चाँद लगाना", "एक अनार सौ
+// बीमार"): every pass leaves them as they stand. Each begins a word.
+const FixedWords& idioms();
+
+// Whether `c` goes on a word (is no white space): no idiom begins right after one.
+bool continues_word(char32_t c);
 
 }  // namespace verbalith::itn::hi::cardinal

@@ -179,17 +179,34 @@ const FixedWords& fixedWords() {
         // kanji: a kana first byte would send every kana to the table.)
         {"十人十色"}, {"一長一短"}, {"一進一退"}, {"一喜一憂"}, {"十中八九"}, {"一朝一夕"}, {"千差万別"},
         {"一心同体"}, {"一目瞭然"}, {"八方美人"}, {"七転八起"}, {"一人一人"}, {"一度も"},   {"一度に"},
-        {"一貫"},
+        {"一貫"},     {"一か八か"}, {"二束三文"}, {"三人寄れば"}, {"二度あることは三度ある"}, {"一件落着"},
+        {"二人三脚"}, {"百発百中"}, {"一目散"},   {"一人前"},   {"一人っ子"}, {"一面の"},
+        // Words: binary (二項演算子), a series (一連の), full (画面一杯に).
+        {"二項"},     {"一連"},     {"一杯に"},
     };
     return table;
+}
+
+// "一時" (temporary) before the noun it qualifies: a word in katakana or Latin letters
+// ("一時ファイル", "一時 def ファイル") or one of the kanji nouns it is said with.
+bool qualifiedByTemporary(std::string_view rest) {
+    while (rest.starts_with(' ')) rest.remove_prefix(1);
+    if (rest.empty()) return false;
+    const char c = rest[0];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+    std::size_t end = 0;
+    const char32_t next = platform::unicode::decodeNext(rest, end);
+    if ((next >= U'ァ' && next <= U'ヺ') || next == U'ー') return true;
+    static constexpr std::u32string_view nouns = U"環保停中的金預記退避休解帰払統変格置領閉凍待";
+    return nouns.find(next) != std::u32string_view::npos;
 }
 
 // Fixed words that the date and time passes would read before the kanji numbers are:
 // "一日二日" a day or two, 一時 "temporary" before what it qualifies, 十分 "enough".
 const FixedWords& wordsOfEveryPass() {
     static const FixedWords table = {
-        {"一日二日"}, {"三日坊主"}, {"一時的"}, {"一時停止"}, {"一時ファイル"}, {"一時ディレクトリ"}, {"一時保存"},
-        {"一時中断"}, {"不十分"},   {"十分な"}, {"十分に"},
+        {"一日二日"}, {"三日坊主"}, {"一時", {}, &qualifiedByTemporary}, {"不十分"}, {"十分な"}, {"十分に"},
+        {"五分五分"}, {"一日千秋"}, {"十年一昔"}, {"九分九厘"},
     };
     return table;
 }

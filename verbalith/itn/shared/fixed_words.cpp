@@ -45,6 +45,7 @@ std::size_t FixedWords::at(std::string_view rest) const {
     for (const FixedWord& fixed : found->second) {
         if (!rest.starts_with(fixed.word)) continue;
         if (!fixed.unlessFollowedBy.empty() && rest.substr(fixed.word.size()).starts_with(fixed.unlessFollowedBy)) continue;
+        if (fixed.onlyBefore && !fixed.onlyBefore(rest.substr(fixed.word.size()))) continue;
         return fixed.word.size();
     }
     return 0;

@@ -19,6 +19,9 @@ namespace verbalith::itn {
 struct FixedWord {
     std::string_view word;
     std::string_view unlessFollowedBy = {};  // "十分" is very, "十分钟" ten minutes
+    // The word counts only before what this accepts (the text after it; nullptr: anything):
+    // "一時" is temporary before the noun it qualifies, an hour before "に" or "半".
+    bool (*onlyBefore)(std::string_view rest) = nullptr;
 };
 
 class FixedWords {

@@ -15,6 +15,15 @@ std::optional<std::string> whole_span_lookup(std::string_view span, const Spoken
     return std::nullopt;
 }
 
+std::optional<std::string> phrase_lookup_in_sentence(std::string_view span, const SpokenTable& table) {
+    std::string_view text = trim(span);
+    if (!text.ends_with('.')) return whole_span_lookup(text, table);
+    text.remove_suffix(1);
+    std::optional<std::string> written = whole_span_lookup(text, table);
+    if (!written || !written->ends_with('.')) return std::nullopt;
+    return written;
+}
+
 bool is_noun_after(const SpokenTable& table, std::span<const std::string_view> determiners, std::string_view previous,
                    std::string_view word) {
     if (std::find(determiners.begin(), determiners.end(), previous) == determiners.end()) return false;

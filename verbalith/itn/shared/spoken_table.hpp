@@ -15,6 +15,11 @@ using SpokenTable = std::vector<std::pair<std::string_view, std::string_view>>;
 
 std::optional<std::string> whole_span_lookup(std::string_view span, const SpokenTable& table);
 
+// `whole_span_lookup` for a window of a sentence, which may end with the sentence's full
+// stop ("und so weiter."): a written form that ends with a full stop ("usw.") takes it
+// over rather than standing before a second one.
+std::optional<std::string> phrase_lookup_in_sentence(std::string_view span, const SpokenTable& table);
+
 // Whether `word` is a one-word spoken form of `table` that, after one of `determiners`
 // ("a period", "ein Punkt", "el guión"), is the everyday noun. Both lower-case.
 bool is_noun_after(const SpokenTable& table, std::span<const std::string_view> determiners, std::string_view previous,

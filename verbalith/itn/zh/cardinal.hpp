@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "verbalith/itn/shared/fixed_words.hpp"
+
 namespace verbalith::itn::zh::cardinal {
 
 // One of the 35 numeral characters: digits 〇 零 一 壹 二 两 兩 贰 貳 三 叁 參 四 肆 五 伍
@@ -51,6 +53,10 @@ std::optional<std::string> format_zh_money(std::string_view text);
 
 // Every maximal run of numeral characters that `format_zh_cardinal` reads, replaced.
 std::string replace_zh_numbers(std::string_view text);
+
+// The words that hold a numeral without naming a number and that every pass must
+// leave as they stand ("一年之计" is no year).
+const FixedWords& fixed_words_of_every_pass();
 
 // The first pass of Chinese ITN: ASCII digits right before a place or large unit, as
 // recognizers write them ("3亿元", "12万5千", "3.5亿"), said in numeral characters
