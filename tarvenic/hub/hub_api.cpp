@@ -3,7 +3,6 @@
 #include <fnmatch.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +14,7 @@
 
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
+#include "platform/base/strict_integer.hpp"
 #include "platform/base/xdg_folders.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -76,21 +76,6 @@ fs::path documentsFolder() {
         if (!value.empty() && value[0] == '/') return value;
     }
     return fs::path(home) / "Documents";
-}
-
-std::optional<std::int64_t> strictInteger(const std::string& text) {
-    std::string_view digits = text;
-    bool negative = false;
-    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
-        negative = digits[0] == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    const std::string signedDigits = (negative ? "-" : "") + std::string(digits);
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), value);
-    if (error != std::errc() || end != signedDigits.data() + signedDigits.size()) return std::nullopt;
-    return value;
 }
 
 std::optional<std::string> normalizeEtag(std::optional<std::string> etag) {
@@ -305,7 +290,7 @@ HubApi::FileMetadata HubApi::getFileMetadata(const std::string& url, std::stop_t
     metadata.location = location.value_or(url);
     auto size = response.headers.value("X-Linked-Size");
     if (!size) size = response.headers.value("Content-Length");
-    metadata.size = strictInteger(size.value_or(""));
+    metadata.size = platform::parseStrictInteger(size.value_or(""));
     return metadata;
 }
 
