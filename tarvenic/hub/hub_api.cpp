@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/environment_variable.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
 #include "platform/base/strict_integer.hpp"
@@ -32,12 +33,6 @@ namespace {
 constexpr const char* kDefaultEndpoint = "https://huggingface.co";
 constexpr double kRequestTimeout = 60;
 constexpr int kMaxRedirects = 20;
-
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-}
 
 // A token file's content without surrounding white space; nothing when unusable.
 std::optional<std::string> tokenFromFile(const fs::path& path) {
@@ -173,7 +168,7 @@ HubApi::HubApi(std::optional<fs::path> downloadBaseArgument, std::optional<std::
                std::optional<bool> useOfflineModeArgument)
     : useBackgroundSession(useBackgroundSessionArgument), useOfflineMode(useOfflineModeArgument) {
     hubToken = hubTokenArgument ? usableToken(hubTokenArgument, "the caller") : hubTokenFromEnv();
-    if (environment("CI_DISABLE_NETWORK_MONITOR") == std::optional<std::string>("1")) {
+    if (platform::environmentVariable("CI_DISABLE_NETWORK_MONITOR") == std::optional<std::string>("1")) {
         // Never the token itself.
         std::cout << (hubToken ? "✅ got token" : "🔴 NO TOKEN **") << std::endl;
     }
@@ -184,15 +179,15 @@ HubApi::HubApi(std::optional<fs::path> downloadBaseArgument, std::optional<std::
 
 std::string HubApi::defaultEndpoint() { return kDefaultEndpoint; }
 
-std::string HubApi::configuredEndpoint() { return environment("HUB_ENDPOINT").value_or(defaultEndpoint()); }
+std::string HubApi::configuredEndpoint() { return platform::environmentVariable("HUB_ENDPOINT").value_or(defaultEndpoint()); }
 
 std::optional<std::string> HubApi::hubTokenFromEnv() {
     for (const char* name : {"HUB_TOKEN", "MODEL_HUB_TOKEN"}) {
-        if (auto value = usableToken(environment(name), name); value && !value->empty()) return value;
+        if (auto value = usableToken(platform::environmentVariable(name), name); value && !value->empty()) return value;
     }
     std::vector<fs::path> files;
-    if (auto path = environment("HUB_TOKEN_PATH")) files.emplace_back(tarvenic::resolveAbsolutePath(*path));
-    if (auto home = environment("HUB_HOME")) files.push_back(fs::path(tarvenic::resolveAbsolutePath(*home)) / "token");
+    if (auto path = platform::environmentVariable("HUB_TOKEN_PATH")) files.emplace_back(tarvenic::resolveAbsolutePath(*path));
+    if (auto home = platform::environmentVariable("HUB_HOME")) files.push_back(fs::path(tarvenic::resolveAbsolutePath(*home)) / "token");
     const fs::path home = platform::xdg::homeFolder();
     files.push_back(home / ".cache/modelhub/token");
     files.push_back(home / ".modelhub/token");
