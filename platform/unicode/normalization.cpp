@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/icu_text.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -77,6 +78,12 @@ std::string canonicalKey(std::string_view text) {
     while (position < text.size() && simple) simple = decodeNext(text, position) < 0x300;
     if (simple) return std::string(text);
     return normalize(text, NormalizationForm::nfc);
+}
+
+std::vector<std::string> canonicalCharacters(std::string_view text) {
+    std::vector<std::string> keys;
+    for (const std::string_view cluster : graphemes(text)) keys.push_back(canonicalKey(cluster));
+    return keys;
 }
 
 std::string asciiLowercased(std::string_view text) {
