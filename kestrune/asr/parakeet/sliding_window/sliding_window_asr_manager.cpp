@@ -6,6 +6,7 @@
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/elapsed_time.hpp"
+#include "platform/base/locked_field.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/unicode/whitespace.hpp"
 
@@ -53,20 +54,11 @@ std::string SlidingWindowAsrManager::confirmedTranscript() {
     return transcript_.confirmedTranscript;
 }
 
-AudioSource SlidingWindowAsrManager::source() {
-    const std::lock_guard guard(lock_);
-    return audioSource_;
-}
+AudioSource SlidingWindowAsrManager::source() { return platform::lockedCopy(lock_, audioSource_); }
 
-std::int64_t SlidingWindowAsrManager::processedChunks() {
-    const std::lock_guard guard(lock_);
-    return processedChunks_;
-}
+std::int64_t SlidingWindowAsrManager::processedChunks() { return platform::lockedCopy(lock_, processedChunks_); }
 
-std::int64_t SlidingWindowAsrManager::failedWindowCount() {
-    const std::lock_guard guard(lock_);
-    return failedWindowCount_;
-}
+std::int64_t SlidingWindowAsrManager::failedWindowCount() { return platform::lockedCopy(lock_, failedWindowCount_); }
 
 void SlidingWindowAsrManager::configureVocabularyBoosting(const CustomVocabularyContext& vocabulary,
                                                           const CtcModels& ctcModels,

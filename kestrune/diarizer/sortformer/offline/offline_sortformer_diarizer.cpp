@@ -6,6 +6,7 @@
 
 #include "kestrune/diarizer/sortformer/sortformer_error.hpp"
 #include "kestrune/shared/audio_converter.hpp"
+#include "platform/base/locked_field.hpp"
 
 namespace kestrune {
 
@@ -76,8 +77,7 @@ void OfflineSortformerDiarizer::initializeFromHub(platform::ml::ComputeUnits com
 }
 
 void OfflineSortformerDiarizer::initialize(OfflineSortformerModels models) {
-    std::lock_guard guard(lock_);
-    models_ = std::move(models);
+    platform::lockedStore(lock_, models_, std::move(models));
 }
 
 std::shared_ptr<diarizer::DiarizerTimeline> OfflineSortformerDiarizer::processComplete(

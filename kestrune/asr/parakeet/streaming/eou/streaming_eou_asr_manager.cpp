@@ -15,6 +15,7 @@
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/locked_field.hpp"
 #include "platform/base/sample_count.hpp"
 #include "platform/ml/finite_values.hpp"
 
@@ -59,19 +60,14 @@ std::size_t StreamingEouAsrManager::bufferedSamples() {
     return stream_.audioBuffer.size();
 }
 
-std::int64_t StreamingEouAsrManager::eouDebounceMs() {
-    const Lock lock(lock_);
-    return eouDebounceMs_;
-}
+std::int64_t StreamingEouAsrManager::eouDebounceMs() { return platform::lockedCopy(lock_, eouDebounceMs_); }
 
 void StreamingEouAsrManager::setEouDebounceMs(std::int64_t milliseconds) {
-    const Lock lock(lock_);
-    eouDebounceMs_ = milliseconds;
+    platform::lockedStore(lock_, eouDebounceMs_, milliseconds);
 }
 
 platform::ml::ModelConfiguration StreamingEouAsrManager::configuration() {
-    const Lock lock(lock_);
-    return configuration_;
+    return platform::lockedCopy(lock_, configuration_);
 }
 
 void StreamingEouAsrManager::loadModels(const std::optional<fs::path>& to,
@@ -260,13 +256,11 @@ void StreamingEouAsrManager::cleanup() {
 }
 
 void StreamingEouAsrManager::setPartialTranscriptCallback(PartialTranscriptCallback callback) {
-    const Lock lock(lock_);
-    partialCallback_ = std::move(callback);
+    platform::lockedStore(lock_, partialCallback_, std::move(callback));
 }
 
 void StreamingEouAsrManager::setEouCallback(PartialTranscriptCallback callback) {
-    const Lock lock(lock_);
-    eouCallback_ = std::move(callback);
+    platform::lockedStore(lock_, eouCallback_, std::move(callback));
 }
 
 std::string StreamingEouAsrManager::getPartialTranscript() {
