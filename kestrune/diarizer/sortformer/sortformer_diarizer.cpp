@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/audio_converter.hpp"
 #include "kestrune/shared/domain_error.hpp"
 #include "platform/base/locked_field.hpp"
@@ -18,8 +19,8 @@ SortformerDiarizer::SortformerDiarizer(SortformerConfig config, diarizer::Diariz
       config_(config),
       stateUpdater_(config),
       // The front end the models were trained with, the same as the whole-recording loader's.
-      melSpectrogram_(16000, 128, 512, 160, 400, 0.97f, 1, 5.96046448e-08f, AudioMelSpectrogram::LogFloorMode::additive,
-                      false) {
+      melSpectrogram_(ASRConstants::sampleRate, 128, 512, 160, 400, 0.97f, 1, 5.96046448e-08f,
+                      AudioMelSpectrogram::LogFloorMode::additive, false) {
     resetMelStream();
 }
 

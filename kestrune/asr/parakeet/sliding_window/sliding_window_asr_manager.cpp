@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/elapsed_time.hpp"
@@ -320,7 +321,7 @@ bool SlidingWindowAsrManager::decodeNextWindow(bool flushing, std::stop_token st
     std::snprintf(timeText, sizeof timeText, "%.3f", processingTime);
     logger_.debug("Chunk " + std::to_string(processedChunks_) + ": '" + result.text + "', time: " + timeText + "s)");
 
-    const double contextSeconds = double(availableEnd()) / 16000.0;
+    const double contextSeconds = double(availableEnd()) / double(ASRConstants::sampleRate);
     const bool confirmed = SlidingWindowTranscript::shouldConfirm(result.confidence, contextSeconds, config_);
 
     std::string rendered = result.text;

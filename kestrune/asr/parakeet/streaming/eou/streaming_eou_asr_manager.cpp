@@ -11,6 +11,7 @@
 #include "kestrune/asr/shared/feature_frames.hpp"
 #include "kestrune/asr/shared/model_lookup.hpp"
 #include "kestrune/asr/shared/transducer_mel_front_end.hpp"
+#include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/model_names.hpp"
@@ -135,10 +136,12 @@ void StreamingEouAsrManager::appendSamples(const std::vector<float>& samples) {
 }
 
 void StreamingEouAsrManager::injectSilence(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0 || seconds * 16000.0 > double(std::numeric_limits<std::int32_t>::max()))
+    if (!std::isfinite(seconds) || seconds < 0 ||
+        seconds * double(ASRConstants::sampleRate) > double(std::numeric_limits<std::int32_t>::max()))
         throw ASRError::processingFailed("Invalid silence duration");
     const Lock lock(lock_);
-    stream_.audioBuffer.resize(stream_.audioBuffer.size() + std::size_t(platform::sampleCount(seconds, 16000)), 0.0f);
+    stream_.audioBuffer.resize(
+        stream_.audioBuffer.size() + std::size_t(platform::sampleCount(seconds, ASRConstants::sampleRate)), 0.0f);
 }
 
 std::string StreamingEouAsrManager::process(const platform::audio::PcmBuffer& buffer) {
@@ -210,11 +213,11 @@ void StreamingEouAsrManager::processChunkAndDecode(const std::vector<float>& chu
     } else if (!stream_.eouDetected && (stream_.eouFirstDetectedAt || result.eouDetected)) {
         const std::int64_t start = stream_.eouFirstDetectedAt.value_or(total);
         stream_.eouFirstDetectedAt = start;
-        if ((total - start) * 1000 / 16000 >= eouDebounceMs_) {
+        if ((total - start) * 1000 / ASRConstants::sampleRate >= eouDebounceMs_) {
             stream_.eouDetected = true;
             logger_.info("EOU confirmed at chunk " + std::to_string(stream_.processedChunks) + " (" +
-                         std::to_string(total * 1000 / 16000) + "ms)");
-            stream_.eouTimestampsMs.push_back(total * 1000 / 16000);
+                         std::to_string(total * 1000 / ASRConstants::sampleRate) + "ms)");
+            stream_.eouTimestampsMs.push_back(total * 1000 / ASRConstants::sampleRate);
             if (eouCallback_) eouCallback_(tokenizer.decode(stream_.tokenIds));
         }
     }
