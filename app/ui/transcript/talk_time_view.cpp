@@ -95,9 +95,8 @@ private:
 };
 
 QLabel* secondaryText(const QString& text, QWidget* parent, TextStyle style = TextStyle::body) {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(textFont(style));
-    label->setTextFormat(Qt::PlainText);
     setTextColour(*label, SystemColour::secondary);
     return label;
 }
